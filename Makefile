@@ -1,0 +1,33 @@
+# The two commands of the README: `make demo` and `make test`.
+JOBS ?= $(shell nproc)
+
+.PHONY: all test demo bench fuzz deps clean
+
+all: demo
+
+deps:
+	scripts/install-deps
+
+test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=address,undefined
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS)
+
+demo: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+	@if [ -x build/release/demo/zvDemo ]; then build/release/demo/zvDemo; else echo "demo: everything built; the simulated camera is not there yet"; fi
+
+bench: deps
+	@if [ -x scripts/install-bench-deps ]; then scripts/install-bench-deps; fi
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+fuzz:
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_FUZZ=ON -DZV_BUILD_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS)
+
+clean:
+	rm -rf build
