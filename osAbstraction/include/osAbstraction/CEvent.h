@@ -1,0 +1,57 @@
+#pragma once
+
+#include "osAbstraction/CSyncObj.h"
+
+#include <cstdint>
+#include <memory>
+#include <pthread.h>
+
+namespace zv {
+
+// Auto-reset event. A set wakes every thread waiting at that moment (each returns kWaitSignalled)
+// and leaves the event cleared; a set with nobody waiting is stored until one later wait consumes
+// it. The signal is a flag, not a count.
+class CEventImpl : public CSyncObjImpl
+{
+public:
+    CEventImpl();
+    // Wakes every waiter (they return kWaitSignalled) and waits until they have left.
+    ~CEventImpl() override;
+
+    // Waits for the event; kWaitSignalled, kWaitTimeout or kWaitError.
+    unsigned lock(uint64_t timeoutMs) override;
+    // Both return 1, or 0 when the event's mutex cannot be taken.
+    int set();
+    int reset();
+    // Threads inside lock() right now.
+    uint32_t waiterCount() const;
+
+private:
+    // m_mutex guards every field below.
+    mutable pthread_mutex_t m_mutex;
+    pthread_cond_t m_condition;
+    uint32_t m_waiting = 0;
+    uint8_t m_signalled = 0;
+    // Raised by each set that finds waiters, so that every thread waiting then sees the signal
+    // although the first to wake clears the flag.
+    uint64_t m_generation = 0;
+    bool m_destroying = false;
+};
+
+class CEvent : public CSyncObj
+{
+public:
+    // The argument has no effect; every event resets automatically.
+    explicit CEvent(bool unused = false);
+    ~CEvent() override;
+
+    CEventImpl* getImpl() const override { return m_pImpl.get(); }
+    virtual unsigned waitFor(uint64_t timeoutMs);
+    int set();
+    int reset();
+
+private:
+    std::unique_ptr<CEventImpl> m_pImpl;
+};
+
+} // namespace zv

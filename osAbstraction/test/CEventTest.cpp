@@ -1,0 +1,113 @@
+#include "osAbstraction/CEvent.h"
+
+#include "threadTestHelpers.h"
+
+#include <atomic>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using zv::kInfiniteTimeoutMs;
+using zv::kWaitSignalled;
+using zv::kWaitTimeout;
+
+struct ImmediateWaitCase
+{
+    const char* name;
+    bool signalled;
+    unsigned expected;
+};
+
+class CEventImmediateWait : public ::testing::TestWithParam<ImmediateWaitCase>
+{
+};
+
+TEST_P(CEventImmediateWait, AnswersAtOnceAndLeavesEventCleared)
+{
+    zv::CEvent event;
+    if (GetParam().signalled) {
+        ASSERT_EQ(event.set(), 1);
+    }
+    EXPECT_EQ(event.waitFor(0), GetParam().expected);
+    EXPECT_EQ(event.waitFor(0), kWaitTimeout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CEventImmediateWait,
+                         ::testing::Values(ImmediateWaitCase{"Signalled", true, kWaitSignalled},
+                                           ImmediateWaitCase{"Clear", false, kWaitTimeout}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CEvent, OneSetWakesEveryWaiterAndALaterWaiterTimesOut)
+{
+    zv::CEvent event;
+    std::atomic<unsigned> first{99};
+    std::atomic<unsigned> second{99};
+    std::thread a([&] { first = event.waitFor(kInfiniteTimeoutMs); });
+    std::thread b([&] { second = event.waitFor(kInfiniteTimeoutMs); });
+    ASSERT_TRUE(zv::test::waitUntil([&] { return event.getImpl()->waiterCount() == 2; }));
+    ASSERT_EQ(event.set(), 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(first.load(), kWaitSignalled);
+    EXPECT_EQ(second.load(), kWaitSignalled);
+
+    unsigned third = 99;
+    std::thread c([&] { third = event.waitFor(50); });
+    c.join();
+    EXPECT_EQ(third, kWaitTimeout);
+}
+
+TEST(CEvent, StoresOneSignalNotACount)
+{
+    zv::CEvent event;
+    event.set();
+    event.set();
+    EXPECT_EQ(event.waitFor(kInfiniteTimeoutMs), kWaitSignalled);
+    EXPECT_EQ(event.waitFor(20), kWaitTimeout);
+}
+
+TEST(CEvent, ResetDiscardsAStoredSignal)
+{
+    zv::CEvent event;
+    event.set();
+    ASSERT_EQ(event.reset(), 1);
+    EXPECT_EQ(event.waitFor(0), kWaitTimeout);
+}
+
+TEST(CEvent, SetDuringATimedWaitEndsItSignalled)
+{
+    zv::CEvent event;
+    unsigned result = 99;
+    std::thread waiter([&] { result = event.waitFor(60000); });
+    ASSERT_TRUE(zv::test::waitUntil([&] { return event.getImpl()->waiterCount() == 1; }));
+    event.set();
+    waiter.join();
+    EXPECT_EQ(result, kWaitSignalled);
+}
+
+TEST(CEvent, TimedWaitDoesNotEndBeforeItsTimeOut)
+{
+    zv::CEvent event;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(event.waitFor(100), kWaitTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}
+
+// A waiter still inside waitFor when the event is destroyed must be woken and must not touch freed
+// memory (the sanitizer build reports that).
+TEST(CEvent, DestructionWakesAWaiterSafely)
+{
+    auto event = std::make_unique<zv::CEvent>();
+    zv::CEventImpl* pImpl = event->getImpl();
+    std::atomic<unsigned> result{99};
+    std::thread waiter([&, pImpl] { result = pImpl->lock(kInfiniteTimeoutMs); });
+    ASSERT_TRUE(zv::test::waitUntil([&] { return pImpl->waiterCount() == 1; }));
+    event.reset();
+    waiter.join();
+    EXPECT_EQ(result.load(), kWaitSignalled);
+}
+
+} // namespace
