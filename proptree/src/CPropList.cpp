@@ -1,0 +1,515 @@
+#include "CPropList.h"
+
+#include "CAccessToken.h"
+#include "CMethod.h"
+#include "CPropListRegistry.h"
+#include "base/Exceptions.h"
+#include "base/textHelpers.h"
+#include "kelvaneLog.h"
+#include "paramRecords.h"
+
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kComponentIDInvalidText = "Invalid component ID";
+
+bool showsComponentOwnedBy(const CPropList& list, uint16_t index)
+{
+    if (index >= list.entryCount())
+        return false;
+    const CComponent* pComponent = list.componentAt(index);
+    return pComponent && pComponent->owner() == &list;
+}
+
+bool isSingleBit(uint32_t mask)
+{
+    return mask != 0 && (mask & (mask - 1)) == 0;
+}
+
+} // namespace
+
+CPropList::CPropList(std::string name, CPropList* pOwner, size_t entryCount, uint32_t flags)
+    : CComponent(std::move(name), pOwner)
+{
+    if (entryCount > kMaxEntryCount)
+        throw EInvalidInputParameter(zv::sprintf("List '%s' cannot hold %zu entries (at most %zu)",
+                                                 this->name().c_str(), entryCount, kMaxEntryCount));
+    setSharedData(std::make_shared<CComponentSharedData>(ctList, flags, this));
+    m_entries.resize(entryCount);
+    m_listID = CPropListRegistry::instance().addList(this);
+}
+
+CPropList::CPropList(const CPropList& source, CPropList* pNewOwner, const std::string* pNewName)
+    : CComponent(source, pNewOwner, pNewName), m_nameIndex(source.m_nameIndex),
+      m_contentDescriptor(source.m_contentDescriptor), m_typeDescriptor(source.m_typeDescriptor)
+{
+    m_listID = CPropListRegistry::instance().addList(this);
+}
+
+CPropList::~CPropList()
+{
+    // Oldest derived list first; each unlinks itself from this list's chain.
+    while (m_pMostRecentDerived) {
+        CPropList* pOldest = m_pMostRecentDerived;
+        while (pOldest->m_pNextDerived)
+            pOldest = pOldest->m_pNextDerived;
+        delete pOldest;
+    }
+    for (auto& pEntry : m_entries) {
+        if (!pEntry || !pEntry->pComponent || pEntry->pComponent->owner() != this)
+            continue;
+        CComponent* pComponent = pEntry->pComponent;
+        pEntry->pComponent = nullptr;
+        // Detached first, so that a sub-list being deleted does not touch this half-destroyed list.
+        pComponent->setOwner(nullptr);
+        delete pComponent;
+    }
+    m_entries.clear();
+    m_nameIndex.clear();
+
+    if (m_pBaseList) {
+        CPropList** ppLink = &m_pBaseList->m_pMostRecentDerived;
+        while (*ppLink && *ppLink != this)
+            ppLink = &(*ppLink)->m_pNextDerived;
+        if (*ppLink)
+            *ppLink = m_pNextDerived;
+        m_pBaseList = nullptr;
+        m_pNextDerived = nullptr;
+    }
+
+    // The owner is only remembered until it registers this list, so it may be gone already.
+    CPropListRegistry* pRegistry = CPropListRegistry::existing();
+    CPropList* pOwner = owner();
+    if (pOwner && pRegistry && pRegistry->isRegistered(pOwner)) {
+        uint16_t myIndex = index();
+        if (myIndex >= pOwner->m_entries.size() || !pOwner->m_entries[myIndex] ||
+            pOwner->m_entries[myIndex]->pComponent != this) {
+            myIndex = kNoIndex;
+            for (size_t i = 0; i < pOwner->m_entries.size(); ++i) {
+                if (pOwner->m_entries[i] && pOwner->m_entries[i]->pComponent == this) {
+                    myIndex = static_cast<uint16_t>(i);
+                    break;
+                }
+            }
+        }
+        if (myIndex != kNoIndex) {
+            pOwner->m_entries[myIndex]->pComponent = nullptr;
+            const auto it = pOwner->m_nameIndex.find(name());
+            if (it != pOwner->m_nameIndex.end() && it->second == myIndex)
+                pOwner->m_nameIndex.erase(it);
+            pOwner->notifyChange(0, 1);
+        }
+    }
+
+    if (pRegistry)
+        pRegistry->removeList(this);
+}
+
+HOBJ CPropList::throwComponentIDInvalid() const
+{
+    throw EComponentIDInvalid(kComponentIDInvalidText);
+}
+
+uint16_t CPropList::chooseSlot(const CComponent& component, uint16_t index)
+{
+    const auto appendSlot = [&]() -> uint16_t {
+        if (m_entries.size() >= kMaxEntryCount)
+            throw ECantRegisterComponent("Component '" + component.name() + "' cannot be registered in list '" +
+                                         name() + "'");
+        m_entries.emplace_back();
+        return static_cast<uint16_t>(m_entries.size() - 1);
+    };
+    if (index == kFirstFreeIndex) {
+        const uint16_t freeIndex = firstFreeIndex();
+        return freeIndex == kAppendIndex ? appendSlot() : freeIndex;
+    }
+    if (index == kAppendIndex)
+        return appendSlot();
+    if (index >= m_entries.size()) {
+        m_entries.resize(static_cast<size_t>(index) + 1);
+        return index;
+    }
+    const auto& pEntry = m_entries[index];
+    if (pEntry && pEntry->pComponent) {
+        kelvaneLogWriter()->writeError("%s: ERROR!! Entry %d in list %s occupied by %s. Cannot register component %s "
+                                       "here\n",
+                                       "registerComponent", static_cast<int>(index), name().c_str(),
+                                       pEntry->pComponent->name().c_str(), component.name().c_str());
+        throw EListEntryOccupied();
+    }
+    return index;
+}
+
+HOBJ CPropList::registerComponent(CComponent* pComponent, uint16_t index)
+{
+    if (!pComponent)
+        throw EInvalidInputParameter("registerComponent: Invalid 'pComponent' pointer detected!");
+    if (flags() & cfFixedSize) {
+        if (index == kFirstFreeIndex || index == kAppendIndex || index >= m_entries.size())
+            throw ENoModifySizeRights(name());
+    }
+    if (m_nameIndex.find(pComponent->name()) != m_nameIndex.end())
+        throw EComponentAlreadyRegistered("A component with the name '" + pComponent->name() +
+                                          "' is already registered in this list");
+    if (pComponent->owner() && pComponent->owner() != this)
+        throw EComponentHasOwnerAlready("Component '" + pComponent->name() + "' is already owned by '" +
+                                        pComponent->owner()->name() + "'. Cannot get ownership");
+
+    // The slot is chosen before the component is touched, so that a failed registration leaves it as given.
+    const uint16_t slot = chooseSlot(*pComponent, index);
+    auto pEntry = std::make_shared<CComponentEntry>();
+    pEntry->pComponent = pComponent;
+    pEntry->flags = pComponent->flags() & KELVANE_ENTRY_FLAG_MASK;
+    pComponent->setOwner(this);
+    pComponent->sharedData()->clearEntryFlags();
+    m_entries[slot] = pEntry;
+    pComponent->setIndex(slot);
+    m_nameIndex.emplace(pComponent->name(), slot);
+    notifyChange(1, 1);
+
+    if (m_pMostRecentDerived) {
+        repairDependencyTree(m_pMostRecentDerived, pEntry, false, slot);
+        addNameToDerived(this, pComponent->name(), slot);
+    }
+    return makeHandle(m_listID, slot);
+}
+
+void CPropList::addNameToDerived(CPropList* pList, const std::string& name, uint16_t index)
+{
+    for (CPropList* pDerived = pList->m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
+        pDerived->m_nameIndex.emplace(name, index);
+        addNameToDerived(pDerived, name, index);
+    }
+}
+
+void CPropList::repairDependencyTree(CPropList* pList, const std::shared_ptr<CComponentEntry>& pEntry, bool force,
+                                     uint16_t index)
+{
+    // Every list of the chain gets the entry; a list that holds its own component at the index keeps it, and so
+    // do the lists derived from it.
+    for (CPropList* pL = pList; pL; pL = pL->m_pNextDerived) {
+        if (index != kAppendIndex && showsComponentOwnedBy(*pL, index)) {
+            if (!force)
+                kelvaneLogWriter()->writeError("%s: ERROR! List entry occupied.\n", "repairDependencyTree");
+            continue;
+        }
+        auto pNewEntry = std::make_shared<CComponentEntry>();
+        pNewEntry->flags = pEntry->flags;
+        pNewEntry->pComponent = pEntry->pComponent;
+        std::unique_ptr<CPropList> pDerivedSubList;
+        if (pEntry->pComponent && pEntry->pComponent->isList()) {
+            pDerivedSubList = static_cast<CPropList*>(pEntry->pComponent)->derive(pL, nullptr);
+            pDerivedSubList->setIndex(index == kAppendIndex ? static_cast<uint16_t>(pL->m_entries.size()) : index);
+            pNewEntry->pComponent = pDerivedSubList.get();
+        }
+        if (pL->m_pMostRecentDerived)
+            repairDependencyTree(pL->m_pMostRecentDerived, pNewEntry, force, index);
+
+        if (index == kAppendIndex) {
+            pL->m_entries.push_back(pNewEntry);
+        } else {
+            if (index >= pL->m_entries.size())
+                pL->m_entries.resize(static_cast<size_t>(index) + 1);
+            auto& pSlot = pL->m_entries[index];
+            if (pSlot && pSlot->pComponent && !force) {
+                kelvaneLogWriter()->writeError("%s: ERROR! List entry occupied.\n", "repairDependencyTree");
+                continue;
+            }
+            pSlot = pNewEntry;
+        }
+        pDerivedSubList.release();
+        pL->notifyChange(1, 1);
+    }
+}
+
+void CPropList::removeFromDerived(CPropList* pList, uint16_t index)
+{
+    for (CPropList* pDerived = pList->m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
+        removeFromDerived(pDerived, index);
+        // A derived list without a component at the index has nothing to remove there.
+        if (index < pDerived->m_entries.size() && pDerived->componentAt(index))
+            pDerived->removeEntry(index);
+    }
+}
+
+void CPropList::removeComponent(uint16_t index)
+{
+    if (index == kAppendIndex) {
+        if (m_entries.empty())
+            throw std::out_of_range("removeComponent: list has no entries");
+        index = static_cast<uint16_t>(m_entries.size() - 1);
+    }
+    if (index >= m_entries.size() || !componentAt(index))
+        throwComponentIDInvalid();
+    removeFromDerived(this, index);
+    removeEntry(index);
+}
+
+void CPropList::removeEntry(uint16_t index)
+{
+    CComponent* pComponent = index < m_entries.size() ? componentAt(index) : nullptr;
+    if (!pComponent)
+        throwComponentIDInvalid();
+    const auto it = m_nameIndex.find(pComponent->name());
+    if (it != m_nameIndex.end() && it->second == index)
+        m_nameIndex.erase(it);
+    m_entries[index]->pComponent = nullptr;
+    if (pComponent->owner() == this) {
+        pComponent->setOwner(nullptr);
+        delete pComponent;
+    }
+    if (m_nameIndex.empty())
+        m_entries.clear();
+    else
+        m_entries[index] = std::make_shared<CComponentEntry>();
+    notifyChange(1, 1);
+}
+
+HOBJ CPropList::componentHandle(std::string_view name, bool mustExist) const
+{
+    const uint16_t index = indexOf(name);
+    if (index != kNoIndex)
+        return makeHandle(m_listID, index);
+    if (mustExist)
+        throw EComponentNotFound("Component '" + std::string(name) + "' is no member of list " + this->name());
+    return INVALID_ID;
+}
+
+HOBJ CPropList::findComponent(std::string_view name, uint32_t searchMode, uint32_t maxDepth) const
+{
+    const uint16_t index = indexOf(name);
+    if (index != kNoIndex) {
+        const CComponent* pComponent = index < m_entries.size() ? componentAt(index) : nullptr;
+        bool excluded = false;
+        if (searchMode != 0 && pComponent) {
+            excluded = ((searchMode & smIgnoreLists) && pComponent->isList()) ||
+                       ((searchMode & smIgnoreMethods) && pComponent->isMethod()) ||
+                       ((searchMode & smIgnoreProperties) && pComponent->isProperty());
+        }
+        if (!excluded)
+            return makeHandle(m_listID, index);
+    }
+    if (maxDepth == 0)
+        return INVALID_ID;
+    for (const auto& pEntry : m_entries) {
+        if (!pEntry || !pEntry->pComponent || !pEntry->pComponent->isList())
+            continue;
+        const HOBJ found =
+            static_cast<const CPropList*>(pEntry->pComponent)->findComponent(name, searchMode, maxDepth - 1);
+        if (found != INVALID_ID)
+            return found;
+    }
+    return INVALID_ID;
+}
+
+uint32_t CPropList::entryFlags(uint16_t index) const
+{
+    const auto& pEntry = m_entries.at(index);
+    if (!pEntry)
+        throwComponentIDInvalid();
+    uint32_t result = pEntry->flags;
+    for (const CComponent* pList = this; (result & cfInvisible) == 0 && pList->owner(); pList = pList->owner()) {
+        const CPropList* pOwner = pList->owner();
+        const uint16_t listIndex = pList->index();
+        if (listIndex < pOwner->m_entries.size() && pOwner->m_entries[listIndex] &&
+            (pOwner->m_entries[listIndex]->flags & cfInvisible) != 0)
+            result |= cfInvisible;
+    }
+    return result;
+}
+
+void CPropList::setEntryFlag(uint16_t index, bool on, uint32_t mask)
+{
+    CComponent* pComponent = index < m_entries.size() ? componentAt(index) : nullptr;
+    if (!pComponent)
+        throwComponentIDInvalid();
+    if (!isSingleBit(mask) || static_cast<int32_t>(mask) < 0)
+        throw EInvalidValue(zv::sprintf("Property '%s': Only a single component flag can be modified at a given "
+                                        "time. bit mask got: 0x%08x",
+                                        name().c_str(), mask));
+    if ((mask & KELVANE_MODIFIABLE_FLAG_MASK) == 0)
+        throw ENoWriteRights("No write rights for component '" + name() + "'");
+    if (mask & KELVANE_ENTRY_FLAG_MASK) {
+        CComponentEntry& entry = *m_entries[index];
+        const uint32_t newFlags = on ? (entry.flags | mask) : (entry.flags & ~mask);
+        if (newFlags != entry.flags) {
+            entry.flags = newFlags;
+            pComponent->notifyChange(0, 1, 0, 0);
+        }
+        return;
+    }
+    if (pComponent->sharedData()->setFlag(mask, on, pComponent) != 0)
+        pComponent->notifyChange(0, 0, 1, 0);
+}
+
+uint16_t CPropList::firstFreeIndex() const
+{
+    if (m_entries.empty() || m_entries.size() == m_nameIndex.size())
+        return kAppendIndex;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (!m_entries[i] || !m_entries[i]->pComponent)
+            return static_cast<uint16_t>(i);
+    }
+    return kAppendIndex;
+}
+
+size_t CPropList::countElements(uint32_t requiredFlags, uint32_t forbiddenFlags, uint32_t searchMode) const
+{
+    size_t count = 0;
+    for (const auto& pEntry : m_entries) {
+        if (!pEntry || !pEntry->pComponent)
+            continue;
+        const CComponent& component = *pEntry->pComponent;
+        const uint32_t componentFlags = component.flags();
+        if ((componentFlags & requiredFlags) != requiredFlags || (componentFlags & forbiddenFlags) != 0)
+            continue;
+        if (searchMode != 0 && (((searchMode & smIgnoreLists) && component.isList()) ||
+                                ((searchMode & smIgnoreMethods) && component.isMethod()) ||
+                                ((searchMode & smIgnoreProperties) && component.isProperty())))
+            continue;
+        ++count;
+    }
+    return count;
+}
+
+void CPropList::callChangeHandlerInDerived(CPropList* pList, CMethod& handler, HOBJ handlerHandle, uint16_t index,
+                                           int& result)
+{
+    for (CPropList* pDerived = pList->m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
+        callChangeHandlerInDerived(pDerived, handler, handlerHandle, index, result);
+        ParamRecord record = makeHandleRecord(makeHandle(pDerived->m_listID, index));
+        int64_t callResult = 0;
+        handler.call(handlerHandle, &record, 1, &callResult);
+        result = static_cast<int>(callResult);
+    }
+}
+
+int CPropList::callChangeHandler(uint16_t index)
+{
+    CComponent* pComponent = index < m_entries.size() ? componentAt(index) : nullptr;
+    if (!pComponent)
+        throwComponentIDInvalid();
+    CMethod* pHandler = pComponent->changeHandler();
+    if (!pHandler)
+        return 0;
+    const HOBJ handlerHandle = pHandler->handle();
+    ParamRecord record = makeHandleRecord(makeHandle(m_listID, index));
+    int64_t callResult = 0;
+    pHandler->call(handlerHandle, &record, 1, &callResult);
+    int result = static_cast<int>(callResult);
+    // Oldest derived list first: a chain is walked from its head, so the walk recurses before it calls.
+    callChangeHandlerInDerived(this, *pHandler, handlerHandle, index, result);
+    return result;
+}
+
+void CPropList::setContentDescriptor(const std::string& text)
+{
+    if (text == m_contentDescriptor)
+        return;
+    m_contentDescriptor = text;
+    notifyChange(1, 1);
+}
+
+void CPropList::setTypeDescriptor(const std::string& text)
+{
+    if (text == m_typeDescriptor)
+        return;
+    m_typeDescriptor = text;
+    notifyChange(1, 1);
+}
+
+std::unique_ptr<CPropList> CPropList::derive(CPropList* pOwner, const std::string* pNewName)
+{
+    std::unique_ptr<CPropList> pDerived(new CPropList(*this, pOwner, pNewName));
+    pDerived->setSharedData(sharedData());
+    pDerived->m_pBaseList = this;
+    pDerived->m_pNextDerived = m_pMostRecentDerived;
+    m_pMostRecentDerived = pDerived.get();
+    pDerived->m_entries.resize(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const auto& pEntry = m_entries[i];
+        if (!pEntry)
+            continue;
+        auto pNewEntry = std::make_shared<CComponentEntry>();
+        pNewEntry->flags = pEntry->flags;
+        CComponent* pComponent = pEntry->pComponent;
+        if (pComponent && pComponent->isList()) {
+            auto pSubList = static_cast<CPropList*>(pComponent)->derive(pDerived.get(), nullptr);
+            pSubList->setIndex(static_cast<uint16_t>(i));
+            pNewEntry->pComponent = pSubList.release();
+        } else if (pComponent && pComponent->isProperty() && pComponent->sharedData()->hasFlag(cfAlwaysForceClone)) {
+            auto pCopy = pComponent->clone(pDerived.get(), nullptr, false);
+            pCopy->setIndex(static_cast<uint16_t>(i));
+            pNewEntry->pComponent = pCopy.release();
+        } else {
+            pNewEntry->pComponent = pComponent;
+        }
+        pDerived->m_entries[i] = pNewEntry;
+    }
+    return pDerived;
+}
+
+std::unique_ptr<CComponent> CPropList::clone(CPropList* pNewOwner, const std::string* pNewName,
+                                             bool /*shareAttributes*/) const
+{
+    std::unique_ptr<CPropList> pCopy(new CPropList(*this, pNewOwner, pNewName));
+    auto pSharedData = sharedData()->copyFor(pCopy.get());
+    pSharedData->clearUserDataAndFeatures();
+    pCopy->setSharedData(std::move(pSharedData));
+    pCopy->m_entries.resize(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const auto& pEntry = m_entries[i];
+        if (!pEntry || !pEntry->pComponent)
+            continue;
+        auto pNewEntry = std::make_shared<CComponentEntry>();
+        pNewEntry->flags = pEntry->flags;
+        auto pComponentCopy = pEntry->pComponent->clone(pCopy.get(), nullptr, false);
+        pComponentCopy->setIndex(static_cast<uint16_t>(i));
+        pNewEntry->pComponent = pComponentCopy.release();
+        pCopy->m_entries[i] = pNewEntry;
+    }
+    return pCopy;
+}
+
+CComponent* CPropList::writableProperty(uint16_t index, const CAccessToken& token)
+{
+    CComponent* pComponent = index < m_entries.size() ? componentAt(index) : nullptr;
+    if (!pComponent)
+        throwComponentIDInvalid();
+    if (!pComponent->isProperty())
+        throw ENotAProperty(zv::sprintf("%s(index %d in list '%s'), ", pComponent->name().c_str(),
+                                        static_cast<int>(index), name().c_str()));
+    pComponent->requestUpdate();
+    if (!pComponent->isWritableWith(token))
+        throw ENoWriteRights("No write rights for component '" + pComponent->name() + "'");
+    if (pComponent->owner() == this)
+        return pComponent;
+    auto pCopy = pComponent->clone(this, nullptr, true);
+    pCopy->setIndex(index);
+    CComponent* pOwnCopy = pCopy.release();
+    auto pEntry = std::make_shared<CComponentEntry>();
+    pEntry->flags = m_entries[index]->flags;
+    pEntry->pComponent = pOwnCopy;
+    m_entries[index] = pEntry;
+    if (m_pMostRecentDerived)
+        repairDependencyTree(m_pMostRecentDerived, pEntry, true, index);
+    pOwnCopy->notifyChange(1, 1);
+    setDefaultFlag(false);
+    return pOwnCopy;
+}
+
+void CPropList::notifyDerived(uint16_t index, bool force)
+{
+    for (CPropList* pDerived = m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
+        // A list with its own copy no longer sees the change, nor do the lists derived from it.
+        if (!force && showsComponentOwnedBy(*pDerived, index))
+            continue;
+        pDerived->notifyDerived(index, force);
+        pDerived->notifyChange(1, 1);
+    }
+}
+
+} // namespace zv
