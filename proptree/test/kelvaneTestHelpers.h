@@ -1,0 +1,156 @@
+#pragma once
+
+#include "CCallback.h"
+#include "CComponent.h"
+#include "CPropList.h"
+#include "CPropListRegistry.h"
+#include "kelvaneLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+// Body of the capturing writes.
+#define ZV_TEST_CAPTURE_LOG(level)                                                                                     \
+    va_list args;                                                                                                      \
+    va_start(args, format);                                                                                            \
+    store(level, format, args);                                                                                        \
+    va_end(args)
+
+// Keeps every message written through it, with its level (2 warning, 3 error, 5 information ...).
+class CCapturingLogWriter : public ILogMsgWriter
+{
+public:
+    struct Message
+    {
+        int level;
+        std::string text;
+    };
+
+    void writeDebug(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(0); }
+    void writeImportantInformation(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(1); }
+    void writeWarning(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(2); }
+    void writeError(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(3); }
+    void writeCriticalError(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(4); }
+    void writeInformation(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(5); }
+    void writeLoggerStatus(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(31); }
+
+    std::vector<Message> messages(int level) const
+    {
+        std::scoped_lock lock(m_mutex);
+        std::vector<Message> result;
+        for (const auto& message : m_messages)
+            if (message.level == level)
+                result.push_back(message);
+        return result;
+    }
+
+private:
+    void store(int level, const char* format, va_list args) const __attribute__((format(printf, 3, 0)))
+    {
+        char buffer[4096];
+        vsnprintf(buffer, sizeof(buffer), format, args);
+        std::scoped_lock lock(m_mutex);
+        m_messages.push_back(Message{level, buffer});
+    }
+
+    // Guards m_messages.
+    mutable std::mutex m_mutex;
+    mutable std::vector<Message> m_messages;
+};
+#undef ZV_TEST_CAPTURE_LOG
+
+// A leaf component of a chosen type (a property type code by default), for tests of the list and component
+// machinery without real property values.
+class CTestComponent : public CComponent
+{
+public:
+    CTestComponent(std::string name, uint32_t type = ctPropInt, uint32_t flags = cfReadAccess | cfWriteAccess,
+                   CPropList* pOwner = nullptr)
+        : CComponent(std::move(name), pOwner)
+    {
+        setSharedData(std::make_shared<CComponentSharedData>(type, flags, this));
+    }
+
+    std::unique_ptr<CComponent> clone(CPropList* pNewOwner, const std::string* pNewName,
+                                      bool shareAttributes) const override
+    {
+        return std::unique_ptr<CComponent>(new CTestComponent(*this, pNewOwner, pNewName, shareAttributes));
+    }
+
+private:
+    CTestComponent(const CTestComponent& source, CPropList* pNewOwner, const std::string* pNewName, bool share)
+        : CComponent(source, pNewOwner, pNewName)
+    {
+        setSharedData(share ? source.sharedData() : source.sharedData()->copyFor(this));
+    }
+};
+
+// A changed callback that runs a test function.
+class CTestCallback : public CCallback
+{
+public:
+    explicit CTestCallback(std::function<void(HOBJ)> function, uint32_t type = ctChanged)
+        : CCallback(type, nullptr, 0), m_function(std::move(function))
+    {
+    }
+
+    int execute(HOBJ handle, const ParamRecord*, size_t) override
+    {
+        m_function(handle);
+        return 0;
+    }
+
+private:
+    std::function<void(HOBJ)> m_function;
+};
+
+// Every test starts with a fresh registry and captures the library's log messages.
+class CPropTreeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CPropListRegistry::destroy();
+        m_pPreviousWriter = setKelvaneLogWriterOverride(&m_log);
+    }
+
+    void TearDown() override
+    {
+        CPropListRegistry::destroy();
+        setKelvaneLogWriterOverride(m_pPreviousWriter);
+    }
+
+    CPropList& root() { return *CPropListRegistry::instance().root(); }
+
+    // A new list registered in root, owned by root.
+    CPropList& addList(const std::string& name, size_t entryCount = 0, uint32_t flags = cfReadAccess | cfWriteAccess,
+                       CPropList* pOwner = nullptr)
+    {
+        CPropList& owner = pOwner ? *pOwner : root();
+        auto* pList = new CPropList(name, &owner, entryCount, flags);
+        owner.registerComponent(pList);
+        return *pList;
+    }
+
+    CTestComponent& addLeaf(CPropList& list, const std::string& name, uint16_t index = CPropList::kAppendIndex,
+                            uint32_t type = ctPropInt, uint32_t flags = cfReadAccess | cfWriteAccess)
+    {
+        auto pLeaf = std::make_unique<CTestComponent>(name, type, flags);
+        list.registerComponent(pLeaf.get(), index);
+        return *pLeaf.release();
+    }
+
+    CCapturingLogWriter m_log;
+    ILogMsgWriter* m_pPreviousWriter{nullptr};
+};
+
+} // namespace zv::test
