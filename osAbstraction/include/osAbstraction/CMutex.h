@@ -1,0 +1,44 @@
+#pragma once
+
+#include "osAbstraction/CSyncObj.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zv {
+
+class CMutexImpl;
+
+// Recursive mutex. With a name it also excludes every other process (of any user) that uses the same name, and
+// for as long as it exists it marks the name as in use (see isLockedByOtherProcess). Two objects of one name in
+// one process exclude each other like two processes. The cross-process part rests on two empty files named after
+// the name in the lock directory (lockDirectory.h); problems with them end the process with status 1 after a
+// message on the system log, as they mean a broken installation.
+class CMutex : public CSyncObj
+{
+public:
+    // lock() answers this when a time-out other than 0 and kInfiniteTimeoutMs is passed.
+    static constexpr unsigned kWaitTimeoutNotSupported = 4;
+
+    // name may be null (process-local only). initiallyOwned calls lock(0), which takes nothing.
+    explicit CMutex(bool initiallyOwned = false, const char* name = nullptr);
+    ~CMutex() override;
+
+    // kInfiniteTimeoutMs waits until the mutex is held and returns kWaitSignalled (kWaitError on failure);
+    // 0 takes nothing and returns kWaitTimeout; any other value takes nothing and returns
+    // kWaitTimeoutNotSupported.
+    unsigned lock(uint64_t timeoutMs);
+    // False when the calling thread does not hold the mutex or releasing the file lock failed.
+    bool unlock();
+
+    // True while a mutex object of that name exists in any process, this one included. The name undergoes the
+    // same character replacement as in the constructor; names that would leave the lock directory give false.
+    static bool isLockedByOtherProcess(const char* name);
+
+    CSyncObjImpl* getImpl() const override;
+
+private:
+    std::unique_ptr<CMutexImpl> m_pImpl;
+};
+
+} // namespace zv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "osAbstraction/CSyncObj.h"
+
+#include <atomic>
+#include <cstdint>
+#include <pthread.h>
+#include <string>
+#include <sys/types.h>
+
+namespace zv {
+
+// Body of CMutex. Lock order within one object: the process-local mutex, then the flock on the lock file; the
+// flock is held exactly while some thread of this process owns the mutex.
+class CMutexImpl : public CSyncObjImpl
+{
+public:
+    // name may be null. Fatal set-up problems end the process with status 1.
+    explicit CMutexImpl(const char* name);
+    ~CMutexImpl() override;
+
+    unsigned lock(uint64_t timeoutMs) override;
+    bool unlock();
+
+    // The name of the main lock file of a mutex name: every character that no file name may hold becomes "-".
+    static std::string lockFileNameOf(const char* name);
+
+private:
+    bool isNamed() const { return m_mainFd >= 0; }
+    void openLockFiles(const char* name);
+    void removeLockFilesWhenUnused();
+
+    // Recursive; orders the threads of this process and guards m_ownerCount.
+    pthread_mutex_t m_mutex{};
+    // Nested locks of the owning thread; the flock on m_lockFd is taken on 0 -> 1 and released on 1 -> 0.
+    uint32_t m_ownerCount = 0;
+    // Kernel id of the owning thread, 0 when free; written only by the owner.
+    std::atomic<pid_t> m_ownerThread{0};
+    int m_mainFd = -1; // holds the shared flock that marks the name as in use
+    std::string m_mainPath;
+    std::string m_lockPath;
+    int m_lockFd = -1; // exclusively flocked while the mutex is owned
+};
+
+} // namespace zv

@@ -1,0 +1,92 @@
+#include "osAbstraction/systemDebugOutput.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <syslog.h>
+#include <utility>
+
+namespace zv {
+
+namespace {
+
+constexpr size_t kFirstFormatBufferSize = 256;
+
+struct SinkSlot
+{
+    std::mutex mutex; // guards sink
+    std::shared_ptr<const SystemDebugOutputSink> sink;
+};
+
+// Function-local so that static initialisers of other libraries may already log.
+SinkSlot& sinkSlot()
+{
+    static SinkSlot slot;
+    return slot;
+}
+
+} // namespace
+
+void systemDebugOutput(const char* text)
+{
+    if (text == nullptr) {
+        return;
+    }
+    std::shared_ptr<const SystemDebugOutputSink> sink;
+    {
+        SinkSlot& slot = sinkSlot();
+        std::scoped_lock lock(slot.mutex);
+        sink = slot.sink;
+    }
+    if (sink) {
+        (*sink)(text);
+        return;
+    }
+    syslog(LOG_INFO, "%s", text);
+}
+
+void systemDebugOutputF(const char* format, ...)
+{
+    if (format == nullptr) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::string text;
+    for (size_t size = kFirstFormatBufferSize;; size *= 2) {
+        text.assign(size, '\0');
+        va_list copy;
+        va_copy(copy, args);
+        const int length = std::vsnprintf(text.data(), size, format, copy);
+        va_end(copy);
+        if (length < 0) {
+            text.clear();
+            break;
+        }
+        if (static_cast<size_t>(length) < size - 1) {
+            text.resize(static_cast<size_t>(length));
+            break;
+        }
+    }
+    va_end(args);
+    systemDebugOutput(text.c_str());
+}
+
+SystemDebugOutputSink setSystemDebugOutputSink(SystemDebugOutputSink sink)
+{
+    std::shared_ptr<const SystemDebugOutputSink> next;
+    if (sink) {
+        next = std::make_shared<const SystemDebugOutputSink>(std::move(sink));
+    }
+    std::shared_ptr<const SystemDebugOutputSink> previous;
+    {
+        SinkSlot& slot = sinkSlot();
+        std::scoped_lock lock(slot.mutex);
+        previous = std::exchange(slot.sink, std::move(next));
+    }
+    return previous ? *previous : SystemDebugOutputSink();
+}
+
+} // namespace zv

@@ -1,0 +1,404 @@
+#include "osAbstraction/CMutex.h"
+
+#include "osAbstraction/lockDirectory.h"
+#include "osAbstraction/systemDebugOutput.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kEventDeadline = std::chrono::seconds(20);
+
+// A temporary lock root per test; the lock directory is "<root>/zv".
+class LockRootFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zvMutexTest.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        zv::setLockDirectoryRootForTesting(m_root);
+        m_previousSink = zv::setSystemDebugOutputSink([](const char*) {});
+    }
+    void TearDown() override
+    {
+        zv::setSystemDebugOutputSink(m_previousSink);
+        zv::setLockDirectoryRootForTesting("");
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+    std::string lockPath(const std::string& fileName) const { return m_root + "/zv/" + fileName; }
+
+    // True when another open file description could take an exclusive flock on the file right now.
+    bool isFileLockFree(const std::string& fileName) const
+    {
+        const int fd = open(lockPath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            ADD_FAILURE() << "cannot open " << lockPath(fileName);
+            return false;
+        }
+        const bool isFree = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        return isFree;
+    }
+
+    std::string m_root;
+    zv::SystemDebugOutputSink m_previousSink;
+};
+
+// One-byte messages between parent and a forked child.
+class CPipe
+{
+public:
+    CPipe() { EXPECT_EQ(pipe2(m_fds, O_CLOEXEC), 0); }
+    ~CPipe()
+    {
+        close(m_fds[0]);
+        close(m_fds[1]);
+    }
+    CPipe(const CPipe&) = delete;
+    CPipe& operator=(const CPipe&) = delete;
+    void send(char c) { EXPECT_EQ(write(m_fds[1], &c, 1), 1); }
+    // The next byte, or 0 when none arrives before the deadline.
+    char receive()
+    {
+        pollfd entry{m_fds[0], POLLIN, 0};
+        const int timeoutMs = static_cast<int>(std::chrono::milliseconds(kEventDeadline).count());
+        if (poll(&entry, 1, timeoutMs) != 1) {
+            return 0;
+        }
+        char c = 0;
+        return read(m_fds[0], &c, 1) == 1 ? c : 0;
+    }
+
+private:
+    int m_fds[2]{-1, -1};
+};
+
+// True when /proc/locks lists a flock request of pid that is waiting (an entry marked "->").
+bool isWaitingForFileLock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string pidText = " " + std::to_string(pid) + " ";
+    while (std::getline(locks, line)) {
+        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
+            line.find(pidText) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Kernel scheduling state of a thread of this process ('S' while it sleeps in a wait).
+char threadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = content.rfind(')');
+    return close == std::string::npos || close + 2 >= content.size() ? '?' : content[close + 2];
+}
+
+template <typename Predicate> bool waitUntil(Predicate predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+using CMutexTest = LockRootFixture;
+
+TEST_F(CMutexTest, ProcessesShareFilesOfReplacedNameAndExcludeEachOther)
+{
+    const char* const name = "a/b:c";
+    zv::CMutex mutex(false, name);
+    ASSERT_TRUE(fs::is_regular_file(lockPath("a-b-c")));
+    ASSERT_TRUE(fs::is_regular_file(lockPath("a-b-c_l")));
+    ASSERT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+
+    CPipe toParent;
+    CPipe toChild;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        zv::CMutex childMutex(false, name);
+        toParent.send('c');
+        const unsigned result = childMutex.lock(zv::kInfiniteTimeoutMs);
+        toParent.send(result == zv::kWaitSignalled ? 'L' : 'E');
+        toChild.receive();
+        childMutex.unlock();
+        _exit(0);
+    }
+    EXPECT_EQ(toParent.receive(), 'c');
+    // The child's lock must wait in flock while this process holds the mutex.
+    EXPECT_TRUE(waitUntil([&] { return isWaitingForFileLock(child); }));
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_EQ(toParent.receive(), 'L');
+    EXPECT_FALSE(isFileLockFree("a-b-c_l"));
+    toChild.send('x');
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(isFileLockFree("a-b-c_l"));
+}
+
+TEST_F(CMutexTest, FiniteTimeoutsTakeNothing)
+{
+    zv::CMutex mutex(false, "timeouts");
+    EXPECT_EQ(mutex.lock(0), zv::kWaitTimeout);
+    EXPECT_TRUE(isFileLockFree("timeouts_l"));
+    EXPECT_EQ(mutex.lock(500), zv::CMutex::kWaitTimeoutNotSupported);
+    EXPECT_TRUE(isFileLockFree("timeouts_l"));
+    EXPECT_FALSE(mutex.unlock());
+}
+
+TEST_F(CMutexTest, InitiallyOwnedTakesNothing)
+{
+    zv::CMutex mutex(true, "owned");
+    EXPECT_TRUE(isFileLockFree("owned_l"));
+    EXPECT_FALSE(mutex.unlock());
+}
+
+// An ownership count keeps the file lock until the last nested unlock.
+TEST_F(CMutexTest, RecursiveLockKeepsFileLockUntilLastUnlock)
+{
+    zv::CMutex mutex(false, "recursive");
+    ASSERT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    ASSERT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_FALSE(isFileLockFree("recursive_l"));
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_TRUE(isFileLockFree("recursive_l"));
+}
+
+// A thread that waits for an object while another thread of the process owns it must get the file lock too when
+// it takes over; sharing the owner's open file lock would lose it at the owner's unlock.
+TEST_F(CMutexTest, HandOverBetweenThreadsKeepsFileLock)
+{
+    zv::CMutex mutex(false, "handover");
+    ASSERT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    std::atomic<pid_t> waiterTid{0};
+    std::atomic<bool> isAcquired{false};
+    std::atomic<bool> mayRelease{false};
+    std::thread waiter([&] {
+        waiterTid = gettid();
+        if (mutex.lock(zv::kInfiniteTimeoutMs) == zv::kWaitSignalled) {
+            isAcquired = true;
+            while (!mayRelease) {
+                std::this_thread::yield();
+            }
+            mutex.unlock();
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return waiterTid != 0 && threadState(waiterTid) == 'S'; }));
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_TRUE(waitUntil([&] { return isAcquired.load(); }));
+    EXPECT_FALSE(isFileLockFree("handover_l"));
+    mayRelease = true;
+    waiter.join();
+    EXPECT_TRUE(isFileLockFree("handover_l"));
+}
+
+TEST_F(CMutexTest, UnlockByThreadThatDoesNotOwnFails)
+{
+    zv::CMutex mutex(false, "foreign");
+    ASSERT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    bool result = true;
+    std::thread other([&] { result = mutex.unlock(); });
+    other.join();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(isFileLockFree("foreign_l"));
+    EXPECT_TRUE(mutex.unlock());
+}
+
+TEST_F(CMutexTest, LastObjectOfNameRemovesBothFiles)
+{
+    {
+        zv::CMutex first(false, "shared");
+        {
+            zv::CMutex second(false, "shared");
+        }
+        EXPECT_TRUE(fs::exists(lockPath("shared")));
+        EXPECT_TRUE(fs::exists(lockPath("shared_l")));
+    }
+    EXPECT_FALSE(fs::exists(lockPath("shared")));
+    EXPECT_FALSE(fs::exists(lockPath("shared_l")));
+}
+
+TEST_F(CMutexTest, LockDirectoryIsSharedAndSticky)
+{
+    zv::CMutex mutex(false, "mode");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(lstat((m_root + "/zv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 01777u);
+}
+
+TEST_F(CMutexTest, UnnamedMutexIsRecursiveAndCreatesNoFiles)
+{
+    zv::CMutex mutex;
+    EXPECT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    EXPECT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_FALSE(mutex.unlock());
+    EXPECT_FALSE(fs::exists(m_root + "/zv"));
+}
+
+TEST_F(CMutexTest, ReportsReadyOnSystemLog)
+{
+    std::vector<std::string> lines;
+    zv::setSystemDebugOutputSink([&](const char* text) { lines.emplace_back(text); });
+    {
+        zv::CMutex mutex;
+    }
+    zv::setSystemDebugOutputSink([](const char*) {});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("CMutexImpl(CMutex.cpp: "), std::string::npos);
+    EXPECT_NE(lines[0].find("): Mutex ready.\n"), std::string::npos);
+}
+
+TEST_F(CMutexTest, RefusesSymbolicLinkAsLockFile)
+{
+    ASSERT_EQ(mkdir((m_root + "/zv").c_str(), 01777), 0);
+    const std::string target = m_root + "/target";
+    std::ofstream(target).put('x');
+    ASSERT_EQ(symlink(target.c_str(), lockPath("planted").c_str()), 0);
+    EXPECT_EXIT(
+        {
+            zv::setSystemDebugOutputSink([](const char* text) { std::fputs(text, stderr); });
+            zv::CMutex mutex(false, "planted");
+        },
+        ::testing::ExitedWithCode(1), "Fatal error: Cannot create the mutex file '.*/zv/planted'!");
+    std::ifstream content(target);
+    EXPECT_EQ(content.get(), 'x');
+}
+
+struct PresenceCase
+{
+    const char* name;
+    const char* objectName; // null: no object exists
+    const char* queriedName;
+    bool expected;
+};
+
+class CMutexPresence : public LockRootFixture, public ::testing::WithParamInterface<PresenceCase>
+{
+};
+
+TEST_P(CMutexPresence, ReportsWhetherAnObjectOfTheNameExists)
+{
+    const PresenceCase& c = GetParam();
+    std::unique_ptr<zv::CMutex> object;
+    if (c.objectName != nullptr) {
+        object = std::make_unique<zv::CMutex>(false, c.objectName);
+    }
+    EXPECT_EQ(zv::CMutex::isLockedByOtherProcess(c.queriedName), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CMutexPresence,
+                         ::testing::Values(PresenceCase{"NoFiles", nullptr, "absent", false},
+                                           PresenceCase{"ObjectInThisProcess", "present", "present", true},
+                                           PresenceCase{"OtherName", "present", "presentToo", false},
+                                           PresenceCase{"NameWithSeparatorsReplaced", "dev/1:x", "dev/1:x", true},
+                                           PresenceCase{"ReplacedSpellingMatches", "dev/1:x", "dev-1-x", true},
+                                           PresenceCase{"DotDotRejected", "a..b", "a..b", false},
+                                           PresenceCase{"ParentDirectoryRejected", nullptr, "..", false},
+                                           PresenceCase{"EmptyName", nullptr, "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CMutexTest, PresenceEndsWithLastObject)
+{
+    {
+        zv::CMutex mutex(false, "gone");
+        EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess("gone"));
+    }
+    EXPECT_FALSE(zv::CMutex::isLockedByOtherProcess("gone"));
+    EXPECT_FALSE(zv::CMutex::isLockedByOtherProcess(nullptr));
+}
+
+TEST_F(CMutexTest, PresenceSeenFromAnotherProcess)
+{
+    CPipe toParent;
+    CPipe toChild;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            zv::CMutex childMutex(false, "remote");
+            toParent.send('c');
+            toChild.receive();
+        }
+        toParent.send('d');
+        _exit(0);
+    }
+    EXPECT_EQ(toParent.receive(), 'c');
+    EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess("remote"));
+    toChild.send('x');
+    EXPECT_EQ(toParent.receive(), 'd');
+    EXPECT_FALSE(zv::CMutex::isLockedByOtherProcess("remote"));
+    EXPECT_FALSE(fs::exists(lockPath("remote")));
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+struct BrokenDirectoryCase
+{
+    const char* name;
+    bool isSymbolicLink; // else a plain file
+};
+
+class CMutexBrokenLockDirectory : public LockRootFixture, public ::testing::WithParamInterface<BrokenDirectoryCase>
+{
+};
+
+TEST_P(CMutexBrokenLockDirectory, EndsProcessWithMessage)
+{
+    const std::string directory = m_root + "/zv";
+    if (GetParam().isSymbolicLink) {
+        ASSERT_EQ(mkdir((m_root + "/elsewhere").c_str(), 0700), 0);
+        ASSERT_EQ(symlink((m_root + "/elsewhere").c_str(), directory.c_str()), 0);
+    } else {
+        std::ofstream(directory).put('x');
+    }
+    EXPECT_EXIT(
+        {
+            zv::setSystemDebugOutputSink([](const char* text) { std::fputs(text, stderr); });
+            zv::CMutex mutex(false, "broken");
+        },
+        ::testing::ExitedWithCode(1),
+        "CMutexImpl\\(CMutex.cpp: [0-9]+\\): Fatal error: '.*/zv' exists but is not a directory! Going to exit now! "
+        "Please correct and restart.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CMutexBrokenLockDirectory,
+                         ::testing::Values(BrokenDirectoryCase{"PlainFile", false},
+                                           BrokenDirectoryCase{"SymbolicLink", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
