@@ -1,0 +1,363 @@
+// Grey and YUV conversions. The arithmetic is IEEE double with exactly the fused multiply-adds
+// written here (the library builds with -ffp-contract=off), truncated toward zero, then limited.
+#include "primitiveSupport.h"
+
+#include <cmath>
+
+using namespace falcrum;
+
+namespace {
+
+// 0.299 c0 + 0.587 c1 + 0.114 c2, samples in memory order.
+inline double luma(double c0, double c1, double c2)
+{
+    return std::fma(c2, 0.114, std::fma(c0, 0.299, c1 * 0.587));
+}
+
+inline int lumaByte(double y)
+{
+    return limitTo255(static_cast<int>(y));
+}
+
+// Writes R, G, B of one pixel; u and v are already centred on 0.
+inline void yuvToRgb(double y, double u, double v, Ipp8u* d)
+{
+    d[0] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(1.14, v, y))));
+    d[1] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(-0.581, v, std::fma(-0.394, u, y)))));
+    d[2] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(2.032, u, y))));
+}
+
+template <int N> FALCRUM_KERNEL void grayRow8(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        const double g = luma(s[N * x], s[N * x + 1], s[N * x + 2]);
+        d[x] = static_cast<Ipp8u>(lumaByte(g));
+    }
+}
+
+FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        const int g = static_cast<int>(luma(s[3 * x], s[3 * x + 1], s[3 * x + 2]));
+        d[x] = static_cast<Ipp16u>(g > 65535 ? 65535 : g);
+    }
+}
+
+FALCRUM_KERNEL void rgbToYuvRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        const double r = s[3 * x];
+        const double g = s[3 * x + 1];
+        const double b = s[3 * x + 2];
+        const double y = luma(r, g, b);
+        d[3 * x] = static_cast<Ipp8u>(lumaByte(y));
+        d[3 * x + 1] = static_cast<Ipp8u>(clampToByte(128 + static_cast<int>((b - y) * 0.492)));
+        d[3 * x + 2] = static_cast<Ipp8u>(clampToByte(128 + static_cast<int>((r - y) * 0.877)));
+    }
+}
+
+// Packed: the chroma sums use the untruncated Y.
+FALCRUM_KERNEL void rgbToYuv422PackedRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    const int pairs = w / 2;
+    for (int j = 0; j < pairs; ++j) {
+        const double r0 = s[6 * j];
+        const double g0 = s[6 * j + 1];
+        const double b0 = s[6 * j + 2];
+        const double r1 = s[6 * j + 3];
+        const double g1 = s[6 * j + 4];
+        const double b1 = s[6 * j + 5];
+        const double y0 = luma(r0, g0, b0);
+        const double y1 = luma(r1, g1, b1);
+        const double u = 128.0 + 0.247 * (b0 + b1 - y0 - y1);
+        const double v = 128.0 + 0.4385 * (r0 + r1 - y0 - y1);
+        d[4 * j] = static_cast<Ipp8u>(lumaByte(y0));
+        d[4 * j + 1] = static_cast<Ipp8u>(clampToByte(static_cast<int>(u)));
+        d[4 * j + 2] = static_cast<Ipp8u>(lumaByte(y1));
+        d[4 * j + 3] = static_cast<Ipp8u>(clampToByte(static_cast<int>(v)));
+    }
+}
+
+// Planar output: the chroma sums use the stored (truncated) Y. Source samples c0 = R, c1 = G, c2 = B
+// at r[x * n], g[x * n], b[x * n].
+template <int N>
+FALCRUM_KERNEL void rgbToYuv422PlanarRow(const Ipp8u* __restrict r, const Ipp8u* __restrict g,
+                                         const Ipp8u* __restrict b, Ipp8u* __restrict dy, Ipp8u* __restrict du,
+                                         Ipp8u* __restrict dv, int w)
+{
+    const int pairs = w / 2;
+    for (int j = 0; j < pairs; ++j) {
+        const int i0 = 2 * j * N;
+        const int i1 = i0 + N;
+        const int y0 = lumaByte(luma(r[i0], g[i0], b[i0]));
+        const int y1 = lumaByte(luma(r[i1], g[i1], b[i1]));
+        const double u = 128.0 + 0.246 * static_cast<double>(b[i0] + b[i1] - y0 - y1);
+        const double v = 128.0 + 0.4385 * static_cast<double>(r[i0] + r[i1] - y0 - y1);
+        dy[2 * j] = static_cast<Ipp8u>(y0);
+        dy[2 * j + 1] = static_cast<Ipp8u>(y1);
+        du[j] = static_cast<Ipp8u>(clampToByte(static_cast<int>(u)));
+        dv[j] = static_cast<Ipp8u>(clampToByte(static_cast<int>(v)));
+    }
+}
+
+FALCRUM_KERNEL void yuv422PackedToPlanesRow(const Ipp8u* __restrict s, Ipp8u* __restrict dy, Ipp8u* __restrict du,
+                                            Ipp8u* __restrict dv, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        dy[x] = s[2 * x];
+    }
+    const int pairs = w / 2;
+    for (int j = 0; j < pairs; ++j) {
+        du[j] = s[4 * j + 1];
+        dv[j] = s[4 * j + 3];
+    }
+}
+
+FALCRUM_KERNEL void yuv422PlanesToPackedRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                            const Ipp8u* __restrict sv, Ipp8u* __restrict d, int w)
+{
+    const int pairs = w / 2;
+    for (int j = 0; j < pairs; ++j) {
+        d[4 * j] = sy[2 * j];
+        d[4 * j + 1] = su[j];
+        d[4 * j + 2] = sy[2 * j + 1];
+        d[4 * j + 3] = sv[j];
+    }
+}
+
+FALCRUM_KERNEL void yuv422PackedToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    const int pairs = w / 2;
+    for (int j = 0; j < pairs; ++j) {
+        const double u = s[4 * j + 1] - 128;
+        const double v = s[4 * j + 3] - 128;
+        yuvToRgb(s[4 * j], u, v, d + 6 * j);
+        yuvToRgb(s[4 * j + 2], u, v, d + 6 * j + 3);
+    }
+}
+
+// Destination pixels of N bytes; a fourth byte keeps its value.
+template <int N>
+FALCRUM_KERNEL void yuv422PlanarToRgbRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                         const Ipp8u* __restrict sv, Ipp8u* __restrict d, int w)
+{
+    const int pairs = w / 2;
+    for (int j = 0; j < pairs; ++j) {
+        const double u = su[j] - 128;
+        const double v = sv[j] - 128;
+        yuvToRgb(sy[2 * j], u, v, d + 2 * j * N);
+        yuvToRgb(sy[2 * j + 1], u, v, d + (2 * j + 1) * N);
+    }
+}
+
+FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                               const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
+                                               Ipp8u* __restrict db, int w)
+{
+    const int pairs = w / 2;
+    for (int j = 0; j < pairs; ++j) {
+        const double u = su[j] - 128;
+        const double v = sv[j] - 128;
+        for (int k = 0; k < 2; ++k) {
+            Ipp8u rgb[3];
+            yuvToRgb(sy[2 * j + k], u, v, rgb);
+            dr[2 * j + k] = rgb[0];
+            dg[2 * j + k] = rgb[1];
+            db[2 * j + k] = rgb[2];
+        }
+    }
+}
+
+FALCRUM_KERNEL void yuvToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        yuvToRgb(s[3 * x], s[3 * x + 1] - 128, s[3 * x + 2] - 128, d + 3 * x);
+    }
+}
+
+template <class Src, class Dst, class Kernel>
+IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel)
+{
+    if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roi, [&](int y) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
+    return ippStsNoErr;
+}
+
+bool hasNullPlane(const Ipp8u* const* planes)
+{
+    return planes == nullptr || planes[0] == nullptr || planes[1] == nullptr || planes[2] == nullptr;
+}
+
+bool hasNullPlane(Ipp8u* const* planes)
+{
+    return hasNullPlane(const_cast<const Ipp8u* const*>(planes));
+}
+
+// Argument checks of the planar forms: a null array counts as a null pointer.
+IppStatus checkPlanar(bool nullPlane, const void* single, IppiSize roi, const int* steps, int stepCount)
+{
+    if (nullPlane || single == nullptr || steps == nullptr) {
+        return ippStsNullPtrErr;
+    }
+    if (isBadSize(roi)) {
+        return ippStsSizeErr;
+    }
+    for (int k = 0; k < stepCount; ++k) {
+        if (steps[k] < 1) {
+            return ippStsStepErr;
+        }
+    }
+    return ippStsNoErr;
+}
+
+} // namespace
+
+extern "C" {
+
+FALCRUM_API IppStatus ippiRGBToGray_8u_C3C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow8<3>);
+}
+
+FALCRUM_API IppStatus ippiRGBToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                              IppiSize roiSize)
+{
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow8<4>);
+}
+
+FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                              IppiSize roiSize)
+{
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow16);
+}
+
+FALCRUM_API IppStatus ippiRGBToYUV_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow);
+}
+
+FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3C2R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                               IppiSize roiSize)
+{
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow);
+}
+
+FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst[3], int dstStep[3],
+                                               IppiSize roiSize)
+{
+    const int steps[4] = {srcStep, dstStep ? dstStep[0] : 1, dstStep ? dstStep[1] : 1, dstStep ? dstStep[2] : 1};
+    if (const IppStatus st = checkPlanar(hasNullPlane(pDst) || dstStep == nullptr, pSrc, roiSize, steps, 4); st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) {
+        const Ipp8u* const s = row(pSrc, srcStep, y);
+        rgbToYuv422PlanarRow<3>(s, s + 1, s + 2, row(pDst[0], dstStep[0], y), row(pDst[1], dstStep[1], y),
+                                row(pDst[2], dstStep[2], y), roiSize.width);
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiRGBToYUV422_8u_P3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst[3], int dstStep[3],
+                                             IppiSize roiSize)
+{
+    const int steps[4] = {srcStep, dstStep ? dstStep[0] : 1, dstStep ? dstStep[1] : 1, dstStep ? dstStep[2] : 1};
+    if (const IppStatus st =
+            checkPlanar(hasNullPlane(pSrc) || hasNullPlane(pDst) || dstStep == nullptr, pDst, roiSize, steps, 4);
+        st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) {
+        rgbToYuv422PlanarRow<1>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
+                                row(pDst[0], dstStep[0], y), row(pDst[1], dstStep[1], y), row(pDst[2], dstStep[2], y),
+                                roiSize.width);
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiYCbCr422_8u_C2P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst[3], int dstStep[3],
+                                            IppiSize roiSize)
+{
+    const int steps[4] = {srcStep, dstStep ? dstStep[0] : 1, dstStep ? dstStep[1] : 1, dstStep ? dstStep[2] : 1};
+    if (const IppStatus st = checkPlanar(hasNullPlane(pDst) || dstStep == nullptr, pSrc, roiSize, steps, 4); st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) {
+        yuv422PackedToPlanesRow(row(pSrc, srcStep, y), row(pDst[0], dstStep[0], y), row(pDst[1], dstStep[1], y),
+                                row(pDst[2], dstStep[2], y), roiSize.width);
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiYCbCr422_8u_P3C2R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst, int dstStep,
+                                            IppiSize roiSize)
+{
+    const int steps[4] = {srcStep ? srcStep[0] : 1, srcStep ? srcStep[1] : 1, srcStep ? srcStep[2] : 1, dstStep};
+    if (const IppStatus st = checkPlanar(hasNullPlane(pSrc) || srcStep == nullptr, pDst, roiSize, steps, 4); st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) {
+        yuv422PlanesToPackedRow(row(pSrc[0], srcStep[0], y), row(pSrc[1], srcStep[1], y), row(pSrc[2], srcStep[2], y),
+                                row(pDst, dstStep, y), roiSize.width);
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiYUV422ToRGB_8u_C2C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                               IppiSize roiSize)
+{
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow);
+}
+
+FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst, int dstStep,
+                                               IppiSize roiSize)
+{
+    const int steps[4] = {srcStep ? srcStep[0] : 1, srcStep ? srcStep[1] : 1, srcStep ? srcStep[2] : 1, dstStep};
+    if (const IppStatus st = checkPlanar(hasNullPlane(pSrc) || srcStep == nullptr, pDst, roiSize, steps, 4); st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) {
+        yuv422PlanarToRgbRow<3>(row(pSrc[0], srcStep[0], y), row(pSrc[1], srcStep[1], y), row(pSrc[2], srcStep[2], y),
+                                row(pDst, dstStep, y), roiSize.width);
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3AC4R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst, int dstStep,
+                                                IppiSize roiSize)
+{
+    const int steps[4] = {srcStep ? srcStep[0] : 1, srcStep ? srcStep[1] : 1, srcStep ? srcStep[2] : 1, dstStep};
+    if (const IppStatus st = checkPlanar(hasNullPlane(pSrc) || srcStep == nullptr, pDst, roiSize, steps, 4); st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) {
+        yuv422PlanarToRgbRow<4>(row(pSrc[0], srcStep[0], y), row(pSrc[1], srcStep[1], y), row(pSrc[2], srcStep[2], y),
+                                row(pDst, dstStep, y), roiSize.width);
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst[3], int dstStep,
+                                             IppiSize roiSize)
+{
+    const int steps[4] = {srcStep ? srcStep[0] : 1, srcStep ? srcStep[1] : 1, srcStep ? srcStep[2] : 1, dstStep};
+    if (const IppStatus st =
+            checkPlanar(hasNullPlane(pSrc) || hasNullPlane(pDst) || srcStep == nullptr, pSrc, roiSize, steps, 4);
+        st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) {
+        yuv422PlanarToRgbPlanesRow(row(pSrc[0], srcStep[0], y), row(pSrc[1], srcStep[1], y),
+                                   row(pSrc[2], srcStep[2], y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
+                                   row(pDst[2], dstStep, y), roiSize.width);
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiYUVToRGB_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow);
+}
+
+} // extern "C"

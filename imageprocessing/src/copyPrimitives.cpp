@@ -1,0 +1,400 @@
+// Copies, channel splits and merges, fills and channel swaps.
+#include "primitiveSupport.h"
+
+#include <cstring>
+
+using namespace falcrum;
+
+namespace {
+
+template <class T, int N>
+FALCRUM_KERNEL void splitRow(const T* __restrict s, T* __restrict d0, T* __restrict d1, T* __restrict d2,
+                             T* __restrict d3, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d0[x] = s[N * x];
+        d1[x] = s[N * x + 1];
+        d2[x] = s[N * x + 2];
+        if constexpr (N == 4) {
+            d3[x] = s[N * x + 3];
+        }
+    }
+}
+
+template <class T, int N>
+FALCRUM_KERNEL void mergeRow(const T* __restrict s0, const T* __restrict s1, const T* __restrict s2,
+                             const T* __restrict s3, T* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[N * x] = s0[x];
+        d[N * x + 1] = s1[x];
+        d[N * x + 2] = s2[x];
+        if constexpr (N == 4) {
+            d[N * x + 3] = s3[x];
+        }
+    }
+}
+
+FALCRUM_KERNEL void ac4ToC3Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = s[4 * x];
+        d[3 * x + 1] = s[4 * x + 1];
+        d[3 * x + 2] = s[4 * x + 2];
+    }
+}
+
+FALCRUM_KERNEL void c3ToAc4Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[4 * x] = s[3 * x];
+        d[4 * x + 1] = s[3 * x + 1];
+        d[4 * x + 2] = s[3 * x + 2];
+    }
+}
+
+// Writes every third sample starting at d.
+template <class T> FALCRUM_KERNEL void c1ToC3Row(const T* __restrict s, T* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = s[x];
+    }
+}
+
+template <class T> FALCRUM_KERNEL void setRow(T value, T* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[x] = value;
+    }
+}
+
+template <class T> FALCRUM_KERNEL void setEveryThirdRow(T value, T* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = value;
+    }
+}
+
+// Fixed orders let the vectoriser see constant offsets; the generic form covers repeated channels.
+template <int O0, int O1, int O2> FALCRUM_KERNEL void swap3InPlaceRow(Ipp8u* __restrict p, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        const Ipp8u c0 = p[3 * x + O0];
+        const Ipp8u c1 = p[3 * x + O1];
+        const Ipp8u c2 = p[3 * x + O2];
+        p[3 * x] = c0;
+        p[3 * x + 1] = c1;
+        p[3 * x + 2] = c2;
+    }
+}
+
+void swap3InPlaceRowGeneric(Ipp8u* p, int w, const int* order)
+{
+    const int o0 = order[0];
+    const int o1 = order[1];
+    const int o2 = order[2];
+    for (int x = 0; x < w; ++x) {
+        const Ipp8u c0 = p[3 * x + o0];
+        const Ipp8u c1 = p[3 * x + o1];
+        const Ipp8u c2 = p[3 * x + o2];
+        p[3 * x] = c0;
+        p[3 * x + 1] = c1;
+        p[3 * x + 2] = c2;
+    }
+}
+
+using Swap3Row = void (*)(Ipp8u*, int);
+
+Swap3Row pickSwap3(const int* order)
+{
+    const int key = order[0] * 100 + order[1] * 10 + order[2];
+    switch (key) {
+    case 12:
+        return swap3InPlaceRow<0, 1, 2>;
+    case 21:
+        return swap3InPlaceRow<0, 2, 1>;
+    case 102:
+        return swap3InPlaceRow<1, 0, 2>;
+    case 120:
+        return swap3InPlaceRow<1, 2, 0>;
+    case 201:
+        return swap3InPlaceRow<2, 0, 1>;
+    case 210:
+        return swap3InPlaceRow<2, 1, 0>;
+    default:
+        return nullptr;
+    }
+}
+
+// 4-byte pixels as little-endian words: byte k of the result is byte shift[k] / 8 of the source.
+inline std::uint32_t loadWord(const Ipp8u* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeWord(Ipp8u* p, std::uint32_t v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+FALCRUM_KERNEL void swap4Row(const Ipp8u* s, Ipp8u* d, int w, std::uint32_t sh0, std::uint32_t sh1, std::uint32_t sh2,
+                             std::uint32_t sh3, std::uint32_t keepMask)
+{
+    for (int x = 0; x < w; ++x) {
+        const std::uint32_t v = loadWord(s + 4 * x);
+        std::uint32_t out = ((v >> sh0) & 0xFFu) | (((v >> sh1) & 0xFFu) << 8) | (((v >> sh2) & 0xFFu) << 16);
+        if (keepMask != 0) {
+            out |= loadWord(d + 4 * x) & keepMask;
+        } else {
+            out |= ((v >> sh3) & 0xFFu) << 24;
+        }
+        storeWord(d + 4 * x, out);
+    }
+}
+
+bool isValidOrder(const int* order, int channels)
+{
+    for (int k = 0; k < channels; ++k) {
+        if (order[k] < 0 || order[k] >= channels) {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* const pDst[], int dstStep, IppiSize roi)
+{
+    if (pDst == nullptr) {
+        return ippStsNullPtrErr;
+    }
+    T* const d3 = N == 4 ? pDst[3] : pDst[0];
+    if (const IppStatus st = checkArgs({pSrc, pDst[0], pDst[1], pDst[2], d3}, roi, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roi, [&](int y) {
+        splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
+                       row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
+    });
+    return ippStsNoErr;
+}
+
+template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, IppiSize roi)
+{
+    if (pSrc == nullptr) {
+        return ippStsNullPtrErr;
+    }
+    const T* const s3 = N == 4 ? pSrc[3] : pSrc[0];
+    if (const IppStatus st = checkArgs({pSrc[0], pSrc[1], pSrc[2], s3, pDst}, roi, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roi, [&](int y) {
+        mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
+                       row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);
+    });
+    return ippStsNoErr;
+}
+
+template <class T> IppStatus copyIntoChannel(const T* pSrc, int srcStep, T* pDst, int dstStep, IppiSize roi)
+{
+    if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roi, [&](int y) { c1ToC3Row<T>(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
+    return ippStsNoErr;
+}
+
+template <class T> IppStatus setPlane(T value, T* pDst, int dstStep, IppiSize roi)
+{
+    if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    return ippStsNoErr;
+}
+
+template <class T> IppStatus setChannel(T value, T* pDst, int dstStep, IppiSize roi)
+{
+    if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roi, [&](int y) { setEveryThirdRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    return ippStsNoErr;
+}
+
+IppStatus swap4(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roi, const int* order, int channels)
+{
+    if (const IppStatus st = checkArgs({pSrc, pDst, order}, roi, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    if (!isValidOrder(order, channels)) {
+        return ippStsChannelOrderErr;
+    }
+    const auto sh = [&](int k) { return static_cast<std::uint32_t>(8 * order[k]); };
+    const std::uint32_t sh3 = channels == 4 ? sh(3) : 24u;
+    const std::uint32_t keepMask = channels == 4 ? 0u : 0xFF000000u;
+    forEachRow(roi, [&](int y) {
+        swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, sh(0), sh(1), sh(2), sh3, keepMask);
+    });
+    return ippStsNoErr;
+}
+
+} // namespace
+
+extern "C" {
+
+FALCRUM_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    const auto bytes = static_cast<std::size_t>(roiSize.width);
+    forEachRow(roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiCopy_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* const pDst[3], int dstStep,
+                                        IppiSize roiSize)
+{
+    return splitPlanes<Ipp8u, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiCopy_8u_C4P4R(const Ipp8u* pSrc, int srcStep, Ipp8u* const pDst[4], int dstStep,
+                                        IppiSize roiSize)
+{
+    return splitPlanes<Ipp8u, 4>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiCopy_16u_C3P3R(const Ipp16u* pSrc, int srcStep, Ipp16u* const pDst[3], int dstStep,
+                                         IppiSize roiSize)
+{
+    return splitPlanes<Ipp16u, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiCopy_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
+                                        IppiSize roiSize)
+{
+    return mergePlanes<Ipp8u, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiCopy_8u_P4C4R(const Ipp8u* const pSrc[4], int srcStep, Ipp8u* pDst, int dstStep,
+                                        IppiSize roiSize)
+{
+    return mergePlanes<Ipp8u, 4>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiCopy_16u_P3C3R(const Ipp16u* const pSrc[3], int srcStep, Ipp16u* pDst, int dstStep,
+                                         IppiSize roiSize)
+{
+    return mergePlanes<Ipp16u, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) { ac4ToC3Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    forEachRow(roiSize, [&](int y) { c3ToAc4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiCopy_8u_C1C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    return copyIntoChannel<Ipp8u>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiCopy_16u_C1C3R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep, IppiSize roiSize)
+{
+    return copyIntoChannel<Ipp16u>(pSrc, srcStep, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiSet_8u_C1R(Ipp8u value, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    return setPlane<Ipp8u>(value, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiSet_16u_C1R(Ipp16u value, Ipp16u* pDst, int dstStep, IppiSize roiSize)
+{
+    return setPlane<Ipp16u>(value, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiSet_8u_C3CR(Ipp8u value, Ipp8u* pDst, int dstStep, IppiSize roiSize)
+{
+    return setChannel<Ipp8u>(value, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiSet_16u_C3CR(Ipp16u value, Ipp16u* pDst, int dstStep, IppiSize roiSize)
+{
+    return setChannel<Ipp16u>(value, pDst, dstStep, roiSize);
+}
+
+FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, const int dstOrder[3])
+{
+    if (const IppStatus st = checkArgs({pSrcDst, dstOrder}, roiSize, {srcDstStep}); st != 0) {
+        return st;
+    }
+    if (!isValidOrder(dstOrder, 3)) {
+        return ippStsChannelOrderErr;
+    }
+    const int order[3] = {dstOrder[0], dstOrder[1], dstOrder[2]};
+    const Swap3Row kernel = pickSwap3(order);
+    forEachRow(roiSize, [&](int y) {
+        Ipp8u* const r = row(pSrcDst, srcDstStep, y);
+        if (kernel != nullptr) {
+            kernel(r, roiSize.width);
+        } else {
+            swap3InPlaceRowGeneric(r, roiSize.width, order);
+        }
+    });
+    return ippStsNoErr;
+}
+
+FALCRUM_API IppStatus ippiSwapChannels_8u_C4IR(Ipp8u* pSrcDst, int srcDstStep, IppiSize roiSize, const int dstOrder[4])
+{
+    return swap4(pSrcDst, srcDstStep, pSrcDst, srcDstStep, roiSize, dstOrder, 4);
+}
+
+FALCRUM_API IppStatus ippiSwapChannels_8u_AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
+                                               IppiSize roiSize, const int dstOrder[3])
+{
+    return swap4(pSrc, srcStep, pDst, dstStep, roiSize, dstOrder, 3);
+}
+
+FALCRUM_API IppStatus ippiSwapChannels_16u_C3R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
+                                               IppiSize roiSize, const int dstOrder[3])
+{
+    if (const IppStatus st = checkArgs({pSrc, pDst, dstOrder}, roiSize, {srcStep, dstStep}); st != 0) {
+        return st;
+    }
+    if (!isValidOrder(dstOrder, 3)) {
+        return ippStsChannelOrderErr;
+    }
+    const int o0 = dstOrder[0];
+    const int o1 = dstOrder[1];
+    const int o2 = dstOrder[2];
+    forEachRow(roiSize, [&](int y) {
+        const Ipp16u* const s = row(pSrc, srcStep, y);
+        Ipp16u* const d = row(pDst, dstStep, y);
+        for (int x = 0; x < roiSize.width; ++x) {
+            const Ipp16u c0 = s[3 * x + o0];
+            const Ipp16u c1 = s[3 * x + o1];
+            const Ipp16u c2 = s[3 * x + o2];
+            d[3 * x] = c0;
+            d[3 * x + 1] = c1;
+            d[3 * x + 2] = c2;
+        }
+    });
+    return ippStsNoErr;
+}
+
+} // extern "C"

@@ -1,0 +1,103 @@
+// Processor feature query and aligned memory.
+#include "primitiveSupport.h"
+
+#include <cstdlib>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kAlignmentBytes = 64;
+
+struct FeatureProbe
+{
+    Ipp64u bit;
+    bool (*isPresent)();
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// __builtin_cpu_supports takes only literal names, hence one probe per feature. The order is the
+// one of FALCRUM_CPU_FEATURE_TABLE.
+#define FALCRUM_PROBE(name) [] { return __builtin_cpu_supports(name) != 0; }
+const FeatureProbe kProbes[] = {
+    {0x00000001ULL, FALCRUM_PROBE("mmx")},      {0x00000002ULL, FALCRUM_PROBE("sse")},
+    {0x00000004ULL, FALCRUM_PROBE("sse2")},     {0x00000008ULL, FALCRUM_PROBE("sse3")},
+    {0x00000010ULL, FALCRUM_PROBE("ssse3")},    {0x00000020ULL, FALCRUM_PROBE("movbe")},
+    {0x00000040ULL, FALCRUM_PROBE("sse4.1")},   {0x00000080ULL, FALCRUM_PROBE("sse4.2")},
+    {0x00000100ULL, FALCRUM_PROBE("avx")},      {0x00000200ULL, FALCRUM_PROBE("aes")},
+    {0x00000400ULL, FALCRUM_PROBE("pclmul")},   {0x00000800ULL, FALCRUM_PROBE("rdrnd")},
+    {0x00001000ULL, FALCRUM_PROBE("f16c")},     {0x00002000ULL, FALCRUM_PROBE("avx2")},
+    {0x00004000ULL, FALCRUM_PROBE("fma")},      {0x00008000ULL, FALCRUM_PROBE("bmi")},
+    {0x00010000ULL, FALCRUM_PROBE("bmi2")},     {0x00020000ULL, FALCRUM_PROBE("adx")},
+    {0x00040000ULL, FALCRUM_PROBE("rdseed")},   {0x00080000ULL, FALCRUM_PROBE("sha")},
+    {0x00100000ULL, FALCRUM_PROBE("popcnt")},   {0x00200000ULL, FALCRUM_PROBE("avx512f")},
+    {0x00400000ULL, FALCRUM_PROBE("avx512cd")}, {0x00800000ULL, FALCRUM_PROBE("avx512dq")},
+    {0x01000000ULL, FALCRUM_PROBE("avx512bw")}, {0x02000000ULL, FALCRUM_PROBE("avx512vl")},
+};
+#undef FALCRUM_PROBE
+#endif
+
+// Every probe bit is a bit of the public table, and the other way round.
+constexpr Ipp64u kTableMask = 0
+#define FALCRUM_TABLE_BIT(bit, name) | (bit)
+    FALCRUM_CPU_FEATURE_TABLE(FALCRUM_TABLE_BIT)
+#undef FALCRUM_TABLE_BIT
+    ;
+
+Ipp64u probedMask()
+{
+    Ipp64u mask = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    for (const FeatureProbe& probe : kProbes) {
+        if (probe.isPresent()) {
+            mask |= probe.bit;
+        }
+    }
+#endif
+    return mask & kTableMask;
+}
+
+} // namespace
+
+extern "C" {
+
+FALCRUM_API IppStatus ippGetCpuFeatures(Ipp64u* pFeaturesMask, Ipp32u pCpuidInfoRegs[4])
+{
+    if (pFeaturesMask == nullptr) {
+        return ippStsNullPtrErr;
+    }
+    if (pCpuidInfoRegs != nullptr) {
+        unsigned regs[4] = {0, 0, 0, 0};
+#if defined(__x86_64__) || defined(__i386__)
+        if (__get_cpuid(1, &regs[0], &regs[1], &regs[2], &regs[3]) == 0) {
+            regs[0] = regs[1] = regs[2] = regs[3] = 0;
+        }
+#endif
+        for (int k = 0; k < 4; ++k) {
+            pCpuidInfoRegs[k] = regs[k];
+        }
+    }
+    *pFeaturesMask = probedMask();
+    return ippStsNoErr;
+}
+
+FALCRUM_API void* ippMalloc(int length)
+{
+    if (length < 1) {
+        return nullptr;
+    }
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    const std::size_t rounded =
+        (static_cast<std::size_t>(length) + kAlignmentBytes - 1) / kAlignmentBytes * kAlignmentBytes;
+    return std::aligned_alloc(kAlignmentBytes, rounded);
+}
+
+FALCRUM_API void ippFree(void* ptr)
+{
+    std::free(ptr);
+}
+
+} // extern "C"

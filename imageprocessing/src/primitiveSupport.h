@@ -1,0 +1,103 @@
+#pragma once
+// Shared helpers of the primitives: argument checks, row addressing, the parallel row loop and
+// the target clones of the hot row kernels.
+
+#include "falcrum/falcrum.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <type_traits>
+
+// Row kernels carry this: the loader picks the Haswell (AVX2 + FMA) clone where the processor has it.
+// Both clones compute the same IEEE double operations, so their results are bit-identical.
+#if defined(__x86_64__) && !defined(FALCRUM_NO_CLONES)
+#define FALCRUM_KERNEL __attribute__((target_clones("arch=haswell", "default")))
+#else
+#define FALCRUM_KERNEL
+#endif
+
+namespace falcrum {
+
+// Regions below this many pixels run on the calling thread: waking the team costs more than it saves.
+inline constexpr long long kParallelMinPixels = 64 * 1024;
+
+inline bool hasNull(std::initializer_list<const void*> pointers)
+{
+    for (const void* p : pointers) {
+        if (p == nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool hasBadStep(std::initializer_list<int> steps)
+{
+    for (int s : steps) {
+        if (s < 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool isBadSize(IppiSize roi)
+{
+    return roi.width < 1 || roi.height < 1;
+}
+
+// The common check order of every primitive: pointers, then region, then steps.
+inline IppStatus checkArgs(std::initializer_list<const void*> pointers, IppiSize roi, std::initializer_list<int> steps)
+{
+    if (hasNull(pointers)) {
+        return ippStsNullPtrErr;
+    }
+    if (isBadSize(roi)) {
+        return ippStsSizeErr;
+    }
+    if (hasBadStep(steps)) {
+        return ippStsStepErr;
+    }
+    return ippStsNoErr;
+}
+
+// Row y of an image whose rows are step bytes apart, typed like the base pointer.
+template <class T> inline T* row(T* base, int step, int y)
+{
+    using Byte = std::conditional_t<std::is_const_v<T>, const std::uint8_t, std::uint8_t>;
+    return reinterpret_cast<T*>(reinterpret_cast<Byte*>(base) + static_cast<std::ptrdiff_t>(step) * y);
+}
+
+inline bool isParallelWorthIt(IppiSize roi)
+{
+    return roi.height > 1 && static_cast<long long>(roi.width) * roi.height >= kParallelMinPixels;
+}
+
+// Calls rowFunction(y) once for every row 0..height-1, spread over the OpenMP team for large regions.
+// rowFunction must not throw; rows must be independent.
+template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction)
+{
+    if (!isParallelWorthIt(roi)) {
+        for (int y = 0; y < roi.height; ++y) {
+            rowFunction(y);
+        }
+        return;
+    }
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < roi.height; ++y) {
+        rowFunction(y);
+    }
+}
+
+inline int clampToByte(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+inline int limitTo255(int v)
+{
+    return v > 255 ? 255 : v;
+}
+
+} // namespace falcrum

@@ -1,0 +1,195 @@
+// Every primitive against its scalar reference: odd sizes with padded rows, one and many threads,
+// and the status of each bad argument.
+#include "primitiveTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <sstream>
+
+namespace falcrum::test {
+namespace {
+
+struct ThreadCountGuard
+{
+    explicit ThreadCountGuard(int n) : m_previous(omp_get_max_threads()) { omp_set_num_threads(n); }
+    ~ThreadCountGuard() { omp_set_num_threads(m_previous); }
+    ThreadCountGuard(const ThreadCountGuard&) = delete;
+    ThreadCountGuard& operator=(const ThreadCountGuard&) = delete;
+    int m_previous;
+};
+
+// The first differing byte of two plane sets, or an empty text.
+std::string firstDifference(const CPlaneSet& actual, const CPlaneSet& expected)
+{
+    for (std::size_t p = 0; p < actual.buffers().size(); ++p) {
+        const auto& a = actual.buffers()[p];
+        const auto& e = expected.buffers()[p];
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != e[i]) {
+                std::ostringstream text;
+                const int step = actual.steps()[p];
+                text << "plane " << p << " byte " << i;
+                if (step > 0) {
+                    text << " (row " << i / step << ", column byte " << i % step << ")";
+                }
+                text << ": got " << int(a[i]) << ", expected " << int(e[i]);
+                return text.str();
+            }
+        }
+    }
+    return {};
+}
+
+unsigned seedOf(const PrimitiveCase& c, IppiSize roi)
+{
+    return static_cast<unsigned>(std::hash<std::string>{}(c.name)) ^
+           static_cast<unsigned>(roi.width * 131 + roi.height);
+}
+
+std::string caseName(const ::testing::TestParamInfo<PrimitiveCase>& info)
+{
+    return info.param.name;
+}
+
+class PrimitiveMatchesReference : public ::testing::TestWithParam<PrimitiveCase>
+{
+protected:
+    // Runs the primitive and the reference on identical planes; returns the first difference.
+    static std::string compare(const PrimitiveCase& c, IppiSize roi)
+    {
+        CPrimitiveRun actual(c, roi, seedOf(c, roi));
+        CPrimitiveRun expected(c, roi, seedOf(c, roi));
+        const IppStatus status = c.call(actual.args);
+        if (status != ippStsNoErr) {
+            return "status " + std::to_string(status);
+        }
+        c.reference(expected.args);
+        return firstDifference(actual.dst, expected.dst);
+    }
+};
+
+TEST_P(PrimitiveMatchesReference, OnOddSizesWithPaddedRows)
+{
+    for (int h = 1; h <= 3; ++h) {
+        for (int w = 1; w <= 9; ++w) {
+            EXPECT_EQ(compare(GetParam(), {w, h}), "") << w << "x" << h;
+        }
+    }
+}
+
+TEST_P(PrimitiveMatchesReference, OnLargeRegionWithOneAndAllThreads)
+{
+    // Large enough for the parallel path and the vector bodies; the odd width leaves vector tails.
+    const IppiSize roi{611, 149};
+    const PrimitiveCase& c = GetParam();
+    CPrimitiveRun single(c, roi, seedOf(c, roi));
+    CPrimitiveRun parallel(c, roi, seedOf(c, roi));
+    CPrimitiveRun expected(c, roi, seedOf(c, roi));
+    {
+        ThreadCountGuard threads(1);
+        ASSERT_EQ(c.call(single.args), ippStsNoErr);
+    }
+    {
+        ThreadCountGuard threads(std::max(4, omp_get_num_procs()));
+        ASSERT_EQ(c.call(parallel.args), ippStsNoErr);
+    }
+    c.reference(expected.args);
+    EXPECT_EQ(firstDifference(single.dst, parallel.dst), "");
+    EXPECT_EQ(firstDifference(single.dst, expected.dst), "");
+}
+
+// Runs the call with a modified argument set and checks the status and that no destination byte changed.
+void expectRejected(const PrimitiveCase& c, IppStatus expected, const std::function<void(Args&)>& spoil,
+                    const std::string& what)
+{
+    const IppiSize roi{3, 2};
+    CPrimitiveRun run(c, roi, 17);
+    CPrimitiveRun untouched(c, roi, 17);
+    spoil(run.args);
+    EXPECT_EQ(c.call(run.args), expected) << what;
+    EXPECT_EQ(firstDifference(run.dst, untouched.dst), "") << what;
+}
+
+TEST_P(PrimitiveMatchesReference, RejectsEachNullPointer)
+{
+    const PrimitiveCase& c = GetParam();
+    for (std::size_t k = 0; k < c.src.size(); ++k) {
+        expectRejected(
+            c, ippStsNullPtrErr, [k](Args& a) { a.src[k] = nullptr; }, "source " + std::to_string(k));
+    }
+    for (std::size_t k = 0; k < c.dst.size(); ++k) {
+        expectRejected(
+            c, ippStsNullPtrErr, [k](Args& a) { a.dst[k] = nullptr; }, "destination " + std::to_string(k));
+    }
+}
+
+TEST_P(PrimitiveMatchesReference, RejectsRegionBelowOnePixel)
+{
+    const PrimitiveCase& c = GetParam();
+    const IppiSize bad[] = {{0, 2}, {3, 0}, {-1, 2}, {3, -5}, {0, 0}};
+    for (const IppiSize roi : bad) {
+        expectRejected(
+            c, ippStsSizeErr, [roi](Args& a) { a.roi = roi; },
+            std::to_string(roi.width) + "x" + std::to_string(roi.height));
+    }
+}
+
+TEST_P(PrimitiveMatchesReference, RejectsEachStepBelowOne)
+{
+    const PrimitiveCase& c = GetParam();
+    // A shared step is one argument: spoil it for all its planes.
+    const auto spoilSteps = [](std::vector<int>& steps, const std::vector<PlaneSpec>& specs, bool shared, std::size_t k,
+                               int value) {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (specs[i].fixedBytes == 0 && (i == k || shared)) {
+                steps[i] = value;
+            }
+        }
+    };
+    for (const int value : {0, -4}) {
+        for (std::size_t k = 0; k < c.src.size(); ++k) {
+            expectRejected(
+                c, ippStsStepErr, [&](Args& a) { spoilSteps(a.srcStep, c.src, c.srcSharesStep, k, value); },
+                "source step " + std::to_string(k) + " = " + std::to_string(value));
+        }
+        for (std::size_t k = 0; k < c.dst.size(); ++k) {
+            if (c.dst[k].fixedBytes > 0) {
+                continue;
+            }
+            expectRejected(
+                c, ippStsStepErr, [&](Args& a) { spoilSteps(a.dstStep, c.dst, c.dstSharesStep, k, value); },
+                "destination step " + std::to_string(k) + " = " + std::to_string(value));
+        }
+    }
+}
+
+TEST_P(PrimitiveMatchesReference, ChecksPointersBeforeRegionAndRegionBeforeSteps)
+{
+    const PrimitiveCase& c = GetParam();
+    expectRejected(
+        c, ippStsNullPtrErr,
+        [](Args& a) {
+            a.dst[0] = nullptr;
+            a.roi = {0, 0};
+            a.dstStep.assign(a.dstStep.size(), 0);
+        },
+        "null with empty region and zero steps");
+    expectRejected(
+        c, ippStsSizeErr,
+        [](Args& a) {
+            a.roi = {0, 1};
+            a.dstStep.assign(a.dstStep.size(), 0);
+            a.srcStep.assign(a.srcStep.size(), 0);
+        },
+        "empty region with zero steps");
+}
+
+INSTANTIATE_TEST_SUITE_P(Copy, PrimitiveMatchesReference, ::testing::ValuesIn(copyCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Set, PrimitiveMatchesReference, ::testing::ValuesIn(setCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Swap, PrimitiveMatchesReference, ::testing::ValuesIn(swapCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Depth, PrimitiveMatchesReference, ::testing::ValuesIn(depthCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Colour, PrimitiveMatchesReference, ::testing::ValuesIn(colourCases()), caseName);
+
+} // namespace
+} // namespace falcrum::test

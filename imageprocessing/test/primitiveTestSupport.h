@@ -1,0 +1,166 @@
+#pragma once
+// A generic harness for the primitives: every case names its planes, a call of the primitive and a
+// scalar reference of the same contract. Both run on identical random buffers with padded rows, and
+// every destination byte (padding and untouched channels too) must agree.
+
+#include "falcrum/falcrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace falcrum::test {
+
+struct PlaneSpec
+{
+    int bytesPerPixel;    // bytes of one pixel of the plane
+    int widthDivisor = 1; // 2 for the chroma planes of 4:2:2
+    int fixedBytes = 0;   // a plain result buffer of this size, without rows or step
+};
+
+// Pointers and steps handed to a primitive; steps are per plane (equal where the primitive shares one).
+struct Args
+{
+    std::vector<void*> src;
+    std::vector<int> srcStep;
+    std::vector<void*> dst;
+    std::vector<int> dstStep;
+    IppiSize roi{0, 0};
+
+    template <class T> const T* srcRow(int plane, int y) const
+    {
+        return reinterpret_cast<const T*>(static_cast<const std::uint8_t*>(src[plane]) +
+                                          static_cast<std::ptrdiff_t>(srcStep[plane]) * y);
+    }
+    template <class T> T* dstRow(int plane, int y) const
+    {
+        return reinterpret_cast<T*>(static_cast<std::uint8_t*>(dst[plane]) +
+                                    static_cast<std::ptrdiff_t>(dstStep[plane]) * y);
+    }
+    const Ipp8u* s8(int plane, int y) const { return srcRow<Ipp8u>(plane, y); }
+    Ipp8u* d8(int plane, int y) const { return dstRow<Ipp8u>(plane, y); }
+    const Ipp16u* s16(int plane, int y) const { return srcRow<Ipp16u>(plane, y); }
+    Ipp16u* d16(int plane, int y) const { return dstRow<Ipp16u>(plane, y); }
+    int w() const { return roi.width; }
+    int h() const { return roi.height; }
+};
+
+using Call = std::function<IppStatus(const Args&)>;
+using Reference = std::function<void(const Args&)>;
+
+struct PrimitiveCase
+{
+    const char* name;
+    std::vector<PlaneSpec> src;
+    bool srcSharesStep; // the primitive takes one step for all source planes
+    std::vector<PlaneSpec> dst;
+    bool dstSharesStep;
+    Call call;
+    Reference reference;
+};
+
+inline void PrintTo(const PrimitiveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The planes of one run: buffers with padded rows filled from a seed.
+class CPlaneSet
+{
+public:
+    CPlaneSet(const std::vector<PlaneSpec>& specs, bool sharesStep, IppiSize roi, unsigned seed, int padBase)
+    {
+        std::mt19937 random(seed);
+        int shared = 0;
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+            shared = std::max(shared, rowBytes(specs[k], roi.width));
+        }
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+            const PlaneSpec& spec = specs[k];
+            // Even pads keep 16-bit rows aligned; distinct pads catch a step taken from the wrong plane.
+            const int pad = padBase + 4 * static_cast<int>(k);
+            const int step =
+                spec.fixedBytes > 0 ? 0 : (sharesStep ? shared + padBase : rowBytes(spec, roi.width) + pad);
+            const std::size_t bytes =
+                spec.fixedBytes > 0 ? spec.fixedBytes : static_cast<std::size_t>(step) * std::max(roi.height, 1);
+            std::vector<std::uint8_t> buffer(bytes);
+            for (auto& b : buffer) {
+                b = static_cast<std::uint8_t>(random());
+            }
+            m_buffers.push_back(std::move(buffer));
+            m_steps.push_back(step);
+        }
+    }
+
+    static int rowBytes(const PlaneSpec& spec, int width) { return width / spec.widthDivisor * spec.bytesPerPixel; }
+
+    std::vector<void*> pointers()
+    {
+        std::vector<void*> result;
+        for (auto& b : m_buffers) {
+            result.push_back(b.data());
+        }
+        return result;
+    }
+    const std::vector<int>& steps() const { return m_steps; }
+    const std::vector<std::vector<std::uint8_t>>& buffers() const { return m_buffers; }
+
+private:
+    std::vector<std::vector<std::uint8_t>> m_buffers;
+    std::vector<int> m_steps;
+};
+
+// Both sides of one comparison: source and destination planes made from the same seeds.
+struct CPrimitiveRun
+{
+    CPlaneSet src;
+    CPlaneSet dst;
+    Args args;
+
+    CPrimitiveRun(const PrimitiveCase& c, IppiSize roi, unsigned seed)
+        : src(c.src, c.srcSharesStep, roi, seed, 6), dst(c.dst, c.dstSharesStep, roi, seed + 7919u, 10)
+    {
+        args.src = src.pointers();
+        args.srcStep = src.steps();
+        args.dst = dst.pointers();
+        args.dstStep = dst.steps();
+        args.roi = roi;
+    }
+    CPrimitiveRun(const CPrimitiveRun&) = delete;
+    CPrimitiveRun& operator=(const CPrimitiveRun&) = delete;
+};
+
+// Scalar formulas of the colour conversions, written out plainly.
+inline double refLuma(double c0, double c1, double c2)
+{
+    return std::fma(c2, 0.114, std::fma(c0, 0.299, c1 * 0.587));
+}
+
+inline Ipp8u refClamp(double v)
+{
+    const double t = std::trunc(v);
+    return static_cast<Ipp8u>(t < 0.0 ? 0.0 : (t > 255.0 ? 255.0 : t));
+}
+
+inline void refYuvToRgb(int y, int u, int v, Ipp8u* rgb)
+{
+    const double uc = u - 128.0;
+    const double vc = v - 128.0;
+    rgb[0] = refClamp(std::fma(1.14, vc, y));
+    rgb[1] = refClamp(std::fma(-0.581, vc, std::fma(-0.394, uc, y)));
+    rgb[2] = refClamp(std::fma(2.032, uc, y));
+}
+
+std::vector<PrimitiveCase> copyCases();
+std::vector<PrimitiveCase> setCases();
+std::vector<PrimitiveCase> swapCases();
+std::vector<PrimitiveCase> depthCases();
+std::vector<PrimitiveCase> colourCases();
+
+} // namespace falcrum::test
