@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ TEST_P(Ezv, IsCaughtAsRootWithCodeAndMessage)
     }
 }
 
-template <typename E, typename... Args>
-std::function<void()> raise(Args... args)
+template <typename E, typename... Args> std::function<void()> raise(Args... args)
 {
     return [=] { throw E(args...); };
 }
@@ -130,7 +130,7 @@ TEST(ETransportLayer, CodeMapsToItsSubclass)
     EXPECT_NO_THROW(zv::throwTransportLayerError(0, "t"));
 }
 
-TEST(ETransportLayer, FamilyBasesCatchTheirMembers)
+TEST(EzvFamily, FamilyBasesCatchTheirMembers)
 {
     EXPECT_THROW(throw zv::EValTooLarge("x"), zv::EProperty);
     EXPECT_THROW(throw zv::EValTooLarge("x"), zv::EComponent);
@@ -139,5 +139,61 @@ TEST(ETransportLayer, FamilyBasesCatchTheirMembers)
     EXPECT_THROW(throw zv::ENoBufferAvailable(), zv::EBuffer);
     EXPECT_THROW(throw zv::ENewerDriverRequired("x"), zv::EDeviceManager);
 }
+
+struct TransportCase
+{
+    const char* name;
+    int32_t code;
+    std::function<void()> raise;
+};
+
+class ThrowTransportLayerError : public ::testing::TestWithParam<TransportCase>
+{
+};
+
+// Each GenTL code maps to the subclass that carries it, and that subclass carries the code of its row.
+TEST_P(ThrowTransportLayerError, ThrowsTheSubclassOfTheCode)
+{
+    const std::type_info* expected = nullptr;
+    try {
+        GetParam().raise();
+    } catch (const zv::ETransportLayer& e) {
+        expected = &typeid(e);
+        EXPECT_EQ(e.getErrorCode(), GetParam().code);
+    }
+    ASSERT_NE(expected, nullptr);
+    try {
+        zv::throwTransportLayerError(GetParam().code, kText);
+        FAIL() << "nothing thrown";
+    } catch (const zv::ETransportLayer& e) {
+        EXPECT_EQ(typeid(e), *expected);
+        EXPECT_EQ(e.getErrorCode(), GetParam().code);
+        EXPECT_EQ(e.getErrorString(), kText);
+    }
+}
+
+#define ZV_TL_CASE(cls, code)                                                                                          \
+    TransportCase                                                                                                      \
+    {                                                                                                                  \
+#cls, code, raise < zv::cls>(kText)                                                                            \
+    }
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, ThrowTransportLayerError,
+    ::testing::Values(ZV_TL_CASE(ETLGeneralError, -1001), ZV_TL_CASE(ETLModuleNotInitialised, -1002),
+                      ZV_TL_CASE(ETLNotImplemented, -1003), ZV_TL_CASE(ETLResourceAlreadyInUse, -1004),
+                      ZV_TL_CASE(ETLAccessDenied, -1005), ZV_TL_CASE(ETLInvalidHandle, -1006),
+                      ZV_TL_CASE(ETLInvalidID, -1007), ZV_TL_CASE(ETLNoData, -1008),
+                      ZV_TL_CASE(ETLInvalidParameter, -1009), ZV_TL_CASE(ETLIOError, -1010),
+                      ZV_TL_CASE(ETLTimeout, -1011), ZV_TL_CASE(ETLOperationAborted, -1012),
+                      ZV_TL_CASE(ETLInvalidBuffer, -1013), ZV_TL_CASE(ETLResourceOrDataNotAvailable, -1014),
+                      ZV_TL_CASE(ETLInvalidAddress, -1015), ZV_TL_CASE(ETLBufferTooSmall, -1016),
+                      ZV_TL_CASE(ETLInvalidIndex, -1017), ZV_TL_CASE(ETLParsingChunkData, -1018),
+                      ZV_TL_CASE(ETLInvalidValue, -1019), ZV_TL_CASE(ETLResourceExhausted, -1020),
+                      ZV_TL_CASE(ETLOutOfMemory, -1021), ZV_TL_CASE(ETLBusy, -1022), ZV_TL_CASE(ETLAmbiguous, -1023),
+                      TransportCase{"OtherCode", -1999, [] { throw zv::ETransportLayer(kText, -1999); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef ZV_TL_CASE
 
 } // namespace

@@ -51,25 +51,36 @@ ZV_EXCEPTION_FAMILY(EDeviceManager, Ezv)
 class ENotAList : public EComponent
 {
 public:
-    explicit ENotAList(const std::string& name) : EComponent("Component '" + name + "' is not a list. Unable to perform list operation.", -2000) {}
+    explicit ENotAList(const std::string& name)
+        : EComponent("Component '" + name + "' is not a list. Unable to perform list operation.", -2000)
+    {
+    }
 };
 
 class ENotAProperty : public EComponent
 {
 public:
-    explicit ENotAProperty(const std::string& name) : EComponent("Component '" + name + "' is not a property. Unable to perform property operation.", -2001) {}
+    explicit ENotAProperty(const std::string& name)
+        : EComponent("Component '" + name + "' is not a property. Unable to perform property operation.", -2001)
+    {
+    }
 };
 
 class ENotAMethod : public EComponent
 {
 public:
-    explicit ENotAMethod(const std::string& name) : EComponent("Component '" + name + "' is not a method. Unable to perform function call operation.", -2002) {}
+    explicit ENotAMethod(const std::string& name)
+        : EComponent("Component '" + name + "' is not a method. Unable to perform function call operation.", -2002)
+    {
+    }
 };
 
 class ENoReadRights : public EComponent
 {
 public:
-    explicit ENoReadRights(const std::string& name) : EComponent("No read rights for component '" + name + "'", -2003) {}
+    explicit ENoReadRights(const std::string& name) : EComponent("No read rights for component '" + name + "'", -2003)
+    {
+    }
 };
 
 class ENoWriteRights : public EComponent
@@ -81,7 +92,10 @@ public:
 class ENoModifySizeRights : public EComponent
 {
 public:
-    explicit ENoModifySizeRights(const std::string& name) : EComponent("Component '" + name + "' size is fixed and therefore can't be modified", -2005) {}
+    explicit ENoModifySizeRights(const std::string& name)
+        : EComponent("Component '" + name + "' size is fixed and therefore can't be modified", -2005)
+    {
+    }
 };
 
 class EIncompatibleComponents : public EComponent
@@ -117,7 +131,10 @@ public:
 class ETranslationTableCorrupted : public EProperty
 {
 public:
-    explicit ETranslationTableCorrupted(const std::string& name) : EProperty(name + ": Translation table corrupted", -2013) {}
+    explicit ETranslationTableCorrupted(const std::string& name)
+        : EProperty(name + ": Translation table corrupted", -2013)
+    {
+    }
 };
 
 class EValIDOutOfBounds : public EProperty
@@ -129,13 +146,19 @@ public:
 class ETranslationTableNotDefined : public EProperty
 {
 public:
-    explicit ETranslationTableNotDefined(const std::string& name) : EProperty("Translation table hasn't been defined for property " + name, -2015) {}
+    explicit ETranslationTableNotDefined(const std::string& name)
+        : EProperty("Translation table hasn't been defined for property " + name, -2015)
+    {
+    }
 };
 
 class EInvalidValueType : public EProperty
 {
 public:
-    explicit EInvalidValueType(const std::string& name) : EProperty("Property '" + name + "' does not support this value type", -2016) {}
+    explicit EInvalidValueType(const std::string& name)
+        : EProperty("Property '" + name + "' does not support this value type", -2016)
+    {
+    }
 };
 
 class EValTooLarge : public EProperty
@@ -196,7 +219,10 @@ public:
 class EMethodPtrInvalid : public EMethod
 {
 public:
-    explicit EMethodPtrInvalid(const std::string& name) : EMethod("The function pointer for Method '" + name + "' is invalid", -2026) {}
+    explicit EMethodPtrInvalid(const std::string& name)
+        : EMethod("The function pointer for Method '" + name + "' is invalid", -2026)
+    {
+    }
 };
 
 class EInvalidParameterList : public EMethod
@@ -214,7 +240,11 @@ public:
 class EInputBufferTooSmall : public EPropertyHandling
 {
 public:
-    explicit EInputBufferTooSmall(const std::string& name) : EPropertyHandling("The user supplied input buffer was too small for the result while accessing component " + name, -2031) {}
+    explicit EInputBufferTooSmall(const std::string& name)
+        : EPropertyHandling(
+              "The user supplied input buffer was too small for the result while accessing component " + name, -2031)
+    {
+    }
 };
 
 class EWrongParamCount : public EPropertyHandling
@@ -226,7 +256,10 @@ public:
 class EUnsupportedOperation : public EPropertyHandling
 {
 public:
-    explicit EUnsupportedOperation(const std::string& name) : EPropertyHandling("The component '" + name + "' does not support this operation", -2033) {}
+    explicit EUnsupportedOperation(const std::string& name)
+        : EPropertyHandling("The component '" + name + "' does not support this operation", -2033)
+    {
+    }
 };
 
 class ECantSerializeData : public EPropertyHandling
@@ -260,13 +293,19 @@ public:
 class EValidationFailed : public EProperty
 {
 public:
-    explicit EValidationFailed(const std::string& name) : EProperty("The assigned value doesn't pass the validation test for property '" + name + "'", -2038) {}
+    explicit EValidationFailed(const std::string& name)
+        : EProperty("The assigned value doesn't pass the validation test for property '" + name + "'", -2038)
+    {
+    }
 };
 
 class EExportedSymbolNotFound : public EDriver
 {
 public:
-    EExportedSymbolNotFound(const std::string& symbol, const std::string& library) : EDriver("The symbol " + symbol + " couldn't be found in " + library, -2109) {}
+    EExportedSymbolNotFound(const std::string& symbol, const std::string& library)
+        : EDriver("The symbol " + symbol + " couldn't be found in " + library, -2109)
+    {
+    }
 };
 
 class EInternalError : public EDriver
@@ -278,7 +317,10 @@ public:
 class ELibraryNotFound : public EDriver
 {
 public:
-    explicit ELibraryNotFound(const std::string& library) : EDriver("Dynamic Library " + library + " not found on the system", -2125) {}
+    explicit ELibraryNotFound(const std::string& library)
+        : EDriver("Dynamic Library " + library + " not found on the system", -2125)
+    {
+    }
 };
 
 class EFeatureNotAvailable : public EDriver
@@ -303,7 +345,11 @@ public:
 class ENewerDriverRequired : public EDeviceManager
 {
 public:
-    explicit ENewerDriverRequired(const std::string& library) : EDeviceManager("A newer version of " + library + " is required to work with this version of the device manager.", -2133) {}
+    explicit ENewerDriverRequired(const std::string& library)
+        : EDeviceManager(
+              "A newer version of " + library + " is required to work with this version of the device manager.", -2133)
+    {
+    }
 };
 
 class EInvalidInputFormat : public EFilter
