@@ -1,12 +1,24 @@
 #include "base/LogMsgWriter.h"
 
 #include "LogMsgWriterImpl.h"
+#include "base/CDebugFileParser.h"
+#include "base/CLogFileListParser.h"
+#include "base/logTextHelpers.h"
 #include "base/textHelpers.h"
+#include "osAbstraction/dataDirectories.h"
+#include "osAbstraction/systemDebugOutput.h"
+#include "osAbstraction/systemQueries.h"
+#include "xmlFileReading.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <syslog.h>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <date/date.h>
@@ -14,35 +26,112 @@
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
+constexpr uint32_t kLogDirectoryBufferSize = 1024;
+constexpr const char* kLogFileListName = "files.zvloglist";
 
 // Time of the previous console message of any writer in the process (ms).
 std::atomic<int64_t> g_previousConsoleTime{0};
 
-void sendToSystemLog(const char* text)
+std::string logDirectory()
 {
-    syslog(LOG_INFO, "%s", text);
+    char buffer[kLogDirectoryBufferSize] = {};
+    zv::getLogDirectory(buffer, sizeof(buffer));
+    return buffer;
 }
 
-int64_t millisecondsSinceBoot()
+bool isReadableFile(const std::string& path)
 {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                                 static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+    FILE* pFile = fopen(path.c_str(), "r");
+    if (pFile == nullptr)
+        return false;
+    fclose(pFile);
+    return true;
 }
 
-int64_t minutesWestOfUtc()
+std::string baseName(const std::string& name)
 {
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return -local.tm_gmtoff / 60;
+    const size_t slash = name.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return name;
+    const std::string rest = name.substr(slash + 1);
+    return rest.empty() ? name : rest;
+}
+
+const char* extensionOf(uint32_t fileFormat)
+{
+    switch (fileFormat) {
+    case LogMsgWriter::kFileFormatZvlog:
+        return ".zvlog";
+    case LogMsgWriter::kFileFormatText:
+        return ".txt";
+    default:
+        return ".xml";
+    }
+}
+
+void removeAll(std::string& text, const std::string& what)
+{
+    if (what.empty())
+        return;
+    size_t pos = 0;
+    while ((pos = text.find(what, pos)) != std::string::npos)
+        text.erase(pos, what.size());
+}
+
+bool readWholeFile(const std::string& path, std::string& content)
+{
+    FILE* pFile = fopen(path.c_str(), "r");
+    if (pFile == nullptr)
+        return false;
+    char buffer[1024];
+    size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
+        content.append(buffer, count);
+    const bool isOk = ferror(pFile) == 0;
+    fclose(pFile);
+    return isOk;
+}
+
+// Replaces path by a file holding content: written to a temporary file next to it and renamed over it, so that a
+// crash leaves either the old or the new file. The new file gets the process umask, like any log file.
+bool replaceFileContent(const std::string& path, const std::string& content)
+{
+    const std::string temporary = zv::sprintf("%s.%d.tmp", path.c_str(), static_cast<int>(getpid()));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t result = ::write(fd, content.data() + written, content.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            break;
+        written += static_cast<size_t>(result);
+    }
+    const bool isWritten = written == content.size() && fsync(fd) == 0;
+    const bool isClosed = close(fd) == 0;
+    if (!isWritten || !isClosed || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The number behind the last marker (followed by a double quote) of content; 0 when there is none.
+int64_t lastTimestamp(const std::string& content, const char* marker)
+{
+    const size_t pos = content.rfind(marker);
+    if (pos == std::string::npos)
+        return 0;
+    return std::atoll(content.c_str() + pos + std::strlen(marker));
 }
 
 } // namespace
 
 LogMsgWriter::LogMsgWriter(const char* loggerName, const char* debugFlagsFileName)
-    : m_localTimeCorrectionMs(minutesWestOfUtc() * 60000), m_pImpl(std::make_unique<LogMsgWriterImpl>())
+    : m_localTimeCorrectionMs(static_cast<int64_t>(zv::getMinutesWestOfUTC()) * 60000),
+      m_pImpl(std::make_unique<LogMsgWriterImpl>())
 {
     m_pImpl->processId = static_cast<uint32_t>(getpid());
     if (loggerName != nullptr)
@@ -69,38 +158,47 @@ void LogMsgWriter::writeDebug(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(kLevelDebug);
 }
+
 void LogMsgWriter::writeImportantInformation(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(kLevelImportantInformation);
 }
+
 void LogMsgWriter::writeWarning(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(kLevelWarning);
 }
+
 void LogMsgWriter::writeError(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(kLevelError);
 }
+
 void LogMsgWriter::writeCriticalError(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(kLevelCriticalError);
 }
+
 void LogMsgWriter::writeInformation(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(kLevelInformation);
 }
+
 void LogMsgWriter::writeLoggerStatus(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(kLevelLoggerStatus);
 }
+
 void LogMsgWriter::writeLevel16(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(16);
 }
+
 void LogMsgWriter::writeLevel17(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(17);
 }
+
 void LogMsgWriter::writeLevel18(const char* format, ...) const
 {
     ZV_LOG_WRITE_AT(18);
@@ -141,42 +239,80 @@ const std::string& LogMsgWriter::getOutputFileName() const
 
 void LogMsgWriter::writeMessage(int level, uint32_t outputs, const char* format, va_list args) const
 {
-    (void)level;
     if (outputs == 0)
         return;
     std::scoped_lock lock(m_pImpl->writeMutex);
 
+    const bool isRelative = m_timestampFormat == kTimestampRelative;
     int64_t t = 0;
     std::string timeText;
-    if (m_timestampFormat == kTimestampRelative) {
-        t = millisecondsSinceBoot();
+    if (isRelative) {
+        t = zv::getMillisecondsSinceBoot();
     } else {
         using namespace std::chrono;
         const auto now = time_point_cast<microseconds>(system_clock::now());
-        const int64_t us = now.time_since_epoch().count();
         const int64_t usPerDay = kMillisecondsPerDay * 1000;
-        int64_t sinceMidnight = us % usPerDay;
-        if (sinceMidnight < 0)
-            sinceMidnight += usPerDay;
-        t = sinceMidnight / 1000;
+        int64_t sinceMidnightUs = now.time_since_epoch().count() % usPerDay;
+        if (sinceMidnightUs < 0)
+            sinceMidnightUs += usPerDay;
+        t = sinceMidnightUs / 1000;
         timeText = date::format("%T", now - milliseconds(m_localTimeCorrectionMs)).substr(0, 12);
     }
 
     const int64_t previousConsole = g_previousConsoleTime.exchange(t);
     int64_t consoleDifference = previousConsole == 0 ? 0 : t - previousConsole;
-    if (m_timestampFormat != kTimestampRelative && consoleDifference < 0)
+    if (!isRelative && consoleDifference < 0)
         consoleDifference += kMillisecondsPerDay;
 
     const char* message = m_pImpl->formatBuffer.format(format, args);
-    const auto threadId = static_cast<unsigned long>(gettid());
+    const auto threadId = static_cast<unsigned long>(zv::getCurrentThreadId());
     const unsigned pid = m_pImpl->processId;
+
+    if ((outputs & kOutputFile) != 0) {
+        const int64_t previousFile = m_previousFileTimestamp.exchange(t);
+        int64_t fileDifference = previousFile == 0 ? 0 : t - previousFile;
+        if (fileDifference < 0)
+            fileDifference += kMillisecondsPerDay;
+        const long difference = static_cast<long>(fileDifference);
+        std::string entry;
+        if (m_fileFormat == kFileFormatText) {
+            if (isRelative)
+                entry = zv::sprintf("ts=\"%10ld\" td=\"%6ld\" procId=\"%10u\" threadId=\"%10lu\" df=\"%2d\":",
+                                    static_cast<long>(t), difference, pid, threadId, level);
+            else
+                entry = zv::sprintf("ts=\"%s\" td=\"%6ld\" procId=\"%10u\" threadId=\"%10lu\" df=\"%2d\":",
+                                    timeText.c_str(), difference, pid, threadId, level);
+            entry += message;
+        } else {
+            if (isRelative)
+                entry =
+                    zv::sprintf("<logmsg ts=\"%10ld\" td=\"%6ld\" procId=\"%u\" threadId=\"%10lu\" df=\"%d\" msg=\"",
+                                static_cast<long>(t), difference, pid, threadId, level);
+            else
+                entry = zv::sprintf("<logmsg ts=\"%s\" td=\"%6ld\" procId=\"%u\" threadId=\"%10lu\" df=\"%d\" msg=\"",
+                                    timeText.c_str(), difference, pid, threadId, level);
+            entry += zv::escapeXmlText(message);
+            entry += "\" />\n";
+        }
+        std::scoped_lock fileLock(m_pImpl->fileMutex);
+        FILE* pFile = m_pImpl->file ? m_pImpl->file->get() : nullptr;
+        if (pFile != nullptr) {
+            const int fd = fileno(pFile);
+            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            fseek(pFile, 0, SEEK_END);
+            fputs(entry.c_str(), pFile);
+            fflush(pFile);
+            flock(fd, LOCK_UN);
+        }
+    }
 
     if ((outputs & (kOutputSystemDebug | kOutputStandardOut)) == 0)
         return;
     std::string line;
     if (m_decorateConsoleOutputs) {
         const long difference = static_cast<long>(consoleDifference);
-        if (m_timestampFormat == kTimestampRelative)
+        if (isRelative)
             line = zv::sprintf("{%10ld, %10ld, %10u, %10lu}: %s", static_cast<long>(t), difference, pid, threadId,
                                message);
         else
@@ -185,42 +321,20 @@ void LogMsgWriter::writeMessage(int level, uint32_t outputs, const char* format,
         line = message;
     }
     if ((outputs & kOutputSystemDebug) != 0)
-        sendToSystemLog(line.c_str());
+        zv::systemDebugOutput(line.c_str());
     if ((outputs & kOutputStandardOut) != 0) {
         fputs(line.c_str(), stdout);
         fflush(stdout);
     }
 }
 
-void LogMsgWriter::setOutputToFile(const char*, const char*, uint32_t, bool, bool) {}
-
-void LogMsgWriter::processDebugData(const char*, const char*) {}
-
 void LogMsgWriter::logCurrentConfiguration()
 {
     writeImportantInformation("%s: Process %d connected to logger %s.\n", "logCurrentConfiguration",
                               static_cast<int>(m_pImpl->processId), m_pImpl->loggerName.c_str());
-    const uint32_t mask = getBitmask();
-    std::string bits;
-    for (int bit = 31; bit >= 0; --bit) {
-        if (bits.empty() && (mask & (1u << bit)) == 0)
-            continue;
-        bits += (mask & (1u << bit)) != 0 ? '1' : '0';
-    }
-    std::string grouped;
-    if (bits.size() > 8) {
-        for (size_t i = 0; i < bits.size(); ++i) {
-            const size_t fromRight = bits.size() - i;
-            if (i != 0 && fromRight % 8 == 0)
-                grouped += ' ';
-            grouped += bits[i];
-        }
-    } else {
-        grouped = bits;
-    }
     const uint32_t outputs = getOutputs();
     std::string outputText;
-    auto add = [&outputText](const std::string& text) {
+    const auto add = [&outputText](const std::string& text) {
         if (!outputText.empty())
             outputText += ", ";
         outputText += text;
@@ -229,27 +343,214 @@ void LogMsgWriter::logCurrentConfiguration()
         add("standard out");
     if ((outputs & kOutputSystemDebug) != 0)
         add("system debug output");
-    if ((outputs & kOutputFile) != 0)
+    if ((outputs & kOutputFile) != 0) {
         add("file");
+        if (!m_pImpl->outputFileName.empty())
+            outputText += "(" + zv::replaceMarkupCharacters(m_pImpl->outputFileName) + ")";
+    }
     writeLoggerStatus("%s: output set to %s, bitmask set to %s.\n", "logCurrentConfiguration", outputText.c_str(),
-                      grouped.c_str());
+                      zv::bitMaskToString(getBitmask()).c_str());
 }
 
-std::string LogMsgWriter::resolveLogFileName(const std::string&, const std::string& name, uint32_t)
+void LogMsgWriter::processDebugData(const char* writerName, const char* debugFlagsFileName)
 {
-    return name;
+    const std::string directory = logDirectory();
+    const std::string path =
+        zv::sprintf("%s/%s", directory.c_str(), debugFlagsFileName != nullptr ? debugFlagsFileName : "");
+    CDebugFileParser parser(writerName);
+    const zv::TXmlFileResult result = zv::parseXmlFile(parser, path);
+    if (result == zv::TXmlFileResult::NotFound) {
+        writeWarning("%s: WARNING!!! Debug file %s not found.\n", "processDebugData", path.c_str());
+        return;
+    }
+    if (result == zv::TXmlFileResult::XmlError)
+        writeLoggerStatus("%s: ERROR!!! XML error: %d(%s).\n", "processDebugData",
+                          static_cast<int>(parser.getErrorCode()), parser.getErrorString());
+
+    if (m_pImpl->maintainFileList) {
+        std::vector<std::string> names;
+        for (const std::string& name : parser.getZvlogFileNames())
+            names.push_back(resolveLogFileName(directory, name, kFileFormatZvlog));
+        writeLogFileList(directory, names, true);
+    }
+
+    setBitmask(parser.getFlags());
+    m_outputs.store(parser.getOutputMask(), std::memory_order_relaxed);
+    m_timestampFormat = parser.getTimestampFormat();
+    if ((parser.getOutputMask() & kOutputFile) == 0) {
+        m_fileFormat = parser.getFileFormat();
+        return;
+    }
+    const std::string fileName = parser.getOutputFile().empty()
+                                     ? std::string("defaultLog") + extensionOf(parser.getFileFormat())
+                                     : resolveLogFileName(directory, parser.getOutputFile(), parser.getFileFormat());
+    setOutputToFile(fileName.c_str(), parser.getStylesheet().c_str(), parser.getFileFormat(), parser.isClearFile(),
+                    parser.isBackupPreviousFile());
 }
 
-void LogMsgWriter::writeLogFileList(const std::string&, const std::vector<std::string>&, bool) const {}
-
-std::string LogMsgWriter::backupLogFile(bool) const
+std::string LogMsgWriter::resolveLogFileName(const std::string& logDirectory, const std::string& name,
+                                             uint32_t fileFormat)
 {
-    return {};
+    std::string resolved = name;
+    static const std::string kPlaceholder = "STDLOGDIR";
+    if (const size_t pos = resolved.find(kPlaceholder); pos != std::string::npos)
+        resolved.replace(pos, kPlaceholder.size(), logDirectory);
+    const std::string extension = extensionOf(fileFormat);
+    if (resolved.size() < extension.size() ||
+        resolved.compare(resolved.size() - extension.size(), extension.size(), extension) != 0)
+        resolved += extension;
+    std::replace(resolved.begin(), resolved.end(), '\\', '/');
+    return resolved;
+}
+
+void LogMsgWriter::writeLogFileList(const std::string& logDirectory, const std::vector<std::string>& names,
+                                    bool onlyExisting) const
+{
+    const std::string listPath = logDirectory + "/" + kLogFileListName;
+    std::scoped_lock lock(m_pImpl->writeMutex);
+    std::vector<std::string> baseNames;
+    baseNames.reserve(names.size());
+    for (const std::string& name : names)
+        baseNames.push_back(baseName(name));
+    std::sort(baseNames.begin(), baseNames.end());
+    baseNames.erase(std::unique(baseNames.begin(), baseNames.end()), baseNames.end());
+
+    std::string content = "<logfiles>\n";
+    for (const std::string& name : baseNames) {
+        // A reader of the list takes each name as a file of the log directory.
+        if (!onlyExisting || isReadableFile(logDirectory + "/" + name))
+            content += zv::sprintf("  <logfile name=\"%s\" />\n", zv::escapeXmlText(name).c_str());
+    }
+    content += "</logfiles>";
+    replaceFileContent(listPath, content);
+}
+
+std::string LogMsgWriter::backupLogFile(bool clearing) const
+{
+    const std::string& fileName = m_pImpl->outputFileName;
+    if (!clearing || zv::isLogFileInUseByOtherProcess(fileName))
+        return {};
+    std::string failures;
+    const std::string backupName = fileName + ".bak";
+    if (isReadableFile(backupName) && remove(backupName.c_str()) != 0) {
+        const int error = errno;
+        failures +=
+            zv::sprintf("Failed to delete file '%s'. errno: %s(%d).", backupName.c_str(), strerror(error), error);
+    }
+    struct stat info
+    {
+    };
+    if (stat(fileName.c_str(), &info) == 0 && rename(fileName.c_str(), backupName.c_str()) != 0) {
+        const int error = errno;
+        failures += zv::sprintf("Failed to rename file '%s' to '%s'. errno: %s(%d).", fileName.c_str(),
+                                backupName.c_str(), strerror(error), error);
+    }
+    return failures;
+}
+
+void LogMsgWriter::setOutputToFile(const char* fileName, const char* stylesheet, uint32_t fileFormat, bool clearFile,
+                                   bool backupPreviousFile)
+{
+    if (fileName == nullptr || *fileName == '\0') {
+        writeLoggerStatus("%s: ERROR!!! Invalid fileName(%s).\n", "setOutputToFile",
+                          fileName == nullptr ? "null" : "empty");
+        return;
+    }
+    const std::string name = fileName;
+    bool isInUse = false;
+    if (name != m_pImpl->outputFileName) {
+        isInUse = zv::isLogFileInUseByOtherProcess(name);
+        std::scoped_lock lock(m_pImpl->writeMutex);
+        std::scoped_lock fileLock(m_pImpl->fileMutex);
+        // The old file is finished before the name changes: its closing decision belongs to the old name.
+        m_pImpl->file.reset();
+        m_pImpl->outputFileName = name;
+    }
+    const bool clearing = clearFile && !isInUse;
+    m_fileFormat = fileFormat;
+
+    std::string backupText;
+    if (fileFormat == kFileFormatXml || fileFormat == kFileFormatText) {
+        const bool isXml = fileFormat == kFileFormatXml;
+        std::scoped_lock fileLock(m_pImpl->fileMutex);
+        m_pImpl->file.reset();
+        std::string content;
+        if (clearing || isInUse) {
+            if (backupPreviousFile)
+                backupText = backupLogFile(clearing);
+            auto file = std::make_unique<LogFilePtr>(fopen(name.c_str(), clearing ? "w" : "a"), isXml);
+            file->open(name, nullptr, stylesheet);
+            m_pImpl->file = std::move(file);
+        } else if (readWholeFile(name, content)) {
+            if (isXml) {
+                removeAll(content, zv::makeLogFileHeader(name, stylesheet));
+                removeAll(content, LogFilePtr::kRootEnd);
+            }
+            const std::string rewritten = (isXml ? zv::makeLogFileHeader(name, stylesheet) : std::string()) + content;
+            // A failed rewrite leaves the old file as it was; the new entries are then appended to it.
+            const bool isRewritten = replaceFileContent(name, rewritten);
+            auto file = std::make_unique<LogFilePtr>(fopen(name.c_str(), "a"), isXml);
+            file->open(name, nullptr, stylesheet);
+            m_pImpl->file = std::move(file);
+            (void)isRewritten;
+            const int64_t previous = lastTimestamp(content, m_timestampFormat == kTimestampRelative ? "ts=\"" : "t=\"");
+            if (previous != 0)
+                m_previousFileTimestamp.store(previous);
+        } else {
+            auto file = std::make_unique<LogFilePtr>(fopen(name.c_str(), "a"), isXml);
+            file->open(name, nullptr, stylesheet);
+            m_pImpl->file = std::move(file);
+        }
+    } else {
+        const std::string directory = logDirectory();
+        if (!isInUse) {
+            std::scoped_lock lock(m_pImpl->writeMutex);
+            const std::string listPath = directory + "/" + kLogFileListName;
+            CLogFileListParser parser;
+            const zv::TXmlFileResult result = zv::parseXmlFile(parser, listPath);
+            if (result == zv::TXmlFileResult::NotFound)
+                writeWarning("%s: WARNING!!! log file list(%s) not found.\n", "setOutputToFile", listPath.c_str());
+            else if (result == zv::TXmlFileResult::XmlError)
+                writeLoggerStatus("%s: ERROR!!! XML error: %d(%s).\n", "setOutputToFile",
+                                  static_cast<int>(parser.getErrorCode()), parser.getErrorString());
+            std::vector<std::string> names = parser.getNames();
+            const std::string own = baseName(resolveLogFileName(directory, name, fileFormat));
+            if (std::find(names.begin(), names.end(), own) == names.end())
+                names.push_back(own);
+            writeLogFileList(directory, names, false);
+        }
+        std::scoped_lock fileLock(m_pImpl->fileMutex);
+        if (backupPreviousFile)
+            backupText = backupLogFile(clearing);
+        m_pImpl->file = std::make_unique<CFilePtr>(fopen(name.c_str(), clearing ? "w" : "a"));
+    }
+    if (!backupText.empty())
+        writeLoggerStatus("%s", backupText.c_str());
+
+    bool isOpen = false;
+    {
+        std::scoped_lock fileLock(m_pImpl->fileMutex);
+        isOpen = m_pImpl->file && m_pImpl->file->isOpen();
+    }
+    if (isOpen) {
+        m_outputs.fetch_or(kOutputFile, std::memory_order_relaxed);
+    } else {
+        m_outputs.fetch_and(~kOutputFile, std::memory_order_relaxed);
+        writeLoggerStatus("%s: ERROR!!! Can't create file '%s'. Stopping file output\n", "setOutputToFile",
+                          name.c_str());
+    }
 }
 
 namespace zv {
-bool isDebugWriterConfigured(const char*, const char*)
+
+bool isDebugWriterConfigured(const char* writerName, const char* debugFlagsFileName)
 {
-    return false;
+    if (writerName == nullptr || debugFlagsFileName == nullptr)
+        return false;
+    CDebugFileParser parser(writerName);
+    const std::string path = sprintf("%s/%s", logDirectory().c_str(), debugFlagsFileName);
+    parseXmlFile(parser, path);
+    return parser.isFound();
 }
+
 } // namespace zv

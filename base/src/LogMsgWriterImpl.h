@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/FormatBuffer.h"
+#include "base/LogFilePtr.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +12,12 @@
 struct LogMsgWriterImpl
 {
     // Lock order: writeMutex, then fileMutex, then the flock on the log file.
-    // Held for the whole of each message and while the log-file list is rewritten; guards formatBuffer.
+    // Guards formatBuffer; held for the whole of each message and while the log-file list is rewritten. Recursive
+    // because setting file output rewrites the list under it.
     std::recursive_mutex writeMutex;
+    // Guards file: opening against writing.
+    std::mutex fileMutex;
+    std::unique_ptr<CFilePtr> file;
     std::string outputFileName;
     std::string loggerName;
     zv::FormatBuffer formatBuffer;
