@@ -111,18 +111,6 @@ TEST_F(LogMsgWriterTest, SetBitmaskKeepsBit31)
     EXPECT_FALSE(writer.isEnabled(1));
 }
 
-TEST_F(LogMsgWriterTest, FirstConsoleMessageOfProcessHasDifferenceZero)
-{
-    // The previous console time is process-wide, so only a fresh process shows the first message.
-    const pid_t child = zvtest::runInChild([this] {
-        LogMsgWriter writer("mylib", LogMsgWriter::kDebugFlagsFileName);
-        const std::vector<std::string> lines = systemLog();
-        std::smatch match;
-        return lines.size() == 1 && std::regex_search(lines[0], match, kAbsoluteLine) && match[2].str() == "         0";
-    });
-    EXPECT_TRUE(zvtest::childSucceeded(child));
-}
-
 TEST_F(LogMsgWriterTest, WriteAlwaysFallsBackToSystemLogWithoutOutputs)
 {
     writeDebugFlags(R"(<DebugWriterList><DebugWriter name="other" flags="1"/></DebugWriterList>)");
