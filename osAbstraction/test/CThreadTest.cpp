@@ -277,7 +277,6 @@ struct PollingWorker
     CThread* pThread = nullptr;
     std::atomic<bool> started{false};
     std::atomic<bool> escape{false}; // lets the test end a worker that the code under test failed to stop
-    std::atomic<int> rounds{0};
 };
 
 void* pollUntilStopped(void* pArgument)
@@ -285,7 +284,6 @@ void* pollUntilStopped(void* pArgument)
     auto* pWorker = static_cast<PollingWorker*>(pArgument);
     pWorker->started = true;
     while (pWorker->pThread->isRunning() && !pWorker->escape) {
-        ++pWorker->rounds;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return nullptr;
