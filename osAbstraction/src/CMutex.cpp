@@ -1,6 +1,7 @@
 #include "osAbstraction/CMutex.h"
 
 #include "CMutexImpl.h"
+#include "base/textHelpers.h"
 #include "osAbstraction/lockDirectory.h"
 #include "osAbstraction/systemDebugOutput.h"
 
@@ -32,7 +33,6 @@ constexpr mode_t kGuardSemaphoreMode = 0777;
 constexpr int64_t kGuardWaitTimeoutMs = 10000;
 constexpr char kLockFileSuffix[] = "_l";
 constexpr char kMutexFileReplacement = '-';
-constexpr char kInvalidFileNameCharacters[] = "<>:\"/\\|?*";
 
 // The cross-process creation guard, held from construction to destruction.
 class CCreationGuard
@@ -326,11 +326,7 @@ bool CMutexImpl::unlock()
 std::string CMutexImpl::lockFileNameOf(const char* name)
 {
     std::string fileName(name);
-    for (char& c : fileName) {
-        if (std::strchr(kInvalidFileNameCharacters, c) != nullptr) {
-            c = kMutexFileReplacement;
-        }
-    }
+    replaceInvalidFileNameCharacters(fileName, kMutexFileReplacement);
     return fileName;
 }
 

@@ -1,8 +1,9 @@
 #include "osAbstraction/dataDirectories.h"
 
+#include "base/environmentHelpers.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -60,12 +61,7 @@ Roots currentRoots()
 // Set and not empty.
 bool readVariable(const char* name, std::string& value)
 {
-    const char* pValue = std::getenv(name);
-    if (pValue == nullptr || *pValue == '\0') {
-        return false;
-    }
-    value = pValue;
-    return true;
+    return GetEnvironmentVariable(name, &value) != 0 && !value.empty();
 }
 
 bool isReadable(const std::string& path)
@@ -260,11 +256,10 @@ std::string findInstalledLibrary(const std::string& prefix, const std::string& n
     const std::string architecture = uname(&system) == 0 ? system.machine : "";
     const std::string suffix = prefix + architecture + "/lib" + name;
     for (const char* variable : {kSourceDirectoryVariable, kInstallDirectoryVariable}) {
-        const char* pDirectory = std::getenv(variable);
-        if (pDirectory == nullptr) {
+        std::string directory;
+        if (GetEnvironmentVariable(variable, &directory) == 0) {
             continue;
         }
-        const std::string directory(pDirectory);
         const std::string candidate = directory + suffix;
         if (isReadable(candidate + kLibraryProbeExtension)) {
             return candidate;

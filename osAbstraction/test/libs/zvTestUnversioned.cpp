@@ -1,0 +1,7 @@
+// Loaded by the dynamic-library tests: a library without a version function.
+extern "C" int zvTestUnversionedAnswer();
+
+extern "C" int zvTestUnversionedAnswer()
+{
+    return 7;
+}
