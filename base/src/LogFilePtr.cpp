@@ -52,6 +52,22 @@ int openLockFileOf(const std::string& logFilePath)
     return zv::openLockFile(directory + "/" + zv::logFileLockName(logFilePath));
 }
 
+// The log file is open for writing only; its end is read through a descriptor of its own.
+bool endsWithRootEnd(const std::string& path, off_t size)
+{
+    const auto endLength = static_cast<off_t>(std::strlen(LogFilePtr::kRootEnd));
+    if (size < endLength)
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char tail[64] = {};
+    const bool isEnd = pread(fd, tail, static_cast<size_t>(endLength), size - endLength) == endLength &&
+                       std::memcmp(tail, LogFilePtr::kRootEnd, static_cast<size_t>(endLength)) == 0;
+    close(fd);
+    return isEnd;
+}
+
 } // namespace
 
 CFilePtr::~CFilePtr()
@@ -107,16 +123,9 @@ void LogFilePtr::open(const std::string& name, const char* initialText, const ch
     {
     };
     const off_t size = fstat(fileno(m_pFile), &info) == 0 ? info.st_size : 0;
-    if (m_isXml && isOnlyUser && size > 0) {
-        const off_t endLength = static_cast<off_t>(std::strlen(kRootEnd));
-        if (size >= endLength) {
-            char tail[64] = {};
-            if (pread(fileno(m_pFile), tail, static_cast<size_t>(endLength), size - endLength) == endLength &&
-                std::memcmp(tail, kRootEnd, static_cast<size_t>(endLength)) == 0 &&
-                ftruncate(fileno(m_pFile), size - endLength) == 0) {
-                fseek(m_pFile, 0, SEEK_END);
-            }
-        }
+    if (m_isXml && isOnlyUser && size > 0 && endsWithRootEnd(name, size)) {
+        if (ftruncate(fileno(m_pFile), size - static_cast<off_t>(std::strlen(kRootEnd))) == 0)
+            fseek(m_pFile, 0, SEEK_END);
     }
     writeHeaderLocked(name, initialText, stylesheet, m_isXml && size == 0);
     while (flock(m_lockFd, LOCK_SH) != 0 && errno == EINTR) {

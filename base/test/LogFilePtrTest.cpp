@@ -1,0 +1,242 @@
+#include "base/LogFilePtr.h"
+
+#include "base/CExpatImpl.h"
+#include "base/LogMsgWriter.h"
+#include "loggerTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using zvtest::countOf;
+using zvtest::readFile;
+using zvtest::writeFile;
+
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>";
+constexpr const char* kRootEnd = "</Vexlor_riruvurLogFile>";
+
+bool parsesWithExpat(const std::string& text)
+{
+    CExpatImpl parser;
+    return parser.create() && parser.parse(text.c_str(), static_cast<int>(text.size()), true) != 0;
+}
+
+// One header and one closing element at the very end, and expat accepts the document.
+void expectWellFormedLog(const std::string& content)
+{
+    EXPECT_EQ(countOf(content, kDeclaration), 1u) << content;
+    EXPECT_EQ(countOf(content, "<Vexlor_riruvurLogFile name="), 1u) << content;
+    EXPECT_EQ(countOf(content, kRootEnd), 1u) << content;
+    EXPECT_TRUE(content.size() >= std::strlen(kRootEnd) &&
+                content.compare(content.size() - std::strlen(kRootEnd), std::string::npos, kRootEnd) == 0)
+        << content;
+    EXPECT_TRUE(parsesWithExpat(content)) << content;
+}
+
+class LogFilePtrTest : public zvtest::LoggerTestEnvironment
+{
+protected:
+    void configureWriter(const char* name, const std::string& attributes)
+    {
+        writeDebugFlags(std::string("<DebugWriterList><DebugWriter name=\"") + name +
+                        "\" flags=\"111111\" outputmask=\"100\" " + attributes + "/></DebugWriterList>");
+    }
+};
+
+TEST_F(LogFilePtrTest, TwoProcessesShareOneXmlFile)
+{
+    configureWriter("shared", R"(outputfile="STDLOGDIR/shared")");
+    const std::string path = logPath("shared.xml");
+    // Even rounds: both close at the same time. Odd rounds: the second opens while the first closes.
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        const bool isOpenDuringClose = round % 2 == 1;
+        zvtest::ProcessSignal firstReady, secondStart, secondReady, firstGo, secondGo;
+        const pid_t first = zvtest::runInChild([&] {
+            LogMsgWriter writer("shared", LogMsgWriter::kDebugFlagsFileName);
+            writer.writeError("%s: one\n", "first");
+            firstReady.notify();
+            if (!firstGo.wait())
+                return false;
+            writer.writeError("%s: two\n", "first");
+            return true;
+        });
+        const pid_t second = zvtest::runInChild([&] {
+            if (!secondStart.wait())
+                return false;
+            LogMsgWriter writer("shared", LogMsgWriter::kDebugFlagsFileName);
+            writer.writeError("%s: one\n", "second");
+            secondReady.notify();
+            if (!secondGo.wait())
+                return false;
+            writer.writeError("%s: two\n", "second");
+            return true;
+        });
+        ASSERT_TRUE(firstReady.wait());
+        if (isOpenDuringClose) {
+            firstGo.notify();
+            secondStart.notify();
+            ASSERT_TRUE(secondReady.wait());
+            secondGo.notify();
+        } else {
+            secondStart.notify();
+            ASSERT_TRUE(secondReady.wait());
+            firstGo.notify();
+            secondGo.notify();
+        }
+        ASSERT_TRUE(zvtest::childSucceeded(first));
+        ASSERT_TRUE(zvtest::childSucceeded(second));
+
+        const std::string content = readFile(path);
+        expectWellFormedLog(content);
+        EXPECT_NE(content.find("msg=\"second: two\""), std::string::npos);
+        if (!isOpenDuringClose) {
+            // The second process found the file in use: no clearing, no backup.
+            EXPECT_NE(content.find("msg=\"first: one\""), std::string::npos);
+            EXPECT_NE(content.find("msg=\"first: two\""), std::string::npos);
+        }
+    }
+}
+
+TEST_F(LogFilePtrTest, ContinuingXmlLogKeepsOldEntries)
+{
+    configureWriter("cont", R"(outputfile="STDLOGDIR/cont" clearFile="0" timestampFormat="relative_ms")");
+    const std::string path = logPath("cont.xml");
+    {
+        LogMsgWriter writer("cont", LogMsgWriter::kDebugFlagsFileName);
+        writer.writeError("%s: old entry\n", "f");
+    }
+    const std::string oldContent = readFile(path);
+    expectWellFormedLog(oldContent);
+    // A reader of the old file keeps seeing all of it: the file is replaced whole, never truncated in place.
+    FILE* pOld = fopen(path.c_str(), "r");
+    ASSERT_NE(pOld, nullptr);
+    {
+        LogMsgWriter writer("cont", LogMsgWriter::kDebugFlagsFileName);
+        writer.writeError("%s: new entry\n", "f");
+    }
+    std::string seenByOldReader;
+    char buffer[4096];
+    for (size_t n = 0; (n = fread(buffer, 1, sizeof(buffer), pOld)) > 0;)
+        seenByOldReader.append(buffer, n);
+    fclose(pOld);
+    EXPECT_EQ(seenByOldReader, oldContent);
+
+    const std::string content = readFile(path);
+    expectWellFormedLog(content);
+    const size_t oldPos = content.find("msg=\"f: old entry\"");
+    const size_t newPos = content.find("msg=\"f: new entry\"");
+    ASSERT_NE(oldPos, std::string::npos);
+    ASSERT_NE(newPos, std::string::npos);
+    EXPECT_LT(oldPos, newPos);
+    for (const auto& entry : std::filesystem::directory_iterator(m_logDirectory))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(LogFilePtrTest, ContinuingTextLogAppendsBehindOldLines)
+{
+    configureWriter("cont", R"(outputfile="STDLOGDIR/cont" clearFile="0" fileFormat="text")");
+    const std::string path = logPath("cont.txt");
+    writeFile(path, "old line 1\nold line 2\n");
+    {
+        LogMsgWriter writer("cont", LogMsgWriter::kDebugFlagsFileName);
+        writer.writeError("%s: new\n", "f");
+    }
+    const std::string content = readFile(path);
+    EXPECT_EQ(content.rfind("old line 1\nold line 2\nts=\"", 0), 0u) << content;
+    EXPECT_NE(content.find("\":f: new\n"), std::string::npos) << content;
+}
+
+TEST_F(LogFilePtrTest, ClearingMovesOldFileToBackup)
+{
+    configureWriter("bak", R"(outputfile="STDLOGDIR/bak")");
+    const std::string path = logPath("bak.xml");
+    writeFile(path, "previous run");
+    writeFile(path + ".bak", "older run");
+    {
+        LogMsgWriter writer("bak", LogMsgWriter::kDebugFlagsFileName);
+    }
+    EXPECT_EQ(readFile(path + ".bak"), "previous run");
+    expectWellFormedLog(readFile(path));
+}
+
+TEST_F(LogFilePtrTest, ClearingWithoutBackupDropsOldFile)
+{
+    configureWriter("bak", R"(outputfile="STDLOGDIR/bak" backupPreviousFile="0")");
+    const std::string path = logPath("bak.xml");
+    writeFile(path, "previous run");
+    {
+        LogMsgWriter writer("bak", LogMsgWriter::kDebugFlagsFileName);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak"));
+    const std::string content = readFile(path);
+    EXPECT_EQ(content.find("previous run"), std::string::npos);
+    expectWellFormedLog(content);
+}
+
+TEST_F(LogFilePtrTest, RootNameWithMarkupStaysWellFormed)
+{
+    configureWriter("odd", R"(outputfile="STDLOGDIR/a&amp;b&quot;c")");
+    {
+        LogMsgWriter writer("odd", LogMsgWriter::kDebugFlagsFileName);
+    }
+    expectWellFormedLog(readFile(logPath("a&b\"c.xml")));
+}
+
+TEST_F(LogFilePtrTest, SoleUserReopeningRemovesClosingElement)
+{
+    // A process that chose to append while another one was closing finds the closing element at the end.
+    const std::string path = logPath("reopen.xml");
+    writeFile(path, zv::makeLogFileHeader(path, "none") + "<logmsg msg=\"old\" />\n" + kRootEnd);
+    {
+        LogFilePtr file(fopen(path.c_str(), "a"), true);
+        file.open(path, nullptr, "none");
+        fputs("<logmsg msg=\"new\" />\n", file.get());
+    }
+    const std::string content = readFile(path);
+    expectWellFormedLog(content);
+    EXPECT_LT(content.find("old"), content.find("new"));
+}
+
+TEST_F(LogFilePtrTest, LastOfSeveralUsersWritesClosingElement)
+{
+    const std::string path = logPath("users.xml");
+    auto first = std::make_unique<LogFilePtr>(fopen(path.c_str(), "w"), true);
+    first->open(path, nullptr, "none");
+    EXPECT_TRUE(zv::isLogFileInUseByOtherProcess(path));
+    auto second = std::make_unique<LogFilePtr>(fopen(path.c_str(), "a"), true);
+    second->open(path, nullptr, "none");
+    first.reset();
+    EXPECT_EQ(countOf(readFile(path), kRootEnd), 0u);
+    EXPECT_TRUE(zv::isLogFileInUseByOtherProcess(path));
+    second.reset();
+    EXPECT_FALSE(zv::isLogFileInUseByOtherProcess(path));
+    expectWellFormedLog(readFile(path));
+}
+
+TEST_F(LogFilePtrTest, LogFileListHoldsSortedUniqueBaseNames)
+{
+    LogMsgWriter writer("list", LogMsgWriter::kDebugFlagsFileName);
+    writer.writeLogFileList(m_logDirectory, {"/x/b.zvlog", "/y/a.zvlog", "c\\b.zvlog", "a.zvlog"}, false);
+    EXPECT_EQ(readFile(logPath("files.zvloglist")),
+              "<logfiles>\n  <logfile name=\"a.zvlog\" />\n  <logfile name=\"b.zvlog\" />\n</logfiles>");
+}
+
+TEST_F(LogFilePtrTest, ZvlogWriterJoinsListWithExistingFilesOfOthers)
+{
+    writeFile(logPath("a.zvlog"), "");
+    writeDebugFlags(R"(<DebugWriterList>)"
+                    R"(<DebugWriter name="other" fileFormat="zvlog" outputfile="STDLOGDIR/a"/>)"
+                    R"(<DebugWriter name="gone" fileFormat="zvlog" outputfile="STDLOGDIR/c"/>)"
+                    R"(<DebugWriter name="mine" flags="1" outputmask="100" fileFormat="zvlog" )"
+                    R"(outputfile="STDLOGDIR/b"/></DebugWriterList>)");
+    LogMsgWriter writer("mine", LogMsgWriter::kDebugFlagsFileName);
+    EXPECT_EQ(writer.getOutputFileName(), logPath("b.zvlog"));
+    EXPECT_EQ(readFile(logPath("files.zvloglist")),
+              "<logfiles>\n  <logfile name=\"a.zvlog\" />\n  <logfile name=\"b.zvlog\" />\n</logfiles>");
+}
+
+} // namespace
