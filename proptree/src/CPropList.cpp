@@ -180,7 +180,10 @@ HOBJ CPropList::registerComponent(CComponent* pComponent, uint16_t index)
 void CPropList::addNameToDerived(CPropList* pList, const std::string& name, uint16_t index)
 {
     for (CPropList* pDerived = pList->m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
-        pDerived->m_nameIndex.emplace(name, index);
+        // A list that kept its own component at the index does not get the name: it would find the wrong one.
+        const CComponent* pShown = index < pDerived->m_entries.size() ? pDerived->componentAt(index) : nullptr;
+        if (pShown && pShown->name() == name)
+            pDerived->m_nameIndex.emplace(name, index);
         addNameToDerived(pDerived, name, index);
     }
 }
@@ -227,12 +230,14 @@ void CPropList::repairDependencyTree(CPropList* pList, const std::shared_ptr<CCo
 
 void CPropList::removeFromDerived(CPropList* pList, uint16_t index)
 {
-    for (CPropList* pDerived = pList->m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
-        removeFromDerived(pDerived, index);
-        // A derived list without a component at the index has nothing to remove there.
-        if (index < pDerived->m_entries.size() && pDerived->componentAt(index))
-            pDerived->removeEntry(index);
-    }
+    // pList's derived lists, then the older lists of its chain, then pList itself.
+    if (!pList)
+        return;
+    removeFromDerived(pList->m_pMostRecentDerived, index);
+    removeFromDerived(pList->m_pNextDerived, index);
+    // A derived list without a component at the index has nothing to remove there.
+    if (index < pList->m_entries.size() && pList->componentAt(index))
+        pList->removeEntry(index);
 }
 
 void CPropList::removeComponent(uint16_t index)
@@ -244,7 +249,7 @@ void CPropList::removeComponent(uint16_t index)
     }
     if (index >= m_entries.size() || !componentAt(index))
         throwComponentIDInvalid();
-    removeFromDerived(this, index);
+    removeFromDerived(m_pMostRecentDerived, index);
     removeEntry(index);
 }
 
@@ -378,13 +383,15 @@ size_t CPropList::countElements(uint32_t requiredFlags, uint32_t forbiddenFlags,
 void CPropList::callChangeHandlerInDerived(CPropList* pList, CMethod& handler, HOBJ handlerHandle, uint16_t index,
                                            int& result)
 {
-    for (CPropList* pDerived = pList->m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
-        callChangeHandlerInDerived(pDerived, handler, handlerHandle, index, result);
-        ParamRecord record = makeHandleRecord(makeHandle(pDerived->m_listID, index));
-        int64_t callResult = 0;
-        handler.call(handlerHandle, &record, 1, &callResult);
-        result = static_cast<int>(callResult);
-    }
+    // pList's derived lists, then the older lists of its chain, then pList itself: the oldest list first.
+    if (!pList)
+        return;
+    callChangeHandlerInDerived(pList->m_pMostRecentDerived, handler, handlerHandle, index, result);
+    callChangeHandlerInDerived(pList->m_pNextDerived, handler, handlerHandle, index, result);
+    ParamRecord record = makeHandleRecord(makeHandle(pList->m_listID, index));
+    int64_t callResult = 0;
+    handler.call(handlerHandle, &record, 1, &callResult);
+    result = static_cast<int>(callResult);
 }
 
 int CPropList::callChangeHandler(uint16_t index)
@@ -400,8 +407,7 @@ int CPropList::callChangeHandler(uint16_t index)
     int64_t callResult = 0;
     pHandler->call(handlerHandle, &record, 1, &callResult);
     int result = static_cast<int>(callResult);
-    // Oldest derived list first: a chain is walked from its head, so the walk recurses before it calls.
-    callChangeHandlerInDerived(this, *pHandler, handlerHandle, index, result);
+    callChangeHandlerInDerived(m_pMostRecentDerived, *pHandler, handlerHandle, index, result);
     return result;
 }
 
@@ -501,15 +507,24 @@ CComponent* CPropList::writableProperty(uint16_t index, const CAccessToken& toke
     return pOwnCopy;
 }
 
+void CPropList::notifyDerivedChain(CPropList* pList, uint16_t index, bool force)
+{
+    if (!pList)
+        return;
+    // A list with its own copy no longer sees the change, nor do the lists derived from it; the older lists of
+    // its chain still may.
+    if (!force && showsComponentOwnedBy(*pList, index)) {
+        notifyDerivedChain(pList->m_pNextDerived, index, force);
+        return;
+    }
+    notifyDerivedChain(pList->m_pMostRecentDerived, index, force);
+    notifyDerivedChain(pList->m_pNextDerived, index, force);
+    pList->notifyChange(1, 1);
+}
+
 void CPropList::notifyDerived(uint16_t index, bool force)
 {
-    for (CPropList* pDerived = m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
-        // A list with its own copy no longer sees the change, nor do the lists derived from it.
-        if (!force && showsComponentOwnedBy(*pDerived, index))
-            continue;
-        pDerived->notifyDerived(index, force);
-        pDerived->notifyChange(1, 1);
-    }
+    notifyDerivedChain(m_pMostRecentDerived, index, force);
 }
 
 } // namespace zv

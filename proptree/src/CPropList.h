@@ -132,9 +132,11 @@ private:
                                      uint16_t index);
     // Enters name at index into the name index of every list derived from pList, transitively.
     static void addNameToDerived(CPropList* pList, const std::string& name, uint16_t index);
+    // Visit pList, its derived lists and the older lists of its chain; each may be null.
     static void removeFromDerived(CPropList* pList, uint16_t index);
-    void callChangeHandlerInDerived(CPropList* pList, CMethod& handler, HOBJ handlerHandle, uint16_t index,
-                                    int& result);
+    static void notifyDerivedChain(CPropList* pList, uint16_t index, bool force);
+    static void callChangeHandlerInDerived(CPropList* pList, CMethod& handler, HOBJ handlerHandle, uint16_t index,
+                                           int& result);
     // Index for registration, or throws; grows the entries for explicit indexes.
     uint16_t chooseSlot(const CComponent& component, uint16_t index);
     HOBJ throwComponentIDInvalid() const;
