@@ -9,18 +9,18 @@ using namespace falcrum;
 namespace {
 
 // 0.299 c0 + 0.587 c1 + 0.114 c2, samples in memory order.
-inline double luma(double c0, double c1, double c2)
+FALCRUM_INLINE double luma(double c0, double c1, double c2)
 {
     return std::fma(c2, 0.114, std::fma(c0, 0.299, c1 * 0.587));
 }
 
-inline int lumaByte(double y)
+FALCRUM_INLINE int lumaByte(double y)
 {
     return limitTo255(static_cast<int>(y));
 }
 
 // Writes R, G, B of one pixel; u and v are already centred on 0.
-inline void yuvToRgb(double y, double u, double v, Ipp8u* d)
+FALCRUM_INLINE void yuvToRgb(double y, double u, double v, Ipp8u* d)
 {
     d[0] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(1.14, v, y))));
     d[1] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(-0.581, v, std::fma(-0.394, u, y)))));

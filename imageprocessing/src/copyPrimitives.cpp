@@ -127,14 +127,14 @@ Swap3Row pickSwap3(const int* order)
 }
 
 // 4-byte pixels as little-endian words: byte k of the result is byte shift[k] / 8 of the source.
-inline std::uint32_t loadWord(const Ipp8u* p)
+FALCRUM_INLINE std::uint32_t loadWord(const Ipp8u* p)
 {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void storeWord(Ipp8u* p, std::uint32_t v)
+FALCRUM_INLINE void storeWord(Ipp8u* p, std::uint32_t v)
 {
     std::memcpy(p, &v, sizeof v);
 }

@@ -9,13 +9,17 @@
 #include <initializer_list>
 #include <type_traits>
 
-// Row kernels carry this: the loader picks the Haswell (AVX2 + FMA) clone where the processor has it.
+// Row kernels carry this: the loader picks the x86-64-v3 (AVX2 + FMA) clone where the processor has it.
 // Both clones compute the same IEEE double operations, so their results are bit-identical.
 #if defined(__x86_64__) && !defined(FALCRUM_NO_CLONES)
-#define FALCRUM_KERNEL __attribute__((target_clones("arch=haswell", "default")))
+#define FALCRUM_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define FALCRUM_KERNEL
 #endif
+
+// Helpers called from row kernels: without forced inlining GCC keeps them out of line in the
+// x86-64-v3 clone (different target), which defeats the vectoriser.
+#define FALCRUM_INLINE inline __attribute__((always_inline))
 
 namespace falcrum {
 
@@ -90,12 +94,12 @@ template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction)
     }
 }
 
-inline int clampToByte(int v)
+FALCRUM_INLINE int clampToByte(int v)
 {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-inline int limitTo255(int v)
+FALCRUM_INLINE int limitTo255(int v)
 {
     return v > 255 ? 255 : v;
 }

@@ -1,0 +1,580 @@
+// libfalcrum primitives side by side with OpenCV and libyuv on full-HD and 12-megapixel images,
+// on one thread and on all cores. Ends with a table of our time over theirs.
+#include "falcrum/falcrum.h"
+
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+#include <omp.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Images of one size, made on first use and filled with noise.
+class CFrame
+{
+public:
+    CFrame(int width, int height) : m_width(width), m_height(height) {}
+
+    cv::Mat& mat(const std::string& key, int type, int widthDivisor = 1)
+    {
+        auto it = m_mats.find(key);
+        if (it == m_mats.end()) {
+            cv::Mat m(m_height, m_width / widthDivisor, type);
+            cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(CV_MAT_DEPTH(type) == CV_16U ? 65535 : 255));
+            it = m_mats.emplace(key, m).first;
+        }
+        return it->second;
+    }
+    IppiSize roi() const { return {m_width, m_height}; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+    std::map<std::string, cv::Mat> m_mats;
+};
+
+int step(const cv::Mat& m)
+{
+    return static_cast<int>(m.step);
+}
+
+template <class T = Ipp8u> T* ptr(cv::Mat& m)
+{
+    return m.ptr<T>();
+}
+
+using Work = std::function<void(CFrame&)>;
+
+struct Comparison
+{
+    const char* primitive;
+    Work falcrum;
+    Work opencv;
+    Work libyuv; // empty where libyuv has no counterpart
+};
+
+// The 8-bit planes of planar RGB, RGBA and YUV 4:2:2 in a frame.
+struct Planes
+{
+    cv::Mat p[4];
+};
+
+Planes rgbPlanes(CFrame& f, const char* tag, int count)
+{
+    Planes planes;
+    for (int k = 0; k < count; ++k) {
+        planes.p[k] = f.mat(std::string(tag) + std::to_string(k), CV_8UC1);
+    }
+    return planes;
+}
+
+Planes yuvPlanes(CFrame& f, const char* tag)
+{
+    Planes planes;
+    planes.p[0] = f.mat(std::string(tag) + "Y", CV_8UC1);
+    planes.p[1] = f.mat(std::string(tag) + "U", CV_8UC1, 2);
+    planes.p[2] = f.mat(std::string(tag) + "V", CV_8UC1, 2);
+    return planes;
+}
+
+std::vector<Comparison> comparisons()
+{
+    std::vector<Comparison> c;
+    c.push_back({"Copy_8u_C1R",
+                 [](CFrame& f) {
+                     ippiCopy_8u_C1R(ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), ptr(f.mat("g2", CV_8UC1)),
+                                     step(f.mat("g2", CV_8UC1)), f.roi());
+                 },
+                 [](CFrame& f) { f.mat("g", CV_8UC1).copyTo(f.mat("g2", CV_8UC1)); },
+                 [](CFrame& f) {
+                     libyuv::CopyPlane(ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), ptr(f.mat("g2", CV_8UC1)),
+                                       step(f.mat("g2", CV_8UC1)), f.width(), f.height());
+                 }});
+    c.push_back(
+        {"Copy_8u_C3P3R",
+         [](CFrame& f) {
+             Planes d = rgbPlanes(f, "p", 3);
+             Ipp8u* const dst[3] = {ptr(d.p[0]), ptr(d.p[1]), ptr(d.p[2])};
+             ippiCopy_8u_C3P3R(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), dst, step(d.p[0]), f.roi());
+         },
+         [](CFrame& f) {
+             Planes d = rgbPlanes(f, "p", 3);
+             std::vector<cv::Mat> out = {d.p[0], d.p[1], d.p[2]};
+             cv::split(f.mat("rgb", CV_8UC3), out);
+         },
+         [](CFrame& f) {
+             Planes d = rgbPlanes(f, "p", 3);
+             libyuv::SplitRGBPlane(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), ptr(d.p[0]), step(d.p[0]),
+                                   ptr(d.p[1]), step(d.p[1]), ptr(d.p[2]), step(d.p[2]), f.width(), f.height());
+         }});
+    c.push_back({"Copy_8u_C4P4R",
+                 [](CFrame& f) {
+                     Planes d = rgbPlanes(f, "p", 4);
+                     Ipp8u* const dst[4] = {ptr(d.p[0]), ptr(d.p[1]), ptr(d.p[2]), ptr(d.p[3])};
+                     ippiCopy_8u_C4P4R(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), dst, step(d.p[0]),
+                                       f.roi());
+                 },
+                 [](CFrame& f) {
+                     Planes d = rgbPlanes(f, "p", 4);
+                     std::vector<cv::Mat> out = {d.p[0], d.p[1], d.p[2], d.p[3]};
+                     cv::split(f.mat("rgba", CV_8UC4), out);
+                 },
+                 [](CFrame& f) {
+                     Planes d = rgbPlanes(f, "p", 4);
+                     libyuv::SplitARGBPlane(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), ptr(d.p[0]),
+                                            step(d.p[0]), ptr(d.p[1]), step(d.p[1]), ptr(d.p[2]), step(d.p[2]),
+                                            ptr(d.p[3]), step(d.p[3]), f.width(), f.height());
+                 }});
+    c.push_back({"Copy_16u_C3P3R",
+                 [](CFrame& f) {
+                     cv::Mat& s = f.mat("rgb16", CV_16UC3);
+                     cv::Mat& d0 = f.mat("q0", CV_16UC1);
+                     Ipp16u* const dst[3] = {ptr<Ipp16u>(d0), ptr<Ipp16u>(f.mat("q1", CV_16UC1)),
+                                             ptr<Ipp16u>(f.mat("q2", CV_16UC1))};
+                     ippiCopy_16u_C3P3R(ptr<Ipp16u>(s), step(s), dst, step(d0), f.roi());
+                 },
+                 [](CFrame& f) {
+                     std::vector<cv::Mat> out = {f.mat("q0", CV_16UC1), f.mat("q1", CV_16UC1), f.mat("q2", CV_16UC1)};
+                     cv::split(f.mat("rgb16", CV_16UC3), out);
+                 },
+                 {}});
+    c.push_back(
+        {"Copy_8u_P3C3R",
+         [](CFrame& f) {
+             Planes s = rgbPlanes(f, "p", 3);
+             const Ipp8u* const src[3] = {ptr(s.p[0]), ptr(s.p[1]), ptr(s.p[2])};
+             ippiCopy_8u_P3C3R(src, step(s.p[0]), ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.roi());
+         },
+         [](CFrame& f) {
+             Planes s = rgbPlanes(f, "p", 3);
+             std::vector<cv::Mat> in = {s.p[0], s.p[1], s.p[2]};
+             cv::merge(in, f.mat("rgb", CV_8UC3));
+         },
+         [](CFrame& f) {
+             Planes s = rgbPlanes(f, "p", 3);
+             libyuv::MergeRGBPlane(ptr(s.p[0]), step(s.p[0]), ptr(s.p[1]), step(s.p[1]), ptr(s.p[2]), step(s.p[2]),
+                                   ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.width(), f.height());
+         }});
+    c.push_back({"Copy_8u_P4C4R",
+                 [](CFrame& f) {
+                     Planes s = rgbPlanes(f, "p", 4);
+                     const Ipp8u* const src[4] = {ptr(s.p[0]), ptr(s.p[1]), ptr(s.p[2]), ptr(s.p[3])};
+                     ippiCopy_8u_P4C4R(src, step(s.p[0]), ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)),
+                                       f.roi());
+                 },
+                 [](CFrame& f) {
+                     Planes s = rgbPlanes(f, "p", 4);
+                     std::vector<cv::Mat> in = {s.p[0], s.p[1], s.p[2], s.p[3]};
+                     cv::merge(in, f.mat("rgba", CV_8UC4));
+                 },
+                 [](CFrame& f) {
+                     Planes s = rgbPlanes(f, "p", 4);
+                     libyuv::MergeARGBPlane(ptr(s.p[0]), step(s.p[0]), ptr(s.p[1]), step(s.p[1]), ptr(s.p[2]),
+                                            step(s.p[2]), ptr(s.p[3]), step(s.p[3]), ptr(f.mat("rgba", CV_8UC4)),
+                                            step(f.mat("rgba", CV_8UC4)), f.width(), f.height());
+                 }});
+    c.push_back({"Copy_8u_AC4C3R",
+                 [](CFrame& f) {
+                     ippiCopy_8u_AC4C3R(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)),
+                                        ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.roi());
+                 },
+                 [](CFrame& f) {
+                     const int fromTo[] = {0, 0, 1, 1, 2, 2};
+                     cv::mixChannels(&f.mat("rgba", CV_8UC4), 1, &f.mat("rgb", CV_8UC3), 1, fromTo, 3);
+                 },
+                 [](CFrame& f) {
+                     libyuv::ARGBToRGB24(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)),
+                                         ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.width(),
+                                         f.height());
+                 }});
+    c.push_back({"Copy_8u_C3AC4R",
+                 [](CFrame& f) {
+                     ippiCopy_8u_C3AC4R(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)),
+                                        ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), f.roi());
+                 },
+                 [](CFrame& f) {
+                     const int fromTo[] = {0, 0, 1, 1, 2, 2};
+                     cv::mixChannels(&f.mat("rgb", CV_8UC3), 1, &f.mat("rgba", CV_8UC4), 1, fromTo, 3);
+                 },
+                 {}});
+    c.push_back({"Copy_8u_C1C3R",
+                 [](CFrame& f) {
+                     ippiCopy_8u_C1C3R(ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)),
+                                       ptr(f.mat("rgb", CV_8UC3)) + 1, step(f.mat("rgb", CV_8UC3)), f.roi());
+                 },
+                 [](CFrame& f) {
+                     const int fromTo[] = {0, 1};
+                     cv::mixChannels(&f.mat("g", CV_8UC1), 1, &f.mat("rgb", CV_8UC3), 1, fromTo, 1);
+                 },
+                 {}});
+    c.push_back({"Set_8u_C1R",
+                 [](CFrame& f) { ippiSet_8u_C1R(7, ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.roi()); },
+                 [](CFrame& f) { f.mat("g", CV_8UC1).setTo(cv::Scalar(7)); },
+                 [](CFrame& f) {
+                     libyuv::SetPlane(ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.width(), f.height(), 7);
+                 }});
+    c.push_back({"Set_16u_C1R",
+                 [](CFrame& f) {
+                     ippiSet_16u_C1R(700, ptr<Ipp16u>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)), f.roi());
+                 },
+                 [](CFrame& f) { f.mat("g16", CV_16UC1).setTo(cv::Scalar(700)); },
+                 {}});
+    c.push_back(
+        {"Set_8u_C3CR",
+         [](CFrame& f) { ippiSet_8u_C3CR(7, ptr(f.mat("rgb", CV_8UC3)) + 2, step(f.mat("rgb", CV_8UC3)), f.roi()); },
+         [](CFrame& f) {
+             cv::Mat& constant = f.mat("g7", CV_8UC1);
+             const int fromTo[] = {0, 2};
+             cv::mixChannels(&constant, 1, &f.mat("rgb", CV_8UC3), 1, fromTo, 1);
+         },
+         {}});
+    c.push_back({"SwapChannels_8u_C3IR",
+                 [](CFrame& f) {
+                     const int order[3] = {2, 1, 0};
+                     ippiSwapChannels_8u_C3IR(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.roi(), order);
+                 },
+                 [](CFrame& f) { cv::cvtColor(f.mat("rgb", CV_8UC3), f.mat("rgb", CV_8UC3), cv::COLOR_RGB2BGR); },
+                 [](CFrame& f) {
+                     libyuv::RAWToRGB24(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)),
+                                        ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.width(), f.height());
+                 }});
+    c.push_back(
+        {"SwapChannels_8u_C4IR",
+         [](CFrame& f) {
+             const int order[4] = {2, 1, 0, 3};
+             ippiSwapChannels_8u_C4IR(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), f.roi(), order);
+         },
+         [](CFrame& f) { cv::cvtColor(f.mat("rgba", CV_8UC4), f.mat("rgba", CV_8UC4), cv::COLOR_RGBA2BGRA); },
+         [](CFrame& f) {
+             libyuv::ARGBToABGR(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), ptr(f.mat("rgba", CV_8UC4)),
+                                step(f.mat("rgba", CV_8UC4)), f.width(), f.height());
+         }});
+    c.push_back({"SwapChannels_8u_AC4R",
+                 [](CFrame& f) {
+                     const int order[3] = {2, 1, 0};
+                     ippiSwapChannels_8u_AC4R(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)),
+                                              ptr(f.mat("rgba2", CV_8UC4)), step(f.mat("rgba2", CV_8UC4)), f.roi(),
+                                              order);
+                 },
+                 [](CFrame& f) {
+                     const int fromTo[] = {0, 2, 1, 1, 2, 0};
+                     cv::mixChannels(&f.mat("rgba", CV_8UC4), 1, &f.mat("rgba2", CV_8UC4), 1, fromTo, 3);
+                 },
+                 {}});
+    c.push_back(
+        {"SwapChannels_16u_C3R",
+         [](CFrame& f) {
+             const int order[3] = {2, 1, 0};
+             ippiSwapChannels_16u_C3R(ptr<Ipp16u>(f.mat("rgb16", CV_16UC3)), step(f.mat("rgb16", CV_16UC3)),
+                                      ptr<Ipp16u>(f.mat("rgb16b", CV_16UC3)), step(f.mat("rgb16b", CV_16UC3)), f.roi(),
+                                      order);
+         },
+         [](CFrame& f) { cv::cvtColor(f.mat("rgb16", CV_16UC3), f.mat("rgb16b", CV_16UC3), cv::COLOR_RGB2BGR); },
+         {}});
+    c.push_back({"Convert_8u16u_C1R",
+                 [](CFrame& f) {
+                     ippiConvert_8u16u_C1R(ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)),
+                                           ptr<Ipp16u>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)), f.roi());
+                 },
+                 [](CFrame& f) { f.mat("g", CV_8UC1).convertTo(f.mat("g16", CV_16UC1), CV_16U); },
+                 [](CFrame& f) {
+                     libyuv::Convert8To16Plane(ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)),
+                                               ptr<uint16_t>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)) / 2,
+                                               256, f.width(), f.height());
+                 }});
+    c.push_back({"Convert_16u8u_C1R",
+                 [](CFrame& f) {
+                     ippiConvert_16u8u_C1R(ptr<Ipp16u>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)),
+                                           ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.roi());
+                 },
+                 [](CFrame& f) { f.mat("g16", CV_16UC1).convertTo(f.mat("g", CV_8UC1), CV_8U); },
+                 [](CFrame& f) {
+                     libyuv::Convert16To8Plane(ptr<uint16_t>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)) / 2,
+                                               ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), 16384, f.width(),
+                                               f.height());
+                 }});
+    // OpenCV has no shift of a whole image: the user scales by a power of two instead.
+    c.push_back({"LShiftC_16u_C1IR",
+                 [](CFrame& f) {
+                     ippiLShiftC_16u_C1IR(4, ptr<Ipp16u>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)),
+                                          f.roi());
+                 },
+                 [](CFrame& f) { f.mat("g16", CV_16UC1).convertTo(f.mat("g16", CV_16UC1), CV_16U, 16.0); },
+                 {}});
+    c.push_back({"RShiftC_16u_C1IR",
+                 [](CFrame& f) {
+                     ippiRShiftC_16u_C1IR(4, ptr<Ipp16u>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)),
+                                          f.roi());
+                 },
+                 [](CFrame& f) { f.mat("g16", CV_16UC1).convertTo(f.mat("g16", CV_16UC1), CV_16U, 1.0 / 16.0); },
+                 {}});
+    c.push_back({"Mean_8u_C1R",
+                 [](CFrame& f) {
+                     double mean = 0;
+                     ippiMean_8u_C1R(ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.roi(), &mean);
+                     benchmark::DoNotOptimize(mean);
+                 },
+                 [](CFrame& f) { benchmark::DoNotOptimize(cv::mean(f.mat("g", CV_8UC1))); },
+                 {}});
+    c.push_back({"Mean_16u_C1R",
+                 [](CFrame& f) {
+                     double mean = 0;
+                     ippiMean_16u_C1R(ptr<Ipp16u>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)), f.roi(),
+                                      &mean);
+                     benchmark::DoNotOptimize(mean);
+                 },
+                 [](CFrame& f) { benchmark::DoNotOptimize(cv::mean(f.mat("g16", CV_16UC1))); },
+                 {}});
+    c.push_back({"RGBToGray_8u_C3C1R",
+                 [](CFrame& f) {
+                     ippiRGBToGray_8u_C3C1R(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)),
+                                            ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.roi());
+                 },
+                 [](CFrame& f) { cv::cvtColor(f.mat("rgb", CV_8UC3), f.mat("g", CV_8UC1), cv::COLOR_RGB2GRAY); },
+                 [](CFrame& f) {
+                     libyuv::RAWToJ400(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)),
+                                       ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.width(), f.height());
+                 }});
+    c.push_back({"RGBToGray_8u_AC4C1R",
+                 [](CFrame& f) {
+                     ippiRGBToGray_8u_AC4C1R(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)),
+                                             ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.roi());
+                 },
+                 [](CFrame& f) { cv::cvtColor(f.mat("rgba", CV_8UC4), f.mat("g", CV_8UC1), cv::COLOR_RGBA2GRAY); },
+                 [](CFrame& f) {
+                     libyuv::ARGBToJ400(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)),
+                                        ptr(f.mat("g", CV_8UC1)), step(f.mat("g", CV_8UC1)), f.width(), f.height());
+                 }});
+    c.push_back({"RGBToGray_16u_C3C1R",
+                 [](CFrame& f) {
+                     ippiRGBToGray_16u_C3C1R(ptr<Ipp16u>(f.mat("rgb16", CV_16UC3)), step(f.mat("rgb16", CV_16UC3)),
+                                             ptr<Ipp16u>(f.mat("g16", CV_16UC1)), step(f.mat("g16", CV_16UC1)),
+                                             f.roi());
+                 },
+                 [](CFrame& f) { cv::cvtColor(f.mat("rgb16", CV_16UC3), f.mat("g16", CV_16UC1), cv::COLOR_RGB2GRAY); },
+                 {}});
+    c.push_back({"RGBToYUV_8u_C3R",
+                 [](CFrame& f) {
+                     ippiRGBToYUV_8u_C3R(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)),
+                                         ptr(f.mat("yuv", CV_8UC3)), step(f.mat("yuv", CV_8UC3)), f.roi());
+                 },
+                 [](CFrame& f) { cv::cvtColor(f.mat("rgb", CV_8UC3), f.mat("yuv", CV_8UC3), cv::COLOR_RGB2YUV); },
+                 {}});
+    // OpenCV 4.6 converts to packed 4:2:2 only from it: libyuv is the comparison here.
+    c.push_back(
+        {"RGBToYUV422_8u_C3C2R",
+         [](CFrame& f) {
+             ippiRGBToYUV422_8u_C3C2R(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)),
+                                      ptr(f.mat("yuyv", CV_8UC2)), step(f.mat("yuyv", CV_8UC2)), f.roi());
+         },
+         {},
+         [](CFrame& f) {
+             // libyuv has no direct 24-bit to YUY2: through 32-bit pixels, as a user would.
+             libyuv::RGB24ToARGB(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), ptr(f.mat("rgba", CV_8UC4)),
+                                 step(f.mat("rgba", CV_8UC4)), f.width(), f.height());
+             libyuv::ARGBToYUY2(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), ptr(f.mat("yuyv", CV_8UC2)),
+                                step(f.mat("yuyv", CV_8UC2)), f.width(), f.height());
+         }});
+    c.push_back(
+        {"RGBToYUV422_8u_C3P3R",
+         [](CFrame& f) {
+             Planes d = yuvPlanes(f, "o");
+             Ipp8u* dst[3] = {ptr(d.p[0]), ptr(d.p[1]), ptr(d.p[2])};
+             int steps[3] = {step(d.p[0]), step(d.p[1]), step(d.p[2])};
+             ippiRGBToYUV422_8u_C3P3R(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), dst, steps, f.roi());
+         },
+         {},
+         [](CFrame& f) {
+             Planes d = yuvPlanes(f, "o");
+             libyuv::RGB24ToARGB(ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), ptr(f.mat("rgba", CV_8UC4)),
+                                 step(f.mat("rgba", CV_8UC4)), f.width(), f.height());
+             libyuv::ARGBToI422(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), ptr(d.p[0]), step(d.p[0]),
+                                ptr(d.p[1]), step(d.p[1]), ptr(d.p[2]), step(d.p[2]), f.width(), f.height());
+         }});
+    c.push_back(
+        {"YCbCr422_8u_C2P3R",
+         [](CFrame& f) {
+             Planes d = yuvPlanes(f, "o");
+             Ipp8u* dst[3] = {ptr(d.p[0]), ptr(d.p[1]), ptr(d.p[2])};
+             int steps[3] = {step(d.p[0]), step(d.p[1]), step(d.p[2])};
+             ippiYCbCr422_8u_C2P3R(ptr(f.mat("yuyv", CV_8UC2)), step(f.mat("yuyv", CV_8UC2)), dst, steps, f.roi());
+         },
+         {},
+         [](CFrame& f) {
+             Planes d = yuvPlanes(f, "o");
+             libyuv::YUY2ToI422(ptr(f.mat("yuyv", CV_8UC2)), step(f.mat("yuyv", CV_8UC2)), ptr(d.p[0]), step(d.p[0]),
+                                ptr(d.p[1]), step(d.p[1]), ptr(d.p[2]), step(d.p[2]), f.width(), f.height());
+         }});
+    c.push_back(
+        {"YCbCr422_8u_P3C2R",
+         [](CFrame& f) {
+             Planes s = yuvPlanes(f, "o");
+             const Ipp8u* src[3] = {ptr(s.p[0]), ptr(s.p[1]), ptr(s.p[2])};
+             int steps[3] = {step(s.p[0]), step(s.p[1]), step(s.p[2])};
+             ippiYCbCr422_8u_P3C2R(src, steps, ptr(f.mat("yuyv", CV_8UC2)), step(f.mat("yuyv", CV_8UC2)), f.roi());
+         },
+         {},
+         [](CFrame& f) {
+             Planes s = yuvPlanes(f, "o");
+             libyuv::I422ToYUY2(ptr(s.p[0]), step(s.p[0]), ptr(s.p[1]), step(s.p[1]), ptr(s.p[2]), step(s.p[2]),
+                                ptr(f.mat("yuyv", CV_8UC2)), step(f.mat("yuyv", CV_8UC2)), f.width(), f.height());
+         }});
+    c.push_back(
+        {"YUV422ToRGB_8u_C2C3R",
+         [](CFrame& f) {
+             ippiYUV422ToRGB_8u_C2C3R(ptr(f.mat("yuyv", CV_8UC2)), step(f.mat("yuyv", CV_8UC2)),
+                                      ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.roi());
+         },
+         [](CFrame& f) { cv::cvtColor(f.mat("yuyv", CV_8UC2), f.mat("rgb", CV_8UC3), cv::COLOR_YUV2RGB_YUYV); },
+         [](CFrame& f) {
+             // libyuv decodes YUY2 to 32-bit pixels only: then to 24-bit, as a user would.
+             libyuv::YUY2ToARGB(ptr(f.mat("yuyv", CV_8UC2)), step(f.mat("yuyv", CV_8UC2)), ptr(f.mat("rgba", CV_8UC4)),
+                                step(f.mat("rgba", CV_8UC4)), f.width(), f.height());
+             libyuv::ARGBToRGB24(ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), ptr(f.mat("rgb", CV_8UC3)),
+                                 step(f.mat("rgb", CV_8UC3)), f.width(), f.height());
+         }});
+    c.push_back(
+        {"YUV422ToRGB_8u_P3C3R",
+         [](CFrame& f) {
+             Planes s = yuvPlanes(f, "o");
+             const Ipp8u* src[3] = {ptr(s.p[0]), ptr(s.p[1]), ptr(s.p[2])};
+             int steps[3] = {step(s.p[0]), step(s.p[1]), step(s.p[2])};
+             ippiYUV422ToRGB_8u_P3C3R(src, steps, ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.roi());
+         },
+         {},
+         [](CFrame& f) {
+             Planes s = yuvPlanes(f, "o");
+             libyuv::I422ToRGB24(ptr(s.p[0]), step(s.p[0]), ptr(s.p[1]), step(s.p[1]), ptr(s.p[2]), step(s.p[2]),
+                                 ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.width(), f.height());
+         }});
+    c.push_back(
+        {"YUV422ToRGB_8u_P3AC4R",
+         [](CFrame& f) {
+             Planes s = yuvPlanes(f, "o");
+             const Ipp8u* src[3] = {ptr(s.p[0]), ptr(s.p[1]), ptr(s.p[2])};
+             int steps[3] = {step(s.p[0]), step(s.p[1]), step(s.p[2])};
+             ippiYUV422ToRGB_8u_P3AC4R(src, steps, ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), f.roi());
+         },
+         {},
+         [](CFrame& f) {
+             Planes s = yuvPlanes(f, "o");
+             libyuv::I422ToARGB(ptr(s.p[0]), step(s.p[0]), ptr(s.p[1]), step(s.p[1]), ptr(s.p[2]), step(s.p[2]),
+                                ptr(f.mat("rgba", CV_8UC4)), step(f.mat("rgba", CV_8UC4)), f.width(), f.height());
+         }});
+    c.push_back({"YUVToRGB_8u_C3R",
+                 [](CFrame& f) {
+                     ippiYUVToRGB_8u_C3R(ptr(f.mat("yuv", CV_8UC3)), step(f.mat("yuv", CV_8UC3)),
+                                         ptr(f.mat("rgb", CV_8UC3)), step(f.mat("rgb", CV_8UC3)), f.roi());
+                 },
+                 [](CFrame& f) { cv::cvtColor(f.mat("yuv", CV_8UC3), f.mat("rgb", CV_8UC3), cv::COLOR_YUV2RGB); },
+                 {}});
+    return c;
+}
+
+void runWork(benchmark::State& state, const Work& work, int width, int height, int threads)
+{
+    omp_set_num_threads(threads);
+    cv::setNumThreads(threads);
+    CFrame frame(width, height);
+    work(frame); // makes the images and warms the caches
+    for (auto _ : state) {
+        work(frame);
+        benchmark::ClobberMemory();
+    }
+}
+
+// Keeps every mean time and prints our time over theirs at the end.
+class CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                std::string name = run.benchmark_name();
+                const std::string realTime = "/real_time";
+                if (name.size() > realTime.size() &&
+                    name.compare(name.size() - realTime.size(), realTime.size(), realTime) == 0) {
+                    name.resize(name.size() - realTime.size());
+                }
+                m_times[name] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nfalcrum time / other time (below 1: falcrum is faster)\n");
+        std::printf("%-24s %-10s %-7s %10s %10s\n", "primitive", "size", "threads", "/OpenCV", "/libyuv");
+        for (const auto& [key, ours] : m_times) {
+            const std::string suffix = "/falcrum";
+            if (key.size() < suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) {
+                continue;
+            }
+            const std::string base = key.substr(0, key.size() - suffix.size());
+            const auto ratio = [&](const char* other) {
+                const auto it = m_times.find(base + "/" + other);
+                return it == m_times.end() ? std::string("-") : std::to_string(ours / it->second).substr(0, 5);
+            };
+            const std::size_t a = base.find('/');
+            const std::size_t b = base.find('/', a + 1);
+            std::printf("%-24s %-10s %-7s %10s %10s\n", base.substr(0, a).c_str(),
+                        base.substr(a + 1, b - a - 1).c_str(), base.substr(b + 1).c_str(), ratio("opencv").c_str(),
+                        ratio("libyuv").c_str());
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    struct Size
+    {
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
+    const int all = omp_get_num_procs();
+    for (const Comparison& c : comparisons()) {
+        for (const Size size : sizes) {
+            for (const int threads : {1, all}) {
+                const std::string base = std::string(c.primitive) + "/" + std::to_string(size.width) + "x" +
+                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
+                const auto add = [&](const char* impl, const Work& work) {
+                    if (work) {
+                        benchmark::RegisterBenchmark((base + "/" + impl).c_str(), runWork, work, size.width,
+                                                     size.height, threads)
+                            ->UseRealTime()
+                            ->Unit(benchmark::kMicrosecond);
+                    }
+                };
+                add("falcrum", c.falcrum);
+                add("opencv", c.opencv);
+                // libyuv runs on the calling thread only.
+                if (threads == 1) {
+                    add("libyuv", c.libyuv);
+                }
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
