@@ -41,7 +41,8 @@ TEST_P(Base64Encode, MatchesKnownText)
 
 INSTANTIATE_TEST_SUITE_P(Cases, Base64Encode,
                          ::testing::Values(EncodeCase{"Empty", "", ""}, EncodeCase{"OneByte", "f", "Zg=="},
-                                           EncodeCase{"TwoBytes", "fo", "Zm8="}, EncodeCase{"ThreeBytes", "foo", "Zm9v"},
+                                           EncodeCase{"TwoBytes", "fo", "Zm8="},
+                                           EncodeCase{"ThreeBytes", "foo", "Zm9v"},
                                            EncodeCase{"SixBytes", "foobar", "Zm9vYmFy"},
                                            EncodeCase{"HighBits", std::string("\xff\xfe\xfd", 3), "//79"}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -50,7 +51,7 @@ struct LineCase
 {
     const char* name;
     size_t bytes;
-    size_t lines;   // complete 76-character lines, each followed by CR LF
+    size_t lines;     // complete 76-character lines, each followed by CR LF
     std::string tail; // text after the last line break
 };
 
@@ -80,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Base64Lines,
                          ::testing::Values(LineCase{"ExactlyOneLine", 57, 1, ""},
                                            LineCase{"OneLineAndOneByte", 58, 1, "=="},
                                            LineCase{"OneLineAndTwoBytes", 59, 1, "="},
-                                           LineCase{"JustBelowOneLine", 56, 0, "="},
-                                           LineCase{"TwoLines", 114, 2, ""}),
+                                           LineCase{"JustBelowOneLine", 56, 0, "="}, LineCase{"TwoLines", 114, 2, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Base64Lines, ExactlyOneLineIs76CharactersAndCrLf)
@@ -121,19 +121,19 @@ TEST_P(Base64Decode, GivesBytesAndFlag)
     EXPECT_EQ(invalid, c.invalid);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Base64Decode,
-    ::testing::Values(DecodeCase{"ThreeCharactersGiveNoBlock", "Zm9", false, "", false},
-                      DecodeCase{"EmptyGivesNoBlock", "", false, "", false},
-                      DecodeCase{"FullGroup", "Zm9v", true, "foo", false},
-                      DecodeCase{"PaddedOneByte", "Zm8=", true, "fo", false},
-                      DecodeCase{"PaddingEndsDecoding", "Zg==Zm9v", true, "f", false},
-                      DecodeCase{"TwoLeftOverCharacters", "Zm9vZg", true, "foof", false},
-                      DecodeCase{"SingleLeftOverCharacterIsDropped", "Zm9vZ", true, "foo", false},
-                      DecodeCase{"LineBreaksAreSkippedSilently", "Zm9v\r\nYmFy", true, "foobar", false},
-                      DecodeCase{"BlankIsFlaggedAndSkipped", "Zm9v YmFy", true, "foobar", true},
-                      DecodeCase{"ForeignCharacterIsFlagged", "Zm9v*", true, "foo", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Base64Decode,
+                         ::testing::Values(DecodeCase{"ThreeCharactersGiveNoBlock", "Zm9", false, "", false},
+                                           DecodeCase{"EmptyGivesNoBlock", "", false, "", false},
+                                           DecodeCase{"FullGroup", "Zm9v", true, "foo", false},
+                                           DecodeCase{"PaddedOneByte", "Zm8=", true, "fo", false},
+                                           DecodeCase{"PaddingEndsDecoding", "Zg==Zm9v", true, "f", false},
+                                           DecodeCase{"TwoLeftOverCharacters", "Zm9vZg", true, "foof", false},
+                                           DecodeCase{"SingleLeftOverCharacterIsDropped", "Zm9vZ", true, "foo", false},
+                                           DecodeCase{"LineBreaksAreSkippedSilently", "Zm9v\r\nYmFy", true, "foobar",
+                                                      false},
+                                           DecodeCase{"BlankIsFlaggedAndSkipped", "Zm9v YmFy", true, "foobar", true},
+                                           DecodeCase{"ForeignCharacterIsFlagged", "Zm9v*", true, "foo", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Base64Decode, RoundTripsAFullLineWithoutFlag)
 {
