@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -297,6 +298,45 @@ TEST_F(CMutexTest, RefusesSymbolicLinkAsLockFile)
         ::testing::ExitedWithCode(1), "Fatal error: Cannot create the mutex file '.*/zv/planted'!");
     std::ifstream content(target);
     EXPECT_EQ(content.get(), 'x');
+}
+
+// Objects of one name created and destroyed by several processes at once: a last user removing the files while
+// another process marks them would leave two processes locking different files, both owning the mutex.
+TEST_F(CMutexTest, ChurningProcessesNeverOwnTogether)
+{
+    constexpr int kProcessCount = 3;
+    constexpr int kRoundCount = 200;
+    constexpr int kExitOverlap = 2;
+    const std::string ownerMark = m_root + "/owner";
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcessCount; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int round = 0; round < kRoundCount; ++round) {
+                zv::CMutex mutex(false, "churn");
+                if (mutex.lock(zv::kInfiniteTimeoutMs) != zv::kWaitSignalled) {
+                    _exit(1);
+                }
+                const int fd = open(ownerMark.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+                if (fd < 0) {
+                    _exit(kExitOverlap);
+                }
+                close(fd);
+                unlink(ownerMark.c_str());
+                mutex.unlock();
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    EXPECT_FALSE(fs::exists(lockPath("churn")));
 }
 
 struct PresenceCase
