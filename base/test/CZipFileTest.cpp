@@ -60,14 +60,14 @@ protected:
     }
 
     std::filesystem::path m_dir;
-    const Entries m_entries{{"a.txt", "hello zip\n"}, {"dir/b.bin", binaryContent()}};
+    const Entries m_entries{{"a.txt", "hello zip\n"}, {"dir/b.bin", binaryContent()}, {"empty.txt", ""}};
 };
 
 TEST_F(CZipFile, ListsNamesAndReadsExactBytesFromFile)
 {
     const zv::CZipFile zip(makeArchive("t.zip", m_entries));
     ASSERT_TRUE(zip.isOpen());
-    EXPECT_EQ(zip.getEntryNames(), (std::vector<std::string>{"a.txt", "dir/b.bin"}));
+    EXPECT_EQ(zip.getEntryNames(), (std::vector<std::string>{"a.txt", "dir/b.bin", "empty.txt"}));
     for (const auto& [name, content] : m_entries) {
         EXPECT_EQ(zip.getEntrySize(name), content.size()) << name;
         std::string read = "stale";
@@ -81,7 +81,7 @@ TEST_F(CZipFile, ReadsFromMemoryIntoNewArray)
     const std::vector<uint8_t> bytes = readFile(makeArchive("t.zip", m_entries));
     const zv::CZipFile zip(bytes.data(), bytes.size());
     ASSERT_TRUE(zip.isOpen());
-    EXPECT_EQ(zip.getEntryNames().size(), 2u);
+    EXPECT_EQ(zip.getEntryNames().size(), m_entries.size());
 
     uint8_t* buffer = new uint8_t[4];
     uint64_t size = 0;
