@@ -56,25 +56,42 @@ FALCRUM_KERNEL void rgbToYuvRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, 
     }
 }
 
-// Packed: the chroma sums use the untruncated Y.
+// Pixel pairs per pass of the packed 4:2:2 kernels: they go through small planar buffers so that
+// every loop has unit or fixed strides, which the vectoriser handles.
+constexpr int kPairsPerChunk = 128;
+
+// Packed output: the chroma sums use the untruncated Y.
 FALCRUM_KERNEL void rgbToYuv422PackedRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
+    double yd[2 * kPairsPerChunk];
+    Ipp8u ys[2 * kPairsPerChunk];
+    Ipp8u us[kPairsPerChunk];
+    Ipp8u vs[kPairsPerChunk];
     const int pairs = w / 2;
-    for (int j = 0; j < pairs; ++j) {
-        const double r0 = s[6 * j];
-        const double g0 = s[6 * j + 1];
-        const double b0 = s[6 * j + 2];
-        const double r1 = s[6 * j + 3];
-        const double g1 = s[6 * j + 4];
-        const double b1 = s[6 * j + 5];
-        const double y0 = luma(r0, g0, b0);
-        const double y1 = luma(r1, g1, b1);
-        const double u = 128.0 + 0.247 * (b0 + b1 - y0 - y1);
-        const double v = 128.0 + 0.4385 * (r0 + r1 - y0 - y1);
-        d[4 * j] = static_cast<Ipp8u>(lumaByte(y0));
-        d[4 * j + 1] = static_cast<Ipp8u>(clampToByte(static_cast<int>(u)));
-        d[4 * j + 2] = static_cast<Ipp8u>(lumaByte(y1));
-        d[4 * j + 3] = static_cast<Ipp8u>(clampToByte(static_cast<int>(v)));
+    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
+        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
+        const Ipp8u* const p = s + 6 * j0;
+        for (int x = 0; x < 2 * n; ++x) {
+            yd[x] = luma(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
+            ys[x] = static_cast<Ipp8u>(lumaByte(yd[x]));
+        }
+        for (int j = 0; j < n; ++j) {
+            const double b0 = p[6 * j + 2];
+            const double b1 = p[6 * j + 5];
+            const double r0 = p[6 * j];
+            const double r1 = p[6 * j + 3];
+            const double u = 128.0 + 0.247 * (b0 + b1 - yd[2 * j] - yd[2 * j + 1]);
+            const double v = 128.0 + 0.4385 * (r0 + r1 - yd[2 * j] - yd[2 * j + 1]);
+            us[j] = static_cast<Ipp8u>(clampToByte(static_cast<int>(u)));
+            vs[j] = static_cast<Ipp8u>(clampToByte(static_cast<int>(v)));
+        }
+        Ipp8u* const q = d + 4 * j0;
+        for (int j = 0; j < n; ++j) {
+            q[4 * j] = ys[2 * j];
+            q[4 * j + 1] = us[j];
+            q[4 * j + 2] = ys[2 * j + 1];
+            q[4 * j + 3] = vs[j];
+        }
     }
 }
 
@@ -125,28 +142,42 @@ FALCRUM_KERNEL void yuv422PlanesToPackedRow(const Ipp8u* __restrict sy, const Ip
     }
 }
 
-FALCRUM_KERNEL void yuv422PackedToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
-{
-    const int pairs = w / 2;
-    for (int j = 0; j < pairs; ++j) {
-        const double u = s[4 * j + 1] - 128;
-        const double v = s[4 * j + 3] - 128;
-        yuvToRgb(s[4 * j], u, v, d + 6 * j);
-        yuvToRgb(s[4 * j + 2], u, v, d + 6 * j + 3);
-    }
-}
-
 // Destination pixels of N bytes; a fourth byte keeps its value.
 template <int N>
-FALCRUM_KERNEL void yuv422PlanarToRgbRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
-                                         const Ipp8u* __restrict sv, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void yuv422PlanarToRgbPairs(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                           const Ipp8u* __restrict sv, Ipp8u* __restrict d, int pairs)
 {
-    const int pairs = w / 2;
     for (int j = 0; j < pairs; ++j) {
         const double u = su[j] - 128;
         const double v = sv[j] - 128;
         yuvToRgb(sy[2 * j], u, v, d + 2 * j * N);
         yuvToRgb(sy[2 * j + 1], u, v, d + (2 * j + 1) * N);
+    }
+}
+
+template <int N>
+FALCRUM_KERNEL void yuv422PlanarToRgbRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                         const Ipp8u* __restrict sv, Ipp8u* __restrict d, int w)
+{
+    yuv422PlanarToRgbPairs<N>(sy, su, sv, d, w / 2);
+}
+
+FALCRUM_KERNEL void yuv422PackedToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    Ipp8u ys[2 * kPairsPerChunk];
+    Ipp8u us[kPairsPerChunk];
+    Ipp8u vs[kPairsPerChunk];
+    const int pairs = w / 2;
+    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
+        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
+        const Ipp8u* const p = s + 4 * j0;
+        for (int j = 0; j < n; ++j) {
+            ys[2 * j] = p[4 * j];
+            us[j] = p[4 * j + 1];
+            ys[2 * j + 1] = p[4 * j + 2];
+            vs[j] = p[4 * j + 3];
+        }
+        yuv422PlanarToRgbPairs<3>(ys, us, vs, d + 6 * j0, n);
     }
 }
 
