@@ -137,9 +137,7 @@ void CCreationGuard::release()
 // Returns whether path existed; a failing lstat other than ENOENT is fatal.
 bool lockFileExists(CCreationGuard& guard, const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (lstat(path.c_str(), &info) == 0) {
         return true;
     }
@@ -157,7 +155,8 @@ bool lockFileExists(CCreationGuard& guard, const std::string& path)
 
 CMutexImpl::CMutexImpl(const char* name)
 {
-    if (name != nullptr) {
+    // An empty name names no file: such a mutex is process-local like one without a name.
+    if (name != nullptr && *name != '\0') {
         openLockFiles(name);
     }
     pthread_mutexattr_t attributes;
@@ -369,9 +368,7 @@ bool CMutex::isLockedByOtherProcess(const char* name)
     if (fd < 0) {
         return false;
     }
-    struct stat info
-    {
-    };
+    struct stat info = {};
     bool isInUse = false;
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
         // Closing the descriptor drops the lock when the try took it.

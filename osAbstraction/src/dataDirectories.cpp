@@ -78,9 +78,7 @@ bool isWritable(const std::string& path)
 // followLinks is false where another user could have planted a symbolic link (shared parents such as /tmp).
 bool isPrivateDirectory(const std::string& path, bool followLinks)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const int result = followLinks ? stat(path.c_str(), &info) : lstat(path.c_str(), &info);
     return result == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;

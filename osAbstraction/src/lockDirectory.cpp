@@ -45,9 +45,7 @@ void setLockDirectoryRootForTesting(const std::string& root)
 
 LockDirectoryStatus prepareLockDirectory(const std::string& directory)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (lstat(directory.c_str(), &info) != 0) {
         if (errno != ENOENT) {
             return {ldsAccessFailed, errno};
@@ -87,9 +85,7 @@ int openLockFile(const std::string& path)
     if (fd < 0) {
         return -1;
     }
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
         errno = EINVAL;

@@ -250,14 +250,55 @@ TEST_F(CMutexTest, LastObjectOfNameRemovesBothFiles)
     EXPECT_FALSE(fs::exists(lockPath("shared_l")));
 }
 
-TEST_F(CMutexTest, LockDirectoryIsSharedAndSticky)
+// Lock files keep the process umask: a world-writable file in a shared directory could be swapped or filled.
+TEST_F(CMutexTest, LockDirectoryIsStickyAndFilesKeepUmask)
 {
-    zv::CMutex mutex(false, "mode");
-    struct stat info
+    const mode_t previous = umask(022);
     {
-    };
-    ASSERT_EQ(lstat((m_root + "/zv").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 01777u);
+        zv::CMutex mutex(false, "mode");
+        struct stat info = {};
+        ASSERT_EQ(lstat((m_root + "/zv").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 01777u);
+        for (const char* file : {"mode", "mode_l"}) {
+            ASSERT_EQ(lstat(lockPath(file).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0644u) << file;
+        }
+    }
+    umask(previous);
+}
+
+// Another user's lock files are not writable under a usual umask; flock needs read access only, so the other
+// user's process still shares the name.
+TEST_F(CMutexTest, OtherUserSharesNameThroughReadOnlyFiles)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "switching to another user needs root";
+    }
+    constexpr uid_t kOtherUser = 65534;
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    const mode_t previous = umask(022);
+    zv::CMutex mutex(false, "users");
+    umask(previous);
+    ASSERT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    CPipe toParent;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) {
+            _exit(3);
+        }
+        zv::CMutex childMutex(false, "users");
+        toParent.send('c');
+        const bool isLocked = childMutex.lock(zv::kInfiniteTimeoutMs) == zv::kWaitSignalled;
+        _exit(isLocked && childMutex.unlock() ? 0 : 4);
+    }
+    EXPECT_EQ(toParent.receive(), 'c');
+    EXPECT_TRUE(waitUntil([&] { return isWaitingForFileLock(child); }));
+    EXPECT_TRUE(mutex.unlock());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(CMutexTest, UnnamedMutexIsRecursiveAndCreatesNoFiles)
@@ -268,6 +309,10 @@ TEST_F(CMutexTest, UnnamedMutexIsRecursiveAndCreatesNoFiles)
     EXPECT_TRUE(mutex.unlock());
     EXPECT_TRUE(mutex.unlock());
     EXPECT_FALSE(mutex.unlock());
+    EXPECT_FALSE(fs::exists(m_root + "/zv"));
+    zv::CMutex emptyName(false, "");
+    EXPECT_EQ(emptyName.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    EXPECT_TRUE(emptyName.unlock());
     EXPECT_FALSE(fs::exists(m_root + "/zv"));
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -162,9 +163,7 @@ TEST_F(DataDirectoryTest, CreatesFallbackTreeOnceAndSeedsItFromInstallation)
     writeFile(templateFile, "first");
     EXPECT_EQ(dataDirectory(), fallback());
     for (const char* sub : {"", "/logs", "/genicam"}) {
-        struct stat info
-        {
-        };
+        struct stat info = {};
         ASSERT_EQ(lstat((fallback() + sub).c_str(), &info), 0) << sub;
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << sub;
         EXPECT_EQ(info.st_mode & 0777, 0700u) << sub;
@@ -346,12 +345,16 @@ TEST_F(DataDirectoryTest, FindsInstalledLibraryByVariables)
     unsetenv("VEXLOR_RIRUVUR_SOURCE_DIR");
     setenv("VEXLOR_RIRUVUR_DIR", (m_root + "/opt").c_str(), 1);
     EXPECT_EQ(zv::findInstalledLibrary("/Toolkits/usb/bin/", "/usb"), "");
-    const std::string candidate = m_root + "/opt/Toolkits/usb/bin/x86_64/lib/usb";
+    utsname system = {};
+    ASSERT_EQ(uname(&system), 0);
+    const std::string architecture = system.machine;
+    const std::string candidate = m_root + "/opt/Toolkits/usb/bin/" + architecture + "/lib/usb";
     writeFile(candidate + ".so", "");
     EXPECT_EQ(zv::findInstalledLibrary("/Toolkits/usb/bin/", "/usb"), candidate);
     setenv("VEXLOR_RIRUVUR_SOURCE_DIR", (m_root + "/src").c_str(), 1);
-    writeFile(m_root + "/src/Toolkits/usb/bin/x86_64/lib/usb.so", "");
-    EXPECT_EQ(zv::findInstalledLibrary("/Toolkits/usb/bin/", "/usb"), m_root + "/src/Toolkits/usb/bin/x86_64/lib/usb");
+    const std::string sourceCandidate = m_root + "/src/Toolkits/usb/bin/" + architecture + "/lib/usb";
+    writeFile(sourceCandidate + ".so", "");
+    EXPECT_EQ(zv::findInstalledLibrary("/Toolkits/usb/bin/", "/usb"), sourceCandidate);
 }
 
 } // namespace

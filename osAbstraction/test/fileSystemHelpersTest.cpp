@@ -86,9 +86,7 @@ TEST_F(FileSystemHelpers, CreateDirectoryGivesExactModeAndAcceptsExisting)
     const mode_t previous = umask(022);
     EXPECT_TRUE(zv::createDirectory(path));
     umask(previous);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0777u);
     EXPECT_TRUE(zv::createDirectory(path));

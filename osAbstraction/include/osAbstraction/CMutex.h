@@ -20,7 +20,7 @@ public:
     // lock() answers this when a time-out other than 0 and kInfiniteTimeoutMs is passed.
     static constexpr unsigned kWaitTimeoutNotSupported = 4;
 
-    // name may be null (process-local only). initiallyOwned calls lock(0), which takes nothing.
+    // A null or empty name gives a process-local mutex. initiallyOwned calls lock(0), which takes nothing.
     explicit CMutex(bool initiallyOwned = false, const char* name = nullptr);
     ~CMutex() override;
 
