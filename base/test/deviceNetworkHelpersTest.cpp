@@ -420,8 +420,8 @@ TEST(FindNetworkInterfaceByAddress, FindsLoopbackAdapter)
 
 TEST(FindNetworkInterfaceByAddress, UnknownAddressGivesDefaultRecord)
 {
-    // 192.0.2.0/24 is reserved for documentation and is on no adapter.
-    const auto [found, record] = zv::findNetworkInterfaceByAddress(zv::ipv4TextToHostOrder("192.0.2.77"));
+    // No adapter can carry the address below the limited broadcast address.
+    const auto [found, record] = zv::findNetworkInterfaceByAddress(zv::ipv4TextToHostOrder("255.255.255.254"));
     EXPECT_FALSE(found);
     EXPECT_EQ(record.addresses, std::vector<std::string>{""});
     EXPECT_EQ(record.gateways, std::vector<std::string>{""});
