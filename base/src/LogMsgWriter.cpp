@@ -457,10 +457,11 @@ void LogMsgWriter::setOutputToFile(const char* fileName, const char* stylesheet,
         return;
     }
     const std::string name = fileName;
+    // Messages of other threads wait until the file is set: they read the file format and the file.
+    std::scoped_lock writeLock(m_pImpl->writeMutex);
     bool isInUse = false;
     if (name != m_pImpl->outputFileName) {
         isInUse = zv::isLogFileInUseByOtherProcess(name);
-        std::scoped_lock lock(m_pImpl->writeMutex);
         std::scoped_lock fileLock(m_pImpl->fileMutex);
         // The old file is finished before the name changes: its closing decision belongs to the old name.
         m_pImpl->file.reset();
@@ -504,7 +505,6 @@ void LogMsgWriter::setOutputToFile(const char* fileName, const char* stylesheet,
     } else {
         const std::string directory = logDirectory();
         if (!isInUse) {
-            std::scoped_lock lock(m_pImpl->writeMutex);
             const std::string listPath = directory + "/" + kLogFileListName;
             CLogFileListParser parser;
             const zv::TXmlFileResult result = zv::parseXmlFile(parser, listPath);
