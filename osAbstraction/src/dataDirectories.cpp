@@ -129,8 +129,8 @@ std::string chooseDataDirectory()
         if (isWritable(variableValue)) {
             if (!isPrivateDirectory(variableValue, true)) {
                 std::fprintf(stderr,
-                             "'%s' is set to '%s' but this location is not a directory owned by the current process "
-                             "(PID %u) or is writable by others; it is not used!\n",
+                             "'%s' is set to '%s' but this location is not a directory owned by the user of the "
+                             "current process (PID %u), or others may write to it; it is ignored!\n",
                              kDataDirectoryVariable, variableValue.c_str(), static_cast<unsigned>(getpid()));
             } else if (isReadable(variableValue + kLogsSubdirectory + "/" + kDebugFlagsFileName)) {
                 return variableValue;

@@ -258,6 +258,23 @@ TEST_F(DataDirectoryTest, WithoutHomeAndFallbackGivesUnexpandedHomeCandidate)
     ::testing::internal::GetCapturedStderr();
 }
 
+TEST_F(DataDirectoryTest, ReportsVariableWritableByOthersAndGoesOn)
+{
+    const std::string shared = m_root + "/shared";
+    makeDirectory(shared, 0777);
+    writeFile(shared + "/logs/" + kFlagsFile, "<flags/>");
+    setenv(kVariable, shared.c_str(), 1);
+    makeDirectory(homeCandidate(), 0700);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(dataDirectory(), homeCandidate());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("'VEXLOR_RIRUVUR_DATA_DIR' is set to '" + shared +
+                          "' but this location is not a directory "
+                          "owned by the user of the current process"),
+              std::string::npos)
+        << errors;
+}
+
 TEST_F(DataDirectoryTest, ReportsInaccessibleVariableAndGoesOn)
 {
     const std::string missing = m_root + "/missing";
