@@ -414,6 +414,12 @@ TEST(IsIPAddressFree, EmptyOrMalformedCandidateIsNotFree)
     EXPECT_FALSE(zv::isIPAddressFree("127.0.0.1", "256.1.1.1"));
 }
 
+// The loopback interface carries no ARP, so the probe consults the kernel's table and sends nothing.
+TEST(IsIPAddressFree, LoopbackFallsBackToArpTable)
+{
+    EXPECT_TRUE(zv::isIPAddressFree("127.0.0.1", "127.0.0.2"));
+}
+
 ether_arp makeArpPacket(uint16_t operation, const char* sender)
 {
     ether_arp packet{};
