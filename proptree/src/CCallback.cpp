@@ -3,11 +3,14 @@
 #include "CComponent.h"
 #include "kelvaneLog.h"
 
+#include <algorithm>
+
 namespace zv {
 
-CCallback::CCallback(uint32_t type, const ParamRecord* pUserRecords, size_t count)
-    : m_type(type), m_userRecords(pUserRecords ? pUserRecords : nullptr, pUserRecords ? pUserRecords + count : nullptr)
+CCallback::CCallback(uint32_t type, const ParamRecord* pUserRecords, size_t count) : m_type(type)
 {
+    if (pUserRecords && count > 0)
+        m_userRecords.assign(pUserRecords, pUserRecords + count);
 }
 
 CCallback::~CCallback()
@@ -23,6 +26,44 @@ CCallback::~CCallback()
             m_components.erase(pComponent);
         }
     }
+    // A property-access run holds no reference; it must end before the object goes.
+    waitForRunsOfOtherThreads();
+}
+
+void CCallback::markRunStart()
+{
+    std::scoped_lock lock(m_guard);
+    m_runningThreads.push_back(std::this_thread::get_id());
+}
+
+void CCallback::markRunEnd()
+{
+    std::scoped_lock lock(m_guard);
+    m_runningThreads.erase(std::find(m_runningThreads.begin(), m_runningThreads.end(), std::this_thread::get_id()));
+    if (m_waitingDetachers > 0)
+        m_runFinished.notify_all();
+}
+
+bool CCallback::isRunningInOtherThread() const
+{
+    const auto self = std::this_thread::get_id();
+    return std::any_of(m_runningThreads.begin(), m_runningThreads.end(), [self](auto id) { return id != self; });
+}
+
+void CCallback::waitForRunsOfOtherThreads()
+{
+    {
+        std::scoped_lock lock(m_guard);
+        if (!isRunningInOtherThread())
+            return;
+    }
+    // The running thread takes the component access lock again after its run; holding it here would block it.
+    CCompAccessRelease release;
+    std::unique_lock lock(m_guard);
+    ++m_waitingDetachers;
+    // No deadline: returning while the function still runs would leave it using a detached component.
+    m_runFinished.wait(lock, [this] { return !isRunningInOtherThread(); });
+    --m_waitingDetachers;
 }
 
 bool CCallback::attach(CComponent* pComponent)
@@ -32,6 +73,7 @@ bool CCallback::attach(CComponent* pComponent)
 
 bool CCallback::detach(CComponent* pComponent)
 {
+    waitForRunsOfOtherThreads();
     return m_components.erase(pComponent) != 0;
 }
 

@@ -162,7 +162,20 @@ void CComponent::requestUpdate()
     if (m_isValid != 0 || !m_pUpdateRequestCallback)
         return;
     m_isValid = 1;
-    m_pUpdateRequestCallback->execute(handle(), nullptr, 0);
+    // A reference is held, so that a deletion of the callback meanwhile ends with this run.
+    CCallback* pCallback = m_pUpdateRequestCallback;
+    pCallback->addRef();
+    const auto releaseCallback = [pCallback] {
+        if (pCallback->release() == 0)
+            delete pCallback;
+    };
+    try {
+        pCallback->execute(handle(), nullptr, 0);
+    } catch (...) {
+        releaseCallback();
+        throw;
+    }
+    releaseCallback();
 }
 
 void CComponent::setDefaultFlag(bool isDefault)
