@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace {
@@ -148,6 +149,22 @@ TEST_F(LogFilePtrTest, ContinuingTextLogAppendsBehindOldLines)
     const std::string content = readFile(path);
     EXPECT_EQ(content.rfind("old line 1\nold line 2\nts=\"", 0), 0u) << content;
     EXPECT_NE(content.find("\":f: new\n"), std::string::npos) << content;
+}
+
+TEST_F(LogFilePtrTest, ContinuingLogResumesTimeDifferenceFromLastEntry)
+{
+    configureWriter("cont", R"(outputfile="STDLOGDIR/cont" clearFile="0" fileFormat="text" )"
+                            R"(timestampFormat="relative_ms")");
+    const std::string path = logPath("cont.txt");
+    writeFile(path, "ts=\"       500\" td=\"     0\" procId=\"         1\" threadId=\"         1\" df=\" 3\":a\n"
+                    "ts=\"      1000\" td=\"   500\" procId=\"         1\" threadId=\"         1\" df=\" 3\":b\n");
+    {
+        LogMsgWriter writer("cont", LogMsgWriter::kDebugFlagsFileName);
+    }
+    std::smatch match;
+    const std::string content = readFile(path);
+    ASSERT_TRUE(std::regex_search(content, match, std::regex(R"re(:b\nts=" *(\d+)" td=" *(\d+)")re"))) << content;
+    EXPECT_EQ(std::stol(match[2].str()), std::stol(match[1].str()) - 1000);
 }
 
 TEST_F(LogFilePtrTest, ClearingMovesOldFileToBackup)
