@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -543,6 +544,9 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The device manager runs the primitives with this policy; without it idle OpenMP workers spin
+    // and, on a busy machine, the all-cores runs measure the scheduler. Must precede the first parallel region.
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
     struct Size
     {
         int width;
