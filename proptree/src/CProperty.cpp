@@ -642,6 +642,8 @@ int CProperty::copyValuesFrom(CProperty& other, const CAccessToken& token)
 {
     fireReadCallback(0, m_valCount, true);
     other.fireReadCallback(0, other.m_valCount, true);
+    if (other.m_valType != m_valType)
+        throw EInvalidValueType(name());
     const ValBufferView source{other.m_valType, other.m_valCount, other.m_pVals.get()};
     if (valCmp(source, 0) == 0)
         return 1;

@@ -71,7 +71,8 @@ public:
     // view reaching beyond the values.
     int32_t valCmp(const ValBufferView& view, uint64_t index) const;
     int32_t compareWith(const CProperty& other) const;
-    // Makes these values equal to other's (growing, never shrinking). Returns 1 when they were equal already.
+    // Makes these values equal to other's (growing, never shrinking). Returns 1 when they were equal already;
+    // EInvalidValueType when the value types differ.
     int copyValuesFrom(CProperty& other, const CAccessToken& token);
     // Only with cfAlwaysForceClone (else EUnsupportedOperation): default count, then limitDefault everywhere.
     void restoreDefault(const CAccessToken& token);

@@ -182,17 +182,22 @@ CPropertySharedData::registerTranslationEntry(const std::string& name, const Val
         ValSlot rounded = roundToStep(value, valueType);
         checkMinMax(ValBufferView{valueType, 1, &rounded}, property);
     }
+    TranslationEntry stored{name, value, nullptr};
+    if (valueType == vtString) {
+        stored.pText = std::make_shared<const std::string>(value.textVal ? value.textVal : "");
+        stored.value = slotFromText(stored.pText->c_str());
+    }
     const int64_t byName = findByName(name);
     if (byName >= 0) {
         TranslationEntry& entry = (*m_pDictionary)[static_cast<size_t>(byName)];
-        if (compareValue(valueType, entry.value, value) != 0) {
-            entry.value = value;
+        if (compareValue(valueType, entry.value, stored.value) != 0) {
+            entry = std::move(stored);
             result.changed = true;
         }
     } else {
-        const int64_t byValue = findByValue(value, property);
+        const int64_t byValue = findByValue(stored.value, property);
         if (byValue < 0)
-            m_pDictionary->push_back(TranslationEntry{name, value});
+            m_pDictionary->push_back(std::move(stored));
         else
             (*m_pDictionary)[static_cast<size_t>(byValue)].name = name;
         result.changed = true;

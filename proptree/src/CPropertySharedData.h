@@ -25,11 +25,12 @@ enum TPropertyLimits : int32_t
 };
 
 // One name of an enumeration or flag set. The value is a slot in the property's value representation; for text
-// properties it points to a text that the dictionary does not own.
+// properties it points to the entry's own copy of the text, so that no caller buffer is kept.
 struct TranslationEntry
 {
     std::string name;
     ValSlot value;
+    std::shared_ptr<const std::string> pText; // text properties only: what value points to
 };
 
 // The shared data of a property: the attributes of CComponentSharedData plus the translation dictionary and the

@@ -1,5 +1,6 @@
 #include "CProperty.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,35 @@ TEST_F(CPropertyDictionary, InvalidStoredFormatIsReplacedWithWarning)
     EXPECT_FALSE(property.setFormatString("%n"));
     EXPECT_TRUE(property.setFormatString("0x%08lx"));
     EXPECT_EQ(property.formatString(), "0x%08lx");
+}
+
+} // namespace
+
+namespace {
+
+using namespace zv::test;
+
+class CPropertyTextDictionary : public CPropertyFixture
+{
+};
+
+// The caller's text may be gone right after the registration; the dictionary must not keep its address.
+TEST_F(CPropertyTextDictionary, KeepsItsOwnCopyOfTextValues)
+{
+    CProperty& property = addProperty(zv::vtString, "colour");
+    char value[] = "crimson";
+    property.registerTranslationEntry("Red", zv::slotFromText(value));
+    std::strcpy(value, "xxxxxxx");
+    writeText(property, "crimson");
+    EXPECT_EQ(property.getValAsString(nullptr, 0), "Red");
+    EXPECT_EQ(codeOf([&] { writeText(property, "xxxxxxx"); }), -2012);
+}
+
+TEST_F(CPropertyTextDictionary, CopyingValuesOfAnotherTypeIsRejected)
+{
+    CProperty& text = addProperty(zv::vtString, "text");
+    CProperty& number = addProperty(zv::vtInt, "number");
+    EXPECT_EQ(codeOf([&] { text.copyValuesFrom(number, CAccessToken::fullAccess()); }), -2016);
 }
 
 } // namespace
