@@ -225,3 +225,54 @@ TEST_F(LogMsgWriterTest, UnopenableFileStopsFileOutput)
 }
 
 } // namespace
+
+namespace {
+
+struct LevelCase
+{
+    const char* name;
+    int level;
+};
+
+class LogMsgWriterLevels : public zvtest::LoggerTestEnvironment, public ::testing::WithParamInterface<LevelCase>
+{
+};
+
+// Every operation writes once; only the one whose bit is the single enabled level (besides 31) reaches the file.
+TEST_P(LogMsgWriterLevels, OperationWritesAtItsOwnLevelOnly)
+{
+    const LevelCase& c = GetParam();
+    std::string flags(32, '0');
+    flags[31 - c.level] = '1';
+    writeDebugFlags("<DebugWriterList><DebugWriter name=\"lv\" flags=\"" + flags +
+                    "\" outputmask=\"100\" outputfile=\"STDLOGDIR/lv\" fileFormat=\"text\"/></DebugWriterList>");
+    {
+        LogMsgWriter writer("lv", LogMsgWriter::kDebugFlagsFileName);
+        writer.writeDebug("%s\n", "writeDebug");
+        writer.writeImportantInformation("%s\n", "writeImportantInformation");
+        writer.writeWarning("%s\n", "writeWarning");
+        writer.writeError("%s\n", "writeError");
+        writer.writeCriticalError("%s\n", "writeCriticalError");
+        writer.writeInformation("%s\n", "writeInformation");
+        writer.writeLevel16("%s\n", "writeLevel16");
+        writer.writeLevel17("%s\n", "writeLevel17");
+        writer.writeLevel18("%s\n", "writeLevel18");
+    }
+    const std::string content = readFile(logPath("lv.txt"));
+    for (const char* op : {"writeDebug", "writeImportantInformation", "writeWarning", "writeError",
+                           "writeCriticalError", "writeInformation", "writeLevel16", "writeLevel17", "writeLevel18"}) {
+        const bool isExpected = std::string(op) == c.name;
+        EXPECT_EQ(countOf(content, std::string("\":") + op + "\n"), isExpected ? 1u : 0u) << op << "\n" << content;
+    }
+    EXPECT_NE(content.find(zv::sprintf("df=\"%2d\":%s\n", c.level, c.name)), std::string::npos) << content;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogMsgWriterLevels,
+                         ::testing::Values(LevelCase{"writeDebug", 0}, LevelCase{"writeImportantInformation", 1},
+                                           LevelCase{"writeWarning", 2}, LevelCase{"writeError", 3},
+                                           LevelCase{"writeCriticalError", 4}, LevelCase{"writeInformation", 5},
+                                           LevelCase{"writeLevel16", 16}, LevelCase{"writeLevel17", 17},
+                                           LevelCase{"writeLevel18", 18}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
