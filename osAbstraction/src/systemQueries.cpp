@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <pwd.h>
 #include <spawn.h>
@@ -242,12 +243,11 @@ bool isProgramAvailable(const std::string& name)
     size_t begin = 0;
     for (;;) {
         const size_t end = searchPath.find(':', begin);
-        std::string directory = searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        const std::string directory =
+            searchPath.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
         // An empty entry names the current directory.
-        if (directory.empty()) {
-            directory = ".";
-        }
-        if (isExecutableFile(directory + "/" + name)) {
+        const std::filesystem::path candidate = std::filesystem::path(directory.empty() ? "." : directory) / name;
+        if (isExecutableFile(candidate.string())) {
             return true;
         }
         if (end == std::string::npos) {

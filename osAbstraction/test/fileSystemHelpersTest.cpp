@@ -58,8 +58,9 @@ TEST_F(scanDirectory, ArgumentWithoutSlashThrowsOutOfRange)
 TEST_F(scanDirectory, ConcurrentPatternsDoNotAffectEachOther)
 {
     for (int i = 0; i < 20; ++i) {
-        touch("a" + std::to_string(i) + ".x");
-        touch("b" + std::to_string(i) + ".y");
+        const std::string number = std::to_string(i);
+        touch(std::string("a").append(number).append(".x"));
+        touch(std::string("b").append(number).append(".y"));
     }
     bool isEachListRight[2] = {true, true};
     auto scan = [&](int index, const char* pattern, char first) {
