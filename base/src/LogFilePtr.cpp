@@ -38,9 +38,7 @@ private:
 
 bool existsAsLink(const std::string& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     return lstat(path.c_str(), &info) == 0;
 }
 
@@ -105,9 +103,7 @@ void LogFilePtr::open(const std::string& name, const char* initialText, const ch
         // Without a lock file nothing is shared: header decision by content alone, no closing decision.
         const CLogFileLockGuard fileLock(m_pFile);
         fflush(m_pFile);
-        struct stat info
-        {
-        };
+        struct stat info = {};
         const bool isEmpty = fstat(fileno(m_pFile), &info) == 0 && info.st_size == 0;
         writeHeaderLocked(name, initialText, stylesheet, m_isXml && isEmpty);
         return;
@@ -119,9 +115,7 @@ void LogFilePtr::open(const std::string& name, const char* initialText, const ch
     const CLogFileLockGuard fileLock(m_pFile);
     const bool isOnlyUser = flock(m_lockFd, LOCK_EX | LOCK_NB) == 0;
     fflush(m_pFile);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const off_t size = fstat(fileno(m_pFile), &info) == 0 ? info.st_size : 0;
     if (m_isXml && isOnlyUser && size > 0 && endsWithRootEnd(name, size)) {
         if (ftruncate(fileno(m_pFile), size - static_cast<off_t>(std::strlen(kRootEnd))) == 0)

@@ -437,9 +437,7 @@ std::string LogMsgWriter::backupLogFile(bool clearing) const
         failures +=
             zv::sprintf("Failed to delete file '%s'. errno: %s(%d).", backupName.c_str(), strerror(error), error);
     }
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (stat(fileName.c_str(), &info) == 0 && rename(fileName.c_str(), backupName.c_str()) != 0) {
         const int error = errno;
         failures += zv::sprintf("Failed to rename file '%s' to '%s'. errno: %s(%d).", fileName.c_str(),
@@ -488,12 +486,12 @@ void LogMsgWriter::setOutputToFile(const char* fileName, const char* stylesheet,
                 removeAll(content, LogFilePtr::kRootEnd);
             }
             const std::string rewritten = (isXml ? zv::makeLogFileHeader(name, stylesheet) : std::string()) + content;
-            // A failed rewrite leaves the old file as it was; the new entries are then appended to it.
-            const bool isRewritten = replaceFileContent(name, rewritten);
+            // A failed rewrite leaves the old file as it was; the new entries are then appended to it, and
+            // LogFilePtr::open removes its closing element.
+            replaceFileContent(name, rewritten);
             auto file = std::make_unique<LogFilePtr>(fopen(name.c_str(), "a"), isXml);
             file->open(name, nullptr, stylesheet);
             m_pImpl->file = std::move(file);
-            (void)isRewritten;
             const int64_t previous = lastTimestamp(content, m_timestampFormat == kTimestampRelative ? "ts=\"" : "t=\"");
             if (previous != 0)
                 m_previousFileTimestamp.store(previous);

@@ -10,9 +10,7 @@ namespace zv {
 TXmlFileResult parseXmlFile(CExpatImpl& parser, const std::string& path)
 {
     const std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
         return TXmlFileResult::NotFound;
     if (fseek(file.get(), 0, SEEK_END) != 0)
