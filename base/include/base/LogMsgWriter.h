@@ -33,7 +33,7 @@ public:
     // Name of the debug-flags file in the log directory that every library passes to the constructor.
     static constexpr const char* kDebugFlagsFileName = "zvDebugFlags.zvd";
 
-    // Levels ("df" of the entries) and their mask bits.
+    // Levels ("df" of the entries); level n passes when bit n of the mask is set.
     static constexpr int kLevelDebug = 0;
     static constexpr int kLevelImportantInformation = 1;
     static constexpr int kLevelWarning = 2;
