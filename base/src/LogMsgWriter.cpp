@@ -96,8 +96,11 @@ bool readWholeFile(const std::string& path, std::string& content)
 // crash leaves either the old or the new file. The new file gets the process umask, like any log file.
 bool replaceFileContent(const std::string& path, const std::string& content)
 {
-    const std::string temporary = zv::sprintf("%s.%d.tmp", path.c_str(), static_cast<int>(getpid()));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Unique per process and call: writers of one process may rewrite the same list at once.
+    static std::atomic<unsigned> s_serial{0};
+    const std::string temporary =
+        zv::sprintf("%s.%d.%u.tmp", path.c_str(), static_cast<int>(getpid()), s_serial.fetch_add(1));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     size_t written = 0;

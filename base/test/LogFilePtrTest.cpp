@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -100,6 +102,33 @@ TEST_F(LogFilePtrTest, TwoProcessesShareOneXmlFile)
             EXPECT_NE(content.find("msg=\"first: two\""), std::string::npos);
         }
     }
+}
+
+TEST_F(LogFilePtrTest, ThreadsOfTwoWritersOnOneFileKeepEntriesWhole)
+{
+    writeDebugFlags(R"(<DebugWriterList>)"
+                    R"(<DebugWriter name="w1" flags="1000" outputmask="100" outputfile="STDLOGDIR/both"/>)"
+                    R"(<DebugWriter name="w2" flags="1000" outputmask="100" outputfile="STDLOGDIR/both"/>)"
+                    R"(</DebugWriterList>)");
+    constexpr int kThreadsPerWriter = 3;
+    constexpr int kMessagesPerThread = 200;
+    {
+        LogMsgWriter first("w1", LogMsgWriter::kDebugFlagsFileName);
+        LogMsgWriter second("w2", LogMsgWriter::kDebugFlagsFileName);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2 * kThreadsPerWriter; ++i) {
+            const LogMsgWriter& writer = i % 2 == 0 ? first : second;
+            threads.emplace_back([&writer, i] {
+                for (int n = 0; n < kMessagesPerThread; ++n)
+                    writer.writeError("%s: thread %d message %d %s\n", "run", i, n, std::string(100, 'x').c_str());
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    const std::string content = readFile(logPath("both.xml"));
+    expectWellFormedLog(content);
+    EXPECT_EQ(countOf(content, "msg=\"run: thread "), static_cast<size_t>(2 * kThreadsPerWriter * kMessagesPerThread));
 }
 
 TEST_F(LogFilePtrTest, ContinuingXmlLogKeepsOldEntries)
