@@ -3,11 +3,14 @@
 #include "CAccessToken.h"
 #include "CMethod.h"
 #include "CPropListRegistry.h"
+#include "CProperty.h"
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 #include "kelvaneLog.h"
 #include "paramRecords.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 
 namespace zv {
@@ -525,6 +528,158 @@ void CPropList::notifyDerivedChain(CPropList* pList, uint16_t index, bool force)
 void CPropList::notifyDerived(uint16_t index, bool force)
 {
     notifyDerivedChain(m_pMostRecentDerived, index, force);
+}
+
+void CPropList::restoreDefault(uint16_t index, const CAccessToken& token)
+{
+    CComponent* pComponent = m_entries.at(index) ? m_entries[index]->pComponent : nullptr;
+    if (!pComponent || pComponent->isMethod() || !pComponent->isWritableWith(token))
+        return;
+    if (pComponent->isList()) {
+        auto* pSubList = static_cast<CPropList*>(pComponent);
+        for (size_t i = 0; i < pSubList->m_entries.size(); ++i)
+            pSubList->restoreDefault(static_cast<uint16_t>(i), token);
+        pSubList->setDefaultFlag(true);
+        return;
+    }
+    if (!pComponent->isProperty())
+        return;
+    if (pComponent->sharedData()->hasFlag(cfAlwaysForceClone)) {
+        static_cast<CProperty*>(pComponent)->restoreDefault(CAccessToken::fullAccess());
+        return;
+    }
+    if (!m_pBaseList || index >= m_pBaseList->m_entries.size())
+        return;
+    CComponent* pBaseComponent = m_pBaseList->componentAt(index);
+    if (!pBaseComponent || pBaseComponent == pComponent)
+        return;
+    auto pEntry = std::make_shared<CComponentEntry>();
+    pEntry->flags = m_entries[index]->flags;
+    pEntry->pComponent = pBaseComponent;
+    m_entries[index] = pEntry;
+    // Lists that inherited the own copy are moved to the base's component before the copy goes.
+    if (m_pMostRecentDerived)
+        repairDependencyTree(m_pMostRecentDerived, pEntry, true, index);
+    if (pComponent->owner() == this) {
+        pComponent->setOwner(nullptr);
+        delete pComponent;
+    }
+    notifyChange(1, 1);
+    if (pBaseComponent->changeHandler() && !pBaseComponent->isChangeHandlerSuppressed())
+        callChangeHandler(index);
+    pBaseComponent->fireChangedCallback(m_listID);
+}
+
+bool CPropList::isDefault(uint16_t index) const
+{
+    const CComponent* pComponent = m_entries.at(index) ? m_entries[index]->pComponent : nullptr;
+    if (!pComponent)
+        return false;
+    if (!pComponent->isProperty())
+        return pComponent->isDefault();
+    const auto* pProperty = static_cast<const CProperty*>(pComponent);
+    if (pProperty->propertyData().limit(-4))
+        return pProperty->isDefault();
+    return m_pBaseList && index < m_pBaseList->m_entries.size() && m_pBaseList->componentAt(index) == pComponent;
+}
+
+uint64_t CPropList::update(const CPropList* pOther)
+{
+    if (!pOther)
+        throw EIncompatibleComponents(zv::sprintf("List '%s' has been compared with a NULL reference", name().c_str()));
+    uint64_t result = 0;
+    const size_t count = std::min(m_entries.size(), pOther->m_entries.size());
+    for (size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<uint16_t>(i);
+        CComponent* pMine = componentAt(index);
+        CComponent* pTheirs = pOther->componentAt(index);
+        if (!pMine || !pTheirs || pMine == pTheirs || pMine->type() != pTheirs->type())
+            continue;
+        if (pMine->isList()) {
+            result |= static_cast<CPropList*>(pMine)->update(static_cast<const CPropList*>(pTheirs));
+        } else if (pMine->isProperty()) {
+            auto* pWritable = static_cast<CProperty*>(writableProperty(index, CAccessToken::fullAccess()));
+            if (pWritable->copyValuesFrom(*static_cast<CProperty*>(pTheirs), CAccessToken::fullAccess()) == 0)
+                result |= componentAt(index)->userData();
+        } else if (!pMine->isMethod()) {
+            kelvaneLogWriter()->writeError("%s: ERROR!!! %s in %s is not a recognized type (%x).\n", "update",
+                                           pMine->name().c_str(), name().c_str(), pMine->type());
+        }
+    }
+    return result;
+}
+
+void CPropList::moveEntries(CPropList& destination, uint16_t first, uint16_t last, uint16_t destIndex, uint32_t mode)
+{
+    if (m_entries.empty())
+        return;
+    // Moving inside one list would mix the index arithmetic of both ends.
+    if (&destination == this || isDerived() || hasDerivedLists() || destination.isDerived() ||
+        destination.hasDerivedLists())
+        throw EUnsupportedOperation(name());
+    const size_t lastIndex = last == kAppendIndex ? m_entries.size() - 1 : last;
+    const size_t firstIndex = first;
+    const size_t destStart = destIndex == kAppendIndex ? destination.m_entries.size() : destIndex;
+    if (!(firstIndex <= lastIndex && lastIndex < m_entries.size() && destStart <= destination.m_entries.size()))
+        throw std::out_of_range("invalid component index");
+    const size_t count = lastIndex - firstIndex + 1;
+
+    size_t filled = 0;
+    if (mode & 0x2) {
+        while (filled < count && destStart + filled < destination.m_entries.size()) {
+            const auto& pSlot = destination.m_entries[destStart + filled];
+            if (!pSlot || pSlot->pComponent)
+                break;
+            ++filled;
+        }
+    }
+    const size_t inserted = count - filled;
+    if (destination.m_entries.size() + inserted > kMaxEntryCount)
+        throw std::out_of_range("invalid component index");
+
+    // Make room: destination entries behind the insertion point move back.
+    const size_t insertAt = destStart + filled;
+    for (auto& [entryName, entryIndex] : destination.m_nameIndex) {
+        if (entryIndex >= insertAt)
+            entryIndex = static_cast<uint16_t>(entryIndex + inserted);
+    }
+    destination.m_entries.insert(destination.m_entries.begin() + static_cast<std::ptrdiff_t>(insertAt), inserted,
+                                 nullptr);
+
+    for (size_t k = 0; k < count; ++k) {
+        const size_t from = firstIndex + k;
+        const auto to = static_cast<uint16_t>(destStart + k);
+        std::shared_ptr<CComponentEntry> pEntry = std::move(m_entries[from]);
+        if (pEntry && pEntry->pComponent) {
+            CComponent* pComponent = pEntry->pComponent;
+            const auto it = m_nameIndex.find(pComponent->name());
+            if (it != m_nameIndex.end() && it->second == from)
+                m_nameIndex.erase(it);
+            destination.m_nameIndex.emplace(pComponent->name(), to);
+            if (pComponent->owner() == this)
+                pComponent->setOwner(&destination);
+            pComponent->setIndex(to);
+        }
+        destination.m_entries[to] = std::move(pEntry);
+    }
+
+    if (mode & 0x1) {
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(firstIndex),
+                        m_entries.begin() + static_cast<std::ptrdiff_t>(lastIndex + 1));
+        for (auto& [entryName, entryIndex] : m_nameIndex) {
+            if (entryIndex > lastIndex)
+                entryIndex = static_cast<uint16_t>(entryIndex - count);
+        }
+    }
+    for (CPropList* pList : {this, &destination}) {
+        for (size_t i = 0; i < pList->m_entries.size(); ++i) {
+            CComponent* pComponent = pList->m_entries[i] ? pList->m_entries[i]->pComponent : nullptr;
+            if (pComponent && pComponent->owner() == pList)
+                pComponent->setIndex(static_cast<uint16_t>(i));
+        }
+    }
+    notifyChange(1, 1);
+    destination.notifyChange(1, 1);
 }
 
 } // namespace zv

@@ -118,6 +118,21 @@ public:
     // Tells every derived list that still shows the component at index (all of them with force) that it
     // changed.
     void notifyDerived(uint16_t index, bool force);
+    // Brings the entry at index back to its default: a sub-list entry by entry, a cfAlwaysForceClone property
+    // by its default values, an own copy in a derived list by showing the base's component again. Does nothing
+    // for empty entries, methods, or without write rights. std::out_of_range beyond the entries.
+    void restoreDefault(uint16_t index, const CAccessToken& token);
+    // Whether the entry at index holds its default (lists: their default flag; properties with a default
+    // constant: their own test; others: inherited from the base). std::out_of_range beyond the entries.
+    bool isDefault(uint16_t index) const;
+    using CComponent::isDefault;
+    // Takes the values of other's properties at the same indexes (recursively for sub-lists) and returns the
+    // user data words of the properties that changed, ORed. EIncompatibleComponents for a null other.
+    uint64_t update(const CPropList* pOther);
+    // Moves entries first..last (kAppendIndex: the last one) to destIndex of destination (kAppendIndex: its
+    // end). Mode bit 0x2 fills empty entries at destIndex first; bit 0x1 closes the gap left here. Lists taking
+    // part in derivation cannot move entries (EUnsupportedOperation); bad indexes throw std::out_of_range.
+    void moveEntries(CPropList& destination, uint16_t first, uint16_t last, uint16_t destIndex, uint32_t mode);
 
 protected:
     // The copy of the component part used by clone and derive; no list ID links or entries yet.
