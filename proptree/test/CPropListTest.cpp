@@ -192,6 +192,16 @@ TEST_F(CPropListTest, DeletingASubListEmptiesItsEntryInTheOwner)
     EXPECT_GT(list.changeCounter(), countBefore);
 }
 
+TEST_F(CPropListTest, ListOutlivingItsUnregisteredOwnerIsDeletedSafely)
+{
+    // The owner is only remembered until it registers the list; it may be gone first.
+    auto* pOwner = new CPropList("owner", nullptr, 0, cfReadAccess);
+    auto* pList = new CPropList("orphan", pOwner, 0, cfReadAccess);
+    delete pOwner;
+    delete pList;
+    EXPECT_EQ(CPropListRegistry::instance().slotCount(), 4u);
+}
+
 TEST_F(CPropListTest, ComponentHandleByName)
 {
     auto& list = addList("l");
