@@ -302,18 +302,24 @@ unsigned CMutexImpl::lock(uint64_t timeoutMs)
         }
     }
     ++m_ownerCount;
-    m_ownerThread.store(gettid(), std::memory_order_relaxed);
+    m_ownerThread.store(pthread_self(), std::memory_order_relaxed);
     return kWaitSignalled;
+}
+
+bool CMutexImpl::isOwnedByCallingThread() const
+{
+    const pthread_t owner = m_ownerThread.load(std::memory_order_relaxed);
+    return owner != kNoThread && pthread_equal(owner, pthread_self()) != 0;
 }
 
 bool CMutexImpl::unlock()
 {
-    if (m_ownerThread.load(std::memory_order_relaxed) != gettid()) {
+    if (!isOwnedByCallingThread()) {
         return false;
     }
     bool isFileLockReleased = true;
     if (--m_ownerCount == 0) {
-        m_ownerThread.store(0, std::memory_order_relaxed);
+        m_ownerThread.store(kNoThread, std::memory_order_relaxed);
         // Released before the process-local mutex: the next owner thread of this object takes it anew.
         if (isNamed()) {
             isFileLockReleased = flock(m_lockFd, LOCK_UN) == 0;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <pthread.h>
 #include <string>
-#include <sys/types.h>
 
 namespace zv {
 
@@ -26,7 +25,11 @@ public:
     static std::string lockFileNameOf(const char* name);
 
 private:
+    // glibc's thread handles are addresses, never 0.
+    static constexpr pthread_t kNoThread = 0;
+
     bool isNamed() const { return m_mainFd >= 0; }
+    bool isOwnedByCallingThread() const;
     void openLockFiles(const char* name);
     void removeLockFilesWhenUnused();
 
@@ -34,8 +37,9 @@ private:
     pthread_mutex_t m_mutex{};
     // Nested locks of the owning thread; the flock on m_lockFd is taken on 0 -> 1 and released on 1 -> 0.
     uint32_t m_ownerCount = 0;
-    // Kernel id of the owning thread, 0 when free; written only by the owner.
-    std::atomic<pid_t> m_ownerThread{0};
+    // pthread_self of the owning thread (no system call, unlike gettid), kNoThread when free; written only by the
+    // owner.
+    std::atomic<pthread_t> m_ownerThread{kNoThread};
     int m_mainFd = -1; // holds the shared flock that marks the name as in use
     std::string m_mainPath;
     std::string m_lockPath;

@@ -1,0 +1,1 @@
+zv_add_bench(mutex SOURCES ${CMAKE_CURRENT_LIST_DIR}/mutexBench.cpp LIBS zvbase)
