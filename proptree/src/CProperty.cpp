@@ -455,7 +455,7 @@ bool CProperty::validateVal(const ValBufferView& view)
         validateValConverted(view);
         return true;
     }
-    if (view.type == vtString && m_valType != vtString) {
+    if (view.type == vtString) {
         for (uint64_t i = 0; i < view.count; ++i)
             if (data.findByName(view.pVals[i].textVal ? view.pVals[i].textVal : "") < 0)
                 return false;
