@@ -266,7 +266,7 @@ int CProperty::setVal(const CAccessToken& token, const ValBufferView& view, int6
     if (index < 0) {
         if (index < INT32_MIN)
             throw outOfBounds(name(), index, view.count);
-        return setLimitVal(token, view, static_cast<int32_t>(index));
+        return setLimitVal(view, static_cast<int32_t>(index));
     }
     fireWriteCallback(view);
     const auto first = static_cast<uint64_t>(index);
@@ -481,7 +481,7 @@ bool CProperty::validateVal(const ValBufferView& view)
     return true;
 }
 
-int CProperty::setLimitVal(const CAccessToken& token, const ValBufferView& view, int32_t key)
+int CProperty::setLimitVal(const ValBufferView& view, int32_t key)
 {
     CPropertySharedData& data = propertyData();
     if ((key == limitMax || key == limitMin) && data.hasFlag(cfAllowValueCombinations))
@@ -514,7 +514,6 @@ int CProperty::setLimitVal(const CAccessToken& token, const ValBufferView& view,
         throw emptySourceBuffer(key);
     const bool changed = data.setLimit(values.data()[0], key, this);
     adjustValuesToLimit(key);
-    (void)token;
     return changed ? notifyChange(1, 0, 1, 0) : 0;
 }
 

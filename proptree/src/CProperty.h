@@ -164,7 +164,7 @@ protected:
     std::string valueText(uint64_t index, const char* format, bool rawNumbers, bool forArray) const;
 
 private:
-    int setLimitVal(const CAccessToken& token, const ValBufferView& view, int32_t key);
+    int setLimitVal(const ValBufferView& view, int32_t key);
     int setValWithDictionary(const CAccessToken& token, const ValBufferView& view, uint64_t index);
     void checkDictionaryValues(const ValBufferView& view) const;
     uint64_t combinationMask() const;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kLowestOffsetMinimum = -1e11;
 
-bool slotsEqual(uint32_t componentType, int32_t key, const ValSlot& a, const ValSlot& b)
+bool slotsEqual(uint32_t componentType, const ValSlot& a, const ValSlot& b)
 {
     switch (componentType) {
     case ctPropInt64:
@@ -25,7 +25,6 @@ bool slotsEqual(uint32_t componentType, int32_t key, const ValSlot& a, const Val
     case ctPropFloat:
         return a.doubleVal == b.doubleVal;
     default:
-        (void)key;
         return a.intVal == b.intVal;
     }
 }
@@ -263,7 +262,7 @@ bool CPropertySharedData::setLimit(const ValSlot& value, int32_t key, const CCom
     const bool lowFourBytes = componentType == ctPropInt || componentType == ctPropString;
     const auto it = m_pLimits->find(key);
     if (it != m_pLimits->end()) {
-        if (slotsEqual(componentType, key, it->second, value))
+        if (slotsEqual(componentType, it->second, value))
             return false;
         if (lowFourBytes)
             it->second.intVal = value.intVal;
