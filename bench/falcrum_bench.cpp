@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -545,8 +546,12 @@ private:
 int main(int argc, char** argv)
 {
     // The device manager runs the primitives with this policy; without it idle OpenMP workers spin
-    // and, on a busy machine, the all-cores runs measure the scheduler. Must precede the first parallel region.
-    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
+    // and, on a busy machine, the all-cores runs measure the scheduler. The runtime reads it when it
+    // loads, hence the restart.
+    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
+        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+        execv("/proc/self/exe", argv);
+    }
     struct Size
     {
         int width;

@@ -19,47 +19,19 @@ FALCRUM_INLINE int lumaByte(double y)
     return limitTo255(static_cast<int>(y));
 }
 
-// Fast paths in 32-bit fixed point. A fixed-point value differs from the exact value of the
-// formula by less than kFixedGuard units and the double result differs from that exact value far
-// less; so where the fraction of the fixed-point value is at least kFixedGuard away from an integer,
-// its floor equals the truncated double result (and for negative values both limit to 0). Chunks
-// that hold a value closer to an integer are computed again with the double formula.
-constexpr int kFixedBits = 20;
-constexpr int kFixedOne = 1 << kFixedBits;
-constexpr int kFixedGuard = 512; // error bounds: grey 3 * 255 / 2 units, YUV 2 * 128 / 2 units
-constexpr int kPixelsPerChunk = 256;
-
-constexpr int toFixed(double k)
+// Writes R, G, B of one pixel; u and v are already centred on 0.
+FALCRUM_INLINE void yuvToRgb(double y, double u, double v, Ipp8u* d)
 {
-    return k < 0 ? -static_cast<int>(-k * kFixedOne + 0.5) : static_cast<int>(k * kFixedOne + 0.5);
-}
-
-FALCRUM_INLINE int isNearInteger(int fixedValue)
-{
-    const unsigned fraction = static_cast<unsigned>(fixedValue) & (kFixedOne - 1u);
-    return fraction - kFixedGuard >= static_cast<unsigned>(kFixedOne - 2 * kFixedGuard) ? 1 : 0;
+    d[0] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(1.14, v, y))));
+    d[1] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(-0.581, v, std::fma(-0.394, u, y)))));
+    d[2] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(2.032, u, y))));
 }
 
 template <int N> FALCRUM_KERNEL void grayRow8(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
-    constexpr int k0 = toFixed(0.299);
-    constexpr int k1 = toFixed(0.587);
-    constexpr int k2 = toFixed(0.114);
-    for (int x0 = 0; x0 < w; x0 += kPixelsPerChunk) {
-        const int n = w - x0 < kPixelsPerChunk ? w - x0 : kPixelsPerChunk;
-        const Ipp8u* const p = s + N * x0;
-        Ipp8u* const q = d + x0;
-        int near = 0;
-        for (int i = 0; i < n; ++i) {
-            const int v = p[N * i] * k0 + p[N * i + 1] * k1 + p[N * i + 2] * k2;
-            q[i] = static_cast<Ipp8u>(limitTo255(v >> kFixedBits));
-            near |= isNearInteger(v);
-        }
-        if (near != 0) {
-            for (int i = 0; i < n; ++i) {
-                q[i] = static_cast<Ipp8u>(lumaByte(luma(p[N * i], p[N * i + 1], p[N * i + 2])));
-            }
-        }
+    for (int x = 0; x < w; ++x) {
+        const double g = luma(s[N * x], s[N * x + 1], s[N * x + 2]);
+        d[x] = static_cast<Ipp8u>(lumaByte(g));
     }
 }
 
@@ -170,94 +142,33 @@ FALCRUM_KERNEL void yuv422PlanesToPackedRow(const Ipp8u* __restrict sy, const Ip
     }
 }
 
-// RGB destination: N bytes per pixel (a fourth byte keeps its value), or for N = 0 three planes.
-struct RgbOut
-{
-    Ipp8u* r;
-    Ipp8u* g;
-    Ipp8u* b;
-};
-
-template <int N> FALCRUM_INLINE void putRgb(const RgbOut& o, int i, int r, int g, int b)
-{
-    if constexpr (N == 0) {
-        o.r[i] = static_cast<Ipp8u>(r);
-        o.g[i] = static_cast<Ipp8u>(g);
-        o.b[i] = static_cast<Ipp8u>(b);
-    } else {
-        o.r[N * i] = static_cast<Ipp8u>(r);
-        o.r[N * i + 1] = static_cast<Ipp8u>(g);
-        o.r[N * i + 2] = static_cast<Ipp8u>(b);
-    }
-}
-
-template <int N> FALCRUM_INLINE RgbOut advance(const RgbOut& o, int pixels)
-{
-    if constexpr (N == 0) {
-        return {o.r + pixels, o.g + pixels, o.b + pixels};
-    } else {
-        return {o.r + N * pixels, nullptr, nullptr};
-    }
-}
-
-// The fixed-point form of yuvToRgb; returns 1 when a value is too near an integer to trust.
-FALCRUM_INLINE int yuvToRgbFixed(int y, int u, int v, int& r, int& g, int& b)
-{
-    constexpr int kR = toFixed(1.14);
-    constexpr int kGu = toFixed(0.394);
-    constexpr int kGv = toFixed(0.581);
-    constexpr int kB = toFixed(2.032);
-    const int yf = y * kFixedOne;
-    const int rf = yf + v * kR;
-    const int gf = yf - u * kGu - v * kGv;
-    const int bf = yf + u * kB;
-    r = clampToByte(rf >> kFixedBits);
-    g = clampToByte(gf >> kFixedBits);
-    b = clampToByte(bf >> kFixedBits);
-    return isNearInteger(rf) | isNearInteger(gf) | isNearInteger(bf);
-}
-
-// R, G, B of one pixel by the double formulas; u and v are already centred on 0.
-FALCRUM_INLINE void yuvToRgbInts(double y, double u, double v, int& r, int& g, int& b)
-{
-    r = clampToByte(static_cast<int>(std::fma(1.14, v, y)));
-    g = clampToByte(static_cast<int>(std::fma(-0.581, v, std::fma(-0.394, u, y))));
-    b = clampToByte(static_cast<int>(std::fma(2.032, u, y)));
-}
-
-// 4:2:2 pairs: Y from sy[2j], sy[2j + 1], chroma from su[j], sv[j].
+// 4:2:2 to RGB goes through per-pixel chroma buffers of a chunk: the per-pixel loop then has unit
+// strides on its inputs, which the vectoriser handles far better than pixel pairs.
 template <int N>
-FALCRUM_INLINE void yuv422PairsToRgb(const Ipp8u* __restrict sy, const Ipp8u* __restrict su, const Ipp8u* __restrict sv,
-                                     const RgbOut& out, int pairs)
+FALCRUM_INLINE void yuvPixelsToRgb(const Ipp8u* __restrict y, const Ipp8u* __restrict u, const Ipp8u* __restrict v,
+                                   Ipp8u* __restrict d, int n)
 {
-    constexpr int kPairs = kPixelsPerChunk / 2;
-    for (int j0 = 0; j0 < pairs; j0 += kPairs) {
-        const int n = pairs - j0 < kPairs ? pairs - j0 : kPairs;
-        const Ipp8u* const py = sy + 2 * j0;
-        const Ipp8u* const pu = su + j0;
-        const Ipp8u* const pv = sv + j0;
-        const RgbOut o = advance<N>(out, 2 * j0);
-        int near = 0;
+    for (int i = 0; i < n; ++i) {
+        yuvToRgb(y[i], u[i] - 128, v[i] - 128, d + N * i);
+    }
+}
+
+// Destination pixels of N bytes; a fourth byte keeps its value.
+template <int N>
+FALCRUM_INLINE void yuv422PlanarToRgbPairs(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                           const Ipp8u* __restrict sv, Ipp8u* __restrict d, int pairs)
+{
+    Ipp8u us[2 * kPairsPerChunk];
+    Ipp8u vs[2 * kPairsPerChunk];
+    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
+        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
         for (int j = 0; j < n; ++j) {
-            const int u = pu[j] - 128;
-            const int v = pv[j] - 128;
-            int r0, g0, b0, r1, g1, b1;
-            near |= yuvToRgbFixed(py[2 * j], u, v, r0, g0, b0);
-            near |= yuvToRgbFixed(py[2 * j + 1], u, v, r1, g1, b1);
-            putRgb<N>(o, 2 * j, r0, g0, b0);
-            putRgb<N>(o, 2 * j + 1, r1, g1, b1);
+            us[2 * j] = su[j0 + j];
+            us[2 * j + 1] = su[j0 + j];
+            vs[2 * j] = sv[j0 + j];
+            vs[2 * j + 1] = sv[j0 + j];
         }
-        if (near != 0) {
-            for (int j = 0; j < n; ++j) {
-                const double u = pu[j] - 128;
-                const double v = pv[j] - 128;
-                int r0, g0, b0, r1, g1, b1;
-                yuvToRgbInts(py[2 * j], u, v, r0, g0, b0);
-                yuvToRgbInts(py[2 * j + 1], u, v, r1, g1, b1);
-                putRgb<N>(o, 2 * j, r0, g0, b0);
-                putRgb<N>(o, 2 * j + 1, r1, g1, b1);
-            }
-        }
+        yuvPixelsToRgb<N>(sy + 2 * j0, us, vs, d + 2 * j0 * N, 2 * n);
     }
 }
 
@@ -265,54 +176,51 @@ template <int N>
 FALCRUM_KERNEL void yuv422PlanarToRgbRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
                                          const Ipp8u* __restrict sv, Ipp8u* __restrict d, int w)
 {
-    yuv422PairsToRgb<N>(sy, su, sv, {d, nullptr, nullptr}, w / 2);
-}
-
-FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
-                                               const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
-                                               Ipp8u* __restrict db, int w)
-{
-    yuv422PairsToRgb<0>(sy, su, sv, {dr, dg, db}, w / 2);
+    yuv422PlanarToRgbPairs<N>(sy, su, sv, d, w / 2);
 }
 
 FALCRUM_KERNEL void yuv422PackedToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     Ipp8u ys[2 * kPairsPerChunk];
-    Ipp8u us[kPairsPerChunk];
-    Ipp8u vs[kPairsPerChunk];
+    Ipp8u us[2 * kPairsPerChunk];
+    Ipp8u vs[2 * kPairsPerChunk];
     const int pairs = w / 2;
     for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
         const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
         const Ipp8u* const p = s + 4 * j0;
         for (int j = 0; j < n; ++j) {
             ys[2 * j] = p[4 * j];
-            us[j] = p[4 * j + 1];
             ys[2 * j + 1] = p[4 * j + 2];
-            vs[j] = p[4 * j + 3];
+            us[2 * j] = p[4 * j + 1];
+            us[2 * j + 1] = p[4 * j + 1];
+            vs[2 * j] = p[4 * j + 3];
+            vs[2 * j + 1] = p[4 * j + 3];
         }
-        yuv422PairsToRgb<3>(ys, us, vs, {d + 6 * j0, nullptr, nullptr}, n);
+        yuvPixelsToRgb<3>(ys, us, vs, d + 6 * j0, 2 * n);
+    }
+}
+
+FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                               const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
+                                               Ipp8u* __restrict db, int w)
+{
+    Ipp8u rgb[3 * 2 * kPairsPerChunk];
+    const int pairs = w / 2;
+    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
+        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
+        yuv422PlanarToRgbPairs<3>(sy + 2 * j0, su + j0, sv + j0, rgb, n);
+        for (int i = 0; i < 2 * n; ++i) {
+            dr[2 * j0 + i] = rgb[3 * i];
+            dg[2 * j0 + i] = rgb[3 * i + 1];
+            db[2 * j0 + i] = rgb[3 * i + 2];
+        }
     }
 }
 
 FALCRUM_KERNEL void yuvToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
-    for (int x0 = 0; x0 < w; x0 += kPixelsPerChunk) {
-        const int n = w - x0 < kPixelsPerChunk ? w - x0 : kPixelsPerChunk;
-        const Ipp8u* const p = s + 3 * x0;
-        const RgbOut o{d + 3 * x0, nullptr, nullptr};
-        int near = 0;
-        for (int i = 0; i < n; ++i) {
-            int r, g, b;
-            near |= yuvToRgbFixed(p[3 * i], p[3 * i + 1] - 128, p[3 * i + 2] - 128, r, g, b);
-            putRgb<3>(o, i, r, g, b);
-        }
-        if (near != 0) {
-            for (int i = 0; i < n; ++i) {
-                int r, g, b;
-                yuvToRgbInts(p[3 * i], p[3 * i + 1] - 128, p[3 * i + 2] - 128, r, g, b);
-                putRgb<3>(o, i, r, g, b);
-            }
-        }
+    for (int x = 0; x < w; ++x) {
+        yuvToRgb(s[3 * x], s[3 * x + 1] - 128, s[3 * x + 2] - 128, d + 3 * x);
     }
 }
 
