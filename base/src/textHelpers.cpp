@@ -18,7 +18,7 @@ constexpr char kLibrarySuffix[] = ".so";
 constexpr size_t kMacOctetCount = 6;
 
 // Formats into a buffer that starts at 256 bytes and doubles while the text does not fit.
-void vformatInto(std::string& out, const char* format, va_list args)
+__attribute__((format(printf, 2, 0))) void vformatInto(std::string& out, const char* format, va_list args)
 {
     size_t size = kFirstFormatBufferSize;
     for (;;) {
