@@ -103,6 +103,41 @@ void swap3InPlaceRowGeneric(Ipp8u* p, int w, const int* order)
     }
 }
 
+// 16-bit pixels, out of place (or in place: each pixel is read whole before it is written).
+template <int O0, int O1, int O2> FALCRUM_KERNEL void swap3Row16(const Ipp16u* s, Ipp16u* d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        const Ipp16u c0 = s[3 * x + O0];
+        const Ipp16u c1 = s[3 * x + O1];
+        const Ipp16u c2 = s[3 * x + O2];
+        d[3 * x] = c0;
+        d[3 * x + 1] = c1;
+        d[3 * x + 2] = c2;
+    }
+}
+
+using Swap3Row16 = void (*)(const Ipp16u*, Ipp16u*, int);
+
+Swap3Row16 pickSwap3Row16(const int* order)
+{
+    switch (order[0] * 100 + order[1] * 10 + order[2]) {
+    case 12:
+        return swap3Row16<0, 1, 2>;
+    case 21:
+        return swap3Row16<0, 2, 1>;
+    case 102:
+        return swap3Row16<1, 0, 2>;
+    case 120:
+        return swap3Row16<1, 2, 0>;
+    case 201:
+        return swap3Row16<2, 0, 1>;
+    case 210:
+        return swap3Row16<2, 1, 0>;
+    default:
+        return nullptr;
+    }
+}
+
 using Swap3Row = void (*)(Ipp8u*, int);
 
 Swap3Row pickSwap3(const int* order)
@@ -382,9 +417,15 @@ FALCRUM_API IppStatus ippiSwapChannels_16u_C3R(const Ipp16u* pSrc, int srcStep, 
     const int o0 = dstOrder[0];
     const int o1 = dstOrder[1];
     const int o2 = dstOrder[2];
+    const int order[3] = {o0, o1, o2};
+    const Swap3Row16 kernel = pickSwap3Row16(order);
     forEachRow(roiSize, [&](int y) {
         const Ipp16u* const s = row(pSrc, srcStep, y);
         Ipp16u* const d = row(pDst, dstStep, y);
+        if (kernel != nullptr) {
+            kernel(s, d, roiSize.width);
+            return;
+        }
         for (int x = 0; x < roiSize.width; ++x) {
             const Ipp16u c0 = s[3 * x + o0];
             const Ipp16u c1 = s[3 * x + o1];
