@@ -39,17 +39,6 @@ __attribute__((format(printf, 2, 0))) void vformatInto(std::string& out, const c
     }
 }
 
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isHexDigit(char c)
 {
     return hexDigitValue(c) >= 0;
@@ -127,6 +116,18 @@ bool parseMacOctet(const std::string& field, uint64_t& octet)
 }
 
 } // namespace
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 
 std::string sprintf(const char* format, ...)
 {

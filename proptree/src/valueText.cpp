@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "base/Exceptions.h"
+#include "base/textHelpers.h"
 
 namespace zv {
 
@@ -289,17 +290,6 @@ bool isDoubleTokenChar(char c)
     return (c >= '0' && c <= '9') || c == ',' || c == '.' || c == 'e';
 }
 
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
-
 } // namespace
 
 bool isValidValueFormat(const char* format, int32_t valueType)
@@ -351,8 +341,8 @@ int64_t stringToInt64(const char* text, bool hexadecimal)
     }
     uint64_t value = 0;
     for (; *p != '\0'; ++p) {
-        const int digit = digitValue(*p);
-        if (digit >= static_cast<int>(base))
+        const int digit = hexDigitValue(*p);
+        if (digit < 0 || digit >= static_cast<int>(base))
             break;
         value = value * base + static_cast<uint64_t>(digit);
     }

@@ -14,6 +14,9 @@ std::string sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // Assigns the formatted text to out and returns its new length.
 size_t sprintfAssign(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+// Value of a hexadecimal digit in either case (0..15); -1 for any other character.
+int hexDigitValue(char c);
+
 // Splits text at any of the delimiter characters into tokens (cleared first) and returns the token count.
 // Runs of delimiters give no empty tokens; an empty delimiter set gives the whole text as one token.
 size_t splitString(const std::string& text, const std::string& delimiters, std::vector<std::string>& tokens);
