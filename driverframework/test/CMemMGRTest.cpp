@@ -22,7 +22,7 @@ public:
     void writeDebug(const char*, ...) const override {}
     void writeImportantInformation(const char*, ...) const override {}
     void writeWarning(const char*, ...) const override {}
-    void writeError(const char* format, ...) const override
+    void writeError(const char* format, ...) const override __attribute__((format(printf, 2, 3)))
     {
         char text[512];
         va_list args;

@@ -77,14 +77,14 @@ private:
     CMemPool* m_pActivePool = nullptr;
     const ILogMsgWriter& m_logWriter;
     // Change counter of "Mode" when the configuration last acted on a mode change.
-    int32_t m_lastModeChangeCount = 0;
+    [[maybe_unused]] int32_t m_lastModeChangeCount = 0;
     // Handles of the published lists and features ("ImageMemoryManager", its "Mode", "UsedBlocks", "Pool"
-    // sub-list and "State"); 0 until the lists are built.
+    // sub-list and "State"); 0 until the lists are built, which is the property-tree accessors' work.
     uint32_t m_hImageMemoryManager = 0;
-    uint32_t m_hMode = 0;
-    uint32_t m_hUsedBlocks = 0;
-    uint32_t m_hPool = 0;
-    uint32_t m_hState = 0;
+    [[maybe_unused]] uint32_t m_hMode = 0;
+    [[maybe_unused]] uint32_t m_hUsedBlocks = 0;
+    [[maybe_unused]] uint32_t m_hPool = 0;
+    [[maybe_unused]] uint32_t m_hState = 0;
     int32_t m_blockAlignmentOffset = 0;
     std::array<int32_t, 3> m_alignments{};
 };
