@@ -1,0 +1,808 @@
+#include "CSettingXML.h"
+
+#include "CAccessToken.h"
+#include "CPropList.h"
+#include "CPropListRegistry.h"
+#include "CProperty.h"
+#include "CPropertySharedData.h"
+#include "ValBuffer.h"
+#include "base/Exceptions.h"
+#include "base/textHelpers.h"
+#include "base64.h"
+#include "kelvaneLog.h"
+#include "settingStores.h"
+#include "valueText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace zv {
+
+namespace {
+
+constexpr uint16_t kNoEntry = 0xFFFF;
+constexpr uint32_t kDefaultComponentFlags = cfReadAccess | cfWriteAccess;
+// Bytes handed to expat per parse call.
+constexpr size_t kParseChunkBytes = 1u << 20;
+
+const char* findAttribute(const XML_Char** attributes, const char* name)
+{
+    for (size_t i = 0; attributes != nullptr && attributes[i] != nullptr; i += 2) {
+        if (std::strcmp(attributes[i], name) == 0)
+            return attributes[i + 1];
+    }
+    return nullptr;
+}
+
+std::string invalidContentText(const std::string& settingName)
+{
+    return "The file '" + settingName + "' doesn't contain valid data for this operation";
+}
+
+EInvalidFileContent invalidAttribute(const std::string& settingName, const char* attribute, const char* value)
+{
+    return EInvalidFileContent(invalidContentText(settingName) +
+                               sprintf(" (attribute %s=\"%s\")", attribute, value ? value : ""));
+}
+
+// A decimal number of the whole text within [minimum, maximum]; false for anything else.
+bool parseInteger(const char* text, int64_t minimum, int64_t maximum, int64_t& result)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    errno = 0;
+    char* pEnd = nullptr;
+    const long long value = std::strtoll(text, &pEnd, 10);
+    if (errno != 0 || pEnd == text || *pEnd != '\0' || value < minimum || value > maximum)
+        return false;
+    result = value;
+    return true;
+}
+
+// The attribute as a number within the range, fallback when absent; EInvalidFileContent when malformed.
+int64_t numberAttribute(const std::string& settingName, const XML_Char** attributes, const char* name, int64_t fallback,
+                        int64_t minimum, int64_t maximum)
+{
+    const char* pText = findAttribute(attributes, name);
+    if (pText == nullptr)
+        return fallback;
+    int64_t value = 0;
+    if (!parseInteger(pText, minimum, maximum, value))
+        throw invalidAttribute(settingName, name, pText);
+    return value;
+}
+
+uint32_t flagsAttribute(const std::string& settingName, const XML_Char** attributes)
+{
+    // Written as a signed 32-bit decimal; older writers used the unsigned form.
+    return static_cast<uint32_t>(numberAttribute(settingName, attributes, "flags", kDefaultComponentFlags,
+                                                 std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<uint32_t>::max()));
+}
+
+bool isHexadecimalFormat(const std::string& format)
+{
+    return !format.empty() && (format.back() == 'x' || format.back() == 'X');
+}
+
+// One value of valueType from its text. Texts of text properties stay owned by the caller.
+ValSlot slotFromValueText(int32_t valueType, const std::string& text, bool hexadecimal)
+{
+    switch (valueType) {
+    case vtFloat:
+        return slotFromDouble(std::strtod(text.c_str(), nullptr));
+    case vtString:
+        return slotFromText(text.c_str());
+    case vtInt64:
+        return slotFromInt64(stringToInt64(text.c_str(), hexadecimal));
+    default: {
+        const auto values = parseTextValues(valueType, text.c_str(), hexadecimal);
+        return values.empty() ? slotFromInt64(0) : values.front();
+    }
+    }
+}
+
+// Stores the limit constant key (limitMax or limitMin) at index: the clipping of assignPropValChecked.
+void storeLimitAt(CProperty& property, int32_t key, uint64_t index)
+{
+    ValBuffer limit(property.valType(), 1);
+    ValBufferView view = limit.view();
+    property.getVal(view, key);
+    property.setVal(CAccessToken::fullAccess(), limit.view(), static_cast<int64_t>(index));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+ExceptionAwareParser::~ExceptionAwareParser() = default;
+
+void ExceptionAwareParser::OnParserCreated()
+{
+    XML_SetElementHandler(getParser(), &guardedStart, &guardedEnd);
+    if (m_wantsCharacterData)
+        XML_SetCharacterDataHandler(getParser(), &guardedCharacterData);
+}
+
+void ExceptionAwareParser::storeHandlerException(const Ezv& error)
+{
+    m_handlerErrorCode = error.getErrorCode();
+    m_handlerErrorText = error.getErrorString();
+    XML_SetElementHandler(getParser(), nullptr, nullptr);
+    XML_SetCharacterDataHandler(getParser(), nullptr);
+}
+
+void ExceptionAwareParser::storeForeignException(std::exception_ptr pError)
+{
+    m_pForeignException = std::move(pError);
+    XML_SetElementHandler(getParser(), nullptr, nullptr);
+    XML_SetCharacterDataHandler(getParser(), nullptr);
+    XML_StopParser(getParser(), XML_FALSE);
+}
+
+template <typename F> void ExceptionAwareParser::guarded(void* pUserData, F&& handler)
+{
+    auto* pSelf = static_cast<ExceptionAwareParser*>(pUserData);
+    try {
+        handler(*pSelf);
+    } catch (const Ezv& error) {
+        pSelf->storeHandlerException(error);
+    } catch (...) {
+        pSelf->storeForeignException(std::current_exception());
+    }
+}
+
+void XMLCALL ExceptionAwareParser::guardedStart(void* pUserData, const XML_Char* name, const XML_Char** attributes)
+{
+    guarded(pUserData, [&](ExceptionAwareParser& self) { self.OnStartElement(name, attributes); });
+}
+
+void XMLCALL ExceptionAwareParser::guardedEnd(void* pUserData, const XML_Char* name)
+{
+    guarded(pUserData, [&](ExceptionAwareParser& self) { self.OnEndElement(name); });
+}
+
+void XMLCALL ExceptionAwareParser::guardedCharacterData(void* pUserData, const XML_Char* text, int length)
+{
+    guarded(pUserData, [&](ExceptionAwareParser& self) { self.OnCharacterData(text, length); });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+CSettingXML::CSettingXML(std::string settingName, CPropList* pRootList, CPropList* pParentList, uint16_t rootPosition,
+                         uint32_t storageFlags, bool checkRootName)
+    : m_settingName(std::move(settingName)), m_pRootList(pRootList), m_pParentList(pParentList),
+      m_rootPosition(rootPosition), m_storageFlags(storageFlags), m_checkRootName(checkRootName),
+      m_rootElementSeen(pRootList == nullptr)
+{
+    setWantsCharacterData(true);
+}
+
+CSettingXML::~CSettingXML() = default;
+
+CSettingXML::TTagType CSettingXML::GetTagType(const char* name)
+{
+    static const struct
+    {
+        const char* name;
+        TTagType type;
+    } kTags[] = {{"Property", ttProperty},
+                 {"PropList", ttPropList},
+                 {"Value", ttValue},
+                 {"ConstantsDictEntry", ttConstantsDictEntry},
+                 {"TranslationDictEntry", ttTranslationDictEntry},
+                 {"DocString", ttDocString},
+                 {"DisplayName", ttDisplayName}};
+    for (const auto& tag : kTags) {
+        if (std::strcmp(tag.name, name) == 0)
+            return tag.type;
+    }
+    kelvaneLogWriter()->writeWarning("%s: Unrecognized tag: %s.\n", "GetTagType", name);
+    return ttUnknown;
+}
+
+bool CSettingXML::passesFlagsTest(const char* componentName, const XML_Char** attributes) const
+{
+    if ((m_storageFlags & sfIgnoreWriteAccess) != 0 && (m_storageFlags & sfSkipInvisible) == 0)
+        return true;
+    if (findAttribute(attributes, "flags") == nullptr) {
+        if ((m_storageFlags & sfCompact) == 0)
+            kelvaneLogWriter()->writeWarning("%s: WARNING! No flags stored in file for component %s(storage flags: "
+                                             "0x%08x). Continue processing component.\n",
+                                             "OnStartElement", componentName, m_storageFlags);
+        return true;
+    }
+    const uint32_t flags = flagsAttribute(m_settingName, attributes);
+    return (flags & cfWriteAccess) != 0 && (flags & cfInvisible) == 0;
+}
+
+void CSettingXML::OnStartElement(const XML_Char* name, const XML_Char** attributes)
+{
+    m_anyElementSeen = true;
+    if (m_unknownDepth != 0) {
+        ++m_unknownDepth;
+        return;
+    }
+    const TTagType type = GetTagType(name);
+    if (type == ttUnknown) {
+        ++m_unknownDepth;
+        return;
+    }
+    if (m_skipDepth != 0) {
+        if (type == ttPropList)
+            ++m_skipDepth;
+        return;
+    }
+    switch (type) {
+    case ttPropList: {
+        const char* pName = findAttribute(attributes, "name");
+        if (!passesFlagsTest(pName ? pName : "", attributes)) {
+            m_skipDepth = 1;
+            return;
+        }
+        startPropList(attributes);
+        return;
+    }
+    case ttProperty:
+        m_propertyOpen = true;
+        m_propertyApplied = false;
+        m_currentEntry = kNoEntry;
+        m_pNewProperty.reset();
+        m_skipValues = false;
+        m_dictionaryPending = false;
+        if (!passesFlagsTest(findAttribute(attributes, "name") ? findAttribute(attributes, "name") : "", attributes))
+            return;
+        startProperty(attributes);
+        return;
+    case ttValue:
+        startValue(attributes);
+        return;
+    case ttConstantsDictEntry:
+    case ttTranslationDictEntry:
+        startDictionaryEntry(type, attributes);
+        return;
+    case ttDocString:
+    case ttDisplayName:
+        startDescriptiveText(type, attributes);
+        return;
+    default:
+        return;
+    }
+}
+
+void CSettingXML::startRootOfUpdate(const XML_Char** attributes)
+{
+    const char* pDescriptor = findAttribute(attributes, "contentDescriptor");
+    if (pDescriptor != nullptr) {
+        if (m_pRootList->typeDescriptor() != pDescriptor)
+            throw EIncompatibleComponents(
+                sprintf("List '%s' defines a type descriptor of '%s' while the setting defines one of type '%s'",
+                        m_pRootList->name().c_str(), m_pRootList->typeDescriptor().c_str(), pDescriptor));
+    } else if (m_checkRootName) {
+        const char* pName = findAttribute(attributes, "name");
+        if (pName == nullptr || m_pRootList->name() != pName)
+            throw ECantAccessData("Can't access data '" + m_settingName + "'");
+    }
+    m_rootElementSeen = true;
+    m_pCurrentList = m_pRootList;
+}
+
+void CSettingXML::startPropList(const XML_Char** attributes)
+{
+    const char* pName = findAttribute(attributes, "name");
+    const std::string name = pName ? pName : "";
+    if (m_pRootList == nullptr) {
+        const auto size = static_cast<size_t>(
+            numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(CPropList::kMaxEntryCount)));
+        auto pList = std::make_unique<CPropList>(name, m_pParentList, size, flagsAttribute(m_settingName, attributes));
+        if (const char* pDescriptor = findAttribute(attributes, "contentDescriptor"))
+            pList->setTypeDescriptor(pDescriptor);
+        if (m_pParentList != nullptr)
+            m_pParentList->registerComponent(pList.get(), m_rootPosition);
+        m_pRootList = pList.release();
+        m_rootBuilt = true;
+        m_pCurrentList = m_pRootList;
+        return;
+    }
+    if (!m_rootElementSeen) {
+        startRootOfUpdate(attributes);
+        return;
+    }
+    if (m_pCurrentList == nullptr) {
+        m_skipDepth = 1;
+        return;
+    }
+    const uint16_t index = m_pCurrentList->indexOf(name);
+    if (index != CComponent::kNoIndex) {
+        CComponent* pComponent = m_pCurrentList->componentAt(index);
+        if (pComponent != nullptr)
+            pComponent->requestUpdate();
+        // The update request runs user code: look again.
+        pComponent = index < m_pCurrentList->entryCount() ? m_pCurrentList->componentAt(index) : nullptr;
+        if (auto* pList = dynamic_cast<CPropList*>(pComponent)) {
+            m_pCurrentList = pList;
+            return;
+        }
+        kelvaneLogWriter()->writeWarning("%s(%d): WARNING!!! Current list pointer just became invalid...\n",
+                                         "OnStartElement", __LINE__);
+        m_skipDepth = 1;
+        return;
+    }
+    if ((m_storageFlags & sfCreateMissing) != 0) {
+        const auto position = static_cast<uint16_t>(
+            numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
+        m_pCurrentList = BuildAndRegisterPropList(attributes, position);
+        return;
+    }
+    kelvaneLogWriter()->writeWarning("%s: List '%s' ignored while updating setting.\n", "OnStartElement", name.c_str());
+    m_skipDepth = 1;
+}
+
+CPropList* CSettingXML::BuildAndRegisterPropList(const XML_Char** attributes, uint16_t position)
+{
+    const char* pName = findAttribute(attributes, "name");
+    const std::string name = pName ? pName : "";
+    std::unique_ptr<CPropList> pNewList;
+    const char* pParent = findAttribute(attributes, "parent");
+    if ((m_storageFlags & sfDeriveFromParent) != 0 && pParent != nullptr && std::strcmp(pParent, "none") != 0) {
+        for (CPropList* pSearch = m_pCurrentList; pSearch != nullptr && !pNewList; pSearch = pSearch->owner()) {
+            const HOBJ handle = pSearch->findComponent(pParent, 12, 0xFFFFFFFF);
+            if (handle == INVALID_ID)
+                continue;
+            CPropList* pHolder = CPropListRegistry::instance().list(handle >> 16);
+            CComponent* pFound = pHolder ? pHolder->componentAt(static_cast<uint16_t>(handle & 0xFFFF)) : nullptr;
+            if (auto* pBase = dynamic_cast<CPropList*>(pFound))
+                pNewList = pBase->derive(m_pCurrentList, &name);
+            break;
+        }
+    }
+    if (!pNewList) {
+        const auto size = static_cast<size_t>(
+            numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(CPropList::kMaxEntryCount)));
+        pNewList = std::make_unique<CPropList>(name, m_pCurrentList, size, flagsAttribute(m_settingName, attributes));
+    }
+    try {
+        m_pCurrentList->registerComponent(pNewList.get(), position);
+    } catch (const Ezv& error) {
+        pNewList.reset();
+        kelvaneLogWriter()->writeWarning("%s: Exception caught (%s/%d). Object deleted.\n", "BuildAndRegisterPropList",
+                                         error.getErrorString().c_str(), error.getErrorCode());
+        throw;
+    }
+    return pNewList.release();
+}
+
+std::unique_ptr<CProperty> CSettingXML::createPropertyFromAttributes(const XML_Char** attributes) const
+{
+    const char* pName = findAttribute(attributes, "name");
+    const auto valType =
+        static_cast<int32_t>(numberAttribute(m_settingName, attributes, "valType", vtString, vtInt, vtInt64));
+    const auto count = static_cast<uint64_t>(
+        numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(kMaxSettingValueGrowth)));
+    const char* pFormat = findAttribute(attributes, "formatString");
+    // Formats come from the file: only one that is valid for the type is used, else the type's default.
+    const std::string format = pFormat != nullptr && isValidValueFormat(pFormat, valType) ? pFormat : "";
+    return createProperty(valType, pName ? pName : "", nullptr, count, flagsAttribute(m_settingName, attributes),
+                          format);
+}
+
+void CSettingXML::startProperty(const XML_Char** attributes)
+{
+    if (m_pCurrentList == nullptr)
+        return;
+    const char* pName = findAttribute(attributes, "name");
+    const std::string name = pName ? pName : "";
+    const uint16_t index = m_pCurrentList->indexOf(name);
+    if (index == CComponent::kNoIndex) {
+        if ((m_storageFlags & sfCreateMissing) == 0) {
+            kelvaneLogWriter()->writeWarning("%s: Property '%s' ignored while updating setting.\n", "OnStartElement",
+                                             name.c_str());
+            return;
+        }
+        m_currentEntry = static_cast<uint16_t>(
+            numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
+        m_pNewProperty = createPropertyFromAttributes(attributes);
+        m_propertyApplied = true;
+        return;
+    }
+    CComponent* pComponent = m_pCurrentList->componentAt(index);
+    if (pComponent != nullptr)
+        pComponent->requestUpdate();
+    pComponent = index < m_pCurrentList->entryCount() ? m_pCurrentList->componentAt(index) : nullptr;
+    if (pComponent == nullptr || !pComponent->isProperty()) {
+        kelvaneLogWriter()->writeWarning("%s: Property '%s' ignored while updating setting.\n", "OnStartElement",
+                                         name.c_str());
+        return;
+    }
+    if (pComponent->sharedData()->hasFlag(cfDisallowSerialize)) {
+        kelvaneLogWriter()->writeWarning("%s: WARNING! Component %s does specify the 'cfDisallowSerialize' flag. This "
+                                         "might be due to an old setting. Ignoring feature.\n",
+                                         "OnStartElement", name.c_str());
+        return;
+    }
+    const char* pDefault = findAttribute(attributes, "default");
+    if (pDefault != nullptr && std::strcmp(pDefault, "0") != 0 && m_pCurrentList->isDerived()) {
+        m_pCurrentList->restoreDefault(index, CAccessToken::fullAccess());
+        m_skipValues = true;
+        return;
+    }
+    m_currentEntry = index;
+    m_propertyApplied = true;
+    m_dictionaryPending = true;
+}
+
+CProperty* CSettingXML::targetProperty()
+{
+    if (m_pNewProperty)
+        return m_pNewProperty.get();
+    if (m_pCurrentList == nullptr || m_currentEntry == kNoEntry || m_currentEntry >= m_pCurrentList->entryCount())
+        return nullptr;
+    return dynamic_cast<CProperty*>(m_pCurrentList->writableProperty(m_currentEntry, CAccessToken::fullAccess()));
+}
+
+void CSettingXML::startValue(const XML_Char** attributes)
+{
+    if (m_skipValues || (m_storageFlags & sfNoValues) != 0)
+        return;
+    const char* pIndex = findAttribute(attributes, "index");
+    if (pIndex == nullptr)
+        return;
+    CProperty* pProperty = targetProperty();
+    if (pProperty == nullptr)
+        return;
+    int64_t index = 0;
+    if (!parseInteger(pIndex, 0, std::numeric_limits<uint32_t>::max(), index))
+        throw invalidAttribute(m_settingName, "index", pIndex);
+    if (static_cast<uint64_t>(index) >= pProperty->maxValCount()) {
+        kelvaneLogWriter()->writeWarning(
+            "%s: Detected invalid(too large) value index(%d, max: %d) for property '%s'. Skipped.\n", "OnStartElement",
+            static_cast<int>(index), static_cast<int>(pProperty->maxValCount() - 1), pProperty->name().c_str());
+        return;
+    }
+    if (static_cast<uint64_t>(index) > pProperty->valCount() + kMaxSettingValueGrowth)
+        throw invalidAttribute(m_settingName, "index", pIndex);
+    const char* pEncoding = findAttribute(attributes, "encoding");
+    const bool base64 = pEncoding != nullptr && std::strcmp(pEncoding, "base64") == 0;
+    if (const char* pVal = findAttribute(attributes, "val")) {
+        storeValue(*pProperty, pVal, static_cast<uint32_t>(index), base64);
+        return;
+    }
+    m_valueIndex = index;
+    m_valueIsBase64 = base64;
+    m_valueText.clear();
+}
+
+void CSettingXML::storeValue(CProperty& property, const std::string& text, uint32_t index, bool base64)
+{
+    if (!base64) {
+        assignPropValChecked(property, text, index);
+        return;
+    }
+    size_t length = text.size();
+    bool invalidCharacter = false;
+    const auto pBytes = base64Decode(text.c_str(), length, invalidCharacter);
+    const std::string decoded = pBytes ? std::string(reinterpret_cast<const char*>(pBytes.get()), length) : "";
+    // A text value ends at its first zero byte.
+    assignPropValChecked(property, std::string(decoded.c_str()), index);
+}
+
+void CSettingXML::startDictionaryEntry(TTagType type, const XML_Char** attributes)
+{
+    if (m_skipValues)
+        return;
+    CProperty* pProperty = targetProperty();
+    if (pProperty == nullptr || pProperty->sharedData()->client() != pProperty)
+        return;
+    const char* pKey = findAttribute(attributes, "key");
+    const char* pValue = findAttribute(attributes, "value");
+    const char* elementName = type == ttConstantsDictEntry ? "ConstantsDictEntry" : "TranslationDictEntry";
+    if (pKey == nullptr || pValue == nullptr) {
+        kelvaneLogWriter()->writeError("%s: ERROR! Detected invalid translation dictionary entry for element '%s'.\n",
+                                       "OnStartElement", elementName);
+        return;
+    }
+    const std::string key = limitNameToNumber(pKey);
+    const int32_t valType = pProperty->valType();
+    const bool hex = isHexadecimalFormat(pProperty->formatString());
+    if (type == ttConstantsDictEntry) {
+        if ((m_storageFlags & sfLimits) == 0)
+            return;
+        int64_t limitKey = 0;
+        if (!parseInteger(key.c_str(), std::numeric_limits<int32_t>::min(), -1, limitKey)) {
+            kelvaneLogWriter()->writeError(
+                "%s: ERROR! Detected invalid translation dictionary entry for element '%s'.\n", "OnStartElement",
+                elementName);
+            return;
+        }
+        if (valType == vtString && limitKey == limitMaxBinaryBufferSize) {
+            int64_t size = 0;
+            if (!parseInteger(pValue, 0, std::numeric_limits<uint32_t>::max(), size))
+                throw invalidAttribute(m_settingName, "value", pValue);
+            pProperty->setBinarySizeMax(static_cast<uint32_t>(size), CAccessToken::fullAccess());
+            return;
+        }
+        ValBuffer buffer(valType, 1);
+        buffer[0] = slotFromValueText(valType, pValue, hex);
+        pProperty->setVal(CAccessToken::fullAccess(), buffer.view(), limitKey);
+        return;
+    }
+    if ((m_storageFlags & sfTranslationDicts) == 0)
+        return;
+    if (m_dictionaryPending) {
+        pProperty->removeTranslationTable();
+        m_dictionaryPending = false;
+    }
+    const std::string valueText = pValue;
+    pProperty->registerTranslationEntry(key, slotFromValueText(valType, valueText, hex));
+}
+
+void CSettingXML::startDescriptiveText(TTagType type, const XML_Char** attributes)
+{
+    if (type == ttDocString && (m_storageFlags & sfDocStrings) == 0)
+        return;
+    if (type == ttDisplayName && (m_storageFlags & sfDisplayNames) == 0)
+        return;
+    CComponent* pTarget = nullptr;
+    if (!m_propertyOpen) {
+        pTarget = m_pCurrentList;
+    } else if (m_propertyApplied && !m_skipValues) {
+        pTarget = m_pNewProperty ? m_pNewProperty.get() : targetProperty();
+    }
+    const char* pValue = findAttribute(attributes, "value");
+    if (pTarget == nullptr || pValue == nullptr || pTarget->sharedData()->client() != pTarget)
+        return;
+    auto& data = *pTarget->sharedData();
+    const int changed = type == ttDocString ? data.setDocString(pValue, pTarget) : data.setDisplayName(pValue, pTarget);
+    if (changed != 0)
+        pTarget->notifyChange(1, 0, 0, 0);
+}
+
+void CSettingXML::OnEndElement(const XML_Char* name)
+{
+    if (m_unknownDepth != 0) {
+        --m_unknownDepth;
+        return;
+    }
+    const TTagType type = GetTagType(name);
+    if (m_skipDepth != 0) {
+        if (type == ttPropList)
+            --m_skipDepth;
+        return;
+    }
+    switch (type) {
+    case ttProperty:
+        if (m_pNewProperty && m_pCurrentList != nullptr) {
+            m_pCurrentList->registerComponent(m_pNewProperty.get(), m_currentEntry);
+            m_pNewProperty.release();
+        }
+        m_pNewProperty.reset();
+        m_currentEntry = kNoEntry;
+        m_propertyOpen = false;
+        m_propertyApplied = false;
+        m_skipValues = false;
+        return;
+    case ttPropList:
+        if (m_pCurrentList != nullptr && m_pCurrentList != m_pRootList) {
+            m_pCurrentList = m_pCurrentList->owner();
+            if (m_pCurrentList == nullptr)
+                kelvaneLogWriter()->writeWarning("%s(%d): WARNING!!! Current list pointer just became invalid...\n",
+                                                 "OnEndElement", __LINE__);
+        }
+        return;
+    case ttValue:
+        if (m_valueIndex >= 0) {
+            const auto index = static_cast<uint32_t>(m_valueIndex);
+            const bool base64 = m_valueIsBase64;
+            std::string text;
+            text.swap(m_valueText);
+            m_valueIndex = -1;
+            m_valueIsBase64 = false;
+            if (CProperty* pProperty = targetProperty())
+                storeValue(*pProperty, text, index, base64);
+            else
+                kelvaneLogWriter()->writeError("%s(%d): Invalid property pointer detected while expecting to write "
+                                               "value '%s' at index %d.\n",
+                                               "OnEndElement", __LINE__, text.c_str(), static_cast<int>(index));
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CSettingXML::OnCharacterData(const XML_Char* text, int length)
+{
+    if (m_valueIndex >= 0 && length > 0)
+        m_valueText.append(text, static_cast<size_t>(length));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+std::string limitNameToNumber(const std::string& key)
+{
+    static const struct
+    {
+        const char* name;
+        int32_t key;
+    } kNames[] = {{"Max", limitMax},
+                  {"Min", limitMin},
+                  {"Inc", limitInc},
+                  {"Default", limitDefault},
+                  {"MaxBinaryBufferSize", limitMaxBinaryBufferSize}};
+    for (const auto& entry : kNames) {
+        if (key == entry.name)
+            return std::to_string(entry.key);
+    }
+    return key;
+}
+
+bool assignPropValChecked(CProperty& property, const std::string& text, uint64_t index)
+{
+    ValBuffer buffer(vtString, 1);
+    buffer[0] = slotFromText(text.c_str());
+    const char* pName = property.name().c_str();
+    try {
+        property.setVal(CAccessToken::fullAccess(), buffer.view(), static_cast<int64_t>(index));
+        return true;
+    } catch (const EInvalidValue&) {
+        kelvaneLogWriter()->writeWarning("%s(%s): WARNING! This property defines a translation dictionary, that "
+                                         "doesn't contain the value specified. Using default.\n",
+                                         "assignPropValChecked", pName);
+        if (CPropList* pOwner = property.owner(); pOwner != nullptr && property.index() != CComponent::kNoIndex)
+            pOwner->restoreDefault(property.index(), CAccessToken::fullAccess());
+        return false;
+    } catch (const EValTooLarge&) {
+        kelvaneLogWriter()->writeWarning("%s(%s): WARNING! This property defines a max. value, that is smaller than "
+                                         "the value stored in the setting. Clipping to maximum.\n",
+                                         "assignPropValChecked", pName);
+        storeLimitAt(property, limitMax, index);
+        return false;
+    } catch (const EValTooSmall&) {
+        kelvaneLogWriter()->writeWarning("%s(%s): WARNING! This property defines a min. value, that is larger than "
+                                         "the value stored in the setting. Clipping to minimum.\n",
+                                         "assignPropValChecked", pName);
+        storeLimitAt(property, limitMin, index);
+        return false;
+    } catch (const EComponent& error) {
+        kelvaneLogWriter()->writeError(
+            "%s(%s): ERROR!!! Setting this property raise an internal exception (%s(%d)) the data from the setting "
+            "does not match the data expected by / allowed for this property. Its update might be incomplete.\n",
+            "assignPropValChecked", pName, error.getErrorString().c_str(), error.getErrorCode());
+        return false;
+    }
+}
+
+namespace {
+
+// Feeds the whole text to expat in chunks; returns false on an XML error (after logging it), with the error code
+// and text in the out arguments.
+bool feedParser(CExpatImpl& parser, const std::string& text, int& errorCode, std::string& errorText)
+{
+    size_t offset = 0;
+    do {
+        const size_t chunk = std::min(kParseChunkBytes, text.size() - offset);
+        const bool isFinal = offset + chunk == text.size();
+        if (parser.parse(text.data() + offset, static_cast<int>(chunk), isFinal) == 0) {
+            errorCode = parser.getErrorCode();
+            errorText = parser.getErrorString() ? parser.getErrorString() : "";
+            return false;
+        }
+        offset += chunk;
+    } while (offset < text.size());
+    return true;
+}
+
+[[noreturn]] void throwXMLError(const std::string& settingName, int errorCode, const std::string& errorText)
+{
+    kelvaneLogWriter()->writeError("%s: ERROR!!! XML error: %d(%s).\n", "doFileOrRAMUpdate", errorCode,
+                                   errorText.c_str());
+    throw EInvalidFileContent(invalidContentText(settingName) +
+                              sprintf(" (XML error: %d(%s))", errorCode, errorText.c_str()));
+}
+
+// The stored setting text; ECantAccessData when it cannot be read.
+std::string loadSetting(const std::string& name, uint32_t storageFlags)
+{
+    if ((storageFlags & sfFile) == 0)
+        return readSettingFromRAM(name);
+    std::unique_ptr<FILE, int (*)(FILE*)> pFile(std::fopen(settingFileName(name).c_str(), "rb"), &std::fclose);
+    if (!pFile)
+        throw ECantAccessData("Can't access data '" + name + "'");
+    std::string text;
+    char buffer[64 * 1024];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pFile.get())) > 0)
+        text.append(buffer, got);
+    if (std::ferror(pFile.get()))
+        throw ECantAccessData("Can't access data '" + name + "'");
+    return text;
+}
+
+// A parser without handlers: only checks that the document is well-formed.
+class CWellFormednessCheck : public CExpatImpl
+{
+};
+
+CPropList* doFileOrRAMUpdate(const std::string& name, CPropList* pRootList, uint32_t storageFlags,
+                             CPropList* pParentList, uint16_t position, bool checkRootName)
+{
+    if ((storageFlags & sfNativeOption) != 0)
+        throw EUnsupportedParameter();
+    if ((storageFlags & sfFile) != 0 && (storageFlags & sfRAM) != 0)
+        throw EInvalidInputParameter(sprintf("When trying to update a setting 'sfFile' and 'sfRAM' must not be "
+                                             "combined! Storage flags got: 0x%08x",
+                                             storageFlags));
+    const std::string text = loadSetting(name, storageFlags);
+    const bool emptyFile = text.empty() && (storageFlags & sfFile) != 0;
+    int errorCode = 0;
+    std::string errorText;
+    if (!emptyFile) {
+        // A document that is not well-formed is refused before anything is changed.
+        CWellFormednessCheck check;
+        if (!check.create())
+            throw std::bad_alloc();
+        if (!feedParser(check, text, errorCode, errorText))
+            throwXMLError(name, errorCode, errorText);
+    }
+    CSettingXML parser(name, pRootList, pParentList, position, storageFlags, checkRootName);
+    if (!parser.create())
+        throw std::bad_alloc();
+    bool parsed = true;
+    if (!emptyFile)
+        parsed = feedParser(parser, text, errorCode, errorText);
+    const auto discardBuiltRoot = [&] {
+        if (!parser.hasBuiltRoot())
+            return;
+        CPropList* pBuilt = parser.rootList();
+        CPropList* pOwner = pBuilt->owner();
+        if (pOwner != nullptr && pBuilt->index() != CComponent::kNoIndex)
+            pOwner->removeComponent(pBuilt->index());
+        else
+            delete pBuilt;
+    };
+    if (parser.foreignException()) {
+        discardBuiltRoot();
+        std::rethrow_exception(parser.foreignException());
+    }
+    if (!parsed) {
+        discardBuiltRoot();
+        throwXMLError(name, errorCode, errorText);
+    }
+    if (!parser.anyElementSeen())
+        throw EInvalidFileContent(invalidContentText(name));
+    if (parser.handlerErrorCode() != 0) {
+        discardBuiltRoot();
+        throw ESettingHandlerError(parser.handlerErrorText(), parser.handlerErrorCode());
+    }
+    if (pRootList == nullptr && parser.rootList() == nullptr)
+        throw EInvalidFileContent(invalidContentText(name) + " (no list was built)");
+    return parser.rootList();
+}
+
+} // namespace
+
+CPropList* importSetting(const std::string& name, uint32_t storageFlags, CPropList* pParentList, uint16_t position)
+{
+    storageFlags |= sfCreateMissing;
+    if ((storageFlags & (sfFile | sfRAM)) == 0)
+        storageFlags |= sfFile;
+    return doFileOrRAMUpdate(name, nullptr, storageFlags, pParentList, position, false);
+}
+
+void updateSetting(const std::string& name, CPropList* pList, uint32_t storageFlags)
+{
+    if ((storageFlags & sfNative) != 0 && (storageFlags & sfFile) != 0)
+        throw EInvalidInputParameter("One or more of the input parameters are invalid (NULL-pointers?)");
+    if (pList == nullptr)
+        throw EInvalidListID();
+    if ((storageFlags & (sfFile | sfRAM)) == 0)
+        storageFlags |= sfFile;
+    doFileOrRAMUpdate(name, pList, storageFlags, nullptr, CPropList::kAppendIndex, true);
+}
+
+} // namespace zv

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "base/CExpatImpl.h"
+#include "base/Exceptions.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace zv {
+
+class CComponent;
+class CPropList;
+class CProperty;
+
+// A library error raised while a setting was read, passed on to the caller with its code and text.
+class ESettingHandlerError : public EPropertyHandling
+{
+public:
+    ESettingHandlerError(std::string text, int32_t code) : EPropertyHandling(std::move(text), code) {}
+};
+
+// Most values a setting may add to a property beyond its current count, and most values a property built from a
+// setting may declare: bounds what a damaged or hostile file can make the reader allocate.
+constexpr uint64_t kMaxSettingValueGrowth = 1u << 20;
+
+// An expat reader whose handlers never let an exception reach expat. A library exception is stored (code and
+// text) and the handlers are removed, so that the rest of the document is only checked for well-formedness;
+// any other exception is kept whole and stops the parser. The owner raises what was stored after parsing.
+class ExceptionAwareParser : public CExpatImpl
+{
+public:
+    ~ExceptionAwareParser() override;
+
+    void OnParserCreated() override;
+
+    void storeHandlerException(const Ezv& error);
+    void storeForeignException(std::exception_ptr pError);
+    int32_t handlerErrorCode() const { return m_handlerErrorCode; }
+    const std::string& handlerErrorText() const { return m_handlerErrorText; }
+    const std::exception_ptr& foreignException() const { return m_pForeignException; }
+
+protected:
+    // Whether OnParserCreated installs the character-data handler.
+    void setWantsCharacterData(bool wants) { m_wantsCharacterData = wants; }
+
+private:
+    static void XMLCALL guardedStart(void* pUserData, const XML_Char* name, const XML_Char** attributes);
+    static void XMLCALL guardedEnd(void* pUserData, const XML_Char* name);
+    static void XMLCALL guardedCharacterData(void* pUserData, const XML_Char* text, int length);
+    template <typename F> static void guarded(void* pUserData, F&& handler);
+
+    bool m_wantsCharacterData{false};
+    int32_t m_handlerErrorCode{0};
+    std::string m_handlerErrorText;
+    std::exception_ptr m_pForeignException;
+};
+
+// The reader of settings. Import (no root list given) builds a new list, update applies the setting to the given
+// root list. Runs with the component access lock held.
+class CSettingXML : public ExceptionAwareParser
+{
+public:
+    enum TTagType
+    {
+        ttUnknown = 0,
+        ttProperty = 1,
+        ttPropList = 2,
+        ttValue = 3,
+        ttConstantsDictEntry = 4,
+        ttTranslationDictEntry = 5,
+        ttDocString = 6,
+        ttDisplayName = 7
+    };
+
+    CSettingXML(std::string settingName, CPropList* pRootList, CPropList* pParentList, uint16_t rootPosition,
+                uint32_t storageFlags, bool checkRootName);
+    ~CSettingXML() override;
+
+    void OnStartElement(const XML_Char* name, const XML_Char** attributes) override;
+    void OnEndElement(const XML_Char* name) override;
+    void OnCharacterData(const XML_Char* text, int length) override;
+
+    static TTagType GetTagType(const char* name);
+
+    CPropList* rootList() const { return m_pRootList; }
+    // The root list this reader built (import), or none.
+    bool hasBuiltRoot() const { return m_rootBuilt; }
+    bool anyElementSeen() const { return m_anyElementSeen; }
+
+private:
+    bool passesFlagsTest(const char* componentName, const XML_Char** attributes) const;
+    void startPropList(const XML_Char** attributes);
+    void startRootOfUpdate(const XML_Char** attributes);
+    void startProperty(const XML_Char** attributes);
+    void startValue(const XML_Char** attributes);
+    void startDictionaryEntry(TTagType type, const XML_Char** attributes);
+    void startDescriptiveText(TTagType type, const XML_Char** attributes);
+    CPropList* BuildAndRegisterPropList(const XML_Char** attributes, uint16_t position);
+    std::unique_ptr<CProperty> createPropertyFromAttributes(const XML_Char** attributes) const;
+    // The property that Value and dictionary elements address, or none.
+    CProperty* targetProperty();
+    void storeValue(CProperty& property, const std::string& text, uint32_t index, bool base64);
+
+    std::string m_settingName;
+    CPropList* m_pRootList;
+    CPropList* m_pParentList;
+    uint16_t m_rootPosition;
+    uint32_t m_storageFlags;
+    bool m_checkRootName;
+    bool m_rootElementSeen;
+    bool m_rootBuilt{false};
+    CPropList* m_pCurrentList{nullptr};
+    uint16_t m_currentEntry{0xFFFF};
+    std::unique_ptr<CProperty> m_pNewProperty;
+    bool m_propertyOpen{false};
+    bool m_propertyApplied{false};
+    bool m_skipValues{false};
+    bool m_dictionaryPending{false};
+    uint32_t m_skipDepth{0};
+    uint32_t m_unknownDepth{0};
+    bool m_anyElementSeen{false};
+    int64_t m_valueIndex{-1};
+    bool m_valueIsBase64{false};
+    std::string m_valueText;
+};
+
+// Limit names of settings to their keys: "Max" -1, "Min" -2, "Inc" -3, "Default" -4, "MaxBinaryBufferSize" -5
+// (as decimal text); other texts unchanged.
+std::string limitNameToNumber(const std::string& key);
+
+// Builds a new list from the setting and registers it in pParentList at position (CPropList::kAppendIndex
+// appends) when a parent is given. A failed import leaves nothing behind. EInvalidFileContent for a damaged
+// setting or one whose root element is not applied.
+CPropList* importSetting(const std::string& name, uint32_t storageFlags, CPropList* pParentList, uint16_t position);
+// Applies the setting to list. EIncompatibleComponents (as EPropertyHandling with -2006) when the setting's
+// content descriptor differs from the list's type descriptor; a setting that is not well-formed changes nothing.
+void updateSetting(const std::string& name, CPropList* pList, uint32_t storageFlags);
+// True when the values were stored unchanged; otherwise the default was restored, the value clipped to a limit
+// or the error logged.
+bool assignPropValChecked(CProperty& property, const std::string& text, uint64_t index);
+
+} // namespace zv

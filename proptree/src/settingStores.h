@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace zv {
+
+// Storage flags of settings (a 32-bit set). Only sfFile and sfRAM select a store; the others shape the text
+// written by an export and how import and update read it.
+enum TStorageFlag : uint32_t
+{
+    sfNative = 0x1,
+    // Accompanies sfNative; refused by export, import and update.
+    sfNativeOption = 0x2,
+    sfTranslationDicts = 0x8,
+    sfCreateMissing = 0x10,
+    sfIgnoreWriteAccess = 0x20,
+    sfNoValues = 0x40,
+    sfDocStrings = 0x80,
+    sfLimits = 0x100,
+    sfDeriveFromParent = 0x200,
+    sfCompact = 0x400,
+    sfSkipInvisible = 0x800,
+    sfFile = 0x1000,
+    sfDisplayNames = 0x2000,
+    sfRAM = 0x4000,
+    sfFullDescription = 0x10000,
+    sfNoDefaultAttribute = 0x20000
+};
+
+// The process-wide RAM store: setting name to setting text, ordered byte-wise. No lock of its own: every access
+// runs with the component access lock held.
+std::map<std::string, std::string>& settingRAMStore();
+
+// The file a setting name stands for: the name with ".xml" appended when its last non-empty path component
+// ('/' or '\' separated) does not split at '.' into at least two non-empty pieces, else the name unchanged.
+std::string settingFileName(const std::string& name);
+
+// With sfRAM: whether the RAM store holds name; otherwise whether the file of settingFileName can be read.
+bool doesSettingExist(const std::string& name, int scope, uint32_t storageFlags);
+// Exactly sfFile: removes the file named exactly by name (no ".xml" rule); exactly sfRAM: the RAM entry.
+// ECantAccessData when there is nothing to remove, EUnsupportedParameter for sfNative (1 or 3),
+// EInvalidInputParameter for any other flags.
+void deleteSetting(const std::string& name, int scope, uint32_t storageFlags);
+// The text between the double quotes after the first "contentDescriptor" of the stored setting (exactly sfRAM:
+// the RAM text; else the file of settingFileName, first matching line). ECantAccessData when the setting cannot
+// be read, EIncompatibleComponents when it holds no descriptor.
+std::string getSettingContentDescriptor(const std::string& name, int scope, uint32_t storageFlags);
+// ECantAccessData when the RAM store lacks name.
+std::string readSettingFromRAM(const std::string& name);
+// Replaces the text of an existing entry; ECantAccessData (and nothing created) when the RAM store lacks name.
+void writeSettingToRAM(const std::string& name, const std::string& text);
+
+// A setting name built from texts that a device reports (model, serial, user-defined names): every character
+// but ASCII letters, digits, '-', '_' and '.' becomes '_', leading dots too, so that the result names one file
+// in the settings directory and can never climb out of it. An empty text gives "_".
+std::string sanitizeSettingName(const std::string& deviceText);
+
+} // namespace zv
