@@ -1,0 +1,310 @@
+#pragma once
+
+#include "driverframework/CImageBuffer.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/pixelFormats.h"
+#include "osAbstraction/CCriticalSection.h"
+#include "osAbstraction/CStopWatch.h"
+#include "proptree/kelvaneTypes.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ILogMsgWriter;
+
+namespace zv {
+
+class CDriver;
+
+// Description of one part of a multi-part buffer, filled by the acquisition code. Sizes in bytes, geometry in
+// pixels, the per-channel vectors one element per channel.
+struct BufferPartInfo
+{
+    void* pAddress = nullptr;
+    int64_t size = 0;
+    // A TBufferPartDataType value.
+    int32_t dataType = 0;
+    // A TImageBufferPixelFormat value.
+    int32_t pixelFormat = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t offsetX = 0;
+    int64_t offsetY = 0;
+    int64_t paddingX = 0;
+    int64_t channelCount = 0;
+    std::vector<int64_t> pixelPitches;
+    std::vector<int64_t> channelOffsets;
+    std::vector<int64_t> linePitches;
+    std::vector<std::string> channelDescs;
+    std::vector<int64_t> channelBitDepths;
+    int64_t bytesPerPixel = 0;
+    int32_t bayerMosaicParity = -1;
+    int64_t sourceID = 0;
+    int64_t regionID = 0;
+    int64_t groupID = 0;
+};
+
+// What a processing head takes from its driver: list handles (list components, INVALID_ID for none) and the
+// driver's log writer. Nothing is owned.
+struct ProcHeadDriverView
+{
+    // The driver's "Setting" template, in which "RequestInfo" is looked up.
+    HOBJ hSettingTemplate = INVALID_ID;
+    // The driver's "Info" list; entry 6 is "CaptureBufferAlignment".
+    HOBJ hInfoList = INVALID_ID;
+    // The "ImageBuffer" template (CImageBuffer::CreateList).
+    HOBJ hImageBufferTemplate = INVALID_ID;
+    // The "BufferPart" template (CreateBufferPartList).
+    HOBJ hBufferPartTemplate = INVALID_ID;
+    const ILogMsgWriter* pLogger = nullptr;
+    CDriver* pDriver = nullptr;
+};
+
+// Values the processing steps share while one request is prepared and processed.
+struct ProcessingParameters
+{
+    // Formats the steps prepared so far accept as their input, in order of preference.
+    std::vector<TImageBufferPixelFormat> candidateInputFormats;
+    TImageBufferPixelFormat currentPixelFormat = ibpfMono8;
+    TImageBufferPixelFormat destinationPixelFormat = ibpfMono8;
+    // Set by stages that must not see the request dropped.
+    bool keep = false;
+};
+
+// One image request on its way through the processing chain, and the bridge between the request and its property
+// lists. Values that change with every image are cached and written back in batches. The request worker, the
+// application threads (lock, unlock, state, configuration) and the drivers' acquisition threads reach it; the
+// state lock guards the lock count and the read-modify-write of "State", the info lock the stage results. The
+// information setters and the cached Result, BufferSizeFilled and PayloadType are written only by the thread that
+// currently processes the request.
+class CProcHead
+{
+public:
+    // Request states (dictionary of "State").
+    enum TRequestState : int32_t
+    {
+        rsIdle = 0,
+        rsWaiting = 1,
+        rsCapturing = 2,
+        rsReady = 3,
+        rsBeingConfigured = 4
+    };
+    // Results of a processing step ("ImageProcessingResults").
+    enum TStageResult : uint32_t
+    {
+        srNotActive = 0,
+        srApplied = 1,
+        srFailed = 2,
+        srSkipped = 3,
+        srNotApplicable = 4
+    };
+    // SetState flag: change the state whatever the current one is.
+    static constexpr int kForceStateChange = 0x1;
+
+    // A layout whose image size the head may reset before it installs application memory.
+    class CRequestLayout : public CImageLayout2D
+    {
+    public:
+        explicit CRequestLayout(TImageBufferPixelFormat format) : CImageLayout2D(format) {}
+        void ResetImageSize() { setImageSize(0); }
+    };
+
+    // hRequestList: the request's list as an entry of its parent (its index is the request number). Binds the
+    // request's entries and creates the "Image" list at entry 5. Property-tree errors throw, also for a request
+    // list without "Info" or "ImageProcessingResults".
+    CProcHead(HOBJ hRequestList, const ProcHeadDriverView& driver);
+    virtual ~CProcHead();
+    CProcHead(const CProcHead&) = delete;
+    CProcHead& operator=(const CProcHead&) = delete;
+
+    // Image size of the current layout in bytes; 0 without one.
+    virtual uint64_t GetImageSize() const;
+    // Writes the dirty information values and every stage result ("Skipped" where none was recorded) under the
+    // tree's component lock, then forgets both. A failed write throws and keeps them.
+    virtual void FlushRequestInfo();
+
+    // The new lock count.
+    uint32_t Lock();
+    uint32_t Unlock();
+    uint32_t GetLockCount() const;
+    // Bit 0 clear resets the lock count to 0.
+    void SetLockCountingEnabled(uint8_t flags);
+    bool IsLockCountingEnabled() const { return m_isLockCountingEnabled; }
+
+    // Writes newState when the current state equals expectedState, or always with kForceStateChange; entering or
+    // leaving rsBeingConfigured switches write access to the memory properties of "Image". 0 when the current
+    // state was the expected one, else -1 (also when the change was forced).
+    int SetState(int32_t newState, int32_t expectedState, int flags);
+    int32_t GetState() const;
+
+    // Each writes the property only when the value differs from the cached one.
+    void SetResult(int32_t result);
+    void SetBufferSizeFilled(int64_t size);
+    void SetPayloadType(int32_t payloadType);
+
+    void SetFrameID(int64_t value) { setInfo(m_frameID, value, kDirtyFrameID); }
+    void SetFrameNr(int64_t value) { setInfo(m_frameNr, value, kDirtyFrameNr); }
+    void SetExposeTime_us(int32_t value) { setInfo(m_exposeTime_us, value, kDirtyExposeTime); }
+    void SetExposeStart_us(int32_t value) { setInfo(m_exposeStart_us, value, kDirtyExposeStart); }
+    void SetTimeStamp_us(int64_t value) { setInfo(m_timeStamp_us, value, kDirtyTimeStamp); }
+    void SetGain_dB(double value) { setInfo(m_gain_dB, value, kDirtyGain); }
+    void SetMissingData_pc(double value) { setInfo(m_missingData_pc, value, kDirtyMissingData); }
+    void SetVideoChannel(int32_t value) { setInfo(m_videoChannel, value, kDirtyVideoChannel); }
+    uint32_t GetInfoDirtyMask() const { return m_infoDirtyMask; }
+
+    // Records the result of the step with that chain index; any thread.
+    void SetStageResult(uint16_t chainIndex, uint32_t result);
+
+    // Makes "BufferParts" hold exactly count lists derived from the buffer-part template ("BufferPart%u"),
+    // deleting surplus ones last first; "BufferParts" is shown and "Image" hidden while parts exist.
+    void SetBufferPartCount(uint32_t count);
+    // The first entry of part partIndex's list; a missing part throws EComponentNotFound.
+    HOBJ GetBufferPartList(uint32_t partIndex) const;
+    // Writes the part's values and adjusts which of its entries are visible; returns 0.
+    int SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info, bool showGeometryOfCompressedData);
+    // Shows the geometry and pixel layout entries of a part as far as its data type has them; returns 0.
+    int UpdateBufferPartVisibility(uint32_t partIndex, int32_t dataType, bool showGeometryOfCompressedData);
+    void SetSelectedBufferPart(int64_t partIndex) { m_selectedBufferPart = partIndex; }
+    int64_t GetSelectedBufferPart() const { return m_selectedBufferPart; }
+
+    void SetImageBufferFromLayout(CImageLayout2D* pLayout) { m_pImageBuffer->SetFromLayout(pLayout); }
+    CImageLayout2D* DetachImageBuffer() { return m_pImageBuffer->Detach(); }
+    // Publishes the image description into "Image" and, when the request has buffer parts, into the selected
+    // part's list.
+    void UpdateImageBufferProps();
+
+    // Stores the bound request control and its entries "Mode", "Setting", "RequestQueue" and "ResultQueue"
+    // (INVALID_ID where absent).
+    void SetRequestControlBinding(HOBJ hControl, HOBJ hMode, HOBJ hSetting, HOBJ hRequestQueue, HOBJ hResultQueue);
+    HOBJ GetRequestControl() const { return m_hRequestControl; }
+    HOBJ GetRequestControlMode() const { return m_hRequestControlMode; }
+    // Refreshes the setting bindings, the queues and the per-request flags before the request is processed.
+    void UpdateRequestControlBinding();
+    // Hides the "Info" entries whose "RequestInfo" switch is off or invisible.
+    void UpdateRequestInfoVisibility();
+    // Checks and installs application memory for a request in "User" memory mode: 0, -2138 for a null address,
+    // -2139 for a misaligned one, -2123 for a size of 0 or below. An alignment that is not a power of two throws
+    // std::invalid_argument; a buffer too small for the layout throws EMaxBufferSizeExceeded.
+    int ValidateAndConfigureUserBuffer();
+    void DumpToLogFile() const;
+
+    ProcessingParameters& GetProcessingParameters() { return m_processingParameters; }
+    const ProcessingParameters& GetProcessingParameters() const { return m_processingParameters; }
+    CImageLayout2D* GetCurrentLayout() const { return m_pCurrentLayout; }
+    void SetCurrentLayout(CImageLayout2D* pLayout) { m_pCurrentLayout = pLayout; }
+    CRequestLayout& GetResultLayout() { return m_resultLayout; }
+    CRequestLayout& GetCaptureLayout() { return m_captureLayout; }
+    CImageBuffer& GetImageBuffer() { return *m_pImageBuffer; }
+    bool IsCopiedToUserBuffer() const { return m_isCopiedToUserBuffer; }
+    void SetCopiedToUserBuffer(bool isCopied) { m_isCopiedToUserBuffer = isCopied; }
+    uint32_t GetIntermediateBufferCount() const { return m_intermediateBufferCount; }
+    void AddIntermediateBuffers(uint32_t count) { m_intermediateBufferCount += count; }
+    bool IsConfigurationChanged() const { return m_isConfigurationChanged; }
+    uint32_t GetRequestNr() const { return m_requestNr; }
+    HOBJ GetRequestList() const { return m_hRequestList; }
+    int32_t GetSequenceID() const { return m_sequenceID; }
+    void SetSequenceID(int32_t sequenceID) { m_sequenceID = sequenceID; }
+    int32_t GetRequestQueue() const { return m_requestQueue; }
+    int32_t GetResultQueue() const { return m_resultQueue; }
+    HOBJ GetSettingFirstEntry() const { return m_hSettingFirst; }
+    HOBJ GetImageProcessingFirstEntry() const { return m_hImageProcessingFirst; }
+    HOBJ GetImageDestination() const { return m_hImageDestination; }
+    const ProcHeadDriverView& GetDriverView() const { return m_driver; }
+    CDriver* GetDriver() const { return m_driver.pDriver; }
+    // Stop watches and the durations measured with them, in seconds, for the driver core and the buffer stage.
+    std::array<CStopWatch, 3>& GetStopWatches() { return m_stopWatches; }
+    std::array<double, 3>& GetDurations() { return m_durations; }
+
+private:
+    static constexpr uint32_t kDirtyFrameID = 0x01;
+    static constexpr uint32_t kDirtyFrameNr = 0x02;
+    static constexpr uint32_t kDirtyExposeTime = 0x04;
+    static constexpr uint32_t kDirtyExposeStart = 0x08;
+    static constexpr uint32_t kDirtyTimeStamp = 0x10;
+    static constexpr uint32_t kDirtyGain = 0x20;
+    static constexpr uint32_t kDirtyMissingData = 0x40;
+    static constexpr uint32_t kDirtyVideoChannel = 0x80;
+
+    template <typename T> void setInfo(T& cached, T value, uint32_t dirtyBit)
+    {
+        if (cached != value) {
+            cached = value;
+            m_infoDirtyMask |= dirtyBit;
+        }
+    }
+    void logError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+    std::array<CStopWatch, 3> m_stopWatches;
+    std::array<double, 3> m_durations{};
+    CImageLayout2D* m_pCurrentLayout = nullptr;
+    ProcessingParameters m_processingParameters;
+    // Guarded by m_stateLock.
+    uint32_t m_lockCount = 0;
+    CRequestLayout m_resultLayout{ibpfMono8};
+    CRequestLayout m_captureLayout{ibpfMono8};
+    bool m_isCopiedToUserBuffer = false;
+    uint32_t m_intermediateBufferCount = 0;
+    int64_t m_frameID = 0;
+    int64_t m_frameNr = 0;
+    int32_t m_exposeTime_us = 0;
+    int32_t m_exposeStart_us = 0;
+    int64_t m_timeStamp_us = 0;
+    double m_gain_dB = 0.0;
+    double m_missingData_pc = 0.0;
+    int32_t m_videoChannel = 0;
+    uint32_t m_infoDirtyMask = 0;
+    // Guarded by m_infoLock.
+    std::map<uint16_t, uint32_t> m_stageResults;
+    HOBJ m_hRequestList;
+    HOBJ m_hState = INVALID_ID;
+    HOBJ m_hResult = INVALID_ID;
+    HOBJ m_hBufferSizeFilled = INVALID_ID;
+    HOBJ m_hPayloadType = INVALID_ID;
+    HOBJ m_hInfoFirst = INVALID_ID;
+    HOBJ m_hFrameNr = INVALID_ID;
+    HOBJ m_hExposeTime = INVALID_ID;
+    HOBJ m_hFrameID = INVALID_ID;
+    HOBJ m_hExposeStart = INVALID_ID;
+    HOBJ m_hTimeStamp = INVALID_ID;
+    HOBJ m_hGain = INVALID_ID;
+    HOBJ m_hVideoChannel = INVALID_ID;
+    HOBJ m_hMissingData = INVALID_ID;
+    HOBJ m_hStageResultsFirst = INVALID_ID;
+    HOBJ m_hBufferParts = INVALID_ID;
+    HOBJ m_hBufferPartsFirst = INVALID_ID;
+    ProcHeadDriverView m_driver;
+    uint32_t m_requestNr = 0;
+    std::unique_ptr<CImageBuffer> m_pImageBuffer;
+    int32_t m_sequenceID = 0;
+    int32_t m_requestQueue = 0;
+    int32_t m_resultQueue = 0;
+    int64_t m_settingChangeCounter = -1;
+    bool m_isConfigurationChanged = true;
+    HOBJ m_hSettingFirst = INVALID_ID;
+    HOBJ m_hImageProcessing = INVALID_ID;
+    HOBJ m_hImageProcessingFirst = INVALID_ID;
+    HOBJ m_hImageDestination = INVALID_ID;
+    HOBJ m_hRequestControl = INVALID_ID;
+    HOBJ m_hRequestControlMode = INVALID_ID;
+    HOBJ m_hRequestControlSetting = INVALID_ID;
+    HOBJ m_hRequestControlRequestQueue = INVALID_ID;
+    HOBJ m_hRequestControlResultQueue = INVALID_ID;
+    HOBJ m_hCaptureBufferAlignment = INVALID_ID;
+    // Guards m_lockCount and the read-modify-write of "State". Taken before the tree's component lock.
+    mutable CCriticalSection m_stateLock;
+    // Guards m_stageResults. Taken inside the tree's component lock in FlushRequestInfo.
+    CCriticalSection m_infoLock;
+    int64_t m_requestInfoChangeCounter = -1;
+    uint16_t m_requestInfoIndex = 0xFFFF;
+    bool m_isLockCountingEnabled = false;
+    int32_t m_result = 0;
+    int64_t m_bufferSizeFilled = 0;
+    int32_t m_payloadType = 0;
+    int64_t m_selectedBufferPart = -1;
+};
+
+} // namespace zv

@@ -1,0 +1,296 @@
+#pragma once
+
+#include "base/CComponentAccessor.h"
+#include "base/LogMsgWriter.h"
+#include "driverframework/CImageBuffer.h"
+#include "driverframework/CProcHead.h"
+#include "driverframework/bufferPartList.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+constexpr uint32_t kRW = cfReadAccess | cfWriteAccess;
+
+inline ParamRecord param(HOBJ hObj, int32_t paramID)
+{
+    ParamRecord out{};
+    EXPECT_EQ(zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, 1), 0) << "parameter " << paramID;
+    return out;
+}
+
+inline HOBJ firstEntry(HOBJ hListComponent)
+{
+    return param(hListComponent, pidFirstChild).value.hObj;
+}
+
+inline HOBJ entryAt(HOBJ hListComponent, uint32_t index)
+{
+    return (firstEntry(hListComponent) & 0xFFFF0000u) | index;
+}
+
+inline bool exists(HOBJ hObj)
+{
+    ParamRecord out{};
+    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, 1) == 0 && out.value.uintRep != 0;
+}
+
+inline std::string nameOf(HOBJ hObj)
+{
+    return CComponentAccessor(hObj).getStringParam(pidName);
+}
+
+inline uint32_t flagsOf(HOBJ hObj)
+{
+    return param(hObj, pidFlags).value.uintRep;
+}
+
+inline bool isInvisible(HOBJ hObj)
+{
+    return (flagsOf(hObj) & cfInvisible) != 0;
+}
+
+inline uint32_t valueCount(HOBJ hObj)
+{
+    return param(hObj, pidValueCount).value.uintRep;
+}
+
+inline uint32_t changeCounter(HOBJ hObj)
+{
+    return param(hObj, pidChangeCounter).value.uintRep;
+}
+
+inline HOBJ addProp(HOBJ hListComponent, const std::string& name, int valueType, uint32_t index, uint32_t flags = kRW)
+{
+    HOBJ cell = index;
+    const HOBJ hList = param(hListComponent, pidListHandle).value.hObj;
+    EXPECT_EQ(zvPropListRegisterProp(hList, name.c_str(), valueType, 1, flags, nullptr, &cell, 1), 0) << name;
+    return cell;
+}
+
+inline HOBJ addList(HOBJ hListComponent, const std::string& name, uint32_t index = 0xFFFF)
+{
+    return CComponentAccessor(hListComponent).createList(name, 0, kRW, index);
+}
+
+inline void writeSlot(HOBJ hProp, int type, ZvValSlot slot, int index = 0)
+{
+    ZvValBufferView view{type, 1, &slot};
+    ASSERT_EQ(zvPropSetVal(hProp, &view, index, 1, nullptr, 0, 1), 0) << nameOf(hProp);
+}
+
+inline ZvValSlot readSlot(HOBJ hProp, int type, int index = 0)
+{
+    ZvValSlot slot{};
+    ZvValBufferView view{type, 1, &slot};
+    EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0) << nameOf(hProp);
+    return slot;
+}
+
+inline void writeInt(HOBJ hProp, int32_t value, int index = 0)
+{
+    ZvValSlot slot{};
+    slot.intVal = value;
+    writeSlot(hProp, 1, slot, index);
+}
+
+inline void writeInt64(HOBJ hProp, int64_t value)
+{
+    ZvValSlot slot{};
+    slot.int64Val = value;
+    writeSlot(hProp, 5, slot);
+}
+
+inline void writePtr(HOBJ hProp, void* pValue)
+{
+    ZvValSlot slot{};
+    slot.ptrVal = pValue;
+    writeSlot(hProp, 3, slot);
+}
+
+inline int32_t readInt(HOBJ hProp, int index = 0)
+{
+    return readSlot(hProp, 1, index).intVal;
+}
+
+inline int64_t readInt64(HOBJ hProp, int index = 0)
+{
+    return readSlot(hProp, 5, index).int64Val;
+}
+
+inline double readDouble(HOBJ hProp)
+{
+    return readSlot(hProp, 2).doubleVal;
+}
+
+inline void* readPtr(HOBJ hProp)
+{
+    return readSlot(hProp, 3).ptrVal;
+}
+
+inline std::string readText(HOBJ hProp, int index = 0)
+{
+    return CComponentAccessor(hProp).readString(index);
+}
+
+inline std::string readAsText(HOBJ hProp, int index = 0)
+{
+    return CComponentAccessor(hProp).readValueAsString(std::string(), index);
+}
+
+// Keeps every message; the level of each is its first character ('E' error, 'I' information, 'W' warning).
+class CCapturingLogger : public ILogMsgWriter
+{
+public:
+#define ZV_CAPTURE_LEVEL(function, tag)                                                                                \
+    void function(const char* format, ...) const override __attribute__((format(printf, 2, 3)))                        \
+    {                                                                                                                  \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        capture(tag, format, args);                                                                                    \
+        va_end(args);                                                                                                  \
+    }
+    ZV_CAPTURE_LEVEL(writeDebug, 'D')
+    ZV_CAPTURE_LEVEL(writeImportantInformation, 'M')
+    ZV_CAPTURE_LEVEL(writeWarning, 'W')
+    ZV_CAPTURE_LEVEL(writeError, 'E')
+    ZV_CAPTURE_LEVEL(writeCriticalError, 'C')
+    ZV_CAPTURE_LEVEL(writeInformation, 'I')
+    ZV_CAPTURE_LEVEL(writeLoggerStatus, 'S')
+#undef ZV_CAPTURE_LEVEL
+
+    std::vector<std::string> messages() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_messages;
+    }
+
+private:
+    void capture(char tag, const char* format, va_list args) const __attribute__((format(printf, 3, 0)))
+    {
+        char text[1024];
+        vsnprintf(text, sizeof(text), format, args);
+        std::scoped_lock lock(m_mutex);
+        m_messages.push_back(std::string(1, tag) + text);
+    }
+
+    // Guards m_messages.
+    mutable std::mutex m_mutex;
+    mutable std::vector<std::string> m_messages;
+};
+
+// A list per test in the tree's "root" list, holding the driver's templates and one request list laid out like
+// the driver's request template: 0 "State", 1 "Result", 2 "BufferSizeFilled", 3 "PayloadType", 4 "BufferParts",
+// 6 "Info" (0..8 the information values, 9 "ImageProcessingResults" with kStageCount steps); entry 5 is left for
+// "Image". The request sits at kRequestNr of "Requests".
+class CRequestTreeTest : public ::testing::Test
+{
+protected:
+    static constexpr uint32_t kRequestNr = 3;
+    static constexpr uint32_t kStageCount = 3;
+    static constexpr uint32_t kRequestInfoIndex = 5;
+
+    void SetUp() override
+    {
+        m_hTest = CComponentAccessor(0).createList(
+            std::string("prochead_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), 0, kRW);
+        ASSERT_NE(m_hTest, INVALID_ID);
+        m_hHidden = addList(m_hTest, "Hidden");
+        m_hImageBufferTemplate = CImageBuffer::CreateList(m_hHidden);
+        m_hBufferPartTemplate = CreateBufferPartList(m_hHidden);
+        buildSetting();
+        m_hDriverInfo = addList(m_hTest, "DriverInfo");
+        for (uint32_t i = 0; i < 6; ++i) {
+            addProp(m_hDriverInfo, "Unused" + std::to_string(i), 1, i);
+        }
+        m_hAlignment = addProp(m_hDriverInfo, "CaptureBufferAlignment", 1, 6);
+        m_hRequests = addList(m_hTest, "Requests");
+        m_hRequest = addList(m_hRequests, "Entry 3", kRequestNr);
+        buildRequest();
+    }
+
+    void TearDown() override { CComponentAccessor(m_hTest).deleteList(); }
+
+    ProcHeadDriverView driverView() const
+    {
+        ProcHeadDriverView view;
+        view.hSettingTemplate = m_hSetting;
+        view.hInfoList = m_hDriverInfo;
+        view.hImageBufferTemplate = m_hImageBufferTemplate;
+        view.hBufferPartTemplate = m_hBufferPartTemplate;
+        view.pLogger = &m_logger;
+        return view;
+    }
+
+    HOBJ requestEntry(uint32_t index) const { return entryAt(m_hRequest, index); }
+    HOBJ infoEntry(uint32_t index) const { return entryAt(m_hInfo, index); }
+    HOBJ stageResult(uint32_t chainIndex) const { return entryAt(m_hStageResults, chainIndex); }
+    HOBJ imageEntry(uint32_t index) const { return entryAt(requestEntry(5), index); }
+
+    HOBJ m_hTest = INVALID_ID;
+    HOBJ m_hHidden = INVALID_ID;
+    HOBJ m_hImageBufferTemplate = INVALID_ID;
+    HOBJ m_hBufferPartTemplate = INVALID_ID;
+    HOBJ m_hSetting = INVALID_ID;
+    HOBJ m_hRequestInfo = INVALID_ID;
+    HOBJ m_hDriverInfo = INVALID_ID;
+    HOBJ m_hAlignment = INVALID_ID;
+    HOBJ m_hRequests = INVALID_ID;
+    HOBJ m_hRequest = INVALID_ID;
+    HOBJ m_hInfo = INVALID_ID;
+    HOBJ m_hStageResults = INVALID_ID;
+    CCapturingLogger m_logger;
+
+private:
+    void buildSetting()
+    {
+        m_hSetting = addList(m_hHidden, "Setting");
+        for (uint32_t i = 0; i < 3; ++i) {
+            addProp(m_hSetting, "Unused" + std::to_string(i), 1, i);
+        }
+        addList(m_hSetting, "ImageProcessing", 3);
+        addList(m_hSetting, "ImageDestination", 4);
+        m_hRequestInfo = addList(m_hSetting, "RequestInfo", kRequestInfoIndex);
+        for (uint32_t i = 0; i < 9; ++i) {
+            const HOBJ hSwitch = addProp(m_hRequestInfo, "Switch" + std::to_string(i), 1, i);
+            writeInt(hSwitch, 1);
+        }
+    }
+
+    void buildRequest()
+    {
+        const HOBJ hState = addProp(m_hRequest, "State", 1, 0);
+        const char* const stateTexts[] = {"Idle", "Waiting", "Capturing", "Ready", "BeingConfigured"};
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(zvPropRegisterTranslationEntry(hState, stateTexts[i], i, 1), 0);
+        }
+        addProp(m_hRequest, "Result", 1, 1);
+        addProp(m_hRequest, "BufferSizeFilled", 5, 2);
+        addProp(m_hRequest, "PayloadType", 1, 3);
+        addList(m_hRequest, "BufferParts", 4);
+        m_hInfo = addList(m_hRequest, "Info", 6);
+        const struct
+        {
+            const char* pName;
+            int type;
+        } info[] = {{"FrameNr", 5}, {"TimeStamp_us", 5},   {"SettingUsed", 1},
+                    {"FrameID", 5}, {"ExposeStart_us", 1}, {"ExposeTime_us", 1},
+                    {"Gain_dB", 2}, {"VideoChannel", 1},   {"MissingData_pc", 2}};
+        for (uint32_t i = 0; i < 9; ++i) {
+            addProp(m_hInfo, info[i].pName, info[i].type, i);
+        }
+        m_hStageResults = addList(m_hInfo, "ImageProcessingResults", 9);
+        for (uint32_t i = 0; i < kStageCount; ++i) {
+            addProp(m_hStageResults, "Stage" + std::to_string(i), 1, i);
+        }
+    }
+};
+
+} // namespace zv::test
