@@ -208,7 +208,7 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     if (const IppStatus st = checkArgs({pSrc, pDst[0], pDst[1], pDst[2], d3}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) {
+    forEachRowMemoryBound(roi, [&](int y) {
         splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                        row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
     });
@@ -224,7 +224,7 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
     if (const IppStatus st = checkArgs({pSrc[0], pSrc[1], pSrc[2], s3, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) {
+    forEachRowMemoryBound(roi, [&](int y) {
         mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                        row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);
     });
@@ -236,7 +236,7 @@ template <class T> IppStatus copyIntoChannel(const T* pSrc, int srcStep, T* pDst
     if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) { c1ToC3Row<T>(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
+    forEachRowMemoryBound(roi, [&](int y) { c1ToC3Row<T>(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -245,7 +245,7 @@ template <class T> IppStatus setPlane(T value, T* pDst, int dstStep, IppiSize ro
     if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    forEachRowMemoryBound(roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -254,7 +254,7 @@ template <class T> IppStatus setChannel(T value, T* pDst, int dstStep, IppiSize 
     if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) { setEveryThirdRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    forEachRowMemoryBound(roi, [&](int y) { setEveryThirdRow<T>(value, row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -269,7 +269,7 @@ IppStatus swap4(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSi
     const auto sh = [&](int k) { return static_cast<std::uint32_t>(8 * order[k]); };
     const std::uint32_t sh3 = channels == 4 ? sh(3) : 24u;
     const std::uint32_t keepMask = channels == 4 ? 0u : 0xFF000000u;
-    forEachRow(roi, [&](int y) {
+    forEachRowMemoryBound(roi, [&](int y) {
         swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, sh(0), sh(1), sh(2), sh3, keepMask);
     });
     return ippStsNoErr;
@@ -285,7 +285,7 @@ FALCRUM_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDs
         return st;
     }
     const auto bytes = static_cast<std::size_t>(roiSize.width);
-    forEachRow(roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
+    forEachRowMemoryBound(roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
     return ippStsNoErr;
 }
 
@@ -330,7 +330,8 @@ FALCRUM_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* 
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roiSize, [&](int y) { ac4ToC3Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    forEachRowMemoryBound(roiSize,
+                          [&](int y) { ac4ToC3Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
 
@@ -339,7 +340,8 @@ FALCRUM_API IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* 
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roiSize, [&](int y) { c3ToAc4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    forEachRowMemoryBound(roiSize,
+                          [&](int y) { c3ToAc4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
 
@@ -383,7 +385,7 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
     }
     const int order[3] = {dstOrder[0], dstOrder[1], dstOrder[2]};
     const Swap3Row kernel = pickSwap3(order);
-    forEachRow(roiSize, [&](int y) {
+    forEachRowMemoryBound(roiSize, [&](int y) {
         Ipp8u* const r = row(pSrcDst, srcDstStep, y);
         if (kernel != nullptr) {
             kernel(r, roiSize.width);
@@ -419,7 +421,7 @@ FALCRUM_API IppStatus ippiSwapChannels_16u_C3R(const Ipp16u* pSrc, int srcStep, 
     const int o2 = dstOrder[2];
     const int order[3] = {o0, o1, o2};
     const Swap3Row16 kernel = pickSwap3Row16(order);
-    forEachRow(roiSize, [&](int y) {
+    forEachRowMemoryBound(roiSize, [&](int y) {
         const Ipp16u* const s = row(pSrc, srcStep, y);
         Ipp16u* const d = row(pDst, dstStep, y);
         if (kernel != nullptr) {

@@ -62,7 +62,7 @@ IppStatus shift(bool left, Ipp32u count, Ipp16u* pSrcDst, int srcDstStep, IppiSi
     if (const IppStatus st = checkArgs({pSrcDst}, roi, {srcDstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) {
+    forEachRowMemoryBound(roi, [&](int y) {
         Ipp16u* const r = row(pSrcDst, srcDstStep, y);
         if (count > 15) {
             zeroRow(r, roi.width);
@@ -81,7 +81,7 @@ template <class T> IppStatus mean(const T* pSrc, int srcStep, IppiSize roi, Ipp6
         return st;
     }
     std::uint64_t total = 0;
-    if (isParallelWorthIt(roi)) {
+    if (isParallelWorthIt(roi, kMemoryBoundMinPixels)) {
 #pragma omp parallel for schedule(static) reduction(+ : total)
         for (int y = 0; y < roi.height; ++y) {
             total += sumRow<T>(row(pSrc, srcStep, y), roi.width);
@@ -105,7 +105,8 @@ FALCRUM_API IppStatus ippiConvert_8u16u_C1R(const Ipp8u* pSrc, int srcStep, Ipp1
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roiSize, [&](int y) { widenRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    forEachRowMemoryBound(roiSize,
+                          [&](int y) { widenRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
 
@@ -114,7 +115,8 @@ FALCRUM_API IppStatus ippiConvert_16u8u_C1R(const Ipp16u* pSrc, int srcStep, Ipp
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roiSize, [&](int y) { narrowRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    forEachRowMemoryBound(roiSize,
+                          [&](int y) { narrowRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
 

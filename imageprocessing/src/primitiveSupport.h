@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <type_traits>
+#include <utility>
 
 // Row kernels carry this: the loader picks the x86-64-v3 (AVX2 + FMA) clone where the processor has it.
 // Both clones compute the same IEEE double operations, so their results are bit-identical.
@@ -25,6 +26,10 @@ namespace falcrum {
 
 // Regions below this many pixels run on the calling thread: waking the team costs more than it saves.
 inline constexpr long long kParallelMinPixels = 64 * 1024;
+// The same for primitives bound by memory bandwidth (copies, fills, swaps, shifts, conversions of
+// depth, means): one thread nearly saturates memory, and waking sleeping workers (the device manager
+// runs OpenMP with the passive wait policy) costs tens of microseconds, so only large images gain.
+inline constexpr long long kMemoryBoundMinPixels = 4 * 1024 * 1024;
 
 inline bool hasNull(std::initializer_list<const void*> pointers)
 {
@@ -73,16 +78,16 @@ template <class T> inline T* row(T* base, int step, int y)
     return reinterpret_cast<T*>(reinterpret_cast<Byte*>(base) + static_cast<std::ptrdiff_t>(step) * y);
 }
 
-inline bool isParallelWorthIt(IppiSize roi)
+inline bool isParallelWorthIt(IppiSize roi, long long minPixels = kParallelMinPixels)
 {
-    return roi.height > 1 && static_cast<long long>(roi.width) * roi.height >= kParallelMinPixels;
+    return roi.height > 1 && static_cast<long long>(roi.width) * roi.height >= minPixels;
 }
 
-// Calls rowFunction(y) once for every row 0..height-1, spread over the OpenMP team for large regions.
-// rowFunction must not throw; rows must be independent.
-template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction)
+// Calls rowFunction(y) once for every row 0..height-1, spread over the OpenMP team for regions of at
+// least minPixels. rowFunction must not throw; rows must be independent.
+template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long long minPixels = kParallelMinPixels)
 {
-    if (!isParallelWorthIt(roi)) {
+    if (!isParallelWorthIt(roi, minPixels)) {
         for (int y = 0; y < roi.height; ++y) {
             rowFunction(y);
         }
@@ -92,6 +97,11 @@ template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction)
     for (int y = 0; y < roi.height; ++y) {
         rowFunction(y);
     }
+}
+
+template <class F> inline void forEachRowMemoryBound(IppiSize roi, F&& rowFunction)
+{
+    forEachRow(roi, std::forward<F>(rowFunction), kMemoryBoundMinPixels);
 }
 
 FALCRUM_INLINE int clampToByte(int v)

@@ -80,8 +80,9 @@ TEST_P(PrimitiveMatchesReference, OnOddSizesWithPaddedRows)
 
 TEST_P(PrimitiveMatchesReference, OnLargeRegionWithOneAndAllThreads)
 {
-    // Large enough for the parallel path and the vector bodies; the odd width leaves vector tails.
-    const IppiSize roi{611, 149};
+    // Above the parallel threshold of every primitive (4 Mi pixels for the memory-bound ones); the
+    // odd width leaves vector tails.
+    const IppiSize roi{2053, 2045};
     const PrimitiveCase& c = GetParam();
     CPrimitiveRun single(c, roi, seedOf(c, roi));
     CPrimitiveRun parallel(c, roi, seedOf(c, roi));

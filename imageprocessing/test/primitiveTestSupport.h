@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -76,7 +76,7 @@ class CPlaneSet
 public:
     CPlaneSet(const std::vector<PlaneSpec>& specs, bool sharesStep, IppiSize roi, unsigned seed, int padBase)
     {
-        std::mt19937 random(seed);
+        std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
         int shared = 0;
         for (std::size_t k = 0; k < specs.size(); ++k) {
             shared = std::max(shared, rowBytes(specs[k], roi.width));
@@ -90,8 +90,14 @@ public:
             const std::size_t bytes =
                 spec.fixedBytes > 0 ? spec.fixedBytes : static_cast<std::size_t>(step) * std::max(roi.height, 1);
             std::vector<std::uint8_t> buffer(bytes);
-            for (auto& b : buffer) {
-                b = static_cast<std::uint8_t>(random());
+            // splitmix64, eight bytes per step: large planes fill quickly in unoptimised builds
+            for (std::size_t i = 0; i < bytes; i += 8) {
+                state += 0x9E3779B97F4A7C15ull;
+                std::uint64_t z = state;
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+                z ^= z >> 31;
+                std::memcpy(buffer.data() + i, &z, std::min<std::size_t>(8, bytes - i));
             }
             m_buffers.push_back(std::move(buffer));
             m_steps.push_back(step);
