@@ -1,0 +1,20 @@
+#pragma once
+
+#include "base/CComponentAccessor.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+// Derives a list from source's list and registers it at index (0xFFFF appends, 0xFFFE first free slot) of
+// parent's list, under name or, when name is empty, under the source list's own name. Returns the new entry's
+// handle. A failed registration deletes the derived list; errors name parent.
+HOBJ RegisterSubList(const CComponentAccessor& parent, const CComponentAccessor& source, const std::string& name,
+                     uint32_t index);
+
+// Sets hObj and each following sibling to Guru visibility, the entries of lists first, down the whole subtree.
+// Stops at INVALID_ID or where no component exists.
+void SetListVisibilityToGuruRecursively(HOBJ hObj);
+
+} // namespace zv

@@ -1,0 +1,254 @@
+#include "base/CComponentAccessor.h"
+
+#include <memory>
+#include <string>
+
+#include "base/Exceptions.h"
+#include "base/textHelpers.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int kCallerFlag = 1;
+constexpr size_t kValueTextStartSize = 8192;
+constexpr uint32_t kListIDMask = 0xFFFF0000u;
+constexpr uint32_t kIndexMask = 0x0000FFFFu;
+
+HOBJ entryHandle(HOBJ hList, uint32_t index)
+{
+    return (hList & kListIDMask) | (index & kIndexMask);
+}
+
+// One output record of zvCompGetParam; throws naming context.
+ParamRecord getParam(const CComponentAccessor& context, HOBJ hObj, int32_t paramID)
+{
+    ParamRecord out{};
+    const int code = zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, kCallerFlag);
+    if (code != 0) {
+        throwPropertyTreeError(context, code);
+    }
+    return out;
+}
+
+HOBJ getHandleParam(const CComponentAccessor& context, HOBJ hObj, int32_t paramID)
+{
+    return getParam(context, hObj, paramID).value.hObj;
+}
+
+// Existence of a component at hObj; false also when the query itself fails.
+bool componentExists(HOBJ hObj)
+{
+    ParamRecord out{};
+    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.uintRep != 0;
+}
+
+void setTextParam(const CComponentAccessor& context, int32_t paramID, const std::string& text)
+{
+    ParamRecord in{};
+    in.type = prtString;
+    in.value.pcRep = const_cast<char*>(text.c_str());
+    const int code = zvCompSetParam(context.hObj(), paramID, &in, 1, kCallerFlag);
+    if (code != 0) {
+        throwPropertyTreeError(context, code);
+    }
+}
+
+// The accessor an exception about a list names. A list's own handle names no component, so it is the list's entry
+// in its owner where there is one. A successful query leaves the last error of the failed call in place.
+CComponentAccessor listContext(HOBJ hList)
+{
+    ParamRecord out{};
+    const bool hasEntry =
+        zvCompGetParam(hList, pidParentList, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.hObj != INVALID_ID;
+    return CComponentAccessor(hasEntry ? out.value.hObj : hList);
+}
+
+// The tree's inter-process lock for the scope; released only when it was taken.
+class CGlobalLockScope
+{
+public:
+    CGlobalLockScope() : m_isLocked(zvGlobalLock(UINT64_MAX) == 1) {}
+    ~CGlobalLockScope()
+    {
+        if (m_isLocked) {
+            zvGlobalUnlock();
+        }
+    }
+    CGlobalLockScope(const CGlobalLockScope&) = delete;
+    CGlobalLockScope& operator=(const CGlobalLockScope&) = delete;
+
+private:
+    bool m_isLocked;
+};
+
+} // namespace
+
+CComponentAccessor::CComponentAccessor() : m_hObj(0)
+{
+    getParam(*this, m_hObj, pidFirstSibling);
+}
+
+std::string CComponentAccessor::readString(int valueIndex) const
+{
+    // One inline slot: a single text read allocates only the returned copy.
+    ZvValSlot slot{};
+    ZvValBufferView view{};
+    view.type = prtString;
+    view.count = 1;
+    view.pVals = &slot;
+    std::string result;
+    int code = 0;
+    {
+        CCompAccessLockScope lock;
+        code = zvPropGetVal(m_hObj, &view, valueIndex, kCallerFlag);
+        if (code == 0 && slot.textVal) {
+            result = slot.textVal;
+        }
+    }
+    if (code != 0) {
+        throwPropertyTreeError(*this, code);
+    }
+    return result;
+}
+
+std::string CComponentAccessor::readValueAsString(const std::string& format, int valueIndex) const
+{
+    const char* pFormat = format.empty() ? nullptr : format.c_str();
+    size_t size = kValueTextStartSize;
+    auto buffer = std::make_unique<char[]>(size);
+    int code = zvPropGetValAsStringEx(m_hObj, pFormat, buffer.get(), &size, valueIndex, kCallerFlag);
+    // The value may grow between two calls, so ask again until the text fits.
+    while (code == KELVANE_INPUT_BUFFER_TOO_SMALL) {
+        buffer = std::make_unique<char[]>(size);
+        code = zvPropGetValAsStringEx(m_hObj, pFormat, buffer.get(), &size, valueIndex, kCallerFlag);
+    }
+    if (code != 0) {
+        throwPropertyTreeError(*this, code);
+    }
+    return std::string(buffer.get());
+}
+
+HOBJ CComponentAccessor::getParam34() const
+{
+    return getHandleParam(*this, m_hObj, pidFirstChild);
+}
+
+HOBJ CComponentAccessor::getListEntry(uint32_t index) const
+{
+    const HOBJ hEntry = entryHandle(m_hObj, index);
+    return getParam(*this, hEntry, pidExists).value.uintRep != 0 ? hEntry : INVALID_ID;
+}
+
+CComponentAccessor& CComponentAccessor::removeListEntry(uint32_t index)
+{
+    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
+    const CComponentAccessor firstEntry(getHandleParam(*this, m_hObj, pidFirstChild));
+    // The tree takes index 0xFFFF as "the last entry", so a missing entry must not reach the removal.
+    if (getParam(firstEntry, entryHandle(firstEntry.hObj(), index), pidExists).value.uintRep == 0) {
+        throw EComponentNotFound(sprintf("Component at index %u is no member of list ", index & kIndexMask) +
+                                 getStringParam(pidName));
+    }
+    const int code = zvPropListRemoveComp(entryHandle(hList, index), kCallerFlag);
+    if (code != 0) {
+        throwPropertyTreeError(*this, code);
+    }
+    return *this;
+}
+
+bool CComponentAccessor::deleteList()
+{
+    if (m_hObj == INVALID_ID || !componentExists(m_hObj)) {
+        return false;
+    }
+    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
+    const int code = zvPropListDelete(hList, kCallerFlag);
+    if (code != 0) {
+        throwPropertyTreeError(*this, code);
+    }
+    return true;
+}
+
+HOBJ CComponentAccessor::findComponent(const std::string& name, int searchMode, int maxDepth) const
+{
+    HOBJ hFound = INVALID_ID;
+    const int code = zvPropListFindComp(&hFound, m_hObj, name.c_str(), searchMode, maxDepth, kCallerFlag);
+    if (code != 0) {
+        throwPropertyTreeError(*this, code);
+    }
+    return hFound;
+}
+
+HOBJ CComponentAccessor::createList(const std::string& name, unsigned int entryCount, uint32_t flags, uint32_t index)
+{
+    const HOBJ hParent = getHandleParam(*this, m_hObj, pidListHandle);
+    HOBJ hNewList = INVALID_ID;
+    const int code = zvPropListCreate(&hNewList, name.c_str(), entryCount, flags, kCallerFlag);
+    if (code != 0) {
+        throwPropertyTreeError(*this, code);
+    }
+    return registerSubList(*this, hParent, hNewList, name, index);
+}
+
+CComponentAccessor& CComponentAccessor::setDocString(const std::string& text)
+{
+    setTextParam(*this, pidDocString, text);
+    return *this;
+}
+
+CComponentAccessor& CComponentAccessor::setContentDescriptor(const std::string& text)
+{
+    setTextParam(*this, pidContentDescriptor, text);
+    return *this;
+}
+
+void CComponentAccessor::unregister()
+{
+    if (m_hObj == INVALID_ID || !componentExists(m_hObj)) {
+        return;
+    }
+    CComponentAccessor parentEntry(getHandleParam(*this, m_hObj, pidParentList));
+    parentEntry.removeListEntry(m_hObj & kIndexMask);
+    m_hObj = INVALID_ID;
+}
+
+HOBJ CComponentAccessor::registerSubList(const CComponentAccessor& context, HOBJ hParent, HOBJ hNewList,
+                                         const std::string& /*name*/, uint32_t index)
+{
+    if (hParent == INVALID_ID || hNewList == INVALID_ID) {
+        if (hNewList != INVALID_ID) {
+            zvPropListDelete(hNewList, kCallerFlag);
+        }
+        throw EInvalidListID();
+    }
+    HOBJ cell = index & kIndexMask;
+    const int code = zvPropListRegisterList(hParent, hNewList, &cell, kCallerFlag);
+    if (code != 0) {
+        // A successful deletion leaves the registration's last error in place for the exception text.
+        zvPropListDelete(hNewList, kCallerFlag);
+        throwPropertyTreeError(context, code);
+    }
+    return cell;
+}
+
+HOBJ CComponentAccessor::cloneListInto(HOBJ hDestination, HOBJ hSource, const std::string& name, uint32_t index)
+{
+    HOBJ hClone = INVALID_ID;
+    int code = zvPropListClone(&hClone, hSource, name.empty() ? nullptr : name.c_str(), kCallerFlag);
+    if (code != 0) {
+        throwPropertyTreeError(listContext(hSource), code);
+    }
+    if (hDestination == INVALID_ID) {
+        zvPropListDelete(hClone, kCallerFlag);
+        throw EInvalidListID();
+    }
+    HOBJ cell = index & kIndexMask;
+    code = zvPropListRegisterList(hDestination, hClone, &cell, kCallerFlag);
+    if (code != 0) {
+        zvPropListDelete(hClone, kCallerFlag);
+        throwPropertyTreeError(listContext(hDestination), code);
+    }
+    return cell;
+}
+
+} // namespace zv
