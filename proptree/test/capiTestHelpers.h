@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kelvaneTestHelpers.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
+#include "kelvaneTestHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -73,8 +73,8 @@ TEST_P(ZvCompGetParamBufferText, WritesTheTextOrFailsWhenTooSmall)
     ParamRecord inputs[2] = {intRecord(0), intRecord(static_cast<int32_t>(c.value))};
     inputs[0].value.uintRep = c.bufferSize;
     const bool addressesNothing = c.id == pidVisibilityValueText || c.id == pidRepresentationValueText;
-    const int code = zvCompGetParam(addressesNothing ? INVALID_ID : hProp, c.id, inputs, addressesNothing ? 2 : 1,
-                                    &out, 1, 0);
+    const int code =
+        zvCompGetParam(addressesNothing ? INVALID_ID : hProp, c.id, inputs, addressesNothing ? 2 : 1, &out, 1, 0);
     EXPECT_EQ(code, c.expectedCode);
     EXPECT_STREQ(buffer, c.expectedBuffer);
     if (code == 0) {
@@ -90,14 +90,13 @@ TEST_P(ZvCompGetParamBufferText, WritesTheTextOrFailsWhenTooSmall)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZvCompGetParamBufferText,
-    ::testing::Values(BufferTextCase{"VisibilityValueFits", pidVisibilityValueText, 64, 2, 0, "Guru"},
-                      BufferTextCase{"VisibilityValueTooSmall", pidVisibilityValueText, 4, 2,
-                                     KELVANE_INPUT_BUFFER_TOO_SMALL, "Gur"},
-                      BufferTextCase{"RepresentationValueFits", pidRepresentationValueText, 64, 5, 0, "HexNumber"},
-                      BufferTextCase{"TypeTextFits", pidTypeText, 64, 0, 0, "32 bit integer property"},
-                      BufferTextCase{"TypeTextTooSmall", pidTypeText, 10, 0, KELVANE_INPUT_BUFFER_TOO_SMALL,
-                                     "32 bit in"},
-                      BufferTextCase{"VisibilityTextFits", pidVisibilityText, 9, 0, 0, "Beginner"}),
+    ::testing::Values(
+        BufferTextCase{"VisibilityValueFits", pidVisibilityValueText, 64, 2, 0, "Guru"},
+        BufferTextCase{"VisibilityValueTooSmall", pidVisibilityValueText, 4, 2, KELVANE_INPUT_BUFFER_TOO_SMALL, "Gur"},
+        BufferTextCase{"RepresentationValueFits", pidRepresentationValueText, 64, 5, 0, "HexNumber"},
+        BufferTextCase{"TypeTextFits", pidTypeText, 64, 0, 0, "32 bit integer property"},
+        BufferTextCase{"TypeTextTooSmall", pidTypeText, 10, 0, KELVANE_INPUT_BUFFER_TOO_SMALL, "32 bit in"},
+        BufferTextCase{"VisibilityTextFits", pidVisibilityText, 9, 0, 0, "Beginner"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZvCompGetParam, TextIdsWithTwoInputsRejectOtherCounts)
