@@ -33,6 +33,37 @@ TEST_F(NotificationSuppressionScopeTest, SuppressesForScopeAndRestoresPreviousSt
     EXPECT_EQ(suppressionOf(hProp), 0);
 }
 
+int countChange(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t, ParamRecord*, size_t)
+{
+    ++*static_cast<int*>(pUserRecords[0].value.ptrRep);
+    return 0;
+}
+
+TEST_F(NotificationSuppressionScopeTest, ChangeHandlerIsNotCalledWhileSuppressed)
+{
+    const HOBJ hProp = addProp(m_hTest, "Value", 1);
+    int changes = 0;
+    ParamRecord user{};
+    user.type = prtPointer;
+    user.value.ptrRep = &changes;
+    HOBJ hMethod = kAppend;
+    ASSERT_EQ(zvPropListRegisterMethod(listOf(m_hTest), "onChange@ii", countChange, &user, 1, kReadWrite, &hMethod, 1),
+              0);
+    ASSERT_EQ(zvCompRegisterCallback(hProp, hMethod, ctChanged, 1), 0);
+    changes = 0;
+    writeInt(hProp, 1);
+    ASSERT_EQ(changes, 1);
+    {
+        NotificationSuppressionScope scope(hProp);
+        writeInt(hProp, 2);
+        EXPECT_EQ(changes, 1);
+    }
+    const int afterScope = changes;
+    writeInt(hProp, 3);
+    EXPECT_EQ(changes, afterScope + 1);
+    EXPECT_EQ(readInt(hProp), 3);
+}
+
 TEST_F(NotificationSuppressionScopeTest, ComponentThatVanishedInScopeIsNoError)
 {
     const HOBJ hProp = addProp(m_hTest, "Value", 1);
