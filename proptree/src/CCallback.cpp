@@ -4,8 +4,34 @@
 #include "kelvaneLog.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zv {
+
+namespace {
+
+// Gives up every level of the component access lock that the calling thread holds, and takes them again.
+class CFullCompAccessRelease
+{
+public:
+    CFullCompAccessRelease() : m_depth(CCompAccessLock::depthOfThisThread())
+    {
+        for (unsigned i = 0; i < m_depth; ++i)
+            CCompAccessLock::unlock();
+    }
+    ~CFullCompAccessRelease()
+    {
+        for (unsigned i = 0; i < m_depth; ++i)
+            CCompAccessLock::lock();
+    }
+    CFullCompAccessRelease(const CFullCompAccessRelease&) = delete;
+    CFullCompAccessRelease& operator=(const CFullCompAccessRelease&) = delete;
+
+private:
+    unsigned m_depth;
+};
+
+} // namespace
 
 CCallback::CCallback(uint32_t type, const ParamRecord* pUserRecords, size_t count) : m_type(type)
 {
@@ -15,6 +41,7 @@ CCallback::CCallback(uint32_t type, const ParamRecord* pUserRecords, size_t coun
 
 CCallback::~CCallback()
 {
+    m_isBeingDestroyed = true;
     while (!m_components.empty()) {
         auto* pComponent = const_cast<CComponent*>(*m_components.begin());
         if (pComponent->configureCallback(m_type, nullptr) == 0 || m_components.count(pComponent) != 0) {
@@ -52,18 +79,36 @@ bool CCallback::isRunningInOtherThread() const
 
 void CCallback::waitForRunsOfOtherThreads()
 {
-    {
-        std::scoped_lock lock(m_guard);
-        if (!isRunningInOtherThread())
+    // Runs start only under the component access lock, so once no other thread runs while this thread holds
+    // it, none can start before the caller is done. Without the lock (the object model used directly) one
+    // check is all there is.
+    while (true) {
+        {
+            std::scoped_lock lock(m_guard);
+            if (!isRunningInOtherThread())
+                return;
+        }
+        {
+            // The running thread takes the component access lock again after its run, and its function may
+            // call the library; every level this thread holds is given up, or either would block it.
+            CFullCompAccessRelease release;
+            std::unique_lock lock(m_guard);
+            ++m_waitingDetachers;
+            // Returning while the function still runs would leave it using a detached component, so an
+            // expired deadline only reports the wait and waits on.
+            while (!m_runFinished.wait_for(lock, std::chrono::milliseconds(kRunWaitReportIntervalMs),
+                                           [this] { return !isRunningInOtherThread(); })) {
+                lock.unlock();
+                kelvaneLogWriter()->writeWarning("%s: callback %p still runs in another thread after %u ms\n",
+                                                 "waitForRunsOfOtherThreads", static_cast<void*>(this),
+                                                 kRunWaitReportIntervalMs);
+                lock.lock();
+            }
+            --m_waitingDetachers;
+        }
+        if (CCompAccessLock::depthOfThisThread() == 0)
             return;
     }
-    // The running thread takes the component access lock again after its run; holding it here would block it.
-    CCompAccessRelease release;
-    std::unique_lock lock(m_guard);
-    ++m_waitingDetachers;
-    // No deadline: returning while the function still runs would leave it using a detached component.
-    m_runFinished.wait(lock, [this] { return !isRunningInOtherThread(); });
-    --m_waitingDetachers;
 }
 
 bool CCallback::attach(CComponent* pComponent)
@@ -73,8 +118,16 @@ bool CCallback::attach(CComponent* pComponent)
 
 bool CCallback::detach(CComponent* pComponent)
 {
+    // While this thread waits, the handle may be deleted and the run end; the reference held meanwhile keeps
+    // the object alive, and the last one ends it here.
+    const bool holdReference = !m_isBeingDestroyed;
+    if (holdReference)
+        addRef();
     waitForRunsOfOtherThreads();
-    return m_components.erase(pComponent) != 0;
+    const bool wasAttached = m_components.erase(pComponent) != 0;
+    if (holdReference && release() == 0)
+        delete this;
+    return wasAttached;
 }
 
 } // namespace zv

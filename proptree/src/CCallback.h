@@ -35,8 +35,9 @@ public:
     // Returns true when pComponent was entered, false when it was attached already.
     bool attach(CComponent* pComponent);
     // Returns true when pComponent was attached. While the function runs in another thread, waits for the end
-    // of that run with the component access lock released, so that no component is left pointing at a running
-    // callback; a detach from inside the function itself does not wait.
+    // of that run with the component access lock released (every level), so that no component is left
+    // pointing at a running callback; a detach from inside the function itself does not wait. Deletes the
+    // object when the handle's reference and the last run ended during the wait.
     bool detach(CComponent* pComponent);
     bool isAttachedTo(const CComponent* pComponent) const { return m_components.count(pComponent) != 0; }
     size_t attachedCount() const { return m_components.size(); }
@@ -87,6 +88,9 @@ protected:
     }
 
 private:
+    // A detacher waiting this long for a run of another thread logs a warning and waits on.
+    static constexpr unsigned kRunWaitReportIntervalMs = 10000;
+
     void markRunStart();
     void markRunEnd();
     bool isRunningInOtherThread() const;
@@ -105,6 +109,8 @@ private:
     // One element per run in progress (a function may run in several threads at once).
     std::vector<std::thread::id> m_runningThreads;
     uint32_t m_waitingDetachers{0};
+    // Set by the destructor: detaching from there takes no reference. Used under the component access lock.
+    bool m_isBeingDestroyed{false};
 };
 
 } // namespace zv

@@ -267,6 +267,132 @@ TEST_F(CCallbackTest, ReleaseFromAnotherThreadWhileRunningDeletesAtTheEndOfTheRu
     g_pGate = nullptr;
 }
 
+// A changed callback that blocks in its function until the gate opens, counts its destruction and, when told,
+// calls the library from inside its function.
+class CGatedCallback : public CCallbackComponentChanged
+{
+public:
+    CGatedCallback(std::atomic<int>& destroyed, bool callsLibrary)
+        : CCallbackComponentChanged(gated, nullptr, 0), m_destroyed(destroyed)
+    {
+        s_callsLibrary = callsLibrary;
+    }
+    ~CGatedCallback() override { ++m_destroyed; }
+    CGatedCallback(const CGatedCallback&) = delete;
+    CGatedCallback& operator=(const CGatedCallback&) = delete;
+
+private:
+    static void gated(HOBJ, void*)
+    {
+        blockingChanged(0, nullptr);
+        if (s_callsLibrary) {
+            CCompAccessGuard guard;
+            CPropListRegistry::instance().root();
+        }
+    }
+
+    static inline bool s_callsLibrary = false;
+    std::atomic<int>& m_destroyed;
+};
+
+// Fires the changed callback of *pLeaf in a thread of its own.
+std::thread fireInThread(CComponent* pLeaf)
+{
+    return std::thread([pLeaf] {
+        CCompAccessGuard guard;
+        pLeaf->notifyChange(1, 0);
+    });
+}
+
+// Detaches the changed callback of *pComponent in a thread of its own, holding the lock lockLevels times.
+std::thread detachInThread(CComponent* pComponent, std::atomic<int>& returned, int lockLevels = 1)
+{
+    return std::thread([pComponent, &returned, lockLevels] {
+        for (int i = 0; i < lockLevels; ++i)
+            CCompAccessLock::lock();
+        pComponent->configureCallback(ctChanged, nullptr);
+        ++returned;
+        for (int i = 0; i < lockLevels; ++i)
+            CCompAccessLock::unlock();
+    });
+}
+
+TEST_F(CCallbackTest, EveryConcurrentDetacherIsReleasedWhenTheRunEnds)
+{
+    Gate gate;
+    g_pGate = &gate;
+    std::atomic<int> destroyed{0};
+    CGatedCallback callback(destroyed, false);
+    CTestComponent& other = addLeaf(*m_pList, "y");
+    m_pLeaf->attachCallback(&callback);
+    other.attachCallback(&callback);
+    std::thread runner = fireInThread(m_pLeaf);
+    ASSERT_EQ(gate.started.get_future().wait_for(kGenerousDeadline), std::future_status::ready);
+    std::atomic<int> returned{0};
+    std::thread first = detachInThread(m_pLeaf, returned);
+    std::thread second = detachInThread(&other, returned);
+    ASSERT_TRUE(waitUntil([&] { return callback.waitingDetacherCount() == 2; }));
+    EXPECT_EQ(returned, 0);
+    gate.proceed.set_value();
+    first.join();
+    second.join();
+    runner.join();
+    EXPECT_EQ(returned, 2);
+    EXPECT_EQ(callback.attachedCount(), 0u);
+    g_pGate = nullptr;
+}
+
+// The detacher held the lock twice (an application bracket around a call) while the running function called the
+// library: releasing only one level deadlocked both threads.
+TEST_F(CCallbackTest, DetachGivesUpEveryLockLevelWhileItWaits)
+{
+    Gate gate;
+    g_pGate = &gate;
+    std::atomic<int> destroyed{0};
+    CGatedCallback callback(destroyed, true);
+    m_pLeaf->attachCallback(&callback);
+    std::thread runner = fireInThread(m_pLeaf);
+    ASSERT_EQ(gate.started.get_future().wait_for(kGenerousDeadline), std::future_status::ready);
+    std::atomic<int> returned{0};
+    std::thread detacher = detachInThread(m_pLeaf, returned, 2);
+    ASSERT_TRUE(waitUntil([&] { return callback.waitingDetacherCount() == 1; }));
+    gate.proceed.set_value();
+    detacher.join();
+    runner.join();
+    EXPECT_EQ(returned, 1);
+    g_pGate = nullptr;
+}
+
+// The handle is deleted while the function runs and another thread waits to detach: the object outlives both
+// and is destroyed once, by the last of them (a use after free under the address sanitizer before).
+TEST_F(CCallbackTest, DeletionDuringAWaitingDetachEndsTheObjectOnce)
+{
+    Gate gate;
+    g_pGate = &gate;
+    std::atomic<int> destroyed{0};
+    auto* pCallback = new CGatedCallback(destroyed, false);
+    CTestComponent& other = addLeaf(*m_pList, "y");
+    m_pLeaf->attachCallback(pCallback);
+    other.attachCallback(pCallback);
+    std::thread runner = fireInThread(m_pLeaf);
+    ASSERT_EQ(gate.started.get_future().wait_for(kGenerousDeadline), std::future_status::ready);
+    std::atomic<int> returned{0};
+    std::thread detacher = detachInThread(&other, returned);
+    ASSERT_TRUE(waitUntil([&] { return pCallback->waitingDetacherCount() == 1; }));
+    {
+        CCompAccessGuard guard;
+        EXPECT_GT(pCallback->release(), 0u);
+    }
+    gate.proceed.set_value();
+    detacher.join();
+    runner.join();
+    EXPECT_EQ(destroyed, 1);
+    CCompAccessGuard guard;
+    EXPECT_EQ(m_pLeaf->changedCallback(), nullptr);
+    EXPECT_EQ(other.changedCallback(), nullptr);
+    g_pGate = nullptr;
+}
+
 void selfDetaching(HOBJ hObj, void*)
 {
     CCompAccessGuard guard;
