@@ -623,6 +623,14 @@ void CPropList::moveEntries(CPropList& destination, uint16_t first, uint16_t las
     if (!(firstIndex <= lastIndex && lastIndex < m_entries.size() && destStart <= destination.m_entries.size()))
         throw std::out_of_range("invalid component index");
     const size_t count = lastIndex - firstIndex + 1;
+    // A name that the destination holds already would leave two components of one name there, one of them
+    // unreachable; such a move is refused before anything changes.
+    for (size_t from = firstIndex; from <= lastIndex; ++from) {
+        const CComponent* pComponent = m_entries[from] ? m_entries[from]->pComponent : nullptr;
+        if (pComponent && destination.m_nameIndex.count(pComponent->name()) != 0)
+            throw EComponentAlreadyRegistered("A component with the name '" + pComponent->name() +
+                                              "' is already registered in list '" + destination.name() + "'");
+    }
 
     size_t filled = 0;
     if (mode & 0x2) {

@@ -131,7 +131,9 @@ public:
     uint64_t update(const CPropList* pOther);
     // Moves entries first..last (kAppendIndex: the last one) to destIndex of destination (kAppendIndex: its
     // end). Mode bit 0x2 fills empty entries at destIndex first; bit 0x1 closes the gap left here. Lists taking
-    // part in derivation cannot move entries (EUnsupportedOperation); bad indexes throw std::out_of_range.
+    // part in derivation cannot move entries (EUnsupportedOperation); bad indexes throw std::out_of_range; a
+    // moved name that destination holds already throws EComponentAlreadyRegistered. A refused move changes
+    // nothing.
     void moveEntries(CPropList& destination, uint16_t first, uint16_t last, uint16_t destIndex, uint32_t mode);
 
 protected:

@@ -234,5 +234,31 @@ TEST_F(CPropListUpdateTest, MoveRejectsDerivationAndBadIndexes)
     EXPECT_EQ(source.componentAt(0)->name(), "s0");
 }
 
+// A moved name that the destination holds already used to leave two components of that name there, one of them
+// unreachable by name.
+TEST_F(CPropListUpdateTest, MoveOfANameTheDestinationHoldsIsRefusedAndChangesNothing)
+{
+    auto& source = addList("source");
+    auto& destination = addList("destination");
+    addInt(source, "a", 1);
+    addInt(source, "clash", 2);
+    addInt(destination, "clash", 3);
+    const uint32_t sourceChanges = source.changeCounter();
+    try {
+        source.moveEntries(destination, 0, 1, CPropList::kAppendIndex, 0x1);
+        FAIL() << "no exception";
+    } catch (const Ezv& e) {
+        EXPECT_EQ(e.getErrorCode(), -2024);
+        EXPECT_NE(e.getErrorString().find("'clash'"), std::string::npos) << e.getErrorString();
+    }
+    ASSERT_EQ(source.entryCount(), 2u);
+    ASSERT_EQ(destination.entryCount(), 1u);
+    EXPECT_EQ(source.indexOf("a"), 0);
+    EXPECT_EQ(source.indexOf("clash"), 1);
+    EXPECT_EQ(source.componentAt(1)->owner(), &source);
+    EXPECT_EQ(intAt(destination, destination.indexOf("clash")), 3);
+    EXPECT_EQ(source.changeCounter(), sourceChanges);
+}
+
 } // namespace
 } // namespace zv::test
