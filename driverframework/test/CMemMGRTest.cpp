@@ -1,12 +1,10 @@
 #include "driverframework/CMemMGR.h"
 
 #include "base/Exceptions.h"
-#include "base/LogMsgWriter.h"
 #include "driverframework/CImageLayout2D.h"
+#include "memMGRTestLog.h"
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,28 +13,7 @@
 
 namespace {
 
-// Keeps the error messages; drops everything else.
-class CRecordingLogWriter : public ILogMsgWriter
-{
-public:
-    void writeDebug(const char*, ...) const override {}
-    void writeImportantInformation(const char*, ...) const override {}
-    void writeWarning(const char*, ...) const override {}
-    void writeError(const char* format, ...) const override __attribute__((format(printf, 2, 3)))
-    {
-        char text[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        errors.emplace_back(text);
-    }
-    void writeCriticalError(const char*, ...) const override {}
-    void writeInformation(const char*, ...) const override {}
-    void writeLoggerStatus(const char*, ...) const override {}
-
-    mutable std::vector<std::string> errors;
-};
+using zv::test::CRecordingLogWriter;
 
 class CMemMGR : public ::testing::Test
 {

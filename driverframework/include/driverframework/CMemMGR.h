@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CComponentAccessor.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CMemBlockPool.h"
 #include "driverframework/CRingPool.h"
@@ -15,6 +16,10 @@ namespace zv {
 // The image memory manager of a driver: decides where the memory of a new capture buffer comes from.
 // Memory mode 0 takes it from the heap; memory mode 1 takes a block of the active pool, which is the block
 // pool or the ring pool over one memory area handed in with SetMemory, or none.
+//
+// The manager publishes its settings and state in the property tree: a settings list "Pool" and a list
+// "ImageMemoryManager" with the memory mode, the usage figures and a derived view of "Pool", kept current by the
+// method "MemMGRUpdate@ii".
 //
 // The manager's own fields are written during set-up and reconfiguration only; the pools lock themselves.
 class CMemMGR
@@ -34,14 +39,31 @@ public:
     CMemMGR(const CMemMGR&) = delete;
     CMemMGR& operator=(const CMemMGR&) = delete;
 
-    // Hands in size bytes at pBase, which must stay valid while a pool uses them; the manager never frees
-    // them. Block alignment offset = (alignmentSeed - 66) AND the low 32 bits of pBase. blockDivisor bounds
-    // the configurable block size once the manager's lists are published.
+    // Builds the settings list "Pool", appended to settingsParent's list, and the list "ImageMemoryManager" at
+    // index 3 of parent's list, with a derived "Pool" appended to it; everything gets Guru visibility. Returns
+    // the entry handle of the settings list "Pool" (0 when it could not be created). A property-tree failure is
+    // logged and leaves the manager without lists, as before the call.
+    HOBJ CreateBase(const CComponentAccessor& parent, const CComponentAccessor& settingsParent);
+    // Appends the method "MemMGRUpdate@ii" to the list behind hList and makes it the change handler of "Mode",
+    // "UsedBlocks" and the "Pool" sub-list; the tree runs it once for each at once. Throws EInternalError before
+    // CreateBase has built the lists, property-tree errors as their exceptions.
+    void RegisterUpdateMethod(HOBJ hList);
+    // Applies the published features to the pools and shows "Mode" or "State" and the pool settings as fits.
+    // 0, or the code of a failure, which is logged. Does nothing without lists.
+    int UpdateMM();
+    // Writes value into "PoolBlockSize_bytes" of the settings list "Pool". Throws EInternalError before
+    // CreateBase has built the lists.
+    void SetPropertyValue(int value);
+
+    // Hands in size (>= 0) bytes at pBase, which must stay valid while a pool uses them; the manager never
+    // frees them. Block alignment offset = (alignmentSeed - 66) AND the low 32 bits of pBase. Once the lists
+    // exist, publishes the size and bounds "PoolBlockSize_bytes" to size / 1024 .. size / blockDivisor (0 for a
+    // divisor of 0), writing the upper bound as its value; property-tree errors are thrown.
     void SetMemory(void* pBase, int size, int alignmentSeed, int blockDivisor);
     // Activates a pool while the active one has no bytes out (and the memory is not empty): mode 1
-    // re-initialises the block pool with blockSize and returns its result (0 when active); mode 0 gives
-    // the ring pool the memory area and activates it, returning -1 all the same. -1 when refused or for
-    // another mode.
+    // re-initialises the block pool with blockSize and returns its result (0 when active, publishing the
+    // block count in "PoolBlockCount"); mode 0 gives the ring pool the memory area and activates it, returning
+    // -1 all the same. -1 when refused or for another mode.
     int ConfigurePool(int memoryMode, int blockSize);
     // A new buffer without memory, for the caller to own: a heap buffer for mode 0, a block buffer of the
     // active pool for mode 1; null for mode 1 without active pool and for any other mode.
@@ -52,7 +74,8 @@ public:
     bool IsMaxSizeExceeded(int memoryMode, uint64_t size) const;
     // For mode 1 with an active pool, whether it would hand out a block now; true otherwise.
     bool IsBufferAvailable(int memoryMode) const;
-    // Publishes the active pool's usage once the manager's lists exist; does nothing before.
+    // Publishes the active pool's usage in "UsedDMAMemory_bytes" and "UsedBlocks" once the manager's lists
+    // exist; does nothing before or without an active pool.
     void UpdateStatistics();
 
     // index is kAlignmentHeap, kAlignmentPool or kAlignmentPoolExtra; another index throws EInternalError.
@@ -66,9 +89,15 @@ public:
     const CMemPool* GetActivePool() const { return m_pActivePool; }
     const CMemBlockPool& GetBlockPool() const { return m_blockPool; }
     const CRingPool& GetRingPool() const { return m_ringPool; }
+    const ILogMsgWriter& GetLogWriter() const { return m_logWriter; }
+    // Entry handle of the list "ImageMemoryManager"; 0 until CreateBase has built it.
+    HOBJ GetImageMemoryManagerHandle() const { return m_hImageMemoryManager; }
 
 private:
     static void checkAlignmentIndex(int index);
+    void requireLists(const char* pFunctionName) const;
+    // The block size configured in the "Pool" sub-list plus the pool-block alignments.
+    int configuredBlockSize() const;
 
     CMemBlockPool m_blockPool;
     CRingPool m_ringPool;
@@ -76,15 +105,15 @@ private:
     int32_t m_memorySize = 0;
     CMemPool* m_pActivePool = nullptr;
     const ILogMsgWriter& m_logWriter;
-    // Change counter of "Mode" when the configuration last acted on a mode change.
-    [[maybe_unused]] int32_t m_lastModeChangeCount = 0;
-    // Handles of the published lists and features ("ImageMemoryManager", its "Mode", "UsedBlocks", "Pool"
-    // sub-list and "State"); 0 until the lists are built, which is the property-tree accessors' work.
-    uint32_t m_hImageMemoryManager = 0;
-    [[maybe_unused]] uint32_t m_hMode = 0;
-    [[maybe_unused]] uint32_t m_hUsedBlocks = 0;
-    [[maybe_unused]] uint32_t m_hPool = 0;
-    [[maybe_unused]] uint32_t m_hState = 0;
+    // Change counter of "Mode" when UpdateMM last acted on a mode change.
+    int32_t m_lastModeChangeCount = 0;
+    // Entry handles of the published list "ImageMemoryManager", its "Mode", "UsedBlocks", "Pool" sub-list and
+    // "State"; all 0 until CreateBase has built the lists.
+    HOBJ m_hImageMemoryManager = 0;
+    HOBJ m_hMode = 0;
+    HOBJ m_hUsedBlocks = 0;
+    HOBJ m_hPool = 0;
+    HOBJ m_hState = 0;
     int32_t m_blockAlignmentOffset = 0;
     std::array<int32_t, 3> m_alignments{};
 };
