@@ -64,24 +64,6 @@ CComponentAccessor listContext(HOBJ hList)
     return CComponentAccessor(hasEntry ? out.value.hObj : hList);
 }
 
-// The tree's inter-process lock for the scope; released only when it was taken.
-class CGlobalLockScope
-{
-public:
-    CGlobalLockScope() : m_isLocked(zvGlobalLock(UINT64_MAX) == 1) {}
-    ~CGlobalLockScope()
-    {
-        if (m_isLocked) {
-            zvGlobalUnlock();
-        }
-    }
-    CGlobalLockScope(const CGlobalLockScope&) = delete;
-    CGlobalLockScope& operator=(const CGlobalLockScope&) = delete;
-
-private:
-    bool m_isLocked;
-};
-
 } // namespace
 
 CComponentAccessor::CComponentAccessor() : m_hObj(0)

@@ -95,11 +95,6 @@ public:
     // list; the entry handle. A failed registration deletes the clone.
     static HOBJ cloneListInto(HOBJ hDestination, HOBJ hSource, const std::string& name, uint32_t index);
 
-    // Update the list this list component refers to from, or export it as, a stored setting, under the tree's
-    // inter-process global lock.
-    void updateFromFile(const std::string& settingName, int storageFlags, int scope) const;
-    void exportToFile(const std::string& settingName, int storageFlags, int scope) const;
-
 private:
     HOBJ m_hObj;
 };
