@@ -653,8 +653,14 @@ bool assignPropValChecked(CProperty& property, const std::string& text, uint64_t
         kelvaneLogWriter()->writeWarning("%s(%s): WARNING! This property defines a translation dictionary, that "
                                          "doesn't contain the value specified. Using default.\n",
                                          "assignPropValChecked", pName);
-        if (CPropList* pOwner = property.owner(); pOwner != nullptr && property.index() != CComponent::kNoIndex)
+        CPropList* pOwner = property.owner();
+        if (pOwner != nullptr && property.index() != CComponent::kNoIndex)
             pOwner->restoreDefault(property.index(), CAccessToken::fullAccess());
+        // An entry that still shows this property has no base to return to: its default constant is the default.
+        const bool stillShown = pOwner == nullptr || property.index() == CComponent::kNoIndex ||
+                                pOwner->componentAt(property.index()) == &property;
+        if (stillShown && property.propertyData().limit(limitDefault) != nullptr)
+            storeLimitAt(property, limitDefault, index);
         return false;
     } catch (const EValTooLarge&) {
         kelvaneLogWriter()->writeWarning("%s(%s): WARNING! This property defines a max. value, that is smaller than "

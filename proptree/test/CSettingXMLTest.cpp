@@ -1,0 +1,461 @@
+#include "settingsTestHelpers.h"
+
+#include "CPropertyS.h"
+#include "CPropertySharedData.h"
+#include "valueText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zv;
+using namespace zv::test;
+
+constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+class CSettingXMLTest : public CSettingsFixture
+{
+protected:
+    // List "cam" with Gain (int, max 100), Mode (On/Off dictionary), Name (text), and sub-list "io" with Line.
+    void buildCamera()
+    {
+        m_pList = &addList("cam");
+        m_pGain = &addProperty(vtInt, "Gain");
+        setIntLimit(*m_pGain, limitMax, 100);
+        setIntLimit(*m_pGain, limitMin, -10);
+        writeInts(*m_pGain, {42});
+        m_pMode = &addProperty(vtInt, "Mode");
+        m_pMode->registerTranslationEntry("Off", slotFromInt(0));
+        m_pMode->registerTranslationEntry("On", slotFromInt(1));
+        setIntLimit(*m_pMode, limitDefault, 1);
+        writeInts(*m_pMode, {0});
+        m_pName = &addProperty(vtString, "Name");
+        writeText(*m_pName, "front");
+        m_pIo = new CPropList("io", m_pList, 0, kRW);
+        m_pList->registerComponent(m_pIo);
+        auto pLine = createProperty(vtInt, "Line", m_pIo, 1, kRW, "");
+        m_pIo->registerComponent(pLine.get());
+        m_pLine = pLine.release();
+        writeInts(*m_pLine, {3});
+    }
+
+    std::string setting(const std::string& entries, const std::string& rootAttributes = "name=\"cam\" flags=\"3\"")
+    {
+        return std::string(kHead) + "<PropList " + rootAttributes + ">\n" + entries + "</PropList>\n";
+    }
+
+    void storeRAM(const std::string& name, const std::string& text) { settingRAMStore()[name] = text; }
+
+    std::string text(CProperty& property, int64_t index = 0) { return property.getValAsString(nullptr, index); }
+
+    CProperty* m_pGain{nullptr};
+    CProperty* m_pMode{nullptr};
+    CProperty* m_pName{nullptr};
+    CPropList* m_pIo{nullptr};
+    CProperty* m_pLine{nullptr};
+};
+
+TEST_F(CSettingXMLTest, UpdateFromOwnExportChangesNothingAndWarnsNothing)
+{
+    buildCamera();
+    const uint32_t flags = sfRAM | sfTranslationDicts | sfLimits | sfDocStrings | sfDisplayNames;
+    exportSetting("cam", m_pList, flags);
+    const std::string before = readSettingFromRAM("cam");
+    const uint32_t counter = m_pGain->changeCounter();
+    updateSetting("cam", m_pList, flags);
+    EXPECT_TRUE(m_log.messages(2).empty());
+    EXPECT_TRUE(m_log.messages(3).empty());
+    EXPECT_EQ(m_pGain->changeCounter(), counter);
+    settingRAMStore().clear();
+    exportSetting("cam", m_pList, flags);
+    EXPECT_EQ(readSettingFromRAM("cam"), before);
+}
+
+TEST_F(CSettingXMLTest, UpdateAppliesValuesThroughFile)
+{
+    buildCamera();
+    const std::string name = path("cam");
+    exportSetting(name, m_pList, sfFile);
+    writeInts(*m_pGain, {1});
+    writeInts(*m_pLine, {9});
+    updateSetting(name, m_pList, 0);
+    EXPECT_EQ(readInt(*m_pGain), 42);
+    EXPECT_EQ(readInt(*m_pLine), 3);
+}
+
+TEST_F(CSettingXMLTest, ExtraPropertyIsWarnedOnUpdateAndCreatedOnImport)
+{
+    buildCamera();
+    const std::string text = setting("<Property name=\"Extra\" default=\"0\" position=\"7\" flags=\"3\" size=\"1\" "
+                                     "formatString=\"%d\" valType=\"1\">\n<Value index=\"0\" val=\"17\"></Value>\n"
+                                     "</Property>\n<Property name=\"Gain\" flags=\"3\" valType=\"1\">\n"
+                                     "<Value index=\"0\" val=\"5\"></Value>\n</Property>\n");
+    storeRAM("s", text);
+    updateSetting("s", m_pList, sfRAM);
+    EXPECT_EQ(warningsContaining("OnStartElement: Property 'Extra' ignored while updating setting.\n"), 1u);
+    EXPECT_EQ(m_pList->indexOf("Extra"), CComponent::kNoIndex);
+    EXPECT_EQ(readInt(*m_pGain), 5);
+
+    CPropList& parent = addList("parent");
+    CPropList* pImported = importSetting("s", sfRAM, &parent, CPropList::kAppendIndex);
+    ASSERT_NE(pImported, nullptr);
+    EXPECT_EQ(pImported->owner(), &parent);
+    const uint16_t extra = pImported->indexOf("Extra");
+    ASSERT_EQ(extra, 7);
+    auto* pExtra = dynamic_cast<CProperty*>(pImported->componentAt(extra));
+    ASSERT_NE(pExtra, nullptr);
+    EXPECT_EQ(readInt(*pExtra), 17);
+    EXPECT_EQ(pExtra->formatString(), "%d");
+}
+
+TEST_F(CSettingXMLTest, ExtraSubListIsSkippedWhole)
+{
+    buildCamera();
+    storeRAM("s",
+             setting("<PropList name=\"more\" flags=\"3\" parent=\"none\">\n"
+                     "<PropList name=\"io\" flags=\"3\" parent=\"none\">\n<Property name=\"Line\" flags=\"3\" "
+                     "valType=\"1\">\n<Value index=\"0\" val=\"8\"></Value>\n</Property>\n</PropList>\n"
+                     "<Property name=\"Gain\" flags=\"3\" valType=\"1\">\n<Value index=\"0\" val=\"8\"></Value>\n"
+                     "</Property>\n</PropList>\n"
+                     "<Property name=\"Name\" flags=\"3\" valType=\"4\">\n<Value index=\"0\" val=\"rear\"></Value>\n"
+                     "</Property>\n"));
+    updateSetting("s", m_pList, sfRAM);
+    EXPECT_EQ(warningsContaining("OnStartElement: List 'more' ignored while updating setting.\n"), 1u);
+    EXPECT_EQ(readInt(*m_pGain), 42);
+    EXPECT_EQ(readInt(*m_pLine), 3);
+    EXPECT_EQ(text(*m_pName), "rear");
+}
+
+struct AssignCase
+{
+    const char* name;
+    const char* property;
+    const char* value;
+    const char* expected;
+    const char* warning;
+};
+
+class CSettingXMLAssign : public CSettingXMLTest, public ::testing::WithParamInterface<AssignCase>
+{
+};
+
+TEST_P(CSettingXMLAssign, StoresClipsOrRestoresDefault)
+{
+    buildCamera();
+    const AssignCase& c = GetParam();
+    storeRAM("s", setting(std::string("<Property name=\"") + c.property + "\" flags=\"3\">\n<Value index=\"0\" val=\"" +
+                          c.value + "\"></Value>\n</Property>\n"));
+    updateSetting("s", m_pList, sfRAM);
+    auto* pProperty = dynamic_cast<CProperty*>(m_pList->componentAt(m_pList->indexOf(c.property)));
+    EXPECT_EQ(text(*pProperty), c.expected);
+    if (*c.warning != '\0')
+        EXPECT_EQ(warningsContaining(c.warning), 1u);
+    else
+        EXPECT_TRUE(m_log.messages(2).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CSettingXMLAssign,
+    ::testing::Values(AssignCase{"InRange", "Gain", "7", "7", ""},
+                      AssignCase{"AboveMax", "Gain", "1000", "100",
+                                 "smaller than the value stored in the setting. Clipping to maximum"},
+                      AssignCase{"BelowMin", "Gain", "-50", "-10",
+                                 "larger than the value stored in the setting. Clipping to minimum"},
+                      AssignCase{"KnownName", "Mode", "On", "On", ""},
+                      AssignCase{"UnknownNameGivesDefault", "Mode", "Sideways", "On",
+                                 "doesn't contain the value specified. Using default"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RoundTripCase
+{
+    const char* name;
+    std::string value;
+};
+
+class CSettingXMLRoundTrip : public CSettingXMLTest, public ::testing::WithParamInterface<RoundTripCase>
+{
+};
+
+TEST_P(CSettingXMLRoundTrip, TextReadsBackByteForByte)
+{
+    m_pList = &addList("cam");
+    CProperty& property = addProperty(vtString, "T", 2);
+    writeText(property, GetParam().value.c_str(), 0);
+    writeText(property, "second", 1);
+    exportSetting(path("t"), m_pList, sfFile);
+    CPropList* pImported = importSetting(path("t"), sfFile, nullptr, CPropList::kAppendIndex);
+    auto* pCopy = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("T")));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(text(*pCopy, 0), GetParam().value);
+    EXPECT_EQ(text(*pCopy, 1), "second");
+    writeText(property, "changed", 0);
+    updateSetting(path("t"), m_pList, sfFile);
+    EXPECT_EQ(text(property, 0), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CSettingXMLRoundTrip,
+    ::testing::Values(RoundTripCase{"CDATAEnd", "a]]>b]]]]>c<d"}, RoundTripCase{"CarriageReturns", "a\rb\r\n\rc"},
+                      RoundTripCase{"CarriageReturnWithMarkup", "<x>\r\n&amp;\r"},
+                      RoundTripCase{"TabsAndLineFeeds", "\ta\n\n b\t"}, RoundTripCase{"Quotes", "\"q\" 'p'"},
+                      RoundTripCase{"ControlCharacters", "a\x01\x02\x1b[0m\x7f"},
+                      RoundTripCase{"InvalidUTF8", "caf\xe9 \xff\xfe"}, RoundTripCase{"Blanks", "  lead and trail  "},
+                      RoundTripCase{"Large", std::string(100 * 1024, 'x') + "<&>" + std::string(1000, '\r')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CSettingXMLTest, BinaryBlocksReadBackByteForByte)
+{
+    m_pList = &addList("cam");
+    CProperty& blob = addProperty(vtString, "Blob", 1, kRW | cfContainsBinaryData);
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += static_cast<char>((i * 7) & 0xFF);
+    ValBuffer view(vtString, 1);
+    view[0] = slotFromPtr(bytes.data());
+    ParamRecord size{};
+    size.type = prtUInt;
+    size.value.uintRep = static_cast<uint32_t>(bytes.size());
+    blob.setBinary(CAccessToken::fullAccess(), view.view(), &size, 1, 0);
+    exportSetting("b", m_pList, sfRAM);
+    CPropList* pImported = nullptr;
+    try {
+        pImported = importSetting("b", sfRAM, nullptr, CPropList::kAppendIndex);
+    } catch (const Ezv& e) {
+        FAIL() << e.getErrorString();
+    }
+    auto* pCopy = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("Blob")));
+    ASSERT_NE(pCopy, nullptr);
+    std::string copy(bytes.size() + 10, '\0');
+    ASSERT_EQ(pCopy->getBinary(copy.data(), copy.size(), 0), bytes.size());
+    copy.resize(bytes.size());
+    EXPECT_EQ(copy, bytes);
+}
+
+TEST_F(CSettingXMLTest, ValueContentInPiecesIsJoined)
+{
+    buildCamera();
+    storeRAM("s", setting("<Property name=\"Name\" flags=\"3\">\n<Value index=\"0\">a<![CDATA[<b>]]>c&amp;d</Value>\n"
+                          "</Property>\n"));
+    updateSetting("s", m_pList, sfRAM);
+    EXPECT_EQ(text(*m_pName), "a<b>c&d");
+}
+
+TEST_F(CSettingXMLTest, MethodElementsAreIgnoredWithTheirContent)
+{
+    buildCamera();
+    storeRAM("s", setting("<Method name=\"Run@i\" flags=\"3\" >\n<Property name=\"Gain\" flags=\"3\">\n"
+                          "<Value index=\"0\" val=\"1\"></Value>\n</Property>\n</Method>\n"));
+    updateSetting("s", m_pList, sfRAM);
+    EXPECT_EQ(readInt(*m_pGain), 42);
+    EXPECT_EQ(warningsContaining("GetTagType: Unrecognized tag: Method.\n"), 1u);
+}
+
+TEST_F(CSettingXMLTest, FirstDictionaryEntryReplacesTheDictionary)
+{
+    buildCamera();
+    storeRAM("s", setting("<Property name=\"Mode\" flags=\"3\">\n"
+                          "<TranslationDictEntry key=\"Low\" value=\"0\"></TranslationDictEntry>\n"
+                          "<TranslationDictEntry key=\"High\" value=\"1\"></TranslationDictEntry>\n</Property>\n"));
+    updateSetting("s", m_pList, sfRAM | sfTranslationDicts);
+    const auto* pDictionary = m_pMode->propertyData().dictionary();
+    ASSERT_NE(pDictionary, nullptr);
+    ASSERT_EQ(pDictionary->size(), 2u);
+    EXPECT_EQ((*pDictionary)[0].name, "Low");
+    EXPECT_EQ((*pDictionary)[1].name, "High");
+}
+
+TEST_F(CSettingXMLTest, TooLargeIndexAgainstMaximumCountIsSkipped)
+{
+    buildCamera();
+    m_pGain->setMaxValCount(2, CAccessToken::fullAccess());
+    storeRAM("s",
+             setting("<Property name=\"Gain\" flags=\"3\">\n<Value index=\"2\" val=\"1\"></Value>\n</Property>\n"));
+    updateSetting("s", m_pList, sfRAM);
+    EXPECT_EQ(m_pGain->valCount(), 1u);
+    EXPECT_EQ(warningsContaining("Detected invalid(too large) value index(2, max: 1) for property 'Gain'"), 1u);
+}
+
+struct HostileCase
+{
+    const char* name;
+    std::string entries;
+};
+
+class CSettingXMLHostile : public CSettingXMLTest, public ::testing::WithParamInterface<HostileCase>
+{
+};
+
+// Each would make the reader allocate gigabytes; the import fails instead and leaves nothing behind.
+TEST_P(CSettingXMLHostile, HugeCountsFailWithInvalidContent)
+{
+    CPropList& parent = addList("parent");
+    storeRAM("s", setting(GetParam().entries));
+    EXPECT_EQ(codeOf([&] { importSetting("s", sfRAM, &parent, CPropList::kAppendIndex); }), -2035);
+    EXPECT_EQ(parent.namedCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CSettingXMLHostile,
+    ::testing::Values(
+        HostileCase{"ValueIndex",
+                    "<Property name=\"P\" valType=\"1\">\n<Value index=\"4000000000\" val=\"1\"></Value>\n"
+                    "</Property>\n"},
+        HostileCase{"ValueIndexBeyondCeiling",
+                    "<Property name=\"P\" valType=\"1\">\n<Value index=\"2000000\" val=\"1\"></Value>\n</Property>\n"},
+        HostileCase{"PropertySize", "<Property name=\"P\" size=\"4000000000\" valType=\"1\">\n</Property>\n"},
+        HostileCase{"ListSize", "<PropList name=\"L\" size=\"4000000000\">\n</PropList>\n"},
+        HostileCase{"NegativeSize", "<Property name=\"P\" size=\"-1\" valType=\"1\">\n</Property>\n"},
+        HostileCase{"MalformedIndex", "<Property name=\"P\" valType=\"1\">\n<Value index=\"1x\" val=\"1\"></Value>\n"
+                                      "</Property>\n"},
+        HostileCase{"UnknownValueType", "<Property name=\"P\" valType=\"77\">\n</Property>\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CSettingXMLTest, InvalidFormatStringFallsBackToDefault)
+{
+    storeRAM("s", setting("<Property name=\"P\" formatString=\"%s%s%n\" valType=\"1\" size=\"1\">\n"
+                          "<Value index=\"0\" val=\"12\"></Value>\n</Property>\n"));
+    CPropList* pImported = importSetting("s", sfRAM, nullptr, CPropList::kAppendIndex);
+    auto* pProperty = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("P")));
+    ASSERT_NE(pProperty, nullptr);
+    EXPECT_TRUE(isValidValueFormat(pProperty->formatString().c_str(), vtInt));
+    EXPECT_EQ(text(*pProperty), "12");
+}
+
+TEST_F(CSettingXMLTest, EmptyAndTruncatedSettingsAreInvalidContent)
+{
+    buildCamera();
+    const std::string name = path("cam");
+    writeFile(name + ".xml", "");
+    try {
+        updateSetting(name, m_pList, sfFile);
+        FAIL() << "empty file accepted";
+    } catch (const EInvalidFileContent& e) {
+        EXPECT_EQ(e.getErrorString(), "The file '" + name + "' doesn't contain valid data for this operation");
+    }
+    exportSetting(name, m_pList, sfFile);
+    const std::string whole = readFile(name + ".xml");
+    const size_t gainValue = whole.find("val=\"42\"");
+    ASSERT_NE(gainValue, std::string::npos);
+    std::string edited = whole;
+    edited.replace(gainValue, 8, "val=\"43\"");
+    writeFile(name + ".xml", edited.substr(0, edited.size() - 12));
+    try {
+        updateSetting(name, m_pList, sfFile);
+        FAIL() << "truncated file accepted";
+    } catch (const EInvalidFileContent& e) {
+        EXPECT_NE(e.getErrorString().find("doesn't contain valid data for this operation (XML error: "),
+                  std::string::npos);
+    }
+    EXPECT_EQ(readInt(*m_pGain), 42) << "a damaged file changed the list";
+    storeRAM("empty", "");
+    try {
+        updateSetting("empty", m_pList, sfRAM);
+        FAIL() << "empty RAM text accepted";
+    } catch (const EInvalidFileContent& e) {
+        EXPECT_NE(e.getErrorString().find("(XML error: "), std::string::npos);
+    }
+}
+
+TEST_F(CSettingXMLTest, ContentDescriptorMismatchChangesNothing)
+{
+    buildCamera();
+    m_pList->setTypeDescriptor("CameraSettings");
+    storeRAM("s", setting("<Property name=\"Gain\" flags=\"3\">\n<Value index=\"0\" val=\"1\"></Value>\n</Property>\n",
+                          "contentDescriptor=\"OtherThing\" name=\"cam\" flags=\"3\""));
+    try {
+        updateSetting("s", m_pList, sfRAM);
+        FAIL() << "foreign descriptor accepted";
+    } catch (const Ezv& e) {
+        EXPECT_EQ(e.getErrorCode(), -2006);
+        EXPECT_EQ(e.getErrorString(), "List 'cam' defines a type descriptor of 'CameraSettings' while the setting "
+                                      "defines one of type 'OtherThing'");
+    }
+    EXPECT_EQ(readInt(*m_pGain), 42);
+}
+
+TEST_F(CSettingXMLTest, RootNameMismatchWithoutDescriptorIsRefused)
+{
+    buildCamera();
+    storeRAM("s", setting("", "name=\"other\" flags=\"3\""));
+    EXPECT_EQ(codeOf([&] { updateSetting("s", m_pList, sfRAM); }), -2025);
+}
+
+TEST_F(CSettingXMLTest, RefusesStorageCombinations)
+{
+    buildCamera();
+    storeRAM("s", setting(""));
+    EXPECT_EQ(codeOf([&] { updateSetting("s", m_pList, sfFile | sfRAM); }), -2029);
+    EXPECT_EQ(codeOf([&] { updateSetting("s", m_pList, sfNative | sfFile); }), -2029);
+    EXPECT_EQ(codeOf([&] { updateSetting("s", m_pList, sfRAM | sfNativeOption); }), -2008);
+    EXPECT_EQ(codeOf([&] { updateSetting("missing", m_pList, sfRAM); }), -2025);
+}
+
+TEST_F(CSettingXMLTest, ImportWithoutAppliedRootFails)
+{
+    CPropList& parent = addList("parent");
+    storeRAM("hidden", setting("", "name=\"hidden\" flags=\"17\""));
+    EXPECT_EQ(codeOf([&] { importSetting("hidden", sfRAM, &parent, CPropList::kAppendIndex); }), -2035);
+    storeRAM("other", std::string(kHead) + "<Other/>\n");
+    EXPECT_EQ(codeOf([&] { importSetting("other", sfRAM, &parent, CPropList::kAppendIndex); }), -2035);
+    EXPECT_EQ(parent.namedCount(), 0u);
+}
+
+TEST_F(CSettingXMLTest, FailedImportRemovesWhatItBuilt)
+{
+    CPropList& parent = addList("parent");
+    // The second property claims the entry of the first one.
+    storeRAM("s", setting("<Property name=\"A\" position=\"0\" valType=\"1\">\n</Property>\n"
+                          "<Property name=\"B\" position=\"0\" valType=\"1\">\n</Property>\n"));
+    EXPECT_EQ(codeOf([&] { importSetting("s", sfRAM, &parent, CPropList::kAppendIndex); }), -2022);
+    EXPECT_EQ(parent.namedCount(), 0u);
+}
+
+TEST_F(CSettingXMLTest, DefaultEntriesOfDerivedListsShowTheBaseAgain)
+{
+    buildCamera();
+    const std::string derivedName = "camDerived";
+    std::unique_ptr<CPropList> pDerived = m_pList->derive(&root(), &derivedName);
+    CPropList& derived = *pDerived;
+    root().registerComponent(pDerived.release());
+    auto* pOwn =
+        dynamic_cast<CProperty*>(derived.writableProperty(derived.indexOf("Gain"), CAccessToken::fullAccess()));
+    writeInts(*pOwn, {77});
+    storeRAM("s", setting("<Property name=\"Gain\" default=\"1\" flags=\"3\">\n<Value index=\"0\" val=\"5\"></Value>\n"
+                          "</Property>\n",
+                          "name=\"" + derived.name() + "\" flags=\"3\""));
+    updateSetting("s", &derived, sfRAM);
+    auto* pShown = dynamic_cast<CProperty*>(derived.componentAt(derived.indexOf("Gain")));
+    EXPECT_EQ(pShown, m_pGain);
+    EXPECT_EQ(readInt(*pShown), 42);
+}
+
+TEST_F(CSettingXMLTest, ImportRebuildsListTreeWithAttributes)
+{
+    buildCamera();
+    m_pList->setTypeDescriptor("CameraSettings");
+    m_pGain->sharedData()->setDocString("gain in dB", m_pGain);
+    const uint32_t flags = sfRAM | sfTranslationDicts | sfLimits | sfDocStrings;
+    exportSetting("cam", m_pList, flags);
+    CPropList& parent = addList("parent");
+    CPropList* pCopy = importSetting("cam", flags, &parent, CPropList::kAppendIndex);
+    EXPECT_EQ(pCopy->typeDescriptor(), "CameraSettings");
+    auto* pIo = dynamic_cast<CPropList*>(pCopy->componentAt(pCopy->indexOf("io")));
+    ASSERT_NE(pIo, nullptr);
+    auto* pLine = dynamic_cast<CProperty*>(pIo->componentAt(pIo->indexOf("Line")));
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(readInt(*pLine), 3);
+    auto* pGain = dynamic_cast<CProperty*>(pCopy->componentAt(pCopy->indexOf("Gain")));
+    ASSERT_NE(pGain, nullptr);
+    EXPECT_EQ(pGain->sharedData()->docString(), "gain in dB");
+    EXPECT_EQ(codeOf([&] { writeInts(*pGain, {101}); }), -2017);
+    auto* pMode = dynamic_cast<CProperty*>(pCopy->componentAt(pCopy->indexOf("Mode")));
+    ASSERT_NE(pMode, nullptr);
+    EXPECT_EQ(text(*pMode), "Off");
+    settingRAMStore().clear();
+    exportSetting("again", pCopy, flags);
+    std::string original = exportText(*m_pList, flags);
+    EXPECT_EQ(readSettingFromRAM("again").substr(readSettingFromRAM("again").find("<Property")),
+              original.substr(original.find("<Property")));
+}
+
+} // namespace
