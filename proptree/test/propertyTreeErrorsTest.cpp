@@ -1,4 +1,4 @@
-#include "base/CComponentAccessor.h"
+#include "base/propertyTreeErrors.h"
 
 #include "kelvaneFrame.h"
 #include "kelvaneTestHelpers.h"

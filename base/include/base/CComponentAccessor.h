@@ -10,27 +10,45 @@
 
 namespace zv {
 
-// The driver-side wrapper of one component handle of the property tree, used through its C interface. This is
-// the minimal form the base library needs; the driver framework extends it.
+class CComponentAccessor;
+
+// Holds the property tree's recursive component access lock for its scope. Texts the tree hands out stay valid
+// while it is held.
+class CCompAccessLockScope
+{
+public:
+    CCompAccessLockScope() { zvLockCompAccess(); }
+    ~CCompAccessLockScope() { zvUnlockCompAccess(); }
+    CCompAccessLockScope(const CCompAccessLockScope&) = delete;
+    CCompAccessLockScope& operator=(const CCompAccessLockScope&) = delete;
+};
+
+// Throws the exception of a failed property-tree call: the class of errorCode with a message built from the
+// component's name or the calling thread's last-error text. Call it on the thread whose call failed.
+[[noreturn]] void throwPropertyTreeError(const CComponentAccessor& component, int32_t errorCode);
+
+// Value face of one component handle of the property tree. Never owns the component: copying or destroying an
+// accessor leaves the tree alone. Every failing property-tree call throws through throwPropertyTreeError naming
+// the accessor whose handle was used. Callable from any thread; each C call takes the tree's component access lock.
 class CComponentAccessor
 {
 public:
-    explicit CComponentAccessor(HOBJ hObj = INVALID_ID) : m_hObj(hObj) {}
-    virtual ~CComponentAccessor() = default;
+    // Handle 0; asks the tree for the first entry of list 0 and throws when that fails.
+    CComponentAccessor();
+    explicit CComponentAccessor(HOBJ hObj) : m_hObj(hObj) {}
 
     HOBJ hObj() const { return m_hObj; }
+    void setHObj(HOBJ hObj) { m_hObj = hObj; }
 
-    // The text of component parameter paramID (11: the name) under the component access lock; an empty text for
-    // a null result. A failure code goes to throwPropertyTreeError, which throws.
-    std::string getStringParam(int32_t paramID, const ParamRecord* pInputs = nullptr, size_t inputCount = 0) const;
-
-    // Driver-framework operations (defined in the driver framework). Every failing call throws through
-    // throwPropertyTreeError naming this accessor.
+    // A text parameter (name 11, documentation 24, content descriptor 25), copied under the component access lock;
+    // empty when the tree returns no text.
+    std::string getStringParam(int32_t paramID, const ParamRecord* pIn = nullptr, size_t inCount = 0) const;
 
     // The string value at valueIndex of a string property, copied under the component access lock.
     std::string readString(int valueIndex = 0) const;
     // The value at valueIndex as the tree formats it; an empty format uses the property's own.
     std::string readValueAsString(const std::string& format = std::string(), int valueIndex = 0) const;
+
     // First occupied entry of the list this list component refers to; the list's own handle (index 0xFFFF) when
     // that list is empty.
     HOBJ getParam34() const;
@@ -50,6 +68,7 @@ public:
     HOBJ createList(const std::string& name, unsigned int entryCount, uint32_t flags, uint32_t index = 0xFFFF);
     CComponentAccessor& setDocString(const std::string& text);
     CComponentAccessor& setContentDescriptor(const std::string& text);
+
     // Removes this component from its list and sets the handle to INVALID_ID. Nothing happens when the handle is
     // INVALID_ID or no component exists there any more, so a second call is harmless.
     void unregister();
@@ -66,6 +85,7 @@ public:
         }
         unregister();
     }
+
     // Registers hNewList at index of hParent's list; the entry handle. When either handle is INVALID_ID or the
     // registration fails, hNewList is deleted before the exception is thrown. context names the component in
     // the exception; name is not used (the list keeps the name it was created with).
@@ -75,15 +95,26 @@ public:
     // list; the entry handle. A failed registration deletes the clone.
     static HOBJ cloneListInto(HOBJ hDestination, HOBJ hSource, const std::string& name, uint32_t index);
 
-protected:
+private:
     HOBJ m_hObj;
 };
 
-// Throws the exception of the property-tree error code, with the component's name or the calling thread's
-// last-error text as its message. Must run on the thread whose call failed.
-[[noreturn]] void throwPropertyTreeError(const CComponentAccessor& component, int32_t errorCode);
-// The calling thread's last-error text of the property tree (empty when it cannot be read); the code goes to
-// *pErrorCode.
-std::string getPropertyTreeLastErrorText(int32_t* pErrorCode);
+inline std::string CComponentAccessor::getStringParam(int32_t paramID, const ParamRecord* pIn, size_t inCount) const
+{
+    ParamRecord out{};
+    std::string result;
+    int code = 0;
+    {
+        CCompAccessLockScope lock;
+        code = zvCompGetParam(m_hObj, paramID, pIn, inCount, &out, 1, 1);
+        if (code == 0 && out.value.pcRep) {
+            result = out.value.pcRep;
+        }
+    }
+    if (code != 0) {
+        throwPropertyTreeError(*this, code);
+    }
+    return result;
+}
 
 } // namespace zv

@@ -1,7 +1,8 @@
-#include "base/CComponentAccessor.h"
+#include "base/propertyTreeErrors.h"
 
+#include "base/CComponentAccessor.h"
 #include "base/Exceptions.h"
-#include "kelvane/kelvaneObjects.h"
+#include "kelvane/kelvane.h"
 
 #include <vector>
 
@@ -11,34 +12,7 @@ namespace {
 
 constexpr int32_t kNameParam = 11;
 
-// Releases the component access lock on every path.
-class CCompAccessHold
-{
-public:
-    CCompAccessHold() { zvLockCompAccess(); }
-    ~CCompAccessHold() { zvUnlockCompAccess(); }
-    CCompAccessHold(const CCompAccessHold&) = delete;
-    CCompAccessHold& operator=(const CCompAccessHold&) = delete;
-};
-
 } // namespace
-
-std::string CComponentAccessor::getStringParam(int32_t paramID, const ParamRecord* pInputs, size_t inputCount) const
-{
-    std::string text;
-    int result = 0;
-    {
-        CCompAccessHold hold;
-        ParamRecord output{};
-        output.type = prtString;
-        result = zvCompGetParam(m_hObj, paramID, pInputs, inputCount, &output, 1, 1);
-        if (result == 0 && output.value.pcRep != nullptr)
-            text = output.value.pcRep;
-    }
-    if (result != 0)
-        throwPropertyTreeError(*this, result);
-    return text;
-}
 
 std::string getPropertyTreeLastErrorText(int32_t* pErrorCode)
 {
