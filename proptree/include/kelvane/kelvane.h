@@ -113,3 +113,6 @@ KELVANE_API unsigned int kelvaneLibDone(void);
 #ifdef __cplusplus
 }
 #endif
+
+/* The object functions: component parameters, callbacks, lists, values and method calls. */
+#include "kelvane/kelvaneObjects.h"
