@@ -526,8 +526,10 @@ void CSettingXML::startDictionaryEntry(TTagType type, const XML_Char** attribute
             pProperty->setBinarySizeMax(static_cast<uint32_t>(size), CAccessToken::fullAccess());
             return;
         }
+        // The slot of a text property points into valueText, which must outlive the write.
+        const std::string valueText = pValue;
         ValBuffer buffer(valType, 1);
-        buffer[0] = slotFromValueText(valType, pValue, hex);
+        buffer[0] = slotFromValueText(valType, valueText, hex);
         pProperty->setVal(CAccessToken::fullAccess(), buffer.view(), limitKey);
         return;
     }
