@@ -116,3 +116,4 @@ KELVANE_API unsigned int kelvaneLibDone(void);
 
 /* The object functions: component parameters, callbacks, lists, values and method calls. */
 #include "kelvane/kelvaneObjects.h"
+#include "kelvane/kelvaneSettings.h"
