@@ -111,6 +111,44 @@ std::string CComponentAccessor::readValueAsString(const std::string& format, int
     return std::string(buffer.get());
 }
 
+namespace {
+
+// Holds the tree's cross-process lock around the export or import of a stored setting.
+class CGlobalSettingLockScope
+{
+public:
+    CGlobalSettingLockScope() { zvGlobalLock(UINT64_MAX); }
+    ~CGlobalSettingLockScope() { zvGlobalUnlock(); }
+    CGlobalSettingLockScope(const CGlobalSettingLockScope&) = delete;
+    CGlobalSettingLockScope& operator=(const CGlobalSettingLockScope&) = delete;
+};
+
+} // namespace
+
+void CComponentAccessor::exportToFile(const std::string& name, unsigned int storageFlags, int scope) const
+{
+    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
+    int code = 0;
+    {
+        CGlobalSettingLockScope lock;
+        code = zvPropListExport(hList, name.c_str(), storageFlags, scope, kCallerFlag);
+    }
+    if (code != 0)
+        throwPropertyTreeError(*this, code);
+}
+
+void CComponentAccessor::updateFromFile(const std::string& name, unsigned int storageFlags, int scope) const
+{
+    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
+    int code = 0;
+    {
+        CGlobalSettingLockScope lock;
+        code = zvPropListUpdate(hList, name.c_str(), storageFlags, scope, kCallerFlag);
+    }
+    if (code != 0)
+        throwPropertyTreeError(*this, code);
+}
+
 HOBJ CComponentAccessor::getParam34() const
 {
     return getHandleParam(*this, m_hObj, pidFirstChild);

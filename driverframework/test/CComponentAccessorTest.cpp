@@ -347,5 +347,25 @@ TEST_P(CComponentAccessorFailureTest, ThrowsClassOfErrorCode)
 INSTANTIATE_TEST_SUITE_P(Calls, CComponentAccessorFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CComponentAccessorTest, ExportToFileAndUpdateFromFileRoundTripThroughTheRAMStore)
+{
+    const HOBJ hProp = addProp(m_hTest, "Text", 4);
+    writeText(hProp, "kept");
+    const CComponentAccessor list(m_hTest);
+    const std::string name =
+        std::string("accessorRoundTrip_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    list.exportToFile(name, sfRAM, 0);
+    writeText(hProp, "changed");
+    list.updateFromFile(name, sfRAM, 0);
+    EXPECT_EQ(CComponentAccessor(hProp).readString(), "kept");
+    zvDeleteSetting(name.c_str(), sfRAM, 0, 1);
+}
+
+TEST_F(CComponentAccessorTest, UpdateFromMissingSettingThrows)
+{
+    const CComponentAccessor list(m_hTest);
+    EXPECT_THROW(list.updateFromFile("noSuchSettingAnywhere", sfRAM, 0), zv::Ezv);
+}
+
 } // namespace
 } // namespace zv::test

@@ -52,6 +52,10 @@ public:
     // First occupied entry of the list this list component refers to; the list's own handle (index 0xFFFF) when
     // that list is empty.
     HOBJ getParam34() const;
+    // Export to, or update from, the stored setting `name` the list this list component refers to, holding the
+    // property tree's cross-process lock. storageFlags and scope as the tree's setting functions take them.
+    void exportToFile(const std::string& name, unsigned int storageFlags, int scope) const;
+    void updateFromFile(const std::string& name, unsigned int storageFlags, int scope) const;
     // The entry at index (16 bits) of the list this handle lies in, or INVALID_ID when no component is there.
     HOBJ getListEntry(uint32_t index) const;
     // Removes the entry at index from the list this list component refers to. A missing entry is
