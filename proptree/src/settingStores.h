@@ -4,30 +4,9 @@
 #include <map>
 #include <string>
 
-namespace zv {
+#include "kelvane/kelvaneSettings.h"
 
-// Storage flags of settings (a 32-bit set). Only sfFile and sfRAM select a store; the others shape the text
-// written by an export and how import and update read it.
-enum TStorageFlag : uint32_t
-{
-    sfNative = 0x1,
-    // Accompanies sfNative; refused by export, import and update.
-    sfNativeOption = 0x2,
-    sfTranslationDicts = 0x8,
-    sfCreateMissing = 0x10,
-    sfIgnoreWriteAccess = 0x20,
-    sfNoValues = 0x40,
-    sfDocStrings = 0x80,
-    sfLimits = 0x100,
-    sfDeriveFromParent = 0x200,
-    sfCompact = 0x400,
-    sfSkipInvisible = 0x800,
-    sfFile = 0x1000,
-    sfDisplayNames = 0x2000,
-    sfRAM = 0x4000,
-    sfFullDescription = 0x10000,
-    sfNoDefaultAttribute = 0x20000
-};
+namespace zv {
 
 // The process-wide RAM store: setting name to setting text, ordered byte-wise. No lock of its own: every access
 // runs with the component access lock held.

@@ -15,6 +15,8 @@ extern "C" {
 typedef enum TStorageFlag
 {
     sfNative = 0x1,
+    /* Accompanies sfNative; refused by export, import and update. */
+    sfNativeOption = 0x2,
     sfTranslationDicts = 0x8,
     sfCreateMissing = 0x10,
     sfIgnoreWriteAccess = 0x20,
