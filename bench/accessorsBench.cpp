@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -9,27 +11,6 @@
 
 // Allocations of this program's own code are counted (the tree's live in its shared library), so each benchmark
 // reports what the accessor itself allocates per iteration.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 

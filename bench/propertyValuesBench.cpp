@@ -7,33 +7,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 #include <string>
 
-// Every allocation of the process is counted, so that each benchmark reports its allocations per iteration.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
+// Every allocation of the process is counted (allocationCounter.h), so that each benchmark reports its allocations per iteration.
 
 namespace {
 
