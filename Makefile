@@ -8,11 +8,15 @@ all: demo
 deps:
 	scripts/install-deps
 
+# Sanitizer build first, then the Release configuration that applications link, each in its own folder.
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=address,undefined
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+	cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/test-release -j $(JOBS)
+	cd build/test-release && ctest --output-on-failure -j $(JOBS)
 
 demo: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
@@ -25,7 +29,7 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
-fuzz:
+fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_FUZZ=ON -DZV_BUILD_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS)
 

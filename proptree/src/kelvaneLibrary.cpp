@@ -2,6 +2,7 @@
 #include "kelvaneLibrary.h"
 #include "CCompAccessLock.h"
 #include "CPropListRegistry.h"
+#include "base/NoDestructor.h"
 #include "base/instanceCounters.h"
 #include "kelvane/kelvane.h"
 #include "kelvaneFrame.h"
@@ -17,9 +18,20 @@ namespace {
 
 constexpr const char* kGlobalLockName = "kelvanemutex_0C203D7F-5DC8-48ca-8893-97466994F3A4";
 
-// Changed only by kelvaneLibInit and kelvaneLibDone, which callers never run concurrently with other calls.
-unsigned int g_referenceCount = 0;
-std::unique_ptr<CMutex> g_pGlobalLock;
+// What kelvaneLibInit and kelvaneLibDone own. Changed only by them, which callers never run concurrently with
+// other calls. Never destroyed by the runtime: the last kelvaneLibDone releases the lock, so the teardown run by
+// the load reference at unload or exit finds it intact whatever the order of static destructors.
+struct LibraryState
+{
+    unsigned int referenceCount = 0;
+    std::unique_ptr<CMutex> pGlobalLock;
+};
+
+LibraryState& libraryState()
+{
+    static NoDestructor<LibraryState> s_state;
+    return *s_state;
+}
 
 } // namespace
 
@@ -42,36 +54,40 @@ extern "C" KELVANE_API int zvUnlockCompAccess(void)
 
 extern "C" KELVANE_API int zvGlobalLock(uint64_t timeoutMs)
 {
-    if (!zv::g_pGlobalLock)
+    zv::CMutex* pLock = zv::libraryState().pGlobalLock.get();
+    if (!pLock)
         return static_cast<int>(zv::kWaitError);
-    return static_cast<int>(zv::g_pGlobalLock->lock(timeoutMs));
+    return static_cast<int>(pLock->lock(timeoutMs));
 }
 
 extern "C" KELVANE_API int zvGlobalUnlock(void)
 {
-    return zv::g_pGlobalLock && zv::g_pGlobalLock->unlock() ? 1 : 0;
+    zv::CMutex* pLock = zv::libraryState().pGlobalLock.get();
+    return pLock && pLock->unlock() ? 1 : 0;
 }
 
 extern "C" KELVANE_API unsigned int kelvaneLibInit(void)
 {
-    if (zv::g_referenceCount == 0) {
+    zv::LibraryState& state = zv::libraryState();
+    if (state.referenceCount == 0) {
         try {
             zv::openKelvaneLogWriter();
-            if (!zv::g_pGlobalLock)
-                zv::g_pGlobalLock = std::make_unique<zv::CMutex>(false, zv::kGlobalLockName);
+            if (!state.pGlobalLock)
+                state.pGlobalLock = std::make_unique<zv::CMutex>(false, zv::kGlobalLockName);
         } catch (...) {
             // Without memory for its logger the library still works; the drop-all writer answers.
         }
     }
-    return ++zv::g_referenceCount;
+    return ++state.referenceCount;
 }
 
 extern "C" KELVANE_API unsigned int kelvaneLibDone(void)
 {
-    if (zv::g_referenceCount == 0)
+    zv::LibraryState& state = zv::libraryState();
+    if (state.referenceCount == 0)
         return 0;
-    if (--zv::g_referenceCount != 0)
-        return zv::g_referenceCount;
+    if (--state.referenceCount != 0)
+        return state.referenceCount;
     try {
         zv::CPropListRegistry::destroy();
     } catch (...) {
@@ -85,7 +101,7 @@ extern "C" KELVANE_API unsigned int kelvaneLibDone(void)
     } catch (...) {
         // Only the report is lost.
     }
-    zv::g_pGlobalLock.reset();
+    state.pGlobalLock.reset();
     zv::closeKelvaneLogWriter();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "kelvaneLog.h"
+#include "base/NoDestructor.h"
 
 #include <atomic>
 #include <memory>
@@ -21,41 +22,55 @@ public:
     void writeLoggerStatus(const char*, ...) const override {}
 };
 
-CDropAllLogWriter g_dropAllWriter;
-std::atomic<ILogMsgWriter*> g_pOverride{nullptr};
-std::atomic<ILogMsgWriter*> g_pLibraryWriter{nullptr};
-// Owner of the writer published in g_pLibraryWriter; changed only by library start and end, which the library
-// never runs concurrently with other calls.
-std::unique_ptr<LogMsgWriter> g_libraryWriter;
+// Never destroyed by the runtime, so that the library's teardown can still log at exit; the last library end
+// destroys the writer it owns.
+struct LogState
+{
+    CDropAllLogWriter dropAllWriter;
+    std::atomic<ILogMsgWriter*> pOverride{nullptr};
+    std::atomic<ILogMsgWriter*> pLibraryWriter{nullptr};
+    // Owner of the writer published in pLibraryWriter; changed only by library start and end, which the
+    // library never runs concurrently with other calls.
+    std::unique_ptr<LogMsgWriter> libraryWriter;
+};
+
+LogState& logState()
+{
+    static NoDestructor<LogState> s_state;
+    return *s_state;
+}
 
 } // namespace
 
 ILogMsgWriter* kelvaneLogWriter()
 {
-    if (ILogMsgWriter* pOverride = g_pOverride.load(std::memory_order_acquire))
+    LogState& state = logState();
+    if (ILogMsgWriter* pOverride = state.pOverride.load(std::memory_order_acquire))
         return pOverride;
-    if (ILogMsgWriter* pWriter = g_pLibraryWriter.load(std::memory_order_acquire))
+    if (ILogMsgWriter* pWriter = state.pLibraryWriter.load(std::memory_order_acquire))
         return pWriter;
-    return &g_dropAllWriter;
+    return &state.dropAllWriter;
 }
 
 void openKelvaneLogWriter()
 {
-    if (g_libraryWriter)
+    LogState& state = logState();
+    if (state.libraryWriter)
         return;
-    g_libraryWriter = std::make_unique<LogMsgWriter>(kKelvaneLoggerName, LogMsgWriter::kDebugFlagsFileName);
-    g_pLibraryWriter.store(g_libraryWriter.get(), std::memory_order_release);
+    state.libraryWriter = std::make_unique<LogMsgWriter>(kKelvaneLoggerName, LogMsgWriter::kDebugFlagsFileName);
+    state.pLibraryWriter.store(state.libraryWriter.get(), std::memory_order_release);
 }
 
 void closeKelvaneLogWriter()
 {
-    g_pLibraryWriter.store(nullptr, std::memory_order_release);
-    g_libraryWriter.reset();
+    LogState& state = logState();
+    state.pLibraryWriter.store(nullptr, std::memory_order_release);
+    state.libraryWriter.reset();
 }
 
 ILogMsgWriter* setKelvaneLogWriterOverride(ILogMsgWriter* pWriter)
 {
-    return g_pOverride.exchange(pWriter, std::memory_order_acq_rel);
+    return logState().pOverride.exchange(pWriter, std::memory_order_acq_rel);
 }
 
 } // namespace zv
