@@ -17,13 +17,6 @@ namespace {
 
 constexpr int kNoWriteRights = -2004;
 constexpr int kUserAccess = 0;
-// Debug-flags entry that sends information messages of writer `name` to the system log.
-std::string informationToSystemLog(const std::string& name, const std::string& extra = std::string())
-{
-    return "<DebugWriterList><DebugWriter name=\"" + name + "\" flags=\"100000\" outputmask=\"10\" " + extra +
-           "/></DebugWriterList>";
-}
-
 std::vector<std::pair<std::string, int32_t>> dictionaryOf(HOBJ hProp)
 {
     const uint32_t size = queryParam(hProp, pidDictSize).value.uintRep;
@@ -84,18 +77,6 @@ protected:
     std::unique_ptr<TestDevice> makeDevice(const TestDeviceSpec& spec = TestDeviceSpec())
     {
         return std::make_unique<TestDevice>(m_hDeviceList, spec);
-    }
-
-    // The system-log lines that contain text.
-    std::vector<std::string> systemLogLinesWith(const std::string& text)
-    {
-        std::vector<std::string> found;
-        for (const std::string& line : systemLog()) {
-            if (line.find(text) != std::string::npos) {
-                found.push_back(line);
-            }
-        }
-        return found;
     }
 };
 
@@ -284,7 +265,7 @@ TEST_F(DeviceBaseTest, EmptyDeviceVersionReadsUnknown)
 
 TEST_F(DeviceBaseTest, FirmwareVersionReadsItsTextWhenGivenOne)
 {
-    writeDebugFlags(informationToSystemLog("F3-007"));
+    logInformationToSystemLog("F3-007");
     const auto pDevice = makeDevice();
     const CComponentAccessor firmware(pDevice->entry(DeviceBase::eiFirmwareVersion));
     EXPECT_EQ(readIntAt(firmware.hObj(), 0), 66051);
@@ -294,7 +275,7 @@ TEST_F(DeviceBaseTest, FirmwareVersionReadsItsTextWhenGivenOne)
 
 TEST_F(DeviceBaseTest, FirmwareVersionWithoutTextReadsNumber)
 {
-    writeDebugFlags(informationToSystemLog("F3-007"));
+    logInformationToSystemLog("F3-007");
     TestDeviceSpec spec;
     spec.firmwareVersionText.clear();
     const auto pDevice = makeDevice(spec);
@@ -331,7 +312,7 @@ TEST_F(DeviceBaseTest, DefaultRequestCountIsSignExtended)
 
 TEST_F(DeviceBaseTest, ConstructionLogLineNamesDeviceAndMissingLogFile)
 {
-    writeDebugFlags(informationToSystemLog("F3-007"));
+    logInformationToSystemLog("F3-007");
     const auto pDevice = makeDevice();
     const std::vector<std::string> lines = systemLogLinesWith("DeviceBase: ");
     ASSERT_EQ(lines.size(), 1u);
@@ -354,7 +335,7 @@ TEST_F(DeviceBaseTest, ConstructionLogLineNamesAssignedLogFile)
 // Serials and products come from devices: a conversion in them must show as text, never be interpreted.
 TEST_F(DeviceBaseTest, DeviceTextsAreNeverFormats)
 {
-    writeDebugFlags(informationToSystemLog("F3-007"));
+    logInformationToSystemLog("F3-007");
     TestDeviceSpec spec;
     spec.serial = "%n%s";
     spec.product = "%s%x";
@@ -382,7 +363,7 @@ class DeviceLogWriterName : public DeviceBaseTest, public ::testing::WithParamIn
 TEST_P(DeviceLogWriterName, FollowsDebugFlagsFile)
 {
     const WriterNameCase& testCase = GetParam();
-    writeDebugFlags(informationToSystemLog(testCase.configuredWriter));
+    logInformationToSystemLog(testCase.configuredWriter);
     TestDeviceSpec spec;
     spec.family = "ABC";
     spec.deviceID = testCase.deviceID;

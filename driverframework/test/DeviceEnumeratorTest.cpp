@@ -8,6 +8,7 @@
 #include <omp.h>
 
 #include <cstdint>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -19,43 +20,56 @@ constexpr const char* kNotConfiguredLine =
     "RegisterLibWideFeatures: Driver has not been configured for the registration "
     "of lib-wide features. Please update your device manager.\n";
 
+// The plug-in's writer passes information messages, and only those, to the system log.
 class DeviceEnumeratorTest : public CDeviceListTest
 {
 protected:
-    CLevelRecordingLogWriter m_log;
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        logInformationToSystemLog("testplugin");
+        m_pLog = std::make_unique<LogMsgWriter>("testplugin", LogMsgWriter::kDebugFlagsFileName);
+        clearSystemLog();
+    }
+
+    void TearDown() override
+    {
+        m_pLog.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    std::unique_ptr<LogMsgWriter> m_pLog;
 };
 
 TEST_F(DeviceEnumeratorTest, ConstructionReportsCPUFeaturesAndEnablesDynamicThreads)
 {
     omp_set_dynamic(0);
-    TestEnumerator enumerator(m_hDeviceList, &m_log);
+    TestEnumerator enumerator(m_hDeviceList, m_pLog.get());
     EXPECT_NE(omp_get_dynamic(), 0);
 
     Ipp64u features = 0;
     ASSERT_EQ(ippGetCpuFeatures(&features, nullptr), ippStsNoErr);
-    const std::vector<CLevelRecordingLogWriter::Line> lines = m_log.lines();
+    const std::vector<std::string> lines = systemLog();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].level, LogMsgWriter::kLevelInformation);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[0].text, match, std::regex(R"(DeviceEnumerator\(\d+\): (.*)\.\n)")))
-        << lines[0].text;
+    ASSERT_TRUE(std::regex_search(lines[0], match, std::regex(R"(\}: DeviceEnumerator\(\d+\): (.*)\.\n$)")))
+        << lines[0];
     EXPECT_EQ(match[1].str(), FormatCPUFeatureReport(ippStsNoErr, features));
     EXPECT_EQ(match[1].str().rfind("Detected CPU features = ", 0), 0u);
 }
 
 TEST_F(DeviceEnumeratorTest, RegisterLibWideFeaturesWithoutListCreatesNothing)
 {
-    TestEnumerator enumerator(m_hDeviceList, &m_log);
-    CLevelRecordingLogWriter pluginLog;
+    TestEnumerator enumerator(m_hDeviceList, m_pLog.get());
+    clearSystemLog();
     const HOBJ hNext = nextListHandle();
 
-    EXPECT_EQ(enumerator.RegisterLibWideFeatures(&pluginLog), -2133);
+    EXPECT_EQ(enumerator.RegisterLibWideFeatures(m_pLog.get()), -2133);
     EXPECT_EQ(enumerator.callbacks(), INVALID_ID);
     EXPECT_FALSE(isListValid(hNext));
-    const std::vector<CLevelRecordingLogWriter::Line> lines = pluginLog.lines();
+    const std::vector<std::string> lines = systemLog();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].level, LogMsgWriter::kLevelInformation);
-    EXPECT_EQ(lines[0].text, kNotConfiguredLine);
+    EXPECT_NE(lines[0].find(std::string("}: ") + kNotConfiguredLine), std::string::npos) << lines[0];
 }
 
 TEST_F(DeviceEnumeratorTest, RegisterLibWideFeaturesWithVanishedListCreatesNothing)
@@ -63,13 +77,13 @@ TEST_F(DeviceEnumeratorTest, RegisterLibWideFeaturesWithVanishedListCreatesNothi
     const HOBJ hLibWide = CComponentAccessor(m_hDeviceList).createList("gone", 0, kReadWrite);
     setLibWideFeatureList(hLibWide);
     CComponentAccessor(hLibWide).unregister();
-    TestEnumerator enumerator(m_hDeviceList, &m_log);
+    TestEnumerator enumerator(m_hDeviceList, m_pLog.get());
     const HOBJ hNext = nextListHandle();
 
-    EXPECT_EQ(enumerator.RegisterLibWideFeatures(&m_log), -2133);
+    EXPECT_EQ(enumerator.RegisterLibWideFeatures(m_pLog.get()), -2133);
     EXPECT_EQ(enumerator.callbacks(), INVALID_ID);
     EXPECT_FALSE(isListValid(hNext));
-    EXPECT_EQ(m_log.lines().back().text, kNotConfiguredLine);
+    EXPECT_EQ(systemLogLinesWith(kNotConfiguredLine).size(), 1u);
 }
 
 TEST_F(DeviceEnumeratorTest, RegisterLibWideFeaturesAppendsCallbacksList)
@@ -77,9 +91,9 @@ TEST_F(DeviceEnumeratorTest, RegisterLibWideFeaturesAppendsCallbacksList)
     const HOBJ hLibWide = CComponentAccessor(m_hDeviceList).createList("testdriver", 0, kReadWrite);
     addProp(hLibWide, "Existing", 1);
     setLibWideFeatureList(hLibWide);
-    TestEnumerator enumerator(m_hDeviceList, &m_log);
+    TestEnumerator enumerator(m_hDeviceList, m_pLog.get());
 
-    ASSERT_EQ(enumerator.RegisterLibWideFeatures(&m_log), 0);
+    ASSERT_EQ(enumerator.RegisterLibWideFeatures(m_pLog.get()), 0);
     const HOBJ hCallbacks = enumerator.callbacks();
     EXPECT_EQ(hCallbacks, (listOf(hLibWide) & 0xFFFF0000u) | 1u);
     EXPECT_EQ(nameOf(hCallbacks), "Callbacks");
@@ -95,7 +109,7 @@ TEST_F(DeviceEnumeratorTest, DestructorDeletesDevicesAndLeavesTheirEntries)
 {
     int destroyed = 0;
     {
-        TestEnumerator enumerator(m_hDeviceList, &m_log, &destroyed);
+        TestEnumerator enumerator(m_hDeviceList, m_pLog.get(), &destroyed);
         TestDeviceSpec second;
         second.serial = "S2";
         enumerator.m_reachable = {TestDeviceSpec(), second};

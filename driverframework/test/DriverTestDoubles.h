@@ -11,17 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 // Doubles of the driver core for tests that run before a real driver and the device manager exist: a device, an
-// enumerator, a recording log writer and a fixture with a device list of its own.
+// enumerator and a fixture with a device list of its own.
 namespace zv::test {
 
 // Constructor arguments of a TestDevice.
@@ -107,56 +104,6 @@ private:
     int* m_pDestroyedCount;
 };
 
-// Keeps every message with its level.
-class CLevelRecordingLogWriter : public ILogMsgWriter
-{
-public:
-    struct Line
-    {
-        int level;
-        std::string text;
-    };
-
-#define ZV_RECORD_AT(function, level)                                                                                  \
-    void function(const char* format, ...) const override __attribute__((format(printf, 2, 3)))                        \
-    {                                                                                                                  \
-        va_list args;                                                                                                  \
-        va_start(args, format);                                                                                        \
-        record(level, format, args);                                                                                   \
-        va_end(args);                                                                                                  \
-    }
-    ZV_RECORD_AT(writeDebug, LogMsgWriter::kLevelDebug)
-    ZV_RECORD_AT(writeImportantInformation, LogMsgWriter::kLevelImportantInformation)
-    ZV_RECORD_AT(writeWarning, LogMsgWriter::kLevelWarning)
-    ZV_RECORD_AT(writeError, LogMsgWriter::kLevelError)
-    ZV_RECORD_AT(writeCriticalError, LogMsgWriter::kLevelCriticalError)
-    ZV_RECORD_AT(writeInformation, LogMsgWriter::kLevelInformation)
-    ZV_RECORD_AT(writeLoggerStatus, LogMsgWriter::kLevelLoggerStatus)
-#undef ZV_RECORD_AT
-
-    std::vector<Line> lines() const
-    {
-        std::scoped_lock lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    void record(int level, const char* format, va_list args) const __attribute__((format(printf, 3, 0)))
-    {
-        va_list copy;
-        va_copy(copy, args);
-        const int length = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        std::string text(length > 0 ? static_cast<size_t>(length) : 0u, '\0');
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-        std::scoped_lock lock(m_mutex);
-        m_lines.push_back(Line{level, std::move(text)});
-    }
-
-    mutable std::mutex m_mutex; // guards m_lines
-    mutable std::vector<Line> m_lines;
-};
-
 // A temporary data directory with its log directory (the debug-flags file goes there), a device list in the
 // property tree's "root" list, VEXLOR_RIRUVUR_FEATURES_FILE_DIR unset and no library-wide feature list handle. The
 // device list is deleted with everything in it afterwards; the environment is restored.
@@ -198,6 +145,25 @@ protected:
     }
 
     std::string dataDirectory() const { return m_root + "/home/VexlorRiruvur_Data"; }
+
+    // A debug-flags file that sends the information messages, and only those, of writer `name` to the system log.
+    void logInformationToSystemLog(const std::string& name)
+    {
+        writeDebugFlags("<DebugWriterList><DebugWriter name=\"" + name +
+                        "\" flags=\"100000\" outputmask=\"10\"/></DebugWriterList>");
+    }
+
+    // The system-log lines that contain text.
+    std::vector<std::string> systemLogLinesWith(const std::string& text)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : systemLog()) {
+            if (line.find(text) != std::string::npos) {
+                found.push_back(line);
+            }
+        }
+        return found;
+    }
 
     HOBJ m_hDeviceList = INVALID_ID;
 
