@@ -1,6 +1,6 @@
 #include "driverframework/NotificationSuppressionScope.h"
 
-#include "base/CComponentAccessor.h"
+#include "driverframework/CComponentAccessor.h"
 
 namespace zv {
 

@@ -1,4 +1,4 @@
-#include "base/CComponentAccessor.h"
+#include "driverframework/CComponentAccessor.h"
 
 #include "accessorTestTree.h"
 #include "base/Exceptions.h"

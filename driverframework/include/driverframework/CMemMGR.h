@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/CComponentAccessor.h"
 #include "driverframework/CBuffer.h"
+#include "driverframework/CComponentAccessor.h"
 #include "driverframework/CMemBlockPool.h"
 #include "driverframework/CRingPool.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/propertyTreeErrors.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
 #include "proptree/kelvaneTypes.h"
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace zv {
-
-class CComponentAccessor;
 
 // Holds the property tree's recursive component access lock for its scope. Texts the tree hands out stay valid
 // while it is held.
@@ -22,10 +21,6 @@ public:
     CCompAccessLockScope(const CCompAccessLockScope&) = delete;
     CCompAccessLockScope& operator=(const CCompAccessLockScope&) = delete;
 };
-
-// Throws the exception of a failed property-tree call: the class of errorCode with a message built from the
-// component's name or the calling thread's last-error text. Call it on the thread whose call failed.
-[[noreturn]] void throwPropertyTreeError(const CComponentAccessor& component, int32_t errorCode);
 
 // Value face of one component handle of the property tree. Never owns the component: copying or destroying an
 // accessor leaves the tree alone. Every failing property-tree call throws through throwPropertyTreeError naming
