@@ -6,11 +6,11 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "driverframework/CImageLayout2D.h"
-#include "requestPropertyAccess.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
-using namespace requestprops;
+using namespace treecalls;
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "driverframework/CUserSuppliedBuffer.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/bufferPartList.h"
-#include "requestPropertyAccess.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
-using namespace requestprops;
+using namespace treecalls;
 
 namespace {
 
@@ -47,11 +47,6 @@ constexpr uint32_t kSettingImageDestination = 4;
 constexpr int32_t kDevRequestBufferInvalid = -2138;
 constexpr int32_t kDevRequestBufferMisaligned = -2139;
 constexpr int32_t kDmrInputBufferTooSmall = -2123;
-
-HOBJ firstEntryOf(HOBJ hListComponent)
-{
-    return getHandleParam(hListComponent, pidFirstChild);
-}
 
 HOBJ firstEntryIfBound(HOBJ hListComponent)
 {
