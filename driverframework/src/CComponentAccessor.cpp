@@ -74,11 +74,22 @@ std::string CComponentAccessor::readValueAsString(const std::string& format, int
 
 namespace {
 
-// Holds the tree's cross-process lock around the export or import of a stored setting.
+// zvGlobalLock's answer once the lock is held.
+constexpr int kGlobalLockTaken = 1;
+
+// Holds the tree's cross-process lock around the export or import of a stored setting. When the lock is not
+// taken, EInternalError names pFunction and the lock's answer, and nothing is unlocked.
 class CGlobalSettingLockScope
 {
 public:
-    CGlobalSettingLockScope() { zvGlobalLock(UINT64_MAX); }
+    explicit CGlobalSettingLockScope(const char* pFunction)
+    {
+        const int result = zvGlobalLock(UINT64_MAX);
+        if (result != kGlobalLockTaken) {
+            throw EInternalError(
+                sprintf("%s: the global lock of the property tree was not taken(result: %d)", pFunction, result));
+        }
+    }
     ~CGlobalSettingLockScope() { zvGlobalUnlock(); }
     CGlobalSettingLockScope(const CGlobalSettingLockScope&) = delete;
     CGlobalSettingLockScope& operator=(const CGlobalSettingLockScope&) = delete;
@@ -91,7 +102,7 @@ void CComponentAccessor::exportToFile(const std::string& name, unsigned int stor
     const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);
     int code = 0;
     {
-        CGlobalSettingLockScope lock;
+        CGlobalSettingLockScope lock("exportToFile");
         code = zvPropListExport(hList, name.c_str(), storageFlags, scope, kCallerFlag);
     }
     if (code != 0)
@@ -103,7 +114,7 @@ void CComponentAccessor::updateFromFile(const std::string& name, unsigned int st
     const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);
     int code = 0;
     {
-        CGlobalSettingLockScope lock;
+        CGlobalSettingLockScope lock("updateFromFile");
         code = zvPropListUpdate(hList, name.c_str(), storageFlags, scope, kCallerFlag);
     }
     if (code != 0)

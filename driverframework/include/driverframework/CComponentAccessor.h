@@ -48,7 +48,8 @@ public:
     // that list is empty.
     HOBJ getParam34() const;
     // Export to, or update from, the stored setting `name` the list this list component refers to, holding the
-    // property tree's cross-process lock. storageFlags and scope as the tree's setting functions take them.
+    // property tree's cross-process lock. storageFlags and scope as the tree's setting functions take them. When
+    // the lock cannot be taken, EInternalError (-2124) names the lock's answer and the setting is not touched.
     void exportToFile(const std::string& name, unsigned int storageFlags, int scope) const;
     void updateFromFile(const std::string& name, unsigned int storageFlags, int scope) const;
     // The entry at index (16 bits) of the list this handle lies in, or INVALID_ID when no component is there.
