@@ -231,7 +231,8 @@ void CImageBuffer::SetFromLayout(CImageLayout2D* pLayout)
     const int bytesPerPixel = GetBytesPerPixel(format);
     const int bitDepth = GetChannelBitDepth(format);
     CBuffer* pBuffer = pLayout->GetBuffer();
-    const uint8_t* pData = pBuffer ? pBuffer->GetBufferPointer() : nullptr;
+    // A buffer without memory has no data address, whatever its alignment would make of a null one.
+    const uint8_t* pData = pBuffer && pBuffer->GetRawPointer() ? pBuffer->GetBufferPointer() : nullptr;
     if (pBuffer) {
         SetData(pData);
     }

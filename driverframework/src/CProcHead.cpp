@@ -491,7 +491,7 @@ int CProcHead::ValidateAndConfigureUserBuffer()
     }
     m_captureLayout.ResetImageSize();
     m_captureLayout.AttachBuffer(std::make_unique<CUserSuppliedBuffer>(pUser, static_cast<uint64_t>(size)));
-    m_captureLayout.GetBuffer()->SizeBuffer(m_captureLayout.GetImageSize() + m_captureLayout.GetFooterSize());
+    m_captureLayout.GetBuffer()->SizeBuffer(m_captureLayout.GetSizeWithFooter());
     return 0;
 }
 

@@ -75,8 +75,9 @@ public:
 
     // Forgets the layout and returns it.
     CImageLayout2D* Detach();
-    // Copies the layout's description into the cache (layout not owned; null detaches). An invalid pixel format
-    // throws EImageLayout.
+    // Copies the layout's description into the cache (layout not owned; null detaches). The data address is that
+    // of the layout's buffer, null for a buffer without memory; without a buffer the cached address stays. An
+    // invalid pixel format throws EImageLayout.
     void SetFromLayout(CImageLayout2D* pLayout);
     // Writes the changed values into this object's list and every value into the buffer-part list hPartList
     // (INVALID_ID for none). Property-tree errors are logged and leave the values dirty for the next call.
