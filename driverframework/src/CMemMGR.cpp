@@ -1,6 +1,7 @@
 #include "driverframework/CMemMGR.h"
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -220,26 +221,43 @@ void CMemMGR::SetMemory(void* pBase, int size, int alignmentSeed, int blockDivis
 
 int CMemMGR::ConfigurePool(int memoryMode, int blockSize)
 {
-    if (m_pActivePool != nullptr && (m_pActivePool->GetUsedBytes() != 0 || m_memorySize < 1))
+    const int result = switchPool(memoryMode, blockSize);
+    // Written with no lock held: the change runs "MemMGRUpdate@ii", which may configure the pool again.
+    if (result == 0 && m_hPool != 0)
+        writeInt32(entryOf(listOf(m_hPool), kPoolBlockCountIndex), static_cast<int32_t>(m_blockPool.GetBlockCount()));
+    return result;
+}
+
+int CMemMGR::switchPool(int memoryMode, int blockSize)
+{
+    if (memoryMode != kMemoryModePool && memoryMode != kMemoryModeHeap)
         return -1;
-    switch (memoryMode) {
-    case kMemoryModePool: {
-        const int result = m_blockPool.Init(m_pMemoryBase, m_memorySize, blockSize);
+    std::scoped_lock configureLock(m_configureLock);
+    CMemPool* const pActive = m_pActivePool.load();
+    // The active pool stays locked until the switch is done, so no block can leave it between the test for blocks
+    // out and the switch.
+    std::unique_lock<CCriticalSection> activeLock;
+    if (pActive != nullptr) {
+        activeLock = std::unique_lock<CCriticalSection>(pActive->m_lock);
+        if (pActive->m_usedBytes != 0 || m_memorySize < 1)
+            return -1;
+    }
+    CMemPool* pNext = nullptr;
+    int result = -1;
+    if (memoryMode == kMemoryModePool) {
+        result = m_blockPool.Init(m_pMemoryBase, m_memorySize, blockSize);
         if (result != 0)
             return result;
-        m_pActivePool = &m_blockPool;
-        if (m_hPool != 0)
-            writeInt32(entryOf(listOf(m_hPool), kPoolBlockCountIndex),
-                       static_cast<int32_t>(m_blockPool.GetBlockCount()));
-        return 0;
-    }
-    case kMemoryModeHeap:
+        pNext = &m_blockPool;
+    } else {
         m_ringPool.Init(m_pMemoryBase, static_cast<uint64_t>(m_memorySize < 0 ? 0 : m_memorySize));
-        m_pActivePool = &m_ringPool;
-        return -1;
-    default:
-        return -1;
+        pNext = &m_ringPool;
     }
+    // Buffers made for the old pool before the switch must not take its memory, which the new pool cuts up now.
+    if (pActive != nullptr && pActive != pNext)
+        pActive->m_isOpen = false;
+    m_pActivePool.store(pNext);
+    return result;
 }
 
 std::unique_ptr<CBuffer> CMemMGR::CreateBuffer(int memoryMode) const
@@ -247,11 +265,13 @@ std::unique_ptr<CBuffer> CMemMGR::CreateBuffer(int memoryMode) const
     switch (memoryMode) {
     case kMemoryModeHeap:
         return std::make_unique<CPoolBuffer>(m_alignments[kAlignmentHeap]);
-    case kMemoryModePool:
-        if (m_pActivePool == nullptr)
+    case kMemoryModePool: {
+        CMemPool* const pActive = m_pActivePool.load();
+        if (pActive == nullptr)
             return nullptr;
-        return std::make_unique<CMemBlockBuffer>(m_pActivePool, m_alignments[kAlignmentPool], m_blockAlignmentOffset,
-                                                 m_pActivePool->IsRingPool());
+        return std::make_unique<CMemBlockBuffer>(pActive, m_alignments[kAlignmentPool], m_blockAlignmentOffset,
+                                                 pActive->IsRingPool());
+    }
     default:
         return nullptr;
     }
@@ -259,28 +279,34 @@ std::unique_ptr<CBuffer> CMemMGR::CreateBuffer(int memoryMode) const
 
 bool CMemMGR::IsMaxSizeExceeded(int memoryMode, uint64_t size) const
 {
-    if (m_pActivePool == nullptr || memoryMode == kMemoryModeHeap)
+    const CMemPool* const pActive = m_pActivePool.load();
+    if (pActive == nullptr || memoryMode == kMemoryModeHeap)
         return false;
-    if (memoryMode == kMemoryModePool)
-        return m_pActivePool->IsMaxSizeExceeded(size + static_cast<uint64_t>(m_alignments[kAlignmentPool]));
+    if (memoryMode == kMemoryModePool) {
+        uint64_t total = 0;
+        return __builtin_add_overflow(size, static_cast<uint64_t>(m_alignments[kAlignmentPool]), &total) ||
+               pActive->IsMaxSizeExceeded(total);
+    }
     m_logWriter.writeError("%s: Invalid memory mode: %d.\n", "IsMaxSizeExceeded", memoryMode);
     return false;
 }
 
 bool CMemMGR::IsBufferAvailable(int memoryMode) const
 {
-    if (memoryMode == kMemoryModePool && m_pActivePool != nullptr)
-        return m_pActivePool->IsBufferAvailable();
+    const CMemPool* const pActive = m_pActivePool.load();
+    if (memoryMode == kMemoryModePool && pActive != nullptr)
+        return pActive->IsBufferAvailable();
     return true;
 }
 
 void CMemMGR::UpdateStatistics()
 {
-    if (m_hImageMemoryManager == 0 || m_pActivePool == nullptr)
+    const CMemPool* const pActive = m_pActivePool.load();
+    if (m_hImageMemoryManager == 0 || pActive == nullptr)
         return;
     // The used bytes never exceed the memory size, which is a 32-bit count.
-    writeInt32(entryOf(m_hMode, kUsedMemoryIndex), static_cast<int32_t>(m_pActivePool->GetUsedBytes()));
-    writeInt32(m_hUsedBlocks, m_pActivePool->GetUsedBlocks());
+    writeInt32(entryOf(m_hMode, kUsedMemoryIndex), static_cast<int32_t>(pActive->GetUsedBytes()));
+    writeInt32(m_hUsedBlocks, pActive->GetUsedBlocks());
 }
 
 void CMemMGR::SetAlignment(int index, int alignment)
