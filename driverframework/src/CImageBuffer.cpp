@@ -444,6 +444,17 @@ void CImageBuffer::SetMemoryPropsWritable(bool isWritable)
     }
 }
 
+void CImageBuffer::ReadBackMemoryProps()
+{
+    if (m_entries[eData] != INVALID_ID) {
+        m_pData = readPointer(m_entries[eData]);
+    }
+    if (m_entries[eSize] != INVALID_ID) {
+        // Written back as a 32-bit value, so kept as one.
+        m_size = static_cast<uint32_t>(readInt32(m_entries[eSize]));
+    }
+}
+
 void CImageBuffer::SetVisible(bool isVisible)
 {
     setFlag(m_hList, cfInvisible, !isVisible);

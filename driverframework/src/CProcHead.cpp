@@ -47,6 +47,7 @@ constexpr uint32_t kSettingImageDestination = 4;
 constexpr int32_t kDevRequestBufferInvalid = -2138;
 constexpr int32_t kDevRequestBufferMisaligned = -2139;
 constexpr int32_t kDmrInputBufferTooSmall = -2123;
+constexpr int32_t kDevInternalError = -2124;
 
 HOBJ firstEntryIfBound(HOBJ hListComponent)
 {
@@ -235,6 +236,11 @@ int CProcHead::SetState(int32_t newState, int32_t expectedState, int flags)
         if (newState == rsBeingConfigured || current == rsBeingConfigured) {
             m_pImageBuffer->SetMemoryPropsWritable(newState == rsBeingConfigured);
         }
+        // The application may have written "Data" and "Size" while configuring; the cache must not keep the values
+        // of the image before, or the next image in the same buffer would leave the application's in the list.
+        if (current == rsBeingConfigured && newState != rsBeingConfigured) {
+            m_pImageBuffer->ReadBackMemoryProps();
+        }
     }
     return current == expectedState ? 0 : -1;
 }
@@ -300,6 +306,21 @@ HOBJ CProcHead::GetBufferPartList(uint32_t partIndex) const
 
 int CProcHead::SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info, bool showGeometryOfCompressedData)
 {
+    // The record comes from a device payload: its channel count sizes five entries and must describe its vectors.
+    const auto count = static_cast<uint64_t>(info.channelCount);
+    const bool isChannelDataValid = info.channelCount >= 0 && info.channelCount <= CImageBuffer::kMaxChannels &&
+                                    info.pixelPitches.size() == count && info.channelOffsets.size() == count &&
+                                    info.linePitches.size() == count && info.channelDescs.size() == count &&
+                                    info.channelBitDepths.size() == count;
+    if (!isChannelDataValid) {
+        logError("%s: Invalid channel data of buffer part %u of request number %d: channel count %lld (0 to %d), %zu "
+                 "pixel pitches, %zu channel offsets, %zu line pitches, %zu channel descriptions, %zu bit depths\n",
+                 "SetBufferPartInfo", partIndex, static_cast<int>(m_requestNr),
+                 static_cast<long long>(info.channelCount), CImageBuffer::kMaxChannels, info.pixelPitches.size(),
+                 info.channelOffsets.size(), info.linePitches.size(), info.channelDescs.size(),
+                 info.channelBitDepths.size());
+        return kDevInternalError;
+    }
     const HOBJ hFirst = GetBufferPartList(partIndex);
     const auto entry = [hFirst](uint32_t position) { return entryOf(hFirst, position); };
     writePointer(entry(bpeAddress), info.pAddress);
@@ -327,10 +348,9 @@ int CProcHead::SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info,
     writeInt64(entry(bpeBayerMosaicParity), info.bayerMosaicParity);
     writeInt64(entry(bpeBytesPerPixel), info.bytesPerPixel);
     // The per-channel entries hold exactly one value per channel of this part.
-    const auto channelCount = static_cast<uint32_t>(info.channelCount > 0 ? info.channelCount : 0);
     for (const uint32_t position :
          {bpeChannelBitDepth, bpeChannelDesc, bpeChannelOffset, bpeLinePitch, bpePixelPitch}) {
-        setValueCount(entry(position), channelCount);
+        setValueCount(entry(position), static_cast<uint32_t>(count));
     }
     writeInt64Array(entry(bpeChannelBitDepth), info.channelBitDepths);
     writeInt64(entry(bpeChannelCount), info.channelCount);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "driverframework/CPoolBuffer.h"
 #include "driverframework/CUserSuppliedBuffer.h"
 #include "requestTestTree.h"
 
@@ -155,6 +156,51 @@ TEST_F(CProcHeadTest, MemoryPropsAreWritableExactlyWhileBeingConfigured)
     EXPECT_FALSE(writable());
 }
 
+// The cache of "Data" and "Size" kept the previous image's values while the application wrote its own during
+// the configuration; the next image in the same buffer matched the cache and left the application's in the list.
+TEST_F(CProcHeadTest, ImageAfterConfigurationPublishesItsOwnAddress)
+{
+    CImageLayout2D layout(ibpfMono8);
+    layout.AttachBuffer(std::make_unique<CPoolBuffer>(0));
+    layout.Allocate(ibpfMono8, 16, 4);
+    const void* const pData = layout.GetBuffer()->GetBufferPointer();
+    m_pHead->SetImageBufferFromLayout(&layout);
+    m_pHead->UpdateImageBufferProps();
+    ASSERT_EQ(readPtr(image(CImageBuffer::eData)), pData);
+
+    int applicationMemory = 0;
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsBeingConfigured, CProcHead::rsIdle, 0), 0);
+    writePtr(image(CImageBuffer::eData), &applicationMemory);
+    writeInt(image(CImageBuffer::eSize), 123);
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsIdle, CProcHead::rsBeingConfigured, 0), 0);
+
+    m_pHead->SetImageBufferFromLayout(&layout);
+    m_pHead->UpdateImageBufferProps();
+    EXPECT_EQ(readPtr(image(CImageBuffer::eData)), pData);
+    EXPECT_EQ(readInt(image(CImageBuffer::eSize)), 64);
+}
+
+TEST_F(CProcHeadTest, ApplicationMemoryStaysPublishedWithoutLayout)
+{
+    CImageLayout2D layout(ibpfMono8);
+    layout.AttachBuffer(std::make_unique<CPoolBuffer>(0));
+    layout.Allocate(ibpfMono8, 16, 4);
+    m_pHead->SetImageBufferFromLayout(&layout);
+    m_pHead->UpdateImageBufferProps();
+
+    int applicationMemory = 0;
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsBeingConfigured, CProcHead::rsIdle, 0), 0);
+    writeInt(image(CImageBuffer::eMemoryMode), CImageBuffer::kMemoryModeUser);
+    writePtr(image(CImageBuffer::eData), &applicationMemory);
+    writeInt(image(CImageBuffer::eSize), 123);
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsIdle, CProcHead::rsBeingConfigured, 0), 0);
+
+    m_pHead->DetachImageBuffer();
+    m_pHead->UpdateImageBufferProps();
+    EXPECT_EQ(readPtr(image(CImageBuffer::eData)), &applicationMemory);
+    EXPECT_EQ(readInt(image(CImageBuffer::eSize)), 123);
+}
+
 TEST_F(CProcHeadTest, LockCountingAndItsReset)
 {
     EXPECT_EQ(m_pHead->Lock(), 1u);
@@ -228,6 +274,57 @@ TEST_F(CProcHeadTest, CompressedPartHidesGeometryAndLayoutUntilAnImageFollows)
     EXPECT_TRUE(isInvisible(entryAt(hPart, bpeChannelCount)));
     EXPECT_EQ(valueCount(entryAt(hPart, bpeLinePitch)), 1u);
 }
+
+// The channel count of a part comes from a device payload. It used to be trusted: 2^32 + 1 was published as the
+// count with one value per entry, and a count of 1 with three pitches published three pitches.
+struct PartChannelCase
+{
+    const char* name;
+    int64_t channelCount;
+    size_t pitches;
+    size_t others;
+};
+
+class CProcHeadPartChannels : public CProcHeadTest, public ::testing::WithParamInterface<PartChannelCase>
+{
+};
+
+TEST_P(CProcHeadPartChannels, InconsistentChannelDataIsRefused)
+{
+    const PartChannelCase& c = GetParam();
+    m_pHead->SetBufferPartCount(1);
+    const HOBJ hPart = entryAt(requestEntry(4), 0);
+    BufferPartInfo info;
+    info.dataType = bpdt2DImage;
+    info.size = 777;
+    info.channelCount = c.channelCount;
+    info.pixelPitches.assign(c.pitches, 1);
+    info.linePitches.assign(c.others, 8);
+    info.channelOffsets.assign(c.others, 0);
+    info.channelBitDepths.assign(c.others, 8);
+    info.channelDescs.assign(c.others, "Mono8");
+    EXPECT_EQ(m_pHead->SetBufferPartInfo(0, info, false), -2124);
+    EXPECT_EQ(readInt64(entryAt(hPart, bpeDataSize)), 0);
+    EXPECT_EQ(readInt64(entryAt(hPart, bpeChannelCount)), 1);
+    EXPECT_EQ(valueCount(entryAt(hPart, bpePixelPitch)), 1u);
+    const std::vector<std::string> messages = m_logger.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("ESetBufferPartInfo: Invalid channel data of buffer part 0 of request number 3: "
+                                "channel count " +
+                                    std::to_string(c.channelCount),
+                                0),
+              0u)
+        << messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CProcHeadPartChannels,
+                         ::testing::Values(PartChannelCase{"CountAboveTwoToThe32", (int64_t{1} << 32) + 1, 1, 1},
+                                           PartChannelCase{"OneChannelWithThreePitches", 1, 3, 1},
+                                           PartChannelCase{"ThreeChannelsWithOnePitch", 3, 1, 3},
+                                           PartChannelCase{"DescriptionsMissing", 2, 2, 0},
+                                           PartChannelCase{"NegativeCount", -1, 0, 0},
+                                           PartChannelCase{"MoreChannelsThanAnImageHolds", 5, 5, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CProcHeadTest, ImageBufferPropsGoToTheSelectedPart)
 {

@@ -84,6 +84,9 @@ public:
     void UpdateProps(HOBJ hPartList);
     // cfWriteAccess on "MemoryMode", "Data" and "Size".
     void SetMemoryPropsWritable(bool isWritable);
+    // Takes "Data" and "Size" as the application left them while configuring the request into the cache, so that
+    // the next layout's values are compared with what the list holds.
+    void ReadBackMemoryProps();
     // cfInvisible on the list itself.
     void SetVisible(bool isVisible);
     // Zeroes every channel's values without marking them.

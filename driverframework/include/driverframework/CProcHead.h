@@ -136,8 +136,9 @@ public:
     bool IsLockCountingEnabled() const { return m_isLockCountingEnabled; }
 
     // Writes newState when the current state equals expectedState, or always with kForceStateChange; entering or
-    // leaving rsBeingConfigured switches write access to the memory properties of "Image". 0 when the current
-    // state was the expected one, else -1 (also when the change was forced).
+    // leaving rsBeingConfigured switches write access to the memory properties of "Image", and leaving it takes
+    // what the application wrote into them back into the image description's cache. 0 when the current state was
+    // the expected one, else -1 (also when the change was forced).
     int SetState(int32_t newState, int32_t expectedState, int flags);
     int32_t GetState() const;
 
@@ -164,7 +165,9 @@ public:
     void SetBufferPartCount(uint32_t count);
     // The first entry of part partIndex's list; a missing part throws EComponentNotFound.
     HOBJ GetBufferPartList(uint32_t partIndex) const;
-    // Writes the part's values and adjusts which of its entries are visible; returns 0.
+    // Writes the part's values and adjusts which of its entries are visible; returns 0. A channel count outside 0 to
+    // CImageBuffer::kMaxChannels, or one that differs from the length of a per-channel vector, is logged and
+    // returns -2124 (DEV_INTERNAL_ERROR) without writing anything.
     int SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info, bool showGeometryOfCompressedData);
     // Shows the geometry and pixel layout entries of a part as far as its data type has them; returns 0.
     int UpdateBufferPartVisibility(uint32_t partIndex, int32_t dataType, bool showGeometryOfCompressedData);
