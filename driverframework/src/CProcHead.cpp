@@ -40,6 +40,11 @@ constexpr uint32_t kInfoMissingData = 8;
 constexpr uint32_t kInfoImageProcessingResults = 9;
 // Entry of the driver's "Info" list.
 constexpr uint32_t kDriverInfoCaptureBufferAlignment = 6;
+// Entries of a request control.
+constexpr uint32_t kControlMode = 0;
+constexpr uint32_t kControlSetting = 2;
+constexpr uint32_t kControlRequestQueue = 3;
+constexpr uint32_t kControlResultQueue = 4;
 // Entries of a setting.
 constexpr uint32_t kSettingImageProcessing = 3;
 constexpr uint32_t kSettingImageDestination = 4;
@@ -98,7 +103,7 @@ CProcHead::CProcHead(HOBJ hRequestList, const ProcHeadDriverView& driver)
     readIf(m_hBufferSizeFilled, readInt64, m_bufferSizeFilled);
     readIf(m_hPayloadType, readInt32, m_payloadType);
 
-    m_requestNr = hRequestList & kIndexMask;
+    m_requestNr = static_cast<int32_t>(hRequestList & kIndexMask);
 
     if (driver.hSettingTemplate != INVALID_ID) {
         const HOBJ hRequestInfo = CComponentAccessor(driver.hSettingTemplate).findComponent("RequestInfo", 0, 0);
@@ -315,10 +320,9 @@ int CProcHead::SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info,
     if (!isChannelDataValid) {
         logError("%s: Invalid channel data of buffer part %u of request number %d: channel count %lld (0 to %d), %zu "
                  "pixel pitches, %zu channel offsets, %zu line pitches, %zu channel descriptions, %zu bit depths\n",
-                 "SetBufferPartInfo", partIndex, static_cast<int>(m_requestNr),
-                 static_cast<long long>(info.channelCount), CImageBuffer::kMaxChannels, info.pixelPitches.size(),
-                 info.channelOffsets.size(), info.linePitches.size(), info.channelDescs.size(),
-                 info.channelBitDepths.size());
+                 "SetBufferPartInfo", partIndex, m_requestNr, static_cast<long long>(info.channelCount),
+                 CImageBuffer::kMaxChannels, info.pixelPitches.size(), info.channelOffsets.size(),
+                 info.linePitches.size(), info.channelDescs.size(), info.channelBitDepths.size());
         return kDevInternalError;
     }
     const HOBJ hFirst = GetBufferPartList(partIndex);
@@ -404,9 +408,16 @@ void CProcHead::UpdateImageBufferProps()
     m_pImageBuffer->UpdateProps(hPart);
 }
 
-void CProcHead::SetRequestControlBinding(HOBJ hControl, HOBJ hMode, HOBJ hSetting, HOBJ hRequestQueue,
-                                         HOBJ hResultQueue)
+void CProcHead::BindRequestControl(HOBJ hControl)
 {
+    if (hControl == m_hRequestControl) {
+        return;
+    }
+    const HOBJ hFirst = firstEntryOf(hControl);
+    const HOBJ hMode = boundEntry(hFirst, kControlMode);
+    const HOBJ hSetting = boundEntry(hFirst, kControlSetting);
+    const HOBJ hRequestQueue = boundEntry(hFirst, kControlRequestQueue);
+    const HOBJ hResultQueue = boundEntry(hFirst, kControlResultQueue);
     m_hRequestControl = hControl;
     m_hRequestControlMode = hMode;
     m_hRequestControlSetting = hSetting;
@@ -481,7 +492,7 @@ int CProcHead::ValidateAndConfigureUserBuffer()
     }
     void* const pUser = readPointer(image.GetEntry(CImageBuffer::eData));
     if (!pUser) {
-        logError("%s: Invalid user buffer assigned to request number %d\n", kFunction, static_cast<int>(m_requestNr));
+        logError("%s: Invalid user buffer assigned to request number %d\n", kFunction, m_requestNr);
         return kDevRequestBufferInvalid;
     }
     const int32_t alignment = m_hCaptureBufferAlignment != INVALID_ID ? readInt32(m_hCaptureBufferAlignment) : 0;
@@ -492,7 +503,7 @@ int CProcHead::ValidateAndConfigureUserBuffer()
         if ((reinterpret_cast<uintptr_t>(pUser) & (static_cast<uintptr_t>(alignment) - 1)) != 0) {
             logError("%s: Someone tried to assign a misaligned user buffer to request number %d. Alignment needed: "
                      "%d, address got: %p\n",
-                     kFunction, static_cast<int>(m_requestNr), alignment, pUser);
+                     kFunction, m_requestNr, alignment, pUser);
             return kDevRequestBufferMisaligned;
         }
     }
@@ -501,12 +512,12 @@ int CProcHead::ValidateAndConfigureUserBuffer()
     const int32_t size = readInt32(image.GetEntry(CImageBuffer::eSize));
     if (size == 0) {
         logError("%s: Someone tried to assign a user buffer with size 0 to request number %d.\n", kFunction,
-                 static_cast<int>(m_requestNr));
+                 m_requestNr);
         return kDmrInputBufferTooSmall;
     }
     if (size < 0) {
         logError("%s: Someone tried to assign a user buffer with a negative size(%d) to request number %d.\n",
-                 kFunction, size, static_cast<int>(m_requestNr));
+                 kFunction, size, m_requestNr);
         return kDmrInputBufferTooSmall;
     }
     m_captureLayout.ResetImageSize();

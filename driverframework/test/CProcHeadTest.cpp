@@ -31,7 +31,7 @@ protected:
 
 TEST_F(CProcHeadTest, ConstructorBindsTheRequestAndCreatesImage)
 {
-    EXPECT_EQ(m_pHead->GetRequestNr(), kRequestNr);
+    EXPECT_EQ(m_pHead->GetRequestNr(), static_cast<int32_t>(kRequestNr));
     EXPECT_EQ(nameOf(requestEntry(5)), "Image");
     EXPECT_EQ(m_pHead->GetImageSize(), 0u);
     EXPECT_EQ(m_pHead->GetProcessingParameters().currentPixelFormat, ibpfMono8);
@@ -346,16 +346,80 @@ TEST_F(CProcHeadTest, ImageBufferPropsGoToTheSelectedPart)
     EXPECT_EQ(m_pHead->DetachImageBuffer(), &layout);
 }
 
-TEST_F(CProcHeadTest, RequestControlBindingFollowsTheSetting)
+TEST_F(CProcHeadTest, BindRequestControlResolvesItsEntriesOnce)
 {
     const HOBJ hControl = addList(m_hTest, "Base");
     const HOBJ hMode = addProp(hControl, "Mode", 1, 0);
     const HOBJ hSetting = addProp(hControl, "Setting", 1, 2);
+    const HOBJ hResultQueue = addProp(hControl, "ResultQueue", 1, 4);
+    m_pHead->BindRequestControl(hControl);
+    EXPECT_EQ(m_pHead->GetRequestControl(), hControl);
+    EXPECT_EQ(m_pHead->GetRequestControlMode(), hMode);
+    EXPECT_EQ(m_pHead->GetRequestControlSetting(), hSetting);
+    EXPECT_EQ(m_pHead->GetRequestControlRequestQueue(), INVALID_ID);
+    EXPECT_EQ(m_pHead->GetRequestControlResultQueue(), hResultQueue);
+
+    // Bound already: the entries are not looked up again.
     const HOBJ hRequestQueue = addProp(hControl, "RequestQueue", 1, 3);
+    m_pHead->BindRequestControl(hControl);
+    EXPECT_EQ(m_pHead->GetRequestControlRequestQueue(), INVALID_ID);
+
+    const HOBJ hOther = addList(m_hTest, "Other");
+    m_pHead->BindRequestControl(hOther);
+    EXPECT_EQ(m_pHead->GetRequestControl(), hOther);
+    EXPECT_EQ(m_pHead->GetRequestControlMode(), INVALID_ID);
+    m_pHead->BindRequestControl(hControl);
+    EXPECT_EQ(m_pHead->GetRequestControlRequestQueue(), hRequestQueue);
+
+    EXPECT_THROW(m_pHead->BindRequestControl(INVALID_ID), Ezv);
+    EXPECT_EQ(m_pHead->GetRequestControl(), hControl);
+}
+
+// The head of "CurrentRequestLayout" sits at index 7 of its parent; numbered by that index it shared request 7's
+// per-request data in every stage.
+TEST_F(CProcHeadTest, RequestNumberCanBeSetToMinusOne)
+{
+    m_pHead->SetRequestNr(-1);
+    EXPECT_EQ(m_pHead->GetRequestNr(), -1);
+    writeInt(image(CImageBuffer::eMemoryMode), CImageBuffer::kMemoryModeUser);
+    EXPECT_EQ(m_pHead->ValidateAndConfigureUserBuffer(), -2138);
+    const std::vector<std::string> messages = m_logger.messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "EValidateAndConfigureUserBuffer: Invalid user buffer assigned to request number -1\n");
+}
+
+TEST_F(CProcHeadTest, CarriesWhatTheDeviceEndDelivers)
+{
+    EXPECT_FALSE(m_pHead->IsCompletionFlagSet());
+    EXPECT_EQ(m_pHead->GetDeviceTimeStamp_us(), 0u);
+    EXPECT_EQ(m_pHead->GetTapGeometry().x, 0);
+    EXPECT_EQ(m_pHead->GetTapGeometry().y, 0);
+    EXPECT_EQ(m_pHead->GetDurations().queue_s, 0.0);
+    m_pHead->SetCompletionFlag(true);
+    m_pHead->SetDeviceTimeStamp_us(123456789);
+    m_pHead->SetDeliveredPixelFormat(ibpfRGB888Packed);
+    m_pHead->SetTapGeometry(TapGeometry{2, 1});
+    m_pHead->GetDurations().formatConversion_s = 0.25;
+    EXPECT_TRUE(m_pHead->IsCompletionFlagSet());
+    EXPECT_EQ(m_pHead->GetDeviceTimeStamp_us(), 123456789u);
+    EXPECT_EQ(m_pHead->GetDeliveredPixelFormat(), ibpfRGB888Packed);
+    EXPECT_EQ(m_pHead->GetTapGeometry().x, 2);
+    EXPECT_EQ(m_pHead->GetTapGeometry().y, 1);
+    EXPECT_EQ(m_pHead->GetDurations().formatConversion_s, 0.25);
+    EXPECT_EQ(m_pHead->GetInfoFirstEntry(), firstEntry(m_hInfo));
+    EXPECT_EQ(m_pHead->GetBufferParts(), requestEntry(4));
+}
+
+TEST_F(CProcHeadTest, RequestControlBindingFollowsTheSetting)
+{
+    const HOBJ hControl = addList(m_hTest, "Base");
+    addProp(hControl, "Mode", 1, 0);
+    const HOBJ hSetting = addProp(hControl, "Setting", 1, 2);
+    addProp(hControl, "RequestQueue", 1, 3);
     const HOBJ hResultQueue = addProp(hControl, "ResultQueue", 1, 4);
     writeInt(hSetting, static_cast<int32_t>(m_hSetting));
     writeInt(hResultQueue, 2);
-    m_pHead->SetRequestControlBinding(hControl, hMode, hSetting, hRequestQueue, hResultQueue);
+    m_pHead->BindRequestControl(hControl);
     m_pHead->GetProcessingParameters().keep = true;
     m_pHead->SetSelectedBufferPart(1);
     m_pHead->UpdateRequestControlBinding();
