@@ -232,30 +232,35 @@ int CMemMGR::switchPool(int memoryMode, int blockSize)
 {
     if (memoryMode != kMemoryModePool && memoryMode != kMemoryModeHeap)
         return -1;
+    // The block pool's own refusal, made before the active pool is closed.
+    if (memoryMode == kMemoryModePool && blockSize < 1)
+        return -1;
     std::scoped_lock configureLock(m_configureLock);
     CMemPool* const pActive = m_pActivePool.load();
-    // The active pool stays locked until the switch is done, so no block can leave it between the test for blocks
-    // out and the switch.
-    std::unique_lock<CCriticalSection> activeLock;
-    if (pActive != nullptr) {
-        activeLock = std::unique_lock<CCriticalSection>(pActive->m_lock);
-        if (pActive->m_usedBytes != 0 || m_memorySize < 1)
-            return -1;
-    }
+    // Tested and closed in one step under the active pool's lock: no block can leave it in between, and buffers
+    // made for it before the switch take nothing from the memory the next pool cuts up.
+    if (pActive != nullptr && (m_memorySize < 1 || !pActive->closeIfIdle()))
+        return -1;
     CMemPool* pNext = nullptr;
     int result = -1;
-    if (memoryMode == kMemoryModePool) {
-        result = m_blockPool.Init(m_pMemoryBase, m_memorySize, blockSize);
-        if (result != 0)
-            return result;
-        pNext = &m_blockPool;
-    } else {
-        m_ringPool.Init(m_pMemoryBase, static_cast<uint64_t>(m_memorySize < 0 ? 0 : m_memorySize));
-        pNext = &m_ringPool;
+    try {
+        if (memoryMode == kMemoryModePool) {
+            result = m_blockPool.Init(m_pMemoryBase, m_memorySize, blockSize);
+            pNext = &m_blockPool;
+        } else {
+            m_ringPool.Init(m_pMemoryBase, static_cast<uint64_t>(m_memorySize < 0 ? 0 : m_memorySize));
+            pNext = &m_ringPool;
+        }
+    } catch (...) {
+        if (pActive != nullptr)
+            pActive->reopen();
+        throw;
     }
-    // Buffers made for the old pool before the switch must not take its memory, which the new pool cuts up now.
-    if (pActive != nullptr && pActive != pNext)
-        pActive->m_isOpen = false;
+    if (memoryMode == kMemoryModePool && result != 0) {
+        if (pActive != nullptr)
+            pActive->reopen();
+        return result;
+    }
     m_pActivePool.store(pNext);
     return result;
 }

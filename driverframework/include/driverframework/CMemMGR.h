@@ -66,9 +66,9 @@ public:
     // Activates a pool while the active one has no bytes out (and the memory is not empty): mode 1
     // re-initialises the block pool with blockSize and returns its result (0 when active, publishing the
     // block count in "PoolBlockCount"); mode 0 gives the ring pool the memory area and activates it, returning
-    // -1 all the same. -1 when refused or for another mode. The test for bytes out and the switch happen under
-    // the active pool's lock; the pool switched away from hands out nothing until it is activated again, also to
-    // buffers made for it before. Any thread.
+    // -1 all the same. -1 when refused or for another mode. The active pool is tested for bytes out and closed in
+    // one step under its lock; closed, it hands out nothing until it is activated again, also to buffers made for
+    // it before. Any thread.
     int ConfigurePool(int memoryMode, int blockSize);
     // A new buffer without memory, for the caller to own: a heap buffer for mode 0, a block buffer of the
     // active pool for mode 1; null for mode 1 without active pool and for any other mode.

@@ -34,8 +34,7 @@ public:
     int GetUsedBlocks() const;
 
 protected:
-    // Guards every field of the pool, those of the kinds included. The image memory manager takes it while it
-    // switches pools, before the lock of the pool it switches to.
+    // Guards every field of the pool, those of the kinds included. Never held together with another pool's lock.
     mutable CCriticalSection m_lock;
     uint8_t* m_pBase = nullptr;
     uint64_t m_totalSize = 0;
@@ -48,6 +47,9 @@ protected:
 
 private:
     friend class CMemMGR;
+    // Closes the pool when no byte is out, in one step under the lock; false, and nothing changes, otherwise.
+    bool closeIfIdle();
+    void reopen();
 };
 
 } // namespace zv
