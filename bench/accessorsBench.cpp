@@ -1,4 +1,4 @@
-#include "base/CComponentAccessor.h"
+#include "driverframework/CComponentAccessor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "base/propertyTreeErrors.h"
 
-#include "base/CComponentAccessor.h"
 #include "base/Exceptions.h"
+#include "driverframework/CComponentAccessor.h"
 #include "kelvane/kelvane.h"
 
 #include <vector>

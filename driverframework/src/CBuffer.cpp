@@ -3,6 +3,7 @@
 #include "base/textHelpers.h"
 
 #include <bit>
+#include <limits>
 #include <stdexcept>
 
 namespace zv {
@@ -16,6 +17,14 @@ EMaxBufferSizeExceeded makeMaxBufferSizeExceeded(uint64_t wanted, uint64_t have)
 {
     return EMaxBufferSizeExceeded(zv::sprintf("Too much memory requested. Wanted: %zu, have: %zu",
                                               static_cast<size_t>(wanted), static_cast<size_t>(have)));
+}
+
+uint64_t addToBufferSize(uint64_t size, uint64_t extra)
+{
+    uint64_t total = 0;
+    if (__builtin_add_overflow(size, extra, &total))
+        throw makeMaxBufferSizeExceeded(size, std::numeric_limits<uint64_t>::max() - extra);
+    return total;
 }
 
 CBuffer::CBuffer(int alignment, int alignmentOffset) : m_alignment(alignment), m_alignmentOffset(alignmentOffset)
@@ -55,10 +64,18 @@ uint8_t* CBuffer::GetBufferPointer() const
     return reinterpret_cast<uint8_t*>(((p + alignment - offset - 1) & ~(alignment - 1)) + offset);
 }
 
+void CBuffer::SetDataOffset(int dataOffset)
+{
+    if (dataOffset < 0)
+        throw EInternalError(zv::sprintf("SetDataOffset: negative data offset(%d)", dataOffset));
+    m_dataOffset = dataOffset;
+}
+
 bool CBuffer::SizeBuffer(uint64_t size)
 {
     const uint64_t slack = m_alignment > 0 ? static_cast<uint64_t>(m_alignment - 1) : 0;
-    const uint64_t total = static_cast<uint64_t>(static_cast<int64_t>(m_dataOffset)) + size + slack;
+    // Both below 2^31: their sum cannot overflow, only the addition of size can.
+    const uint64_t total = addToBufferSize(size, static_cast<uint64_t>(m_dataOffset) + slack);
     if (!NeedsReallocation(total))
         return false;
     ++s_reallocationCount;

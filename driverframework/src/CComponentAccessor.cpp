@@ -1,58 +1,19 @@
-#include "base/CComponentAccessor.h"
+#include "driverframework/CComponentAccessor.h"
 
 #include <memory>
 #include <string>
 
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
+using namespace treecalls;
+
 namespace {
 
-constexpr int kCallerFlag = 1;
 constexpr size_t kValueTextStartSize = 8192;
-constexpr uint32_t kListIDMask = 0xFFFF0000u;
-constexpr uint32_t kIndexMask = 0x0000FFFFu;
-
-HOBJ entryHandle(HOBJ hList, uint32_t index)
-{
-    return (hList & kListIDMask) | (index & kIndexMask);
-}
-
-// One output record of zvCompGetParam; throws naming context.
-ParamRecord getParam(const CComponentAccessor& context, HOBJ hObj, int32_t paramID)
-{
-    ParamRecord out{};
-    const int code = zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, kCallerFlag);
-    if (code != 0) {
-        throwPropertyTreeError(context, code);
-    }
-    return out;
-}
-
-HOBJ getHandleParam(const CComponentAccessor& context, HOBJ hObj, int32_t paramID)
-{
-    return getParam(context, hObj, paramID).value.hObj;
-}
-
-// Existence of a component at hObj; false also when the query itself fails.
-bool componentExists(HOBJ hObj)
-{
-    ParamRecord out{};
-    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.uintRep != 0;
-}
-
-void setTextParam(const CComponentAccessor& context, int32_t paramID, const std::string& text)
-{
-    ParamRecord in{};
-    in.type = prtString;
-    in.value.pcRep = const_cast<char*>(text.c_str());
-    const int code = zvCompSetParam(context.hObj(), paramID, &in, 1, kCallerFlag);
-    if (code != 0) {
-        throwPropertyTreeError(context, code);
-    }
-}
 
 // The accessor an exception about a list names. A list's own handle names no component, so it is the list's entry
 // in its owner where there is one. A successful query leaves the last error of the failed call in place.
@@ -68,7 +29,7 @@ CComponentAccessor listContext(HOBJ hList)
 
 CComponentAccessor::CComponentAccessor() : m_hObj(0)
 {
-    getParam(*this, m_hObj, pidFirstSibling);
+    getParam(m_hObj, pidFirstSibling, *this);
 }
 
 std::string CComponentAccessor::readString(int valueIndex) const
@@ -113,11 +74,22 @@ std::string CComponentAccessor::readValueAsString(const std::string& format, int
 
 namespace {
 
-// Holds the tree's cross-process lock around the export or import of a stored setting.
+// zvGlobalLock's answer once the lock is held.
+constexpr int kGlobalLockTaken = 1;
+
+// Holds the tree's cross-process lock around the export or import of a stored setting. When the lock is not
+// taken, EInternalError names pFunction and the lock's answer, and nothing is unlocked.
 class CGlobalSettingLockScope
 {
 public:
-    CGlobalSettingLockScope() { zvGlobalLock(UINT64_MAX); }
+    explicit CGlobalSettingLockScope(const char* pFunction)
+    {
+        const int result = zvGlobalLock(UINT64_MAX);
+        if (result != kGlobalLockTaken) {
+            throw EInternalError(
+                sprintf("%s: the global lock of the property tree was not taken(result: %d)", pFunction, result));
+        }
+    }
     ~CGlobalSettingLockScope() { zvGlobalUnlock(); }
     CGlobalSettingLockScope(const CGlobalSettingLockScope&) = delete;
     CGlobalSettingLockScope& operator=(const CGlobalSettingLockScope&) = delete;
@@ -127,10 +99,10 @@ public:
 
 void CComponentAccessor::exportToFile(const std::string& name, unsigned int storageFlags, int scope) const
 {
-    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
+    const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);
     int code = 0;
     {
-        CGlobalSettingLockScope lock;
+        CGlobalSettingLockScope lock("exportToFile");
         code = zvPropListExport(hList, name.c_str(), storageFlags, scope, kCallerFlag);
     }
     if (code != 0)
@@ -139,10 +111,10 @@ void CComponentAccessor::exportToFile(const std::string& name, unsigned int stor
 
 void CComponentAccessor::updateFromFile(const std::string& name, unsigned int storageFlags, int scope) const
 {
-    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
+    const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);
     int code = 0;
     {
-        CGlobalSettingLockScope lock;
+        CGlobalSettingLockScope lock("updateFromFile");
         code = zvPropListUpdate(hList, name.c_str(), storageFlags, scope, kCallerFlag);
     }
     if (code != 0)
@@ -151,25 +123,25 @@ void CComponentAccessor::updateFromFile(const std::string& name, unsigned int st
 
 HOBJ CComponentAccessor::getParam34() const
 {
-    return getHandleParam(*this, m_hObj, pidFirstChild);
+    return getHandleParam(m_hObj, pidFirstChild, *this);
 }
 
 HOBJ CComponentAccessor::getListEntry(uint32_t index) const
 {
-    const HOBJ hEntry = entryHandle(m_hObj, index);
-    return getParam(*this, hEntry, pidExists).value.uintRep != 0 ? hEntry : INVALID_ID;
+    const HOBJ hEntry = entryOf(m_hObj, index);
+    return getParam(hEntry, pidExists, *this).value.uintRep != 0 ? hEntry : INVALID_ID;
 }
 
 CComponentAccessor& CComponentAccessor::removeListEntry(uint32_t index)
 {
-    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
-    const CComponentAccessor firstEntry(getHandleParam(*this, m_hObj, pidFirstChild));
+    const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);
+    const CComponentAccessor firstEntry(getHandleParam(m_hObj, pidFirstChild, *this));
     // The tree takes index 0xFFFF as "the last entry", so a missing entry must not reach the removal.
-    if (getParam(firstEntry, entryHandle(firstEntry.hObj(), index), pidExists).value.uintRep == 0) {
+    if (getParam(entryOf(firstEntry.hObj(), index), pidExists, firstEntry).value.uintRep == 0) {
         throw EComponentNotFound(sprintf("Component at index %u is no member of list ", index & kIndexMask) +
                                  getStringParam(pidName));
     }
-    const int code = zvPropListRemoveComp(entryHandle(hList, index), kCallerFlag);
+    const int code = zvPropListRemoveComp(entryOf(hList, index), kCallerFlag);
     if (code != 0) {
         throwPropertyTreeError(*this, code);
     }
@@ -178,10 +150,10 @@ CComponentAccessor& CComponentAccessor::removeListEntry(uint32_t index)
 
 bool CComponentAccessor::deleteList()
 {
-    if (m_hObj == INVALID_ID || !componentExists(m_hObj)) {
+    if (m_hObj == INVALID_ID || !hasComponentAt(m_hObj)) {
         return false;
     }
-    const HOBJ hList = getHandleParam(*this, m_hObj, pidListHandle);
+    const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);
     const int code = zvPropListDelete(hList, kCallerFlag);
     if (code != 0) {
         throwPropertyTreeError(*this, code);
@@ -201,7 +173,7 @@ HOBJ CComponentAccessor::findComponent(const std::string& name, int searchMode, 
 
 HOBJ CComponentAccessor::createList(const std::string& name, unsigned int entryCount, uint32_t flags, uint32_t index)
 {
-    const HOBJ hParent = getHandleParam(*this, m_hObj, pidListHandle);
+    const HOBJ hParent = getHandleParam(m_hObj, pidListHandle, *this);
     HOBJ hNewList = INVALID_ID;
     const int code = zvPropListCreate(&hNewList, name.c_str(), entryCount, flags, kCallerFlag);
     if (code != 0) {
@@ -212,22 +184,22 @@ HOBJ CComponentAccessor::createList(const std::string& name, unsigned int entryC
 
 CComponentAccessor& CComponentAccessor::setDocString(const std::string& text)
 {
-    setTextParam(*this, pidDocString, text);
+    setTextParam(m_hObj, pidDocString, text.c_str(), *this);
     return *this;
 }
 
 CComponentAccessor& CComponentAccessor::setContentDescriptor(const std::string& text)
 {
-    setTextParam(*this, pidContentDescriptor, text);
+    setTextParam(m_hObj, pidContentDescriptor, text.c_str(), *this);
     return *this;
 }
 
 void CComponentAccessor::unregister()
 {
-    if (m_hObj == INVALID_ID || !componentExists(m_hObj)) {
+    if (m_hObj == INVALID_ID || !hasComponentAt(m_hObj)) {
         return;
     }
-    CComponentAccessor parentEntry(getHandleParam(*this, m_hObj, pidParentList));
+    CComponentAccessor parentEntry(getHandleParam(m_hObj, pidParentList, *this));
     parentEntry.removeListEntry(m_hObj & kIndexMask);
     m_hObj = INVALID_ID;
 }

@@ -6,11 +6,11 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "driverframework/CImageLayout2D.h"
-#include "requestPropertyAccess.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
-using namespace requestprops;
+using namespace treecalls;
 
 namespace {
 
@@ -231,7 +231,8 @@ void CImageBuffer::SetFromLayout(CImageLayout2D* pLayout)
     const int bytesPerPixel = GetBytesPerPixel(format);
     const int bitDepth = GetChannelBitDepth(format);
     CBuffer* pBuffer = pLayout->GetBuffer();
-    const uint8_t* pData = pBuffer ? pBuffer->GetBufferPointer() : nullptr;
+    // A buffer without memory has no data address, whatever its alignment would make of a null one.
+    const uint8_t* pData = pBuffer && pBuffer->GetRawPointer() ? pBuffer->GetBufferPointer() : nullptr;
     if (pBuffer) {
         SetData(pData);
     }
@@ -440,6 +441,17 @@ void CImageBuffer::SetMemoryPropsWritable(bool isWritable)
         if (m_entries[entry] != INVALID_ID) {
             setFlag(m_entries[entry], cfWriteAccess, isWritable);
         }
+    }
+}
+
+void CImageBuffer::ReadBackMemoryProps()
+{
+    if (m_entries[eData] != INVALID_ID) {
+        m_pData = readPointer(m_entries[eData]);
+    }
+    if (m_entries[eSize] != INVALID_ID) {
+        // Written back as a 32-bit value, so kept as one.
+        m_size = static_cast<uint32_t>(readInt32(m_entries[eSize]));
     }
 }
 

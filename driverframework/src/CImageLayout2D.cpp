@@ -70,7 +70,7 @@ bool CImageLayout2D::Allocate(TImageBufferPixelFormat format, uint32_t width, ui
     setImageSize(imageSize);
     if (GetBuffer() == nullptr)
         return false;
-    return GetBuffer()->SizeBuffer(GetFooterSize() + imageSize);
+    return GetBuffer()->SizeBuffer(GetSizeWithFooter());
 }
 
 void CImageLayout2D::UpdateDefaultChannelLayout()

@@ -3,6 +3,7 @@
 #include "base/textHelpers.h"
 #include "driverframework/CBuffer.h"
 
+#include <cassert>
 #include <mutex>
 #include <stdexcept>
 
@@ -13,22 +14,19 @@ int CMemBlockPool::Init(void* pBase, int size, int blockSize)
     std::scoped_lock lock(m_lock);
     if (blockSize < 1 || size < 0)
         return -1;
-    if (m_freeQueue.size() != m_freeFlags.size())
+    if (m_freeQueue.Size() != m_freeFlags.size())
         return -1;
     m_pBase = static_cast<uint8_t*>(pBase);
     m_totalSize = static_cast<uint64_t>(size);
     m_blockSize = static_cast<uint64_t>(blockSize);
-    m_freeFlags.clear();
-    m_freeQueue.clear();
     m_usedBytes = 0;
     m_usedBlocks = 0;
-    if (m_blockSize > m_totalSize)
-        return 0;
     const uint64_t blockCount = m_totalSize / m_blockSize;
-    for (uint64_t i = 0; i < blockCount; ++i) {
-        m_freeFlags.push_back(true);
-        m_freeQueue.push_back(i);
-    }
+    m_freeFlags.assign(blockCount, true);
+    m_freeQueue.Reset(blockCount);
+    for (uint64_t i = 0; i < blockCount; ++i)
+        m_freeQueue.PushBack(i);
+    m_isOpen = true;
     return 0;
 }
 
@@ -37,10 +35,10 @@ void CMemBlockPool::GetBlock(uint64_t& blockID, uint64_t size, uint64_t& allocat
     std::scoped_lock lock(m_lock);
     if (size > m_blockSize)
         throw makeMaxBufferSizeExceeded(size, m_blockSize);
-    if (m_freeQueue.empty())
+    if (!m_isOpen || m_freeQueue.IsEmpty())
         throw ENoBufferAvailable();
-    const uint64_t id = m_freeQueue.front();
-    m_freeQueue.pop_front();
+    const uint64_t id = m_freeQueue.Front();
+    m_freeQueue.PopFront();
     if (!m_freeFlags[id])
         throw EInternalMemBlock(zv::sprintf("Internal buffer queue error. Current buffer %zu is marked as 'in use'",
                                             static_cast<size_t>(id)));
@@ -59,7 +57,10 @@ void CMemBlockPool::FreeBlock(uint64_t blockID)
         throw std::out_of_range("vector");
     if (m_freeFlags[blockID])
         return;
-    m_freeQueue.push_back(blockID);
+    // A block out is never in the queue, so there is room for it.
+    const bool isQueued = m_freeQueue.PushBack(blockID);
+    assert(isQueued);
+    static_cast<void>(isQueued);
     m_freeFlags[blockID] = true;
     m_usedBytes -= m_blockSize;
     --m_usedBlocks;
@@ -74,7 +75,7 @@ bool CMemBlockPool::IsMaxSizeExceeded(uint64_t size) const
 bool CMemBlockPool::IsBufferAvailable() const
 {
     std::scoped_lock lock(m_lock);
-    return !m_freeQueue.empty();
+    return m_isOpen && !m_freeQueue.IsEmpty();
 }
 
 uint64_t CMemBlockPool::GetBlockSize() const

@@ -1,6 +1,7 @@
 #include "driverframework/CMemMGR.h"
 
 #include <initializer_list>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -12,15 +13,15 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/accessorHelpers.h"
 #include "kelvane/kelvaneObjects.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
+using namespace treecalls;
+
 namespace {
 
-constexpr int kCallerFlag = 1;
-constexpr uint32_t kAppendIndex = 0xFFFF;
 constexpr uint32_t kImageMemoryManagerIndex = 3;
-constexpr int32_t kValueTypeInt = 1;
 
 constexpr uint32_t kFlagsReadWrite = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kFlagsReadFixed = cfReadAccess | cfFixedSize;
@@ -44,36 +45,11 @@ constexpr uint16_t kUsedBlocksIndex = 4;
 
 constexpr const char* kModeDocString = "only writeable when all images are unlocked. (UsedBlocks == 0)";
 
-// The entry at index of the list that hObj lies in.
-HOBJ entryOf(HOBJ hObj, uint16_t index)
-{
-    return (hObj & 0xFFFF0000u) | index;
-}
-
-void check(HOBJ hContext, int code)
-{
-    if (code != 0)
-        throwPropertyTreeError(CComponentAccessor(hContext), code);
-}
-
-ParamRecord getParam(HOBJ hObj, int32_t paramID)
-{
-    ParamRecord out{};
-    check(hObj, zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, kCallerFlag));
-    return out;
-}
-
-// The list that the list component hEntry refers to.
-HOBJ listBehind(HOBJ hEntry)
-{
-    return getParam(hEntry, pidListHandle).value.hObj;
-}
-
 // The list that the derived list behind hEntry is linked to.
 HOBJ baseListOf(HOBJ hEntry)
 {
     // The tree answers with the base list's entry in its owner.
-    return listBehind(getParam(hEntry, pidBaseList).value.hObj);
+    return listOf(getHandleParam(hEntry, pidBaseList));
 }
 
 int32_t changeCounterOf(HOBJ hObj)
@@ -81,62 +57,17 @@ int32_t changeCounterOf(HOBJ hObj)
     return static_cast<int32_t>(getParam(hObj, pidChangeCounter).value.uintRep);
 }
 
-int32_t readInt(HOBJ hProp, int valueIndex = 0)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{kValueTypeInt, 1, &slot};
-    check(hProp, zvPropGetVal(hProp, &view, valueIndex, kCallerFlag));
-    return slot.intVal;
-}
-
-void writeInt(HOBJ hProp, int32_t value, int valueIndex = 0)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    ZvValBufferView view{kValueTypeInt, 1, &slot};
-    check(hProp, zvPropSetVal(hProp, &view, valueIndex, 1, nullptr, 0, kCallerFlag));
-}
-
-// A 32-bit integer property with one value at index of hList; an empty format is the tree's default.
-HOBJ registerIntProp(HOBJ hList, const char* pName, uint32_t flags, const char* pFormat, uint16_t index)
-{
-    HOBJ cell = index;
-    check(hList, zvPropListRegisterProp(hList, pName, kValueTypeInt, 1, flags, pFormat, &cell, kCallerFlag));
-    return cell;
-}
-
 void addTranslations(HOBJ hProp, std::initializer_list<std::pair<const char*, int>> entries)
 {
     for (const auto& [pText, value] : entries)
-        check(hProp, zvPropRegisterTranslationEntry(hProp, pText, value, kCallerFlag));
-}
-
-void setFlag(HOBJ hObj, uint32_t flag, bool isOn)
-{
-    ParamRecord in[2]{};
-    in[0].type = prtInt;
-    in[0].value.intRep = isOn ? 1 : 0;
-    in[1].type = prtFlags;
-    in[1].value.uintRep = flag;
-    check(hObj, zvCompSetParam(hObj, pidFlags, in, 2, kCallerFlag));
-}
-
-void setDisplayName(HOBJ hObj, const char* pText)
-{
-    ParamRecord in{};
-    in.type = prtString;
-    in.value.pcRep = const_cast<char*>(pText);
-    check(hObj, zvCompSetParam(hObj, pidDisplayName, &in, 1, kCallerFlag));
+        addTranslation(hProp, pText, value);
 }
 
 // Guru visibility for the list component hEntry and its whole subtree, but not for the entries behind it.
 void setGuruWithSubtree(HOBJ hEntry)
 {
-    SetListVisibilityToGuruRecursively(getParam(hEntry, pidFirstChild).value.hObj);
-    ParamRecord visibility{};
-    visibility.type = prtVisibility;
-    visibility.value.uintRep = cvGuru;
-    check(hEntry, zvCompSetParam(hEntry, pidVisibility, &visibility, 1, kCallerFlag));
+    SetListVisibilityToGuruRecursively(firstEntryOf(hEntry));
+    setVisibility(hEntry, cvGuru);
 }
 
 // Body of "MemMGRUpdate@ii"; the changed component in the caller's record is not used.
@@ -157,40 +88,42 @@ HOBJ CMemMGR::CreateBase(const CComponentAccessor& parent, const CComponentAcces
     try {
         CComponentAccessor settingsOwner(settingsParent);
         hPoolSettings = settingsOwner.createList("Pool", 0, kFlagsReadWrite, kAppendIndex);
-        const HOBJ hPoolList = listBehind(hPoolSettings);
-        const HOBJ hPoolMode = registerIntProp(hPoolList, "PoolMode", kFlagsReadWriteFixed, "", kPoolModeIndex);
+        const HOBJ hPoolList = listOf(hPoolSettings);
+        const HOBJ hPoolMode =
+            registerProp(hPoolList, "PoolMode", kTypeInt32, kFlagsReadWriteFixed, kPoolModeIndex, "");
         addTranslations(hPoolMode, {{"Fixed", 1}});
-        writeInt(hPoolMode, 1);
+        writeInt32(hPoolMode, 1);
         const HOBJ hBlockSize =
-            registerIntProp(hPoolList, "PoolBlockSize_bytes", kFlagsReadWriteFixed, "%d", kPoolBlockSizeIndex);
-        writeInt(hBlockSize, 1, kLimitStepWidth);
+            registerProp(hPoolList, "PoolBlockSize_bytes", kTypeInt32, kFlagsReadWriteFixed, kPoolBlockSizeIndex, "%d");
+        writeInt32(hBlockSize, 1, kLimitStepWidth);
         const HOBJ hBlockCount =
-            registerIntProp(hPoolList, "PoolBlockCount", kFlagsReadFixed, "", kPoolBlockCountIndex);
-        writeInt(hBlockCount, 1, kLimitStepWidth);
+            registerProp(hPoolList, "PoolBlockCount", kTypeInt32, kFlagsReadFixed, kPoolBlockCountIndex, "");
+        writeInt32(hBlockCount, 1, kLimitStepWidth);
         setGuruWithSubtree(hPoolSettings);
 
         CComponentAccessor owner(parent);
         const HOBJ hImageMemoryManager =
             owner.createList("ImageMemoryManager", 0, kFlagsReadWrite, kImageMemoryManagerIndex);
-        setDisplayName(hImageMemoryManager, "Image Memory Manager");
+        setTextParam(hImageMemoryManager, pidDisplayName, "Image Memory Manager");
         CComponentAccessor(hImageMemoryManager)
             .setDocString("This list contains features to control the memory manager of this device");
-        const HOBJ hList = listBehind(hImageMemoryManager);
-        const HOBJ hMode = registerIntProp(hList, "Mode", kFlagsReadWriteFixed, "", kModeIndex);
+        const HOBJ hList = listOf(hImageMemoryManager);
+        const HOBJ hMode = registerProp(hList, "Mode", kTypeInt32, kFlagsReadWriteFixed, kModeIndex, "");
         addTranslations(hMode, {{"Automatic", kMemoryModeHeap}, {"UsePool", kMemoryModePool}});
-        writeInt(hMode, kMemoryModeHeap);
-        const HOBJ hState = registerIntProp(hList, "State", kFlagsReadFixedInvisible, "", kStateIndex);
+        writeInt32(hMode, kMemoryModeHeap);
+        const HOBJ hState = registerProp(hList, "State", kTypeInt32, kFlagsReadFixedInvisible, kStateIndex, "");
         addTranslations(hState, {{"Automatic", kMemoryModeHeap}, {"UsePool", kMemoryModePool}});
-        writeInt(hState, readInt(hMode));
+        writeInt32(hState, readInt32(hMode));
         CComponentAccessor(hMode).setDocString(kModeDocString);
         CComponentAccessor(hState).setDocString(kModeDocString);
         const HOBJ hAllocated =
-            registerIntProp(hList, "AllocatedDMAMemory_bytes", kFlagsReadFixed, "", kAllocatedMemoryIndex);
-        writeInt(hAllocated, m_memorySize);
-        const HOBJ hUsedMemory = registerIntProp(hList, "UsedDMAMemory_bytes", kFlagsReadFixed, "", kUsedMemoryIndex);
-        writeInt(hUsedMemory, 0);
-        const HOBJ hUsedBlocks = registerIntProp(hList, "UsedBlocks", kFlagsReadFixed, "", kUsedBlocksIndex);
-        writeInt(hUsedBlocks, 0);
+            registerProp(hList, "AllocatedDMAMemory_bytes", kTypeInt32, kFlagsReadFixed, kAllocatedMemoryIndex, "");
+        writeInt32(hAllocated, m_memorySize);
+        const HOBJ hUsedMemory =
+            registerProp(hList, "UsedDMAMemory_bytes", kTypeInt32, kFlagsReadFixed, kUsedMemoryIndex, "");
+        writeInt32(hUsedMemory, 0);
+        const HOBJ hUsedBlocks = registerProp(hList, "UsedBlocks", kTypeInt32, kFlagsReadFixed, kUsedBlocksIndex, "");
+        writeInt32(hUsedBlocks, 0);
         setGuruWithSubtree(hImageMemoryManager);
 
         const HOBJ hPool = RegisterSubList(CComponentAccessor(hImageMemoryManager), CComponentAccessor(hPoolSettings),
@@ -215,7 +148,7 @@ void CMemMGR::RegisterUpdateMethod(HOBJ hList)
     self.type = prtPointer;
     self.value.ptrRep = this;
     HOBJ hMethod = kAppendIndex;
-    check(hList, zvPropListRegisterMethod(listBehind(hList), "MemMGRUpdate@ii", &memMGRUpdate, &self, 1, cfReadAccess,
+    check(hList, zvPropListRegisterMethod(listOf(hList), "MemMGRUpdate@ii", &memMGRUpdate, &self, 1, cfReadAccess,
                                           &hMethod, kCallerFlag));
     for (const HOBJ hWatched : {m_hMode, m_hUsedBlocks, m_hPool})
         check(hWatched, zvCompRegisterCallback(hWatched, hMethod, ctChanged, kCallerFlag));
@@ -229,19 +162,19 @@ int CMemMGR::UpdateMM()
         const int32_t modeChangeCount = changeCounterOf(m_hMode);
         if (modeChangeCount == m_lastModeChangeCount) {
             // A pending "UsePool" is applied once every block is back.
-            if (readInt(m_hUsedBlocks) == 0 && readInt(m_hState) == kMemoryModePool)
+            if (readInt32(m_hUsedBlocks) == 0 && readInt32(m_hState) == kMemoryModePool)
                 ConfigurePool(kMemoryModePool, configuredBlockSize());
         } else {
-            const int32_t mode = readInt(m_hMode);
+            const int32_t mode = readInt32(m_hMode);
             // The ring pool is taken under the same conditions as ConfigurePool's, whose -1 means nothing here.
             if (mode == kMemoryModeHeap)
                 ConfigurePool(kMemoryModeHeap, 0);
             else if (mode == kMemoryModePool)
                 ConfigurePool(kMemoryModePool, configuredBlockSize());
-            writeInt(m_hState, mode);
+            writeInt32(m_hState, mode);
             m_lastModeChangeCount = modeChangeCount;
         }
-        const int32_t usedBlocks = readInt(m_hUsedBlocks);
+        const int32_t usedBlocks = readInt32(m_hUsedBlocks);
         // The tree counts a change of the entry's flags as a change of "Mode"; hiding or showing it must not
         // read as a new mode next time.
         const bool isModeInSync = changeCounterOf(m_hMode) == m_lastModeChangeCount;
@@ -249,7 +182,7 @@ int CMemMGR::UpdateMM()
         if (isModeInSync)
             m_lastModeChangeCount = changeCounterOf(m_hMode);
         setFlag(m_hState, cfInvisible, usedBlocks == 0);
-        setFlag(m_hPool, cfInvisible, usedBlocks != 0 || readInt(m_hMode) != kMemoryModePool);
+        setFlag(m_hPool, cfInvisible, usedBlocks != 0 || readInt32(m_hMode) != kMemoryModePool);
         return 0;
     } catch (const Ezv& error) {
         m_logWriter.writeError("%s: exception %d(%s)\n", "UpdateMM", error.getErrorCode(),
@@ -261,7 +194,7 @@ int CMemMGR::UpdateMM()
 void CMemMGR::SetPropertyValue(int value)
 {
     requireLists("SetPropertyValue");
-    writeInt(entryOf(baseListOf(m_hPool), kPoolBlockSizeIndex), value);
+    writeInt32(entryOf(baseListOf(m_hPool), kPoolBlockSizeIndex), value);
 }
 
 void CMemMGR::SetMemory(void* pBase, int size, int alignmentSeed, int blockDivisor)
@@ -272,42 +205,64 @@ void CMemMGR::SetMemory(void* pBase, int size, int alignmentSeed, int blockDivis
     m_blockAlignmentOffset = static_cast<int32_t>((static_cast<uint32_t>(alignmentSeed) - 66u) & lowBase);
     if (m_hImageMemoryManager == 0)
         return;
-    writeInt(entryOf(m_hMode, kAllocatedMemoryIndex), size);
+    writeInt32(entryOf(m_hMode, kAllocatedMemoryIndex), size);
     const int32_t upper = blockDivisor != 0 ? size / blockDivisor : 0;
     const int32_t lower = size / 1024;
     const HOBJ hSettingsBlockSize = entryOf(baseListOf(m_hPool), kPoolBlockSizeIndex);
-    writeInt(hSettingsBlockSize, upper, kLimitMaximum);
-    writeInt(hSettingsBlockSize, lower, kLimitMinimum);
-    writeInt(hSettingsBlockSize, upper);
-    const HOBJ hBlockSize = entryOf(listBehind(m_hPool), kPoolBlockSizeIndex);
-    if (readInt(hBlockSize) > upper)
-        writeInt(hBlockSize, upper);
-    if (readInt(hBlockSize) < lower)
-        writeInt(hBlockSize, lower);
+    writeInt32(hSettingsBlockSize, upper, kLimitMaximum);
+    writeInt32(hSettingsBlockSize, lower, kLimitMinimum);
+    writeInt32(hSettingsBlockSize, upper);
+    const HOBJ hBlockSize = entryOf(listOf(m_hPool), kPoolBlockSizeIndex);
+    if (readInt32(hBlockSize) > upper)
+        writeInt32(hBlockSize, upper);
+    if (readInt32(hBlockSize) < lower)
+        writeInt32(hBlockSize, lower);
 }
 
 int CMemMGR::ConfigurePool(int memoryMode, int blockSize)
 {
-    if (m_pActivePool != nullptr && (m_pActivePool->GetUsedBytes() != 0 || m_memorySize < 1))
+    const int result = switchPool(memoryMode, blockSize);
+    // Written with no lock held: the change runs "MemMGRUpdate@ii", which may configure the pool again.
+    if (result == 0 && m_hPool != 0)
+        writeInt32(entryOf(listOf(m_hPool), kPoolBlockCountIndex), static_cast<int32_t>(m_blockPool.GetBlockCount()));
+    return result;
+}
+
+int CMemMGR::switchPool(int memoryMode, int blockSize)
+{
+    if (memoryMode != kMemoryModePool && memoryMode != kMemoryModeHeap)
         return -1;
-    switch (memoryMode) {
-    case kMemoryModePool: {
-        const int result = m_blockPool.Init(m_pMemoryBase, m_memorySize, blockSize);
-        if (result != 0)
-            return result;
-        m_pActivePool = &m_blockPool;
-        if (m_hPool != 0)
-            writeInt(entryOf(listBehind(m_hPool), kPoolBlockCountIndex),
-                     static_cast<int32_t>(m_blockPool.GetBlockCount()));
-        return 0;
+    // The block pool's own refusal, made before the active pool is closed.
+    if (memoryMode == kMemoryModePool && blockSize < 1)
+        return -1;
+    std::scoped_lock configureLock(m_configureLock);
+    CMemPool* const pActive = m_pActivePool.load();
+    // Tested and closed in one step under the active pool's lock: no block can leave it in between, and buffers
+    // made for it before the switch take nothing from the memory the next pool cuts up.
+    if (pActive != nullptr && (m_memorySize < 1 || !pActive->closeIfIdle()))
+        return -1;
+    CMemPool* pNext = nullptr;
+    int result = -1;
+    try {
+        if (memoryMode == kMemoryModePool) {
+            result = m_blockPool.Init(m_pMemoryBase, m_memorySize, blockSize);
+            pNext = &m_blockPool;
+        } else {
+            m_ringPool.Init(m_pMemoryBase, static_cast<uint64_t>(m_memorySize < 0 ? 0 : m_memorySize));
+            pNext = &m_ringPool;
+        }
+    } catch (...) {
+        if (pActive != nullptr)
+            pActive->reopen();
+        throw;
     }
-    case kMemoryModeHeap:
-        m_ringPool.Init(m_pMemoryBase, static_cast<uint64_t>(m_memorySize < 0 ? 0 : m_memorySize));
-        m_pActivePool = &m_ringPool;
-        return -1;
-    default:
-        return -1;
+    if (memoryMode == kMemoryModePool && result != 0) {
+        if (pActive != nullptr)
+            pActive->reopen();
+        return result;
     }
+    m_pActivePool.store(pNext);
+    return result;
 }
 
 std::unique_ptr<CBuffer> CMemMGR::CreateBuffer(int memoryMode) const
@@ -315,11 +270,13 @@ std::unique_ptr<CBuffer> CMemMGR::CreateBuffer(int memoryMode) const
     switch (memoryMode) {
     case kMemoryModeHeap:
         return std::make_unique<CPoolBuffer>(m_alignments[kAlignmentHeap]);
-    case kMemoryModePool:
-        if (m_pActivePool == nullptr)
+    case kMemoryModePool: {
+        CMemPool* const pActive = m_pActivePool.load();
+        if (pActive == nullptr)
             return nullptr;
-        return std::make_unique<CMemBlockBuffer>(m_pActivePool, m_alignments[kAlignmentPool], m_blockAlignmentOffset,
-                                                 m_pActivePool->IsRingPool());
+        return std::make_unique<CMemBlockBuffer>(pActive, m_alignments[kAlignmentPool], m_blockAlignmentOffset,
+                                                 pActive->IsRingPool());
+    }
     default:
         return nullptr;
     }
@@ -327,28 +284,34 @@ std::unique_ptr<CBuffer> CMemMGR::CreateBuffer(int memoryMode) const
 
 bool CMemMGR::IsMaxSizeExceeded(int memoryMode, uint64_t size) const
 {
-    if (m_pActivePool == nullptr || memoryMode == kMemoryModeHeap)
+    const CMemPool* const pActive = m_pActivePool.load();
+    if (pActive == nullptr || memoryMode == kMemoryModeHeap)
         return false;
-    if (memoryMode == kMemoryModePool)
-        return m_pActivePool->IsMaxSizeExceeded(size + static_cast<uint64_t>(m_alignments[kAlignmentPool]));
+    if (memoryMode == kMemoryModePool) {
+        uint64_t total = 0;
+        return __builtin_add_overflow(size, static_cast<uint64_t>(m_alignments[kAlignmentPool]), &total) ||
+               pActive->IsMaxSizeExceeded(total);
+    }
     m_logWriter.writeError("%s: Invalid memory mode: %d.\n", "IsMaxSizeExceeded", memoryMode);
     return false;
 }
 
 bool CMemMGR::IsBufferAvailable(int memoryMode) const
 {
-    if (memoryMode == kMemoryModePool && m_pActivePool != nullptr)
-        return m_pActivePool->IsBufferAvailable();
+    const CMemPool* const pActive = m_pActivePool.load();
+    if (memoryMode == kMemoryModePool && pActive != nullptr)
+        return pActive->IsBufferAvailable();
     return true;
 }
 
 void CMemMGR::UpdateStatistics()
 {
-    if (m_hImageMemoryManager == 0 || m_pActivePool == nullptr)
+    const CMemPool* const pActive = m_pActivePool.load();
+    if (m_hImageMemoryManager == 0 || pActive == nullptr)
         return;
     // The used bytes never exceed the memory size, which is a 32-bit count.
-    writeInt(entryOf(m_hMode, kUsedMemoryIndex), static_cast<int32_t>(m_pActivePool->GetUsedBytes()));
-    writeInt(m_hUsedBlocks, m_pActivePool->GetUsedBlocks());
+    writeInt32(entryOf(m_hMode, kUsedMemoryIndex), static_cast<int32_t>(pActive->GetUsedBytes()));
+    writeInt32(m_hUsedBlocks, pActive->GetUsedBlocks());
 }
 
 void CMemMGR::SetAlignment(int index, int alignment)
@@ -372,7 +335,7 @@ void CMemMGR::requireLists(const char* pFunctionName) const
 
 int CMemMGR::configuredBlockSize() const
 {
-    return readInt(entryOf(listBehind(m_hPool), kPoolBlockSizeIndex)) + m_alignments[kAlignmentPool] +
+    return readInt32(entryOf(listOf(m_hPool), kPoolBlockSizeIndex)) + m_alignments[kAlignmentPool] +
            m_alignments[kAlignmentPoolExtra];
 }
 

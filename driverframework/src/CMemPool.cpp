@@ -28,4 +28,19 @@ int CMemPool::GetUsedBlocks() const
     return m_usedBlocks;
 }
 
+bool CMemPool::closeIfIdle()
+{
+    std::scoped_lock lock(m_lock);
+    if (m_usedBytes != 0)
+        return false;
+    m_isOpen = false;
+    return true;
+}
+
+void CMemPool::reopen()
+{
+    std::scoped_lock lock(m_lock);
+    m_isOpen = true;
+}
+
 } // namespace zv

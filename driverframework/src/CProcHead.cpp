@@ -11,11 +11,11 @@
 #include "driverframework/CUserSuppliedBuffer.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/bufferPartList.h"
-#include "requestPropertyAccess.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
-using namespace requestprops;
+using namespace treecalls;
 
 namespace {
 
@@ -40,6 +40,11 @@ constexpr uint32_t kInfoMissingData = 8;
 constexpr uint32_t kInfoImageProcessingResults = 9;
 // Entry of the driver's "Info" list.
 constexpr uint32_t kDriverInfoCaptureBufferAlignment = 6;
+// Entries of a request control.
+constexpr uint32_t kControlMode = 0;
+constexpr uint32_t kControlSetting = 2;
+constexpr uint32_t kControlRequestQueue = 3;
+constexpr uint32_t kControlResultQueue = 4;
 // Entries of a setting.
 constexpr uint32_t kSettingImageProcessing = 3;
 constexpr uint32_t kSettingImageDestination = 4;
@@ -47,11 +52,7 @@ constexpr uint32_t kSettingImageDestination = 4;
 constexpr int32_t kDevRequestBufferInvalid = -2138;
 constexpr int32_t kDevRequestBufferMisaligned = -2139;
 constexpr int32_t kDmrInputBufferTooSmall = -2123;
-
-HOBJ firstEntryOf(HOBJ hListComponent)
-{
-    return getHandleParam(hListComponent, pidFirstChild);
-}
+constexpr int32_t kDevInternalError = -2124;
 
 HOBJ firstEntryIfBound(HOBJ hListComponent)
 {
@@ -102,7 +103,7 @@ CProcHead::CProcHead(HOBJ hRequestList, const ProcHeadDriverView& driver)
     readIf(m_hBufferSizeFilled, readInt64, m_bufferSizeFilled);
     readIf(m_hPayloadType, readInt32, m_payloadType);
 
-    m_requestNr = hRequestList & kIndexMask;
+    m_requestNr = static_cast<int32_t>(hRequestList & kIndexMask);
 
     if (driver.hSettingTemplate != INVALID_ID) {
         const HOBJ hRequestInfo = CComponentAccessor(driver.hSettingTemplate).findComponent("RequestInfo", 0, 0);
@@ -240,6 +241,11 @@ int CProcHead::SetState(int32_t newState, int32_t expectedState, int flags)
         if (newState == rsBeingConfigured || current == rsBeingConfigured) {
             m_pImageBuffer->SetMemoryPropsWritable(newState == rsBeingConfigured);
         }
+        // The application may have written "Data" and "Size" while configuring; the cache must not keep the values
+        // of the image before, or the next image in the same buffer would leave the application's in the list.
+        if (current == rsBeingConfigured && newState != rsBeingConfigured) {
+            m_pImageBuffer->ReadBackMemoryProps();
+        }
     }
     return current == expectedState ? 0 : -1;
 }
@@ -305,6 +311,20 @@ HOBJ CProcHead::GetBufferPartList(uint32_t partIndex) const
 
 int CProcHead::SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info, bool showGeometryOfCompressedData)
 {
+    // The record comes from a device payload: its channel count sizes five entries and must describe its vectors.
+    const auto count = static_cast<uint64_t>(info.channelCount);
+    const bool isChannelDataValid = info.channelCount >= 0 && info.channelCount <= CImageBuffer::kMaxChannels &&
+                                    info.pixelPitches.size() == count && info.channelOffsets.size() == count &&
+                                    info.linePitches.size() == count && info.channelDescs.size() == count &&
+                                    info.channelBitDepths.size() == count;
+    if (!isChannelDataValid) {
+        logError("%s: Invalid channel data of buffer part %u of request number %d: channel count %lld (0 to %d), %zu "
+                 "pixel pitches, %zu channel offsets, %zu line pitches, %zu channel descriptions, %zu bit depths\n",
+                 "SetBufferPartInfo", partIndex, m_requestNr, static_cast<long long>(info.channelCount),
+                 CImageBuffer::kMaxChannels, info.pixelPitches.size(), info.channelOffsets.size(),
+                 info.linePitches.size(), info.channelDescs.size(), info.channelBitDepths.size());
+        return kDevInternalError;
+    }
     const HOBJ hFirst = GetBufferPartList(partIndex);
     const auto entry = [hFirst](uint32_t position) { return entryOf(hFirst, position); };
     writePointer(entry(bpeAddress), info.pAddress);
@@ -332,10 +352,9 @@ int CProcHead::SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info,
     writeInt64(entry(bpeBayerMosaicParity), info.bayerMosaicParity);
     writeInt64(entry(bpeBytesPerPixel), info.bytesPerPixel);
     // The per-channel entries hold exactly one value per channel of this part.
-    const auto channelCount = static_cast<uint32_t>(info.channelCount > 0 ? info.channelCount : 0);
     for (const uint32_t position :
          {bpeChannelBitDepth, bpeChannelDesc, bpeChannelOffset, bpeLinePitch, bpePixelPitch}) {
-        setValueCount(entry(position), channelCount);
+        setValueCount(entry(position), static_cast<uint32_t>(count));
     }
     writeInt64Array(entry(bpeChannelBitDepth), info.channelBitDepths);
     writeInt64(entry(bpeChannelCount), info.channelCount);
@@ -389,9 +408,16 @@ void CProcHead::UpdateImageBufferProps()
     m_pImageBuffer->UpdateProps(hPart);
 }
 
-void CProcHead::SetRequestControlBinding(HOBJ hControl, HOBJ hMode, HOBJ hSetting, HOBJ hRequestQueue,
-                                         HOBJ hResultQueue)
+void CProcHead::BindRequestControl(HOBJ hControl)
 {
+    if (hControl == m_hRequestControl) {
+        return;
+    }
+    const HOBJ hFirst = firstEntryOf(hControl);
+    const HOBJ hMode = boundEntry(hFirst, kControlMode);
+    const HOBJ hSetting = boundEntry(hFirst, kControlSetting);
+    const HOBJ hRequestQueue = boundEntry(hFirst, kControlRequestQueue);
+    const HOBJ hResultQueue = boundEntry(hFirst, kControlResultQueue);
     m_hRequestControl = hControl;
     m_hRequestControlMode = hMode;
     m_hRequestControlSetting = hSetting;
@@ -466,7 +492,7 @@ int CProcHead::ValidateAndConfigureUserBuffer()
     }
     void* const pUser = readPointer(image.GetEntry(CImageBuffer::eData));
     if (!pUser) {
-        logError("%s: Invalid user buffer assigned to request number %d\n", kFunction, static_cast<int>(m_requestNr));
+        logError("%s: Invalid user buffer assigned to request number %d\n", kFunction, m_requestNr);
         return kDevRequestBufferInvalid;
     }
     const int32_t alignment = m_hCaptureBufferAlignment != INVALID_ID ? readInt32(m_hCaptureBufferAlignment) : 0;
@@ -477,7 +503,7 @@ int CProcHead::ValidateAndConfigureUserBuffer()
         if ((reinterpret_cast<uintptr_t>(pUser) & (static_cast<uintptr_t>(alignment) - 1)) != 0) {
             logError("%s: Someone tried to assign a misaligned user buffer to request number %d. Alignment needed: "
                      "%d, address got: %p\n",
-                     kFunction, static_cast<int>(m_requestNr), alignment, pUser);
+                     kFunction, m_requestNr, alignment, pUser);
             return kDevRequestBufferMisaligned;
         }
     }
@@ -486,17 +512,17 @@ int CProcHead::ValidateAndConfigureUserBuffer()
     const int32_t size = readInt32(image.GetEntry(CImageBuffer::eSize));
     if (size == 0) {
         logError("%s: Someone tried to assign a user buffer with size 0 to request number %d.\n", kFunction,
-                 static_cast<int>(m_requestNr));
+                 m_requestNr);
         return kDmrInputBufferTooSmall;
     }
     if (size < 0) {
         logError("%s: Someone tried to assign a user buffer with a negative size(%d) to request number %d.\n",
-                 kFunction, size, static_cast<int>(m_requestNr));
+                 kFunction, size, m_requestNr);
         return kDmrInputBufferTooSmall;
     }
     m_captureLayout.ResetImageSize();
     m_captureLayout.AttachBuffer(std::make_unique<CUserSuppliedBuffer>(pUser, static_cast<uint64_t>(size)));
-    m_captureLayout.GetBuffer()->SizeBuffer(m_captureLayout.GetImageSize() + m_captureLayout.GetFooterSize());
+    m_captureLayout.GetBuffer()->SizeBuffer(m_captureLayout.GetSizeWithFooter());
     return 0;
 }
 

@@ -2,10 +2,24 @@
 
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
+#include "driverframework/CBuffer.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace zv {
+
+namespace {
+
+[[noreturn]] void throwOverfull(uint64_t usedBytes, uint64_t size, uint64_t totalSize)
+{
+    throw EInternalMemBlock(
+        zv::sprintf("Internal buffer queue error. Current amount of memory used: %zu, requested block size: "
+                    "%zu, total memory pool size: %zu",
+                    static_cast<size_t>(usedBytes), static_cast<size_t>(size), static_cast<size_t>(totalSize)));
+}
+
+} // namespace
 
 void CRingPool::Init(void* pBase, uint64_t size)
 {
@@ -18,19 +32,28 @@ void CRingPool::Init(void* pBase, uint64_t size)
     m_readPosition = 0;
     m_wrapCount = 0;
     m_lastBlockSize = 0;
-    m_blocksInUse.clear();
+    // Every block out takes at least one byte, zero-sized ones aside.
+    m_blocksInUse.Reset(static_cast<size_t>(std::min<uint64_t>(size, kMaxBlockCount)));
+    m_isOpen = true;
 }
 
 void CRingPool::GetBlock(uint64_t& blockID, uint64_t size, uint64_t& allocatedSize, void*& pAddress)
 {
     std::scoped_lock lock(m_lock);
+    if (m_totalSize == 0)
+        throwOverfull(m_usedBytes, size, m_totalSize);
+    // Checked first: every position below then stays within the area.
+    if (size > m_totalSize)
+        throw makeMaxBufferSizeExceeded(size, m_totalSize);
+    if (!m_isOpen || m_blocksInUse.IsFull())
+        throw ENoBufferAvailable();
     // The wrap is worked out on copies and kept only when the block is handed out: a refused request
     // must neither move the writer nor count a wrap, or two refusals would lock the ring up for good.
     uint64_t start = m_writePosition;
-    uint64_t end = start + size;
+    uint64_t end = 0;
     uint64_t readPosition = m_readPosition;
     int32_t wrapCount = m_wrapCount;
-    if (end >= m_totalSize) {
+    if (__builtin_add_overflow(start, size, &end) || end >= m_totalSize) {
         if (start == readPosition)
             readPosition = 0;
         else
@@ -41,17 +64,15 @@ void CRingPool::GetBlock(uint64_t& blockID, uint64_t size, uint64_t& allocatedSi
     if (!(wrapCount == 0 || (wrapCount == 1 && end <= readPosition)))
         throw ENoBufferAvailable();
     const uint64_t id = m_nextBlockID++;
-    if (m_usedBytes + size > m_totalSize)
-        throw EInternalMemBlock(
-            zv::sprintf("Internal buffer queue error. Current amount of memory used: %zu, requested block size: "
-                        "%zu, total memory pool size: %zu",
-                        static_cast<size_t>(m_usedBytes), static_cast<size_t>(size), static_cast<size_t>(m_totalSize)));
-    m_blocksInUse.push_back(Block{id, start, size});
+    uint64_t usedBytes = 0;
+    if (__builtin_add_overflow(m_usedBytes, size, &usedBytes) || usedBytes > m_totalSize)
+        throwOverfull(m_usedBytes, size, m_totalSize);
+    m_blocksInUse.PushBack(Block{id, start, size, false});
     m_readPosition = readPosition;
     m_wrapCount = wrapCount;
     m_writePosition = end;
-    m_usedBytes += size;
-    m_usedBlocks = static_cast<int32_t>(m_blocksInUse.size());
+    m_usedBytes = usedBytes;
+    ++m_usedBlocks;
     m_lastBlockSize = size;
     allocatedSize = size;
     pAddress = m_pBase + start;
@@ -61,15 +82,28 @@ void CRingPool::GetBlock(uint64_t& blockID, uint64_t size, uint64_t& allocatedSi
 void CRingPool::FreeBlock(uint64_t blockID)
 {
     std::scoped_lock lock(m_lock);
-    if (m_blocksInUse.empty() || m_blocksInUse.front().id != blockID)
-        return;
-    const Block block = m_blocksInUse.front();
-    m_blocksInUse.pop_front();
-    m_usedBytes -= block.size;
+    for (size_t i = 0; i < m_blocksInUse.Size(); ++i) {
+        Block& block = m_blocksInUse[i];
+        if (block.id != blockID)
+            continue;
+        if (block.isReleased)
+            return;
+        block.isReleased = true;
+        m_usedBytes -= block.size;
+        --m_usedBlocks;
+        break;
+    }
+    while (!m_blocksInUse.IsEmpty() && m_blocksInUse.Front().isReleased)
+        popOldest();
+}
+
+void CRingPool::popOldest()
+{
+    const Block& block = m_blocksInUse.Front();
     m_readPosition = block.offset + block.size;
     if (m_readPosition <= m_writePosition)
         m_wrapCount = 0;
-    m_usedBlocks = static_cast<int32_t>(m_blocksInUse.size());
+    m_blocksInUse.PopFront();
 }
 
 bool CRingPool::IsMaxSizeExceeded(uint64_t size) const
@@ -81,10 +115,13 @@ bool CRingPool::IsMaxSizeExceeded(uint64_t size) const
 bool CRingPool::IsBufferAvailable() const
 {
     std::scoped_lock lock(m_lock);
+    if (!m_isOpen || m_blocksInUse.IsFull())
+        return false;
     const uint64_t w = m_writePosition;
     const uint64_t size = m_lastBlockSize;
-    if (w + size < m_totalSize)
-        return m_wrapCount == 0 || (m_wrapCount == 1 && w + size <= m_readPosition);
+    uint64_t end = 0;
+    if (!__builtin_add_overflow(w, size, &end) && end < m_totalSize)
+        return m_wrapCount == 0 || (m_wrapCount == 1 && end <= m_readPosition);
     const int32_t wrapCount = w != m_readPosition ? m_wrapCount + 1 : m_wrapCount;
     const uint64_t readPosition = w == m_readPosition ? 0 : m_readPosition;
     return wrapCount == 0 || (wrapCount == 1 && size <= readPosition);

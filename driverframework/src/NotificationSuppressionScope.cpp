@@ -1,12 +1,12 @@
 #include "driverframework/NotificationSuppressionScope.h"
 
-#include "base/CComponentAccessor.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
-namespace {
+using namespace treecalls;
 
-constexpr int kCallerFlag = 1;
+namespace {
 
 int setSuppression(HOBJ hObj, int32_t state)
 {
@@ -20,15 +20,8 @@ int setSuppression(HOBJ hObj, int32_t state)
 
 NotificationSuppressionScope::NotificationSuppressionScope(HOBJ hObj) : m_hObj(hObj), m_previousState(0)
 {
-    ParamRecord out{};
-    int code = zvCompGetParam(m_hObj, pidChangeHandlerSuppressed, nullptr, 0, &out, 1, kCallerFlag);
-    if (code == 0) {
-        m_previousState = out.value.intRep;
-        code = setSuppression(m_hObj, 1);
-    }
-    if (code != 0) {
-        throwPropertyTreeError(CComponentAccessor(m_hObj), code);
-    }
+    m_previousState = getParam(m_hObj, pidChangeHandlerSuppressed).value.intRep;
+    check(m_hObj, setSuppression(m_hObj, 1));
 }
 
 NotificationSuppressionScope::~NotificationSuppressionScope()

@@ -2,11 +2,11 @@
 
 #include "base/Exceptions.h"
 #include "driverframework/CImageBuffer.h"
-#include "requestPropertyAccess.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
-using namespace requestprops;
+using namespace treecalls;
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "driverframework/CBuffer.h"
 
+#include "base/Exceptions.h"
 #include "driverframework/CMemBlockBuffer.h"
 #include "driverframework/CMemBlockPool.h"
 #include "driverframework/CPoolBuffer.h"
 #include "driverframework/CUserSuppliedBuffer.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -129,6 +131,79 @@ TEST(CBuffer, SizeBufferAddsDataOffsetAndAlignmentSlack)
     EXPECT_TRUE(buffer.SizeBuffer(1000));
     EXPECT_EQ(buffer.requested, 1073u);
     EXPECT_EQ(buffer.GetAllocatedSize(), 1073u);
+}
+
+// Sizes whose total with data offset and alignment slack passes 2^64. The unchecked sum wrapped around to a few
+// bytes: the buffer took or kept far less memory than asked for.
+struct OverflowCase
+{
+    const char* name;
+    int alignment;
+    int dataOffset;
+    uint64_t size;
+    uint64_t have;
+};
+
+class CBufferOverflow : public ::testing::TestWithParam<OverflowCase>
+{
+};
+
+TEST_P(CBufferOverflow, ThrowsNamingTheSizeAndKeepsTheMemory)
+{
+    const OverflowCase& c = GetParam();
+    std::vector<uint8_t> memory(100);
+    zv::CUserSuppliedBuffer user(memory.data(), memory.size());
+    zv::CPoolBuffer heap(c.alignment);
+    for (zv::CBuffer* pBuffer : {static_cast<zv::CBuffer*>(&user), static_cast<zv::CBuffer*>(&heap)}) {
+        pBuffer->SetAlignment(c.alignment);
+        ASSERT_TRUE(pBuffer->SizeBuffer(10));
+        pBuffer->SetDataOffset(c.dataOffset);
+        void* const pRaw = pBuffer->GetRawPointer();
+        const uint64_t allocated = pBuffer->GetAllocatedSize();
+        const int reallocations = zv::CBuffer::GetReallocationCount();
+        try {
+            pBuffer->SizeBuffer(c.size);
+            ADD_FAILURE() << "no exception";
+        } catch (const zv::EMaxBufferSizeExceeded& e) {
+            EXPECT_EQ(e.getErrorString(), "Too much memory requested. Wanted: " + std::to_string(c.size) +
+                                              ", have: " + std::to_string(c.have));
+        }
+        EXPECT_EQ(pBuffer->GetRawPointer(), pRaw);
+        EXPECT_EQ(pBuffer->GetAllocatedSize(), allocated);
+        EXPECT_EQ(zv::CBuffer::GetReallocationCount(), reallocations);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CBufferOverflow,
+                         ::testing::Values(OverflowCase{"AlignmentSlack", 64, 0, UINT64_MAX - 10, UINT64_MAX - 63},
+                                           OverflowCase{"SlackOfEight", 8, 0, UINT64_MAX - 5, UINT64_MAX - 7},
+                                           OverflowCase{"DataOffset", 0, 10, UINT64_MAX - 5, UINT64_MAX - 10},
+                                           OverflowCase{"DataOffsetAndSlack", 16, 1, UINT64_MAX - 15, UINT64_MAX - 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CBuffer, LargestSizeThatFitsIsStillAskedFor)
+{
+    CArenaBuffer buffer(64, 0, 0);
+    buffer.SetDataOffset(1);
+    EXPECT_TRUE(buffer.SizeBuffer(UINT64_MAX - 64));
+    EXPECT_EQ(buffer.requested, UINT64_MAX);
+}
+
+// A negative offset put the data address before the memory the buffer holds.
+TEST(CBuffer, NegativeDataOffsetIsRefused)
+{
+    CArenaBuffer buffer(0, 0, 0x10);
+    buffer.SetDataOffset(4);
+    try {
+        buffer.SetDataOffset(-8);
+        FAIL() << "no exception";
+    } catch (const zv::EInternalError& e) {
+        EXPECT_EQ(e.getErrorCode(), -2124);
+        EXPECT_EQ(e.getErrorString(), "SetDataOffset: negative data offset(-8)");
+    }
+    EXPECT_EQ(buffer.GetDataOffset(), 4);
+    ASSERT_TRUE(buffer.SizeBuffer(16));
+    EXPECT_EQ(buffer.GetBufferPointer(), g_arena + 0x14);
 }
 
 TEST(CBuffer, SizeBufferOnlyGrows)

@@ -1,12 +1,40 @@
-#include "base/CComponentAccessor.h"
+#include "driverframework/CComponentAccessor.h"
 
 #include "accessorTestTree.h"
 #include "base/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <typeinfo>
+
+// The test binary links with --wrap for the tree's global lock: a test may make zvGlobalLock answer a value of its
+// choice without taking the lock, and counts the unlocks.
+namespace {
+
+constexpr int kPassThrough = -1;
+std::atomic<int> g_forcedGlobalLockResult{kPassThrough};
+std::atomic<int> g_globalUnlockCount{0};
+
+} // namespace
+
+extern "C" int __real_zvGlobalLock(uint64_t timeoutMs);
+extern "C" int __real_zvGlobalUnlock(void);
+extern "C" int __wrap_zvGlobalLock(uint64_t timeoutMs);
+extern "C" int __wrap_zvGlobalUnlock(void);
+
+extern "C" int __wrap_zvGlobalLock(uint64_t timeoutMs)
+{
+    const int forced = g_forcedGlobalLockResult.load();
+    return forced == kPassThrough ? __real_zvGlobalLock(timeoutMs) : forced;
+}
+
+extern "C" int __wrap_zvGlobalUnlock(void)
+{
+    ++g_globalUnlockCount;
+    return __real_zvGlobalUnlock();
+}
 
 namespace zv::test {
 namespace {
@@ -366,6 +394,84 @@ TEST_F(CComponentAccessorTest, UpdateFromMissingSettingThrows)
     const CComponentAccessor list(m_hTest);
     EXPECT_THROW(list.updateFromFile("noSuchSettingAnywhere", sfRAM, 0), zv::Ezv);
 }
+
+TEST_F(CComponentAccessorTest, ExportAndUpdateUnlockTheGlobalLockOnce)
+{
+    addProp(m_hTest, "Text", 4);
+    const CComponentAccessor list(m_hTest);
+    const std::string name =
+        std::string("accessorUnlock_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const int unlocksBefore = g_globalUnlockCount.load();
+    list.exportToFile(name, sfRAM, 0);
+    list.updateFromFile(name, sfRAM, 0);
+    EXPECT_EQ(g_globalUnlockCount.load() - unlocksBefore, 2);
+    zvDeleteSetting(name.c_str(), sfRAM, 0, 1);
+}
+
+// Answers of zvGlobalLock that leave the lock free: an error (0), a time-out (2), an unsupported time-out (4).
+struct RefusedLockCase
+{
+    const char* name;
+    int lockResult;
+    bool isExport;
+};
+
+class CComponentAccessorRefusedLock : public CAccessorTreeTest, public ::testing::WithParamInterface<RefusedLockCase>
+{
+protected:
+    void TearDown() override
+    {
+        g_forcedGlobalLockResult = kPassThrough;
+        CAccessorTreeTest::TearDown();
+    }
+};
+
+// The result of zvGlobalLock used to be ignored: the setting was read or written without the lock, and the lock
+// that was never taken was released.
+TEST_P(CComponentAccessorRefusedLock, ThrowsAndLeavesTheSettingAlone)
+{
+    const RefusedLockCase& c = GetParam();
+    const HOBJ hProp = addProp(m_hTest, "Text", 4);
+    writeText(hProp, "stored");
+    const CComponentAccessor list(m_hTest);
+    const std::string name = std::string("accessorRefusedLock_") + c.name;
+    if (!c.isExport) {
+        list.exportToFile(name, sfRAM, 0);
+        writeText(hProp, "current");
+    }
+    const int unlocksBefore = g_globalUnlockCount.load();
+    g_forcedGlobalLockResult = c.lockResult;
+    try {
+        if (c.isExport) {
+            list.exportToFile(name, sfRAM, 0);
+        } else {
+            list.updateFromFile(name, sfRAM, 0);
+        }
+        ADD_FAILURE() << "no exception";
+    } catch (const EInternalError& e) {
+        EXPECT_EQ(e.getErrorCode(), -2124);
+        EXPECT_EQ(e.getErrorString(), std::string(c.isExport ? "exportToFile" : "updateFromFile") +
+                                          ": the global lock of the property tree was not taken(result: " +
+                                          std::to_string(c.lockResult) + ")");
+    }
+    g_forcedGlobalLockResult = kPassThrough;
+    EXPECT_EQ(g_globalUnlockCount.load(), unlocksBefore);
+    if (c.isExport) {
+        EXPECT_NE(zvDoesSettingExist(name.c_str(), sfRAM, 0, 1), 0);
+    } else {
+        EXPECT_EQ(CComponentAccessor(hProp).readString(), "current");
+    }
+    zvDeleteSetting(name.c_str(), sfRAM, 0, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, CComponentAccessorRefusedLock,
+                         ::testing::Values(RefusedLockCase{"ExportOnError", 0, true},
+                                           RefusedLockCase{"ExportOnTimeout", 2, true},
+                                           RefusedLockCase{"ExportOnUnsupportedTimeout", 4, true},
+                                           RefusedLockCase{"UpdateOnError", 0, false},
+                                           RefusedLockCase{"UpdateOnTimeout", 2, false},
+                                           RefusedLockCase{"UpdateOnUnsupportedTimeout", 4, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zv::test

@@ -280,18 +280,35 @@ TEST_P(CFuncObjToBufferFormat, MapsDestinationFormat)
     EXPECT_EQ(CFuncObj::ToBufferFormat(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CFuncObjToBufferFormat,
-                         ::testing::Values(BufferFormatCase{"AutoFromZero", 0, ibpfAuto},
-                                           BufferFormatCase{"RawFromOne", 1, ibpfRaw},
-                                           BufferFormatCase{"Mono8", 2, ibpfMono8},
-                                           BufferFormatCase{"Mono16FromNine", 9, ibpfMono16},
-                                           BufferFormatCase{"RGB888PackedFromTen", 10, ibpfRGB888Packed},
-                                           BufferFormatCase{"YUV422PlanarFromThirteen", 13, ibpfYUV422Planar},
-                                           BufferFormatCase{"RGB161616Packed", 17, ibpfRGB161616Packed},
-                                           BufferFormatCase{"Mono12PackedV2FromNineteen", 19, ibpfMono12Packed_V2},
-                                           BufferFormatCase{"YUV422_10Packed", 20, ibpfYUV422_10Packed},
-                                           BufferFormatCase{"RGB888Planar", 30, ibpfRGB888Planar}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Every valid input of the table, so that two rows swapped in the table fail here.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CFuncObjToBufferFormat,
+    ::testing::Values(BufferFormatCase{"AutoFromZero", 0, ibpfAuto}, BufferFormatCase{"RawFromOne", 1, ibpfRaw},
+                      BufferFormatCase{"Mono8", 2, ibpfMono8}, BufferFormatCase{"RGBx888Packed", 3, ibpfRGBx888Packed},
+                      BufferFormatCase{"YUV422Packed", 4, ibpfYUV422Packed},
+                      BufferFormatCase{"RGBx888Planar", 5, ibpfRGBx888Planar},
+                      BufferFormatCase{"Mono10", 6, ibpfMono10}, BufferFormatCase{"Mono12", 7, ibpfMono12},
+                      BufferFormatCase{"Mono14", 8, ibpfMono14}, BufferFormatCase{"Mono16FromNine", 9, ibpfMono16},
+                      BufferFormatCase{"RGB888PackedFromTen", 10, ibpfRGB888Packed},
+                      BufferFormatCase{"YUV422PlanarFromThirteen", 13, ibpfYUV422Planar},
+                      BufferFormatCase{"RGB101010Packed", 14, ibpfRGB101010Packed},
+                      BufferFormatCase{"RGB121212Packed", 15, ibpfRGB121212Packed},
+                      BufferFormatCase{"RGB141414Packed", 16, ibpfRGB141414Packed},
+                      BufferFormatCase{"RGB161616Packed", 17, ibpfRGB161616Packed},
+                      BufferFormatCase{"YUV422_UYVYPacked", 18, ibpfYUV422_UYVYPacked},
+                      BufferFormatCase{"Mono12PackedV2FromNineteen", 19, ibpfMono12Packed_V2},
+                      BufferFormatCase{"YUV422_10Packed", 20, ibpfYUV422_10Packed},
+                      BufferFormatCase{"YUV422_UYVY_10Packed", 21, ibpfYUV422_UYVY_10Packed},
+                      BufferFormatCase{"BGR888Packed", 22, ibpfBGR888Packed},
+                      BufferFormatCase{"BGR101010PackedV2", 23, ibpfBGR101010Packed_V2},
+                      BufferFormatCase{"YUV444_UYVPacked", 24, ibpfYUV444_UYVPacked},
+                      BufferFormatCase{"YUV444_UYV_10Packed", 25, ibpfYUV444_UYV_10Packed},
+                      BufferFormatCase{"YUV444Packed", 26, ibpfYUV444Packed},
+                      BufferFormatCase{"YUV444_10Packed", 27, ibpfYUV444_10Packed},
+                      BufferFormatCase{"Mono12PackedV1", 28, ibpfMono12Packed_V1},
+                      BufferFormatCase{"YUV411_UYYVYY_Packed", 29, ibpfYUV411_UYYVYY_Packed},
+                      BufferFormatCase{"RGB888Planar", 30, ibpfRGB888Planar}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CFuncObj, ToBufferFormatNeverProducesUnassignedFormats)
 {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "driverframework/CImageLayout2D.h"
+#include "driverframework/CMemBlockBuffer.h"
+#include "driverframework/CMemBlockPool.h"
 #include "driverframework/CPoolBuffer.h"
 #include "driverframework/accessorHelpers.h"
 #include "requestTestTree.h"
@@ -230,6 +232,28 @@ TEST_F(CImageBufferTest, LayoutWithoutBufferKeepsDataAndHasNoFooter)
     m_pImage->UpdateProps(INVALID_ID);
     EXPECT_EQ(readPtr(entry(CImageBuffer::eData)), pData);
     EXPECT_EQ(readPtr(entry(CImageBuffer::eFooter)), nullptr);
+}
+
+// An empty buffer with alignment offset 16 used to publish the address it would align a null pointer to (0x10),
+// and a footer behind it.
+TEST_F(CImageBufferTest, BufferWithoutMemoryPublishesNoAddress)
+{
+    std::vector<uint8_t> memory(4096);
+    CMemBlockPool pool;
+    ASSERT_EQ(pool.Init(memory.data(), static_cast<int>(memory.size()), 1024), 0);
+    CImageLayout2D layout(ibpfMono8);
+    layout.AttachBuffer(std::make_unique<CMemBlockBuffer>(&pool, 64, 16, false));
+    layout.Allocate(ibpfMono8, 16, 4);
+    m_pImage->SetFromLayout(&layout);
+    m_pImage->UpdateProps(INVALID_ID);
+    ASSERT_NE(readPtr(entry(CImageBuffer::eData)), nullptr);
+
+    layout.GetBuffer()->FreeMemory();
+    m_pImage->SetFromLayout(&layout);
+    m_pImage->UpdateProps(INVALID_ID);
+    EXPECT_EQ(readPtr(entry(CImageBuffer::eData)), nullptr);
+    EXPECT_EQ(readPtr(entry(CImageBuffer::eFooter)), nullptr);
+    EXPECT_EQ(readInt(entry(CImageBuffer::eSize)), 64);
 }
 
 TEST_F(CImageBufferTest, FewerChannelsShortenThePerChannelEntries)

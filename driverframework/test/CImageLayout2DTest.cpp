@@ -175,6 +175,25 @@ TEST(CImageLayout2D, BufferGrowsWithTheImageAndFooter)
     EXPECT_EQ(layout.GetBuffer()->GetAllocatedSize(), 216u);
 }
 
+// The footer was added to the image size unchecked: a footer near 2^64 wrapped the total around to a few bytes,
+// and the buffer was sized for those.
+TEST(CImageLayout2D, FooterBeyondSixtyFourBitsIsRefused)
+{
+    CImageLayout2D layout;
+    layout.AttachBuffer(std::make_unique<CPoolBuffer>(0));
+    layout.SetFooterSize(UINT64_MAX - 10);
+    try {
+        layout.Allocate(ibpfMono8, 10, 10);
+        FAIL() << "no exception";
+    } catch (const EMaxBufferSizeExceeded& e) {
+        EXPECT_EQ(e.getErrorString(), "Too much memory requested. Wanted: 100, have: 10");
+    }
+    EXPECT_EQ(layout.GetImageSize(), 100u);
+    EXPECT_EQ(layout.GetBuffer()->GetRawPointer(), nullptr);
+    EXPECT_EQ(layout.GetBuffer()->GetAllocatedSize(), 0u);
+    EXPECT_THROW(layout.GetSizeWithFooter(), EMaxBufferSizeExceeded);
+}
+
 TEST(CImageLayout2D, AllocateWithoutBufferOnlyComputesTheSize)
 {
     CImageLayout2D layout;

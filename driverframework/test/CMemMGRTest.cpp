@@ -2,11 +2,17 @@
 
 #include "base/Exceptions.h"
 #include "driverframework/CImageLayout2D.h"
+#include "liveBlocks.h"
 #include "memMGRTestLog.h"
 
+#include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,6 +108,26 @@ TEST_F(CMemMGR, PoolCannotBeSwitchedWhileABlockIsOut)
     EXPECT_EQ(m_manager.GetBlockPool().GetBlockCount(), 10u);
 }
 
+// A buffer made for the ring before the switch to the block pool used to take its block from the ring afterwards,
+// over memory that the block pool hands out as well.
+TEST_F(CMemMGR, BufferMadeBeforeASwitchTakesNothingFromTheOldPool)
+{
+    EXPECT_EQ(m_manager.ConfigurePool(0, 0), -1);
+    std::unique_ptr<zv::CBuffer> pStale = m_manager.CreateBuffer(1);
+    ASSERT_EQ(m_manager.ConfigurePool(1, 3000), 0);
+    EXPECT_THROW(pStale->SizeBuffer(100), zv::ENoBufferAvailable);
+    EXPECT_EQ(pStale->GetRawPointer(), nullptr);
+    EXPECT_FALSE(m_manager.GetRingPool().IsBufferAvailable());
+
+    std::unique_ptr<zv::CBuffer> pFresh = m_manager.CreateBuffer(1);
+    EXPECT_TRUE(pFresh->SizeBuffer(100));
+    EXPECT_EQ(pFresh->GetRawPointer(), m_memory.data());
+    pFresh.reset();
+    // Activated again, the ring hands out memory.
+    EXPECT_EQ(m_manager.ConfigurePool(0, 0), -1);
+    EXPECT_TRUE(m_manager.CreateBuffer(1)->SizeBuffer(100));
+}
+
 TEST_F(CMemMGR, RingPoolBuffersAreMarkedAsRingBlocks)
 {
     // Activating the ring reports -1 all the same.
@@ -170,6 +196,72 @@ TEST_F(CMemMGR, LayoutGivesItsPoolBlockBackWhenDestroyed)
     }
     EXPECT_EQ(m_manager.GetActivePool()->GetUsedBlocks(), 0);
     EXPECT_EQ(m_manager.GetActivePool()->GetUsedBytes(), 0u);
+}
+
+// Buffers are made and sized on three threads while a fourth switches between the block pool and the ring, all
+// starting together. The switch used to test for blocks out and activate the other pool with nothing holding the
+// two together, and buffers made for the old pool took memory from it afterwards: blocks of both pools overlapped.
+TEST(CMemMGRSwitch, SwitchingWhileBuffersAreTakenNeverOverlapsBlocks)
+{
+    constexpr int kWorkers = 3;
+    constexpr int kRounds = 20000;
+    constexpr int kSwitches = 5000;
+    CRecordingLogWriter log;
+    std::vector<uint8_t> memory(64 * 1024);
+    zv::CMemMGR manager(log);
+    manager.SetMemory(memory.data(), static_cast<int>(memory.size()), 66, 1);
+    EXPECT_EQ(manager.ConfigurePool(0, 0), -1);
+
+    zv::test::CLiveBlocks live;
+    std::atomic<uint64_t> nextID{0};
+    std::barrier start(kWorkers + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWorkers; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 random(static_cast<uint32_t>(7 + t));
+            std::uniform_int_distribution<uint64_t> sizes(1, 4096);
+            std::vector<std::pair<std::unique_ptr<zv::CBuffer>, zv::test::Held>> held;
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                if (!held.empty() && (held.size() == 3 || random() % 2 == 0)) {
+                    const size_t index = random() % held.size();
+                    live.remove(held[index].second);
+                    held.erase(held.begin() + static_cast<std::ptrdiff_t>(index));
+                    continue;
+                }
+                std::unique_ptr<zv::CBuffer> pBuffer = manager.CreateBuffer(1);
+                try {
+                    pBuffer->SizeBuffer(sizes(random));
+                } catch (const zv::EBuffer&) {
+                    continue;
+                }
+                zv::test::Held block;
+                block.id = nextID++;
+                block.begin = reinterpret_cast<uintptr_t>(pBuffer->GetRawPointer());
+                block.end = block.begin + pBuffer->GetAllocatedSize();
+                live.add(block);
+                held.emplace_back(std::move(pBuffer), block);
+            }
+            for (auto& [pBuffer, block] : held)
+                live.remove(block);
+        });
+    }
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int i = 0; i < kSwitches; ++i) {
+            manager.ConfigurePool(1, 4096);
+            manager.ConfigurePool(0, 0);
+        }
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(live.overlaps(), 0);
+    EXPECT_EQ(live.unknownRemovals(), 0);
+    ASSERT_NE(manager.GetActivePool(), nullptr);
+    EXPECT_EQ(manager.GetActivePool()->GetUsedBytes(), 0u);
+    EXPECT_EQ(manager.GetBlockPool().GetUsedBlocks(), 0);
+    EXPECT_EQ(manager.GetRingPool().GetUsedBlocks(), 0);
 }
 
 } // namespace

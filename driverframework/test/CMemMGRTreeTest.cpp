@@ -1,7 +1,7 @@
 #include "driverframework/CMemMGR.h"
 
-#include "base/CComponentAccessor.h"
 #include "base/Exceptions.h"
+#include "driverframework/CComponentAccessor.h"
 #include "memMGRTestLog.h"
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Exceptions.h"
+#include "driverframework/CPoolBuffer.h"
 #include "driverframework/CUserSuppliedBuffer.h"
 #include "requestTestTree.h"
 
@@ -30,7 +31,7 @@ protected:
 
 TEST_F(CProcHeadTest, ConstructorBindsTheRequestAndCreatesImage)
 {
-    EXPECT_EQ(m_pHead->GetRequestNr(), kRequestNr);
+    EXPECT_EQ(m_pHead->GetRequestNr(), static_cast<int32_t>(kRequestNr));
     EXPECT_EQ(nameOf(requestEntry(5)), "Image");
     EXPECT_EQ(m_pHead->GetImageSize(), 0u);
     EXPECT_EQ(m_pHead->GetProcessingParameters().currentPixelFormat, ibpfMono8);
@@ -155,6 +156,51 @@ TEST_F(CProcHeadTest, MemoryPropsAreWritableExactlyWhileBeingConfigured)
     EXPECT_FALSE(writable());
 }
 
+// The cache of "Data" and "Size" kept the previous image's values while the application wrote its own during
+// the configuration; the next image in the same buffer matched the cache and left the application's in the list.
+TEST_F(CProcHeadTest, ImageAfterConfigurationPublishesItsOwnAddress)
+{
+    CImageLayout2D layout(ibpfMono8);
+    layout.AttachBuffer(std::make_unique<CPoolBuffer>(0));
+    layout.Allocate(ibpfMono8, 16, 4);
+    const void* const pData = layout.GetBuffer()->GetBufferPointer();
+    m_pHead->SetImageBufferFromLayout(&layout);
+    m_pHead->UpdateImageBufferProps();
+    ASSERT_EQ(readPtr(image(CImageBuffer::eData)), pData);
+
+    int applicationMemory = 0;
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsBeingConfigured, CProcHead::rsIdle, 0), 0);
+    writePtr(image(CImageBuffer::eData), &applicationMemory);
+    writeInt(image(CImageBuffer::eSize), 123);
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsIdle, CProcHead::rsBeingConfigured, 0), 0);
+
+    m_pHead->SetImageBufferFromLayout(&layout);
+    m_pHead->UpdateImageBufferProps();
+    EXPECT_EQ(readPtr(image(CImageBuffer::eData)), pData);
+    EXPECT_EQ(readInt(image(CImageBuffer::eSize)), 64);
+}
+
+TEST_F(CProcHeadTest, ApplicationMemoryStaysPublishedWithoutLayout)
+{
+    CImageLayout2D layout(ibpfMono8);
+    layout.AttachBuffer(std::make_unique<CPoolBuffer>(0));
+    layout.Allocate(ibpfMono8, 16, 4);
+    m_pHead->SetImageBufferFromLayout(&layout);
+    m_pHead->UpdateImageBufferProps();
+
+    int applicationMemory = 0;
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsBeingConfigured, CProcHead::rsIdle, 0), 0);
+    writeInt(image(CImageBuffer::eMemoryMode), CImageBuffer::kMemoryModeUser);
+    writePtr(image(CImageBuffer::eData), &applicationMemory);
+    writeInt(image(CImageBuffer::eSize), 123);
+    ASSERT_EQ(m_pHead->SetState(CProcHead::rsIdle, CProcHead::rsBeingConfigured, 0), 0);
+
+    m_pHead->DetachImageBuffer();
+    m_pHead->UpdateImageBufferProps();
+    EXPECT_EQ(readPtr(image(CImageBuffer::eData)), &applicationMemory);
+    EXPECT_EQ(readInt(image(CImageBuffer::eSize)), 123);
+}
+
 TEST_F(CProcHeadTest, LockCountingAndItsReset)
 {
     EXPECT_EQ(m_pHead->Lock(), 1u);
@@ -229,6 +275,57 @@ TEST_F(CProcHeadTest, CompressedPartHidesGeometryAndLayoutUntilAnImageFollows)
     EXPECT_EQ(valueCount(entryAt(hPart, bpeLinePitch)), 1u);
 }
 
+// The channel count of a part comes from a device payload. It used to be trusted: 2^32 + 1 was published as the
+// count with one value per entry, and a count of 1 with three pitches published three pitches.
+struct PartChannelCase
+{
+    const char* name;
+    int64_t channelCount;
+    size_t pitches;
+    size_t others;
+};
+
+class CProcHeadPartChannels : public CProcHeadTest, public ::testing::WithParamInterface<PartChannelCase>
+{
+};
+
+TEST_P(CProcHeadPartChannels, InconsistentChannelDataIsRefused)
+{
+    const PartChannelCase& c = GetParam();
+    m_pHead->SetBufferPartCount(1);
+    const HOBJ hPart = entryAt(requestEntry(4), 0);
+    BufferPartInfo info;
+    info.dataType = bpdt2DImage;
+    info.size = 777;
+    info.channelCount = c.channelCount;
+    info.pixelPitches.assign(c.pitches, 1);
+    info.linePitches.assign(c.others, 8);
+    info.channelOffsets.assign(c.others, 0);
+    info.channelBitDepths.assign(c.others, 8);
+    info.channelDescs.assign(c.others, "Mono8");
+    EXPECT_EQ(m_pHead->SetBufferPartInfo(0, info, false), -2124);
+    EXPECT_EQ(readInt64(entryAt(hPart, bpeDataSize)), 0);
+    EXPECT_EQ(readInt64(entryAt(hPart, bpeChannelCount)), 1);
+    EXPECT_EQ(valueCount(entryAt(hPart, bpePixelPitch)), 1u);
+    const std::vector<std::string> messages = m_logger.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("ESetBufferPartInfo: Invalid channel data of buffer part 0 of request number 3: "
+                                "channel count " +
+                                    std::to_string(c.channelCount),
+                                0),
+              0u)
+        << messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CProcHeadPartChannels,
+                         ::testing::Values(PartChannelCase{"CountAboveTwoToThe32", (int64_t{1} << 32) + 1, 1, 1},
+                                           PartChannelCase{"OneChannelWithThreePitches", 1, 3, 1},
+                                           PartChannelCase{"ThreeChannelsWithOnePitch", 3, 1, 3},
+                                           PartChannelCase{"DescriptionsMissing", 2, 2, 0},
+                                           PartChannelCase{"NegativeCount", -1, 0, 0},
+                                           PartChannelCase{"MoreChannelsThanAnImageHolds", 5, 5, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CProcHeadTest, ImageBufferPropsGoToTheSelectedPart)
 {
     CImageLayout2D layout(ibpfMono8);
@@ -249,16 +346,80 @@ TEST_F(CProcHeadTest, ImageBufferPropsGoToTheSelectedPart)
     EXPECT_EQ(m_pHead->DetachImageBuffer(), &layout);
 }
 
-TEST_F(CProcHeadTest, RequestControlBindingFollowsTheSetting)
+TEST_F(CProcHeadTest, BindRequestControlResolvesItsEntriesOnce)
 {
     const HOBJ hControl = addList(m_hTest, "Base");
     const HOBJ hMode = addProp(hControl, "Mode", 1, 0);
     const HOBJ hSetting = addProp(hControl, "Setting", 1, 2);
+    const HOBJ hResultQueue = addProp(hControl, "ResultQueue", 1, 4);
+    m_pHead->BindRequestControl(hControl);
+    EXPECT_EQ(m_pHead->GetRequestControl(), hControl);
+    EXPECT_EQ(m_pHead->GetRequestControlMode(), hMode);
+    EXPECT_EQ(m_pHead->GetRequestControlSetting(), hSetting);
+    EXPECT_EQ(m_pHead->GetRequestControlRequestQueue(), INVALID_ID);
+    EXPECT_EQ(m_pHead->GetRequestControlResultQueue(), hResultQueue);
+
+    // Bound already: the entries are not looked up again.
     const HOBJ hRequestQueue = addProp(hControl, "RequestQueue", 1, 3);
+    m_pHead->BindRequestControl(hControl);
+    EXPECT_EQ(m_pHead->GetRequestControlRequestQueue(), INVALID_ID);
+
+    const HOBJ hOther = addList(m_hTest, "Other");
+    m_pHead->BindRequestControl(hOther);
+    EXPECT_EQ(m_pHead->GetRequestControl(), hOther);
+    EXPECT_EQ(m_pHead->GetRequestControlMode(), INVALID_ID);
+    m_pHead->BindRequestControl(hControl);
+    EXPECT_EQ(m_pHead->GetRequestControlRequestQueue(), hRequestQueue);
+
+    EXPECT_THROW(m_pHead->BindRequestControl(INVALID_ID), Ezv);
+    EXPECT_EQ(m_pHead->GetRequestControl(), hControl);
+}
+
+// The head of "CurrentRequestLayout" sits at index 7 of its parent; numbered by that index it shared request 7's
+// per-request data in every stage.
+TEST_F(CProcHeadTest, RequestNumberCanBeSetToMinusOne)
+{
+    m_pHead->SetRequestNr(-1);
+    EXPECT_EQ(m_pHead->GetRequestNr(), -1);
+    writeInt(image(CImageBuffer::eMemoryMode), CImageBuffer::kMemoryModeUser);
+    EXPECT_EQ(m_pHead->ValidateAndConfigureUserBuffer(), -2138);
+    const std::vector<std::string> messages = m_logger.messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "EValidateAndConfigureUserBuffer: Invalid user buffer assigned to request number -1\n");
+}
+
+TEST_F(CProcHeadTest, CarriesWhatTheDeviceEndDelivers)
+{
+    EXPECT_FALSE(m_pHead->IsCompletionFlagSet());
+    EXPECT_EQ(m_pHead->GetDeviceTimeStamp_us(), 0u);
+    EXPECT_EQ(m_pHead->GetTapGeometry().x, 0);
+    EXPECT_EQ(m_pHead->GetTapGeometry().y, 0);
+    EXPECT_EQ(m_pHead->GetDurations().queue_s, 0.0);
+    m_pHead->SetCompletionFlag(true);
+    m_pHead->SetDeviceTimeStamp_us(123456789);
+    m_pHead->SetDeliveredPixelFormat(ibpfRGB888Packed);
+    m_pHead->SetTapGeometry(TapGeometry{2, 1});
+    m_pHead->GetDurations().formatConversion_s = 0.25;
+    EXPECT_TRUE(m_pHead->IsCompletionFlagSet());
+    EXPECT_EQ(m_pHead->GetDeviceTimeStamp_us(), 123456789u);
+    EXPECT_EQ(m_pHead->GetDeliveredPixelFormat(), ibpfRGB888Packed);
+    EXPECT_EQ(m_pHead->GetTapGeometry().x, 2);
+    EXPECT_EQ(m_pHead->GetTapGeometry().y, 1);
+    EXPECT_EQ(m_pHead->GetDurations().formatConversion_s, 0.25);
+    EXPECT_EQ(m_pHead->GetInfoFirstEntry(), firstEntry(m_hInfo));
+    EXPECT_EQ(m_pHead->GetBufferParts(), requestEntry(4));
+}
+
+TEST_F(CProcHeadTest, RequestControlBindingFollowsTheSetting)
+{
+    const HOBJ hControl = addList(m_hTest, "Base");
+    addProp(hControl, "Mode", 1, 0);
+    const HOBJ hSetting = addProp(hControl, "Setting", 1, 2);
+    addProp(hControl, "RequestQueue", 1, 3);
     const HOBJ hResultQueue = addProp(hControl, "ResultQueue", 1, 4);
     writeInt(hSetting, static_cast<int32_t>(m_hSetting));
     writeInt(hResultQueue, 2);
-    m_pHead->SetRequestControlBinding(hControl, hMode, hSetting, hRequestQueue, hResultQueue);
+    m_pHead->BindRequestControl(hControl);
     m_pHead->GetProcessingParameters().keep = true;
     m_pHead->SetSelectedBufferPart(1);
     m_pHead->UpdateRequestControlBinding();

@@ -66,18 +66,96 @@ TEST_F(CRingPool, BlockEndingAtTheEndOfTheAreaStartsAtZero)
     EXPECT_EQ(get(400).offset, 0u);
 }
 
-TEST_F(CRingPool, TakesBlocksBackOldestFirstOnly)
+// A block returned before an older one used to be ignored: it was never taken back, and the ring stayed short of
+// its memory for good. Now its memory comes back with the oldest block.
+TEST_F(CRingPool, OutOfOrderReturnComesBackWithTheOldest)
 {
     const Block first = get(400);
     const Block second = get(400);
     m_pool.FreeBlock(second.id);
-    EXPECT_EQ(m_pool.GetUsedBlocks(), 2);
-    EXPECT_EQ(m_pool.GetUsedBytes(), 800u);
-    m_pool.FreeBlock(first.id);
     EXPECT_EQ(m_pool.GetUsedBlocks(), 1);
     EXPECT_EQ(m_pool.GetUsedBytes(), 400u);
+    // Its memory is not reused while the older block is out.
+    EXPECT_THROW(get(400), zv::ENoBufferAvailable);
+    EXPECT_EQ(m_pool.GetReadPosition(), 0u);
+
+    m_pool.FreeBlock(first.id);
+    EXPECT_EQ(m_pool.GetUsedBlocks(), 0);
+    EXPECT_EQ(m_pool.GetUsedBytes(), 0u);
+    EXPECT_EQ(m_pool.GetReadPosition(), 800u);
+    EXPECT_EQ(get(1000).offset, 0u);
+}
+
+TEST_F(CRingPool, ReleasedBlocksComeBackUpToTheNextBlockOut)
+{
+    const Block a = get(200);
+    const Block b = get(200);
+    const Block c = get(200);
+    const Block d = get(200);
+    m_pool.FreeBlock(b.id);
+    m_pool.FreeBlock(b.id);
+    m_pool.FreeBlock(d.id);
     m_pool.FreeBlock(12345);
+    EXPECT_EQ(m_pool.GetUsedBlocks(), 2);
+    m_pool.FreeBlock(a.id);
+    // a and b are reused; c is still out, so d waits for it.
+    EXPECT_EQ(m_pool.GetReadPosition(), 400u);
     EXPECT_EQ(m_pool.GetUsedBlocks(), 1);
+    EXPECT_EQ(m_pool.GetUsedBytes(), 200u);
+    EXPECT_EQ(get(400).offset, 0u);
+    EXPECT_THROW(get(1), zv::ENoBufferAvailable);
+    m_pool.FreeBlock(c.id);
+    EXPECT_EQ(m_pool.GetReadPosition(), 800u);
+    EXPECT_EQ(m_pool.GetWrapCount(), 1);
+    EXPECT_EQ(get(400).offset, 400u);
+}
+
+// A size near 2^64 wrapped the block's end and the usage sum around: the ring granted it from 1000 bytes and then
+// placed the next block over one still out.
+TEST_F(CRingPool, SizeAboveTheAreaIsRefused)
+{
+    const Block first = get(400);
+    try {
+        get(UINT64_MAX - 398);
+        FAIL() << "no exception";
+    } catch (const zv::EMaxBufferSizeExceeded& e) {
+        EXPECT_EQ(e.getErrorString(), "Too much memory requested. Wanted: 18446744073709551217, have: 1000");
+    }
+    EXPECT_THROW(get(1001), zv::EMaxBufferSizeExceeded);
+    EXPECT_EQ(m_pool.GetUsedBlocks(), 1);
+    EXPECT_EQ(m_pool.GetWritePosition(), 400u);
+    const Block second = get(400);
+    EXPECT_EQ(second.offset, 400u);
+    EXPECT_GE(second.offset, first.offset + first.size);
+}
+
+TEST_F(CRingPool, HoldsAtMostOneBlockPerByteOfItsArea)
+{
+    m_pool.Init(m_memory.data(), 8);
+    for (int i = 0; i < 8; ++i)
+        get(0);
+    EXPECT_FALSE(m_pool.IsBufferAvailable());
+    EXPECT_THROW(get(0), zv::ENoBufferAvailable);
+    EXPECT_EQ(m_pool.GetUsedBlocks(), 8);
+}
+
+TEST_F(CRingPool, HoldsAtMostItsMaximumBlockCount)
+{
+    std::vector<uint8_t> memory(2 * zv::CRingPool::kMaxBlockCount);
+    m_pool.Init(memory.data(), memory.size());
+    for (size_t i = 0; i < zv::CRingPool::kMaxBlockCount; ++i) {
+        uint64_t id = 0;
+        uint64_t allocated = 0;
+        void* pAddress = nullptr;
+        m_pool.GetBlock(id, 1, allocated, pAddress);
+    }
+    uint64_t id = 0;
+    uint64_t allocated = 0;
+    void* pAddress = nullptr;
+    EXPECT_THROW(m_pool.GetBlock(id, 1, allocated, pAddress), zv::ENoBufferAvailable);
+    m_pool.FreeBlock(0);
+    m_pool.GetBlock(id, 1, allocated, pAddress);
+    EXPECT_EQ(id, zv::CRingPool::kMaxBlockCount);
 }
 
 // A refused request used to keep its wrap: the writer jumped to 0 while blocks were out, and two such

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/CComponentAccessor.h"
 #include "base/LogMsgWriter.h"
+#include "driverframework/CComponentAccessor.h"
 #include "driverframework/CImageBuffer.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/bufferPartList.h"

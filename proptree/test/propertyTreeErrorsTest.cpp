@@ -1,5 +1,6 @@
 #include "base/propertyTreeErrors.h"
 
+#include "driverframework/CComponentAccessor.h"
 #include "kelvaneFrame.h"
 #include "kelvaneTestHelpers.h"
 

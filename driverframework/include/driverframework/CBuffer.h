@@ -9,6 +9,9 @@ namespace zv {
 
 // "Too much memory requested. Wanted: <wanted>, have: <have>" (-4052); byte counts.
 EMaxBufferSizeExceeded makeMaxBufferSizeExceeded(uint64_t wanted, uint64_t have);
+// size + extra bytes. When the sum does not fit into 64 bits, EMaxBufferSizeExceeded names size as wanted and the
+// largest size that fits beside extra as had.
+uint64_t addToBufferSize(uint64_t size, uint64_t extra);
 
 // Memory that holds one image. The kinds decide where the memory comes from; the base keeps the layout of
 // the image data inside it (data offset and alignment), the lock count, the auto-delete flag and
@@ -39,8 +42,9 @@ public:
     void SetAlignment(int alignment) { m_alignment = alignment; }
     int GetAlignment() const { return m_alignment; }
     int GetAlignmentOffset() const { return m_alignmentOffset; }
-    // Bytes from the raw memory to the (not yet aligned) start of the image data.
-    void SetDataOffset(int dataOffset) { m_dataOffset = dataOffset; }
+    // Bytes (0 or more) from the raw memory to the (not yet aligned) start of the image data. A negative offset,
+    // which would put the data before the memory, throws EInternalError and changes nothing.
+    void SetDataOffset(int dataOffset);
     int GetDataOffset() const { return m_dataOffset; }
 
     // Address of the image data: raw memory + data offset, moved up to the next aligned address. Computed
@@ -54,7 +58,8 @@ public:
 
     // Makes the buffer hold data offset + size bytes plus alignment - 1 bytes of slack to shift the data to
     // the next aligned address. Returns false when the memory held is big enough (nothing changes), true
-    // when it was replaced. The errors of the kinds (EBuffer family) leave the buffer without memory.
+    // when it was replaced. A total beyond 64 bits throws EMaxBufferSizeExceeded naming size and changes
+    // nothing; the errors of the kinds (EBuffer family) leave the buffer without memory.
     bool SizeBuffer(uint64_t size);
     // Gives the memory back; the buffer is left empty.
     void FreeMemory();

@@ -75,14 +75,18 @@ public:
 
     // Forgets the layout and returns it.
     CImageLayout2D* Detach();
-    // Copies the layout's description into the cache (layout not owned; null detaches). An invalid pixel format
-    // throws EImageLayout.
+    // Copies the layout's description into the cache (layout not owned; null detaches). The data address is that
+    // of the layout's buffer, null for a buffer without memory; without a buffer the cached address stays. An
+    // invalid pixel format throws EImageLayout.
     void SetFromLayout(CImageLayout2D* pLayout);
     // Writes the changed values into this object's list and every value into the buffer-part list hPartList
     // (INVALID_ID for none). Property-tree errors are logged and leave the values dirty for the next call.
     void UpdateProps(HOBJ hPartList);
     // cfWriteAccess on "MemoryMode", "Data" and "Size".
     void SetMemoryPropsWritable(bool isWritable);
+    // Takes "Data" and "Size" as the application left them while configuring the request into the cache, so that
+    // the next layout's values are compared with what the list holds.
+    void ReadBackMemoryProps();
     // cfInvisible on the list itself.
     void SetVisible(bool isVisible);
     // Zeroes every channel's values without marking them.

@@ -31,6 +31,9 @@ public:
     // Bytes reserved behind the image for an image footer; added when the buffer is sized.
     uint64_t GetFooterSize() const { return m_footerSize; }
     void SetFooterSize(uint64_t footerSize) { m_footerSize = footerSize; }
+    // Image size + footer size: the bytes a buffer must hold for this layout. EMaxBufferSizeExceeded when the sum
+    // does not fit into 64 bits.
+    uint64_t GetSizeWithFooter() const { return addToBufferSize(m_imageSize, m_footerSize); }
 
 protected:
     void setImageSize(uint64_t imageSize) { m_imageSize = imageSize; }

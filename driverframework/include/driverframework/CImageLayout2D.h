@@ -42,7 +42,8 @@ public:
     // Sets format and size, restores the default channel entries, computes the image size and, when a
     // buffer is attached, sizes it for footer size + image size. Returns whether the buffer's memory was
     // replaced (false without buffer). Throws EImageLayout for an invalid format or an image of more than
-    // 0xFFFFFFFF bytes, and then changes nothing. Errors of the buffer pass on, with the layout updated.
+    // 0xFFFFFFFF bytes, and then changes nothing. Errors of the buffer, and EMaxBufferSizeExceeded for a footer
+    // that takes the total beyond 64 bits, pass on with the layout updated.
     // Pixel memory is never cleared; the attributes stay.
     bool Allocate(TImageBufferPixelFormat format, uint32_t width, uint32_t height);
     // Rebuilds the channel entries for the current format, width and height.

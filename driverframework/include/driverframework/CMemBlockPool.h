@@ -1,14 +1,15 @@
 #pragma once
 
+#include "driverframework/CCircularQueue.h"
 #include "driverframework/CMemPool.h"
 
-#include <deque>
 #include <vector>
 
 namespace zv {
 
 // Cuts its memory area into equal blocks and hands them out first in, first out: the block returned
 // longest ago goes first, at start in the order 0, 1, 2, ... Block i starts at base + i * block size.
+// Only Init allocates (the bookkeeping of its blocks); handing blocks out and taking them back never do.
 class CMemBlockPool : public CMemPool
 {
 public:
@@ -29,8 +30,8 @@ public:
     size_t GetBlockCount() const;
 
 private:
-    // Ids of the free blocks, the next one to hand out at the front.
-    std::deque<uint64_t> m_freeQueue;
+    // Ids of the free blocks, the next one to hand out at the front; room for every block.
+    CCircularQueue<uint64_t> m_freeQueue;
     // One flag per block: set while the block is free.
     std::vector<bool> m_freeFlags;
     uint64_t m_blockSize = 0;

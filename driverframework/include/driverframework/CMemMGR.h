@@ -1,11 +1,13 @@
 #pragma once
 
-#include "base/CComponentAccessor.h"
 #include "driverframework/CBuffer.h"
+#include "driverframework/CComponentAccessor.h"
 #include "driverframework/CMemBlockPool.h"
 #include "driverframework/CRingPool.h"
+#include "osAbstraction/CCriticalSection.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -21,7 +23,8 @@ namespace zv {
 // "ImageMemoryManager" with the memory mode, the usage figures and a derived view of "Pool", kept current by the
 // method "MemMGRUpdate@ii".
 //
-// The manager's own fields are written during set-up and reconfiguration only; the pools lock themselves.
+// The manager's own fields are written during set-up only, the active pool also by reconfigurations, which any
+// thread may run while others create buffers; the pools lock themselves.
 class CMemMGR
 {
 public:
@@ -63,7 +66,9 @@ public:
     // Activates a pool while the active one has no bytes out (and the memory is not empty): mode 1
     // re-initialises the block pool with blockSize and returns its result (0 when active, publishing the
     // block count in "PoolBlockCount"); mode 0 gives the ring pool the memory area and activates it, returning
-    // -1 all the same. -1 when refused or for another mode.
+    // -1 all the same. -1 when refused or for another mode. The active pool is tested for bytes out and closed in
+    // one step under its lock; closed, it hands out nothing until it is activated again, also to buffers made for
+    // it before. Any thread.
     int ConfigurePool(int memoryMode, int blockSize);
     // A new buffer without memory, for the caller to own: a heap buffer for mode 0, a block buffer of the
     // active pool for mode 1; null for mode 1 without active pool and for any other mode.
@@ -86,7 +91,7 @@ public:
     int GetMemorySize() const { return m_memorySize; }
 
     // Null while no pool is active.
-    const CMemPool* GetActivePool() const { return m_pActivePool; }
+    const CMemPool* GetActivePool() const { return m_pActivePool.load(); }
     const CMemBlockPool& GetBlockPool() const { return m_blockPool; }
     const CRingPool& GetRingPool() const { return m_ringPool; }
     const ILogMsgWriter& GetLogWriter() const { return m_logWriter; }
@@ -98,12 +103,17 @@ private:
     void requireLists(const char* pFunctionName) const;
     // The block size configured in the "Pool" sub-list plus the pool-block alignments.
     int configuredBlockSize() const;
+    // ConfigurePool without publishing the block count.
+    int switchPool(int memoryMode, int blockSize);
 
     CMemBlockPool m_blockPool;
     CRingPool m_ringPool;
     void* m_pMemoryBase = nullptr;
     int32_t m_memorySize = 0;
-    CMemPool* m_pActivePool = nullptr;
+    // Read by CreateBuffer on any thread; written by switchPool under m_configureLock.
+    std::atomic<CMemPool*> m_pActivePool{nullptr};
+    // Serialises pool switches. Taken before the lock of any pool, never while the tree is called.
+    CCriticalSection m_configureLock;
     const ILogMsgWriter& m_logWriter;
     // Change counter of "Mode" when UpdateMM last acted on a mode change.
     int32_t m_lastModeChangeCount = 0;

@@ -17,10 +17,10 @@ public:
     CMemPool& operator=(const CMemPool&) = delete;
 
     // Hands out a block of at least size bytes: its id, its byte count and its address. Throws
-    // ENoBufferAvailable (no block free), EMaxBufferSizeExceeded (size larger than a block) or
-    // EInternalMemBlock (bookkeeping inconsistent); the outputs are untouched then.
+    // ENoBufferAvailable (no block free, or the pool is closed), EMaxBufferSizeExceeded (size larger than a
+    // block) or EInternalMemBlock (bookkeeping inconsistent); the outputs are untouched then. Never allocates.
     virtual void GetBlock(uint64_t& blockID, uint64_t size, uint64_t& allocatedSize, void*& pAddress) = 0;
-    // Takes a block back.
+    // Takes a block back. Never allocates, so that buffer destructors can call it.
     virtual void FreeBlock(uint64_t blockID) = 0;
     virtual bool IsRingPool() const = 0;
     // True when no block of size bytes can ever be handed out.
@@ -34,12 +34,22 @@ public:
     int GetUsedBlocks() const;
 
 protected:
-    // Guards every field of the pool, those of the kinds included.
+    // Guards every field of the pool, those of the kinds included. Never held together with another pool's lock.
     mutable CCriticalSection m_lock;
     uint8_t* m_pBase = nullptr;
     uint64_t m_totalSize = 0;
     uint64_t m_usedBytes = 0;
     int32_t m_usedBlocks = 0;
+    // Cleared when the image memory manager makes another pool active; set again by Init. A closed pool hands
+    // out nothing (ENoBufferAvailable), so a buffer made for it before the switch takes no memory from the area
+    // that the other pool now cuts up.
+    bool m_isOpen = true;
+
+private:
+    friend class CMemMGR;
+    // Closes the pool when no byte is out, in one step under the lock; false, and nothing changes, otherwise.
+    bool closeIfIdle();
+    void reopen();
 };
 
 } // namespace zv

@@ -7,7 +7,6 @@
 #include "osAbstraction/CStopWatch.h"
 #include "proptree/kelvaneTypes.h"
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -62,6 +61,23 @@ struct ProcHeadDriverView
     HOBJ hBufferPartTemplate = INVALID_ID;
     const ILogMsgWriter* pLogger = nullptr;
     CDriver* pDriver = nullptr;
+};
+
+// Seconds a request spent in the stages of its way, for the driver's statistics.
+struct RequestDurations
+{
+    double queue_s = 0.0;
+    double capture_s = 0.0;
+    double imageProcessing_s = 0.0;
+    double formatConversion_s = 0.0;
+};
+
+// How a multi-tap sensor delivered the image: a horizontal and a vertical tap geometry code, 0 ("1X", "1Y") for a
+// plain image.
+struct TapGeometry
+{
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 // Values the processing steps share while one request is prepared and processed.
@@ -136,8 +152,9 @@ public:
     bool IsLockCountingEnabled() const { return m_isLockCountingEnabled; }
 
     // Writes newState when the current state equals expectedState, or always with kForceStateChange; entering or
-    // leaving rsBeingConfigured switches write access to the memory properties of "Image". 0 when the current
-    // state was the expected one, else -1 (also when the change was forced).
+    // leaving rsBeingConfigured switches write access to the memory properties of "Image", and leaving it takes
+    // what the application wrote into them back into the image description's cache. 0 when the current state was
+    // the expected one, else -1 (also when the change was forced).
     int SetState(int32_t newState, int32_t expectedState, int flags);
     int32_t GetState() const;
 
@@ -164,7 +181,9 @@ public:
     void SetBufferPartCount(uint32_t count);
     // The first entry of part partIndex's list; a missing part throws EComponentNotFound.
     HOBJ GetBufferPartList(uint32_t partIndex) const;
-    // Writes the part's values and adjusts which of its entries are visible; returns 0.
+    // Writes the part's values and adjusts which of its entries are visible; returns 0. A channel count outside 0 to
+    // CImageBuffer::kMaxChannels, or one that differs from the length of a per-channel vector, is logged and
+    // returns -2124 (DEV_INTERNAL_ERROR) without writing anything.
     int SetBufferPartInfo(uint32_t partIndex, const BufferPartInfo& info, bool showGeometryOfCompressedData);
     // Shows the geometry and pixel layout entries of a part as far as its data type has them; returns 0.
     int UpdateBufferPartVisibility(uint32_t partIndex, int32_t dataType, bool showGeometryOfCompressedData);
@@ -177,11 +196,15 @@ public:
     // part's list.
     void UpdateImageBufferProps();
 
-    // Stores the bound request control and its entries "Mode", "Setting", "RequestQueue" and "ResultQueue"
-    // (INVALID_ID where absent).
-    void SetRequestControlBinding(HOBJ hControl, HOBJ hMode, HOBJ hSetting, HOBJ hRequestQueue, HOBJ hResultQueue);
+    // Binds the request control hControl (its entry in the request controls list) when it is not bound already:
+    // caches its entries "Mode" (0), "Setting" (2), "RequestQueue" (3) and "ResultQueue" (4), INVALID_ID where
+    // absent. Property-tree errors throw and leave the binding as it was.
+    void BindRequestControl(HOBJ hControl);
     HOBJ GetRequestControl() const { return m_hRequestControl; }
     HOBJ GetRequestControlMode() const { return m_hRequestControlMode; }
+    HOBJ GetRequestControlSetting() const { return m_hRequestControlSetting; }
+    HOBJ GetRequestControlRequestQueue() const { return m_hRequestControlRequestQueue; }
+    HOBJ GetRequestControlResultQueue() const { return m_hRequestControlResultQueue; }
     // Refreshes the setting bindings, the queues and the per-request flags before the request is processed.
     void UpdateRequestControlBinding();
     // Hides the "Info" entries whose "RequestInfo" switch is off or invisible.
@@ -204,8 +227,16 @@ public:
     uint32_t GetIntermediateBufferCount() const { return m_intermediateBufferCount; }
     void AddIntermediateBuffers(uint32_t count) { m_intermediateBufferCount += count; }
     bool IsConfigurationChanged() const { return m_isConfigurationChanged; }
-    uint32_t GetRequestNr() const { return m_requestNr; }
+    // The index of the request's list in its parent, unless set otherwise: the head that describes the current
+    // buffer layout is numbered -1, so that every stage gives it its common data object.
+    int32_t GetRequestNr() const { return m_requestNr; }
+    void SetRequestNr(int32_t requestNr) { m_requestNr = requestNr; }
     HOBJ GetRequestList() const { return m_hRequestList; }
+    // First entry of the request's "Info" list and the request's "BufferParts" entry with its first entry;
+    // INVALID_ID where the request has none.
+    HOBJ GetInfoFirstEntry() const { return m_hInfoFirst; }
+    HOBJ GetBufferParts() const { return m_hBufferParts; }
+    HOBJ GetBufferPartsFirstEntry() const { return m_hBufferPartsFirst; }
     int32_t GetSequenceID() const { return m_sequenceID; }
     void SetSequenceID(int32_t sequenceID) { m_sequenceID = sequenceID; }
     int32_t GetRequestQueue() const { return m_requestQueue; }
@@ -215,9 +246,27 @@ public:
     HOBJ GetImageDestination() const { return m_hImageDestination; }
     const ProcHeadDriverView& GetDriverView() const { return m_driver; }
     CDriver* GetDriver() const { return m_driver.pDriver; }
-    // Stop watches and the durations measured with them, in seconds, for the driver core and the buffer stage.
-    std::array<CStopWatch, 3>& GetStopWatches() { return m_stopWatches; }
-    std::array<double, 3>& GetDurations() { return m_durations; }
+    // Stop watches of the request as a whole (from its queueing on), of its image processing and of its format
+    // conversion; the driver core and the stages start and read them and store what they measured in the
+    // durations.
+    CStopWatch& GetRequestStopWatch() { return m_requestStopWatch; }
+    CStopWatch& GetImageProcessingStopWatch() { return m_imageProcessingStopWatch; }
+    CStopWatch& GetFormatConversionStopWatch() { return m_formatConversionStopWatch; }
+    RequestDurations& GetDurations() { return m_durations; }
+    const RequestDurations& GetDurations() const { return m_durations; }
+
+    // Time stamp of the image in device microseconds, 0 for none; set by the device end.
+    uint64_t GetDeviceTimeStamp_us() const { return m_deviceTimeStamp_us; }
+    void SetDeviceTimeStamp_us(uint64_t timeStamp_us) { m_deviceTimeStamp_us = timeStamp_us; }
+    // The format in which the device end delivers the image.
+    TImageBufferPixelFormat GetDeliveredPixelFormat() const { return m_deliveredPixelFormat; }
+    void SetDeliveredPixelFormat(TImageBufferPixelFormat format) { m_deliveredPixelFormat = format; }
+    const TapGeometry& GetTapGeometry() const { return m_tapGeometry; }
+    void SetTapGeometry(const TapGeometry& geometry) { m_tapGeometry = geometry; }
+    // Set: the buffer stage hands the request on as completed, so that the worker delivers it without counting it
+    // in the statistics. Clear at construction.
+    bool IsCompletionFlagSet() const { return m_isCompletionFlagSet; }
+    void SetCompletionFlag(bool isSet) { m_isCompletionFlagSet = isSet; }
 
 private:
     static constexpr uint32_t kDirtyFrameID = 0x01;
@@ -238,8 +287,14 @@ private:
     }
     void logError(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
-    std::array<CStopWatch, 3> m_stopWatches;
-    std::array<double, 3> m_durations{};
+    CStopWatch m_requestStopWatch;
+    CStopWatch m_imageProcessingStopWatch;
+    CStopWatch m_formatConversionStopWatch;
+    RequestDurations m_durations;
+    uint64_t m_deviceTimeStamp_us = 0;
+    TImageBufferPixelFormat m_deliveredPixelFormat = ibpfMono8;
+    TapGeometry m_tapGeometry;
+    bool m_isCompletionFlagSet = false;
     CImageLayout2D* m_pCurrentLayout = nullptr;
     ProcessingParameters m_processingParameters;
     // Guarded by m_stateLock.
@@ -277,7 +332,7 @@ private:
     HOBJ m_hBufferParts = INVALID_ID;
     HOBJ m_hBufferPartsFirst = INVALID_ID;
     ProcHeadDriverView m_driver;
-    uint32_t m_requestNr = 0;
+    int32_t m_requestNr = 0;
     std::unique_ptr<CImageBuffer> m_pImageBuffer;
     int32_t m_sequenceID = 0;
     int32_t m_requestQueue = 0;

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "base/CComponentAccessor.h"
+#include "driverframework/CComponentAccessor.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Small property-tree calls shared by the request description objects (image buffer, buffer parts, processing
-// head). Every failing call throws through throwPropertyTreeError naming the handle used.
-namespace zv::requestprops {
+// The property-tree C calls of the driver framework, each turning a failure into the exception of its code
+// (throwPropertyTreeError naming the handle used, or the given context).
+namespace zv::treecalls {
 
+// The trailing argument of every C call; the tree ignores it.
 constexpr int kCallerFlag = 1;
 constexpr uint32_t kListIDMask = 0xFFFF0000u;
 constexpr uint32_t kIndexMask = 0x0000FFFFu;
@@ -23,18 +24,34 @@ constexpr int kTypePointer = 3;
 constexpr int kTypeString = 4;
 constexpr int kTypeInt64 = 5;
 
-inline void check(HOBJ hObj, int code)
+inline void check(const CComponentAccessor& context, int code)
 {
     if (code != 0) {
-        throwPropertyTreeError(CComponentAccessor(hObj), code);
+        throwPropertyTreeError(context, code);
     }
+}
+
+inline void check(HOBJ hObj, int code)
+{
+    check(CComponentAccessor(hObj), code);
+}
+
+// One result record of zvCompGetParam; a failure names context.
+inline ParamRecord getParam(HOBJ hObj, int32_t paramID, const CComponentAccessor& context)
+{
+    ParamRecord out{};
+    check(context, zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, kCallerFlag));
+    return out;
 }
 
 inline ParamRecord getParam(HOBJ hObj, int32_t paramID)
 {
-    ParamRecord out{};
-    check(hObj, zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, kCallerFlag));
-    return out;
+    return getParam(hObj, paramID, CComponentAccessor(hObj));
+}
+
+inline HOBJ getHandleParam(HOBJ hObj, int32_t paramID, const CComponentAccessor& context)
+{
+    return getParam(hObj, paramID, context).value.hObj;
 }
 
 inline HOBJ getHandleParam(HOBJ hObj, int32_t paramID)
@@ -48,12 +65,21 @@ inline HOBJ entryOf(HOBJ hInList, uint32_t index)
     return (hInList & kListIDMask) | (index & kIndexMask);
 }
 
+// Whether a component exists at hObj; a failing query throws.
 inline bool existsAt(HOBJ hObj)
 {
     if (hObj == INVALID_ID) {
         return false;
     }
     return getParam(hObj, pidExists).value.uintRep != 0;
+}
+
+// Whether a component exists at hObj; false also when the query itself fails, which leaves the last error of an
+// earlier failed call in place.
+inline bool hasComponentAt(HOBJ hObj)
+{
+    ParamRecord out{};
+    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.uintRep != 0;
 }
 
 // The entry at index of the list that hInList lies in, or INVALID_ID when none is there.
@@ -73,6 +99,12 @@ inline HOBJ listOf(HOBJ hListComponent)
         return hListComponent;
     }
     return getHandleParam(hListComponent, pidListHandle);
+}
+
+// The first entry of the list a list component refers to.
+inline HOBJ firstEntryOf(HOBJ hListComponent)
+{
+    return getHandleParam(hListComponent, pidFirstChild);
 }
 
 inline bool hasFlag(HOBJ hObj, uint32_t flag)
@@ -109,19 +141,32 @@ inline void setValueCount(HOBJ hObj, uint32_t count)
     setUIntParam(hObj, pidValueCount, prtUInt, count);
 }
 
-inline void setDocString(HOBJ hObj, const char* pText)
+// A text parameter (documentation, content descriptor, display name); a failure names context.
+inline void setTextParam(HOBJ hObj, int32_t paramID, const char* pText, const CComponentAccessor& context)
 {
     ParamRecord in{};
     in.type = prtString;
     in.value.pcRep = const_cast<char*>(pText);
-    check(hObj, zvCompSetParam(hObj, pidDocString, &in, 1, kCallerFlag));
+    check(context, zvCompSetParam(hObj, paramID, &in, 1, kCallerFlag));
 }
 
-// Registers a property with one value and the default format of its type at index; the entry handle.
-inline HOBJ registerProp(HOBJ hList, const char* pName, int valueType, uint32_t flags, uint32_t index)
+inline void setTextParam(HOBJ hObj, int32_t paramID, const char* pText)
+{
+    setTextParam(hObj, paramID, pText, CComponentAccessor(hObj));
+}
+
+inline void setDocString(HOBJ hObj, const char* pText)
+{
+    setTextParam(hObj, pidDocString, pText);
+}
+
+// Registers a property with one value at index of the list hList (a list's own handle); the entry handle. A null
+// or empty format is the default format of the value type.
+inline HOBJ registerProp(HOBJ hList, const char* pName, int valueType, uint32_t flags, uint32_t index,
+                         const char* pFormat = nullptr)
 {
     HOBJ cell = index;
-    check(hList, zvPropListRegisterProp(hList, pName, valueType, 1, flags, nullptr, &cell, kCallerFlag));
+    check(hList, zvPropListRegisterProp(hList, pName, valueType, 1, flags, pFormat, &cell, kCallerFlag));
     return cell;
 }
 
@@ -223,4 +268,4 @@ inline void* readPointer(HOBJ hProp, int index = 0)
     return readSlot(hProp, kTypePointer, index).ptrVal;
 }
 
-} // namespace zv::requestprops
+} // namespace zv::treecalls

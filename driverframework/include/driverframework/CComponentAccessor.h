@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/propertyTreeErrors.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
 #include "proptree/kelvaneTypes.h"
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace zv {
-
-class CComponentAccessor;
 
 // Holds the property tree's recursive component access lock for its scope. Texts the tree hands out stay valid
 // while it is held.
@@ -22,10 +21,6 @@ public:
     CCompAccessLockScope(const CCompAccessLockScope&) = delete;
     CCompAccessLockScope& operator=(const CCompAccessLockScope&) = delete;
 };
-
-// Throws the exception of a failed property-tree call: the class of errorCode with a message built from the
-// component's name or the calling thread's last-error text. Call it on the thread whose call failed.
-[[noreturn]] void throwPropertyTreeError(const CComponentAccessor& component, int32_t errorCode);
 
 // Value face of one component handle of the property tree. Never owns the component: copying or destroying an
 // accessor leaves the tree alone. Every failing property-tree call throws through throwPropertyTreeError naming
@@ -53,7 +48,8 @@ public:
     // that list is empty.
     HOBJ getParam34() const;
     // Export to, or update from, the stored setting `name` the list this list component refers to, holding the
-    // property tree's cross-process lock. storageFlags and scope as the tree's setting functions take them.
+    // property tree's cross-process lock. storageFlags and scope as the tree's setting functions take them. When
+    // the lock cannot be taken, EInternalError (-2124) names the lock's answer and the setting is not touched.
     void exportToFile(const std::string& name, unsigned int storageFlags, int scope) const;
     void updateFromFile(const std::string& name, unsigned int storageFlags, int scope) const;
     // The entry at index (16 bits) of the list this handle lies in, or INVALID_ID when no component is there.
