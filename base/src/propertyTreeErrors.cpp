@@ -1,8 +1,8 @@
 #include "base/propertyTreeErrors.h"
 
 #include "base/Exceptions.h"
-#include "driverframework/CComponentAccessor.h"
 #include "kelvane/kelvane.h"
+#include "kelvane/kelvaneObjects.h"
 
 #include <vector>
 
@@ -11,6 +11,22 @@ namespace zv {
 namespace {
 
 constexpr int32_t kNameParam = 11;
+
+// The component's name, copied while the component access lock keeps the tree's text valid. A failing query
+// throws its own error.
+std::string componentName(HOBJ hComponent)
+{
+    ParamRecord out{};
+    std::string name;
+    zvLockCompAccess();
+    const int code = zvCompGetParam(hComponent, kNameParam, nullptr, 0, &out, 1, 1);
+    if (code == 0 && out.value.pcRep)
+        name = out.value.pcRep;
+    zvUnlockCompAccess();
+    if (code != 0)
+        throwPropertyTreeError(hComponent, code);
+    return name;
+}
 
 } // namespace
 
@@ -27,9 +43,9 @@ std::string getPropertyTreeLastErrorText(int32_t* pErrorCode)
     return std::string(buffer.data());
 }
 
-void throwPropertyTreeError(const CComponentAccessor& component, int32_t errorCode)
+void throwPropertyTreeError(HOBJ hComponent, int32_t errorCode)
 {
-    const auto name = [&] { return component.getStringParam(kNameParam); };
+    const auto name = [&] { return componentName(hComponent); };
     const auto lastText = [] {
         int32_t code = 0;
         return getPropertyTreeLastErrorText(&code);

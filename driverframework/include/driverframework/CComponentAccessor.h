@@ -99,6 +99,12 @@ private:
     HOBJ m_hObj;
 };
 
+// Throws the exception of a failed property-tree call on the accessor's component (propertyTreeErrors.h).
+[[noreturn]] inline void throwPropertyTreeError(const CComponentAccessor& component, int32_t errorCode)
+{
+    throwPropertyTreeError(component.hObj(), errorCode);
+}
+
 inline std::string CComponentAccessor::getStringParam(int32_t paramID, const ParamRecord* pIn, size_t inCount) const
 {
     ParamRecord out{};

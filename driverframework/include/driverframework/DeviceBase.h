@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/CComponentAccessor.h"
+#include "driverframework/CComponentAccessor.h"
 #include "base/LogMsgWriter.h"
 
 #include <cstddef>
