@@ -92,7 +92,7 @@ HOBJ DeviceManager::initialise()
             const std::string serial = readString(entryByName(hList, "Serial"));
             const std::string product = readString(entryByName(hList, "Product"));
             const std::string firmware = readValueAsString(entryByName(hList, "FirmwareVersion"));
-            const HOBJ hInfo = findBelow(hList, "ManufacturerSpecificInformation");
+            const HOBJ hInfo = findBelow(hDev, "ManufacturerSpecificInformation");
             const std::string info = hInfo != INVALID_ID ? readValueAsString(hInfo) : std::string("NONE");
             log.writeInformation("%s: Detected device %s(%s, %s: %s, %s: '%s').\n", "DMR_Init", serial.c_str(),
                                  product.c_str(), "FirmwareVersion", firmware.c_str(),
@@ -138,7 +138,8 @@ void DeviceManager::registerDriver(const DriverTableEntry& row)
             }
             const std::string reason = stream.str();
             log.writeInformation("%s: %s.\n", "registerDrivers", reason.c_str());
-            setContentDescriptor(createRegisteredList(m_hDrivers, pBaseName, cfReadAccess, kAppendEntryIndex), reason);
+            setContentDescriptor(
+                createRegisteredList(listHandleOf(m_hDrivers), pBaseName, cfReadAccess, kAppendEntryIndex), reason);
             return;
         }
         if (!stream.str().empty())
@@ -160,7 +161,8 @@ void DeviceManager::registerDriver(const DriverTableEntry& row)
             log.writeInformation("%s: %s.\n", "registerDrivers", reason.c_str());
         }
         if (!reason.empty())
-            setContentDescriptor(createRegisteredList(m_hDrivers, pBaseName, cfReadAccess, kAppendEntryIndex), reason);
+            setContentDescriptor(
+                createRegisteredList(listHandleOf(m_hDrivers), pBaseName, cfReadAccess, kAppendEntryIndex), reason);
         return;
     }
 
@@ -169,7 +171,7 @@ void DeviceManager::registerDriver(const DriverTableEntry& row)
         const std::string fileName = loadedFileName(*pLibrary);
         log.writeInformation("%s: Detected %s(version %s).\n", "registerDrivers", fileName.c_str(),
                              pLibrary->getVersionString(".").c_str());
-        hDriverList = createRegisteredList(m_hDrivers, pBaseName, cfReadAccess, kAppendEntryIndex);
+        hDriverList = createRegisteredList(listHandleOf(m_hDrivers), pBaseName, cfReadAccess, kAppendEntryIndex);
         setDocString(hDriverList, kDriverListDoc);
         setContentDescriptor(hDriverList, kDriverListDoc);
         registerStringProperty(hDriverList, "Version", pLibrary->getVersionString("."),
@@ -187,7 +189,7 @@ void DeviceManager::registerDriver(const DriverTableEntry& row)
     } catch (const Ezv& e) {
         log.writeError("%s: ERROR: %s(%d)\n", "registerDrivers", e.getErrorString().c_str(), e.getErrorCode());
         if (!isListPresent(hDriverList))
-            hDriverList = createRegisteredList(m_hDrivers, pBaseName, cfReadAccess, kAppendEntryIndex);
+            hDriverList = createRegisteredList(listHandleOf(m_hDrivers), pBaseName, cfReadAccess, kAppendEntryIndex);
         setContentDescriptor(hDriverList, e.getErrorString());
     }
 }
@@ -218,21 +220,16 @@ void DeviceManager::rebuildDriverDeviceLists()
 {
     if (!isListPresent(m_hDrivers) || !isListPresent(m_hDevices))
         return;
-    for (HOBJ hDriver = firstChild(m_hDrivers); componentExists(hDriver); hDriver = nextSibling(hDriver)) {
-        const HOBJ hDevices = findBelow(firstChild(hDriver), "Devices");
-        if (hDevices != INVALID_ID)
-            removeList(firstChild(hDevices));
-    }
+    for (HOBJ hDriver = firstChild(m_hDrivers); componentExists(hDriver); hDriver = nextSibling(hDriver))
+        removeList(findBelow(hDriver, "Devices"));
     for (HOBJ hDev = firstChild(m_hDevices); componentExists(hDev); hDev = nextSibling(hDev)) {
         const HOBJ hList = firstChild(hDev);
         const std::string driverName = readString(entryByName(hList, "DriverLib"));
-        const HOBJ hDriverList = firstChild(entryByName(m_hDrivers, driverName));
+        const HOBJ hDriverList = entryByName(listHandleOf(m_hDrivers), driverName);
         HOBJ hDevices = findBelow(hDriverList, "Devices");
         if (hDevices == INVALID_ID) {
-            hDevices = createRegisteredList(hDriverList, "Devices", cfReadAccess, kFirstFreeEntryIndex);
+            hDevices = createRegisteredList(listHandleOf(hDriverList), "Devices", cfReadAccess, kFirstFreeEntryIndex);
             setDocString(hDevices, kDriverDevicesDoc);
-        } else {
-            hDevices = firstChild(hDevices);
         }
         registerStringProperty(hDevices, sprintf("Device%u", entryCount(hDevices)),
                                readString(entryByName(hList, "Serial")), kDriverDeviceDoc);

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kFullAccess = 1;
 constexpr size_t kValueTextStartSize = 8192;
-constexpr uint16_t kListItselfIndex = 0xFFFF;
+constexpr uint32_t kListItselfIndex = 0xFFFF;
 
 void check(HOBJ hObj, int code)
 {
@@ -47,9 +47,14 @@ ParamRecord nameRecord(const std::string& name)
 
 } // namespace
 
-bool isListPresent(HOBJ hList)
+bool isListPresent(HOBJ hEntry)
 {
-    return hList != 0 && hList != INVALID_ID && zvIsPropListValid(hList, kFullAccess) == 1;
+    return hEntry != 0 && componentExists(hEntry);
+}
+
+HOBJ listHandleOf(HOBJ hEntry)
+{
+    return getParam(hEntry, pidListHandle).value.hObj;
 }
 
 HOBJ createRegisteredList(HOBJ hOwner, const std::string& name, uint32_t flags, uint32_t index)
@@ -68,18 +73,13 @@ HOBJ createRegisteredList(HOBJ hOwner, const std::string& name, uint32_t flags, 
         kelvaneSetLastError(code, text.c_str());
         check(hOwner, code);
     }
-    return hList;
+    return hEntry;
 }
 
-void removeList(HOBJ hList)
+void removeList(HOBJ hEntry)
 {
-    if (!isListPresent(hList))
-        return;
-    const HOBJ hEntry = getParam(hList, pidParentList).value.hObj;
-    if (hEntry != INVALID_ID && (hEntry & 0xFFFFu) != kListItselfIndex)
+    if (isListPresent(hEntry))
         check(hEntry, zvPropListRemoveComp(hEntry, kFullAccess));
-    else
-        check(hList, zvPropListDelete(hList, kFullAccess));
 }
 
 void setDocString(HOBJ hObj, const std::string& text)
@@ -92,11 +92,13 @@ void setContentDescriptor(HOBJ hList, const std::string& text)
     setTextParam(hList, pidContentDescriptor, text);
 }
 
-HOBJ registerStringProperty(HOBJ hList, const std::string& name, const std::string& value, const std::string& doc,
+HOBJ registerStringProperty(HOBJ hEntry, const std::string& name, const std::string& value, const std::string& doc,
                             uint32_t representation)
 {
+    const HOBJ hList = listHandleOf(hEntry);
     HOBJ hProp = kAppendEntryIndex;
-    check(hList, zvPropListRegisterProp(hList, name.c_str(), prtString, 1, cfReadAccess, nullptr, &hProp, kFullAccess));
+    check(hEntry,
+          zvPropListRegisterProp(hList, name.c_str(), prtString, 1, cfReadAccess, nullptr, &hProp, kFullAccess));
     ZvValSlot slot{};
     slot.textVal = value.c_str();
     const ZvValBufferView view{prtString, 1, &slot};
@@ -111,9 +113,9 @@ HOBJ registerStringProperty(HOBJ hList, const std::string& name, const std::stri
     return hProp;
 }
 
-HOBJ firstChild(HOBJ hList)
+HOBJ firstChild(HOBJ hEntry)
 {
-    return getParam(hList, pidFirstChild).value.hObj;
+    return getParam(hEntry, pidFirstChild).value.hObj;
 }
 
 HOBJ nextSibling(HOBJ hObj)
@@ -129,21 +131,19 @@ bool componentExists(HOBJ hObj)
     return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kFullAccess) == 0 && out.value.uintRep != 0;
 }
 
-uint32_t entryCount(HOBJ hList)
+uint32_t entryCount(HOBJ hEntry)
 {
-    return getParam(hList, pidEntryCount).value.uintRep;
+    return getParam(hEntry, pidEntryCount).value.uintRep;
 }
 
-HOBJ entryByName(HOBJ hList, const std::string& name)
+HOBJ entryByName(HOBJ hInList, const std::string& name)
 {
     const ParamRecord in = nameRecord(name);
-    return getParam(hList, pidEntryByName, &in, 1).value.hObj;
+    return getParam(hInList, pidEntryByName, &in, 1).value.hObj;
 }
 
-HOBJ findBelow(HOBJ hList, const std::string& name)
+HOBJ findBelow(HOBJ hEntry, const std::string& name)
 {
-    // zvPropListFindComp takes the list as an entry of its owner.
-    const HOBJ hEntry = getParam(hList, pidParentList).value.hObj;
     HOBJ hFound = INVALID_ID;
     check(hEntry, zvPropListFindComp(&hFound, hEntry, name.c_str(), 0, -1, kFullAccess));
     return hFound;
