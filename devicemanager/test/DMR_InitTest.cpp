@@ -187,11 +187,12 @@ TEST_F(DMR_Init_Test, CallStatisticsAreWrittenWhenTheLibraryIsUnloaded)
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    // 4: the property tree's version was not empty before the first DMR_Init.
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::vector<std::string> counts = lines(readFile(statistics));
     EXPECT_EQ(countLines(counts, "DMR_Init: 1"), 1u) << readFile(statistics);
     EXPECT_EQ(countLines(counts, "DMR_Close: 2"), 1u);
-    EXPECT_EQ(countLines(counts, "DMR_GetVersion: 1"), 1u);
+    EXPECT_EQ(countLines(counts, "DMR_GetVersion: 2"), 1u);
 }
 
 } // namespace

@@ -70,7 +70,6 @@ using DMR_GetVersion_Test = QuandorTest;
 TEST_F(DMR_GetVersion_Test, AnswersItsQueries)
 {
     EXPECT_STREQ(DMR_GetVersion(0), "3.7.1.4476");
-    EXPECT_STREQ(DMR_GetVersion(1), "");
     EXPECT_STREQ(DMR_GetVersion(2), "UNKNOWN QUERY(2)");
     int32_t hDevList = 0;
     ASSERT_EQ(DMR_Init(&hDevList), 0);

@@ -1,6 +1,7 @@
 #include "quandorTestEnvironment.h"
 
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 namespace quandortest {

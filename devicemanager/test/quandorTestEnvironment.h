@@ -2,13 +2,12 @@
 
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
+#include "loggerTestEnvironment.h"
 #include "quandor/quandor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,14 +28,6 @@ inline std::string logFile()
     return sandbox() + "/data/logs/quandor.txt";
 }
 
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 inline std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -46,33 +37,8 @@ inline std::vector<std::string> lines(const std::string& text)
     return result;
 }
 
-// Restores an environment variable on destruction.
-class ScopedEnvironmentVariable
-{
-public:
-    ScopedEnvironmentVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = getenv(name))
-            m_old = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironmentVariable()
-    {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
-        else
-            unsetenv(m_name.c_str());
-    }
-    ScopedEnvironmentVariable(const ScopedEnvironmentVariable&) = delete;
-    ScopedEnvironmentVariable& operator=(const ScopedEnvironmentVariable&) = delete;
-
-private:
-    std::string m_name;
-    std::optional<std::string> m_old;
-};
+using zvtest::readFile;
+using zvtest::ScopedEnvironmentVariable;
 
 inline std::string lastErrorText()
 {

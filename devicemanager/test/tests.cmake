@@ -22,6 +22,9 @@ zv_target_warnings(quandor_test)
 target_compile_options(quandor_test PRIVATE -Wno-shadow)
 # libkelvane's C interface reads the lists the device manager builds.
 target_link_libraries(quandor_test PRIVATE quandor kelvane GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+# Header-only helpers of the base library's tests.
+target_include_directories(quandor_test PRIVATE ${PROJECT_SOURCE_DIR}/base/test
+    $<TARGET_PROPERTY:zvbase,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(quandor_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE_PLUGIN_FOLDER}"
     ZV_EXIT_HELPER="$<TARGET_FILE:quandor_exit_helper>")
 add_executable(quandor_test_sandbox ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorTestSandbox.cpp)
