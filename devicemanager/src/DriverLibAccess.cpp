@@ -1,0 +1,64 @@
+#include "DriverLibAccess.h"
+
+#include "base/Exceptions.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+namespace zv {
+
+namespace {
+
+template <typename TFunction>
+TFunction resolveEntry(const CLibrary& library, const char* name, const std::string& where)
+{
+    void* pAddress = library.resolve(name);
+    if (pAddress == nullptr)
+        throw EExportedSymbolNotFound(name, where);
+    return reinterpret_cast<TFunction>(pAddress);
+}
+
+} // namespace
+
+std::string loadedFileName(const CLibrary& library)
+{
+    if (!library.isLoaded())
+        return library.getPath();
+    // Takes one more reference to the loaded object only to ask the loader where it came from.
+    void* handle = dlopen(library.getPath(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    std::string path = library.getPath();
+    if (handle != nullptr) {
+        link_map* pMap = nullptr;
+        if (dlinfo(handle, RTLD_DI_LINKMAP, &pMap) == 0 && pMap != nullptr && pMap->l_name != nullptr &&
+            *pMap->l_name != '\0')
+            path = pMap->l_name;
+        dlclose(handle);
+    }
+    return path;
+}
+
+DriverLibAccess::DriverLibAccess(const DriverTableEntry& row)
+    : m_baseName(row.libraryBaseName), m_pLibrary(std::make_unique<CLibrary>(row.libraryBaseName, true))
+{
+    const std::string fileName = loadedFileName(*m_pLibrary);
+    if (!m_pLibrary->isLoaded())
+        throw ELibraryNotFound(fileName);
+    const VersionInfo version = m_pLibrary->getVersion();
+    const auto tooOld = [&] {
+        if (version.major != row.minimumMajor)
+            return version.major < row.minimumMajor;
+        if (version.minor != row.minimumMinor)
+            return version.minor < row.minimumMinor;
+        return version.subMinor < row.minimumSubMinor;
+    };
+    if (tooOld())
+        throw ENewerDriverRequired(fileName);
+    close = resolveEntry<TDriverClose>(*m_pLibrary, row.closeName, fileName);
+    enumerate = resolveEntry<TDriverEnum>(*m_pLibrary, row.enumName, row.libraryBaseName);
+    enumClose = resolveEntry<TDriverEnumClose>(*m_pLibrary, row.enumCloseName, fileName);
+    init = resolveEntry<TDriverInit>(*m_pLibrary, row.initName, fileName);
+    getParam = resolveEntry<TDriverGetParam>(*m_pLibrary, row.getParamName, fileName);
+    setParam = resolveEntry<TDriverSetParam>(*m_pLibrary, row.setParamName, fileName);
+}
+
+} // namespace zv

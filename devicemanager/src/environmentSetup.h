@@ -1,0 +1,10 @@
+#pragma once
+
+namespace zv {
+
+// Sets OMP_WAIT_POLICY to "PASSIVE" for an installation that did not ask to keep the system's policy.
+void modifyEnvironment();
+// Logs the environment variables that matter to the device manager and its drivers.
+void dumpEnvironment();
+
+} // namespace zv

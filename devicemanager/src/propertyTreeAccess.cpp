@@ -1,0 +1,182 @@
+#include "propertyTreeAccess.h"
+
+#include "base/CComponentAccessor.h"
+#include "base/Exceptions.h"
+#include "base/propertyTreeErrors.h"
+#include "kelvane/kelvane.h"
+#include "kelvane/kelvaneObjects.h"
+
+#include <memory>
+
+namespace zv {
+
+namespace {
+
+constexpr int kFullAccess = 1;
+constexpr size_t kValueTextStartSize = 8192;
+constexpr uint32_t kListItselfIndex = 0xFFFF;
+
+void check(HOBJ hObj, int code)
+{
+    if (code != 0)
+        throwPropertyTreeError(CComponentAccessor(hObj), code);
+}
+
+ParamRecord getParam(HOBJ hObj, int32_t paramID, const ParamRecord* pIn = nullptr, size_t inCount = 0)
+{
+    ParamRecord out{};
+    check(hObj, zvCompGetParam(hObj, paramID, pIn, inCount, &out, 1, kFullAccess));
+    return out;
+}
+
+void setTextParam(HOBJ hObj, int32_t paramID, const std::string& text)
+{
+    ParamRecord in{};
+    in.type = prtString;
+    in.value.pcRep = const_cast<char*>(text.c_str());
+    check(hObj, zvCompSetParam(hObj, paramID, &in, 1, kFullAccess));
+}
+
+ParamRecord nameRecord(const std::string& name)
+{
+    ParamRecord in{};
+    in.type = prtString;
+    in.value.pcRep = const_cast<char*>(name.c_str());
+    return in;
+}
+
+} // namespace
+
+bool isListPresent(HOBJ hEntry)
+{
+    return hEntry != 0 && componentExists(hEntry);
+}
+
+HOBJ listHandleOf(HOBJ hEntry)
+{
+    return getParam(hEntry, pidListHandle).value.hObj;
+}
+
+HOBJ createRegisteredList(HOBJ hOwner, const std::string& name, uint32_t flags, uint32_t index)
+{
+    HOBJ hList = INVALID_ID;
+    check(hOwner, zvPropListCreate(&hList, name.c_str(), 0, flags, kFullAccess));
+    if (hList == INVALID_ID)
+        throw EInvalidListID();
+    HOBJ hEntry = index;
+    const int code = zvPropListRegisterList(hOwner, hList, &hEntry, kFullAccess);
+    if (code != 0) {
+        int32_t ignored = 0;
+        // The registration's error text, not the deletion's, is the one to report.
+        const std::string text = getPropertyTreeLastErrorText(&ignored);
+        zvPropListDelete(hList, kFullAccess);
+        kelvaneSetLastError(code, text.c_str());
+        check(hOwner, code);
+    }
+    return hEntry;
+}
+
+void removeList(HOBJ hEntry)
+{
+    if (isListPresent(hEntry))
+        check(hEntry, zvPropListRemoveComp(hEntry, kFullAccess));
+}
+
+void setDocString(HOBJ hObj, const std::string& text)
+{
+    setTextParam(hObj, pidDocString, text);
+}
+
+void setContentDescriptor(HOBJ hList, const std::string& text)
+{
+    setTextParam(hList, pidContentDescriptor, text);
+}
+
+HOBJ registerStringProperty(HOBJ hEntry, const std::string& name, const std::string& value, const std::string& doc,
+                            uint32_t representation)
+{
+    const HOBJ hList = listHandleOf(hEntry);
+    HOBJ hProp = kAppendEntryIndex;
+    check(hEntry,
+          zvPropListRegisterProp(hList, name.c_str(), prtString, 1, cfReadAccess, nullptr, &hProp, kFullAccess));
+    ZvValSlot slot{};
+    slot.textVal = value.c_str();
+    const ZvValBufferView view{prtString, 1, &slot};
+    check(hProp, zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess));
+    setDocString(hProp, doc);
+    if (representation != crUndefined) {
+        ParamRecord in{};
+        in.type = prtRepresentation;
+        in.value.uintRep = representation;
+        check(hProp, zvCompSetParam(hProp, pidRepresentation, &in, 1, kFullAccess));
+    }
+    return hProp;
+}
+
+HOBJ firstChild(HOBJ hEntry)
+{
+    return getParam(hEntry, pidFirstChild).value.hObj;
+}
+
+HOBJ nextSibling(HOBJ hObj)
+{
+    return getParam(hObj, pidNextSibling).value.hObj;
+}
+
+bool componentExists(HOBJ hObj)
+{
+    if (hObj == INVALID_ID || (hObj & 0xFFFFu) == kListItselfIndex)
+        return false;
+    ParamRecord out{};
+    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kFullAccess) == 0 && out.value.uintRep != 0;
+}
+
+uint32_t entryCount(HOBJ hEntry)
+{
+    return getParam(hEntry, pidEntryCount).value.uintRep;
+}
+
+HOBJ entryByName(HOBJ hInList, const std::string& name)
+{
+    const ParamRecord in = nameRecord(name);
+    return getParam(hInList, pidEntryByName, &in, 1).value.hObj;
+}
+
+HOBJ findBelow(HOBJ hEntry, const std::string& name)
+{
+    HOBJ hFound = INVALID_ID;
+    check(hEntry, zvPropListFindComp(&hFound, hEntry, name.c_str(), 0, -1, kFullAccess));
+    return hFound;
+}
+
+std::string readString(HOBJ hProp)
+{
+    ZvValSlot slot{};
+    ZvValBufferView view{prtString, 1, &slot};
+    std::string result;
+    int code = 0;
+    {
+        CCompAccessLockScope lock;
+        code = zvPropGetVal(hProp, &view, 0, kFullAccess);
+        if (code == 0 && slot.textVal)
+            result = slot.textVal;
+    }
+    check(hProp, code);
+    return result;
+}
+
+std::string readValueAsString(HOBJ hProp)
+{
+    size_t size = kValueTextStartSize;
+    auto buffer = std::make_unique<char[]>(size);
+    int code = zvPropGetValAsStringEx(hProp, nullptr, buffer.get(), &size, 0, kFullAccess);
+    // The value may grow between two calls, so ask again until the text fits.
+    while (code == KELVANE_INPUT_BUFFER_TOO_SMALL) {
+        buffer = std::make_unique<char[]>(size);
+        code = zvPropGetValAsStringEx(hProp, nullptr, buffer.get(), &size, 0, kFullAccess);
+    }
+    check(hProp, code);
+    return std::string(buffer.get());
+}
+
+} // namespace zv

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "proptree/kelvaneTypes.h"
+
+#include <cstdint>
+#include <string>
+
+// The property-tree calls of the device manager. Each failing call throws the matching exception of the Ezv family
+// (throwPropertyTreeError); all calls use full access.
+namespace zv {
+
+// Entry indexes of zvPropListRegisterList and zvPropListRegisterProp.
+constexpr uint32_t kAppendEntryIndex = 0xFFFF;
+constexpr uint32_t kFirstFreeEntryIndex = 0xFFFE;
+
+// A list is known by its entry in its owner list (hEntry below); registrations go into the list's own handle.
+
+// True when hEntry is neither 0 nor INVALID_ID and the component exists.
+bool isListPresent(HOBJ hEntry);
+// The list's own handle (list ID, index 0xFFFF).
+HOBJ listHandleOf(HOBJ hEntry);
+// Creates a list and registers it at index of the list hOwnerList lies in; the new entry. A creation that yields
+// INVALID_ID and a failed registration delete the new list before throwing.
+HOBJ createRegisteredList(HOBJ hOwnerList, const std::string& name, uint32_t flags, uint32_t index);
+// Removes the entry from its owner, which deletes the list with its subtree. Nothing happens for a list that is not
+// present.
+void removeList(HOBJ hEntry);
+void setDocString(HOBJ hObj, const std::string& text);
+void setContentDescriptor(HOBJ hList, const std::string& text);
+// Registers a string property with one value and cfReadAccess at the end of the list behind hEntry and sets value
+// and doc string; representation as TComponentRepresentation (crUndefined leaves it alone).
+HOBJ registerStringProperty(HOBJ hEntry, const std::string& name, const std::string& value, const std::string& doc,
+                            uint32_t representation = crUndefined);
+
+// Navigation: the first entry of the list behind hEntry (the list's own handle when it is empty) and the next
+// sibling (INVALID_ID after the last).
+HOBJ firstChild(HOBJ hEntry);
+HOBJ nextSibling(HOBJ hObj);
+bool componentExists(HOBJ hObj);
+uint32_t entryCount(HOBJ hEntry);
+// The entry named name directly in the list that hInList lies in; throws when there is none.
+HOBJ entryByName(HOBJ hInList, const std::string& name);
+// The component named name anywhere below the list behind hEntry, or INVALID_ID.
+HOBJ findBelow(HOBJ hEntry, const std::string& name);
+// A string property's value (empty for a null text) and any property's value as text.
+std::string readString(HOBJ hProp);
+std::string readValueAsString(HOBJ hProp);
+
+} // namespace zv

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "kelvane/kelvane.h"
+#include "kelvane/kelvaneObjects.h"
+#include "loggerTestEnvironment.h"
+#include "quandor/quandor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quandortest {
+
+// The temporary directory the test program runs in (see quandorTestMain.cpp): data/ (VEXLOR_RIRUVUR_DATA_DIR, with
+// the debug-flags file that sends the "quandor" log to data/logs/quandor.txt), work/ (working directory) and
+// plugins/ (the loader's library path, filled by the tests with links to fake plug-ins).
+std::string sandbox();
+inline std::string pluginFolder()
+{
+    return sandbox() + "/plugins";
+}
+inline std::string logFile()
+{
+    return sandbox() + "/data/logs/quandor.txt";
+}
+
+inline std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
+
+using zvtest::readFile;
+using zvtest::ScopedEnvironmentVariable;
+
+inline std::string lastErrorText()
+{
+    int32_t code = 0;
+    size_t size = 0;
+    DMR_GetLastError(&code, nullptr, &size);
+    std::string text(size, '\0');
+    DMR_GetLastError(&code, text.data(), &size);
+    return text.c_str();
+}
+
+inline int32_t lastErrorCode()
+{
+    int32_t code = 0;
+    size_t size = 0;
+    DMR_GetLastError(&code, nullptr, &size);
+    return code;
+}
+
+// Property-tree reads of the device manager's lists. A list is known by its entry in its owner (hEntry); entries
+// are looked up in the list a handle lies in (hInList), INVALID_ID when there is no such entry.
+HOBJ entryByName(HOBJ hInList, const char* name);
+// The first entry of the list behind hEntry, a handle into that list.
+HOBJ listBehind(HOBJ hEntry);
+std::string contentDescriptor(HOBJ hEntry);
+std::string stringValue(HOBJ hProp);
+uint32_t entryCount(HOBJ hEntry);
+// The entry of "Drivers" in the root list, INVALID_ID when there is none.
+HOBJ driversList();
+// Names of the lists in "Drivers".
+std::vector<std::string> driverNames();
+bool isPresent(HOBJ hEntry);
+
+// Every test starts without plug-ins, with a fresh journal and at the end of the log, and leaves the device manager
+// closed.
+class QuandorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Links the fake plug-in variant into the plug-in folder (replacing one of the same file name).
+    void installPlugin(const std::string& variant);
+    void removePlugins();
+    // The log written since SetUp (or the last call) and the fake plug-ins' journal.
+    std::string newLog();
+    std::vector<std::string> journal() const;
+
+    std::string m_journalPath;
+
+private:
+    size_t m_logOffset = 0;
+    std::optional<ScopedEnvironmentVariable> m_journal;
+    std::optional<ScopedEnvironmentVariable> m_genICamRoot;
+    std::optional<ScopedEnvironmentVariable> m_installDir;
+    std::optional<ScopedEnvironmentVariable> m_sourceDir;
+    std::optional<ScopedEnvironmentVariable> m_favourSystemPolicy;
+};
+
+} // namespace quandortest

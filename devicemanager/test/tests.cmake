@@ -1,0 +1,56 @@
+# Tests of libquandor as an application sees it: the test program links the shared library only, loads fake
+# plug-ins from folders of their own and runs in a temporary working and data directory.
+
+# Fake plug-ins: one source, one library per variant, each in its own folder fakes/<variant>/.
+set(ZV_FAKE_PLUGIN_FOLDER ${CMAKE_CURRENT_BINARY_DIR}/fakes)
+function(zv_add_fake_plugin variant baseName)
+    set(target fake_${variant})
+    add_library(${target} SHARED ${CMAKE_CURRENT_SOURCE_DIR}/test/fakes/fakeDriverPlugin.c)
+    zv_target_warnings(${target})
+    target_compile_options(${target} PRIVATE -std=c99 -pedantic)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_compile_definitions(${target} PRIVATE FAKE_BASE_NAME="${baseName}" ${ARGN})
+    target_link_libraries(${target} PRIVATE kelvane)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${baseName} C_VISIBILITY_PRESET hidden
+        LIBRARY_OUTPUT_DIRECTORY ${ZV_FAKE_PLUGIN_FOLDER}/${variant})
+    add_dependencies(quandor_test ${target})
+endfunction()
+
+file(GLOB QUANDOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp)
+add_executable(quandor_test ${QUANDOR_TESTS})
+zv_target_warnings(quandor_test)
+target_compile_options(quandor_test PRIVATE -Wno-shadow)
+# libkelvane's C interface reads the lists the device manager builds.
+target_link_libraries(quandor_test PRIVATE quandor kelvane GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+# Header-only helpers of the base library's tests.
+target_include_directories(quandor_test PRIVATE ${PROJECT_SOURCE_DIR}/base/test
+    $<TARGET_PROPERTY:zvbase,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(quandor_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE_PLUGIN_FOLDER}"
+    ZV_EXIT_HELPER="$<TARGET_FILE:quandor_exit_helper>")
+add_executable(quandor_test_sandbox ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorTestSandbox.cpp)
+zv_target_warnings(quandor_test_sandbox)
+# Discovery and every test run inside a sandbox of their own.
+set_target_properties(quandor_test PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox)
+add_dependencies(quandor_test quandor_test_sandbox)
+gtest_discover_tests(quandor_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# A program that initialises and closes the device manager and exits, for what happens at unload.
+add_executable(quandor_exit_helper ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorExitHelper.c)
+target_compile_options(quandor_exit_helper PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
+target_link_libraries(quandor_exit_helper PRIVATE quandor)
+add_dependencies(quandor_test quandor_exit_helper)
+
+zv_add_fake_plugin(ardex_1_4_1 zvArdex FAKE_VERSION="1.4.1.7")
+zv_add_fake_plugin(ardex_1_4_2 zvArdex FAKE_VERSION="1.4.2.0" FAKE_DEVICE_COUNT=2)
+zv_add_fake_plugin(ardex_1_5_0 zvArdex FAKE_VERSION="1.5.0.0")
+zv_add_fake_plugin(ardex_2_0_0 zvArdex FAKE_VERSION="2.0.0.0")
+zv_add_fake_plugin(ardex_without_get_param zvArdex FAKE_VERSION="1.4.2.0" FAKE_DEVICE_COUNT=1 FAKE_WITHOUT_GET_PARAM)
+zv_add_fake_plugin(ardex_without_firmware zvArdex FAKE_VERSION="1.4.2.0" FAKE_DEVICE_COUNT=1
+    FAKE_WITHOUT_FIRMWARE_VERSION)
+zv_add_fake_plugin(trevant trevant FAKE_VERSION="1.0.0.0" FAKE_DEVICE_COUNT=1)
+zv_add_fake_plugin(virelo virelo FAKE_VERSION="2.1.0.3" FAKE_DEVICE_COUNT=1)
+
+add_test(NAME quandor_exports_only_c_interface
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:quandor> -DNM=${CMAKE_NM}
+        "-DPATTERN=^((DMR|OBJ)_.*|GetVersion)$" -DREQUIRED=DMR_Init
+        -P ${PROJECT_SOURCE_DIR}/proptree/test/checkExports.cmake)
