@@ -1,5 +1,6 @@
 #include "base/propertyTreeErrors.h"
 
+#include "base/CCompAccessLockScope.h"
 #include "base/Exceptions.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
@@ -18,11 +19,13 @@ std::string componentName(HOBJ hComponent)
 {
     ParamRecord out{};
     std::string name;
-    zvLockCompAccess();
-    const int code = zvCompGetParam(hComponent, kNameParam, nullptr, 0, &out, 1, 1);
-    if (code == 0 && out.value.pcRep)
-        name = out.value.pcRep;
-    zvUnlockCompAccess();
+    int code = 0;
+    {
+        CCompAccessLockScope lock;
+        code = zvCompGetParam(hComponent, kNameParam, nullptr, 0, &out, 1, 1);
+        if (code == 0 && out.value.pcRep)
+            name = out.value.pcRep;
+    }
     if (code != 0)
         throwPropertyTreeError(hComponent, code);
     return name;

@@ -1,6 +1,6 @@
 #include "propertyTreeAccess.h"
 
-#include "base/CComponentAccessor.h"
+#include "base/CCompAccessLockScope.h"
 #include "base/Exceptions.h"
 #include "base/propertyTreeErrors.h"
 #include "kelvane/kelvane.h"
@@ -19,7 +19,7 @@ constexpr uint32_t kListItselfIndex = 0xFFFF;
 void check(HOBJ hObj, int code)
 {
     if (code != 0)
-        throwPropertyTreeError(CComponentAccessor(hObj), code);
+        throwPropertyTreeError(hObj, code);
 }
 
 ParamRecord getParam(HOBJ hObj, int32_t paramID, const ParamRecord* pIn = nullptr, size_t inCount = 0)

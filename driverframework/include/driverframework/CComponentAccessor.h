@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CCompAccessLockScope.h"
 #include "base/propertyTreeErrors.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
@@ -10,17 +11,6 @@
 #include <string>
 
 namespace zv {
-
-// Holds the property tree's recursive component access lock for its scope. Texts the tree hands out stay valid
-// while it is held.
-class CCompAccessLockScope
-{
-public:
-    CCompAccessLockScope() { zvLockCompAccess(); }
-    ~CCompAccessLockScope() { zvUnlockCompAccess(); }
-    CCompAccessLockScope(const CCompAccessLockScope&) = delete;
-    CCompAccessLockScope& operator=(const CCompAccessLockScope&) = delete;
-};
 
 // Value face of one component handle of the property tree. Never owns the component: copying or destroying an
 // accessor leaves the tree alone. Every failing property-tree call throws through throwPropertyTreeError naming
