@@ -2,6 +2,7 @@
 
 #include "osAbstraction/lockDirectory.h"
 #include "osAbstraction/systemDebugOutput.h"
+#include "threadTestHelpers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -114,25 +115,11 @@ bool isWaitingForFileLock(pid_t pid)
     return false;
 }
 
-// Kernel scheduling state of a thread of this process ('S' while it sleeps in a wait).
-char threadState(pid_t tid)
-{
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = content.rfind(')');
-    return close == std::string::npos || close + 2 >= content.size() ? '?' : content[close + 2];
-}
+using zv::test::threadState;
 
 template <typename Predicate> bool waitUntil(Predicate predicate)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return zv::test::waitUntil(predicate, kEventDeadline);
 }
 
 // Runs body with the system log captured; returns its lines.
