@@ -24,6 +24,20 @@ bool readWholeFile(const std::string& path, std::string& content)
     return isOk;
 }
 
+bool writeAll(int fd, const std::string& text)
+{
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t result = ::write(fd, text.data() + written, text.size() - written);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        written += static_cast<size_t>(result);
+    }
+    return true;
+}
+
 bool replaceFileContent(const std::string& path, const std::string& content)
 {
     // Unique per process and call: writers of one process may rewrite the same file at once.
@@ -33,16 +47,7 @@ bool replaceFileContent(const std::string& path, const std::string& content)
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t result = ::write(fd, content.data() + written, content.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            break;
-        written += static_cast<size_t>(result);
-    }
-    const bool isWritten = written == content.size() && fsync(fd) == 0;
+    const bool isWritten = writeAll(fd, content) && fsync(fd) == 0;
     const bool isClosed = close(fd) == 0;
     if (!isWritten || !isClosed || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());

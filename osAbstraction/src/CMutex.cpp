@@ -2,6 +2,7 @@
 
 #include "CMutexImpl.h"
 #include "base/textHelpers.h"
+#include "osAbstraction/CExclusiveFileLock.h"
 #include "osAbstraction/lockDirectory.h"
 #include "osAbstraction/systemDebugOutput.h"
 
@@ -200,11 +201,7 @@ unsigned CMutexImpl::lock(uint64_t timeoutMs)
         return result == ETIMEDOUT ? kWaitTimeout : kWaitError;
     }
     if (m_ownerCount == 0 && isNamed()) {
-        int lockResult = 0;
-        do {
-            lockResult = flock(m_lockFd, LOCK_EX);
-        } while (lockResult != 0 && errno == EINTR);
-        if (lockResult != 0) {
+        if (CExclusiveFileLock(m_lockFd).lock() != 0) {
             pthread_mutex_unlock(&m_mutex);
             return kWaitError;
         }
