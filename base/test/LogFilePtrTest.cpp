@@ -335,10 +335,12 @@ TEST_P(LogFileSharedByProcesses, KeepsEveryEntryOfWritersStartedTogether)
             if (!waitForClose(start[0]))
                 return false;
             LogMsgWriter writer("many", LogMsgWriter::kDebugFlagsFileName);
+            // Written while others are still opening: a later opener must neither truncate nor move it.
+            writer.writeError("%s: process %d message %d\n", "run", i, 0);
             const char byte = 1;
             if (write(ready[1], &byte, 1) != 1 || !waitForClose(allOpen[0]))
                 return false;
-            for (int n = 0; n < kMessagesPerProcess; ++n)
+            for (int n = 1; n < kMessagesPerProcess; ++n)
                 writer.writeError("%s: process %d message %d\n", "run", i, n);
             return true;
         }));
