@@ -1,5 +1,6 @@
 #include "base/LogMsgWriter.h"
 #include "osAbstraction/dataDirectories.h"
+#include "osAbstraction/lockDirectory.h"
 #include "osAbstraction/systemDebugOutput.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,8 @@
 
 namespace {
 
-// A log directory of its own below a temporary HOME, with a debug-flags file of the given body.
+// A log directory of its own below a temporary HOME, with a debug-flags file of the given body, and a lock directory
+// of its own, so that the log files' lock files stay out of the system's.
 class CBenchLogDirectory
 {
 public:
@@ -28,11 +30,13 @@ public:
         std::ofstream(logs + "/zvDebugFlags.zvd") << "<DebugWriterList>" << writers << "</DebugWriterList>";
         setenv("HOME", m_root.c_str(), 1);
         unsetenv("VEXLOR_RIRUVUR_DATA_DIR");
+        zv::setLockDirectoryRootForTesting(m_root);
         zv::setSystemDebugOutputSink([](const char*) {});
     }
     ~CBenchLogDirectory()
     {
         zv::setSystemDebugOutputSink({});
+        zv::setLockDirectoryRootForTesting("");
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);
     }

@@ -38,31 +38,46 @@ struct CZipFile::Impl
         return stat.size;
     }
 
-    // Reads up to capacity bytes of the entry; false when it cannot be opened or a read fails.
-    bool read(const std::string& name, uint8_t* buffer, uint64_t capacity, uint64_t& bytesRead) const
+    // Reads the whole entry, its first capacity bytes into buffer (copied receives their count). Only the read up to
+    // the end lets libzip check the CRC, and archives come from outside: false when the entry cannot be opened, a
+    // read fails (a CRC mismatch among them) or the entry's length differs from the size it declares.
+    bool read(const std::string& name, uint8_t* buffer, uint64_t capacity, uint64_t& copied) const
     {
         if (archive == nullptr)
             return false;
+        const uint64_t declared = entrySize(name);
         zip_file_t* file = zip_fopen(archive, name.c_str(), ZIP_FL_UNCHANGED);
         if (file == nullptr)
             return false;
+        uint8_t scratch[4096];
         uint64_t total = 0;
+        uint64_t inBuffer = 0;
         bool ok = true;
-        while (total < capacity) {
-            const zip_int64_t got = zip_fread(file, buffer + total, capacity - total);
+        for (;;) {
+            const bool isIntoBuffer = total < capacity;
+            uint8_t* target = isIntoBuffer ? buffer + total : scratch;
+            const uint64_t room = isIntoBuffer ? capacity - total : sizeof(scratch);
+            const zip_int64_t got = zip_fread(file, target, room);
             if (got < 0) {
                 ok = false;
                 break;
             }
             if (got == 0)
                 break;
+            if (isIntoBuffer)
+                inBuffer += static_cast<uint64_t>(got);
             total += static_cast<uint64_t>(got);
+            if (total > declared) {
+                ok = false;
+                break;
+            }
         }
         if (zip_fclose(file) != 0)
             ok = false;
-        if (ok)
-            bytesRead = total;
-        return ok;
+        if (!ok || total != declared)
+            return false;
+        copied = inBuffer;
+        return true;
     }
 };
 
@@ -152,8 +167,10 @@ bool CZipFile::readEntry(const std::string& name, std::string& content) const
     }
     content.resize(declared);
     uint64_t bytesRead = 0;
-    if (!m_impl->read(name, reinterpret_cast<uint8_t*>(content.data()), declared, bytesRead))
+    if (!m_impl->read(name, reinterpret_cast<uint8_t*>(content.data()), declared, bytesRead)) {
+        content.clear();
         return false;
+    }
     if (bytesRead < declared)
         content.resize(bytesRead);
     return true;

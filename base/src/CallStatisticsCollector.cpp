@@ -1,6 +1,7 @@
 #include "base/CallStatisticsCollector.h"
 
 #include "base/textHelpers.h"
+#include "fileContent.h"
 #include "osAbstraction/dataDirectories.h"
 #include "osAbstraction/systemDebugOutput.h"
 
@@ -78,15 +79,7 @@ void appendCallStatisticsLines(const std::string& path, const std::vector<std::s
     std::string text;
     for (const std::string& line : sorted)
         text += line;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t result = ::write(fd, text.data() + written, text.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            break;
-        written += static_cast<size_t>(result);
-    }
+    writeAll(fd, text);
     close(fd);
 }
 

@@ -1,10 +1,17 @@
 #include "base/LogFilePtr.h"
 
 #include "base/logTextHelpers.h"
+#include "base/textHelpers.h"
+#include "fileContent.h"
+#include "osAbstraction/CExclusiveFileLock.h"
 #include "osAbstraction/lockDirectory.h"
+#include "osAbstraction/systemDebugOutput.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,29 +19,7 @@
 namespace {
 
 constexpr const char* kLockFileGuid = "E1181EB1-E598-46ab-B2EB-FA5B9B2FBF03";
-
-// Holds the exclusive flock on a log file for one scope.
-class CLogFileLockGuard
-{
-public:
-    explicit CLogFileLockGuard(FILE* pFile) : m_fd(pFile != nullptr ? fileno(pFile) : -1)
-    {
-        if (m_fd >= 0) {
-            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~CLogFileLockGuard()
-    {
-        if (m_fd >= 0)
-            flock(m_fd, LOCK_UN);
-    }
-    CLogFileLockGuard(const CLogFileLockGuard&) = delete;
-    CLogFileLockGuard& operator=(const CLogFileLockGuard&) = delete;
-
-private:
-    int m_fd;
-};
+constexpr const char* kGuardSuffix = "_g";
 
 bool existsAsLink(const std::string& path)
 {
@@ -42,12 +27,13 @@ bool existsAsLink(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-int openLockFileOf(const std::string& logFilePath)
+void removeAll(std::string& text, const std::string& what)
 {
-    const std::string directory = zv::getLockDirectory();
-    if (zv::prepareLockDirectory(directory).state != zv::ldsOk)
-        return -1;
-    return zv::openLockFile(directory + "/" + zv::logFileLockName(logFilePath));
+    if (what.empty())
+        return;
+    size_t pos = 0;
+    while ((pos = text.find(what, pos)) != std::string::npos)
+        text.erase(pos, what.size());
 }
 
 // The log file is open for writing only; its end is read through a descriptor of its own.
@@ -66,6 +52,43 @@ bool endsWithRootEnd(const std::string& path, off_t size)
     return isEnd;
 }
 
+// Deletes path.bak and renames path to it; the caller is the sole user of path under its open guard.
+std::string moveToBackup(const std::string& path)
+{
+    std::string failures;
+    const std::string backupName = path + ".bak";
+    if (existsAsLink(backupName) && remove(backupName.c_str()) != 0) {
+        const int error = errno;
+        failures +=
+            zv::sprintf("Failed to delete file '%s'. errno: %s(%d).", backupName.c_str(), strerror(error), error);
+    }
+    if (existsAsLink(path) && rename(path.c_str(), backupName.c_str()) != 0) {
+        const int error = errno;
+        failures += zv::sprintf("Failed to rename file '%s' to '%s'. errno: %s(%d).", path.c_str(), backupName.c_str(),
+                                strerror(error), error);
+    }
+    return failures;
+}
+
+// True when another LogFilePtr holds its shared lock on the lock file. Exact only under the open guard: then no user
+// is between its decision and its own lock change. A failed try leaves fd without a lock.
+bool hasOtherUser(int lockFd)
+{
+    return flock(lockFd, LOCK_EX | LOCK_NB) != 0;
+}
+
+// The lock directory ready for use; empty after a line on the system log when it is not.
+std::string usableLockDirectory(const std::string& name)
+{
+    const std::string directory = zv::getLockDirectory();
+    const zv::LockDirectoryStatus status = zv::prepareLockDirectory(directory);
+    if (status.state == zv::ldsOk)
+        return directory;
+    zv::systemDebugOutputF("LogFilePtr::open: '%s' is not shared with other processes: %s\n", name.c_str(),
+                           zv::describeLockDirectoryProblem(directory, status).c_str());
+    return {};
+}
+
 } // namespace
 
 CFilePtr::~CFilePtr()
@@ -78,73 +101,93 @@ LogFilePtr::~LogFilePtr()
 {
     if (m_lockFd < 0)
         return;
-    {
-        // The closing element is decided and written while this process still holds the lock file, and under the
-        // log file's own lock, which every opener takes for its header decision.
-        const CLogFileLockGuard fileLock(m_pFile);
-        const bool isLastUser = flock(m_lockFd, LOCK_EX | LOCK_NB) == 0;
-        if (isLastUser && m_pFile != nullptr && m_isXml) {
-            fseek(m_pFile, 0, SEEK_END);
-            fputs(kRootEnd, m_pFile);
-            fflush(m_pFile);
-        }
-        flock(m_lockFd, LOCK_UN);
-        close(m_lockFd);
-        m_lockFd = -1;
-    }
-}
-
-void LogFilePtr::open(const std::string& name, const char* initialText, const char* stylesheet)
-{
-    if (m_pFile == nullptr)
-        return;
-    const int fd = openLockFileOf(name);
-    if (fd < 0) {
-        // Without a lock file nothing is shared: header decision by content alone, no closing decision.
-        const CLogFileLockGuard fileLock(m_pFile);
+    // The closing decision and element and the close itself are one step for openers of the name.
+    const zv::CLockFileGuard guard(m_guardPath);
+    const bool isLastUser = !hasOtherUser(m_lockFd);
+    if (isLastUser && m_pFile != nullptr && isXml()) {
+        zv::CExclusiveFileLock fileLock(m_pFile);
+        std::scoped_lock lock(fileLock);
+        fseek(m_pFile, 0, SEEK_END);
+        fputs(kRootEnd, m_pFile);
         fflush(m_pFile);
+    }
+    close(m_lockFd);
+    m_lockFd = -1;
+    if (m_pFile != nullptr) {
+        fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+}
+
+LogFilePtr::Opening LogFilePtr::open(const std::string& name, const char* stylesheet, bool clearFile,
+                                     bool backupPreviousFile)
+{
+    Opening opening;
+    std::optional<zv::CLockFileGuard> guard;
+    int lockFd = -1;
+    if (!usableLockDirectory(name).empty()) {
+        m_guardPath = zv::logFileGuardPath(name);
+        guard.emplace(m_guardPath);
+        const std::string lockPath = zv::logFileLockPath(name);
+        int error = guard->getError();
+        if (guard->isHeld()) {
+            lockFd = zv::openLockFile(lockPath);
+            error = errno;
+        }
+        if (lockFd < 0)
+            zv::systemDebugOutputF("LogFilePtr::open: '%s' is not shared with other processes: cannot open '%s': "
+                                   "%s(code: %d)\n",
+                                   name.c_str(), guard->isHeld() ? lockPath.c_str() : m_guardPath.c_str(),
+                                   strerror(error), error);
+    }
+    opening.isOnlyUser = lockFd < 0 || !hasOtherUser(lockFd);
+    const bool isClearing = clearFile && opening.isOnlyUser;
+    const std::string header = isXml() ? zv::makeLogFileHeader(name, stylesheet) : std::string();
+
+    std::string content;
+    if (isClearing) {
+        if (backupPreviousFile)
+            opening.backupFailures = moveToBackup(name);
+        m_pFile = fopen(name.c_str(), "w");
+    } else if (opening.isOnlyUser && m_kind != lfkZvlog && zv::readWholeFile(name, content)) {
+        if (isXml()) {
+            removeAll(content, header);
+            removeAll(content, kRootEnd);
+        }
+        // A failed rewrite leaves the old file as it was; its closing element is removed below.
+        zv::replaceFileContent(name, header + content);
+        m_pFile = fopen(name.c_str(), "a");
+        opening.previousEntries = std::move(content);
+    } else {
+        m_pFile = fopen(name.c_str(), "a");
+    }
+    if (m_pFile == nullptr) {
+        if (lockFd >= 0)
+            close(lockFd);
+        return opening;
+    }
+    if (isXml()) {
+        zv::CExclusiveFileLock fileLock(m_pFile);
+        std::scoped_lock lock(fileLock);
         struct stat info = {};
-        const bool isEmpty = fstat(fileno(m_pFile), &info) == 0 && info.st_size == 0;
-        writeHeaderLocked(name, initialText, stylesheet, m_isXml && isEmpty);
-        return;
+        const off_t size = fstat(fileno(m_pFile), &info) == 0 ? info.st_size : 0;
+        if (opening.isOnlyUser && size > 0 && endsWithRootEnd(name, size) &&
+            ftruncate(fileno(m_pFile), size - static_cast<off_t>(std::strlen(kRootEnd))) != 0) {
+            zv::systemDebugOutputF("LogFilePtr::open: cannot remove the closing element of '%s': %s\n", name.c_str(),
+                                   strerror(errno));
+        }
+        fseek(m_pFile, 0, SEEK_END);
+        if (size == 0)
+            fputs(header.c_str(), m_pFile);
+        fflush(m_pFile);
     }
-    m_lockFd = fd;
-
-    // Under the log file's lock no other process is between its own decision and its flock change, so the try
-    // tells exactly whether another user exists (a new lock file needs no separate test).
-    const CLogFileLockGuard fileLock(m_pFile);
-    const bool isOnlyUser = flock(m_lockFd, LOCK_EX | LOCK_NB) == 0;
-    fflush(m_pFile);
-    struct stat info = {};
-    const off_t size = fstat(fileno(m_pFile), &info) == 0 ? info.st_size : 0;
-    if (m_isXml && isOnlyUser && size > 0 && endsWithRootEnd(name, size)) {
-        if (ftruncate(fileno(m_pFile), size - static_cast<off_t>(std::strlen(kRootEnd))) == 0)
-            fseek(m_pFile, 0, SEEK_END);
+    if (lockFd >= 0) {
+        // Turns the exclusive lock of a sole user into the shared one every user holds.
+        while (flock(lockFd, LOCK_SH) != 0 && errno == EINTR) {
+        }
+        m_lockFd = lockFd;
     }
-    writeHeaderLocked(name, initialText, stylesheet, m_isXml && size == 0);
-    while (flock(m_lockFd, LOCK_SH) != 0 && errno == EINTR) {
-    }
-}
-
-void LogFilePtr::writeHeader(const std::string& name, const char* text, const char* stylesheet, bool writeXmlHeader)
-{
-    if (m_pFile == nullptr)
-        return;
-    const CLogFileLockGuard fileLock(m_pFile);
-    writeHeaderLocked(name, text, stylesheet, writeXmlHeader);
-}
-
-void LogFilePtr::writeHeaderLocked(const std::string& name, const char* text, const char* stylesheet,
-                                   bool writeXmlHeader)
-{
-    if (m_pFile == nullptr)
-        return;
-    fseek(m_pFile, 0, SEEK_END);
-    if (writeXmlHeader)
-        fputs(zv::makeLogFileHeader(name, stylesheet).c_str(), m_pFile);
-    if (text != nullptr)
-        fputs(text, m_pFile);
-    fflush(m_pFile);
+    return opening;
 }
 
 namespace zv {
@@ -156,7 +199,7 @@ std::string logFileLockName(const std::string& path)
         if (c == '/' || c == '\\')
             c = '#';
     }
-    return name + kLockFileGuid;
+    return fitLockFileName(name, std::strlen(kLockFileGuid) + std::strlen(kGuardSuffix)) + kLockFileGuid;
 }
 
 std::string logFileLockPath(const std::string& path)
@@ -164,25 +207,42 @@ std::string logFileLockPath(const std::string& path)
     return getLockDirectory() + "/" + logFileLockName(path);
 }
 
+std::string logFileGuardPath(const std::string& path)
+{
+    return logFileLockPath(path) + kGuardSuffix;
+}
+
 bool isLogFileInUseByOtherProcess(const std::string& path)
 {
     const std::string lockPath = logFileLockPath(path);
     if (!existsAsLink(lockPath))
         return false;
+    const CLockFileGuard guard(logFileGuardPath(path));
     const int fd = openLockFile(lockPath);
     if (fd < 0)
         return false;
-    const bool isInUse = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    const bool isInUse = hasOtherUser(fd);
     close(fd);
     return isInUse;
+}
+
+std::string backupUnusedLogFile(const std::string& path)
+{
+    const CLockFileGuard guard(logFileGuardPath(path));
+    const int fd = existsAsLink(logFileLockPath(path)) ? openLockFile(logFileLockPath(path)) : -1;
+    const bool isInUse = fd >= 0 && hasOtherUser(fd);
+    if (fd >= 0)
+        close(fd);
+    return isInUse ? std::string() : moveToBackup(path);
 }
 
 std::string makeLogFileHeader(const std::string& name, const char* stylesheet)
 {
     std::string header = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n";
     if (stylesheet != nullptr && std::strcmp(stylesheet, "none") != 0) {
+        // A pseudo-attribute value of the instruction takes entity references; a raw "?>" would end it.
         header += "<?xml-stylesheet href=\"";
-        header += stylesheet;
+        header += escapeXmlText(stylesheet);
         header += "\" type=\"text/xsl\"?>\n";
     }
     header += "<Vexlor_riruvurLogFile name=\"";

@@ -5,20 +5,18 @@
 #include "base/CLogFileListParser.h"
 #include "base/logTextHelpers.h"
 #include "base/textHelpers.h"
+#include "fileContent.h"
+#include "osAbstraction/CExclusiveFileLock.h"
 #include "osAbstraction/dataDirectories.h"
 #include "osAbstraction/systemDebugOutput.h"
 #include "osAbstraction/systemQueries.h"
 #include "xmlFileReading.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <date/date.h>
@@ -67,58 +65,6 @@ const char* extensionOf(uint32_t fileFormat)
     default:
         return ".xml";
     }
-}
-
-void removeAll(std::string& text, const std::string& what)
-{
-    if (what.empty())
-        return;
-    size_t pos = 0;
-    while ((pos = text.find(what, pos)) != std::string::npos)
-        text.erase(pos, what.size());
-}
-
-bool readWholeFile(const std::string& path, std::string& content)
-{
-    FILE* pFile = fopen(path.c_str(), "r");
-    if (pFile == nullptr)
-        return false;
-    char buffer[1024];
-    size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof(buffer), pFile)) > 0)
-        content.append(buffer, count);
-    const bool isOk = ferror(pFile) == 0;
-    fclose(pFile);
-    return isOk;
-}
-
-// Replaces path by a file holding content: written to a temporary file next to it and renamed over it, so that a
-// crash leaves either the old or the new file. The new file gets the process umask, like any log file.
-bool replaceFileContent(const std::string& path, const std::string& content)
-{
-    // Unique per process and call: writers of one process may rewrite the same list at once.
-    static std::atomic<unsigned> s_serial{0};
-    const std::string temporary =
-        zv::sprintf("%s.%d.%u.tmp", path.c_str(), static_cast<int>(getpid()), s_serial.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t result = ::write(fd, content.data() + written, content.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            break;
-        written += static_cast<size_t>(result);
-    }
-    const bool isWritten = written == content.size() && fsync(fd) == 0;
-    const bool isClosed = close(fd) == 0;
-    if (!isWritten || !isClosed || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // The number behind the last marker (followed by a double quote) of content; 0 when there is none.
@@ -300,13 +246,12 @@ void LogMsgWriter::writeMessage(int level, uint32_t outputs, const char* format,
         std::scoped_lock fileLock(m_pImpl->fileMutex);
         FILE* pFile = m_pImpl->file ? m_pImpl->file->get() : nullptr;
         if (pFile != nullptr) {
-            const int fd = fileno(pFile);
-            while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            // Other processes append to the same file.
+            zv::CExclusiveFileLock entryLock(pFile);
+            std::scoped_lock entryGuard(entryLock);
             fseek(pFile, 0, SEEK_END);
             fputs(entry.c_str(), pFile);
             fflush(pFile);
-            flock(fd, LOCK_UN);
         }
     }
 
@@ -425,28 +370,32 @@ void LogMsgWriter::writeLogFileList(const std::string& logDirectory, const std::
             content += zv::sprintf("  <logfile name=\"%s\" />\n", zv::escapeXmlText(name).c_str());
     }
     content += "</logfiles>";
-    replaceFileContent(listPath, content);
+    zv::replaceFileContent(listPath, content);
 }
 
 std::string LogMsgWriter::backupLogFile(bool clearing) const
 {
-    const std::string& fileName = m_pImpl->outputFileName;
-    if (!clearing || zv::isLogFileInUseByOtherProcess(fileName))
+    if (!clearing)
         return {};
-    std::string failures;
-    const std::string backupName = fileName + ".bak";
-    if (isReadableFile(backupName) && remove(backupName.c_str()) != 0) {
-        const int error = errno;
-        failures +=
-            zv::sprintf("Failed to delete file '%s'. errno: %s(%d).", backupName.c_str(), strerror(error), error);
-    }
-    struct stat info = {};
-    if (stat(fileName.c_str(), &info) == 0 && rename(fileName.c_str(), backupName.c_str()) != 0) {
-        const int error = errno;
-        failures += zv::sprintf("Failed to rename file '%s' to '%s'. errno: %s(%d).", fileName.c_str(),
-                                backupName.c_str(), strerror(error), error);
-    }
-    return failures;
+    return zv::backupUnusedLogFile(m_pImpl->outputFileName);
+}
+
+void LogMsgWriter::addToLogFileList(const std::string& fileName) const
+{
+    const std::string directory = logDirectory();
+    const std::string listPath = directory + "/" + kLogFileListName;
+    CLogFileListParser parser;
+    const zv::TXmlFileResult result = zv::parseXmlFile(parser, listPath);
+    if (result == zv::TXmlFileResult::NotFound)
+        writeWarning("%s: WARNING!!! log file list(%s) not found.\n", "setOutputToFile", listPath.c_str());
+    else if (result == zv::TXmlFileResult::XmlError)
+        writeLoggerStatus("%s: ERROR!!! XML error: %d(%s).\n", "setOutputToFile",
+                          static_cast<int>(parser.getErrorCode()), parser.getErrorString());
+    std::vector<std::string> names = parser.getNames();
+    const std::string own = baseName(resolveLogFileName(directory, fileName, kFileFormatZvlog));
+    if (std::find(names.begin(), names.end(), own) == names.end())
+        names.push_back(own);
+    writeLogFileList(directory, names, false);
 }
 
 void LogMsgWriter::setOutputToFile(const char* fileName, const char* stylesheet, uint32_t fileFormat, bool clearFile,
@@ -460,78 +409,36 @@ void LogMsgWriter::setOutputToFile(const char* fileName, const char* stylesheet,
     const std::string name = fileName;
     // Messages of other threads wait until the file is set: they read the file format and the file.
     std::scoped_lock writeLock(m_pImpl->writeMutex);
-    bool isInUse = false;
-    if (name != m_pImpl->outputFileName) {
-        isInUse = zv::isLogFileInUseByOtherProcess(name);
+    LogFilePtr::Opening opening;
+    {
         std::scoped_lock fileLock(m_pImpl->fileMutex);
-        // The old file is finished before the name changes: its closing decision belongs to the old name.
+        // The old file is finished first: its closing decision belongs to it, and a reopened name counts it no more.
         m_pImpl->file.reset();
         m_pImpl->outputFileName = name;
+        m_fileFormat = fileFormat;
+        const LogFilePtr::TKind kind = fileFormat == kFileFormatZvlog  ? LogFilePtr::lfkZvlog
+                                       : fileFormat == kFileFormatText ? LogFilePtr::lfkText
+                                                                       : LogFilePtr::lfkXml;
+        m_pImpl->file = std::make_unique<LogFilePtr>(kind);
+        opening = m_pImpl->file->open(name, stylesheet, clearFile, backupPreviousFile);
+        if (!m_pImpl->file->isOpen())
+            m_pImpl->file.reset();
     }
-    const bool clearing = clearFile && !isInUse;
-    m_fileFormat = fileFormat;
-
-    std::string backupText;
-    if (fileFormat == kFileFormatXml || fileFormat == kFileFormatText) {
-        const bool isXml = fileFormat == kFileFormatXml;
-        std::scoped_lock fileLock(m_pImpl->fileMutex);
-        m_pImpl->file.reset();
-        std::string content;
-        if (clearing || isInUse) {
-            if (backupPreviousFile)
-                backupText = backupLogFile(clearing);
-            auto file = std::make_unique<LogFilePtr>(fopen(name.c_str(), clearing ? "w" : "a"), isXml);
-            file->open(name, nullptr, stylesheet);
-            m_pImpl->file = std::move(file);
-        } else if (readWholeFile(name, content)) {
-            if (isXml) {
-                removeAll(content, zv::makeLogFileHeader(name, stylesheet));
-                removeAll(content, LogFilePtr::kRootEnd);
-            }
-            const std::string rewritten = (isXml ? zv::makeLogFileHeader(name, stylesheet) : std::string()) + content;
-            // A failed rewrite leaves the old file as it was; the new entries are then appended to it, and
-            // LogFilePtr::open removes its closing element.
-            replaceFileContent(name, rewritten);
-            auto file = std::make_unique<LogFilePtr>(fopen(name.c_str(), "a"), isXml);
-            file->open(name, nullptr, stylesheet);
-            m_pImpl->file = std::move(file);
-            const int64_t previous = lastTimestamp(content, m_timestampFormat == kTimestampRelative ? "ts=\"" : "t=\"");
-            if (previous != 0)
-                m_previousFileTimestamp.store(previous);
-        } else {
-            auto file = std::make_unique<LogFilePtr>(fopen(name.c_str(), "a"), isXml);
-            file->open(name, nullptr, stylesheet);
-            m_pImpl->file = std::move(file);
-        }
-    } else {
-        const std::string directory = logDirectory();
-        if (!isInUse) {
-            const std::string listPath = directory + "/" + kLogFileListName;
-            CLogFileListParser parser;
-            const zv::TXmlFileResult result = zv::parseXmlFile(parser, listPath);
-            if (result == zv::TXmlFileResult::NotFound)
-                writeWarning("%s: WARNING!!! log file list(%s) not found.\n", "setOutputToFile", listPath.c_str());
-            else if (result == zv::TXmlFileResult::XmlError)
-                writeLoggerStatus("%s: ERROR!!! XML error: %d(%s).\n", "setOutputToFile",
-                                  static_cast<int>(parser.getErrorCode()), parser.getErrorString());
-            std::vector<std::string> names = parser.getNames();
-            const std::string own = baseName(resolveLogFileName(directory, name, fileFormat));
-            if (std::find(names.begin(), names.end(), own) == names.end())
-                names.push_back(own);
-            writeLogFileList(directory, names, false);
-        }
-        std::scoped_lock fileLock(m_pImpl->fileMutex);
-        if (backupPreviousFile)
-            backupText = backupLogFile(clearing);
-        m_pImpl->file = std::make_unique<CFilePtr>(fopen(name.c_str(), clearing ? "w" : "a"));
+    if (fileFormat == kFileFormatZvlog && opening.isOnlyUser)
+        addToLogFileList(name);
+    if (!opening.previousEntries.empty()) {
+        const int64_t previous =
+            lastTimestamp(opening.previousEntries, m_timestampFormat == kTimestampRelative ? "ts=\"" : "t=\"");
+        if (previous != 0)
+            m_previousFileTimestamp.store(previous);
     }
-    if (!backupText.empty())
-        writeLoggerStatus("%s", backupText.c_str());
+    if (!opening.backupFailures.empty())
+        writeLoggerStatus("%s", opening.backupFailures.c_str());
 
     bool isOpen = false;
     {
         std::scoped_lock fileLock(m_pImpl->fileMutex);
-        isOpen = m_pImpl->file && m_pImpl->file->isOpen();
+        isOpen = m_pImpl->file != nullptr;
     }
     if (isOpen) {
         m_outputs.fetch_or(kOutputFile, std::memory_order_relaxed);

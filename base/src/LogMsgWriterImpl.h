@@ -17,7 +17,7 @@ struct LogMsgWriterImpl
     std::recursive_mutex writeMutex;
     // Guards file: opening against writing.
     std::mutex fileMutex;
-    std::unique_ptr<CFilePtr> file;
+    std::unique_ptr<LogFilePtr> file; // null while there is no open file
     std::string outputFileName;
     std::string loggerName;
     zv::FormatBuffer formatBuffer;

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
+#include <stdexcept>
 
 namespace zv {
 
@@ -16,28 +16,6 @@ constexpr char kDecimalDigits[] = "0123456789";
 constexpr char kLibraryPrefix[] = "lib";
 constexpr char kLibrarySuffix[] = ".so";
 constexpr size_t kMacOctetCount = 6;
-
-// Formats into a buffer that starts at 256 bytes and doubles while the text does not fit.
-__attribute__((format(printf, 2, 0))) void vformatInto(std::string& out, const char* format, va_list args)
-{
-    size_t size = kFirstFormatBufferSize;
-    for (;;) {
-        std::unique_ptr<char[]> buffer(new char[size]);
-        va_list copy;
-        va_copy(copy, args);
-        const int length = std::vsnprintf(buffer.get(), size, format, copy);
-        va_end(copy);
-        if (length < 0) {
-            out.clear();
-            return;
-        }
-        if (static_cast<size_t>(length) < size - 1) {
-            out.assign(buffer.get(), static_cast<size_t>(length));
-            return;
-        }
-        size *= 2;
-    }
-}
 
 bool isHexDigit(char c)
 {
@@ -128,13 +106,35 @@ int hexDigitValue(char c)
     return -1;
 }
 
+size_t vsprintfAssign(std::string& out, const char* format, va_list args)
+{
+    // Starts with what out already holds, so that a reused text keeps its grown buffer.
+    size_t size = std::max(out.capacity() + 1, kFirstFormatBufferSize);
+    for (;;) {
+        out.resize(size - 1);
+        va_list copy;
+        va_copy(copy, args);
+        const int length = std::vsnprintf(out.data(), size, format, copy);
+        va_end(copy);
+        if (length < 0) {
+            out.clear();
+            return 0;
+        }
+        if (static_cast<size_t>(length) < size - 1) {
+            out.resize(static_cast<size_t>(length));
+            return out.size();
+        }
+        if (__builtin_mul_overflow(size, 2, &size))
+            throw std::length_error("vsprintfAssign: text too long");
+    }
+}
 
 std::string sprintf(const char* format, ...)
 {
     std::string text;
     va_list args;
     va_start(args, format);
-    vformatInto(text, format, args);
+    vsprintfAssign(text, format, args);
     va_end(args);
     return text;
 }
@@ -143,7 +143,7 @@ size_t sprintfAssign(std::string& out, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    vformatInto(out, format, args);
+    vsprintfAssign(out, format, args);
     va_end(args);
     return out.size();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -218,6 +219,90 @@ TEST_F(CZipFile, RefusesEntryDeclaringOversize)
     EXPECT_FALSE(zip.readEntry("fw.bin", content));
     EXPECT_TRUE(content.empty());
 }
+
+struct CorruptEntryCase
+{
+    const char* name;
+    bool isStored;                                      // else deflated
+    std::function<void(std::vector<uint8_t>&)> corrupt; // changes the archive bytes
+};
+
+class CZipFileCorruptEntry : public CZipFile, public ::testing::WithParamInterface<CorruptEntryCase>
+{
+protected:
+    // An archive with the one entry "fw.bin" (m_firmware).
+    std::vector<uint8_t> makeFirmwareArchive(bool isStored)
+    {
+        const std::string path = (m_dir / "fw.zip").string();
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(archive, nullptr) << error;
+        zip_source_t* source = zip_source_buffer(archive, m_firmware.data(), m_firmware.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, "fw.bin", source, 0);
+        EXPECT_GE(index, 0);
+        if (isStored) {
+            EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+        }
+        EXPECT_EQ(zip_close(archive), 0);
+        return readFile(path);
+    }
+
+    const std::string m_firmware = binaryContent();
+};
+
+// Firmware archives come from outside: an entry whose bytes or declared size do not match its CRC fails to read in
+// every form.
+TEST_P(CZipFileCorruptEntry, FailsToRead)
+{
+    std::vector<uint8_t> bytes = makeFirmwareArchive(GetParam().isStored);
+    {
+        const zv::CZipFile intact(bytes.data(), bytes.size());
+        std::string content;
+        ASSERT_TRUE(intact.readEntry("fw.bin", content));
+        ASSERT_EQ(content, m_firmware);
+    }
+    GetParam().corrupt(bytes);
+    const zv::CZipFile zip(bytes.data(), bytes.size());
+    ASSERT_TRUE(zip.isOpen());
+
+    std::string content = "stale";
+    EXPECT_FALSE(zip.readEntry("fw.bin", content));
+    EXPECT_TRUE(content.empty());
+
+    uint8_t* buffer = nullptr;
+    uint64_t size = 0;
+    EXPECT_FALSE(zip.readEntryToNewArray("fw.bin", buffer, &size));
+    delete[] buffer;
+
+    std::vector<uint8_t> fixed(m_firmware.size() + 16);
+    size = fixed.size();
+    EXPECT_FALSE(zip.readEntry("fw.bin", fixed.data(), &size));
+    EXPECT_EQ(size, fixed.size()) << "size untouched on failure";
+    // Also a caller who wants only the first bytes gets no unchecked data.
+    uint8_t head[8] = {};
+    size = sizeof(head);
+    EXPECT_FALSE(zip.readEntry("fw.bin", head, &size));
+}
+
+// Flips one byte in the middle of the entry's data (after the local header and name).
+void flipDataByte(std::vector<uint8_t>& bytes)
+{
+    constexpr size_t kLocalHeaderBytes = 30;
+    const size_t dataStart = kLocalHeaderBytes + std::strlen("fw.bin");
+    bytes[dataStart + 100] ^= 0x01;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CZipFileCorruptEntry,
+    ::testing::Values(CorruptEntryCase{"StoredByteFlipped", true, flipDataByte},
+                      CorruptEntryCase{"DeflatedByteFlipped", false, flipDataByte},
+                      CorruptEntryCase{"DeclaredSizeCutStored", true,
+                                       [](std::vector<uint8_t>& bytes) { declareUncompressedSize(bytes, 5); }},
+                      CorruptEntryCase{"DeclaredSizeCutDeflated", false,
+                                       [](std::vector<uint8_t>& bytes) { declareUncompressedSize(bytes, 5); }},
+                      CorruptEntryCase{"DeclaredSizeLongerDeflated", false,
+                                       [](std::vector<uint8_t>& bytes) { declareUncompressedSize(bytes, 3100); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SignatureCase
 {

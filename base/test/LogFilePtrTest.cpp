@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
@@ -232,14 +233,15 @@ TEST_F(LogFilePtrTest, RootNameWithMarkupStaysWellFormed)
     expectWellFormedLog(readFile(logPath("a&b\"c.xml")));
 }
 
-TEST_F(LogFilePtrTest, SoleUserReopeningRemovesClosingElement)
+TEST_F(LogFilePtrTest, SoleUserContinuingRemovesClosingElement)
 {
-    // A process that chose to append while another one was closing finds the closing element at the end.
     const std::string path = logPath("reopen.xml");
     writeFile(path, zv::makeLogFileHeader(path, "none") + "<logmsg msg=\"old\" />\n" + kRootEnd);
     {
-        LogFilePtr file(fopen(path.c_str(), "a"), true);
-        file.open(path, nullptr, "none");
+        LogFilePtr file(LogFilePtr::lfkXml);
+        const LogFilePtr::Opening opening = file.open(path, "none", false, false);
+        EXPECT_TRUE(opening.isOnlyUser);
+        EXPECT_EQ(opening.previousEntries, "<logmsg msg=\"old\" />\n");
         fputs("<logmsg msg=\"new\" />\n", file.get());
     }
     const std::string content = readFile(path);
@@ -250,18 +252,141 @@ TEST_F(LogFilePtrTest, SoleUserReopeningRemovesClosingElement)
 TEST_F(LogFilePtrTest, LastOfSeveralUsersWritesClosingElement)
 {
     const std::string path = logPath("users.xml");
-    auto first = std::make_unique<LogFilePtr>(fopen(path.c_str(), "w"), true);
-    first->open(path, nullptr, "none");
+    auto first = std::make_unique<LogFilePtr>(LogFilePtr::lfkXml);
+    EXPECT_TRUE(first->open(path, "none", true, false).isOnlyUser);
+    fputs("<logmsg msg=\"first\" />\n", first->get());
     EXPECT_TRUE(zv::isLogFileInUseByOtherProcess(path));
-    auto second = std::make_unique<LogFilePtr>(fopen(path.c_str(), "a"), true);
-    second->open(path, nullptr, "none");
+    auto second = std::make_unique<LogFilePtr>(LogFilePtr::lfkXml);
+    EXPECT_FALSE(second->open(path, "none", true, true).isOnlyUser);
+    EXPECT_FALSE(std::filesystem::exists(path + ".bak")) << "a file in use is neither cleared nor moved";
     first.reset();
     EXPECT_EQ(countOf(readFile(path), kRootEnd), 0u);
     EXPECT_TRUE(zv::isLogFileInUseByOtherProcess(path));
     second.reset();
     EXPECT_FALSE(zv::isLogFileInUseByOtherProcess(path));
-    expectWellFormedLog(readFile(path));
+    const std::string content = readFile(path);
+    expectWellFormedLog(content);
+    EXPECT_NE(content.find("msg=\"first\""), std::string::npos);
 }
+
+// A stylesheet text is outside input: "?>" in it must not end the processing instruction.
+TEST_F(LogFilePtrTest, StylesheetWithMarkupKeepsLogWellFormed)
+{
+    configureWriter("xsl", R"(outputfile="STDLOGDIR/xsl" stylesheet="a?&gt;b&quot;&lt;c&amp;.xsl")");
+    {
+        LogMsgWriter writer("xsl", LogMsgWriter::kDebugFlagsFileName);
+        writer.writeError("%s: entry\n", "f");
+    }
+    const std::string content = readFile(logPath("xsl.xml"));
+    expectWellFormedLog(content);
+    EXPECT_NE(content.find("<?xml-stylesheet href=\"a?&gt;b&quot;&lt;c&amp;.xsl\" type=\"text/xsl\"?>"),
+              std::string::npos)
+        << content;
+}
+
+struct SharedFileCase
+{
+    const char* name;
+    const char* fileFormat; // value of the fileFormat attribute
+    const char* extension;
+    bool clearFile;
+};
+
+class LogFileSharedByProcesses : public LogFilePtrTest, public ::testing::WithParamInterface<SharedFileCase>
+{
+};
+
+// Writers of several processes start together behind a barrier on a file that an earlier run left behind: no entry
+// may be lost, whether the first of them clears the file or continues it.
+TEST_P(LogFileSharedByProcesses, KeepsEveryEntryOfWritersStartedTogether)
+{
+    constexpr int kProcessCount = 8;
+    constexpr int kMessagesPerProcess = 200;
+    constexpr int kOldEntryCount = 50;
+    const SharedFileCase& c = GetParam();
+    configureWriter("many", std::string(R"(outputfile="STDLOGDIR/many" fileFormat=")") + c.fileFormat +
+                                R"(" clearFile=")" + (c.clearFile ? "1" : "0") + "\"");
+    const std::string path = logPath(std::string("many") + c.extension);
+    {
+        LogMsgWriter earlier("many", LogMsgWriter::kDebugFlagsFileName);
+        for (int n = 0; n < kOldEntryCount; ++n)
+            earlier.writeError("%s: old %d\n", "earlier", n);
+    }
+    const std::string oldContent = readFile(path);
+    ASSERT_EQ(countOf(oldContent, "earlier: old "), static_cast<size_t>(kOldEntryCount));
+
+    // Closing the write end of a pipe releases every process waiting on it at once.
+    int start[2] = {-1, -1};
+    int allOpen[2] = {-1, -1};
+    int ready[2] = {-1, -1};
+    ASSERT_EQ(pipe(start), 0);
+    ASSERT_EQ(pipe(allOpen), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    const auto waitForClose = [](int fd) {
+        char byte = 0;
+        return read(fd, &byte, 1) == 0;
+    };
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcessCount; ++i) {
+        children.push_back(zvtest::runInChild([&, i] {
+            close(start[1]);
+            close(allOpen[1]);
+            close(ready[0]);
+            if (!waitForClose(start[0]))
+                return false;
+            LogMsgWriter writer("many", LogMsgWriter::kDebugFlagsFileName);
+            // Written while others are still opening: a later opener must neither truncate nor move it.
+            writer.writeError("%s: process %d message %d\n", "run", i, 0);
+            const char byte = 1;
+            if (write(ready[1], &byte, 1) != 1 || !waitForClose(allOpen[0]))
+                return false;
+            for (int n = 1; n < kMessagesPerProcess; ++n)
+                writer.writeError("%s: process %d message %d\n", "run", i, n);
+            return true;
+        }));
+    }
+    close(start[0]);
+    close(allOpen[0]);
+    close(ready[1]);
+    close(start[1]);
+    int openCount = 0;
+    char byte = 0;
+    while (openCount < kProcessCount && read(ready[0], &byte, 1) == 1)
+        ++openCount;
+    close(ready[0]);
+    EXPECT_EQ(openCount, kProcessCount);
+    // Every writer is open before any writes or closes: a later one would rightly clear a file nobody uses.
+    close(allOpen[1]);
+    for (const pid_t child : children)
+        EXPECT_TRUE(zvtest::childSucceeded(child));
+
+    const std::string content = readFile(path);
+    std::map<std::pair<int, int>, int> seen;
+    const std::regex entryPattern(R"(run: process (\d+) message (\d+))");
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), entryPattern); it != std::sregex_iterator();
+         ++it)
+        ++seen[{std::stoi((*it)[1].str()), std::stoi((*it)[2].str())}];
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kProcessCount * kMessagesPerProcess)) << "entries lost";
+    for (const auto& [key, count] : seen)
+        EXPECT_EQ(count, 1) << "process " << key.first << " message " << key.second;
+    EXPECT_EQ(countOf(content, "run: process "), static_cast<size_t>(kProcessCount * kMessagesPerProcess));
+    EXPECT_EQ(countOf(content, "earlier: old "), c.clearFile ? 0u : static_cast<size_t>(kOldEntryCount));
+    if (c.clearFile) {
+        EXPECT_EQ(readFile(path + ".bak"), oldContent);
+    }
+    if (c.extension == std::string(".xml")) {
+        expectWellFormedLog(content);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogFileSharedByProcesses,
+                         ::testing::Values(SharedFileCase{"XmlCleared", "xml", ".xml", true},
+                                           SharedFileCase{"XmlContinued", "xml", ".xml", false},
+                                           SharedFileCase{"TextCleared", "text", ".txt", true},
+                                           SharedFileCase{"TextContinued", "text", ".txt", false},
+                                           SharedFileCase{"ZvlogCleared", "zvlog", ".zvlog", true},
+                                           SharedFileCase{"ZvlogContinued", "zvlog", ".zvlog", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogFilePtrTest, LogFileListHoldsSortedUniqueBaseNames)
 {

@@ -14,14 +14,17 @@ namespace zv {
 class CMutexImpl : public CSyncObjImpl
 {
 public:
-    // name may be null. Fatal set-up problems end the process with status 1.
+    // name may be null. When the lock files cannot be used, the mutex is process-local after a line on the system
+    // log. Throws std::system_error when the process-local mutex cannot be made.
     explicit CMutexImpl(const char* name);
     ~CMutexImpl() override;
 
     unsigned lock(uint64_t timeoutMs) override;
     bool unlock();
 
-    // The name of the main lock file of a mutex name: every character that no file name may hold becomes "-".
+    // The name of the main lock file of a mutex name, for the constructor and the presence check alike: every
+    // character that no file name may hold becomes "-", as do the whole names "." and ".."; a name too long for its
+    // lock file's name is shortened with its digest (fitLockFileName).
     static std::string lockFileNameOf(const char* name);
 
 private:
@@ -30,7 +33,9 @@ private:
 
     bool isNamed() const { return m_mainFd >= 0; }
     bool isOwnedByCallingThread() const;
+    // Leaves both descriptors -1 (a process-local mutex) on any problem.
     void openLockFiles(const char* name);
+    void closeLockFiles();
     void removeLockFilesWhenUnused();
 
     // Recursive; orders the threads of this process and guards m_ownerCount.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +45,15 @@ bool parseAddressText(const std::string& text, in_addr* pAddress)
     return inet_aton(text.c_str(), pAddress) != 0;
 }
 
+constexpr int64_t kNsPerMs = 1000000;
+
+int64_t monotonicNowNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 } // namespace
 
 SocketImpl::~SocketImpl()
@@ -52,16 +62,50 @@ SocketImpl::~SocketImpl()
         ::close(descriptor);
 }
 
-int SocketImpl::receiveAll(char* buffer, int length)
+int SocketImpl::receiveAll(char* buffer, int length, int64_t deadlineNs)
 {
     int received = 0;
     while (received < length) {
-        const ssize_t count = ::recv(descriptor, buffer + received, static_cast<size_t>(length - received), 0);
-        if (count <= 0)
+        const ssize_t count =
+            ::recv(descriptor, buffer + received, static_cast<size_t>(length - received), MSG_DONTWAIT);
+        if (count > 0) {
+            received += static_cast<int>(count);
+            continue;
+        }
+        if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             break;
-        received += static_cast<int>(count);
+        if (waitReadable(deadlineNs) != 1)
+            break;
     }
     return received;
+}
+
+int SocketImpl::waitReadable(int64_t deadlineNs) const
+{
+    for (;;) {
+        const int64_t remainingNs = deadlineNs - monotonicNowNs();
+        // Rounded up, so that a wait never ends before the deadline.
+        const int64_t remainingMs = remainingNs <= 0 ? 0 : (remainingNs + kNsPerMs - 1) / kNsPerMs;
+        pollfd entry{};
+        entry.fd = descriptor;
+        entry.events = POLLIN;
+        const int ready = ::poll(&entry, 1, remainingMs > INT_MAX ? INT_MAX : static_cast<int>(remainingMs));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (ready == 0) {
+            if (remainingMs > INT_MAX)
+                continue;
+            return 0;
+        }
+        if ((entry.revents & POLLNVAL) != 0) {
+            errno = EBADF;
+            return -1;
+        }
+        return 1;
+    }
 }
 
 bool SocketImpl::setSizeOption(int option, int* size)
@@ -247,21 +291,14 @@ bool Socket::receive(void* buffer, int length, uint32_t timeoutMs, int* result, 
         *result = 0;
         return false;
     }
-    pollfd entry{};
-    entry.fd = m_pImpl->descriptor;
-    entry.events = POLLIN;
-    const int pollTimeoutMs = timeoutMs > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(timeoutMs);
-    const int ready = ::poll(&entry, 1, pollTimeoutMs);
+    const int64_t deadlineNs = monotonicNowNs() + static_cast<int64_t>(timeoutMs) * kNsPerMs;
+    const int ready = m_pImpl->waitReadable(deadlineNs);
     if (ready < 0) {
         *result = errno;
         return false;
     }
     if (ready == 0) {
         *result = 0;
-        return false;
-    }
-    if ((entry.revents & POLLNVAL) != 0) {
-        *result = EBADF;
         return false;
     }
     char* pBytes = static_cast<char*>(buffer);
@@ -274,7 +311,7 @@ bool Socket::receive(void* buffer, int length, uint32_t timeoutMs, int* result, 
         *result = static_cast<int>(count);
         return true;
     }
-    *result = m_pImpl->receiveAll(pBytes, length);
+    *result = m_pImpl->receiveAll(pBytes, length, deadlineNs);
     return true;
 }
 

@@ -16,6 +16,9 @@ namespace {
 // How often an idle worker looks at the terminate flag.
 constexpr uint64_t kWorkerPollMs = 100;
 
+// The pool whose worker the calling thread is; null on every other thread.
+thread_local const ThreadPool* t_pWorkerPool = nullptr;
+
 // The logger runs on threads of its own and is not available to the base threads; a failing
 // package is reported on standard error.
 void notePackageFailure(const char* what)
@@ -81,6 +84,7 @@ void ThreadPool::init(uint32_t workerCount, uint32_t stackSize, const std::strin
 void* ThreadPool::workerThread(void* pPool)
 {
     auto* pSelf = static_cast<ThreadPool*>(pPool);
+    t_pWorkerPool = pSelf;
     while (!pSelf->isShuttingDown()) {
         IWorkPackage* pPackage = nullptr;
         if (pSelf->m_workQueue.pop(kWorkerPollMs, &pPackage) != WorkQueue::kPopTaken || pPackage == nullptr) {
@@ -117,10 +121,13 @@ void ThreadPool::shutdown()
         m_terminate = true;
     }
     m_workQueue.setClosed(true);
-    for (const auto& worker : m_workers) {
-        worker->end(kInfiniteTimeoutMs);
+    // A worker cannot join itself: called from a package, the workers are joined by the destructor.
+    if (t_pWorkerPool != this) {
+        for (const auto& worker : m_workers) {
+            worker->end(kInfiniteTimeoutMs);
+        }
+        m_workers.clear();
     }
-    m_workers.clear();
     IWorkPackage* pPackage = nullptr;
     while (m_workQueue.pop(0, &pPackage) == WorkQueue::kPopTaken) {
         delete pPackage;

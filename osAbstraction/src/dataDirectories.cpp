@@ -155,6 +155,13 @@ std::string chooseDataDirectory()
     if (isUsableDirectory(homeCandidate, true)) {
         return homeCandidate;
     }
+    struct stat homeInfo = {};
+    if (stat(homeCandidate.c_str(), &homeInfo) == 0) {
+        std::fprintf(stderr,
+                     "'%s' exists but is not a writable directory owned by the user of the current process (PID %u) "
+                     "that only this user may write to; it is ignored!\n",
+                     homeCandidate.c_str(), static_cast<unsigned>(getpid()));
+    }
     const bool isHomeCandidateReadable = isReadable(homeCandidate);
 
     const Roots roots = currentRoots();

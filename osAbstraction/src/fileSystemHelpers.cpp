@@ -13,7 +13,8 @@ namespace zv {
 
 namespace {
 
-constexpr mode_t kDirectoryMode = 0777;
+// Everybody may create files, only their owners remove or rename them.
+constexpr mode_t kDirectoryMode = 01777;
 
 // Owns the entry list of scandir.
 class CDirectoryEntries

@@ -1,7 +1,8 @@
 #include "osAbstraction/systemDebugOutput.h"
 
+#include "base/textHelpers.h"
+
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,8 +12,6 @@
 namespace zv {
 
 namespace {
-
-constexpr size_t kFirstFormatBufferSize = 256;
 
 struct SinkSlot
 {
@@ -55,21 +54,7 @@ void systemDebugOutputF(const char* format, ...)
     va_list args;
     va_start(args, format);
     std::string text;
-    for (size_t size = kFirstFormatBufferSize;; size *= 2) {
-        text.assign(size, '\0');
-        va_list copy;
-        va_copy(copy, args);
-        const int length = std::vsnprintf(text.data(), size, format, copy);
-        va_end(copy);
-        if (length < 0) {
-            text.clear();
-            break;
-        }
-        if (static_cast<size_t>(length) < size - 1) {
-            text.resize(static_cast<size_t>(length));
-            break;
-        }
-    }
+    vsprintfAssign(text, format, args);
     va_end(args);
     systemDebugOutput(text.c_str());
 }

@@ -2,16 +2,21 @@
 
 #include "osAbstraction/lockDirectory.h"
 #include "osAbstraction/systemDebugOutput.h"
+#include "threadTestHelpers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -110,25 +115,71 @@ bool isWaitingForFileLock(pid_t pid)
     return false;
 }
 
-// Kernel scheduling state of a thread of this process ('S' while it sleeps in a wait).
-char threadState(pid_t tid)
-{
-    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t close = content.rfind(')');
-    return close == std::string::npos || close + 2 >= content.size() ? '?' : content[close + 2];
-}
+using zv::test::threadState;
 
 template <typename Predicate> bool waitUntil(Predicate predicate)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return zv::test::waitUntil(predicate, kEventDeadline);
+}
+
+// Runs body with the system log captured; returns its lines.
+std::vector<std::string> captureSystemLog(const std::function<void()>& body)
+{
+    std::mutex linesMutex; // guards lines
+    std::vector<std::string> lines;
+    const zv::SystemDebugOutputSink previous = zv::setSystemDebugOutputSink([&](const char* text) {
+        std::scoped_lock lock(linesMutex);
+        lines.emplace_back(text);
+    });
+    body();
+    zv::setSystemDebugOutputSink(previous);
+    return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+constexpr uid_t kOtherUser = 65534;
+
+// Runs body in a child process as kOtherUser; returns the child's exit status (its exit code, or 128 + signal).
+int runAsOtherUser(const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0) {
+        return -1;
     }
-    return true;
+    if (child == 0) {
+        if (setgid(kOtherUser) != 0 || setuid(kOtherUser) != 0) {
+            _exit(100);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A lock that works within the process and a log line saying the mutex is process-local: 0, else a code naming what
+// went wrong.
+int checkProcessLocalFallback(const char* name, const std::string& expectedProblem)
+{
+    bool isLocked = false;
+    const std::vector<std::string> lines = captureSystemLog([&] {
+        zv::CMutex mutex(false, name);
+        isLocked = mutex.lock(zv::kInfiniteTimeoutMs) == zv::kWaitSignalled && mutex.unlock();
+    });
+    if (!isLocked) {
+        return 1;
+    }
+    if (!hasLine(lines, "The mutex excludes the threads of this process only.")) {
+        return 2;
+    }
+    return hasLine(lines, expectedProblem) ? 0 : 3;
 }
 
 using CMutexTest = LockRootFixture;
@@ -250,16 +301,17 @@ TEST_F(CMutexTest, LastObjectOfNameRemovesBothFiles)
     EXPECT_FALSE(fs::exists(lockPath("shared_l")));
 }
 
-// Lock files keep the process umask: a world-writable file in a shared directory could be swapped or filled.
-TEST_F(CMutexTest, LockDirectoryIsStickyAndFilesKeepUmask)
+// Lock files get one exact mode whatever the umask: readable by every user (flock needs read access only), writable
+// by their creator only.
+TEST_F(CMutexTest, LockDirectoryIsStickyAndFilesReadableByAll)
 {
-    const mode_t previous = umask(022);
+    const mode_t previous = umask(077);
     {
         zv::CMutex mutex(false, "mode");
         struct stat info = {};
         ASSERT_EQ(lstat((m_root + "/zv").c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 01777u);
-        for (const char* file : {"mode", "mode_l"}) {
+        for (const char* file : {"mode", "mode_l", zv::kCreationGuardFileName}) {
             ASSERT_EQ(lstat(lockPath(file).c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 07777, 0644u) << file;
         }
@@ -335,14 +387,66 @@ TEST_F(CMutexTest, RefusesSymbolicLinkAsLockFile)
     const std::string target = m_root + "/target";
     std::ofstream(target).put('x');
     ASSERT_EQ(symlink(target.c_str(), lockPath("planted").c_str()), 0);
-    EXPECT_EXIT(
-        {
-            zv::setSystemDebugOutputSink([](const char* text) { std::fputs(text, stderr); });
-            zv::CMutex mutex(false, "planted");
-        },
-        ::testing::ExitedWithCode(1), "Fatal error: Cannot create the mutex file '.*/zv/planted'!");
+    const std::vector<std::string> lines = captureSystemLog([] {
+        zv::CMutex mutex(false, "planted");
+        EXPECT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+        EXPECT_TRUE(mutex.unlock());
+    });
+    EXPECT_TRUE(hasLine(lines, "Error: Cannot create the mutex file '" + lockPath("planted") + "'!"));
+    EXPECT_TRUE(hasLine(lines, "The mutex excludes the threads of this process only."));
     std::ifstream content(target);
     EXPECT_EQ(content.get(), 'x');
+}
+
+struct MappedNameCase
+{
+    const char* name;
+    std::string mutexName;
+};
+
+class CMutexMappedName : public LockRootFixture, public ::testing::WithParamInterface<MappedNameCase>
+{
+};
+
+// Names that would leave the lock directory or exceed a file name's 255 bytes stay inside it, each with its own
+// pair of files, and are found by the presence check.
+TEST_P(CMutexMappedName, StaysInLockDirectoryAndIsPresent)
+{
+    const std::string& name = GetParam().mutexName;
+    const std::vector<std::string> lines = captureSystemLog([&] {
+        zv::CMutex mutex(false, name.c_str());
+        EXPECT_EQ(mutex.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+        EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess(name.c_str()));
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(m_root + "/zv")) {
+            files.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(files.size(), 3u) << "the guard and the mutex's two files";
+        for (const std::string& file : files) {
+            EXPECT_LE(file.size(), 255u);
+            EXPECT_TRUE(fs::is_regular_file(lockPath(file))) << file;
+        }
+        EXPECT_TRUE(mutex.unlock());
+    });
+    EXPECT_FALSE(hasLine(lines, "Error:"));
+    EXPECT_FALSE(zv::CMutex::isLockedByOtherProcess(name.c_str()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_root + "/zv"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_root), fs::directory_iterator()), 1) << "nothing beside zv";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CMutexMappedName,
+                         ::testing::Values(MappedNameCase{"Dot", "."}, MappedNameCase{"DotDot", ".."},
+                                           MappedNameCase{"LockFileOneByteTooLong", std::string(254, 'x')},
+                                           MappedNameCase{"FarTooLong", std::string(4000, 'n')},
+                                           MappedNameCase{"LongWithSlashes", "../" + std::string(300, 'd') + "/.."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CMutexTest, LongNamesDifferingAtTheEndAreDistinct)
+{
+    const std::string common(300, 'c');
+    zv::CMutex first(false, (common + "1").c_str());
+    EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess((common + "1").c_str()));
+    EXPECT_FALSE(zv::CMutex::isLockedByOtherProcess((common + "2").c_str()));
 }
 
 // Objects of one name created and destroyed by several processes at once: a last user removing the files while
@@ -412,7 +516,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CMutexPresence,
                                            PresenceCase{"OtherName", "present", "presentToo", false},
                                            PresenceCase{"NameWithSeparatorsReplaced", "dev/1:x", "dev/1:x", true},
                                            PresenceCase{"ReplacedSpellingMatches", "dev/1:x", "dev-1-x", true},
-                                           PresenceCase{"DotDotRejected", "a..b", "a..b", false},
+                                           PresenceCase{"DotsInsideName", "cam..01", "cam..01", true},
+                                           PresenceCase{"WholeDotDot", "..", "..", true},
                                            PresenceCase{"ParentDirectoryRejected", nullptr, "..", false},
                                            PresenceCase{"EmptyName", nullptr, "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -455,35 +560,155 @@ TEST_F(CMutexTest, PresenceSeenFromAnotherProcess)
 struct BrokenDirectoryCase
 {
     const char* name;
-    bool isSymbolicLink; // else a plain file
+    const char* problem;                          // part of the log line
+    std::function<void(const std::string&)> make; // makes the broken directory at the path
+    bool isOtherUser;                             // the mutex is made by kOtherUser
 };
 
 class CMutexBrokenLockDirectory : public LockRootFixture, public ::testing::WithParamInterface<BrokenDirectoryCase>
 {
 };
 
-TEST_P(CMutexBrokenLockDirectory, EndsProcessWithMessage)
+// A lock directory that cannot be trusted leaves the process running with a process-local mutex and a log line.
+TEST_P(CMutexBrokenLockDirectory, GivesProcessLocalMutexWithMessage)
 {
-    const std::string directory = m_root + "/zv";
-    if (GetParam().isSymbolicLink) {
-        ASSERT_EQ(mkdir((m_root + "/elsewhere").c_str(), 0700), 0);
-        ASSERT_EQ(symlink((m_root + "/elsewhere").c_str(), directory.c_str()), 0);
-    } else {
-        std::ofstream(directory).put('x');
+    const BrokenDirectoryCase& c = GetParam();
+    if ((c.isOtherUser || std::string(c.name) == "OtherOwner") && geteuid() != 0) {
+        GTEST_SKIP() << "changing owners and users needs root";
     }
-    EXPECT_EXIT(
-        {
-            zv::setSystemDebugOutputSink([](const char* text) { std::fputs(text, stderr); });
-            zv::CMutex mutex(false, "broken");
-        },
-        ::testing::ExitedWithCode(1),
-        "CMutexImpl\\(CMutex.cpp: [0-9]+\\): Fatal error: '.*/zv' exists but is not a directory! Going to exit now! "
-        "Please correct and restart.");
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    const std::string directory = m_root + "/zv";
+    c.make(directory);
+    const auto check = [&] { return checkProcessLocalFallback("broken", "Error: '" + directory + "' " + c.problem); };
+    EXPECT_EQ(c.isOtherUser ? runAsOtherUser(check) : check(), 0);
+    EXPECT_FALSE(fs::exists(directory + "/broken"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CMutexBrokenLockDirectory,
-                         ::testing::Values(BrokenDirectoryCase{"PlainFile", false},
-                                           BrokenDirectoryCase{"SymbolicLink", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CMutexBrokenLockDirectory,
+    ::testing::Values(BrokenDirectoryCase{"PlainFile", "exists but is not a directory!",
+                                          [](const std::string& path) { std::ofstream(path).put('x'); }, false},
+                      BrokenDirectoryCase{"SymbolicLink", "exists but is not a directory!",
+                                          [](const std::string& path) {
+                                              ASSERT_EQ(mkdir((path + "-elsewhere").c_str(), 0700), 0);
+                                              ASSERT_EQ(symlink((path + "-elsewhere").c_str(), path.c_str()), 0);
+                                          },
+                                          false},
+                      BrokenDirectoryCase{"OtherOwner", "is owned by user 65534",
+                                          [](const std::string& path) {
+                                              ASSERT_EQ(mkdir(path.c_str(), 0), 0);
+                                              ASSERT_EQ(chmod(path.c_str(), 01777), 0);
+                                              ASSERT_EQ(chown(path.c_str(), kOtherUser, kOtherUser), 0);
+                                          },
+                                          false},
+                      BrokenDirectoryCase{"NotStickyOfRoot", "lacks the sticky bit",
+                                          [](const std::string& path) {
+                                              ASSERT_EQ(mkdir(path.c_str(), 0), 0);
+                                              ASSERT_EQ(chmod(path.c_str(), 0777), 0);
+                                          },
+                                          true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CMutexTest, OwnDirectoryWithoutStickyBitGetsIt)
+{
+    const std::string directory = m_root + "/zv";
+    ASSERT_EQ(mkdir(directory.c_str(), 0), 0);
+    ASSERT_EQ(chmod(directory.c_str(), 0777), 0);
+    zv::CMutex mutex(false, "repaired");
+    EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess("repaired"));
+    struct stat info = {};
+    ASSERT_EQ(lstat(directory.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 01777u);
+}
+
+// A killed process leaves lock files that its user alone may read (an old umask of 077); the next user's process
+// must keep running.
+TEST_F(CMutexTest, OtherUsersUnreadableLeftoverGivesProcessLocalMutex)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "switching to another user needs root";
+    }
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    {
+        zv::CMutex creator(false, "leftover");
+    }
+    ASSERT_EQ(mkdir((m_root + "/zv").c_str(), 01777) == 0 || errno == EEXIST, true);
+    for (const char* file : {"leftover", "leftover_l"}) {
+        const int fd = open(lockPath(file).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(fchmod(fd, 0600), 0);
+        close(fd);
+    }
+    EXPECT_EQ(runAsOtherUser([] { return checkProcessLocalFallback("leftover", "Permission denied"); }), 0);
+    EXPECT_EQ(runAsOtherUser([] { return zv::CMutex::isLockedByOtherProcess("leftover") ? 1 : 0; }), 0);
+}
+
+// Holds the creation guard of the lock directory in a forked child until the child is killed.
+class CGuardHolder
+{
+public:
+    explicit CGuardHolder(const std::string& guardPath)
+    {
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int fd = zv::openLockFile(guardPath);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+                _exit(1);
+            }
+            m_ready.send('h');
+            for (;;) {
+                pause();
+            }
+        }
+    }
+    ~CGuardHolder() { kill(); }
+    CGuardHolder(const CGuardHolder&) = delete;
+    CGuardHolder& operator=(const CGuardHolder&) = delete;
+
+    bool waitUntilHeld() { return m_pid > 0 && m_ready.receive() == 'h'; }
+    void kill()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    CPipe m_ready;
+};
+
+// While another process holds the creation guard no construction gets past it; once that process is killed, the
+// kernel frees the guard and constructions proceed, still one at a time.
+TEST_F(CMutexTest, CreationGuardAdmitsNoSecondCreatorAndSurvivesKilledHolder)
+{
+    {
+        zv::CMutex prepare(false, "prepare");
+    }
+    const std::string guardPath = lockPath(zv::kCreationGuardFileName);
+    CGuardHolder holder(guardPath);
+    ASSERT_TRUE(holder.waitUntilHeld());
+
+    CPipe toParent;
+    const pid_t creator = fork();
+    ASSERT_GE(creator, 0);
+    if (creator == 0) {
+        zv::CMutex mutex(false, "guarded");
+        toParent.send('m');
+        _exit(0);
+    }
+    EXPECT_TRUE(waitUntil([&] { return isWaitingForFileLock(creator); }));
+    EXPECT_FALSE(fs::exists(lockPath("guarded"))) << "a creator got past the held guard";
+    holder.kill();
+    EXPECT_EQ(toParent.receive(), 'm');
+    int status = 0;
+    ASSERT_EQ(waitpid(creator, &status, 0), creator);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(isFileLockFree(zv::kCreationGuardFileName));
+    zv::CMutex after(false, "after");
+    EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess("after"));
+}
 
 } // namespace

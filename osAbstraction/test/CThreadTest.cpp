@@ -210,7 +210,12 @@ int runThreadsWithoutRealTimeRights()
 {
     char path[] = "/tmp/zvThreadStderrXXXXXX";
     const int fd = mkstemp(path);
-    if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+    if (fd < 0) {
+        return 10;
+    }
+    // Removed at once: after setuid this process may no longer remove it, and the descriptor keeps it readable.
+    unlink(path);
+    if (dup2(fd, STDERR_FILENO) < 0) {
         return 10;
     }
     const rlimit none{0, 0};
@@ -231,8 +236,7 @@ int runThreadsWithoutRealTimeRights()
         }
     }
     std::fflush(stderr);
-    unlink(path);
-    // Read through the descriptor: after setuid the file can no longer be opened.
+    // Read through the descriptor: the file has no name any more.
     std::string text;
     char buffer[4096];
     for (off_t offset = 0;;) {

@@ -2,13 +2,17 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -130,6 +134,40 @@ TEST(Socket, LoopReceiveStopsWhenPeerCloses)
     result = -1;
     EXPECT_TRUE(pair.server.receive(buffer.data(), static_cast<int>(buffer.size()), kArrivalTimeoutMs, &result, false));
     EXPECT_EQ(result, 60);
+}
+
+// The time-out bounds the whole looping receive, not only the wait for its first bytes: a peer that sends part of the
+// data and then stays silent must not keep the call in recv.
+TEST(Socket, LoopReceiveEndsAtTimeoutWhenPeerFallsSilent)
+{
+    TcpPair pair;
+    std::mutex mutex; // guards isReturned
+    std::condition_variable returned;
+    bool isReturned = false;
+    bool isClosedByPeerDeadline = false;
+    std::thread peer([&] {
+        int sent = 0;
+        pair.client.send("0123456789", 10, &sent);
+        std::unique_lock lock(mutex);
+        // Only a receive that hangs in recv makes the peer close after its deadline.
+        isClosedByPeerDeadline =
+            !returned.wait_for(lock, std::chrono::milliseconds(kArrivalTimeoutMs), [&] { return isReturned; });
+        lock.unlock();
+        pair.client.shutdown(SHUT_RDWR);
+    });
+    std::vector<char> buffer(100);
+    int result = -1;
+    const bool isReceived = pair.server.receive(buffer.data(), static_cast<int>(buffer.size()), 200, &result, false);
+    {
+        std::scoped_lock lock(mutex);
+        isReturned = true;
+    }
+    returned.notify_one();
+    peer.join();
+    EXPECT_FALSE(isClosedByPeerDeadline) << "receive waited for the peer beyond its time-out";
+    EXPECT_TRUE(isReceived);
+    EXPECT_EQ(result, 10);
+    EXPECT_EQ(std::string(buffer.data(), 10), "0123456789");
 }
 
 TEST(Socket, UdpDatagramArrivesWithOneCall)

@@ -160,6 +160,42 @@ TEST(ThreadPool, PackageThatThrowsStillFinishesAndTheWorkerGoesOn)
     EXPECT_EQ(probe.executed.load(), 2);
 }
 
+// A package that shuts its own pool down must not join its own thread; the pool's destructor joins it, so the pool
+// is never destroyed under a running worker.
+TEST(ThreadPool, ShutdownFromPackageLeavesJoiningToDestructor)
+{
+    auto pool = std::make_unique<ThreadPool>(0, 1, "test");
+    Probe probe;
+    Gate gate;
+    std::atomic<bool> isDestroyed{false};
+    std::atomic<bool> wasDestroyedUnderWorker{false};
+    ThreadPool* pPool = pool.get();
+    ASSERT_EQ(pool->push(new ProbePackage(probe,
+                                          [&, pPool] {
+                                              pPool->shutdown();
+                                              gate.started.set();
+                                              gate.release.waitFor(kGenerousMs);
+                                              wasDestroyedUnderWorker = isDestroyed.load();
+                                          })),
+              ThreadPool::WorkQueue::kPushed);
+    ASSERT_EQ(gate.started.waitFor(kGenerousMs), zv::kWaitSignalled);
+    EXPECT_TRUE(pool->isShuttingDown());
+    std::atomic<pid_t> destroyerTid{0};
+    std::thread destroyer([&] {
+        destroyerTid = gettid();
+        pool.reset();
+        isDestroyed = true;
+    });
+    // Either the destructor waits for the worker (it sleeps in the join) or it has, wrongly, already returned.
+    EXPECT_TRUE(zv::test::waitUntil(
+        [&] { return isDestroyed || (destroyerTid != 0 && zv::test::threadState(destroyerTid) == 'S'); }));
+    gate.release.set();
+    destroyer.join();
+    EXPECT_FALSE(wasDestroyedUnderWorker);
+    EXPECT_EQ(probe.executed, 1);
+    EXPECT_EQ(probe.deleted, 1);
+}
+
 // After shutdown no worker is left: queueing would report success for work that never runs.
 TEST(ThreadPool, PushAfterShutdownIsRefusedAndTheCallerKeepsThePackage)
 {

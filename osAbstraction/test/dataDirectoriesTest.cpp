@@ -155,6 +155,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{"HomeWritableByOthersRefused", nullptr, 0, false, true, 0777, Expected::fallback}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct HomeReportCase
+{
+    const char* name;
+    bool hasHome;
+    mode_t homeMode;
+    bool isReported;
+};
+
+class DataDirectoryHomeReport : public DataDirectoryFixture, public ::testing::WithParamInterface<HomeReportCase>
+{
+};
+
+// A home data directory that others may write to is skipped, and the user learns why, as for the variable.
+TEST_P(DataDirectoryHomeReport, ReportsSkippedHomeCandidate)
+{
+    const HomeReportCase& c = GetParam();
+    if (c.hasHome) {
+        makeDirectory(homeCandidate(), c.homeMode);
+    }
+    ::testing::internal::CaptureStderr();
+    dataDirectory();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("'" + homeCandidate() +
+                          "' exists but is not a writable directory owned by the user of the "
+                          "current process (PID " +
+                          std::to_string(getpid()) + ") that only this user may write to; it is ignored!\n") !=
+                  std::string::npos,
+              c.isReported)
+        << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataDirectoryHomeReport,
+                         ::testing::Values(HomeReportCase{"WritableByGroup", true, 0770, true},
+                                           HomeReportCase{"WritableByOthers", true, 0777, true},
+                                           HomeReportCase{"Private", true, 0700, false},
+                                           HomeReportCase{"Missing", false, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 using DataDirectoryTest = DataDirectoryFixture;
 
 TEST_F(DataDirectoryTest, CreatesFallbackTreeOnceAndSeedsItFromInstallation)

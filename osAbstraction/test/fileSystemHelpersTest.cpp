@@ -81,7 +81,8 @@ TEST_F(scanDirectory, ConcurrentPatternsDoNotAffectEachOther)
 
 using FileSystemHelpers = FileSystemFixture;
 
-TEST_F(FileSystemHelpers, CreateDirectoryGivesExactModeAndAcceptsExisting)
+// Shared by every user, yet sticky: nobody removes or replaces the files of others.
+TEST_F(FileSystemHelpers, CreateDirectoryGivesExactStickyModeAndAcceptsExisting)
 {
     const std::string path = m_root + "/made";
     const mode_t previous = umask(022);
@@ -89,7 +90,7 @@ TEST_F(FileSystemHelpers, CreateDirectoryGivesExactModeAndAcceptsExisting)
     umask(previous);
     struct stat info = {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0777u);
+    EXPECT_EQ(info.st_mode & 07777, 01777u);
     EXPECT_TRUE(zv::createDirectory(path));
     EXPECT_TRUE(zv::isDirectory(path));
     touch("file");

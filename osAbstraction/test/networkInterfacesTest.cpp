@@ -1,5 +1,6 @@
 #include "osAbstraction/networkInterfaces.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cstring>
@@ -289,8 +290,11 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("zvnet_") + info->test_suite_name() + "_" + info->name() +
-                                              "_" + std::to_string(::getpid()));
+        // Parameterised names hold slashes; one directory level keeps TearDown's removal complete.
+        std::string name =
+            std::string("zvnet_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(::getpid());
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_root = fs::temp_directory_path() / name;
         fs::remove_all(m_root);
         fs::create_directories(m_root);
     }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/types.h>
 #include <thread>
 
 namespace zv::test {
@@ -19,6 +23,15 @@ template <typename TPredicate> bool waitUntil(TPredicate pred, std::chrono::mill
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Kernel scheduling state of a thread of this process ('S' while it sleeps in a wait), '?' when unknown.
+inline char threadState(pid_t tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = content.rfind(')');
+    return close == std::string::npos || close + 2 >= content.size() ? '?' : content[close + 2];
 }
 
 } // namespace zv::test

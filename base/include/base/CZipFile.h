@@ -33,7 +33,9 @@ public:
     // The uncompressed size the archive declares for the entry; 0 without an archive or such an entry.
     uint64_t getEntrySize(const std::string& name) const;
 
-    // Reads at most *size bytes of the entry into the caller's buffer; on success *size = the bytes read.
+    // Every read runs to the end of the entry and fails when its CRC or its length does not match what the archive
+    // declares.
+    // Copies at most *size bytes of the entry into the caller's buffer; on success *size = the bytes copied.
     // False, leaving *size alone, without an archive, for a missing entry, null arguments or a failed read.
     bool readEntry(const std::string& name, uint8_t* buffer, uint64_t* size) const;
     // Hands ownership of a new array to the caller: replaces buffer (deleting the caller's array, if any) by

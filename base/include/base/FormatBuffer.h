@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <memory>
+#include <string>
 
 namespace zv {
 
@@ -19,11 +19,9 @@ public:
 
     // Formats the whole text (never truncated) and returns it; valid until the next call. args is not consumed.
     const char* format(const char* fmt, va_list args) __attribute__((format(printf, 2, 0)));
-    uint32_t size() const { return m_size; }
 
 private:
-    uint32_t m_size;
-    std::unique_ptr<char[]> m_data;
+    std::string m_text;
 };
 
 } // namespace zv

@@ -20,49 +20,77 @@ protected:
     FILE* m_pFile;
 };
 
-// An XML or text log file that several processes may share. Each user holds a shared flock on the file's lock file
-// in the lock directory; the XML header and the closing root element are decided under the exclusive flock on the
-// log file itself, so that a process opening the file and one closing it never both believe they are alone.
+// A log file (XML, text or zvlog) that several processes and writers may share. Every opener and closer of a file
+// name first takes the name's open guard, an exclusive flock on a guard file in the lock directory, so that the
+// decision whether other users exist, the backup, the clearing, the rewrite of a continued file, the XML header and
+// the closing element are one step among all processes: a file is truncated, moved or replaced only by its sole
+// user. Each user holds a shared flock on the name's lock file while the file is open. Entries are appended under
+// the exclusive flock on the log file itself (zv::CExclusiveFileLock).
 class LogFilePtr : public CFilePtr
 {
 public:
     static constexpr const char* kRootEnd = "</Vexlor_riruvurLogFile>";
 
-    LogFilePtr(FILE* pFile, bool isXml) : CFilePtr(pFile), m_isXml(isXml) {}
+    enum TKind
+    {
+        lfkXml,   // header, entries, closing root element
+        lfkText,  // entry lines only
+        lfkZvlog, // entries only; never rewritten when continued
+    };
+
+    // What open found and did.
+    struct Opening
+    {
+        // No other user had the file open (also when the file cannot be shared, see open).
+        bool isOnlyUser = false;
+        // Texts of a failed backup; empty when none.
+        std::string backupFailures;
+        // The old content of a continued XML or text file, without its headers and closing elements.
+        std::string previousEntries;
+    };
+
+    explicit LogFilePtr(TKind kind) : CFilePtr(nullptr), m_kind(kind) {}
     // The last user of an XML file writes the closing root element.
     ~LogFilePtr() override;
 
-    // Joins the users of the file name. An XML file that is empty gets the header of name and stylesheet (null or
-    // "none": no stylesheet instruction); an XML file that nobody else uses and that ends with the closing root
-    // element (a user closed it after this one chose to append) loses that element again. initialText, when not
-    // null, follows.
-    void open(const std::string& name, const char* initialText, const char* stylesheet);
-    // Under the exclusive lock on the file: the header when writeXmlHeader, then text when not null.
-    void writeHeader(const std::string& name, const char* text, const char* stylesheet, bool writeXmlHeader);
+    // Opens name for appending as one of its users, once; isOpen() tells whether the file could be opened.
+    // With clearFile the sole user moves the old file to name + ".bak" (backupPreviousFile) and starts it empty;
+    // without, the sole user rewrites an existing XML or text file as header (of name and stylesheet, null or "none":
+    // no stylesheet instruction), old entries; any other user appends. An empty XML file gets the header. Without the
+    // lock directory, the guard or the lock file (reported on the system log) the file is not shared: the opener
+    // acts as sole user and never writes the closing element.
+    Opening open(const std::string& name, const char* stylesheet, bool clearFile, bool backupPreviousFile);
 
-    bool isXml() const { return m_isXml; }
+    bool isXml() const { return m_kind == lfkXml; }
 
 private:
-    void writeHeaderLocked(const std::string& name, const char* text, const char* stylesheet, bool writeXmlHeader);
-
-    bool m_isXml;
-    int m_lockFd{-1}; // lock file, shared flock held while the log file is open
+    TKind m_kind;
+    int m_lockFd{-1};        // lock file, shared flock held while the log file is open
+    std::string m_guardPath; // open guard of the name
 };
 
 namespace zv {
 
-// Name of the lock file of a log file in the lock directory: the path with '/' and '\' replaced by '#', followed by
-// a fixed GUID.
+// Name of the lock file of a log file in the lock directory: the path with '/' and '\' replaced by '#' (shortened with
+// its digest when too long for a file name), followed by a fixed GUID.
 std::string logFileLockName(const std::string& path);
 
 // Path of the lock file of a log file.
 std::string logFileLockPath(const std::string& path);
 
-// True when a LogFilePtr of path is open in any process (this one included).
+// Path of the open guard of a log file: its lock file path followed by "_g".
+std::string logFileGuardPath(const std::string& path);
+
+// True when a LogFilePtr of path is open in any process (this one included). Takes the open guard of path.
 bool isLogFileInUseByOtherProcess(const std::string& path);
 
-// XML declaration, stylesheet instruction (none for null or "none") and root element start naming name (escaped),
-// each followed by a newline.
+// Under the open guard of path, when no LogFilePtr of it is open: deletes path + ".bak" and renames path to it.
+// Returns the failure texts, empty on success or when the file is in use.
+std::string backupUnusedLogFile(const std::string& path);
+
+// XML declaration, stylesheet instruction (none for null or "none") and root element start naming name, each
+// followed by a newline. Name and stylesheet are escaped, so that neither ends its markup early ("?>" in a
+// stylesheet becomes "?&gt;").
 std::string makeLogFileHeader(const std::string& name, const char* stylesheet);
 
 } // namespace zv

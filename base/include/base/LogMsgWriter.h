@@ -101,9 +101,10 @@ public:
     // Empty while no file was set.
     const std::string& getOutputFileName() const;
 
-    // Opens file output; sets output bit 0x4 when the file could be opened, clears it otherwise (with a level-31
-    // report). fileName is used as given (see resolveLogFileName); stylesheet may be null or "none" (no
-    // stylesheet instruction in XML files).
+    // Opens file output as one of the file's users in any process (LogFilePtr::open: clearing, backup and the rewrite
+    // of a continued file only when no other writer has it open); sets output bit 0x4 when the file could be opened,
+    // clears it otherwise (with a level-31 report). fileName is used as given (see resolveLogFileName); stylesheet may
+    // be null or "none" (no stylesheet instruction in XML files).
     void setOutputToFile(const char* fileName, const char* stylesheet, uint32_t fileFormat, bool clearFile,
                          bool backupPreviousFile);
     // Reads the debug-flags file debugFlagsFileName of the log directory and applies the entry of writerName.
@@ -119,11 +120,13 @@ public:
     // onlyExisting only names of files that exist in logDirectory.
     void writeLogFileList(const std::string& logDirectory, const std::vector<std::string>& names,
                           bool onlyExisting) const;
-    // Moves the output file to its ".bak" name when clearing and no other process uses the file. Returns the
+    // Moves the output file to its ".bak" name when clearing and no writer (of any process) has it open. Returns the
     // failure texts, empty on success.
     std::string backupLogFile(bool clearing) const;
 
 private:
+    // Adds the zvlog file fileName to the log-file list of the log directory.
+    void addToLogFileList(const std::string& fileName) const;
     void writeMessage(int level, uint32_t outputs, const char* format, va_list args) const
         __attribute__((format(printf, 4, 0)));
 

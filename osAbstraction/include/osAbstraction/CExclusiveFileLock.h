@@ -4,13 +4,16 @@
 
 namespace zv {
 
-// Exclusive advisory lock (flock) on a file the caller has open. The FILE stays the caller's: the lock never closes
-// it, also not at destruction, and the caller keeps it open while the lock object is used.
+// Exclusive advisory lock (flock) on a file the caller has open. The FILE or descriptor stays the caller's: the lock
+// never closes it, also not at destruction, and the caller keeps it open while the lock object is used. lock() and
+// unlock() make it BasicLockable, so std::scoped_lock holds it for a scope.
 class CExclusiveFileLock
 {
 public:
     // A null pFile gives a lock whose operations fail with -1.
     explicit CExclusiveFileLock(FILE* pFile);
+    // A negative fd gives a lock whose operations fail with fd.
+    explicit CExclusiveFileLock(int fd) : m_fd(fd) {}
     ~CExclusiveFileLock() = default;
     CExclusiveFileLock(const CExclusiveFileLock&) = delete;
     CExclusiveFileLock& operator=(const CExclusiveFileLock&) = delete;
@@ -22,7 +25,7 @@ public:
     int unlock();
 
 private:
-    int m_fd; // borrowed from the caller's FILE
+    int m_fd; // borrowed from the caller
 };
 
 } // namespace zv

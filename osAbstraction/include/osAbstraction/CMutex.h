@@ -12,8 +12,9 @@ class CMutexImpl;
 // Recursive mutex. With a name it also excludes every other process (of any user) that uses the same name, and
 // for as long as it exists it marks the name as in use (see isLockedByOtherProcess). Two objects of one name in
 // one process exclude each other like two processes. The cross-process part rests on two empty files named after
-// the name in the lock directory (lockDirectory.h); problems with them end the process with status 1 after a
-// message on the system log, as they mean a broken installation.
+// the name in the lock directory (lockDirectory.h). When the directory or the files cannot be used (another user's
+// unreadable leftover, a directory of a foreign owner), the object is a process-local mutex after a line on the
+// system log: a library never ends its process.
 class CMutex : public CSyncObj
 {
 public:
@@ -31,8 +32,8 @@ public:
     // False when the calling thread does not hold the mutex or releasing the file lock failed.
     bool unlock();
 
-    // True while a mutex object of that name exists in any process, this one included. The name undergoes the
-    // same character replacement as in the constructor; names that would leave the lock directory give false.
+    // True while a mutex object of that name exists in any process, this one included. The name is mapped to its
+    // file exactly as in the constructor.
     static bool isLockedByOtherProcess(const char* name);
 
     CSyncObjImpl* getImpl() const override;

@@ -17,8 +17,12 @@ struct SocketImpl
     SocketImpl(const SocketImpl&) = delete;
     SocketImpl& operator=(const SocketImpl&) = delete;
 
-    // Calls recv until length bytes arrived or a call returns 0 or less; returns the bytes received.
-    int receiveAll(char* buffer, int length);
+    // Calls recv until length bytes arrived, a call returns 0 or fails, or no data arrives before deadlineNs (on the
+    // CLOCK_MONOTONIC time line); returns the bytes received.
+    int receiveAll(char* buffer, int length, int64_t deadlineNs);
+    // Waits until the descriptor is readable or deadlineNs has passed: 1 readable (or hung up), 0 time-out, -1 with
+    // errno on failure (EBADF for a descriptor poll refuses).
+    int waitReadable(int64_t deadlineNs) const;
     // Sets SO_RCVBUF or SO_SNDBUF to *size and reads the effective size back into *size (0 on failure);
     // true when the effective size is at least the request.
     bool setSizeOption(int option, int* size);
@@ -77,7 +81,8 @@ public:
     bool sendTo(uint32_t address, uint16_t port, const void* buffer, int length, int* result);
     // Waits up to timeoutMs for data. Time-out: false with 0; wait error: false with errno.
     // oneCall: one recv, *result its count (errno and false on failure).
-    // Otherwise recv until length bytes arrived or the peer stops: true with the bytes received.
+    // Otherwise recv until length bytes arrived, the peer stops or the time-out ends: true with the bytes received.
+    // The time-out bounds the whole call.
     bool receive(void* buffer, int length, uint32_t timeoutMs, int* result, bool oneCall);
     // The shutdown result; 0 when invalid.
     int shutdown(int how);

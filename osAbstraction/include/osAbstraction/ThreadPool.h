@@ -25,7 +25,7 @@ public:
     ThreadPool(const std::string& callerText, uint32_t stackSize);
     // workerCount 0 means one worker per hardware thread (at least one).
     ThreadPool(uint32_t stackSize, uint32_t workerCount, const std::string& callerText);
-    // Shuts down: packages still queued or finished are deleted.
+    // Shuts down: packages still queued or finished are deleted. Must not run on a worker of this pool.
     virtual ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -38,7 +38,8 @@ public:
     uint32_t deleteFinishedWorkPackages(uint32_t count, uint64_t timeoutMs);
     // Stops every worker (each notices within its 100 ms poll, after finishing its package), then
     // deletes every package still queued or finished without executing any more of them. Later
-    // pushes are refused.
+    // pushes are refused. Called from a package, it stops the pool without waiting (a worker cannot
+    // join itself); the destructor then joins the workers.
     void shutdown();
 
     size_t getWorkerCount() const;
@@ -52,7 +53,7 @@ private:
     bool m_terminate = false;
     // Guards m_terminate.
     mutable CCriticalSection m_terminateLock;
-    // Touched only by the owning thread (constructor, shutdown).
+    // Touched only by the owning thread (constructor, shutdown and destructor, never from a worker).
     std::vector<std::shared_ptr<CThread>> m_workers;
     WorkQueue m_workQueue;
     WorkQueue m_doneQueue;

@@ -8,7 +8,8 @@ namespace zv {
 // The per-user data directory, chosen anew on every call:
 // 1. "VEXLOR_RIRUVUR_DATA_DIR" when it is set, not empty, a usable directory and "logs/zvDebugFlags.zvd" below it
 //    is readable;
-// 2. else "$HOME/VexlorRiruvur_Data" ("~/VexlorRiruvur_Data" without HOME) when it is a usable directory;
+// 2. else "$HOME/VexlorRiruvur_Data" ("~/VexlorRiruvur_Data" without HOME) when it is a usable directory (one that
+//    exists but is not usable is reported on stderr);
 // 3. else the fallback tree "/tmp/VexlorRiruvur_Data-<uid>" with "logs" and "genicam", created (mode 0700) and
 //    seeded with a debug-flags file when missing;
 // 4. else, after a message on stderr, the home candidate although it is not usable.

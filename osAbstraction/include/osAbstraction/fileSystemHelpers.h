@@ -8,7 +8,8 @@ namespace zv {
 // Sets the variable, overwriting an old value, or removes it when pValue is null. True on success.
 bool setEnvironmentVariable(const std::string& name, const char* pValue);
 
-// Creates the directory with mode 0777 (the process umask does not reduce it). True on success or when a directory
+// Creates the directory with mode 01777 (the process umask does not reduce it): writable by all, but sticky, so that
+// files are removed or renamed only by their owners. True on success or when a directory
 // of that path already exists.
 bool createDirectory(const std::string& path);
 
