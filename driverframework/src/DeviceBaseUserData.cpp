@@ -214,11 +214,12 @@ EntryProps propsOf(HOBJ hEntry)
                       entryOf(hList, kIndexPassword), entryOf(hList, kIndexValidated)};
 }
 
-// The entry lists of "Entries" in slot order.
-std::vector<HOBJ> entriesOf(HOBJ hEntriesList)
+// The entry lists of "Entries" (given as its component) in slot order.
+std::vector<HOBJ> entriesOf(HOBJ hEntries)
 {
     std::vector<HOBJ> entries;
-    const uint32_t count = getHandleParam(hEntriesList, pidEntryCount);
+    const HOBJ hEntriesList = listBehind(hEntries);
+    const uint32_t count = getHandleParam(hEntries, pidEntryCount);
     for (uint32_t slot = 0; slot < count; ++slot) {
         const HOBJ hEntry = entryOf(hEntriesList, slot);
         if (componentExists(hEntry)) {
@@ -236,12 +237,12 @@ void DeviceBase::LogAndSetLastError(const char* pFunction, int line, int code, c
     kelvaneSetLastError(code, text.c_str());
 }
 
-HOBJ DeviceBase::UserDataEntriesList() const
+HOBJ DeviceBase::UserDataEntries() const
 {
     if (m_hUserDataEntries == INVALID_ID || !componentExists(m_hUserDataEntries)) {
         throw EInvalidListID();
     }
-    return listBehind(m_hUserDataEntries);
+    return m_hUserDataEntries;
 }
 
 void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
@@ -352,12 +353,12 @@ void DeviceBase::DeleteUserDataList() noexcept
 HOBJ DeviceBase::RegisterUserDataEntry(const std::string& name, const std::string& data, const SecretString& password,
                                        int32_t access, bool validated, uint32_t slot)
 {
-    const HOBJ hEntriesList = UserDataEntriesList();
+    const HOBJ hEntries = UserDataEntries();
     NotificationSuppressionScope suppression(m_hEntries.hObj());
     if (slot == kFirstFreeIndex) {
-        slot = getHandleParam(hEntriesList, pidFirstFreeIndex) & kIndexMask;
+        slot = getHandleParam(hEntries, pidFirstFreeIndex) & kIndexMask;
         if (slot == kAppendIndex) {
-            slot = getHandleParam(hEntriesList, pidEntryCount);
+            slot = getHandleParam(hEntries, pidEntryCount);
         }
     }
     const HOBJ hEntry = m_hEntries.createList("Entry" + std::to_string(slot), 0, kListFlags, slot);
@@ -433,7 +434,7 @@ int DeviceBase::CreateUserDataEntry(HOBJ* phEntry)
 int DeviceBase::DeleteUserDataEntry(int index)
 {
     try {
-        const HOBJ hEntry = entryOf(UserDataEntriesList(), static_cast<uint32_t>(index) & kIndexMask);
+        const HOBJ hEntry = entryOf(listBehind(UserDataEntries()), static_cast<uint32_t>(index) & kIndexMask);
         if (!componentExists(hEntry)) {
             LogAndSetLastError("DeleteUserDataEntry", __LINE__, kDevInputParamInvalid,
                                sprintf("Invalid user data entry index(%d)", index));
@@ -474,7 +475,7 @@ int DeviceBase::UpdateUserData()
 {
     try {
         int result = 0;
-        for (const HOBJ hEntry : entriesOf(UserDataEntriesList())) {
+        for (const HOBJ hEntry : entriesOf(UserDataEntries())) {
             const EntryProps props = propsOf(hEntry);
             const int32_t access = readInt(props.hAccess);
             const bool hasPassword = (access & kUserDataAccessPassword) != 0;
@@ -522,7 +523,8 @@ int DeviceBase::ValidateUserData(HOBJ hProp, const ParamRecord* pValues, size_t 
                       kForbiddenFirstCharacters;
         }
         if (!failure.empty()) {
-            const std::string listName = CComponentAccessor(hProp | kIndexMask).getStringParam(pidName);
+            const std::string listName =
+                CComponentAccessor(getHandleParam(hProp, pidParentList)).getStringParam(pidName);
             const std::string propName = CComponentAccessor(hProp).getStringParam(pidName);
             LogAndSetLastError("ValidateUserData", __LINE__, kValidationFailed,
                                "Validation failed for " + listName + "(Property " + propName + "). " + failure);
@@ -543,7 +545,7 @@ int DeviceBase::WriteUserDataToHardware()
         UserDataImageWriter writer(static_cast<size_t>(memoryBytes));
         int result = 0;
         int32_t pendingUpdateResult = 0;
-        for (const HOBJ hEntry : entriesOf(UserDataEntriesList())) {
+        for (const HOBJ hEntry : entriesOf(UserDataEntries())) {
             const EntryProps props = propsOf(hEntry);
             UserDataRecord record;
             record.name = CComponentAccessor(props.hName).readString();
@@ -605,7 +607,7 @@ void DeviceBase::UpdateMemoryConsumed()
         return;
     }
     int64_t consumed = kMemoryConsumedBaseBytes;
-    for (const HOBJ hEntry : entriesOf(UserDataEntriesList())) {
+    for (const HOBJ hEntry : entriesOf(UserDataEntries())) {
         const EntryProps props = propsOf(hEntry);
         consumed += static_cast<int64_t>(CComponentAccessor(props.hName).readString().size()) +
                     static_cast<int64_t>(CComponentAccessor(props.hData).readString().size()) + 4;
@@ -637,7 +639,7 @@ void DeviceBase::RefreshUserData(const void* pImage, size_t sizeBytes)
         NotificationSuppressionScope suppression(m_hEntries.hObj());
         std::vector<UserDataRecord> records;
         InterpretUserData(pImage, sizeBytes, records);
-        const std::vector<HOBJ> entries = entriesOf(UserDataEntriesList());
+        const std::vector<HOBJ> entries = entriesOf(UserDataEntries());
         for (size_t i = records.size(); i < entries.size(); ++i) {
             m_userDataPasswords.erase(entries[i]);
             m_typedUserDataPasswords.erase(entries[i]);

@@ -1,6 +1,7 @@
 #include "driverframework/userDataImage.h"
 
 #include "memMGRTestLog.h"
+#include "userDataTestImages.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -12,53 +13,10 @@
 namespace zv::test {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void putLE32(Bytes& image, size_t offset, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i) {
-        image[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
 uint32_t getLE32(const UserDataImageBytes& image, size_t offset)
 {
     return static_cast<uint32_t>(image[offset]) | (static_cast<uint32_t>(image[offset + 1]) << 8) |
            (static_cast<uint32_t>(image[offset + 2]) << 16) | (static_cast<uint32_t>(image[offset + 3]) << 24);
-}
-
-void appendText(Bytes& area, const std::string& text)
-{
-    area.insert(area.end(), text.begin(), text.end());
-}
-
-// A version 2 record; password only with the password bit.
-Bytes v2Record(const std::string& name, const std::string& data, uint8_t access, const std::string& password = "")
-{
-    Bytes record{static_cast<uint8_t>(name.size())};
-    appendText(record, name);
-    record.push_back(static_cast<uint8_t>(data.size()));
-    record.push_back(static_cast<uint8_t>(data.size() >> 8));
-    appendText(record, data);
-    record.push_back(access);
-    if ((access & kUserDataAccessPassword) != 0) {
-        record.push_back(static_cast<uint8_t>(password.size()));
-        appendText(record, password);
-    }
-    return record;
-}
-
-// A sealed version 2 image of sizeBytes bytes whose area starts with area; areaBytes overrides L.
-Bytes v2Image(const Bytes& area, size_t sizeBytes = 512, int64_t areaBytes = -1)
-{
-    Bytes image(sizeBytes, 0);
-    std::copy(area.begin(), area.end(), image.begin() + 12);
-    const uint32_t length = areaBytes < 0 ? static_cast<uint32_t>(sizeBytes - 12) : static_cast<uint32_t>(areaBytes);
-    putLE32(image, 0, kUserDataFormatVersion2);
-    putLE32(image, 4, length);
-    const size_t crcBytes = std::min<size_t>(length, sizeBytes - 12);
-    putLE32(image, 8, static_cast<uint32_t>(crc32(0, image.data() + 12, static_cast<uInt>(crcBytes))));
-    return image;
 }
 
 Bytes oldImage(const std::vector<std::string>& records, int32_t sumOverride = -1)
@@ -83,15 +41,6 @@ Bytes oldImage(const std::vector<std::string>& records, int32_t sumOverride = -1
     image[6] = static_cast<uint8_t>(sum);
     image[7] = static_cast<uint8_t>(sum >> 8);
     return image;
-}
-
-Bytes concat(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
 }
 
 struct ExpectedRecord

@@ -168,7 +168,8 @@ private:
     void CreateLogWriter(const std::string& logWriterName, const std::string& family, int32_t deviceID);
     // Moves a text typed into the entry's "Password" into m_typedUserDataPasswords; the typed password.
     const SecretString& TakeTypedPassword(HOBJ hEntry);
-    HOBJ UserDataEntriesList() const;
+    // The "Entries" component; throws EInvalidListID while there is none.
+    HOBJ UserDataEntries() const;
     void RegisterUserDataHandler();
     void LogAndSetLastError(const char* pFunction, int line, int code, const std::string& text) const;
 };
