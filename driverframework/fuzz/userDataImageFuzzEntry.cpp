@@ -72,14 +72,24 @@ void shapeImage(std::vector<uint8_t>& image, uint8_t selector)
     }
 }
 
-bool sameRecords(const std::vector<UserDataRecord>& a, const std::vector<UserDataRecord>& b)
+// b read back from the packed a. A record whose name and data are both empty (a zero byte can cut them so) is
+// packed with lengths 0 and skipped by the reader, as an empty record always is.
+bool sameRecords(const std::vector<UserDataRecord>& read, const std::vector<UserDataRecord>& b)
 {
-    if (a.size() != b.size()) {
+    std::vector<const UserDataRecord*> kept;
+    for (const UserDataRecord& record : read) {
+        if (!record.name.empty() || !record.data.empty()) {
+            kept.push_back(&record);
+        }
+    }
+    if (kept.size() != b.size()) {
         return false;
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].name != b[i].name || a[i].data != b[i].data || !a[i].password.equals(b[i].password) ||
-            a[i].access != b[i].access || a[i].validated != b[i].validated) {
+    for (size_t i = 0; i < b.size(); ++i) {
+        const UserDataRecord* const pA = kept[i];
+        const UserDataRecord* const pB = &b[i];
+        if (pA->name != pB->name || pA->data != pB->data || !pA->password.equals(pB->password) ||
+            pA->access != pB->access || pA->validated != pB->validated) {
             return false;
         }
     }
