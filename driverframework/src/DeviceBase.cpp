@@ -458,6 +458,8 @@ void DeviceBase::CreateLogWriter(const std::string& logWriterName, const std::st
 
 DeviceBase::~DeviceBase()
 {
+    // The list's methods hold this object; they must not outlive it.
+    DeleteUserDataList();
     if (m_pUserDataValidationCallback) {
         zvCompDeleteCallback(*m_pUserDataValidationCallback, kCallerFlag);
         m_pUserDataValidationCallback.reset();

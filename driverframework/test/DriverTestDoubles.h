@@ -59,6 +59,18 @@ public:
     }
 
     std::string GetDriverLibraryName() const override { return "testdriver"; }
+    int GetUserDataMemorySize() override { return m_userDataMemoryBytes; }
+    // Keeps the image as the device's memory.
+    int WriteToHardware(const void* pData, size_t sizeBytes) override
+    {
+        const auto* pBytes = static_cast<const uint8_t*>(pData);
+        m_writtenImages.emplace_back(pBytes, pBytes + sizeBytes);
+        return 0;
+    }
+    HOBJ GetCallbackListHandle(HOBJ hDefault) override
+    {
+        return m_hCallbackList == INVALID_ID ? hDefault : m_hCallbackList;
+    }
 
     HOBJ entryList() const { return m_hDeviceListEntry.hObj(); }
     HOBJ entry(uint32_t index) const { return GetEntry(index); }
@@ -70,6 +82,12 @@ public:
     {
         m_pUserDataValidationCallback = std::make_unique<uint64_t>(hCallback);
     }
+
+    // 512 bytes, as the devices that carry user data have.
+    int m_userDataMemoryBytes = 512;
+    std::vector<std::vector<uint8_t>> m_writtenImages;
+    // The list GetCallbackListHandle gives; INVALID_ID gives the handle passed in.
+    HOBJ m_hCallbackList = INVALID_ID;
 
 private:
     int* m_pDestroyedCount;

@@ -2,12 +2,15 @@
 
 #include "driverframework/CComponentAccessor.h"
 #include "base/LogMsgWriter.h"
+#include "driverframework/SecretString.h"
+#include "driverframework/userDataImage.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -73,7 +76,8 @@ public:
     virtual int ReservedOperation();
     // Writes a user data image to the device's non-volatile memory: 0 or a negative code; -2127 here.
     virtual int WriteToHardware(const void* pData, size_t sizeBytes);
-    // Deletes the user data validation callback and the log writer; the device-list entry stays.
+    // Removes the user data list with its handler and callback and deletes the log writer; the rest of the
+    // device-list entry stays.
     virtual ~DeviceBase();
     // Base name of the library that serves the device ("virelo", "trevant").
     virtual std::string GetDriverLibraryName() const = 0;
@@ -100,6 +104,42 @@ public:
 
     const LogMsgWriter& GetLogWriter() const { return *m_pLogWriter; }
 
+    // Non-volatile user data, published as the list "UserData" at entry 22. The methods and handlers run on the
+    // thread that calls or writes through the property tree; they take no lock of their own.
+
+    // Builds "UserData" from the image of sizeBytes bytes read from the device, replacing any previous list.
+    // Throws when the property tree refuses a step.
+    void CreateUserDataList(const void* pImage, size_t sizeBytes);
+    // Removes the list, its change handler and the name validation callback. Never throws.
+    void DeleteUserDataList() noexcept;
+    // Creates the entry list "Entry<slot>" in "Entries" (slot 0xFFFE: first free slot) and returns its handle.
+    HOBJ RegisterUserDataEntry(const std::string& name, const std::string& data, const SecretString& password,
+                               int32_t access, bool validated, uint32_t slot);
+    // Applies a freshly read image to the existing entries when "ReconnectBehaviour" is "UpdateFromDeviceData".
+    void RefreshUserData(const void* pImage, size_t sizeBytes);
+    // Reads the records of the image (see readUserDataImage), then recomputes "MemoryConsumed_bytes".
+    void InterpretUserData(const void* pImage, size_t sizeBytes, std::vector<UserDataRecord>& records);
+
+    // Bodies of the list's methods and handlers: 0 or a negative device-manager code.
+    int CreateUserDataEntry(HOBJ* phEntry);
+    int DeleteUserDataEntry(int index);
+    int WriteUserDataToHardware();
+    int UpdateUserData();
+    int ValidateUserData(HOBJ hProp, const ParamRecord* pValues, size_t valueCount);
+    void UpdateMemoryConsumed();
+
+    // C entries of the methods and callbacks; user record 0 is a pointer record holding the device.
+    static int CreateUserDataEntryStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                       ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DeleteUserDataEntryStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                       ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int WriteUserDataToHardwareStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                           ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int UpdateUserDataStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                  ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int ValidateUserDataStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                    ParamRecord* pCallerRecords, size_t callerRecordCount);
+
 protected:
     // The entry at index of the device-list entry, or INVALID_ID when none is there.
     HOBJ GetEntry(uint32_t index) const;
@@ -107,7 +147,10 @@ protected:
     HOBJ m_hUserData;
     HOBJ m_hUserDataEntries;
     HOBJ m_hUpdateUserDataHandler;
-    std::map<HOBJ, std::string> m_userDataPasswords;
+    // Stored password of every user data entry, by the handle of its entry list.
+    std::map<HOBJ, SecretString> m_userDataPasswords;
+    // The password last typed into each entry's "Password"; the property itself is emptied at once.
+    std::map<HOBJ, SecretString> m_typedUserDataPasswords;
     CComponentAccessor m_hMemoryConsumed;
     CComponentAccessor m_hState;
     CComponentAccessor m_hHWUpdateResult;
@@ -123,6 +166,12 @@ private:
                          const std::string& deviceVersion, int32_t firmwareVersion, int32_t deviceID, int32_t state,
                          int32_t deviceClass, const std::string& firmwareVersionText, int16_t defaultRequestCount);
     void CreateLogWriter(const std::string& logWriterName, const std::string& family, int32_t deviceID);
+    // Moves a text typed into the entry's "Password" into m_typedUserDataPasswords; the typed password.
+    const SecretString& TakeTypedPassword(HOBJ hEntry);
+    // The "Entries" component; throws EInvalidListID while there is none.
+    HOBJ UserDataEntries() const;
+    void RegisterUserDataHandler();
+    void LogAndSetLastError(const char* pFunction, int line, int code, const std::string& text) const;
 };
 
 } // namespace zv

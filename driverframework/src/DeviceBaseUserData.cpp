@@ -1,0 +1,726 @@
+#include "driverframework/DeviceBase.h"
+
+#include "base/Exceptions.h"
+#include "base/textHelpers.h"
+#include "driverframework/NotificationSuppressionScope.h"
+#include "driverframework/ObjectHandlerCall.h"
+#include "driverframework/driverResultCodes.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace zv {
+
+namespace {
+
+constexpr int kCallerFlag = 1;
+constexpr int32_t kTypeInt = 1;
+constexpr int32_t kTypeString = 4;
+constexpr uint32_t kAppendIndex = 0xFFFF;
+constexpr uint32_t kFirstFreeIndex = 0xFFFE;
+constexpr uint32_t kListIDMask = 0xFFFF0000u;
+constexpr uint32_t kIndexMask = 0xFFFFu;
+
+constexpr int32_t kDevHandleInvalid = -2111;        // DEV_HANDLE_INVALID
+constexpr int32_t kDevInputParamInvalid = -2112;    // DEV_INPUT_PARAM_INVALID
+constexpr int32_t kDevWrongInputParamCount = -2113; // DEV_WRONG_INPUT_PARAM_COUNT
+constexpr int32_t kDmrInternalError = -2122;        // DMR_INTERNAL_ERROR
+constexpr int32_t kDevInternalError = -2124;        // DEV_INTERNAL_ERROR
+constexpr int32_t kDmrExecutionProhibited = -2128;  // DMR_EXECUTION_PROHIBITED
+constexpr int32_t kValidationFailed = -2038;        // KELVANE_PROP_VALIDATION_FAILED
+
+constexpr int32_t kHWUpdateUserDataTooLong = 9;
+constexpr int32_t kHWUpdateUserDataWriteError = 10;
+constexpr int32_t kStatePresent = 1;
+constexpr int32_t kCapabilityHotplugable = 0x1;
+constexpr int32_t kReconnectKeepCachedData = 0;
+
+// Indexes of "UserData" and of one entry list.
+constexpr uint32_t kIndexEntries = 0;
+constexpr uint32_t kIndexReconnectBehaviour = 1;
+constexpr uint32_t kIndexCreateEntry = 2;
+constexpr uint32_t kIndexDeleteEntry = 3;
+constexpr uint32_t kIndexWriteToHardware = 4;
+constexpr uint32_t kIndexMemoryAvailable = 5;
+constexpr uint32_t kIndexMemoryConsumed = 6;
+// First index behind the fixed entries: the change handler goes there when it lives in "UserData" itself.
+constexpr uint32_t kIndexHandlerInUserData = 7;
+
+constexpr uint32_t kIndexName = 0;
+constexpr uint32_t kIndexData = 1;
+constexpr uint32_t kIndexAccess = 2;
+constexpr uint32_t kIndexPassword = 3;
+constexpr uint32_t kIndexValidated = 4;
+
+// "MemoryConsumed_bytes" counts from this base.
+constexpr int32_t kMemoryConsumedBaseBytes = 10;
+
+constexpr uint32_t kListFlags = cfReadAccess | cfWriteAccess;
+constexpr const char* kForbiddenFirstCharacters = "!";
+
+constexpr const char* kReconnectBehaviourDocString =
+    "Controls the reconnect behaviour for Plug'n'Play devices. When a device is unplugged and the reconnected either "
+    "the user data will be queried from the device again or the current state will be preserved(but then it might "
+    "be necessary to write it back to the hardware in order to make it permanent";
+
+void check(const CComponentAccessor& context, int code)
+{
+    if (code != 0) {
+        throwPropertyTreeError(context, code);
+    }
+}
+
+bool componentExists(HOBJ hObj)
+{
+    ParamRecord out{};
+    return hObj != INVALID_ID && zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 &&
+           out.value.uintRep != 0;
+}
+
+HOBJ getHandleParam(HOBJ hObj, int32_t paramID)
+{
+    ParamRecord out{};
+    check(CComponentAccessor(hObj), zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, kCallerFlag));
+    return out.value.hObj;
+}
+
+// The list that a list component refers to, as the handle of the list itself.
+HOBJ listBehind(HOBJ hListEntry)
+{
+    return getHandleParam(hListEntry, pidListHandle);
+}
+
+HOBJ entryOf(HOBJ hList, uint32_t index)
+{
+    return (hList & kListIDMask) | index;
+}
+
+int32_t readInt(HOBJ hProp)
+{
+    ZvValSlot slot{};
+    ZvValBufferView view{kTypeInt, 1, &slot};
+    check(CComponentAccessor(hProp), zvPropGetVal(hProp, &view, 0, kCallerFlag));
+    return slot.intVal;
+}
+
+void writeInt(HOBJ hProp, int32_t value)
+{
+    ZvValSlot slot{};
+    slot.intVal = value;
+    const ZvValBufferView view{kTypeInt, 1, &slot};
+    check(CComponentAccessor(hProp), zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag));
+}
+
+void writeText(HOBJ hProp, const std::string& text)
+{
+    ZvValSlot slot{};
+    slot.textVal = text.c_str();
+    const ZvValBufferView view{kTypeString, 1, &slot};
+    check(CComponentAccessor(hProp), zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag));
+}
+
+// The text up to its first zero byte, copied straight into secret storage under the component access lock.
+SecretString readSecret(HOBJ hProp)
+{
+    SecretString secret;
+    CCompAccessLockScope lock;
+    ZvValSlot slot{};
+    ZvValBufferView view{kTypeString, 1, &slot};
+    const int code = zvPropGetVal(hProp, &view, 0, kCallerFlag);
+    if (code == 0 && slot.textVal) {
+        secret.assign(slot.textVal);
+    }
+    if (code != 0) {
+        throwPropertyTreeError(CComponentAccessor(hProp), code);
+    }
+    return secret;
+}
+
+// Sets (on true) or clears one flag of a component.
+void setFlag(HOBJ hObj, uint32_t flag, bool on)
+{
+    ParamRecord in[2]{};
+    in[0].type = prtUInt;
+    in[0].value.uintRep = on ? 1 : 0;
+    in[1].type = prtFlags;
+    in[1].value.uintRep = flag;
+    check(CComponentAccessor(hObj), zvCompSetParam(hObj, pidFlags, in, 2, kCallerFlag));
+}
+
+HOBJ registerProp(HOBJ hList, const char* pName, int32_t valueType, uint32_t flags, uint32_t index)
+{
+    HOBJ hEntry = index;
+    check(CComponentAccessor(hList),
+          zvPropListRegisterProp(hList, pName, valueType, 1, flags, "", &hEntry, kCallerFlag));
+    return hEntry;
+}
+
+void addTranslation(HOBJ hProp, const char* pText, int32_t value)
+{
+    check(CComponentAccessor(hProp), zvPropRegisterTranslationEntry(hProp, pText, value, kCallerFlag));
+}
+
+ParamRecord selfRecord(DeviceBase* pDevice)
+{
+    ParamRecord record{};
+    record.type = prtPointer;
+    record.value.ptrRep = pDevice;
+    return record;
+}
+
+HOBJ registerMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, DeviceBase* pDevice,
+                    uint32_t flags, uint32_t index)
+{
+    const ParamRecord self = selfRecord(pDevice);
+    HOBJ hEntry = index;
+    check(CComponentAccessor(hList),
+          zvPropListRegisterMethod(hList, fullName.c_str(), pFunction, &self, 1, flags, &hEntry, kCallerFlag));
+    return hEntry;
+}
+
+// A device serial as part of a method name: '@' would start the signature, '/' separates paths.
+std::string methodNamePart(const std::string& text)
+{
+    std::string part = text;
+    for (char& c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '@' || c == '/' || byte < 0x20 || byte == 0x7F) {
+            c = '_';
+        }
+    }
+    return part;
+}
+
+DeviceBase* deviceFrom(const ParamRecord* pUserRecords, size_t userRecordCount)
+{
+    return static_cast<DeviceBase*>(ObjectFromUserRecords(pUserRecords, userRecordCount));
+}
+
+struct EntryProps
+{
+    HOBJ hName;
+    HOBJ hData;
+    HOBJ hAccess;
+    HOBJ hPassword;
+    HOBJ hValidated;
+};
+
+EntryProps propsOf(HOBJ hEntry)
+{
+    const HOBJ hList = listBehind(hEntry);
+    return EntryProps{entryOf(hList, kIndexName), entryOf(hList, kIndexData), entryOf(hList, kIndexAccess),
+                      entryOf(hList, kIndexPassword), entryOf(hList, kIndexValidated)};
+}
+
+// The entry lists of "Entries" (given as its component) in slot order.
+std::vector<HOBJ> entriesOf(HOBJ hEntries)
+{
+    std::vector<HOBJ> entries;
+    const HOBJ hEntriesList = listBehind(hEntries);
+    const uint32_t count = getHandleParam(hEntries, pidEntryCount);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        const HOBJ hEntry = entryOf(hEntriesList, slot);
+        if (componentExists(hEntry)) {
+            entries.push_back(hEntry);
+        }
+    }
+    return entries;
+}
+
+} // namespace
+
+void DeviceBase::LogAndSetLastError(const char* pFunction, int line, int code, const std::string& text) const
+{
+    m_pLogWriter->writeError("%s(%d): %s.\n", pFunction, line, text.c_str());
+    kelvaneSetLastError(code, text.c_str());
+}
+
+HOBJ DeviceBase::UserDataEntries() const
+{
+    if (m_hUserDataEntries == INVALID_ID || !componentExists(m_hUserDataEntries)) {
+        throw EInvalidListID();
+    }
+    return m_hUserDataEntries;
+}
+
+void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
+{
+    DeleteUserDataList();
+
+    m_hUserData = m_hDeviceListEntry.createList("UserData", 0, kListFlags, eiUserData);
+    CComponentAccessor(m_hUserData).setDocString("This list contains non-volatile user data access features");
+    const HOBJ hUserDataList = listBehind(m_hUserData);
+
+    m_hEntries.setHObj(CComponentAccessor(m_hUserData).createList("Entries", 0, kListFlags, kIndexEntries));
+    m_hEntries.setDocString("This list will contain individual records of non-volatile user data");
+
+    const int32_t capabilities = readInt(GetEntry(eiCapabilities));
+    uint32_t reconnectFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
+    if ((capabilities & kCapabilityHotplugable) == 0) {
+        reconnectFlags |= cfInvisible;
+    }
+    const HOBJ hReconnect =
+        registerProp(hUserDataList, "ReconnectBehaviour", kTypeInt, reconnectFlags, kIndexReconnectBehaviour);
+    addTranslation(hReconnect, "KeepCachedData", 0);
+    addTranslation(hReconnect, "UpdateFromDeviceData", 1);
+    writeInt(hReconnect, kReconnectKeepCachedData);
+    CComponentAccessor(hReconnect).setDocString(kReconnectBehaviourDocString);
+
+    CComponentAccessor(registerMethod(hUserDataList, "CreateUserDataEntry@i", &CreateUserDataEntryStub, this,
+                                      cfReadAccess, kIndexCreateEntry))
+        .setDocString("Will create a new user data entry");
+    CComponentAccessor(registerMethod(hUserDataList, "DeleteUserDataEntry@ii", &DeleteUserDataEntryStub, this,
+                                      cfReadAccess, kIndexDeleteEntry))
+        .setDocString("Pass the index of the entry you want to delete to this function. Entries which are protected "
+                      "by a password can only be deleted if the correct password is currently been set in the "
+                      "'Password' property");
+    CComponentAccessor(registerMethod(hUserDataList, "WriteUserDataToHardware@i", &WriteUserDataToHardwareStub, this,
+                                      cfReadAccess, kIndexWriteToHardware))
+        .setDocString("All changes applied to the user data entries will not become permanent until this function "
+                      "has been called");
+
+    RegisterUserDataHandler();
+
+    const ParamRecord self = selfRecord(this);
+    uint64_t hCallback = 0;
+    check(CComponentAccessor(m_hUserData),
+          zvCompCreateCallback(ctPropWrite, &ValidateUserDataStub, &self, 1, &hCallback, kCallerFlag));
+    m_pUserDataValidationCallback = std::make_unique<uint64_t>(hCallback);
+
+    const HOBJ hAvailable = registerProp(hUserDataList, "MemoryAvailable_bytes", kTypeInt, cfReadAccess | cfFixedSize,
+                                         kIndexMemoryAvailable);
+    writeInt(hAvailable, GetUserDataMemorySize());
+    CComponentAccessor(hAvailable)
+        .setDocString("An integer property containing the number of bytes of user accessible, non-volatile memory "
+                      "this device has available");
+    m_hMemoryConsumed.setHObj(registerProp(hUserDataList, "MemoryConsumed_bytes", kTypeInt, cfReadAccess | cfFixedSize,
+                                           kIndexMemoryConsumed));
+    writeInt(m_hMemoryConsumed.hObj(), static_cast<int32_t>(std::min<size_t>(sizeBytes, INT32_MAX)));
+    m_hMemoryConsumed.setDocString("An integer property containing the number of bytes of user accessible, "
+                                   "non-volatile memory currently consumed by user data");
+    m_hUserDataEntries = CComponentAccessor(m_hUserData).getParam34();
+
+    OnUserDataReceived(pImage, sizeBytes);
+    std::vector<UserDataRecord> records;
+    InterpretUserData(pImage, sizeBytes, records);
+    for (size_t i = 0; i < records.size(); ++i) {
+        const UserDataRecord& record = records[i];
+        RegisterUserDataEntry(record.name, record.data, record.password, record.access, record.validated != 0,
+                              static_cast<uint32_t>(i));
+    }
+    check(m_hEntries, zvCompRegisterCallback(m_hEntries.hObj(), m_hUpdateUserDataHandler, ctChanged, kCallerFlag));
+    UpdateUserData();
+}
+
+void DeviceBase::RegisterUserDataHandler()
+{
+    const HOBJ hCallbackList = listBehind(GetCallbackListHandle(m_hUserData));
+    // Behind the fixed entries when the handler lives in "UserData" itself, so that it takes none of their slots.
+    const bool inUserData = (hCallbackList & kListIDMask) == (listBehind(m_hUserData) & kListIDMask);
+    char address[2 + 2 * sizeof(uintptr_t) + 1];
+    std::snprintf(address, sizeof(address), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(this));
+    const std::string serial = methodNamePart(CComponentAccessor(GetEntry(eiSerial)).readValueAsString());
+    const std::string name = serial + "_" + address + "_UpdateUserData@i";
+    m_hUpdateUserDataHandler =
+        registerMethod(hCallbackList, name, &UpdateUserDataStub, this, cfReadAccess | cfInvisible,
+                       inUserData ? kIndexHandlerInUserData : kAppendIndex);
+    CComponentAccessor(m_hUpdateUserDataHandler).setDocString("Internal callback handler");
+}
+
+void DeviceBase::DeleteUserDataList() noexcept
+{
+    try {
+        if (m_hUserData != INVALID_ID && m_hUserData != 0 && componentExists(m_hUserData)) {
+            CComponentAccessor(m_hUserData).deleteList();
+        }
+    } catch (const Ezv&) {
+        // The tree refused; nothing is left to clean up here.
+    }
+    m_hUserData = 0;
+    if (m_hUpdateUserDataHandler != INVALID_ID && componentExists(m_hUpdateUserDataHandler)) {
+        zvPropListRemoveComp(m_hUpdateUserDataHandler, kCallerFlag);
+    }
+    m_hUpdateUserDataHandler = INVALID_ID;
+    if (m_pUserDataValidationCallback) {
+        zvCompDeleteCallback(*m_pUserDataValidationCallback, kCallerFlag);
+        m_pUserDataValidationCallback.reset();
+    }
+    m_typedUserDataPasswords.clear();
+}
+
+HOBJ DeviceBase::RegisterUserDataEntry(const std::string& name, const std::string& data, const SecretString& password,
+                                       int32_t access, bool validated, uint32_t slot)
+{
+    const HOBJ hEntries = UserDataEntries();
+    NotificationSuppressionScope suppression(m_hEntries.hObj());
+    if (slot == kFirstFreeIndex) {
+        slot = getHandleParam(hEntries, pidFirstFreeIndex) & kIndexMask;
+        if (slot == kAppendIndex) {
+            slot = getHandleParam(hEntries, pidEntryCount);
+        }
+    }
+    const HOBJ hEntry = m_hEntries.createList("Entry" + std::to_string(slot), 0, kListFlags, slot);
+    const HOBJ hNewList = listBehind(hEntry);
+
+    const uint32_t writeFlag = (access & kUserDataAccessWrite) != 0 ? cfWriteAccess : 0;
+    const HOBJ hName = registerProp(hNewList, "Name", kTypeString, cfReadAccess | cfFixedSize | writeFlag, kIndexName);
+    writeText(hName, name);
+    if (m_pUserDataValidationCallback) {
+        check(CComponentAccessor(hName), zvCompAttachCallback(hName, *m_pUserDataValidationCallback, kCallerFlag));
+    }
+    const HOBJ hData = registerProp(hNewList, "Data", kTypeString,
+                                    cfReadAccess | cfFixedSize | cfContainsBinaryData | writeFlag, kIndexData);
+    writeText(hData, data);
+    const HOBJ hAccess =
+        registerProp(hNewList, "Access", kTypeInt, cfReadAccess | cfFixedSize | writeFlag, kIndexAccess);
+    if (validated) {
+        addTranslation(hAccess, "Read with password", 5);
+        addTranslation(hAccess, "Write with password", 6);
+        addTranslation(hAccess, "Read", 1);
+        addTranslation(hAccess, "Write", 2);
+        if (writeFlag != 0) {
+            setFlag(hAccess, cfWriteAccess, false);
+        }
+    }
+    addTranslation(hAccess, "Read/Write with password", 7);
+    addTranslation(hAccess, "Read/Write", 3);
+    writeInt(hAccess, access);
+    registerProp(hNewList, "Password", kTypeString, cfReadAccess | cfWriteAccess | cfFixedSize | cfInvisible,
+                 kIndexPassword);
+    const HOBJ hValidated =
+        registerProp(hNewList, "ValidatedEntry", kTypeInt, cfReadAccess | cfFixedSize | cfInvisible, kIndexValidated);
+    addTranslation(hValidated, "No", 0);
+    addTranslation(hValidated, "Yes", 1);
+    writeInt(hValidated, validated ? 1 : 0);
+
+    m_userDataPasswords[hEntry] = password;
+    m_typedUserDataPasswords.erase(hEntry);
+    return hEntry;
+}
+
+const SecretString& DeviceBase::TakeTypedPassword(HOBJ hEntry)
+{
+    SecretString& typed = m_typedUserDataPasswords[hEntry];
+    const HOBJ hPassword = propsOf(hEntry).hPassword;
+    SecretString fresh = readSecret(hPassword);
+    if (!fresh.empty()) {
+        typed = std::move(fresh);
+        // Emptying is a change of "Entries" too; the handler that may be running already sees the moved text.
+        NotificationSuppressionScope suppression(m_hEntries.hObj());
+        writeText(hPassword, std::string());
+    }
+    return typed;
+}
+
+int DeviceBase::CreateUserDataEntry(HOBJ* phEntry)
+{
+    try {
+        NotificationSuppressionScope suppression(m_hEntries.hObj());
+        const HOBJ hEntry =
+            RegisterUserDataEntry(std::string(), std::string(), SecretString(), 7, false, kFirstFreeIndex);
+        if (phEntry) {
+            *phEntry = hEntry;
+        }
+        return 0;
+    } catch (const Ezv& error) {
+        LogAndSetLastError("CreateUserDataEntry", __LINE__, kDmrInternalError,
+                           sprintf("Internal exception: %d(%s)", error.getErrorCode(), error.getErrorString().c_str()));
+        return kDmrInternalError;
+    }
+}
+
+int DeviceBase::DeleteUserDataEntry(int index)
+{
+    try {
+        const HOBJ hEntry = entryOf(listBehind(UserDataEntries()), static_cast<uint32_t>(index) & kIndexMask);
+        if (!componentExists(hEntry)) {
+            LogAndSetLastError("DeleteUserDataEntry", __LINE__, kDevInputParamInvalid,
+                               sprintf("Invalid user data entry index(%d)", index));
+            return kDevInputParamInvalid;
+        }
+        const int32_t access = readInt(propsOf(hEntry).hAccess);
+        if ((access & kUserDataAccessPassword) != 0) {
+            const auto stored = m_userDataPasswords.find(hEntry);
+            if (stored == m_userDataPasswords.end()) {
+                LogAndSetLastError("DeleteUserDataEntry", __LINE__, kDmrInternalError, "User data table corrupted");
+                return kDmrInternalError;
+            }
+            if (!TakeTypedPassword(hEntry).equals(stored->second)) {
+                return kDmrExecutionProhibited;
+            }
+        }
+        int result = 0;
+        const auto stored = m_userDataPasswords.find(hEntry);
+        if (stored == m_userDataPasswords.end()) {
+            LogAndSetLastError("DeleteUserDataEntry", __LINE__, kDmrInternalError,
+                               "User data table corrupted during delete");
+            result = kDmrInternalError;
+        } else {
+            m_userDataPasswords.erase(stored);
+        }
+        m_typedUserDataPasswords.erase(hEntry);
+        CComponentAccessor(hEntry).deleteList();
+        UpdateMemoryConsumed();
+        return result;
+    } catch (const Ezv& error) {
+        LogAndSetLastError("DeleteUserDataEntry", __LINE__, kDmrInternalError,
+                           sprintf("Internal exception: %d(%s)", error.getErrorCode(), error.getErrorString().c_str()));
+        return kDmrInternalError;
+    }
+}
+
+int DeviceBase::UpdateUserData()
+{
+    try {
+        int result = 0;
+        for (const HOBJ hEntry : entriesOf(UserDataEntries())) {
+            const EntryProps props = propsOf(hEntry);
+            const int32_t access = readInt(props.hAccess);
+            const bool hasPassword = (access & kUserDataAccessPassword) != 0;
+            setFlag(props.hPassword, cfInvisible, !hasPassword);
+            const bool validated = readInt(props.hValidated) != 0;
+            const SecretString& typed = TakeTypedPassword(hEntry);
+            bool unlocked = !validated;
+            const auto stored = m_userDataPasswords.find(hEntry);
+            if (stored == m_userDataPasswords.end()) {
+                LogAndSetLastError("UpdateUserData", __LINE__, kDmrInternalError, "User data table corrupted");
+                result = kDmrInternalError;
+            } else {
+                unlocked = typed.equals(stored->second) || !validated;
+                if (hasPassword && !validated) {
+                    stored->second = typed;
+                }
+            }
+            const bool contentsWritable = unlocked && access != kUserDataAccessRead;
+            setFlag(props.hName, cfWriteAccess, contentsWritable);
+            setFlag(props.hData, cfWriteAccess, contentsWritable);
+            setFlag(props.hAccess, cfWriteAccess, !validated);
+        }
+        UpdateMemoryConsumed();
+        return result;
+    } catch (const Ezv& error) {
+        LogAndSetLastError("UpdateUserData", __LINE__, kDevInternalError,
+                           sprintf("Internal exception: %d(%s)", error.getErrorCode(), error.getErrorString().c_str()));
+        return kDevInternalError;
+    }
+}
+
+int DeviceBase::ValidateUserData(HOBJ hProp, const ParamRecord* pValues, size_t valueCount)
+{
+    for (size_t i = 0; i < valueCount; ++i) {
+        const ParamRecord& value = pValues[i];
+        std::string failure;
+        if (value.type != prtString) {
+            failure = "Only string input is allowed. Value " + std::to_string(i) + " contains data of type " +
+                      std::to_string(static_cast<int>(value.type));
+        } else if (!value.value.pcRep) {
+            failure = "Unassigned pointer detected for value " + std::to_string(i);
+        } else if (value.value.pcRep[0] != '\0' && std::strchr(kForbiddenFirstCharacters, value.value.pcRep[0])) {
+            failure = std::string("The value passed to this property is not allowed to start with any of these "
+                                  "characters: ") +
+                      kForbiddenFirstCharacters;
+        }
+        if (!failure.empty()) {
+            const std::string listName =
+                CComponentAccessor(getHandleParam(hProp, pidParentList)).getStringParam(pidName);
+            const std::string propName = CComponentAccessor(hProp).getStringParam(pidName);
+            LogAndSetLastError("ValidateUserData", __LINE__, kValidationFailed,
+                               "Validation failed for " + listName + "(Property " + propName + "). " + failure);
+            return kValidationFailed;
+        }
+    }
+    return 0;
+}
+
+int DeviceBase::WriteUserDataToHardware()
+{
+    try {
+        const int memoryBytes = GetUserDataMemorySize();
+        // Memories smaller than the header cannot hold an image.
+        if (memoryBytes <= 0 || static_cast<size_t>(memoryBytes) < kUserDataHeaderBytes) {
+            return kDmrFeatureNotAvailable;
+        }
+        UserDataImageWriter writer(static_cast<size_t>(memoryBytes));
+        int result = 0;
+        int32_t pendingUpdateResult = 0;
+        for (const HOBJ hEntry : entriesOf(UserDataEntries())) {
+            const EntryProps props = propsOf(hEntry);
+            UserDataRecord record;
+            record.name = CComponentAccessor(props.hName).readString();
+            record.data = CComponentAccessor(props.hData).readString();
+            record.access = readInt(props.hAccess);
+            if ((record.access & kUserDataAccessPassword) != 0) {
+                const auto stored = m_userDataPasswords.find(hEntry);
+                if (stored == m_userDataPasswords.end()) {
+                    LogAndSetLastError("WriteUserDataToHardware", __LINE__, kDmrInternalError,
+                                       "Internal error! Data table corrupt");
+                    result = kDmrInternalError;
+                    pendingUpdateResult = kHWUpdateUserDataWriteError;
+                } else {
+                    record.password = stored->second;
+                }
+            }
+            if (!writer.append(record)) {
+                m_pLogWriter->writeError("%s: Entry %d(%s) does not fit in the memory. Bytes needed: %d, available: "
+                                         "%d. Skipping remaining data.\n",
+                                         "WriteUserDataToHardware", static_cast<int>(hEntry & kIndexMask),
+                                         record.name.c_str(), static_cast<int>(userDataRecordBytes(record)),
+                                         static_cast<int>(writer.availableBytes()));
+                pendingUpdateResult = kHWUpdateUserDataTooLong;
+                break;
+            }
+            writeInt(props.hValidated, 1);
+        }
+        const bool hasHWUpdateResult = componentExists(m_hHWUpdateResult.hObj());
+        if (pendingUpdateResult != 0) {
+            if (hasHWUpdateResult) {
+                writeInt(m_hHWUpdateResult.hObj(), pendingUpdateResult);
+            }
+            return result;
+        }
+        if (componentExists(m_hState.hObj()) && readInt(m_hState.hObj()) != kStatePresent) {
+            if (hasHWUpdateResult) {
+                writeInt(m_hHWUpdateResult.hObj(), kHWUpdateUserDataWriteError);
+            }
+            return 0;
+        }
+        const int crcError = writer.seal();
+        if (crcError != 0) {
+            m_pLogWriter->writeError("%s: ERROR!!! Could not calculate checksum. Error code: %d. Didn't write data.\n",
+                                     "WriteUserDataToHardware", crcError);
+            return 0;
+        }
+        return WriteToHardware(writer.image().data(), writer.image().size());
+    } catch (const Ezv& error) {
+        LogAndSetLastError("WriteUserDataToHardware", __LINE__, kDevInternalError,
+                           sprintf("Internal exception: %d(%s)", error.getErrorCode(), error.getErrorString().c_str()));
+        return kDevInternalError;
+    }
+}
+
+void DeviceBase::UpdateMemoryConsumed()
+{
+    if (m_hMemoryConsumed.hObj() == 0 || !componentExists(m_hMemoryConsumed.hObj()) ||
+        m_hUserDataEntries == INVALID_ID) {
+        return;
+    }
+    int64_t consumed = kMemoryConsumedBaseBytes;
+    for (const HOBJ hEntry : entriesOf(UserDataEntries())) {
+        const EntryProps props = propsOf(hEntry);
+        consumed += static_cast<int64_t>(CComponentAccessor(props.hName).readString().size()) +
+                    static_cast<int64_t>(CComponentAccessor(props.hData).readString().size()) + 4;
+        if ((readInt(props.hAccess) & kUserDataAccessPassword) != 0) {
+            // What was typed counts, as the property would hold it.
+            const auto typed = m_typedUserDataPasswords.find(hEntry);
+            consumed += 1 + static_cast<int64_t>(typed == m_typedUserDataPasswords.end() ? 0 : typed->second.size());
+        }
+    }
+    writeInt(m_hMemoryConsumed.hObj(), static_cast<int32_t>(std::min<int64_t>(consumed, INT32_MAX)));
+}
+
+void DeviceBase::InterpretUserData(const void* pImage, size_t sizeBytes, std::vector<UserDataRecord>& records)
+{
+    readUserDataImage(static_cast<const uint8_t*>(pImage), sizeBytes, records, *m_pLogWriter);
+    UpdateMemoryConsumed();
+}
+
+void DeviceBase::RefreshUserData(const void* pImage, size_t sizeBytes)
+{
+    if (m_hUserData == INVALID_ID || m_hUserData == 0 || !componentExists(m_hUserData)) {
+        return;
+    }
+    const HOBJ hUserDataList = listBehind(m_hUserData);
+    if (readInt(entryOf(hUserDataList, kIndexReconnectBehaviour)) == kReconnectKeepCachedData) {
+        return;
+    }
+    {
+        NotificationSuppressionScope suppression(m_hEntries.hObj());
+        std::vector<UserDataRecord> records;
+        InterpretUserData(pImage, sizeBytes, records);
+        const std::vector<HOBJ> entries = entriesOf(UserDataEntries());
+        for (size_t i = records.size(); i < entries.size(); ++i) {
+            m_userDataPasswords.erase(entries[i]);
+            m_typedUserDataPasswords.erase(entries[i]);
+            CComponentAccessor(entries[i]).deleteList();
+        }
+        const size_t kept = std::min(records.size(), entries.size());
+        for (size_t i = 0; i < kept; ++i) {
+            if (!componentExists(entries[i])) {
+                m_pLogWriter->writeError("%s: Internal error as this action targets an invalid element.\n",
+                                         "RefreshUserData");
+                break;
+            }
+            const EntryProps props = propsOf(entries[i]);
+            const UserDataRecord& record = records[i];
+            writeText(props.hData, record.data);
+            writeText(props.hName, record.name);
+            writeInt(props.hAccess, record.access);
+            if ((record.access & kUserDataAccessPassword) != 0) {
+                m_userDataPasswords[entries[i]] = record.password;
+            }
+            writeInt(props.hValidated, record.validated);
+        }
+        for (size_t i = kept; i < records.size(); ++i) {
+            const UserDataRecord& record = records[i];
+            RegisterUserDataEntry(record.name, record.data, record.password, record.access, record.validated != 0,
+                                  kFirstFreeIndex);
+        }
+    }
+    UpdateUserData();
+}
+
+int DeviceBase::CreateUserDataEntryStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
+                                        ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    DeviceBase* pDevice = deviceFrom(pUserRecords, userRecordCount);
+    if (!pDevice) {
+        return kDevHandleInvalid;
+    }
+    HOBJ hEntry = INVALID_ID;
+    const int result = pDevice->CreateUserDataEntry(&hEntry);
+    if (result == 0 && pCallerRecords && callerRecordCount > 0) {
+        pCallerRecords[0].value.hObj = hEntry;
+    }
+    return result;
+}
+
+int DeviceBase::DeleteUserDataEntryStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
+                                        ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    if (callerRecordCount == 0) {
+        return kDevWrongInputParamCount;
+    }
+    if (!pCallerRecords || pCallerRecords[0].type != prtInt) {
+        return kDevInputParamInvalid;
+    }
+    DeviceBase* pDevice = deviceFrom(pUserRecords, userRecordCount);
+    if (!pDevice) {
+        return kDevHandleInvalid;
+    }
+    return pDevice->DeleteUserDataEntry(pCallerRecords[0].value.intRep);
+}
+
+int DeviceBase::WriteUserDataToHardwareStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
+                                            size_t)
+{
+    return ObjectHandlerCall<DeviceBase>(&DeviceBase::WriteUserDataToHardware, 0, pUserRecords, userRecordCount);
+}
+
+int DeviceBase::UpdateUserDataStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
+{
+    return ObjectHandlerCall<DeviceBase>(&DeviceBase::UpdateUserData, 0, pUserRecords, userRecordCount);
+}
+
+int DeviceBase::ValidateUserDataStub(HOBJ hCall, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
+                                     ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    DeviceBase* pDevice = deviceFrom(pUserRecords, userRecordCount);
+    if (!pDevice) {
+        return kDevHandleInvalid;
+    }
+    return pDevice->ValidateUserData(hCall, pCallerRecords, callerRecordCount);
+}
+
+} // namespace zv
