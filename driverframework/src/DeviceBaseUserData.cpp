@@ -5,6 +5,7 @@
 #include "driverframework/NotificationSuppressionScope.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
+#include "propertyTreeCalls.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -15,13 +16,13 @@ namespace zv {
 
 namespace {
 
-constexpr int kCallerFlag = 1;
-constexpr int32_t kTypeInt = 1;
-constexpr int32_t kTypeString = 4;
-constexpr uint32_t kAppendIndex = 0xFFFF;
-constexpr uint32_t kFirstFreeIndex = 0xFFFE;
-constexpr uint32_t kListIDMask = 0xFFFF0000u;
-constexpr uint32_t kIndexMask = 0xFFFFu;
+using treecalls::kAppendIndex;
+using treecalls::kCallerFlag;
+using treecalls::kFirstFreeIndex;
+using treecalls::kIndexMask;
+using treecalls::kListIDMask;
+using treecalls::kTypeString;
+constexpr int32_t kTypeInt = treecalls::kTypeInt32;
 
 constexpr int32_t kDevHandleInvalid = -2111;        // DEV_HANDLE_INVALID
 constexpr int32_t kDevInputParamInvalid = -2112;    // DEV_INPUT_PARAM_INVALID
@@ -65,25 +66,16 @@ constexpr const char* kReconnectBehaviourDocString =
     "the user data will be queried from the device again or the current state will be preserved(but then it might "
     "be necessary to write it back to the hardware in order to make it permanent";
 
-void check(const CComponentAccessor& context, int code)
-{
-    if (code != 0) {
-        throwPropertyTreeError(context, code);
-    }
-}
+using treecalls::addTranslation;
+using treecalls::check;
+using treecalls::entryOf;
+using treecalls::getHandleParam;
+using treecalls::registerProp;
+using treecalls::setFlag;
 
 bool componentExists(HOBJ hObj)
 {
-    ParamRecord out{};
-    return hObj != INVALID_ID && zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 &&
-           out.value.uintRep != 0;
-}
-
-HOBJ getHandleParam(HOBJ hObj, int32_t paramID)
-{
-    ParamRecord out{};
-    check(CComponentAccessor(hObj), zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, kCallerFlag));
-    return out.value.hObj;
+    return hObj != INVALID_ID && treecalls::hasComponentAt(hObj);
 }
 
 // The list that a list component refers to, as the handle of the list itself.
@@ -92,33 +84,19 @@ HOBJ listBehind(HOBJ hListEntry)
     return getHandleParam(hListEntry, pidListHandle);
 }
 
-HOBJ entryOf(HOBJ hList, uint32_t index)
-{
-    return (hList & kListIDMask) | index;
-}
-
 int32_t readInt(HOBJ hProp)
 {
-    ZvValSlot slot{};
-    ZvValBufferView view{kTypeInt, 1, &slot};
-    check(CComponentAccessor(hProp), zvPropGetVal(hProp, &view, 0, kCallerFlag));
-    return slot.intVal;
+    return treecalls::readInt32(hProp);
 }
 
 void writeInt(HOBJ hProp, int32_t value)
 {
-    ZvValSlot slot{};
-    slot.intVal = value;
-    const ZvValBufferView view{kTypeInt, 1, &slot};
-    check(CComponentAccessor(hProp), zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag));
+    treecalls::writeInt32(hProp, value);
 }
 
 void writeText(HOBJ hProp, const std::string& text)
 {
-    ZvValSlot slot{};
-    slot.textVal = text.c_str();
-    const ZvValBufferView view{kTypeString, 1, &slot};
-    check(CComponentAccessor(hProp), zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag));
+    treecalls::writeString(hProp, text);
 }
 
 // The text up to its first zero byte, copied straight into secret storage under the component access lock.
@@ -136,30 +114,6 @@ SecretString readSecret(HOBJ hProp)
         throwPropertyTreeError(CComponentAccessor(hProp), code);
     }
     return secret;
-}
-
-// Sets (on true) or clears one flag of a component.
-void setFlag(HOBJ hObj, uint32_t flag, bool on)
-{
-    ParamRecord in[2]{};
-    in[0].type = prtUInt;
-    in[0].value.uintRep = on ? 1 : 0;
-    in[1].type = prtFlags;
-    in[1].value.uintRep = flag;
-    check(CComponentAccessor(hObj), zvCompSetParam(hObj, pidFlags, in, 2, kCallerFlag));
-}
-
-HOBJ registerProp(HOBJ hList, const char* pName, int32_t valueType, uint32_t flags, uint32_t index)
-{
-    HOBJ hEntry = index;
-    check(CComponentAccessor(hList),
-          zvPropListRegisterProp(hList, pName, valueType, 1, flags, "", &hEntry, kCallerFlag));
-    return hEntry;
-}
-
-void addTranslation(HOBJ hProp, const char* pText, int32_t value)
-{
-    check(CComponentAccessor(hProp), zvPropRegisterTranslationEntry(hProp, pText, value, kCallerFlag));
 }
 
 ParamRecord selfRecord(DeviceBase* pDevice)

@@ -22,9 +22,12 @@ inline void putLE32(Bytes& image, size_t offset, uint32_t value)
     }
 }
 
+// Byte by byte: GCC 12 at -O3 reports a false -Warray-bounds for a range insert into a one-byte vector.
 inline void appendText(Bytes& area, const std::string& text)
 {
-    area.insert(area.end(), text.begin(), text.end());
+    for (const char c : text) {
+        area.push_back(static_cast<uint8_t>(c));
+    }
 }
 
 // A version 2 record; password only with the password bit.
