@@ -99,8 +99,12 @@ int CComponent::replaceCallback(CCallback*& slot, CCallback* pCallback)
     CCallback* pOld = slot;
     slot = pCallback;
     int result = 0;
-    if (pOld)
+    if (pOld) {
+        // The detach may wait for a run with the lock given up, and this component may go meanwhile.
+        const LifeToken life = m_pLife;
         result = pOld->detach(this) ? 1 : 0;
+        throwIfGone(life);
+    }
     if (pCallback)
         result = pCallback->attach(this) ? 1 : 0;
     return result;
