@@ -303,11 +303,16 @@ bool CPropList::detachCallbacksForDeletion(const std::vector<CComponent*>& roots
         for (const auto& [type, pCallback] : slots) {
             if (!pCallback)
                 continue;
-            const bool waits = pCallback->wouldWaitToDetach();
-            pComponent->configureCallback(type, nullptr);
-            // The wait gave up the lock: what was collected may be gone.
-            if (waits)
-                return false;
+            if (!pCallback->wouldWaitToDetach()) {
+                pComponent->configureCallback(type, nullptr);
+                continue;
+            }
+            // The wait gives up the lock: what was collected, this component included, may be gone after it.
+            try {
+                pComponent->configureCallback(type, nullptr);
+            } catch (const EComponentDeleted&) {
+            }
+            return false;
         }
     }
     return true;

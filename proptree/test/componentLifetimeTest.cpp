@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ComponentLifetimeDeletion, ::testing::ValuesIn(k
 struct ConcurrentDeletionCase
 {
     const char* name;
-    // What the changed callback does while another thread waits to delete its list.
-    void (*act)(HOBJ hList);
+    // What the changed callback of hObj does while another thread waits to delete hList.
+    void (*act)(HOBJ hList, HOBJ hObj);
     bool callbackDeletesTheList;
 };
 
@@ -185,11 +185,11 @@ TEST_P(ComponentLifetimeConcurrentDeletion, DeletionWaitsForTheRunAndThenTearsDo
     std::atomic<bool> started{false};
     const HOBJ hList = m_hList;
     const auto act = GetParam().act;
-    g_userAction = [&started, pCallback, hList, act](HOBJ) {
+    g_userAction = [&started, pCallback, hList, act](HOBJ hObj) {
         started = true;
         // The deleting thread waits for this run before anything goes.
         EXPECT_TRUE(waitUntil([pCallback] { return pCallback->waitingDetacherCount() > 0; }));
-        act(hList);
+        act(hList, hObj);
     };
     std::atomic<int> writeResult{1};
     std::thread writer([&] { writeResult = writeInt(m_hProp, 9); });
@@ -209,9 +209,12 @@ TEST_P(ComponentLifetimeConcurrentDeletion, DeletionWaitsForTheRunAndThenTearsDo
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComponentLifetimeConcurrentDeletion,
-    ::testing::Values(ConcurrentDeletionCase{"CallbackReturns", [](HOBJ) {}, false},
+    ::testing::Values(ConcurrentDeletionCase{"CallbackReturns", [](HOBJ, HOBJ) {}, false},
+                      ConcurrentDeletionCase{"CallbackRemovesItsProperty",
+                                             [](HOBJ, HOBJ hObj) { EXPECT_EQ(zvPropListRemoveComp(hObj, 1), 0); },
+                                             false},
                       ConcurrentDeletionCase{"CallbackRegistersIntoTheList",
-                                             [](HOBJ hList) {
+                                             [](HOBJ hList, HOBJ) {
                                                  for (int i = 0; i < 100; ++i) {
                                                      HOBJ hEntry = 0xFFFF;
                                                      const std::string name = "late" + std::to_string(i);
@@ -222,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                                              },
                                              false},
                       ConcurrentDeletionCase{"CallbackDeletesTheList",
-                                             [](HOBJ hList) { EXPECT_EQ(zvPropListDelete(hList, 1), 0); }, true}),
+                                             [](HOBJ hList, HOBJ) { EXPECT_EQ(zvPropListDelete(hList, 1), 0); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One read callback on two properties, read in two threads at once; each run detaches the callback from its
