@@ -720,7 +720,16 @@ void CSettingXML::startDictionaryEntry(TTagType type, const XML_Char** attribute
         const std::string valueText = pValue;
         ValBuffer buffer(valType, 1);
         buffer[0] = slotFromValueText(valType, valueText, hex);
-        pProperty->setVal(CAccessToken::fullAccess(), buffer.view(), limitKey);
+        try {
+            pProperty->setVal(CAccessToken::fullAccess(), buffer.view(), limitKey);
+        } catch (const EComponentDeleted&) {
+            throw;
+        } catch (const EComponent& error) {
+            // A constant the property refuses (a step width of 0, say) costs that constant, not the setting.
+            kelvaneLogWriter()->writeError("%s: ERROR! Limit %d of property '%s' refused (%s(%d)). Skipped.\n",
+                                           "OnStartElement", static_cast<int>(limitKey), pProperty->name().c_str(),
+                                           error.getErrorString().c_str(), error.getErrorCode());
+        }
         return;
     }
     if ((m_storageFlags & sfTranslationDicts) == 0)

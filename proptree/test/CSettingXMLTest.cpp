@@ -445,6 +445,28 @@ TEST_F(CSettingXMLTest, DictionaryAndLimitTextsReadByThePropertysHexadecimalRule
     EXPECT_EQ(pCopy->propertyData().limit(limitMax)->raw, 255u);
 }
 
+// Before, one constant that the property refused failed the whole import: a format with literal digits writes
+// texts of limits that read back as other numbers, so the library's own export could not be imported again.
+TEST_F(CSettingXMLTest, RefusedLimitIsSkippedAndTheRestApplies)
+{
+    storeRAM("s", setting("<Property name=\"P\" valType=\"1\" size=\"1\">\n"
+                          "<ConstantsDictEntry key=\"-3\" value=\"0\"></ConstantsDictEntry>\n"
+                          "<ConstantsDictEntry key=\"-1\" value=\"50\"></ConstantsDictEntry>\n"
+                          "<Value index=\"0\" val=\"12\"></Value>\n</Property>\n"));
+    CPropList* pImported = nullptr;
+    ASSERT_EQ(codeOf([&] { pImported = importSetting("s", sfRAM | sfLimits, nullptr, CPropList::kAppendIndex); }), 0);
+    auto* pProperty = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("P")));
+    ASSERT_NE(pProperty, nullptr);
+    EXPECT_EQ(pProperty->propertyData().limit(limitInc), nullptr);
+    ASSERT_NE(pProperty->propertyData().limit(limitMax), nullptr);
+    EXPECT_EQ(pProperty->propertyData().limit(limitMax)->intVal, 50);
+    EXPECT_EQ(readInt(*pProperty), 12);
+    size_t refused = 0;
+    for (const auto& message : m_log.messages(3))
+        refused += message.text.find("Limit -3 of property 'P' refused") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refused, 1u);
+}
+
 TEST_F(CSettingXMLTest, InvalidFormatStringFallsBackToDefault)
 {
     storeRAM("s", setting("<Property name=\"P\" formatString=\"%s%s%n\" valType=\"1\" size=\"1\">\n"
