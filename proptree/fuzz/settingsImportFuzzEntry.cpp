@@ -20,14 +20,22 @@ void fuzzSettingsImport(const uint8_t* pData, size_t size)
     CPropListRegistry::destroy();
     settingRAMStore().clear();
     settingRAMStore()["fuzz"] = std::string(reinterpret_cast<const char*>(pData), size);
+    constexpr uint32_t kTextFlags = sfTranslationDicts | sfLimits | sfDocStrings | sfDisplayNames;
     try {
         CPropList* pParent = CPropListRegistry::instance().root();
-        CPropList* pList = importSetting(
-            "fuzz", sfRAM | sfTranslationDicts | sfLimits | sfDocStrings | sfDisplayNames | sfDeriveFromParent, pParent,
-            CPropList::kAppendIndex);
-        // Reads every output byte: the built tree is written out again.
+        CPropList* pList =
+            importSetting("fuzz", sfRAM | kTextFlags | sfDeriveFromParent, pParent, CPropList::kAppendIndex);
+        // Reads every output byte: the built tree is written out again, and what was written must read back.
         std::ostringstream text;
-        buildXMLSetting(text, *pList, sfTranslationDicts | sfLimits | sfIgnoreWriteAccess);
+        buildXMLSetting(text, *pList, kTextFlags);
+        settingRAMStore()["again"] = text.str();
+        try {
+            importSetting("again", sfRAM | kTextFlags, nullptr, CPropList::kAppendIndex);
+        } catch (const Ezv& error) {
+            // Only a budget smaller than the first one (a shorter document) may refuse it.
+            if (error.getErrorString().find(kSettingBudgetExceededText) == std::string::npos)
+                __builtin_trap();
+        }
         updateSetting("fuzz", pList, sfRAM | sfTranslationDicts | sfLimits);
     } catch (const Ezv&) {
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,9 @@ namespace zv {
 
 namespace {
 
+// Runs of callbacks the calling thread is inside of.
+thread_local unsigned t_callbackRunDepth = 0;
+
 // Gives up every level of the component access lock that the calling thread holds, and takes them again.
 class CFullCompAccessRelease
 {
@@ -32,6 +35,16 @@ private:
 };
 
 } // namespace
+
+CCallback::CRunScope::CRunScope()
+{
+    ++t_callbackRunDepth;
+}
+
+CCallback::CRunScope::~CRunScope()
+{
+    --t_callbackRunDepth;
+}
 
 CCallback::CCallback(uint32_t type, const ParamRecord* pUserRecords, size_t count) : m_type(type)
 {
@@ -82,6 +95,9 @@ void CCallback::waitForRunsOfOtherThreads()
     // Runs start only under the component access lock, so once no other thread runs while this thread holds
     // it, none can start before the caller is done. Without the lock (the object model used directly) one
     // check is all there is.
+    // Only threads outside every callback run wait, so that no two runs ever wait for each other.
+    if (t_callbackRunDepth > 0)
+        return;
     while (true) {
         {
             std::scoped_lock lock(m_guard);
@@ -109,6 +125,17 @@ void CCallback::waitForRunsOfOtherThreads()
         if (CCompAccessLock::depthOfThisThread() == 0)
             return;
     }
+}
+
+bool CCallback::wouldWaitToDetach() const
+{
+    std::scoped_lock lock(m_guard);
+    return t_callbackRunDepth == 0 && isRunningInOtherThread();
+}
+
+bool CCallback::detachWithoutWaiting(CComponent* pComponent)
+{
+    return m_components.erase(pComponent) != 0;
 }
 
 bool CCallback::attach(CComponent* pComponent)

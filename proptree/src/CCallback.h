@@ -36,9 +36,15 @@ public:
     bool attach(CComponent* pComponent);
     // Returns true when pComponent was attached. While the function runs in another thread, waits for the end
     // of that run with the component access lock released (every level), so that no component is left
-    // pointing at a running callback; a detach from inside the function itself does not wait. Deletes the
-    // object when the handle's reference and the last run ended during the wait.
+    // pointing at a running callback. A thread that is itself inside a run of a callback waits for no other run
+    // (two runs detaching each other would wait for ever). Deletes the object when the handle's reference and
+    // the last run ended during the wait.
     bool detach(CComponent* pComponent);
+    // detach without any wait, for destructors: they never give up the lock while they tear down. A run in
+    // another thread keeps its own reference, and the library checks after it that its component still exists.
+    bool detachWithoutWaiting(CComponent* pComponent);
+    // True when detach would wait for a run in another thread.
+    bool wouldWaitToDetach() const;
     bool isAttachedTo(const CComponent* pComponent) const { return m_components.count(pComponent) != 0; }
     size_t attachedCount() const { return m_components.size(); }
 
@@ -68,6 +74,7 @@ protected:
     // never holds the lock the run needs to finish.
     template <typename F> int runWithLockReleased(F&& function)
     {
+        const CRunScope scope;
         markRunStart();
         const bool held = CCompAccessLock::depthOfThisThread() > 0;
         if (held)
@@ -88,6 +95,16 @@ protected:
     }
 
 private:
+    // Counts the runs of callbacks that the calling thread is inside of.
+    class CRunScope
+    {
+    public:
+        CRunScope();
+        ~CRunScope();
+        CRunScope(const CRunScope&) = delete;
+        CRunScope& operator=(const CRunScope&) = delete;
+    };
+
     // A detacher waiting this long for a run of another thread logs a warning and waits on.
     static constexpr unsigned kRunWaitReportIntervalMs = 10000;
 

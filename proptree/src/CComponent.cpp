@@ -32,10 +32,11 @@ CComponent::CComponent(const CComponent& source, CPropList* pNewOwner, const std
 
 CComponent::~CComponent()
 {
+    m_pLife.reset();
     if (m_pChangedCallback)
-        m_pChangedCallback->detach(this);
+        m_pChangedCallback->detachWithoutWaiting(this);
     if (m_pUpdateRequestCallback)
-        m_pUpdateRequestCallback->detach(this);
+        m_pUpdateRequestCallback->detachWithoutWaiting(this);
 }
 
 HOBJ CComponent::handle() const
@@ -73,15 +74,21 @@ int CComponent::notifyChange(int valueChanged, int attributeChanged, int /*propa
         ++m_attributeChangeCounter;
     if (!m_pOwner)
         return 0;
+    // The owners' callbacks, the handler and the callback run user code, which may delete this component.
+    const LifeToken life = m_pLife;
     m_pOwner->notifyChange(valueChanged, attributeChanged, 0, 0);
+    throwIfGone(life);
     int result = 0;
-    if (valueChanged != 0 && m_pChangeHandler && m_changeHandlerSuppressed == 0)
+    if (valueChanged != 0 && m_pChangeHandler && m_changeHandlerSuppressed == 0) {
         result = m_pOwner->callChangeHandler(m_index);
-    // The owner may have lost this component while the handler ran with the lock released; the callback slot
-    // is read afresh.
+        throwIfGone(life);
+    }
+    // The callback slot is read afresh: the handler may have changed it.
     if (((valueChanged & 1) != 0 || forceCallback != 0) && m_pChangedCallback && m_pChangedCallback->isEnabled() &&
-        m_callbacksSuppressed == 0)
+        m_callbacksSuppressed == 0) {
         runChangedCallback(m_pChangedCallback, handle());
+        throwIfGone(life);
+    }
     return result;
 }
 
@@ -92,8 +99,12 @@ int CComponent::replaceCallback(CCallback*& slot, CCallback* pCallback)
     CCallback* pOld = slot;
     slot = pCallback;
     int result = 0;
-    if (pOld)
+    if (pOld) {
+        // The detach may wait for a run with the lock given up, and this component may go meanwhile.
+        const LifeToken life = m_pLife;
         result = pOld->detach(this) ? 1 : 0;
+        throwIfGone(life);
+    }
     if (pCallback)
         result = pCallback->attach(this) ? 1 : 0;
     return result;
@@ -159,8 +170,9 @@ void CComponent::fireChangedCallback(uint16_t listID)
 
 void CComponent::requestUpdate()
 {
-    if (m_isValid != 0 || !m_pUpdateRequestCallback)
+    if (!needsUpdate())
         return;
+    const LifeToken life = m_pLife;
     m_isValid = 1;
     // A reference is held, so that a deletion of the callback meanwhile ends with this run.
     CCallback* pCallback = m_pUpdateRequestCallback;
@@ -176,6 +188,7 @@ void CComponent::requestUpdate()
         throw;
     }
     releaseCallback();
+    throwIfGone(life);
 }
 
 void CComponent::setDefaultFlag(bool isDefault)

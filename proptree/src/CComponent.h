@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CComponentSharedData.h"
+#include "base/Exceptions.h"
 #include "proptree/kelvaneTypes.h"
 
 #include <cstdint>
@@ -13,6 +14,14 @@ class CAccessToken;
 class CCallback;
 class CMethod;
 class CPropList;
+
+// A component that the library was working on was deleted by user code (a callback, change handler or method)
+// that ran meanwhile with the component access lock released. Code -2021.
+class EComponentDeleted : public EComponentIDInvalid
+{
+public:
+    EComponentDeleted() : EComponentIDInvalid("Invalid component ID (deleted while a callback or handler ran)") {}
+};
 
 // Common base of every node of the property tree: lists, properties and methods. A component lives in at most
 // one owner list, which owns and deletes it. Its descriptive attributes live in shared data (see
@@ -27,10 +36,14 @@ public:
     CComponent(const CComponent&) = delete;
     CComponent& operator=(const CComponent&) = delete;
 
+    // Expires when the component is destroyed. Code that runs user code (callbacks, handlers, methods: they may
+    // delete what the library is working on) takes it before and checks it after with throwIfGone.
+    using LifeToken = std::weak_ptr<const CComponent>;
+
     // Counts the change and passes it up to the owner lists first, then runs the change handler (when
     // valueChanged and not suppressed) and fires the changed callback (when bit 0 of valueChanged or
     // forceCallback). Returns the change handler's result, or 0. propagate is for properties with own copies in
-    // derived lists.
+    // derived lists. EComponentDeleted when user code run meanwhile deleted this component.
     virtual int notifyChange(int valueChanged, int attributeChanged, int propagate = 0, int forceCallback = 0);
     // Puts pCallback (or none) into the slot of type: ctChanged or ctUpdateRequest here, the property types in
     // CProperty; other types throw EImplementationMissing. Returns 0 when the slot holds pCallback already, else
@@ -61,8 +74,10 @@ public:
     // suppressed.
     void fireChangedCallback(uint16_t listID);
     // When stale and an update-request callback is attached: marks the component valid, then runs the callback
-    // with the component's handle in its owner.
+    // with the component's handle in its owner. EComponentDeleted when the callback deleted the component.
     void requestUpdate();
+    // True when requestUpdate would run user code.
+    bool needsUpdate() const { return m_isValid == 0 && m_pUpdateRequestCallback != nullptr; }
     // Sets the default flag, first on the owner lists up to the root where they differ.
     void setDefaultFlag(bool isDefault);
     // Records that this component selects other (both in the same owner list). Needs the write right of token.
@@ -98,6 +113,14 @@ public:
 
     CCallback* changedCallback() const { return m_pChangedCallback; }
     CCallback* updateRequestCallback() const { return m_pUpdateRequestCallback; }
+
+    LifeToken lifeToken() const { return m_pLife; }
+    // EComponentDeleted when the component of life is gone.
+    static void throwIfGone(const LifeToken& life)
+    {
+        if (life.expired())
+            throw EComponentDeleted();
+    }
 
 protected:
     CComponent(std::string name, CPropList* pOwner, uint64_t userData = 0);
@@ -135,6 +158,8 @@ private:
     CPropList* m_pOwner;
     std::string m_name;
     std::shared_ptr<CComponentSharedData> m_pSharedData;
+    // Owns nothing (no-op deleter); its weak references are the life tokens.
+    std::shared_ptr<const CComponent> m_pLife{this, [](const CComponent*) {}};
 };
 
 } // namespace zv

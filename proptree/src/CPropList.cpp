@@ -1,6 +1,7 @@
 #include "CPropList.h"
 
 #include "CAccessToken.h"
+#include "CCallback.h"
 #include "CMethod.h"
 #include "CPropListRegistry.h"
 #include "CProperty.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <set>
 #include <stdexcept>
 
 namespace zv {
@@ -33,6 +35,25 @@ bool isSingleBit(uint32_t mask)
 }
 
 } // namespace
+
+// Lists to notify (1, 1) once a change of the structure is complete: the notifications run user code, which
+// must neither see a change half done nor pull lists away from under it. Lists deleted by an earlier
+// notification are skipped.
+class CPendingNotifications
+{
+public:
+    void add(CPropList& list) { m_lists.emplace_back(&list, list.lifeToken()); }
+    void notify()
+    {
+        for (const auto& [pList, life] : m_lists) {
+            if (!life.expired())
+                pList->notifyChange(1, 1);
+        }
+    }
+
+private:
+    std::vector<std::pair<CPropList*, CComponent::LifeToken>> m_lists;
+};
 
 CPropList::CPropList(std::string name, CPropList* pOwner, size_t entryCount, uint32_t flags)
     : CComponent(std::move(name), pOwner)
@@ -161,6 +182,14 @@ HOBJ CPropList::registerComponent(CComponent* pComponent, uint16_t index)
         throw EComponentHasOwnerAlready("Component '" + pComponent->name() + "' is already owned by '" +
                                         pComponent->owner()->name() + "'. Cannot get ownership");
 
+    if (pComponent->isList()) {
+        const auto& list = static_cast<const CPropList&>(*pComponent);
+        bool enclosesDerived = false;
+        forEachDerived([&](const CPropList& derived) { enclosesDerived = enclosesDerived || list.encloses(derived); });
+        if (list.encloses(*this) || enclosesDerived)
+            throw EUnsupportedOperation(list.name());
+    }
+
     // The slot is chosen before the component is touched, so that a failed registration leaves it as given.
     const uint16_t slot = chooseSlot(*pComponent, index);
     auto pEntry = std::make_shared<CComponentEntry>();
@@ -171,13 +200,16 @@ HOBJ CPropList::registerComponent(CComponent* pComponent, uint16_t index)
     m_entries[slot] = pEntry;
     pComponent->setIndex(slot);
     m_nameIndex.emplace(pComponent->name(), slot);
-    notifyChange(1, 1);
 
+    CPendingNotifications pending;
+    pending.add(*this);
     if (m_pMostRecentDerived) {
-        repairDependencyTree(m_pMostRecentDerived, pEntry, false, slot);
+        repairDependencyTree(m_pMostRecentDerived, pEntry, false, slot, pending);
         addNameToDerived(this, pComponent->name(), slot);
     }
-    return makeHandle(m_listID, slot);
+    const HOBJ handle = makeHandle(m_listID, slot);
+    pending.notify();
+    return handle;
 }
 
 void CPropList::addNameToDerived(CPropList* pList, const std::string& name, uint16_t index)
@@ -192,7 +224,7 @@ void CPropList::addNameToDerived(CPropList* pList, const std::string& name, uint
 }
 
 void CPropList::repairDependencyTree(CPropList* pList, const std::shared_ptr<CComponentEntry>& pEntry, bool force,
-                                     uint16_t index)
+                                     uint16_t index, CPendingNotifications& pending)
 {
     // Every list of the chain gets the entry; a list that holds its own component at the index keeps it, and so
     // do the lists derived from it.
@@ -212,7 +244,7 @@ void CPropList::repairDependencyTree(CPropList* pList, const std::shared_ptr<CCo
             pNewEntry->pComponent = pDerivedSubList.get();
         }
         if (pL->m_pMostRecentDerived)
-            repairDependencyTree(pL->m_pMostRecentDerived, pNewEntry, force, index);
+            repairDependencyTree(pL->m_pMostRecentDerived, pNewEntry, force, index, pending);
 
         if (index == kAppendIndex) {
             pL->m_entries.push_back(pNewEntry);
@@ -227,20 +259,71 @@ void CPropList::repairDependencyTree(CPropList* pList, const std::shared_ptr<CCo
             pSlot = pNewEntry;
         }
         pDerivedSubList.release();
-        pL->notifyChange(1, 1);
+        pending.add(*pL);
     }
 }
 
-void CPropList::removeFromDerived(CPropList* pList, uint16_t index)
+void CPropList::removeFromDerived(CPropList* pList, uint16_t index, CPendingNotifications& pending)
 {
     // pList's derived lists, then the older lists of its chain, then pList itself.
     if (!pList)
         return;
-    removeFromDerived(pList->m_pMostRecentDerived, index);
-    removeFromDerived(pList->m_pNextDerived, index);
+    removeFromDerived(pList->m_pMostRecentDerived, index, pending);
+    removeFromDerived(pList->m_pNextDerived, index, pending);
     // A derived list without a component at the index has nothing to remove there.
     if (index < pList->m_entries.size() && pList->componentAt(index))
-        pList->removeEntry(index);
+        pList->removeEntryQuietly(index, pending);
+}
+
+void CPropList::collectDeleted(CComponent& component, std::set<CComponent*>& deleted)
+{
+    if (!deleted.insert(&component).second || !component.isList())
+        return;
+    auto& list = static_cast<CPropList&>(component);
+    for (CPropList* pDerived = list.m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived)
+        collectDeleted(*pDerived, deleted);
+    for (const auto& pEntry : list.m_entries) {
+        if (pEntry && pEntry->pComponent && pEntry->pComponent->owner() == &list)
+            collectDeleted(*pEntry->pComponent, deleted);
+    }
+}
+
+bool CPropList::detachCallbacksForDeletion(const std::vector<CComponent*>& roots)
+{
+    std::set<CComponent*> deleted;
+    for (CComponent* pRoot : roots)
+        collectDeleted(*pRoot, deleted);
+    for (CComponent* pComponent : deleted) {
+        auto* pProperty = dynamic_cast<CProperty*>(pComponent);
+        const std::pair<uint32_t, CCallback*> slots[] = {
+            {ctChanged, pComponent->changedCallback()},
+            {ctUpdateRequest, pComponent->updateRequestCallback()},
+            {ctPropRead, pProperty ? pProperty->readCallback() : nullptr},
+            {ctPropWrite, pProperty ? pProperty->writeCallback() : nullptr}};
+        for (const auto& [type, pCallback] : slots) {
+            if (!pCallback)
+                continue;
+            if (!pCallback->wouldWaitToDetach()) {
+                pComponent->configureCallback(type, nullptr);
+                continue;
+            }
+            // The wait gives up the lock: what was collected, this component included, may be gone after it.
+            try {
+                pComponent->configureCallback(type, nullptr);
+            } catch (const EComponentDeleted&) {
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void CPropList::deleteList(CPropList* pList)
+{
+    const LifeToken life = pList->lifeToken();
+    while (!detachCallbacksForDeletion({pList}))
+        throwIfGone(life);
+    delete pList;
 }
 
 void CPropList::removeComponent(uint16_t index)
@@ -250,13 +333,35 @@ void CPropList::removeComponent(uint16_t index)
             throw std::out_of_range("removeComponent: list has no entries");
         index = static_cast<uint16_t>(m_entries.size() - 1);
     }
-    if (index >= m_entries.size() || !componentAt(index))
-        throwComponentIDInvalid();
-    removeFromDerived(m_pMostRecentDerived, index);
-    removeEntry(index);
+    const LifeToken life = lifeToken();
+    while (true) {
+        if (index >= m_entries.size() || !componentAt(index))
+            throwComponentIDInvalid();
+        std::vector<CComponent*> removed;
+        if (showsComponentOwnedBy(*this, index))
+            removed.push_back(componentAt(index));
+        forEachDerived([&](const CPropList& derived) {
+            if (showsComponentOwnedBy(derived, index))
+                removed.push_back(derived.componentAt(index));
+        });
+        if (detachCallbacksForDeletion(removed))
+            break;
+        throwIfGone(life);
+    }
+    CPendingNotifications pending;
+    removeFromDerived(m_pMostRecentDerived, index, pending);
+    removeEntryQuietly(index, pending);
+    pending.notify();
 }
 
 void CPropList::removeEntry(uint16_t index)
+{
+    CPendingNotifications pending;
+    removeEntryQuietly(index, pending);
+    pending.notify();
+}
+
+void CPropList::removeEntryQuietly(uint16_t index, CPendingNotifications& pending)
 {
     CComponent* pComponent = index < m_entries.size() ? componentAt(index) : nullptr;
     if (!pComponent)
@@ -273,7 +378,7 @@ void CPropList::removeEntry(uint16_t index)
         m_entries.clear();
     else
         m_entries[index] = std::make_shared<CComponentEntry>();
-    notifyChange(1, 1);
+    pending.add(*this);
 }
 
 HOBJ CPropList::componentHandle(std::string_view name, bool mustExist) const
@@ -383,18 +488,14 @@ size_t CPropList::countElements(uint32_t requiredFlags, uint32_t forbiddenFlags,
     return count;
 }
 
-void CPropList::callChangeHandlerInDerived(CPropList* pList, CMethod& handler, HOBJ handlerHandle, uint16_t index,
-                                           int& result)
+void CPropList::collectHandlerLists(const CPropList* pList, std::vector<uint16_t>& listIDs)
 {
     // pList's derived lists, then the older lists of its chain, then pList itself: the oldest list first.
     if (!pList)
         return;
-    callChangeHandlerInDerived(pList->m_pMostRecentDerived, handler, handlerHandle, index, result);
-    callChangeHandlerInDerived(pList->m_pNextDerived, handler, handlerHandle, index, result);
-    ParamRecord record = makeHandleRecord(makeHandle(pList->m_listID, index));
-    int64_t callResult = 0;
-    handler.call(handlerHandle, &record, 1, &callResult);
-    result = static_cast<int>(callResult);
+    collectHandlerLists(pList->m_pMostRecentDerived, listIDs);
+    collectHandlerLists(pList->m_pNextDerived, listIDs);
+    listIDs.push_back(pList->m_listID);
 }
 
 int CPropList::callChangeHandler(uint16_t index)
@@ -405,12 +506,24 @@ int CPropList::callChangeHandler(uint16_t index)
     CMethod* pHandler = pComponent->changeHandler();
     if (!pHandler)
         return 0;
+    // Every call runs user code, which may delete the handler, this list or the derived lists: the lists are
+    // taken before the first call and looked up again by ID before each later one.
+    std::vector<uint16_t> listIDs{m_listID};
+    collectHandlerLists(m_pMostRecentDerived, listIDs);
+    const LifeToken handlerLife = pHandler->lifeToken();
     const HOBJ handlerHandle = pHandler->handle();
-    ParamRecord record = makeHandleRecord(makeHandle(m_listID, index));
-    int64_t callResult = 0;
-    pHandler->call(handlerHandle, &record, 1, &callResult);
-    int result = static_cast<int>(callResult);
-    callChangeHandlerInDerived(m_pMostRecentDerived, *pHandler, handlerHandle, index, result);
+    const CPropListRegistry& registry = CPropListRegistry::instance();
+    int result = 0;
+    for (size_t i = 0; i < listIDs.size(); ++i) {
+        if (handlerLife.expired())
+            break;
+        if (i > 0 && registry.list(listIDs[i]) == nullptr)
+            continue;
+        ParamRecord record = makeHandleRecord(makeHandle(listIDs[i], index));
+        int64_t callResult = 0;
+        pHandler->call(handlerHandle, &record, 1, &callResult);
+        result = static_cast<int>(callResult);
+    }
     return result;
 }
 
@@ -430,8 +543,32 @@ void CPropList::setTypeDescriptor(const std::string& text)
     notifyChange(1, 1);
 }
 
+bool CPropList::encloses(const CPropList& list) const
+{
+    // Upwards from list along owners and bases; a list may be reached along several paths.
+    const CPropListRegistry* pRegistry = CPropListRegistry::existing();
+    std::vector<const CPropList*> pending{&list};
+    std::set<const CPropList*> visited;
+    while (!pending.empty()) {
+        const CPropList* pList = pending.back();
+        pending.pop_back();
+        if (pList == this)
+            return true;
+        if (!visited.insert(pList).second)
+            continue;
+        // The owner is only remembered until it registers the list, so it is followed only while it exists.
+        if (const CPropList* pOwner = pList->owner(); pOwner && pRegistry && pRegistry->isRegistered(pOwner))
+            pending.push_back(pOwner);
+        if (pList->m_pBaseList)
+            pending.push_back(pList->m_pBaseList);
+    }
+    return false;
+}
+
 std::unique_ptr<CPropList> CPropList::derive(CPropList* pOwner, const std::string* pNewName)
 {
+    if (pOwner && encloses(*pOwner))
+        throw EUnsupportedOperation(name());
     std::unique_ptr<CPropList> pDerived(new CPropList(*this, pOwner, pNewName));
     pDerived->setSharedData(sharedData());
     pDerived->m_pBaseList = this;
@@ -491,7 +628,14 @@ CComponent* CPropList::writableProperty(uint16_t index, const CAccessToken& toke
     if (!pComponent->isProperty())
         throw ENotAProperty(zv::sprintf("%s(index %d in list '%s'), ", pComponent->name().c_str(),
                                         static_cast<int>(index), name().c_str()));
-    pComponent->requestUpdate();
+    if (pComponent->needsUpdate()) {
+        // The update request runs user code: the entry is looked up again.
+        const LifeToken life = lifeToken();
+        pComponent->requestUpdate();
+        throwIfGone(life);
+        if (index >= m_entries.size() || componentAt(index) != pComponent)
+            throwComponentIDInvalid();
+    }
     if (!pComponent->isWritableWith(token))
         throw ENoWriteRights("No write rights for component '" + pComponent->name() + "'");
     if (pComponent->owner() == this)
@@ -499,35 +643,41 @@ CComponent* CPropList::writableProperty(uint16_t index, const CAccessToken& toke
     auto pCopy = pComponent->clone(this, nullptr, true);
     pCopy->setIndex(index);
     CComponent* pOwnCopy = pCopy.release();
+    const LifeToken copyLife = pOwnCopy->lifeToken();
     auto pEntry = std::make_shared<CComponentEntry>();
     pEntry->flags = m_entries[index]->flags;
     pEntry->pComponent = pOwnCopy;
     m_entries[index] = pEntry;
+    CPendingNotifications pending;
     if (m_pMostRecentDerived)
-        repairDependencyTree(m_pMostRecentDerived, pEntry, true, index);
-    pOwnCopy->notifyChange(1, 1);
+        repairDependencyTree(m_pMostRecentDerived, pEntry, true, index, pending);
     setDefaultFlag(false);
+    pending.notify();
+    throwIfGone(copyLife);
+    pOwnCopy->notifyChange(1, 1);
     return pOwnCopy;
 }
 
-void CPropList::notifyDerivedChain(CPropList* pList, uint16_t index, bool force)
+void CPropList::notifyDerivedChain(CPropList* pList, uint16_t index, bool force, CPendingNotifications& pending)
 {
     if (!pList)
         return;
     // A list with its own copy no longer sees the change, nor do the lists derived from it; the older lists of
     // its chain still may.
     if (!force && showsComponentOwnedBy(*pList, index)) {
-        notifyDerivedChain(pList->m_pNextDerived, index, force);
+        notifyDerivedChain(pList->m_pNextDerived, index, force, pending);
         return;
     }
-    notifyDerivedChain(pList->m_pMostRecentDerived, index, force);
-    notifyDerivedChain(pList->m_pNextDerived, index, force);
-    pList->notifyChange(1, 1);
+    notifyDerivedChain(pList->m_pMostRecentDerived, index, force, pending);
+    notifyDerivedChain(pList->m_pNextDerived, index, force, pending);
+    pending.add(*pList);
 }
 
 void CPropList::notifyDerived(uint16_t index, bool force)
 {
-    notifyDerivedChain(m_pMostRecentDerived, index, force);
+    CPendingNotifications pending;
+    notifyDerivedChain(m_pMostRecentDerived, index, force, pending);
+    pending.notify();
 }
 
 void CPropList::restoreDefault(uint16_t index, const CAccessToken& token)
@@ -537,8 +687,11 @@ void CPropList::restoreDefault(uint16_t index, const CAccessToken& token)
         return;
     if (pComponent->isList()) {
         auto* pSubList = static_cast<CPropList*>(pComponent);
-        for (size_t i = 0; i < pSubList->m_entries.size(); ++i)
+        const LifeToken subListLife = pSubList->lifeToken();
+        for (size_t i = 0; i < pSubList->m_entries.size(); ++i) {
             pSubList->restoreDefault(static_cast<uint16_t>(i), token);
+            throwIfGone(subListLife);
+        }
         pSubList->setDefaultFlag(true);
         return;
     }
@@ -558,15 +711,25 @@ void CPropList::restoreDefault(uint16_t index, const CAccessToken& token)
     pEntry->pComponent = pBaseComponent;
     m_entries[index] = pEntry;
     // Lists that inherited the own copy are moved to the base's component before the copy goes.
+    CPendingNotifications pending;
     if (m_pMostRecentDerived)
-        repairDependencyTree(m_pMostRecentDerived, pEntry, true, index);
+        repairDependencyTree(m_pMostRecentDerived, pEntry, true, index, pending);
     if (pComponent->owner() == this) {
         pComponent->setOwner(nullptr);
         delete pComponent;
     }
-    notifyChange(1, 1);
-    if (pBaseComponent->changeHandler() && !pBaseComponent->isChangeHandlerSuppressed())
+    pending.add(*this);
+    // The notifications and the handler run user code, which may delete this list or the base's component.
+    const LifeToken life = lifeToken();
+    const LifeToken baseLife = pBaseComponent->lifeToken();
+    pending.notify();
+    throwIfGone(life);
+    throwIfGone(baseLife);
+    if (pBaseComponent->changeHandler() && !pBaseComponent->isChangeHandlerSuppressed()) {
         callChangeHandler(index);
+        throwIfGone(life);
+        throwIfGone(baseLife);
+    }
     pBaseComponent->fireChangedCallback(m_listID);
 }
 
@@ -588,8 +751,10 @@ uint64_t CPropList::update(const CPropList* pOther)
     if (!pOther)
         throw EIncompatibleComponents(zv::sprintf("List '%s' has been compared with a NULL reference", name().c_str()));
     uint64_t result = 0;
-    const size_t count = std::min(m_entries.size(), pOther->m_entries.size());
-    for (size_t i = 0; i < count; ++i) {
+    // Reading and writing run user code, which may change or delete either list and their components.
+    const LifeToken life = lifeToken();
+    const LifeToken otherLife = pOther->lifeToken();
+    for (size_t i = 0; i < std::min(m_entries.size(), pOther->m_entries.size()); ++i) {
         const auto index = static_cast<uint16_t>(i);
         CComponent* pMine = componentAt(index);
         CComponent* pTheirs = pOther->componentAt(index);
@@ -598,13 +763,20 @@ uint64_t CPropList::update(const CPropList* pOther)
         if (pMine->isList()) {
             result |= static_cast<CPropList*>(pMine)->update(static_cast<const CPropList*>(pTheirs));
         } else if (pMine->isProperty()) {
+            const LifeToken theirLife = pTheirs->lifeToken();
             auto* pWritable = static_cast<CProperty*>(writableProperty(index, CAccessToken::fullAccess()));
-            if (pWritable->copyValuesFrom(*static_cast<CProperty*>(pTheirs), CAccessToken::fullAccess()) == 0)
-                result |= componentAt(index)->userData();
+            throwIfGone(theirLife);
+            if (pWritable->copyValuesFrom(*static_cast<CProperty*>(pTheirs), CAccessToken::fullAccess()) == 0) {
+                throwIfGone(life);
+                if (const CComponent* pShown = index < m_entries.size() ? componentAt(index) : nullptr)
+                    result |= pShown->userData();
+            }
         } else if (!pMine->isMethod()) {
             kelvaneLogWriter()->writeError("%s: ERROR!!! %s in %s is not a recognized type (%x).\n", "update",
                                            pMine->name().c_str(), name().c_str(), pMine->type());
         }
+        throwIfGone(life);
+        throwIfGone(otherLife);
     }
     return result;
 }
@@ -686,8 +858,10 @@ void CPropList::moveEntries(CPropList& destination, uint16_t first, uint16_t las
                 pComponent->setIndex(static_cast<uint16_t>(i));
         }
     }
-    notifyChange(1, 1);
-    destination.notifyChange(1, 1);
+    CPendingNotifications pending;
+    pending.add(*this);
+    pending.add(destination);
+    pending.notify();
 }
 
 } // namespace zv

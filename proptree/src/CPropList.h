@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace zv {
 
 class CAccessToken;
+class CPendingNotifications;
 
 // One entry of a list: the component it shows (none for an entry emptied by a removal) and the entry flags
 // (only the group KELVANE_ENTRY_FLAG_MASK). The component is owned by the list it names as owner, which may be
@@ -45,10 +47,36 @@ public:
                                       bool shareAttributes) const override;
 
     // Takes ownership of pComponent at index (an explicit index, kFirstFreeIndex or kAppendIndex) and returns
-    // its handle. On failure the component is left as it was given (not owned), and the caller keeps it.
+    // its handle. On failure the component is left as it was given (not owned), and the caller keeps it. A list
+    // that would end up inside itself (it encloses this list, or a list derived from this one, which would
+    // derive it in turn) is refused with EUnsupportedOperation.
     HOBJ registerComponent(CComponent* pComponent, uint16_t index = kAppendIndex);
+    // registerComponent for a component that the caller holds: the list takes it over as soon as it holds it,
+    // also when user code run by the registration's notifications fails afterwards (the exception then passes
+    // with pComponent empty).
+    template <typename T> HOBJ adoptComponent(std::unique_ptr<T>& pComponent, uint16_t index = kAppendIndex)
+    {
+        T* p = pComponent.get();
+        const LifeToken life = p->lifeToken();
+        try {
+            const HOBJ handle = registerComponent(p, index);
+            pComponent.release();
+            return handle;
+        } catch (...) {
+            // A registered component has its index; a refused one is left as it was given.
+            if (life.expired() || p->index() != kNoIndex)
+                pComponent.release();
+            throw;
+        }
+    }
     // Removes the entry at index (kAppendIndex: the last one) from every derived list and then from this list.
+    // The callbacks of what goes are detached first, waiting for their runs in other threads (see deleteList).
     void removeComponent(uint16_t index);
+    // Deletes pList: first detaches the callbacks of everything its deletion deletes (derived lists and owned
+    // components, transitively), waiting for their runs in other threads, and only then tears it down, so that
+    // the destructor never gives up the component access lock. EComponentDeleted when a run that was waited for
+    // deleted pList itself.
+    static void deleteList(CPropList* pList);
     // Removes the component at index from this list only; deletes it when owned. EComponentIDInvalid for an
     // entry without component.
     void removeEntry(uint16_t index);
@@ -100,6 +128,19 @@ public:
         return it == m_nameIndex.end() ? kNoIndex : it->second;
     }
 
+    // True when deleting this list deletes list: list is this one, or lies below it through owners and bases
+    // (a list goes with its owner and with its base).
+    bool encloses(const CPropList& list) const;
+
+    // Calls visit(const CPropList&) for every list derived from this one, transitively.
+    template <typename F> void forEachDerived(F&& visit) const
+    {
+        for (const CPropList* pDerived = m_pMostRecentDerived; pDerived; pDerived = pDerived->m_pNextDerived) {
+            visit(*pDerived);
+            pDerived->forEachDerived(visit);
+        }
+    }
+
     CPropList* baseList() const { return m_pBaseList; }
     CPropList* nextDerived() const { return m_pNextDerived; }
     CPropList* mostRecentDerived() const { return m_pMostRecentDerived; }
@@ -110,7 +151,8 @@ public:
 
     // A copy-on-write view of this list, owned by the caller and not yet entered into pOwner: it shows this
     // list's components (sub-lists as derived lists of its own, cfAlwaysForceClone properties as own copies)
-    // and shares this list's attributes.
+    // and shares this list's attributes. EUnsupportedOperation when this list encloses pOwner: the view would
+    // hold itself.
     std::unique_ptr<CPropList> derive(CPropList* pOwner, const std::string* pNewName);
     // The property at index ready for modification with token: an inherited property is replaced by an own
     // copy first. EComponentIDInvalid, ENotAProperty or ENoWriteRights when that is not possible.
@@ -146,14 +188,21 @@ private:
     // Puts entry of a base list into pList and its descendants (derivation); logs and keeps an occupied slot
     // unless force.
     static void repairDependencyTree(CPropList* pList, const std::shared_ptr<CComponentEntry>& pEntry, bool force,
-                                     uint16_t index);
+                                     uint16_t index, CPendingNotifications& pending);
     // Enters name at index into the name index of every list derived from pList, transitively.
     static void addNameToDerived(CPropList* pList, const std::string& name, uint16_t index);
     // Visit pList, its derived lists and the older lists of its chain; each may be null.
-    static void removeFromDerived(CPropList* pList, uint16_t index);
-    static void notifyDerivedChain(CPropList* pList, uint16_t index, bool force);
-    static void callChangeHandlerInDerived(CPropList* pList, CMethod& handler, HOBJ handlerHandle, uint16_t index,
-                                           int& result);
+    static void removeFromDerived(CPropList* pList, uint16_t index, CPendingNotifications& pending);
+    static void notifyDerivedChain(CPropList* pList, uint16_t index, bool force, CPendingNotifications& pending);
+    // IDs of the lists derived from pList in the order the change handler runs for them.
+    static void collectHandlerLists(const CPropList* pList, std::vector<uint16_t>& listIDs);
+    // Adds component and everything its deletion deletes to deleted.
+    static void collectDeleted(CComponent& component, std::set<CComponent*>& deleted);
+    // Detaches every callback of what deleting roots deletes. False when a detach waited for a run in another
+    // thread (with the lock given up): the caller collects anew.
+    static bool detachCallbacksForDeletion(const std::vector<CComponent*>& roots);
+    // removeEntry with the notification left to pending.
+    void removeEntryQuietly(uint16_t index, CPendingNotifications& pending);
     // Index for registration, or throws; grows the entries for explicit indexes.
     uint16_t chooseSlot(const CComponent& component, uint16_t index);
     HOBJ throwComponentIDInvalid() const;

@@ -137,9 +137,9 @@ CProperty::CProperty(const CProperty& source, CPropList* pNewOwner, const std::s
 CProperty::~CProperty()
 {
     if (m_pReadCallback)
-        m_pReadCallback->detach(this);
+        m_pReadCallback->detachWithoutWaiting(this);
     if (m_pWriteCallback)
-        m_pWriteCallback->detach(this);
+        m_pWriteCallback->detachWithoutWaiting(this);
 }
 
 void CProperty::initValueArray(int32_t valueType, uint64_t count, const std::string& format)
@@ -175,8 +175,12 @@ bool CProperty::hexadecimalFormat() const
 
 int CProperty::notifyChange(int valueChanged, int attributeChanged, int propagate, int forceCallback)
 {
-    if (CPropList* pOwner = owner(); pOwner && pOwner->hasDerivedLists())
+    if (CPropList* pOwner = owner(); pOwner && pOwner->hasDerivedLists()) {
+        // The derived lists' callbacks may delete this property.
+        const LifeToken life = lifeToken();
         pOwner->notifyDerived(index(), propagate != 0);
+        throwIfGone(life);
+    }
     return CComponent::notifyChange(valueChanged, attributeChanged, propagate, forceCallback);
 }
 
@@ -639,8 +643,13 @@ int32_t CProperty::compareWith(const CProperty& other) const
 
 int CProperty::copyValuesFrom(CProperty& other, const CAccessToken& token)
 {
+    // Each read callback may delete the other property.
+    const LifeToken life = lifeToken();
+    const LifeToken otherLife = other.lifeToken();
     fireReadCallback(0, m_valCount, true);
+    throwIfGone(otherLife);
     other.fireReadCallback(0, other.m_valCount, true);
+    throwIfGone(life);
     if (other.m_valType != m_valType)
         throw EInvalidValueType(name());
     const ValBufferView source{other.m_valType, other.m_valCount, other.m_pVals.get()};
@@ -686,7 +695,9 @@ void CProperty::fireReadCallback(uint64_t index, uint64_t count, bool onlyWhenIn
     count = std::min(count, m_valCount - index);
     CScratchArray<ParamRecord> records(count);
     fillRecords(records.data(), m_valType, &m_pVals[index], count);
+    const LifeToken life = lifeToken();
     const int result = runAccessCallback(pCallback, handle(), records.data(), count);
+    throwIfGone(life);
     if (result != 0)
         throw ECallbackFailed("Internal error", result);
     m_valuesValid = 1;
@@ -699,10 +710,12 @@ void CProperty::fireWriteCallback(const ValBufferView& view)
     CScratchArray<ParamRecord> records(view.count);
     fillRecords(records.data(), view.type, view.pVals, view.count);
     int64_t result = 0;
+    const LifeToken life = lifeToken();
     if (m_pWriteCallback)
         result = runAccessCallback(m_pWriteCallback, handle(), records.data(), view.count);
     else
         m_pWriteHandler->call(handle(), records.data(), static_cast<size_t>(view.count), &result);
+    throwIfGone(life);
     if (result != 0)
         throw EValidationFailed(name());
 }

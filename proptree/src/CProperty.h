@@ -119,6 +119,8 @@ public:
     bool valuesValid() const { return m_valuesValid != 0; }
     // Always valid for valType() (see isValidValueFormat).
     const std::string& formatString() const { return m_formatString; }
+    // Whether texts of values are read as hexadecimal numbers: the format string holds an 'x' or 'X'.
+    bool hexadecimalFormat() const;
     // Stores format when it is valid for the value type, else the type's default (with a warning). Returns true
     // when the stored text changed.
     bool setFormatString(const std::string& format);
@@ -157,7 +159,6 @@ protected:
     // Rounds a copy to the step grid and checks the limits (throws).
     void checkLimits(const ValBufferView& view) const;
     int setValChecked(const CAccessToken& token, const ValBufferView& view, uint64_t index);
-    bool hexadecimalFormat() const;
     ValSlot* slots() { return m_pVals.get(); }
     void setValuesValid(bool valid) { m_valuesValid = valid ? 1 : 0; }
     // The value's text for dictionary display (names) or as a number.

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -29,6 +31,49 @@ constexpr uint16_t kNoEntry = 0xFFFF;
 constexpr uint32_t kDefaultComponentFlags = cfReadAccess | cfWriteAccess;
 // Bytes handed to expat per parse call.
 constexpr size_t kParseChunkBytes = 1u << 20;
+
+// What the budget counts for the objects an import creates (estimates of the allocations behind them).
+// A slot of a list's entries.
+constexpr uint64_t kSlotBytes = sizeof(std::shared_ptr<CComponentEntry>);
+// An entry object with its control block, and its name in the list's name index.
+constexpr uint64_t kEntryBytes = 128;
+// A list or property object with its shared data.
+constexpr uint64_t kComponentBytes = 512;
+// The text block every value of a text property owns besides its slot.
+constexpr uint64_t kTextValueBytes = 32;
+
+uint64_t bytesPerValue(int32_t valueType)
+{
+    return sizeof(ValSlot) + (valueType == vtString ? kTextValueBytes : 0);
+}
+
+// Lists derived from list, transitively: each gets a copy of every entry registered in list.
+uint64_t derivedListCount(const CPropList& list)
+{
+    uint64_t count = 0;
+    list.forEachDerived([&count](const CPropList&) { ++count; });
+    return count;
+}
+
+// What deriving from base creates: a list with base's slots and name index, derived sub-lists and copies of the
+// cfAlwaysForceClone properties.
+uint64_t derivationBytes(const CPropList& base)
+{
+    uint64_t bytes = kComponentBytes + base.entryCount() * kSlotBytes;
+    for (size_t i = 0; i < base.entryCount(); ++i) {
+        const CComponent* pComponent = base.componentAt(static_cast<uint16_t>(i));
+        if (!pComponent)
+            continue;
+        bytes += kEntryBytes + pComponent->name().size();
+        if (pComponent->isList()) {
+            bytes += derivationBytes(*static_cast<const CPropList*>(pComponent));
+        } else if (pComponent->isProperty() && pComponent->sharedData()->hasFlag(cfAlwaysForceClone)) {
+            const auto* pProperty = static_cast<const CProperty*>(pComponent);
+            bytes += kComponentBytes + pProperty->valCount() * bytesPerValue(pProperty->valType());
+        }
+    }
+    return bytes;
+}
 
 const char* findAttribute(const XML_Char** attributes, const char* name)
 {
@@ -49,6 +94,86 @@ EInvalidFileContent invalidAttribute(const std::string& settingName, const char*
     return EInvalidFileContent(invalidContentText(settingName) +
                                sprintf(" (attribute %s=\"%s\")", attribute, value ? value : ""));
 }
+
+// The attributes of one element with every text that its companion `<name>Encoding="base64"` marks decoded; the
+// companions are left out. An element without companions keeps its own array. EInvalidFileContent for another
+// encoding or a text that is no base64.
+class CDecodedAttributes
+{
+public:
+    CDecodedAttributes(const std::string& settingName, const XML_Char** attributes) : m_pAttributes(attributes)
+    {
+        if (!hasCompanion(attributes))
+            return;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            if (isCompanion(attributes, attributes[i]))
+                continue;
+            m_texts.emplace_back(attributes[i]);
+            m_texts.emplace_back(decodedValue(settingName, attributes, attributes[i], attributes[i + 1]));
+        }
+        for (const auto& text : m_texts)
+            m_pointers.push_back(text.c_str());
+        m_pointers.push_back(nullptr);
+        m_pAttributes = m_pointers.data();
+    }
+    CDecodedAttributes(const CDecodedAttributes&) = delete;
+    CDecodedAttributes& operator=(const CDecodedAttributes&) = delete;
+
+    const XML_Char** get() const { return m_pAttributes; }
+
+private:
+    // "<name>Encoding" for an attribute `name` of the same element.
+    static bool isCompanion(const XML_Char** attributes, const char* name)
+    {
+        const size_t length = std::strlen(name);
+        const size_t suffixLength = std::strlen(kAttributeEncodingSuffix);
+        if (length <= suffixLength || std::strcmp(name + length - suffixLength, kAttributeEncodingSuffix) != 0)
+            return false;
+        const std::string_view encoded(name, length - suffixLength);
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            if (encoded == attributes[i])
+                return true;
+        }
+        return false;
+    }
+
+    static bool hasCompanion(const XML_Char** attributes)
+    {
+        for (size_t i = 0; attributes != nullptr && attributes[i] != nullptr; i += 2) {
+            if (isCompanion(attributes, attributes[i]))
+                return true;
+        }
+        return false;
+    }
+
+    static std::string decodedValue(const std::string& settingName, const XML_Char** attributes, const char* name,
+                                    const char* value)
+    {
+        const std::string companion = std::string(name) + kAttributeEncodingSuffix;
+        const char* pEncoding = nullptr;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            if (companion == attributes[i])
+                pEncoding = attributes[i + 1];
+        }
+        if (pEncoding == nullptr)
+            return value;
+        if (std::strcmp(pEncoding, kBase64EncodingName) != 0)
+            throw invalidAttribute(settingName, companion.c_str(), pEncoding);
+        size_t length = std::strlen(value);
+        bool invalidCharacter = false;
+        const auto pBytes = base64Decode(value, length, invalidCharacter);
+        if (invalidCharacter || (pBytes == nullptr && *value != '\0'))
+            throw invalidAttribute(settingName, name, value);
+        // Attribute texts end at their first zero byte, as every text of the tree does.
+        return pBytes ? std::string(reinterpret_cast<const char*>(pBytes.get()),
+                                    strnlen(reinterpret_cast<const char*>(pBytes.get()), length))
+                      : std::string();
+    }
+
+    const XML_Char** m_pAttributes;
+    std::vector<std::string> m_texts;
+    std::vector<const XML_Char*> m_pointers;
+};
 
 // A decimal number of the whole text within [minimum, maximum]; false for anything else.
 bool parseInteger(const char* text, int64_t minimum, int64_t maximum, int64_t& result)
@@ -85,11 +210,6 @@ uint32_t flagsAttribute(const std::string& settingName, const XML_Char** attribu
                                                  std::numeric_limits<uint32_t>::max()));
 }
 
-bool isHexadecimalFormat(const std::string& format)
-{
-    return !format.empty() && (format.back() == 'x' || format.back() == 'X');
-}
-
 // One value of valueType from its text. Texts of text properties stay owned by the caller.
 ValSlot slotFromValueText(int32_t valueType, const std::string& text, bool hexadecimal)
 {
@@ -107,6 +227,14 @@ ValSlot slotFromValueText(int32_t valueType, const std::string& text, bool hexad
     }
 }
 
+// The update request of component, an entry of list: it runs user code, which may delete either.
+void requestUpdateIn(const CPropList& list, CComponent& component)
+{
+    const CComponent::LifeToken listLife = list.lifeToken();
+    component.requestUpdate();
+    CComponent::throwIfGone(listLife);
+}
+
 // Stores the limit constant key (limitMax or limitMin) at index: the clipping of assignPropValChecked.
 void storeLimitAt(CProperty& property, int32_t key, uint64_t index)
 {
@@ -117,6 +245,27 @@ void storeLimitAt(CProperty& property, int32_t key, uint64_t index)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+
+CSettingBudget::CSettingBudget(uint64_t documentBytes)
+{
+    if (__builtin_mul_overflow(documentBytes, kSettingBudgetBytesPerDocumentByte, &m_limit) ||
+        __builtin_add_overflow(m_limit, kSettingBudgetFixedBytes, &m_limit))
+        m_limit = std::numeric_limits<uint64_t>::max();
+}
+
+void CSettingBudget::charge(const std::string& settingName, uint64_t count, uint64_t bytesEach)
+{
+    uint64_t bytes = 0;
+    uint64_t total = 0;
+    if (__builtin_mul_overflow(count, bytesEach, &bytes) || __builtin_add_overflow(m_charged, bytes, &total) ||
+        total > m_limit)
+        throw EInvalidFileContent(invalidContentText(settingName) + sprintf(" (%s %llu bytes)",
+                                                                            kSettingBudgetExceededText,
+                                                                            static_cast<unsigned long long>(m_limit)));
+    m_charged = total;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 
@@ -175,10 +324,10 @@ void XMLCALL ExceptionAwareParser::guardedCharacterData(void* pUserData, const X
 // ---------------------------------------------------------------------------------------------------------------
 
 CSettingXML::CSettingXML(std::string settingName, CPropList* pRootList, CPropList* pParentList, uint16_t rootPosition,
-                         uint32_t storageFlags, bool checkRootName)
+                         uint32_t storageFlags, bool checkRootName, uint64_t documentBytes)
     : m_settingName(std::move(settingName)), m_pRootList(pRootList), m_pParentList(pParentList),
       m_rootPosition(rootPosition), m_storageFlags(storageFlags), m_checkRootName(checkRootName),
-      m_rootElementSeen(pRootList == nullptr)
+      m_rootElementSeen(pRootList == nullptr), m_budget(documentBytes)
 {
     setWantsCharacterData(true);
 }
@@ -238,6 +387,8 @@ void CSettingXML::OnStartElement(const XML_Char* name, const XML_Char** attribut
             ++m_skipDepth;
         return;
     }
+    const CDecodedAttributes decoded(m_settingName, attributes);
+    attributes = decoded.get();
     switch (type) {
     case ttPropList: {
         const char* pName = findAttribute(attributes, "name");
@@ -299,13 +450,19 @@ void CSettingXML::startPropList(const XML_Char** attributes)
     if (m_pRootList == nullptr) {
         const auto size = static_cast<size_t>(
             numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(CPropList::kMaxEntryCount)));
+        m_budget.charge(m_settingName, 1, kComponentBytes + size * kSlotBytes);
+        if (m_pParentList != nullptr)
+            chargeRegistration(*m_pParentList, m_rootPosition, true);
         auto pList = std::make_unique<CPropList>(name, m_pParentList, size, flagsAttribute(m_settingName, attributes));
         if (const char* pDescriptor = findAttribute(attributes, "contentDescriptor"))
             pList->setTypeDescriptor(pDescriptor);
-        if (m_pParentList != nullptr)
-            m_pParentList->registerComponent(pList.get(), m_rootPosition);
-        m_pRootList = pList.release();
+        m_pRootList = pList.get();
+        m_rootLife = m_pRootList->lifeToken();
         m_rootBuilt = true;
+        if (m_pParentList != nullptr)
+            m_pParentList->adoptComponent(pList, m_rootPosition);
+        else
+            pList.release();
         m_pCurrentList = m_pRootList;
         return;
     }
@@ -321,7 +478,7 @@ void CSettingXML::startPropList(const XML_Char** attributes)
     if (index != CComponent::kNoIndex) {
         CComponent* pComponent = m_pCurrentList->componentAt(index);
         if (pComponent != nullptr)
-            pComponent->requestUpdate();
+            requestUpdateIn(*m_pCurrentList, *pComponent);
         // The update request runs user code: look again.
         pComponent = index < m_pCurrentList->entryCount() ? m_pCurrentList->componentAt(index) : nullptr;
         if (auto* pList = dynamic_cast<CPropList*>(pComponent)) {
@@ -356,34 +513,51 @@ CPropList* CSettingXML::BuildAndRegisterPropList(const XML_Char** attributes, ui
                 continue;
             CPropList* pHolder = CPropListRegistry::instance().list(handle >> 16);
             CComponent* pFound = pHolder ? pHolder->componentAt(static_cast<uint16_t>(handle & 0xFFFF)) : nullptr;
-            if (auto* pBase = dynamic_cast<CPropList*>(pFound))
+            if (auto* pBase = dynamic_cast<CPropList*>(pFound)) {
+                // A list derived from a list that encloses it would hold itself.
+                if (pBase->encloses(*m_pCurrentList))
+                    throw EInvalidFileContent(invalidContentText(m_settingName) +
+                                              sprintf(" (list '%s' cannot derive from its enclosing list '%s')",
+                                                      name.c_str(), pBase->name().c_str()));
+                // The lists derived from the current list derive the new list in turn.
+                m_budget.charge(m_settingName, 1 + derivedListCount(*m_pCurrentList), derivationBytes(*pBase));
+                chargeRegistration(*m_pCurrentList, position, true);
                 pNewList = pBase->derive(m_pCurrentList, &name);
+            }
             break;
         }
     }
     if (!pNewList) {
         const auto size = static_cast<size_t>(
             numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(CPropList::kMaxEntryCount)));
+        m_budget.charge(m_settingName, 1, kComponentBytes + size * kSlotBytes);
+        chargeRegistration(*m_pCurrentList, position, true);
         pNewList = std::make_unique<CPropList>(name, m_pCurrentList, size, flagsAttribute(m_settingName, attributes));
     }
+    CPropList* pList = pNewList.get();
     try {
-        m_pCurrentList->registerComponent(pNewList.get(), position);
+        m_pCurrentList->adoptComponent(pNewList, position);
     } catch (const Ezv& error) {
-        pNewList.reset();
-        kelvaneLogWriter()->writeWarning("%s: Exception caught (%s/%d). Object deleted.\n", "BuildAndRegisterPropList",
-                                         error.getErrorString().c_str(), error.getErrorCode());
+        if (pNewList) {
+            pNewList.reset();
+            kelvaneLogWriter()->writeWarning("%s: Exception caught (%s/%d). Object deleted.\n",
+                                             "BuildAndRegisterPropList", error.getErrorString().c_str(),
+                                             error.getErrorCode());
+        }
         throw;
     }
-    return pNewList.release();
+    return pList;
 }
 
-std::unique_ptr<CProperty> CSettingXML::createPropertyFromAttributes(const XML_Char** attributes) const
+std::unique_ptr<CProperty> CSettingXML::createPropertyFromAttributes(const XML_Char** attributes)
 {
     const char* pName = findAttribute(attributes, "name");
     const auto valType =
         static_cast<int32_t>(numberAttribute(m_settingName, attributes, "valType", vtString, vtInt, vtInt64));
     const auto count = static_cast<uint64_t>(
-        numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(kMaxSettingValueGrowth)));
+        numberAttribute(m_settingName, attributes, "size", 0, 0, std::numeric_limits<uint32_t>::max()));
+    m_budget.charge(m_settingName, 1, kComponentBytes);
+    m_budget.charge(m_settingName, std::max<uint64_t>(count, 1), bytesPerValue(valType));
     const char* pFormat = findAttribute(attributes, "formatString");
     // Formats come from the file: only one that is valid for the type is used, else the type's default.
     const std::string format = pFormat != nullptr && isValidValueFormat(pFormat, valType) ? pFormat : "";
@@ -412,7 +586,7 @@ void CSettingXML::startProperty(const XML_Char** attributes)
     }
     CComponent* pComponent = m_pCurrentList->componentAt(index);
     if (pComponent != nullptr)
-        pComponent->requestUpdate();
+        requestUpdateIn(*m_pCurrentList, *pComponent);
     pComponent = index < m_pCurrentList->entryCount() ? m_pCurrentList->componentAt(index) : nullptr;
     if (pComponent == nullptr || !pComponent->isProperty()) {
         kelvaneLogWriter()->writeWarning("%s: Property '%s' ignored while updating setting.\n", "OnStartElement",
@@ -442,7 +616,21 @@ CProperty* CSettingXML::targetProperty()
         return m_pNewProperty.get();
     if (m_pCurrentList == nullptr || m_currentEntry == kNoEntry || m_currentEntry >= m_pCurrentList->entryCount())
         return nullptr;
+    // An inherited property is copied for its first write through a derived list.
+    if (const auto* pShown = dynamic_cast<const CProperty*>(m_pCurrentList->componentAt(m_currentEntry));
+        pShown && pShown->owner() != m_pCurrentList) {
+        m_budget.charge(m_settingName, 1, kComponentBytes);
+        m_budget.charge(m_settingName, pShown->valCount(), bytesPerValue(pShown->valType()));
+    }
     return dynamic_cast<CProperty*>(m_pCurrentList->writableProperty(m_currentEntry, CAccessToken::fullAccess()));
+}
+
+void CSettingXML::chargeRegistration(const CPropList& list, uint16_t position, bool isList)
+{
+    const uint64_t copies = 1 + derivedListCount(list);
+    const uint64_t slots =
+        position < CPropList::kFirstFreeIndex && position >= list.entryCount() ? position + 1 - list.entryCount() : 1;
+    m_budget.charge(m_settingName, copies, slots * kSlotBytes + kEntryBytes + (isList ? kComponentBytes : 0));
 }
 
 void CSettingXML::startValue(const XML_Char** attributes)
@@ -464,10 +652,11 @@ void CSettingXML::startValue(const XML_Char** attributes)
             static_cast<int>(index), static_cast<int>(pProperty->maxValCount() - 1), pProperty->name().c_str());
         return;
     }
-    if (static_cast<uint64_t>(index) > pProperty->valCount() + kMaxSettingValueGrowth)
-        throw invalidAttribute(m_settingName, "index", pIndex);
+    if (static_cast<uint64_t>(index) >= pProperty->valCount())
+        m_budget.charge(m_settingName, static_cast<uint64_t>(index) + 1 - pProperty->valCount(),
+                        bytesPerValue(pProperty->valType()));
     const char* pEncoding = findAttribute(attributes, "encoding");
-    const bool base64 = pEncoding != nullptr && std::strcmp(pEncoding, "base64") == 0;
+    const bool base64 = pEncoding != nullptr && std::strcmp(pEncoding, kBase64EncodingName) == 0;
     if (const char* pVal = findAttribute(attributes, "val")) {
         storeValue(*pProperty, pVal, static_cast<uint32_t>(index), base64);
         return;
@@ -508,7 +697,8 @@ void CSettingXML::startDictionaryEntry(TTagType type, const XML_Char** attribute
     }
     const std::string key = limitNameToNumber(pKey);
     const int32_t valType = pProperty->valType();
-    const bool hex = isHexadecimalFormat(pProperty->formatString());
+    // Texts of dictionary and limit values are read by the rule of the property's own values.
+    const bool hex = pProperty->hexadecimalFormat();
     if (type == ttConstantsDictEntry) {
         if ((m_storageFlags & sfLimits) == 0)
             return;
@@ -530,7 +720,16 @@ void CSettingXML::startDictionaryEntry(TTagType type, const XML_Char** attribute
         const std::string valueText = pValue;
         ValBuffer buffer(valType, 1);
         buffer[0] = slotFromValueText(valType, valueText, hex);
-        pProperty->setVal(CAccessToken::fullAccess(), buffer.view(), limitKey);
+        try {
+            pProperty->setVal(CAccessToken::fullAccess(), buffer.view(), limitKey);
+        } catch (const EComponentDeleted&) {
+            throw;
+        } catch (const EComponent& error) {
+            // A constant the property refuses (a step width of 0, say) costs that constant, not the setting.
+            kelvaneLogWriter()->writeError("%s: ERROR! Limit %d of property '%s' refused (%s(%d)). Skipped.\n",
+                                           "OnStartElement", static_cast<int>(limitKey), pProperty->name().c_str(),
+                                           error.getErrorString().c_str(), error.getErrorCode());
+        }
         return;
     }
     if ((m_storageFlags & sfTranslationDicts) == 0)
@@ -579,8 +778,8 @@ void CSettingXML::OnEndElement(const XML_Char* name)
     switch (type) {
     case ttProperty:
         if (m_pNewProperty && m_pCurrentList != nullptr) {
-            m_pCurrentList->registerComponent(m_pNewProperty.get(), m_currentEntry);
-            m_pNewProperty.release();
+            chargeRegistration(*m_pCurrentList, m_currentEntry, false);
+            m_pCurrentList->adoptComponent(m_pNewProperty, m_currentEntry);
         }
         m_pNewProperty.reset();
         m_currentEntry = kNoEntry;
@@ -651,16 +850,25 @@ bool assignPropValChecked(CProperty& property, const std::string& text, uint64_t
     try {
         property.setVal(CAccessToken::fullAccess(), buffer.view(), static_cast<int64_t>(index));
         return true;
+    } catch (const EComponentDeleted&) {
+        // The property is gone: nothing of it may be touched any more.
+        throw;
     } catch (const EInvalidValue&) {
         kelvaneLogWriter()->writeWarning("%s(%s): WARNING! This property defines a translation dictionary, that "
                                          "doesn't contain the value specified. Using default.\n",
                                          "assignPropValChecked", pName);
         CPropList* pOwner = property.owner();
-        if (pOwner != nullptr && property.index() != CComponent::kNoIndex)
-            pOwner->restoreDefault(property.index(), CAccessToken::fullAccess());
+        const uint16_t entry = property.index();
+        if (pOwner != nullptr && entry != CComponent::kNoIndex) {
+            // A derived list's own copy is deleted by the restore: the entry shows the base's property again.
+            const CComponent::LifeToken life = property.lifeToken();
+            pOwner->restoreDefault(entry, CAccessToken::fullAccess());
+            if (life.expired())
+                return false;
+        }
         // An entry that still shows this property has no base to return to: its default constant is the default.
-        const bool stillShown = pOwner == nullptr || property.index() == CComponent::kNoIndex ||
-                                pOwner->componentAt(property.index()) == &property;
+        const bool stillShown = pOwner == nullptr || entry == CComponent::kNoIndex ||
+                                (entry < pOwner->entryCount() && pOwner->componentAt(entry) == &property);
         if (stillShown && property.propertyData().limit(limitDefault) != nullptr)
             storeLimitAt(property, limitDefault, index);
         return false;
@@ -757,7 +965,7 @@ CPropList* doFileOrRAMUpdate(const std::string& name, CPropList* pRootList, uint
         if (!feedParser(check, text, errorCode, errorText))
             throwXMLError(name, errorCode, errorText);
     }
-    CSettingXML parser(name, pRootList, pParentList, position, storageFlags, checkRootName);
+    CSettingXML parser(name, pRootList, pParentList, position, storageFlags, checkRootName, text.size());
     if (!parser.create())
         throw std::bad_alloc();
     bool parsed = true;

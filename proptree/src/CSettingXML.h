@@ -21,9 +21,31 @@ public:
     ESettingHandlerError(std::string text, int32_t code) : EPropertyHandling(std::move(text), code) {}
 };
 
-// Most values a setting may add to a property beyond its current count, and most values a property built from a
-// setting may declare: bounds what a damaged or hostile file can make the reader allocate.
-constexpr uint64_t kMaxSettingValueGrowth = 1u << 20;
+// What one import or update may create: kSettingBudgetBytesPerDocumentByte bytes per byte of the document plus
+// kSettingBudgetFixedBytes, so that a short damaged or hostile file cannot make the reader allocate without bound,
+// while real files (16-bit look-up tables included) always fit.
+constexpr uint64_t kSettingBudgetBytesPerDocumentByte = 64;
+constexpr uint64_t kSettingBudgetFixedBytes = uint64_t{16} << 20;
+
+// Part of the failure text of an import or update that would pass its budget.
+inline constexpr const char* kSettingBudgetExceededText = "it would create more than";
+
+// The bytes one import or update has created against its limit. Charged before what it stands for is allocated.
+class CSettingBudget
+{
+public:
+    explicit CSettingBudget(uint64_t documentBytes);
+
+    // Adds count * bytesEach; EInvalidFileContent naming settingName (and nothing added) when the sum would pass
+    // the limit.
+    void charge(const std::string& settingName, uint64_t count, uint64_t bytesEach);
+    uint64_t limit() const { return m_limit; }
+    uint64_t charged() const { return m_charged; }
+
+private:
+    uint64_t m_limit;
+    uint64_t m_charged{0};
+};
 
 // An expat reader whose handlers never let an exception reach expat. A library exception is stored (code and
 // text) and the handlers are removed, so that the rest of the document is only checked for well-formedness;
@@ -74,8 +96,9 @@ public:
         ttDisplayName = 7
     };
 
+    // documentBytes, the size of the document to be parsed, sets the budget of what the reader may create.
     CSettingXML(std::string settingName, CPropList* pRootList, CPropList* pParentList, uint16_t rootPosition,
-                uint32_t storageFlags, bool checkRootName);
+                uint32_t storageFlags, bool checkRootName, uint64_t documentBytes);
     ~CSettingXML() override;
 
     void OnStartElement(const XML_Char* name, const XML_Char** attributes) override;
@@ -84,10 +107,12 @@ public:
 
     static TTagType GetTagType(const char* name);
 
-    CPropList* rootList() const { return m_pRootList; }
-    // The root list this reader built (import), or none.
-    bool hasBuiltRoot() const { return m_rootBuilt; }
+    // The root list; none when the list this reader built is gone again.
+    CPropList* rootList() const { return m_rootBuilt && m_rootLife.expired() ? nullptr : m_pRootList; }
+    // True while the root list this reader built (import) exists.
+    bool hasBuiltRoot() const { return m_rootBuilt && !m_rootLife.expired(); }
     bool anyElementSeen() const { return m_anyElementSeen; }
+    const CSettingBudget& budget() const { return m_budget; }
 
 private:
     bool passesFlagsTest(const char* componentName, const XML_Char** attributes) const;
@@ -98,10 +123,13 @@ private:
     void startDictionaryEntry(TTagType type, const XML_Char** attributes);
     void startDescriptiveText(TTagType type, const XML_Char** attributes);
     CPropList* BuildAndRegisterPropList(const XML_Char** attributes, uint16_t position);
-    std::unique_ptr<CProperty> createPropertyFromAttributes(const XML_Char** attributes) const;
+    std::unique_ptr<CProperty> createPropertyFromAttributes(const XML_Char** attributes);
     // The property that Value and dictionary elements address, or none.
     CProperty* targetProperty();
     void storeValue(CProperty& property, const std::string& text, uint32_t index, bool base64);
+    // Charges the registration of a component (a list when isList) in list at position, in list and in every
+    // list derived from it, which all get the entry.
+    void chargeRegistration(const CPropList& list, uint16_t position, bool isList);
 
     std::string m_settingName;
     CPropList* m_pRootList;
@@ -111,6 +139,8 @@ private:
     bool m_checkRootName;
     bool m_rootElementSeen;
     bool m_rootBuilt{false};
+    // Of the built root list: user code run while reading (callbacks of derived lists) may delete it.
+    std::weak_ptr<const CComponent> m_rootLife;
     CPropList* m_pCurrentList{nullptr};
     uint16_t m_currentEntry{0xFFFF};
     std::unique_ptr<CProperty> m_pNewProperty;
@@ -124,6 +154,7 @@ private:
     int64_t m_valueIndex{-1};
     bool m_valueIsBase64{false};
     std::string m_valueText;
+    CSettingBudget m_budget;
 };
 
 // Limit names of settings to their keys: "Max" -1, "Min" -2, "Inc" -3, "Default" -4, "MaxBinaryBufferSize" -5

@@ -271,7 +271,10 @@ void getParam(HOBJ hObj, int32_t id, const ParamRecord* pIn, size_t inCount, Par
     case pidCompareValues: {
         CProperty& property = decodeProperty(list, index, true);
         const HOBJ hOther = inputRecord(pIn, inCount, 0).value.hObj;
+        // The other's update request runs user code, which may delete the first property.
+        const CComponent::LifeToken life = property.lifeToken();
         CProperty& other = decodeProperty(decodeList(hOther), indexOf(hOther), true);
+        CComponent::throwIfGone(life);
         const int32_t result = &property == &other ? 0 : property.compareWith(other);
         out.type = prtInt;
         out.value.int64Rep = 0;

@@ -40,6 +40,12 @@ std::string typeCheckText(const CPropList& list, uint16_t index, const CComponen
     return sprintf("%s(0x%08x), ", component.name().c_str(), CPropList::makeHandle(list.listID(), index));
 }
 
+EComponentIDInvalid componentIDInvalid(const CPropList& list, uint16_t index)
+{
+    return EComponentIDInvalid(sprintf("Invalid component ID(list %s, 0x%08x)", list.name().c_str(),
+                                       CPropList::makeHandle(list.listID(), index)));
+}
+
 } // namespace
 
 int32_t lastErrorCode()
@@ -96,11 +102,17 @@ CPropList& decodeList(HOBJ hList)
 
 CComponent* componentAt(CPropList& list, uint16_t index, bool requestUpdate)
 {
-    // The entry is held while it is read, so that an update request that removes it cannot free it meanwhile.
     const std::shared_ptr<CComponentEntry> pEntry = list.entryAt(index);
     CComponent* pComponent = pEntry ? pEntry->pComponent : nullptr;
-    if (pComponent && requestUpdate)
-        pComponent->requestUpdate();
+    if (!pComponent || !requestUpdate || !pComponent->needsUpdate())
+        return pComponent;
+    // The update request runs user code, which may delete or move the component or delete the list: the handle
+    // is resolved again, and a component that no longer stands behind it is an invalid one.
+    const CComponent::LifeToken listLife = list.lifeToken();
+    pComponent->requestUpdate();
+    CComponent::throwIfGone(listLife);
+    if (index >= list.entryCount() || list.componentAt(index) != pComponent)
+        throw componentIDInvalid(list, index);
     return pComponent;
 }
 
@@ -108,8 +120,7 @@ CComponent& decodeComponent(CPropList& list, uint16_t index, bool requestUpdate)
 {
     CComponent* pComponent = componentAt(list, index, requestUpdate);
     if (!pComponent)
-        throw EComponentIDInvalid(sprintf("Invalid component ID(list %s, 0x%08x)", list.name().c_str(),
-                                          CPropList::makeHandle(list.listID(), index)));
+        throw componentIDInvalid(list, index);
     return *pComponent;
 }
 

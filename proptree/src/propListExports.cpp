@@ -28,6 +28,14 @@ CPropList& registeredList(HOBJ handle)
     return *pList;
 }
 
+// "globalRoot" and "root" carry the fixed handles of the tree: they are never deleted, removed or given an owner.
+void refuseRegistryList(const CComponent* pComponent)
+{
+    const CPropListRegistry& registry = CPropListRegistry::instance();
+    if (pComponent && (pComponent == registry.globalRoot() || pComponent == registry.root()))
+        throw EUnsupportedOperation(pComponent->name());
+}
+
 // The list shown by the entry the handle names.
 CPropList& listAtEntry(HOBJ handle)
 {
@@ -38,9 +46,7 @@ CPropList& listAtEntry(HOBJ handle)
 // *phEntry and writes the entry handle there.
 void registerOwned(CPropList& owner, std::unique_ptr<CComponent> pComponent, HOBJ* phEntry)
 {
-    const HOBJ handle = owner.registerComponent(pComponent.get(), indexOf(*phEntry));
-    pComponent.release();
-    *phEntry = handle;
+    *phEntry = owner.adoptComponent(pComponent, indexOf(*phEntry));
 }
 
 } // namespace
@@ -60,7 +66,11 @@ extern "C" KELVANE_API int zvPropListCreate(HOBJ* phList, const char* pName, uns
 
 extern "C" KELVANE_API int zvPropListDelete(HOBJ hList, int)
 {
-    return zv::cFrame(__func__, [&] { delete &zv::decodeList(hList); });
+    return zv::cFrame(__func__, [&] {
+        zv::CPropList& list = zv::decodeList(hList);
+        zv::refuseRegistryList(&list);
+        zv::CPropList::deleteList(&list);
+    });
 }
 
 extern "C" KELVANE_API int zvPropListClone(HOBJ* phNewList, HOBJ hSource, const char* pNewName, int)
@@ -86,7 +96,15 @@ extern "C" KELVANE_API int zvPropListDerive(HOBJ* phNewList, HOBJ hBase, const c
 
 extern "C" KELVANE_API int zvPropListRemoveComp(HOBJ hObj, int)
 {
-    return zv::cFrame(__func__, [&] { zv::decodeList(hObj).removeComponent(zv::capi::indexOf(hObj)); });
+    return zv::cFrame(__func__, [&] {
+        zv::CPropList& list = zv::decodeList(hObj);
+        const uint16_t index = zv::capi::indexOf(hObj);
+        // kAppendIndex removes the last entry; an empty list wraps to no entry at all.
+        const size_t removed = index == zv::CPropList::kAppendIndex ? list.entryCount() - 1 : index;
+        if (removed < list.entryCount())
+            zv::refuseRegistryList(list.componentAt(static_cast<uint16_t>(removed)));
+        list.removeComponent(index);
+    });
 }
 
 extern "C" KELVANE_API int zvPropListFindComp(HOBJ* phFound, HOBJ hList, const char* pName, int searchMode,
@@ -117,6 +135,7 @@ extern "C" KELVANE_API int zvPropListRegisterList(HOBJ hOwner, HOBJ hList, HOBJ*
         zv::capi::requirePointer(phEntry);
         zv::CPropList& owner = zv::decodeList(hOwner);
         zv::CPropList& list = zv::decodeList(hList);
+        zv::refuseRegistryList(&list);
         *phEntry = owner.registerComponent(&list, zv::capi::indexOf(*phEntry));
     });
 }

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
+#include "base64.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,7 +19,8 @@ ECantAccessData cantAccess(const std::string& name)
     return ECantAccessData("Can't access data '" + name + "'");
 }
 
-// Text between the first double quote after offset and the next one; false without both quotes.
+// Text between the first double quote after offset and the next one; false without both quotes. A text that
+// XML cannot carry was written as base64 with its companion attribute right behind it.
 bool quotedTextAfter(const std::string& text, size_t offset, std::string& result)
 {
     const size_t open = text.find('"', offset);
@@ -28,6 +30,14 @@ bool quotedTextAfter(const std::string& text, size_t offset, std::string& result
     if (close == std::string::npos)
         return false;
     result = text.substr(open + 1, close - open - 1);
+    const std::string companion =
+        std::string(" ") + kDescriptorKey + kAttributeEncodingSuffix + "=\"" + kBase64EncodingName + '"';
+    if (text.compare(close + 1, companion.size(), companion) == 0) {
+        size_t length = result.size();
+        bool invalidCharacter = false;
+        const auto pBytes = base64Decode(result.c_str(), length, invalidCharacter);
+        result = pBytes ? std::string(reinterpret_cast<const char*>(pBytes.get()), length) : std::string();
+    }
     return true;
 }
 

@@ -8,6 +8,11 @@
 
 namespace zv {
 
+// Name of the one encoding settings use for texts that XML cannot carry: the content of a Value element with
+// encoding="base64", and an attribute `name` whose companion attribute `name` + kAttributeEncodingSuffix holds it.
+inline constexpr const char* kBase64EncodingName = "base64";
+inline constexpr const char* kAttributeEncodingSuffix = "Encoding";
+
 // The process-wide RAM store: setting name to setting text, ordered byte-wise. No lock of its own: every access
 // runs with the component access lock held.
 std::map<std::string, std::string>& settingRAMStore();
@@ -23,7 +28,8 @@ bool doesSettingExist(const std::string& name, int scope, uint32_t storageFlags)
 // EInvalidInputParameter for any other flags.
 void deleteSetting(const std::string& name, int scope, uint32_t storageFlags);
 // The text between the double quotes after the first "contentDescriptor" of the stored setting (exactly sfRAM:
-// the RAM text; else the file of settingFileName, first matching line). ECantAccessData when the setting cannot
+// the RAM text; else the file of settingFileName, first matching line), decoded when its companion attribute
+// follows and marks it as base64. ECantAccessData when the setting cannot
 // be read, EIncompatibleComponents when it holds no descriptor.
 std::string getSettingContentDescriptor(const std::string& name, int scope, uint32_t storageFlags);
 // ECantAccessData when the RAM store lacks name.

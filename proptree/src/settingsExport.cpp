@@ -25,9 +25,28 @@ VersionInfo queryLibraryVersion()
     return g_versionQuery ? g_versionQuery() : getLibraryVersion("kelvane");
 }
 
+// base64 of text on one line: attribute values keep no line breaks.
+std::string base64SingleLine(const std::string& text)
+{
+    const auto pEncoded = base64Encode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    std::string result;
+    for (const char* p = pEncoded.get(); *p != '\0'; ++p) {
+        if (*p != '\r' && *p != '\n')
+            result += *p;
+    }
+    return result;
+}
+
 void writeAttribute(std::ostream& out, const char* name, const std::string& value)
 {
-    out << name << "=\"" << escapeXMLAttribute(value) << '"';
+    if (isXMLCharacterText(value)) {
+        out << name << "=\"" << escapeXMLAttribute(value) << '"';
+        return;
+    }
+    // XML 1.0 cannot carry these characters, not even as references: the text goes as base64, and a companion
+    // attribute tells the reader so.
+    out << name << "=\"" << base64SingleLine(value) << "\" " << name << kAttributeEncodingSuffix << "=\""
+        << kBase64EncodingName << '"';
 }
 
 void writeAttribute(std::ostream& out, const char* name, int64_t value)
@@ -112,7 +131,7 @@ void writeValueElement(std::ostream& out, uint64_t index, const std::string& tex
     if (!isXMLCharacterText(text)) {
         // XML 1.0 cannot carry these characters at all, not even as references.
         const auto pEncoded = base64Encode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        out << " encoding=\"base64\">" << pEncoded.get() << "</Value>\n";
+        out << " encoding=\"" << kBase64EncodingName << "\">" << pEncoded.get() << "</Value>\n";
         return;
     }
     const bool hasMarkup = text.find_first_of("&<>") != std::string::npos;
@@ -382,13 +401,16 @@ void writeComponentXML(std::ostream& out, CComponent& component, uint16_t slotIn
 
 void writeListEntries(std::ostream& out, CPropList& list, uint32_t storageFlags)
 {
+    // Update requests and read callbacks run user code, which may change or delete the list.
+    const CComponent::LifeToken life = list.lifeToken();
     const auto slotCount = static_cast<uint16_t>(list.entryCount());
     for (uint16_t i = 0; i < slotCount; ++i) {
-        CComponent* pComponent = list.componentAt(i);
+        CComponent::throwIfGone(life);
+        CComponent* pComponent = i < list.entryCount() ? list.componentAt(i) : nullptr;
         if (pComponent == nullptr)
             continue;
         pComponent->requestUpdate();
-        // The update request runs user code, which may have changed the list.
+        CComponent::throwIfGone(life);
         if (i >= list.entryCount() || list.componentAt(i) != pComponent)
             continue;
         const uint32_t published = publishedFlags(list, i, *pComponent);
@@ -402,11 +424,16 @@ void writeListEntries(std::ostream& out, CPropList& list, uint32_t storageFlags)
             write = (storageFlags & sfFullDescription) != 0 && serializable && visible;
         if (!write || componentTagName(*pComponent).empty())
             continue;
-        writeComponentXML(out, *pComponent, i, list.isDefault(i), storageFlags);
+        const CComponent::LifeToken componentLife = pComponent->lifeToken();
+        const bool isDefault = list.isDefault(i);
+        CComponent::throwIfGone(componentLife);
+        writeComponentXML(out, *pComponent, i, isDefault, storageFlags);
         if (auto* pSubList = dynamic_cast<CPropList*>(pComponent))
             writeListEntries(out, *pSubList, storageFlags);
+        CComponent::throwIfGone(componentLife);
         writeClosingTag(out, *pComponent);
     }
+    CComponent::throwIfGone(life);
 }
 
 void buildXMLSetting(std::ostream& out, CPropList& list, uint32_t storageFlags)

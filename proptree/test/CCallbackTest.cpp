@@ -18,20 +18,6 @@
 namespace zv::test {
 namespace {
 
-constexpr auto kGenerousDeadline = std::chrono::seconds(30);
-
-// Waits until predicate holds or the deadline passes; returns the predicate's last value.
-template <typename P> bool waitUntil(P predicate)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 struct ChangedSeen
 {
     HOBJ handle{0};

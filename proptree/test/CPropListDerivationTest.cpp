@@ -220,5 +220,18 @@ TEST_F(CPropListDerivationTest, CloneIsIndependentOfDerivation)
     EXPECT_EQ(clone.indexOf("sub"), 1);
 }
 
+// A list derived into a list that its base encloses would show itself among its own entries.
+TEST_F(CPropListDerivationTest, DerivingIntoAnEnclosedListIsRefused)
+{
+    CPropList& outer = addList("outer");
+    CPropList& inner = addList("inner", 0, cfReadAccess | cfWriteAccess, &outer);
+    const size_t slotsBefore = CPropListRegistry::instance().slotCount();
+    EXPECT_THROW(outer.derive(&inner, nullptr), EUnsupportedOperation);
+    EXPECT_THROW(outer.derive(&outer, nullptr), EUnsupportedOperation);
+    EXPECT_FALSE(outer.hasDerivedLists());
+    EXPECT_EQ(CPropListRegistry::instance().slotCount(), slotsBefore);
+    EXPECT_NE(outer.derive(&root(), nullptr), nullptr);
+}
+
 } // namespace
 } // namespace zv::test

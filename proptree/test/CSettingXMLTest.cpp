@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace zv;
@@ -300,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"ValueIndex",
                     "<Property name=\"P\" valType=\"1\">\n<Value index=\"4000000000\" val=\"1\"></Value>\n"
                     "</Property>\n"},
-        HostileCase{"ValueIndexBeyondCeiling",
-                    "<Property name=\"P\" valType=\"1\">\n<Value index=\"2000000\" val=\"1\"></Value>\n</Property>\n"},
+        HostileCase{"ValueIndexBeyondBudget",
+                    "<Property name=\"P\" valType=\"1\">\n<Value index=\"2500000\" val=\"1\"></Value>\n</Property>\n"},
         HostileCase{"PropertySize", "<Property name=\"P\" size=\"4000000000\" valType=\"1\">\n</Property>\n"},
         HostileCase{"ListSize", "<PropList name=\"L\" size=\"4000000000\">\n</PropList>\n"},
         HostileCase{"NegativeSize", "<Property name=\"P\" size=\"-1\" valType=\"1\">\n</Property>\n"},
@@ -309,6 +311,161 @@ INSTANTIATE_TEST_SUITE_P(
                                       "</Property>\n"},
         HostileCase{"UnknownValueType", "<Property name=\"P\" valType=\"77\">\n</Property>\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string repeated(int count, const std::function<std::string(int)>& element)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += element(i);
+    return text;
+}
+
+// Each would make the reader allocate far more than the file's size stands for, growing with the file: the
+// import fails once its one budget is spent, before the allocation, and leaves nothing behind.
+class CSettingXMLBudget : public CSettingXMLTest, public ::testing::WithParamInterface<HostileCase>
+{
+protected:
+    // The reader of an import into parent, run on text directly, so that its accounting can be read.
+    struct Outcome
+    {
+        int32_t code;
+        uint64_t charged;
+        uint64_t limit;
+    };
+    static Outcome parseImport(const std::string& text, CPropList& parent, uint32_t flags)
+    {
+        CSettingXML parser("s", nullptr, &parent, CPropList::kAppendIndex, flags | sfCreateMissing, false, text.size());
+        EXPECT_TRUE(parser.create());
+        EXPECT_NE(parser.parse(text.data(), static_cast<int>(text.size()), true), 0);
+        return Outcome{parser.handlerErrorCode(), parser.budget().charged(), parser.budget().limit()};
+    }
+};
+
+TEST_P(CSettingXMLBudget, ImportFailsBeforeItsBudgetIsSpent)
+{
+    const std::string text = setting(GetParam().entries);
+    CPropList& parent = addList("parent");
+    storeRAM("s", text);
+    EXPECT_EQ(codeOf([&] { importSetting("s", sfRAM | sfDeriveFromParent, &parent, CPropList::kAppendIndex); }), -2035);
+    EXPECT_EQ(parent.namedCount(), 0u);
+
+    CPropList& scratch = addList("scratch");
+    const Outcome outcome = parseImport(text, scratch, sfRAM | sfDeriveFromParent);
+    EXPECT_EQ(outcome.code, -2035);
+    EXPECT_EQ(outcome.limit, 64 * text.size() + (16u << 20));
+    EXPECT_LE(outcome.charged, outcome.limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CSettingXMLBudget,
+    ::testing::Values(
+        HostileCase{"ValueIndexSteps", "<Property name=\"P\" valType=\"1\">\n" +
+                                           repeated(12,
+                                                    [](int i) {
+                                                        return "<Value index=\"" + std::to_string(i << 20) +
+                                                               "\" val=\"1\"></Value>\n";
+                                                    }) +
+                                           "</Property>\n"},
+        HostileCase{"TextPropertySizes", repeated(8,
+                                                  [](int i) {
+                                                      return "<Property name=\"T" + std::to_string(i) +
+                                                             "\" size=\"1048576\" valType=\"4\"></Property>\n";
+                                                  })},
+        HostileCase{
+            "FarEntryPositions",
+            repeated(100,
+                     [](int i) {
+                         return "<PropList name=\"L" + std::to_string(i) +
+                                "\"><Property name=\"P\" position=\"65533\" valType=\"1\"></Property></PropList>\n";
+                     })},
+        HostileCase{"DerivedCopiesOfALargeList", "<PropList name=\"Big\" size=\"65535\"></PropList>\n" +
+                                                     repeated(100,
+                                                              [](int i) {
+                                                                  return "<PropList name=\"D" + std::to_string(i) +
+                                                                         "\" parent=\"Big\"></PropList>\n";
+                                                              })}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A look-up table of a 16-bit sensor, one value per element, is what real files hold at the large end.
+TEST_F(CSettingXMLBudget, SixteenBitLookUpTableLoads)
+{
+    const std::string text = setting("<Property name=\"LUT\" size=\"65536\" valType=\"1\">\n" +
+                                     repeated(65536,
+                                              [](int i) {
+                                                  return "<Value index=\"" + std::to_string(i - 1) + "\" val=\"" +
+                                                         std::to_string(65536 - i) + "\"></Value>\n";
+                                              }) +
+                                     "</Property>\n");
+    storeRAM("s", text);
+    CPropList* pImported = nullptr;
+    ASSERT_EQ(codeOf([&] { pImported = importSetting("s", sfRAM, nullptr, CPropList::kAppendIndex); }), 0);
+    auto* pLut = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("LUT")));
+    ASSERT_NE(pLut, nullptr);
+    ASSERT_EQ(pLut->valCount(), 65536u);
+    EXPECT_EQ(readInt(*pLut, 65535), 0);
+    CPropList& scratch = addList("scratch");
+    const Outcome outcome = parseImport(text, scratch, sfRAM);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_GE(outcome.charged, 65536u * sizeof(ValSlot));
+}
+
+// Before, a sub-list that names its enclosing list as parent was derived into itself until the process crashed.
+TEST_F(CSettingXMLTest, DerivingFromAnEnclosingListIsInvalidContent)
+{
+    storeRAM("s", "<PropList name=\"Outer\" flags=\"3\"><PropList name=\"inner\" flags=\"3\" parent=\"Outer\">"
+                  "</PropList></PropList>");
+    EXPECT_EQ(codeOf([&] { importSetting("s", sfRAM | sfDeriveFromParent, &root(), CPropList::kAppendIndex); }), -2035);
+    EXPECT_EQ(root().namedCount(), 0u);
+    EXPECT_EQ(CPropListRegistry::instance().list(2), nullptr);
+}
+
+// Dictionary and limit texts follow the property's own hexadecimal rule (an 'x' anywhere in the format): before,
+// "%lx h" (last character no 'x') read "ff h" as decimal 0.
+TEST_F(CSettingXMLTest, DictionaryAndLimitTextsReadByThePropertysHexadecimalRule)
+{
+    m_pList = &addList("cam");
+    CProperty& property = addProperty(vtInt64, "Size", 1, kRW, "%lx h");
+    property.registerTranslationEntry("Small", slotFromInt64(1));
+    property.registerTranslationEntry("Big", slotFromInt64(255));
+    ValBuffer maximum(vtInt64, 1);
+    maximum[0] = slotFromInt64(255);
+    property.setVal(CAccessToken::fullAccess(), maximum.view(), limitMax);
+    const uint32_t flags = sfRAM | sfTranslationDicts | sfLimits;
+    exportSetting("s", m_pList, flags);
+    ASSERT_NE(readSettingFromRAM("s").find("value=\"ff h\""), std::string::npos);
+    CPropList* pImported = importSetting("s", flags, nullptr, CPropList::kAppendIndex);
+    auto* pCopy = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("Size")));
+    ASSERT_NE(pCopy, nullptr);
+    const auto* pDictionary = pCopy->propertyData().dictionary();
+    ASSERT_NE(pDictionary, nullptr);
+    ASSERT_EQ(pDictionary->size(), 2u);
+    EXPECT_EQ((*pDictionary)[1].name, "Big");
+    EXPECT_EQ((*pDictionary)[1].value.raw, 255u);
+    ASSERT_NE(pCopy->propertyData().limit(limitMax), nullptr);
+    EXPECT_EQ(pCopy->propertyData().limit(limitMax)->raw, 255u);
+}
+
+// Before, one constant that the property refused failed the whole import: a format with literal digits writes
+// texts of limits that read back as other numbers, so the library's own export could not be imported again.
+TEST_F(CSettingXMLTest, RefusedLimitIsSkippedAndTheRestApplies)
+{
+    storeRAM("s", setting("<Property name=\"P\" valType=\"1\" size=\"1\">\n"
+                          "<ConstantsDictEntry key=\"-3\" value=\"0\"></ConstantsDictEntry>\n"
+                          "<ConstantsDictEntry key=\"-1\" value=\"50\"></ConstantsDictEntry>\n"
+                          "<Value index=\"0\" val=\"12\"></Value>\n</Property>\n"));
+    CPropList* pImported = nullptr;
+    ASSERT_EQ(codeOf([&] { pImported = importSetting("s", sfRAM | sfLimits, nullptr, CPropList::kAppendIndex); }), 0);
+    auto* pProperty = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("P")));
+    ASSERT_NE(pProperty, nullptr);
+    EXPECT_EQ(pProperty->propertyData().limit(limitInc), nullptr);
+    ASSERT_NE(pProperty->propertyData().limit(limitMax), nullptr);
+    EXPECT_EQ(pProperty->propertyData().limit(limitMax)->intVal, 50);
+    EXPECT_EQ(readInt(*pProperty), 12);
+    size_t refused = 0;
+    for (const auto& message : m_log.messages(3))
+        refused += message.text.find("Limit -3 of property 'P' refused") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(refused, 1u);
+}
 
 TEST_F(CSettingXMLTest, InvalidFormatStringFallsBackToDefault)
 {

@@ -8,15 +8,31 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zv::test {
+
+constexpr auto kGenerousDeadline = std::chrono::seconds(30);
+
+// Waits until predicate holds or the deadline passes; returns the predicate's last value.
+template <typename P> bool waitUntil(P predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kGenerousDeadline;
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
 
 // Body of the capturing writes.
 #define ZV_TEST_CAPTURE_LOG(level)                                                                                     \

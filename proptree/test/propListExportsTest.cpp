@@ -1,6 +1,7 @@
 #include "capiTestHelpers.h"
 
 #include <string>
+#include <utility>
 
 namespace zv::test {
 namespace {
@@ -139,6 +140,124 @@ TEST_F(ZvPropListClone, KeepsTheSourcesNameAndNoOwner)
     ASSERT_EQ(zvPropListRegisterList(hOther, hDerived, &hDerivedEntry, 1), 0);
     EXPECT_EQ(uintParam(hDerivedEntry, pidIsInherited), 1u);
     EXPECT_EQ(uintParam(hCloneEntry, pidIsInherited), 0u);
+}
+
+// Lists made with zvPropListCreate and not registered anywhere, as the cases need them.
+class ZvPropListRegisterList : public CCApiTest
+{
+protected:
+    HOBJ newList(const char* name)
+    {
+        HOBJ hList = 0;
+        EXPECT_EQ(zvPropListCreate(&hList, name, 0, cfReadAccess | cfWriteAccess, 1), 0);
+        return hList;
+    }
+    HOBJ newSubList(HOBJ hOwner, const char* name)
+    {
+        const HOBJ hList = newList(name);
+        HOBJ hEntry = 0xFFFF;
+        EXPECT_EQ(zvPropListRegisterList(hOwner, hList, &hEntry, 1), 0);
+        return hList;
+    }
+    HOBJ derived(HOBJ hBase, const char* name)
+    {
+        HOBJ hDerived = 0;
+        EXPECT_EQ(zvPropListDerive(&hDerived, hBase, name, 1), 0);
+        return hDerived;
+    }
+};
+
+struct CycleCase
+{
+    const char* name;
+    // Builds the lists and returns {owner, list to register}.
+    std::pair<HOBJ, HOBJ> (*build)(ZvPropListRegisterList& test);
+};
+
+class ZvPropListRegisterListCycle : public ZvPropListRegisterList, public ::testing::WithParamInterface<CycleCase>
+{
+public:
+    using ZvPropListRegisterList::derived;
+    using ZvPropListRegisterList::newList;
+    using ZvPropListRegisterList::newSubList;
+};
+
+// Before, each of these recursed along the owner chain until the stack overflowed, or derived lists into
+// themselves until no list ID was left.
+TEST_P(ZvPropListRegisterListCycle, IsRefusedAndChangesNothing)
+{
+    const auto [hOwner, hList] = GetParam().build(*this);
+    CPropListRegistry& registry = CPropListRegistry::instance();
+    const size_t slotsBefore = registry.slotCount();
+    const size_t ownerEntriesBefore = registry.list(hOwner >> 16)->entryCount();
+    HOBJ hEntry = 0xFFFF;
+    EXPECT_EQ(zvPropListRegisterList(hOwner, hList, &hEntry, 1), KELVANE_UNSUPPORTED_OPERATION);
+    EXPECT_EQ(hEntry, 0xFFFFu);
+    EXPECT_EQ(registry.slotCount(), slotsBefore);
+    EXPECT_EQ(registry.list(hOwner >> 16)->entryCount(), ownerEntriesBefore);
+    EXPECT_EQ(registry.list(hList >> 16)->owner(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZvPropListRegisterListCycle,
+                         ::testing::Values(CycleCase{"ListIntoItself",
+                                                     [](ZvPropListRegisterList& t) {
+                                                         const HOBJ hL =
+                                                             static_cast<ZvPropListRegisterListCycle&>(t).newList("L");
+                                                         return std::pair{hL, hL};
+                                                     }},
+                                           CycleCase{"ListIntoItsSubSubList",
+                                                     [](ZvPropListRegisterList& t) {
+                                                         auto& test = static_cast<ZvPropListRegisterListCycle&>(t);
+                                                         const HOBJ hL = test.newList("L");
+                                                         const HOBJ hSub =
+                                                             test.newSubList(test.newSubList(hL, "S"), "SS");
+                                                         return std::pair{hSub, hL};
+                                                     }},
+                                           CycleCase{"DerivedListIntoSubListOfItsBase",
+                                                     [](ZvPropListRegisterList& t) {
+                                                         auto& test = static_cast<ZvPropListRegisterListCycle&>(t);
+                                                         const HOBJ hL = test.newList("L");
+                                                         const HOBJ hS = test.newSubList(hL, "S");
+                                                         return std::pair{hS, test.derived(hL, "D")};
+                                                     }},
+                                           CycleCase{"BaseIntoItsDerivedList",
+                                                     [](ZvPropListRegisterList& t) {
+                                                         auto& test = static_cast<ZvPropListRegisterListCycle&>(t);
+                                                         const HOBJ hL = test.newList("L");
+                                                         return std::pair{test.derived(hL, "D"), hL};
+                                                     }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZvPropListRegisterList, DerivedListStillGoesIntoAnUnrelatedList)
+{
+    const HOBJ hL = newList("L");
+    newSubList(hL, "S");
+    const HOBJ hOther = createList("other");
+    HOBJ hEntry = 0xFFFF;
+    ASSERT_EQ(zvPropListRegisterList(hOther, derived(hL, "D"), &hEntry, 1), 0);
+    EXPECT_EQ(uintParam(hEntry, pidIsInherited), 1u);
+    EXPECT_EQ(zvPropListDelete(hL, 1), 0);
+}
+
+// Before, deleting "globalRoot" deleted the whole tree, and the fixed handles named new lists afterwards.
+TEST_F(ZvPropListDelete, RegistryListsStay)
+{
+    HOBJ hListEntry = 0;
+    const HOBJ hList = createList("a", 0, &hListEntry);
+    HOBJ hLoose = 0;
+    ASSERT_EQ(zvPropListCreate(&hLoose, "loose", 0, cfReadAccess | cfWriteAccess, 1), 0);
+    HOBJ hEntry = 0xFFFF;
+    EXPECT_EQ(zvPropListDelete(0x0000FFFFu, 1), KELVANE_UNSUPPORTED_OPERATION);
+    EXPECT_EQ(zvPropListDelete(kRootList, 1), KELVANE_UNSUPPORTED_OPERATION);
+    EXPECT_EQ(zvPropListRemoveComp(0x00000000u, 1), KELVANE_UNSUPPORTED_OPERATION);
+    EXPECT_EQ(zvPropListRemoveComp(0x0000FFFFu, 1), KELVANE_UNSUPPORTED_OPERATION);
+    EXPECT_EQ(zvPropListRegisterList(hLoose, 0x0000FFFFu, &hEntry, 1), KELVANE_UNSUPPORTED_OPERATION);
+    EXPECT_EQ(zvIsPropListValid(0x0000FFFFu, 0), 1);
+    EXPECT_EQ(zvIsPropListValid(kRootList, 0), 1);
+    EXPECT_EQ(zvIsPropListValid(hList, 0), 1);
+    HOBJ hFound = 0;
+    ASSERT_EQ(zvPropListFindComp(&hFound, 0x00000000u, "a", 0, 0, 1), 0);
+    EXPECT_EQ(hFound, hListEntry);
 }
 
 } // namespace
