@@ -74,15 +74,15 @@ int writeTextAsUser(HOBJ hProp, const std::string& value)
 class DeviceBaseTest : public CDeviceListTest
 {
 protected:
-    std::unique_ptr<TestDevice> makeDevice(const TestDeviceSpec& spec = TestDeviceSpec())
+    std::unique_ptr<TestDevice> makeDevice(const TestDeviceConfig& config = TestDeviceConfig())
     {
-        return std::make_unique<TestDevice>(m_hDeviceList, spec);
+        return std::make_unique<TestDevice>(m_hDeviceList, config);
     }
 };
 
 TEST_F(DeviceBaseTest, AppendsEntryListNamedAfterSerialToDeviceList)
 {
-    TestDeviceSpec second;
+    TestDeviceConfig second;
     second.serial = "S2";
     const auto pFirst = makeDevice();
     const auto pSecond = makeDevice(second);
@@ -111,7 +111,7 @@ TEST_F(DeviceBaseTest, LeavesIndex22FreeAndKeepsHandlesOfStateAndUpdateResult)
 
 TEST_F(DeviceBaseTest, ThrowsWithoutDeviceList)
 {
-    EXPECT_THROW(TestDevice(INVALID_ID, TestDeviceSpec()), Ezv);
+    EXPECT_THROW(TestDevice(INVALID_ID, TestDeviceConfig()), Ezv);
 }
 
 // One fixed entry of the device-list entry as the device manager sees it.
@@ -257,9 +257,9 @@ TEST_F(DeviceBaseTest, EntriesHoldTheDeviceValues)
 
 TEST_F(DeviceBaseTest, EmptyDeviceVersionReadsUnknown)
 {
-    TestDeviceSpec spec;
-    spec.deviceVersion.clear();
-    const auto pDevice = makeDevice(spec);
+    TestDeviceConfig config;
+    config.deviceVersion.clear();
+    const auto pDevice = makeDevice(config);
     EXPECT_EQ(CComponentAccessor(pDevice->entry(DeviceBase::eiDeviceVersion)).readString(), "Unknown");
 }
 
@@ -276,9 +276,9 @@ TEST_F(DeviceBaseTest, FirmwareVersionReadsItsTextWhenGivenOne)
 TEST_F(DeviceBaseTest, FirmwareVersionWithoutTextReadsNumber)
 {
     logInformationToSystemLog("F3-007");
-    TestDeviceSpec spec;
-    spec.firmwareVersionText.clear();
-    const auto pDevice = makeDevice(spec);
+    TestDeviceConfig config;
+    config.firmwareVersionText.clear();
+    const auto pDevice = makeDevice(config);
     const CComponentAccessor firmware(pDevice->entry(DeviceBase::eiFirmwareVersion));
     EXPECT_EQ(readIntAt(firmware.hObj(), 0), 66051);
     EXPECT_EQ(firmware.readValueAsString(), "66051");
@@ -304,9 +304,9 @@ TEST_F(DeviceBaseTest, QueueCountsHaveTheirLimits)
 
 TEST_F(DeviceBaseTest, DefaultRequestCountIsSignExtended)
 {
-    TestDeviceSpec spec;
-    spec.defaultRequestCount = INT16_MAX;
-    const auto pDevice = makeDevice(spec);
+    TestDeviceConfig config;
+    config.defaultRequestCount = INT16_MAX;
+    const auto pDevice = makeDevice(config);
     EXPECT_EQ(readIntAt(pDevice->entry(DeviceBase::eiDefaultRequestCount), 0), 32767);
 }
 
@@ -336,10 +336,10 @@ TEST_F(DeviceBaseTest, ConstructionLogLineNamesAssignedLogFile)
 TEST_F(DeviceBaseTest, DeviceTextsAreNeverFormats)
 {
     logInformationToSystemLog("F3-007");
-    TestDeviceSpec spec;
-    spec.serial = "%n%s";
-    spec.product = "%s%x";
-    const auto pDevice = makeDevice(spec);
+    TestDeviceConfig config;
+    config.serial = "%n%s";
+    config.product = "%s%x";
+    const auto pDevice = makeDevice(config);
     EXPECT_EQ(nameOf(pDevice->entryList()), "%n%s");
     EXPECT_EQ(pDevice->GetSerial(), "%n%s");
     EXPECT_EQ(systemLogLinesWith("DeviceBase: Device %n%s(Product: %s%x, FirmwareVersion: 1.2.3, DeviceID: 7)").size(),
@@ -364,11 +364,11 @@ TEST_P(DeviceLogWriterName, FollowsDebugFlagsFile)
 {
     const WriterNameCase& testCase = GetParam();
     logInformationToSystemLog(testCase.configuredWriter);
-    TestDeviceSpec spec;
-    spec.family = "ABC";
-    spec.deviceID = testCase.deviceID;
-    spec.logWriterName = testCase.logWriterName;
-    const auto pDevice = makeDevice(spec);
+    TestDeviceConfig config;
+    config.family = "ABC";
+    config.deviceID = testCase.deviceID;
+    config.logWriterName = testCase.logWriterName;
+    const auto pDevice = makeDevice(config);
     EXPECT_EQ(pDevice->GetLogWriter().getName(), testCase.expected);
 }
 

@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         CDeviceListTest::SetUp();
-        m_pDevice = std::make_unique<TestDevice>(m_hDeviceList, TestDeviceSpec());
+        m_pDevice = std::make_unique<TestDevice>(m_hDeviceList, TestDeviceConfig());
     }
 
     void TearDown() override
@@ -191,9 +191,9 @@ TEST_F(DeviceBaseUserData, ReconnectBehaviourVisibleOnlyWithHotplugable)
 // The handler lands behind the fixed entries, so that "MemoryAvailable_bytes" keeps index 5.
 TEST_F(DeviceBaseUserData, HandlerInUserDataTakesIndex7WithCleanedSerial)
 {
-    TestDeviceSpec spec;
-    spec.serial = "a@b/c\x01";
-    m_pDevice = std::make_unique<TestDevice>(m_hDeviceList, spec);
+    TestDeviceConfig config;
+    config.serial = "a@b/c\x01";
+    m_pDevice = std::make_unique<TestDevice>(m_hDeviceList, config);
     build(Bytes(512, 0));
     const std::string handlerName = nameOf(at(7));
     EXPECT_EQ(handlerName.rfind("a_b_c__0x", 0), 0u) << handlerName;
@@ -257,9 +257,9 @@ TEST_P(DeviceBaseUserDataNames, RefusesNamesStartingWithExclamationMark)
 {
     writeDebugFlags(
         "<DebugWriterList><DebugWriter name=\"F3-007\" flags=\"1000\" outputmask=\"10\"/></DebugWriterList>");
-    TestDeviceSpec spec;
-    spec.serial = "S9";
-    m_pDevice = std::make_unique<TestDevice>(m_hDeviceList, spec);
+    TestDeviceConfig config;
+    config.serial = "S9";
+    m_pDevice = std::make_unique<TestDevice>(m_hDeviceList, config);
     build(Bytes(512, 0));
     ASSERT_EQ(createEntry(), 0);
     const int code = writeTextAsUser(name(0), GetParam().text);

@@ -110,9 +110,9 @@ TEST_F(DeviceEnumeratorTest, DestructorDeletesDevicesAndLeavesTheirEntries)
     int destroyed = 0;
     {
         TestEnumerator enumerator(m_hDeviceList, m_pLog.get(), &destroyed);
-        TestDeviceSpec second;
+        TestDeviceConfig second;
         second.serial = "S2";
-        enumerator.m_reachable = {TestDeviceSpec(), second};
+        enumerator.m_reachable = {TestDeviceConfig(), second};
         ASSERT_EQ(enumerator.Enumerate(), 2);
         enumerator.addEmptySlot("S0");
         ASSERT_EQ(enumerator.Enumerate(), 3);

@@ -22,7 +22,7 @@
 namespace zv::test {
 
 // Constructor arguments of a TestDevice.
-struct TestDeviceSpec
+struct TestDeviceConfig
 {
     std::string product = "P2";
     std::string modelName = "M4";
@@ -44,10 +44,10 @@ struct TestDeviceSpec
 class TestDevice : public DeviceBase
 {
 public:
-    TestDevice(HOBJ hDeviceList, const TestDeviceSpec& spec, int* pDestroyedCount = nullptr)
-        : DeviceBase(hDeviceList, spec.product, spec.modelName, spec.family, spec.familyName, spec.serial,
-                     spec.driverLibName, spec.deviceVersion, spec.firmwareVersion, spec.deviceID, spec.state,
-                     spec.deviceClass, spec.firmwareVersionText, spec.logWriterName, spec.defaultRequestCount),
+    TestDevice(HOBJ hDeviceList, const TestDeviceConfig& config, int* pDestroyedCount = nullptr)
+        : DeviceBase(hDeviceList, config.product, config.modelName, config.family, config.familyName, config.serial,
+                     config.driverLibName, config.deviceVersion, config.firmwareVersion, config.deviceID, config.state,
+                     config.deviceClass, config.firmwareVersionText, config.logWriterName, config.defaultRequestCount),
           m_pDestroyedCount(pDestroyedCount)
     {
     }
@@ -104,9 +104,9 @@ public:
 
     int Enumerate() override
     {
-        for (const TestDeviceSpec& spec : m_reachable) {
-            if (m_devices.find(spec.serial) == m_devices.end()) {
-                m_devices.emplace(spec.serial, std::make_unique<TestDevice>(m_hDeviceList, spec, m_pDestroyedCount));
+        for (const TestDeviceConfig& config : m_reachable) {
+            if (m_devices.find(config.serial) == m_devices.end()) {
+                m_devices.emplace(config.serial, std::make_unique<TestDevice>(m_hDeviceList, config, m_pDestroyedCount));
             }
         }
         return static_cast<int>(m_devices.size());
@@ -116,7 +116,7 @@ public:
     void addEmptySlot(const std::string& serial) { m_devices[serial] = nullptr; }
     HOBJ callbacks() const { return m_hCallbacks; }
 
-    std::vector<TestDeviceSpec> m_reachable;
+    std::vector<TestDeviceConfig> m_reachable;
 
 private:
     int* m_pDestroyedCount;
