@@ -461,10 +461,7 @@ TEST_F(CSettingXMLTest, RefusedLimitIsSkippedAndTheRestApplies)
     ASSERT_NE(pProperty->propertyData().limit(limitMax), nullptr);
     EXPECT_EQ(pProperty->propertyData().limit(limitMax)->intVal, 50);
     EXPECT_EQ(readInt(*pProperty), 12);
-    size_t refused = 0;
-    for (const auto& message : m_log.messages(3))
-        refused += message.text.find("Limit -3 of property 'P' refused") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(errorsContaining("Limit -3 of property 'P' refused"), 1u);
 }
 
 // Before, a value clipped to a maximum below the minimum failed the whole import.
@@ -481,10 +478,7 @@ TEST_F(CSettingXMLTest, ClippingToContradictoryLimitsCostsOnlyThatValue)
     auto* pQ = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("Q")));
     ASSERT_NE(pQ, nullptr);
     EXPECT_EQ(readInt(*pQ), 3);
-    size_t refused = 0;
-    for (const auto& message : m_log.messages(3))
-        refused += message.text.find("Limit -1 cannot be stored at index 0") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(errorsContaining("Limit -1 cannot be stored at index 0"), 1u);
 }
 
 TEST_F(CSettingXMLTest, InvalidFormatStringFallsBackToDefault)
