@@ -240,8 +240,18 @@ void storeLimitAt(CProperty& property, int32_t key, uint64_t index)
 {
     ValBuffer limit(property.valType(), 1);
     ValBufferView view = limit.view();
-    property.getVal(view, key);
-    property.setVal(CAccessToken::fullAccess(), limit.view(), static_cast<int64_t>(index));
+    try {
+        property.getVal(view, key);
+        property.setVal(CAccessToken::fullAccess(), limit.view(), static_cast<int64_t>(index));
+    } catch (const EComponentDeleted&) {
+        throw;
+    } catch (const EComponent& error) {
+        // Limits that contradict each other (a maximum below the minimum) refuse their own constants: the value
+        // stays as it was, and the rest of the setting still applies.
+        kelvaneLogWriter()->writeError("%s(%s): ERROR!!! Limit %d cannot be stored at index %d (%s(%d)).\n",
+                                       "assignPropValChecked", property.name().c_str(), static_cast<int>(key),
+                                       static_cast<int>(index), error.getErrorString().c_str(), error.getErrorCode());
+    }
 }
 
 } // namespace

@@ -461,10 +461,24 @@ TEST_F(CSettingXMLTest, RefusedLimitIsSkippedAndTheRestApplies)
     ASSERT_NE(pProperty->propertyData().limit(limitMax), nullptr);
     EXPECT_EQ(pProperty->propertyData().limit(limitMax)->intVal, 50);
     EXPECT_EQ(readInt(*pProperty), 12);
-    size_t refused = 0;
-    for (const auto& message : m_log.messages(3))
-        refused += message.text.find("Limit -3 of property 'P' refused") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(refused, 1u);
+    EXPECT_EQ(errorsContaining("Limit -3 of property 'P' refused"), 1u);
+}
+
+// Before, a value clipped to a maximum below the minimum failed the whole import.
+TEST_F(CSettingXMLTest, ClippingToContradictoryLimitsCostsOnlyThatValue)
+{
+    storeRAM("s", setting("<Property name=\"P\" valType=\"1\" size=\"2\">\n"
+                          "<ConstantsDictEntry key=\"-2\" value=\"10\"></ConstantsDictEntry>\n"
+                          "<ConstantsDictEntry key=\"-1\" value=\"5\"></ConstantsDictEntry>\n"
+                          "<Value index=\"0\" val=\"7\"></Value>\n</Property>\n"
+                          "<Property name=\"Q\" valType=\"1\" size=\"1\">\n"
+                          "<Value index=\"0\" val=\"3\"></Value>\n</Property>\n"));
+    CPropList* pImported = nullptr;
+    ASSERT_EQ(codeOf([&] { pImported = importSetting("s", sfRAM | sfLimits, nullptr, CPropList::kAppendIndex); }), 0);
+    auto* pQ = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("Q")));
+    ASSERT_NE(pQ, nullptr);
+    EXPECT_EQ(readInt(*pQ), 3);
+    EXPECT_EQ(errorsContaining("Limit -1 cannot be stored at index 0"), 1u);
 }
 
 TEST_F(CSettingXMLTest, InvalidFormatStringFallsBackToDefault)

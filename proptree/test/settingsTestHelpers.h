@@ -73,10 +73,13 @@ protected:
         return text.str();
     }
 
-    size_t warningsContaining(const std::string& part) const
+    size_t warningsContaining(const std::string& part) const { return messagesContaining(2, part); }
+    size_t errorsContaining(const std::string& part) const { return messagesContaining(3, part); }
+
+    size_t messagesContaining(int level, const std::string& part) const
     {
         size_t count = 0;
-        for (const auto& message : m_log.messages(2))
+        for (const auto& message : m_log.messages(level))
             count += message.text.find(part) != std::string::npos ? 1 : 0;
         return count;
     }
