@@ -15,18 +15,6 @@ constexpr uint8_t kSelectFormatWord = 0x1;
 constexpr uint8_t kSelectOldLayout = 0x2;
 constexpr uint8_t kSelectSeal = 0x4;
 
-class NullLogWriter : public ILogMsgWriter
-{
-public:
-    void writeDebug(const char*, ...) const override {}
-    void writeImportantInformation(const char*, ...) const override {}
-    void writeWarning(const char*, ...) const override {}
-    void writeError(const char*, ...) const override {}
-    void writeCriticalError(const char*, ...) const override {}
-    void writeInformation(const char*, ...) const override {}
-    void writeLoggerStatus(const char*, ...) const override {}
-};
-
 void putLE(std::vector<uint8_t>& image, size_t offset, uint32_t value, size_t bytes)
 {
     for (size_t i = 0; i < bytes; ++i) {
@@ -106,7 +94,7 @@ void fuzzUserDataImage(const uint8_t* pData, size_t size)
     std::vector<uint8_t> image(pData + 1, pData + size);
     shapeImage(image, pData[0]);
 
-    const NullLogWriter log;
+    const CDropAllLogWriter log;
     std::vector<UserDataRecord> records;
     readUserDataImage(image.data(), image.size(), records, log);
     // Every output byte is touched, so that a record pointing outside its storage is seen.

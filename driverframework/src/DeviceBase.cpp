@@ -10,16 +10,17 @@
 #include "driverframework/customFeaturesFile.h"
 #include "driverframework/driverResultCodes.h"
 #include "osAbstraction/dataDirectories.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
 namespace {
 
-constexpr int kCallerFlag = 1;
-constexpr int32_t kTypeInt = 1;
-constexpr int32_t kTypeString = 4;
-constexpr uint32_t kAppendIndex = 0xFFFF;
-constexpr uint32_t kListIDMask = 0xFFFF0000u;
+using treecalls::kAppendIndex;
+using treecalls::kCallerFlag;
+using treecalls::kListIDMask;
+using treecalls::kTypeString;
+constexpr int32_t kTypeInt = treecalls::kTypeInt32;
 constexpr int kValueIndexMaximum = -1;
 constexpr int kValueIndexMinimum = -2;
 constexpr int kNotSet = -1;
@@ -276,98 +277,48 @@ EntryValue textValue(std::vector<std::string> texts)
     return EntryValue{std::nullopt, std::move(texts), std::nullopt};
 }
 
-void check(const CComponentAccessor& context, int code)
-{
-    if (code != 0) {
-        throwPropertyTreeError(context, code);
-    }
-}
-
-HOBJ getHandleParam(const CComponentAccessor& component, int32_t paramID)
-{
-    ParamRecord out{};
-    check(component, zvCompGetParam(component.hObj(), paramID, nullptr, 0, &out, 1, kCallerFlag));
-    return out.value.hObj;
-}
-
-// Existence of a component at hObj; false also when the query itself fails.
-bool componentExists(HOBJ hObj)
-{
-    ParamRecord out{};
-    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.uintRep != 0;
-}
-
-void setUIntParam(const CComponentAccessor& component, int32_t paramID, TParamRecordType type, uint32_t value)
-{
-    ParamRecord in{};
-    in.type = type;
-    in.value.uintRep = value;
-    check(component, zvCompSetParam(component.hObj(), paramID, &in, 1, kCallerFlag));
-}
-
-void writeInt(const CComponentAccessor& property, int valueIndex, int32_t value)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    const ZvValBufferView view{kTypeInt, 1, &slot};
-    check(property, zvPropSetVal(property.hObj(), &view, valueIndex, 1, nullptr, 0, kCallerFlag));
-}
-
-void writeText(const CComponentAccessor& property, int valueIndex, const std::string& text)
-{
-    ZvValSlot slot{};
-    slot.textVal = text.c_str();
-    const ZvValBufferView view{kTypeString, 1, &slot};
-    check(property, zvPropSetVal(property.hObj(), &view, valueIndex, 1, nullptr, 0, kCallerFlag));
-}
-
-int32_t readInt(const CComponentAccessor& property, int valueIndex)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{kTypeInt, 1, &slot};
-    check(property, zvPropGetVal(property.hObj(), &view, valueIndex, kCallerFlag));
-    return slot.intVal;
-}
-
-void addTranslation(const CComponentAccessor& property, const char* pText, int32_t value)
-{
-    check(property, zvPropRegisterTranslationEntry(property.hObj(), pText, value, kCallerFlag));
-}
+using treecalls::addTranslation;
+using treecalls::check;
+using treecalls::getHandleParam;
+using treecalls::hasComponentAt;
+using treecalls::readInt32;
+using treecalls::setUIntParam;
+using treecalls::writeInt32;
+using treecalls::writeString;
 
 // Registers one entry in the order: property, dictionary, minimum, maximum, values, visibility, representation,
 // documentation.
 void registerEntry(const CComponentAccessor& entryList, const EntryLayout& layout, const EntryValue& value)
 {
-    const HOBJ hList = getHandleParam(entryList, pidListHandle);
+    const HOBJ hList = getHandleParam(entryList.hObj(), pidListHandle, entryList);
     HOBJ hEntry = layout.index;
     check(entryList, zvPropListRegisterProp(hList, layout.pName, layout.valueType, layout.valueCount, layout.flags, "",
                                             &hEntry, kCallerFlag));
-    CComponentAccessor property(hEntry);
     for (const TranslationEntry& translation : layout.dictionary) {
-        addTranslation(property, translation.pText, translation.value);
+        addTranslation(hEntry, translation.pText, translation.value);
     }
     if (value.ownTranslation) {
-        addTranslation(property, value.ownTranslation->first.c_str(), value.ownTranslation->second);
+        addTranslation(hEntry, value.ownTranslation->first.c_str(), value.ownTranslation->second);
     }
     if (layout.minimum) {
-        writeInt(property, kValueIndexMinimum, *layout.minimum);
+        writeInt32(hEntry, *layout.minimum, kValueIndexMinimum);
     }
     if (layout.maximum) {
-        writeInt(property, kValueIndexMaximum, *layout.maximum);
+        writeInt32(hEntry, *layout.maximum, kValueIndexMaximum);
     }
     if (value.number) {
-        writeInt(property, 0, *value.number);
+        writeInt32(hEntry, *value.number);
     }
     for (size_t i = 0; i < value.texts.size(); ++i) {
-        writeText(property, static_cast<int>(i), value.texts[i]);
+        writeString(hEntry, value.texts[i], static_cast<int>(i));
     }
     if (layout.visibility != kNotSet) {
-        setUIntParam(property, pidVisibility, prtVisibility, static_cast<uint32_t>(layout.visibility));
+        setUIntParam(hEntry, pidVisibility, prtVisibility, static_cast<uint32_t>(layout.visibility));
     }
     if (layout.representation != kNotSet) {
-        setUIntParam(property, pidRepresentation, prtRepresentation, static_cast<uint32_t>(layout.representation));
+        setUIntParam(hEntry, pidRepresentation, prtRepresentation, static_cast<uint32_t>(layout.representation));
     }
-    property.setDocString(layout.pDocString);
+    CComponentAccessor(hEntry).setDocString(layout.pDocString);
 }
 
 } // namespace
@@ -396,7 +347,7 @@ DeviceBase::DeviceBase(HOBJ hDeviceList, const std::string& product, const std::
                                                    : sprintf("is using log file '%s'", outputFile.c_str());
     const std::string serialValue = CComponentAccessor(GetEntry(eiSerial)).readString();
     const std::string productValue = CComponentAccessor(GetEntry(eiProduct)).readString();
-    const int32_t deviceIDValue = readInt(CComponentAccessor(GetEntry(eiDeviceID)), 0);
+    const int32_t deviceIDValue = readInt32(GetEntry(eiDeviceID));
     const std::string firmwareText = CComponentAccessor(GetEntry(eiFirmwareVersion)).readValueAsString();
     m_pLogWriter->writeInformation("%s: Device %s(Product: %s, FirmwareVersion: %s, DeviceID: %d) %s.\n", "DeviceBase",
                                    serialValue.c_str(), productValue.c_str(), firmwareText.c_str(), deviceIDValue,
@@ -501,13 +452,7 @@ int DeviceBase::UpdateEntryFlags(int deviceOpen)
                                                     eiAcquisitionStartStopBehaviour,
                                                     eiUserControlledImageProcessingEnable};
     for (const uint32_t index : kPreOpenSettings) {
-        const CComponentAccessor entry(GetEntry(index));
-        ParamRecord in[2]{};
-        in[0].type = prtUInt;
-        in[0].value.uintRep = deviceOpen == 0 ? 1 : 0;
-        in[1].type = prtFlags;
-        in[1].value.uintRep = cfWriteAccess;
-        check(entry, zvCompSetParam(entry.hObj(), pidFlags, in, 2, kCallerFlag));
+        treecalls::setFlag(GetEntry(index), cfWriteAccess, deviceOpen == 0);
     }
     return 0;
 }
@@ -524,7 +469,7 @@ std::string DeviceBase::GetSerial() const
 
 bool DeviceBase::IsUserControlledImageProcessingEnabled() const
 {
-    return readInt(CComponentAccessor(GetEntry(eiUserControlledImageProcessingEnable)), 0) == 1;
+    return readInt32(GetEntry(eiUserControlledImageProcessingEnable)) == 1;
 }
 
 bool DeviceBase::HasCustomFeaturesFile() const
@@ -547,13 +492,13 @@ std::string DeviceBase::GetCameraFilesDirectory() const
 
 HOBJ DeviceBase::FindUserDataEntry(const std::string& name) const
 {
-    if (m_hUserDataEntries == INVALID_ID || !componentExists(m_hUserDataEntries)) {
+    if (m_hUserDataEntries == INVALID_ID || !hasComponentAt(m_hUserDataEntries)) {
         return INVALID_ID;
     }
     const CComponentAccessor entries(m_hUserDataEntries & kListIDMask);
     HOBJ hEntry = entries.getParam34();
     while (hEntry != INVALID_ID) {
-        if (!componentExists(hEntry)) {
+        if (!hasComponentAt(hEntry)) {
             return INVALID_ID;
         }
         const CComponentAccessor entry(hEntry);
@@ -561,7 +506,7 @@ HOBJ DeviceBase::FindUserDataEntry(const std::string& name) const
         if (CComponentAccessor(hFirstProperty & kListIDMask).readString() == name) {
             return hEntry;
         }
-        hEntry = getHandleParam(entry, pidNextSibling);
+        hEntry = getHandleParam(hEntry, pidNextSibling);
     }
     return INVALID_ID;
 }

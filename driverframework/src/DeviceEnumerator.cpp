@@ -7,20 +7,14 @@
 #include "driverframework/DriverConfiguratorWithCustomFeatureListSupport.h"
 #include "driverframework/cpuFeatures.h"
 #include "driverframework/driverResultCodes.h"
+#include "propertyTreeCalls.h"
 
 namespace zv {
 
 namespace {
 
-constexpr int kCallerFlag = 1;
-constexpr uint32_t kAppendIndex = 0xFFFF;
+using treecalls::kAppendIndex;
 constexpr uint32_t kCallbacksFlags = cfReadAccess | cfWriteAccess | cfInvisible;
-
-bool componentExists(HOBJ hObj)
-{
-    ParamRecord out{};
-    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.uintRep != 0;
-}
 
 } // namespace
 
@@ -44,7 +38,7 @@ DeviceEnumerator::~DeviceEnumerator()
 int DeviceEnumerator::RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter)
 {
     const HOBJ hLibWide = DriverConfiguratorWithCustomFeatureListSupport::GetLibWideFeatureListHandle();
-    if (hLibWide == INVALID_ID || !componentExists(hLibWide)) {
+    if (hLibWide == INVALID_ID || !treecalls::hasComponentAt(hLibWide)) {
         pLogWriter->writeInformation("%s: Driver has not been configured for the registration of lib-wide features. "
                                      "Please update your device manager.\n",
                                      "RegisterLibWideFeatures");

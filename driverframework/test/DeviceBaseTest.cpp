@@ -17,21 +17,6 @@ namespace {
 
 constexpr int kNoWriteRights = -2004;
 constexpr int kUserAccess = 0;
-std::vector<std::pair<std::string, int32_t>> dictionaryOf(HOBJ hProp)
-{
-    const uint32_t size = queryParam(hProp, pidDictSize).value.uintRep;
-    std::vector<ZvValSlot> names(size);
-    std::vector<ZvValSlot> values(size);
-    ZvValBufferView nameView{4, size, names.data()};
-    ZvValBufferView valueView{1, size, values.data()};
-    EXPECT_EQ(zvPropGetTranslationTable(hProp, &nameView, &valueView, 1), 0);
-    std::vector<std::pair<std::string, int32_t>> dictionary;
-    for (uint32_t i = 0; i < size; ++i) {
-        dictionary.emplace_back(names[i].textVal, values[i].intVal);
-    }
-    return dictionary;
-}
-
 int32_t readIntAt(HOBJ hProp, int valueIndex)
 {
     ZvValSlot slot{};

@@ -43,15 +43,9 @@ std::string readText(HOBJ hProp)
 
 std::vector<int32_t> dictionaryValuesOf(HOBJ hProp)
 {
-    const uint32_t size = queryParam(hProp, pidDictSize).value.uintRep;
-    std::vector<ZvValSlot> names(size);
-    std::vector<ZvValSlot> values(size);
-    ZvValBufferView nameView{4, size, names.data()};
-    ZvValBufferView valueView{1, size, values.data()};
-    EXPECT_EQ(zvPropGetTranslationTable(hProp, &nameView, &valueView, 1), 0);
     std::vector<int32_t> result;
-    for (const ZvValSlot& value : values) {
-        result.push_back(value.intVal);
+    for (const auto& entry : dictionaryOf(hProp)) {
+        result.push_back(entry.second);
     }
     return result;
 }

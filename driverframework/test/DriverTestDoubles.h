@@ -15,11 +15,28 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Doubles of the driver core for tests that run before a real driver and the device manager exist: a device, an
 // enumerator and a fixture with a device list of its own.
 namespace zv::test {
+
+// The translation dictionary of a property in registration order.
+inline std::vector<std::pair<std::string, int32_t>> dictionaryOf(HOBJ hProp)
+{
+    const uint32_t size = queryParam(hProp, pidDictSize).value.uintRep;
+    std::vector<ZvValSlot> names(size);
+    std::vector<ZvValSlot> values(size);
+    ZvValBufferView nameView{4, size, names.data()};
+    ZvValBufferView valueView{1, size, values.data()};
+    EXPECT_EQ(zvPropGetTranslationTable(hProp, &nameView, &valueView, 1), 0);
+    std::vector<std::pair<std::string, int32_t>> dictionary;
+    for (uint32_t i = 0; i < size; ++i) {
+        dictionary.emplace_back(names[i].textVal, values[i].intVal);
+    }
+    return dictionary;
+}
 
 // Constructor arguments of a TestDevice.
 struct TestDeviceConfig

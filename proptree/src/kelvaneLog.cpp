@@ -10,18 +10,6 @@ namespace {
 
 constexpr const char* kKelvaneLoggerName = "kelvane";
 
-class CDropAllLogWriter : public ILogMsgWriter
-{
-public:
-    void writeDebug(const char*, ...) const override {}
-    void writeImportantInformation(const char*, ...) const override {}
-    void writeWarning(const char*, ...) const override {}
-    void writeError(const char*, ...) const override {}
-    void writeCriticalError(const char*, ...) const override {}
-    void writeInformation(const char*, ...) const override {}
-    void writeLoggerStatus(const char*, ...) const override {}
-};
-
 // Never destroyed by the runtime, so that the library's teardown can still log at exit; the last library end
 // destroys the writer it owns.
 struct LogState

@@ -22,6 +22,19 @@ public:
     virtual void writeLoggerStatus(const char* format, ...) const __attribute__((format(printf, 2, 3))) = 0;
 };
 
+// A writer that drops every message: the answer where no log is wanted.
+class CDropAllLogWriter : public ILogMsgWriter
+{
+public:
+    void writeDebug(const char*, ...) const override {}
+    void writeImportantInformation(const char*, ...) const override {}
+    void writeWarning(const char*, ...) const override {}
+    void writeError(const char*, ...) const override {}
+    void writeCriticalError(const char*, ...) const override {}
+    void writeInformation(const char*, ...) const override {}
+    void writeLoggerStatus(const char*, ...) const override {}
+};
+
 struct LogMsgWriterImpl;
 
 // A named log writer configured from the debug-flags file. Levels 0..31 pass when their bit is set in the level
