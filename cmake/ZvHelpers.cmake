@@ -6,14 +6,17 @@ function(zv_target_warnings target)
         $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wformat=2 -Werror>)
 endfunction()
 
-# zv_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest binary, registered with CTest test by test.
+# zv_add_test(<name> SOURCES <files...> LIBS <targets...> [LAUNCHER <program>])
+# One GoogleTest binary, registered with CTest test by test. A launcher runs the discovery and every test.
 function(zv_add_test name)
     if(NOT ZV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "LAUNCHER" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    if(ARG_LAUNCHER)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
+    endif()
     zv_target_warnings(${name})
     # The parameter-name generators of GoogleTest shadow its own parameters.
     target_compile_options(${name} PRIVATE -Wno-shadow)

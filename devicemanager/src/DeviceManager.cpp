@@ -54,6 +54,19 @@ DeviceManager& deviceManager()
     return *s_manager;
 }
 
+void DeviceManager::publishPropertyLibraryVersion(const std::string& version)
+{
+    if (m_isPropertyLibraryVersionKnown.load(std::memory_order_acquire))
+        return;
+    m_propertyLibraryVersion = version;
+    m_isPropertyLibraryVersionKnown.store(true, std::memory_order_release);
+}
+
+const char* DeviceManager::propertyLibraryVersion() const
+{
+    return m_isPropertyLibraryVersionKnown.load(std::memory_order_acquire) ? m_propertyLibraryVersion.c_str() : "";
+}
+
 bool DeviceManager::isInitialised() const
 {
     return isListPresent(m_hDevices);
@@ -62,7 +75,6 @@ bool DeviceManager::isInitialised() const
 HOBJ DeviceManager::initialise()
 {
     LogMsgWriter& log = quandorLog();
-    bool isCountRaised = false;
     try {
         log.writeInformation("%s: Initialising the device manager.\n", "DMR_Init");
         unsigned major = 0;
@@ -83,8 +95,6 @@ HOBJ DeviceManager::initialise()
         registerDrivers();
         rebuildDriverDeviceLists();
         updateDetectedDevicesMap();
-        ++m_initCount;
-        isCountRaised = true;
         log.writeInformation("%s: Init successful!\n", "DMR_Init");
 
         for (const auto& [hDev, pDevice] : m_detectedDevices) {
@@ -102,15 +112,13 @@ HOBJ DeviceManager::initialise()
         bool isLoaded = false;
         const std::string ownVersion = libraryVersionText("quandor", &isLoaded);
         logLibraryVersion("quandor", ownVersion, isLoaded);
-        m_propertyLibraryVersion.clear();
         const std::string kelvaneVersion = libraryVersionText("kelvane", &isLoaded);
-        m_propertyLibraryVersion = isLoaded ? kelvaneVersion : std::string("LIBRARY-NOT-FOUND");
+        publishPropertyLibraryVersion(isLoaded ? kelvaneVersion : std::string("LIBRARY-NOT-FOUND"));
         logLibraryVersion("kelvane", kelvaneVersion, isLoaded);
+        ++m_initCount;
         return m_hDevices;
     } catch (...) {
         // Nothing of this run may stay: plug-ins and devices would refer to the lists removed here.
-        if (isCountRaised)
-            --m_initCount;
         m_detectedDevices.clear();
         closeDrivers();
         deleteDeviceManagerLists();

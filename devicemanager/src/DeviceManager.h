@@ -5,6 +5,7 @@
 #include "osAbstraction/CSingleWriteMultipleReadAccess.h"
 #include "proptree/kelvaneTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -33,8 +34,14 @@ struct DeviceManager
     std::map<int32_t, std::unique_ptr<ActiveDeviceData>> m_openDevices;
     // Ordered by library base name.
     std::map<std::string, std::shared_ptr<DriverLibAccess>> m_drivers;
-    // libkelvane's version as found by the first DMR_Init; read by DMR_GetVersion without the lock.
+    // libkelvane's version as found by the first successful DMR_Init: written once, then published through
+    // m_isPropertyLibraryVersionKnown, so that DMR_GetVersion reads it without the lock.
     std::string m_propertyLibraryVersion;
+    std::atomic<bool> m_isPropertyLibraryVersionKnown{false};
+
+    // "" until the first DMR_Init has found the version; callable from any thread.
+    const char* propertyLibraryVersion() const;
+    void publishPropertyLibraryVersion(const std::string& version);
 
     bool isInitialised() const;
     // The DMR_Init sequence after the second-call test; returns the Devices list handle. Rolls back completely

@@ -44,14 +44,8 @@ DriverLibAccess::DriverLibAccess(const DriverTableEntry& row)
     if (!m_pLibrary->isLoaded())
         throw ELibraryNotFound(fileName);
     const VersionInfo version = m_pLibrary->getVersion();
-    const auto tooOld = [&] {
-        if (version.major != row.minimumMajor)
-            return version.major < row.minimumMajor;
-        if (version.minor != row.minimumMinor)
-            return version.minor < row.minimumMinor;
-        return version.subMinor < row.minimumSubMinor;
-    };
-    if (tooOld())
+    if (std::tie(version.major, version.minor, version.subMinor) <
+        std::tie(row.minimumMajor, row.minimumMinor, row.minimumSubMinor))
         throw ENewerDriverRequired(fileName);
     close = resolveEntry<TDriverClose>(*m_pLibrary, row.closeName, fileName);
     enumerate = resolveEntry<TDriverEnum>(*m_pLibrary, row.enumName, row.libraryBaseName);

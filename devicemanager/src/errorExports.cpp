@@ -96,7 +96,7 @@ extern "C" QUANDOR_API const char* DMR_GetVersion(int query)
     if (query == 0)
         return kOwnVersion;
     if (query == 1)
-        return zv::deviceManager().m_propertyLibraryVersion.c_str();
+        return zv::deviceManager().propertyLibraryVersion();
     // One buffer per thread: concurrent callers never see each other's text.
     thread_local std::array<char, kUnknownQueryBufferSize> t_buffer{};
     std::snprintf(t_buffer.data(), t_buffer.size(), "UNKNOWN QUERY(%d)", query);

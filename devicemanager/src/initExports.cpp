@@ -29,7 +29,6 @@ extern "C" QUANDOR_API int DMR_Init(int32_t* pHDevList)
         try {
             *pHDevList = static_cast<int32_t>(manager.initialise());
         } catch (const zv::Ezv& e) {
-            *pHDevList = -1;
             const std::string text = zv::sprintf("Failed to initialise device manager(%s/%d).",
                                                  e.getErrorString().c_str(), e.getErrorCode());
             log.writeError("%s(%d): %s.\n", kInit, kInitFailureLine, text.c_str());

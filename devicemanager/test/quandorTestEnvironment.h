@@ -15,7 +15,7 @@
 
 namespace quandortest {
 
-// The temporary directory the test program runs in (see quandorTestMain.cpp): data/ (VEXLOR_RIRUVUR_DATA_DIR, with
+// The temporary directory the test program runs in (made by helpers/quandorTestSandbox.cpp): data/ (VEXLOR_RIRUVUR_DATA_DIR, with
 // the debug-flags file that sends the "quandor" log to data/logs/quandor.txt), work/ (working directory) and
 // plugins/ (the loader's library path, filled by the tests with links to fake plug-ins).
 std::string sandbox();

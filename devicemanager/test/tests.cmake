@@ -17,11 +17,10 @@ function(zv_add_fake_plugin variant baseName)
 endfunction()
 
 file(GLOB QUANDOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp)
-add_executable(quandor_test ${QUANDOR_TESTS})
-zv_target_warnings(quandor_test)
-target_compile_options(quandor_test PRIVATE -Wno-shadow)
-# libkelvane's C interface reads the lists the device manager builds.
-target_link_libraries(quandor_test PRIVATE quandor kelvane GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS})
+# libkelvane's C interface reads the lists the device manager builds. Discovery and every test run inside a
+# sandbox of their own.
+zv_add_test(quandor_test SOURCES ${QUANDOR_TESTS} LIBS quandor kelvane ${CMAKE_DL_LIBS}
+    LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox)
 # Header-only helpers of the base library's tests.
 target_include_directories(quandor_test PRIVATE ${PROJECT_SOURCE_DIR}/base/test
     $<TARGET_PROPERTY:zvbase,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -29,16 +28,20 @@ target_compile_definitions(quandor_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE
     ZV_EXIT_HELPER="$<TARGET_FILE:quandor_exit_helper>")
 add_executable(quandor_test_sandbox ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorTestSandbox.cpp)
 zv_target_warnings(quandor_test_sandbox)
-# Discovery and every test run inside a sandbox of their own.
-set_target_properties(quandor_test PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox)
 add_dependencies(quandor_test quandor_test_sandbox)
-gtest_discover_tests(quandor_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 
 # A program that initialises and closes the device manager and exits, for what happens at unload.
 add_executable(quandor_exit_helper ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorExitHelper.c)
 target_compile_options(quandor_exit_helper PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 target_link_libraries(quandor_exit_helper PRIVATE quandor)
 add_dependencies(quandor_test quandor_exit_helper)
+# The unload of the call statistics and of the never-destroyed manager, under valgrind (not beside the sanitizers).
+if(NOT ZV_SANITIZE)
+    find_program(ZV_VALGRIND valgrind REQUIRED)
+    add_test(NAME quandor_exit_helper_valgrind
+        COMMAND ${ZV_VALGRIND} --quiet --error-exitcode=1 --leak-check=full --keep-debuginfo=yes
+            --errors-for-leak-kinds=definite $<TARGET_FILE:quandor_exit_helper>)
+endif()
 
 zv_add_fake_plugin(ardex_1_4_1 zvArdex FAKE_VERSION="1.4.1.7")
 zv_add_fake_plugin(ardex_1_4_2 zvArdex FAKE_VERSION="1.4.2.0" FAKE_DEVICE_COUNT=2)
