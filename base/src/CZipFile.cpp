@@ -152,9 +152,10 @@ bool CZipFile::readEntryToNewArray(const std::string& name, uint8_t*& buffer, ui
     buffer = nullptr;
     buffer = new uint8_t[allocated]();
     uint64_t bytesRead = 0;
+    // A successful read fills exactly the declared size.
     const bool ok = !refused && m_impl->read(name, buffer, allocated, bytesRead);
     if (size != nullptr)
-        *size = ok ? bytesRead : allocated;
+        *size = allocated;
     return ok;
 }
 
@@ -167,12 +168,11 @@ bool CZipFile::readEntry(const std::string& name, std::string& content) const
     }
     content.resize(declared);
     uint64_t bytesRead = 0;
+    // A successful read fills exactly the declared size.
     if (!m_impl->read(name, reinterpret_cast<uint8_t*>(content.data()), declared, bytesRead)) {
         content.clear();
         return false;
     }
-    if (bytesRead < declared)
-        content.resize(bytesRead);
     return true;
 }
 

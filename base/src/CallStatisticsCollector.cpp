@@ -2,6 +2,7 @@
 
 #include "base/textHelpers.h"
 #include "fileContent.h"
+#include "osAbstraction/CExclusiveFileLock.h"
 #include "osAbstraction/dataDirectories.h"
 #include "osAbstraction/systemDebugOutput.h"
 
@@ -18,14 +19,6 @@ namespace {
 
 constexpr const char* kCollectorName = "CallStatisticsCollector";
 constexpr uint32_t kLogDirectoryBufferSize = 256;
-
-int retryFlock(int fd, int operation)
-{
-    int result = 0;
-    while ((result = flock(fd, operation)) != 0 && errno == EINTR) {
-    }
-    return result;
-}
 
 } // namespace
 
@@ -61,7 +54,7 @@ int openCallStatisticsFile(const std::string& path)
                                path.c_str(), error, strerror(error));
         }
     }
-    if (retryFlock(fd, LOCK_SH) != 0) {
+    if (flockWithin(fd, LOCK_SH, 0) != 0) {
         const int error = errno;
         systemDebugOutputF("%s(%d): Cannot change lock for file '%s' from exclusive to shared: %d(%s).\n",
                            kCollectorName, __LINE__, path.c_str(), error, strerror(error));

@@ -103,7 +103,9 @@ LogFilePtr::~LogFilePtr()
         return;
     // The closing decision and element and the close itself are one step for openers of the name.
     const zv::CLockFileGuard guard(m_guardPath);
-    const bool isLastUser = !hasOtherUser(m_lockFd);
+    // Without the guard an opener may be deciding at the same time: the file then keeps no closing element, as an
+    // unshared file does.
+    const bool isLastUser = guard.isHeld() && !hasOtherUser(m_lockFd);
     if (isLastUser && m_pFile != nullptr && isXml()) {
         zv::CExclusiveFileLock fileLock(m_pFile);
         std::scoped_lock lock(fileLock);
@@ -183,8 +185,7 @@ LogFilePtr::Opening LogFilePtr::open(const std::string& name, const char* styles
     }
     if (lockFd >= 0) {
         // Turns the exclusive lock of a sole user into the shared one every user holds.
-        while (flock(lockFd, LOCK_SH) != 0 && errno == EINTR) {
-        }
+        zv::flockWithin(lockFd, LOCK_SH, 0);
         m_lockFd = lockFd;
     }
     return opening;
@@ -218,6 +219,8 @@ bool isLogFileInUseByOtherProcess(const std::string& path)
     if (!existsAsLink(lockPath))
         return false;
     const CLockFileGuard guard(logFileGuardPath(path));
+    if (!guard.isHeld())
+        return true;
     const int fd = openLockFile(lockPath);
     if (fd < 0)
         return false;
@@ -229,6 +232,8 @@ bool isLogFileInUseByOtherProcess(const std::string& path)
 std::string backupUnusedLogFile(const std::string& path)
 {
     const CLockFileGuard guard(logFileGuardPath(path));
+    if (!guard.isHeld())
+        return std::string();
     const int fd = existsAsLink(logFileLockPath(path)) ? openLockFile(logFileLockPath(path)) : -1;
     const bool isInUse = fd >= 0 && hasOtherUser(fd);
     if (fd >= 0)

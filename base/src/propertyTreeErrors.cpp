@@ -13,10 +13,16 @@ namespace {
 
 constexpr int32_t kNameParam = 11;
 
+// Set while a failed name query throws its own error, so that this error is never named by a further query: a
+// query that keeps failing cannot recurse.
+thread_local bool t_isReportingNameQueryFailure = false;
+
 // The component's name, copied while the component access lock keeps the tree's text valid. A failing query
-// throws its own error.
+// throws its own error; inside that report the name is empty.
 std::string componentName(HOBJ hComponent)
 {
+    if (t_isReportingNameQueryFailure)
+        return std::string();
     ParamRecord out{};
     std::string name;
     int code = 0;
@@ -26,8 +32,15 @@ std::string componentName(HOBJ hComponent)
         if (code == 0 && out.value.pcRep)
             name = out.value.pcRep;
     }
-    if (code != 0)
-        throwPropertyTreeError(hComponent, code);
+    if (code != 0) {
+        t_isReportingNameQueryFailure = true;
+        try {
+            throwPropertyTreeError(hComponent, code);
+        } catch (...) {
+            t_isReportingNameQueryFailure = false;
+            throw;
+        }
+    }
     return name;
 }
 

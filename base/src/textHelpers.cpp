@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <stdexcept>
 
 namespace zv {
 
@@ -108,25 +107,27 @@ int hexDigitValue(char c)
 
 size_t vsprintfAssign(std::string& out, const char* format, va_list args)
 {
-    // Starts with what out already holds, so that a reused text keeps its grown buffer.
-    size_t size = std::max(out.capacity() + 1, kFirstFormatBufferSize);
-    for (;;) {
-        out.resize(size - 1);
-        va_list copy;
-        va_copy(copy, args);
-        const int length = std::vsnprintf(out.data(), size, format, copy);
-        va_end(copy);
-        if (length < 0) {
-            out.clear();
-            return 0;
-        }
-        if (static_cast<size_t>(length) < size - 1) {
-            out.resize(static_cast<size_t>(length));
-            return out.size();
-        }
-        if (__builtin_mul_overflow(size, 2, &size))
-            throw std::length_error("vsprintfAssign: text too long");
+    // Short texts are formatted once on the stack; a longer one a second time into exactly its length, in what out
+    // already holds, so that a reused text keeps its grown buffer.
+    char shortText[kFirstFormatBufferSize];
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(shortText, sizeof(shortText), format, copy);
+    va_end(copy);
+    if (length < 0) {
+        out.clear();
+        return 0;
     }
+    if (static_cast<size_t>(length) < sizeof(shortText)) {
+        out.assign(shortText, static_cast<size_t>(length));
+        return out.size();
+    }
+    out.resize(static_cast<size_t>(length));
+    va_copy(copy, args);
+    // The terminator lands on out[size()], which a string lets us overwrite with '\0'.
+    std::vsnprintf(out.data(), out.size() + 1, format, copy);
+    va_end(copy);
+    return out.size();
 }
 
 std::string sprintf(const char* format, ...)

@@ -210,6 +210,23 @@ TEST_F(LogFilePtrTest, ClearingMovesOldFileToBackup)
     expectWellFormedLog(readFile(path));
 }
 
+TEST_F(LogFilePtrTest, BackupMovesOnlyAFileNobodyHasOpen)
+{
+    const std::string path = logPath("manual.xml");
+    writeFile(path, "previous run");
+    writeFile(path + ".bak", "older run");
+    {
+        LogFilePtr open(LogFilePtr::lfkXml);
+        open.open(path, "none", false, false);
+        EXPECT_EQ(zv::backupUnusedLogFile(path), "");
+        EXPECT_EQ(readFile(path + ".bak"), "older run") << "a file in use is not moved";
+    }
+    const std::string closed = readFile(path);
+    EXPECT_EQ(zv::backupUnusedLogFile(path), "");
+    EXPECT_EQ(readFile(path + ".bak"), closed);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST_F(LogFilePtrTest, ClearingWithoutBackupDropsOldFile)
 {
     configureWriter("bak", R"(outputfile="STDLOGDIR/bak" backupPreviousFile="0")");

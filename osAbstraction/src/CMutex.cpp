@@ -1,6 +1,7 @@
 #include "osAbstraction/CMutex.h"
 
 #include "CMutexImpl.h"
+#include "base/Exceptions.h"
 #include "base/textHelpers.h"
 #include "osAbstraction/CExclusiveFileLock.h"
 #include "osAbstraction/lockDirectory.h"
@@ -8,11 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace zv {
@@ -24,9 +23,8 @@ constexpr char kSourceFileName[] = "CMutex.cpp";
 constexpr char kLockFileSuffix[] = "_l";
 constexpr char kMutexFileReplacement = '-';
 // Presence checks of other processes hold an exclusive lock on a main file for one system call; the in-use mark is
-// tried this many times, kMarkRetryPauseNs apart, before the name is given up.
-constexpr int kMarkAttempts = 200;
-constexpr long kMarkRetryPauseNs = 1000000;
+// tried for this long before the name is given up.
+constexpr uint64_t kMarkTimeoutMs = 200;
 
 // Every problem of the cross-process part leaves a process-local mutex behind this line: a library never ends its
 // process.
@@ -45,17 +43,7 @@ std::string describeFileError(const char* what, const std::string& path, int err
 // The shared in-use mark, taken without waiting: a blocking wait would hold up every creation behind the guard.
 bool takeInUseMark(int fd)
 {
-    for (int attempt = 0; attempt < kMarkAttempts; ++attempt) {
-        if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
-            return true;
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            return false;
-        }
-        const timespec pause{0, kMarkRetryPauseNs};
-        nanosleep(&pause, nullptr);
-    }
-    return false;
+    return flockWithin(fd, LOCK_SH, kMarkTimeoutMs) == 0;
 }
 
 // True when path still names the file open at fd.
@@ -90,11 +78,10 @@ CMutexImpl::CMutexImpl(const char* name)
         pthread_mutexattr_destroy(&attributes);
     }
     if (result != 0) {
-        const int error = errno;
         closeLockFiles();
-        systemDebugOutputF("%s(%s: %d): Error: Failed to call 'pthread_mutex_init'(result: %d, errno: %d(%s)).\n",
-                           kClassName, kSourceFileName, __LINE__, result, error, strerror(error));
-        throw std::system_error(result, std::generic_category(), "CMutexImpl: pthread_mutex_init");
+        systemDebugOutputF("%s(%s: %d): Error: Failed to call 'pthread_mutex_init'(result: %d(%s)).\n", kClassName,
+                           kSourceFileName, __LINE__, result, strerror(result));
+        throw EInternalError(sprintf("CMutexImpl: pthread_mutex_init: %s", strerror(result)));
     }
     systemDebugOutputF("%s(%s: %d): Mutex ready.\n", kClassName, kSourceFileName, __LINE__);
 }

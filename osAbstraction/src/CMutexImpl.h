@@ -15,7 +15,7 @@ class CMutexImpl : public CSyncObjImpl
 {
 public:
     // name may be null. When the lock files cannot be used, the mutex is process-local after a line on the system
-    // log. Throws std::system_error when the process-local mutex cannot be made.
+    // log. Throws EInternalError when the process-local mutex cannot be made.
     explicit CMutexImpl(const char* name);
     ~CMutexImpl() override;
 

@@ -4,6 +4,7 @@
 #include "base/textHelpers.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -58,6 +59,8 @@ ThreadPool::ThreadPool(uint32_t stackSize, uint32_t workerCount, const std::stri
 
 ThreadPool::~ThreadPool()
 {
+    // A worker cannot join itself; destroying the pool from one of its packages would free it under that worker.
+    assert(t_pWorkerPool != this);
     shutdown();
 }
 

@@ -15,6 +15,10 @@ namespace zv {
 
 namespace {
 
+// A guard holder that keeps the guard this long (stopped in a debugger, or another user holding the readable file)
+// is given up on: the caller then works without the guard, as when the file cannot be opened.
+constexpr uint64_t kGuardTimeoutMs = 10000;
+
 constexpr char kDefaultLockRoot[] = "/tmp";
 constexpr char kLockDirectoryName[] = "/zv";
 constexpr mode_t kLockDirectoryMode = 01777;
@@ -169,7 +173,7 @@ CLockFileGuard::CLockFileGuard(const std::string& path)
         m_error = errno;
         return;
     }
-    if (CExclusiveFileLock(fd).lock() != 0) {
+    if (CExclusiveFileLock(fd).lockFor(kGuardTimeoutMs) != 0) {
         m_error = errno;
         close(fd);
         return;

@@ -73,4 +73,24 @@ TEST_F(CExclusiveFileLockTest, NullFileFailsWithNegativeDescriptor)
     EXPECT_EQ(lock.unlock(), -1);
 }
 
+// A holder that never lets go makes a bounded wait give up with EWOULDBLOCK; once it lets go the wait succeeds.
+TEST_F(CExclusiveFileLockTest, BoundedWaitGivesUpOnAHolderThatStays)
+{
+    const int holder = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int waiter = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_GE(waiter, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    zv::CExclusiveFileLock lock(waiter);
+    errno = 0;
+    EXPECT_EQ(lock.lockFor(20), -1);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_EQ(zv::flockWithin(waiter, LOCK_SH, 20), -1) << "a shared lock waits behind the exclusive holder too";
+    ASSERT_EQ(flock(holder, LOCK_UN), 0);
+    EXPECT_EQ(lock.lockFor(20), 0);
+    EXPECT_FALSE(isFree());
+    close(waiter);
+    close(holder);
+}
+
 } // namespace

@@ -115,6 +115,20 @@ bool isWaitingForFileLock(pid_t pid)
     return false;
 }
 
+// True when process pid has path open (a poll of a non-blocking lock leaves no waiter in /proc/locks).
+bool hasFileOpen(pid_t pid, const std::string& path)
+{
+    std::error_code error;
+    const fs::path wanted = fs::weakly_canonical(path, error);
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        std::error_code readError;
+        if (fs::read_symlink(entry.path(), readError) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
 using zv::test::threadState;
 
 template <typename Predicate> bool waitUntil(Predicate predicate)
@@ -699,7 +713,7 @@ TEST_F(CMutexTest, CreationGuardAdmitsNoSecondCreatorAndSurvivesKilledHolder)
         toParent.send('m');
         _exit(0);
     }
-    EXPECT_TRUE(waitUntil([&] { return isWaitingForFileLock(creator); }));
+    EXPECT_TRUE(waitUntil([&] { return hasFileOpen(creator, guardPath); })) << "the creator never reached the guard";
     EXPECT_FALSE(fs::exists(lockPath("guarded"))) << "a creator got past the held guard";
     holder.kill();
     EXPECT_EQ(toParent.receive(), 'm');

@@ -81,11 +81,12 @@ std::string logFileLockPath(const std::string& path);
 // Path of the open guard of a log file: its lock file path followed by "_g".
 std::string logFileGuardPath(const std::string& path);
 
-// True when a LogFilePtr of path is open in any process (this one included). Takes the open guard of path.
+// True when a LogFilePtr of path is open in any process (this one included), and when the open guard of path cannot
+// be taken (the answer is then unknown, and "in use" is the safe one). Takes the open guard of path.
 bool isLogFileInUseByOtherProcess(const std::string& path);
 
 // Under the open guard of path, when no LogFilePtr of it is open: deletes path + ".bak" and renames path to it.
-// Returns the failure texts, empty on success or when the file is in use.
+// Returns the failure texts, empty on success, when the file is in use or when the guard cannot be taken.
 std::string backupUnusedLogFile(const std::string& path);
 
 // XML declaration, stylesheet instruction (none for null or "none") and root element start naming name, each

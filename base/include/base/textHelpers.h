@@ -14,9 +14,8 @@ namespace zv {
 std::string sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Assigns the formatted text to out and returns its new length.
 size_t sprintfAssign(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// The same with a va_list, which it does not consume. The text is formatted into a buffer that starts at 256 bytes
-// (or the capacity out already has) and doubles while vsnprintf needs size-1 bytes or more; an encoding error gives
-// an empty text.
+// The same with a va_list, which it does not consume. A text of 256 bytes or more is formatted a second time into
+// exactly its length; an encoding error gives an empty text.
 size_t vsprintfAssign(std::string& out, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 // Value of a hexadecimal digit in either case (0..15); -1 for any other character.

@@ -62,7 +62,8 @@ std::string fitLockFileName(const std::string& name, size_t reservedBytes);
 class CLockFileGuard
 {
 public:
-    // Waits for the lock. isHeld() is false when the file cannot be opened or locked (errno in getError()).
+    // Waits for the lock, at most 10 s. isHeld() is false when the file cannot be opened or locked in that time
+    // (errno in getError(), EWOULDBLOCK for the time-out).
     explicit CLockFileGuard(const std::string& path);
     ~CLockFileGuard();
     CLockFileGuard(const CLockFileGuard&) = delete;
