@@ -4,7 +4,6 @@
 #include "base/LogMsgWriter.h"
 #include "driverframework/userDataImage.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace zv {
@@ -86,10 +85,10 @@ bool sameRecords(const std::vector<UserDataRecord>& read, const std::vector<User
 
 } // namespace
 
-void fuzzUserDataImage(const uint8_t* pData, size_t size)
+bool fuzzUserDataImage(const uint8_t* pData, size_t size)
 {
     if (size < 1 || size > kMaxUserDataFuzzInputBytes) {
-        return;
+        return true;
     }
     std::vector<uint8_t> image(pData + 1, pData + size);
     shapeImage(image, pData[0]);
@@ -113,22 +112,20 @@ void fuzzUserDataImage(const uint8_t* pData, size_t size)
     }
 
     if (image.size() < kUserDataHeaderBytes) {
-        return;
+        return true;
     }
     UserDataImageWriter writer(image.size());
     for (const UserDataRecord& record : records) {
         if (!writer.append(record)) {
-            return;
+            return true;
         }
     }
     if (writer.seal() != 0) {
-        std::abort();
+        return false;
     }
     std::vector<UserDataRecord> again;
     readUserDataImage(writer.image().data(), writer.image().size(), again, log);
-    if (!sameRecords(records, again)) {
-        std::abort();
-    }
+    return sameRecords(records, again);
 }
 
 } // namespace zv

@@ -1,7 +1,10 @@
 #include "userDataImageFuzzEntry.h"
 
+#include <cstdlib>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
 {
-    zv::fuzzUserDataImage(pData, size);
+    if (!zv::fuzzUserDataImage(pData, size))
+        std::abort();
     return 0;
 }

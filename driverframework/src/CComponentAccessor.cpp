@@ -150,7 +150,7 @@ CComponentAccessor& CComponentAccessor::removeListEntry(uint32_t index)
 
 bool CComponentAccessor::deleteList()
 {
-    if (m_hObj == INVALID_ID || !hasComponentAt(m_hObj)) {
+    if (!hasComponentAt(m_hObj)) {
         return false;
     }
     const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);
@@ -196,7 +196,7 @@ CComponentAccessor& CComponentAccessor::setContentDescriptor(const std::string& 
 
 void CComponentAccessor::unregister()
 {
-    if (m_hObj == INVALID_ID || !hasComponentAt(m_hObj)) {
+    if (!hasComponentAt(m_hObj)) {
         return;
     }
     CComponentAccessor parentEntry(getHandleParam(m_hObj, pidParentList, *this));

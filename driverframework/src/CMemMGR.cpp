@@ -28,10 +28,6 @@ constexpr uint32_t kFlagsReadFixed = cfReadAccess | cfFixedSize;
 constexpr uint32_t kFlagsReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlagsReadFixedInvisible = cfReadAccess | cfFixedSize | cfInvisible;
 
-constexpr int kLimitMaximum = -1;
-constexpr int kLimitMinimum = -2;
-constexpr int kLimitStepWidth = -3;
-
 // Entries of the settings list "Pool" and so of the derived "Pool" sub-list.
 constexpr uint16_t kPoolModeIndex = 0;
 constexpr uint16_t kPoolBlockSizeIndex = 1;
@@ -144,12 +140,8 @@ HOBJ CMemMGR::CreateBase(const CComponentAccessor& parent, const CComponentAcces
 void CMemMGR::RegisterUpdateMethod(HOBJ hList)
 {
     requireLists("RegisterUpdateMethod");
-    ParamRecord self{};
-    self.type = prtPointer;
-    self.value.ptrRep = this;
-    HOBJ hMethod = kAppendIndex;
-    check(hList, zvPropListRegisterMethod(listOf(hList), "MemMGRUpdate@ii", &memMGRUpdate, &self, 1, cfReadAccess,
-                                          &hMethod, kCallerFlag));
+    const HOBJ hMethod =
+        treecalls::registerMethod(listOf(hList), "MemMGRUpdate@ii", &memMGRUpdate, this, cfReadAccess, kAppendIndex);
     for (const HOBJ hWatched : {m_hMode, m_hUsedBlocks, m_hPool})
         check(hWatched, zvCompRegisterCallback(hWatched, hMethod, ctChanged, kCallerFlag));
 }

@@ -9,6 +9,7 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "driverframework/CUserSuppliedBuffer.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/bufferPartList.h"
 #include "propertyTreeCalls.h"
@@ -49,10 +50,6 @@ constexpr uint32_t kControlResultQueue = 4;
 constexpr uint32_t kSettingImageProcessing = 3;
 constexpr uint32_t kSettingImageDestination = 4;
 
-constexpr int32_t kDevRequestBufferInvalid = -2138;
-constexpr int32_t kDevRequestBufferMisaligned = -2139;
-constexpr int32_t kDmrInputBufferTooSmall = -2123;
-constexpr int32_t kDevInternalError = -2124;
 
 HOBJ firstEntryIfBound(HOBJ hListComponent)
 {
@@ -186,7 +183,7 @@ void CProcHead::FlushRequestInfo()
     {
         std::scoped_lock infoLock(m_infoLock);
         HOBJ hEntry = m_hStageResultsFirst;
-        while (hEntry != INVALID_ID && existsAt(hEntry)) {
+        while (existsAt(hEntry)) {
             const auto chainIndex = static_cast<uint16_t>(hEntry & kIndexMask);
             const auto found = m_stageResults.find(chainIndex);
             writeInt32(hEntry, static_cast<int32_t>(found != m_stageResults.end() ? found->second : srSkipped));
@@ -395,7 +392,7 @@ int CProcHead::UpdateBufferPartVisibility(uint32_t partIndex, int32_t dataType, 
 
 void CProcHead::UpdateImageBufferProps()
 {
-    if (m_hBufferPartsFirst == INVALID_ID || !existsAt(m_hBufferPartsFirst)) {
+    if (!existsAt(m_hBufferPartsFirst)) {
         m_pImageBuffer->UpdateProps(INVALID_ID);
         return;
     }
@@ -473,7 +470,7 @@ void CProcHead::UpdateRequestInfoVisibility()
         return;
     }
     HOBJ hSwitch = firstEntryOf(entryOf(m_hSettingFirst, m_requestInfoIndex));
-    while (hSwitch != INVALID_ID && existsAt(hSwitch)) {
+    while (existsAt(hSwitch)) {
         const HOBJ hInfoEntry = boundEntry(m_hInfoFirst, hSwitch & kIndexMask);
         if (hInfoEntry != INVALID_ID) {
             const bool isHidden = !isVisible(hSwitch) || readInt32(hSwitch) == 0;

@@ -21,8 +21,6 @@ using treecalls::kCallerFlag;
 using treecalls::kListIDMask;
 using treecalls::kTypeString;
 constexpr int32_t kTypeInt = treecalls::kTypeInt32;
-constexpr int kValueIndexMaximum = -1;
-constexpr int kValueIndexMinimum = -2;
 constexpr int kNotSet = -1;
 constexpr uint32_t kEntryCount = 24;
 constexpr uint32_t kCameraFilesDirectoryBufferBytes = 256;
@@ -301,10 +299,10 @@ void registerEntry(const CComponentAccessor& entryList, const EntryLayout& layou
         addTranslation(hEntry, value.ownTranslation->first.c_str(), value.ownTranslation->second);
     }
     if (layout.minimum) {
-        writeInt32(hEntry, *layout.minimum, kValueIndexMinimum);
+        writeInt32(hEntry, *layout.minimum, treecalls::kLimitMinimum);
     }
     if (layout.maximum) {
-        writeInt32(hEntry, *layout.maximum, kValueIndexMaximum);
+        writeInt32(hEntry, *layout.maximum, treecalls::kLimitMaximum);
     }
     if (value.number) {
         writeInt32(hEntry, *value.number);
@@ -409,14 +407,8 @@ void DeviceBase::CreateLogWriter(const std::string& logWriterName, const std::st
 
 DeviceBase::~DeviceBase()
 {
-    // The list's methods hold this object; they must not outlive it.
+    // The list's methods and its validation callback hold this object; they must not outlive it.
     DeleteUserDataList();
-    if (m_pUserDataValidationCallback) {
-        zvCompDeleteCallback(*m_pUserDataValidationCallback, kCallerFlag);
-        m_pUserDataValidationCallback.reset();
-    }
-    m_pLogWriter.reset();
-    m_userDataPasswords.clear();
 }
 
 void DeviceBase::OnUserDataReceived(const void* /*pData*/, size_t /*sizeBytes*/) {}
@@ -492,7 +484,7 @@ std::string DeviceBase::GetCameraFilesDirectory() const
 
 HOBJ DeviceBase::FindUserDataEntry(const std::string& name) const
 {
-    if (m_hUserDataEntries == INVALID_ID || !hasComponentAt(m_hUserDataEntries)) {
+    if (!hasComponentAt(m_hUserDataEntries)) {
         return INVALID_ID;
     }
     const CComponentAccessor entries(m_hUserDataEntries & kListIDMask);

@@ -24,13 +24,7 @@ using treecalls::kListIDMask;
 using treecalls::kTypeString;
 constexpr int32_t kTypeInt = treecalls::kTypeInt32;
 
-constexpr int32_t kDevHandleInvalid = -2111;        // DEV_HANDLE_INVALID
-constexpr int32_t kDevInputParamInvalid = -2112;    // DEV_INPUT_PARAM_INVALID
-constexpr int32_t kDevWrongInputParamCount = -2113; // DEV_WRONG_INPUT_PARAM_COUNT
-constexpr int32_t kDmrInternalError = -2122;        // DMR_INTERNAL_ERROR
-constexpr int32_t kDevInternalError = -2124;        // DEV_INTERNAL_ERROR
-constexpr int32_t kDmrExecutionProhibited = -2128;  // DMR_EXECUTION_PROHIBITED
-constexpr int32_t kValidationFailed = -2038;        // KELVANE_PROP_VALIDATION_FAILED
+constexpr int32_t kValidationFailed = KELVANE_PROP_VALIDATION_FAILED;
 
 constexpr int32_t kHWUpdateUserDataTooLong = 9;
 constexpr int32_t kHWUpdateUserDataWriteError = 10;
@@ -73,31 +67,10 @@ using treecalls::getHandleParam;
 using treecalls::registerProp;
 using treecalls::setFlag;
 
-bool componentExists(HOBJ hObj)
-{
-    return hObj != INVALID_ID && treecalls::hasComponentAt(hObj);
-}
-
-// The list that a list component refers to, as the handle of the list itself.
-HOBJ listBehind(HOBJ hListEntry)
-{
-    return getHandleParam(hListEntry, pidListHandle);
-}
-
-int32_t readInt(HOBJ hProp)
-{
-    return treecalls::readInt32(hProp);
-}
-
-void writeInt(HOBJ hProp, int32_t value)
-{
-    treecalls::writeInt32(hProp, value);
-}
-
-void writeText(HOBJ hProp, const std::string& text)
-{
-    treecalls::writeString(hProp, text);
-}
+using treecalls::hasComponentAt;
+using treecalls::readInt32;
+using treecalls::writeInt32;
+using treecalls::writeString;
 
 // The text up to its first zero byte, copied straight into secret storage under the component access lock.
 SecretString readSecret(HOBJ hProp)
@@ -114,24 +87,6 @@ SecretString readSecret(HOBJ hProp)
         throwPropertyTreeError(CComponentAccessor(hProp), code);
     }
     return secret;
-}
-
-ParamRecord selfRecord(DeviceBase* pDevice)
-{
-    ParamRecord record{};
-    record.type = prtPointer;
-    record.value.ptrRep = pDevice;
-    return record;
-}
-
-HOBJ registerMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, DeviceBase* pDevice,
-                    uint32_t flags, uint32_t index)
-{
-    const ParamRecord self = selfRecord(pDevice);
-    HOBJ hEntry = index;
-    check(CComponentAccessor(hList),
-          zvPropListRegisterMethod(hList, fullName.c_str(), pFunction, &self, 1, flags, &hEntry, kCallerFlag));
-    return hEntry;
 }
 
 // A device serial as part of a method name: '@' would start the signature, '/' separates paths.
@@ -163,7 +118,7 @@ struct EntryProps
 
 EntryProps propsOf(HOBJ hEntry)
 {
-    const HOBJ hList = listBehind(hEntry);
+    const HOBJ hList = treecalls::listOf(hEntry);
     return EntryProps{entryOf(hList, kIndexName), entryOf(hList, kIndexData), entryOf(hList, kIndexAccess),
                       entryOf(hList, kIndexPassword), entryOf(hList, kIndexValidated)};
 }
@@ -172,11 +127,11 @@ EntryProps propsOf(HOBJ hEntry)
 std::vector<HOBJ> entriesOf(HOBJ hEntries)
 {
     std::vector<HOBJ> entries;
-    const HOBJ hEntriesList = listBehind(hEntries);
+    const HOBJ hEntriesList = treecalls::listOf(hEntries);
     const uint32_t count = getHandleParam(hEntries, pidEntryCount);
     for (uint32_t slot = 0; slot < count; ++slot) {
         const HOBJ hEntry = entryOf(hEntriesList, slot);
-        if (componentExists(hEntry)) {
+        if (hasComponentAt(hEntry)) {
             entries.push_back(hEntry);
         }
     }
@@ -193,7 +148,7 @@ void DeviceBase::LogAndSetLastError(const char* pFunction, int line, int code, c
 
 HOBJ DeviceBase::UserDataEntries() const
 {
-    if (m_hUserDataEntries == INVALID_ID || !componentExists(m_hUserDataEntries)) {
+    if (!hasComponentAt(m_hUserDataEntries)) {
         throw EInvalidListID();
     }
     return m_hUserDataEntries;
@@ -205,12 +160,12 @@ void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
 
     m_hUserData = m_hDeviceListEntry.createList("UserData", 0, kListFlags, eiUserData);
     CComponentAccessor(m_hUserData).setDocString("This list contains non-volatile user data access features");
-    const HOBJ hUserDataList = listBehind(m_hUserData);
+    const HOBJ hUserDataList = treecalls::listOf(m_hUserData);
 
     m_hEntries.setHObj(CComponentAccessor(m_hUserData).createList("Entries", 0, kListFlags, kIndexEntries));
     m_hEntries.setDocString("This list will contain individual records of non-volatile user data");
 
-    const int32_t capabilities = readInt(GetEntry(eiCapabilities));
+    const int32_t capabilities = readInt32(GetEntry(eiCapabilities));
     uint32_t reconnectFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
     if ((capabilities & kCapabilityHotplugable) == 0) {
         reconnectFlags |= cfInvisible;
@@ -219,25 +174,25 @@ void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
         registerProp(hUserDataList, "ReconnectBehaviour", kTypeInt, reconnectFlags, kIndexReconnectBehaviour);
     addTranslation(hReconnect, "KeepCachedData", 0);
     addTranslation(hReconnect, "UpdateFromDeviceData", 1);
-    writeInt(hReconnect, kReconnectKeepCachedData);
+    writeInt32(hReconnect, kReconnectKeepCachedData);
     CComponentAccessor(hReconnect).setDocString(kReconnectBehaviourDocString);
 
-    CComponentAccessor(registerMethod(hUserDataList, "CreateUserDataEntry@i", &CreateUserDataEntryStub, this,
+    CComponentAccessor(treecalls::registerMethod(hUserDataList, "CreateUserDataEntry@i", &CreateUserDataEntryStub, this,
                                       cfReadAccess, kIndexCreateEntry))
         .setDocString("Will create a new user data entry");
-    CComponentAccessor(registerMethod(hUserDataList, "DeleteUserDataEntry@ii", &DeleteUserDataEntryStub, this,
+    CComponentAccessor(treecalls::registerMethod(hUserDataList, "DeleteUserDataEntry@ii", &DeleteUserDataEntryStub, this,
                                       cfReadAccess, kIndexDeleteEntry))
         .setDocString("Pass the index of the entry you want to delete to this function. Entries which are protected "
                       "by a password can only be deleted if the correct password is currently been set in the "
                       "'Password' property");
-    CComponentAccessor(registerMethod(hUserDataList, "WriteUserDataToHardware@i", &WriteUserDataToHardwareStub, this,
+    CComponentAccessor(treecalls::registerMethod(hUserDataList, "WriteUserDataToHardware@i", &WriteUserDataToHardwareStub, this,
                                       cfReadAccess, kIndexWriteToHardware))
         .setDocString("All changes applied to the user data entries will not become permanent until this function "
                       "has been called");
 
     RegisterUserDataHandler();
 
-    const ParamRecord self = selfRecord(this);
+    const ParamRecord self = treecalls::pointerRecord(this);
     uint64_t hCallback = 0;
     check(CComponentAccessor(m_hUserData),
           zvCompCreateCallback(ctPropWrite, &ValidateUserDataStub, &self, 1, &hCallback, kCallerFlag));
@@ -245,13 +200,13 @@ void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
 
     const HOBJ hAvailable = registerProp(hUserDataList, "MemoryAvailable_bytes", kTypeInt, cfReadAccess | cfFixedSize,
                                          kIndexMemoryAvailable);
-    writeInt(hAvailable, GetUserDataMemorySize());
+    writeInt32(hAvailable, GetUserDataMemorySize());
     CComponentAccessor(hAvailable)
         .setDocString("An integer property containing the number of bytes of user accessible, non-volatile memory "
                       "this device has available");
     m_hMemoryConsumed.setHObj(registerProp(hUserDataList, "MemoryConsumed_bytes", kTypeInt, cfReadAccess | cfFixedSize,
                                            kIndexMemoryConsumed));
-    writeInt(m_hMemoryConsumed.hObj(), static_cast<int32_t>(std::min<size_t>(sizeBytes, INT32_MAX)));
+    writeInt32(m_hMemoryConsumed.hObj(), static_cast<int32_t>(std::min<size_t>(sizeBytes, INT32_MAX)));
     m_hMemoryConsumed.setDocString("An integer property containing the number of bytes of user accessible, "
                                    "non-volatile memory currently consumed by user data");
     m_hUserDataEntries = CComponentAccessor(m_hUserData).getParam34();
@@ -270,15 +225,15 @@ void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
 
 void DeviceBase::RegisterUserDataHandler()
 {
-    const HOBJ hCallbackList = listBehind(GetCallbackListHandle(m_hUserData));
+    const HOBJ hCallbackList = treecalls::listOf(GetCallbackListHandle(m_hUserData));
     // Behind the fixed entries when the handler lives in "UserData" itself, so that it takes none of their slots.
-    const bool inUserData = (hCallbackList & kListIDMask) == (listBehind(m_hUserData) & kListIDMask);
+    const bool inUserData = (hCallbackList & kListIDMask) == (treecalls::listOf(m_hUserData) & kListIDMask);
     char address[2 + 2 * sizeof(uintptr_t) + 1];
     std::snprintf(address, sizeof(address), "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(this));
     const std::string serial = methodNamePart(CComponentAccessor(GetEntry(eiSerial)).readValueAsString());
     const std::string name = serial + "_" + address + "_UpdateUserData@i";
     m_hUpdateUserDataHandler =
-        registerMethod(hCallbackList, name, &UpdateUserDataStub, this, cfReadAccess | cfInvisible,
+        treecalls::registerMethod(hCallbackList, name, &UpdateUserDataStub, this, cfReadAccess | cfInvisible,
                        inUserData ? kIndexHandlerInUserData : kAppendIndex);
     CComponentAccessor(m_hUpdateUserDataHandler).setDocString("Internal callback handler");
 }
@@ -286,14 +241,14 @@ void DeviceBase::RegisterUserDataHandler()
 void DeviceBase::DeleteUserDataList() noexcept
 {
     try {
-        if (m_hUserData != INVALID_ID && m_hUserData != 0 && componentExists(m_hUserData)) {
+        if (m_hUserData != INVALID_ID && m_hUserData != 0 && hasComponentAt(m_hUserData)) {
             CComponentAccessor(m_hUserData).deleteList();
         }
     } catch (const Ezv&) {
         // The tree refused; nothing is left to clean up here.
     }
     m_hUserData = 0;
-    if (m_hUpdateUserDataHandler != INVALID_ID && componentExists(m_hUpdateUserDataHandler)) {
+    if (hasComponentAt(m_hUpdateUserDataHandler)) {
         zvPropListRemoveComp(m_hUpdateUserDataHandler, kCallerFlag);
     }
     m_hUpdateUserDataHandler = INVALID_ID;
@@ -316,17 +271,17 @@ HOBJ DeviceBase::RegisterUserDataEntry(const std::string& name, const std::strin
         }
     }
     const HOBJ hEntry = m_hEntries.createList("Entry" + std::to_string(slot), 0, kListFlags, slot);
-    const HOBJ hNewList = listBehind(hEntry);
+    const HOBJ hNewList = treecalls::listOf(hEntry);
 
     const uint32_t writeFlag = (access & kUserDataAccessWrite) != 0 ? cfWriteAccess : 0;
     const HOBJ hName = registerProp(hNewList, "Name", kTypeString, cfReadAccess | cfFixedSize | writeFlag, kIndexName);
-    writeText(hName, name);
+    writeString(hName, name);
     if (m_pUserDataValidationCallback) {
         check(CComponentAccessor(hName), zvCompAttachCallback(hName, *m_pUserDataValidationCallback, kCallerFlag));
     }
     const HOBJ hData = registerProp(hNewList, "Data", kTypeString,
                                     cfReadAccess | cfFixedSize | cfContainsBinaryData | writeFlag, kIndexData);
-    writeText(hData, data);
+    writeString(hData, data);
     const HOBJ hAccess =
         registerProp(hNewList, "Access", kTypeInt, cfReadAccess | cfFixedSize | writeFlag, kIndexAccess);
     if (validated) {
@@ -340,14 +295,14 @@ HOBJ DeviceBase::RegisterUserDataEntry(const std::string& name, const std::strin
     }
     addTranslation(hAccess, "Read/Write with password", 7);
     addTranslation(hAccess, "Read/Write", 3);
-    writeInt(hAccess, access);
+    writeInt32(hAccess, access);
     registerProp(hNewList, "Password", kTypeString, cfReadAccess | cfWriteAccess | cfFixedSize | cfInvisible,
                  kIndexPassword);
     const HOBJ hValidated =
         registerProp(hNewList, "ValidatedEntry", kTypeInt, cfReadAccess | cfFixedSize | cfInvisible, kIndexValidated);
     addTranslation(hValidated, "No", 0);
     addTranslation(hValidated, "Yes", 1);
-    writeInt(hValidated, validated ? 1 : 0);
+    writeInt32(hValidated, validated ? 1 : 0);
 
     m_userDataPasswords[hEntry] = password;
     m_typedUserDataPasswords.erase(hEntry);
@@ -363,7 +318,7 @@ const SecretString& DeviceBase::TakeTypedPassword(HOBJ hEntry)
         typed = std::move(fresh);
         // Emptying is a change of "Entries" too; the handler that may be running already sees the moved text.
         NotificationSuppressionScope suppression(m_hEntries.hObj());
-        writeText(hPassword, std::string());
+        writeString(hPassword, std::string());
     }
     return typed;
 }
@@ -388,13 +343,13 @@ int DeviceBase::CreateUserDataEntry(HOBJ* phEntry)
 int DeviceBase::DeleteUserDataEntry(int index)
 {
     try {
-        const HOBJ hEntry = entryOf(listBehind(UserDataEntries()), static_cast<uint32_t>(index) & kIndexMask);
-        if (!componentExists(hEntry)) {
+        const HOBJ hEntry = entryOf(treecalls::listOf(UserDataEntries()), static_cast<uint32_t>(index) & kIndexMask);
+        if (!hasComponentAt(hEntry)) {
             LogAndSetLastError("DeleteUserDataEntry", __LINE__, kDevInputParamInvalid,
                                sprintf("Invalid user data entry index(%d)", index));
             return kDevInputParamInvalid;
         }
-        const int32_t access = readInt(propsOf(hEntry).hAccess);
+        const int32_t access = readInt32(propsOf(hEntry).hAccess);
         if ((access & kUserDataAccessPassword) != 0) {
             const auto stored = m_userDataPasswords.find(hEntry);
             if (stored == m_userDataPasswords.end()) {
@@ -431,10 +386,10 @@ int DeviceBase::UpdateUserData()
         int result = 0;
         for (const HOBJ hEntry : entriesOf(UserDataEntries())) {
             const EntryProps props = propsOf(hEntry);
-            const int32_t access = readInt(props.hAccess);
+            const int32_t access = readInt32(props.hAccess);
             const bool hasPassword = (access & kUserDataAccessPassword) != 0;
             setFlag(props.hPassword, cfInvisible, !hasPassword);
-            const bool validated = readInt(props.hValidated) != 0;
+            const bool validated = readInt32(props.hValidated) != 0;
             const SecretString& typed = TakeTypedPassword(hEntry);
             bool unlocked = !validated;
             const auto stored = m_userDataPasswords.find(hEntry);
@@ -504,7 +459,7 @@ int DeviceBase::WriteUserDataToHardware()
             UserDataRecord record;
             record.name = CComponentAccessor(props.hName).readString();
             record.data = CComponentAccessor(props.hData).readString();
-            record.access = readInt(props.hAccess);
+            record.access = readInt32(props.hAccess);
             if ((record.access & kUserDataAccessPassword) != 0) {
                 const auto stored = m_userDataPasswords.find(hEntry);
                 if (stored == m_userDataPasswords.end()) {
@@ -525,18 +480,18 @@ int DeviceBase::WriteUserDataToHardware()
                 pendingUpdateResult = kHWUpdateUserDataTooLong;
                 break;
             }
-            writeInt(props.hValidated, 1);
+            writeInt32(props.hValidated, 1);
         }
-        const bool hasHWUpdateResult = componentExists(m_hHWUpdateResult.hObj());
+        const bool hasHWUpdateResult = hasComponentAt(m_hHWUpdateResult.hObj());
         if (pendingUpdateResult != 0) {
             if (hasHWUpdateResult) {
-                writeInt(m_hHWUpdateResult.hObj(), pendingUpdateResult);
+                writeInt32(m_hHWUpdateResult.hObj(), pendingUpdateResult);
             }
             return result;
         }
-        if (componentExists(m_hState.hObj()) && readInt(m_hState.hObj()) != kStatePresent) {
+        if (hasComponentAt(m_hState.hObj()) && readInt32(m_hState.hObj()) != kStatePresent) {
             if (hasHWUpdateResult) {
-                writeInt(m_hHWUpdateResult.hObj(), kHWUpdateUserDataWriteError);
+                writeInt32(m_hHWUpdateResult.hObj(), kHWUpdateUserDataWriteError);
             }
             return 0;
         }
@@ -556,7 +511,7 @@ int DeviceBase::WriteUserDataToHardware()
 
 void DeviceBase::UpdateMemoryConsumed()
 {
-    if (m_hMemoryConsumed.hObj() == 0 || !componentExists(m_hMemoryConsumed.hObj()) ||
+    if (m_hMemoryConsumed.hObj() == 0 || !hasComponentAt(m_hMemoryConsumed.hObj()) ||
         m_hUserDataEntries == INVALID_ID) {
         return;
     }
@@ -565,13 +520,13 @@ void DeviceBase::UpdateMemoryConsumed()
         const EntryProps props = propsOf(hEntry);
         consumed += static_cast<int64_t>(CComponentAccessor(props.hName).readString().size()) +
                     static_cast<int64_t>(CComponentAccessor(props.hData).readString().size()) + 4;
-        if ((readInt(props.hAccess) & kUserDataAccessPassword) != 0) {
+        if ((readInt32(props.hAccess) & kUserDataAccessPassword) != 0) {
             // What was typed counts, as the property would hold it.
             const auto typed = m_typedUserDataPasswords.find(hEntry);
             consumed += 1 + static_cast<int64_t>(typed == m_typedUserDataPasswords.end() ? 0 : typed->second.size());
         }
     }
-    writeInt(m_hMemoryConsumed.hObj(), static_cast<int32_t>(std::min<int64_t>(consumed, INT32_MAX)));
+    writeInt32(m_hMemoryConsumed.hObj(), static_cast<int32_t>(std::min<int64_t>(consumed, INT32_MAX)));
 }
 
 void DeviceBase::InterpretUserData(const void* pImage, size_t sizeBytes, std::vector<UserDataRecord>& records)
@@ -582,11 +537,11 @@ void DeviceBase::InterpretUserData(const void* pImage, size_t sizeBytes, std::ve
 
 void DeviceBase::RefreshUserData(const void* pImage, size_t sizeBytes)
 {
-    if (m_hUserData == INVALID_ID || m_hUserData == 0 || !componentExists(m_hUserData)) {
+    if (m_hUserData == INVALID_ID || m_hUserData == 0 || !hasComponentAt(m_hUserData)) {
         return;
     }
-    const HOBJ hUserDataList = listBehind(m_hUserData);
-    if (readInt(entryOf(hUserDataList, kIndexReconnectBehaviour)) == kReconnectKeepCachedData) {
+    const HOBJ hUserDataList = treecalls::listOf(m_hUserData);
+    if (readInt32(entryOf(hUserDataList, kIndexReconnectBehaviour)) == kReconnectKeepCachedData) {
         return;
     }
     {
@@ -601,20 +556,20 @@ void DeviceBase::RefreshUserData(const void* pImage, size_t sizeBytes)
         }
         const size_t kept = std::min(records.size(), entries.size());
         for (size_t i = 0; i < kept; ++i) {
-            if (!componentExists(entries[i])) {
+            if (!hasComponentAt(entries[i])) {
                 m_pLogWriter->writeError("%s: Internal error as this action targets an invalid element.\n",
                                          "RefreshUserData");
                 break;
             }
             const EntryProps props = propsOf(entries[i]);
             const UserDataRecord& record = records[i];
-            writeText(props.hData, record.data);
-            writeText(props.hName, record.name);
-            writeInt(props.hAccess, record.access);
+            writeString(props.hData, record.data);
+            writeString(props.hName, record.name);
+            writeInt32(props.hAccess, record.access);
             if ((record.access & kUserDataAccessPassword) != 0) {
                 m_userDataPasswords[entries[i]] = record.password;
             }
-            writeInt(props.hValidated, record.validated);
+            writeInt32(props.hValidated, record.validated);
         }
         for (size_t i = kept; i < records.size(); ++i) {
             const UserDataRecord& record = records[i];

@@ -38,7 +38,7 @@ DeviceEnumerator::~DeviceEnumerator()
 int DeviceEnumerator::RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter)
 {
     const HOBJ hLibWide = DriverConfiguratorWithCustomFeatureListSupport::GetLibWideFeatureListHandle();
-    if (hLibWide == INVALID_ID || !treecalls::hasComponentAt(hLibWide)) {
+    if (!treecalls::hasComponentAt(hLibWide)) {
         pLogWriter->writeInformation("%s: Driver has not been configured for the registration of lib-wide features. "
                                      "Please update your device manager.\n",
                                      "RegisterLibWideFeatures");

@@ -19,7 +19,7 @@ HOBJ RegisterSubList(const CComponentAccessor& parent, const CComponentAccessor&
 
 void SetListVisibilityToGuruRecursively(HOBJ hObj)
 {
-    while (hObj != INVALID_ID && hasComponentAt(hObj)) {
+    while (hasComponentAt(hObj)) {
         if (getParam(hObj, pidType).value.uintRep == ctList) {
             SetListVisibilityToGuruRecursively(firstEntryOf(hObj));
         }

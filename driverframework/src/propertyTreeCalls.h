@@ -16,6 +16,10 @@ constexpr uint32_t kListIDMask = 0xFFFF0000u;
 constexpr uint32_t kIndexMask = 0x0000FFFFu;
 constexpr uint32_t kAppendIndex = 0xFFFF;
 constexpr uint32_t kFirstFreeIndex = 0xFFFE;
+// Value indexes of a property's limits.
+constexpr int kLimitMaximum = -1;
+constexpr int kLimitMinimum = -2;
+constexpr int kLimitStepWidth = -3;
 
 // Value types of zvPropListRegisterProp and of value buffers.
 constexpr int kTypeInt32 = 1;
@@ -74,12 +78,13 @@ inline bool existsAt(HOBJ hObj)
     return getParam(hObj, pidExists).value.uintRep != 0;
 }
 
-// Whether a component exists at hObj; false also when the query itself fails, which leaves the last error of an
-// earlier failed call in place.
+// Whether a component exists at hObj; false for INVALID_ID and also when the query itself fails, which leaves the
+// last error of an earlier failed call in place.
 inline bool hasComponentAt(HOBJ hObj)
 {
     ParamRecord out{};
-    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.uintRep != 0;
+    return hObj != INVALID_ID && zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, kCallerFlag) == 0 &&
+           out.value.uintRep != 0;
 }
 
 // The entry at index of the list that hInList lies in, or INVALID_ID when none is there.
@@ -158,6 +163,25 @@ inline void setTextParam(HOBJ hObj, int32_t paramID, const char* pText)
 inline void setDocString(HOBJ hObj, const char* pText)
 {
     setTextParam(hObj, pidDocString, pText);
+}
+
+// Registers a method at index of the list hList (a list's own handle) whose one user record points at pSelf; the
+// entry handle.
+inline ParamRecord pointerRecord(void* pObject)
+{
+    ParamRecord record{};
+    record.type = prtPointer;
+    record.value.ptrRep = pObject;
+    return record;
+}
+
+inline HOBJ registerMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, void* pSelf,
+                           uint32_t flags, uint32_t index)
+{
+    const ParamRecord self = pointerRecord(pSelf);
+    HOBJ hEntry = index;
+    check(hList, zvPropListRegisterMethod(hList, fullName.c_str(), pFunction, &self, 1, flags, &hEntry, kCallerFlag));
+    return hEntry;
 }
 
 // Registers a property with one value at index of the list hList (a list's own handle); the entry handle. A null

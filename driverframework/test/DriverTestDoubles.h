@@ -110,7 +110,7 @@ private:
     int* m_pDestroyedCount;
 };
 
-// An enumerator whose reachable devices are the specs in m_reachable.
+// An enumerator whose reachable devices are the configs in m_reachable.
 class TestEnumerator : public DeviceEnumerator
 {
 public:

@@ -22,7 +22,8 @@ TEST(fuzzUserDataImage, ReplaysCorpus)
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        EXPECT_NO_FATAL_FAILURE(zv::fuzzUserDataImage(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+        EXPECT_TRUE(zv::fuzzUserDataImage(reinterpret_cast<const uint8_t*>(data.data()), data.size()))
+            << entry.path();
         ++count;
     }
     EXPECT_GE(count, 4u);
