@@ -1,19 +1,17 @@
 #include "propertyTreeAccess.h"
 
-#include "base/CCompAccessLockScope.h"
 #include "base/Exceptions.h"
 #include "base/propertyTreeErrors.h"
+#include "base/propertyTreeValues.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
 
-#include <memory>
 
 namespace zv {
 
 namespace {
 
 constexpr int kFullAccess = 1;
-constexpr size_t kValueTextStartSize = 8192;
 constexpr uint32_t kListItselfIndex = 0xFFFF;
 
 void check(HOBJ hObj, int code)
@@ -151,32 +149,12 @@ HOBJ findBelow(HOBJ hEntry, const std::string& name)
 
 std::string readString(HOBJ hProp)
 {
-    ZvValSlot slot{};
-    ZvValBufferView view{prtString, 1, &slot};
-    std::string result;
-    int code = 0;
-    {
-        CCompAccessLockScope lock;
-        code = zvPropGetVal(hProp, &view, 0, kFullAccess);
-        if (code == 0 && slot.textVal)
-            result = slot.textVal;
-    }
-    check(hProp, code);
-    return result;
+    return readPropertyText(hProp, 0);
 }
 
 std::string readValueAsString(HOBJ hProp)
 {
-    size_t size = kValueTextStartSize;
-    auto buffer = std::make_unique<char[]>(size);
-    int code = zvPropGetValAsStringEx(hProp, nullptr, buffer.get(), &size, 0, kFullAccess);
-    // The value may grow between two calls, so ask again until the text fits.
-    while (code == KELVANE_INPUT_BUFFER_TOO_SMALL) {
-        buffer = std::make_unique<char[]>(size);
-        code = zvPropGetValAsStringEx(hProp, nullptr, buffer.get(), &size, 0, kFullAccess);
-    }
-    check(hProp, code);
-    return std::string(buffer.get());
+    return readPropertyValueAsText(hProp, nullptr, 0);
 }
 
 } // namespace zv

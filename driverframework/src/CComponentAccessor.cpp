@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Exceptions.h"
+#include "base/propertyTreeValues.h"
 #include "base/textHelpers.h"
 #include "propertyTreeCalls.h"
 
@@ -13,7 +14,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr size_t kValueTextStartSize = 8192;
 
 // The accessor an exception about a list names. A list's own handle names no component, so it is the list's entry
 // in its owner where there is one. A successful query leaves the last error of the failed call in place.
@@ -34,42 +34,12 @@ CComponentAccessor::CComponentAccessor() : m_hObj(0)
 
 std::string CComponentAccessor::readString(int valueIndex) const
 {
-    // One inline slot: a single text read allocates only the returned copy.
-    ZvValSlot slot{};
-    ZvValBufferView view{};
-    view.type = prtString;
-    view.count = 1;
-    view.pVals = &slot;
-    std::string result;
-    int code = 0;
-    {
-        CCompAccessLockScope lock;
-        code = zvPropGetVal(m_hObj, &view, valueIndex, kCallerFlag);
-        if (code == 0 && slot.textVal) {
-            result = slot.textVal;
-        }
-    }
-    if (code != 0) {
-        throwPropertyTreeError(*this, code);
-    }
-    return result;
+    return readPropertyText(m_hObj, valueIndex);
 }
 
 std::string CComponentAccessor::readValueAsString(const std::string& format, int valueIndex) const
 {
-    const char* pFormat = format.empty() ? nullptr : format.c_str();
-    size_t size = kValueTextStartSize;
-    auto buffer = std::make_unique<char[]>(size);
-    int code = zvPropGetValAsStringEx(m_hObj, pFormat, buffer.get(), &size, valueIndex, kCallerFlag);
-    // The value may grow between two calls, so ask again until the text fits.
-    while (code == KELVANE_INPUT_BUFFER_TOO_SMALL) {
-        buffer = std::make_unique<char[]>(size);
-        code = zvPropGetValAsStringEx(m_hObj, pFormat, buffer.get(), &size, valueIndex, kCallerFlag);
-    }
-    if (code != 0) {
-        throwPropertyTreeError(*this, code);
-    }
-    return std::string(buffer.get());
+    return readPropertyValueAsText(m_hObj, format.empty() ? nullptr : format.c_str(), valueIndex);
 }
 
 namespace {
