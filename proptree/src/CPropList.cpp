@@ -249,7 +249,7 @@ void CPropList::repairDependencyTree(CPropList* pList, const std::shared_ptr<CCo
         pNewEntry->pComponent = pEntry->pComponent;
         std::unique_ptr<CPropList> pDerivedSubList;
         if (pEntry->pComponent && pEntry->pComponent->isList()) {
-            pDerivedSubList = static_cast<CPropList*>(pEntry->pComponent)->derive(pL, nullptr);
+            pDerivedSubList = static_cast<CPropList*>(pEntry->pComponent)->deriveUnchecked(pL, nullptr);
             pDerivedSubList->setIndex(index == kAppendIndex ? static_cast<uint16_t>(pL->m_entries.size()) : index);
             pNewEntry->pComponent = pDerivedSubList.get();
         }
@@ -589,6 +589,11 @@ std::unique_ptr<CPropList> CPropList::derive(CPropList* pOwner, const std::strin
 {
     if (pOwner && encloses(*pOwner))
         throw EUnsupportedOperation(name());
+    return deriveUnchecked(pOwner, pNewName);
+}
+
+std::unique_ptr<CPropList> CPropList::deriveUnchecked(CPropList* pOwner, const std::string* pNewName)
+{
     std::unique_ptr<CPropList> pDerived(new CPropList(*this, pOwner, pNewName));
     pDerived->setSharedData(sharedData());
     pDerived->m_pBaseList = this;
@@ -603,7 +608,7 @@ std::unique_ptr<CPropList> CPropList::derive(CPropList* pOwner, const std::strin
         pNewEntry->flags = pEntry->flags;
         CComponent* pComponent = pEntry->pComponent;
         if (pComponent && pComponent->isList()) {
-            auto pSubList = static_cast<CPropList*>(pComponent)->derive(pDerived.get(), nullptr);
+            auto pSubList = static_cast<CPropList*>(pComponent)->deriveUnchecked(pDerived.get(), nullptr);
             pSubList->setIndex(static_cast<uint16_t>(i));
             pNewEntry->pComponent = pSubList.release();
         } else if (pComponent && pComponent->isProperty() && pComponent->sharedData()->hasFlag(cfAlwaysForceClone)) {

@@ -190,6 +190,9 @@ protected:
 private:
     using NameIndex = std::map<std::string, uint16_t, std::less<>>;
 
+    // derive without the enclosure check: for the sub-lists of a derivation checked at its entry, and for a
+    // registration that checked its list against this list and every derived list.
+    std::unique_ptr<CPropList> deriveUnchecked(CPropList* pOwner, const std::string* pNewName);
     // Puts entry of a base list into pList and its descendants (derivation); logs and keeps an occupied slot
     // unless force.
     static void repairDependencyTree(CPropList* pList, const std::shared_ptr<CComponentEntry>& pEntry, bool force,
