@@ -36,8 +36,9 @@ target_compile_options(quandor_exit_helper PRIVATE -std=c99 -Wall -Wextra -pedan
 target_link_libraries(quandor_exit_helper PRIVATE quandor)
 add_dependencies(quandor_test quandor_exit_helper)
 # The unload of the call statistics and of the never-destroyed manager, under valgrind (not beside the sanitizers).
-if(NOT ZV_SANITIZE)
-    find_program(ZV_VALGRIND valgrind REQUIRED)
+# scripts/install-deps installs valgrind; without it the test is left out.
+find_program(ZV_VALGRIND valgrind)
+if(NOT ZV_SANITIZE AND ZV_VALGRIND)
     add_test(NAME quandor_exit_helper_valgrind
         COMMAND ${ZV_VALGRIND} --quiet --error-exitcode=1 --leak-check=full --keep-debuginfo=yes
             --errors-for-leak-kinds=definite $<TARGET_FILE:quandor_exit_helper>)

@@ -96,12 +96,10 @@ void CCallback::waitForRunsOfOtherThreads()
     // it, none can start before the caller is done. Without the lock (the object model used directly) one
     // check is all there is.
     // Only threads outside every callback run wait, so that no two runs ever wait for each other.
-    if (t_callbackRunDepth > 0)
-        return;
     while (true) {
         {
             std::scoped_lock lock(m_guard);
-            if (!isRunningInOtherThread())
+            if (!hasRunToWaitFor())
                 return;
         }
         {
@@ -130,6 +128,11 @@ void CCallback::waitForRunsOfOtherThreads()
 bool CCallback::wouldWaitToDetach() const
 {
     std::scoped_lock lock(m_guard);
+    return hasRunToWaitFor();
+}
+
+bool CCallback::hasRunToWaitFor() const
+{
     return t_callbackRunDepth == 0 && isRunningInOtherThread();
 }
 

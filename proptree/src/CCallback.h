@@ -111,6 +111,9 @@ private:
     void markRunStart();
     void markRunEnd();
     bool isRunningInOtherThread() const;
+    // Whether a detach from this thread waits: another thread runs the function and this thread is outside
+    // every callback run. The caller holds m_guard.
+    bool hasRunToWaitFor() const;
     // Waits, with the component access lock released, until no other thread runs the function.
     void waitForRunsOfOtherThreads();
 

@@ -43,11 +43,19 @@ class CPendingNotifications
 {
 public:
     void add(CPropList& list) { m_lists.emplace_back(&list, list.lifeToken()); }
+    // A list that user code deleted during its own notification is no failure of the operation that notified
+    // it: its callers check their own life tokens afterwards.
     void notify()
     {
         for (const auto& [pList, life] : m_lists) {
-            if (!life.expired())
+            if (life.expired())
+                continue;
+            try {
                 pList->notifyChange(1, 1);
+            } catch (const EComponentDeleted&) {
+                if (!life.expired())
+                    throw;
+            }
         }
     }
 
@@ -208,7 +216,9 @@ HOBJ CPropList::registerComponent(CComponent* pComponent, uint16_t index)
         addNameToDerived(this, pComponent->name(), slot);
     }
     const HOBJ handle = makeHandle(m_listID, slot);
+    const LifeToken life = lifeToken();
     pending.notify();
+    throwIfGone(life);
     return handle;
 }
 
@@ -239,7 +249,7 @@ void CPropList::repairDependencyTree(CPropList* pList, const std::shared_ptr<CCo
         pNewEntry->pComponent = pEntry->pComponent;
         std::unique_ptr<CPropList> pDerivedSubList;
         if (pEntry->pComponent && pEntry->pComponent->isList()) {
-            pDerivedSubList = static_cast<CPropList*>(pEntry->pComponent)->derive(pL, nullptr);
+            pDerivedSubList = static_cast<CPropList*>(pEntry->pComponent)->deriveUnchecked(pL, nullptr);
             pDerivedSubList->setIndex(index == kAppendIndex ? static_cast<uint16_t>(pL->m_entries.size()) : index);
             pNewEntry->pComponent = pDerivedSubList.get();
         }
@@ -318,8 +328,16 @@ bool CPropList::detachCallbacksForDeletion(const std::vector<CComponent*>& roots
     return true;
 }
 
+void CPropList::refuseRegistryList(const CComponent* pComponent)
+{
+    const CPropListRegistry* pRegistry = CPropListRegistry::existing();
+    if (pComponent && pRegistry && (pComponent == pRegistry->globalRoot() || pComponent == pRegistry->root()))
+        throw EUnsupportedOperation(pComponent->name());
+}
+
 void CPropList::deleteList(CPropList* pList)
 {
+    refuseRegistryList(pList);
     const LifeToken life = pList->lifeToken();
     while (!detachCallbacksForDeletion({pList}))
         throwIfGone(life);
@@ -333,6 +351,8 @@ void CPropList::removeComponent(uint16_t index)
             throw std::out_of_range("removeComponent: list has no entries");
         index = static_cast<uint16_t>(m_entries.size() - 1);
     }
+    if (index < m_entries.size())
+        refuseRegistryList(componentAt(index));
     const LifeToken life = lifeToken();
     while (true) {
         if (index >= m_entries.size() || !componentAt(index))
@@ -488,14 +508,14 @@ size_t CPropList::countElements(uint32_t requiredFlags, uint32_t forbiddenFlags,
     return count;
 }
 
-void CPropList::collectHandlerLists(const CPropList* pList, std::vector<uint16_t>& listIDs)
+void CPropList::collectHandlerLists(const CPropList* pList, std::vector<std::pair<uint16_t, LifeToken>>& lists)
 {
     // pList's derived lists, then the older lists of its chain, then pList itself: the oldest list first.
     if (!pList)
         return;
-    collectHandlerLists(pList->m_pMostRecentDerived, listIDs);
-    collectHandlerLists(pList->m_pNextDerived, listIDs);
-    listIDs.push_back(pList->m_listID);
+    collectHandlerLists(pList->m_pMostRecentDerived, lists);
+    collectHandlerLists(pList->m_pNextDerived, lists);
+    lists.emplace_back(pList->m_listID, pList->lifeToken());
 }
 
 int CPropList::callChangeHandler(uint16_t index)
@@ -507,19 +527,19 @@ int CPropList::callChangeHandler(uint16_t index)
     if (!pHandler)
         return 0;
     // Every call runs user code, which may delete the handler, this list or the derived lists: the lists are
-    // taken before the first call and looked up again by ID before each later one.
-    std::vector<uint16_t> listIDs{m_listID};
-    collectHandlerLists(m_pMostRecentDerived, listIDs);
+    // taken with their life tokens before the first call, and a list gone since is skipped: the registry hands
+    // a freed ID to the next new list.
+    std::vector<std::pair<uint16_t, LifeToken>> lists{{m_listID, lifeToken()}};
+    collectHandlerLists(m_pMostRecentDerived, lists);
     const LifeToken handlerLife = pHandler->lifeToken();
     const HOBJ handlerHandle = pHandler->handle();
-    const CPropListRegistry& registry = CPropListRegistry::instance();
     int result = 0;
-    for (size_t i = 0; i < listIDs.size(); ++i) {
+    for (size_t i = 0; i < lists.size(); ++i) {
         if (handlerLife.expired())
             break;
-        if (i > 0 && registry.list(listIDs[i]) == nullptr)
+        if (i > 0 && lists[i].second.expired())
             continue;
-        ParamRecord record = makeHandleRecord(makeHandle(listIDs[i], index));
+        ParamRecord record = makeHandleRecord(makeHandle(lists[i].first, index));
         int64_t callResult = 0;
         pHandler->call(handlerHandle, &record, 1, &callResult);
         result = static_cast<int>(callResult);
@@ -569,6 +589,11 @@ std::unique_ptr<CPropList> CPropList::derive(CPropList* pOwner, const std::strin
 {
     if (pOwner && encloses(*pOwner))
         throw EUnsupportedOperation(name());
+    return deriveUnchecked(pOwner, pNewName);
+}
+
+std::unique_ptr<CPropList> CPropList::deriveUnchecked(CPropList* pOwner, const std::string* pNewName)
+{
     std::unique_ptr<CPropList> pDerived(new CPropList(*this, pOwner, pNewName));
     pDerived->setSharedData(sharedData());
     pDerived->m_pBaseList = this;
@@ -583,7 +608,7 @@ std::unique_ptr<CPropList> CPropList::derive(CPropList* pOwner, const std::strin
         pNewEntry->flags = pEntry->flags;
         CComponent* pComponent = pEntry->pComponent;
         if (pComponent && pComponent->isList()) {
-            auto pSubList = static_cast<CPropList*>(pComponent)->derive(pDerived.get(), nullptr);
+            auto pSubList = static_cast<CPropList*>(pComponent)->deriveUnchecked(pDerived.get(), nullptr);
             pSubList->setIndex(static_cast<uint16_t>(i));
             pNewEntry->pComponent = pSubList.release();
         } else if (pComponent && pComponent->isProperty() && pComponent->sharedData()->hasFlag(cfAlwaysForceClone)) {

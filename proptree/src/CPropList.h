@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -71,12 +72,16 @@ public:
     }
     // Removes the entry at index (kAppendIndex: the last one) from every derived list and then from this list.
     // The callbacks of what goes are detached first, waiting for their runs in other threads (see deleteList).
+    // EUnsupportedOperation for "globalRoot" and "root".
     void removeComponent(uint16_t index);
     // Deletes pList: first detaches the callbacks of everything its deletion deletes (derived lists and owned
     // components, transitively), waiting for their runs in other threads, and only then tears it down, so that
     // the destructor never gives up the component access lock. EComponentDeleted when a run that was waited for
-    // deleted pList itself.
+    // deleted pList itself; EUnsupportedOperation for "globalRoot" and "root".
     static void deleteList(CPropList* pList);
+    // "globalRoot" and "root" carry the fixed handles of the tree: EUnsupportedOperation when pComponent is one
+    // of them, which are never deleted, removed or given an owner.
+    static void refuseRegistryList(const CComponent* pComponent);
     // Removes the component at index from this list only; deletes it when owned. EComponentIDInvalid for an
     // entry without component.
     void removeEntry(uint16_t index);
@@ -185,6 +190,9 @@ protected:
 private:
     using NameIndex = std::map<std::string, uint16_t, std::less<>>;
 
+    // derive without the enclosure check: for the sub-lists of a derivation checked at its entry, and for a
+    // registration that checked its list against this list and every derived list.
+    std::unique_ptr<CPropList> deriveUnchecked(CPropList* pOwner, const std::string* pNewName);
     // Puts entry of a base list into pList and its descendants (derivation); logs and keeps an occupied slot
     // unless force.
     static void repairDependencyTree(CPropList* pList, const std::shared_ptr<CComponentEntry>& pEntry, bool force,
@@ -194,8 +202,8 @@ private:
     // Visit pList, its derived lists and the older lists of its chain; each may be null.
     static void removeFromDerived(CPropList* pList, uint16_t index, CPendingNotifications& pending);
     static void notifyDerivedChain(CPropList* pList, uint16_t index, bool force, CPendingNotifications& pending);
-    // IDs of the lists derived from pList in the order the change handler runs for them.
-    static void collectHandlerLists(const CPropList* pList, std::vector<uint16_t>& listIDs);
+    // IDs and life tokens of the lists derived from pList in the order the change handler runs for them.
+    static void collectHandlerLists(const CPropList* pList, std::vector<std::pair<uint16_t, LifeToken>>& lists);
     // Adds component and everything its deletion deletes to deleted.
     static void collectDeleted(CComponent& component, std::set<CComponent*>& deleted);
     // Detaches every callback of what deleting roots deletes. False when a detach waited for a run in another

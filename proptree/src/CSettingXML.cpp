@@ -159,15 +159,10 @@ private:
             return value;
         if (std::strcmp(pEncoding, kBase64EncodingName) != 0)
             throw invalidAttribute(settingName, companion.c_str(), pEncoding);
-        size_t length = std::strlen(value);
-        bool invalidCharacter = false;
-        const auto pBytes = base64Decode(value, length, invalidCharacter);
-        if (invalidCharacter || (pBytes == nullptr && *value != '\0'))
+        auto decoded = base64DecodeText(value);
+        if (!decoded)
             throw invalidAttribute(settingName, name, value);
-        // Attribute texts end at their first zero byte, as every text of the tree does.
-        return pBytes ? std::string(reinterpret_cast<const char*>(pBytes.get()),
-                                    strnlen(reinterpret_cast<const char*>(pBytes.get()), length))
-                      : std::string();
+        return std::move(*decoded);
     }
 
     const XML_Char** m_pAttributes;
@@ -460,9 +455,7 @@ void CSettingXML::startPropList(const XML_Char** attributes)
     if (m_pRootList == nullptr) {
         const auto size = static_cast<size_t>(
             numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(CPropList::kMaxEntryCount)));
-        m_budget.charge(m_settingName, 1, kComponentBytes + size * kSlotBytes);
-        if (m_pParentList != nullptr)
-            chargeRegistration(*m_pParentList, m_rootPosition, true);
+        chargeNewList(m_pParentList, m_rootPosition, size);
         auto pList = std::make_unique<CPropList>(name, m_pParentList, size, flagsAttribute(m_settingName, attributes));
         if (const char* pDescriptor = findAttribute(attributes, "contentDescriptor"))
             pList->setTypeDescriptor(pDescriptor);
@@ -540,8 +533,7 @@ CPropList* CSettingXML::BuildAndRegisterPropList(const XML_Char** attributes, ui
     if (!pNewList) {
         const auto size = static_cast<size_t>(
             numberAttribute(m_settingName, attributes, "size", 0, 0, static_cast<int64_t>(CPropList::kMaxEntryCount)));
-        m_budget.charge(m_settingName, 1, kComponentBytes + size * kSlotBytes);
-        chargeRegistration(*m_pCurrentList, position, true);
+        chargeNewList(m_pCurrentList, position, size);
         pNewList = std::make_unique<CPropList>(name, m_pCurrentList, size, flagsAttribute(m_settingName, attributes));
     }
     CPropList* pList = pNewList.get();
@@ -635,6 +627,15 @@ CProperty* CSettingXML::targetProperty()
     return dynamic_cast<CProperty*>(m_pCurrentList->writableProperty(m_currentEntry, CAccessToken::fullAccess()));
 }
 
+void CSettingXML::chargeNewList(const CPropList* pOwner, uint16_t position, size_t size)
+{
+    // Every list derived from the owner gets a full copy of the new list.
+    const uint64_t copies = 1 + (pOwner != nullptr ? derivedListCount(*pOwner) : 0);
+    m_budget.charge(m_settingName, copies, kComponentBytes + size * kSlotBytes);
+    if (pOwner != nullptr)
+        chargeRegistration(*pOwner, position, true);
+}
+
 void CSettingXML::chargeRegistration(const CPropList& list, uint16_t position, bool isList)
 {
     const uint64_t copies = 1 + derivedListCount(list);
@@ -682,12 +683,12 @@ void CSettingXML::storeValue(CProperty& property, const std::string& text, uint3
         assignPropValChecked(property, text, index);
         return;
     }
-    size_t length = text.size();
-    bool invalidCharacter = false;
-    const auto pBytes = base64Decode(text.c_str(), length, invalidCharacter);
-    const std::string decoded = pBytes ? std::string(reinterpret_cast<const char*>(pBytes.get()), length) : "";
-    // A text value ends at its first zero byte.
-    assignPropValChecked(property, std::string(decoded.c_str()), index);
+    const auto decoded = base64DecodeText(text.c_str());
+    if (!decoded)
+        throw EInvalidFileContent(invalidContentText(m_settingName) +
+                                  sprintf(" (value %u of '%s' is no base64)", static_cast<unsigned>(index),
+                                          property.name().c_str()));
+    assignPropValChecked(property, *decoded, index);
 }
 
 void CSettingXML::startDictionaryEntry(TTagType type, const XML_Char** attributes)

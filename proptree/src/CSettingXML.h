@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CComponent.h"
 #include "base/CExpatImpl.h"
 #include "base/Exceptions.h"
 
@@ -10,7 +11,6 @@
 
 namespace zv {
 
-class CComponent;
 class CPropList;
 class CProperty;
 
@@ -130,6 +130,9 @@ private:
     // Charges the registration of a component (a list when isList) in list at position, in list and in every
     // list derived from it, which all get the entry.
     void chargeRegistration(const CPropList& list, uint16_t position, bool isList);
+    // Charges a new list of size slots, with its copies in the lists derived from pOwner (null: no owner), and
+    // its registration at position.
+    void chargeNewList(const CPropList* pOwner, uint16_t position, size_t size);
 
     std::string m_settingName;
     CPropList* m_pRootList;
@@ -140,7 +143,7 @@ private:
     bool m_rootElementSeen;
     bool m_rootBuilt{false};
     // Of the built root list: user code run while reading (callbacks of derived lists) may delete it.
-    std::weak_ptr<const CComponent> m_rootLife;
+    CComponent::LifeToken m_rootLife;
     CPropList* m_pCurrentList{nullptr};
     uint16_t m_currentEntry{0xFFFF};
     std::unique_ptr<CProperty> m_pNewProperty;

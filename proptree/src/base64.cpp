@@ -110,4 +110,17 @@ std::unique_ptr<uint8_t[]> base64Decode(const char* text, size_t& length, bool& 
     return bytes;
 }
 
+std::optional<std::string> base64DecodeText(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return std::string();
+    size_t length = std::strlen(text);
+    bool invalidCharacter = false;
+    const auto pBytes = base64Decode(text, length, invalidCharacter);
+    if (invalidCharacter || !pBytes)
+        return std::nullopt;
+    const auto* pText = reinterpret_cast<const char*>(pBytes.get());
+    return std::string(pText, strnlen(pText, length));
+}
+
 } // namespace zv

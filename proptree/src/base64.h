@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace zv {
 
@@ -15,5 +17,10 @@ std::unique_ptr<char[]> base64Encode(const uint8_t* bytes, size_t length);
 // On return `length` holds the number of decoded bytes. A null text or one shorter than four characters gives
 // no block and length 0; otherwise the caller owns the returned block of input length + 1 bytes.
 std::unique_ptr<uint8_t[]> base64Decode(const char* text, size_t& length, bool& invalidCharacter);
+
+// The text that the zero-terminated base64 text encodes, up to its first zero byte, as every text of the tree
+// ends there. std::nullopt for a character outside the alphabet other than CR and LF, and for a text of one to
+// three characters; an empty text gives "".
+std::optional<std::string> base64DecodeText(const char* text);
 
 } // namespace zv

@@ -28,14 +28,6 @@ CPropList& registeredList(HOBJ handle)
     return *pList;
 }
 
-// "globalRoot" and "root" carry the fixed handles of the tree: they are never deleted, removed or given an owner.
-void refuseRegistryList(const CComponent* pComponent)
-{
-    const CPropListRegistry& registry = CPropListRegistry::instance();
-    if (pComponent && (pComponent == registry.globalRoot() || pComponent == registry.root()))
-        throw EUnsupportedOperation(pComponent->name());
-}
-
 // The list shown by the entry the handle names.
 CPropList& listAtEntry(HOBJ handle)
 {
@@ -68,7 +60,6 @@ extern "C" KELVANE_API int zvPropListDelete(HOBJ hList, int)
 {
     return zv::cFrame(__func__, [&] {
         zv::CPropList& list = zv::decodeList(hList);
-        zv::refuseRegistryList(&list);
         zv::CPropList::deleteList(&list);
     });
 }
@@ -97,13 +88,7 @@ extern "C" KELVANE_API int zvPropListDerive(HOBJ* phNewList, HOBJ hBase, const c
 extern "C" KELVANE_API int zvPropListRemoveComp(HOBJ hObj, int)
 {
     return zv::cFrame(__func__, [&] {
-        zv::CPropList& list = zv::decodeList(hObj);
-        const uint16_t index = zv::capi::indexOf(hObj);
-        // kAppendIndex removes the last entry; an empty list wraps to no entry at all.
-        const size_t removed = index == zv::CPropList::kAppendIndex ? list.entryCount() - 1 : index;
-        if (removed < list.entryCount())
-            zv::refuseRegistryList(list.componentAt(static_cast<uint16_t>(removed)));
-        list.removeComponent(index);
+        zv::decodeList(hObj).removeComponent(zv::capi::indexOf(hObj));
     });
 }
 
@@ -135,7 +120,7 @@ extern "C" KELVANE_API int zvPropListRegisterList(HOBJ hOwner, HOBJ hList, HOBJ*
         zv::capi::requirePointer(phEntry);
         zv::CPropList& owner = zv::decodeList(hOwner);
         zv::CPropList& list = zv::decodeList(hList);
-        zv::refuseRegistryList(&list);
+        zv::CPropList::refuseRegistryList(&list);
         *phEntry = owner.registerComponent(&list, zv::capi::indexOf(*phEntry));
     });
 }

@@ -20,7 +20,8 @@ ECantAccessData cantAccess(const std::string& name)
 }
 
 // Text between the first double quote after offset and the next one; false without both quotes. A text that
-// XML cannot carry was written as base64 with its companion attribute right behind it.
+// XML cannot carry was written as base64 with its companion attribute right behind it; one that is no base64
+// is returned as written.
 bool quotedTextAfter(const std::string& text, size_t offset, std::string& result)
 {
     const size_t open = text.find('"', offset);
@@ -33,10 +34,8 @@ bool quotedTextAfter(const std::string& text, size_t offset, std::string& result
     const std::string companion =
         std::string(" ") + kDescriptorKey + kAttributeEncodingSuffix + "=\"" + kBase64EncodingName + '"';
     if (text.compare(close + 1, companion.size(), companion) == 0) {
-        size_t length = result.size();
-        bool invalidCharacter = false;
-        const auto pBytes = base64Decode(result.c_str(), length, invalidCharacter);
-        result = pBytes ? std::string(reinterpret_cast<const char*>(pBytes.get()), length) : std::string();
+        if (auto decoded = base64DecodeText(result.c_str()))
+            result = std::move(*decoded);
     }
     return true;
 }

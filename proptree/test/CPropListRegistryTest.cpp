@@ -9,6 +9,7 @@
 #include "CPropList.h"
 #include "base/Exceptions.h"
 #include "kelvaneTestHelpers.h"
+#include "propertyTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,18 @@ TEST_F(CPropListRegistryTest, StartsWithGlobalRootAndRoot)
     EXPECT_EQ(pGlobalRoot->componentAt(0), pRoot);
     EXPECT_EQ(pGlobalRoot->flags(), static_cast<uint32_t>(cfReadAccess | cfWriteAccess));
     EXPECT_EQ(registry.slotCount(), 2u);
+}
+
+// C++ callers are refused as the C functions are: the fixed handles keep their lists.
+TEST_F(CPropListRegistryTest, RegistryListsAreNeitherRemovedNorDeleted)
+{
+    CPropListRegistry& registry = CPropListRegistry::instance();
+    CPropList& globalRoot = *registry.globalRoot();
+    EXPECT_EQ(codeOf([&] { globalRoot.removeComponent(0); }), -2033);
+    EXPECT_EQ(codeOf([&] { globalRoot.removeComponent(CPropList::kAppendIndex); }), -2033);
+    EXPECT_EQ(codeOf([&] { CPropList::deleteList(registry.root()); }), -2033);
+    EXPECT_EQ(codeOf([&] { CPropList::deleteList(&globalRoot); }), -2033);
+    EXPECT_EQ(registry.root(), globalRoot.componentAt(0));
 }
 
 TEST_F(CPropListRegistryTest, ReusesMostRecentlyFreedIDFirst)

@@ -320,9 +320,78 @@ std::string repeated(int count, const std::function<std::string(int)>& element)
     return text;
 }
 
+// The slots and values that list and the lists and properties it owns hold, transitively: a lower bound of
+// what they allocate.
+uint64_t heldBytes(const CPropList& list)
+{
+    uint64_t bytes = list.entryCount() * sizeof(std::shared_ptr<CComponentEntry>);
+    for (size_t i = 0; i < list.entryCount(); ++i) {
+        const CComponent* pComponent = list.componentAt(static_cast<uint16_t>(i));
+        if (pComponent == nullptr || pComponent->owner() != &list)
+            continue;
+        if (pComponent->isList())
+            bytes += heldBytes(*static_cast<const CPropList*>(pComponent));
+        else if (pComponent->isProperty())
+            bytes += static_cast<const CProperty*>(pComponent)->valCount() * sizeof(ValSlot);
+    }
+    return bytes;
+}
+
+struct BudgetCase
+{
+    const char* name;
+    std::string entries;
+    // The same shape on a small scale, which loads.
+    std::string tameEntries;
+};
+
+std::string valueIndexSteps(int count)
+{
+    return "<Property name=\"P\" valType=\"1\">\n" +
+           repeated(count,
+                    [](int i) { return "<Value index=\"" + std::to_string(i << 20) + "\" val=\"1\"></Value>\n"; }) +
+           "</Property>\n";
+}
+
+std::string textProperties(int count, int size)
+{
+    return repeated(count, [size](int i) {
+        return "<Property name=\"T" + std::to_string(i) + "\" size=\"" + std::to_string(size) +
+               "\" valType=\"4\"></Property>\n";
+    });
+}
+
+std::string farEntryPositions(int count)
+{
+    return repeated(count, [](int i) {
+        return "<PropList name=\"L" + std::to_string(i) +
+               "\"><Property name=\"P\" position=\"65533\" valType=\"1\"></Property></PropList>\n";
+    });
+}
+
+std::string derivedLists(int count, const std::string& base)
+{
+    return repeated(count, [&base](int i) {
+        return "<PropList name=\"D" + std::to_string(i) + "\" parent=\"" + base + "\"></PropList>\n";
+    });
+}
+
+std::string derivedCopiesOfALargeList(int derivedCount)
+{
+    return "<PropList name=\"Big\" size=\"65535\"></PropList>\n" + derivedLists(derivedCount, "Big");
+}
+
+std::string newListsCopiedIntoDerivedLists(int derivedCount, int newListCount)
+{
+    return "<PropList name=\"Base\"></PropList>\n" + derivedLists(derivedCount, "Base") + "<PropList name=\"Base\">\n" +
+           repeated(newListCount,
+                    [](int i) { return "<PropList name=\"N" + std::to_string(i) + "\" size=\"65535\"></PropList>\n"; }) +
+           "</PropList>\n";
+}
+
 // Each would make the reader allocate far more than the file's size stands for, growing with the file: the
 // import fails once its one budget is spent, before the allocation, and leaves nothing behind.
-class CSettingXMLBudget : public CSettingXMLTest, public ::testing::WithParamInterface<HostileCase>
+class CSettingXMLBudget : public CSettingXMLTest, public ::testing::WithParamInterface<BudgetCase>
 {
 protected:
     // The reader of an import into parent, run on text directly, so that its accounting can be read.
@@ -330,14 +399,15 @@ protected:
     {
         int32_t code;
         uint64_t charged;
-        uint64_t limit;
+        // What the tree built under parent holds while the reader still owns it.
+        uint64_t heldBytes;
     };
     static Outcome parseImport(const std::string& text, CPropList& parent, uint32_t flags)
     {
         CSettingXML parser("s", nullptr, &parent, CPropList::kAppendIndex, flags | sfCreateMissing, false, text.size());
         EXPECT_TRUE(parser.create());
         EXPECT_NE(parser.parse(text.data(), static_cast<int>(text.size()), true), 0);
-        return Outcome{parser.handlerErrorCode(), parser.budget().charged(), parser.budget().limit()};
+        return Outcome{parser.handlerErrorCode(), parser.budget().charged(), heldBytes(parent)};
     }
 };
 
@@ -348,42 +418,26 @@ TEST_P(CSettingXMLBudget, ImportFailsBeforeItsBudgetIsSpent)
     storeRAM("s", text);
     EXPECT_EQ(codeOf([&] { importSetting("s", sfRAM | sfDeriveFromParent, &parent, CPropList::kAppendIndex); }), -2035);
     EXPECT_EQ(parent.namedCount(), 0u);
+    EXPECT_EQ(heldBytes(parent), 0u);
 
+    // The small form loads, and its charge covers at least what it built.
     CPropList& scratch = addList("scratch");
-    const Outcome outcome = parseImport(text, scratch, sfRAM | sfDeriveFromParent);
-    EXPECT_EQ(outcome.code, -2035);
-    EXPECT_EQ(outcome.limit, 64 * text.size() + (16u << 20));
-    EXPECT_LE(outcome.charged, outcome.limit);
+    const Outcome outcome = parseImport(setting(GetParam().tameEntries), scratch, sfRAM | sfDeriveFromParent);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_GT(outcome.heldBytes, 1u << 20);
+    EXPECT_GE(outcome.charged, outcome.heldBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CSettingXMLBudget,
     ::testing::Values(
-        HostileCase{"ValueIndexSteps", "<Property name=\"P\" valType=\"1\">\n" +
-                                           repeated(12,
-                                                    [](int i) {
-                                                        return "<Value index=\"" + std::to_string(i << 20) +
-                                                               "\" val=\"1\"></Value>\n";
-                                                    }) +
-                                           "</Property>\n"},
-        HostileCase{"TextPropertySizes", repeated(8,
-                                                  [](int i) {
-                                                      return "<Property name=\"T" + std::to_string(i) +
-                                                             "\" size=\"1048576\" valType=\"4\"></Property>\n";
-                                                  })},
-        HostileCase{
-            "FarEntryPositions",
-            repeated(100,
-                     [](int i) {
-                         return "<PropList name=\"L" + std::to_string(i) +
-                                "\"><Property name=\"P\" position=\"65533\" valType=\"1\"></Property></PropList>\n";
-                     })},
-        HostileCase{"DerivedCopiesOfALargeList", "<PropList name=\"Big\" size=\"65535\"></PropList>\n" +
-                                                     repeated(100,
-                                                              [](int i) {
-                                                                  return "<PropList name=\"D" + std::to_string(i) +
-                                                                         "\" parent=\"Big\"></PropList>\n";
-                                                              })}),
+        BudgetCase{"ValueIndexSteps", valueIndexSteps(12), valueIndexSteps(1)},
+        BudgetCase{"TextPropertySizes", textProperties(8, 1048576), textProperties(1, 131072)},
+        BudgetCase{"FarEntryPositions", farEntryPositions(100), farEntryPositions(1)},
+        BudgetCase{"DerivedCopiesOfALargeList", derivedCopiesOfALargeList(100), derivedCopiesOfALargeList(2)},
+        // Base, lists derived from it, then Base again with large new lists, which every derived list copies.
+        BudgetCase{"NewListsCopiedIntoDerivedLists", newListsCopiedIntoDerivedLists(50, 2),
+                   newListsCopiedIntoDerivedLists(1, 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A look-up table of a 16-bit sensor, one value per element, is what real files hold at the large end.
@@ -407,6 +461,20 @@ TEST_F(CSettingXMLBudget, SixteenBitLookUpTableLoads)
     const Outcome outcome = parseImport(text, scratch, sfRAM);
     EXPECT_EQ(outcome.code, 0);
     EXPECT_GE(outcome.charged, 65536u * sizeof(ValSlot));
+}
+
+// Before, a value that is no base64 was stored as whatever its alphabet characters decoded to.
+TEST_F(CSettingXMLTest, Base64ValueThatIsNoBase64IsInvalidContent)
+{
+    buildCamera();
+    storeRAM("s", setting("<Property name=\"Name\" valType=\"4\">\n<Value index=\"0\" encoding=\"base64\">"
+                          "YW Jj!</Value>\n</Property>\n"));
+    EXPECT_EQ(codeOf([&] { updateSetting("s", m_pList, sfRAM); }), -2035);
+    EXPECT_EQ(text(*m_pName), "front");
+    storeRAM("s", setting("<Property name=\"Name\" valType=\"4\">\n<Value index=\"0\" val=\"YQBi\" "
+                          "encoding=\"base64\"></Value>\n</Property>\n"));
+    EXPECT_EQ(codeOf([&] { updateSetting("s", m_pList, sfRAM); }), 0);
+    EXPECT_EQ(text(*m_pName), "a");
 }
 
 // Before, a sub-list that names its enclosing list as parent was derived into itself until the process crashed.

@@ -1,6 +1,7 @@
 #include "base64.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -173,5 +174,32 @@ TEST(Base64Decode, NullTextGivesNoBlock)
     EXPECT_EQ(zv::base64Decode(nullptr, length, invalid), nullptr);
     EXPECT_EQ(length, 0u);
 }
+
+struct DecodeTextCase
+{
+    const char* name;
+    const char* text;
+    std::optional<std::string> expected;
+};
+
+class Base64DecodeText : public ::testing::TestWithParam<DecodeTextCase>
+{
+};
+
+TEST_P(Base64DecodeText, GivesTheTextUpToItsFirstZeroOrNothing)
+{
+    EXPECT_EQ(zv::base64DecodeText(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Base64DecodeText,
+                         ::testing::Values(DecodeTextCase{"Text", "YWJj", std::string("abc")},
+                                           DecodeTextCase{"LineBreaksAreSkipped", "YW\r\nJj", std::string("abc")},
+                                           DecodeTextCase{"EndsAtFirstZeroByte", "YQBi", std::string("a")},
+                                           DecodeTextCase{"Empty", "", std::string()},
+                                           DecodeTextCase{"Null", nullptr, std::string()},
+                                           DecodeTextCase{"TooShort", "YW", std::nullopt},
+                                           DecodeTextCase{"InvalidCharacter", "YW Jj", std::nullopt},
+                                           DecodeTextCase{"NoBase64", "a b!", std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

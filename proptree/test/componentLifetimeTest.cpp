@@ -2,6 +2,7 @@
 
 #include "CCallback.h"
 #include "CHandleManager.h"
+#include "CPropList.h"
 #include "CProperty.h"
 #include "kelvane/kelvaneSettings.h"
 #include "kelvaneFrame.h"
@@ -11,8 +12,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 // User code that the library runs (callbacks, change handlers) deletes what the library works on; the library
 // finds out afterwards and fails with -2021 instead of reading freed memory. These tests are meant to run under
@@ -92,11 +95,16 @@ struct DeletionCase
     const char* name;
     // Deletes the component or its list; gets the test's list and the handle the user code was called with.
     void (*remove)(HOBJ hList, HOBJ hObj);
+    // Of a write whose change handler deletes, and of an export whose read callback deletes.
+    int writeResult;
+    int exportResult;
 };
 
 const DeletionCase kDeletions[] = {
-    {"RemovesTheComponent", [](HOBJ, HOBJ hObj) { EXPECT_EQ(zvPropListRemoveComp(hObj, 1), 0); }},
-    {"DeletesTheList", [](HOBJ hList, HOBJ) { EXPECT_EQ(zvPropListDelete(hList, 1), 0); }}};
+    {"RemovesTheComponent", [](HOBJ, HOBJ hObj) { EXPECT_EQ(zvPropListRemoveComp(hObj, 1), 0); },
+     KELVANE_COMPONENT_ID_INVALID, KELVANE_COMPONENT_ID_INVALID},
+    {"DeletesTheList", [](HOBJ hList, HOBJ) { EXPECT_EQ(zvPropListDelete(hList, 1), 0); },
+     KELVANE_COMPONENT_ID_INVALID, KELVANE_COMPONENT_ID_INVALID}};
 
 class ComponentLifetimeDeletion : public ComponentLifetime, public ::testing::WithParamInterface<DeletionCase>
 {
@@ -142,8 +150,7 @@ TEST_P(ComponentLifetimeDeletion, ChangeHandlerThatDeletesTheChangedPropertyEnds
     ASSERT_EQ(zvCompRegisterCallback(m_hProp, hMethod, ctChanged, 1), 0);
     attachChangedCallback(m_hProp);
     armDeletion();
-    const int result = writeInt(m_hProp, 7);
-    EXPECT_TRUE(result == 0 || result == KELVANE_COMPONENT_ID_INVALID) << result;
+    EXPECT_EQ(writeInt(m_hProp, 7), GetParam().writeResult);
     EXPECT_EQ(g_userAction, nullptr);
     ZvValSlot slot{};
     ZvValBufferView view{1, 1, &slot};
@@ -155,12 +162,165 @@ TEST_P(ComponentLifetimeDeletion, ReadCallbackThatDeletesItsPropertyEndsTheExpor
 {
     attachAccessCallback(m_hProp, ctPropRead);
     armDeletion();
-    const int result = zvPropListExport(m_hList, "lifetime", sfRAM, 0, 1);
-    EXPECT_TRUE(result == 0 || result == KELVANE_COMPONENT_ID_INVALID) << result;
+    EXPECT_EQ(zvPropListExport(m_hList, "lifetime", sfRAM, 0, 1), GetParam().exportResult);
+    EXPECT_EQ(g_userAction, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ComponentLifetimeDeletion, ::testing::ValuesIn(kDeletions),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The lists of a self-deletion scene: L with P, D derived from L, E derived from D; S with M, and T.
+struct SelfDeletionScene
+{
+    HOBJ hList;
+    HOBJ hProp;
+    HOBJ hDerived;
+    HOBJ hDeepest;
+    HOBJ hSource;
+    HOBJ hMoved;
+    HOBJ hDestination;
+    // Entries of S and T in root, which list functions take.
+    HOBJ hSourceEntry;
+    HOBJ hDestinationEntry;
+    // What the operation hands back, when anything.
+    HOBJ hResult;
+};
+
+int32_t readIntOf(HOBJ hProp, int& result)
+{
+    ZvValSlot slot{};
+    ZvValBufferView view{1, 1, &slot};
+    result = zvPropGetVal(hProp, &view, 0, 0);
+    return slot.intVal;
+}
+
+int writeIntTo(HOBJ hProp, int32_t value)
+{
+    ZvValSlot slot{};
+    slot.intVal = value;
+    ZvValBufferView view{1, 1, &slot};
+    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
+}
+
+struct SelfDeletionCase
+{
+    const char* name;
+    // The list that deletes itself in its own changed callback.
+    HOBJ SelfDeletionScene::*pDeleting;
+    int (*run)(SelfDeletionScene& scene);
+    // Whether the operation's effect is there afterwards.
+    bool (*isApplied)(const SelfDeletionScene& scene);
+};
+
+class ComponentLifetimeSelfDeletion : public ComponentLifetime, public ::testing::WithParamInterface<SelfDeletionCase>
+{
+};
+
+// Before, the notification of the list that deleted itself failed the operation with -2021 although it had
+// succeeded: a registration wrote no entry handle.
+TEST_P(ComponentLifetimeSelfDeletion, OperationThatNotifiedTheListSucceeds)
+{
+    SelfDeletionScene scene{};
+    scene.hList = m_hList;
+    scene.hProp = m_hProp;
+    ASSERT_EQ(writeInt(scene.hProp, 1), 0);
+    // Callbacks attach to entries: every list of the scene is an entry of root.
+    std::map<HOBJ, HOBJ> entryOf;
+    ASSERT_EQ(zvPropListDerive(&scene.hDerived, scene.hList, "D", 1), 0);
+    ASSERT_EQ(zvPropListDerive(&scene.hDeepest, scene.hDerived, "E", 1), 0);
+    for (const HOBJ hDerived : {scene.hDerived, scene.hDeepest}) {
+        HOBJ hEntry = 0xFFFF;
+        ASSERT_EQ(zvPropListRegisterList(kRootList, hDerived, &hEntry, 1), 0);
+        entryOf[hDerived] = hEntry;
+    }
+    scene.hSource = createList("S", 0, &scene.hSourceEntry);
+    entryOf[scene.hSource] = scene.hSourceEntry;
+    scene.hMoved = registerProp(scene.hSource, "M", 1, 1, cfReadAccess | cfWriteAccess);
+    scene.hDestination = createList("T", 0, &scene.hDestinationEntry);
+    const HOBJ hDeleting = scene.*GetParam().pDeleting;
+    attachChangedCallback(entryOf[hDeleting]);
+    g_userAction = [hDeleting](HOBJ) {
+        g_userAction = nullptr;
+        EXPECT_EQ(zvPropListDelete(hDeleting, 1), 0);
+    };
+    EXPECT_EQ(GetParam().run(scene), 0) << lastErrorText();
+    EXPECT_EQ(g_userAction, nullptr);
+    EXPECT_EQ(zvIsPropListValid(hDeleting, 0), 0);
+    EXPECT_TRUE(GetParam().isApplied(scene));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComponentLifetimeSelfDeletion,
+    ::testing::Values(
+        SelfDeletionCase{"RegisterProp", &SelfDeletionScene::hDeepest,
+                         [](SelfDeletionScene& s) {
+                             s.hResult = 0xFFFF;
+                             return zvPropListRegisterProp(s.hList, "Q", 1, 1, cfReadAccess | cfWriteAccess, nullptr,
+                                                           &s.hResult, 1);
+                         },
+                         [](const SelfDeletionScene& s) { return s.hResult != 0xFFFF && writeIntTo(s.hResult, 5) == 0; }},
+        SelfDeletionCase{"WriteValue", &SelfDeletionScene::hDeepest,
+                         [](SelfDeletionScene& s) { return writeIntTo(s.hProp, 7); },
+                         [](const SelfDeletionScene& s) {
+                             int result = 0;
+                             return readIntOf(s.hProp, result) == 7 && result == 0;
+                         }},
+        SelfDeletionCase{"RemoveComp", &SelfDeletionScene::hDeepest,
+                         [](SelfDeletionScene& s) { return zvPropListRemoveComp(s.hProp, 1); },
+                         [](const SelfDeletionScene& s) {
+                             int result = 0;
+                             readIntOf(s.hProp, result);
+                             return result != 0;
+                         }},
+        // The write through D makes D's own copy, which E inherits.
+        SelfDeletionCase{"WriteThroughDerivedList", &SelfDeletionScene::hDeepest,
+                         [](SelfDeletionScene& s) {
+                             s.hResult = CPropList::makeHandle(static_cast<uint16_t>(s.hDerived >> 16),
+                                                               static_cast<uint16_t>(s.hProp & 0xFFFF));
+                             return writeIntTo(s.hResult, 9);
+                         },
+                         [](const SelfDeletionScene& s) {
+                             int result = 0;
+                             int baseResult = 0;
+                             return readIntOf(s.hResult, result) == 9 && result == 0 &&
+                                    readIntOf(s.hProp, baseResult) == 1 && baseResult == 0;
+                         }},
+        SelfDeletionCase{"MoveEntries", &SelfDeletionScene::hSource,
+                         [](SelfDeletionScene& s) {
+                             return zvPropListMoveEntries(s.hSourceEntry, s.hDestinationEntry, 0, 0, 0xFFFF, 1);
+                         },
+                         [](const SelfDeletionScene& s) {
+                             HOBJ hFound = 0;
+                             return zvPropListFindComp(&hFound, s.hDestinationEntry, "M", 0, 0, 1) == 0 && hFound != 0;
+                         }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The change handler runs for L and then for its derived lists, oldest first; its first run deletes D1 and
+// creates a list, which gets D1's freed ID. Before, the second run was handed an entry of that unrelated list.
+TEST_F(ComponentLifetime, ChangeHandlerSkipsDerivedListDeletedBeforeItsTurn)
+{
+    HOBJ hFirst = 0;
+    HOBJ hSecond = 0;
+    ASSERT_EQ(zvPropListDerive(&hFirst, m_hList, "D1", 1), 0);
+    ASSERT_EQ(zvPropListDerive(&hSecond, m_hList, "D2", 1), 0);
+    const HOBJ hMethod = registerMethod(m_hList, "onChange@ii", runUserActionAsMethod);
+    ASSERT_EQ(zvCompRegisterCallback(m_hProp, hMethod, ctChanged, 1), 0);
+    std::vector<HOBJ> calledWith;
+    HOBJ hNew = 0;
+    g_userAction = [&](HOBJ hObj) {
+        calledWith.push_back(hObj);
+        if (calledWith.size() > 1)
+            return;
+        EXPECT_EQ(zvPropListDelete(hFirst, 1), 0);
+        EXPECT_EQ(zvPropListCreate(&hNew, "unrelated", 4, cfReadAccess | cfWriteAccess, 1), 0);
+        EXPECT_EQ(hNew >> 16, hFirst >> 16);
+    };
+    ASSERT_EQ(writeInt(m_hProp, 3), 0);
+    g_userAction = nullptr;
+    const HOBJ index = m_hProp & 0xFFFF;
+    EXPECT_EQ(calledWith, (std::vector<HOBJ>{m_hProp, (hSecond & 0xFFFF0000u) | index}));
+    EXPECT_EQ(zvPropListDelete(hNew, 1), 0);
+}
 
 struct ConcurrentDeletionCase
 {

@@ -1,6 +1,5 @@
 #include "base/propertyTreeErrors.h"
 
-#include "driverframework/CComponentAccessor.h"
 #include "kelvaneFrame.h"
 #include "kelvaneTestHelpers.h"
 
@@ -43,14 +42,13 @@ TEST_P(throwPropertyTreeError, ThrowsTheClassOfTheCode)
     const ErrorCase& c = GetParam();
     CPropList& list = addList("cam");
     CTestComponent& leaf = addLeaf(list, "Gain");
-    const CComponentAccessor accessor(leaf.handle());
     zv::setLastError(c.code, "the last error");
     std::string expected = c.text;
     const size_t mark = expected.find('%');
     if (mark != std::string::npos)
         expected.replace(mark, 1, c.message == TMessage::name ? "Gain" : "the last error");
     try {
-        zv::throwPropertyTreeError(accessor, c.code);
+        zv::throwPropertyTreeError(leaf.handle(), c.code);
     } catch (const Ezv& e) {
         EXPECT_EQ(typeid(e), *c.type);
         EXPECT_EQ(e.getErrorCode(), c.code);
@@ -94,9 +92,8 @@ TEST_F(getPropertyTreeLastErrorText, IsEmptyWithoutText)
 
 TEST_F(throwPropertyTreeErrorFixture, NameQueryOfDeadHandleThrowsItsOwnError)
 {
-    const CComponentAccessor accessor(CPropList::makeHandle(0x7000, 1));
     try {
-        zv::throwPropertyTreeError(accessor, -2001);
+        zv::throwPropertyTreeError(CPropList::makeHandle(0x7000, 1), -2001);
         FAIL() << "nothing thrown";
     } catch (const Ezv& e) {
         EXPECT_NE(e.getErrorCode(), -2001);

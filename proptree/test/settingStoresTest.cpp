@@ -116,6 +116,15 @@ TEST_F(SettingStores, ContentDescriptorIsTheRootTypeDescriptor)
     EXPECT_EQ(getSettingContentDescriptor(path("file"), 0, sfFile), "CameraSettings");
 }
 
+// The query reads the text as the import does: up to its first zero byte; one that is no base64 as written.
+TEST_F(SettingStores, EncodedContentDescriptorReadsAsTheImportReadsIt)
+{
+    settingRAMStore()["zero"] = "<PropList contentDescriptor=\"YQBi\" contentDescriptorEncoding=\"base64\">";
+    EXPECT_EQ(getSettingContentDescriptor("zero", 0, sfRAM), "a");
+    settingRAMStore()["bad"] = "<PropList contentDescriptor=\"a b!\" contentDescriptorEncoding=\"base64\">";
+    EXPECT_EQ(getSettingContentDescriptor("bad", 0, sfRAM), "a b!");
+}
+
 TEST_F(SettingStores, ContentDescriptorErrors)
 {
     CPropList& list = addList("cam");
