@@ -685,9 +685,9 @@ void CSettingXML::storeValue(CProperty& property, const std::string& text, uint3
     }
     const auto decoded = base64DecodeText(text.c_str());
     if (!decoded)
-        throw EInvalidFileContent(invalidContentText(m_settingName) +
-                                  sprintf(" (value %u of '%s' is no base64)", static_cast<unsigned>(index),
-                                          property.name().c_str()));
+        throw EInvalidFileContent(invalidContentText(m_settingName) + sprintf(" (value %u of '%s' is no base64)",
+                                                                              static_cast<unsigned>(index),
+                                                                              property.name().c_str()));
     assignPropValChecked(property, *decoded, index);
 }
 

@@ -87,9 +87,7 @@ extern "C" KELVANE_API int zvPropListDerive(HOBJ* phNewList, HOBJ hBase, const c
 
 extern "C" KELVANE_API int zvPropListRemoveComp(HOBJ hObj, int)
 {
-    return zv::cFrame(__func__, [&] {
-        zv::decodeList(hObj).removeComponent(zv::capi::indexOf(hObj));
-    });
+    return zv::cFrame(__func__, [&] { zv::decodeList(hObj).removeComponent(zv::capi::indexOf(hObj)); });
 }
 
 extern "C" KELVANE_API int zvPropListFindComp(HOBJ* phFound, HOBJ hList, const char* pName, int searchMode,

@@ -384,8 +384,9 @@ std::string derivedCopiesOfALargeList(int derivedCount)
 std::string newListsCopiedIntoDerivedLists(int derivedCount, int newListCount)
 {
     return "<PropList name=\"Base\"></PropList>\n" + derivedLists(derivedCount, "Base") + "<PropList name=\"Base\">\n" +
-           repeated(newListCount,
-                    [](int i) { return "<PropList name=\"N" + std::to_string(i) + "\" size=\"65535\"></PropList>\n"; }) +
+           repeated(
+               newListCount,
+               [](int i) { return "<PropList name=\"N" + std::to_string(i) + "\" size=\"65535\"></PropList>\n"; }) +
            "</PropList>\n";
 }
 

@@ -103,8 +103,8 @@ struct DeletionCase
 const DeletionCase kDeletions[] = {
     {"RemovesTheComponent", [](HOBJ, HOBJ hObj) { EXPECT_EQ(zvPropListRemoveComp(hObj, 1), 0); },
      KELVANE_COMPONENT_ID_INVALID, KELVANE_COMPONENT_ID_INVALID},
-    {"DeletesTheList", [](HOBJ hList, HOBJ) { EXPECT_EQ(zvPropListDelete(hList, 1), 0); },
-     KELVANE_COMPONENT_ID_INVALID, KELVANE_COMPONENT_ID_INVALID}};
+    {"DeletesTheList", [](HOBJ hList, HOBJ) { EXPECT_EQ(zvPropListDelete(hList, 1), 0); }, KELVANE_COMPONENT_ID_INVALID,
+     KELVANE_COMPONENT_ID_INVALID}};
 
 class ComponentLifetimeDeletion : public ComponentLifetime, public ::testing::WithParamInterface<DeletionCase>
 {
@@ -252,13 +252,13 @@ TEST_P(ComponentLifetimeSelfDeletion, OperationThatNotifiedTheListSucceeds)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComponentLifetimeSelfDeletion,
     ::testing::Values(
-        SelfDeletionCase{"RegisterProp", &SelfDeletionScene::hDeepest,
-                         [](SelfDeletionScene& s) {
-                             s.hResult = 0xFFFF;
-                             return zvPropListRegisterProp(s.hList, "Q", 1, 1, cfReadAccess | cfWriteAccess, nullptr,
-                                                           &s.hResult, 1);
-                         },
-                         [](const SelfDeletionScene& s) { return s.hResult != 0xFFFF && writeIntTo(s.hResult, 5) == 0; }},
+        SelfDeletionCase{
+            "RegisterProp", &SelfDeletionScene::hDeepest,
+            [](SelfDeletionScene& s) {
+                s.hResult = 0xFFFF;
+                return zvPropListRegisterProp(s.hList, "Q", 1, 1, cfReadAccess | cfWriteAccess, nullptr, &s.hResult, 1);
+            },
+            [](const SelfDeletionScene& s) { return s.hResult != 0xFFFF && writeIntTo(s.hResult, 5) == 0; }},
         SelfDeletionCase{"WriteValue", &SelfDeletionScene::hDeepest,
                          [](SelfDeletionScene& s) { return writeIntTo(s.hProp, 7); },
                          [](const SelfDeletionScene& s) {
