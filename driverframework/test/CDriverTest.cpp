@@ -4,6 +4,7 @@
 #include "TestDriver.h"
 #include "base/Exceptions.h"
 #include "capturingLogger.h"
+#include "driverframework/accessorHelpers.h"
 #include "driverframework/driverResultCodes.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -310,6 +312,22 @@ TEST_F(CDriverTest, FailingPluginConstructorMakesTheDeviceEntryWritableAgain)
     }
 }
 
+// A device whose library name cannot be told: the driver fails with an exception outside the Ezv family.
+class ThrowingDevice : public TestDevice
+{
+public:
+    using TestDevice::TestDevice;
+    std::string GetDriverLibraryName() const override { throw std::runtime_error("no library name"); }
+};
+
+TEST_F(CDriverTest, ForeignExceptionHalfWayLeavesNothingEither)
+{
+    ThrowingDevice device(m_hDeviceList, TestDeviceConfig{});
+    EXPECT_THROW(TestDriver(device, TestDriverConfig{.pLogWriter = &m_logger}), std::runtime_error);
+    EXPECT_FALSE(rootHas("S1"));
+    EXPECT_FALSE(rootHas("S1Invisible"));
+}
+
 struct WriteCase
 {
     const char* name;
@@ -454,6 +472,16 @@ TEST_F(CDriverTest, AoiChangeWritesTheContentDescriptor)
     writeInt(entry(hAoi, 3), 480);
     writeInt(entry(hAoi, 2), 320);
     EXPECT_EQ(textParam(hAoi, pidContentDescriptor), "X:0 Y:0 W:320 H:480");
+}
+
+TEST_F(CDriverTest, AoiChangeInADerivedListWritesItsOwnDescriptor)
+{
+    TestDriver& driver = open();
+    const HOBJ hOwner = CComponentAccessor(m_hDeviceList).createList("Stage", 0, kReadWrite);
+    const HOBJ hAoi = RegisterSubList(CComponentAccessor(hOwner), CComponentAccessor(driver.GetAoiTemplate()),
+                                      std::string(), 0xFFFF);
+    writeInt(entry(hAoi, 2), 64);
+    EXPECT_EQ(textParam(hAoi, pidContentDescriptor), "X:0 Y:0 W:64 H:0");
 }
 
 TEST_F(CDriverTest, AoiHandlerTakesAnEntryOfTheListAsWell)
