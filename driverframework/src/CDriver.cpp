@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -15,6 +16,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/bufferPartList.h"
+#include "driverframework/driverResultCodes.h"
 #include "kelvane/kelvane.h"
 #include "osAbstraction/CLibrary.h"
 #include "osAbstraction/systemQueries.h"
@@ -240,9 +242,10 @@ CDriver::CDriver(DeviceBase& device, const Options& options)
     } catch (const Ezv& error) {
         char text[64];
         std::snprintf(text, sizeof(text), "(%d)", error.getErrorCode());
+        // The clean-up may warn; the last error must stay the one that stopped the set-up.
+        CDriverCleanup();
         ReportError("CDriver", __LINE__, error.getErrorCode(),
                     "Exception while setting up the driver instance: " + error.getErrorString() + text);
-        CDriverCleanup();
         throw;
     } catch (...) {
         // Nothing of the tree may outlive a driver that never existed.
@@ -813,7 +816,10 @@ void CDriver::UpdateDeviceSpecificStatistics(int /*requestResult*/, CProcHead* /
 
 CRQItemQueue& CDriver::GetResultQueue(size_t index) const
 {
-    assert(index < m_resultQueues.size());
+    if (index >= m_resultQueues.size()) {
+        throw EInternalError("Result queue " + std::to_string(index) + " is invalid. There are " +
+                             std::to_string(m_resultQueues.size()) + " queues");
+    }
     return *m_resultQueues[index];
 }
 
@@ -842,22 +848,25 @@ void CDriver::CDriverCleanup() noexcept
     m_pDeviceFuncObj = nullptr;
     m_requests.clear();
     m_pCurrentRequestLayout.reset();
-    try {
-        // Deleting a list removes its subtree; the hidden list goes first, as it holds the templates.
-        for (HOBJ* pList : {&m_hHidden, &m_hDriverRoot}) {
-            if (hasComponentAt(*pList)) {
-                CComponentAccessor(*pList).deleteList();
-            }
-            *pList = INVALID_ID;
+    // Each step runs whatever the one before it did; the hidden list goes first, as it holds the templates.
+    const auto runStep = [this](int line, const auto& step) noexcept {
+        try {
+            step();
+        } catch (const Ezv& error) {
+            ReportWarning("CDriverCleanup", line, error.getErrorCode(), error.getErrorString());
+        } catch (const std::exception& error) {
+            ReportWarning("CDriverCleanup", line, kDevInternalError, error.what());
         }
-    } catch (const Ezv& error) {
-        ReportWarning("CDriverCleanup", __LINE__, error.getErrorCode(), error.getErrorString());
+    };
+    for (HOBJ* pList : {&m_hHidden, &m_hDriverRoot}) {
+        const HOBJ hList = std::exchange(*pList, INVALID_ID);
+        runStep(__LINE__, [hList] {
+            if (hasComponentAt(hList)) {
+                CComponentAccessor(hList).deleteList();
+            }
+        });
     }
-    try {
-        m_device.UpdateEntryFlags(0);
-    } catch (const Ezv& error) {
-        ReportWarning("CDriverCleanup", __LINE__, error.getErrorCode(), error.getErrorString());
-    }
+    runStep(__LINE__, [this] { m_device.UpdateEntryFlags(0); });
     m_resultQueues.clear();
 }
 

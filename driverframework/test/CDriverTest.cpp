@@ -285,6 +285,8 @@ TEST_F(CDriverTest, FailureHalfWayLeavesNothingAndRethrows)
     EXPECT_NE(errors[0].find("): Exception while setting up the driver instance: "), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("(" + std::to_string(thrownCode) + ").\n"), std::string::npos) << errors[0];
     EXPECT_EQ(lastError().first, thrownCode);
+    EXPECT_NE(lastError().second.find("Exception while setting up the driver instance: "), std::string::npos)
+        << lastError().second;
     const HOBJ hLoadSettings = entry(device.GetDeviceListEntry(), DeviceBase::eiLoadSettings);
     EXPECT_NE(queryParam(hLoadSettings, pidFlags).value.uintRep & cfWriteAccess, 0u);
 }

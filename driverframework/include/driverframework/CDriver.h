@@ -168,7 +168,7 @@ public:
     CRQItemQueue& GetControlQueue() { return m_controlQueue; }
     CQueueEvent<CRQItem>& GetQueueEvent() { return m_queueEvent; }
     size_t GetResultQueueCount() const { return m_resultQueues.size(); }
-    // The result queue index (0 .. GetResultQueueCount() - 1); a bad index is an assertion.
+    // The result queue index (0 .. GetResultQueueCount() - 1); any other index throws EInternalError.
     CRQItemQueue& GetResultQueue(size_t index) const;
 
     // ---- Property-tree entry points ----
@@ -323,8 +323,6 @@ protected:
     int32_t m_lastAppliedThreadCount = 1;
     // Processor count at construction (the maximum of "ImageProcessingMaximumThreadCount").
     int m_processorCount = 1;
-    // Memory alignment values by memory mode (0 heap, 1 pool blocks, 2 block-size addition).
-    int32_t m_indexedValues[3] = {0, 0, 0};
     CMemMGR m_memMGR;
     // Pattern of the memory initialisation, as "MemoryInitPattern" last held it.
     std::vector<uint8_t> m_memoryInitPattern;
