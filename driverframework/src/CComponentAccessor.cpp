@@ -42,31 +42,6 @@ std::string CComponentAccessor::readValueAsString(const std::string& format, int
     return readPropertyValueAsText(m_hObj, format.empty() ? nullptr : format.c_str(), valueIndex);
 }
 
-namespace {
-
-// zvGlobalLock's answer once the lock is held.
-constexpr int kGlobalLockTaken = 1;
-
-// Holds the tree's cross-process lock around the export or import of a stored setting. When the lock is not
-// taken, EInternalError names pFunction and the lock's answer, and nothing is unlocked.
-class CGlobalSettingLockScope
-{
-public:
-    explicit CGlobalSettingLockScope(const char* pFunction)
-    {
-        const int result = zvGlobalLock(UINT64_MAX);
-        if (result != kGlobalLockTaken) {
-            throw EInternalError(
-                sprintf("%s: the global lock of the property tree was not taken(result: %d)", pFunction, result));
-        }
-    }
-    ~CGlobalSettingLockScope() { zvGlobalUnlock(); }
-    CGlobalSettingLockScope(const CGlobalSettingLockScope&) = delete;
-    CGlobalSettingLockScope& operator=(const CGlobalSettingLockScope&) = delete;
-};
-
-} // namespace
-
 void CComponentAccessor::exportToFile(const std::string& name, unsigned int storageFlags, int scope) const
 {
     const HOBJ hList = getHandleParam(m_hObj, pidListHandle, *this);

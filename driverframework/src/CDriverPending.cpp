@@ -82,44 +82,6 @@ int CDriver::DriverImageRequestWaitFor(HOBJ, HOBJ, ParamRecord* pUserRecords, si
     return pendingMethod("ImageRequestWaitFor@iii", pUserRecords, userRecordCount);
 }
 
-int CDriver::DriverLoadDocFile(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
-{
-    return pendingMethod("LoadDocFile@is", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverLoadSettings(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
-{
-    return pendingMethod("LoadSettings@isii", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverLoadSettingsFromDefault(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                           size_t)
-{
-    return pendingMethod("LoadSettingsFromDefault@i", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverSaveDocFile(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
-{
-    return pendingMethod("SaveDocFile@is", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverSaveSettings(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
-{
-    return pendingMethod("SaveSettings@isii", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverSaveSettingsToDefault(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                         size_t)
-{
-    return pendingMethod("SaveSettingsToDefault@i", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverSaveSystemToDefault(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                       size_t)
-{
-    return pendingMethod("SaveSystemToDefault@i", pUserRecords, userRecordCount);
-}
-
 int CDriver::MemoryInitPatternLoadStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
                                        size_t)
 {
@@ -133,12 +95,6 @@ int CDriver::ResetStatisticsStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t u
 
 int CDriver::DriverRequestControlPropChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
                                                  ParamRecord*, size_t)
-{
-    return pendingCallback(pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverUpdateSystemSettings(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                        size_t)
 {
     return pendingCallback(pUserRecords, userRecordCount);
 }

@@ -2,6 +2,9 @@
 
 #include "driverframework/CComponentAccessor.h"
 
+#include "base/Exceptions.h"
+#include "base/textHelpers.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -68,6 +71,27 @@ inline HOBJ entryOf(HOBJ hInList, uint32_t index)
 {
     return (hInList & kListIDMask) | (index & kIndexMask);
 }
+
+// zvGlobalLock's answer once the lock is held.
+constexpr int kGlobalLockTaken = 1;
+
+// Holds the tree's cross-process lock around an access to a stored setting. When the lock is not
+// taken, EInternalError names pFunction and the lock's answer, and nothing is unlocked.
+class CGlobalSettingLockScope
+{
+public:
+    explicit CGlobalSettingLockScope(const char* pFunction)
+    {
+        const int result = zvGlobalLock(UINT64_MAX);
+        if (result != kGlobalLockTaken) {
+            throw EInternalError(
+                sprintf("%s: the global lock of the property tree was not taken(result: %d)", pFunction, result));
+        }
+    }
+    ~CGlobalSettingLockScope() { zvGlobalUnlock(); }
+    CGlobalSettingLockScope(const CGlobalSettingLockScope&) = delete;
+    CGlobalSettingLockScope& operator=(const CGlobalSettingLockScope&) = delete;
+};
 
 // Whether a component exists at hObj; a failing query throws.
 inline bool existsAt(HOBJ hObj)

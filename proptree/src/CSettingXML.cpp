@@ -652,7 +652,8 @@ void CSettingXML::startValue(const XML_Char** attributes)
     if (pIndex == nullptr)
         return;
     CProperty* pProperty = targetProperty();
-    if (pProperty == nullptr)
+    // An address is valid only in the process that wrote it, and code may call it: never taken from a document.
+    if (pProperty == nullptr || pProperty->valType() == vtPtr)
         return;
     int64_t index = 0;
     if (!parseInteger(pIndex, 0, std::numeric_limits<uint32_t>::max(), index))

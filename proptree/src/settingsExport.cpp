@@ -4,6 +4,7 @@
 #include "CProperty.h"
 #include "CPropertySharedData.h"
 #include "base/Exceptions.h"
+#include "base/textHelpers.h"
 #include "base64.h"
 #include "kelvaneLog.h"
 #include "osAbstraction/CLibrary.h"
@@ -264,82 +265,6 @@ SettingVersionQuery setSettingVersionQuery(SettingVersionQuery query)
     const SettingVersionQuery previous = g_versionQuery;
     g_versionQuery = query;
     return previous;
-}
-
-std::string escapeXMLAttribute(const std::string& text)
-{
-    std::string result;
-    result.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            result += "&amp;";
-            break;
-        case '<':
-            result += "&lt;";
-            break;
-        case '>':
-            result += "&gt;";
-            break;
-        case '"':
-            result += "&quot;";
-            break;
-        case '\t':
-            result += "&#9;";
-            break;
-        case '\n':
-            result += "&#10;";
-            break;
-        case '\r':
-            result += "&#13;";
-            break;
-        default:
-            result += c;
-        }
-    }
-    return result;
-}
-
-bool isXMLCharacterText(const std::string& text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t size = text.size();
-    for (size_t i = 0; i < size;) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
-                return false;
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        uint32_t code = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            code = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            code = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > size)
-            return false;
-        for (size_t k = 1; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (p[i + k] & 0x3F);
-        }
-        static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
-            code == 0xFFFF)
-            return false;
-        i += length;
-    }
-    return true;
 }
 
 std::string componentTagName(const CComponent& component)

@@ -28,13 +28,6 @@ void writeClosingTag(std::ostream& out, const CComponent& component);
 // "Property", "PropList", "Method" by component type; empty for other types.
 std::string componentTagName(const CComponent& component);
 
-// text with &, <, >, " and the blanks tab, line feed and carriage return written as references, so that an
-// XML reader returns it unchanged from an attribute value.
-std::string escapeXMLAttribute(const std::string& text);
-// True when text is valid UTF-8 of characters that XML 1.0 can carry (tab, line feed and carriage return are
-// the only control characters it allows, also as references).
-bool isXMLCharacterText(const std::string& text);
-
 // The version written into settings; a major number below 0 means unknown (the version attributes are left
 // out). Returns the previous query; null restores the library-version query of "kelvane". For tests.
 using SettingVersionQuery = VersionInfo (*)();

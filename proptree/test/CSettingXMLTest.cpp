@@ -110,6 +110,34 @@ TEST_F(CSettingXMLTest, ExtraPropertyIsWarnedOnUpdateAndCreatedOnImport)
     EXPECT_EQ(pExtra->formatString(), "%d");
 }
 
+// A stored address would be called as a callback by whoever reads it back.
+TEST_F(CSettingXMLTest, PointerValuesAreNeverTakenFromADocument)
+{
+    buildCamera();
+    CProperty& listener = addProperty(vtPtr, "Listener");
+    const std::string before = text(listener);
+    const std::string entries = "<Property name=\"Listener\" flags=\"3\" valType=\"3\">\n"
+                                "<Value index=\"0\" val=\"0x1234\"></Value>\n</Property>\n"
+                                "<Property name=\"Gain\" flags=\"3\" valType=\"1\">\n"
+                                "<Value index=\"0\" val=\"5\"></Value>\n</Property>\n";
+    storeRAM("s", setting(entries));
+    updateSetting("s", m_pList, sfRAM);
+    EXPECT_EQ(text(listener), before);
+    EXPECT_EQ(readInt(*m_pGain), 5);
+
+    storeRAM("t", setting("<Property name=\"Listener\" flags=\"3\" valType=\"3\">\n<Value index=\"0\">0x1234</Value>\n"
+                          "</Property>\n"));
+    updateSetting("t", m_pList, sfRAM);
+    EXPECT_EQ(text(listener), before);
+
+    CPropList& parent = addList("parent");
+    CPropList* pImported = importSetting("s", sfRAM, &parent, CPropList::kAppendIndex);
+    ASSERT_NE(pImported, nullptr);
+    auto* pCopy = dynamic_cast<CProperty*>(pImported->componentAt(pImported->indexOf("Listener")));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(text(*pCopy), before);
+}
+
 TEST_F(CSettingXMLTest, ExtraSubListIsSkippedWhole)
 {
     buildCamera();

@@ -80,6 +80,13 @@ std::string urlEncode(const std::string& text);
 // replacement, and returns the number of replacements; an empty find text changes nothing.
 uint32_t ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 
+// text with &, <, >, " and the blanks tab, line feed and carriage return written as references, so that an
+// XML reader returns it unchanged from an attribute value.
+std::string escapeXMLAttribute(const std::string& text);
+// True when text is valid UTF-8 of characters that XML 1.0 can carry (tab, line feed and carriage return are
+// the only control characters it allows, also as references).
+bool isXMLCharacterText(const std::string& text);
+
 // MAC addresses travel as the low 48 bits of a uint64_t, first octet in bits 40..47.
 // Formats "xx:xx:xx:xx:xx:xx" in lower-case hexadecimal, first octet first.
 std::string macToString(uint64_t mac);

@@ -3,6 +3,7 @@
 #include "driverframework/CMemMGR.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/CRQItem.h"
+#include "driverframework/SettingHierarchy.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CStopWatch.h"
 #include "osAbstraction/CThread.h"
@@ -130,6 +131,43 @@ public:
     void BindSystemSettingsCallback();
     // Sets text as content descriptor and list type descriptor of "DriverData".
     void SetDriverDataDescriptor(const std::string& text);
+
+    // ---- Settings (storage flags and scope as the tree's setting functions take them) ----
+
+    // Exports "DriverData" as the setting name and stores the hierarchy of the acquisition settings with it.
+    // 0, or the code of the failure, which is logged.
+    int SaveSettings(const std::string& name, uint32_t storageFlags, int scope);
+    // Loads the setting name into "DriverData" after giving "Setting" the shape its stored hierarchy records;
+    // updateFuncObjs then updates the chain. -2025 without a message when the setting is stored nowhere; other
+    // failures become the last error.
+    int LoadSettings(const std::string& name, uint32_t storageFlags, int scope, bool updateFuncObjs);
+    // Import into, or export of, the hidden list under the file name given by the application.
+    int LoadDocFile(const std::string& fileName);
+    int SaveDocFile(const std::string& fileName);
+    // The system settings of the family, stored as its device setting name followed by "_SYS" (native store,
+    // user scope). LoadSystem returns -2025 silently when none is stored.
+    int SaveSystem(const std::string& familyName);
+    int LoadSystem(const std::string& familyName);
+    // Applies the derived "System" list to the running driver; body of "DriverUpdateSystemSettings@i".
+    int UpdateSystemSettings();
+    // Loads the most specific stored setting of the device (serial, product, family, "Default") unless
+    // "LoadSettings" of the device-list entry is not 0, and publishes its name in "LoadedSettings".
+    void AutoLoadSettings();
+    // Loads the device setting of name, user scope first; logs and returns true on success.
+    bool AutoLoadSettingsStage(const std::string& name, const std::string& label);
+    // Creates the settings below parentName, every parent before its children, in name order. Names that exist
+    // already ("Base" among them) are not created again.
+    void CreateDerivedSettings(const SettingHierarchyMap& hierarchy, const std::string& parentName);
+
+    // ---- Device-specific data ----
+
+    // Binary blocks of entry index of "DeviceSpecificData"; a missing entry throws EComponentNotFound.
+    int WriteFilterParameterData(uint16_t index, const void* pData, uint32_t size);
+    int ReadFilterParameterData(uint16_t index, void* pBuffer, uint32_t bufferSize);
+    uint32_t GetFilterParameterDataSize(uint16_t index);
+    // Labels the device-specific data list "<product> data(interface layout: <layout>)".
+    void CreateDeviceSpecificDataListForLayout();
+    void SetDeviceSpecificDataListDescriptor(const std::string& text);
 
     // ---- ProcHeadDriverView ----
 
@@ -328,6 +366,18 @@ protected:
     std::vector<uint8_t> m_memoryInitPattern;
 
 private:
+    // Bodies of the "Methods" entries without parameters.
+    int LoadSettingsFromDefault();
+    int SaveSettingsToDefault();
+    int SaveSystemToDefault();
+    // The text of entry index of the device-list entry.
+    std::string DeviceText(uint32_t index) const;
+    // Setting name to "BasedOn" of every entry of "Setting".
+    SettingHierarchyMap CollectSettingHierarchy() const;
+    // Deletes every setting not based on "Default", with its names in the selectors.
+    void DeleteDerivedSettings();
+    HOBJ FilterParameterEntry(uint16_t index) const;
+
     void BuildTree();
     void CreateInfoList();
     void CreateCallbacksAndAoi();
