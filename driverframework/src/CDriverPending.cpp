@@ -120,12 +120,6 @@ int CDriver::DriverSaveSystemToDefault(HOBJ, HOBJ, ParamRecord* pUserRecords, si
     return pendingMethod("SaveSystemToDefault@i", pUserRecords, userRecordCount);
 }
 
-int CDriver::MemoryInitPatternLoadStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                       size_t)
-{
-    return pendingMethod("MemoryInitPatternLoad@i", pUserRecords, userRecordCount);
-}
-
 int CDriver::ResetStatisticsStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
 {
     return pendingMethod("ResetStatistics@i", pUserRecords, userRecordCount);
@@ -139,12 +133,6 @@ int CDriver::DriverRequestControlPropChangedStub(HOBJ, HOBJ, ParamRecord* pUserR
 
 int CDriver::DriverUpdateSystemSettings(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
                                         size_t)
-{
-    return pendingCallback(pUserRecords, userRecordCount);
-}
-
-int CDriver::MemoryInitFeatureChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                          size_t)
 {
     return pendingCallback(pUserRecords, userRecordCount);
 }
