@@ -7,14 +7,13 @@
 #include <omp.h>
 #include <opencv2/core.hpp>
 
+#include "ratioReporter.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -75,62 +74,6 @@ void runWork(benchmark::State& state, const Work& work, int width, int height, i
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.bytes()));
 }
 
-// Keeps every mean time and prints our time over theirs at the end.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        for (const Run& run : reports) {
-            // With --benchmark_repetitions the median of the repetitions counts.
-            const bool isMedian = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || (run.run_type != Run::RT_Iteration && !isMedian)) {
-                continue;
-            }
-            std::string name = run.run_name.str();
-            const std::string realTime = "/real_time";
-            if (name.size() > realTime.size() &&
-                name.compare(name.size() - realTime.size(), realTime.size(), realTime) == 0) {
-                name.resize(name.size() - realTime.size());
-            }
-            if (isMedian || m_medians.count(name) == 0) {
-                m_times[name] = run.GetAdjustedRealTime();
-            }
-            if (isMedian) {
-                m_medians.insert(name);
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nmemory init time / other time (below 1: memory init is faster)\n");
-        std::printf("%-16s %-10s %-7s %16s %10s\n", "fill", "size", "threads", "/memset,fill_n", "/OpenCV");
-        for (const auto& [key, ours] : m_times) {
-            const std::string suffix = "/ours";
-            if (key.size() < suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) {
-                continue;
-            }
-            const std::string base = key.substr(0, key.size() - suffix.size());
-            const auto ratio = [&](const char* other) {
-                const auto it = m_times.find(base + "/" + other);
-                return it == m_times.end() ? std::string("-") : std::to_string(ours / it->second).substr(0, 5);
-            };
-            const std::size_t a = base.find('/');
-            const std::size_t b = base.find('/', a + 1);
-            std::printf("%-16s %-10s %-7s %16s %10s\n", base.substr(0, a).c_str(),
-                        base.substr(a + 1, b - a - 1).c_str(), base.substr(b + 1).c_str(), ratio("plain").c_str(),
-                        ratio("opencv").c_str());
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-    std::set<std::string> m_medians;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -166,7 +109,8 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    CRatioReporter reporter("memory init time / other time (below 1: memory init is faster)", "fill", "ours",
+                            {{"plain", "/memset,fill_n"}, {"opencv", "/OpenCV"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
