@@ -8,6 +8,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "ratioReporter.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -494,53 +496,6 @@ void runWork(benchmark::State& state, const Work& work, int width, int height, i
     }
 }
 
-// Keeps every mean time and prints our time over theirs at the end.
-class CRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& reports) override
-    {
-        for (const Run& run : reports) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                std::string name = run.benchmark_name();
-                const std::string realTime = "/real_time";
-                if (name.size() > realTime.size() &&
-                    name.compare(name.size() - realTime.size(), realTime.size(), realTime) == 0) {
-                    name.resize(name.size() - realTime.size());
-                }
-                m_times[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(reports);
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nfalcrum time / other time (below 1: falcrum is faster)\n");
-        std::printf("%-24s %-10s %-7s %10s %10s\n", "primitive", "size", "threads", "/OpenCV", "/libyuv");
-        for (const auto& [key, ours] : m_times) {
-            const std::string suffix = "/falcrum";
-            if (key.size() < suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) {
-                continue;
-            }
-            const std::string base = key.substr(0, key.size() - suffix.size());
-            const auto ratio = [&](const char* other) {
-                const auto it = m_times.find(base + "/" + other);
-                return it == m_times.end() ? std::string("-") : std::to_string(ours / it->second).substr(0, 5);
-            };
-            const std::size_t a = base.find('/');
-            const std::size_t b = base.find('/', a + 1);
-            std::printf("%-24s %-10s %-7s %10s %10s\n", base.substr(0, a).c_str(),
-                        base.substr(a + 1, b - a - 1).c_str(), base.substr(b + 1).c_str(), ratio("opencv").c_str(),
-                        ratio("libyuv").c_str());
-        }
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -582,7 +537,8 @@ int main(int argc, char** argv)
         }
     }
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
+    CRatioReporter reporter("falcrum time / other time (below 1: falcrum is faster)", "primitive", "falcrum",
+                            {{"opencv", "/OpenCV"}, {"libyuv", "/libyuv"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -82,12 +82,6 @@ int CDriver::DriverImageRequestWaitFor(HOBJ, HOBJ, ParamRecord* pUserRecords, si
     return pendingMethod("ImageRequestWaitFor@iii", pUserRecords, userRecordCount);
 }
 
-int CDriver::MemoryInitPatternLoadStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                       size_t)
-{
-    return pendingMethod("MemoryInitPatternLoad@i", pUserRecords, userRecordCount);
-}
-
 int CDriver::ResetStatisticsStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
 {
     return pendingMethod("ResetStatistics@i", pUserRecords, userRecordCount);
@@ -95,12 +89,6 @@ int CDriver::ResetStatisticsStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t u
 
 int CDriver::DriverRequestControlPropChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
                                                  ParamRecord*, size_t)
-{
-    return pendingCallback(pUserRecords, userRecordCount);
-}
-
-int CDriver::MemoryInitFeatureChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                          size_t)
 {
     return pendingCallback(pUserRecords, userRecordCount);
 }

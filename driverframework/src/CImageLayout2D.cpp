@@ -1,5 +1,8 @@
 #include "driverframework/CImageLayout2D.h"
 
+#include <array>
+#include <cassert>
+
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 
@@ -8,6 +11,8 @@ namespace zv {
 namespace {
 
 constexpr uint64_t kMaxImageSize = 0xFFFFFFFFu;
+// RGBx888Planar has the most: three channels and its x plane.
+constexpr int kMaxChannelEntries = 4;
 
 [[noreturn]] void throwTooLarge(uint32_t first, uint32_t second)
 {
@@ -67,7 +72,7 @@ bool CImageLayout2D::Allocate(TImageBufferPixelFormat format, uint32_t width, ui
         m_height = oldHeight;
         throw;
     }
-    setImageSize(imageSize);
+    SetImageSize(imageSize);
     if (GetBuffer() == nullptr)
         return false;
     return GetBuffer()->SizeBuffer(GetSizeWithFooter());
@@ -75,15 +80,20 @@ bool CImageLayout2D::Allocate(TImageBufferPixelFormat format, uint32_t width, ui
 
 void CImageLayout2D::UpdateDefaultChannelLayout()
 {
-    const int entries = m_pixelFormat == ibpfRGBx888Planar ? 4 : zv::GetChannelCount(m_pixelFormat);
-    std::vector<uint32_t> linePitches(static_cast<size_t>(entries));
-    std::vector<uint32_t> channelOffsets(static_cast<size_t>(entries));
+    const int entries = m_pixelFormat == ibpfRGBx888Planar ? kMaxChannelEntries : zv::GetChannelCount(m_pixelFormat);
+    assert(entries >= 0 && entries <= kMaxChannelEntries);
+    // Computed on the stack and copied only when all are known, so that a failure leaves the entries as they were;
+    // the vectors keep their memory, so that installing the same layout again allocates nothing.
+    std::array<uint32_t, kMaxChannelEntries> linePitches{};
+    std::array<uint32_t, kMaxChannelEntries> channelOffsets{};
     for (int c = 0; c < entries; ++c) {
         linePitches[static_cast<size_t>(c)] = GetDefaultLinePitch(m_pixelFormat, m_width, c);
         channelOffsets[static_cast<size_t>(c)] = GetDefaultChannelOffset(m_pixelFormat, m_width, m_height, entries, c);
     }
-    m_linePitches.swap(linePitches);
-    m_channelOffsets.swap(channelOffsets);
+    m_linePitches.reserve(kMaxChannelEntries);
+    m_channelOffsets.reserve(kMaxChannelEntries);
+    m_linePitches.assign(linePitches.begin(), linePitches.begin() + entries);
+    m_channelOffsets.assign(channelOffsets.begin(), channelOffsets.begin() + entries);
 }
 
 uint32_t CImageLayout2D::GetLinePitch(int channel) const

@@ -17,15 +17,20 @@ HOBJ RegisterSubList(const CComponentAccessor& parent, const CComponentAccessor&
     return CComponentAccessor::registerSubList(parent, hParentList, hNewList, name, index);
 }
 
-void SetListVisibilityToGuruRecursively(HOBJ hObj)
+void ForEachComponent(HOBJ hObj, const std::function<void(HOBJ)>& function)
 {
     while (hasComponentAt(hObj)) {
         if (getParam(hObj, pidType).value.uintRep == ctList) {
-            SetListVisibilityToGuruRecursively(firstEntryOf(hObj));
+            ForEachComponent(firstEntryOf(hObj), function);
         }
-        setVisibility(hObj, cvGuru);
+        function(hObj);
         hObj = getHandleParam(hObj, pidNextSibling);
     }
+}
+
+void SetListVisibilityToGuruRecursively(HOBJ hObj)
+{
+    ForEachComponent(hObj, [](HOBJ hComponent) { setVisibility(hComponent, cvGuru); });
 }
 
 } // namespace zv

@@ -651,12 +651,10 @@ INSTANTIATE_TEST_SUITE_P(
         EntryPointCase{"SaveSettings", &CDriver::DriverSaveSettings, kDevWrongInputParamCount},
         EntryPointCase{"SaveSettingsToDefault", &CDriver::DriverSaveSettingsToDefault, 0},
         EntryPointCase{"SaveSystemToDefault", &CDriver::DriverSaveSystemToDefault, 0},
-        EntryPointCase{"MemoryInitPatternLoad", &CDriver::MemoryInitPatternLoadStub, kDmrFunctionNotImplemented},
         EntryPointCase{"ResetStatistics", &CDriver::ResetStatisticsStub, kDmrFunctionNotImplemented},
         EntryPointCase{"DriverAOIPropChanged", &CDriver::DriverAOIPropChangedStub, 0},
         EntryPointCase{"DriverRequestControlPropChanged", &CDriver::DriverRequestControlPropChangedStub, 0},
-        EntryPointCase{"DriverUpdateSystemSettings", &CDriver::DriverUpdateSystemSettings, 0},
-        EntryPointCase{"MemoryInitFeatureChanged", &CDriver::MemoryInitFeatureChangedStub, 0}),
+        EntryPointCase{"DriverUpdateSystemSettings", &CDriver::DriverUpdateSystemSettings, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CDriverTest, MethodsAnswerThroughTheTree)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driverframework/CMemMGR.h"
+#include "driverframework/CMemoryInit.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/CRQItem.h"
 #include "driverframework/SettingHierarchy.h"
@@ -11,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@ class ILogMsgWriter;
 
 namespace zv {
 
+class BufferAllocator;
 class CDeviceFuncObj;
 class CFuncObj;
 class DeviceBase;
@@ -209,6 +212,57 @@ public:
     // The result queue index (0 .. GetResultQueueCount() - 1); any other index throws EInternalError.
     CRQItemQueue& GetResultQueue(size_t index) const;
 
+    // ---- Requests ----
+    // Requests are numbered 0 .. GetRequestCount() - 1; the pool keeps the free ones (Idle) first in, first out.
+    // Everything here runs under the request pool lock (m_driverLock).
+
+    // Takes a free request into newState: the oldest free one for a negative requestNr, else that one. 0 with the
+    // request in pRequest, or -2118 with the last error "There is currently no free request available" and
+    // pRequest null. Throws ERequest: -2137 for a number in use, -2116 for a number beyond the count, -2124 for a
+    // free request that was not Idle, which stays in the pool made Idle again.
+    int ReserveRequest(int32_t requestNr, CProcHead*& pRequest, int32_t newState);
+    // Gives a request back to the pool, requestNr naming it in messages. A Ready request becomes Idle, loses its
+    // image buffer and a wake-up item goes to the control queue. A BeingConfigured request takes the application's
+    // memory configured for it (CProcHead::ValidateAndConfigureUserBuffer, whose failure code is returned, the
+    // request staying out of the pool) and becomes Idle. Any other state, or a failed change to Idle: -2115,
+    // logged and stored as last error, the request unchanged.
+    int ProcHeadUnlock(CProcHead& request, int32_t requestNr);
+    // Logs every request in number order.
+    void DumpRequestsToLogFile();
+    size_t GetRequestCount();
+    // Null for a number beyond the count.
+    CProcHead* GetRequest(size_t requestNr);
+    size_t GetFreeRequestCount();
+
+    // ---- Buffer installation and memory init ----
+    // Stages get their image memory here: the layout keeps its buffer or gets a new one (from pAllocator when given,
+    // else from the memory manager for memoryMode), which is locked (when lock is set), given dataOffset and sized
+    // for the image plus additionalSize bytes, marked auto-delete as asked (never a user-supplied buffer), and filled
+    // while memory init is enabled. 1 when memory was (re)allocated, else 0; a null layout is logged and gives 0.
+    // A memory mode without buffer throws ENoBufferAvailable; a failed sizing throws and leaves no new buffer
+    // attached (an existing one stays).
+    int InstallBuffer_Prologue(CImageLayout2D* pLayout, TImageBufferPixelFormat format, int32_t width, int32_t height,
+                               bool autoDelete, int32_t memoryMode, int32_t dataOffset, int32_t additionalSize,
+                               bool lock, BufferAllocator* pAllocator);
+    // The same for an image of size bytes; always locks.
+    int InstallBuffer_Prologue(CImageLayout2D* pLayout, uint64_t size, bool autoDelete, int32_t memoryMode,
+                               int32_t dataOffset, int32_t additionalSize, BufferAllocator* pAllocator);
+    // The installation of a stage of the request's chain. When the application gave the request memory, the last
+    // stage that writes a new image gets it: while the request counts intermediate buffers one is taken and pLayout
+    // kept; otherwise pLayout's buffer is released and pLayout redirected to the capture layout. Then the format
+    // form with lock and no allocator.
+    int InstallBuffer(CProcHead& request, CImageLayout2D*& pLayout, TImageBufferPixelFormat format, int32_t width,
+                      int32_t height, bool autoDelete, int32_t memoryMode, int32_t dataOffset, int32_t additionalSize);
+    // Fills the layout's image bytes as "MemoryInit" says, enabled or not. Any thread.
+    void ApplyMemoryInitPattern(const CImageLayout& layout) const;
+    const CMemoryInit& GetMemoryInit() const { return m_memoryInit; }
+    // Body of "MemoryInitFeatureChanged@ii": copies entries 0 to 3 of the "MemoryInit" list of hComponent into the
+    // memory init state and shows the entries of the mode. 0, or the code of an Ezv, which is logged and stored.
+    int MemoryInitFeatureChanged(int hComponent);
+    // Body of "MemoryInitPatternLoad@i": reads the file named by "MemoryInitPatternFileName" into
+    // "MemoryInitPattern". 0, or -2143 for a file that cannot be used, logged and stored as last error.
+    int MemoryInitPatternLoad(int hMethod);
+
     // ---- Property-tree entry points ----
     // Each checks user record 0 (a pointer record holding the driver; else -2111) and runs a member. Callbacks
     // (ii) get the handle of the component whose change fired them as call record 0; methods without parameters
@@ -362,8 +416,10 @@ protected:
     // Processor count at construction (the maximum of "ImageProcessingMaximumThreadCount").
     int m_processorCount = 1;
     CMemMGR m_memMGR;
-    // Pattern of the memory initialisation, as "MemoryInitPattern" last held it.
-    std::vector<uint8_t> m_memoryInitPattern;
+    // The free requests, oldest first; guarded by m_driverLock.
+    std::list<CProcHead*> m_freeRequests;
+    // Copies of "MemoryInit" and its pattern, read by every installation.
+    CMemoryInit m_memoryInit;
 
 private:
     // Bodies of the "Methods" entries without parameters.
@@ -389,6 +445,8 @@ private:
     void CreateMethodsList();
     void CreateStatisticsList();
     void RegisterDeviceSpecificDataProperties();
+    int reportUnlockError(int line, int32_t requestNr) const;
+    int reportMemoryInitError(const char* pFunction, int line, const Ezv& error) const;
 };
 
 } // namespace zv

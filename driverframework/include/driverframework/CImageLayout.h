@@ -26,17 +26,16 @@ public:
     // forgets it. A buffer without locks stays attached untouched.
     void ReleaseBuffer();
 
-    // Bytes the image occupies, as the last Allocate of the derived layout computed them.
+    // Bytes the image occupies, as the last Allocate of the derived layout computed them or SetImageSize set them.
     uint64_t GetImageSize() const { return m_imageSize; }
+    // For an image of a plain byte count; an attached buffer is not sized.
+    void SetImageSize(uint64_t imageSize) { m_imageSize = imageSize; }
     // Bytes reserved behind the image for an image footer; added when the buffer is sized.
     uint64_t GetFooterSize() const { return m_footerSize; }
     void SetFooterSize(uint64_t footerSize) { m_footerSize = footerSize; }
     // Image size + footer size: the bytes a buffer must hold for this layout. EMaxBufferSizeExceeded when the sum
     // does not fit into 64 bits.
     uint64_t GetSizeWithFooter() const { return addToBufferSize(m_imageSize, m_footerSize); }
-
-protected:
-    void setImageSize(uint64_t imageSize) { m_imageSize = imageSize; }
 
 private:
     std::unique_ptr<CBuffer> m_pBuffer;

@@ -129,7 +129,7 @@ public:
     {
     public:
         explicit CRequestLayout(TImageBufferPixelFormat format) : CImageLayout2D(format) {}
-        void ResetImageSize() { setImageSize(0); }
+        void ResetImageSize() { SetImageSize(0); }
     };
 
     // hRequestList: the request's list as an entry of its parent (its index is the request number). Binds the
@@ -225,10 +225,21 @@ public:
     CRequestLayout& GetResultLayout() { return m_resultLayout; }
     CRequestLayout& GetCaptureLayout() { return m_captureLayout; }
     CImageBuffer& GetImageBuffer() { return *m_pImageBuffer; }
+    // The application's memory of the request is a CUserSuppliedBuffer in the capture layout. Whether the image went
+    // into it during the current acquisition (a stage installed into it, or the buffer stage copied there), and the
+    // output buffers that stages still install in driver memory before the last one takes it. Both are cleared at
+    // construction and by UpdateRequestControlBinding.
     bool IsCopiedToUserBuffer() const { return m_isCopiedToUserBuffer; }
     void SetCopiedToUserBuffer(bool isCopied) { m_isCopiedToUserBuffer = isCopied; }
     uint32_t GetIntermediateBufferCount() const { return m_intermediateBufferCount; }
     void AddIntermediateBuffers(uint32_t count) { m_intermediateBufferCount += count; }
+    // One of them installed; the count stays at 0.
+    void RemoveIntermediateBuffer()
+    {
+        if (m_intermediateBufferCount > 0) {
+            --m_intermediateBufferCount;
+        }
+    }
     bool IsConfigurationChanged() const { return m_isConfigurationChanged; }
     // The index of the request's list in its parent, unless set otherwise: the head that describes the current
     // buffer layout is numbered -1, so that every stage gives it its common data object.

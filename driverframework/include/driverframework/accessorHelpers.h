@@ -3,6 +3,7 @@
 #include "driverframework/CComponentAccessor.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zv {
@@ -12,6 +13,10 @@ namespace zv {
 // handle. A failed registration deletes the derived list; errors name parent.
 HOBJ RegisterSubList(const CComponentAccessor& parent, const CComponentAccessor& source, const std::string& name,
                      uint32_t index);
+
+// Calls function for hObj and each following sibling, for a list after the components below it, down the whole
+// subtree. Stops at INVALID_ID or where no component exists. function must not delete components of the walk.
+void ForEachComponent(HOBJ hObj, const std::function<void(HOBJ)>& function);
 
 // Sets hObj and each following sibling to Guru visibility, the entries of lists first, down the whole subtree.
 // Stops at INVALID_ID or where no component exists.

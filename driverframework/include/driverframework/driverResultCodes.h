@@ -9,6 +9,9 @@ constexpr int32_t kDmrInvalidParameter = -2108;        // DMR_INVALID_PARAMETER
 constexpr int32_t kDevHandleInvalid = -2111;           // DEV_HANDLE_INVALID
 constexpr int32_t kDevInputParamInvalid = -2112;       // DEV_INPUT_PARAM_INVALID
 constexpr int32_t kDevWrongInputParamCount = -2113;    // DEV_WRONG_INPUT_PARAM_COUNT
+constexpr int32_t kDevRequestCantBeUnlocked = -2115;   // DEV_REQUEST_CANT_BE_UNLOCKED
+constexpr int32_t kDevInvalidRequestNumber = -2116;    // DEV_INVALID_REQUEST_NUMBER
+constexpr int32_t kDevNoFreeRequestAvailable = -2118;  // DEV_NO_FREE_REQUEST_AVAILABLE
 constexpr int32_t kDevUnsupportedParameter = -2120;    // DEV_UNSUPPORTED_PARAMETER
 constexpr int32_t kDmrInternalError = -2122;           // DMR_INTERNAL_ERROR
 constexpr int32_t kDmrInputBufferTooSmall = -2123;     // DMR_INPUT_BUFFER_TOO_SMALL
@@ -17,7 +20,9 @@ constexpr int32_t kDmrFunctionNotImplemented = -2126;  // DMR_FUNCTION_NOT_IMPLE
 constexpr int32_t kDmrFeatureNotAvailable = -2127;     // DMR_FEATURE_NOT_AVAILABLE
 constexpr int32_t kDmrExecutionProhibited = -2128;     // DMR_EXECUTION_PROHIBITED
 constexpr int32_t kDmrNewerLibraryRequired = -2133;    // DMR_NEWER_LIBRARY_REQUIRED
+constexpr int32_t kDevRequestAlreadyInUse = -2137;     // DEV_REQUEST_ALREADY_IN_USE
 constexpr int32_t kDevRequestBufferInvalid = -2138;    // DEV_REQUEST_BUFFER_INVALID
 constexpr int32_t kDevRequestBufferMisaligned = -2139; // DEV_REQUEST_BUFFER_MISALIGNED
+constexpr int32_t kDmrFileAccessError = -2143;         // DMR_FILE_ACCESS_ERROR
 
 } // namespace zv
