@@ -2,6 +2,10 @@
 
 #include <limits>
 
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "driverframework/CDriver.h"
+#include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
 #include "propertyTreeCalls.h"
 
@@ -11,12 +15,68 @@ using namespace treecalls;
 
 namespace {
 
-constexpr int32_t kDmrFunctionNotImplemented = -2126; // DMR_FUNCTION_NOT_IMPLEMENTED
 constexpr int kDefaultDefectivePixelMaxCount = 1024;
 // Loading a setting into a device end's list adds this to the caller's storage flags.
 constexpr unsigned int kLoadStorageFlags = 0x8000;
 constexpr int32_t kCallbackTypeRead = 1;
 constexpr uint32_t kReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
+
+// One boolean entry of "FirmwareUpdate".
+struct FirmwareSwitch
+{
+    const char* pName;
+    uint32_t index;
+    int32_t value;
+    const char* pDocString;
+};
+
+constexpr uint32_t kFirmwareListFlags = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
+constexpr uint32_t kSystemFirmwareUpdateIndex = 4;
+constexpr uint32_t kMethodFlags = cfReadAccess;
+constexpr uint32_t kReadFixed = cfReadAccess | cfFixedSize;
+constexpr uint32_t kReadWriteFixedInvisible = kReadWriteFixed | cfInvisible;
+
+constexpr FirmwareSwitch kForceOverrideSameVersion = {
+    "ForceOverrideSameVersion", 8, 1,
+    "A boolean property allowing to define whether overriding the current firmware with the same version shall be "
+    "allowed or not"};
+constexpr FirmwareSwitch kForceDowngrade = {
+    "ForceDowngrade", 9, 0,
+    "A boolean property allowing to define whether downgrading to a previous firmware version should be possible. If "
+    "set to 'bFalse' the firmware update will fall if the passed archive contains a smaller firmware version than the "
+    "one currently running on the device to update"};
+constexpr FirmwareSwitch kForceBreakingChange = {
+    "ForceBreakingChange", 7, 0,
+    "A boolean property allowing to define whether a firmware update that would result in an incompatible change of "
+    "the device behaviour should be allowed. Otherwise the firmware update will fail when a breaking change is "
+    "detected by the update algorithm"};
+
+void registerFirmwareSwitch(HOBJ hList, const FirmwareSwitch& entry)
+{
+    const HOBJ hProp = registerProp(hList, entry.pName, kTypeInt32, kReadWriteFixed, entry.index);
+    addTranslation(hProp, "No", 0);
+    addTranslation(hProp, "Yes", 1);
+    writeInt32(hProp, entry.value);
+    setUIntParam(hProp, pidRepresentation, prtRepresentation, crBoolean);
+    setVisibility(hProp, cvGuru);
+    setDocString(hProp, entry.pDocString);
+}
+
+// Holds an address the application stores; starts null.
+void registerListenerAddress(HOBJ hList, const char* pName, uint32_t index, const char* pDocString)
+{
+    const HOBJ hProp = registerProp(hList, pName, kTypePointer, kReadWriteFixedInvisible, index);
+    writePointer(hProp, nullptr);
+    setVisibility(hProp, cvInvisible);
+    setDocString(hProp, pDocString);
+}
+
+const CDropAllLogWriter kNoLogWriter;
+
+template <int (CDeviceFuncObj::*pOperation)()> int deviceMethodCall(ParamRecord* pUserRecords, size_t userRecordCount)
+{
+    return ObjectHandlerCall(pOperation, 0, pUserRecords, userRecordCount);
+}
 
 } // namespace
 
@@ -161,6 +221,75 @@ uint64_t CDeviceFuncObj::CreateCallback(TCallbackSlot slot, ZvMethodFunction pFu
         callback = hCallback;
     }
     return *callback;
+}
+
+void CDeviceFuncObj::CreateFirmwareUpdateList(bool withOverrideSameVersion, bool withDowngrade, bool withBreakingChange)
+{
+    const CDriver* pDriver = GetDriver();
+    if (!pDriver) {
+        throw EInternalError("CreateFirmwareUpdateList: the device end has no driver");
+    }
+    const HOBJ hEntry = CComponentAccessor(pDriver->GetSystemTemplate())
+                            .createList("FirmwareUpdate", 0, kFirmwareListFlags, kSystemFirmwareUpdateIndex);
+    setDocString(hEntry, "This list contains firmware update features");
+    const HOBJ hList = listOf(hEntry);
+    setDocString(registerMethod(hList, "UpdateDeviceFirmware@i", &DeviceUpdateFirmwareCall, this, kMethodFlags, 0),
+                 "This method will start the firmware update");
+    setDocString(registerMethod(hList, "VerifyDeviceFirmwareChecksum@i", &DeviceVerifyFirmwareChecksumCall, this,
+                                kMethodFlags, 1),
+                 "This method will start the firmware update");
+    if (withOverrideSameVersion) {
+        registerFirmwareSwitch(hList, kForceOverrideSameVersion);
+    }
+    if (withDowngrade) {
+        registerFirmwareSwitch(hList, kForceDowngrade);
+    }
+    if (withBreakingChange) {
+        registerFirmwareSwitch(hList, kForceBreakingChange);
+    }
+    const HOBJ hStatus = registerProp(hList, "UpdateStatusMessage", kTypeString, kReadFixed, 10);
+    writeString(hStatus, "Idle");
+    setVisibility(hStatus, cvGuru);
+    setDocString(hStatus, "A string property containing information about the current status of the update "
+                          "process. This value can e.g. be read whenever a user attached callback gets called");
+    registerListenerAddress(hList, "ProgressListenerAddress", 3,
+                            "The address of the progress listener function of type 'CBP_FIRMWARE_UPDATE' to call "
+                            "while the update is running. This value can be 0 if callbacks while the update is "
+                            "running are not desired");
+    registerListenerAddress(hList, "ProgressListenerUserDataAddress", 4,
+                            "The user data to pass to the progress listener function to call while the update is "
+                            "running");
+}
+
+const ILogMsgWriter& CDeviceFuncObj::GetLogWriter() const
+{
+    const CDriver* pDriver = GetDriver();
+    return pDriver ? pDriver->GetLogWriter() : kNoLogWriter;
+}
+
+int DeviceUpdateFirmwareCall(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
+{
+    return deviceMethodCall<&CDeviceFuncObj::UpdateFirmware>(pUserRecords, userRecordCount);
+}
+
+int DeviceVerifyFirmwareChecksumCall(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
+                                     size_t)
+{
+    return deviceMethodCall<&CDeviceFuncObj::VerifyFirmwareChecksum>(pUserRecords, userRecordCount);
+}
+
+int DeviceDigitalInputsReadCall(HOBJ hCall, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
+                                size_t)
+{
+    auto* pDeviceEnd = static_cast<CDeviceFuncObj*>(ObjectFromUserRecords(pUserRecords, userRecordCount));
+    if (!pDeviceEnd) {
+        return kDevHandleInvalid;
+    }
+    try {
+        return pDeviceEnd->OnDigitalInputsRead(hCall);
+    } catch (const Ezv& error) {
+        return ReportObjectHandlerError(pDeviceEnd->GetLogWriter(), __LINE__, error);
+    }
 }
 
 } // namespace zv

@@ -2,6 +2,8 @@
 
 #include "DriverTestDoubles.h"
 #include "TestDeviceHead.h"
+#include "capturingLogger.h"
+#include "kelvane/kelvane.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,196 @@ TEST_F(CDeviceFuncObjTree, CallbackOfASlotIsCreatedOnceAndDeletedWithTheHead)
     }
     // The head deleted it: deleting it again fails.
     EXPECT_NE(zvCompDeleteCallback(hDigitalInputs, 1), 0);
+}
+
+class CDeviceFuncObjFirmwareTest : public CDeviceListTest
+{
+protected:
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriverWithHead<>>(*m_pDevice, config);
+    }
+
+    void TearDown() override
+    {
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    TestDeviceHead& head() { return m_pDriver->head(); }
+    HOBJ firmwareList() const { return TestDriver::entryOfList(m_pDriver->GetSystemTemplate(), 4); }
+    HOBJ firmwareEntry(uint32_t index) const { return TestDriver::entryOfList(firmwareList(), index); }
+    std::vector<uint32_t> occupiedEntries() const
+    {
+        std::vector<uint32_t> indexes;
+        for (uint32_t index = 0; index < 12; ++index) {
+            if (exists(firmwareEntry(index))) {
+                indexes.push_back(index);
+            }
+        }
+        return indexes;
+    }
+
+    CCapturingLogger m_logger;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriverWithHead<>> m_pDriver;
+};
+
+TEST_F(CDeviceFuncObjFirmwareTest, ListWithoutSwitchesHoldsMethodsListenersAndStatus)
+{
+    head().CreateFirmwareUpdateList(false, false, false);
+    EXPECT_EQ(nameOf(firmwareList()), "FirmwareUpdate");
+    EXPECT_EQ(queryParam(firmwareList(), pidFlags).value.uintRep & 0xFFu, 0x83u);
+    EXPECT_EQ(CComponentAccessor(firmwareList()).getStringParam(pidDocString),
+              "This list contains firmware update features");
+    EXPECT_EQ(occupiedEntries(), (std::vector<uint32_t>{0, 1, 3, 4, 10}));
+    EXPECT_EQ(nameOf(firmwareEntry(0)), "UpdateDeviceFirmware@i");
+    EXPECT_EQ(nameOf(firmwareEntry(1)), "VerifyDeviceFirmwareChecksum@i");
+
+    const HOBJ hStatus = firmwareEntry(10);
+    EXPECT_EQ(nameOf(hStatus), "UpdateStatusMessage");
+    EXPECT_EQ(CComponentAccessor(hStatus).readString(), "Idle");
+    EXPECT_EQ(queryParam(hStatus, pidFlags).value.uintRep & 0xFFu, 0x5u);
+    EXPECT_EQ(queryParam(hStatus, pidVisibility).value.uintRep, static_cast<uint32_t>(cvGuru));
+}
+
+// The listener addresses start null: a text written into a pointer property could become an address that the
+// update would call.
+TEST_F(CDeviceFuncObjFirmwareTest, ListenerAddressesStartNull)
+{
+    head().CreateFirmwareUpdateList(false, false, false);
+    const struct
+    {
+        uint32_t index;
+        const char* pName;
+        const char* pDocStart;
+    } listeners[] = {{3, "ProgressListenerAddress", "The address of the progress listener function"},
+                     {4, "ProgressListenerUserDataAddress", "The user data to pass to the progress listener"}};
+    for (const auto& listener : listeners) {
+        const HOBJ hProp = firmwareEntry(listener.index);
+        EXPECT_EQ(nameOf(hProp), listener.pName);
+        ZvValSlot slot{};
+        slot.ptrVal = &slot;
+        ZvValBufferView view{3, 1, &slot};
+        ASSERT_EQ(zvPropGetVal(hProp, &view, 0, 1), 0);
+        EXPECT_EQ(slot.ptrVal, nullptr) << listener.pName;
+        EXPECT_EQ(queryParam(hProp, pidFlags).value.uintRep & 0xFFu, 0x17u);
+        EXPECT_EQ(queryParam(hProp, pidVisibility).value.uintRep, static_cast<uint32_t>(cvInvisible));
+        EXPECT_EQ(CComponentAccessor(hProp).getStringParam(pidDocString).rfind(listener.pDocStart, 0), 0u);
+    }
+}
+
+struct SwitchCase
+{
+    const char* name;
+    bool overrideSameVersion;
+    bool downgrade;
+    bool breakingChange;
+    std::vector<uint32_t> switches;
+};
+
+class CDeviceFuncObjFirmwareSwitches : public CDeviceFuncObjFirmwareTest,
+                                       public ::testing::WithParamInterface<SwitchCase>
+{
+};
+
+TEST_P(CDeviceFuncObjFirmwareSwitches, EachFlagAddsItsSwitch)
+{
+    head().CreateFirmwareUpdateList(GetParam().overrideSameVersion, GetParam().downgrade, GetParam().breakingChange);
+    std::vector<uint32_t> expected = {0, 1, 3, 4};
+    expected.insert(expected.end(), GetParam().switches.begin(), GetParam().switches.end());
+    expected.push_back(10);
+    EXPECT_EQ(occupiedEntries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, CDeviceFuncObjFirmwareSwitches,
+                         ::testing::Values(SwitchCase{"OverrideSameVersion", true, false, false, {8}},
+                                           SwitchCase{"Downgrade", false, true, false, {9}},
+                                           SwitchCase{"BreakingChange", false, false, true, {7}},
+                                           SwitchCase{"All", true, true, true, {7, 8, 9}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CDeviceFuncObjFirmwareTest, SwitchesAreGuruBooleans)
+{
+    head().CreateFirmwareUpdateList(true, true, true);
+    const struct
+    {
+        uint32_t index;
+        const char* pName;
+        int32_t value;
+    } switches[] = {{7, "ForceBreakingChange", 0}, {8, "ForceOverrideSameVersion", 1}, {9, "ForceDowngrade", 0}};
+    for (const auto& expected : switches) {
+        const HOBJ hProp = firmwareEntry(expected.index);
+        EXPECT_EQ(nameOf(hProp), expected.pName);
+        EXPECT_EQ(readInt(hProp), expected.value) << expected.pName;
+        EXPECT_EQ(dictionaryOf(hProp), (std::vector<std::pair<std::string, int32_t>>{{"No", 0}, {"Yes", 1}}));
+        EXPECT_EQ(queryParam(hProp, pidFlags).value.uintRep & 0xFFu, 0x7u);
+        EXPECT_EQ(queryParam(hProp, pidVisibility).value.uintRep, static_cast<uint32_t>(cvGuru));
+        EXPECT_EQ(queryParam(hProp, pidRepresentation).value.uintRep, static_cast<uint32_t>(crBoolean));
+    }
+}
+
+int64_t callMethod(HOBJ hMethod)
+{
+    int64_t result = 0;
+    EXPECT_EQ(zvMethCall(hMethod, nullptr, 0, &result, 1), 0) << nameOf(hMethod);
+    return result;
+}
+
+TEST_F(CDeviceFuncObjFirmwareTest, MethodsOfAHeadWithoutFirmwareUpdateAnswerNotImplemented)
+{
+    head().CreateFirmwareUpdateList(false, false, false);
+    EXPECT_EQ(callMethod(firmwareEntry(0)), -2126);
+    EXPECT_EQ(head().m_firmwareUpdateCount, 1);
+    EXPECT_EQ(callMethod(firmwareEntry(1)), -2126);
+}
+
+TEST_F(CDeviceFuncObjFirmwareTest, TrampolineRefusesARecordThatIsNoPointer)
+{
+    ParamRecord record{};
+    record.type = prtInt;
+    record.value.ptrRep = &head();
+    EXPECT_EQ(DeviceUpdateFirmwareCall(INVALID_ID, INVALID_ID, &record, 1, nullptr, 0), -2111);
+    EXPECT_EQ(DeviceDigitalInputsReadCall(INVALID_ID, INVALID_ID, &record, 1, nullptr, 0), -2111);
+    record.type = prtPointer;
+    record.value.ptrRep = nullptr;
+    EXPECT_EQ(DeviceUpdateFirmwareCall(INVALID_ID, INVALID_ID, &record, 1, nullptr, 0), -2111);
+    EXPECT_EQ(DeviceVerifyFirmwareChecksumCall(INVALID_ID, INVALID_ID, nullptr, 0, nullptr, 0), -2111);
+    EXPECT_EQ(head().m_firmwareUpdateCount, 0);
+    EXPECT_TRUE(head().m_digitalInputsRead.empty());
+}
+
+TEST_F(CDeviceFuncObjFirmwareTest, ThrowingOperationGivesItsCodeLastErrorAndOneLine)
+{
+    head().CreateFirmwareUpdateList(false, false, false);
+    head().m_error.emplace("flash failed", -2136);
+    EXPECT_EQ(callMethod(firmwareEntry(0)), -2136);
+    int32_t code = 0;
+    char text[256] = {};
+    size_t size = sizeof(text);
+    kelvaneGetLastError(&code, text, &size);
+    EXPECT_EQ(code, -2136);
+    EXPECT_STREQ(text, "flash failed");
+    const std::vector<std::string> messages = m_logger.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("EObjectHandlerCall(", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("flash failed"), std::string::npos);
+}
+
+TEST_F(CDeviceFuncObjFirmwareTest, DigitalInputCallbackReachesTheHeadWithTheReadProperty)
+{
+    const HOBJ hList = CComponentAccessor(m_hDeviceList).createList("Inputs", 0, kReadWrite);
+    const HOBJ hInput = addProp(hList, "DigitalInput", 1);
+    const uint64_t hCallback =
+        head().CreateCallback(CDeviceFuncObj::TCallbackSlot::DigitalInputs, &DeviceDigitalInputsReadCall);
+    ASSERT_EQ(zvCompAttachCallback(hInput, hCallback, 1), 0);
+    readInt(hInput);
+    EXPECT_EQ(head().m_digitalInputsRead, std::vector<HOBJ>{hInput});
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "driverframework/DriverConfigurator.h"
 
 #include "base/Exceptions.h"
-#include "requestTestTree.h"
+#include "capturingLogger.h"
 
 #include <gtest/gtest.h>
 

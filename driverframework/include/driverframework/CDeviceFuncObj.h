@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class ILogMsgWriter;
+
 namespace zv {
 
 // The first step of every processing chain: the function object that talks to the capture device and answers the
@@ -96,6 +98,15 @@ public:
     // handle; later calls return the same handle. The caller attaches it with zvCompAttachCallback.
     uint64_t CreateCallback(TCallbackSlot slot, ZvMethodFunction pFunction);
 
+    // Creates the "FirmwareUpdate" list at entry 4 of the driver's "System" template: the methods
+    // "UpdateDeviceFirmware@i" and "VerifyDeviceFirmwareChecksum@i" (bound to UpdateFirmware and
+    // VerifyFirmwareChecksum), the listener addresses (null until the application stores its own),
+    // "UpdateStatusMessage" ("Idle") and each Force switch whose flag is set. Property-tree errors throw and leave
+    // the list as far as it was built; without a driver EInternalError.
+    void CreateFirmwareUpdateList(bool withOverrideSameVersion, bool withDowngrade, bool withBreakingChange);
+
+    // The driver's log writer; one that drops everything without a driver.
+    const ILogMsgWriter& GetLogWriter() const;
     uint32_t GetSensorCode() const { return m_sensorCode; }
     void SetSensorCode(uint32_t sensorCode) { m_sensorCode = sensorCode; }
 
@@ -106,5 +117,16 @@ private:
     std::array<std::optional<uint64_t>, 2> m_callbacks;
     uint32_t m_sensorCode = kUnidentifiedSensor;
 };
+
+// Trampolines of the device end's property-tree methods and callbacks: -2111 (DEV_HANDLE_INVALID) unless user
+// record 0 is a pointer record holding the device end; else the bound operation's result (the digital-input
+// callback with the handle of the property read). A Ezv becomes its code, the last error and one error line
+// "ObjectHandlerCall(<line>): <text>." of the driver's log writer; other exceptions pass through.
+int DeviceUpdateFirmwareCall(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                             ParamRecord* pCallerRecords, size_t callerRecordCount);
+int DeviceVerifyFirmwareChecksumCall(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                     ParamRecord* pCallerRecords, size_t callerRecordCount);
+int DeviceDigitalInputsReadCall(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                ParamRecord* pCallerRecords, size_t callerRecordCount);
 
 } // namespace zv
