@@ -22,12 +22,6 @@ int pendingMethod(const char* pFullName, const ParamRecord* pUserRecords, size_t
     return kDmrFunctionNotImplemented;
 }
 
-// -2111 without a driver record, else 0: a non-zero answer would fail the write that fired the callback.
-int pendingCallback(const ParamRecord* pUserRecords, size_t userRecordCount)
-{
-    return ObjectFromUserRecords(pUserRecords, userRecordCount) ? 0 : kDevHandleInvalid;
-}
-
 } // namespace
 
 int CDriver::DriverCreateRequestControl(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
@@ -80,17 +74,6 @@ int CDriver::DriverImageRequestWaitFor(HOBJ, HOBJ, ParamRecord* pUserRecords, si
                                        size_t)
 {
     return pendingMethod("ImageRequestWaitFor@iii", pUserRecords, userRecordCount);
-}
-
-int CDriver::ResetStatisticsStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
-{
-    return pendingMethod("ResetStatistics@i", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverRequestControlPropChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                                                 ParamRecord*, size_t)
-{
-    return pendingCallback(pUserRecords, userRecordCount);
 }
 
 } // namespace zv

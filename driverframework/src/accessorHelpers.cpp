@@ -33,4 +33,10 @@ void SetListVisibilityToGuruRecursively(HOBJ hObj)
     ForEachComponent(hObj, [](HOBJ hComponent) { setVisibility(hComponent, cvGuru); });
 }
 
+HOBJ WriteStringProperty(HOBJ hProp, const std::vector<std::string>& texts, int firstIndex)
+{
+    writeStringArray(hProp, texts, firstIndex);
+    return hProp;
+}
+
 } // namespace zv
