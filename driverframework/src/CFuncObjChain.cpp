@@ -22,7 +22,7 @@ constexpr int32_t kBaseChainKeys[] = {ckFormatConvertInternal, ckDefectivePixels
 
 struct StandardInsertion
 {
-    int32_t anchorKey;
+    int32_t insertBehindKey;
     int32_t key;
 };
 
@@ -63,7 +63,7 @@ void CFuncObjChain::Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDrive
     }
     m_pLastStage = pPrevious;
     for (const StandardInsertion& insertion : kStandardInsertions) {
-        Insert({CreateChainStage(insertion.key, pDriver, bayerArgument), insertion.anchorKey, insertion.key});
+        Insert({CreateChainStage(insertion.key, pDriver, bayerArgument), insertion.insertBehindKey, insertion.key});
     }
     if (withDecoupler) {
         Insert({CreateChainStage(ckDecoupler, pDriver, bayerArgument), ckDevice, ckDecoupler});
@@ -76,10 +76,10 @@ bool CFuncObjChain::Insert(CustomFuncObjRecord record)
         m_log.writeError("%s: Invalid custom filter pointer detected!\n", kInsertFunction);
         return false;
     }
-    const auto anchor = m_stages.find(record.anchorKey);
+    const auto anchor = m_stages.find(record.insertBehindKey);
     if (anchor == m_stages.end()) {
         m_log.writeError("%s: Invalid insertion position(%d) for custom filter detected!\n", kInsertFunction,
-                         record.anchorKey);
+                         record.insertBehindKey);
         return false;
     }
     // A second stage under one key would stay linked but out of reach of every walk over the map and of the

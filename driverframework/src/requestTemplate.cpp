@@ -1,11 +1,9 @@
 #include "driverframework/requestTemplate.h"
 
-#include <cstdio>
 #include <iterator>
 #include <string>
 
 #include "base/Exceptions.h"
-#include "base/LogMsgWriter.h"
 #include "driverframework/CFuncObj.h"
 #include "propertyTreeCalls.h"
 
@@ -269,8 +267,8 @@ HOBJ CreateRequestInfoSwitchList(HOBJ hSettingEntry, const RequestInfoItems& ite
         });
 }
 
-void CreateDefaultRequest(HOBJ hSettingEntry, HOBJ hRequestEntry, const CFuncObj* pDeviceHead,
-                          const RequestTemplateHooks& hooks, const ILogMsgWriter& log)
+HOBJ CreateDefaultRequest(HOBJ hSettingEntry, HOBJ hRequestEntry, const CFuncObj* pDeviceHead,
+                          const RequestTemplateHooks& hooks)
 {
     HOBJ hBufferParts = INVALID_ID;
     HOBJ hInfo = INVALID_ID;
@@ -290,14 +288,12 @@ void CreateDefaultRequest(HOBJ hSettingEntry, HOBJ hRequestEntry, const CFuncObj
         }
         // Last: a failure there leaves no switch list behind (it deletes its own).
         CreateRequestInfoSwitchList(hSettingEntry, items);
-    } catch (const Ezv& error) {
-        log.writeError("%s(%d): %s.\n", "CreateDefRequest", __LINE__, error.getErrorString().c_str());
+    } catch (const Ezv&) {
         deleteListQuietly(hBufferParts);
         deleteListQuietly(hInfo);
-        // Set last, so that nothing of the clean-up replaces it.
-        kelvaneSetLastError(error.getErrorCode(), error.getErrorString().c_str());
         throw;
     }
+    return hInfo;
 }
 
 } // namespace zv

@@ -166,7 +166,7 @@ struct RefusalCase
 {
     const char* name;
     bool hasStage;
-    int32_t anchorKey;
+    int32_t insertBehindKey;
     int32_t key;
     const char* message;
 };
@@ -185,7 +185,7 @@ TEST_P(CFuncObjChainRefusal, LogsDeletesTheStageAndLeavesTheChain)
         pStage = std::make_unique<CCountedStage>("Custom", m_destroyedCount);
     }
 
-    EXPECT_FALSE(m_chain.Insert({std::move(pStage), GetParam().anchorKey, GetParam().key}));
+    EXPECT_FALSE(m_chain.Insert({std::move(pStage), GetParam().insertBehindKey, GetParam().key}));
 
     EXPECT_EQ(errors(), std::vector<std::string>{GetParam().message});
     EXPECT_EQ(chainNames(), kStandardChain);

@@ -8,7 +8,6 @@
 
 #include "DriverTestDoubles.h"
 #include "base/Exceptions.h"
-#include "capturingLogger.h"
 #include "driverframework/CFuncObjChain.h"
 #include "driverframework/chainStages.h"
 
@@ -68,7 +67,7 @@ protected:
 
     void create(const RequestTemplateHooks& hooks = {})
     {
-        CreateDefaultRequest(m_hSetting, m_hRequest, m_chain.GetDeviceHead(), hooks, m_logger);
+        m_hInfo = CreateDefaultRequest(m_hSetting, m_hRequest, m_chain.GetDeviceHead(), hooks);
     }
 
     HOBJ request(uint32_t index) const { return entryAt(m_hRequest, index); }
@@ -87,8 +86,8 @@ protected:
 
     HOBJ m_hSetting = INVALID_ID;
     HOBJ m_hRequest = INVALID_ID;
-    CCapturingLogger m_logger;
-    CFuncObjChain m_chain{&m_logger};
+    HOBJ m_hInfo = INVALID_ID;
+    CFuncObjChain m_chain{nullptr};
 };
 
 TEST_F(CRequestTemplateTest, RegistersTheRequestEntriesReadOnly)
@@ -123,7 +122,7 @@ TEST_F(CRequestTemplateTest, RegistersTheRequestEntriesReadOnly)
         }
     }
     EXPECT_FALSE(exists(request(5)));
-    EXPECT_TRUE(m_logger.messages().empty());
+    EXPECT_EQ(m_hInfo, request(kRequestInfoIndex));
 }
 
 TEST_F(CRequestTemplateTest, DictionariesEnumerateInRegistrationOrder)
@@ -316,7 +315,7 @@ TEST_F(CRequestTemplateTest, ImageProcessingResultsMirrorTheNumberedChain)
 TEST_F(CRequestTemplateTest, AChainOfOnlyTheHeadGivesNoResults)
 {
     CHeadStage head;
-    CreateDefaultRequest(m_hSetting, m_hRequest, &head, {}, m_logger);
+    CreateDefaultRequest(m_hSetting, m_hRequest, &head, {});
     EXPECT_EQ(elementCount(info(kInfoImageProcessingResultsIndex)), 0U);
 }
 
@@ -328,7 +327,7 @@ TEST_F(CRequestTemplateTest, AnUnnumberedStageIsAppended)
     head.SetSuccessor(&numbered);
     numbered.SetSuccessor(&unnumbered);
     numbered.SetChainIndex(2);
-    CreateDefaultRequest(m_hSetting, m_hRequest, &head, {}, m_logger);
+    CreateDefaultRequest(m_hSetting, m_hRequest, &head, {});
     const HOBJ hResults = info(kInfoImageProcessingResultsIndex);
     EXPECT_EQ(elementCount(hResults), 2U);
     EXPECT_EQ(nameOf(entryAt(hResults, 2)), "Numbered");
@@ -348,7 +347,7 @@ class CRequestTemplateFailure : public CRequestTemplateTest, public ::testing::W
 {
 };
 
-TEST_P(CRequestTemplateFailure, RemovesTheListsLogsOnceAndRethrows)
+TEST_P(CRequestTemplateFailure, RemovesTheListsAndRethrows)
 {
     if (GetParam().isSwitchEntryTaken) {
         addProp(m_hSetting, "Occupant", 1, kSettingRequestInfoIndex);
@@ -373,10 +372,6 @@ TEST_P(CRequestTemplateFailure, RemovesTheListsLogsOnceAndRethrows)
     if (GetParam().hookCode != 0) {
         EXPECT_EQ(thrownCode, GetParam().hookCode);
     }
-    int32_t lastCode = 0;
-    size_t textSize = 0;
-    kelvaneGetLastError(&lastCode, nullptr, &textSize);
-    EXPECT_EQ(lastCode, thrownCode);
     EXPECT_FALSE(exists(request(kRequestBufferPartsIndex)));
     EXPECT_FALSE(exists(request(kRequestInfoIndex)));
     if (GetParam().isSwitchEntryTaken) {
@@ -387,9 +382,6 @@ TEST_P(CRequestTemplateFailure, RemovesTheListsLogsOnceAndRethrows)
     // Nothing of the template's lists is left anywhere.
     EXPECT_FALSE(isListValid(hFree));
     EXPECT_EQ(nameOf(request(kRequestResultIndex)), "Result");
-    const std::vector<std::string> messages = m_logger.messages();
-    ASSERT_EQ(messages.size(), 1U);
-    EXPECT_EQ(messages[0].rfind("ECreateDefRequest(", 0), 0U) << messages[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CRequestTemplateFailure,

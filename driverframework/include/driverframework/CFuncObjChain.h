@@ -14,12 +14,12 @@ namespace zv {
 
 class CDriver;
 
-// A stage that a driver adds to its processing chain: linked directly behind the stage stored under anchorKey and
-// stored itself under key.
+// A processing step that a driver adds to the chain: linked directly behind the stage with chain key insertBehindKey
+// and kept in the chain map under key.
 struct CustomFuncObjRecord
 {
     std::unique_ptr<CFuncObj> pFuncObj;
-    int32_t anchorKey = 0;
+    int32_t insertBehindKey = 0;
     int32_t key = 0;
 };
 

@@ -7,8 +7,6 @@
 #include <map>
 #include <string>
 
-class ILogMsgWriter;
-
 namespace zv {
 
 class CFuncObj;
@@ -85,12 +83,11 @@ struct RequestTemplateHooks
 };
 
 // Fills the request template hRequestEntry ("State", "Result", "BufferSizeFilled", "PayloadType", the empty
-// "BufferParts", "Info") and creates the switch list "RequestInfo" in the setting template hSettingEntry. The stage
-// results mirror the chain behind pDeviceHead (null: none) as numbered now. An Ezv is logged as
-// "CreateDefRequest(<line>): <text>.\n", the lists made so far are deleted, the exception's code and text become
-// the last error and it is thrown on.
-void CreateDefaultRequest(HOBJ hSettingEntry, HOBJ hRequestEntry, const CFuncObj* pDeviceHead,
-                          const RequestTemplateHooks& hooks, const ILogMsgWriter& log);
+// "BufferParts", "Info") and creates the switch list "RequestInfo" in the setting template hSettingEntry; the entry
+// handle of "Info". The stage results mirror the chain behind pDeviceHead (null: none) as numbered now. On an Ezv
+// the lists made so far are deleted before it is thrown on; the properties 0 to 3 stay.
+HOBJ CreateDefaultRequest(HOBJ hSettingEntry, HOBJ hRequestEntry, const CFuncObj* pDeviceHead,
+                          const RequestTemplateHooks& hooks);
 
 // Creates "Info" with its information values 0 to 8 and the stage results at entry 6 of the request template;
 // the entry handle of "Info". On a failure the new list is deleted again.
