@@ -8,34 +8,18 @@
 
 #include "base/Exceptions.h"
 #include "capturingLogger.h"
+#include "chainTestStages.h"
 #include "driverframework/chainStages.h"
 
 namespace zv::test {
 namespace {
-
-// A stage that counts its destruction.
-class CCountedStage : public CFuncObj
-{
-public:
-    CCountedStage(std::string name, int& destroyedCount)
-        : CFuncObj(nullptr, std::move(name)), m_destroyed(destroyedCount)
-    {
-    }
-    ~CCountedStage() override { ++m_destroyed; }
-
-    int Execute(CProcHead& head) override { return GetSuccessor() ? GetSuccessor()->Execute(head) : 0; }
-    std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-
-private:
-    int& m_destroyed;
-};
 
 class CFuncObjChainAssembly : public ::testing::Test
 {
 protected:
     void build(bool withDecoupler)
     {
-        m_chain.Build(std::make_unique<CCountedStage>("Device", m_destroyedCount), nullptr, 0, withDecoupler);
+        m_chain.Build(std::make_unique<CTraceStage>("Device", m_trace, &m_destroyedCount), nullptr, 0, withDecoupler);
     }
 
     // Names along the successor links from the device head, checking every back link on the way.
@@ -51,37 +35,13 @@ protected:
         return names;
     }
 
-    std::vector<std::string> errors() const
-    {
-        std::vector<std::string> found;
-        for (const std::string& message : m_logger.messages()) {
-            if (message[0] == 'E') {
-                found.push_back(message.substr(1));
-            }
-        }
-        return found;
-    }
+    std::vector<std::string> errors() const { return m_logger.messagesOfLevel('E'); }
 
     CCapturingLogger m_logger;
     int m_destroyedCount = 0;
+    std::vector<std::string> m_trace;
     CFuncObjChain m_chain{&m_logger};
 };
-
-const std::vector<std::string> kStandardChain = {"Device",
-                                                 "FormatConvertInternal",
-                                                 "FormatReinterpreter",
-                                                 "DefectivePixelsFilter",
-                                                 "DarkCurrentFilter",
-                                                 "FlatFieldFilter",
-                                                 "GainOffsetKnee",
-                                                 "PolarizedDataExtraction",
-                                                 "Mirror",
-                                                 "ColorProcessing",
-                                                 "ColorTwist",
-                                                 "LUTOperations",
-                                                 "ChannelSplit",
-                                                 "FormatConvert",
-                                                 "Buffer"};
 
 struct ChainCase
 {
@@ -101,7 +61,7 @@ TEST_P(CFuncObjChainBuild, LinksTheStandardStagesAndNumbersThemBehindTheHead)
 
     const std::vector<int32_t>& keys = GetParam().keysInChainOrder;
     ASSERT_EQ(m_chain.GetStageCount(), keys.size());
-    std::vector<std::string> expectedNames = kStandardChain;
+    std::vector<std::string> expectedNames = kStandardChainNames;
     if (GetParam().withDecoupler) {
         expectedNames.insert(expectedNames.begin() + 1, "Decoupler");
     }
@@ -142,10 +102,11 @@ TEST_F(CFuncObjChainAssembly, WalksTheStagesInKeyOrder)
 TEST_F(CFuncObjChainAssembly, InsertsAValidRecordBehindItsAnchor)
 {
     build(false);
-    EXPECT_TRUE(m_chain.Insert({std::make_unique<CCountedStage>("TapSort", m_destroyedCount), ckFlatField, 16}));
+    EXPECT_TRUE(
+        m_chain.Insert({std::make_unique<CTraceStage>("TapSort", m_trace, &m_destroyedCount), ckFlatField, 16}));
     m_chain.NumberStages();
 
-    std::vector<std::string> expected = kStandardChain;
+    std::vector<std::string> expected = kStandardChainNames;
     expected.insert(expected.begin() + 6, "TapSort");
     EXPECT_EQ(chainNames(), expected);
     EXPECT_EQ(m_chain.Find(16)->GetChainIndex(), 5);
@@ -157,7 +118,7 @@ TEST_F(CFuncObjChainAssembly, InsertsAValidRecordBehindItsAnchor)
 TEST_F(CFuncObjChainAssembly, InsertsBehindTheLastStageAndMakesItTheLast)
 {
     build(false);
-    EXPECT_TRUE(m_chain.Insert({std::make_unique<CCountedStage>("Tail", m_destroyedCount), ckBuffer, 20}));
+    EXPECT_TRUE(m_chain.Insert({std::make_unique<CTraceStage>("Tail", m_trace, &m_destroyedCount), ckBuffer, 20}));
     EXPECT_EQ(m_chain.GetLastStage(), m_chain.Find(20));
     EXPECT_EQ(m_chain.Find(20)->GetPredecessor(), m_chain.Find(ckBuffer));
 }
@@ -182,14 +143,14 @@ TEST_P(CFuncObjChainRefusal, LogsDeletesTheStageAndLeavesTheChain)
     const int destroyedBefore = m_destroyedCount;
     std::unique_ptr<CFuncObj> pStage;
     if (GetParam().hasStage) {
-        pStage = std::make_unique<CCountedStage>("Custom", m_destroyedCount);
+        pStage = std::make_unique<CTraceStage>("Custom", m_trace, &m_destroyedCount);
     }
 
     EXPECT_FALSE(m_chain.Insert({std::move(pStage), GetParam().insertBehindKey, GetParam().key}));
 
     EXPECT_EQ(errors(), std::vector<std::string>{GetParam().message});
-    EXPECT_EQ(chainNames(), kStandardChain);
-    EXPECT_EQ(m_chain.GetStageCount(), kStandardChain.size());
+    EXPECT_EQ(chainNames(), kStandardChainNames);
+    EXPECT_EQ(m_chain.GetStageCount(), kStandardChainNames.size());
     // A taken key keeps its stage in the map.
     EXPECT_EQ(m_chain.Find(ckFormatConvert), pFormatConvert);
     EXPECT_EQ(m_chain.GetLastStage(), m_chain.Find(ckBuffer));
@@ -216,10 +177,10 @@ TEST_F(CFuncObjChainAssembly, DumpsTheMapWhenTheLinksAreBrokenAndKeepsTheLastSta
     CFuncObj* pBuffer = m_chain.Find(ckBuffer);
     m_chain.Find(ckMirror)->SetPredecessor(nullptr);
 
-    EXPECT_TRUE(m_chain.Insert({std::make_unique<CCountedStage>("Tail", m_destroyedCount), ckBuffer, 20}));
+    EXPECT_TRUE(m_chain.Insert({std::make_unique<CTraceStage>("Tail", m_trace, &m_destroyedCount), ckBuffer, 20}));
 
     const std::vector<std::string> lines = errors();
-    ASSERT_EQ(lines.size(), 1 + kStandardChain.size() + 1);
+    ASSERT_EQ(lines.size(), 1 + kStandardChainNames.size() + 1);
     EXPECT_EQ(lines[0], "InsertCustomFuncObject: List of function objects has been corrupted! Dump:\n");
     EXPECT_EQ(lines[1].rfind("InsertCustomFuncObject: 0: ", 0), 0U) << lines[1];
     EXPECT_NE(lines[1].find(" Device "), std::string::npos) << lines[1];
@@ -233,7 +194,7 @@ TEST_F(CFuncObjChainAssembly, RefusesToTrustAHeadWithAPredecessor)
     CFuncObj* pBuffer = m_chain.Find(ckBuffer);
     m_chain.GetDeviceHead()->SetPredecessor(pBuffer);
 
-    m_chain.Insert({std::make_unique<CCountedStage>("Tail", m_destroyedCount), ckBuffer, 20});
+    m_chain.Insert({std::make_unique<CTraceStage>("Tail", m_trace, &m_destroyedCount), ckBuffer, 20});
 
     EXPECT_EQ(errors(), std::vector<std::string>{"InsertCustomFuncObject: Internal error: A device function object "
                                                  "should NEVER have a predecessor!\n"});
@@ -244,7 +205,7 @@ TEST_F(CFuncObjChainAssembly, RefusesToTrustAHeadWithAPredecessor)
 TEST_F(CFuncObjChainAssembly, ClearDeletesEveryStageTheHeadIncluded)
 {
     build(false);
-    m_chain.Insert({std::make_unique<CCountedStage>("TapSort", m_destroyedCount), ckFlatField, 16});
+    m_chain.Insert({std::make_unique<CTraceStage>("TapSort", m_trace, &m_destroyedCount), ckFlatField, 16});
     m_chain.Clear();
     EXPECT_EQ(m_destroyedCount, 2);
     EXPECT_EQ(m_chain.GetStageCount(), 0U);
