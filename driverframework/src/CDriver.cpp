@@ -798,7 +798,7 @@ std::unique_ptr<CProcHead> CDriver::CreateProcHead(HOBJ hRequestList)
     return std::make_unique<CProcHead>(hRequestList, *this);
 }
 
-void CDriver::RegisterAdditionalRequestProperties(HOBJ /*hRequestTemplate*/, RequestPropertyMap& /*properties*/) {}
+void CDriver::RegisterAdditionalRequestProperties(HOBJ /*hRequestTemplate*/, RequestInfoItems& /*items*/) {}
 
 size_t CDriver::CreateCustomFuncObjs(std::vector<CustomFuncObjRecord>& records)
 {
@@ -842,9 +842,7 @@ void CDriver::ReportWarning(const char* pFunction, int line, int code, const std
 
 void CDriver::CDriverCleanup() noexcept
 {
-    for (auto& entry : m_funcObjs) {
-        entry.second.reset();
-    }
+    m_funcObjs.Clear();
     m_pDeviceFuncObj = nullptr;
     m_requests.clear();
     m_pCurrentRequestLayout.reset();

@@ -543,11 +543,11 @@ TEST_F(CDriverTest, CreateSettingRecordsItsBase)
 TEST_F(CDriverTest, CreateSettingAddsToSettingUsed)
 {
     TestDriver& driver = open();
-    const HOBJ hSettingUsed = addProp(driver.GetRequestTemplate(), "SettingUsed", 1);
-    driver.SetSettingUsed(hSettingUsed);
+    const HOBJ hSettingUsed = entry(entry(driver.GetRequestTemplate(), kRequestInfoIndex), 2);
     const HOBJ hFast = driver.CreateSetting("Fast", "Base");
-    ASSERT_EQ(dictionaryOf(hSettingUsed).size(), 1u);
-    EXPECT_EQ(dictionaryOf(hSettingUsed)[0], std::make_pair(std::string("Fast"), static_cast<int32_t>(hFast)));
+    EXPECT_EQ(dictionaryOf(hSettingUsed),
+              (std::vector<std::pair<std::string, int32_t>>{{"Base", static_cast<int32_t>(driver.GetBaseSetting())},
+                                                            {"Fast", static_cast<int32_t>(hFast)}}));
 }
 
 TEST_F(CDriverTest, CreateSettingWithAnUnknownBaseLeavesNothing)

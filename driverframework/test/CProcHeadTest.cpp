@@ -417,16 +417,18 @@ TEST_F(CProcHeadTest, RequestControlBindingFollowsTheSetting)
     const HOBJ hSetting = addProp(hControl, "Setting", 1, 2);
     addProp(hControl, "RequestQueue", 1, 3);
     const HOBJ hResultQueue = addProp(hControl, "ResultQueue", 1, 4);
-    writeInt(hSetting, static_cast<int32_t>(m_hSetting));
+    // "SettingUsed" takes only the driver's settings.
+    const HOBJ hBase = m_pDriver->GetBaseSetting();
+    writeInt(hSetting, static_cast<int32_t>(hBase));
     writeInt(hResultQueue, 2);
     m_pHead->BindRequestControl(hControl);
     m_pHead->GetProcessingParameters().keep = true;
     m_pHead->SetSelectedBufferPart(1);
     m_pHead->UpdateRequestControlBinding();
     EXPECT_TRUE(m_pHead->IsConfigurationChanged());
-    EXPECT_EQ(m_pHead->GetSettingFirstEntry(), firstEntry(m_hSetting));
-    EXPECT_EQ(m_pHead->GetImageDestination(), entryAt(m_hSetting, 4));
-    EXPECT_EQ(static_cast<HOBJ>(readInt(infoEntry(2))), m_hSetting);
+    EXPECT_EQ(m_pHead->GetSettingFirstEntry(), firstEntry(hBase));
+    EXPECT_EQ(m_pHead->GetImageDestination(), entryAt(hBase, 4));
+    EXPECT_EQ(static_cast<HOBJ>(readInt(infoEntry(2))), hBase);
     EXPECT_EQ(m_pHead->GetResultQueue(), 2);
     EXPECT_FALSE(m_pHead->GetProcessingParameters().keep);
     EXPECT_EQ(m_pHead->GetSelectedBufferPart(), -1);
@@ -435,7 +437,7 @@ TEST_F(CProcHeadTest, RequestControlBindingFollowsTheSetting)
     m_pHead->UpdateRequestControlBinding();
     EXPECT_FALSE(m_pHead->IsConfigurationChanged());
 
-    writeInt(entryAt(m_hRequestInfo, kRequestInfoIndex), 0);
+    writeInt(entryAt(entryAt(hBase, kSettingRequestInfoIndex), kRequestInfoIndex), 0);
     m_pHead->UpdateRequestControlBinding();
     EXPECT_TRUE(m_pHead->IsConfigurationChanged());
     EXPECT_TRUE(isInvisible(infoEntry(kRequestInfoIndex)));

@@ -2,15 +2,21 @@
 
 #include "driverframework/CDriver.h"
 #include "driverframework/DeviceBase.h"
+#include "driverframework/requestTemplate.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
+
+#include "TestDeviceHead.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 // The driver object of the tests, until a real driver plug-in exists: its constructor does what a plug-in's does.
 namespace zv::test {
@@ -30,6 +36,14 @@ struct TestDriverConfig
     // Where "DeviceSpecificData" goes, as a plug-in passes it.
     int deviceSpecificDataIndex = 4;
     HOBJ hDeviceSpecificDataParent = INVALID_ID;
+    // Off: neither the chain (with its TestDeviceHead) nor the request template is built.
+    bool withChainAndRequestTemplate = true;
+    // Codes IsRequestInfoPropertySupported answers true for.
+    std::set<int> supportedRequestInfo = {};
+    // The body of RegisterAdditionalRequestProperties; empty adds nothing.
+    std::function<void(HOBJ hRequestTemplate, RequestInfoItems& items)> additionalRequestProperties = {};
+    // The body of CreateCustomFuncObjs; empty adds nothing.
+    std::function<void(std::vector<CustomFuncObjRecord>& records)> customFuncObjs = {};
 };
 
 namespace testdriver {
@@ -62,19 +76,43 @@ inline DeviceBase& prepareDevice(DeviceBase& device, const TestDriverConfig& con
 
 } // namespace testdriver
 
-// Builds the tree as a plug-in does: the driver object, CreateImagingSubsystemLists(4, -1), the setting "Base",
-// the system settings callback.
+// Builds the tree as a plug-in does: the driver object, the chain behind a TestDeviceHead and the request template,
+// CreateImagingSubsystemLists(4, -1), the setting "Base", the system settings callback.
 class TestDriver : public CDriver
 {
 public:
     explicit TestDriver(DeviceBase& device, const TestDriverConfig& config = {})
-        : CDriver(testdriver::prepareDevice(device, config), Options{config.pLogWriter, config.processorCount})
+        : CDriver(testdriver::prepareDevice(device, config), Options{config.pLogWriter, config.processorCount}),
+          m_config(config)
     {
+        if (config.withChainAndRequestTemplate) {
+            CreateImageProcessingLists(std::make_unique<TestDeviceHead>(this), 0);
+            CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
+        }
         CreateImagingSubsystemLists(config.deviceSpecificDataIndex, config.hDeviceSpecificDataParent);
         m_hBaseSetting = CreateSetting("Base", "");
         BindSystemSettingsCallback();
     }
 
+    bool IsRequestInfoPropertySupported(int code) const override
+    {
+        return m_config.supportedRequestInfo.count(code) != 0;
+    }
+    void RegisterAdditionalRequestProperties(HOBJ hRequestTemplate, RequestInfoItems& items) override
+    {
+        if (m_config.additionalRequestProperties) {
+            m_config.additionalRequestProperties(hRequestTemplate, items);
+        }
+    }
+    size_t CreateCustomFuncObjs(std::vector<CustomFuncObjRecord>& records) override
+    {
+        if (m_config.customFuncObjs) {
+            m_config.customFuncObjs(records);
+        }
+        return records.size();
+    }
+
+    TestDeviceHead* GetTestDeviceHead() const { return static_cast<TestDeviceHead*>(GetDeviceFuncObj()); }
     HOBJ GetBaseSetting() const { return m_hBaseSetting; }
     HOBJ GetInfoEntry(uint32_t index) const { return entryOfList(m_hInfo, index); }
     HOBJ GetStatisticsEntry(uint32_t index) const { return m_hStatisticsEntries[index]; }
@@ -82,8 +120,6 @@ public:
     HOBJ GetImageProcessingControlList() const { return m_hImageProcessingControl; }
     HOBJ GetRequestCtrlSettingSelector() const { return m_hRequestCtrlSetting; }
     int GetProcessorCount() const { return m_processorCount; }
-    // Lets a test stand in for the request template's builder.
-    void SetSettingUsed(HOBJ hSettingUsed) { m_hSettingUsed = hSettingUsed; }
 
     // The entry at index of the list behind hListComponent.
     static HOBJ entryOfList(HOBJ hListComponent, uint32_t index)
@@ -92,6 +128,9 @@ public:
         EXPECT_EQ(zvCompGetParam(hListComponent, pidFirstChild, nullptr, 0, &first, 1, 1), 0);
         return (first.value.hObj & 0xFFFF0000u) | index;
     }
+
+private:
+    TestDriverConfig m_config;
 };
 
 // A TestDevice with the given serial (family "F3") in the device list hDeviceList. Its entry stays in the list.

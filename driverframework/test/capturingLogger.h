@@ -37,6 +37,18 @@ public:
         return m_messages;
     }
 
+    // The messages of one level, without the level character.
+    std::vector<std::string> messagesOfLevel(char level) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& message : messages()) {
+            if (message[0] == level) {
+                found.push_back(message.substr(1));
+            }
+        }
+        return found;
+    }
+
 private:
     void capture(char tag, const char* format, va_list args) const __attribute__((format(printf, 3, 0)))
     {

@@ -5,6 +5,7 @@
 #include "driverframework/CImageBuffer.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/bufferPartList.h"
+#include "driverframework/requestTemplate.h"
 
 #include "TestDriver.h"
 #include "capturingLogger.h"
@@ -150,17 +151,15 @@ inline std::string readAsText(HOBJ hProp, int index = 0)
     return CComponentAccessor(hProp).readValueAsString(std::string(), index);
 }
 
-// A test driver on a device of its own (its messages go to m_logger), and a list per test in the tree's "root"
-// list holding one request list laid out like the driver's request template: 0 "State", 1 "Result",
-// 2 "BufferSizeFilled", 3 "PayloadType", 4 "BufferParts", 6 "Info" (0..8 the information values, 9
-// "ImageProcessingResults" with kStageCount steps); entry 5 is left for "Image". The request sits at kRequestNr of
-// "Requests". The driver's "Setting" template gets "ImageProcessing" (3), "ImageDestination" (4) and the
-// "RequestInfo" switches (5), all on.
+// A test driver on a device of its own (its messages go to m_logger; every request information value supported),
+// and a list per test in the tree's "root" list holding one request list derived from the driver's request
+// template, at kRequestNr of "Requests". Every "RequestInfo" switch of the driver's "Setting" template is on.
 class CRequestTreeTest : public zvtest::LoggerTestEnvironment
 {
 protected:
     static constexpr uint32_t kRequestNr = 3;
-    static constexpr uint32_t kStageCount = 3;
+    // The standard chain behind the device head.
+    static constexpr uint32_t kStageCount = 14;
     static constexpr uint32_t kRequestInfoIndex = 5;
 
     void SetUp() override
@@ -172,6 +171,7 @@ protected:
         m_pDevice = makeTestDevice(m_hDeviceList, "RT" + testName);
         TestDriverConfig config;
         config.pLogWriter = &m_logger;
+        config.supportedRequestInfo = {3, 4, 5, 6, 7, 8};
         m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
         m_hTest = CComponentAccessor(0).createList("prochead_" + testName, 0, kRW);
         ASSERT_NE(m_hTest, INVALID_ID);
@@ -182,8 +182,9 @@ protected:
         m_hDriverInfo = m_pDriver->GetInfoList();
         m_hAlignment = entryAt(m_hDriverInfo, 6);
         m_hRequests = addList(m_hTest, "Requests");
-        m_hRequest = addList(m_hRequests, "Entry 3", kRequestNr);
-        buildRequest();
+        m_hRequest = deriveRequest();
+        m_hInfo = entryAt(m_hRequest, zv::kRequestInfoIndex);
+        m_hStageResults = entryAt(m_hInfo, kInfoImageProcessingResultsIndex);
     }
 
     void TearDown() override
@@ -223,41 +224,21 @@ private:
     void buildSetting()
     {
         m_hSetting = m_pDriver->GetSettingTemplate();
-        addList(m_hSetting, "ImageProcessing", 3);
-        addList(m_hSetting, "ImageDestination", 4);
-        m_hRequestInfo = addList(m_hSetting, "RequestInfo", kRequestInfoIndex);
+        m_hRequestInfo = entryAt(m_hSetting, kSettingRequestInfoIndex);
         for (uint32_t i = 0; i < 9; ++i) {
-            const HOBJ hSwitch = addProp(m_hRequestInfo, "Switch" + std::to_string(i), 1, i);
-            writeInt(hSwitch, 1);
+            writeInt(entryAt(m_hRequestInfo, i), 1);
         }
     }
 
-    void buildRequest()
+    HOBJ deriveRequest() const
     {
-        const HOBJ hState = addProp(m_hRequest, "State", 1, 0);
-        const char* const stateTexts[] = {"Idle", "Waiting", "Capturing", "Ready", "BeingConfigured"};
-        for (int i = 0; i < 5; ++i) {
-            ASSERT_EQ(zvPropRegisterTranslationEntry(hState, stateTexts[i], i, 1), 0);
-        }
-        addProp(m_hRequest, "Result", 1, 1);
-        addProp(m_hRequest, "BufferSizeFilled", 5, 2);
-        addProp(m_hRequest, "PayloadType", 1, 3);
-        addList(m_hRequest, "BufferParts", 4);
-        m_hInfo = addList(m_hRequest, "Info", 6);
-        const struct
-        {
-            const char* pName;
-            int type;
-        } info[] = {{"FrameNr", 5}, {"TimeStamp_us", 5},   {"SettingUsed", 1},
-                    {"FrameID", 5}, {"ExposeStart_us", 1}, {"ExposeTime_us", 1},
-                    {"Gain_dB", 2}, {"VideoChannel", 1},   {"MissingData_pc", 2}};
-        for (uint32_t i = 0; i < 9; ++i) {
-            addProp(m_hInfo, info[i].pName, info[i].type, i);
-        }
-        m_hStageResults = addList(m_hInfo, "ImageProcessingResults", 9);
-        for (uint32_t i = 0; i < kStageCount; ++i) {
-            addProp(m_hStageResults, "Stage" + std::to_string(i), 1, i);
-        }
+        HOBJ hRequest = INVALID_ID;
+        EXPECT_EQ(
+            zvPropListDerive(&hRequest, param(m_pDriver->GetRequestTemplate(), pidListHandle).value.hObj, "Entry 3", 1),
+            0);
+        HOBJ hEntry = kRequestNr;
+        EXPECT_EQ(zvPropListRegisterList(param(m_hRequests, pidListHandle).value.hObj, hRequest, &hEntry, 1), 0);
+        return hEntry;
     }
 };
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "driverframework/CFuncObjChain.h"
 #include "driverframework/CMemMGR.h"
 #include "driverframework/CMemoryInit.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/CRQItem.h"
 #include "driverframework/DriverStatistics.h"
 #include "driverframework/SettingHierarchy.h"
+#include "driverframework/requestTemplate.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CStopWatch.h"
 #include "osAbstraction/CThread.h"
@@ -27,18 +29,6 @@ class BufferAllocator;
 class CDeviceFuncObj;
 class CFuncObj;
 class DeviceBase;
-
-// A processing step that a derived driver adds to the chain: inserted behind the stage with chain key
-// insertBehindKey and kept in the chain map under key.
-struct CustomFuncObjRecord
-{
-    std::unique_ptr<CFuncObj> pFuncObj;
-    int32_t insertBehindKey = 0;
-    int32_t key = 0;
-};
-
-// Properties of the request template by name, for the request engine; filled while the template is built.
-using RequestPropertyMap = std::map<std::string, HOBJ>;
 
 // The driver object: one per opened device, created by a plug-in's DriverInit through its own derived class. The
 // constructor publishes the device in the property tree's "root" list: the driver root list (named after the
@@ -109,9 +99,10 @@ public:
     // A new processing head for the request list hRequestList (its entry in "Requests"), handed to the caller.
     // Derived drivers return their own head class.
     virtual std::unique_ptr<CProcHead> CreateProcHead(HOBJ hRequestList);
-    // Called once while the request template is built; derived drivers register their request properties in
-    // hRequestTemplate and enter them into properties. Nothing here.
-    virtual void RegisterAdditionalRequestProperties(HOBJ hRequestTemplate, RequestPropertyMap& properties);
+    // Called once while the request template is built, before the switches exist; derived drivers register their
+    // request information values in "Info" of hRequestTemplate from entry 10 on and add an item under the same key
+    // for each, which then gets its switch. Nothing here.
+    virtual void RegisterAdditionalRequestProperties(HOBJ hRequestTemplate, RequestInfoItems& items);
     // Builds the derived "System" list, "ImagingSubsystem" with "Setting", "ImageRequestCtrl" (with the request
     // control "Base") and "Requests", and derives "DeviceSpecificData" at index into hParent, or into
     // "ImagingSubsystem" when hParent is INVALID_ID or names no component. Called once by derived constructors.
@@ -239,6 +230,36 @@ public:
     // throws EInternalError.
     void SetIndexedValue(uint32_t index, int32_t value);
     int32_t GetIndexedValue(uint32_t index) const;
+
+    // ---- Processing chain and request template (derived constructors, before CreateImagingSubsystemLists) ----
+
+    // Creates "ImageProcessing" (3) and "ImageDestination" (4) in the "Setting" template, then links the chain:
+    // pDeviceHead (owned from now on), the standard stages (bayerArgument goes to the colour processing), the
+    // decoupler when the device's user-controlled image processing is on and the records of CreateCustomFuncObjs;
+    // numbers the stages behind the head. A list failure throws before anything of the chain exists.
+    void CreateImageProcessingLists(std::unique_ptr<CDeviceFuncObj> pDeviceHead, int bayerArgument);
+    // Links the record's stage behind its key; a null stage, an unknown key or a key in use is logged and the stage
+    // deleted, the chain stays as it was.
+    void InsertCustomFuncObject(CustomFuncObjRecord record);
+    // Fills the request template hRequestEntry and creates the "RequestInfo" switches in the setting template
+    // hSettingEntry (both entry handles), asking IsRequestInfoPropertySupported and
+    // RegisterAdditionalRequestProperties; the stage results mirror the chain as numbered now. An Ezv is logged
+    // ("CreateDefRequest(<line>): <text>.\n"), the lists made so far are removed, the error becomes the last error
+    // and is thrown on.
+    void CreateDefRequest(HOBJ hSettingEntry, HOBJ hRequestEntry);
+
+    // Walks over every stage in chain-key order, not chain order.
+    void ReleaseFuncObjBuffers();
+    void UpdateFuncObjs();
+    // Logs "Current 'RequestCount' for device <serial>(<product>): <count>." and gives every stage requestCount
+    // per-request data objects. The caller holds the request pool lock.
+    void ApplyRequestCount(uint32_t requestCount);
+    // Suppresses and releases at once the change notification of the colour processing mode (entry 10 of
+    // "ImageProcessing" in the "Setting" template); nothing when it does not exist.
+    void UpdateComponentFlags();
+
+    CDeviceFuncObj* GetDeviceFuncObj() const { return m_pDeviceFuncObj; }
+    const CFuncObjChain& GetFuncObjChain() const { return m_funcObjs; }
 
     // ---- ProcHeadDriverView ----
 
@@ -475,8 +496,8 @@ protected:
     // Guards m_pCurrentRequestLayout while it is prepared.
     CCriticalSection m_layoutLock;
     // The processing chain by chain key; owned.
-    std::map<int32_t, std::unique_ptr<CFuncObj>> m_funcObjs;
-    // The device end of the chain; one of m_funcObjs, null until the chain exists.
+    CFuncObjChain m_funcObjs{m_pLogWriter};
+    // The device end of the chain; the head of m_funcObjs, null until the chain exists.
     CDeviceFuncObj* m_pDeviceFuncObj = nullptr;
     // Sequence id of the next queued request.
     int32_t m_requestSequenceCounter = 1;

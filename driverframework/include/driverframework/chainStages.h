@@ -1,0 +1,40 @@
+#pragma once
+
+#include "driverframework/CFuncObj.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zv {
+
+class CDriver;
+
+// Keys of the processing chain: each names the insertion point of one stage. Key order is not chain order (the
+// LUT stage, key 7, runs behind the colour processing, key 10).
+enum TChainKey : int32_t
+{
+    ckDevice = 0,
+    ckDecoupler = 1,
+    ckFormatConvertInternal = 2,
+    ckFormatReinterpreter = 3,
+    ckDefectivePixels = 4,
+    ckDarkCurrent = 5,
+    ckFlatField = 6,
+    ckLUT = 7,
+    ckMirror = 8,
+    ckGainOffsetKnee = 9,
+    ckColorProcessing = 10,
+    ckColorTwist = 11,
+    ckFormatConvert = 12,
+    ckChannelSplit = 13,
+    ckPolarizedDataExtraction = 14,
+    ckBuffer = 15
+};
+
+// The standard stage of key (ckDecoupler to ckBuffer) owned by pDriver, handed to the caller. bayerArgument goes
+// to the colour processing stage. Until the image processing stages exist each one is a pass-through stage under
+// its stage name ("Buffer" for ckBuffer): Prepare forwards to the predecessor, Execute returns the successor's
+// result (0 for the last stage), no per-request data. Any other key throws EInternalError (-2124).
+std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int bayerArgument);
+
+} // namespace zv
