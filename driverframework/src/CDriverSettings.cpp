@@ -268,14 +268,11 @@ int CDriver::LoadSettings(const std::string& name, uint32_t storageFlags, int sc
     if (exists != 0)
         return exists;
     // TODO(device function object): load through its LoadSettings once the device end exists; this is its
-    // default. TODO(chain build): UpdateFuncObjs once it exists.
+    // default.
     const auto load = [&](HOBJ hList) {
         CComponentAccessor(hList).updateFromFile(name, storageFlags | kLoadFlag, scope);
         if (updateFuncObjs) {
-            for (auto& entry : m_funcObjs) {
-                if (entry.second)
-                    entry.second->Update();
-            }
+            UpdateFuncObjs();
         }
         return 0;
     };

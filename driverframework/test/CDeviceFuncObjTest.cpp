@@ -2,6 +2,7 @@
 
 #include "DriverTestDoubles.h"
 #include "TestDeviceHead.h"
+#include "TestDriver.h"
 #include "capturingLogger.h"
 #include "kelvane/kelvane.h"
 

@@ -2,6 +2,7 @@
 
 #include "DriverTestDoubles.h"
 #include "TestDeviceHead.h"
+#include "TestDriver.h"
 #include "base/Exceptions.h"
 #include "capturingLogger.h"
 

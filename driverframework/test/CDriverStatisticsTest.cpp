@@ -1,6 +1,7 @@
 #include "driverframework/CDriver.h"
 
 #include "TestDeviceHead.h"
+#include "TestDriver.h"
 #include "base/CCompAccessLockScope.h"
 #include "requestTestTree.h"
 

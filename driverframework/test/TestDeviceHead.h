@@ -2,7 +2,6 @@
 
 #include "driverframework/CDeviceFuncObj.h"
 
-#include "TestDriver.h"
 #include "base/Exceptions.h"
 #include "driverframework/CMemMGR.h"
 #include "driverframework/DriverStatistics.h"
@@ -88,49 +87,5 @@ private:
     }
 };
 
-// A TestDriver whose chain holds only a device end of type THead (a CDeviceFuncObj made from the driver), under
-// the device end's chain key 0. Records the device-specific statistics calls.
-template <typename THead = TestDeviceHead> class TestDriverWithHead : public TestDriver
-{
-public:
-    struct DeviceStatisticsCall
-    {
-        int result;
-        CProcHead* pHead;
-        int reset;
-    };
-
-    explicit TestDriverWithHead(DeviceBase& device, const TestDriverConfig& config = {}) : TestDriver(device, config)
-    {
-        auto pHead = std::make_unique<THead>(this);
-        m_pHead = pHead.get();
-        m_pDeviceFuncObj = pHead.get();
-        m_funcObjs[kDeviceEndKey] = std::move(pHead);
-    }
-
-    THead& head() { return *m_pHead; }
-    // Removes the device end from the chain, as before a chain is built.
-    void removeHead()
-    {
-        m_pDeviceFuncObj = nullptr;
-        m_pHead = nullptr;
-        m_funcObjs.erase(kDeviceEndKey);
-    }
-
-    void UpdateDeviceSpecificStatistics(int result, CProcHead* pHead, int reset) override
-    {
-        m_deviceStatisticsCalls.push_back({result, pHead, reset});
-    }
-
-    CMemMGR& memMGR() { return m_memMGR; }
-    void setConfiguredThreadCount(int32_t count) { m_imageProcessingMaximumThreadCount = count; }
-    DriverStatistics& statistics() { return m_statistics; }
-
-    std::vector<DeviceStatisticsCall> m_deviceStatisticsCalls;
-
-private:
-    static constexpr int32_t kDeviceEndKey = 0;
-    THead* m_pHead = nullptr;
-};
 
 } // namespace zv::test

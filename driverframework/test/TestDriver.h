@@ -2,6 +2,8 @@
 
 #include "driverframework/CDriver.h"
 #include "driverframework/DeviceBase.h"
+#include "driverframework/DriverStatistics.h"
+#include "driverframework/CMemMGR.h"
 #include "driverframework/requestTemplate.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
@@ -44,6 +46,8 @@ struct TestDriverConfig
     std::function<void(HOBJ hRequestTemplate, RequestInfoItems& items)> additionalRequestProperties = {};
     // The body of CreateCustomFuncObjs; empty adds nothing.
     std::function<void(std::vector<CustomFuncObjRecord>& records)> customFuncObjs = {};
+    // Makes the device end of the chain; empty: a TestDeviceHead.
+    std::function<std::unique_ptr<CDeviceFuncObj>(CDriver* pDriver)> makeDeviceHead = {};
 };
 
 namespace testdriver {
@@ -86,7 +90,9 @@ public:
           m_config(config)
     {
         if (config.withChainAndRequestTemplate) {
-            CreateImageProcessingLists(std::make_unique<TestDeviceHead>(this), 0);
+            CreateImageProcessingLists(config.makeDeviceHead ? config.makeDeviceHead(this)
+                                                             : std::make_unique<TestDeviceHead>(this),
+                                       0);
             CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
         }
         CreateImagingSubsystemLists(config.deviceSpecificDataIndex, config.hDeviceSpecificDataParent);
@@ -135,5 +141,53 @@ private:
 
 // A TestDevice with the given serial (family "F3") in the device list hDeviceList. Its entry stays in the list.
 std::unique_ptr<DeviceBase> makeTestDevice(HOBJ hDeviceList, const std::string& serial = "S1");
+
+// A TestDriver whose chain holds only a device end of type THead (a CDeviceFuncObj made from the driver), under
+// the device end's chain key 0. Records the device-specific statistics calls.
+template <typename THead = TestDeviceHead> class TestDriverWithHead : public TestDriver
+{
+public:
+    struct DeviceStatisticsCall
+    {
+        int result;
+        CProcHead* pHead;
+        int reset;
+    };
+
+    explicit TestDriverWithHead(DeviceBase& device, const TestDriverConfig& config = {})
+        : TestDriver(device, withHead(config)), m_pHead(static_cast<THead*>(GetDeviceFuncObj()))
+    {
+    }
+
+    THead& head() { return *m_pHead; }
+    // Removes the device end from the chain, as before a chain is built.
+    void removeHead()
+    {
+        m_pDeviceFuncObj = nullptr;
+        m_pHead = nullptr;
+        m_funcObjs.Clear();
+    }
+
+    void UpdateDeviceSpecificStatistics(int result, CProcHead* pHead, int reset) override
+    {
+        m_deviceStatisticsCalls.push_back({result, pHead, reset});
+    }
+
+    CMemMGR& memMGR() { return m_memMGR; }
+    void setConfiguredThreadCount(int32_t count) { m_imageProcessingMaximumThreadCount = count; }
+    DriverStatistics& statistics() { return m_statistics; }
+
+    std::vector<DeviceStatisticsCall> m_deviceStatisticsCalls;
+
+private:
+    static TestDriverConfig withHead(TestDriverConfig config)
+    {
+        config.withChainAndRequestTemplate = true;
+        config.makeDeviceHead = [](CDriver* pDriver) { return std::make_unique<THead>(pDriver); };
+        return config;
+    }
+
+    THead* m_pHead = nullptr;
+};
 
 } // namespace zv::test
