@@ -250,7 +250,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Mono12Case{"V1OddWidthOddStart", ibpfMono12Packed_V1, 333, 201, {17, 3, 250, 190}},
                       Mono12Case{"V2OddWidthOddStart", ibpfMono12Packed_V2, 333, 201, {17, 3, 250, 190}},
                       Mono12Case{"V1OnePixel", ibpfMono12Packed_V1, 5, 3, {3, 1, 1, 1}},
-                      Mono12Case{"V2EvenStartOddCount", ibpfMono12Packed_V2, 9, 7, {2, 1, 5, 6}}),
+                      Mono12Case{"V2EvenStartOddCount", ibpfMono12Packed_V2, 9, 7, {2, 1, 5, 6}},
+                      // Large enough to be summed by the whole team.
+                      Mono12Case{"V1LargeOnTheTeam", ibpfMono12Packed_V1, 2048, 2048, {0, 0, 2048, 2048}},
+                      Mono12Case{"V2LargeOnTheTeam", ibpfMono12Packed_V2, 2048, 2049, {1, 0, 2047, 2049}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AoiCase
