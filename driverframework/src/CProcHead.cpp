@@ -63,8 +63,7 @@ bool isVisible(HOBJ hObj)
 
 } // namespace
 
-CProcHead::CProcHead(HOBJ hRequestList, const ProcHeadDriverView& driver)
-    : m_hRequestList(hRequestList), m_driver(driver)
+CProcHead::CProcHead(HOBJ hRequestList, ProcHeadDriverView& driver) : m_hRequestList(hRequestList), m_driver(driver)
 {
     const HOBJ hFirst = firstEntryOf(hRequestList);
     m_hState = boundEntry(hFirst, kRequestState);
@@ -102,29 +101,26 @@ CProcHead::CProcHead(HOBJ hRequestList, const ProcHeadDriverView& driver)
 
     m_requestNr = static_cast<int32_t>(hRequestList & kIndexMask);
 
-    if (driver.hSettingTemplate != INVALID_ID) {
-        const HOBJ hRequestInfo = CComponentAccessor(driver.hSettingTemplate).findComponent("RequestInfo", 0, 0);
+    if (driver.GetSettingTemplate() != INVALID_ID) {
+        const HOBJ hRequestInfo = CComponentAccessor(driver.GetSettingTemplate()).findComponent("RequestInfo", 0, 0);
         if (hRequestInfo != INVALID_ID) {
             m_requestInfoIndex = static_cast<uint16_t>(hRequestInfo & kIndexMask);
         }
     }
-    if (driver.hInfoList != INVALID_ID) {
-        m_hCaptureBufferAlignment = boundEntry(firstEntryOf(driver.hInfoList), kDriverInfoCaptureBufferAlignment);
+    if (driver.GetInfoList() != INVALID_ID) {
+        m_hCaptureBufferAlignment = boundEntry(firstEntryOf(driver.GetInfoList()), kDriverInfoCaptureBufferAlignment);
     }
     m_hBufferParts = boundEntry(hFirst, kRequestBufferParts);
     m_hBufferPartsFirst = firstEntryIfBound(m_hBufferParts);
 
-    m_pImageBuffer = std::make_unique<CImageBuffer>(driver.hImageBufferTemplate, hRequestList, "Image", driver.pLogger,
-                                                    kRequestImage);
+    m_pImageBuffer = std::make_unique<CImageBuffer>(driver.GetImageBufferTemplate(), hRequestList, "Image",
+                                                    &driver.GetLogWriter(), kRequestImage);
 }
 
 CProcHead::~CProcHead() = default;
 
 void CProcHead::logError(const char* format, ...) const
 {
-    if (!m_driver.pLogger) {
-        return;
-    }
     va_list args;
     va_start(args, format);
     std::string text;
@@ -140,7 +136,7 @@ void CProcHead::logError(const char* format, ...) const
         }
     }
     va_end(args);
-    m_driver.pLogger->writeError("%s", text.c_str());
+    m_driver.GetLogWriter().writeError("%s", text.c_str());
 }
 
 uint64_t CProcHead::GetImageSize() const
@@ -280,7 +276,7 @@ void CProcHead::SetBufferPartCount(uint32_t count)
 {
     const uint32_t existing = getParam(m_hBufferParts, pidElementCount).value.uintRep;
     for (uint32_t i = existing; i < count; ++i) {
-        RegisterSubList(CComponentAccessor(m_hBufferParts), CComponentAccessor(m_driver.hBufferPartTemplate),
+        RegisterSubList(CComponentAccessor(m_hBufferParts), CComponentAccessor(m_driver.GetBufferPartTemplate()),
                         sprintf("BufferPart%u", i), kFirstFreeIndex);
     }
     for (uint32_t i = count; i < existing; ++i) {
@@ -525,11 +521,8 @@ int CProcHead::ValidateAndConfigureUserBuffer()
 
 void CProcHead::DumpToLogFile() const
 {
-    if (!m_driver.pLogger) {
-        return;
-    }
     const CBuffer* pBuffer = m_pCurrentLayout ? m_pCurrentLayout->GetBuffer() : nullptr;
-    m_driver.pLogger->writeInformation(
+    m_driver.GetLogWriter().writeInformation(
         "%s(%d): id: %d, this: %p m_pImageLayout: %p, buffer of image layout: %p data pointer of that buffer: %p\n",
         "DumpToLogFile", __LINE__, m_sequenceID, static_cast<const void*>(this),
         static_cast<const void*>(m_pCurrentLayout), static_cast<const void*>(pBuffer),

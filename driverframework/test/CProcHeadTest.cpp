@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         CRequestTreeTest::SetUp();
-        m_pHead = std::make_unique<CProcHead>(m_hRequest, driverView());
+        m_pHead = m_pDriver->CreateProcHead(m_hRequest);
     }
 
     HOBJ image(CImageBuffer::TEntry entry) const { return imageEntry(entry); }

@@ -6,11 +6,16 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/bufferPartList.h"
 
+#include "TestDriver.h"
+#include "capturingLogger.h"
+#include "loggerTestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -145,52 +150,13 @@ inline std::string readAsText(HOBJ hProp, int index = 0)
     return CComponentAccessor(hProp).readValueAsString(std::string(), index);
 }
 
-// Keeps every message; the level of each is its first character ('E' error, 'I' information, 'W' warning).
-class CCapturingLogger : public ILogMsgWriter
-{
-public:
-#define ZV_CAPTURE_LEVEL(function, tag)                                                                                \
-    void function(const char* format, ...) const override __attribute__((format(printf, 2, 3)))                        \
-    {                                                                                                                  \
-        va_list args;                                                                                                  \
-        va_start(args, format);                                                                                        \
-        capture(tag, format, args);                                                                                    \
-        va_end(args);                                                                                                  \
-    }
-    ZV_CAPTURE_LEVEL(writeDebug, 'D')
-    ZV_CAPTURE_LEVEL(writeImportantInformation, 'M')
-    ZV_CAPTURE_LEVEL(writeWarning, 'W')
-    ZV_CAPTURE_LEVEL(writeError, 'E')
-    ZV_CAPTURE_LEVEL(writeCriticalError, 'C')
-    ZV_CAPTURE_LEVEL(writeInformation, 'I')
-    ZV_CAPTURE_LEVEL(writeLoggerStatus, 'S')
-#undef ZV_CAPTURE_LEVEL
-
-    std::vector<std::string> messages() const
-    {
-        std::scoped_lock lock(m_mutex);
-        return m_messages;
-    }
-
-private:
-    void capture(char tag, const char* format, va_list args) const __attribute__((format(printf, 3, 0)))
-    {
-        char text[1024];
-        vsnprintf(text, sizeof(text), format, args);
-        std::scoped_lock lock(m_mutex);
-        m_messages.push_back(std::string(1, tag) + text);
-    }
-
-    // Guards m_messages.
-    mutable std::mutex m_mutex;
-    mutable std::vector<std::string> m_messages;
-};
-
-// A list per test in the tree's "root" list, holding the driver's templates and one request list laid out like
-// the driver's request template: 0 "State", 1 "Result", 2 "BufferSizeFilled", 3 "PayloadType", 4 "BufferParts",
-// 6 "Info" (0..8 the information values, 9 "ImageProcessingResults" with kStageCount steps); entry 5 is left for
-// "Image". The request sits at kRequestNr of "Requests".
-class CRequestTreeTest : public ::testing::Test
+// A test driver on a device of its own (its messages go to m_logger), and a list per test in the tree's "root"
+// list holding one request list laid out like the driver's request template: 0 "State", 1 "Result",
+// 2 "BufferSizeFilled", 3 "PayloadType", 4 "BufferParts", 6 "Info" (0..8 the information values, 9
+// "ImageProcessingResults" with kStageCount steps); entry 5 is left for "Image". The request sits at kRequestNr of
+// "Requests". The driver's "Setting" template gets "ImageProcessing" (3), "ImageDestination" (4) and the
+// "RequestInfo" switches (5), all on.
+class CRequestTreeTest : public zvtest::LoggerTestEnvironment
 {
 protected:
     static constexpr uint32_t kRequestNr = 3;
@@ -199,41 +165,47 @@ protected:
 
     void SetUp() override
     {
-        m_hTest = CComponentAccessor(0).createList(
-            std::string("prochead_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), 0, kRW);
+        LoggerTestEnvironment::SetUp();
+        const std::string testName = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_hDeviceList = CComponentAccessor(0).createList("prochead_devices_" + testName, 0, kRW);
+        ASSERT_NE(m_hDeviceList, INVALID_ID);
+        m_pDevice = makeTestDevice(m_hDeviceList, "RT" + testName);
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        m_hTest = CComponentAccessor(0).createList("prochead_" + testName, 0, kRW);
         ASSERT_NE(m_hTest, INVALID_ID);
-        m_hHidden = addList(m_hTest, "Hidden");
-        m_hImageBufferTemplate = CImageBuffer::CreateList(m_hHidden);
-        m_hBufferPartTemplate = CreateBufferPartList(m_hHidden);
+        m_hHidden = m_pDriver->GetHiddenList();
+        m_hImageBufferTemplate = m_pDriver->GetImageBufferTemplate();
+        m_hBufferPartTemplate = m_pDriver->GetBufferPartTemplate();
         buildSetting();
-        m_hDriverInfo = addList(m_hTest, "DriverInfo");
-        for (uint32_t i = 0; i < 6; ++i) {
-            addProp(m_hDriverInfo, "Unused" + std::to_string(i), 1, i);
-        }
-        m_hAlignment = addProp(m_hDriverInfo, "CaptureBufferAlignment", 1, 6);
+        m_hDriverInfo = m_pDriver->GetInfoList();
+        m_hAlignment = entryAt(m_hDriverInfo, 6);
         m_hRequests = addList(m_hTest, "Requests");
         m_hRequest = addList(m_hRequests, "Entry 3", kRequestNr);
         buildRequest();
     }
 
-    void TearDown() override { CComponentAccessor(m_hTest).deleteList(); }
-
-    ProcHeadDriverView driverView() const
+    void TearDown() override
     {
-        ProcHeadDriverView view;
-        view.hSettingTemplate = m_hSetting;
-        view.hInfoList = m_hDriverInfo;
-        view.hImageBufferTemplate = m_hImageBufferTemplate;
-        view.hBufferPartTemplate = m_hBufferPartTemplate;
-        view.pLogger = &m_logger;
-        return view;
+        CComponentAccessor(m_hTest).deleteList();
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CComponentAccessor(m_hDeviceList).deleteList();
+        LoggerTestEnvironment::TearDown();
     }
+
+    ProcHeadDriverView& driverView() const { return *m_pDriver; }
 
     HOBJ requestEntry(uint32_t index) const { return entryAt(m_hRequest, index); }
     HOBJ infoEntry(uint32_t index) const { return entryAt(m_hInfo, index); }
     HOBJ stageResult(uint32_t chainIndex) const { return entryAt(m_hStageResults, chainIndex); }
     HOBJ imageEntry(uint32_t index) const { return entryAt(requestEntry(5), index); }
 
+    CCapturingLogger m_logger;
+    HOBJ m_hDeviceList = INVALID_ID;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
     HOBJ m_hTest = INVALID_ID;
     HOBJ m_hHidden = INVALID_ID;
     HOBJ m_hImageBufferTemplate = INVALID_ID;
@@ -246,15 +218,11 @@ protected:
     HOBJ m_hRequest = INVALID_ID;
     HOBJ m_hInfo = INVALID_ID;
     HOBJ m_hStageResults = INVALID_ID;
-    CCapturingLogger m_logger;
 
 private:
     void buildSetting()
     {
-        m_hSetting = addList(m_hHidden, "Setting");
-        for (uint32_t i = 0; i < 3; ++i) {
-            addProp(m_hSetting, "Unused" + std::to_string(i), 1, i);
-        }
+        m_hSetting = m_pDriver->GetSettingTemplate();
         addList(m_hSetting, "ImageProcessing", 3);
         addList(m_hSetting, "ImageDestination", 4);
         m_hRequestInfo = addList(m_hSetting, "RequestInfo", kRequestInfoIndex);

@@ -47,20 +47,23 @@ struct BufferPartInfo
     int64_t groupID = 0;
 };
 
-// What a processing head takes from its driver: list handles (list components, INVALID_ID for none) and the
-// driver's log writer. Nothing is owned.
-struct ProcHeadDriverView
+// What a processing head takes from its driver: list handles (entry handles of the lists, INVALID_ID for none) and
+// the driver's log writer. CDriver implements it; nothing is owned, and the view outlives its heads.
+class ProcHeadDriverView
 {
+public:
+    virtual ~ProcHeadDriverView() = default;
     // The driver's "Setting" template, in which "RequestInfo" is looked up.
-    HOBJ hSettingTemplate = INVALID_ID;
+    virtual HOBJ GetSettingTemplate() const = 0;
     // The driver's "Info" list; entry 6 is "CaptureBufferAlignment".
-    HOBJ hInfoList = INVALID_ID;
+    virtual HOBJ GetInfoList() const = 0;
     // The "ImageBuffer" template (CImageBuffer::CreateList).
-    HOBJ hImageBufferTemplate = INVALID_ID;
+    virtual HOBJ GetImageBufferTemplate() const = 0;
     // The "BufferPart" template (CreateBufferPartList).
-    HOBJ hBufferPartTemplate = INVALID_ID;
-    const ILogMsgWriter* pLogger = nullptr;
-    CDriver* pDriver = nullptr;
+    virtual HOBJ GetBufferPartTemplate() const = 0;
+    virtual const ILogMsgWriter& GetLogWriter() const = 0;
+    // The driver object behind the view; null for a view that is none.
+    virtual CDriver* GetDriverObject() = 0;
 };
 
 // Seconds a request spent in the stages of its way, for the driver's statistics.
@@ -132,7 +135,7 @@ public:
     // hRequestList: the request's list as an entry of its parent (its index is the request number). Binds the
     // request's entries and creates the "Image" list at entry 5. Property-tree errors throw, also for a request
     // list without "Info" or "ImageProcessingResults".
-    CProcHead(HOBJ hRequestList, const ProcHeadDriverView& driver);
+    CProcHead(HOBJ hRequestList, ProcHeadDriverView& driver);
     virtual ~CProcHead();
     CProcHead(const CProcHead&) = delete;
     CProcHead& operator=(const CProcHead&) = delete;
@@ -245,7 +248,7 @@ public:
     HOBJ GetImageProcessingFirstEntry() const { return m_hImageProcessingFirst; }
     HOBJ GetImageDestination() const { return m_hImageDestination; }
     const ProcHeadDriverView& GetDriverView() const { return m_driver; }
-    CDriver* GetDriver() const { return m_driver.pDriver; }
+    CDriver* GetDriver() const { return m_driver.GetDriverObject(); }
     // Stop watches of the request as a whole (from its queueing on), of its image processing and of its format
     // conversion; the driver core and the stages start and read them and store what they measured in the
     // durations.
@@ -331,7 +334,7 @@ private:
     HOBJ m_hStageResultsFirst = INVALID_ID;
     HOBJ m_hBufferParts = INVALID_ID;
     HOBJ m_hBufferPartsFirst = INVALID_ID;
-    ProcHeadDriverView m_driver;
+    ProcHeadDriverView& m_driver;
     int32_t m_requestNr = 0;
     std::unique_ptr<CImageBuffer> m_pImageBuffer;
     int32_t m_sequenceID = 0;

@@ -103,6 +103,8 @@ public:
     HOBJ FindUserDataEntry(const std::string& name) const;
 
     const LogMsgWriter& GetLogWriter() const { return *m_pLogWriter; }
+    // The device's entry in the device list (the entry handle of its list).
+    HOBJ GetDeviceListEntry() const { return m_hDeviceListEntry.hObj(); }
 
     // Non-volatile user data, published as the list "UserData" at entry 22. The methods and handlers run on the
     // thread that calls or writes through the property tree; they take no lock of their own.

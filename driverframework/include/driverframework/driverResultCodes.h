@@ -13,6 +13,7 @@ constexpr int32_t kDevUnsupportedParameter = -2120;    // DEV_UNSUPPORTED_PARAME
 constexpr int32_t kDmrInternalError = -2122;           // DMR_INTERNAL_ERROR
 constexpr int32_t kDmrInputBufferTooSmall = -2123;     // DMR_INPUT_BUFFER_TOO_SMALL
 constexpr int32_t kDevInternalError = -2124;           // DEV_INTERNAL_ERROR
+constexpr int32_t kDmrFunctionNotImplemented = -2126;  // DMR_FUNCTION_NOT_IMPLEMENTED
 constexpr int32_t kDmrFeatureNotAvailable = -2127;     // DMR_FEATURE_NOT_AVAILABLE
 constexpr int32_t kDmrExecutionProhibited = -2128;     // DMR_EXECUTION_PROHIBITED
 constexpr int32_t kDmrNewerLibraryRequired = -2133;    // DMR_NEWER_LIBRARY_REQUIRED

@@ -1,0 +1,346 @@
+#pragma once
+
+#include "driverframework/CMemMGR.h"
+#include "driverframework/CProcHead.h"
+#include "driverframework/CRQItem.h"
+#include "osAbstraction/CCriticalSection.h"
+#include "osAbstraction/CStopWatch.h"
+#include "osAbstraction/CThread.h"
+#include "proptree/kelvaneTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ILogMsgWriter;
+
+namespace zv {
+
+class CDeviceFuncObj;
+class CFuncObj;
+class DeviceBase;
+
+// A processing step that a derived driver adds to the chain: inserted behind the stage with chain key
+// insertBehindKey and kept in the chain map under key.
+struct CustomFuncObjRecord
+{
+    std::unique_ptr<CFuncObj> pFuncObj;
+    int32_t insertBehindKey = 0;
+    int32_t key = 0;
+};
+
+// Properties of the request template by name, for the request engine; filled while the template is built.
+using RequestPropertyMap = std::map<std::string, HOBJ>;
+
+// The driver object: one per opened device, created by a plug-in's DriverInit through its own derived class. The
+// constructor publishes the device in the property tree's "root" list: the driver root list (named after the
+// device's device-list entry) with "DriverData" ("Methods" is the driver function interface), and the hidden list
+// "<name>Invisible" with the templates from which the visible lists are derived. It also constructs the members that
+// the request engine runs. While the object exists the pre-open entries of the device-list entry are read-only.
+//
+// A derived constructor, after this one: creates its device function object and the processing chain, calls
+// CreateImagingSubsystemLists once, stores CreateSetting("Base", "") and binds "DriverUpdateSystemSettings@i" to
+// the derived "System" list (BindSystemSettingsCallback).
+//
+// List handles held here are the entry handles of the lists in their owners (INVALID_ID until set). Every failing
+// property-tree call throws through throwPropertyTreeError. The constructor and the list operations run on the
+// thread that opens the device; the callback entry points run on whatever thread writes the bound property, inside
+// the tree's change notification; the method entry points on application threads.
+class CDriver : public ProcHeadDriverView
+{
+public:
+    // Positions of the entries of "DriverData".
+    static constexpr uint32_t kDriverDataImagingSubsystem = 0;
+    static constexpr uint32_t kDriverDataMethods = 2;
+    static constexpr uint32_t kDriverDataStatistics = 3;
+    static constexpr uint32_t kDriverDataSystem = 4;
+    static constexpr uint32_t kDriverDataInfo = 5;
+    // Positions of the entries of "ImagingSubsystem".
+    static constexpr uint32_t kImagingSubsystemSetting = 0;
+    static constexpr uint32_t kImagingSubsystemRequestCtrl = 1;
+    static constexpr uint32_t kImagingSubsystemRequests = 2;
+    // Positions of the entries of the "System" list.
+    static constexpr uint32_t kSystemWorkerPriority = 0;
+    static constexpr uint32_t kSystemRequestCount = 1;
+    static constexpr uint32_t kSystemMemoryInit = 2;
+    static constexpr uint32_t kSystemImageProcessingControl = 3;
+    // Positions of the entries of a request control.
+    static constexpr uint32_t kRequestCtrlMode = 0;
+    static constexpr uint32_t kRequestCtrlImageCount = 1;
+    static constexpr uint32_t kRequestCtrlSetting = 2;
+    static constexpr uint32_t kRequestCtrlRequestQueue = 3;
+    static constexpr uint32_t kRequestCtrlResultQueue = 4;
+    static constexpr uint32_t kRequestCtrlRequestToUse = 5;
+    // Highest value of "RequestCount".
+    static constexpr int32_t kMaxRequestCount = 0x7FFF;
+
+    // Builds the device tree of the device. Throws the Ezv of the failing step after logging it
+    // ("CDriver(<line>): Exception while setting up the driver instance: ...") and storing it as the last error;
+    // everything built so far is removed again.
+    explicit CDriver(DeviceBase& device);
+    // Stops the request worker, then removes the device tree (CDriverCleanup).
+    ~CDriver() override;
+    CDriver(const CDriver&) = delete;
+    CDriver& operator=(const CDriver&) = delete;
+
+    // ---- Virtual operations, with their default behaviour ----
+
+    // Body of "DriverAOIPropChangedStub@ii": writes "X:%d Y:%d W:%d H:%d" from entries 0 to 3 of the area-of-interest
+    // list hList (its list component or any of its entries) into that list's content descriptor. 0, or the code of
+    // an Ezv, which is logged as a warning and stored as the last error; the descriptor then stays as it was.
+    virtual int DriverAOIPropChanged(int hList);
+    // Derives a setting into "ImagingSubsystem/Setting" (appended, named name) from the setting baseName, or from
+    // the "Setting" template when baseName is empty; writes baseName into its "BasedOn" and adds name = handle to
+    // the "Setting" selector of the request controls and to "SettingUsed" of the request information. The new
+    // setting's handle. A baseName that names no setting throws the tree's error and leaves nothing behind. A
+    // derived driver may refuse further settings with EFeatureNotAvailable.
+    virtual HOBJ CreateSetting(const std::string& name, const std::string& baseName);
+    // Whether the device delivers the request information value with that code (3 FrameID, 4 ExposeStart_us,
+    // 5 ExposeTime_us, 6 Gain_dB, 7 VideoChannel, 8 MissingData_pc); false here.
+    virtual bool IsRequestInfoPropertySupported(int code) const;
+    // A new processing head for the request list hRequestList (its entry in "Requests"), handed to the caller.
+    // Derived drivers return their own head class.
+    virtual std::unique_ptr<CProcHead> CreateProcHead(HOBJ hRequestList);
+    // Called once while the request template is built; derived drivers register their request properties in
+    // hRequestTemplate and enter them into properties. Nothing here.
+    virtual void RegisterAdditionalRequestProperties(HOBJ hRequestTemplate, RequestPropertyMap& properties);
+    // Builds the derived "System" list, "ImagingSubsystem" with "Setting", "ImageRequestCtrl" (with the request
+    // control "Base") and "Requests", and derives "DeviceSpecificData" at index into hParent, or into
+    // "ImagingSubsystem" when hParent is INVALID_ID or names no component. Called once by derived constructors.
+    virtual void CreateImagingSubsystemLists(int index, HOBJ hParent);
+    // Appends device-specific steps for the chain; returns the new element count of records. Adds nothing here.
+    virtual size_t CreateCustomFuncObjs(std::vector<CustomFuncObjRecord>& records);
+    // Called when the system settings were applied; 0 here.
+    virtual int OnSystemSettingsUpdated();
+    // Lets a driver add its own list paths to "RecommendedListsForUIs"; leaves paths unchanged here.
+    virtual void AddRecommendedLists(std::vector<std::string>& paths);
+    // Called by the request worker after the statistics update of every finished request (reset 0) and by
+    // "ResetStatistics@i" (result 0, pHead null, reset 1). Nothing here.
+    virtual void UpdateDeviceSpecificStatistics(int requestResult, CProcHead* pHead, int reset);
+
+    // ---- Operations ----
+
+    // Derives a request control into "ImagingSubsystem/ImageRequestCtrl" (appended, named name) from the request
+    // control sourceName, or from the template when sourceName is empty; the new control's handle.
+    HOBJ CreateRequestControl(const std::string& name, const std::string& sourceName);
+    // Binds "DriverUpdateSystemSettings@i" as change callback of the derived "System" list.
+    void BindSystemSettingsCallback();
+    // Sets text as content descriptor and list type descriptor of "DriverData".
+    void SetDriverDataDescriptor(const std::string& text);
+
+    // ---- ProcHeadDriverView ----
+
+    HOBJ GetSettingTemplate() const override { return m_hSettingTemplate; }
+    HOBJ GetInfoList() const override { return m_hInfo; }
+    HOBJ GetImageBufferTemplate() const override { return m_hImageBufferTemplate; }
+    HOBJ GetBufferPartTemplate() const override { return m_hBufferPartTemplate; }
+    // Every message of the driver goes to this writer.
+    const ILogMsgWriter& GetLogWriter() const override { return *m_pLogWriter; }
+    CDriver* GetDriverObject() override { return this; }
+
+    // ---- Tree handles ----
+
+    HOBJ GetDriverRootList() const { return m_hDriverRoot; }
+    HOBJ GetDriverData() const { return m_hDriverData; }
+    HOBJ GetHiddenList() const { return m_hHidden; }
+    HOBJ GetCallbacksList() const { return m_hCallbacks; }
+    HOBJ GetAoiTemplate() const { return m_hAoiTemplate; }
+    HOBJ GetRequestCtrlTemplate() const { return m_hRequestCtrlTemplate; }
+    HOBJ GetSystemTemplate() const { return m_hSystemTemplate; }
+    HOBJ GetDeviceSpecificDataTemplate() const { return m_hDeviceSpecificDataTemplate; }
+    HOBJ GetRequestTemplate() const { return m_hRequestTemplate; }
+    HOBJ GetMethodsList() const { return m_hMethods; }
+    HOBJ GetStatisticsList() const { return m_hStatistics; }
+    HOBJ GetImagingSubsystem() const { return m_hImagingSubsystem; }
+    HOBJ GetRequestsList() const { return m_hRequests; }
+    HOBJ GetRequestControlsList() const { return m_hRequestControls; }
+    HOBJ GetSettingsList() const { return m_hSettings; }
+    HOBJ GetSystemList() const { return m_hSystem; }
+    HOBJ GetDeviceSpecificDataList() const { return m_hDeviceSpecificData; }
+    DeviceBase& GetDevice() const { return m_device; }
+
+    // ---- Queues ----
+
+    CRQItemQueue& GetRequestQueue() { return m_requestQueue; }
+    CRQItemQueue& GetControlQueue() { return m_controlQueue; }
+    CQueueEvent<CRQItem>& GetQueueEvent() { return m_queueEvent; }
+    size_t GetResultQueueCount() const { return m_resultQueues.size(); }
+    // The result queue index (0 .. GetResultQueueCount() - 1); a bad index is an assertion.
+    CRQItemQueue& GetResultQueue(size_t index) const;
+
+    // ---- Property-tree entry points ----
+    // Each checks user record 0 (a pointer record holding the driver; else -2111) and runs a member. Callbacks
+    // (ii) get the handle of the component whose change fired them as call record 0; methods without parameters
+    // (i) get their own handle. Those not built yet answer -2126 with a last error naming them (methods) or 0
+    // (change callbacks).
+
+    // "Methods", index 2 to 17.
+    static int DriverCreateRequestControl(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                          ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverCreateSetting(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                   ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverGetInstance(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                 ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverImageRequestConfigure(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                           ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverImageRequestResultQueueElementCount(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                         size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                         size_t callerRecordCount);
+    static int DriverImageRequestReset(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                       ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverImageRequestSingle(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                        ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverImageRequestUnlock(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                        ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverImageRequestWaitFor(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                         ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverLoadDocFile(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                 ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverLoadSettings(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                  ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverLoadSettingsFromDefault(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                             ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverSaveDocFile(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                 ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverSaveSettings(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                  ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverSaveSettingsToDefault(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                           ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverSaveSystemToDefault(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                         ParamRecord* pCallerRecords, size_t callerRecordCount);
+
+    // "Callbacks", "MemoryInit" and "Statistics".
+    static int DriverAOIPropChangedStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                        ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverRequestControlPropChangedStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                   size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                   size_t callerRecordCount);
+    static int DriverUpdateSystemSettings(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                          ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int MemoryInitFeatureChangedStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                            ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int MemoryInitPatternLoadStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                         ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int ResetStatisticsStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                   ParamRecord* pCallerRecords, size_t callerRecordCount);
+
+protected:
+    // Test seams: a log writer other than the device's, and a processor count other than OpenMP's.
+    struct Options
+    {
+        // Null: the device's log writer.
+        const ILogMsgWriter* pLogWriter = nullptr;
+        // 0 or less: omp_get_num_procs().
+        int processorCount = 0;
+    };
+    CDriver(DeviceBase& device, const Options& options);
+
+    // Releases what the constructor built: chain, processing heads, the hidden and the driver root list, the
+    // read-only state of the device-list entry, the result queues. Never throws; a second call does nothing more.
+    void CDriverCleanup() noexcept;
+    // Labels "DriverData" with "<family> data".
+    void CreateDeviceSpecificDataList();
+    // The handle of entry index of the device-list entry; INVALID_ID when none is there.
+    HOBJ DeviceEntry(uint32_t index) const;
+    // Stores code and text as the last error and writes "<function>(<line>): <text>.\n" as an error.
+    void ReportError(const char* pFunction, int line, int code, const std::string& text) const;
+    // The same as a warning.
+    void ReportWarning(const char* pFunction, int line, int code, const std::string& text) const;
+
+    // Device link; neither is owned.
+    DeviceBase& m_device;
+    const ILogMsgWriter* m_pLogWriter;
+
+    // Tree handles set by the constructor.
+    HOBJ m_hDriverRoot = INVALID_ID;
+    HOBJ m_hDriverData = INVALID_ID;
+    HOBJ m_hHidden = INVALID_ID;
+    HOBJ m_hInfo = INVALID_ID;
+    HOBJ m_hState = INVALID_ID;
+    HOBJ m_hImageBufferTemplate = INVALID_ID;
+    HOBJ m_hCallbacks = INVALID_ID;
+    HOBJ m_hAoiTemplate = INVALID_ID;
+    HOBJ m_hRequestCtrlTemplate = INVALID_ID;
+    // The "Setting" selector of the request-control template.
+    HOBJ m_hRequestCtrlSetting = INVALID_ID;
+    HOBJ m_hSystemTemplate = INVALID_ID;
+    HOBJ m_hMemoryInit = INVALID_ID;
+    HOBJ m_hImageProcessingControl = INVALID_ID;
+    HOBJ m_hUpdateSystemSettingsMethod = INVALID_ID;
+    HOBJ m_hDeviceSpecificDataTemplate = INVALID_ID;
+    HOBJ m_hSettingTemplate = INVALID_ID;
+    HOBJ m_hBufferPartTemplate = INVALID_ID;
+    HOBJ m_hRequestTemplate = INVALID_ID;
+    HOBJ m_hMethods = INVALID_ID;
+    HOBJ m_hStatistics = INVALID_ID;
+    // Entries of "Statistics" by position: 0 "ResetStatistics@i", 1 to 15 the values (11 stays INVALID_ID).
+    HOBJ m_hStatisticsEntries[16] = {INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID,
+                                     INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID,
+                                     INVALID_ID, INVALID_ID, INVALID_ID, INVALID_ID};
+    // Tree handles set by CreateImagingSubsystemLists.
+    HOBJ m_hImagingSubsystem = INVALID_ID;
+    HOBJ m_hRequests = INVALID_ID;
+    HOBJ m_hRequestControls = INVALID_ID;
+    HOBJ m_hSettings = INVALID_ID;
+    HOBJ m_hSystem = INVALID_ID;
+    HOBJ m_hDeviceSpecificData = INVALID_ID;
+    // Set by the request template's builder: "SettingUsed" of the request information; CreateSetting adds to it.
+    HOBJ m_hSettingUsed = INVALID_ID;
+    // Stored by derived constructors from CreateSetting("Base", "").
+    HOBJ m_hBaseSetting = INVALID_ID;
+
+    // Request engine. The queue event is the listener of the request and the control queue, so it is declared
+    // before them.
+    CQueueEvent<CRQItem> m_queueEvent;
+    CRQItemQueue m_requestQueue;
+    CRQItemQueue m_controlQueue;
+    // One per "ResultQueueCount"; index = the "ResultQueue" value of a request's control.
+    std::vector<std::unique_ptr<CRQItemQueue>> m_resultQueues;
+    // Indexed by request number.
+    std::vector<std::unique_ptr<CProcHead>> m_requests;
+    // Describes the buffer layout of the current settings; never queued.
+    std::unique_ptr<CProcHead> m_pCurrentRequestLayout;
+    CThread m_workerThread;
+    CStopWatch m_stopWatch;
+    // Guards the request bookkeeping (recursive). Taken before a queue's lock, never inside one.
+    CCriticalSection m_driverLock;
+    // Guards m_pCurrentRequestLayout while it is prepared.
+    CCriticalSection m_layoutLock;
+    // The processing chain by chain key; owned.
+    std::map<int32_t, std::unique_ptr<CFuncObj>> m_funcObjs;
+    // The device end of the chain; one of m_funcObjs, null until the chain exists.
+    CDeviceFuncObj* m_pDeviceFuncObj = nullptr;
+    // Sequence id of the next queued request.
+    int32_t m_requestSequenceCounter = 1;
+    // Image processing values applied from the system settings.
+    int32_t m_imageProcessingOptimization = 1;
+    int32_t m_imageProcessingMaximumThreadCount = 1;
+    int32_t m_imageProcessingMode = 0;
+    // The OpenMP thread count last applied.
+    int32_t m_lastAppliedThreadCount = 1;
+    // Processor count at construction (the maximum of "ImageProcessingMaximumThreadCount").
+    int m_processorCount = 1;
+    // Memory alignment values by memory mode (0 heap, 1 pool blocks, 2 block-size addition).
+    int32_t m_indexedValues[3] = {0, 0, 0};
+    CMemMGR m_memMGR;
+    // Pattern of the memory initialisation, as "MemoryInitPattern" last held it.
+    std::vector<uint8_t> m_memoryInitPattern;
+
+private:
+    void BuildTree();
+    void CreateInfoList();
+    void CreateCallbacksAndAoi();
+    void CreateRequestCtrlTemplate();
+    void CreateSystemTemplate();
+    void CreateMemoryInitList();
+    void CreateImageProcessingControlList();
+    void CreateSettingTemplate();
+    void CreateMethodsList();
+    void CreateStatisticsList();
+    void RegisterDeviceSpecificDataProperties();
+};
+
+} // namespace zv
