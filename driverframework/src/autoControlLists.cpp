@@ -93,6 +93,20 @@ HOBJ registerModeProperty(HOBJ hList, const char* pName, uint32_t index, Diction
     return hProp;
 }
 
+// Maximum, minimum and step of hSource (fallbacks, in that order, where it defines none), then its value at
+// sourceValueIndex as value 0.
+template <typename T>
+void copyPropertyRange(HOBJ hSource, HOBJ hDestination, int sourceValueIndex, const T (&fallbacks)[3],
+                       T (*read)(HOBJ, int), void (*write)(HOBJ, T, int))
+{
+    const int limitIndexes[] = {kLimitMaximum, kLimitMinimum, kLimitStepWidth};
+    for (int i = 0; i < 3; ++i) {
+        const int limitIndex = limitIndexes[i];
+        write(hDestination, definesLimit(hSource, limitIndex) ? read(hSource, limitIndex) : fallbacks[i], limitIndex);
+    }
+    write(hDestination, read(hSource, sourceValueIndex), 0);
+}
+
 } // namespace
 
 AutoControlHandles CreateAutoControlLists(const CComponentAccessor& cameraSettings, uint16_t parametersIndex,
@@ -175,24 +189,12 @@ AutoControlHandles CreateAutoControlLists(const CComponentAccessor& cameraSettin
 
 void CopyDoublePropertyRange(HOBJ hSource, HOBJ hDestination, int sourceValueIndex)
 {
-    const std::pair<int, double> limits[] = {
-        {kLimitMaximum, DBL_MAX}, {kLimitMinimum, -DBL_MAX}, {kLimitStepWidth, 1.0}};
-    for (const auto& [limitIndex, fallback] : limits) {
-        writeDouble(hDestination, definesLimit(hSource, limitIndex) ? readDouble(hSource, limitIndex) : fallback,
-                    limitIndex);
-    }
-    writeDouble(hDestination, readDouble(hSource, sourceValueIndex));
+    copyPropertyRange(hSource, hDestination, sourceValueIndex, {DBL_MAX, -DBL_MAX, 1.0}, readDouble, writeDouble);
 }
 
 void CopyIntPropertyRange(HOBJ hSource, HOBJ hDestination, int sourceValueIndex)
 {
-    const std::pair<int, int32_t> limits[] = {
-        {kLimitMaximum, INT32_MAX}, {kLimitMinimum, INT32_MIN}, {kLimitStepWidth, 1}};
-    for (const auto& [limitIndex, fallback] : limits) {
-        writeInt32(hDestination, definesLimit(hSource, limitIndex) ? readInt32(hSource, limitIndex) : fallback,
-                   limitIndex);
-    }
-    writeInt32(hDestination, readInt32(hSource, sourceValueIndex));
+    copyPropertyRange(hSource, hDestination, sourceValueIndex, {INT32_MAX, INT32_MIN, 1}, readInt32, writeInt32);
 }
 
 void UpdateAutoControlLimitEntries(HOBJ hParameters, HOBJ hGain, HOBJ hExposure)

@@ -62,7 +62,7 @@ TEST_F(AutoControlLists, PlacesTheModePropertiesInTheCameraSettings)
         EXPECT_EQ(nameOf(mode.hProp), mode.pName);
         EXPECT_EQ(readIntValue(mode.hProp), 0);
         EXPECT_EQ(componentFlags(mode.hProp) & 0xFF, cfReadAccess | cfWriteAccess | cfFixedSize);
-        EXPECT_EQ(dictionaryEntriesOf(mode.hProp), mode.translations);
+        EXPECT_EQ(dictionaryOf(mode.hProp), mode.translations);
         EXPECT_EQ(queryParam(mode.hProp, pidRepresentation).value.uintRep, mode.representation);
         EXPECT_EQ(CComponentAccessor(mode.hProp).getStringParam(pidDocString).rfind(mode.pDocStart, 0), 0u);
     }
@@ -94,7 +94,7 @@ TEST_F(AutoControlLists, BuildsTheHiddenParameterListWithItsDefaults)
     EXPECT_EQ(handles.hControllerSpeed, entryBelow(handles.hParameters, acpControllerSpeed));
 
     EXPECT_EQ(readIntValue(handles.hAoiMode), acamCentered);
-    EXPECT_EQ(dictionaryEntriesOf(handles.hAoiMode), (Translations{{"Centered", 0}, {"Full", 1}, {"User", 2}}));
+    EXPECT_EQ(dictionaryOf(handles.hAoiMode), (Translations{{"Centered", 0}, {"Full", 1}, {"User", 2}}));
     const HOBJ hGrey = entryBelow(handles.hParameters, acpDesiredAverageGreyValue);
     EXPECT_EQ(readIntValue(hGrey), 128);
     EXPECT_EQ(readIntValue(hGrey, -1), 255);
@@ -103,7 +103,7 @@ TEST_F(AutoControlLists, BuildsTheHiddenParameterListWithItsDefaults)
     EXPECT_EQ(readIntValue(handles.hControllerSpeed), acsFast);
     EXPECT_EQ(readIntValue(handles.hControllerSpeed, -4), acsFast);
     EXPECT_NE(componentFlags(handles.hControllerSpeed) & cfAlwaysForceClone, 0u);
-    EXPECT_EQ(dictionaryEntriesOf(handles.hControllerSpeed),
+    EXPECT_EQ(dictionaryOf(handles.hControllerSpeed),
               (Translations{{"Slow", 0}, {"Medium", 1}, {"Fast", 2}, {"User", 3}}));
     const HOBJ hDelay = entryBelow(handles.hParameters, acpControllerDelay);
     EXPECT_EQ(readIntValue(hDelay), 1);
@@ -273,7 +273,7 @@ TEST_F(AutoControlLists, MissingUserSpeedIsAddedOnce)
     ASSERT_EQ(zvPropRemoveTranslationEntry(handles.hControllerSpeed, "User", 1), 0);
     EnsureUserControllerSpeed(handles.hControllerSpeed);
     EnsureUserControllerSpeed(handles.hControllerSpeed);
-    EXPECT_EQ(dictionaryEntriesOf(handles.hControllerSpeed),
+    EXPECT_EQ(dictionaryOf(handles.hControllerSpeed),
               (Translations{{"Slow", 0}, {"Medium", 1}, {"Fast", 2}, {"User", 3}}));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DriverTestDoubles.h"
 #include "accessorTestTree.h"
 
 #include <gtest/gtest.h>
@@ -11,36 +12,42 @@
 
 namespace zv::test {
 
-inline double readDoubleValue(HOBJ hProp, int index = 0)
+inline ZvValSlot readValueSlot(HOBJ hProp, int type, int index)
 {
     ZvValSlot slot{};
-    ZvValBufferView view{2, 1, &slot};
+    ZvValBufferView view{type, 1, &slot};
     EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0);
-    return slot.doubleVal;
+    return slot;
+}
+
+inline void writeValueSlot(HOBJ hProp, int type, ZvValSlot slot, int index)
+{
+    ZvValBufferView view{type, 1, &slot};
+    ASSERT_EQ(zvPropSetVal(hProp, &view, index, 1, nullptr, 0, 1), 0);
+}
+
+inline double readDoubleValue(HOBJ hProp, int index = 0)
+{
+    return readValueSlot(hProp, 2, index).doubleVal;
 }
 
 inline void writeDoubleValue(HOBJ hProp, double value, int index = 0)
 {
     ZvValSlot slot{};
     slot.doubleVal = value;
-    ZvValBufferView view{2, 1, &slot};
-    ASSERT_EQ(zvPropSetVal(hProp, &view, index, 1, nullptr, 0, 1), 0);
+    writeValueSlot(hProp, 2, slot, index);
 }
 
 inline int32_t readIntValue(HOBJ hProp, int index = 0)
 {
-    ZvValSlot slot{};
-    ZvValBufferView view{1, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0);
-    return slot.intVal;
+    return readValueSlot(hProp, 1, index).intVal;
 }
 
 inline void writeIntValue(HOBJ hProp, int32_t value, int index = 0)
 {
     ZvValSlot slot{};
     slot.intVal = value;
-    ZvValBufferView view{1, 1, &slot};
-    ASSERT_EQ(zvPropSetVal(hProp, &view, index, 1, nullptr, 0, 1), 0);
+    writeValueSlot(hProp, 1, slot, index);
 }
 
 inline uint32_t componentFlags(HOBJ hObj)
@@ -72,22 +79,6 @@ inline bool definesLimitValue(HOBJ hProp, int limitIndex)
     ParamRecord out{};
     EXPECT_EQ(zvCompGetParam(hProp, pidLimitDefined, &in, 1, &out, 1, 1), 0);
     return out.value.uintRep != 0;
-}
-
-// The translation dictionary of a property in registration order.
-inline std::vector<std::pair<std::string, int32_t>> dictionaryEntriesOf(HOBJ hProp)
-{
-    const uint32_t size = queryParam(hProp, pidDictSize).value.uintRep;
-    std::vector<ZvValSlot> names(size);
-    std::vector<ZvValSlot> values(size);
-    ZvValBufferView nameView{4, size, names.data()};
-    ZvValBufferView valueView{1, size, values.data()};
-    EXPECT_EQ(zvPropGetTranslationTable(hProp, &nameView, &valueView, 1), 0);
-    std::vector<std::pair<std::string, int32_t>> dictionary;
-    for (uint32_t i = 0; i < size; ++i) {
-        dictionary.emplace_back(names[i].textVal, values[i].intVal);
-    }
-    return dictionary;
 }
 
 // Limits of a camera's gain (dB) and exposure (µs).

@@ -37,11 +37,11 @@ TEST_F(HDRControlList, BuildsFixedAndUserModesAndTheKneePoints)
 
     const HOBJ hEnable = entryBelow(hEntry, hdrEnable);
     EXPECT_EQ(nameOf(hEnable), "HDREnable");
-    EXPECT_EQ(dictionaryEntriesOf(hEnable), (Translations{{"Off", 0}, {"On", 1}}));
+    EXPECT_EQ(dictionaryOf(hEnable), (Translations{{"Off", 0}, {"On", 1}}));
     EXPECT_EQ(readIntValue(hEnable), 0);
     EXPECT_EQ(queryParam(hEnable, pidRepresentation).value.uintRep, static_cast<uint32_t>(crBoolean));
     const HOBJ hMode = entryBelow(hEntry, hdrMode);
-    EXPECT_EQ(dictionaryEntriesOf(hMode), (Translations{{"Fixed0", 0}, {"Fixed1", 1}, {"User", 100}}));
+    EXPECT_EQ(dictionaryOf(hMode), (Translations{{"Fixed0", 0}, {"Fixed1", 1}, {"User", 100}}));
     EXPECT_EQ(readIntValue(hMode), 0);
     const HOBJ hCount = entryBelow(hEntry, hdrKneePointCount);
     EXPECT_EQ(componentFlags(hCount) & 0xFF, cfReadAccess | cfWriteAccess | cfFixedSize);
@@ -68,7 +68,7 @@ TEST_F(HDRControlList, BuildsFixedAndUserModesAndTheKneePoints)
 TEST_F(HDRControlList, WithoutKneePointsTheCountIsReadOnlyZero)
 {
     const HOBJ hEntry = create(0, 1, false);
-    EXPECT_EQ(dictionaryEntriesOf(entryBelow(hEntry, hdrMode)), (Translations{{"Fixed0", 0}}));
+    EXPECT_EQ(dictionaryOf(entryBelow(hEntry, hdrMode)), (Translations{{"Fixed0", 0}}));
     const HOBJ hCount = entryBelow(hEntry, hdrKneePointCount);
     EXPECT_EQ(componentFlags(hCount) & 0xFF, cfReadAccess | cfFixedSize);
     EXPECT_EQ(readIntValue(hCount), 0);
