@@ -126,17 +126,6 @@ int CDriver::MemoryInitPatternLoadStub(HOBJ, HOBJ, ParamRecord* pUserRecords, si
     return pendingMethod("MemoryInitPatternLoad@i", pUserRecords, userRecordCount);
 }
 
-int CDriver::ResetStatisticsStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
-{
-    return pendingMethod("ResetStatistics@i", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverRequestControlPropChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                                                 ParamRecord*, size_t)
-{
-    return pendingCallback(pUserRecords, userRecordCount);
-}
-
 int CDriver::DriverUpdateSystemSettings(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
                                         size_t)
 {

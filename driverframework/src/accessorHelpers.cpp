@@ -28,4 +28,10 @@ void SetListVisibilityToGuruRecursively(HOBJ hObj)
     }
 }
 
+HOBJ WriteStringProperty(HOBJ hProp, const std::vector<std::string>& texts, int firstIndex)
+{
+    writeStringArray(hProp, texts, firstIndex);
+    return hProp;
+}
+
 } // namespace zv

@@ -252,7 +252,8 @@ inline void writeInt64Array(HOBJ hProp, const std::vector<int64_t>& values)
     writeSlots(hProp, kTypeInt64, slots.data(), slots.size(), 0);
 }
 
-inline void writeStringArray(HOBJ hProp, const std::vector<std::string>& values)
+// The values from firstIndex on, in one call; nothing for no values.
+inline void writeStringArray(HOBJ hProp, const std::vector<std::string>& values, int firstIndex = 0)
 {
     if (values.empty()) {
         return;
@@ -261,7 +262,7 @@ inline void writeStringArray(HOBJ hProp, const std::vector<std::string>& values)
     for (size_t i = 0; i < values.size(); ++i) {
         slots[i].textVal = values[i].c_str();
     }
-    writeSlots(hProp, kTypeString, slots.data(), slots.size(), 0);
+    writeSlots(hProp, kTypeString, slots.data(), slots.size(), firstIndex);
 }
 
 inline ZvValSlot readSlot(HOBJ hProp, int type, int index)

@@ -650,9 +650,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryPointCase{"SaveSettingsToDefault", &CDriver::DriverSaveSettingsToDefault, kDmrFunctionNotImplemented},
         EntryPointCase{"SaveSystemToDefault", &CDriver::DriverSaveSystemToDefault, kDmrFunctionNotImplemented},
         EntryPointCase{"MemoryInitPatternLoad", &CDriver::MemoryInitPatternLoadStub, kDmrFunctionNotImplemented},
-        EntryPointCase{"ResetStatistics", &CDriver::ResetStatisticsStub, kDmrFunctionNotImplemented},
+        // No statistics list at the invalid handle the call comes with.
+        EntryPointCase{"ResetStatistics", &CDriver::ResetStatisticsStub, -2020},
         EntryPointCase{"DriverAOIPropChanged", &CDriver::DriverAOIPropChangedStub, 0},
-        EntryPointCase{"DriverRequestControlPropChanged", &CDriver::DriverRequestControlPropChangedStub, 0},
+        // Entry 0 of the list holding the area-of-interest template is no "Mode" property.
+        EntryPointCase{"DriverRequestControlPropChanged", &CDriver::DriverRequestControlPropChangedStub, -2001},
         EntryPointCase{"DriverUpdateSystemSettings", &CDriver::DriverUpdateSystemSettings, 0},
         EntryPointCase{"MemoryInitFeatureChanged", &CDriver::MemoryInitFeatureChangedStub, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace zv::test {
 namespace {
 
@@ -108,6 +111,34 @@ TEST_F(SetListVisibilityToGuruRecursivelyTest, StopsAtInvalidOrMissingComponent)
     EXPECT_NO_THROW(SetListVisibilityToGuruRecursively(INVALID_ID));
     EXPECT_NO_THROW(SetListVisibilityToGuruRecursively(hProp & 0xFFFF0000u));
     EXPECT_EQ(visibilityOf(hProp), static_cast<uint32_t>(cvBeginner));
+}
+
+std::vector<std::string> textsOf(HOBJ hProp)
+{
+    std::vector<std::string> texts;
+    const uint32_t count = queryParam(hProp, pidValueCount).value.uintRep;
+    for (uint32_t i = 0; i < count; ++i) {
+        texts.push_back(CComponentAccessor(hProp).readString(static_cast<int>(i)));
+    }
+    return texts;
+}
+
+TEST_F(CAccessorTreeTest, WriteStringPropertyWritesTextsFromTheFirstIndex)
+{
+    const HOBJ hProp = addProp(m_hTest, "Texts", 4);
+    EXPECT_EQ(WriteStringProperty(hProp, {"a", "b", "c"}, 0), hProp);
+    EXPECT_EQ(textsOf(hProp), (std::vector<std::string>{"a", "b", "c"}));
+    WriteStringProperty(hProp, {"x", "y"}, 2);
+    EXPECT_EQ(textsOf(hProp), (std::vector<std::string>{"a", "b", "x", "y"}));
+    WriteStringProperty(hProp, {}, 0);
+    EXPECT_EQ(textsOf(hProp).size(), 4u);
+}
+
+TEST_F(CAccessorTreeTest, WriteStringPropertyThrowsForAMissingProperty)
+{
+    const HOBJ hProp = addProp(m_hTest, "Gone", 4);
+    CComponentAccessor(hProp).unregister();
+    EXPECT_THROW(WriteStringProperty(hProp, {"a"}, 0), Ezv);
 }
 
 } // namespace

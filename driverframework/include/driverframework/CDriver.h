@@ -3,6 +3,7 @@
 #include "driverframework/CMemMGR.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/CRQItem.h"
+#include "driverframework/DriverStatistics.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CStopWatch.h"
 #include "osAbstraction/CThread.h"
@@ -131,6 +132,74 @@ public:
     // Sets text as content descriptor and list type descriptor of "DriverData".
     void SetDriverDataDescriptor(const std::string& text);
 
+    // ---- Acquisition and driver callbacks ----
+
+    // Registers "AcquisitionStart@i" (0) and "AcquisitionStop@i" (1) in "Methods". Called once after the chain
+    // exists.
+    void RegisterAcquisitionMethods();
+    // Start or stop the device end's acquisition engine: its result, or the code of an Ezv, which is logged as
+    // "Failed to start (stop) the acquisition engine. Message: <text>(<code>)" and stored as the last error.
+    int AcquisitionStart();
+    int AcquisitionStop();
+    // Body of "DriverRequestControlPropChangedStub@ii": hides or shows "Setting", "ResultQueue" and
+    // "RequestToUse" of the request control that holds hChanged after its "Mode". 0, or the code of an Ezv, which
+    // is logged as a warning and stored as the last error.
+    int DriverRequestControlPropChanged(int hChanged);
+    // Sets (state 1) or clears (0) one flag bit of a component.
+    void SetComponentFlag(HOBJ hObj, int state, uint32_t flag);
+    // Reports firmware update progress to the application's "ProgressListenerAddress": 0 to go on (also without
+    // a listener), else the listener's answer, with the abort text in "UpdateStatusMessage" and as last error
+    // (-2136). A missing "FirmwareUpdate" list throws.
+    int DoFirmwareUpdateInfoCallback(uint32_t firstValue, uint32_t secondValue, double elapsed_s);
+    int FirmwareUpdateProgressCallback(uint32_t value, double elapsed_s);
+
+    // ---- Forwards to the device end ----
+    // Those without a fallback throw EInternalError (-2124) while the driver has no device end.
+
+    int GetDefectivePixelMaxCount(uint32_t& count);
+    int GetDeviceSpecificDefectivePixelCount(uint32_t& count);
+    bool IsDefectivePixelDataSupported(bool* pIsWritable);
+    int ExecuteDefectivePixelDataCommand();
+    bool IsDefectivePixelDataWritable();
+    int ReadDefectivePixelDataFromDevice(std::vector<int32_t>& x, std::vector<int32_t>& y);
+    int WriteDefectivePixelDataToDevice(const std::vector<int32_t>& x, const std::vector<int32_t>& y);
+    // The device end's sensor code; CDeviceFuncObj::kUnidentifiedSensor without one.
+    uint32_t GetDeviceCapabilityFlags() const;
+    // The format the device delivers for the setting hSetting; 0 without a device end.
+    int GetDeviceTransferFormat(HOBJ hSetting);
+
+    // ---- Statistics ----
+
+    // Writes the statistics of one finished request with that result ("Statistics" entries), then calls
+    // UpdateDeviceSpecificStatistics(result, &head, 0). countAsError counts a non-zero result as an error. The
+    // caller holds the tree's component access lock.
+    void UpdateStatistics(int32_t result, CProcHead& head, bool countAsError);
+    // Kilobytes per second at the current period and average image size.
+    double GetBandwidthConsumed() const;
+    void UpdateImageSizeAverage(uint64_t imageSize);
+    // The worker's idle step, called only while no request is in process: once the device idles for more than
+    // ten periods, forgets the period and writes 0 into "FramesPerSecond" and "BandwidthConsumed".
+    void ResetStatisticsOnIdle();
+    // Body of "ResetStatistics@i" (hMethod: the method's own handle): clears the statistics, calls
+    // UpdateDeviceSpecificStatistics(0, nullptr, 1) and writes 0 into every number of the method's list. 0, or the
+    // code of an Ezv, logged as "Failed reset statistical data(<text>/<code>)" and stored as the last error.
+    int ResetStatistics(int hMethod);
+
+    // ---- Auxiliary lists and values ----
+
+    // Creates "IOSubSystem" (display name "Digital I/O") at entry 1 of hList's list; the new entry's handle.
+    HOBJ CreateIOSubSystemList(HOBJ hList);
+    // Registers "RecommendedListsForUIs" at entry 10 of "Info" with the default paths as AddRecommendedLists left
+    // them; its handle.
+    HOBJ CreateRecommendedListsForUIs();
+    // Applies the configured image-processing thread count to OpenMP when it differs from the applied one; true
+    // when it did.
+    bool ApplyThreadCount();
+    // The memory manager's alignment per memory mode (0 heap, 1 pool blocks, 2 block-size addition); another index
+    // throws EInternalError.
+    void SetIndexedValue(uint32_t index, int32_t value);
+    int32_t GetIndexedValue(uint32_t index) const;
+
     // ---- ProcHeadDriverView ----
 
     HOBJ GetSettingTemplate() const override { return m_hSettingTemplate; }
@@ -213,6 +282,11 @@ public:
                                          ParamRecord* pCallerRecords, size_t callerRecordCount);
 
     // "Callbacks", "MemoryInit" and "Statistics".
+    // "Methods", index 0 and 1.
+    static int DriverAcquisitionStart(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                      ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int DriverAcquisitionStop(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                     ParamRecord* pCallerRecords, size_t callerRecordCount);
     static int DriverAOIPropChangedStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
                                         ParamRecord* pCallerRecords, size_t callerRecordCount);
     static int DriverRequestControlPropChangedStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
@@ -323,8 +397,8 @@ protected:
     int32_t m_lastAppliedThreadCount = 1;
     // Processor count at construction (the maximum of "ImageProcessingMaximumThreadCount").
     int m_processorCount = 1;
-    // Memory alignment values by memory mode (0 heap, 1 pool blocks, 2 block-size addition).
-    int32_t m_indexedValues[3] = {0, 0, 0};
+    // Frame rate, counters and average image size behind "Statistics".
+    DriverStatistics m_statistics;
     CMemMGR m_memMGR;
     // Pattern of the memory initialisation, as "MemoryInitPattern" last held it.
     std::vector<uint8_t> m_memoryInitPattern;
@@ -341,6 +415,8 @@ private:
     void CreateMethodsList();
     void CreateStatisticsList();
     void RegisterDeviceSpecificDataProperties();
+    // The device end; EInternalError while the chain has none.
+    CDeviceFuncObj& deviceFuncObj() const;
 };
 
 } // namespace zv

@@ -173,6 +173,7 @@ public:
     void SetTimeStamp_us(int64_t value) { setInfo(m_timeStamp_us, value, kDirtyTimeStamp); }
     void SetGain_dB(double value) { setInfo(m_gain_dB, value, kDirtyGain); }
     void SetMissingData_pc(double value) { setInfo(m_missingData_pc, value, kDirtyMissingData); }
+    double GetMissingData_pc() const { return m_missingData_pc; }
     void SetVideoChannel(int32_t value) { setInfo(m_videoChannel, value, kDirtyVideoChannel); }
     uint32_t GetInfoDirtyMask() const { return m_infoDirtyMask; }
 

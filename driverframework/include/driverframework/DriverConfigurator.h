@@ -28,8 +28,20 @@ public:
     DriverConfigurator(const DriverConfigurator&) = delete;
     DriverConfigurator& operator=(const DriverConfigurator&) = delete;
 
+    // The library's log writer; null when none was given.
+    const ILogMsgWriter* GetLogWriter() const { return m_pLogWriter; }
+
 protected:
     const ILogMsgWriter* m_pLogWriter;
 };
+
+// The guards of a plug-in's DriverGetParam and DriverSetParam: each passes its arguments to the configurator and
+// returns its result. A Ezv thrown by the configurator is written as an error to the configurator's log writer and
+// its code returned; other exceptions pass through.
+int GetParam(DriverConfigurator& configurator, int32_t hDrv, int32_t paramID, const ParamRecord* pIn, size_t inCount,
+             ParamRecord* pOut, size_t outCount);
+// A null pRecords gives -2112 (DEV_INPUT_PARAM_INVALID) without asking the configurator.
+int SetParam(DriverConfigurator& configurator, int32_t hDrv, int32_t paramID, const ParamRecord* pRecords,
+             size_t recordCount);
 
 } // namespace zv

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -16,5 +17,9 @@ HOBJ RegisterSubList(const CComponentAccessor& parent, const CComponentAccessor&
 // Sets hObj and each following sibling to Guru visibility, the entries of lists first, down the whole subtree.
 // Stops at INVALID_ID or where no component exists.
 void SetListVisibilityToGuruRecursively(HOBJ hObj);
+
+// Writes texts as the values of the string property hProp from value index firstIndex on, in one call (nothing
+// for no texts); returns hProp. A failure throws.
+HOBJ WriteStringProperty(HOBJ hProp, const std::vector<std::string>& texts, int firstIndex);
 
 } // namespace zv

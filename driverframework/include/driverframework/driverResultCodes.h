@@ -17,6 +17,7 @@ constexpr int32_t kDmrFunctionNotImplemented = -2126;  // DMR_FUNCTION_NOT_IMPLE
 constexpr int32_t kDmrFeatureNotAvailable = -2127;     // DMR_FEATURE_NOT_AVAILABLE
 constexpr int32_t kDmrExecutionProhibited = -2128;     // DMR_EXECUTION_PROHIBITED
 constexpr int32_t kDmrNewerLibraryRequired = -2133;    // DMR_NEWER_LIBRARY_REQUIRED
+constexpr int32_t kDmrExecutionFailed = -2136;         // DMR_EXECUTION_FAILED
 constexpr int32_t kDevRequestBufferInvalid = -2138;    // DEV_REQUEST_BUFFER_INVALID
 constexpr int32_t kDevRequestBufferMisaligned = -2139; // DEV_REQUEST_BUFFER_MISALIGNED
 
