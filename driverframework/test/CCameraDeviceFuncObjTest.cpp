@@ -59,7 +59,7 @@ protected:
         const HOBJ hSetting = addProp(hControl, "Setting", 1, 2);
         addProp(hControl, "RequestQueue", 1, 3);
         addProp(hControl, "ResultQueue", 1, 4);
-        writeInt(hSetting, static_cast<int32_t>(m_hSetting));
+        writeInt(hSetting, static_cast<int32_t>(m_pDriver->GetBaseSetting()));
         m_pHead->BindRequestControl(hControl);
         m_pHead->UpdateRequestControlBinding();
 
