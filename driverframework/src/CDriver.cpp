@@ -144,11 +144,6 @@ void bindCallback(HOBJ hObj, HOBJ hMethod)
     check(hObj, zvCompRegisterCallback(hObj, hMethod, ctChanged, kCallerFlag));
 }
 
-int callerInt(const ParamRecord* pCallerRecords, size_t callerRecordCount)
-{
-    return (pCallerRecords && callerRecordCount > 0) ? pCallerRecords[0].value.intRep : 0;
-}
-
 const char* const kRequestCountDoc =
     "Defines the number of request objects available. Can be increased if needed. Setting this property to a value "
     "at least allowing a driver to capture data for up to 500ms without user interaction (thus 0.5 times the "

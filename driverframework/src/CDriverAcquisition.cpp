@@ -35,11 +35,6 @@ constexpr uint32_t kFirmwareStatusMessage = 10;
 // The listener's answer that lets the update go on.
 constexpr int kFirmwareUpdateContinue = 0;
 
-int callerInt(const ParamRecord* pCallerRecords, size_t callerRecordCount)
-{
-    return (pCallerRecords && callerRecordCount > 0) ? pCallerRecords[0].value.intRep : 0;
-}
-
 } // namespace
 
 void CDriver::RegisterAcquisitionMethods()

@@ -317,4 +317,10 @@ inline void* readPointer(HOBJ hProp, int index = 0)
     return readSlot(hProp, kTypePointer, index).ptrVal;
 }
 
+// The first caller record as an integer (a callback's changed component), 0 without one.
+inline int callerInt(const ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    return (pCallerRecords && callerRecordCount > 0) ? pCallerRecords[0].value.intRep : 0;
+}
+
 } // namespace zv::treecalls
