@@ -140,10 +140,10 @@ TEST_P(PrimitiveMatchesReference, RejectsEachStepBelowOne)
 {
     const PrimitiveCase& c = GetParam();
     // A shared step is one argument: spoil it for all its planes.
-    const auto spoilSteps = [](std::vector<int>& steps, const std::vector<PlaneSpec>& specs, bool shared, std::size_t k,
+    const auto spoilSteps = [](std::vector<int>& steps, const std::vector<PlaneSpec>& planes, bool shared, std::size_t k,
                                int value) {
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            if (specs[i].fixedBytes == 0 && (i == k || shared)) {
+            if (planes[i].fixedBytes == 0 && (i == k || shared)) {
                 steps[i] = value;
             }
         }

@@ -74,21 +74,21 @@ inline void PrintTo(const PrimitiveCase& c, std::ostream* os)
 class CPlaneSet
 {
 public:
-    CPlaneSet(const std::vector<PlaneSpec>& specs, bool sharesStep, IppiSize roi, unsigned seed, int padBase)
+    CPlaneSet(const std::vector<PlaneSpec>& planes, bool sharesStep, IppiSize roi, unsigned seed, int padBase)
     {
         std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
         int shared = 0;
-        for (std::size_t k = 0; k < specs.size(); ++k) {
-            shared = std::max(shared, rowBytes(specs[k], roi.width));
+        for (std::size_t k = 0; k < planes.size(); ++k) {
+            shared = std::max(shared, rowBytes(planes[k], roi.width));
         }
-        for (std::size_t k = 0; k < specs.size(); ++k) {
-            const PlaneSpec& spec = specs[k];
+        for (std::size_t k = 0; k < planes.size(); ++k) {
+            const PlaneSpec& plane = planes[k];
             // Even pads keep 16-bit rows aligned; distinct pads catch a step taken from the wrong plane.
             const int pad = padBase + 4 * static_cast<int>(k);
             const int step =
-                spec.fixedBytes > 0 ? 0 : (sharesStep ? shared + padBase : rowBytes(spec, roi.width) + pad);
+                plane.fixedBytes > 0 ? 0 : (sharesStep ? shared + padBase : rowBytes(plane, roi.width) + pad);
             const std::size_t bytes =
-                spec.fixedBytes > 0 ? spec.fixedBytes : static_cast<std::size_t>(step) * std::max(roi.height, 1);
+                plane.fixedBytes > 0 ? plane.fixedBytes : static_cast<std::size_t>(step) * std::max(roi.height, 1);
             std::vector<std::uint8_t> buffer(bytes);
             // splitmix64, eight bytes per step: large planes fill quickly in unoptimised builds
             for (std::size_t i = 0; i < bytes; i += 8) {
@@ -104,7 +104,7 @@ public:
         }
     }
 
-    static int rowBytes(const PlaneSpec& spec, int width) { return width / spec.widthDivisor * spec.bytesPerPixel; }
+    static int rowBytes(const PlaneSpec& plane, int width) { return width / plane.widthDivisor * plane.bytesPerPixel; }
 
     std::vector<void*> pointers()
     {

@@ -126,35 +126,35 @@ ArgKind integerArg(Length length)
 // Kind None: the conversion does not fit the value type.
 FormatSpec conversionFor(int32_t valueType, Length length, char conversion)
 {
-    FormatSpec spec;
+    FormatSpec format;
     const bool integerConversion = std::strchr("diouxX", conversion) != nullptr;
-    spec.isUnsigned = std::strchr("ouxX", conversion) != nullptr;
+    format.isUnsigned = std::strchr("ouxX", conversion) != nullptr;
     switch (valueType) {
     case vtInt:
     case vtInt64:
         if (integerConversion)
-            spec.kind = integerArg(length);
+            format.kind = integerArg(length);
         else if (conversion == 'c' && length == Length::None)
-            spec.kind = ArgKind::Int;
+            format.kind = ArgKind::Int;
         break;
     case vtFloat:
         if (std::strchr("fFeEgGaA", conversion) && (length == Length::None || length == Length::L))
-            spec.kind = ArgKind::Double;
+            format.kind = ArgKind::Double;
         break;
     case vtPtr:
         if (conversion == 'p' && length == Length::None)
-            spec.kind = ArgKind::Pointer;
+            format.kind = ArgKind::Pointer;
         else if (integerConversion)
-            spec.kind = integerArg(length);
+            format.kind = integerArg(length);
         break;
     case vtString:
         if (conversion == 's' && length == Length::None)
-            spec.kind = ArgKind::Text;
+            format.kind = ArgKind::Text;
         break;
     default:
         break;
     }
-    return spec;
+    return format;
 }
 
 // Kind None when the format is not valid for the type.
@@ -250,9 +250,9 @@ void appendIntegerArg(std::string& out, const char* format, ArgKind kind, bool i
     }
 }
 
-void appendValue(std::string& out, int32_t valueType, const ValSlot& slot, const char* format, const FormatSpec& spec)
+void appendValue(std::string& out, int32_t valueType, const ValSlot& slot, const char* format, const FormatSpec& conversion)
 {
-    switch (spec.kind) {
+    switch (conversion.kind) {
     case ArgKind::Double:
         appendOne(out, format, slot.doubleVal);
         break;
@@ -264,7 +264,7 @@ void appendValue(std::string& out, int32_t valueType, const ValSlot& slot, const
         break;
     default: {
         const int64_t value = valueType == vtInt ? int64_t{slot.intVal} : slot.int64Val;
-        appendIntegerArg(out, format, spec.kind, spec.isUnsigned, value);
+        appendIntegerArg(out, format, conversion.kind, conversion.isUnsigned, value);
         break;
     }
     }
@@ -309,12 +309,12 @@ std::string valueToText(int32_t valueType, const ValSlot& slot, const char* form
     std::string text;
     if (!isKnownValueType(valueType))
         return text;
-    FormatSpec spec = parseValueFormat(format, valueType);
-    if (spec.kind == ArgKind::None) {
+    FormatSpec conversion = parseValueFormat(format, valueType);
+    if (conversion.kind == ArgKind::None) {
         format = defaultFormatString(valueType);
-        spec = parseValueFormat(format, valueType);
+        conversion = parseValueFormat(format, valueType);
     }
-    appendValue(text, valueType, slot, format, spec);
+    appendValue(text, valueType, slot, format, conversion);
     return text;
 }
 
