@@ -90,6 +90,19 @@ int readSettingsCall(const ParamRecord* pRecords, size_t count, SettingsCall& ca
     return 0;
 }
 
+// A doc-file method: the driver of the user record runs with the file name of the first caller record.
+int runDocFileMethod(int (CDriver::*method)(const std::string&), ParamRecord* pUserRecords, size_t userRecordCount,
+                     const ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    auto* pDriver = static_cast<CDriver*>(ObjectFromUserRecords(pUserRecords, userRecordCount));
+    if (!pDriver)
+        return kDevHandleInvalid;
+    if (pCallerRecords == nullptr || callerRecordCount == 0 || pCallerRecords[0].type != prtString ||
+        pCallerRecords[0].value.pcRep == nullptr)
+        return kDevInputParamInvalid;
+    return (pDriver->*method)(pCallerRecords[0].value.pcRep);
+}
+
 } // namespace
 
 int CDriver::DriverSaveSettings(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
@@ -127,25 +140,13 @@ int CDriver::DriverLoadSettings(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t us
 int CDriver::DriverLoadDocFile(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
                                ParamRecord* pCallerRecords, size_t callerRecordCount)
 {
-    auto* pDriver = static_cast<CDriver*>(ObjectFromUserRecords(pUserRecords, userRecordCount));
-    if (!pDriver)
-        return kDevHandleInvalid;
-    if (pCallerRecords == nullptr || callerRecordCount == 0 || pCallerRecords[0].type != prtString ||
-        pCallerRecords[0].value.pcRep == nullptr)
-        return kDevInputParamInvalid;
-    return pDriver->LoadDocFile(pCallerRecords[0].value.pcRep);
+    return runDocFileMethod(&CDriver::LoadDocFile, pUserRecords, userRecordCount, pCallerRecords, callerRecordCount);
 }
 
 int CDriver::DriverSaveDocFile(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
                                ParamRecord* pCallerRecords, size_t callerRecordCount)
 {
-    auto* pDriver = static_cast<CDriver*>(ObjectFromUserRecords(pUserRecords, userRecordCount));
-    if (!pDriver)
-        return kDevHandleInvalid;
-    if (pCallerRecords == nullptr || callerRecordCount == 0 || pCallerRecords[0].type != prtString ||
-        pCallerRecords[0].value.pcRep == nullptr)
-        return kDevInputParamInvalid;
-    return pDriver->SaveDocFile(pCallerRecords[0].value.pcRep);
+    return runDocFileMethod(&CDriver::SaveDocFile, pUserRecords, userRecordCount, pCallerRecords, callerRecordCount);
 }
 
 int CDriver::DriverLoadSettingsFromDefault(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
