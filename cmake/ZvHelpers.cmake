@@ -47,3 +47,11 @@ function(zv_add_c_header_check name header)
         target_include_directories(${name} PRIVATE ${dir})
     endforeach()
 endfunction()
+
+# Shared libraries resolve every symbol at link time, except in the fuzz build: clang links its sanitizer
+# runtime into executables only, so the instrumented libraries leave those symbols to the fuzz target.
+if(ZV_FUZZ)
+    set(ZV_SHARED_NO_UNDEFINED "")
+else()
+    set(ZV_SHARED_NO_UNDEFINED -Wl,--no-undefined)
+endif()
