@@ -110,8 +110,9 @@ int32_t VirtualDeviceEnumerator::ReadConfiguredDeviceCount() const
         HOBJ hImported = kAppendIndex;
         check(features.hList(), zvPropListImportEx(features.hList(), &hImported, path.c_str(), kFeaturesImportFlags,
                                                    kFeaturesImportScope, kCallerFlag));
+        // A document exported from a list keeps the lists above it, so "virelo" may lie at any depth.
         const HOBJ hFeatureList =
-            CComponentAccessor(hImported).findComponent(kFeatureListName, smIgnoreProperties | smIgnoreMethods, 0);
+            CComponentAccessor(hImported).findComponent(kFeatureListName, smIgnoreProperties | smIgnoreMethods, -1);
         if (hFeatureList == INVALID_ID) {
             return kDefaultDeviceCount;
         }
