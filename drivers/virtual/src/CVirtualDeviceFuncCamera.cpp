@@ -184,7 +184,7 @@ void CVirtualDeviceFunc::RegisterCameraFeatures(HOBJ hTemplateList, const std::s
         for (const TImageBufferPixelFormat format : kCameraPixelFormats) {
             AddTransferPixelFormat(format);
         }
-        RegisterPseudoFeatures(hList);
+        RegisterPseudoFeatures(hEntry);
         RegisterCameraCallback(hList);
         m_hCameraList = hEntry;
     } catch (const Ezv&) {
@@ -213,7 +213,8 @@ void CVirtualDeviceFunc::RegisterCameraEntries(HOBJ hList)
                 "the multi-part transmission."});
     setVisibility(hBufferPartCount, cvExpert);
 
-    const HOBJ hAoiList = listOf(CComponentAccessor::cloneListInto(hList, GetDriver()->GetAoiTemplate(), "", ceAoi));
+    const HOBJ hAoiList =
+        listOf(CComponentAccessor::cloneListInto(hList, listOf(GetDriver()->GetAoiTemplate()), "", ceAoi));
     struct AoiLimits
     {
         uint32_t index;

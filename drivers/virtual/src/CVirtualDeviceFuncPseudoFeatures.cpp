@@ -88,10 +88,10 @@ int64_t integerOf(const ParamRecord& record)
 
 } // namespace
 
-void CVirtualDeviceFunc::RegisterPseudoFeatures(HOBJ hCameraList)
+void CVirtualDeviceFunc::RegisterPseudoFeatures(HOBJ hCameraEntry)
 {
     const HOBJ hEntry =
-        CComponentAccessor(hCameraList).createList("PseudoFeatures", 0, kReadWrite, kPseudoFeaturesIndex);
+        CComponentAccessor(hCameraEntry).createList("PseudoFeatures", 0, kReadWrite, kPseudoFeaturesIndex);
     setDocString(hEntry, "This list contains a lot of pretty useless features that are meant to check GUI behaviour "
                          "etc.");
     const HOBJ hList = listOf(hEntry);

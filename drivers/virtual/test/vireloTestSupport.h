@@ -5,13 +5,16 @@
 #include "mediaAdapters/FreeImageAdapter.h"
 
 #include "DriverTestDoubles.h"
+#include "TestDriver.h"
 #include "capturingLogger.h"
+#include "virelo/CVirtualDeviceFunc.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -82,6 +85,47 @@ protected:
 
     CCapturingLogger m_log;
     std::string m_featuresDirectory;
+};
+
+// A test driver whose device end is a simulated camera's, on a device of its own; the driver's messages go to m_log.
+class VirtualCameraTest : public VirtualDriverTest
+{
+protected:
+    void SetUp() override
+    {
+        VirtualDriverTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList);
+    }
+
+    void TearDown() override
+    {
+        m_pDriver.reset();
+        m_pDevice.reset();
+        VirtualDriverTest::TearDown();
+    }
+
+    void buildDriver()
+    {
+        TestDriverConfig config;
+        config.pLogWriter = &m_log;
+        config.makeDeviceHead = [](CDriver* pDriver) { return std::make_unique<CVirtualDeviceFunc>(pDriver); };
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+    }
+
+    CVirtualDeviceFunc& head() const { return *static_cast<CVirtualDeviceFunc*>(m_pDriver->GetDeviceFuncObj()); }
+    // The "Camera" list of the setting template.
+    HOBJ templateCamera() const { return treecalls::listOf(head().GetCameraList()); }
+    // The "Camera" list of the setting "Base".
+    HOBJ baseCamera() const
+    {
+        return treecalls::listOf(
+            treecalls::entryOf(treecalls::listOf(m_pDriver->GetBaseSetting()), CVirtualDeviceFunc::kCameraListIndex));
+    }
+    static HOBJ entryIn(HOBJ hList, uint32_t index) { return treecalls::entryOf(hList, index); }
+    static bool isVisible(HOBJ hObj) { return !treecalls::hasFlag(hObj, cfInvisible); }
+
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
 };
 
 } // namespace zv::test

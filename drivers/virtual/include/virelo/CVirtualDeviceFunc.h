@@ -129,7 +129,8 @@ public:
 private:
     // The entries from ceBufferPartCount to ceUserData into hList, in their registration order.
     void RegisterCameraEntries(HOBJ hList);
-    void RegisterPseudoFeatures(HOBJ hCameraList);
+    // "PseudoFeatures" into the "Camera" list hCameraEntry (its entry handle).
+    void RegisterPseudoFeatures(HOBJ hCameraEntry);
     // The callback method and its attachment to the watched entries of hList.
     void RegisterCameraCallback(HOBJ hList);
     // CameraPropChanged on the list that holds the component hChanged.
