@@ -342,10 +342,18 @@ void CVirtualDeviceFunc::RegisterCameraCallback(HOBJ hList)
 {
     m_hCameraCallback = registerMethod(listOf(GetDriver()->GetCallbacksList()), "VirtualDeviceCameraPropChangedStub@ii",
                                        &CVirtualDeviceFunc::CameraPropChangedStub, this, 0, kFirstFreeIndex);
-    for (const uint32_t index : {cePixelFormat, ceAoiMode, ceTestMode, ceImageDirectory}) {
-        const HOBJ hProp = entryOf(hList, index);
-        check(hProp, zvCompRegisterCallback(hProp, m_hCameraCallback, ctChanged, kCallerFlag));
+    // The tree runs a handler once when it is attached; the registered flags stay until the first real change.
+    m_isAttachingCameraCallback = true;
+    try {
+        for (const uint32_t index : {cePixelFormat, ceAoiMode, ceTestMode, ceImageDirectory}) {
+            const HOBJ hProp = entryOf(hList, index);
+            check(hProp, zvCompRegisterCallback(hProp, m_hCameraCallback, ctChanged, kCallerFlag));
+        }
+    } catch (const Ezv&) {
+        m_isAttachingCameraCallback = false;
+        throw;
     }
+    m_isAttachingCameraCallback = false;
 }
 
 int CVirtualDeviceFunc::CameraPropChanged(int hList)
@@ -391,7 +399,12 @@ int CVirtualDeviceFunc::CameraPropChanged(int hList)
 
 int CVirtualDeviceFunc::OnCameraPropertyChanged(int hChanged)
 {
-    return CameraPropChanged(static_cast<int>(getHandleParam(static_cast<HOBJ>(hChanged), pidParentList)));
+    if (m_isAttachingCameraCallback) {
+        return 0;
+    }
+    // The owner comes as the owning list's entry in its own parent.
+    const HOBJ hOwnerEntry = getHandleParam(static_cast<HOBJ>(hChanged), pidParentList);
+    return CameraPropChanged(static_cast<int>(listOf(hOwnerEntry)));
 }
 
 int CVirtualDeviceFunc::CameraPropChangedStub(HOBJ /*hCall*/, HOBJ /*hOwner*/, ParamRecord* pUserRecords,

@@ -139,6 +139,8 @@ private:
     HOBJ m_hCameraList = INVALID_ID;
     // "VirtualDeviceCameraPropChangedStub@ii" in the driver's "Callbacks"; INVALID_ID until registered.
     HOBJ m_hCameraCallback = INVALID_ID;
+    // Set while the callback is attached, which runs it once without a change.
+    bool m_isAttachingCameraCallback = false;
 };
 
 } // namespace zv
