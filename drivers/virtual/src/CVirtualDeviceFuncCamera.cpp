@@ -7,6 +7,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "cameraComponentFlags.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
@@ -20,8 +21,8 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kReadWrite = cfReadAccess | cfWriteAccess;
-constexpr uint32_t kReadWriteFixed = kReadWrite | cfFixedSize;
+using cameraflags::kReadWrite;
+using cameraflags::kReadWriteFixed;
 constexpr uint32_t kReadWriteFixedInvisible = kReadWriteFixed | cfInvisible;
 constexpr uint32_t kImageTypeFlags = kReadWriteFixedInvisible | cfAllowValueCombinations;
 

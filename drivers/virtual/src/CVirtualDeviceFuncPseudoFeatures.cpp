@@ -9,6 +9,7 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "cameraComponentFlags.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
@@ -21,8 +22,8 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kReadWrite = cfReadAccess | cfWriteAccess;
-constexpr uint32_t kReadWriteFixed = kReadWrite | cfFixedSize;
+using cameraflags::kReadWrite;
+using cameraflags::kReadWriteFixed;
 constexpr uint32_t kFixedVector = kReadWriteFixed | cfShouldBeDisplayedAsList;
 constexpr uint32_t kVariableVector = kReadWrite | cfShouldBeDisplayedAsList;
 constexpr uint32_t kCombinableFlags = kReadWriteFixed | cfAllowValueCombinations | cfAlwaysForceClone;
