@@ -1,0 +1,173 @@
+#include "mediaAdapters/FreeImageAdapter.h"
+
+#include <FreeImage.h>
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "osAbstraction/CLibrary.h"
+
+namespace zv {
+
+namespace {
+
+// Guards g_pFreeImageAdapter and g_libraryNameOverride.
+std::mutex g_freeImageMutex;
+std::unique_ptr<FreeImageAdapter> g_pFreeImageAdapter;
+std::string g_libraryNameOverride;
+
+} // namespace
+
+// The resolved entry points, typed after the library's own declarations.
+struct FreeImageAdapter::Functions
+{
+    decltype(&FreeImage_GetFileType) pGetFileType = nullptr;
+    decltype(&FreeImage_GetFIFFromFilename) pGetFIFFromFilename = nullptr;
+    decltype(&FreeImage_FIFSupportsReading) pFIFSupportsReading = nullptr;
+    decltype(&FreeImage_FIFSupportsWriting) pFIFSupportsWriting = nullptr;
+    decltype(&FreeImage_Load) pLoad = nullptr;
+    decltype(&FreeImage_Save) pSave = nullptr;
+    decltype(&FreeImage_Unload) pUnload = nullptr;
+    decltype(&FreeImage_AllocateT) pAllocateT = nullptr;
+    decltype(&FreeImage_GetImageType) pGetImageType = nullptr;
+    decltype(&FreeImage_GetBPP) pGetBPP = nullptr;
+    decltype(&FreeImage_GetWidth) pGetWidth = nullptr;
+    decltype(&FreeImage_GetHeight) pGetHeight = nullptr;
+    decltype(&FreeImage_GetPitch) pGetPitch = nullptr;
+    decltype(&FreeImage_GetScanLine) pGetScanLine = nullptr;
+    decltype(&FreeImage_GetPalette) pGetPalette = nullptr;
+};
+
+namespace {
+
+template <typename TFunction> void resolveInto(const CLibrary& library, const char* pSymbol, TFunction& pFunction)
+{
+    pFunction = reinterpret_cast<TFunction>(library.resolve(pSymbol));
+    if (pFunction == nullptr) {
+        throw EExportedSymbolNotFound(pSymbol, library.getPath());
+    }
+}
+
+} // namespace
+
+FreeImageAdapter::FreeImageAdapter() = default;
+
+FreeImageAdapter::~FreeImageAdapter() = default;
+
+FreeImageAdapter& FreeImageAdapter::instance()
+{
+    std::scoped_lock lock(g_freeImageMutex);
+    if (!g_pFreeImageAdapter) {
+        g_pFreeImageAdapter = std::make_unique<FreeImageAdapter>();
+    }
+    return *g_pFreeImageAdapter;
+}
+
+void FreeImageAdapter::destroyInstance()
+{
+    std::unique_ptr<FreeImageAdapter> pAdapter;
+    {
+        std::scoped_lock lock(g_freeImageMutex);
+        pAdapter = std::move(g_pFreeImageAdapter);
+    }
+}
+
+void FreeImageAdapter::release()
+{
+    destroyInstance();
+}
+
+void FreeImageAdapter::setLibraryNameForTesting(const std::string& name)
+{
+    std::scoped_lock lock(g_freeImageMutex);
+    g_libraryNameOverride = name;
+}
+
+void FreeImageAdapter::resolveFunctions(const ILogMsgWriter* pLogWriter)
+{
+    std::scoped_lock lock(m_mutex);
+    if (isLoaded()) {
+        return;
+    }
+    std::string name;
+    {
+        std::scoped_lock nameLock(g_freeImageMutex);
+        name = g_libraryNameOverride.empty() ? std::string(kLibraryName) : g_libraryNameOverride;
+    }
+    auto pLibrary = std::make_unique<CLibrary>(name.c_str(), false);
+    if (!pLibrary->isLoaded()) {
+        throw ELibraryNotFound(name);
+    }
+    auto pFunctions = std::make_unique<Functions>();
+    resolveInto(*pLibrary, "FreeImage_GetFileType", pFunctions->pGetFileType);
+    resolveInto(*pLibrary, "FreeImage_GetFIFFromFilename", pFunctions->pGetFIFFromFilename);
+    resolveInto(*pLibrary, "FreeImage_FIFSupportsReading", pFunctions->pFIFSupportsReading);
+    resolveInto(*pLibrary, "FreeImage_FIFSupportsWriting", pFunctions->pFIFSupportsWriting);
+    resolveInto(*pLibrary, "FreeImage_Load", pFunctions->pLoad);
+    resolveInto(*pLibrary, "FreeImage_Save", pFunctions->pSave);
+    resolveInto(*pLibrary, "FreeImage_Unload", pFunctions->pUnload);
+    resolveInto(*pLibrary, "FreeImage_AllocateT", pFunctions->pAllocateT);
+    resolveInto(*pLibrary, "FreeImage_GetImageType", pFunctions->pGetImageType);
+    resolveInto(*pLibrary, "FreeImage_GetBPP", pFunctions->pGetBPP);
+    resolveInto(*pLibrary, "FreeImage_GetWidth", pFunctions->pGetWidth);
+    resolveInto(*pLibrary, "FreeImage_GetHeight", pFunctions->pGetHeight);
+    resolveInto(*pLibrary, "FreeImage_GetPitch", pFunctions->pGetPitch);
+    resolveInto(*pLibrary, "FreeImage_GetScanLine", pFunctions->pGetScanLine);
+    resolveInto(*pLibrary, "FreeImage_GetPalette", pFunctions->pGetPalette);
+    static_assert(sizeof(Functions) == kFunctionCount * sizeof(void*), "every function is resolved");
+    m_pLibrary = std::move(pLibrary);
+    m_pFunctions = std::move(pFunctions);
+    m_isLoaded.store(true, std::memory_order_release);
+    if (pLogWriter) {
+        pLogWriter->writeDebug("%s: '%s' loaded, %zu functions resolved.\n", "resolveFunctions", name.c_str(),
+                               kFunctionCount);
+    }
+}
+
+FIBITMAP* FreeImageAdapter::load(const std::string& path) const
+{
+    if (!isLoaded()) {
+        return nullptr;
+    }
+    FREE_IMAGE_FORMAT format = m_pFunctions->pGetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) {
+        format = m_pFunctions->pGetFIFFromFilename(path.c_str());
+    }
+    if (format == FIF_UNKNOWN || !m_pFunctions->pFIFSupportsReading(format)) {
+        return nullptr;
+    }
+    return m_pFunctions->pLoad(format, path.c_str(), 0);
+}
+
+void FreeImageAdapter::unload(FIBITMAP* pBitmap) const
+{
+    if (isLoaded() && pBitmap) {
+        m_pFunctions->pUnload(pBitmap);
+    }
+}
+
+unsigned FreeImageAdapter::getBPP(FIBITMAP* pBitmap) const
+{
+    return isLoaded() ? m_pFunctions->pGetBPP(pBitmap) : 0;
+}
+
+unsigned FreeImageAdapter::getWidth(FIBITMAP* pBitmap) const
+{
+    return isLoaded() ? m_pFunctions->pGetWidth(pBitmap) : 0;
+}
+
+unsigned FreeImageAdapter::getHeight(FIBITMAP* pBitmap) const
+{
+    return isLoaded() ? m_pFunctions->pGetHeight(pBitmap) : 0;
+}
+
+const uint8_t* FreeImageAdapter::getPalette(FIBITMAP* pBitmap) const
+{
+    return isLoaded() ? reinterpret_cast<const uint8_t*>(m_pFunctions->pGetPalette(pBitmap)) : nullptr;
+}
+
+const uint8_t* FreeImageAdapter::getScanLine(FIBITMAP* pBitmap, int line) const
+{
+    return isLoaded() ? m_pFunctions->pGetScanLine(pBitmap, line) : nullptr;
+}
+
+} // namespace zv
