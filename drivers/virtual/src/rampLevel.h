@@ -69,6 +69,51 @@ template <typename TInt> TInt nextPosition(TInt position, TInt length)
     return static_cast<TInt>((static_cast<int64_t>(position) + 1) % length);
 }
 
+// The levels of successive positions along a ramp: the position starts at the phase and steps by 1 modulo the
+// length (> 0). A level is computed where the position enters another bar, and reused along the bar.
+template <typename TInt> class RampCursor
+{
+public:
+    using TUnsigned = std::make_unsigned_t<TInt>;
+
+    RampCursor(TInt phase, TInt barWidth, int bitDepth, TInt length, double gain, TUnsigned maxValue)
+        : m_position(phase), m_barWidth(barWidth), m_bitDepth(bitDepth), m_length(length), m_gain(gain),
+          m_maxValue(maxValue)
+    {
+        refresh();
+    }
+
+    // The level at the current position; then the position steps on.
+    TUnsigned next()
+    {
+        const TUnsigned current = m_level;
+        const TInt previous = m_position;
+        m_position = nextPosition(m_position, m_length);
+        if (!m_isInBar || m_position - 1 != previous || ++m_offsetInBar == m_barWidth)
+            refresh();
+        return current;
+    }
+
+private:
+    void refresh()
+    {
+        m_level = level(m_position, m_barWidth, m_bitDepth, m_length, m_gain, m_maxValue);
+        // Stepping through a bar needs positive bars and positions; other ramps compute every level.
+        m_isInBar = m_barWidth > 0 && m_position >= 0;
+        m_offsetInBar = m_isInBar ? m_position % m_barWidth : 0;
+    }
+
+    TInt m_position;
+    TInt m_barWidth;
+    int m_bitDepth;
+    TInt m_length;
+    double m_gain;
+    TUnsigned m_maxValue;
+    TUnsigned m_level = 0;
+    bool m_isInBar = false;
+    TInt m_offsetInBar = 0;
+};
+
 // (phase + 2) mod length without overflow; length > 0.
 inline int32_t advancedPhase(int32_t phase, int32_t length)
 {

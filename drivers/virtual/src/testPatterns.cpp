@@ -188,12 +188,9 @@ void DrawHorizontalMonoRamp(void* pBuffer, int32_t width, int32_t height, int32_
     if (pBuffer != nullptr) {
         const uint64_t maxLevel = ramp::maxLevel<int64_t>(bitDepth);
         uint8_t* pLine0 = lineAt(pBuffer, 0, linePitch);
-        int64_t p = phase;
-        for (int32_t x = 0; x < width; ++x) {
-            const uint64_t level = ramp::level<int64_t>(p, barWidth, bitDepth, width, gain, maxLevel);
-            ramp::storeSample(sampleAt<TSample>(pLine0, x), static_cast<TSample>(level));
-            p = ramp::nextPosition<int64_t>(p, width);
-        }
+        ramp::RampCursor<int64_t> levels(phase, barWidth, bitDepth, width, gain, maxLevel);
+        for (int32_t x = 0; x < width; ++x)
+            ramp::storeSample(sampleAt<TSample>(pLine0, x), static_cast<TSample>(levels.next()));
         if (!hasBorder) {
             ramp::copyFirstLine(pLine0, height, linePitch);
         } else {
@@ -221,10 +218,9 @@ void DrawVerticalMonoRamp(void* pBuffer, int32_t width, int32_t height, int32_t 
     if (pBuffer != nullptr) {
         const uint32_t maxLevel = ramp::maxLevel<int32_t>(bitDepth);
         const auto maxSample = static_cast<TSample>(maxLevel);
-        int32_t p = phase;
+        ramp::RampCursor<int32_t> levels(phase, barWidth, bitDepth, height, gain, maxLevel);
         for (int32_t y = 0; y < height; ++y) {
-            const auto level = static_cast<TSample>(ramp::level(p, barWidth, bitDepth, height, gain, maxLevel));
-            p = ramp::nextPosition(p, height);
+            const auto level = static_cast<TSample>(levels.next());
             uint8_t* pLine = lineAt(pBuffer, y, linePitch);
             // A 1-line image is inverted twice, as is the single sample of an inner line of a 1-column image.
             const bool isEdgeLine = y == 0 || y == height - 1;
@@ -250,12 +246,9 @@ void DrawMono12PackedRamp(uint8_t* pStream, int32_t width, int32_t height, int32
     if (pStream != nullptr) {
         const uint32_t maxLevel = ramp::maxLevel<int32_t>(bitDepth);
         const int64_t samples = height == 1 ? width : 2 * static_cast<int64_t>(width);
-        int32_t p = phase;
-        for (int64_t i = 0; i < samples; ++i) {
-            const uint32_t level = ramp::level(p, barWidth, bitDepth, width, gain, maxLevel);
-            writeSample(pStream, i, static_cast<uint16_t>(level & 0xFFFF));
-            p = ramp::nextPosition(p, width);
-        }
+        ramp::RampCursor<int32_t> levels(phase, barWidth, bitDepth, width, gain, maxLevel);
+        for (int64_t i = 0; i < samples; ++i)
+            writeSample(pStream, i, static_cast<uint16_t>(levels.next() & 0xFFFF));
         if (height > 1)
             repeatMono12PackedBlock(pStream, width, height);
     }
@@ -275,13 +268,12 @@ void DrawBayerRampBand(void* pBand, int32_t width, int32_t lines, int32_t linePi
     if (pBand == nullptr || width < 1 || lines < 1)
         return;
     const uint32_t maxLevel = ramp::maxLevel<int32_t>(bitDepth);
-    int32_t p = phase;
+    ramp::RampCursor<int32_t> levels(phase, barWidth, bitDepth, width, gain, maxLevel);
     for (int32_t y = 0; y < std::min(lines, 2); ++y) {
         const LineMask mask = bayerMask(parity, y, band);
         uint8_t* pLine = lineAt(pBand, y, linePitch);
         for (int32_t x = 0; x < width; ++x) {
-            const uint32_t level = ramp::level(p, barWidth, bitDepth, width, gain, maxLevel);
-            p = ramp::nextPosition(p, width);
+            const uint32_t level = levels.next();
             const bool isOn = (x & 1) == 0 ? mask.even : mask.odd;
             ramp::storeSample(sampleAt<TSample>(pLine, x), static_cast<TSample>(isOn ? level : 0));
         }
@@ -308,13 +300,12 @@ void DrawBayer12PackedRampBand(uint8_t* pStream, int32_t firstLine, int32_t widt
     const uint32_t maxLevel = std::min<uint32_t>(ramp::maxLevel<int32_t>(bitDepth), 0xFFFF);
     // firstLine is even, so the block of the band's first two lines starts on a pixel pair.
     uint8_t* pBlock = pStream + 3 * static_cast<int64_t>(width) * (firstLine / 2);
-    int32_t p = phase;
+    ramp::RampCursor<int32_t> levels(phase, barWidth, bitDepth, width, gain, maxLevel);
     // A band of one line gets that line only: the stream may end behind it.
     for (int32_t y = 0; y < std::min(lines, 2); ++y) {
         const LineMask mask = bayerMask(parity, y, band);
         for (int32_t x = 0; x < width; ++x) {
-            const uint32_t level = ramp::level(p, barWidth, bitDepth, width, gain, maxLevel);
-            p = ramp::nextPosition(p, width);
+            const uint32_t level = levels.next();
             const bool isOn = (x & 1) == 0 ? mask.even : mask.odd;
             writeSample(pBlock, static_cast<int64_t>(y) * width + x, static_cast<uint16_t>(isOn ? level & 0xFFFF : 0));
         }

@@ -63,39 +63,79 @@ class RampPixels
 {
 public:
     RampPixels(int32_t width, int32_t bitDepth, int32_t barWidth, double gain, int32_t phase)
-        : m_width(width), m_bitDepth(bitDepth), m_barWidth(barWidth), m_gain(gain), m_phase(phase),
-          m_max(ramp::maxLevel<int32_t>(bitDepth))
+        : m_levels(phase, barWidth, bitDepth, width, gain, ramp::maxLevel<int32_t>(bitDepth))
     {
     }
 
-    // The level of the current phase, then the phase steps on.
-    uint32_t next()
-    {
-        const uint32_t level = ramp::level(m_phase, m_barWidth, m_bitDepth, m_width, m_gain, m_max);
-        m_phase = ramp::nextPosition(m_phase, m_width);
-        return level;
-    }
-
-    template <typename TSample> Rgb<TSample> nextRgb(const RampBandSpec& band)
-    {
-        const auto level = static_cast<TSample>(next());
-        return {band.red != 0 ? level : TSample{0}, band.green != 0 ? level : TSample{0},
-                band.blue != 0 ? level : TSample{0}};
-    }
+    template <typename TSample> TSample next() { return static_cast<TSample>(m_levels.next()); }
 
 private:
-    int32_t m_width;
-    int32_t m_bitDepth;
-    int32_t m_barWidth;
-    double m_gain;
-    int32_t m_phase;
-    uint32_t m_max;
+    ramp::RampCursor<int32_t> m_levels;
+};
+
+template <typename TSample> Rgb<TSample> rgbOf(TSample level, const RampBandSpec& band)
+{
+    return {band.red != 0 ? level : TSample{0}, band.green != 0 ? level : TSample{0},
+            band.blue != 0 ? level : TSample{0}};
+}
+
+// The samples of the last pixel group converted and the levels they came from: along a bar the levels repeat, so
+// most groups reuse them.
+template <typename TSample, size_t kPixels, size_t kSamples> struct LastGroup
+{
+    bool isValid = false;
+    std::array<TSample, kPixels> levels{};
+    std::array<TSample, kSamples> samples{};
+
+    // Whether levels differ from the last group's; then they are kept and the caller converts them.
+    bool isNew(const std::array<TSample, kPixels>& next)
+    {
+        if (isValid && next == levels)
+            return false;
+        isValid = true;
+        levels = next;
+        return true;
+    }
 };
 
 template <typename TSample> void storeAt(uint8_t* pGroup, int32_t sampleOffset, TSample value)
 {
     ramp::storeSample(pGroup + static_cast<std::ptrdiff_t>(sampleOffset) * static_cast<std::ptrdiff_t>(sizeof(TSample)),
                       value);
+}
+
+// Y, U, V of one ramp pixel.
+template <typename TSample> std::array<TSample, 3> pixelToYUV(TSample level, const RampBandSpec& band, int bitDepth)
+{
+    const Rgb<TSample> c = rgbOf(level, band);
+    std::array<TSample, 3> yuv;
+    RGBToYUV<TSample>(c.r, c.g, c.b, &yuv[0], &yuv[1], &yuv[2], bitDepth);
+    return yuv;
+}
+
+// Y0, Y1, U, V of a pixel pair.
+template <typename TSample>
+std::array<TSample, 4> pairToYUV(const std::array<TSample, 2>& levels, const RampBandSpec& band, int bitDepth)
+{
+    const Rgb<TSample> c0 = rgbOf(levels[0], band);
+    const Rgb<TSample> c1 = rgbOf(levels[1], band);
+    std::array<TSample, 4> yuv;
+    RGBPairToYUV422<TSample>(c0.r, c0.g, c0.b, c1.r, c1.g, c1.b, &yuv[0], &yuv[2], &yuv[1], &yuv[3], bitDepth);
+    return yuv;
+}
+
+// Y0, Y1, U, V, Y2, Y3 (the slot order of 4:1:1) of four pixels.
+template <typename TSample>
+std::array<TSample, 6> quadToYUV(const std::array<TSample, 4>& levels, const RampBandSpec& band, int bitDepth)
+{
+    const Rgb<TSample> c0 = rgbOf(levels[0], band);
+    const Rgb<TSample> c1 = rgbOf(levels[1], band);
+    const Rgb<TSample> c2 = rgbOf(levels[2], band);
+    const Rgb<TSample> c3 = rgbOf(levels[3], band);
+    std::array<TSample, 6> yuv;
+    RGBQuadToYUV411<TSample>(c0.r, c0.g, c0.b, c1.r, c1.g, c1.b, c2.r, c2.g, c2.b, c3.r, c3.g, c3.b, &yuv[0], &yuv[1],
+                             &yuv[2], &yuv[4], &yuv[5], &yuv[3], bitDepth);
+    return yuv;
 }
 
 template <typename TSample>
@@ -106,17 +146,15 @@ void writeYUV444RampBand(void* pLine, int32_t width, int32_t lines, int32_t line
         return;
     auto* pFirst = static_cast<uint8_t*>(pLine);
     RampPixels pixels(width, bitDepth, barWidth, gain, phase);
+    LastGroup<TSample, 1, 3> last;
     constexpr std::ptrdiff_t kPixelBytes = 3 * sizeof(TSample);
     for (int32_t x = 0; x < width; ++x) {
-        const Rgb<TSample> c = pixels.nextRgb<TSample>(band);
-        TSample y;
-        TSample u;
-        TSample v;
-        RGBToYUV<TSample>(c.r, c.g, c.b, &y, &u, &v, bitDepth);
+        const TSample level = pixels.next<TSample>();
+        if (last.isNew({level}))
+            last.samples = pixelToYUV(level, band, bitDepth);
         uint8_t* pPixel = pFirst + x * kPixelBytes;
-        storeAt(pPixel, band.sampleOffsets[0], y);
-        storeAt(pPixel, band.sampleOffsets[1], u);
-        storeAt(pPixel, band.sampleOffsets[2], v);
+        for (size_t i = 0; i < 3; ++i)
+            storeAt(pPixel, band.sampleOffsets[i], last.samples[i]);
     }
     ramp::copyFirstLine(pFirst, lines, linePitch);
 }
@@ -201,31 +239,22 @@ void WriteYUV422RampBand(void* pLine, int32_t width, int32_t lines, int32_t line
         return;
     auto* pFirst = static_cast<uint8_t*>(pLine);
     RampPixels pixels(width, bitDepth, barWidth, gain, phase);
+    LastGroup<TSample, 2, 4> last;
     constexpr std::ptrdiff_t kGroupBytes = 4 * sizeof(TSample);
     const auto& slot = band.sampleOffsets;
     for (int32_t k = 0; k < width / 2; ++k) {
-        const Rgb<TSample> c0 = pixels.nextRgb<TSample>(band);
-        const Rgb<TSample> c1 = pixels.nextRgb<TSample>(band);
-        TSample y0;
-        TSample y1;
-        TSample u;
-        TSample v;
-        RGBPairToYUV422<TSample>(c0.r, c0.g, c0.b, c1.r, c1.g, c1.b, &y0, &u, &y1, &v, bitDepth);
+        const std::array<TSample, 2> levels = {pixels.next<TSample>(), pixels.next<TSample>()};
+        if (last.isNew(levels))
+            last.samples = pairToYUV(levels, band, bitDepth);
         uint8_t* pGroup = pFirst + k * kGroupBytes;
-        storeAt(pGroup, slot[0], y0);
-        storeAt(pGroup, slot[1], y1);
-        storeAt(pGroup, slot[2], u);
-        storeAt(pGroup, slot[3], v);
+        for (size_t i = 0; i < 4; ++i)
+            storeAt(pGroup, slot[i], last.samples[i]);
     }
     if (width % 2 != 0) {
-        const Rgb<TSample> c = pixels.nextRgb<TSample>(band);
-        TSample y;
-        TSample u;
-        TSample v;
-        RGBToYUV<TSample>(c.r, c.g, c.b, &y, &u, &v, bitDepth);
+        const std::array<TSample, 3> yuv = pixelToYUV(pixels.next<TSample>(), band, bitDepth);
         uint8_t* pGroup = pFirst + (width / 2) * kGroupBytes;
-        storeAt(pGroup, slot[0], y);
-        storeAt(pGroup, slot[2], u);
+        storeAt(pGroup, slot[0], yuv[0]);
+        storeAt(pGroup, slot[2], yuv[1]);
     }
     ramp::copyFirstLine(pFirst, lines, linePitch);
 }
@@ -238,35 +267,33 @@ void WriteYUV411RampBand(void* pLine, int32_t width, int32_t lines, int32_t line
         return;
     auto* pFirst = static_cast<uint8_t*>(pLine);
     RampPixels pixels(width, bitDepth, barWidth, gain, phase);
+    LastGroup<TSample, 4, 6> last;
+    const auto nextGroup = [&] {
+        const std::array<TSample, 4> levels = {pixels.next<TSample>(), pixels.next<TSample>(), pixels.next<TSample>(),
+                                               pixels.next<TSample>()};
+        if (last.isNew(levels))
+            last.samples = quadToYUV(levels, band, bitDepth);
+        return last.samples;
+    };
     constexpr std::ptrdiff_t kGroupBytes = 6 * sizeof(TSample);
     const auto& slot = band.sampleOffsets;
-    // Y0, Y1, U, V, Y2, Y3 in slot order.
-    const auto convertGroup = [&](TSample(&out)[6]) {
-        const Rgb<TSample> c0 = pixels.nextRgb<TSample>(band);
-        const Rgb<TSample> c1 = pixels.nextRgb<TSample>(band);
-        const Rgb<TSample> c2 = pixels.nextRgb<TSample>(band);
-        const Rgb<TSample> c3 = pixels.nextRgb<TSample>(band);
-        RGBQuadToYUV411<TSample>(c0.r, c0.g, c0.b, c1.r, c1.g, c1.b, c2.r, c2.g, c2.b, c3.r, c3.g, c3.b, &out[0],
-                                 &out[1], &out[2], &out[4], &out[5], &out[3], bitDepth);
-    };
     for (int32_t k = 0; k < width / 4; ++k) {
-        TSample group[6];
-        convertGroup(group);
+        const std::array<TSample, 6> yuv = nextGroup();
         uint8_t* pGroup = pFirst + k * kGroupBytes;
-        for (int s = 0; s < 6; ++s)
-            storeAt(pGroup, slot[static_cast<size_t>(s)], group[s]);
+        for (size_t i = 0; i < 6; ++i)
+            storeAt(pGroup, slot[i], yuv[i]);
     }
     const int32_t rest = width % 4;
     if (rest != 0) {
-        TSample group[6];
-        convertGroup(group);
+        // The pixels behind the line end continue the ramp; only the samples of the pixels left are stored:
+        // 1 -> Y0; 2 -> Y0, Y1, U; 3 -> Y0, Y1, U, Y2.
+        const std::array<TSample, 6> yuv = nextGroup();
         uint8_t* pGroup = pFirst + (width / 4) * kGroupBytes;
-        // The samples of the pixels left: 1 -> Y0; 2 -> Y0, Y1, U; 3 -> Y0, Y1, U, Y2.
-        static constexpr int kStoredSlots[4][4] = {{}, {0}, {0, 1, 2}, {0, 1, 2, 4}};
+        static constexpr size_t kStoredSlots[4][4] = {{}, {0}, {0, 1, 2}, {0, 1, 2, 4}};
         static constexpr int kStoredCount[4] = {0, 1, 3, 4};
         for (int i = 0; i < kStoredCount[rest]; ++i) {
-            const int s = kStoredSlots[rest][i];
-            storeAt(pGroup, slot[static_cast<size_t>(s)], group[s]);
+            const size_t s = kStoredSlots[rest][i];
+            storeAt(pGroup, slot[s], yuv[s]);
         }
     }
     ramp::copyFirstLine(pFirst, lines, linePitch);
@@ -280,18 +307,18 @@ void DrawYUV422PlanarRampBand(uint8_t* pY, uint8_t* pU, uint8_t* pV, int32_t wid
         return;
     constexpr int kBitDepth = 8;
     RampPixels pixels(width, kBitDepth, barWidth, gain, phase);
+    LastGroup<uint8_t, 2, 4> last;
     for (int32_t k = 0; k < width / 2; ++k) {
-        const Rgb<uint8_t> c0 = pixels.nextRgb<uint8_t>(band);
-        const Rgb<uint8_t> c1 = pixels.nextRgb<uint8_t>(band);
-        RGBPairToYUV422<uint8_t>(c0.r, c0.g, c0.b, c1.r, c1.g, c1.b, pY + 2 * k, pU + k, pY + 2 * k + 1, pV + k,
-                                 kBitDepth);
+        const std::array<uint8_t, 2> levels = {pixels.next<uint8_t>(), pixels.next<uint8_t>()};
+        if (last.isNew(levels))
+            last.samples = pairToYUV(levels, band, kBitDepth);
+        pY[2 * k] = last.samples[0];
+        pY[2 * k + 1] = last.samples[1];
+        pU[k] = last.samples[2];
+        pV[k] = last.samples[3];
     }
-    if (width % 2 != 0) {
-        const Rgb<uint8_t> c = pixels.nextRgb<uint8_t>(band);
-        uint8_t u;
-        uint8_t v;
-        RGBToYUV<uint8_t>(c.r, c.g, c.b, pY + width - 1, &u, &v, kBitDepth);
-    }
+    if (width % 2 != 0)
+        pY[width - 1] = pixelToYUV(pixels.next<uint8_t>(), band, kBitDepth)[0];
     ramp::copyFirstLine(pY, lines, linePitchY);
     ramp::copyFirstLine(pU, lines, linePitchU);
     ramp::copyFirstLine(pV, lines, linePitchV);

@@ -20,13 +20,13 @@ double gainOf(double gainDb)
     return std::pow(10.0, gainDb / 20.0);
 }
 
-// The level at gain 1: (((p / bar) * bar) << depth) / length, limited to 2^depth - 1.
+// The level at gain 1: (((p / bar) * bar) << depth) / length, limited to 0 .. 2^depth - 1.
 uint32_t unitGainLevel(int32_t p, int32_t barWidth, int32_t bitDepth, int32_t length)
 {
     const int64_t q = barWidth == 0 ? 0 : p / barWidth * barWidth;
     const int64_t raw = (q << bitDepth) / length;
     const int64_t maxValue = (int64_t{1} << bitDepth) - 1;
-    return static_cast<uint32_t>(raw > maxValue ? maxValue : raw);
+    return static_cast<uint32_t>(raw < 0 ? 0 : raw > maxValue ? maxValue : raw);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -74,6 +74,36 @@ INSTANTIATE_TEST_SUITE_P(
                       RampLevelCase{"BarWidthZeroIsBlack", 0, 0.0, {{0, 0}}},
                       RampLevelCase{"HugeGainSaturatesEverythingButBlack", 32, 400.0, {{0, 0}, {32, 255}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class DrawHorizontalMonoRampPositions : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>>
+{
+};
+
+// Levels are reused along a bar: every start phase (also beyond the width or negative) and bar width (also -1 and
+// wider than the line) must give the level of each position: phase, then +1 modulo the width.
+TEST_P(DrawHorizontalMonoRampPositions, EveryPixelHasTheLevelOfItsPosition)
+{
+    const auto [phase, barWidth] = GetParam();
+    constexpr int32_t kWidth = 10;
+    PatternImage image(kWidth, 1, 2 * kWidth);
+    int32_t drawnPhase = phase;
+    DrawHorizontalMonoRamp<uint16_t>(image.data(), kWidth, 1, 2 * kWidth, 12, barWidth, drawnPhase, false, 1.0);
+    int32_t p = phase;
+    for (int32_t x = 0; x < kWidth; ++x) {
+        EXPECT_EQ(image.at<uint16_t>(x, 0), unitGainLevel(p, barWidth, 12, kWidth)) << "x " << x << " position " << p;
+        p = (p + 1) % kWidth;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawHorizontalMonoRampPositions,
+                         ::testing::Combine(::testing::Values(-5, 0, 3, 9, 12, 25),
+                                            ::testing::Values(-1, 1, 3, 4, 7, 20)),
+                         [](const auto& info) {
+                             const auto name = [](int32_t v) {
+                                 return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v);
+                             };
+                             return "phase" + name(std::get<0>(info.param)) + "_bar" + name(std::get<1>(info.param));
+                         });
 
 // Odd line pitch: the 16-bit lines 1 and 3 start at odd addresses.
 TEST(DrawHorizontalMonoRamp, BorderInvertsFirstAndLastLineAndTheEndsOfInnerLines)
