@@ -66,6 +66,8 @@ std::make_unsigned_t<TInt> level(TInt position, TInt barWidth, int bitDepth, TIn
 // The next position along a ramp of the given length (> 0).
 template <typename TInt> TInt nextPosition(TInt position, TInt length)
 {
+    if (position >= 0 && position < length)
+        return position + 1 < length ? position + 1 : 0;
     return static_cast<TInt>((static_cast<int64_t>(position) + 1) % length);
 }
 

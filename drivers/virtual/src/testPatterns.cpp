@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "base/Exceptions.h"
@@ -99,14 +100,46 @@ template <typename TSample> uint8_t* sampleAt(uint8_t* pLine, int32_t x)
     return pLine + static_cast<std::ptrdiff_t>(x) * static_cast<std::ptrdiff_t>(sizeof(TSample));
 }
 
+// Fills bytes bytes with a 4-byte pattern repeated. Aligned lines go to the C library's wide-character fill, which
+// stores a vector unit per step; others are filled in blocks.
+void fillPattern(uint8_t* p, size_t bytes, const uint8_t (&pattern)[sizeof(wchar_t)])
+{
+    static_assert(sizeof(wchar_t) == 4);
+    size_t done = 0;
+    if (reinterpret_cast<uintptr_t>(p) % alignof(wchar_t) == 0) {
+        wchar_t word;
+        std::memcpy(&word, pattern, sizeof(word));
+        done = bytes / sizeof(wchar_t) * sizeof(wchar_t);
+        std::wmemset(reinterpret_cast<wchar_t*>(p), word, done / sizeof(wchar_t));
+    } else {
+        constexpr size_t kBlockBytes = 64;
+        uint8_t block[kBlockBytes];
+        for (size_t i = 0; i < kBlockBytes; i += sizeof(pattern))
+            std::memcpy(block + i, pattern, sizeof(pattern));
+        for (; done + kBlockBytes <= bytes; done += kBlockBytes)
+            std::memcpy(p + done, block, kBlockBytes);
+    }
+    for (size_t i = 0; done < bytes; ++done, ++i)
+        p[done] = pattern[i % sizeof(pattern)];
+}
+
+// Fills count samples with the pair even, odd repeated (even first).
+template <typename TSample> void fillPairs(uint8_t* pLine, int32_t count, TSample even, TSample odd)
+{
+    uint8_t pattern[sizeof(wchar_t)];
+    for (size_t i = 0; i < sizeof(pattern); i += 2 * sizeof(TSample)) {
+        ramp::storeSample(pattern + i, even);
+        ramp::storeSample(pattern + i + sizeof(TSample), odd);
+    }
+    fillPattern(pLine, static_cast<size_t>(count) * sizeof(TSample), pattern);
+}
+
 template <typename TSample> void fillLine(uint8_t* pLine, int32_t count, TSample value)
 {
-    if constexpr (sizeof(TSample) == 1) {
+    if constexpr (sizeof(TSample) == 1)
         std::memset(pLine, value, static_cast<size_t>(count));
-    } else {
-        for (int32_t x = 0; x < count; ++x)
-            ramp::storeSample(sampleAt<TSample>(pLine, x), value);
-    }
+    else
+        fillPairs(pLine, count, value, value);
 }
 
 template <typename TSample> void invertSample(uint8_t* p, TSample maxValue)
@@ -135,6 +168,17 @@ void repeatTwoLines(uint8_t* pFirst, int32_t lines, int32_t linePitch)
         std::memcpy(lineAt(pFirst, y, linePitch), pFirst, 2 * pitch);
     if (y < lines)
         std::memcpy(lineAt(pFirst, y, linePitch), pFirst, pitch);
+}
+
+// Runs draw(write) with the sample writer as a call the compiler can inline when it is one of the two known ones.
+template <typename TDraw> void withInlineWriter(Mono12PackedSampleWriter writeSample, TDraw draw)
+{
+    if (writeSample == SetMono12PackedV1Sample)
+        draw([](uint8_t* p, int64_t i, uint16_t value) { SetMono12PackedV1Sample(p, i, value); });
+    else if (writeSample == SetMono12PackedV2Sample)
+        draw([](uint8_t* p, int64_t i, uint16_t value) { SetMono12PackedV2Sample(p, i, value); });
+    else
+        draw(writeSample);
 }
 
 // Repeats the block of the first two lines of a 12-bit packed stream (3 x width bytes) for lines lines: whole blocks,
@@ -247,8 +291,10 @@ void DrawMono12PackedRamp(uint8_t* pStream, int32_t width, int32_t height, int32
         const uint32_t maxLevel = ramp::maxLevel<int32_t>(bitDepth);
         const int64_t samples = height == 1 ? width : 2 * static_cast<int64_t>(width);
         ramp::RampCursor<int32_t> levels(phase, barWidth, bitDepth, width, gain, maxLevel);
-        for (int64_t i = 0; i < samples; ++i)
-            writeSample(pStream, i, static_cast<uint16_t>(levels.next() & 0xFFFF));
+        withInlineWriter(writeSample, [&](auto write) {
+            for (int64_t i = 0; i < samples; ++i)
+                write(pStream, i, static_cast<uint16_t>(levels.next() & 0xFFFF));
+        });
         if (height > 1)
             repeatMono12PackedBlock(pStream, width, height);
     }
@@ -302,14 +348,16 @@ void DrawBayer12PackedRampBand(uint8_t* pStream, int32_t firstLine, int32_t widt
     uint8_t* pBlock = pStream + 3 * static_cast<int64_t>(width) * (firstLine / 2);
     ramp::RampCursor<int32_t> levels(phase, barWidth, bitDepth, width, gain, maxLevel);
     // A band of one line gets that line only: the stream may end behind it.
-    for (int32_t y = 0; y < std::min(lines, 2); ++y) {
-        const LineMask mask = bayerMask(parity, y, band);
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t level = levels.next();
-            const bool isOn = (x & 1) == 0 ? mask.even : mask.odd;
-            writeSample(pBlock, static_cast<int64_t>(y) * width + x, static_cast<uint16_t>(isOn ? level & 0xFFFF : 0));
+    withInlineWriter(writeSample, [&](auto write) {
+        for (int32_t y = 0; y < std::min(lines, 2); ++y) {
+            const LineMask mask = bayerMask(parity, y, band);
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t level = levels.next();
+                const bool isOn = (x & 1) == 0 ? mask.even : mask.odd;
+                write(pBlock, static_cast<int64_t>(y) * width + x, static_cast<uint16_t>(isOn ? level & 0xFFFF : 0));
+            }
         }
-    }
+    });
     repeatMono12PackedBlock(pBlock, width, lines);
 }
 
@@ -339,19 +387,16 @@ void DrawBayerWhiteBalanceImage(void* pBuffer, int32_t width, int32_t height, in
         }
         return static_cast<TSample>(green);
     };
-    for (int32_t y = 0; y < 2; ++y) {
+    // Every line is filled on its own: as fast as a fill, where copies of the first two lines read them again.
+    for (int32_t y = 0; y < height; ++y) {
         uint8_t* pLine = lineAt(pBuffer, y, linePitch);
         if (!isBayerParity(parity)) {
             fillLine(pLine, width, static_cast<TSample>(green));
             continue;
         }
-        const BayerLine& colours = kBayerLines[parity][y];
-        const TSample even = valueOf(colours.even);
-        const TSample odd = valueOf(colours.odd);
-        for (int32_t x = 0; x < width; ++x)
-            ramp::storeSample(sampleAt<TSample>(pLine, x), (x & 1) == 0 ? even : odd);
+        const BayerLine& colours = kBayerLines[parity][y & 1];
+        fillPairs(pLine, width, valueOf(colours.even), valueOf(colours.odd));
     }
-    repeatTwoLines(static_cast<uint8_t*>(pBuffer), height, linePitch);
 }
 
 void ApplyHorizontalPadding(CImageLayout2D& layout, int32_t paddingBytes)

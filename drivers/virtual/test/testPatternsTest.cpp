@@ -320,17 +320,28 @@ class DrawBayerWhiteBalanceImagePlacement : public ::testing::TestWithParam<Pari
 {
 };
 
+// Wide lines at aligned and at odd addresses (odd line pitch), and odd widths.
 TEST_P(DrawBayerWhiteBalanceImagePlacement, PlacesTheValuesByParity)
 {
     const ParityCase& parity = GetParam();
-    PatternImage image(5, 5, 5);
-    DrawBayerWhiteBalanceImage<uint8_t>(image.data(), 5, 5, 5, 128, 100, 64, parity.parity);
+    const auto expectedAt = [&](int32_t x, int32_t y, int red, int green, int blue) {
+        const char colour = colourAt(parity, x, y);
+        return colour == 'R' ? red : colour == 'G' ? green : blue;
+    };
+    PatternImage narrow(5, 5, 5);
+    DrawBayerWhiteBalanceImage<uint8_t>(narrow.data(), 5, 5, 5, 128, 100, 64, parity.parity);
     for (int32_t y = 0; y < 5; ++y) {
-        for (int32_t x = 0; x < 5; ++x) {
-            const char colour = colourAt(parity, x, y);
-            const int expected = colour == 'R' ? 128 : colour == 'G' ? 100 : 64;
-            ASSERT_EQ(image.at<uint8_t>(x, y), expected) << "x " << x << " y " << y;
-        }
+        for (int32_t x = 0; x < 5; ++x)
+            ASSERT_EQ(narrow.at<uint8_t>(x, y), expectedAt(x, y, 128, 100, 64)) << "x " << x << " y " << y;
+    }
+    constexpr int32_t kWidth = 41;
+    constexpr int32_t kPitch = 2 * kWidth + 1;
+    PatternImage wide(kWidth, 4, kPitch, 0xEE);
+    DrawBayerWhiteBalanceImage<uint16_t>(wide.data(), kWidth, 4, kPitch, 2048, 2047, 1024, parity.parity);
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x)
+            ASSERT_EQ(wide.at<uint16_t>(x, y), expectedAt(x, y, 2048, 2047, 1024)) << "x " << x << " y " << y;
+        EXPECT_EQ(wide.bytes[static_cast<size_t>(y * kPitch + 2 * kWidth)], 0xEE) << "padding of line " << y;
     }
 }
 
