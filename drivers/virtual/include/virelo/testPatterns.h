@@ -36,7 +36,8 @@ void DrawVerticalMonoRamp(void* pBuffer, int32_t width, int32_t height, int32_t 
                           int32_t barWidth, int32_t& phase, bool hasBorder, double gain);
 
 // A horizontal ramp as one continuous 12-bit packed stream (lines without padding): two equal lines (3 x width
-// bytes) repeated down the image, an odd last line taking the first half of them. Then phase = (phase + 2) mod width.
+// bytes) repeated down the image, an odd last line taking the first half of them (with an odd width too, the low
+// nibble of the byte behind them is cleared). Then phase = (phase + 2) mod width, also without stream.
 void DrawMono12PackedRamp(uint8_t* pStream, int32_t width, int32_t height, int32_t bitDepth, int32_t barWidth,
                           int32_t& phase, Mono12PackedSampleWriter writeSample, double gain);
 
@@ -55,7 +56,8 @@ void DrawBayerFourBands(void* pBuffer, int32_t width, int32_t height, int32_t li
                         int32_t parity, int32_t barWidth, double gain, int32_t phase);
 
 // One band of a Bayer ramp in a 12-bit packed stream, starting at the even line firstLine: like DrawBayerRampBand,
-// no masking for a parity outside 0..3, the two lines repeated as DrawMono12PackedRamp repeats them.
+// no masking for a parity outside 0..3, the two lines repeated as DrawMono12PackedRamp repeats them. A band of one
+// line gets that line only.
 void DrawBayer12PackedRampBand(uint8_t* pStream, int32_t firstLine, int32_t width, int32_t lines, int32_t bitDepth,
                                int32_t parity, int32_t barWidth, const RampBandSpec& band, double gain, int32_t phase,
                                Mono12PackedSampleWriter writeSample);
@@ -63,16 +65,16 @@ void DrawBayer12PackedRampBand(uint8_t* pStream, int32_t firstLine, int32_t widt
 void DrawBayer12PackedFourBands(uint8_t* pStream, int32_t width, int32_t height, int32_t bitDepth, int32_t parity,
                                 int32_t barWidth, double gain, int32_t phase, Mono12PackedSampleWriter writeSample);
 
-// Every pixel the value of its Bayer colour; a parity outside 0..3 gives green everywhere. Draws nothing for a
-// height below 2.
+// Every pixel the value of its Bayer colour; a parity outside 0..3 gives green everywhere. The padding behind each
+// line's samples is not written. Draws nothing for a height below 2.
 template <typename TSample>
 void DrawBayerWhiteBalanceImage(void* pBuffer, int32_t width, int32_t height, int32_t linePitch, uint32_t red,
                                 uint32_t green, uint32_t blue, int32_t parity);
 
 // Appends paddingBytes to every line of every channel: line pitches grow by it, the image size by paddingBytes x
 // height x channel entries for planar formats (x 1 for packed ones), the planes of planar formats move behind each
-// other, and an attached buffer is sized for the new image. Throws EImageLayout for a negative padding or a layout
-// that would exceed 32-bit pitches and offsets, changing nothing.
+// other, and an attached buffer is sized for the new image. Throws EImageLayout, changing nothing, for a negative
+// padding, a line pitch beyond 32 bits or an image beyond 0xFFFFFFFF bytes.
 void ApplyHorizontalPadding(CImageLayout2D& layout, int32_t paddingBytes);
 
 } // namespace zv

@@ -55,7 +55,7 @@ void DrawYUV422PlanarRampBand(uint8_t* pY, uint8_t* pU, uint8_t* pV, int32_t wid
 
 // The four colour bands red, green, blue and white of the YUV ramp images, top to bottom: height / 4 lines each,
 // the white band also the height mod 4 lines left; all start at the same phase. An image of fewer than 4 lines is
-// all white. band gives the sample offsets; its colour switches are set per band.
+// all white. For the packed layouts band gives the sample offsets; its colour switches are set per band.
 void DrawYUV422PlanarFourBands(uint8_t* pY, uint8_t* pU, uint8_t* pV, int32_t width, int32_t height, int32_t linePitchY,
                                int32_t linePitchU, int32_t linePitchV, int32_t barWidth, double gain, int32_t phase);
 template <typename TSample>
