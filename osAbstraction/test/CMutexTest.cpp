@@ -302,9 +302,7 @@ TEST_F(CMutexTest, TryLockOfContendersTakenByExactlyOne)
     }
     std::atomic<int> winners{0};
     std::vector<int> winnersPerRound;
-    std::barrier sync(kContenderCount, [&]() noexcept {
-        winnersPerRound.push_back(winners.exchange(0));
-    });
+    std::barrier sync(kContenderCount, [&]() noexcept { winnersPerRound.push_back(winners.exchange(0)); });
     std::vector<std::thread> contenders;
     for (int i = 0; i < kContenderCount; ++i) {
         contenders.emplace_back([&, i] {
