@@ -115,6 +115,23 @@ TEST_F(DeviceList, BeforeInitCountIsZeroAndNotInitialised)
     EXPECT_EQ(lastErrorText(), "Invalid value for 'pDevCnt'(NULL)");
 }
 
+TEST_F(DeviceList, UnreadableNewDeviceIsAnInternalError)
+{
+    installPlugin("ardex_1_4_2");
+    setKnob("zvArdex", "DEVICES", "AB1,F,P,0");
+    init();
+    setKnob("zvArdex", "DEVICES", "AB1,F,P,0;AB2,F,P,1");
+    setKnob("zvArdex", "OMIT", "DriverLib");
+    EXPECT_EQ(DMR_UpdateDeviceList(0, 0), DMR_INTERNAL_ERROR);
+    EXPECT_EQ(lastErrorText().rfind("An internal exception was raised: ", 0), 0u) << lastErrorText();
+    EXPECT_NE(newLog().find("DMR_UpdateDeviceList(1868): An internal exception was raised: "), std::string::npos);
+    uint32_t count = 7;
+    EXPECT_EQ(DMR_GetDeviceCount(&count), DMR_INTERNAL_ERROR);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(lastErrorText().rfind("Internal error: ", 0), 0u) << lastErrorText();
+    EXPECT_NE(newLog().find("DMR_GetDeviceCount(1479): Internal error: "), std::string::npos);
+}
+
 // A device whose plug-in is not loaded stays out of the detected devices: found by a search, usable by nothing.
 TEST_F(DeviceList, DeviceOfUnloadedDriverIsLoggedAndNotFound)
 {

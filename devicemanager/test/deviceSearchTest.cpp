@@ -140,6 +140,20 @@ TEST_F(DeviceSearch, InvalidModeByteWithoutDevicesIsNotFound)
     EXPECT_EQ(DMR_GetDevice(&hDev, 4, "*", 0, '*'), DMR_DEV_NOT_FOUND);
 }
 
+TEST_F(DeviceSearch, DeviceWithoutTheSelectedPropertyIsAnInternalError)
+{
+    installPlugin("ardex_1_4_2");
+    setKnob("zvArdex", "DEVICES", "S0,F,P,0");
+    setKnob("zvArdex", "OMIT", "Family");
+    init();
+    int32_t hDev = 0;
+    EXPECT_EQ(DMR_GetDevice(&hDev, 2, "*", 0, '*'), DMR_INTERNAL_ERROR);
+    EXPECT_EQ(hDev, -1);
+    EXPECT_EQ(lastErrorText().rfind("Internal error: ", 0), 0u) << lastErrorText();
+    EXPECT_NE(newLog().find("getDevice(656): Internal error: "), std::string::npos);
+    EXPECT_EQ(DMR_GetDevice(&hDev, 1, "S0", 0, '*'), 0) << "the serial search still works";
+}
+
 TEST_F(DeviceSearch, NullPointersAndMissingInit)
 {
     int32_t hDev = 0;

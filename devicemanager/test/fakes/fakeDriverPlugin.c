@@ -12,9 +12,12 @@
  *   ZV_FAKE_<B>_DRIVER_LIB       the devices' "DriverLib" (default <B>)
  *   ZV_FAKE_<B>_GET_PARAM        DriverGetParam answers "id=result:value,..."
  *   ZV_FAKE_<B>_INIT_RESULT      a non-zero DriverInit result (no interface list then)
- *   ZV_FAKE_<B>_OMIT             interface components left out: method names, "ImagingSubsystem", "IOSubSystem",
- *                                "CameraDescriptions", "DeviceSpecificData", separated by ','
+ *   ZV_FAKE_<B>_OMIT             components left out, separated by ',': method names, "ImagingSubsystem",
+ *                                "IOSubSystem", "CameraDescriptions", "DeviceSpecificData" of the interface list;
+ *                                "DriverLib", "Serial", "Family", "Product", "UserData" of the devices
  *   ZV_FAKE_<B>_METHOD_RESULTS   method results "name=result,..." (default 0)
+ * Each device list also carries "SetDeviceID@ii", "UpdateFirmware@i" and the list "UserData" with
+ * "CreateUserDataEntry@i", "DeleteUserDataEntry@ii" and "WriteUserDataToHardware@i".
  * DriverInit builds the interface list "<device entry>_Interface" in the root list: "Methods" with the driver
  * methods, "ImagingSubsystem/Requests", "IOSubSystem" with "Update@v" and "HardwareRealTimeController" (programs
  * "Program0", "Program1" with "Load@i", "Save@i"), "DeviceSpecificData", and "CameraDescriptions" ("Standard",
@@ -50,6 +53,41 @@
 #define FAKE_ROOT_LIST 0
 #define FAKE_TEXT_SIZE 256
 #define FAKE_FIELD_COUNT 6
+
+static const char* const s_methodNames[] = {
+    "AcquisitionStart@i",
+    "AcquisitionStop@i",
+    "CreateRequestControl@iss",
+    "CreateSetting@iss",
+    "ImageRequestConfigure@ii",
+    "ImageRequestResultQueueElementCount@ii",
+    "ImageRequestReset@iii",
+    "ImageRequestSingle@ii",
+    "ImageRequestUnlock@ii",
+    "ImageRequestWaitFor@iii",
+    "LoadSettings@isii",
+    "LoadSettingsFromDefault@i",
+    "SaveSettings@isii",
+    "SaveSettingsToDefault@i",
+    "SaveSystemToDefault@i",
+    "Update@v",
+    "Load@i",
+    "Save@i",
+    "Export@i",
+    "Import@i",
+    "Copy@is",
+    "SetDeviceID@ii",
+    "UpdateFirmware@i",
+    "CreateUserDataEntry@i",
+    "DeleteUserDataEntry@ii",
+    "WriteUserDataToHardware@i",
+};
+#define FAKE_METHOD_COUNT (sizeof(s_methodNames) / sizeof(s_methodNames[0]))
+#define FAKE_DRIVER_METHOD_COUNT 15
+#define FAKE_UPDATE_METHOD 15
+#define FAKE_FIRST_PROGRAM_METHOD 16
+#define FAKE_FIRST_DESCRIPTION_METHOD 18
+#define FAKE_FIRST_DEVICE_METHOD 21
 
 /* Devices added by DriverEnum since the last DriverEnumClose; the device manager calls it on one thread at a time. */
 static int s_addedDeviceCount = 0;
@@ -219,6 +257,16 @@ static int describeDevice(int index, char fields[FAKE_FIELD_COUNT][FAKE_TEXT_SIZ
     return 1;
 }
 
+static void addMethod(HOBJ hList, int index);
+static void addMethods(HOBJ hOwnerList, const char* name, int first, int count);
+
+/* A string property of a device unless the OMIT knob names it. */
+static void addDeviceText(HOBJ hList, const char* name, const char* value)
+{
+    if (!isOmitted(name))
+        addStringProperty(hList, name, value);
+}
+
 /* hDevList is the device list's entry in its owner; devices go into the list behind it. */
 static void addDevice(HOBJ hDevList, int index, char fields[FAKE_FIELD_COUNT][FAKE_TEXT_SIZE])
 {
@@ -232,14 +280,18 @@ static void addDevice(HOBJ hDevList, int index, char fields[FAKE_FIELD_COUNT][FA
     snprintf(name, sizeof(name), "%s_%d%s", FAKE_BASE_NAME, index, tag != NULL ? tag : "");
     if (addList(devices.value.hObj, name, &hList) == INVALID_ID)
         return;
-    addStringProperty(hList, "DriverLib", driverLib != NULL ? driverLib : FAKE_BASE_NAME);
-    addStringProperty(hList, "Serial", fields[0]);
-    addStringProperty(hList, "Family", fields[1]);
-    addStringProperty(hList, "Product", fields[2]);
+    addDeviceText(hList, "DriverLib", driverLib != NULL ? driverLib : FAKE_BASE_NAME);
+    addDeviceText(hList, "Serial", fields[0]);
+    addDeviceText(hList, "Family", fields[1]);
+    addDeviceText(hList, "Product", fields[2]);
 #ifndef FAKE_WITHOUT_FIRMWARE_VERSION
     addIntProperty(hList, "FirmwareVersion", 100 + index);
 #endif
     addIntProperty(hList, "DeviceID", atoi(fields[3]));
+    addMethod(hList, FAKE_FIRST_DEVICE_METHOD);
+    addMethod(hList, FAKE_FIRST_DEVICE_METHOD + 1);
+    if (!isOmitted("UserData"))
+        addMethods(hList, "UserData", FAKE_FIRST_DEVICE_METHOD + 2, 3);
     if (fields[4][0] != '\0' || fields[5][0] != '\0') {
         HOBJ hInfo = INVALID_ID;
         if (addList(hList, "Info", &hInfo) != INVALID_ID) {
@@ -250,35 +302,6 @@ static void addDevice(HOBJ hDevList, int index, char fields[FAKE_FIELD_COUNT][FA
         }
     }
 }
-
-static const char* const s_methodNames[] = {
-    "AcquisitionStart@i",
-    "AcquisitionStop@i",
-    "CreateRequestControl@iss",
-    "CreateSetting@iss",
-    "ImageRequestConfigure@ii",
-    "ImageRequestResultQueueElementCount@ii",
-    "ImageRequestReset@iii",
-    "ImageRequestSingle@ii",
-    "ImageRequestUnlock@ii",
-    "ImageRequestWaitFor@iii",
-    "LoadSettings@isii",
-    "LoadSettingsFromDefault@i",
-    "SaveSettings@isii",
-    "SaveSettingsToDefault@i",
-    "SaveSystemToDefault@i",
-    "Update@v",
-    "Load@i",
-    "Save@i",
-    "Export@i",
-    "Import@i",
-    "Copy@is",
-};
-#define FAKE_METHOD_COUNT (sizeof(s_methodNames) / sizeof(s_methodNames[0]))
-#define FAKE_DRIVER_METHOD_COUNT 15
-#define FAKE_UPDATE_METHOD 15
-#define FAKE_FIRST_PROGRAM_METHOD 16
-#define FAKE_FIRST_DESCRIPTION_METHOD 18
 
 /* Every method: journals "Call <owner>/<method> <arguments>" and answers the METHOD_RESULTS knob. */
 static int callMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,

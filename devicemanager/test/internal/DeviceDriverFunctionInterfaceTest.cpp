@@ -189,6 +189,37 @@ TEST_F(FunctionInterface, TreeErrorWhileBindingKeepsWhatWasFound)
     EXPECT_EQ(journalWith("Call "), (std::vector<std::string>{"zvArdex Call Methods/AcquisitionStart@i"}));
 }
 
+using DeviceBinding = FunctionInterface;
+
+TEST_F(DeviceBinding, BindsTheDeviceListsMethods)
+{
+    installPlugin("ardex_1_4_2");
+    init();
+    const std::shared_ptr<zv::Device> pDevice = zv::deviceManager().findDevice(static_cast<HOBJ>(devices().at(0)));
+    ASSERT_NE(pDevice, nullptr);
+    EXPECT_EQ(pDevice->entryName(), deviceEntryName("zvArdex", 0));
+    EXPECT_EQ(componentName(pDevice->setDeviceIDMethod()), "SetDeviceID@ii");
+    EXPECT_EQ(componentName(pDevice->updateFirmwareMethod()), "UpdateFirmware@i");
+    EXPECT_EQ(componentName(pDevice->createUserDataMethod()), "CreateUserDataEntry@i");
+    EXPECT_EQ(componentName(pDevice->deleteUserDataMethod()), "DeleteUserDataEntry@ii");
+    EXPECT_EQ(componentName(pDevice->writeUserDataMethod()), "WriteUserDataToHardware@i");
+    EXPECT_EQ(pDevice->driverHandle(), -1);
+}
+
+TEST_F(DeviceBinding, AbsentMethodsStayUnbound)
+{
+    setKnob("zvArdex", "OMIT", "UpdateFirmware@i,UserData");
+    installPlugin("ardex_1_4_2");
+    init();
+    const std::shared_ptr<zv::Device> pDevice = zv::deviceManager().findDevice(static_cast<HOBJ>(devices().at(0)));
+    ASSERT_NE(pDevice, nullptr);
+    EXPECT_NE(pDevice->setDeviceIDMethod(), INVALID_ID);
+    EXPECT_EQ(pDevice->updateFirmwareMethod(), INVALID_ID);
+    EXPECT_EQ(pDevice->createUserDataMethod(), INVALID_ID);
+    EXPECT_EQ(pDevice->deleteUserDataMethod(), INVALID_ID);
+    EXPECT_EQ(pDevice->writeUserDataMethod(), INVALID_ID);
+}
+
 using OpenDeviceMap = FunctionInterface;
 
 // An export that found an open device keeps it alive while another thread closes the device.
