@@ -229,14 +229,38 @@ TEST_F(OpenClose, LastCloseClosesOpenDevicesAndFreesTheirMutexes)
     EXPECT_FALSE(std::filesystem::exists(mutexFile(1)));
 }
 
-// A plug-in that guards its devices itself: no mutex, and the in-use question goes to the plug-in.
-TEST_F(OpenClose, SelfGuardingPluginGetsNoMutexAndAnswersInUse)
+struct GuardCase
 {
-    setKnob("zvArdex", "GET_PARAM", "3=0:1,4=0:1");
+    const char* name;
+    const char* getParam; // the plug-in's answers
+    bool hasMutex;
+};
+
+class OpenCloseGuard : public OpenClose, public ::testing::WithParamInterface<GuardCase>
+{
+};
+
+TEST_P(OpenCloseGuard, DeviceManagerGuardsUnlessThePluginDoes)
+{
+    setKnob("zvArdex", "GET_PARAM", GetParam().getParam);
     const int32_t hDev = initDevices();
     int32_t hDrv = -1;
     ASSERT_EQ(DMR_OpenDevice(hDev, &hDrv), 0);
-    EXPECT_FALSE(std::filesystem::exists(mutexFile(0)));
+    EXPECT_EQ(std::filesystem::exists(mutexFile(0)), GetParam().hasMutex);
+    EXPECT_EQ(DMR_CloseDevice(hDrv, hDev), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenCloseGuard,
+                         ::testing::Values(GuardCase{"PluginGuards", "3=0:1", false},
+                                           GuardCase{"PluginDoesNotGuard", "3=0:0", true},
+                                           GuardCase{"GuardQuestionFails", "3=-2120:1", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A plug-in that guards its devices itself answers the in-use question.
+TEST_F(OpenClose, SelfGuardingPluginAnswersInUse)
+{
+    setKnob("zvArdex", "GET_PARAM", "3=0:1,4=0:1");
+    const int32_t hDev = initDevices();
     EXPECT_EQ(inUse(hDev), 1);
     EXPECT_EQ(journalWith("DriverGetParam -1 4 {6, " + std::to_string(hDev) + "}").size(), 1u);
     setKnob("zvArdex", "GET_PARAM", "3=0:1,4=-2120:0");
@@ -244,17 +268,7 @@ TEST_F(OpenClose, SelfGuardingPluginGetsNoMutexAndAnswersInUse)
     size_t size = sizeof(value);
     EXPECT_EQ(DMR_GetDeviceInfoEx(hDev, 1, &value, &size), -2120);
     EXPECT_EQ(size, 4u);
-    EXPECT_EQ(DMR_CloseDevice(hDrv, hDev), 0);
-}
-
-TEST_F(OpenClose, FailedGuardQuestionMeansTheDeviceManagerGuards)
-{
-    setKnob("zvArdex", "GET_PARAM", "3=-2120:1");
-    const int32_t hDev = initDevices();
-    int32_t hDrv = -1;
-    ASSERT_EQ(DMR_OpenDevice(hDev, &hDrv), 0);
-    EXPECT_TRUE(std::filesystem::exists(mutexFile(0)));
-    EXPECT_EQ(DMR_CloseDevice(hDrv, hDev), 0);
+    EXPECT_EQ(value, -1);
 }
 
 TEST_F(OpenClose, OtherProcessCannotOpenWhileThisOneHoldsTheDevice)

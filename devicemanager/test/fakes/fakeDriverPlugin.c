@@ -153,9 +153,13 @@ static int isOmitted(const char* name)
     return isListed(knob("OMIT"), name);
 }
 
-static void setValue(HOBJ hProp, int type, ZvValSlot slot)
+/* A property of one value of type (prtString or prtInt) with the value in slot. */
+static void addProperty(HOBJ hList, const char* name, int type, ZvValSlot slot)
 {
+    HOBJ hProp = FAKE_APPEND;
     ZvValBufferView view;
+    if (zvPropListRegisterProp(hList, name, type, 1, cfReadAccess, NULL, &hProp, FAKE_FULL_ACCESS) != 0)
+        return;
     view.type = type;
     view.count = 1;
     view.pVals = &slot;
@@ -164,24 +168,18 @@ static void setValue(HOBJ hProp, int type, ZvValSlot slot)
 
 static void addStringProperty(HOBJ hList, const char* name, const char* value)
 {
-    HOBJ hProp = FAKE_APPEND;
     ZvValSlot slot;
-    if (zvPropListRegisterProp(hList, name, prtString, 1, cfReadAccess, NULL, &hProp, FAKE_FULL_ACCESS) != 0)
-        return;
     slot.raw = 0;
     slot.textVal = value;
-    setValue(hProp, prtString, slot);
+    addProperty(hList, name, prtString, slot);
 }
 
 static void addIntProperty(HOBJ hList, const char* name, int value)
 {
-    HOBJ hProp = FAKE_APPEND;
     ZvValSlot slot;
-    if (zvPropListRegisterProp(hList, name, prtInt, 1, cfReadAccess, NULL, &hProp, FAKE_FULL_ACCESS) != 0)
-        return;
     slot.raw = 0;
     slot.intVal = value;
-    setValue(hProp, prtInt, slot);
+    addProperty(hList, name, prtInt, slot);
 }
 
 /* A new list registered in the list hOwnerList lies in; the list's own handle (for registrations into it) goes to
