@@ -1,3 +1,9 @@
+// GCC 12 at -O3 reports a false -Wrestrict inside std::string concatenation (GCC bug 105329); the pragma
+// has to precede the standard headers, where the warning is located.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "quandorTestEnvironment.h"
 
 #include <cstring>
