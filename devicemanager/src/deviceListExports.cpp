@@ -11,13 +11,6 @@ constexpr const char* kUpdateDeviceList = "DMR_UpdateDeviceList";
 constexpr int kDeviceCountErrorLine = 1479;
 constexpr int kUpdateErrorLine = 1868;
 
-// Logs "<function>(<line>): <text>." and stores -2122 with the text.
-int reportInternalError(const char* function, int line, const std::string& text)
-{
-    zv::quandorLog().writeError("%s(%d): %s.\n", function, line, text.c_str());
-    return zv::setDeviceManagerLastError(DMR_INTERNAL_ERROR, text);
-}
-
 } // namespace
 
 extern "C" QUANDOR_API int DMR_GetDeviceCount(uint32_t* pDevCnt)
@@ -33,8 +26,8 @@ extern "C" QUANDOR_API int DMR_GetDeviceCount(uint32_t* pDevCnt)
             manager.updateDetectedDevicesMap();
             *pDevCnt = zv::entryCount(manager.m_hDevices);
         } catch (const zv::Ezv& e) {
-            return reportInternalError(
-                kGetDeviceCount, kDeviceCountErrorLine,
+            return zv::reportErrorAtLine(
+                kGetDeviceCount, kDeviceCountErrorLine, DMR_INTERNAL_ERROR,
                 zv::sprintf("Internal error: %s(%d)", e.getErrorString().c_str(), e.getErrorCode()));
         }
         return 0;
@@ -60,8 +53,8 @@ extern "C" QUANDOR_API int DMR_UpdateDeviceList(int32_t reserved, int32_t reserv
             }
             manager.rebuildDriverDeviceLists();
         } catch (const zv::Ezv& e) {
-            return reportInternalError(
-                kUpdateDeviceList, kUpdateErrorLine,
+            return zv::reportErrorAtLine(
+                kUpdateDeviceList, kUpdateErrorLine, DMR_INTERNAL_ERROR,
                 zv::sprintf("An internal exception was raised: %s(%d)", e.getErrorString().c_str(), e.getErrorCode()));
         }
         return 0;

@@ -76,9 +76,8 @@ int getDevice(int32_t* pHDev, int32_t searchMode, const char* pSearchString, uin
         uint32_t matchCount = 0;
         for (HOBJ hDev = zv::firstChild(manager.m_hDevices); zv::componentExists(hDev); hDev = zv::nextSibling(hDev)) {
             if (modeByte < 1 || modeByte > static_cast<int32_t>(std::size(kSearchProperties))) {
-                const std::string text = zv::sprintf("Invalid search mode(%08x)", static_cast<unsigned>(searchMode));
-                zv::quandorLog().writeError("%s(%d): %s.\n", kSearch, kInvalidModeLine, text.c_str());
-                return zv::setDeviceManagerLastError(DEV_INPUT_PARAM_INVALID, text);
+                return zv::reportErrorAtLine(kSearch, kInvalidModeLine, DEV_INPUT_PARAM_INVALID,
+                                             zv::sprintf("Invalid search mode(%08x)", static_cast<unsigned>(searchMode)));
             }
             if (!isMatchingEntry(hDev, kSearchProperties[modeByte - 1], pSearchString, wildcard))
                 continue;
@@ -89,9 +88,9 @@ int getDevice(int32_t* pHDev, int32_t searchMode, const char* pSearchString, uin
             }
         }
     } catch (const zv::Ezv& e) {
-        const std::string text = zv::sprintf("Internal error: %s(%d)", e.getErrorString().c_str(), e.getErrorCode());
-        zv::quandorLog().writeError("%s(%d): %s.\n", kSearch, kSearchErrorLine, text.c_str());
-        return zv::setDeviceManagerLastError(DMR_INTERNAL_ERROR, text);
+        return zv::reportErrorAtLine(
+            kSearch, kSearchErrorLine, DMR_INTERNAL_ERROR,
+            zv::sprintf("Internal error: %s(%d)", e.getErrorString().c_str(), e.getErrorCode()));
     }
     return DMR_DEV_NOT_FOUND;
 }
