@@ -4,6 +4,7 @@
 #include "base/NoDestructor.h"
 #include "base/instanceCounters.h"
 #include "base/textHelpers.h"
+#include "dmrFrame.h"
 #include "environmentSetup.h"
 #include "mediaAdapters/mediaAdapters.h"
 #include "osAbstraction/systemQueries.h"
@@ -224,6 +225,93 @@ void DeviceManager::updateDetectedDevicesMap()
     }
 }
 
+std::shared_ptr<Device> DeviceManager::findDevice(HOBJ hDev)
+{
+    CAccessLockScope lock(m_detectedDevicesLock, false);
+    const auto it = m_detectedDevices.find(hDev);
+    return it != m_detectedDevices.end() ? it->second : nullptr;
+}
+
+std::shared_ptr<DriverLibAccess> DeviceManager::driverOf(const Device& device) const
+{
+    const auto it = m_drivers.find(device.readText("DriverLib"));
+    return it != m_drivers.end() ? it->second : nullptr;
+}
+
+int DeviceManager::openDevice(Device& device, int32_t* pHDrv)
+{
+    const std::shared_ptr<DriverLibAccess> pDriver = driverOf(device);
+    if (pDriver == nullptr)
+        throw EDeviceManagerError(sprintf("Can't find driver for %s", device.entryName().c_str()), DMR_INTERNAL_ERROR);
+    // Taken before DriverInit and without waiting: of two processes opening the device at once exactly one gets
+    // past here, and a process that waited would open a device another process holds.
+    std::unique_ptr<CMutex> pMutex;
+    if (!pDriver->guardsItsDevices()) {
+        const std::string name = device.mutexName();
+        pMutex = std::make_unique<CMutex>(false, name.c_str());
+        if (!pMutex->tryLock())
+            throw EDeviceManagerError(sprintf("Device %s(%s) already opened by another process (mutex already "
+                                              "registered)",
+                                              device.readText("Product").c_str(), device.readText("Serial").c_str()),
+                                      DMR_DRV_ALREADY_IN_USE);
+    }
+    int32_t hDrv = -1;
+    const int result = pDriver->init(device.handle(), &hDrv);
+    if (result != 0) {
+        releaseMutex(pMutex);
+        if (result >= DMR_LAST_ASSIGNED_ERROR_CODE && result <= DMR_DEV_NOT_FOUND)
+            return result;
+        return setDeviceManagerLastError(DMR_DRV_CANNOT_OPEN, "");
+    }
+    auto pActive = std::make_shared<ActiveDeviceData>(std::move(pMutex), hDrv, device.handle());
+    {
+        std::scoped_lock lock(m_openDevicesMutex);
+        m_openDevices.emplace(static_cast<uint32_t>(hDrv), pActive);
+    }
+    device.setDriverHandle(hDrv);
+    *pHDrv = hDrv;
+    return 0;
+}
+
+int DeviceManager::closeOpenDevice(Device& device, int32_t hDrv)
+{
+    std::shared_ptr<ActiveDeviceData> pActive;
+    {
+        std::scoped_lock lock(m_openDevicesMutex);
+        const auto it = m_openDevices.find(static_cast<uint32_t>(hDrv));
+        // Another device's handle must close nothing.
+        if (it != m_openDevices.end() && it->second->deviceHandle() == device.handle()) {
+            pActive = it->second;
+            m_openDevices.erase(it);
+        }
+    }
+    if (pActive == nullptr)
+        throw EDeviceManagerError(sprintf("Can't find the device mutex %s in handle list", device.mutexName().c_str()),
+                                  DMR_DEV_NOT_FOUND);
+    closeDevice(device, hDrv);
+    // Only now may another process open the device.
+    pActive->releaseDeviceMutex();
+    return 0;
+}
+
+void DeviceManager::closeDevice(Device& device, int32_t hDrv)
+{
+    const std::shared_ptr<DriverLibAccess> pDriver = driverOf(device);
+    if (pDriver == nullptr) {
+        quandorLog().writeError("%s: Can't find driver for %s.\n", "closeDevice", device.entryName().c_str());
+        return;
+    }
+    pDriver->close(static_cast<HOBJ>(hDrv));
+    device.setDriverHandle(-1);
+}
+
+std::shared_ptr<ActiveDeviceData> DeviceManager::findOpenDevice(int32_t hDrv)
+{
+    std::scoped_lock lock(m_openDevicesMutex);
+    const auto it = m_openDevices.find(static_cast<uint32_t>(hDrv));
+    return it != m_openDevices.end() ? it->second : nullptr;
+}
+
 void DeviceManager::rebuildDriverDeviceLists()
 {
     if (!isListPresent(m_hDrivers) || !isListPresent(m_hDevices))
@@ -263,18 +351,29 @@ void DeviceManager::closeDrivers()
 void DeviceManager::tearDown()
 {
     LogMsgWriter& log = quandorLog();
-    while (!m_openDevices.empty()) {
-        const auto it = m_openDevices.begin();
-        const auto device = m_detectedDevices.find(it->second->hDev);
-        if (device == m_detectedDevices.end()) {
+    // Lowest driver handle first; the writer lock keeps the device exports out.
+    for (;;) {
+        uint32_t hDrv = 0;
+        std::shared_ptr<ActiveDeviceData> pActive;
+        {
+            std::scoped_lock lock(m_openDevicesMutex);
+            if (m_openDevices.empty())
+                break;
+            hDrv = m_openDevices.begin()->first;
+            pActive = m_openDevices.begin()->second;
+        }
+        const std::shared_ptr<Device> pDevice = findDevice(pActive->deviceHandle());
+        if (pDevice == nullptr) {
             log.writeCriticalError("%s: Internal error! Couldn't find active device in device list.\n", "DMR_Close");
         } else {
-            const std::string driverName = readString(entryByName(device->second->deviceList(), "DriverLib"));
-            const auto driver = m_drivers.find(driverName);
-            if (driver != m_drivers.end())
-                driver->second->close(static_cast<HOBJ>(it->first));
+            std::scoped_lock deviceLock(pDevice->m_lock);
+            closeDevice(*pDevice, static_cast<int32_t>(hDrv));
         }
-        m_openDevices.erase(it);
+        {
+            std::scoped_lock lock(m_openDevicesMutex);
+            m_openDevices.erase(hDrv);
+        }
+        pActive->releaseDeviceMutex();
     }
     {
         CAccessLockScope lock(m_detectedDevicesLock, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ActiveDeviceData.h"
 #include "Device.h"
 #include "DriverLibAccess.h"
 #include "osAbstraction/CSingleWriteMultipleReadAccess.h"
@@ -9,18 +10,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace zv {
 
-// One open device; owned by the open-device map under its driver handle.
-struct ActiveDeviceData
-{
-    HOBJ hDev = INVALID_ID;
-};
-
 // The process-wide state of the device manager. Lock order: m_lock, then m_detectedDevicesLock, then one
-// Device's m_lock.
+// Device's m_lock, then m_openDevicesMutex.
 struct DeviceManager
 {
     // Guards every member below but the detected-device map; writers: init, close and device-list updates.
@@ -31,7 +27,10 @@ struct DeviceManager
     // Guards m_detectedDevices; taken after m_lock.
     CSingleWriteMultipleReadAccess m_detectedDevicesLock;
     std::map<HOBJ, std::shared_ptr<Device>> m_detectedDevices;
-    std::map<int32_t, std::unique_ptr<ActiveDeviceData>> m_openDevices;
+    // Guards m_openDevices, which exports change and read without m_lock; nothing is called while it is held.
+    std::mutex m_openDevicesMutex;
+    // Open devices by driver handle.
+    std::map<uint32_t, std::shared_ptr<ActiveDeviceData>> m_openDevices;
     // Ordered by library base name.
     std::map<std::string, std::shared_ptr<DriverLibAccess>> m_drivers;
     // libkelvane's version as found by the first successful DMR_Init: written once, then published through
@@ -52,6 +51,18 @@ struct DeviceManager
     void registerDrivers();
     void registerDriver(const DriverTableEntry& row);
     void updateDetectedDevicesMap();
+    // The detected device of hDev, null when there is none. Callable by readers of m_lock.
+    std::shared_ptr<Device> findDevice(HOBJ hDev);
+    // The loaded plug-in named by the device's "DriverLib", null when it is not loaded.
+    std::shared_ptr<DriverLibAccess> driverOf(const Device& device) const;
+
+    // DMR_OpenDevice and DMR_CloseDevice under the device's m_lock; results as the exports'.
+    int openDevice(Device& device, int32_t* pHDrv);
+    int closeOpenDevice(Device& device, int32_t hDrv);
+    // DriverClose of the device's plug-in and the reset of its driver handle; logs a plug-in that is not loaded.
+    void closeDevice(Device& device, int32_t hDrv);
+    // The open device of hDrv, null when none is open under it. The caller keeps the reference while it works.
+    std::shared_ptr<ActiveDeviceData> findOpenDevice(int32_t hDrv);
     void rebuildDriverDeviceLists();
     void deleteDeviceManagerLists();
     // DriverEnumClose of every loaded plug-in in name order, then unload them.

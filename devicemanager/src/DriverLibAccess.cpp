@@ -37,6 +37,21 @@ std::string loadedFileName(const CLibrary& library)
     return path;
 }
 
+int DriverLibAccess::askParam(int32_t paramID, const ParamRecord* pIn, size_t inCount, int32_t* pValue) const
+{
+    ParamRecord out{};
+    const int result = getParam(INVALID_ID, paramID, pIn, inCount, &out, 1);
+    if (result == 0)
+        *pValue = out.value.intRep;
+    return result;
+}
+
+bool DriverLibAccess::guardsItsDevices() const
+{
+    int32_t value = 0;
+    return askParam(QUANDOR_DRIVER_PARAM_GUARDS_DEVICES, nullptr, 0, &value) == 0 && value != 0;
+}
+
 DriverLibAccess::DriverLibAccess(const DriverTableEntry& row)
     : m_baseName(row.libraryBaseName), m_pLibrary(std::make_unique<CLibrary>(row.libraryBaseName, true))
 {

@@ -21,6 +21,12 @@ public:
     DriverLibAccess& operator=(const DriverLibAccess&) = delete;
 
     const std::string& baseName() const { return m_baseName; }
+    // DriverGetParam for the plug-in as a whole with one output record: the call's result; *pValue receives the
+    // record's int32 when the call succeeds.
+    int askParam(int32_t paramID, const ParamRecord* pIn, size_t inCount, int32_t* pValue) const;
+    // True when the plug-in answers parameter 3 with a value other than 0: it keeps other processes off its devices
+    // itself.
+    bool guardsItsDevices() const;
 
     TDriverClose close = nullptr;
     TDriverEnum enumerate = nullptr;

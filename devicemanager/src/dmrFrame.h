@@ -13,6 +13,8 @@ namespace zv {
 
 // Stores code and text as the calling thread's last error and returns code.
 int setDeviceManagerLastError(int code, const std::string& text);
+// Logs "<function>(<line>): <text>." as an error, then stores code and text as last error; returns code.
+int reportErrorAtLine(const char* function, int line, int code, const std::string& text);
 
 // The call front of the DMR_ exports: counts the call, runs body (which returns the export's result) and turns
 // every exception into its code, logged and stored as the calling thread's last error. Nothing escapes.

@@ -74,6 +74,12 @@ int setDeviceManagerLastError(int code, const std::string& text)
     return code;
 }
 
+int reportErrorAtLine(const char* function, int line, int code, const std::string& text)
+{
+    quandorLog().writeError("%s(%d): %s.\n", function, line, text.c_str());
+    return setDeviceManagerLastError(code, text);
+}
+
 } // namespace zv
 
 extern "C" QUANDOR_API const char* GetVersion(void)

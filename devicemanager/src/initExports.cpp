@@ -31,8 +31,7 @@ extern "C" QUANDOR_API int DMR_Init(int32_t* pHDevList)
         } catch (const zv::Ezv& e) {
             const std::string text = zv::sprintf("Failed to initialise device manager(%s/%d).",
                                                  e.getErrorString().c_str(), e.getErrorCode());
-            log.writeError("%s(%d): %s.\n", kInit, kInitFailureLine, text.c_str());
-            return zv::setDeviceManagerLastError(DMR_INIT_FAILED, text);
+            return zv::reportErrorAtLine(kInit, kInitFailureLine, DMR_INIT_FAILED, text);
         }
         log.writeInformation("-%s\n", kInit);
         return 0;

@@ -1,11 +1,11 @@
 #include "propertyTreeAccess.h"
 
+#include "base/CCompAccessLockScope.h"
 #include "base/Exceptions.h"
 #include "base/propertyTreeErrors.h"
 #include "base/propertyTreeValues.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
-
 
 namespace zv {
 
@@ -140,11 +140,47 @@ HOBJ entryByName(HOBJ hInList, const std::string& name)
     return getParam(hInList, pidEntryByName, &in, 1).value.hObj;
 }
 
-HOBJ findBelow(HOBJ hEntry, const std::string& name)
+bool hasEntry(HOBJ hInList, const std::string& name)
+{
+    const ParamRecord in = nameRecord(name);
+    return getParam(hInList, pidHasEntry, &in, 1).value.uintRep != 0;
+}
+
+HOBJ findBelow(HOBJ hEntry, const std::string& name, int maxDepth)
 {
     HOBJ hFound = INVALID_ID;
-    check(hEntry, zvPropListFindComp(&hFound, hEntry, name.c_str(), 0, -1, kFullAccess));
+    check(hEntry, zvPropListFindComp(&hFound, hEntry, name.c_str(), 0, maxDepth, kFullAccess));
     return hFound;
+}
+
+HOBJ listByPath(HOBJ hEntry, const std::string& path)
+{
+    const ParamRecord in = nameRecord(path);
+    return getParam(hEntry, pidListByPath, &in, 1).value.hObj;
+}
+
+uint32_t componentType(HOBJ hObj)
+{
+    return getParam(hObj, pidType).value.uintRep;
+}
+
+std::string componentName(HOBJ hObj)
+{
+    const CCompAccessLockScope lock;
+    const ParamRecord out = getParam(hObj, pidName);
+    return out.value.pcRep != nullptr ? std::string(out.value.pcRep) : std::string();
+}
+
+bool isMethod(HOBJ hObj)
+{
+    return componentExists(hObj) && componentType(hObj) == ctMeth;
+}
+
+int32_t callMethod(HOBJ hMethod, ParamRecord* pRecords, size_t recordCount)
+{
+    int64_t result = 0;
+    check(hMethod, zvMethCall(hMethod, pRecords, recordCount, &result, kFullAccess));
+    return static_cast<int32_t>(result);
 }
 
 std::string readString(HOBJ hProp)
@@ -155,6 +191,14 @@ std::string readString(HOBJ hProp)
 std::string readValueAsString(HOBJ hProp)
 {
     return readPropertyValueAsText(hProp, nullptr, 0);
+}
+
+int32_t readInt(HOBJ hProp)
+{
+    ZvValSlot slot{};
+    ZvValBufferView view{prtInt, 1, &slot};
+    check(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
+    return slot.intVal;
 }
 
 } // namespace zv

@@ -40,10 +40,23 @@ bool componentExists(HOBJ hObj);
 uint32_t entryCount(HOBJ hEntry);
 // The entry named name directly in the list that hInList lies in; throws when there is none.
 HOBJ entryByName(HOBJ hInList, const std::string& name);
-// The component named name anywhere below the list behind hEntry, or INVALID_ID.
-HOBJ findBelow(HOBJ hEntry, const std::string& name);
+// True when the list that hInList lies in holds an entry named name.
+bool hasEntry(HOBJ hInList, const std::string& name);
+// The component named name in the list behind hEntry or in lists below it down to maxDepth levels further (0: the
+// list itself only; -1: any depth), or INVALID_ID.
+HOBJ findBelow(HOBJ hEntry, const std::string& name, int maxDepth = -1);
+// The list entry reached from the list behind hEntry along path ("A/B"); throws when a piece is missing.
+HOBJ listByPath(HOBJ hEntry, const std::string& path);
+// The component's TComponentType and name.
+uint32_t componentType(HOBJ hObj);
+std::string componentName(HOBJ hObj);
+// True when hObj exists and is a method.
+bool isMethod(HOBJ hObj);
+// zvMethCall with the records; the method's int32 result. A failing call throws.
+int32_t callMethod(HOBJ hMethod, ParamRecord* pRecords, size_t recordCount);
 // A string property's value (empty for a null text) and any property's value as text.
 std::string readString(HOBJ hProp);
 std::string readValueAsString(HOBJ hProp);
+int32_t readInt(HOBJ hProp);
 
 } // namespace zv

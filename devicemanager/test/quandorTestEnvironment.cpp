@@ -1,3 +1,9 @@
+// GCC 12 at -O3 reports a false -Wrestrict inside std::string concatenation (GCC bug 105329); the pragma
+// has to precede the standard headers, where the warning is located.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "quandorTestEnvironment.h"
 
 #include <cstring>
@@ -85,6 +91,16 @@ std::vector<std::string> driverNames()
     return names;
 }
 
+std::string componentName(HOBJ hObj)
+{
+    int result = 0;
+    zvLockCompAccess();
+    const ParamRecord out = getParam(hObj, pidName, nullptr, 0, &result);
+    const std::string name = result == 0 && out.value.pcRep != nullptr ? out.value.pcRep : "<none>";
+    zvUnlockCompAccess();
+    return name;
+}
+
 bool isPresent(HOBJ hEntry)
 {
     int result = 0;
@@ -104,6 +120,8 @@ void QuandorTest::SetUp()
     m_installDir.emplace("VEXLOR_RIRUVUR_DIR", nullptr);
     m_sourceDir.emplace("VEXLOR_RIRUVUR_SOURCE_DIR", nullptr);
     m_favourSystemPolicy.emplace("VEXLOR_RIRUVUR_FAVOUR_SYSTEMS_OMP_WAIT_POLICY", nullptr);
+    m_deviceTag = "_" + std::filesystem::path(sandbox()).filename().string();
+    m_deviceTagVariable.emplace("ZV_FAKE_DEVICE_TAG", m_deviceTag.c_str());
     newLog();
 }
 
@@ -114,6 +132,10 @@ void QuandorTest::TearDown()
     removePlugins();
     std::error_code ignored;
     std::filesystem::remove(m_journalPath, ignored);
+    // Newest first, so that a knob set twice gets its first old value back.
+    while (!m_knobs.empty())
+        m_knobs.pop_back();
+    m_deviceTagVariable.reset();
     m_favourSystemPolicy.reset();
     m_sourceDir.reset();
     m_installDir.reset();
@@ -153,6 +175,43 @@ std::string QuandorTest::newLog()
 std::vector<std::string> QuandorTest::journal() const
 {
     return lines(readFile(m_journalPath));
+}
+
+std::vector<std::string> QuandorTest::journalWith(const std::string& part) const
+{
+    std::vector<std::string> found;
+    for (const std::string& line : journal())
+        if (line.find(part) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+void QuandorTest::setKnob(const std::string& baseName, const std::string& name, const char* value)
+{
+    const std::string variable = "ZV_FAKE_" + baseName + "_" + name;
+    m_knobs.push_back(std::make_unique<ScopedEnvironmentVariable>(variable.c_str(), value));
+}
+
+int32_t QuandorTest::init()
+{
+    int32_t hDevList = -1;
+    EXPECT_EQ(DMR_Init(&hDevList), 0) << lastErrorText();
+    m_hDevList = hDevList;
+    return hDevList;
+}
+
+std::vector<int32_t> QuandorTest::devices() const
+{
+    std::vector<int32_t> result;
+    for (HOBJ h = listBehind(static_cast<HOBJ>(m_hDevList)); h != INVALID_ID && (h & 0xFFFFu) != 0xFFFFu;
+         h = getParam(h, pidNextSibling).value.hObj)
+        result.push_back(static_cast<int32_t>(h));
+    return result;
+}
+
+std::string QuandorTest::deviceEntryName(const std::string& baseName, int index) const
+{
+    return baseName + "_" + std::to_string(index) + m_deviceTag;
 }
 
 } // namespace quandortest

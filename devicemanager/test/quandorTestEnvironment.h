@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -71,6 +72,13 @@ HOBJ driversList();
 // Names of the lists in "Drivers".
 std::vector<std::string> driverNames();
 bool isPresent(HOBJ hEntry);
+// The lock file of a named mutex in the system's lock directory.
+inline std::string lockFile(const std::string& mutexName)
+{
+    return "/tmp/zv/" + mutexName;
+}
+// The name of a component.
+std::string componentName(HOBJ hObj);
 
 // Every test starts without plug-ins, with a fresh journal and at the end of the log, and leaves the device manager
 // closed.
@@ -86,8 +94,21 @@ protected:
     // The log written since SetUp (or the last call) and the fake plug-ins' journal.
     std::string newLog();
     std::vector<std::string> journal() const;
+    // The journal lines that contain part.
+    std::vector<std::string> journalWith(const std::string& part) const;
+    // Sets the fake plug-in knob ZV_FAKE_<baseName>_<name> until TearDown; a null value unsets it.
+    void setKnob(const std::string& baseName, const std::string& name, const char* value);
+    // DMR_Init with the plug-ins installed; the Devices list handle.
+    int32_t init();
+    // The device entries of "Devices" in list order.
+    std::vector<int32_t> devices() const;
+    // The entry name of a fake's device index: "<baseName>_<index><tag>".
+    std::string deviceEntryName(const std::string& baseName, int index) const;
 
     std::string m_journalPath;
+    // Appended by the fakes to their device entries' names, so that tests running at the same time never share a
+    // device mutex.
+    std::string m_deviceTag;
 
 private:
     size_t m_logOffset = 0;
@@ -96,6 +117,9 @@ private:
     std::optional<ScopedEnvironmentVariable> m_installDir;
     std::optional<ScopedEnvironmentVariable> m_sourceDir;
     std::optional<ScopedEnvironmentVariable> m_favourSystemPolicy;
+    std::optional<ScopedEnvironmentVariable> m_deviceTagVariable;
+    std::vector<std::unique_ptr<ScopedEnvironmentVariable>> m_knobs;
+    int32_t m_hDevList = -1;
 };
 
 } // namespace quandortest

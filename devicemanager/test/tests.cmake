@@ -14,6 +14,7 @@ function(zv_add_fake_plugin variant baseName)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${baseName} C_VISIBILITY_PRESET hidden
         LIBRARY_OUTPUT_DIRECTORY ${ZV_FAKE_PLUGIN_FOLDER}/${variant})
     add_dependencies(quandor_test ${target})
+    add_dependencies(quandor_internal_test ${target})
 endfunction()
 
 file(GLOB QUANDOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp)
@@ -25,7 +26,16 @@ zv_add_test(quandor_test SOURCES ${QUANDOR_TESTS} LIBS quandor kelvane ${CMAKE_D
 target_include_directories(quandor_test PRIVATE ${PROJECT_SOURCE_DIR}/base/test
     $<TARGET_PROPERTY:zvbase,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(quandor_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE_PLUGIN_FOLDER}"
-    ZV_EXIT_HELPER="$<TARGET_FILE:quandor_exit_helper>")
+    ZV_EXIT_HELPER="$<TARGET_FILE:quandor_exit_helper>" ZV_DEVICE_HELPER="$<TARGET_FILE:quandor_device_helper>")
+
+# The internal classes, on the library's objects, with the same sandbox and fakes.
+file(GLOB QUANDOR_INTERNAL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/internal/*.cpp)
+zv_add_test(quandor_internal_test
+    SOURCES ${QUANDOR_INTERNAL_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/test/quandorTestEnvironment.cpp
+    LIBS quandor_objects LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox)
+target_include_directories(quandor_internal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${PROJECT_SOURCE_DIR}/base/test)
+target_compile_definitions(quandor_internal_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE_PLUGIN_FOLDER}")
+add_dependencies(quandor_internal_test quandor_test_sandbox)
 add_executable(quandor_test_sandbox ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorTestSandbox.cpp)
 zv_target_warnings(quandor_test_sandbox)
 add_dependencies(quandor_test quandor_test_sandbox)
@@ -35,6 +45,11 @@ add_executable(quandor_exit_helper ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quan
 target_compile_options(quandor_exit_helper PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 target_link_libraries(quandor_exit_helper PRIVATE quandor)
 add_dependencies(quandor_test quandor_exit_helper)
+# A second process that opens, closes and queries devices on command, for what one process sees of another.
+add_executable(quandor_device_helper ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorDeviceHelper.c)
+target_compile_options(quandor_device_helper PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
+target_link_libraries(quandor_device_helper PRIVATE quandor)
+add_dependencies(quandor_test quandor_device_helper)
 # The unload of the call statistics and of the never-destroyed manager, under valgrind (not beside the sanitizers).
 # scripts/install-deps installs valgrind; without it the test is left out.
 find_program(ZV_VALGRIND valgrind)

@@ -198,6 +198,25 @@ unsigned CMutexImpl::lock(uint64_t timeoutMs)
     return kWaitSignalled;
 }
 
+bool CMutexImpl::tryLock()
+{
+    if (pthread_mutex_trylock(&m_mutex) != 0) {
+        return false;
+    }
+    if (m_ownerCount == 0 && isNamed()) {
+        int result = 0;
+        while ((result = flock(m_lockFd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) {
+            pthread_mutex_unlock(&m_mutex);
+            return false;
+        }
+    }
+    ++m_ownerCount;
+    m_ownerThread.store(pthread_self(), std::memory_order_relaxed);
+    return true;
+}
+
 bool CMutexImpl::isOwnedByCallingThread() const
 {
     const pthread_t owner = m_ownerThread.load(std::memory_order_relaxed);
@@ -243,6 +262,11 @@ CMutex::~CMutex() = default;
 unsigned CMutex::lock(uint64_t timeoutMs)
 {
     return m_pImpl->lock(timeoutMs);
+}
+
+bool CMutex::tryLock()
+{
+    return m_pImpl->tryLock();
 }
 
 bool CMutex::unlock()

@@ -20,6 +20,7 @@ public:
     ~CMutexImpl() override;
 
     unsigned lock(uint64_t timeoutMs) override;
+    bool tryLock();
     bool unlock();
 
     // The name of the main lock file of a mutex name, for the constructor and the presence check alike: every

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -287,6 +288,79 @@ TEST_F(CMutexTest, HandOverBetweenThreadsKeepsFileLock)
     mayRelease = true;
     waiter.join();
     EXPECT_TRUE(isFileLockFree("handover_l"));
+}
+
+// Objects of one name stand for processes (each has its own open lock file); all try at once each round, and
+// exactly one may win.
+TEST_F(CMutexTest, TryLockOfContendersTakenByExactlyOne)
+{
+    constexpr int kContenderCount = 4;
+    constexpr int kRoundCount = 200;
+    std::vector<std::unique_ptr<zv::CMutex>> mutexes;
+    for (int i = 0; i < kContenderCount; ++i) {
+        mutexes.push_back(std::make_unique<zv::CMutex>(false, "contended"));
+    }
+    std::atomic<int> winners{0};
+    std::vector<int> winnersPerRound;
+    std::barrier sync(kContenderCount, [&]() noexcept { winnersPerRound.push_back(winners.exchange(0)); });
+    std::vector<std::thread> contenders;
+    for (int i = 0; i < kContenderCount; ++i) {
+        contenders.emplace_back([&, i] {
+            for (int round = 0; round < kRoundCount; ++round) {
+                sync.arrive_and_wait();
+                const bool isTaken = mutexes[i]->tryLock();
+                if (isTaken) {
+                    ++winners;
+                }
+                // Everybody has tried before the winner lets go.
+                sync.arrive_and_wait();
+                if (isTaken) {
+                    mutexes[i]->unlock();
+                }
+            }
+        });
+    }
+    for (auto& contender : contenders) {
+        contender.join();
+    }
+    ASSERT_EQ(winnersPerRound.size(), 2u * kRoundCount);
+    for (int round = 0; round < kRoundCount; ++round) {
+        EXPECT_EQ(winnersPerRound[2 * round + 1], 1) << "round " << round;
+    }
+    EXPECT_TRUE(isFileLockFree("contended_l"));
+}
+
+TEST_F(CMutexTest, TryLockIsRecursiveForOwnerAndRefusedToOtherThreads)
+{
+    zv::CMutex mutex(false, "tried");
+    ASSERT_TRUE(mutex.tryLock());
+    EXPECT_TRUE(mutex.tryLock());
+    bool isTakenByOther = true;
+    std::thread other([&] { isTakenByOther = mutex.tryLock(); });
+    other.join();
+    EXPECT_FALSE(isTakenByOther);
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_FALSE(isFileLockFree("tried_l"));
+    EXPECT_TRUE(mutex.unlock());
+    EXPECT_TRUE(isFileLockFree("tried_l"));
+    zv::CMutex unnamed;
+    EXPECT_TRUE(unnamed.tryLock());
+    EXPECT_TRUE(unnamed.unlock());
+}
+
+// A device opened on one thread may be closed on another: destroying the object there must free the name.
+TEST_F(CMutexTest, DestructionByAnotherThreadReleasesTakenMutex)
+{
+    auto pMutex = std::make_unique<zv::CMutex>(false, "handedOn");
+    bool isTaken = false;
+    std::thread owner([&] { isTaken = pMutex->tryLock(); });
+    owner.join();
+    ASSERT_TRUE(isTaken);
+    zv::CMutex contender(false, "handedOn");
+    EXPECT_FALSE(contender.tryLock());
+    pMutex.reset();
+    EXPECT_TRUE(contender.tryLock());
+    EXPECT_TRUE(contender.unlock());
 }
 
 TEST_F(CMutexTest, UnlockByThreadThatDoesNotOwnFails)

@@ -85,6 +85,64 @@ QUANDOR_API int DMR_Init(int32_t* pHDevList);
  * lists. Results: 0, DMR_NOT_INITIALIZED. */
 QUANDOR_API int DMR_Close(void);
 
+/* ---- The device list ---- */
+
+/* Device handles are the entries of the "Devices" list; driver handles the interface lists of open devices. Every
+ * device function brings the device manager's view of the list up to date first. Results besides those named:
+ * DMR_NOT_INITIALIZED before DMR_Init, DMR_INVALID_PARAMETER for a null pointer, DMR_DEV_NOT_FOUND for a device
+ * handle that names no usable device. */
+
+/* The number of entries of the "Devices" list; *pDevCnt is 0 after any failure past the pointer test. Results: 0,
+ * DMR_INTERNAL_ERROR. */
+QUANDOR_API int DMR_GetDeviceCount(uint32_t* pDevCnt);
+/* Lets every plug-in that takes part enumerate its devices again and rebuilds the per-driver "Devices" lists. Both
+ * arguments must be 0 (DEV_INPUT_PARAM_INVALID). Results: 0, DMR_INTERNAL_ERROR. */
+QUANDOR_API int DMR_UpdateDeviceList(int32_t reserved, int32_t reserved2);
+
+/* Search mode: the low byte selects the property compared with pSearchString (1 "Serial", 2 "Family" or else
+ * "DeviceFamilyName", 3 "Product" or else "DeviceModelName"); DMR_SEARCH_BY_DEVICE_ID adds the device-ID test. */
+#define DMR_SEARCH_BY_SERIAL 1
+#define DMR_SEARCH_BY_FAMILY 2
+#define DMR_SEARCH_BY_PRODUCT 3
+#define DMR_SEARCH_BY_DEVICE_ID 0x8000
+
+/* Finds a device: in "Devices" order the devNr-th device (from 0) whose property matches pSearchString, where the
+ * wildcard character stands for one character and a pattern ending in it also for any rest ("AB*"); with
+ * DMR_SEARCH_BY_DEVICE_ID the first matching device whose "DeviceID" is devNr. *pHDev is -1 unless found.
+ * Results: 0, DMR_DEV_NOT_FOUND, DEV_INPUT_PARAM_INVALID (search mode), DMR_INTERNAL_ERROR. */
+QUANDOR_API int DMR_GetDevice(int32_t* pHDev, int32_t searchMode, const char* pSearchString, uint32_t devNr,
+                              char wildcard);
+/* As DMR_GetDevice, with the device ID compared as text with pDeviceID (needed with DMR_SEARCH_BY_DEVICE_ID); without
+ * that flag the first matching device. */
+QUANDOR_API int DMR_GetDeviceWithStringID(int32_t* pHDev, int32_t searchMode, const char* pSearchString,
+                                          const char* pDeviceID, char wildcard);
+
+/* Info types of DMR_GetDeviceInfoEx. */
+#define DMR_DEVICE_INFO_RECORD 0
+#define DMR_DEVICE_INFO_IN_USE 1
+#define DMR_DEVICE_INFO_DRIVER_LIST 2
+#define DMR_DEVICE_INFO_RECORD_SIZE 200
+
+/* *pInfoSize: in the size of pInfo, out the size of the information. Type 0: the 200-byte record (serial, family,
+ * product: char[38] each; firmware version, device ID: int32; family name, model name: char[38] each; 2 zero
+ * bytes), as much as fits, bytes beyond 200 zeroed; type 1: int32 1 when another process uses the device; type 2:
+ * int32 handle of the device's driver list in "Drivers". A null pInfo only asks for the size. Results: 0,
+ * DMR_INPUT_BUFFER_TOO_SMALL (types 1 and 2 below 4 bytes), -2029 for another type. */
+QUANDOR_API int DMR_GetDeviceInfoEx(int32_t hDev, int32_t infoType, void* pInfo, size_t* pInfoSize);
+/* The device's driver handle, -1 while it is closed. Result: 0. */
+QUANDOR_API int DMR_GetDriverHandle(int32_t hDev, int32_t* pHDrv);
+
+/* ---- Opening and closing devices ---- */
+
+/* Opens the device through its plug-in and stores the driver handle in *pHDrv. Unless the plug-in guards its
+ * devices itself, the device stays reserved for this process until it is closed. Results: 0,
+ * DMR_DRV_ALREADY_IN_USE (another process holds it), DMR_DRV_CANNOT_OPEN or the plug-in's device-manager code,
+ * DMR_INTERNAL_ERROR. */
+QUANDOR_API int DMR_OpenDevice(int32_t hDev, int32_t* pHDrv);
+/* Closes the device hDev opened under hDrv. Results: 0, DMR_DEV_NOT_FOUND (hDrv is not an open driver handle of
+ * hDev; nothing is closed). */
+QUANDOR_API int DMR_CloseDevice(int32_t hDrv, int32_t hDev);
+
 /* ---- Error names, versions and the last error ---- */
 
 /* The name of a TDMR_ERROR, else the property tree's text for the code. Static text; never fails. */

@@ -1,17 +1,40 @@
 /* A driver plug-in for the device manager's tests. One source, built into several libraries; the build sets:
  * FAKE_BASE_NAME (the driver table row), FAKE_VERSION (GetVersion's text), FAKE_DEVICE_COUNT (devices DriverEnum
  * adds), FAKE_WITHOUT_FIRMWARE_VERSION (devices lack "FirmwareVersion"), FAKE_WITHOUT_GET_PARAM (no DriverGetParam),
- * FAKE_GET_PARAM_RESULT and FAKE_GET_PARAM_VALUE (DriverGetParam's answer).
- * Every entry point appends one line "<base name> <entry point> <arguments>" to the file named by
- * ZV_FAKE_PLUGIN_JOURNAL, so that tests see the calls after the library is gone. */
+ * FAKE_GET_PARAM_RESULT and FAKE_GET_PARAM_VALUE (DriverGetParam's default answer).
+ *
+ * Tests steer a loaded fake through environment variables, read at each call; <B> is the base name:
+ *   ZV_FAKE_PLUGIN_JOURNAL       file to which every entry point and method appends one line "<B> <call> <arguments>",
+ *                                so that tests see the calls after the library is gone
+ *   ZV_FAKE_DEVICE_TAG           appended to the device entries' names (and so to their mutex names)
+ *   ZV_FAKE_<B>_DEVICES          devices "serial,family,product,deviceID[,familyName[,modelName]]" separated by ';'
+ *                                (empty optional fields are left out); DriverEnum adds those not added yet
+ *   ZV_FAKE_<B>_DRIVER_LIB       the devices' "DriverLib" (default <B>)
+ *   ZV_FAKE_<B>_GET_PARAM        DriverGetParam answers "id=result:value,..."
+ *   ZV_FAKE_<B>_INIT_RESULT      a non-zero DriverInit result (no interface list then)
+ *   ZV_FAKE_<B>_OMIT             components left out, separated by ',': method names, "ImagingSubsystem",
+ *                                "IOSubSystem", "CameraDescriptions", "DeviceSpecificData" of the interface list;
+ *                                "DriverLib", "Serial", "Family", "Product", "UserData" of the devices
+ *   ZV_FAKE_<B>_METHOD_RESULTS   method results "name=result,..." (default 0)
+ * Each device list also carries "SetDeviceID@ii", "UpdateFirmware@i" and the list "UserData" with
+ * "CreateUserDataEntry@i", "DeleteUserDataEntry@ii" and "WriteUserDataToHardware@i".
+ * DriverInit builds the interface list "<device entry>_Interface" in the root list: "Methods" with the driver
+ * methods, "ImagingSubsystem/Requests", "IOSubSystem" with "Update@v" and "HardwareRealTimeController" (programs
+ * "Program0", "Program1" with "Load@i", "Save@i"), "DeviceSpecificData", and "CameraDescriptions" ("Standard",
+ * "Custom" with "Export@i", "Import@i", "Copy@is"). DriverClose removes it and journals "DriverCloseMutex <state>":
+ * whether the device's mutex is "held", "free" or has no lock file ("none") while the driver closes. */
+#define _DEFAULT_SOURCE
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
 #include "quandor/quandorDriverPlugin.h"
 
+#include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #ifndef FAKE_DEVICE_COUNT
 #define FAKE_DEVICE_COUNT 0
@@ -24,6 +47,50 @@
 #endif
 
 #define FAKE_EXPORT __attribute__((visibility("default")))
+#define FAKE_FULL_ACCESS 1
+#define FAKE_APPEND 0xFFFF
+#define FAKE_FIRST_FREE 0xFFFE
+#define FAKE_ROOT_LIST 0
+#define FAKE_TEXT_SIZE 256
+#define FAKE_FIELD_COUNT 6
+
+static const char* const s_methodNames[] = {
+    "AcquisitionStart@i",
+    "AcquisitionStop@i",
+    "CreateRequestControl@iss",
+    "CreateSetting@iss",
+    "ImageRequestConfigure@ii",
+    "ImageRequestResultQueueElementCount@ii",
+    "ImageRequestReset@iii",
+    "ImageRequestSingle@ii",
+    "ImageRequestUnlock@ii",
+    "ImageRequestWaitFor@iii",
+    "LoadSettings@isii",
+    "LoadSettingsFromDefault@i",
+    "SaveSettings@isii",
+    "SaveSettingsToDefault@i",
+    "SaveSystemToDefault@i",
+    "Update@v",
+    "Load@i",
+    "Save@i",
+    "Export@i",
+    "Import@i",
+    "Copy@is",
+    "SetDeviceID@ii",
+    "UpdateFirmware@i",
+    "CreateUserDataEntry@i",
+    "DeleteUserDataEntry@ii",
+    "WriteUserDataToHardware@i",
+};
+#define FAKE_METHOD_COUNT (sizeof(s_methodNames) / sizeof(s_methodNames[0]))
+#define FAKE_DRIVER_METHOD_COUNT 15
+#define FAKE_UPDATE_METHOD 15
+#define FAKE_FIRST_PROGRAM_METHOD 16
+#define FAKE_FIRST_DESCRIPTION_METHOD 18
+#define FAKE_FIRST_DEVICE_METHOD 21
+
+/* Devices added by DriverEnum since the last DriverEnumClose; the device manager calls it on one thread at a time. */
+static int s_addedDeviceCount = 0;
 
 static void journal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -42,59 +109,273 @@ static void journal(const char* format, ...)
     fclose(file);
 }
 
-static void setText(HOBJ hProp, const char* text)
+/* The knob ZV_FAKE_<base name>_<name>, NULL when it is not set. */
+static const char* knob(const char* name)
 {
-    ZvValSlot slot;
+    char variable[FAKE_TEXT_SIZE];
+    snprintf(variable, sizeof(variable), "ZV_FAKE_%s_%s", FAKE_BASE_NAME, name);
+    return getenv(variable);
+}
+
+/* Finds key in "key=value,key=value"; *pValue points behind its '='. */
+static int findKeyed(const char* list, const char* key, const char** pValue)
+{
+    const size_t length = strlen(key);
+    const char* item = list;
+    while (item != NULL && *item != '\0') {
+        if (strncmp(item, key, length) == 0 && item[length] == '=') {
+            *pValue = item + length + 1;
+            return 1;
+        }
+        item = strchr(item, ',');
+        if (item != NULL)
+            ++item;
+    }
+    return 0;
+}
+
+static int isListed(const char* list, const char* name)
+{
+    const size_t length = strlen(name);
+    const char* item = list;
+    while (item != NULL && *item != '\0') {
+        if (strncmp(item, name, length) == 0 && (item[length] == ',' || item[length] == '\0'))
+            return 1;
+        item = strchr(item, ',');
+        if (item != NULL)
+            ++item;
+    }
+    return 0;
+}
+
+static int isOmitted(const char* name)
+{
+    return isListed(knob("OMIT"), name);
+}
+
+/* A property of one value of type (prtString or prtInt) with the value in slot. */
+static void addProperty(HOBJ hList, const char* name, int type, ZvValSlot slot)
+{
+    HOBJ hProp = FAKE_APPEND;
     ZvValBufferView view;
-    slot.textVal = text;
-    view.type = 4;
+    if (zvPropListRegisterProp(hList, name, type, 1, cfReadAccess, NULL, &hProp, FAKE_FULL_ACCESS) != 0)
+        return;
+    view.type = type;
     view.count = 1;
     view.pVals = &slot;
-    zvPropSetVal(hProp, &view, 0, 1, NULL, 0, 1);
+    zvPropSetVal(hProp, &view, 0, 1, NULL, 0, FAKE_FULL_ACCESS);
 }
 
 static void addStringProperty(HOBJ hList, const char* name, const char* value)
 {
-    HOBJ hProp = 0xFFFF;
-    if (zvPropListRegisterProp(hList, name, 4, 1, cfReadAccess, NULL, &hProp, 1) == 0)
-        setText(hProp, value);
+    ZvValSlot slot;
+    slot.raw = 0;
+    slot.textVal = value;
+    addProperty(hList, name, prtString, slot);
+}
+
+static void addIntProperty(HOBJ hList, const char* name, int value)
+{
+    ZvValSlot slot;
+    slot.raw = 0;
+    slot.intVal = value;
+    addProperty(hList, name, prtInt, slot);
+}
+
+/* A new list registered in the list hOwnerList lies in; the list's own handle (for registrations into it) goes to
+ * *pHList. Returns the entry, INVALID_ID on failure. */
+static HOBJ addList(HOBJ hOwnerList, const char* name, HOBJ* pHList)
+{
+    HOBJ hList = INVALID_ID;
+    HOBJ hEntry = FAKE_FIRST_FREE;
+    ParamRecord own;
+    if (zvPropListCreate(&hList, name, 0, cfReadAccess, FAKE_FULL_ACCESS) != 0)
+        return INVALID_ID;
+    if (zvPropListRegisterList(hOwnerList, hList, &hEntry, FAKE_FULL_ACCESS) != 0) {
+        zvPropListDelete(hList, FAKE_FULL_ACCESS);
+        return INVALID_ID;
+    }
+    if (pHList != NULL)
+        *pHList = zvCompGetParam(hEntry, pidListHandle, NULL, 0, &own, 1, FAKE_FULL_ACCESS) == 0 ? own.value.hObj
+                                                                                                 : INVALID_ID;
+    return hEntry;
+}
+
+/* Splits text at separator into at most count fields of size FAKE_TEXT_SIZE; returns the number found. */
+static int splitFields(const char* text, char separator, char fields[][FAKE_TEXT_SIZE], int count)
+{
+    int found = 0;
+    while (found < count) {
+        const char* end = strchr(text, separator);
+        const size_t length = end != NULL ? (size_t)(end - text) : strlen(text);
+        const size_t copied = length < FAKE_TEXT_SIZE - 1 ? length : FAKE_TEXT_SIZE - 1;
+        memcpy(fields[found], text, copied);
+        fields[found][copied] = '\0';
+        ++found;
+        if (end == NULL)
+            break;
+        text = end + 1;
+    }
+    return found;
+}
+
+/* Device index's description "serial,family,product,deviceID[,familyName[,modelName]]" into fields; 0 when there
+ * is no such device. */
+static int describeDevice(int index, char fields[FAKE_FIELD_COUNT][FAKE_TEXT_SIZE])
+{
+    const char* devices = knob("DEVICES");
+    int i;
+    memset(fields, 0, sizeof(char) * FAKE_FIELD_COUNT * FAKE_TEXT_SIZE);
+    if (devices == NULL) {
+        if (index >= FAKE_DEVICE_COUNT)
+            return 0;
+        snprintf(fields[0], FAKE_TEXT_SIZE, "%s-SN%d", FAKE_BASE_NAME, index);
+        snprintf(fields[1], FAKE_TEXT_SIZE, "FakeFamily");
+        snprintf(fields[2], FAKE_TEXT_SIZE, "FakeCam");
+        snprintf(fields[3], FAKE_TEXT_SIZE, "%d", index);
+        return 1;
+    }
+    for (i = 0; i < index; ++i) {
+        devices = strchr(devices, ';');
+        if (devices == NULL)
+            return 0;
+        ++devices;
+    }
+    if (*devices == '\0' || *devices == ';')
+        return 0;
+    {
+        char device[FAKE_TEXT_SIZE];
+        const char* end = strchr(devices, ';');
+        const size_t length = end != NULL ? (size_t)(end - devices) : strlen(devices);
+        const size_t copied = length < FAKE_TEXT_SIZE - 1 ? length : FAKE_TEXT_SIZE - 1;
+        memcpy(device, devices, copied);
+        device[copied] = '\0';
+        splitFields(device, ',', fields, FAKE_FIELD_COUNT);
+    }
+    return 1;
+}
+
+static void addMethod(HOBJ hList, int index);
+static void addMethods(HOBJ hOwnerList, const char* name, int first, int count);
+
+/* A string property of a device unless the OMIT knob names it. */
+static void addDeviceText(HOBJ hList, const char* name, const char* value)
+{
+    if (!isOmitted(name))
+        addStringProperty(hList, name, value);
 }
 
 /* hDevList is the device list's entry in its owner; devices go into the list behind it. */
-static void addDevice(HOBJ hDevList, int index)
+static void addDevice(HOBJ hDevList, int index, char fields[FAKE_FIELD_COUNT][FAKE_TEXT_SIZE])
 {
-    char name[64];
+    char name[FAKE_TEXT_SIZE];
+    const char* tag = getenv("ZV_FAKE_DEVICE_TAG");
+    const char* driverLib = knob("DRIVER_LIB");
     HOBJ hList = INVALID_ID;
-    HOBJ hEntry = 0xFFFE;
-    ParamRecord owner;
-    if (zvCompGetParam(hDevList, pidListHandle, NULL, 0, &owner, 1, 1) != 0)
+    ParamRecord devices;
+    if (zvCompGetParam(hDevList, pidListHandle, NULL, 0, &devices, 1, FAKE_FULL_ACCESS) != 0)
         return;
-    snprintf(name, sizeof(name), "%s_%d", FAKE_BASE_NAME, index);
-    if (zvPropListCreate(&hList, name, 0, cfReadAccess, 1) != 0)
+    snprintf(name, sizeof(name), "%s_%d%s", FAKE_BASE_NAME, index, tag != NULL ? tag : "");
+    if (addList(devices.value.hObj, name, &hList) == INVALID_ID)
         return;
-    if (zvPropListRegisterList(owner.value.hObj, hList, &hEntry, 1) != 0) {
-        zvPropListDelete(hList, 1);
-        return;
-    }
-    addStringProperty(hList, "DriverLib", FAKE_BASE_NAME);
-    snprintf(name, sizeof(name), "%s-SN%d", FAKE_BASE_NAME, index);
-    addStringProperty(hList, "Serial", name);
-    addStringProperty(hList, "Product", "FakeCam");
+    addDeviceText(hList, "DriverLib", driverLib != NULL ? driverLib : FAKE_BASE_NAME);
+    addDeviceText(hList, "Serial", fields[0]);
+    addDeviceText(hList, "Family", fields[1]);
+    addDeviceText(hList, "Product", fields[2]);
 #ifndef FAKE_WITHOUT_FIRMWARE_VERSION
-    {
-        HOBJ hProp = 0xFFFF;
-        if (zvPropListRegisterProp(hList, "FirmwareVersion", 1, 1, cfReadAccess, NULL, &hProp, 1) == 0) {
-            ZvValSlot slot;
-            ZvValBufferView view;
-            slot.raw = 0;
-            slot.intVal = 100 + index;
-            view.type = 1;
-            view.count = 1;
-            view.pVals = &slot;
-            zvPropSetVal(hProp, &view, 0, 1, NULL, 0, 1);
+    addIntProperty(hList, "FirmwareVersion", 100 + index);
+#endif
+    addIntProperty(hList, "DeviceID", atoi(fields[3]));
+    addMethod(hList, FAKE_FIRST_DEVICE_METHOD);
+    addMethod(hList, FAKE_FIRST_DEVICE_METHOD + 1);
+    if (!isOmitted("UserData"))
+        addMethods(hList, "UserData", FAKE_FIRST_DEVICE_METHOD + 2, 3);
+    if (fields[4][0] != '\0' || fields[5][0] != '\0') {
+        HOBJ hInfo = INVALID_ID;
+        if (addList(hList, "Info", &hInfo) != INVALID_ID) {
+            if (fields[4][0] != '\0')
+                addStringProperty(hInfo, "DeviceFamilyName", fields[4]);
+            if (fields[5][0] != '\0')
+                addStringProperty(hInfo, "DeviceModelName", fields[5]);
         }
     }
-#endif
+}
+
+/* Every method: journals "Call <owner>/<method> <arguments>" and answers the METHOD_RESULTS knob. */
+static int callMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                      ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    char line[1024];
+    size_t used = 0;
+    size_t i;
+    const char* name = "?";
+    const char* result = NULL;
+    ParamRecord ownerName;
+    (void)hCall;
+    if (userRecordCount > 0 && pUserRecords[0].value.intRep >= 0 &&
+        (size_t)pUserRecords[0].value.intRep < FAKE_METHOD_COUNT)
+        name = s_methodNames[pUserRecords[0].value.intRep];
+    if (hOwner == INVALID_ID || zvCompGetParam(hOwner, pidName, NULL, 0, &ownerName, 1, FAKE_FULL_ACCESS) != 0 ||
+        ownerName.value.pcRep == NULL)
+        ownerName.value.pcRep = (char*)"?";
+    used += (size_t)snprintf(line + used, sizeof(line) - used, "Call %s/%s", ownerName.value.pcRep, name);
+    for (i = 0; i < callerRecordCount && used < sizeof(line); ++i) {
+        const ParamRecord* pRecord = &pCallerRecords[i];
+        if (pRecord->type == prtString)
+            used += (size_t)snprintf(line + used, sizeof(line) - used, " '%s'",
+                                     pRecord->value.pcRep != NULL ? pRecord->value.pcRep : "");
+        else if (pRecord->type == prtHandle)
+            used += (size_t)snprintf(line + used, sizeof(line) - used, " h%d", (int)pRecord->value.hObj);
+        else
+            used += (size_t)snprintf(line + used, sizeof(line) - used, " %d", (int)pRecord->value.intRep);
+    }
+    journal("%s", line);
+    return findKeyed(knob("METHOD_RESULTS"), name, &result) ? atoi(result) : 0;
+}
+
+static void addMethod(HOBJ hList, int index)
+{
+    HOBJ hEntry = FAKE_APPEND;
+    ParamRecord user;
+    if (isOmitted(s_methodNames[index]))
+        return;
+    user.type = prtInt;
+    user.value.int64Rep = 0;
+    user.value.intRep = index;
+    zvPropListRegisterMethod(hList, s_methodNames[index], callMethod, &user, 1, cfReadAccess, &hEntry,
+                             FAKE_FULL_ACCESS);
+}
+
+static void addMethods(HOBJ hOwnerList, const char* name, int first, int count)
+{
+    HOBJ hList = INVALID_ID;
+    int i;
+    if (addList(hOwnerList, name, &hList) == INVALID_ID)
+        return;
+    for (i = first; i < first + count; ++i)
+        addMethod(hList, i);
+}
+
+static void buildInterface(HOBJ hInterface)
+{
+    HOBJ hList = INVALID_ID;
+    addMethods(hInterface, "Methods", 0, FAKE_DRIVER_METHOD_COUNT);
+    if (!isOmitted("ImagingSubsystem") && addList(hInterface, "ImagingSubsystem", &hList) != INVALID_ID)
+        addList(hList, "Requests", NULL);
+    if (!isOmitted("IOSubSystem") && addList(hInterface, "IOSubSystem", &hList) != INVALID_ID) {
+        HOBJ hController = INVALID_ID;
+        addMethod(hList, FAKE_UPDATE_METHOD);
+        if (addList(hList, "HardwareRealTimeController", &hController) != INVALID_ID) {
+            addMethods(hController, "Program0", FAKE_FIRST_PROGRAM_METHOD, 2);
+            addMethods(hController, "Program1", FAKE_FIRST_PROGRAM_METHOD, 2);
+        }
+    }
+    if (!isOmitted("DeviceSpecificData"))
+        addList(hInterface, "DeviceSpecificData", NULL);
+    if (!isOmitted("CameraDescriptions") && addList(hInterface, "CameraDescriptions", &hList) != INVALID_ID) {
+        addMethods(hList, "Standard", FAKE_FIRST_DESCRIPTION_METHOD, 3);
+        addMethods(hList, "Custom", FAKE_FIRST_DESCRIPTION_METHOD, 3);
+    }
 }
 
 FAKE_EXPORT const char* GetVersion(void);
@@ -109,32 +390,75 @@ FAKE_EXPORT const char* GetVersion(void)
     return FAKE_VERSION;
 }
 
+/* The state of the device mutex of the interface list hDrv ("<entry>_Interface"): its lock file "<entry>_Mutex_l" is
+ * exclusively locked while the mutex is held. */
+static const char* deviceMutexState(HOBJ hDrv)
+{
+    static const char suffix[] = "_Interface";
+    char path[FAKE_TEXT_SIZE * 2];
+    const char* state = "none";
+    ParamRecord name;
+    size_t length;
+    int fd;
+    if (zvCompGetParam(hDrv, pidName, NULL, 0, &name, 1, FAKE_FULL_ACCESS) != 0 || name.value.pcRep == NULL)
+        return "?";
+    length = strlen(name.value.pcRep);
+    if (length < sizeof(suffix) - 1)
+        return "?";
+    snprintf(path, sizeof(path), "/tmp/zv/%.*s_Mutex_l", (int)(length - (sizeof(suffix) - 1)), name.value.pcRep);
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        state = flock(fd, LOCK_EX | LOCK_NB) == 0 ? "free" : "held";
+        close(fd);
+    }
+    return state;
+}
+
 FAKE_EXPORT int DriverClose(HOBJ hDrv)
 {
     journal("DriverClose %u", (unsigned)hDrv);
+    journal("DriverCloseMutex %s", deviceMutexState(hDrv));
+    zvPropListRemoveComp(hDrv, FAKE_FULL_ACCESS);
     return 0;
 }
 
 FAKE_EXPORT int DriverEnum(HOBJ hDevList)
 {
-    int i;
+    char fields[FAKE_FIELD_COUNT][FAKE_TEXT_SIZE];
     journal("DriverEnum %u", (unsigned)hDevList);
-    for (i = 0; i < FAKE_DEVICE_COUNT; ++i)
-        addDevice(hDevList, i);
-    return FAKE_DEVICE_COUNT;
+    while (describeDevice(s_addedDeviceCount, fields)) {
+        addDevice(hDevList, s_addedDeviceCount, fields);
+        ++s_addedDeviceCount;
+    }
+    return s_addedDeviceCount;
 }
 
 FAKE_EXPORT int DriverEnumClose(void)
 {
     journal("DriverEnumClose");
+    s_addedDeviceCount = 0;
     return 0;
 }
 
 FAKE_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
 {
+    const char* result = knob("INIT_RESULT");
+    char name[FAKE_TEXT_SIZE];
+    ParamRecord entryName;
+    HOBJ hInterface = INVALID_ID;
+    HOBJ hEntry;
     journal("DriverInit %u", (unsigned)hDev);
-    (void)pHDrv;
-    return -2105;
+    if (result != NULL && atoi(result) != 0)
+        return atoi(result);
+    if (zvCompGetParam(hDev, pidName, NULL, 0, &entryName, 1, FAKE_FULL_ACCESS) != 0)
+        return -2122;
+    snprintf(name, sizeof(name), "%s_Interface", entryName.value.pcRep);
+    hEntry = addList(FAKE_ROOT_LIST, name, &hInterface);
+    if (hEntry == INVALID_ID)
+        return -2122;
+    buildInterface(hInterface);
+    *pHDrv = (int32_t)hEntry;
+    return 0;
 }
 
 #ifndef FAKE_WITHOUT_GET_PARAM
@@ -144,14 +468,27 @@ FAKE_EXPORT int DriverGetParam(HOBJ handle, int32_t paramID, const ParamRecord* 
 FAKE_EXPORT int DriverGetParam(HOBJ handle, int32_t paramID, const ParamRecord* pIn, size_t inCount, ParamRecord* pOut,
                                size_t outCount)
 {
-    journal("DriverGetParam %d %d", (int)handle, (int)paramID);
-    (void)pIn;
-    (void)inCount;
+    char key[16];
+    const char* answer = NULL;
+    int result = FAKE_GET_PARAM_RESULT;
+    int value = FAKE_GET_PARAM_VALUE;
+    if (inCount > 0 && pIn != NULL)
+        journal("DriverGetParam %d %d {%d, %u}", (int)handle, (int)paramID, (int)pIn[0].type,
+                (unsigned)pIn[0].value.hObj);
+    else
+        journal("DriverGetParam %d %d", (int)handle, (int)paramID);
+    snprintf(key, sizeof(key), "%d", (int)paramID);
+    if (findKeyed(knob("GET_PARAM"), key, &answer)) {
+        const char* colon = strchr(answer, ':');
+        result = atoi(answer);
+        value = colon != NULL ? atoi(colon + 1) : 0;
+    }
     if (pOut != NULL && outCount > 0) {
         pOut[0].type = prtInt;
-        pOut[0].value.intRep = FAKE_GET_PARAM_VALUE;
+        pOut[0].value.int64Rep = 0;
+        pOut[0].value.intRep = value;
     }
-    return FAKE_GET_PARAM_RESULT;
+    return result;
 }
 #endif
 

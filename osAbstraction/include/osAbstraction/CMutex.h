@@ -29,6 +29,10 @@ public:
     // 0 takes nothing and returns kWaitTimeout; any other value takes nothing and returns
     // kWaitTimeoutNotSupported.
     unsigned lock(uint64_t timeoutMs);
+    // Takes the mutex when that needs no waiting: no other thread of this process owns it and no other object of
+    // this name, in any process, holds it. The calling thread may take it again (recursive). True when taken; then
+    // unlock() releases it. A thread other than the owner may destroy the object: that releases the file lock too.
+    bool tryLock();
     // False when the calling thread does not hold the mutex or releasing the file lock failed.
     bool unlock();
 
