@@ -68,18 +68,19 @@ bool recordFitsLetter(int32_t type, char letter)
     }
 }
 
-// The records must match the signature in number and type before the method may run.
+// The method may run only with a record of the right type for every parameter of its signature. Records
+// behind those are the caller's business with the method (an output record, for example) and pass unchecked.
 void checkRecords(const CMethod& method, const ParamRecord* pParams, size_t paramCount)
 {
     const size_t expected = parameterCountOf(method);
-    if (paramCount != expected)
+    if (paramCount < expected)
         throw EWrongParamCount(zv::sprintf("Wrong parameter count for calling method '%s'. Expected: %d, got: %d.",
                                            method.name().c_str(), static_cast<int>(expected),
                                            static_cast<int>(paramCount)));
     if (paramCount > 0)
         capi::requirePointer(pParams);
     const std::string& signature = method.parameterList();
-    for (size_t i = 0; i < paramCount; ++i) {
+    for (size_t i = 0; i < expected; ++i) {
         const char letter = signature[i + 1];
         if (!recordFitsLetter(pParams[i].type, letter))
             throw EInvalidInputParameter(zv::sprintf("Parameter %d of method '%s' has the wrong type. Expected: "

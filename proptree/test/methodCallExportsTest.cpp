@@ -190,6 +190,18 @@ TEST_F(ZvMethCallTest, RecordsAreCheckedAgainstTheSignatureBeforeTheCall)
     EXPECT_EQ(g_recorded.texts[2], "name");
 }
 
+TEST_F(ZvMethCallTest, RecordsBehindTheSignatureReachTheMethodUnchecked)
+{
+    // "CreateSetting@iss" style: a third record receives the new handle.
+    const HOBJ hMethod = method("Open@iips");
+    ParamRecord records[4] = {intRec(1), ptrRec(0x10), strRec(), intRec(-1)};
+    records[2].value.pcRep = const_cast<char*>("name");
+    records[3].type = prtPointer;
+    ASSERT_EQ(zvMethCall(hMethod, records, 4, nullptr, 0), 0) << lastErrorText();
+    EXPECT_EQ(g_recorded.calls, 1);
+    EXPECT_EQ(g_recorded.records.size(), 4u);
+}
+
 TEST_F(ZvMethCallTest, PropertyHandleIsNotAMethod)
 {
     const HOBJ hProp = registerProp(m_hList, "p");
