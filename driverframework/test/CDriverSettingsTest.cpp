@@ -480,5 +480,109 @@ TEST_F(CDriverSettingsTest, DeviceSpecificDataListNamesProductAndLayout)
     EXPECT_EQ(CComponentAccessor(hList).getStringParam(pidTypeDescriptor), "P2 data(interface layout: DeviceSpecific)");
 }
 
+// A device end that records the settings it saves and loads, does what the base does and answers m_answer.
+class SettingsRecordingHead : public TestDeviceHead
+{
+public:
+    struct Call
+    {
+        std::string function;
+        HOBJ hList;
+        std::string name;
+        unsigned int storageFlags;
+        int scope;
+    };
+
+    using TestDeviceHead::TestDeviceHead;
+    int SaveSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override
+    {
+        m_settingCalls.push_back({"save", hList, name, storageFlags, scope});
+        CDeviceFuncObj::SaveSettings(hList, name, storageFlags, scope);
+        return m_answer;
+    }
+    int LoadSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override
+    {
+        m_settingCalls.push_back({"load", hList, name, storageFlags, scope});
+        CDeviceFuncObj::LoadSettings(hList, name, storageFlags, scope);
+        return m_answer;
+    }
+
+    std::vector<Call> m_settingCalls;
+    int m_answer = 0;
+};
+
+class CDriverSettingsThroughDeviceEnd : public CDriverSettingsTest
+{
+protected:
+    SettingsTestDriver& openWithRecordingHead()
+    {
+        TestDriverConfig config;
+        config.makeDeviceHead = [](CDriver* pDriver) { return std::make_unique<SettingsRecordingHead>(pDriver); };
+        SettingsTestDriver& driver = open(config);
+        m_pHead = static_cast<SettingsRecordingHead*>(driver.GetDeviceFuncObj());
+        return driver;
+    }
+
+    SettingsRecordingHead* m_pHead = nullptr;
+};
+
+TEST_F(CDriverSettingsThroughDeviceEnd, SaveAndLoadGoThroughTheDeviceEndWithItsAnswer)
+{
+    SettingsTestDriver& driver = openWithRecordingHead();
+    driver.CreateSetting("Fast", "Base");
+    m_pHead->m_answer = 3;
+    EXPECT_EQ(callMethod(driver, kSaveSettings, {text("setC"), number(sfFile), number(1)}), 3);
+    ASSERT_EQ(m_pHead->m_settingCalls.size(), 1u);
+    EXPECT_EQ(m_pHead->m_settingCalls[0].function, "save");
+    EXPECT_EQ(m_pHead->m_settingCalls[0].hList, driver.GetDriverData());
+    EXPECT_EQ(m_pHead->m_settingCalls[0].name, "setC");
+    EXPECT_EQ(m_pHead->m_settingCalls[0].storageFlags, static_cast<unsigned>(sfFile));
+    EXPECT_EQ(m_pHead->m_settingCalls[0].scope, 1);
+    // The hierarchy is stored whatever the device end answers.
+    SettingHierarchyMap hierarchy;
+    SettingHierarchy(m_logger).query("setC", hierarchy, sfFile, 1);
+    EXPECT_EQ(hierarchy.count("Fast"), 1u);
+
+    EXPECT_EQ(callMethod(driver, kLoadSettings, {text("setC"), number(sfFile), number(1)}), 3);
+    ASSERT_EQ(m_pHead->m_settingCalls.size(), 2u);
+    EXPECT_EQ(m_pHead->m_settingCalls[1].function, "load");
+    EXPECT_EQ(m_pHead->m_settingCalls[1].hList, driver.GetDriverData());
+    EXPECT_EQ(m_pHead->m_settingCalls[1].storageFlags, static_cast<unsigned>(sfFile | kLoadFlag));
+}
+
+// A setting stored as the acquisition settings alone loads through the device end into "Setting".
+TEST_F(CDriverSettingsThroughDeviceEnd, SettingOfTheOldLayoutLoadsIntoTheSettingList)
+{
+    SettingsTestDriver& driver = openWithRecordingHead();
+    CComponentAccessor(driver.GetSettingsList()).exportToFile("setOld", sfFile, 1);
+    EXPECT_EQ(callMethod(driver, kLoadSettings, {text("setOld"), number(sfFile), number(1)}), 0);
+    ASSERT_EQ(m_pHead->m_settingCalls.size(), 2u);
+    EXPECT_EQ(m_pHead->m_settingCalls[0].hList, driver.GetDriverData());
+    EXPECT_EQ(m_pHead->m_settingCalls[1].function, "load");
+    EXPECT_EQ(m_pHead->m_settingCalls[1].hList, driver.GetSettingsList());
+    EXPECT_EQ(m_pHead->m_settingCalls[1].storageFlags, static_cast<unsigned>(sfFile | kLoadFlag));
+}
+
+TEST_F(CDriverSettingsTest, RequestCountInTheSystemSettingsResizesTheRequestArray)
+{
+    TestDriverConfig config;
+    config.defaultRequestCount = 4;
+    SettingsTestDriver& driver = open(config);
+    ASSERT_EQ(driver.GetRequestCount(), 4u);
+    CProcHead* const pFirst = driver.GetRequest(0);
+    writeInt(entry(driver.GetSystemList(), CDriver::kSystemRequestCount), 6);
+    EXPECT_EQ(driver.GetRequestCount(), 6u);
+    EXPECT_EQ(driver.GetFreeRequestCount(), 6u);
+    EXPECT_EQ(driver.GetRequest(0), pFirst);
+    EXPECT_EQ(nameOf(entry(driver.GetRequestsList(), 5)), "Entry 5");
+
+    // Stored and loaded again as system settings, the count comes back with its requests.
+    ASSERT_EQ(driver.SaveSystem("F3"), 0);
+    writeInt(entry(driver.GetSystemList(), CDriver::kSystemRequestCount), 2);
+    EXPECT_EQ(driver.GetRequestCount(), 2u);
+    ASSERT_EQ(driver.LoadSystem("F3"), 0);
+    EXPECT_EQ(driver.GetRequestCount(), 6u);
+}
+
 } // namespace
 } // namespace zv::test

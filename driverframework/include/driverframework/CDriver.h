@@ -129,12 +129,12 @@ public:
 
     // ---- Settings (storage flags and scope as the tree's setting functions take them) ----
 
-    // Exports "DriverData" as the setting name and stores the hierarchy of the acquisition settings with it.
-    // 0, or the code of the failure, which is logged.
+    // Saves "DriverData" as the setting name through the device end's SaveSettings and stores the hierarchy of the
+    // acquisition settings with it. The device end's answer, or the code of the failure, which is logged.
     int SaveSettings(const std::string& name, uint32_t storageFlags, int scope);
-    // Loads the setting name into "DriverData" after giving "Setting" the shape its stored hierarchy records;
-    // updateFuncObjs then updates the chain. -2025 without a message when the setting is stored nowhere; other
-    // failures become the last error.
+    // Loads the setting name into "DriverData" through the device end's LoadSettings after giving "Setting" the
+    // shape its stored hierarchy records; updateFuncObjs then updates the chain. The device end's answer; -2025
+    // without a message when the setting is stored nowhere; other failures become the last error.
     int LoadSettings(const std::string& name, uint32_t storageFlags, int scope, bool updateFuncObjs);
     // Import into, or export of, the hidden list under the file name given by the application.
     int LoadDocFile(const std::string& fileName);
