@@ -28,20 +28,6 @@
 namespace zv::test {
 namespace {
 
-std::pair<int32_t, std::string> lastError()
-{
-    int32_t code = 0;
-    char text[512] = {};
-    size_t size = sizeof(text);
-    kelvaneGetLastError(&code, text, &size);
-    return {code, text};
-}
-
-bool isInvisible(HOBJ hObj)
-{
-    return (queryParam(hObj, pidFlags).value.uintRep & cfInvisible) != 0;
-}
-
 // A device end that records the requests given back to it and runs a hook there.
 class ReleaseRecordingHead : public TestDeviceHead
 {
@@ -154,13 +140,13 @@ TEST_F(CDriverRequestsTest, FirstRunCreatesTheRequestsAndTheHiddenCurrentLayout)
     EXPECT_EQ(CComponentAccessor(hLayout).getStringParam(pidContentDescriptor),
               "This list will be updated whenever a request with an associated image request control object with "
               "'Mode' set to 'ircmUpdateBufferLayout' is send to the driver");
-    EXPECT_TRUE(isInvisible(hLayout));
+    EXPECT_TRUE(hasInvisibleFlag(hLayout));
     size_t visited = 0;
     bool sawImage = false;
     ForEachComponent(queryParam(hLayout, pidFirstChild).value.hObj, [&](HOBJ hObj) {
         ++visited;
         sawImage = sawImage || nameOf(hObj) == "Image";
-        EXPECT_TRUE(isInvisible(hObj)) << nameOf(hObj);
+        EXPECT_TRUE(hasInvisibleFlag(hObj)) << nameOf(hObj);
     });
     EXPECT_GT(visited, 10u);
     // The head's own list below it is hidden as well.
@@ -169,7 +155,7 @@ TEST_F(CDriverRequestsTest, FirstRunCreatesTheRequestsAndTheHiddenCurrentLayout)
     EXPECT_EQ(m_pDriver->GetCurrentRequestLayout()->GetRequestNr(), -1);
     EXPECT_EQ(m_pDriver->GetCurrentRequestLayout()->GetRequestList(), hLayout);
     // The requests themselves stay visible.
-    EXPECT_FALSE(isInvisible(requestEntry(0)));
+    EXPECT_FALSE(hasInvisibleFlag(requestEntry(0)));
 }
 
 TEST_F(CDriverRequestsTest, GrowthAppendsAndKeepsTheRequestsThere)
@@ -291,7 +277,7 @@ TEST_F(CDriverRequestsTest, EmptyPoolGives2118AndNoRequest)
     CProcHead* pRequest = m_pDriver->GetRequest(0);
     EXPECT_EQ(m_pDriver->ReserveRequest(-1, pRequest, CProcHead::rsWaiting), kDevNoFreeRequestAvailable);
     EXPECT_EQ(pRequest, nullptr);
-    EXPECT_EQ(lastError(),
+    EXPECT_EQ(threadLastError(),
               std::make_pair(kDevNoFreeRequestAvailable, std::string("There is currently no free request available")));
     pRequest = m_pDriver->GetRequest(0);
     EXPECT_EQ(m_pDriver->ReserveRequest(2, pRequest, CProcHead::rsWaiting), kDevNoFreeRequestAvailable);
@@ -384,7 +370,7 @@ TEST_F(CDriverRequestsTest, SecondUnlockGives2115)
     drainControlQueue();
     EXPECT_EQ(m_pDriver->ProcHeadUnlock(*pRequest, 2), kDevRequestCantBeUnlocked);
     const std::string text = "requestNr 2 was already unlocked or is in use";
-    EXPECT_EQ(lastError(), std::make_pair(kDevRequestCantBeUnlocked, text));
+    EXPECT_EQ(threadLastError(), std::make_pair(kDevRequestCantBeUnlocked, text));
     EXPECT_EQ(messagesWith("EProcHeadUnlock("), 1u);
     EXPECT_EQ(messagesWith("): " + text + ".\n"), 1u);
     EXPECT_EQ(m_pDriver->GetControlQueue().size(), 0u);
@@ -486,7 +472,7 @@ TEST_F(CDriverRequestsTest, ConfiguredRequestThatCannotBecomeIdleGives2115)
         head.SetState(CProcHead::rsWaiting, CProcHead::rsBeingConfigured, 0);
     };
     EXPECT_EQ(m_pDriver->ProcHeadUnlock(request, 1), kDevRequestCantBeUnlocked);
-    EXPECT_EQ(lastError(),
+    EXPECT_EQ(threadLastError(),
               std::make_pair(kDevRequestCantBeUnlocked, std::string("requestNr 1 was already unlocked or is in use")));
     EXPECT_EQ(m_pDriver->GetFreeRequestCount(), 3u);
 }
@@ -565,16 +551,19 @@ TEST_F(UserBufferInstallation, SecondInstallationInOneAcquisitionIsLoggedAndProc
               1u);
 }
 
-// The application's memory is too small for the image: nothing new stays attached and the user buffer is kept.
+// The application's memory is too small for the image: nothing new stays attached and the user buffer is kept
+// without a lock (one used to stay behind, which no release followed).
 TEST_F(UserBufferInstallation, ThrowingSizingLeavesNoNewBufferAttached)
 {
     const int buffersBefore = CBuffer::GetInstanceCount();
+    const int locksBefore = m_pRequest->GetCaptureLayout().GetBuffer()->GetLockCount();
     CImageLayout2D* pCapture = &m_deviceLayout;
     EXPECT_THROW(m_pDriver->InstallBuffer(*m_pRequest, pCapture, ibpfMono8, 128, 64, true, 0, 0, 0),
                  EMaxBufferSizeExceeded);
     EXPECT_EQ(m_deviceLayout.GetBuffer(), nullptr);
     ASSERT_NE(userBufferOf(*m_pRequest), nullptr);
     EXPECT_EQ(userBufferOf(*m_pRequest)->GetUserPointer(), m_memory.data());
+    EXPECT_EQ(userBufferOf(*m_pRequest)->GetLockCount(), locksBefore);
     EXPECT_EQ(CBuffer::GetInstanceCount(), buffersBefore);
 }
 

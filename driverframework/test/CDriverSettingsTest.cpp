@@ -76,15 +76,6 @@ HOBJ entry(HOBJ hListComponent, uint32_t index)
     return TestDriver::entryOfList(hListComponent, index);
 }
 
-std::pair<int32_t, std::string> lastError()
-{
-    int32_t code = 0;
-    char text[1024] = {};
-    size_t size = sizeof(text);
-    kelvaneGetLastError(&code, text, &size);
-    return {code, text};
-}
-
 // Exposes what the settings change in the driver.
 class SettingsTestDriver : public TestDriver
 {
@@ -243,7 +234,7 @@ TEST_F(CDriverSettingsTest, SettingsMethodsCheckTheirCallRecords)
     EXPECT_EQ(CDriver::DriverSaveSettings(INVALID_ID, INVALID_ID, &self, 1, two.data(), two.size()),
               kDevWrongInputParamCount);
     EXPECT_EQ(messagesContaining("): Invalid parameter count(got: 2, need: 3).\n"), 1u);
-    EXPECT_EQ(lastError().first, kDevWrongInputParamCount);
+    EXPECT_EQ(threadLastError().first, kDevWrongInputParamCount);
     EXPECT_EQ(CDriver::DriverSaveSettings(INVALID_ID, INVALID_ID, &self, 1, nullptr, 0), kDevInputParamInvalid);
     EXPECT_EQ(messagesContaining("): No parameters specified.\n"), 1u);
     std::vector<ParamRecord> noName{number(1), number(sfFile), number(1)};
@@ -266,7 +257,7 @@ TEST_F(CDriverSettingsTest, SettingStoredNowhereLoadsNothingAndLogsNothing)
 
     EXPECT_EQ(callMethod(driver, kLoadDocFile, {text("noDocFile")}), -2025);
     EXPECT_EQ(m_logger.messages().size(), messages);
-    const auto [code, message] = lastError();
+    const auto [code, message] = threadLastError();
     EXPECT_EQ(code, -2025);
     EXPECT_EQ(message.rfind("Failed to load doc file to 'noDocFile'(", 0), 0u) << message;
 }
