@@ -251,9 +251,7 @@ CDriver::CDriver(DeviceBase& device, const Options& options)
 
 CDriver::~CDriver()
 {
-    m_workerThread.requestStop();
-    m_queueEvent.set();
-    m_workerThread.end();
+    ShutDownRequestWorker();
     CDriverCleanup();
 }
 

@@ -596,7 +596,8 @@ struct EntryPointCase
 {
     const char* name;
     EntryPoint pFunction;
-    // The answer with a valid driver record: -2126 for methods not built yet, 0 for change callbacks.
+    // The answer with a valid driver record and one caller record holding a handle: -2126 for methods not built yet,
+    // 0 for change callbacks.
     int answer;
 };
 
@@ -634,16 +635,17 @@ TEST_P(CDriverEntryPoint, RefusesUserRecordsWithoutADriver)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CDriverEntryPoint,
     ::testing::Values(
-        EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, kDmrFunctionNotImplemented},
+        EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, kDevWrongInputParamCount},
         EntryPointCase{"CreateSetting", &CDriver::DriverCreateSetting, kDmrFunctionNotImplemented},
-        EntryPointCase{"GetInstance", &CDriver::DriverGetInstance, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestConfigure", &CDriver::DriverImageRequestConfigure, kDmrFunctionNotImplemented},
+        // A driver without requests.
+        EntryPointCase{"ImageRequestConfigure", &CDriver::DriverImageRequestConfigure, kDevNoFreeRequestAvailable},
         EntryPointCase{"ImageRequestResultQueueElementCount", &CDriver::DriverImageRequestResultQueueElementCount,
-                       kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestReset", &CDriver::DriverImageRequestReset, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestSingle", &CDriver::DriverImageRequestSingle, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestUnlock", &CDriver::DriverImageRequestUnlock, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestWaitFor", &CDriver::DriverImageRequestWaitFor, kDmrFunctionNotImplemented},
+                       kDmrInvalidQueueSelection},
+        EntryPointCase{"ImageRequestReset", &CDriver::DriverImageRequestReset, kDevWrongInputParamCount},
+        // No request control at the handle's number: the tree's answer for the missing list.
+        EntryPointCase{"ImageRequestSingle", &CDriver::DriverImageRequestSingle, -2020},
+        EntryPointCase{"ImageRequestUnlock", &CDriver::DriverImageRequestUnlock, kDevInvalidRequestNumber},
+        EntryPointCase{"ImageRequestWaitFor", &CDriver::DriverImageRequestWaitFor, kDevWrongInputParamCount},
         EntryPointCase{"LoadDocFile", &CDriver::DriverLoadDocFile, kDevInputParamInvalid},
         EntryPointCase{"LoadSettings", &CDriver::DriverLoadSettings, kDevWrongInputParamCount},
         EntryPointCase{"LoadSettingsFromDefault", &CDriver::DriverLoadSettingsFromDefault, -2025},
@@ -666,7 +668,8 @@ TEST_F(CDriverTest, MethodsAnswerThroughTheTree)
     ParamRecord controlNumber{};
     controlNumber.type = prtInt;
     ASSERT_EQ(zvMethCall(entry(driver.GetMethodsList(), 8), &controlNumber, 1, &result, 1), 0);
-    EXPECT_EQ(result, kDmrFunctionNotImplemented);
+    // "ImageRequestSingle@ii" on a driver without requests.
+    EXPECT_EQ(result, kDevNoFreeRequestAvailable);
     // The change callbacks answer 0, so writes that fire them go through.
     EXPECT_EQ(writeAsUser(baseControlEntry(driver, CDriver::kRequestCtrlMode), 1), 0);
     EXPECT_EQ(writeAsUser(entry(entry(driver.GetSystemList(), CDriver::kSystemMemoryInit), 0), 1), 0);
