@@ -623,6 +623,8 @@ TEST_P(CDriverEntryPoint, RefusesUserRecordsWithoutADriver)
     ParamRecord self{};
     self.type = prtPointer;
     self.value.ptrRep = &driver;
+    for (CProcHead* pRequest = nullptr; driver.ReserveRequest(-1, pRequest, CProcHead::rsWaiting) == 0;) {
+    }
     kelvaneSetLastError(0, "");
     EXPECT_EQ(GetParam().pFunction(INVALID_ID, INVALID_ID, &self, 1, &caller, 1), GetParam().answer);
     if (GetParam().answer == kDmrFunctionNotImplemented) {
@@ -637,7 +639,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, kDevWrongInputParamCount},
         EntryPointCase{"CreateSetting", &CDriver::DriverCreateSetting, kDmrFunctionNotImplemented},
-        // A driver without requests.
+        // Every request is out (the test reserves them), whatever number the call comes with.
         EntryPointCase{"ImageRequestConfigure", &CDriver::DriverImageRequestConfigure, kDevNoFreeRequestAvailable},
         EntryPointCase{"ImageRequestResultQueueElementCount", &CDriver::DriverImageRequestResultQueueElementCount,
                        kDmrInvalidQueueSelection},
@@ -668,8 +670,8 @@ TEST_F(CDriverTest, MethodsAnswerThroughTheTree)
     ParamRecord controlNumber{};
     controlNumber.type = prtInt;
     ASSERT_EQ(zvMethCall(entry(driver.GetMethodsList(), 8), &controlNumber, 1, &result, 1), 0);
-    // "ImageRequestSingle@ii" on a driver without requests.
-    EXPECT_EQ(result, kDevNoFreeRequestAvailable);
+    // "ImageRequestSingle@ii" queues the first request of the driver; no worker takes it.
+    EXPECT_EQ(result, 0);
     // The change callbacks answer 0, so writes that fire them go through.
     EXPECT_EQ(writeAsUser(baseControlEntry(driver, CDriver::kRequestCtrlMode), 1), 0);
     EXPECT_EQ(writeAsUser(entry(entry(driver.GetSystemList(), CDriver::kSystemMemoryInit), 0), 1), 0);
