@@ -8,16 +8,21 @@
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/settingNames.h"
 #include "kelvane/kelvaneSettings.h"
+#include "osAbstraction/CThread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sched.h>
+#include <sys/types.h>
 
 // Every call of these tree functions is recorded with its storage flags and scope, then passed on.
 namespace {
@@ -573,6 +578,38 @@ TEST_F(CDriverSettingsTest, RequestCountInTheSystemSettingsResizesTheRequestArra
     EXPECT_EQ(driver.GetRequestCount(), 2u);
     ASSERT_EQ(driver.LoadSystem("F3"), 0);
     EXPECT_EQ(driver.GetRequestCount(), 6u);
+}
+
+// The thread of this process named name; 0 when there is none.
+pid_t threadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name)
+            return static_cast<pid_t>(std::stol(task.path().filename().string()));
+    }
+    return 0;
+}
+
+// The level written into "WorkerPriority" becomes the running worker's scheduling priority, not only the stored one.
+TEST_F(CDriverSettingsTest, WorkerPriorityReachesTheWorkerThread)
+{
+    TestDriverConfig config;
+    config.startWorker = true;
+    SettingsTestDriver& driver = open(config);
+    const pid_t worker = threadNamed("S1B_Wo");
+    ASSERT_NE(worker, 0);
+    const int lowest = sched_get_priority_min(SCHED_RR);
+    const int highest = sched_get_priority_max(SCHED_RR);
+    for (const int32_t level : {4, 6, 3}) {
+        writeInt(entry(driver.GetSystemList(), CDriver::kSystemWorkerPriority), level);
+        if (sched_getscheduler(worker) != SCHED_RR)
+            GTEST_SKIP() << "the process may not give its threads SCHED_RR";
+        sched_param param{};
+        ASSERT_EQ(sched_getparam(worker, &param), 0);
+        EXPECT_EQ(param.sched_priority, mapThreadPriority(static_cast<uint32_t>(level), lowest, highest)) << level;
+    }
 }
 
 } // namespace
