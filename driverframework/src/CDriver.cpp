@@ -251,9 +251,7 @@ CDriver::CDriver(DeviceBase& device, const Options& options)
 
 CDriver::~CDriver()
 {
-    m_workerThread.requestStop();
-    m_queueEvent.set();
-    m_workerThread.end();
+    ShutDownRequestWorker();
     CDriverCleanup();
 }
 
@@ -839,6 +837,7 @@ void CDriver::CDriverCleanup() noexcept
 {
     m_funcObjs.Clear();
     m_pDeviceFuncObj = nullptr;
+    m_freeRequests.clear();
     m_requests.clear();
     m_pCurrentRequestLayout.reset();
     // Each step runs whatever the one before it did; the hidden list goes first, as it holds the templates.

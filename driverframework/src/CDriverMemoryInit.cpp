@@ -73,11 +73,12 @@ int installIntoLayout(CImageLayout2D& layout, const CMemMGR& memMGR, const CMemo
     layout.SetFooterSize(static_cast<uint64_t>(additionalSize));
     bool isAllocated = false;
     if (CBuffer* const pBuffer = layout.GetBuffer()) {
+        pBuffer->SetDataOffset(dataOffset);
+        isAllocated = sizeImage();
+        // Locked only once sized: a failed sizing must not leave a lock that no release follows.
         if (lock) {
             pBuffer->Lock();
         }
-        pBuffer->SetDataOffset(dataOffset);
-        isAllocated = sizeImage();
     } else {
         std::unique_ptr<CBuffer> pNew =
             pAllocator ? pAllocator->CreateBuffer(memoryMode) : memMGR.CreateBuffer(memoryMode);

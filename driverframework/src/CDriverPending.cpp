@@ -24,56 +24,9 @@ int pendingMethod(const char* pFullName, const ParamRecord* pUserRecords, size_t
 
 } // namespace
 
-int CDriver::DriverCreateRequestControl(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                        size_t)
-{
-    return pendingMethod("CreateRequestControl@iss", pUserRecords, userRecordCount);
-}
-
 int CDriver::DriverCreateSetting(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
 {
     return pendingMethod("CreateSetting@iss", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverGetInstance(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
-{
-    return pendingMethod("GetInstance@p", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverImageRequestConfigure(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                         size_t)
-{
-    return pendingMethod("ImageRequestConfigure@ii", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverImageRequestResultQueueElementCount(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                                                       ParamRecord*, size_t)
-{
-    return pendingMethod("ImageRequestResultQueueElementCount@ii", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverImageRequestReset(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                     size_t)
-{
-    return pendingMethod("ImageRequestReset@iii", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverImageRequestSingle(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                      size_t)
-{
-    return pendingMethod("ImageRequestSingle@ii", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverImageRequestUnlock(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                      size_t)
-{
-    return pendingMethod("ImageRequestUnlock@ii", pUserRecords, userRecordCount);
-}
-
-int CDriver::DriverImageRequestWaitFor(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
-                                       size_t)
-{
-    return pendingMethod("ImageRequestWaitFor@iii", pUserRecords, userRecordCount);
 }
 
 } // namespace zv

@@ -6,6 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "driverframework/CDeviceFuncObj.h"
 #include "driverframework/CFuncObj.h"
 #include "driverframework/DeviceBase.h"
 #include "driverframework/ObjectHandlerCall.h"
@@ -247,13 +248,17 @@ void CDriver::CreateDerivedSettings(const SettingHierarchyMap& hierarchy, const 
 int CDriver::SaveSettings(const std::string& name, uint32_t storageFlags, int scope)
 {
     try {
-        // TODO(device function object): call its SaveSettings once the device end exists; this is its default.
-        CComponentAccessor(m_hDriverData).exportToFile(name, storageFlags, scope);
+        // Without a chain (a driver still being built) the device end's default: the plain export.
+        int result = 0;
+        if (m_pDeviceFuncObj)
+            result = m_pDeviceFuncObj->SaveSettings(m_hDriverData, name, storageFlags, scope);
+        else
+            CComponentAccessor(m_hDriverData).exportToFile(name, storageFlags, scope);
         SettingHierarchyMap hierarchy;
         if (getParam(m_hSettings, pidEntryCount).value.uintRep > 1)
             hierarchy = CollectSettingHierarchy();
         SettingHierarchy(*m_pLogWriter).store(name, hierarchy, storageFlags, scope);
-        return 0;
+        return result;
     } catch (const Ezv& error) {
         ReportError("SaveSettings", __LINE__, error.getErrorCode(),
                     sprintf("Failed to save settings to '%s'. Storage flags: 0x%08x, scope: 0x%08x. Message: %s(%d)",
@@ -268,14 +273,17 @@ int CDriver::LoadSettings(const std::string& name, uint32_t storageFlags, int sc
     const int exists = zvDoesSettingExist(name.c_str(), existenceFlags(storageFlags), scope, kCallerFlag);
     if (exists != 0)
         return exists;
-    // TODO(device function object): load through its LoadSettings once the device end exists; this is its
-    // default.
+    // Through the device end; without a chain its default, the plain update.
     const auto load = [&](HOBJ hList) {
-        CComponentAccessor(hList).updateFromFile(name, storageFlags | kLoadFlag, scope);
+        int result = 0;
+        if (m_pDeviceFuncObj)
+            result = m_pDeviceFuncObj->LoadSettings(hList, name, storageFlags | kLoadFlag, scope);
+        else
+            CComponentAccessor(hList).updateFromFile(name, storageFlags | kLoadFlag, scope);
         if (updateFuncObjs) {
             UpdateFuncObjs();
         }
-        return 0;
+        return result;
     };
     const auto failureText = [&](const Ezv& error) {
         return sprintf("Failed to load settings from '%s'. Storage flags: 0x%08x, scope: 0x%08x. Message: %s(%d)",
@@ -374,7 +382,7 @@ int CDriver::LoadSystem(const std::string& familyName)
 int CDriver::UpdateSystemSettings()
 {
     try {
-        // TODO(request array): UpdateRequestArray for "RequestCount" once the request array exists.
+        UpdateRequestArray();
         m_workerThread.setPriority(static_cast<uint32_t>(readInt32(entryAt(m_hSystem, kSystemWorkerPriority))));
         const HOBJ hControl = entryAt(m_hSystem, kSystemImageProcessingControl);
         m_imageProcessingOptimization = readInt32(entryAt(hControl, kImageProcessingOptimization));

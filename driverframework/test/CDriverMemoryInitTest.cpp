@@ -25,20 +25,6 @@ namespace {
 
 constexpr uint8_t kUntouched = 0xA5;
 
-std::pair<int32_t, std::string> lastError()
-{
-    int32_t code = 0;
-    char text[512] = {};
-    size_t size = sizeof(text);
-    kelvaneGetLastError(&code, text, &size);
-    return {code, text};
-}
-
-bool isInvisible(HOBJ hObj)
-{
-    return (queryParam(hObj, pidFlags).value.uintRep & cfInvisible) != 0;
-}
-
 uint32_t binarySize(HOBJ hProp)
 {
     ParamRecord valueIndex{};
@@ -117,7 +103,7 @@ TEST_P(MemoryInitFeatureChanged, ShowsTheEntriesOfTheMode)
 {
     configure(GetParam().isEnabled, GetParam().mode, 0);
     for (uint32_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(!isInvisible(memoryInitEntry(i)), GetParam().visible[i]) << nameOf(memoryInitEntry(i));
+        EXPECT_EQ(!hasInvisibleFlag(memoryInitEntry(i)), GetParam().visible[i]) << nameOf(memoryInitEntry(i));
     }
 }
 
@@ -219,7 +205,7 @@ TEST_P(MemoryInitPatternLoadFailure, Returns2143WithTheTextLoggedAndAsLastError)
         c.isNameEmpty ? std::string() : (c.pContent ? write("f", c.pContent) : m_dir + "/none");
     EXPECT_EQ(loadPattern(fileName), kDmrFileAccessError);
     const std::string text = "Failed to load memory init pattern(file name: '" + fileName + "'" + c.pReason + ")";
-    EXPECT_EQ(lastError(), std::make_pair(kDmrFileAccessError, text));
+    EXPECT_EQ(threadLastError(), std::make_pair(kDmrFileAccessError, text));
     const std::vector<std::string> logged = errorsWith(text);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0].rfind("MemoryInitPatternLoad(", 0), 0u) << logged[0];
@@ -336,7 +322,7 @@ TEST_F(CDriverMemoryInitTest, FeatureChangeOnAForeignListReportsTheTreeError)
 {
     const int code = m_pDriver->MemoryInitFeatureChanged(static_cast<int>(m_hDeviceList));
     EXPECT_LT(code, 0);
-    EXPECT_EQ(lastError().first, code);
+    EXPECT_EQ(threadLastError().first, code);
     EXPECT_EQ(errorsWith("MemoryInitFeatureChanged(").size(), 1u);
     EXPECT_EQ(errorsWith("Failed to load memory init pattern. Message: ").size(), 1u);
 }

@@ -8,16 +8,21 @@
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/settingNames.h"
 #include "kelvane/kelvaneSettings.h"
+#include "osAbstraction/CThread.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sched.h>
+#include <sys/types.h>
 
 // Every call of these tree functions is recorded with its storage flags and scope, then passed on.
 namespace {
@@ -74,15 +79,6 @@ constexpr uint32_t kLoadFlag = 0x8000;
 HOBJ entry(HOBJ hListComponent, uint32_t index)
 {
     return TestDriver::entryOfList(hListComponent, index);
-}
-
-std::pair<int32_t, std::string> lastError()
-{
-    int32_t code = 0;
-    char text[1024] = {};
-    size_t size = sizeof(text);
-    kelvaneGetLastError(&code, text, &size);
-    return {code, text};
 }
 
 // Exposes what the settings change in the driver.
@@ -243,7 +239,7 @@ TEST_F(CDriverSettingsTest, SettingsMethodsCheckTheirCallRecords)
     EXPECT_EQ(CDriver::DriverSaveSettings(INVALID_ID, INVALID_ID, &self, 1, two.data(), two.size()),
               kDevWrongInputParamCount);
     EXPECT_EQ(messagesContaining("): Invalid parameter count(got: 2, need: 3).\n"), 1u);
-    EXPECT_EQ(lastError().first, kDevWrongInputParamCount);
+    EXPECT_EQ(threadLastError().first, kDevWrongInputParamCount);
     EXPECT_EQ(CDriver::DriverSaveSettings(INVALID_ID, INVALID_ID, &self, 1, nullptr, 0), kDevInputParamInvalid);
     EXPECT_EQ(messagesContaining("): No parameters specified.\n"), 1u);
     std::vector<ParamRecord> noName{number(1), number(sfFile), number(1)};
@@ -266,7 +262,7 @@ TEST_F(CDriverSettingsTest, SettingStoredNowhereLoadsNothingAndLogsNothing)
 
     EXPECT_EQ(callMethod(driver, kLoadDocFile, {text("noDocFile")}), -2025);
     EXPECT_EQ(m_logger.messages().size(), messages);
-    const auto [code, message] = lastError();
+    const auto [code, message] = threadLastError();
     EXPECT_EQ(code, -2025);
     EXPECT_EQ(message.rfind("Failed to load doc file to 'noDocFile'(", 0), 0u) << message;
 }
@@ -478,6 +474,142 @@ TEST_F(CDriverSettingsTest, DeviceSpecificDataListNamesProductAndLayout)
     EXPECT_EQ(CComponentAccessor(hList).getStringParam(pidContentDescriptor),
               "P2 data(interface layout: DeviceSpecific)");
     EXPECT_EQ(CComponentAccessor(hList).getStringParam(pidTypeDescriptor), "P2 data(interface layout: DeviceSpecific)");
+}
+
+// A device end that records the settings it saves and loads, does what the base does and answers m_answer.
+class SettingsRecordingHead : public TestDeviceHead
+{
+public:
+    struct Call
+    {
+        std::string function;
+        HOBJ hList;
+        std::string name;
+        unsigned int storageFlags;
+        int scope;
+    };
+
+    using TestDeviceHead::TestDeviceHead;
+    int SaveSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override
+    {
+        m_settingCalls.push_back({"save", hList, name, storageFlags, scope});
+        CDeviceFuncObj::SaveSettings(hList, name, storageFlags, scope);
+        return m_answer;
+    }
+    int LoadSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override
+    {
+        m_settingCalls.push_back({"load", hList, name, storageFlags, scope});
+        CDeviceFuncObj::LoadSettings(hList, name, storageFlags, scope);
+        return m_answer;
+    }
+
+    std::vector<Call> m_settingCalls;
+    int m_answer = 0;
+};
+
+class CDriverSettingsThroughDeviceEnd : public CDriverSettingsTest
+{
+protected:
+    SettingsTestDriver& openWithRecordingHead()
+    {
+        TestDriverConfig config;
+        config.makeDeviceHead = [](CDriver* pDriver) { return std::make_unique<SettingsRecordingHead>(pDriver); };
+        SettingsTestDriver& driver = open(config);
+        m_pHead = static_cast<SettingsRecordingHead*>(driver.GetDeviceFuncObj());
+        return driver;
+    }
+
+    SettingsRecordingHead* m_pHead = nullptr;
+};
+
+TEST_F(CDriverSettingsThroughDeviceEnd, SaveAndLoadGoThroughTheDeviceEndWithItsAnswer)
+{
+    SettingsTestDriver& driver = openWithRecordingHead();
+    driver.CreateSetting("Fast", "Base");
+    m_pHead->m_answer = 3;
+    EXPECT_EQ(callMethod(driver, kSaveSettings, {text("setC"), number(sfFile), number(1)}), 3);
+    ASSERT_EQ(m_pHead->m_settingCalls.size(), 1u);
+    EXPECT_EQ(m_pHead->m_settingCalls[0].function, "save");
+    EXPECT_EQ(m_pHead->m_settingCalls[0].hList, driver.GetDriverData());
+    EXPECT_EQ(m_pHead->m_settingCalls[0].name, "setC");
+    EXPECT_EQ(m_pHead->m_settingCalls[0].storageFlags, static_cast<unsigned>(sfFile));
+    EXPECT_EQ(m_pHead->m_settingCalls[0].scope, 1);
+    // The hierarchy is stored whatever the device end answers.
+    SettingHierarchyMap hierarchy;
+    SettingHierarchy(m_logger).query("setC", hierarchy, sfFile, 1);
+    EXPECT_EQ(hierarchy.count("Fast"), 1u);
+
+    EXPECT_EQ(callMethod(driver, kLoadSettings, {text("setC"), number(sfFile), number(1)}), 3);
+    ASSERT_EQ(m_pHead->m_settingCalls.size(), 2u);
+    EXPECT_EQ(m_pHead->m_settingCalls[1].function, "load");
+    EXPECT_EQ(m_pHead->m_settingCalls[1].hList, driver.GetDriverData());
+    EXPECT_EQ(m_pHead->m_settingCalls[1].storageFlags, static_cast<unsigned>(sfFile | kLoadFlag));
+}
+
+// A setting stored as the acquisition settings alone loads through the device end into "Setting".
+TEST_F(CDriverSettingsThroughDeviceEnd, SettingOfTheOldLayoutLoadsIntoTheSettingList)
+{
+    SettingsTestDriver& driver = openWithRecordingHead();
+    CComponentAccessor(driver.GetSettingsList()).exportToFile("setOld", sfFile, 1);
+    EXPECT_EQ(callMethod(driver, kLoadSettings, {text("setOld"), number(sfFile), number(1)}), 0);
+    ASSERT_EQ(m_pHead->m_settingCalls.size(), 2u);
+    EXPECT_EQ(m_pHead->m_settingCalls[0].hList, driver.GetDriverData());
+    EXPECT_EQ(m_pHead->m_settingCalls[1].function, "load");
+    EXPECT_EQ(m_pHead->m_settingCalls[1].hList, driver.GetSettingsList());
+    EXPECT_EQ(m_pHead->m_settingCalls[1].storageFlags, static_cast<unsigned>(sfFile | kLoadFlag));
+}
+
+TEST_F(CDriverSettingsTest, RequestCountInTheSystemSettingsResizesTheRequestArray)
+{
+    TestDriverConfig config;
+    config.defaultRequestCount = 4;
+    SettingsTestDriver& driver = open(config);
+    ASSERT_EQ(driver.GetRequestCount(), 4u);
+    CProcHead* const pFirst = driver.GetRequest(0);
+    writeInt(entry(driver.GetSystemList(), CDriver::kSystemRequestCount), 6);
+    EXPECT_EQ(driver.GetRequestCount(), 6u);
+    EXPECT_EQ(driver.GetFreeRequestCount(), 6u);
+    EXPECT_EQ(driver.GetRequest(0), pFirst);
+    EXPECT_EQ(nameOf(entry(driver.GetRequestsList(), 5)), "Entry 5");
+
+    // Stored and loaded again as system settings, the count comes back with its requests.
+    ASSERT_EQ(driver.SaveSystem("F3"), 0);
+    writeInt(entry(driver.GetSystemList(), CDriver::kSystemRequestCount), 2);
+    EXPECT_EQ(driver.GetRequestCount(), 2u);
+    ASSERT_EQ(driver.LoadSystem("F3"), 0);
+    EXPECT_EQ(driver.GetRequestCount(), 6u);
+}
+
+// The thread of this process named name; 0 when there is none.
+pid_t threadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name)
+            return static_cast<pid_t>(std::stol(task.path().filename().string()));
+    }
+    return 0;
+}
+
+// The level written into "WorkerPriority" becomes the running worker's scheduling priority, not only the stored one.
+TEST_F(CDriverSettingsTest, WorkerPriorityReachesTheWorkerThread)
+{
+    TestDriverConfig config;
+    config.startWorker = true;
+    SettingsTestDriver& driver = open(config);
+    const pid_t worker = threadNamed("S1B_Wo");
+    ASSERT_NE(worker, 0);
+    const int lowest = sched_get_priority_min(SCHED_RR);
+    const int highest = sched_get_priority_max(SCHED_RR);
+    for (const int32_t level : {4, 6, 3}) {
+        writeInt(entry(driver.GetSystemList(), CDriver::kSystemWorkerPriority), level);
+        if (sched_getscheduler(worker) != SCHED_RR)
+            GTEST_SKIP() << "the process may not give its threads SCHED_RR";
+        sched_param param{};
+        ASSERT_EQ(sched_getparam(worker, &param), 0);
+        EXPECT_EQ(param.sched_priority, mapThreadPriority(static_cast<uint32_t>(level), lowest, highest)) << level;
+    }
 }
 
 } // namespace

@@ -225,7 +225,7 @@ TEST_F(CDriverTest, InfoValuesAtCreation)
     TestDriver& driver = open();
     EXPECT_EQ(entryNames(driver.GetInfoList(), 13),
               (std::vector<std::string>{"DriverVersion", "DriverDate", "DeviceDriverVersion", "State", "LoadedSettings",
-                                        "", "CaptureBufferAlignment", "", "", "LogFile", "",
+                                        "", "CaptureBufferAlignment", "CurrentRequestLayout", "", "LogFile", "",
                                         "SystemPhysicalProcessorCount", "SystemLogicalProcessorCount"}));
     EXPECT_EQ(readAsText(driver.GetInfoEntry(3)), "Absent");
     EXPECT_EQ(readInt(driver.GetInfoEntry(6)), 1);
@@ -596,7 +596,8 @@ struct EntryPointCase
 {
     const char* name;
     EntryPoint pFunction;
-    // The answer with a valid driver record: -2126 for methods not built yet, 0 for change callbacks.
+    // The answer with a valid driver record and one caller record holding a handle: -2126 for methods not built yet,
+    // 0 for change callbacks.
     int answer;
 };
 
@@ -622,6 +623,8 @@ TEST_P(CDriverEntryPoint, RefusesUserRecordsWithoutADriver)
     ParamRecord self{};
     self.type = prtPointer;
     self.value.ptrRep = &driver;
+    for (CProcHead* pRequest = nullptr; driver.ReserveRequest(-1, pRequest, CProcHead::rsWaiting) == 0;) {
+    }
     kelvaneSetLastError(0, "");
     EXPECT_EQ(GetParam().pFunction(INVALID_ID, INVALID_ID, &self, 1, &caller, 1), GetParam().answer);
     if (GetParam().answer == kDmrFunctionNotImplemented) {
@@ -634,16 +637,17 @@ TEST_P(CDriverEntryPoint, RefusesUserRecordsWithoutADriver)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CDriverEntryPoint,
     ::testing::Values(
-        EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, kDmrFunctionNotImplemented},
+        EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, kDevWrongInputParamCount},
         EntryPointCase{"CreateSetting", &CDriver::DriverCreateSetting, kDmrFunctionNotImplemented},
-        EntryPointCase{"GetInstance", &CDriver::DriverGetInstance, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestConfigure", &CDriver::DriverImageRequestConfigure, kDmrFunctionNotImplemented},
+        // Every request is out (the test reserves them), whatever number the call comes with.
+        EntryPointCase{"ImageRequestConfigure", &CDriver::DriverImageRequestConfigure, kDevNoFreeRequestAvailable},
         EntryPointCase{"ImageRequestResultQueueElementCount", &CDriver::DriverImageRequestResultQueueElementCount,
-                       kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestReset", &CDriver::DriverImageRequestReset, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestSingle", &CDriver::DriverImageRequestSingle, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestUnlock", &CDriver::DriverImageRequestUnlock, kDmrFunctionNotImplemented},
-        EntryPointCase{"ImageRequestWaitFor", &CDriver::DriverImageRequestWaitFor, kDmrFunctionNotImplemented},
+                       kDmrInvalidQueueSelection},
+        EntryPointCase{"ImageRequestReset", &CDriver::DriverImageRequestReset, kDevWrongInputParamCount},
+        // No request control at the handle's number: the tree's answer for the missing list.
+        EntryPointCase{"ImageRequestSingle", &CDriver::DriverImageRequestSingle, -2020},
+        EntryPointCase{"ImageRequestUnlock", &CDriver::DriverImageRequestUnlock, kDevInvalidRequestNumber},
+        EntryPointCase{"ImageRequestWaitFor", &CDriver::DriverImageRequestWaitFor, kDevWrongInputParamCount},
         EntryPointCase{"LoadDocFile", &CDriver::DriverLoadDocFile, kDevInputParamInvalid},
         EntryPointCase{"LoadSettings", &CDriver::DriverLoadSettings, kDevWrongInputParamCount},
         EntryPointCase{"LoadSettingsFromDefault", &CDriver::DriverLoadSettingsFromDefault, -2025},
@@ -666,7 +670,8 @@ TEST_F(CDriverTest, MethodsAnswerThroughTheTree)
     ParamRecord controlNumber{};
     controlNumber.type = prtInt;
     ASSERT_EQ(zvMethCall(entry(driver.GetMethodsList(), 8), &controlNumber, 1, &result, 1), 0);
-    EXPECT_EQ(result, kDmrFunctionNotImplemented);
+    // "ImageRequestSingle@ii" queues the first request of the driver; no worker takes it.
+    EXPECT_EQ(result, 0);
     // The change callbacks answer 0, so writes that fire them go through.
     EXPECT_EQ(writeAsUser(baseControlEntry(driver, CDriver::kRequestCtrlMode), 1), 0);
     EXPECT_EQ(writeAsUser(entry(entry(driver.GetSystemList(), CDriver::kSystemMemoryInit), 0), 1), 0);
@@ -747,7 +752,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CDriverQueueWake,
 TEST_F(CDriverTest, ProcHeadsRunOnTheDriver)
 {
     TestDriver& driver = open();
-    const HOBJ hRequest = CComponentAccessor(driver.GetRequestsList()).createList("Entry 0", 0, kReadWrite, 0);
+    // Behind the driver's own requests.
+    const HOBJ hRequest = CComponentAccessor(driver.GetRequestsList()).createList("Entry 9", 0, kReadWrite, 9);
     addProp(hRequest, "State", 1, 0);
     addProp(hRequest, "Result", 1, 1);
     const HOBJ hInfo = CComponentAccessor(hRequest).createList("Info", 0, kReadWrite, 6);
@@ -755,7 +761,7 @@ TEST_F(CDriverTest, ProcHeadsRunOnTheDriver)
     const std::unique_ptr<CProcHead> pHead = driver.CreateProcHead(hRequest);
     EXPECT_EQ(pHead->GetDriver(), &driver);
     EXPECT_EQ(&pHead->GetDriverView(), static_cast<ProcHeadDriverView*>(&driver));
-    EXPECT_EQ(pHead->GetRequestNr(), 0);
+    EXPECT_EQ(pHead->GetRequestNr(), 9);
 }
 
 } // namespace

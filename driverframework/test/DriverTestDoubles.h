@@ -7,6 +7,7 @@
 
 #include "accessorTestTree.h"
 #include "base/LogMsgWriter.h"
+#include "kelvane/kelvane.h"
 #include "loggerTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,22 @@
 // Doubles of the driver core for tests that run before a real driver and the device manager exist: a device, an
 // enumerator and a fixture with a device list of its own.
 namespace zv::test {
+
+// The calling thread's last error of the property tree: code and text.
+inline std::pair<int32_t, std::string> threadLastError()
+{
+    int32_t code = 0;
+    char text[1024] = {};
+    size_t size = sizeof(text);
+    kelvaneGetLastError(&code, text, &size);
+    return {code, text};
+}
+
+// Whether the component carries cfInvisible.
+inline bool hasInvisibleFlag(HOBJ hObj)
+{
+    return (queryParam(hObj, pidFlags).value.uintRep & cfInvisible) != 0;
+}
 
 // The translation dictionary of a property in registration order.
 inline std::vector<std::pair<std::string, int32_t>> dictionaryOf(HOBJ hProp)

@@ -3,11 +3,19 @@
 #include "driverframework/CDeviceFuncObj.h"
 
 #include "base/Exceptions.h"
+#include "driverframework/CDriver.h"
 #include "driverframework/CMemMGR.h"
+#include "driverframework/CProcHead.h"
 #include "driverframework/DriverStatistics.h"
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -87,5 +95,125 @@ private:
     }
 };
 
+// A device end that captures like a camera: installs a Mono8 640x480 buffer into the request's device data, writes
+// a ramp ((x + y) mod 256) and the frame information, sets the request's result and runs its successor (the chain
+// up to the buffer stage, which hands the request back to the driver). Also prepares "CurrentRequestLayout".
+class DeliveringTestHead : public TestDeviceHead
+{
+public:
+    static constexpr int32_t kWidth = 640;
+    static constexpr int32_t kHeight = 480;
+
+    using TestDeviceHead::TestDeviceHead;
+
+    int Execute(CProcHead& head) override
+    {
+        ++m_executeCount;
+        return deliver(head);
+    }
+    int ProcessRequest(CProcHead& head) override
+    {
+        ++m_processRequestCount;
+        return CDeviceFuncObj::ProcessRequest(head);
+    }
+    int PrepareBuffer(CProcHead& head) override
+    {
+        CImageLayout2D* pLayout = &static_cast<CDeviceFuncData*>(GetData(head.GetRequestNr()))->m_layout;
+        GetDriver()->InstallBuffer(head, pLayout, ibpfMono8, kWidth, kHeight, false, 0, 0, 0);
+        head.SetCurrentLayout(pLayout);
+        return 0;
+    }
+
+    // Fills the request as a capture would and runs the rest of the chain; any thread.
+    int deliver(CProcHead& head)
+    {
+        CImageLayout2D* pLayout = &static_cast<CDeviceFuncData*>(GetData(head.GetRequestNr()))->m_layout;
+        GetDriver()->InstallBuffer(head, pLayout, ibpfMono8, kWidth, kHeight, false, 0, 0, 0);
+        if (m_writeRamp) {
+            uint8_t* const pPixels = pLayout->GetBuffer()->GetBufferPointer();
+            const uint32_t pitch = pLayout->GetLinePitch(0);
+            for (int32_t y = 0; y < kHeight; ++y) {
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    pPixels[static_cast<size_t>(y) * pitch + static_cast<size_t>(x)] = static_cast<uint8_t>(x + y);
+                }
+            }
+        }
+        const int64_t frameNr = m_frameNr.fetch_add(1);
+        head.SetFrameNr(frameNr);
+        head.SetFrameID(frameNr);
+        head.SetTimeStamp_us(1000 * (frameNr + 1));
+        head.SetDeviceTimeStamp_us(static_cast<uint64_t>(1000 * (frameNr + 1)));
+        head.SetResult(m_result);
+        head.SetCompletionFlag(m_completeRequests);
+        head.SetCurrentLayout(pLayout);
+        return GetSuccessor() ? GetSuccessor()->Execute(head) : 0;
+    }
+
+    // The result every request gets.
+    std::atomic<int32_t> m_result{0};
+    // Set: requests go back as completed (code 13).
+    std::atomic<bool> m_completeRequests{false};
+    bool m_writeRamp = true;
+    std::atomic<int> m_processRequestCount{0};
+    std::atomic<int64_t> m_frameNr{0};
+};
+
+// A DeliveringTestHead that holds every request it is given until the test releases it.
+class HoldingTestHead : public DeliveringTestHead
+{
+public:
+    using DeliveringTestHead::DeliveringTestHead;
+
+    // Clear: the worker leaves new requests in the request queue.
+    bool IsActive() const override { return m_active; }
+    int DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount) override
+    {
+        const int result = TestDeviceHead::DeviceControl(code, pArguments, argumentCount);
+        ++m_deviceControlCount;
+        return result;
+    }
+    int Execute(CProcHead& head) override
+    {
+        ++m_executeCount;
+        std::scoped_lock lock(m_mutex);
+        m_held.push_back(&head);
+        m_changed.notify_all();
+        return 0;
+    }
+
+    // Whether count requests are held before the deadline.
+    bool waitForHeld(size_t count, std::chrono::seconds deadline = std::chrono::seconds(30))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, deadline, [&] { return m_held.size() >= count; });
+    }
+    size_t heldCount()
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_held.size();
+    }
+    // Delivers the oldest held request on the calling thread.
+    void releaseOne()
+    {
+        CProcHead* pHead = nullptr;
+        {
+            std::scoped_lock lock(m_mutex);
+            ASSERT_FALSE(m_held.empty());
+            pHead = m_held.front();
+            m_held.erase(m_held.begin());
+        }
+        deliver(*pHead);
+    }
+
+    std::atomic<bool> m_active{true};
+    // Device controls handled, counted after the base recorded them.
+    std::atomic<int> m_deviceControlCount{0};
+
+private:
+    // Guards m_held.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<CProcHead*> m_held;
+};
 
 } // namespace zv::test

@@ -48,6 +48,8 @@ struct TestDriverConfig
     std::function<void(std::vector<CustomFuncObjRecord>& records)> customFuncObjs = {};
     // Makes the device end of the chain; empty: a TestDeviceHead.
     std::function<std::unique_ptr<CDeviceFuncObj>(CDriver* pDriver)> makeDeviceHead = {};
+    // Starts the request worker at the end of the constructor.
+    bool startWorker = false;
 };
 
 namespace testdriver {
@@ -81,7 +83,9 @@ inline DeviceBase& prepareDevice(DeviceBase& device, const TestDriverConfig& con
 } // namespace testdriver
 
 // Builds the tree as a plug-in does: the driver object, the chain behind a TestDeviceHead and the request template,
-// CreateImagingSubsystemLists(4, -1), the setting "Base", the system settings callback.
+// CreateImagingSubsystemLists(4, -1), the setting "Base", the system settings callback. Binding that callback runs
+// it: with the request template, the requests of "RequestCount" and "CurrentRequestLayout" exist then, with heads
+// of TestDriver's CreateProcHead (an override in a class derived from TestDriver is not reached from here).
 class TestDriver : public CDriver
 {
 public:
@@ -98,7 +102,12 @@ public:
         CreateImagingSubsystemLists(config.deviceSpecificDataIndex, config.hDeviceSpecificDataParent);
         m_hBaseSetting = CreateSetting("Base", "");
         BindSystemSettingsCallback();
+        if (config.startWorker) {
+            EXPECT_EQ(StartWorkerThread(), 0);
+        }
     }
+    // The worker must not run into a half-destroyed driver.
+    ~TestDriver() override { ShutDownRequestWorker(); }
 
     bool IsRequestInfoPropertySupported(int code) const override
     {
@@ -158,6 +167,8 @@ public:
         : TestDriver(device, withHead(config)), m_pHead(static_cast<THead*>(GetDeviceFuncObj()))
     {
     }
+    // Before the members the worker reaches (UpdateDeviceSpecificStatistics) are gone.
+    ~TestDriverWithHead() override { ShutDownRequestWorker(); }
 
     THead& head() { return *m_pHead; }
     // Removes the device end from the chain, as before a chain is built.

@@ -129,12 +129,12 @@ public:
 
     // ---- Settings (storage flags and scope as the tree's setting functions take them) ----
 
-    // Exports "DriverData" as the setting name and stores the hierarchy of the acquisition settings with it.
-    // 0, or the code of the failure, which is logged.
+    // Saves "DriverData" as the setting name through the device end's SaveSettings and stores the hierarchy of the
+    // acquisition settings with it. The device end's answer, or the code of the failure, which is logged.
     int SaveSettings(const std::string& name, uint32_t storageFlags, int scope);
-    // Loads the setting name into "DriverData" after giving "Setting" the shape its stored hierarchy records;
-    // updateFuncObjs then updates the chain. -2025 without a message when the setting is stored nowhere; other
-    // failures become the last error.
+    // Loads the setting name into "DriverData" through the device end's LoadSettings after giving "Setting" the
+    // shape its stored hierarchy records; updateFuncObjs then updates the chain. The device end's answer; -2025
+    // without a message when the setting is stored nowhere; other failures become the last error.
     int LoadSettings(const std::string& name, uint32_t storageFlags, int scope, bool updateFuncObjs);
     // Import into, or export of, the hidden list under the file name given by the application.
     int LoadDocFile(const std::string& fileName);
@@ -301,6 +301,77 @@ public:
     // The result queue index (0 .. GetResultQueueCount() - 1); any other index throws EInternalError.
     CRQItemQueue& GetResultQueue(size_t index) const;
 
+    // Request worker: one thread per driver moves requests from the request queue to the device end and finished
+    // ones into the result queues, and carries out resets and device controls posted to the control queue.
+
+    // Starts the worker (thread name: serial + "B_Wo") at priority level 5. 0 while the thread runs, also when the
+    // process may not use real-time priorities; else the start error, logged. Derived constructors call it once,
+    // after the chain and the requests exist.
+    int StartWorkerThread();
+    // Stops and joins the worker; a control queue left open (worker never started) is closed and the done events
+    // of its items are set. Idempotent; the most-derived destructor calls it first, ~CDriver again.
+    void ShutDownRequestWorker() noexcept;
+    // ShutDownRequestWorker; 1.
+    int WaitForWorkerThread();
+    bool IsWorkerRunning() const { return m_workerThread.isRunning(); }
+    // Post to the control queue: a device control (1 queued, 0 refused), a request the chain has finished, with or
+    // without statistics (0 queued, -2 closed).
+    int PostDeviceControl(uint32_t code, uint64_t parameter, CEvent* pDoneEvent);
+    int QueueRequestResult(int32_t result, CProcHead* pRequest, int countAsError);
+    int QueueRequestComplete(int32_t result, CProcHead* pRequest, int countAsError);
+    // The device end's DeviceControl on the calling thread; 0 and an error line without a device end.
+    int SendDeviceControl(uint32_t code, int64_t* pParameters, int32_t count);
+
+    // Bodies of the image request methods. Each answers a code (or a number) and stores the last error as the
+    // method's failure says; none throws a Ezv.
+    // Reserves a request, binds it to request control requestCtrlNr, prepares the chain and queues it: the request
+    // number. Mode "UpdateBufferLayout" prepares "CurrentRequestLayout" instead and queues nothing.
+    int ImageRequestSingle(int requestCtrlNr);
+    // The next finished request of result queue queueNr, waiting up to timeout_ms (negative: no limit).
+    int ImageRequestWaitFor(int timeout_ms, int queueNr);
+    int ImageRequestUnlock(int requestNr);
+    int ImageRequestConfigure(int requestNr);
+    int ImageRequestResultQueueElementCount(int queueNr);
+    // Makes the worker give back every queued and finished request; waits until it has.
+    int ImageRequestReset(int requestCtrlNr, int mode);
+
+protected:
+    // The worker's own bookkeeping, from its start to its exit.
+    struct WorkerState;
+    static void* WorkerThreadFunction(void* pDriver);
+    void WorkerThread();
+    // 1 with pSource naming a queue that holds an item, else the wait result (2 for a time-out).
+    int WaitForQueueItem(uint64_t timeout_ms, CRQItemQueue*& pSource, bool includeRequestQueue);
+    // True while requests are in process; else wakes every result queue, sets the pending reset events and false.
+    bool ReleaseWaitersIfIdle(WorkerState& state);
+    // Gives back what waits in the request queue and in the result queues.
+    void RemovePendingRequests(WorkerState& state);
+    void HandleProcessRequest(WorkerState& state, CProcHead& request);
+    // Codes 5 (withStatistics) and 13.
+    void HandleRequestFinished(WorkerState& state, const CRQItem& item, bool withStatistics);
+    void HandleReset(WorkerState& state, const CRQItem& item);
+    // Puts the finished request's number into its result queue; a number outside the queues is logged and the
+    // request given back.
+    void DeliverResult(CProcHead& request);
+    void WriteWorkerExitLog(const WorkerState& state);
+    void ReportWorkerException(const char* pStep, const Ezv& error) const;
+    // ImageRequestSingle's step after a claim failed: the request made Ready and given back.
+    void ReturnClaimedRequest(CProcHead& request);
+    // The layout request prepared for the request control hControl.
+    int UpdateCurrentRequestLayout(HOBJ hControl);
+    // The driver of a method call that brings at least need call records; else null with code -2111, or -2113
+    // logged for pFunction.
+    static CDriver* DriverForCall(const char* pFunction, const ParamRecord* pUserRecords, size_t userRecordCount,
+                                  const ParamRecord* pCallerRecords, size_t callerRecordCount, size_t need, int& code);
+    // 0 for a result queue index in range, else -2144 logged for pFunction.
+    int CheckResultQueueIndex(const char* pFunction, int queueNr) const;
+    // Body of the "@iss" factories: create(name, sourceName) from call records 0 and 1, the new handle into record 2
+    // when the caller brought one. pWhat names the source in the message of an empty source name.
+    int CreateListFromCall(const char* pFunction, const char* pWhat,
+                           HOBJ (CDriver::*create)(const std::string&, const std::string&), ParamRecord* pCallerRecords,
+                           size_t callerRecordCount);
+
+public:
     // ---- Requests ----
     // Requests are numbered 0 .. GetRequestCount() - 1; the pool keeps the free ones (Idle) first in, first out.
     // Everything here runs under the request pool lock (m_driverLock).
@@ -322,6 +393,15 @@ public:
     // Null for a number beyond the count.
     CProcHead* GetRequest(size_t requestNr);
     size_t GetFreeRequestCount();
+    // Makes the request array follow "RequestCount" of the "System" list: appends "Entry <n>" lists in "Requests"
+    // with their heads (CreateProcHead) to the back of the pool, or removes the highest numbers when every request
+    // is free; else writes the current count back and logs that requests are in use. ApplyRequestCount follows
+    // only a change. The first run also creates the hidden "CurrentRequestLayout" at "Info" 7 with a head
+    // numbered -1. Nothing while the request template is empty. Property-tree errors throw; what was built
+    // before stays.
+    void UpdateRequestArray();
+    // Null before the first UpdateRequestArray.
+    CProcHead* GetCurrentRequestLayout();
 
     // ---- Buffer installation and memory init ----
     // Stages get their image memory here: the layout keeps its buffer or gets a new one (from pAllocator when given,

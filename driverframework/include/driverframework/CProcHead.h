@@ -165,8 +165,10 @@ public:
     void SetResult(int32_t result);
     void SetBufferSizeFilled(int64_t size);
     void SetPayloadType(int32_t payloadType);
+    int32_t GetResult() const { return m_result; }
 
     void SetFrameID(int64_t value) { setInfo(m_frameID, value, kDirtyFrameID); }
+    int64_t GetFrameID() const { return m_frameID; }
     void SetFrameNr(int64_t value) { setInfo(m_frameNr, value, kDirtyFrameNr); }
     void SetExposeTime_us(int32_t value) { setInfo(m_exposeTime_us, value, kDirtyExposeTime); }
     void SetExposeStart_us(int32_t value) { setInfo(m_exposeStart_us, value, kDirtyExposeStart); }

@@ -1,0 +1,364 @@
+#include "driverframework/CDriver.h"
+
+#include "imageRequestFixture.h"
+
+#include "driverframework/deviceControl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+// Positions in "Statistics".
+constexpr uint32_t kFrameCount = 3;
+constexpr uint32_t kErrorCount = 4;
+constexpr uint32_t kAbortedRequestsCount = 6;
+// Entries of "Info".
+constexpr uint32_t kInfoFrameNr = 0;
+constexpr uint32_t kInfoTimeStamp = 1;
+constexpr uint32_t kInfoSettingUsed = 2;
+
+using CDriverWorkerTest = ImageRequestTest<DeliveringTestHead>;
+
+TEST_F(CDriverWorkerTest, OneRequestTravelsTheWholeRoad)
+{
+    open();
+    EXPECT_EQ(single(), 0);
+    EXPECT_EQ(waitFor(1000), 0);
+    EXPECT_EQ(stateOf(0), "Ready");
+    EXPECT_EQ(valueText(requestEntry(0, kRequestResultIndex)), "OK");
+    EXPECT_EQ(valueInt(imageEntry(0, "Width")), DeliveringTestHead::kWidth);
+    EXPECT_EQ(valueInt(imageEntry(0, "Height")), DeliveringTestHead::kHeight);
+    EXPECT_EQ(valueText(imageEntry(0, "PixelFormat")), "Mono8");
+    // The ramp the device end wrote is what "Data" points to.
+    const auto* pPixels = static_cast<const uint8_t*>(valueSlot(imageEntry(0, "Data"), 3).ptrVal);
+    ASSERT_NE(pPixels, nullptr);
+    const auto pitch = static_cast<size_t>(valueInt(imageEntry(0, "LinePitch")));
+    EXPECT_EQ(pPixels[0], 0);
+    EXPECT_EQ(pPixels[pitch * 2 + 5], 7);
+    EXPECT_EQ(pPixels[pitch * 479 + 639], static_cast<uint8_t>(479 + 639));
+    for (const uint32_t index : {kInfoFrameNr, kInfoTimeStamp, kInfoSettingUsed}) {
+        EXPECT_FALSE(isHidden(infoEntry(0, index))) << index;
+    }
+    EXPECT_EQ(valueInt64(infoEntry(0, kInfoTimeStamp)), 1000);
+    EXPECT_EQ(valueInt(infoEntry(0, kInfoSettingUsed)), static_cast<int32_t>(driver().GetBaseSetting()));
+    EXPECT_EQ(unlock(0), 0);
+    EXPECT_EQ(stateOf(0), "Idle");
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+}
+
+TEST_F(CDriverWorkerTest, TenRequestsThroughFourComeBackInOrder)
+{
+    open();
+    std::vector<int64_t> queued;
+    std::vector<int64_t> delivered;
+    for (int i = 0; i < 4; ++i) {
+        queued.push_back(single());
+    }
+    for (int i = 0; i < 10; ++i) {
+        const int64_t requestNr = waitFor(5000);
+        ASSERT_GE(requestNr, 0) << i;
+        delivered.push_back(requestNr);
+        EXPECT_EQ(valueInt64(infoEntry(static_cast<size_t>(requestNr), kInfoFrameNr)), i);
+        ASSERT_EQ(unlock(static_cast<int>(requestNr)), 0);
+        if (queued.size() < 10) {
+            queued.push_back(single());
+        }
+    }
+    EXPECT_EQ(delivered, queued);
+    EXPECT_EQ(valueInt(statistic(kFrameCount)), 10);
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+}
+
+TEST_F(CDriverWorkerTest, TrialModeGoesToProcessRequest)
+{
+    open();
+    writeValueInt(baseControlEntry(CDriver::kRequestCtrlMode), 3);
+    ASSERT_EQ(single(), 0);
+    EXPECT_EQ(waitFor(5000), 0);
+    EXPECT_EQ(head().m_processRequestCount, 1);
+}
+
+struct ResultCase
+{
+    const char* name;
+    int32_t result;
+    const char* pResultText;
+    // Whether the frame rate estimator and the image size average see the request.
+    bool isFed;
+};
+
+class CDriverWorkerResult : public CDriverWorkerTest, public ::testing::WithParamInterface<ResultCase>
+{
+};
+
+TEST_P(CDriverWorkerResult, EveryResultIsDeliveredAndCountedOnlyGoodOnesFeedTheEstimates)
+{
+    open();
+    head().m_result = GetParam().result;
+    ASSERT_EQ(single(), 0);
+    EXPECT_EQ(waitFor(5000), 0);
+    EXPECT_EQ(valueText(requestEntry(0, kRequestResultIndex)), GetParam().pResultText);
+    EXPECT_EQ(valueInt(statistic(kFrameCount)), 1);
+    EXPECT_EQ(valueInt(statistic(kErrorCount)), GetParam().result != 0 ? 1 : 0);
+    EXPECT_EQ(valueInt(statistic(kAbortedRequestsCount)), GetParam().result == 3 ? 1 : 0);
+    EXPECT_EQ(driver().statistics().snapshot().averageImageSize,
+              GetParam().isFed ? uint64_t{DeliveringTestHead::kWidth * DeliveringTestHead::kHeight} : 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, CDriverWorkerResult,
+                         ::testing::Values(ResultCase{"OK", 0, "OK", true}, ResultCase{"Timeout", 1, "Timeout", true},
+                                           ResultCase{"Aborted", 3, "Request aborted", false},
+                                           ResultCase{"Unprocessible", INT32_MIN,
+                                                      "The request couldn't be processed (internal error)", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CDriverWorkerTest, WaitTakesTheRequestQueueFirstWhenBothHoldItems)
+{
+    open(false);
+    CRQItem item;
+    item.function = CRQItem::qfWakeUp;
+    ASSERT_EQ(driver().GetControlQueue().push(item), 0);
+    ASSERT_EQ(driver().GetRequestQueue().push(item), 0);
+    CRQItemQueue* pSource = nullptr;
+    EXPECT_EQ(driver().WaitForQueueItem(0, pSource, true), 1);
+    EXPECT_EQ(pSource, &driver().GetRequestQueue());
+    // Left out of the wait, the request queue is not looked at.
+    EXPECT_EQ(driver().WaitForQueueItem(0, pSource, false), 1);
+    EXPECT_EQ(pSource, &driver().GetControlQueue());
+    ASSERT_EQ(driver().GetControlQueue().pop(0), CRQItemQueue::kPopTaken);
+    EXPECT_EQ(driver().WaitForQueueItem(0, pSource, false), 2);
+    EXPECT_EQ(pSource, nullptr);
+}
+
+TEST_F(CDriverWorkerTest, PushAfterTheWorkerLeftFails)
+{
+    open();
+    driver().ShutDownRequestWorker();
+    EXPECT_EQ(driver().QueueRequestResult(0, driver().GetRequest(0), 1), -2);
+    EXPECT_EQ(driver().QueueRequestComplete(0, driver().GetRequest(0), 1), -2);
+    EXPECT_EQ(driver().PostDeviceControl(dcUpdateSystemSetting, 0, nullptr), 0);
+    // A second shut-down is harmless.
+    driver().ShutDownRequestWorker();
+    EXPECT_FALSE(driver().IsWorkerRunning());
+}
+
+TEST_F(CDriverWorkerTest, DeviceControlReachesTheDeviceEndAndSetsItsEvent)
+{
+    open();
+    CEvent done;
+    ASSERT_EQ(driver().PostDeviceControl(dcUpdateSystemSetting, 0x1234, &done), 1);
+    ASSERT_EQ(done.waitFor(30000), kWaitSignalled);
+    EXPECT_EQ(head().m_deviceControls, std::vector<int32_t>{dcUpdateSystemSetting});
+    EXPECT_EQ(head().m_lastArguments, std::vector<int64_t>{0x1234});
+}
+
+TEST_F(CDriverWorkerTest, SingleAfterTheWorkerLeftGivesTheRequestBack)
+{
+    open();
+    driver().ShutDownRequestWorker();
+    EXPECT_EQ(single(), -2122);
+    EXPECT_EQ(lastError().first, -2122);
+    EXPECT_NE(lastError().second.find("could not be queued"), std::string::npos) << lastError().second;
+    EXPECT_EQ(driver().GetRequestQueue().size(), 0U);
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+    EXPECT_EQ(stateOf(0), "Idle");
+}
+
+TEST_F(CDriverWorkerTest, ResultQueueOutsideTheQueuesGivesTheRequestBack)
+{
+    TestDriverConfig config;
+    config.resultQueueCount = 2;
+    open(true, kRequestCount, config);
+    writeValueInt(baseControlEntry(CDriver::kRequestCtrlResultQueue), 1);
+    driver().dropLastResultQueue();
+    ASSERT_EQ(single(), 0);
+    EXPECT_TRUE(waitUntil([&] { return driver().GetFreeRequestCount() == kRequestCount; }));
+    EXPECT_EQ(stateOf(0), "Idle");
+    EXPECT_EQ(elementCount(0), 0);
+    EXPECT_EQ(messagesWith("WorkerThread: Result queue 1 of request 0 is invalid. There are 1 result queues").size(),
+              1U);
+}
+
+TEST_F(CDriverWorkerTest, TreeFailureInTheWorkerIsLoggedAndTheRequestStillComesBack)
+{
+    open();
+    ASSERT_EQ(single(), 0);
+    ASSERT_EQ(waitFor(5000), 0);
+    ASSERT_EQ(unlock(0), 0);
+    // Request 0 keeps the handle of "Mode" it was bound to; the worker's read of it fails from now on.
+    writeValueInt(baseControlEntry(CDriver::kRequestCtrlRequestToUse), 0);
+    ASSERT_EQ(zvPropListRemoveComp(baseControlEntry(CDriver::kRequestCtrlMode), 1), 0);
+    ASSERT_EQ(single(), 0);
+    EXPECT_EQ(waitFor(5000), 0);
+    EXPECT_EQ(valueText(requestEntry(0, kRequestResultIndex)), "The request couldn't be processed (internal error)");
+    EXPECT_EQ(messagesWith("WorkerThread: ProcessRequest:").size(), 1U);
+    // The worker goes on.
+    EXPECT_EQ(unlock(0), 0);
+    EXPECT_EQ(reset(), 0);
+}
+
+TEST_F(CDriverWorkerTest, CompletedRequestIsDeliveredWithoutStatisticsAndLeavesNothingInProcess)
+{
+    open();
+    head().m_completeRequests = true;
+    ASSERT_EQ(single(), 0);
+    EXPECT_EQ(waitFor(5000), 0);
+    EXPECT_EQ(valueInt(statistic(kFrameCount)), 0);
+    // Nothing is in process any more, so a reset completes at once.
+    auto resetDone = std::async(std::launch::async, [&] { return reset(); });
+    const bool isDone = resetDone.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!isDone) {
+        driver().ShutDownRequestWorker();
+    }
+    EXPECT_TRUE(isDone);
+    EXPECT_EQ(resetDone.get(), 0);
+}
+
+// ---- Resets and shut-down, with a device end that holds the requests ----
+
+class CDriverWorkerHoldTest : public ImageRequestTest<HoldingTestHead>
+{
+protected:
+    // After this, requests stay in the request queue: the worker has looked at the inactive head.
+    void makeHeadInactive()
+    {
+        head().m_active = false;
+        CEvent done;
+        ASSERT_EQ(driver().PostDeviceControl(dcUpdateSystemSetting, 0, &done), 1);
+        ASSERT_EQ(done.waitFor(30000), kWaitSignalled);
+    }
+
+    void startReset()
+    {
+        m_resetDone = std::async(std::launch::async, [this] { return reset(); });
+    }
+    bool isResetDone() { return m_resetDone.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    bool resetEnds()
+    {
+        return m_resetDone.wait_for(std::chrono::seconds(30)) == std::future_status::ready && m_resetDone.get() == 0;
+    }
+
+    void TearDown() override
+    {
+        if (m_resetDone.valid()) {
+            // Releases a reset that is still waiting.
+            driver().ShutDownRequestWorker();
+            m_resetDone.wait();
+        }
+        ImageRequestTest<HoldingTestHead>::TearDown();
+    }
+
+    std::future<int64_t> m_resetDone;
+};
+
+TEST_F(CDriverWorkerHoldTest, ResetWaitsForTheRequestsInProcessAndPoolsEverything)
+{
+    open();
+    // Requests 1 and 2 in process, 0 finished in the result queue, 3 queued.
+    ASSERT_EQ(single(), 0);
+    ASSERT_EQ(single(), 1);
+    ASSERT_EQ(single(), 2);
+    ASSERT_TRUE(head().waitForHeld(3));
+    head().releaseOne();
+    ASSERT_TRUE(waitUntil([&] { return elementCount(0) == 1; }));
+    makeHeadInactive();
+    ASSERT_EQ(single(), 3);
+    EXPECT_EQ(stateOf(3), "Waiting");
+
+    startReset();
+    // The queued request and the finished one go back at once.
+    EXPECT_TRUE(waitUntil([&] { return driver().GetFreeRequestCount() == 2; }));
+    EXPECT_EQ(stateOf(0), "Idle");
+    EXPECT_EQ(stateOf(3), "Idle");
+    EXPECT_FALSE(isResetDone());
+    head().releaseOne();
+    EXPECT_TRUE(waitUntil([&] { return driver().GetFreeRequestCount() == 3; }));
+    EXPECT_FALSE(isResetDone());
+    head().releaseOne();
+    EXPECT_TRUE(resetEnds());
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+    EXPECT_EQ(elementCount(0), 0);
+    EXPECT_EQ(head().m_discardedCount, 1);
+    EXPECT_EQ(head().m_deviceControls.back(), dcAbort);
+    EXPECT_EQ(head().m_lastArguments, (std::vector<int64_t>{0, 0}));
+    // Returned during the reset, neither counts as an error.
+    EXPECT_EQ(valueInt(statistic(kErrorCount)), 0);
+}
+
+TEST_F(CDriverWorkerHoldTest, ResetWithNothingInProcessEndsAWaitAsAbandoned)
+{
+    open();
+    // The last error belongs to the waiting thread.
+    auto waiter = std::async(std::launch::async, [this] {
+        const int64_t requestNr = waitFor(60000);
+        return std::make_pair(requestNr, lastError());
+    });
+    ASSERT_TRUE(waitUntil([&] { return driver().GetResultQueue(0).getEvent().getImpl()->waiterCount() > 0; }));
+    EXPECT_EQ(reset(), 0);
+    ASSERT_EQ(waiter.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto [result, error] = waiter.get();
+    EXPECT_EQ(result, -2135);
+    EXPECT_EQ(error, (std::pair<int32_t, std::string>{-2135, "Wait operation has been abandoned"}));
+    kelvaneSetLastError(-1, "before");
+    EXPECT_EQ(waitFor(0), -2119);
+    EXPECT_EQ(lastError(), (std::pair<int32_t, std::string>{-1, "before"}));
+}
+
+TEST_F(CDriverWorkerHoldTest, StoppingReleasesAPendingReset)
+{
+    open();
+    ASSERT_EQ(single(), 0);
+    ASSERT_TRUE(head().waitForHeld(1));
+    startReset();
+    ASSERT_TRUE(waitUntil([&] { return head().m_deviceControlCount == 1; }));
+    EXPECT_FALSE(isResetDone());
+    driver().ShutDownRequestWorker();
+    EXPECT_TRUE(resetEnds());
+    // The request still held cannot come back any more.
+    head().releaseOne();
+    EXPECT_EQ(stateOf(0), "Capturing");
+}
+
+TEST_F(CDriverWorkerHoldTest, ExitLogCountsTheLostRequests)
+{
+    open();
+    for (int i = 0; i < 7; ++i) {
+        const int64_t requestNr = single();
+        ASSERT_GE(requestNr, 0);
+        ASSERT_TRUE(head().waitForHeld(1));
+        head().releaseOne();
+        ASSERT_EQ(waitFor(5000), requestNr);
+        ASSERT_EQ(unlock(static_cast<int>(requestNr)), 0);
+    }
+    // One in process at the end, two taken back by a reset.
+    ASSERT_GE(single(), 0);
+    ASSERT_TRUE(head().waitForHeld(1));
+    makeHeadInactive();
+    ASSERT_GE(single(), 0);
+    ASSERT_GE(single(), 0);
+    startReset();
+    EXPECT_TRUE(waitUntil([&] { return driver().GetFreeRequestCount() == 3; }));
+    driver().ShutDownRequestWorker();
+    EXPECT_TRUE(resetEnds());
+    const std::vector<std::string> lines = messagesWith("WorkerThread: Leaving thread.");
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_NE(lines[0].find("Leaving thread. 1 requests are lost (requests 10(2 deleted, statistics since last call "
+                            "to the 'Reset' function of the statistics module: 0 request timed out, 0 aborted, 0 "
+                            "incomplete(about 0.000% of missing data within these requests), 0 retransmit commands "
+                            "issued), results 7(0 deleted))"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0][0], 'S');
+}
+
+} // namespace
+} // namespace zv::test
