@@ -837,6 +837,7 @@ void CDriver::CDriverCleanup() noexcept
 {
     m_funcObjs.Clear();
     m_pDeviceFuncObj = nullptr;
+    m_freeRequests.clear();
     m_requests.clear();
     m_pCurrentRequestLayout.reset();
     // Each step runs whatever the one before it did; the hidden list goes first, as it holds the templates.

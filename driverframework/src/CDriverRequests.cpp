@@ -7,6 +7,7 @@
 
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "driverframework/CDeviceFuncObj.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/driverResultCodes.h"
 #include "kelvane/kelvane.h"
@@ -65,7 +66,9 @@ int CDriver::ProcHeadUnlock(CProcHead& request, int32_t requestNr)
     }
     CImageLayout2D& captureLayout = request.GetCaptureLayout();
     if (captureLayout.GetBuffer()) {
-        // TODO: tell the device end (ReleaseRequest) once the device function object exists.
+        if (m_pDeviceFuncObj) {
+            m_pDeviceFuncObj->ReleaseRequest(request);
+        }
         captureLayout.DetachBuffer();
     }
     const int result = request.ValidateAndConfigureUserBuffer();

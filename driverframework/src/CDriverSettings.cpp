@@ -374,7 +374,7 @@ int CDriver::LoadSystem(const std::string& familyName)
 int CDriver::UpdateSystemSettings()
 {
     try {
-        // TODO(request array): UpdateRequestArray for "RequestCount" once the request array exists.
+        UpdateRequestArray();
         m_workerThread.setPriority(static_cast<uint32_t>(readInt32(entryAt(m_hSystem, kSystemWorkerPriority))));
         const HOBJ hControl = entryAt(m_hSystem, kSystemImageProcessingControl);
         m_imageProcessingOptimization = readInt32(entryAt(hControl, kImageProcessingOptimization));

@@ -204,6 +204,8 @@ protected:
         TestDriverConfig config;
         config.pLogWriter = &m_logger;
         m_pDriver = std::make_unique<TestDriverWithHead<>>(*m_pDevice, config);
+        // The tests count the messages of what they call, not those of the open.
+        m_logger.clear();
     }
 
     void TearDown() override

@@ -69,6 +69,8 @@ protected:
         config.pLogWriter = &m_logger;
         m_pDriver = std::make_unique<TestDriverWithHead<>>(*m_pDevice, config);
         m_pDriver->RegisterAcquisitionMethods();
+        // The tests count the messages of what they call, not those of the open.
+        m_logger.clear();
     }
 
     void TearDown() override

@@ -72,12 +72,14 @@ protected:
         return entry(entry(m_pDriver->GetSettingTemplate(), kSettingRequestInfoIndex), index);
     }
 
-    // A request list derived from the template at entry 0 of "Requests", as the request array makes them.
+    // A request list derived from the template behind the driver's requests in "Requests", as the request array
+    // makes them.
     HOBJ deriveRequest() const
     {
         HOBJ hRequest = INVALID_ID;
-        EXPECT_EQ(zvPropListDerive(&hRequest, listOf(m_pDriver->GetRequestTemplate()), "Entry 0", 1), 0);
-        HOBJ hEntry = 0;
+        const std::string name = "Entry " + std::to_string(m_pDriver->GetRequestCount());
+        EXPECT_EQ(zvPropListDerive(&hRequest, listOf(m_pDriver->GetRequestTemplate()), name.c_str(), 1), 0);
+        HOBJ hEntry = 0xFFFE;
         EXPECT_EQ(zvPropListRegisterList(listOf(m_pDriver->GetRequestsList()), hRequest, &hEntry, 1), 0);
         return hEntry;
     }
@@ -165,6 +167,7 @@ TEST_F(CDriverChainTest, WalksRunInKeyOrderNotChainOrder)
 TEST_F(CDriverChainTest, ApplyRequestCountLogsAndSizesEveryStage)
 {
     TestDriver& driver = open();
+    m_logger.clear();
     driver.ApplyRequestCount(4);
     EXPECT_EQ(m_logger.messagesOfLevel('I'),
               std::vector<std::string>{"Current 'RequestCount' for device S1(P2): 4.\n"});

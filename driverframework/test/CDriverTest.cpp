@@ -225,7 +225,7 @@ TEST_F(CDriverTest, InfoValuesAtCreation)
     TestDriver& driver = open();
     EXPECT_EQ(entryNames(driver.GetInfoList(), 13),
               (std::vector<std::string>{"DriverVersion", "DriverDate", "DeviceDriverVersion", "State", "LoadedSettings",
-                                        "", "CaptureBufferAlignment", "", "", "LogFile", "",
+                                        "", "CaptureBufferAlignment", "CurrentRequestLayout", "", "LogFile", "",
                                         "SystemPhysicalProcessorCount", "SystemLogicalProcessorCount"}));
     EXPECT_EQ(readAsText(driver.GetInfoEntry(3)), "Absent");
     EXPECT_EQ(readInt(driver.GetInfoEntry(6)), 1);
@@ -750,7 +750,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CDriverQueueWake,
 TEST_F(CDriverTest, ProcHeadsRunOnTheDriver)
 {
     TestDriver& driver = open();
-    const HOBJ hRequest = CComponentAccessor(driver.GetRequestsList()).createList("Entry 0", 0, kReadWrite, 0);
+    // Behind the driver's own requests.
+    const HOBJ hRequest = CComponentAccessor(driver.GetRequestsList()).createList("Entry 9", 0, kReadWrite, 9);
     addProp(hRequest, "State", 1, 0);
     addProp(hRequest, "Result", 1, 1);
     const HOBJ hInfo = CComponentAccessor(hRequest).createList("Info", 0, kReadWrite, 6);
@@ -758,7 +759,7 @@ TEST_F(CDriverTest, ProcHeadsRunOnTheDriver)
     const std::unique_ptr<CProcHead> pHead = driver.CreateProcHead(hRequest);
     EXPECT_EQ(pHead->GetDriver(), &driver);
     EXPECT_EQ(&pHead->GetDriverView(), static_cast<ProcHeadDriverView*>(&driver));
-    EXPECT_EQ(pHead->GetRequestNr(), 0);
+    EXPECT_EQ(pHead->GetRequestNr(), 9);
 }
 
 } // namespace

@@ -83,7 +83,9 @@ inline DeviceBase& prepareDevice(DeviceBase& device, const TestDriverConfig& con
 } // namespace testdriver
 
 // Builds the tree as a plug-in does: the driver object, the chain behind a TestDeviceHead and the request template,
-// CreateImagingSubsystemLists(4, -1), the setting "Base", the system settings callback.
+// CreateImagingSubsystemLists(4, -1), the setting "Base", the system settings callback. Binding that callback runs
+// it: with the request template, the requests of "RequestCount" and "CurrentRequestLayout" exist then, with heads
+// of TestDriver's CreateProcHead (an override in a class derived from TestDriver is not reached from here).
 class TestDriver : public CDriver
 {
 public:

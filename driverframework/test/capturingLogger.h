@@ -31,6 +31,13 @@ public:
     ZV_CAPTURE_LEVEL(writeLoggerStatus, 'S')
 #undef ZV_CAPTURE_LEVEL
 
+    // Forgets what was captured so far.
+    void clear()
+    {
+        std::scoped_lock lock(m_mutex);
+        m_messages.clear();
+    }
+
     std::vector<std::string> messages() const
     {
         std::scoped_lock lock(m_mutex);

@@ -173,6 +173,8 @@ protected:
         config.pLogWriter = &m_logger;
         config.supportedRequestInfo = {3, 4, 5, 6, 7, 8};
         m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        // The tests count the messages of what they call, not those of the open.
+        m_logger.clear();
         m_hTest = CComponentAccessor(0).createList("prochead_" + testName, 0, kRW);
         ASSERT_NE(m_hTest, INVALID_ID);
         m_hHidden = m_pDriver->GetHiddenList();

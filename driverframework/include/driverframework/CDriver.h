@@ -393,6 +393,15 @@ public:
     // Null for a number beyond the count.
     CProcHead* GetRequest(size_t requestNr);
     size_t GetFreeRequestCount();
+    // Makes the request array follow "RequestCount" of the "System" list: appends "Entry <n>" lists in "Requests"
+    // with their heads (CreateProcHead) to the back of the pool, or removes the highest numbers when every request
+    // is free; else writes the current count back and logs that requests are in use. ApplyRequestCount follows
+    // only a change. The first run also creates the hidden "CurrentRequestLayout" at "Info" 7 with a head
+    // numbered -1. Nothing while the request template is empty. Property-tree errors throw; what was built
+    // before stays.
+    void UpdateRequestArray();
+    // Null before the first UpdateRequestArray.
+    CProcHead* GetCurrentRequestLayout();
 
     // ---- Buffer installation and memory init ----
     // Stages get their image memory here: the layout keeps its buffer or gets a new one (from pAllocator when given,
