@@ -637,8 +637,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, kDevWrongInputParamCount},
         EntryPointCase{"CreateSetting", &CDriver::DriverCreateSetting, kDmrFunctionNotImplemented},
-        // A driver without requests.
-        EntryPointCase{"ImageRequestConfigure", &CDriver::DriverImageRequestConfigure, kDevNoFreeRequestAvailable},
         EntryPointCase{"ImageRequestResultQueueElementCount", &CDriver::DriverImageRequestResultQueueElementCount,
                        kDmrInvalidQueueSelection},
         EntryPointCase{"ImageRequestReset", &CDriver::DriverImageRequestReset, kDevWrongInputParamCount},
@@ -668,8 +666,8 @@ TEST_F(CDriverTest, MethodsAnswerThroughTheTree)
     ParamRecord controlNumber{};
     controlNumber.type = prtInt;
     ASSERT_EQ(zvMethCall(entry(driver.GetMethodsList(), 8), &controlNumber, 1, &result, 1), 0);
-    // "ImageRequestSingle@ii" on a driver without requests.
-    EXPECT_EQ(result, kDevNoFreeRequestAvailable);
+    // "ImageRequestSingle@ii" queues the first request.
+    EXPECT_EQ(result, 0);
     // The change callbacks answer 0, so writes that fire them go through.
     EXPECT_EQ(writeAsUser(baseControlEntry(driver, CDriver::kRequestCtrlMode), 1), 0);
     EXPECT_EQ(writeAsUser(entry(entry(driver.GetSystemList(), CDriver::kSystemMemoryInit), 0), 1), 0);

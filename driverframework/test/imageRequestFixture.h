@@ -6,7 +6,6 @@
 #include "TestDeviceHead.h"
 #include "TestDriver.h"
 #include "capturingLogger.h"
-#include "driverframework/accessorHelpers.h"
 #include "driverframework/requestTemplate.h"
 #include "kelvane/kelvane.h"
 
@@ -46,20 +45,6 @@ public:
 
     // Drops the last result queue, so that the controls may name one that does not exist.
     void dropLastResultQueue() { this->m_resultQueues.pop_back(); }
-
-    // Adds count requests ("Entry <n>") to the array and the pool.
-    void addRequests(size_t count)
-    {
-        std::scoped_lock lock(this->m_driverLock);
-        for (size_t i = 0; i < count; ++i) {
-            const HOBJ hList =
-                RegisterSubList(CComponentAccessor(this->m_hRequests), CComponentAccessor(this->m_hRequestTemplate),
-                                "Entry " + std::to_string(this->m_requests.size()), 0xFFFE);
-            std::unique_ptr<CProcHead> pRequest = this->CreateProcHead(hList);
-            this->m_freeRequests.push_back(pRequest.get());
-            this->m_requests.push_back(std::move(pRequest));
-        }
-    }
 };
 
 inline ParamRecord intRecord(int value)
@@ -164,8 +149,9 @@ protected:
     {
         m_pDevice = makeTestDevice(m_hDeviceList, "S1");
         config.pLogWriter = &m_logger;
+        config.defaultRequestCount = static_cast<int32_t>(requestCount);
         m_pDriver = std::make_unique<RequestTestDriver<THead>>(*m_pDevice, config);
-        m_pDriver->addRequests(requestCount);
+        EXPECT_EQ(m_pDriver->GetRequestCount(), requestCount);
         if (startWorker) {
             EXPECT_EQ(m_pDriver->StartWorkerThread(), 0);
         }
