@@ -314,4 +314,40 @@ TEST(BlockingQueue, ReleasesSharedElementsItDropsOrStillHolds)
     EXPECT_TRUE(secondWatch.expired());
 }
 
+// Taking and adding around the end of the storage, and growing while the oldest element sits in the middle of it.
+TEST(BlockingQueue, KeepsOrderWhileTheStorageWrapsAndGrows)
+{
+    zv::BlockingQueue<uint32_t> queue;
+    uint32_t next = 0;
+    uint32_t expected = 0;
+    for (uint32_t round = 0; round < 40; ++round) {
+        // Each round adds one element more than it takes.
+        for (uint32_t i = 0; i < 3; ++i) {
+            ASSERT_EQ(queue.push(next++), zv::BlockingQueue<uint32_t>::kPushed);
+        }
+        for (uint32_t i = 0; i < 2; ++i) {
+            uint32_t taken = 0;
+            ASSERT_EQ(queue.pop(0, &taken), zv::BlockingQueue<uint32_t>::kPopTaken);
+            EXPECT_EQ(taken, expected++);
+        }
+    }
+    EXPECT_EQ(queue.size(), 40U);
+    for (uint32_t taken = 0; queue.pop(0, &taken) == zv::BlockingQueue<uint32_t>::kPopTaken;) {
+        EXPECT_EQ(taken, expected++);
+    }
+    EXPECT_EQ(expected, next);
+}
+
+// A taken element leaves nothing of itself in the queue's storage.
+TEST(BlockingQueue, TakenSharedElementIsReleasedAtOnce)
+{
+    auto element = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = element;
+    zv::BlockingQueue<std::shared_ptr<int>> queue;
+    queue.push(element);
+    element.reset();
+    ASSERT_EQ(queue.pop(0, nullptr), zv::BlockingQueue<std::shared_ptr<int>>::kPopTaken);
+    EXPECT_TRUE(watch.expired());
+}
+
 } // namespace

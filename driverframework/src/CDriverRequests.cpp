@@ -43,7 +43,8 @@ int CDriver::ReserveRequest(int32_t requestNr, CProcHead*& pRequest, int32_t new
         throw ERequest(sprintf("Unexpected error while trying to modify the request state of request %d", requestNr),
                        kDevInternalError);
     }
-    m_freeRequests.erase(found);
+    // The node is kept for the request's way back, so that the pool allocates nothing per request.
+    m_spareFreeListNodes.splice(m_spareFreeListNodes.end(), m_freeRequests, found);
     pRequest = pFound;
     return 0;
 }
@@ -58,7 +59,7 @@ int CDriver::ProcHeadUnlock(CProcHead& request, int32_t requestNr)
         if (CImageLayout2D* const pLayout = request.DetachImageBuffer()) {
             pLayout->ReleaseBuffer();
         }
-        m_freeRequests.push_back(&request);
+        AppendFreeRequest(request);
         CRQItem wakeUp;
         wakeUp.function = CRQItem::qfWakeUp;
         m_controlQueue.push(wakeUp);
@@ -78,8 +79,18 @@ int CDriver::ProcHeadUnlock(CProcHead& request, int32_t requestNr)
     if (request.SetState(CProcHead::rsIdle, CProcHead::rsBeingConfigured, 0) != 0) {
         return reportUnlockError(__LINE__, requestNr);
     }
-    m_freeRequests.push_back(&request);
+    AppendFreeRequest(request);
     return 0;
+}
+
+void CDriver::AppendFreeRequest(CProcHead& request)
+{
+    if (m_spareFreeListNodes.empty()) {
+        m_freeRequests.push_back(&request);
+        return;
+    }
+    m_freeRequests.splice(m_freeRequests.end(), m_spareFreeListNodes, m_spareFreeListNodes.begin());
+    m_freeRequests.back() = &request;
 }
 
 int CDriver::reportUnlockError(int line, int32_t requestNr) const

@@ -182,7 +182,15 @@ void CProcHead::FlushRequestInfo()
         while (existsAt(hEntry)) {
             const auto chainIndex = static_cast<uint16_t>(hEntry & kIndexMask);
             const auto found = m_stageResults.find(chainIndex);
-            writeInt32(hEntry, static_cast<int32_t>(found != m_stageResults.end() ? found->second : srSkipped));
+            const auto result = static_cast<int64_t>(found != m_stageResults.end() ? found->second : srSkipped);
+            if (chainIndex >= m_publishedStageResults.size()) {
+                m_publishedStageResults.resize(chainIndex + 1U, kNoStageResultPublished);
+            }
+            // Most requests repeat the results of the one before; only a change is written.
+            if (m_publishedStageResults[chainIndex] != result) {
+                writeInt32(hEntry, static_cast<int32_t>(result));
+                m_publishedStageResults[chainIndex] = result;
+            }
             hEntry = getHandleParam(hEntry, pidNextSibling);
         }
         m_stageResults.clear();

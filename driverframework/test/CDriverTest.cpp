@@ -670,7 +670,7 @@ TEST_F(CDriverTest, MethodsAnswerThroughTheTree)
     ParamRecord controlNumber{};
     controlNumber.type = prtInt;
     ASSERT_EQ(zvMethCall(entry(driver.GetMethodsList(), 8), &controlNumber, 1, &result, 1), 0);
-    // "ImageRequestSingle@ii" queues the first request of the driver; no worker takes it.
+    // "ImageRequestSingle@ii" queues the first request.
     EXPECT_EQ(result, 0);
     // The change callbacks answer 0, so writes that fire them go through.
     EXPECT_EQ(writeAsUser(baseControlEntry(driver, CDriver::kRequestCtrlMode), 1), 0);

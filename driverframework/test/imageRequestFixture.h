@@ -6,7 +6,6 @@
 #include "TestDeviceHead.h"
 #include "TestDriver.h"
 #include "capturingLogger.h"
-#include "driverframework/accessorHelpers.h"
 #include "driverframework/requestTemplate.h"
 #include "kelvane/kelvane.h"
 
@@ -152,6 +151,7 @@ protected:
         config.pLogWriter = &m_logger;
         config.defaultRequestCount = static_cast<int32_t>(requestCount);
         m_pDriver = std::make_unique<RequestTestDriver<THead>>(*m_pDevice, config);
+        EXPECT_EQ(m_pDriver->GetRequestCount(), requestCount);
         if (startWorker) {
             EXPECT_EQ(m_pDriver->StartWorkerThread(), 0);
         }

@@ -5,10 +5,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -28,7 +28,8 @@ private:
 // Thread-safe first-in first-out queue of T (usually pointers or shared pointers) with an optional
 // capacity, a policy for a full queue, a blocking take with a time-out in milliseconds, a closed
 // state and a wake-up request that ends a waiting take. The queue does not own what pointers point
-// to: elements it drops or still holds at destruction are destroyed as values only.
+// to: elements it drops or still holds at destruction are destroyed as values only. T is default-constructible
+// and copy-assignable; the storage keeps its size, so a queue that ran warm allocates nothing per element.
 template <typename T> class BlockingQueue
 {
 public:
@@ -73,12 +74,12 @@ public:
             if (m_overflowMode == kOverflowDropOldest) {
                 // Stops at an empty queue: a capacity of 0 would otherwise never be satisfied.
                 while (!m_items.empty() && m_items.size() >= m_capacity) {
-                    m_items.pop_front();
+                    m_items.popFront(nullptr);
                     ++dropped;
                 }
             }
         }
-        m_items.push_back(item);
+        m_items.pushBack(item);
         m_notEmpty.set();
         if ((m_attachedFlag.load(std::memory_order_acquire) & kAttached) != 0) {
             m_pAttachedEvent->setSource(this);
@@ -101,10 +102,7 @@ public:
             {
                 std::lock_guard<CCriticalSection> guard(m_lock);
                 if (!m_items.empty()) {
-                    if (pItem != nullptr) {
-                        *pItem = std::move(m_items.front());
-                    }
-                    m_items.pop_front();
+                    m_items.popFront(pItem);
                     return kPopTaken;
                 }
                 // Under the lock, so that a push from now on sets the event again.
@@ -187,9 +185,53 @@ public:
 private:
     static constexpr uint8_t kAttached = 0x1;
 
+    // First-in first-out storage that keeps its slots: once it has held its most elements, taking and adding
+    // allocate nothing. A slot given up is reset to T{}, so that it holds nothing of the element any more.
+    class CRing
+    {
+    public:
+        bool empty() const { return m_count == 0; }
+        size_t size() const { return m_count; }
+        void pushBack(const T& item)
+        {
+            if (m_count == m_slots.size()) {
+                grow();
+            }
+            m_slots[(m_first + m_count) % m_slots.size()] = item;
+            ++m_count;
+        }
+        // The oldest element into *pItem, or dropped when pItem is null; the ring must not be empty.
+        void popFront(T* pItem)
+        {
+            T& slot = m_slots[m_first];
+            if (pItem != nullptr) {
+                *pItem = std::move(slot);
+            }
+            slot = T{};
+            m_first = (m_first + 1) % m_slots.size();
+            --m_count;
+        }
+
+    private:
+        static constexpr size_t kFirstSlotCount = 8;
+        void grow()
+        {
+            std::vector<T> slots(m_slots.empty() ? kFirstSlotCount : 2 * m_slots.size());
+            for (size_t i = 0; i < m_count; ++i) {
+                slots[i] = std::move(m_slots[(m_first + i) % m_slots.size()]);
+            }
+            m_slots.swap(slots);
+            m_first = 0;
+        }
+
+        std::vector<T> m_slots;
+        size_t m_first = 0;
+        size_t m_count = 0;
+    };
+
     // Guards every field below except m_attachedFlag (atomic) and the events' own state.
     mutable CCriticalSection m_lock;
-    std::deque<T> m_items; // oldest first
+    CRing m_items;
     uint64_t m_capacity;   // a push finds the queue full at this many elements
     CEvent m_notEmpty;
     CQueueEvent<T>* m_pAttachedEvent; // not owned

@@ -361,6 +361,10 @@ protected:
     int UpdateCurrentRequestLayout(HOBJ hControl);
     // The driver of a method call that brings at least need call records; else null with code -2111, or -2113
     // logged for pFunction.
+    // Appends the request to the free list, on a node a reservation left behind when there is one.
+    void AppendFreeRequest(CProcHead& request);
+    // Nodes of the free list whose requests are out of the pool; guarded by m_driverLock.
+    std::list<CProcHead*> m_spareFreeListNodes;
     static CDriver* DriverForCall(const char* pFunction, const ParamRecord* pUserRecords, size_t userRecordCount,
                                   const ParamRecord* pCallerRecords, size_t callerRecordCount, size_t need, int& code);
     // 0 for a result queue index in range, else -2144 logged for pFunction.

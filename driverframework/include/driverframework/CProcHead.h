@@ -142,8 +142,9 @@ public:
 
     // Image size of the current layout in bytes; 0 without one.
     virtual uint64_t GetImageSize() const;
-    // Writes the dirty information values and every stage result ("Skipped" where none was recorded) under the
-    // tree's component lock, then forgets both. A failed write throws and keeps them.
+    // Writes the dirty information values and every stage result ("Skipped" where none was recorded) that differs
+    // from the one it wrote last under the tree's component lock, then forgets both. A failed write throws and
+    // keeps them.
     virtual void FlushRequestInfo();
 
     // The new lock count.
@@ -331,6 +332,10 @@ private:
     uint32_t m_infoDirtyMask = 0;
     // Guarded by m_infoLock.
     std::map<uint16_t, uint32_t> m_stageResults;
+    // What "ImageProcessingResults" holds, by chain index, as last written by FlushRequestInfo; guarded by
+    // m_infoLock.
+    static constexpr int64_t kNoStageResultPublished = -1;
+    std::vector<int64_t> m_publishedStageResults;
     HOBJ m_hRequestList;
     HOBJ m_hState = INVALID_ID;
     HOBJ m_hResult = INVALID_ID;

@@ -1,0 +1,292 @@
+#include "driverframework/CDriver.h"
+
+#include "imageRequestFixture.h"
+
+#include "driverframework/driverResultCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+using CDriverImageRequestsTest = ImageRequestTest<DeliveringTestHead>;
+
+struct MethodFailureCase
+{
+    const char* name;
+    TImageRequestMethod method;
+    std::vector<int> arguments;
+    int64_t result;
+    // The last error text begins with this; null: the last error stays as it was.
+    const char* pLastErrorStart;
+};
+
+class CDriverImageRequestFailure : public CDriverImageRequestsTest,
+                                   public ::testing::WithParamInterface<MethodFailureCase>
+{
+};
+
+TEST_P(CDriverImageRequestFailure, AnswersWithItsCodeAndText)
+{
+    // Without the worker: nothing moves while the method runs.
+    open(false);
+    std::vector<ParamRecord> records;
+    for (const int argument : GetParam().arguments) {
+        records.push_back(intRecord(argument));
+    }
+    kelvaneSetLastError(-1, "before");
+    EXPECT_EQ(call(GetParam().method, records), GetParam().result);
+    const auto [code, text] = lastError();
+    if (GetParam().pLastErrorStart) {
+        EXPECT_EQ(code, GetParam().result);
+        EXPECT_EQ(text.rfind(GetParam().pLastErrorStart, 0), 0U) << text;
+    } else {
+        EXPECT_EQ(code, -1);
+        EXPECT_EQ(text, "before");
+    }
+    EXPECT_EQ(driver().GetRequestQueue().size(), 0U);
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, CDriverImageRequestFailure,
+    ::testing::Values(
+        MethodFailureCase{"WaitForOnAnEmptyQueue", imWaitFor, {0, 0}, kDevWaitForRequestFailed, nullptr},
+        MethodFailureCase{"WaitForQueueBeyondTheCount",
+                          imWaitFor,
+                          {0, 1},
+                          kDmrInvalidQueueSelection,
+                          "Queue index 1 is invalid. There are 1 queues available for this operation"},
+        MethodFailureCase{"WaitForNegativeQueue",
+                          imWaitFor,
+                          {0, -1},
+                          kDmrInvalidQueueSelection,
+                          "Queue index -1 is invalid. There are 1 queues available for this operation"},
+        MethodFailureCase{"CountOfQueueBeyondTheCount",
+                          imResultQueueElementCount,
+                          {1},
+                          kDmrInvalidQueueSelection,
+                          "Queue index 1 is invalid. There are 1 queues available for this operation"},
+        MethodFailureCase{"CountOfNegativeQueue",
+                          imResultQueueElementCount,
+                          {-1},
+                          kDmrInvalidQueueSelection,
+                          "Queue index -1 is invalid. There are 1 queues available for this operation"},
+        MethodFailureCase{
+            "UnlockOfTheRequestCount", imUnlock, {4}, kDevInvalidRequestNumber, "Request number 4 is invalid"},
+        MethodFailureCase{"UnlockOfMinusOne", imUnlock, {-1}, kDevInvalidRequestNumber, "Request number -1 is invalid"},
+        MethodFailureCase{"UnlockOfAnIdleRequest",
+                          imUnlock,
+                          {2},
+                          kDevRequestCantBeUnlocked,
+                          "requestNr 2 was already unlocked or is in use"},
+        // The tree's codes for an entry that does not exist and for no component at all.
+        MethodFailureCase{"SingleOfAMissingControl", imSingle, {7}, -2021, "RequestControl 7. An exception occurred: "},
+        MethodFailureCase{
+            "SingleOfANegativeControl", imSingle, {-1}, -2020, "RequestControl -1. An exception occurred: "},
+        MethodFailureCase{"ResetWithTheWorkerStopped",
+                          imReset,
+                          {0, 0},
+                          kDmrInternalError,
+                          "The driver main worker thread is not running thus waiting for work to get done here does "
+                          "not make sense"},
+        MethodFailureCase{"ConfigureOfANumberBeyondTheCount",
+                          imConfigure,
+                          {7},
+                          kDevInvalidRequestNumber,
+                          "Exception caught while processing request number 7: Request number 7 is invalid(-2116)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CDriverImageRequestsTest, SingleWithoutAFreeRequestQueuesNothing)
+{
+    open(false);
+    for (int64_t requestNr = 0; requestNr < static_cast<int64_t>(kRequestCount); ++requestNr) {
+        EXPECT_EQ(single(), requestNr);
+    }
+    EXPECT_EQ(single(), kDevNoFreeRequestAvailable);
+    EXPECT_EQ(lastError(), (std::pair<int32_t, std::string>{kDevNoFreeRequestAvailable,
+                                                            "There is currently no free request available"}));
+    EXPECT_EQ(driver().GetRequestQueue().size(), kRequestCount);
+    EXPECT_EQ(stateOf(3), "Waiting");
+}
+
+TEST_F(CDriverImageRequestsTest, UpdateBufferLayoutQueuesNothingAndDescribesTheLayout)
+{
+    open(false);
+    writeValueInt(baseControlEntry(CDriver::kRequestCtrlMode), 4);
+    EXPECT_EQ(single(), 0);
+    EXPECT_EQ(driver().GetRequestQueue().size(), 0U);
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+    CProcHead* const pLayout = driver().GetCurrentRequestLayout();
+    ASSERT_NE(pLayout, nullptr);
+    const CComponentAccessor image(entryIn(pLayout->GetRequestList(), kImageIndex));
+    EXPECT_EQ(valueInt(image.findComponent("Width", 0, 0)), DeliveringTestHead::kWidth);
+    EXPECT_EQ(valueInt(image.findComponent("Height", 0, 0)), DeliveringTestHead::kHeight);
+    EXPECT_EQ(valueText(image.findComponent("PixelFormat", 0, 0)), "Mono8");
+}
+
+TEST_F(CDriverImageRequestsTest, ElementCountCountsWhatWaits)
+{
+    open();
+    ASSERT_EQ(single(), 0);
+    ASSERT_EQ(single(), 1);
+    EXPECT_TRUE(waitUntil([&] { return elementCount(0) == 2; }));
+    EXPECT_EQ(waitFor(0), 0);
+    EXPECT_EQ(elementCount(0), 1);
+}
+
+TEST_F(CDriverImageRequestsTest, ConfiguredRequestGoesBackThroughUnlock)
+{
+    open(false);
+    EXPECT_EQ(call(imConfigure, {intRecord(-1)}), 0);
+    EXPECT_EQ(stateOf(0), "BeingConfigured");
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount - 1);
+    EXPECT_EQ(call(imConfigure, {intRecord(0)}), kDevRequestAlreadyInUse);
+    EXPECT_EQ(unlock(0), 0);
+    EXPECT_EQ(stateOf(0), "Idle");
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+}
+
+TEST_F(CDriverImageRequestsTest, GetInstanceAnswersTheDriver)
+{
+    open(false);
+    EXPECT_EQ(call(imGetInstance, {}), static_cast<int>(reinterpret_cast<intptr_t>(&driver())));
+    ParamRecord notAPointer{};
+    notAPointer.type = prtInt;
+    EXPECT_EQ(CDriver::DriverGetInstance(INVALID_ID, INVALID_ID, &notAPointer, 1, nullptr, 0), 0);
+}
+
+// ---- "CreateRequestControl@iss" ----
+
+TEST_F(CDriverImageRequestsTest, CreateRequestControlThroughTheTreeAnswersZero)
+{
+    open(false);
+    EXPECT_EQ(call(imCreateRequestControl, {textRecord("Second"), textRecord("Base")}), 0);
+    const HOBJ hControl = CComponentAccessor(driver().GetRequestControlsList()).findComponent("Second", 0, 0);
+    ASSERT_NE(hControl, INVALID_ID);
+    EXPECT_EQ(valueText(entryIn(hControl, CDriver::kRequestCtrlMode)), "Manual");
+}
+
+TEST_F(CDriverImageRequestsTest, CreateRequestControlWithThreeRecordsGivesTheHandle)
+{
+    open(false);
+    ParamRecord self{};
+    self.type = prtPointer;
+    self.value.ptrRep = &driver();
+    std::vector<ParamRecord> records = {textRecord("Third"), textRecord("Base"), intRecord(0)};
+    EXPECT_EQ(CDriver::DriverCreateRequestControl(INVALID_ID, INVALID_ID, &self, 1, records.data(), records.size()), 0);
+    EXPECT_EQ(records[2].type, prtHandle);
+    EXPECT_EQ(records[2].value.hObj,
+              CComponentAccessor(driver().GetRequestControlsList()).findComponent("Third", 0, 0));
+}
+
+struct CreateFailureCase
+{
+    const char* name;
+    const char* pName;
+    const char* pSourceName;
+    int result;
+    const char* pLastErrorStart;
+};
+
+class CDriverCreateRequestControlFailure : public CDriverImageRequestsTest,
+                                           public ::testing::WithParamInterface<CreateFailureCase>
+{
+};
+
+TEST_P(CDriverCreateRequestControlFailure, CreatesNothing)
+{
+    open(false);
+    ParamRecord self{};
+    self.type = prtPointer;
+    self.value.ptrRep = &driver();
+    std::vector<ParamRecord> records = {textRecord(GetParam().pName), textRecord(GetParam().pSourceName)};
+    const int64_t before = CComponentAccessor(driver().GetRequestControlsList()).findComponent("New", 0, 0);
+    EXPECT_EQ(CDriver::DriverCreateRequestControl(INVALID_ID, INVALID_ID, &self, 1, records.data(), records.size()),
+              GetParam().result);
+    const auto [code, text] = lastError();
+    EXPECT_EQ(code, GetParam().result);
+    EXPECT_EQ(text.rfind(GetParam().pLastErrorStart, 0), 0U) << text;
+    EXPECT_EQ(CComponentAccessor(driver().GetRequestControlsList()).findComponent("New", 0, 0), before);
+    EXPECT_EQ(messagesWith("DriverCreateRequestControl(").size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CDriverCreateRequestControlFailure,
+    ::testing::Values(CreateFailureCase{"EmptySource", "New", "", kDevInputParamInvalid,
+                                        "The name of the source request control must be specified"},
+                      CreateFailureCase{"NullName", nullptr, "Base", kDevInputParamInvalid,
+                                        "At least one input parameter is invalid(unassigned): "},
+                      CreateFailureCase{"NullSource", "New", nullptr, kDevInputParamInvalid,
+                                        "At least one input parameter is invalid(unassigned): "},
+                      // The tree's code for a name it does not find.
+                      CreateFailureCase{"UnknownSource", "New", "Nowhere", -2019, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Call records ----
+
+using EntryPoint = int (*)(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t);
+
+struct EntryPointCase
+{
+    const char* name;
+    EntryPoint pFunction;
+    // Call records the method needs.
+    size_t need;
+};
+
+class CDriverImageRequestRecords : public CDriverImageRequestsTest, public ::testing::WithParamInterface<EntryPointCase>
+{
+};
+
+TEST_P(CDriverImageRequestRecords, TooFewCallRecordsAreRefused)
+{
+    open(false);
+    ParamRecord self{};
+    self.type = prtPointer;
+    self.value.ptrRep = &driver();
+    // Never read: the record count says they were not passed.
+    std::vector<ParamRecord> records(GetParam().need, intRecord(0));
+    const size_t given = GetParam().need - 1;
+    EXPECT_EQ(GetParam().pFunction(INVALID_ID, INVALID_ID, &self, 1, given ? records.data() : nullptr, given),
+              kDevWrongInputParamCount);
+    const std::string text =
+        "Invalid parameter count(got: " + std::to_string(given) + ", need: " + std::to_string(GetParam().need) + ")";
+    EXPECT_EQ(lastError(), (std::pair<int32_t, std::string>{kDevWrongInputParamCount, text}));
+    EXPECT_EQ(messagesWith(text).size(), 1U);
+    // A user record that is no pointer comes first.
+    ParamRecord notAPointer{};
+    notAPointer.type = prtInt;
+    notAPointer.value.intRep = 1;
+    EXPECT_EQ(GetParam().pFunction(INVALID_ID, INVALID_ID, &notAPointer, 1, records.data(), records.size()),
+              kDevHandleInvalid);
+    EXPECT_EQ(driver().GetRequestQueue().size(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, CDriverImageRequestRecords,
+    ::testing::Values(EntryPointCase{"Single", &CDriver::DriverImageRequestSingle, 1},
+                      EntryPointCase{"Unlock", &CDriver::DriverImageRequestUnlock, 1},
+                      EntryPointCase{"Configure", &CDriver::DriverImageRequestConfigure, 1},
+                      EntryPointCase{"ResultQueueElementCount", &CDriver::DriverImageRequestResultQueueElementCount, 1},
+                      EntryPointCase{"WaitFor", &CDriver::DriverImageRequestWaitFor, 2},
+                      EntryPointCase{"Reset", &CDriver::DriverImageRequestReset, 2},
+                      EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CDriverImageRequestsTest, WorkerStartsAndRunsWhateverPriorityIsAllowed)
+{
+    open(false);
+    EXPECT_EQ(driver().StartWorkerThread(), 0);
+    EXPECT_TRUE(driver().IsWorkerRunning());
+    writeValueInt(entryIn(driver().GetSystemList(), CDriver::kSystemWorkerPriority), 6);
+    EXPECT_EQ(single(), 0);
+    EXPECT_EQ(waitFor(5000), 0);
+}
+
+} // namespace
+} // namespace zv::test
