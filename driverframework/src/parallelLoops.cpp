@@ -33,17 +33,13 @@ int64_t partCountFor(int processorCount, int64_t pixels)
     return parts <= kMaxPartCount ? parts : kMaxPartCount / processorCount * processorCount;
 }
 
-// Calls rowFunction(y) for every row of the image, the parts of the plan spread over the team.
-template <typename F> void forEachRowInParts(int32_t width, int32_t height, F&& rowFunction)
+// Calls partFunction(firstRow, rowCount) for the parts of the plan, spread over the team.
+template <typename F> void forEachPart(int32_t width, int32_t height, F&& partFunction)
 {
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
 #pragma omp parallel for schedule(static) if (plan.partCount > 1)
     for (int32_t part = 0; part < plan.partCount; ++part) {
-        const int32_t first = plan.GetFirstRow(part);
-        const int32_t end = first + plan.GetRowCount(part);
-        for (int32_t y = first; y < end; ++y) {
-            rowFunction(y);
-        }
+        partFunction(plan.GetFirstRow(part), plan.GetRowCount(part));
     }
 }
 
@@ -53,18 +49,44 @@ uint8_t* rowOf(uint8_t* pData, int32_t linePitch, int32_t y)
 }
 
 #if defined(__x86_64__)
-#define ZV_FILTER_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
-#else
-#define ZV_FILTER_KERNEL
+bool hasAVX2()
+{
+    static const bool isSupported = __builtin_cpu_supports("avx2");
+    return isSupported;
+}
+
+// The whole groups of 16 words of the run; returns how many words it did.
+__attribute__((target("avx2"))) int64_t swapWordHalvesAVX2(uint8_t* pWords, int64_t count)
+{
+    const __m256i order = _mm256_setr_epi8(2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13, 2, 3, 0, 1, 6, 7, 4, 5,
+                                           10, 11, 8, 9, 14, 15, 12, 13);
+    int64_t x = 0;
+    for (; count - x >= 16; x += 16) {
+        __m256i* pFirst = reinterpret_cast<__m256i*>(pWords + 4 * x);
+        __m256i* pSecond = reinterpret_cast<__m256i*>(pWords + 4 * x + 32);
+        const __m256i first = _mm256_loadu_si256(pFirst);
+        const __m256i second = _mm256_loadu_si256(pSecond);
+        _mm256_storeu_si256(pFirst, _mm256_shuffle_epi8(first, order));
+        _mm256_storeu_si256(pSecond, _mm256_shuffle_epi8(second, order));
+    }
+    return x;
+}
 #endif
 
-ZV_FILTER_KERNEL void swapWordHalvesOfRow(uint8_t* pRow, int32_t width)
+// count consecutive words.
+void swapWordHalvesOfRun(uint8_t* pWords, int64_t count)
 {
-    for (int32_t x = 0; x < width; ++x) {
+    int64_t x = 0;
+#if defined(__x86_64__)
+    if (hasAVX2()) {
+        x = swapWordHalvesAVX2(pWords, count);
+    }
+#endif
+    for (; x < count; ++x) {
         uint32_t word;
-        std::memcpy(&word, pRow + 4 * static_cast<int64_t>(x), sizeof(word));
+        std::memcpy(&word, pWords + 4 * x, sizeof(word));
         word = word >> 16 | word << 16;
-        std::memcpy(pRow + 4 * static_cast<int64_t>(x), &word, sizeof(word));
+        std::memcpy(pWords + 4 * x, &word, sizeof(word));
     }
 }
 
@@ -96,40 +118,37 @@ inline void storeSample(uint8_t* pDst, int32_t x, uint16_t sample)
     std::memcpy(pDst + 2 * static_cast<int64_t>(x), &sample, sizeof(sample));
 }
 
-// Pairs handled per vector step, and the pairs that must remain so that its 16-byte load stays inside them.
-constexpr int32_t kPairsPerStep = 4;
-constexpr int32_t kPairsForVectorLoad = 6;
+// Pairs handled per vector step, and the pairs that must remain so that its loads (12 + 16 bytes) stay inside them.
+constexpr int32_t kPairsPerStep = 8;
+constexpr int32_t kPairsForVectorLoads = 10;
 
 #if defined(__x86_64__)
-// Eight pixels from twelve bytes: every sample takes two neighbouring bytes into its 16-bit lane, the even ones
-// (b0, b1) or (b1, b0), the odd ones (b1, b2), and is then cut out by masks of the lane itself and of the lane
-// shifted right by 4 bits.
+// Sixteen pixels from 24 bytes, twelve in each 128-bit lane: every sample takes two neighbouring bytes into its
+// 16-bit lane, the even ones (b0, b1) or (b1, b0), the odd ones (b1, b2), and is then cut out by masks of the lane
+// itself and of the lane shifted right by 4 bits. Returns the pairs it did and advances pPair past them.
 template <Mono12Layout layout>
-__attribute__((target("ssse3"))) int32_t unpackPairsSSSE3(const uint8_t*& pPair, uint8_t* pDst, int32_t pairCount)
+__attribute__((target("avx2"))) int32_t unpackPairsAVX2(const uint8_t*& pPair, uint8_t* pDst, int32_t pairCount)
 {
     constexpr bool isLowFirst = layout == Mono12Layout::lowByteFirst;
-    const __m128i shuffle = isLowFirst ? _mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11)
-                                       : _mm_setr_epi8(1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11);
-    const short evenShifted = isLowFirst ? 0 : 0x0FF0;
-    const short evenPlain = isLowFirst ? 0x0FFF : 0x000F;
-    const __m128i shiftedMask =
-        _mm_setr_epi16(evenShifted, 0x0FFF, evenShifted, 0x0FFF, evenShifted, 0x0FFF, evenShifted, 0x0FFF);
-    const __m128i plainMask = _mm_setr_epi16(evenPlain, 0, evenPlain, 0, evenPlain, 0, evenPlain, 0);
+    const __m256i shuffle =
+        _mm256_broadcastsi128_si256(isLowFirst ? _mm_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11)
+                                               : _mm_setr_epi8(1, 0, 1, 2, 4, 3, 4, 5, 7, 6, 7, 8, 10, 9, 10, 11));
+    const uint32_t shifted = isLowFirst ? 0x0FFF0000u : 0x0FFF0FF0u;
+    const uint32_t plain = isLowFirst ? 0x00000FFFu : 0x0000000Fu;
+    const __m256i shiftedMask = _mm256_set1_epi32(static_cast<int32_t>(shifted));
+    const __m256i plainMask = _mm256_set1_epi32(static_cast<int32_t>(plain));
     int32_t done = 0;
-    for (; pairCount - done >= kPairsForVectorLoad; done += kPairsPerStep) {
-        const __m128i lanes = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pPair)), shuffle);
-        const __m128i samples =
-            _mm_or_si128(_mm_and_si128(_mm_srli_epi16(lanes, 4), shiftedMask), _mm_and_si128(lanes, plainMask));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pDst + 4 * static_cast<int64_t>(done)), samples);
+    for (; pairCount - done >= kPairsForVectorLoads; done += kPairsPerStep) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPair));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pPair + 12));
+        const __m256i lanes =
+            _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), shuffle);
+        const __m256i samples = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(lanes, 4), shiftedMask),
+                                                _mm256_and_si256(lanes, plainMask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst + 4 * static_cast<int64_t>(done)), samples);
         pPair += 3 * kPairsPerStep;
     }
     return done;
-}
-
-bool hasSSSE3()
-{
-    static const bool isSupported = __builtin_cpu_supports("ssse3");
-    return isSupported;
 }
 #endif
 
@@ -146,8 +165,8 @@ template <Mono12Layout layout> void unpackRun(const uint8_t* pPacked, int64_t fi
     const int32_t pairCount = (count - x) / 2;
     int32_t pair = 0;
 #if defined(__x86_64__)
-    if (hasSSSE3()) {
-        pair = unpackPairsSSSE3<layout>(pPair, pDst + 2 * static_cast<int64_t>(x), pairCount);
+    if (hasAVX2()) {
+        pair = unpackPairsAVX2<layout>(pPair, pDst + 2 * static_cast<int64_t>(x), pairCount);
         x += 2 * pair;
     }
 #endif
@@ -175,8 +194,10 @@ void unpack12BitPacked(const char* pFunction, const uint8_t* pPacked, int32_t pa
                                                      std::to_string(packedWidth) + " or line pitch " +
                                                      std::to_string(dstLinePitch));
     }
-    forEachRowInParts(width, height, [&](int32_t y) {
-        unpackRun<layout>(pPacked, static_cast<int64_t>(y) * packedWidth, width, rowOf(pDst, dstLinePitch, y));
+    forEachPart(width, height, [&](int32_t first, int32_t rows) {
+        for (int32_t y = first; y < first + rows; ++y) {
+            unpackRun<layout>(pPacked, static_cast<int64_t>(y) * packedWidth, width, rowOf(pDst, dstLinePitch, y));
+        }
     });
 }
 
@@ -215,7 +236,17 @@ void ParallelSwapWordHalves(uint8_t* pData, int32_t linePitch, int32_t width, in
         ThrowImageProcessingException("ParallelSwapWordHalves", "line pitch " + std::to_string(linePitch) +
                                                                     " below width " + std::to_string(width) + " words");
     }
-    forEachRowInParts(width, height, [&](int32_t y) { swapWordHalvesOfRow(rowOf(pData, linePitch, y), width); });
+    // Rows without gaps between them are one run per part.
+    const bool isContinuous = static_cast<int64_t>(linePitch) == 4 * static_cast<int64_t>(width);
+    forEachPart(width, height, [&](int32_t first, int32_t rows) {
+        if (isContinuous) {
+            swapWordHalvesOfRun(rowOf(pData, linePitch, first), static_cast<int64_t>(rows) * width);
+            return;
+        }
+        for (int32_t y = first; y < first + rows; ++y) {
+            swapWordHalvesOfRun(rowOf(pData, linePitch, y), width);
+        }
+    });
 }
 
 void ParallelUnpack12BitPacked_V2(const uint8_t* pPacked, int32_t packedWidth, uint8_t* pDst, int32_t dstLinePitch,

@@ -115,6 +115,8 @@ struct SwapCase
     int32_t height;
     // Of the data from a 4-byte boundary.
     int32_t byteOffset;
+    // Bytes behind the words of a row.
+    int32_t padding;
 };
 
 class ParallelSwapWordHalvesCases : public ::testing::TestWithParam<SwapCase>
@@ -124,7 +126,7 @@ class ParallelSwapWordHalvesCases : public ::testing::TestWithParam<SwapCase>
 TEST_P(ParallelSwapWordHalvesCases, RotatesEveryWordAndLeavesThePadding)
 {
     const SwapCase& c = GetParam();
-    const int32_t pitch = 4 * c.width + 6;
+    const int32_t pitch = 4 * c.width + c.padding;
     for (const bool isOneThread : {false, true}) {
         std::vector<uint8_t> memory(static_cast<size_t>(pitch) * c.height + 8, kPadding);
         uint8_t* pData = memory.data() + c.byteOffset;
@@ -150,8 +152,9 @@ TEST_P(ParallelSwapWordHalvesCases, RotatesEveryWordAndLeavesThePadding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParallelSwapWordHalvesCases,
-                         ::testing::Values(SwapCase{"OneWord", 1, 1, 0}, SwapCase{"OddWidth", 3, 3, 0},
-                                           SwapCase{"Unaligned", 5, 2, 2}, SwapCase{"ManyParts", 301, 200, 1}),
+                         ::testing::Values(SwapCase{"OneWord", 1, 1, 0, 6}, SwapCase{"OddWidth", 3, 3, 0, 6},
+                                           SwapCase{"Unaligned", 5, 2, 2, 6}, SwapCase{"ManyParts", 301, 200, 1, 6},
+                                           SwapCase{"RowsWithoutGaps", 301, 200, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using UnpackFunction = void (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t);

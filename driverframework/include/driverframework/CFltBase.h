@@ -25,11 +25,11 @@ public:
     CFltBase& operator=(const CFltBase&) = delete;
 
     // Runs the filter on pInput and returns the layout that holds the result; result receives a
-    // CProcHead::TStageResult. Inactive: srNotActive and pInput. A null pInput, an input format the filter does not
-    // support (counted by the skipped-buffer counter, when one is set) or an empty image: srFailed and pInput,
-    // without DoExecute. A request the filter is not applicable to: srNotApplicable and pInput. Otherwise
-    // DoExecute's layout and srApplied; a zv::Ezv leaving DoExecute is logged through pDriver (when given) and gives
-    // srFailed and pInput. pDriver and pRequest may be null.
+    // CProcHead::TStageResult. Checked in this order: inactive gives srNotActive; a null pInput srFailed; a request
+    // the filter is not applicable to srNotApplicable; an input format the filter does not support srFailed (counted
+    // by the skipped-buffer counter, when one is set); a width or height of 0 srFailed. Each of these returns pInput
+    // without DoExecute. Otherwise DoExecute's layout and srApplied; a zv::Ezv leaving DoExecute is logged through
+    // pDriver (when given) and gives srFailed and pInput. pDriver and pRequest may be null.
     CImageLayout2D* Execute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput, int32_t& result);
 
     // Stores the flag; 1 when the filter then needs an output buffer of its own, else 0.
