@@ -4,6 +4,10 @@
 
 #include <cmath>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace falcrum;
 
 namespace {
@@ -27,13 +31,150 @@ FALCRUM_INLINE void yuvToRgb(double y, double u, double v, Ipp8u* d)
     d[2] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(2.032, u, y))));
 }
 
-template <int N> FALCRUM_KERNEL void grayRow8(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+// Exact integer grey. With t = 299 c0 + 587 c1 + 114 c2 the double formula gives t / 1000, except at
+// some ties (t % 1000 == 0), where it lands just below and truncates to t / 1000 - 1. A tie fixes c0
+// given c1 and c2 (299 is invertible modulo 1000), so a table over c1, c2 holds that correction.
+FALCRUM_INLINE unsigned lumaTimes1000(unsigned c0, unsigned c1, unsigned c2)
 {
-    for (int x = 0; x < w; ++x) {
-        const double g = luma(s[N * x], s[N * x + 1], s[N * x + 2]);
-        d[x] = static_cast<Ipp8u>(lumaByte(g));
+    return 299u * c0 + 587u * c1 + 114u * c2;
+}
+
+// t / 1000 for t up to 255000: (t / 8) / 125, the division by 125 as a multiply-shift exact below 2^15.
+FALCRUM_INLINE unsigned divideBy1000(unsigned t)
+{
+    return ((t >> 3) * 33555u) >> 22;
+}
+
+struct CLumaTies
+{
+    Ipp8u down[256 * 256]; // 1 where the tie of (c1, c2) truncates one below t / 1000
+
+    CLumaTies() : down{}
+    {
+        for (unsigned c1 = 0; c1 < 256; ++c1) {
+            for (unsigned c2 = 0; c2 < 256; ++c2) {
+                // c0 = -(587 c1 + 114 c2) / 299 modulo 1000, with 699 the inverse of 299.
+                const unsigned c0 = (1000u - (587u * c1 + 114u * c2) % 1000u) * 699u % 1000u;
+                if (c0 < 256) {
+                    const int exact = static_cast<int>(lumaTimes1000(c0, c1, c2) / 1000u);
+                    down[c1 * 256 + c2] = static_cast<Ipp8u>(exact - lumaByte(luma(c0, c1, c2)));
+                }
+            }
+        }
+    }
+};
+
+const CLumaTies& lumaTies()
+{
+    static const CLumaTies ties;
+    return ties;
+}
+
+// Pixels per pass of the integer kernels: the first loop vectorises and notes whether any pixel is at
+// a tie; only then a second loop corrects those pixels.
+constexpr int kExactChunk = 64;
+
+template <int N> FALCRUM_INLINE void grayRow8Body(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x0 = 0; x0 < w; x0 += kExactChunk) {
+        const int n = w - x0 < kExactChunk ? w - x0 : kExactChunk;
+        const Ipp8u* const p = s + N * x0;
+        Ipp8u* const q = d + x0;
+        unsigned ties = 0;
+        for (int i = 0; i < n; ++i) {
+            const unsigned t = lumaTimes1000(p[N * i], p[N * i + 1], p[N * i + 2]);
+            const unsigned g = divideBy1000(t);
+            q[i] = static_cast<Ipp8u>(g);
+            ties |= g * 1000u == t ? 1u : 0u;
+        }
+        if (ties != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (int i = 0; i < n; ++i) {
+                if (lumaTimes1000(p[N * i], p[N * i + 1], p[N * i + 2]) % 1000u == 0) {
+                    q[i] = static_cast<Ipp8u>(q[i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                }
+            }
+        }
     }
 }
+
+#if defined(__x86_64__)
+// 16-byte windows of pixels of N bytes: bytes of pixel i at N i. The masks spread four pixels of a
+// window into 16-bit pairs (c0, c1) and (c2, 0), one pixel per 32-bit lane.
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaTimes1000x8(__m128i lo, __m128i hi)
+{
+    const __m256i v = _mm256_set_m128i(hi, lo);
+    const __m256i pick01 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 1, -1, N, -1, N + 1, -1, 2 * N, -1, 2 * N + 1, -1, 3 * N, -1,
+                                                  3 * N + 1, -1));
+    const __m256i pick2 = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(2, -1, -1, -1, N + 2, -1, -1, -1, 2 * N + 2, -1, -1, -1, 3 * N + 2, -1, -1, -1));
+    const __m256i w01 = _mm256_set1_epi32(299 | (587 << 16));
+    const __m256i w2 = _mm256_set1_epi32(114);
+    return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pick01), w01),
+                            _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick2), w2));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i divideBy1000x8(__m256i t)
+{
+    return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(t, 3), _mm256_set1_epi32(33555)), 22);
+}
+
+// One bit per 32-bit lane where q * 1000 == t.
+FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned tieBits(__m256i q, __m256i t)
+{
+    const __m256i product = _mm256_mullo_epi32(q, _mm256_set1_epi32(1000));
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(product, t))));
+}
+
+FALCRUM_INLINE __m128i load16(const Ipp8u* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// 32 pixels per step; the windows of one step reach 4 - N bytes past its last pixel, hence the margin.
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    const int margin = N == 3 ? 1 : 0;
+    int x = 0;
+    for (; x + kStep + margin <= w; x += kStep) {
+        const Ipp8u* const p = s + N * x;
+        // Lanes: a = pixels 0-3 | 16-19, b = 4-7 | 20-23, c = 8-11 | 24-27, e = 12-15 | 28-31, so that the
+        // packs come out in pixel order.
+        const __m256i ta = lumaTimes1000x8<N>(load16(p), load16(p + 16 * N));
+        const __m256i tb = lumaTimes1000x8<N>(load16(p + 4 * N), load16(p + 20 * N));
+        const __m256i tc = lumaTimes1000x8<N>(load16(p + 8 * N), load16(p + 24 * N));
+        const __m256i te = lumaTimes1000x8<N>(load16(p + 12 * N), load16(p + 28 * N));
+        const __m256i qa = divideBy1000x8(ta);
+        const __m256i qb = divideBy1000x8(tb);
+        const __m256i qc = divideBy1000x8(tc);
+        const __m256i qe = divideBy1000x8(te);
+        const __m256i g = _mm256_packus_epi16(_mm256_packus_epi32(qa, qb), _mm256_packus_epi32(qc, qe));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), g);
+        const unsigned ties[4] = {tieBits(qa, ta), tieBits(qb, tb), tieBits(qc, tc), tieBits(qe, te)};
+        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (int k = 0; k < 4; ++k) {
+                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits);
+                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
+                    d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                }
+            }
+        }
+    }
+    grayRow8Body<N>(s + N * x, d + x, w - x);
+}
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
+#else
+FALCRUM_DISPATCHED_KERNEL(grayRowC3, grayRow8Body<3>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_KERNEL(grayRowAC4, grayRow8Body<4>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+#endif
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
 {
@@ -267,13 +408,13 @@ extern "C" {
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_C3C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow8<3>);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                               IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow8<4>);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,

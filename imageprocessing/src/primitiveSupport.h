@@ -14,13 +14,64 @@
 // Both clones compute the same IEEE double operations, so their results are bit-identical.
 #if defined(__x86_64__) && !defined(FALCRUM_NO_CLONES)
 #define FALCRUM_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define FALCRUM_TARGET_V3 __attribute__((target("arch=x86-64-v3")))
+#define FALCRUM_TARGET_V4 __attribute__((target("arch=x86-64-v4")))
 #else
 #define FALCRUM_KERNEL
+#define FALCRUM_TARGET_V3
+#define FALCRUM_TARGET_V4
 #endif
 
+// Kernels dispatched by the library itself (FALCRUM_DISPATCHED_KERNEL): one body compiled for the
+// portable target, x86-64-v3 and x86-64-v4, the variant picked once from ippGetCpuFeatures. The
+// environment variable FALCRUM_KERNEL_LEVEL (portable, v3, v4), read once, lowers the choice so
+// that the tests can run every variant on one processor; it never raises it above the processor.
 // Helpers called from row kernels: without forced inlining GCC keeps them out of line in the
 // x86-64-v3 clone (different target), which defeats the vectoriser.
 #define FALCRUM_INLINE inline __attribute__((always_inline))
+
+namespace falcrum {
+
+enum class KernelLevel
+{
+    Portable,
+    V3, // AVX2, FMA, BMI2
+    V4, // AVX-512 F, BW, DQ, VL
+};
+
+// The variant every dispatched kernel uses in this process.
+KernelLevel kernelLevel();
+
+template <class F> inline F pickKernel(F portable, F v3, F v4)
+{
+    switch (kernelLevel()) {
+    case KernelLevel::V4:
+        return v4;
+    case KernelLevel::V3:
+        return v3;
+    case KernelLevel::Portable:
+        break;
+    }
+    return portable;
+}
+
+} // namespace falcrum
+
+// Defines the function pointer `name` (static, chosen at load) to one of three clones of `body`,
+// an always-inline function or function template; params and args are parenthesised lists.
+#define FALCRUM_DISPATCHED_KERNEL(name, body, params, args)                                                            \
+    FALCRUM_TARGET_V4 void name##V4 params { body args; }                                                              \
+    FALCRUM_TARGET_V3 void name##V3 params { body args; }                                                              \
+    void name##Portable params { body args; }                                                                          \
+    const auto name = ::falcrum::pickKernel(&name##Portable, &name##V3, &name##V4);
+
+// As FALCRUM_DISPATCHED_KERNEL, with a separate body for the x86-64-v3 and v4 clones, which must
+// carry FALCRUM_TARGET_V3 (it may use AVX2 intrinsics).
+#define FALCRUM_DISPATCHED_SIMD_KERNEL(name, portableBody, simdBody, params, args)                                     \
+    FALCRUM_TARGET_V4 void name##V4 params { simdBody args; }                                                          \
+    FALCRUM_TARGET_V3 void name##V3 params { simdBody args; }                                                          \
+    void name##Portable params { portableBody args; }                                                                  \
+    const auto name = ::falcrum::pickKernel(&name##Portable, &name##V3, &name##V4);
 
 namespace falcrum {
 
