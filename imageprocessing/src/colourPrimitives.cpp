@@ -1,12 +1,9 @@
 // Grey and YUV conversions. The arithmetic is IEEE double with exactly the fused multiply-adds
 // written here (the library builds with -ffp-contract=off), truncated toward zero, then limited.
 #include "primitiveSupport.h"
+#include "simdShuffles.h"
 
 #include <cmath>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 using namespace falcrum;
 
@@ -125,11 +122,6 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned tieBits(__m256i q, __m256i t)
 {
     const __m256i product = _mm256_mullo_epi32(q, _mm256_set1_epi32(1000));
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(product, t))));
-}
-
-FALCRUM_INLINE __m128i load16(const Ipp8u* p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
 // 32 pixels per step; the windows of one step reach 4 - N bytes past its last pixel, hence the margin.
@@ -358,12 +350,114 @@ FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const
     }
 }
 
-FALCRUM_KERNEL void yuvToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void yuvToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
         yuvToRgb(s[3 * x], s[3 * x + 1] - 128, s[3 * x + 2] - 128, d + 3 * x);
     }
 }
+
+#if defined(__x86_64__)
+// Exact integer YUV to RGB, 16-bit lanes. With u' = u - 128, v' = v - 128 the double formulas give
+//   R = y + floor(1.14 v'), except one less at v' = 50 for y < 8 and at v' = 100 for y < 15,
+//   B = y + floor(2.032 u'), except one less at u' = -125 for y = 255,
+//   G = floor((1000 y - 394 u' - 581 v') / 1000), except at some ties (394 u' + 581 v' divisible by
+//       1000, 64 chroma pairs), which are redone in double.
+// The chroma terms depend on u and v only, so that pixels of a 4:2:2 pair share them.
+struct CChromaTerms
+{
+    __m256i r;      // R - y, before the correction
+    __m256i rBelow; // R is one less where y < rBelow
+    __m256i b;      // B - y, before the correction
+    __m256i bAbove; // B is one less where y > bAbove
+    __m256i g;      // G - y
+    __m256i gTie;   // all ones where G is at a tie
+};
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE CChromaTerms chromaTerms(__m256i u, __m256i v)
+{
+    CChromaTerms t;
+    // floor(1.14 v') = v' + floor(7 v' / 50) = v + floor((7 v + 4) / 50) - 146
+    const __m256i v7 = _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(7)), _mm256_set1_epi16(4));
+    t.r = _mm256_add_epi16(_mm256_sub_epi16(v, _mm256_set1_epi16(146)),
+                           _mm256_mulhi_epu16(v7, _mm256_set1_epi16(1311)));
+    t.rBelow = _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(178)), _mm256_set1_epi16(8)),
+                               _mm256_and_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(228)), _mm256_set1_epi16(15)));
+    // floor(2.032 u') = 2 u' + floor(4 u' / 125) = 2 u + floor((4 u + 113) / 125) - 261
+    const __m256i u4 = _mm256_add_epi16(_mm256_slli_epi16(u, 2), _mm256_set1_epi16(113));
+    const __m256i u4q = _mm256_srli_epi16(_mm256_mulhi_epu16(u4, _mm256_set1_epi16(2098)), 2);
+    t.b = _mm256_add_epi16(_mm256_sub_epi16(_mm256_add_epi16(u, u), _mm256_set1_epi16(261)), u4q);
+    t.bAbove = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_and_si256(_mm256_cmpeq_epi16(u, _mm256_set1_epi16(3)),
+                                                                          _mm256_set1_epi16(1)));
+    // z = 1000 (G - y + 125) + remainder = 249800 - 394 u - 581 v, from 1175 to 249800; z / 1000 as
+    // (z / 8) / 125 with the division by 125 a multiply-shift exact below 2^15.
+    const __m256i weights = _mm256_set1_epi32((-394 & 0xFFFF) | (-581 << 16));
+    const __m256i offset = _mm256_set1_epi32(249800);
+    const __m256i zLo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(u, v), weights), offset);
+    const __m256i zHi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(u, v), weights), offset);
+    const __m256i z8 = _mm256_packus_epi32(_mm256_srli_epi32(zLo, 3), _mm256_srli_epi32(zHi, 3));
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(z8, _mm256_set1_epi16(33555)), 6);
+    t.g = _mm256_sub_epi16(q, _mm256_set1_epi16(125));
+    // z % 1000 == 0: z / 8 divisible by 125 and z % 8 == (-(2 u + 5 v)) % 8 == 0.
+    const __m256i low3 = _mm256_and_si256(
+        _mm256_add_epi16(_mm256_add_epi16(u, u), _mm256_add_epi16(v, _mm256_slli_epi16(v, 2))), _mm256_set1_epi16(7));
+    t.gTie = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q, _mm256_set1_epi16(125)), z8),
+                              _mm256_cmpeq_epi16(low3, _mm256_setzero_si256()));
+    return t;
+}
+
+// R, G, B of 16 pixels (16-bit lanes, not yet limited to bytes) from y and the terms of their chroma.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void applyChroma(__m256i y, const CChromaTerms& t, __m256i& r, __m256i& g, __m256i& b)
+{
+    r = _mm256_add_epi16(_mm256_add_epi16(y, t.r), _mm256_cmpgt_epi16(t.rBelow, y));
+    g = _mm256_add_epi16(y, t.g);
+    b = _mm256_add_epi16(_mm256_add_epi16(y, t.b), _mm256_cmpgt_epi16(y, t.bAbove));
+}
+
+FALCRUM_INLINE Ipp8u greenOf(int y, int u, int v)
+{
+    return static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(-0.581, v - 128, std::fma(-0.394, u - 128, y)))));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void yuvToRgbAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    int x = 0;
+    for (; x + kStep <= w; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        __m256i y8;
+        __m256i u8;
+        __m256i v8;
+        splitPixels32(p, y8, u8, v8);
+        const __m256i zero = _mm256_setzero_si256();
+        // lo: pixels 0-7 | 16-23, hi: 8-15 | 24-31
+        const CChromaTerms lo = chromaTerms(_mm256_unpacklo_epi8(u8, zero), _mm256_unpacklo_epi8(v8, zero));
+        const CChromaTerms hi = chromaTerms(_mm256_unpackhi_epi8(u8, zero), _mm256_unpackhi_epi8(v8, zero));
+        __m256i rLo, gLo, bLo, rHi, gHi, bHi;
+        applyChroma(_mm256_unpacklo_epi8(y8, zero), lo, rLo, gLo, bLo);
+        applyChroma(_mm256_unpackhi_epi8(y8, zero), hi, rHi, gHi, bHi);
+        mergePixels32(_mm256_packus_epi16(rLo, rHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(bLo, bHi),
+                      d + 3 * x);
+        const unsigned tiesLo = static_cast<unsigned>(_mm256_movemask_epi8(lo.gTie)) & 0x55555555u;
+        const unsigned tiesHi = static_cast<unsigned>(_mm256_movemask_epi8(hi.gTie)) & 0x55555555u;
+        if ((tiesLo | tiesHi) != 0) {
+            for (int half = 0; half < 2; ++half) {
+                for (unsigned bits = half == 0 ? tiesLo : tiesHi; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits) / 2;
+                    const int i = (lane < 8 ? lane : lane + 8) + 8 * half;
+                    d[3 * (x + i) + 1] = greenOf(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+                }
+            }
+        }
+    }
+    yuvToRgbPortable(s + 3 * x, d + 3 * x, w - x);
+}
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
+#else
+FALCRUM_DISPATCHED_KERNEL(yuvToRgbRow, yuvToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+#endif
 
 template <class Src, class Dst, class Kernel>
 IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel)
