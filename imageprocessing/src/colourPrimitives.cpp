@@ -312,44 +312,6 @@ FALCRUM_KERNEL void yuv422PlanarToRgbRow(const Ipp8u* __restrict sy, const Ipp8u
     yuv422PlanarToRgbPairs<N>(sy, su, sv, d, w / 2);
 }
 
-FALCRUM_KERNEL void yuv422PackedToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
-{
-    Ipp8u ys[2 * kPairsPerChunk];
-    Ipp8u us[2 * kPairsPerChunk];
-    Ipp8u vs[2 * kPairsPerChunk];
-    const int pairs = w / 2;
-    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
-        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
-        const Ipp8u* const p = s + 4 * j0;
-        for (int j = 0; j < n; ++j) {
-            ys[2 * j] = p[4 * j];
-            ys[2 * j + 1] = p[4 * j + 2];
-            us[2 * j] = p[4 * j + 1];
-            us[2 * j + 1] = p[4 * j + 1];
-            vs[2 * j] = p[4 * j + 3];
-            vs[2 * j + 1] = p[4 * j + 3];
-        }
-        yuvPixelsToRgb<3>(ys, us, vs, d + 6 * j0, 2 * n);
-    }
-}
-
-FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
-                                               const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
-                                               Ipp8u* __restrict db, int w)
-{
-    Ipp8u rgb[3 * 2 * kPairsPerChunk];
-    const int pairs = w / 2;
-    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
-        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
-        yuv422PlanarToRgbPairs<3>(sy + 2 * j0, su + j0, sv + j0, rgb, n);
-        for (int i = 0; i < 2 * n; ++i) {
-            dr[2 * j0 + i] = rgb[3 * i];
-            dg[2 * j0 + i] = rgb[3 * i + 1];
-            db[2 * j0 + i] = rgb[3 * i + 2];
-        }
-    }
-}
-
 FALCRUM_INLINE void yuvToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
@@ -458,6 +420,104 @@ FALCRUM_DISPATCHED_SIMD_KERNEL(yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, (con
 #else
 FALCRUM_DISPATCHED_KERNEL(yuvToRgbRow, yuvToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 #endif
+
+FALCRUM_INLINE void yuv422PackedToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    Ipp8u ys[2 * kPairsPerChunk];
+    Ipp8u us[2 * kPairsPerChunk];
+    Ipp8u vs[2 * kPairsPerChunk];
+    const int pairs = w / 2;
+    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
+        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
+        const Ipp8u* const p = s + 4 * j0;
+        for (int j = 0; j < n; ++j) {
+            ys[2 * j] = p[4 * j];
+            ys[2 * j + 1] = p[4 * j + 2];
+            us[2 * j] = p[4 * j + 1];
+            us[2 * j + 1] = p[4 * j + 1];
+            vs[2 * j] = p[4 * j + 3];
+            vs[2 * j + 1] = p[4 * j + 3];
+        }
+        yuvPixelsToRgb<3>(ys, us, vs, d + 6 * j0, 2 * n);
+    }
+}
+
+#if defined(__x86_64__)
+FALCRUM_TARGET_V3 FALCRUM_INLINE void duplicateTerms(const CChromaTerms& t, CChromaTerms& lo, CChromaTerms& hi)
+{
+    lo.r = _mm256_unpacklo_epi16(t.r, t.r);
+    hi.r = _mm256_unpackhi_epi16(t.r, t.r);
+    lo.rBelow = _mm256_unpacklo_epi16(t.rBelow, t.rBelow);
+    hi.rBelow = _mm256_unpackhi_epi16(t.rBelow, t.rBelow);
+    lo.b = _mm256_unpacklo_epi16(t.b, t.b);
+    hi.b = _mm256_unpackhi_epi16(t.b, t.b);
+    lo.bAbove = _mm256_unpacklo_epi16(t.bAbove, t.bAbove);
+    hi.bAbove = _mm256_unpackhi_epi16(t.bAbove, t.bAbove);
+    lo.g = _mm256_unpacklo_epi16(t.g, t.g);
+    hi.g = _mm256_unpackhi_epi16(t.g, t.g);
+}
+
+// 16 pairs (32 pixels, 64 bytes of Y U Y V) per step; the chroma terms are computed once per pair.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    const int pairs = w / 2;
+    int j = 0;
+    for (; j + kStep / 2 <= pairs; j += kStep / 2) {
+        const Ipp8u* const p = s + 4 * j;
+        // a: pairs 0-3 | 8-11, b: pairs 4-7 | 12-15
+        const __m256i a = load2x16(p, p + 32);
+        const __m256i b = load2x16(p + 16, p + 48);
+        const __m256i lowByte = _mm256_set1_epi16(0xFF);
+        const __m256i chromaA = _mm256_srli_epi16(a, 8); // U, V, U, V, ... as 16-bit
+        const __m256i chromaB = _mm256_srli_epi16(b, 8);
+        const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
+        // pairs 0-7 | 8-15
+        const __m256i u = _mm256_packus_epi32(_mm256_and_si256(chromaA, lowWord), _mm256_and_si256(chromaB, lowWord));
+        const __m256i v = _mm256_packus_epi32(_mm256_srli_epi32(chromaA, 16), _mm256_srli_epi32(chromaB, 16));
+        const CChromaTerms t = chromaTerms(u, v);
+        CChromaTerms lo;
+        CChromaTerms hi;
+        duplicateTerms(t, lo, hi);
+        __m256i rLo, gLo, bLo, rHi, gHi, bHi;
+        applyChroma(_mm256_and_si256(a, lowByte), lo, rLo, gLo, bLo); // pixels 0-7 | 16-23
+        applyChroma(_mm256_and_si256(b, lowByte), hi, rHi, gHi, bHi); // pixels 8-15 | 24-31
+        Ipp8u* const q = d + 6 * j;
+        mergePixels32(_mm256_packus_epi16(rLo, rHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(bLo, bHi), q);
+        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(t.gTie)) & 0x55555555u; bits != 0;
+             bits &= bits - 1) {
+            const int pair = __builtin_ctz(bits) / 2;
+            q[6 * pair + 1] = greenOf(p[4 * pair], p[4 * pair + 1], p[4 * pair + 3]);
+            q[6 * pair + 4] = greenOf(p[4 * pair + 2], p[4 * pair + 1], p[4 * pair + 3]);
+        }
+    }
+    yuv422PackedToRgbPortable(s + 4 * j, d + 6 * j, w - 2 * j);
+}
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
+                               (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+#else
+FALCRUM_DISPATCHED_KERNEL(yuv422PackedToRgbRow, yuv422PackedToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w),
+                          (s, d, w))
+#endif
+
+FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
+                                               const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
+                                               Ipp8u* __restrict db, int w)
+{
+    Ipp8u rgb[3 * 2 * kPairsPerChunk];
+    const int pairs = w / 2;
+    for (int j0 = 0; j0 < pairs; j0 += kPairsPerChunk) {
+        const int n = pairs - j0 < kPairsPerChunk ? pairs - j0 : kPairsPerChunk;
+        yuv422PlanarToRgbPairs<3>(sy + 2 * j0, su + j0, sv + j0, rgb, n);
+        for (int i = 0; i < 2 * n; ++i) {
+            dr[2 * j0 + i] = rgb[3 * i];
+            dg[2 * j0 + i] = rgb[3 * i + 1];
+            db[2 * j0 + i] = rgb[3 * i + 2];
+        }
+    }
+}
+
 
 template <class Src, class Dst, class Kernel>
 IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel)
