@@ -124,11 +124,13 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned tieBits(__m256i q, __m256i t)
     return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(product, t))));
 }
 
-// 32 pixels per step; the windows of one step reach 4 - N bytes past its last pixel, hence the margin.
+// 32 pixels per step; with 3-byte pixels the last window of a step reaches 4 bytes past it.
+template <int N> constexpr int kWindowMarginPixels = N == 3 ? 2 : 0;
+
 template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 32;
-    const int margin = N == 3 ? 1 : 0;
+    constexpr int margin = kWindowMarginPixels<N>;
     int x = 0;
     for (; x + kStep + margin <= w; x += kStep) {
         const Ipp8u* const p = s + N * x;
@@ -176,7 +178,7 @@ FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, 
     }
 }
 
-FALCRUM_KERNEL void rgbToYuvRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void rgbToYuvPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
         const double r = s[3 * x];
@@ -188,6 +190,94 @@ FALCRUM_KERNEL void rgbToYuvRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, 
         d[3 * x + 2] = static_cast<Ipp8u>(clampToByte(128 + static_cast<int>((r - y) * 0.877)));
     }
 }
+
+#if defined(__x86_64__)
+// Exact RGB to YUV: Y as the grey; with t = 299 r + 587 g + 114 b the chroma of the double formulas
+// are trunc((1000 b - t) * 492 / 10^6) and trunc((1000 r - t) * 877 / 10^6), which one float multiply
+// of the exact integer gives on the whole range (never at a tie; the exhaustive test checks it).
+// Two 16-bit weights in every 32-bit lane, for _mm256_madd_epi16.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i pair(int a, int b)
+{
+    return _mm256_set1_epi32((a & 0xFFFF) | (b << 16));
+}
+
+struct CYuvSums
+{
+    __m256i t;  // 1000 Y
+    __m256i su; // 1000 b - t
+    __m256i sv; // 1000 r - t
+};
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE CYuvSums yuvSumsX8(__m128i lo, __m128i hi)
+{
+    const __m256i v = _mm256_set_m128i(hi, lo);
+    const __m256i pick01 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1));
+    const __m256i pick2 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1));
+    const __m256i c01 = _mm256_shuffle_epi8(v, pick01);
+    const __m256i c2 = _mm256_shuffle_epi8(v, pick2);
+    CYuvSums sums;
+    sums.t = _mm256_add_epi32(_mm256_madd_epi16(c01, pair(299, 587)), _mm256_madd_epi16(c2, pair(114, 0)));
+    sums.su = _mm256_add_epi32(_mm256_madd_epi16(c01, pair(-299, -587)), _mm256_madd_epi16(c2, pair(886, 0)));
+    sums.sv = _mm256_add_epi32(_mm256_madd_epi16(c01, pair(701, -587)), _mm256_madd_epi16(c2, pair(-114, 0)));
+    return sums;
+}
+
+// 128 + trunc(sum * factor), not yet limited to bytes.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i chromaOf(__m256i sum, float factor)
+{
+    const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(sum), _mm256_set1_ps(factor));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(scaled), _mm256_set1_epi32(128));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i packBytes(__m256i a, __m256i b, __m256i c, __m256i e)
+{
+    return _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, e));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    constexpr float kU = 0.000492f;
+    constexpr float kV = 0.000877f;
+    int x = 0;
+    for (; x + kStep + kWindowMarginPixels<3> <= w; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        // Lanes as in the grey kernel.
+        const CYuvSums a = yuvSumsX8(load16(p), load16(p + 48));
+        const CYuvSums b = yuvSumsX8(load16(p + 12), load16(p + 60));
+        const CYuvSums c = yuvSumsX8(load16(p + 24), load16(p + 72));
+        const CYuvSums e = yuvSumsX8(load16(p + 36), load16(p + 84));
+        const __m256i qa = divideBy1000x8(a.t);
+        const __m256i qb = divideBy1000x8(b.t);
+        const __m256i qc = divideBy1000x8(c.t);
+        const __m256i qe = divideBy1000x8(e.t);
+        mergePixels32(packBytes(qa, qb, qc, qe),
+                      packBytes(chromaOf(a.su, kU), chromaOf(b.su, kU), chromaOf(c.su, kU), chromaOf(e.su, kU)),
+                      packBytes(chromaOf(a.sv, kV), chromaOf(b.sv, kV), chromaOf(c.sv, kV), chromaOf(e.sv, kV)),
+                      d + 3 * x);
+        const unsigned ties[4] = {tieBits(qa, a.t), tieBits(qb, b.t), tieBits(qc, c.t), tieBits(qe, e.t)};
+        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (int k = 0; k < 4; ++k) {
+                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits);
+                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
+                    Ipp8u& y = d[3 * (x + i)];
+                    y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+                }
+            }
+        }
+    }
+    rgbToYuvPortable(s + 3 * x, d + 3 * x, w - x);
+}
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
+#else
+FALCRUM_DISPATCHED_KERNEL(rgbToYuvRow, rgbToYuvPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+#endif
 
 // Pixel pairs per pass of the packed 4:2:2 kernels: they go through small planar buffers so that
 // every loop has unit or fixed strides, which the vectoriser handles.
