@@ -161,13 +161,13 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u*
     grayRow8Body<N>(s + N * x, d + x, w - x);
 }
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, (const Ipp8u* s, Ipp8u* d, int w),
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
-FALCRUM_DISPATCHED_SIMD_KERNEL(grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, (const Ipp8u* s, Ipp8u* d, int w),
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
 #else
-FALCRUM_DISPATCHED_KERNEL(grayRowC3, grayRow8Body<3>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-FALCRUM_DISPATCHED_KERNEL(grayRowAC4, grayRow8Body<4>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_KERNEL(void, grayRowC3, grayRow8Body<3>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_KERNEL(void, grayRowAC4, grayRow8Body<4>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 #endif
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
@@ -273,10 +273,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ip
     rgbToYuvPortable(s + 3 * x, d + 3 * x, w - x);
 }
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2, (const Ipp8u* s, Ipp8u* d, int w),
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
 #else
-FALCRUM_DISPATCHED_KERNEL(rgbToYuvRow, rgbToYuvPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 #endif
 
 // Pixel pairs per pass of the packed 4:2:2 kernels: they go through small planar buffers so that
@@ -505,10 +505,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuvToRgbAvx2(const Ipp8u* __restrict s, Ip
     yuvToRgbPortable(s + 3 * x, d + 3 * x, w - x);
 }
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, (const Ipp8u* s, Ipp8u* d, int w),
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
 #else
-FALCRUM_DISPATCHED_KERNEL(yuvToRgbRow, yuvToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_KERNEL(void, yuvToRgbRow, yuvToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 #endif
 
 FALCRUM_INLINE void yuv422PackedToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
@@ -584,10 +584,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restr
     yuv422PackedToRgbPortable(s + 4 * j, d + 6 * j, w - 2 * j);
 }
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
                                (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 #else
-FALCRUM_DISPATCHED_KERNEL(yuv422PackedToRgbRow, yuv422PackedToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w),
+FALCRUM_DISPATCHED_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w),
                           (s, d, w))
 #endif
 

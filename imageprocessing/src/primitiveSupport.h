@@ -58,19 +58,19 @@ template <class F> inline F pickKernel(F portable, F v3, F v4)
 } // namespace falcrum
 
 // Defines the function pointer `name` (static, chosen at load) to one of three clones of `body`,
-// an always-inline function or function template; params and args are parenthesised lists.
-#define FALCRUM_DISPATCHED_KERNEL(name, body, params, args)                                                            \
-    FALCRUM_TARGET_V4 void name##V4 params { body args; }                                                              \
-    FALCRUM_TARGET_V3 void name##V3 params { body args; }                                                              \
-    void name##Portable params { body args; }                                                                          \
+// an always-inline function or function template returning `ret`; params and args are parenthesised lists.
+#define FALCRUM_DISPATCHED_KERNEL(ret, name, body, params, args)                                                       \
+    FALCRUM_TARGET_V4 ret name##V4 params { return body args; }                                                        \
+    FALCRUM_TARGET_V3 ret name##V3 params { return body args; }                                                        \
+    ret name##Portable params { return body args; }                                                                    \
     const auto name = ::falcrum::pickKernel(&name##Portable, &name##V3, &name##V4);
 
 // As FALCRUM_DISPATCHED_KERNEL, with a separate body for the x86-64-v3 and v4 clones, which must
 // carry FALCRUM_TARGET_V3 (it may use AVX2 intrinsics).
-#define FALCRUM_DISPATCHED_SIMD_KERNEL(name, portableBody, simdBody, params, args)                                     \
-    FALCRUM_TARGET_V4 void name##V4 params { simdBody args; }                                                          \
-    FALCRUM_TARGET_V3 void name##V3 params { simdBody args; }                                                          \
-    void name##Portable params { portableBody args; }                                                                  \
+#define FALCRUM_DISPATCHED_SIMD_KERNEL(ret, name, portableBody, simdBody, params, args)                                \
+    FALCRUM_TARGET_V4 ret name##V4 params { return simdBody args; }                                                    \
+    FALCRUM_TARGET_V3 ret name##V3 params { return simdBody args; }                                                    \
+    ret name##Portable params { return portableBody args; }                                                            \
     const auto name = ::falcrum::pickKernel(&name##Portable, &name##V3, &name##V4);
 
 namespace falcrum {

@@ -78,6 +78,14 @@ TEST_P(PrimitiveMatchesReference, OnOddSizesWithPaddedRows)
     }
 }
 
+TEST_P(PrimitiveMatchesReference, OnWidthsAroundVectorSteps)
+{
+    // Vector kernels take 10 to 64 pixels per step and leave the rest to a scalar tail.
+    for (const int w : {10, 11, 12, 31, 32, 33, 34, 35, 63, 64, 65, 66, 67, 97, 130}) {
+        EXPECT_EQ(compare(GetParam(), {w, 2}), "") << w << "x2";
+    }
+}
+
 TEST_P(PrimitiveMatchesReference, OnLargeRegionWithOneAndAllThreads)
 {
     // Above the parallel threshold of every primitive (4 Mi pixels for the memory-bound ones); the
