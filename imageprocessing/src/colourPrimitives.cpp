@@ -609,13 +609,21 @@ FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const
 }
 
 
+// One-thread costs of the integer kernels, for their parallel thresholds.
+constexpr long long kGreyMinPixels = parallelFromPixels(300);
+constexpr long long kYuvToRgbMinPixels = parallelFromPixels(600);
+constexpr long long kYuv422ToRgbMinPixels = parallelFromPixels(430);
+constexpr long long kRgbToYuvMinPixels = parallelFromPixels(600);
+
 template <class Src, class Dst, class Kernel>
-IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel)
+IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel,
+                        long long minPixels = kParallelMinPixels)
 {
     if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
+    forEachRow(
+        roi, [&](int y) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); }, minPixels);
     return ippStsNoErr;
 }
 
@@ -652,13 +660,13 @@ extern "C" {
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_C3C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                               IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
@@ -669,7 +677,7 @@ FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, I
 
 FALCRUM_API IppStatus ippiRGBToYUV_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3C2R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
@@ -741,7 +749,7 @@ FALCRUM_API IppStatus ippiYCbCr422_8u_P3C2R(const Ipp8u* const pSrc[3], int srcS
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_C2C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow, kYuv422ToRgbMinPixels);
 }
 
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst, int dstStep,
@@ -791,7 +799,7 @@ FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3R(const Ipp8u* const pSrc[3], int src
 
 FALCRUM_API IppStatus ippiYUVToRGB_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow, kYuvToRgbMinPixels);
 }
 
 } // extern "C"

@@ -335,7 +335,19 @@ template <class T> IppStatus setPlane(T value, T* pDst, int dstStep, IppiSize ro
     if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    const long long pixels = static_cast<long long>(roi.width) * roi.height;
+    if constexpr (sizeof(T) == 1) {
+        if (dstStep == roi.width) {
+            // Contiguous rows: one block.
+            forEachByteBand(
+                static_cast<std::size_t>(pixels), pixels,
+                [&](std::size_t begin, std::size_t end) { std::memset(pDst + begin, value, end - begin); },
+                kCopyMinPixels);
+            return ippStsNoErr;
+        }
+    }
+    forEachRow(
+        roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); }, kCopyMinPixels);
     return ippStsNoErr;
 }
 
@@ -375,7 +387,17 @@ FALCRUM_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDs
         return st;
     }
     const auto bytes = static_cast<std::size_t>(roiSize.width);
-    forEachRowMemoryBound(roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
+    const long long pixels = static_cast<long long>(roiSize.width) * roiSize.height;
+    if (srcStep == roiSize.width && dstStep == roiSize.width) {
+        // Contiguous rows: one block.
+        forEachByteBand(
+            bytes * static_cast<std::size_t>(roiSize.height), pixels,
+            [&](std::size_t begin, std::size_t end) { std::memcpy(pDst + begin, pSrc + begin, end - begin); },
+            kCopyMinPixels);
+        return ippStsNoErr;
+    }
+    forEachRow(
+        roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); }, kCopyMinPixels);
     return ippStsNoErr;
 }
 

@@ -97,6 +97,9 @@ template <class T> std::uint64_t sumAnyRow(const T* s, int w)
     }
 }
 
+// Means read about 15 ps per pixel on one thread.
+constexpr long long kMeanMinPixels = parallelFromPixels(15);
+
 IppStatus shift(bool left, Ipp32u count, Ipp16u* pSrcDst, int srcDstStep, IppiSize roi)
 {
     if (const IppStatus st = checkArgs({pSrcDst}, roi, {srcDstStep}); st != 0) {
@@ -121,8 +124,8 @@ template <class T> IppStatus mean(const T* pSrc, int srcStep, IppiSize roi, Ipp6
         return st;
     }
     std::uint64_t total = 0;
-    if (isParallelWorthIt(roi, kMemoryBoundMinPixels)) {
-#pragma omp parallel for schedule(static) reduction(+ : total)
+    if (isParallelWorthIt(roi, kMeanMinPixels)) {
+#pragma omp parallel for schedule(static) reduction(+ : total) num_threads(teamSize())
         for (int y = 0; y < roi.height; ++y) {
             total += sumAnyRow<T>(row(pSrc, srcStep, y), roi.width);
         }

@@ -4,6 +4,8 @@
 
 #include "falcrum/falcrum.h"
 
+#include <omp.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -75,12 +77,23 @@ template <class F> inline F pickKernel(F portable, F v3, F v4)
 
 namespace falcrum {
 
-// Regions below this many pixels run on the calling thread: waking the team costs more than it saves.
+// Thresholds of the parallel row loop. Waking a team of sleeping workers (the device manager runs
+// OpenMP with the passive wait policy) costs about 60-90 us on an 8-core machine, more when another
+// process keeps a core busy. A region goes to the team when one thread would spend at least
+// kWakeBudgetNs on it; the cost per pixel of each primitive is its one-thread time at 1920x1080.
+inline constexpr long long kWakeBudgetNs = 150000;
+
+constexpr long long parallelFromPixels(long long psPerPixel)
+{
+    return kWakeBudgetNs * 1000 / psPerPixel;
+}
+
+// The double-arithmetic kernels: 1 to 3 ns per pixel.
 inline constexpr long long kParallelMinPixels = 64 * 1024;
-// The same for primitives bound by memory bandwidth (copies, fills, swaps, shifts, conversions of
-// depth, means): one thread nearly saturates memory, and waking sleeping workers (the device manager
-// runs OpenMP with the passive wait policy) costs tens of microseconds, so only large images gain.
-inline constexpr long long kMemoryBoundMinPixels = 4 * 1024 * 1024;
+// Shuffles, splits, merges, swaps and depth conversions: about 100 ps per pixel.
+inline constexpr long long kMemoryBoundMinPixels = parallelFromPixels(100);
+// Plain copies and fills of one channel: about 50 ps per pixel.
+inline constexpr long long kCopyMinPixels = parallelFromPixels(50);
 
 inline bool hasNull(std::initializer_list<const void*> pointers)
 {
@@ -134,8 +147,22 @@ inline bool isParallelWorthIt(IppiSize roi, long long minPixels = kParallelMinPi
     return roi.height > 1 && static_cast<long long>(roi.width) * roi.height >= minPixels;
 }
 
-// Calls rowFunction(y) once for every row 0..height-1, spread over the OpenMP team for regions of at
-// least minPixels. rowFunction must not throw; rows must be independent.
+// Threads of a parallel region: the application's choice (OMP_NUM_THREADS, omp_set_num_threads,
+// OMP_DYNAMIC) where it asked for fewer than the processors or lets the runtime size the team;
+// otherwise one fewer than the processors, so that one core busy with another process does not
+// hold up every call at its join.
+inline int teamSize()
+{
+    const int wanted = omp_get_max_threads();
+    const int processors = omp_get_num_procs();
+    if (omp_get_dynamic() || wanted < processors) {
+        return wanted;
+    }
+    return processors > 1 ? processors - 1 : 1;
+}
+
+// Calls rowFunction(y) once for every row 0..height-1, spread over the team in contiguous bands for
+// regions of at least minPixels. rowFunction must not throw; rows must be independent.
 template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long long minPixels = kParallelMinPixels)
 {
     if (!isParallelWorthIt(roi, minPixels)) {
@@ -144,9 +171,26 @@ template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long lo
         }
         return;
     }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(teamSize())
     for (int y = 0; y < roi.height; ++y) {
         rowFunction(y);
+    }
+}
+
+// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, one range per
+// thread of the team when the region has at least minPixels; ranges start at multiples of 64 bytes.
+template <class F> inline void forEachByteBand(std::size_t bytes, long long pixels, F&& bandFunction, long long minPixels)
+{
+    if (pixels < minPixels) {
+        bandFunction(std::size_t{0}, bytes);
+        return;
+    }
+#pragma omp parallel num_threads(teamSize())
+    {
+        const auto threads = static_cast<std::size_t>(omp_get_num_threads());
+        const auto t = static_cast<std::size_t>(omp_get_thread_num());
+        const auto edge = [&](std::size_t k) { return k == threads ? bytes : (bytes / threads * k) & ~std::size_t{63}; };
+        bandFunction(edge(t), edge(t + 1));
     }
 }
 
