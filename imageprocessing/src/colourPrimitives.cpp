@@ -161,14 +161,12 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u*
     grayRow8Body<N>(s + N * x, d + x, w - x);
 }
 
+#endif
+
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
-#else
-FALCRUM_DISPATCHED_KERNEL(void, grayRowC3, grayRow8Body<3>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-FALCRUM_DISPATCHED_KERNEL(void, grayRowAC4, grayRow8Body<4>, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-#endif
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
 {
@@ -273,11 +271,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ip
     rgbToYuvPortable(s + 3 * x, d + 3 * x, w - x);
 }
 
+#endif
+
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
-#else
-FALCRUM_DISPATCHED_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-#endif
 
 // Pixel pairs per pass of the packed 4:2:2 kernels: they go through small planar buffers so that
 // every loop has unit or fixed strides, which the vectoriser handles.
@@ -505,11 +502,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuvToRgbAvx2(const Ipp8u* __restrict s, Ip
     yuvToRgbPortable(s + 3 * x, d + 3 * x, w - x);
 }
 
+#endif
+
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, (const Ipp8u* s, Ipp8u* d, int w),
                                (s, d, w))
-#else
-FALCRUM_DISPATCHED_KERNEL(void, yuvToRgbRow, yuvToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-#endif
 
 FALCRUM_INLINE void yuv422PackedToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
@@ -584,12 +580,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restr
     yuv422PackedToRgbPortable(s + 4 * j, d + 6 * j, w - 2 * j);
 }
 
+#endif
+
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
                                (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-#else
-FALCRUM_DISPATCHED_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, (const Ipp8u* s, Ipp8u* d, int w),
-                          (s, d, w))
-#endif
 
 FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
                                                const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,

@@ -79,17 +79,13 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeRgbAvx2(const Ipp8u* __restrict s0, c
     mergeRgbPortable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
 }
 
+#endif
+
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgbRow, splitRgbPortable, splitRgbAvx2,
                                (const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int w), (s, d0, d1, d2, w))
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgbRow, mergeRgbPortable, mergeRgbAvx2,
                                (const Ipp8u* s0, const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int w),
                                (s0, s1, s2, d, w))
-#else
-FALCRUM_DISPATCHED_KERNEL(void, splitRgbRow, splitRgbPortable, (const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int w),
-                          (s, d0, d1, d2, w))
-FALCRUM_DISPATCHED_KERNEL(void, mergeRgbRow, mergeRgbPortable,
-                          (const Ipp8u* s0, const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int w), (s0, s1, s2, d, w))
-#endif
 
 template <class T, int N>
 FALCRUM_KERNEL void mergeRow(const T* __restrict s0, const T* __restrict s1, const T* __restrict s2,
@@ -199,12 +195,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const in
     swap3InPlacePortable(p + 3 * x, w - x, order);
 }
 
+#endif
+
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2,
                                (Ipp8u * p, int w, const int* order), (p, w, order))
-#else
-FALCRUM_DISPATCHED_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, (Ipp8u * p, int w, const int* order),
-                          (p, w, order))
-#endif
 
 // 16-bit pixels, out of place (or in place: each pixel is read whole before it is written).
 template <int O0, int O1, int O2> FALCRUM_KERNEL void swap3Row16(const Ipp16u* s, Ipp16u* d, int w)

@@ -83,10 +83,9 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE std::uint64_t sumRow8Avx2(const Ipp8u* __restri
     return vectorPart + sumRow<Ipp8u>(s + x, w - x);
 }
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(std::uint64_t, sumRow8, sumRow<Ipp8u>, sumRow8Avx2, (const Ipp8u* s, int w), (s, w))
-#else
-FALCRUM_DISPATCHED_KERNEL(std::uint64_t, sumRow8, sumRow<Ipp8u>, (const Ipp8u* s, int w), (s, w))
 #endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(std::uint64_t, sumRow8, sumRow<Ipp8u>, sumRow8Avx2, (const Ipp8u* s, int w), (s, w))
 
 template <class T> std::uint64_t sumAnyRow(const T* s, int w)
 {
