@@ -161,12 +161,61 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u*
     grayRow8Body<N>(s + N * x, d + x, w - x);
 }
 
+// GCC 12's AVX-512 intrinsics pass _mm512_undefined_epi32() along, which its own flow analysis
+// reports as uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// 16 pixels per 512-bit step from one 64-byte load: a dword permute puts four pixels in each 128-bit
+// lane, and the lanes stay in pixel order down to the narrowing store. With 3-byte pixels the load
+// reaches 16 bytes past the step.
+template <int N>
+FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 16;
+    constexpr int margin = N == 3 ? 6 : 0;
+    const __m512i spread = N == 3 ? _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12)
+                                  : _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i pick01 = _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 1, -1, N, -1, N + 1, -1, 2 * N, -1, 2 * N + 1,
+                                                                -1, 3 * N, -1, 3 * N + 1, -1));
+    const __m512i pick2 = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(2, -1, -1, -1, N + 2, -1, -1, -1, 2 * N + 2, -1, -1, -1, 3 * N + 2, -1, -1, -1));
+    const __m512i w01 = _mm512_set1_epi32(299 | (587 << 16));
+    const __m512i w2 = _mm512_set1_epi32(114);
+    const __m512i thousand = _mm512_set1_epi32(1000);
+    int x = 0;
+    for (; x + kStep + margin <= w; x += kStep) {
+        const Ipp8u* const p = s + N * x;
+        __m512i v = _mm512_loadu_si512(p);
+        if constexpr (N == 3) {
+            v = _mm512_permutexvar_epi32(spread, v);
+        }
+        const __m512i t = _mm512_add_epi32(_mm512_madd_epi16(_mm512_shuffle_epi8(v, pick01), w01),
+                                           _mm512_madd_epi16(_mm512_shuffle_epi8(v, pick2), w2));
+        const __m512i q =
+            _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(t, 3), _mm512_set1_epi32(33555)), 22);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm512_cvtepi32_epi8(q));
+        const unsigned ties = _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, thousand), t);
+        if (ties != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+            }
+        }
+    }
+    grayRow8Body<N>(s + N * x, d + x, w - x);
+}
+
+#pragma GCC diagnostic pop
+
 #endif
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, (const Ipp8u* s, Ipp8u* d, int w),
-                               (s, d, w))
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, (const Ipp8u* s, Ipp8u* d, int w),
-                               (s, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8Avx512<3>,
+                                 (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8Avx512<4>,
+                                 (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
 {

@@ -69,16 +69,20 @@ template <class F> inline F pickKernel(F portable, F v3, F v4)
 
 // As FALCRUM_DISPATCHED_KERNEL, with a separate body for the x86-64-v3 and v4 clones, which must
 // carry FALCRUM_TARGET_V3 (it may use AVX2 intrinsics). Elsewhere only the portable body exists.
+// FALCRUM_DISPATCHED_AVX512_KERNEL adds a third body for the x86-64-v4 clone (FALCRUM_TARGET_V4), for
+// kernels whose 512-bit form measured faster.
 #if defined(__x86_64__)
-#define FALCRUM_DISPATCHED_SIMD_KERNEL(ret, name, portableBody, simdBody, params, args)                                \
-    FALCRUM_TARGET_V4 ret name##V4 params { return simdBody args; }                                                    \
-    FALCRUM_TARGET_V3 ret name##V3 params { return simdBody args; }                                                    \
+#define FALCRUM_DISPATCHED_AVX512_KERNEL(ret, name, portableBody, avx2Body, avx512Body, params, args)                  \
+    FALCRUM_TARGET_V4 ret name##V4 params { return avx512Body args; }                                                  \
+    FALCRUM_TARGET_V3 ret name##V3 params { return avx2Body args; }                                                    \
     ret name##Portable params { return portableBody args; }                                                            \
     const auto name = ::falcrum::pickKernel(&name##Portable, &name##V3, &name##V4);
 #else
-#define FALCRUM_DISPATCHED_SIMD_KERNEL(ret, name, portableBody, simdBody, params, args)                                \
+#define FALCRUM_DISPATCHED_AVX512_KERNEL(ret, name, portableBody, avx2Body, avx512Body, params, args)                  \
     FALCRUM_DISPATCHED_KERNEL(ret, name, portableBody, params, args)
 #endif
+#define FALCRUM_DISPATCHED_SIMD_KERNEL(ret, name, portableBody, simdBody, params, args)                                \
+    FALCRUM_DISPATCHED_AVX512_KERNEL(ret, name, portableBody, simdBody, simdBody, params, args)
 
 namespace falcrum {
 
