@@ -1,5 +1,6 @@
 // libfalcrum primitives side by side with OpenCV and libyuv on full-HD and 12-megapixel images,
-// on one thread and on all cores. Ends with a table of our time over theirs.
+// on one thread and on all cores. Ends with one table: the times, our time over the best peer's and
+// memcpy's share of ours. `--falcrum_all` adds the primitives outside the table.
 #include "falcrum/falcrum.h"
 
 #include <benchmark/benchmark.h>
@@ -10,28 +11,38 @@
 
 #include "ratioReporter.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Images of one size, made on first use and filled with noise.
+// Images of one size, made on first use and filled with noise. A band is a view of rows y0..y1 of
+// another frame's images.
 class CFrame
 {
 public:
     CFrame(int width, int height) : m_width(width), m_height(height) {}
+    CFrame(CFrame& whole, int y0, int y1) : m_width(whole.m_width), m_height(y1 - y0), m_whole(&whole), m_y0(y0) {}
 
     cv::Mat& mat(const std::string& key, int type, int widthDivisor = 1)
     {
         auto it = m_mats.find(key);
         if (it == m_mats.end()) {
-            cv::Mat m(m_height, m_width / widthDivisor, type);
-            cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(CV_MAT_DEPTH(type) == CV_16U ? 65535 : 255));
+            cv::Mat m;
+            if (m_whole != nullptr) {
+                m = m_whole->mat(key, type, widthDivisor).rowRange(m_y0, m_y0 + m_height);
+            } else {
+                m.create(m_height, m_width / widthDivisor, type);
+                cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(CV_MAT_DEPTH(type) == CV_16U ? 65535 : 255));
+            }
             it = m_mats.emplace(key, m).first;
         }
         return it->second;
@@ -43,6 +54,8 @@ public:
 private:
     int m_width;
     int m_height;
+    CFrame* m_whole = nullptr;
+    int m_y0 = 0;
     std::map<std::string, cv::Mat> m_mats;
 };
 
@@ -484,17 +497,126 @@ std::vector<Comparison> comparisons()
     return c;
 }
 
+// The primitives of the closing table, with the bytes per pixel they read (Set: writes), for the
+// memcpy of as many bytes.
+struct TableEntry
+{
+    const char* primitive;
+    int bytesPerPixel;
+};
+
+constexpr TableEntry kTable[] = {
+    {"RGBToGray_8u_C3C1R", 3}, {"YUV422ToRGB_8u_C2C3R", 2}, {"RGBToYUV_8u_C3R", 3}, {"YUVToRGB_8u_C3R", 3},
+    {"SwapChannels_8u_C3IR", 3}, {"Copy_8u_C3P3R", 3}, {"Copy_8u_P3C3R", 3}, {"Mean_8u_C1R", 1},
+    {"Set_8u_C1R", 1}, {"Convert_16u8u_C1R", 2}, {"Copy_8u_C1R", 1},
+};
+
+// Runs work on bands of rows, one per thread of an OpenMP team of the given size: libyuv has no
+// threads of its own.
+Work striped(Work work, int threads)
+{
+    return [work, threads](CFrame& f) {
+#pragma omp parallel num_threads(threads)
+        {
+            const int n = omp_get_num_threads();
+            const int t = omp_get_thread_num();
+            CFrame band(f, f.height() * t / n, f.height() * (t + 1) / n);
+            work(band);
+        }
+    };
+}
+
+Work memcpyOf(int bytesPerPixel, bool allCores)
+{
+    return [bytesPerPixel, allCores](CFrame& f) {
+        cv::Mat& from = f.mat("copyFrom" + std::to_string(bytesPerPixel), CV_8UC(bytesPerPixel));
+        cv::Mat& to = f.mat("copyTo" + std::to_string(bytesPerPixel), CV_8UC(bytesPerPixel));
+        const std::size_t bytes = from.total() * from.elemSize();
+        if (!allCores) {
+            std::memcpy(to.data, from.data, bytes);
+            return;
+        }
+#pragma omp parallel
+        {
+            const std::size_t n = static_cast<std::size_t>(omp_get_num_threads());
+            const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
+            std::memcpy(to.data + bytes * t / n, from.data + bytes * t / n, bytes * (t + 1) / n - bytes * t / n);
+        }
+    };
+}
+
 void runWork(benchmark::State& state, const Work& work, int width, int height, int threads)
 {
     omp_set_num_threads(threads);
     cv::setNumThreads(threads);
     CFrame frame(width, height);
     work(frame); // makes the images and warms the caches
+    if (threads > 1) {
+        // Sleeping vCPUs wake slowly: a pause, then one untimed call that wakes the workers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        work(frame);
+    }
     for (auto _ : state) {
         work(frame);
         benchmark::ClobberMemory();
     }
 }
+
+// Keeps the median time of every run and prints one row per primitive, size and thread count:
+// the times, ours over the best peer, and memcpy's share of our time.
+class CPeerTableReporter : public CMedianReporter
+{
+public:
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const char* policy = std::getenv("OMP_WAIT_POLICY");
+        std::printf("\nlibfalcrum against its peers, median times in us; OMP_WAIT_POLICY=%s; all cores = %d threads\n"
+                    "(libfalcrum: at most cores - 1), libyuv striped over an OpenMP team by bands of rows\n",
+                    policy != nullptr ? policy : "(unset)", omp_get_num_procs());
+        std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %11s\n", "primitive", "size", "thr", "ours", "OpenCV",
+                    "libyuv", "memcpy", "ours/best", "memcpy/ours");
+        for (const TableEntry& entry : kTable) {
+            for (const char* size : {"1920x1080", "4096x3000"}) {
+                for (const char* threads : {"t1", "all"}) {
+                    const std::string base = std::string(entry.primitive) + "/" + size + "/" + threads + "/";
+                    const double ours = time(base + "falcrum");
+                    const double opencv = time(base + "opencv");
+                    const double libyuv = time(base + "libyuv");
+                    const double copy = time(base + "memcpy");
+                    double best = 0;
+                    for (const double t : {opencv, libyuv}) {
+                        if (t > 0 && (best == 0 || t < best)) {
+                            best = t;
+                        }
+                    }
+                    std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %11s\n", entry.primitive, size, threads,
+                                cell(ours).c_str(), cell(opencv).c_str(), cell(libyuv).c_str(), cell(copy).c_str(),
+                                ratio(ours, best).c_str(), ratio(copy, ours).c_str());
+                }
+            }
+        }
+    }
+
+private:
+    double time(const std::string& name) const
+    {
+        const auto it = times().find(name);
+        return it == times().end() ? 0.0 : it->second;
+    }
+    static std::string cell(double t)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.0f", t);
+        return t > 0 ? text : "-";
+    }
+    static std::string ratio(double a, double b)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", a / b);
+        return a > 0 && b > 0 ? text : "-";
+    }
+};
 
 } // namespace
 
@@ -507,6 +629,18 @@ int main(int argc, char** argv)
         setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
         execv("/proc/self/exe", argv);
     }
+    // --falcrum_all: every primitive, not only those of the table.
+    bool everyPrimitive = false;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--falcrum_all") == 0) {
+            everyPrimitive = true;
+            for (int m = k; m + 1 < argc; ++m) {
+                argv[m] = argv[m + 1];
+            }
+            --argc;
+            break;
+        }
+    }
     struct Size
     {
         int width;
@@ -515,6 +649,15 @@ int main(int argc, char** argv)
     const Size sizes[] = {{1920, 1080}, {4096, 3000}};
     const int all = omp_get_num_procs();
     for (const Comparison& c : comparisons()) {
+        const TableEntry* entry = nullptr;
+        for (const TableEntry& e : kTable) {
+            if (std::strcmp(e.primitive, c.primitive) == 0) {
+                entry = &e;
+            }
+        }
+        if (entry == nullptr && !everyPrimitive) {
+            continue;
+        }
         for (const Size size : sizes) {
             for (const int threads : {1, all}) {
                 const std::string base = std::string(c.primitive) + "/" + std::to_string(size.width) + "x" +
@@ -529,16 +672,15 @@ int main(int argc, char** argv)
                 };
                 add("falcrum", c.falcrum);
                 add("opencv", c.opencv);
-                // libyuv runs on the calling thread only.
-                if (threads == 1) {
-                    add("libyuv", c.libyuv);
+                add("libyuv", c.libyuv && threads > 1 ? striped(c.libyuv, threads) : c.libyuv);
+                if (entry != nullptr) {
+                    add("memcpy", memcpyOf(entry->bytesPerPixel, threads > 1));
                 }
             }
         }
     }
     benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter("falcrum time / other time (below 1: falcrum is faster)", "primitive", "falcrum",
-                            {{"opencv", "/OpenCV"}, {"libyuv", "/libyuv"}});
+    CPeerTableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -9,20 +9,11 @@
 #include <utility>
 #include <vector>
 
-// Keeps the time of every run (the median of the repetitions with --benchmark_repetitions) and prints at the end
-// the time of each run named "<what>/<size>/<threads>/<ours>" over the time of the runs named with the others'
-// suffixes instead, one row per <what>/<size>/<threads>.
-class CRatioReporter : public benchmark::ConsoleReporter
+// Keeps the time of every run: the median of the repetitions with --benchmark_repetitions, else the
+// single run, by run name without "/real_time".
+class CMedianReporter : public benchmark::ConsoleReporter
 {
 public:
-    // others: {suffix, column heading}.
-    CRatioReporter(std::string title, std::string firstHeading, std::string ours,
-                   std::vector<std::pair<std::string, std::string>> others)
-        : m_title(std::move(title)), m_firstHeading(std::move(firstHeading)), m_ours(std::move(ours)),
-          m_others(std::move(others))
-    {
-    }
-
     void ReportRuns(const std::vector<Run>& reports) override
     {
         for (const Run& run : reports) {
@@ -46,6 +37,27 @@ public:
         ConsoleReporter::ReportRuns(reports);
     }
 
+protected:
+    const std::map<std::string, double>& times() const { return m_times; }
+
+private:
+    std::map<std::string, double> m_times;
+    std::set<std::string> m_medians;
+};
+
+// Prints at the end the time of each run named "<what>/<size>/<threads>/<ours>" over the time of the runs
+// named with the others' suffixes instead, one row per <what>/<size>/<threads>.
+class CRatioReporter : public CMedianReporter
+{
+public:
+    // others: {suffix, column heading}.
+    CRatioReporter(std::string title, std::string firstHeading, std::string ours,
+                   std::vector<std::pair<std::string, std::string>> others)
+        : m_title(std::move(title)), m_firstHeading(std::move(firstHeading)), m_ours(std::move(ours)),
+          m_others(std::move(others))
+    {
+    }
+
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -55,7 +67,7 @@ public:
         }
         std::printf("\n");
         const std::string suffix = "/" + m_ours;
-        for (const auto& [key, ours] : m_times) {
+        for (const auto& [key, ours] : times()) {
             if (key.size() < suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0) {
                 continue;
             }
@@ -65,8 +77,8 @@ public:
             std::printf("%-24s %-10s %-7s", base.substr(0, a).c_str(), base.substr(a + 1, b - a - 1).c_str(),
                         base.substr(b + 1).c_str());
             for (const auto& other : m_others) {
-                const auto it = m_times.find(base + "/" + other.first);
-                const std::string ratio = it == m_times.end() ? "-" : std::to_string(ours / it->second).substr(0, 5);
+                const auto it = times().find(base + "/" + other.first);
+                const std::string ratio = it == times().end() ? "-" : std::to_string(ours / it->second).substr(0, 5);
                 std::printf(" %16s", ratio.c_str());
             }
             std::printf("\n");
@@ -78,6 +90,4 @@ private:
     std::string m_firstHeading;
     std::string m_ours;
     std::vector<std::pair<std::string, std::string>> m_others;
-    std::map<std::string, double> m_times;
-    std::set<std::string> m_medians;
 };

@@ -1,6 +1,7 @@
 // Grey and YUV conversions. The arithmetic is IEEE double with exactly the fused multiply-adds
 // written here (the library builds with -ffp-contract=off), truncated toward zero, then limited.
 #include "primitiveSupport.h"
+#include "simdShuffles.h"
 
 #include <cmath>
 
@@ -27,13 +28,194 @@ FALCRUM_INLINE void yuvToRgb(double y, double u, double v, Ipp8u* d)
     d[2] = static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(2.032, u, y))));
 }
 
-template <int N> FALCRUM_KERNEL void grayRow8(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+// Exact integer grey. With t = 299 c0 + 587 c1 + 114 c2 the double formula gives t / 1000, except at
+// some ties (t % 1000 == 0), where it lands just below and truncates to t / 1000 - 1. A tie fixes c0
+// given c1 and c2 (299 is invertible modulo 1000), so a table over c1, c2 holds that correction.
+FALCRUM_INLINE unsigned lumaTimes1000(unsigned c0, unsigned c1, unsigned c2)
 {
-    for (int x = 0; x < w; ++x) {
-        const double g = luma(s[N * x], s[N * x + 1], s[N * x + 2]);
-        d[x] = static_cast<Ipp8u>(lumaByte(g));
+    return 299u * c0 + 587u * c1 + 114u * c2;
+}
+
+// t / 1000 for t up to 255000: (t / 8) / 125, the division by 125 as a multiply-shift exact below 2^15.
+FALCRUM_INLINE unsigned divideBy1000(unsigned t)
+{
+    return ((t >> 3) * 33555u) >> 22;
+}
+
+struct CLumaTies
+{
+    Ipp8u down[256 * 256]; // 1 where the tie of (c1, c2) truncates one below t / 1000
+
+    CLumaTies() : down{}
+    {
+        for (unsigned c1 = 0; c1 < 256; ++c1) {
+            for (unsigned c2 = 0; c2 < 256; ++c2) {
+                // c0 = -(587 c1 + 114 c2) / 299 modulo 1000, with 699 the inverse of 299.
+                const unsigned c0 = (1000u - (587u * c1 + 114u * c2) % 1000u) * 699u % 1000u;
+                if (c0 < 256) {
+                    const int exact = static_cast<int>(lumaTimes1000(c0, c1, c2) / 1000u);
+                    down[c1 * 256 + c2] = static_cast<Ipp8u>(exact - lumaByte(luma(c0, c1, c2)));
+                }
+            }
+        }
+    }
+};
+
+const CLumaTies& lumaTies()
+{
+    static const CLumaTies ties;
+    return ties;
+}
+
+// Pixels per pass of the integer kernels: the first loop vectorises and notes whether any pixel is at
+// a tie; only then a second loop corrects those pixels.
+constexpr int kExactChunk = 64;
+
+template <int N> FALCRUM_INLINE void grayRow8Body(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x0 = 0; x0 < w; x0 += kExactChunk) {
+        const int n = w - x0 < kExactChunk ? w - x0 : kExactChunk;
+        const Ipp8u* const p = s + N * x0;
+        Ipp8u* const q = d + x0;
+        unsigned ties = 0;
+        for (int i = 0; i < n; ++i) {
+            const unsigned t = lumaTimes1000(p[N * i], p[N * i + 1], p[N * i + 2]);
+            const unsigned g = divideBy1000(t);
+            q[i] = static_cast<Ipp8u>(g);
+            ties |= g * 1000u == t ? 1u : 0u;
+        }
+        if (ties != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (int i = 0; i < n; ++i) {
+                if (lumaTimes1000(p[N * i], p[N * i + 1], p[N * i + 2]) % 1000u == 0) {
+                    q[i] = static_cast<Ipp8u>(q[i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                }
+            }
+        }
     }
 }
+
+#if defined(__x86_64__)
+// 16-byte windows of pixels of N bytes: bytes of pixel i at N i. The masks spread four pixels of a
+// window into 16-bit pairs (c0, c1) and (c2, 0), one pixel per 32-bit lane.
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaTimes1000x8(__m128i lo, __m128i hi)
+{
+    const __m256i v = _mm256_set_m128i(hi, lo);
+    const __m256i pick01 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 1, -1, N, -1, N + 1, -1, 2 * N, -1, 2 * N + 1, -1, 3 * N, -1,
+                                                  3 * N + 1, -1));
+    const __m256i pick2 = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(2, -1, -1, -1, N + 2, -1, -1, -1, 2 * N + 2, -1, -1, -1, 3 * N + 2, -1, -1, -1));
+    const __m256i w01 = _mm256_set1_epi32(299 | (587 << 16));
+    const __m256i w2 = _mm256_set1_epi32(114);
+    return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pick01), w01),
+                            _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick2), w2));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i divideBy1000x8(__m256i t)
+{
+    return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(t, 3), _mm256_set1_epi32(33555)), 22);
+}
+
+// One bit per 32-bit lane where q * 1000 == t.
+FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned tieBits(__m256i q, __m256i t)
+{
+    const __m256i product = _mm256_mullo_epi32(q, _mm256_set1_epi32(1000));
+    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(product, t))));
+}
+
+// 32 pixels per step; with 3-byte pixels the last window of a step reaches 4 bytes past it.
+template <int N> constexpr int kWindowMarginPixels = N == 3 ? 2 : 0;
+
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    constexpr int margin = kWindowMarginPixels<N>;
+    int x = 0;
+    for (; x + kStep + margin <= w; x += kStep) {
+        const Ipp8u* const p = s + N * x;
+        // Lanes: a = pixels 0-3 | 16-19, b = 4-7 | 20-23, c = 8-11 | 24-27, e = 12-15 | 28-31, so that the
+        // packs come out in pixel order.
+        const __m256i ta = lumaTimes1000x8<N>(load16(p), load16(p + 16 * N));
+        const __m256i tb = lumaTimes1000x8<N>(load16(p + 4 * N), load16(p + 20 * N));
+        const __m256i tc = lumaTimes1000x8<N>(load16(p + 8 * N), load16(p + 24 * N));
+        const __m256i te = lumaTimes1000x8<N>(load16(p + 12 * N), load16(p + 28 * N));
+        const __m256i qa = divideBy1000x8(ta);
+        const __m256i qb = divideBy1000x8(tb);
+        const __m256i qc = divideBy1000x8(tc);
+        const __m256i qe = divideBy1000x8(te);
+        const __m256i g = _mm256_packus_epi16(_mm256_packus_epi32(qa, qb), _mm256_packus_epi32(qc, qe));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), g);
+        const unsigned ties[4] = {tieBits(qa, ta), tieBits(qb, tb), tieBits(qc, tc), tieBits(qe, te)};
+        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (int k = 0; k < 4; ++k) {
+                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits);
+                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
+                    d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                }
+            }
+        }
+    }
+    grayRow8Body<N>(s + N * x, d + x, w - x);
+}
+
+// GCC 12's AVX-512 intrinsics pass _mm512_undefined_epi32() along, which its own flow analysis
+// reports as uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// 16 pixels per 512-bit step from one 64-byte load: a dword permute puts four pixels in each 128-bit
+// lane, and the lanes stay in pixel order down to the narrowing store. With 3-byte pixels the load
+// reaches 16 bytes past the step.
+template <int N>
+FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 16;
+    constexpr int margin = N == 3 ? 6 : 0;
+    const __m512i spread = N == 3 ? _mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12)
+                                  : _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i pick01 = _mm512_broadcast_i32x4(_mm_setr_epi8(0, -1, 1, -1, N, -1, N + 1, -1, 2 * N, -1, 2 * N + 1,
+                                                                -1, 3 * N, -1, 3 * N + 1, -1));
+    const __m512i pick2 = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(2, -1, -1, -1, N + 2, -1, -1, -1, 2 * N + 2, -1, -1, -1, 3 * N + 2, -1, -1, -1));
+    const __m512i w01 = _mm512_set1_epi32(299 | (587 << 16));
+    const __m512i w2 = _mm512_set1_epi32(114);
+    const __m512i thousand = _mm512_set1_epi32(1000);
+    int x = 0;
+    for (; x + kStep + margin <= w; x += kStep) {
+        const Ipp8u* const p = s + N * x;
+        __m512i v = _mm512_loadu_si512(p);
+        if constexpr (N == 3) {
+            v = _mm512_permutexvar_epi32(spread, v);
+        }
+        const __m512i t = _mm512_add_epi32(_mm512_madd_epi16(_mm512_shuffle_epi8(v, pick01), w01),
+                                           _mm512_madd_epi16(_mm512_shuffle_epi8(v, pick2), w2));
+        const __m512i q =
+            _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(t, 3), _mm512_set1_epi32(33555)), 22);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm512_cvtepi32_epi8(q));
+        const unsigned ties = _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, thousand), t);
+        if (ties != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+            }
+        }
+    }
+    grayRow8Body<N>(s + N * x, d + x, w - x);
+}
+
+#pragma GCC diagnostic pop
+
+#endif
+
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8Avx512<3>,
+                                 (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8Avx512<4>,
+                                 (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
 {
@@ -43,7 +225,7 @@ FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, 
     }
 }
 
-FALCRUM_KERNEL void rgbToYuvRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void rgbToYuvPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
         const double r = s[3 * x];
@@ -55,6 +237,93 @@ FALCRUM_KERNEL void rgbToYuvRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, 
         d[3 * x + 2] = static_cast<Ipp8u>(clampToByte(128 + static_cast<int>((r - y) * 0.877)));
     }
 }
+
+#if defined(__x86_64__)
+// Exact RGB to YUV: Y as the grey; with t = 299 r + 587 g + 114 b the chroma of the double formulas
+// are trunc((1000 b - t) * 492 / 10^6) and trunc((1000 r - t) * 877 / 10^6), which one float multiply
+// of the exact integer gives on the whole range (never at a tie; the exhaustive test checks it).
+// Two 16-bit weights in every 32-bit lane, for _mm256_madd_epi16.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i pair(int a, int b)
+{
+    return _mm256_set1_epi32((a & 0xFFFF) | (b << 16));
+}
+
+struct CYuvSums
+{
+    __m256i t;  // 1000 Y
+    __m256i su; // 1000 b - t
+    __m256i sv; // 1000 r - t
+};
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE CYuvSums yuvSumsX8(__m128i lo, __m128i hi)
+{
+    const __m256i v = _mm256_set_m128i(hi, lo);
+    const __m256i pick01 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1));
+    const __m256i pick2 =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1));
+    const __m256i c01 = _mm256_shuffle_epi8(v, pick01);
+    const __m256i c2 = _mm256_shuffle_epi8(v, pick2);
+    CYuvSums sums;
+    sums.t = _mm256_add_epi32(_mm256_madd_epi16(c01, pair(299, 587)), _mm256_madd_epi16(c2, pair(114, 0)));
+    sums.su = _mm256_add_epi32(_mm256_madd_epi16(c01, pair(-299, -587)), _mm256_madd_epi16(c2, pair(886, 0)));
+    sums.sv = _mm256_add_epi32(_mm256_madd_epi16(c01, pair(701, -587)), _mm256_madd_epi16(c2, pair(-114, 0)));
+    return sums;
+}
+
+// 128 + trunc(sum * factor), not yet limited to bytes.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i chromaOf(__m256i sum, float factor)
+{
+    const __m256 scaled = _mm256_mul_ps(_mm256_cvtepi32_ps(sum), _mm256_set1_ps(factor));
+    return _mm256_add_epi32(_mm256_cvttps_epi32(scaled), _mm256_set1_epi32(128));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i packBytes(__m256i a, __m256i b, __m256i c, __m256i e)
+{
+    return _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, e));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    constexpr float kU = 0.000492f;
+    constexpr float kV = 0.000877f;
+    int x = 0;
+    for (; x + kStep + kWindowMarginPixels<3> <= w; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        // Lanes as in the grey kernel.
+        const CYuvSums a = yuvSumsX8(load16(p), load16(p + 48));
+        const CYuvSums b = yuvSumsX8(load16(p + 12), load16(p + 60));
+        const CYuvSums c = yuvSumsX8(load16(p + 24), load16(p + 72));
+        const CYuvSums e = yuvSumsX8(load16(p + 36), load16(p + 84));
+        const __m256i qa = divideBy1000x8(a.t);
+        const __m256i qb = divideBy1000x8(b.t);
+        const __m256i qc = divideBy1000x8(c.t);
+        const __m256i qe = divideBy1000x8(e.t);
+        mergePixels32(packBytes(qa, qb, qc, qe),
+                      packBytes(chromaOf(a.su, kU), chromaOf(b.su, kU), chromaOf(c.su, kU), chromaOf(e.su, kU)),
+                      packBytes(chromaOf(a.sv, kV), chromaOf(b.sv, kV), chromaOf(c.sv, kV), chromaOf(e.sv, kV)),
+                      d + 3 * x);
+        const unsigned ties[4] = {tieBits(qa, a.t), tieBits(qb, b.t), tieBits(qc, c.t), tieBits(qe, e.t)};
+        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (int k = 0; k < 4; ++k) {
+                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits);
+                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
+                    Ipp8u& y = d[3 * (x + i)];
+                    y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+                }
+            }
+        }
+    }
+    rgbToYuvPortable(s + 3 * x, d + 3 * x, w - x);
+}
+
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
 
 // Pixel pairs per pass of the packed 4:2:2 kernels: they go through small planar buffers so that
 // every loop has unit or fixed strides, which the vectoriser handles.
@@ -179,7 +448,115 @@ FALCRUM_KERNEL void yuv422PlanarToRgbRow(const Ipp8u* __restrict sy, const Ipp8u
     yuv422PlanarToRgbPairs<N>(sy, su, sv, d, w / 2);
 }
 
-FALCRUM_KERNEL void yuv422PackedToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void yuvToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        yuvToRgb(s[3 * x], s[3 * x + 1] - 128, s[3 * x + 2] - 128, d + 3 * x);
+    }
+}
+
+#if defined(__x86_64__)
+// Exact integer YUV to RGB, 16-bit lanes. With u' = u - 128, v' = v - 128 the double formulas give
+//   R = y + floor(1.14 v'), except one less at v' = 50 for y < 8 and at v' = 100 for y < 15,
+//   B = y + floor(2.032 u'), except one less at u' = -125 for y = 255,
+//   G = floor((1000 y - 394 u' - 581 v') / 1000), except at some ties (394 u' + 581 v' divisible by
+//       1000, 64 chroma pairs), which are redone in double.
+// The chroma terms depend on u and v only, so that pixels of a 4:2:2 pair share them.
+struct CChromaTerms
+{
+    __m256i r;      // R - y, before the correction
+    __m256i rBelow; // R is one less where y < rBelow
+    __m256i b;      // B - y, before the correction
+    __m256i bAbove; // B is one less where y > bAbove
+    __m256i g;      // G - y
+    __m256i gTie;   // all ones where G is at a tie
+};
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE CChromaTerms chromaTerms(__m256i u, __m256i v)
+{
+    CChromaTerms t;
+    // floor(1.14 v') = v' + floor(7 v' / 50) = v + floor((7 v + 4) / 50) - 146
+    const __m256i v7 = _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(7)), _mm256_set1_epi16(4));
+    t.r = _mm256_add_epi16(_mm256_sub_epi16(v, _mm256_set1_epi16(146)),
+                           _mm256_mulhi_epu16(v7, _mm256_set1_epi16(1311)));
+    t.rBelow = _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(178)), _mm256_set1_epi16(8)),
+                               _mm256_and_si256(_mm256_cmpeq_epi16(v, _mm256_set1_epi16(228)), _mm256_set1_epi16(15)));
+    // floor(2.032 u') = 2 u' + floor(4 u' / 125) = 2 u + floor((4 u + 113) / 125) - 261
+    const __m256i u4 = _mm256_add_epi16(_mm256_slli_epi16(u, 2), _mm256_set1_epi16(113));
+    const __m256i u4q = _mm256_srli_epi16(_mm256_mulhi_epu16(u4, _mm256_set1_epi16(2098)), 2);
+    t.b = _mm256_add_epi16(_mm256_sub_epi16(_mm256_add_epi16(u, u), _mm256_set1_epi16(261)), u4q);
+    t.bAbove = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_and_si256(_mm256_cmpeq_epi16(u, _mm256_set1_epi16(3)),
+                                                                          _mm256_set1_epi16(1)));
+    // z = 1000 (G - y + 125) + remainder = 249800 - 394 u - 581 v, from 1175 to 249800; z / 1000 as
+    // (z / 8) / 125 with the division by 125 a multiply-shift exact below 2^15.
+    const __m256i weights = _mm256_set1_epi32((-394 & 0xFFFF) | (-581 << 16));
+    const __m256i offset = _mm256_set1_epi32(249800);
+    const __m256i zLo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(u, v), weights), offset);
+    const __m256i zHi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(u, v), weights), offset);
+    const __m256i z8 = _mm256_packus_epi32(_mm256_srli_epi32(zLo, 3), _mm256_srli_epi32(zHi, 3));
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(z8, _mm256_set1_epi16(33555)), 6);
+    t.g = _mm256_sub_epi16(q, _mm256_set1_epi16(125));
+    // z % 1000 == 0: z / 8 divisible by 125 and z % 8 == (-(2 u + 5 v)) % 8 == 0.
+    const __m256i low3 = _mm256_and_si256(
+        _mm256_add_epi16(_mm256_add_epi16(u, u), _mm256_add_epi16(v, _mm256_slli_epi16(v, 2))), _mm256_set1_epi16(7));
+    t.gTie = _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q, _mm256_set1_epi16(125)), z8),
+                              _mm256_cmpeq_epi16(low3, _mm256_setzero_si256()));
+    return t;
+}
+
+// R, G, B of 16 pixels (16-bit lanes, not yet limited to bytes) from y and the terms of their chroma.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void applyChroma(__m256i y, const CChromaTerms& t, __m256i& r, __m256i& g, __m256i& b)
+{
+    r = _mm256_add_epi16(_mm256_add_epi16(y, t.r), _mm256_cmpgt_epi16(t.rBelow, y));
+    g = _mm256_add_epi16(y, t.g);
+    b = _mm256_add_epi16(_mm256_add_epi16(y, t.b), _mm256_cmpgt_epi16(y, t.bAbove));
+}
+
+FALCRUM_INLINE Ipp8u greenOf(int y, int u, int v)
+{
+    return static_cast<Ipp8u>(clampToByte(static_cast<int>(std::fma(-0.581, v - 128, std::fma(-0.394, u - 128, y)))));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void yuvToRgbAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    int x = 0;
+    for (; x + kStep <= w; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        __m256i y8;
+        __m256i u8;
+        __m256i v8;
+        splitPixels32(p, y8, u8, v8);
+        const __m256i zero = _mm256_setzero_si256();
+        // lo: pixels 0-7 | 16-23, hi: 8-15 | 24-31
+        const CChromaTerms lo = chromaTerms(_mm256_unpacklo_epi8(u8, zero), _mm256_unpacklo_epi8(v8, zero));
+        const CChromaTerms hi = chromaTerms(_mm256_unpackhi_epi8(u8, zero), _mm256_unpackhi_epi8(v8, zero));
+        __m256i rLo, gLo, bLo, rHi, gHi, bHi;
+        applyChroma(_mm256_unpacklo_epi8(y8, zero), lo, rLo, gLo, bLo);
+        applyChroma(_mm256_unpackhi_epi8(y8, zero), hi, rHi, gHi, bHi);
+        mergePixels32(_mm256_packus_epi16(rLo, rHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(bLo, bHi),
+                      d + 3 * x);
+        const unsigned tiesLo = static_cast<unsigned>(_mm256_movemask_epi8(lo.gTie)) & 0x55555555u;
+        const unsigned tiesHi = static_cast<unsigned>(_mm256_movemask_epi8(hi.gTie)) & 0x55555555u;
+        if ((tiesLo | tiesHi) != 0) {
+            for (int half = 0; half < 2; ++half) {
+                for (unsigned bits = half == 0 ? tiesLo : tiesHi; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits) / 2;
+                    const int i = (lane < 8 ? lane : lane + 8) + 8 * half;
+                    d[3 * (x + i) + 1] = greenOf(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+                }
+            }
+        }
+    }
+    yuvToRgbPortable(s + 3 * x, d + 3 * x, w - x);
+}
+
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
+
+FALCRUM_INLINE void yuv422PackedToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     Ipp8u ys[2 * kPairsPerChunk];
     Ipp8u us[2 * kPairsPerChunk];
@@ -200,6 +577,63 @@ FALCRUM_KERNEL void yuv422PackedToRgbRow(const Ipp8u* __restrict s, Ipp8u* __res
     }
 }
 
+#if defined(__x86_64__)
+FALCRUM_TARGET_V3 FALCRUM_INLINE void duplicateTerms(const CChromaTerms& t, CChromaTerms& lo, CChromaTerms& hi)
+{
+    lo.r = _mm256_unpacklo_epi16(t.r, t.r);
+    hi.r = _mm256_unpackhi_epi16(t.r, t.r);
+    lo.rBelow = _mm256_unpacklo_epi16(t.rBelow, t.rBelow);
+    hi.rBelow = _mm256_unpackhi_epi16(t.rBelow, t.rBelow);
+    lo.b = _mm256_unpacklo_epi16(t.b, t.b);
+    hi.b = _mm256_unpackhi_epi16(t.b, t.b);
+    lo.bAbove = _mm256_unpacklo_epi16(t.bAbove, t.bAbove);
+    hi.bAbove = _mm256_unpackhi_epi16(t.bAbove, t.bAbove);
+    lo.g = _mm256_unpacklo_epi16(t.g, t.g);
+    hi.g = _mm256_unpackhi_epi16(t.g, t.g);
+}
+
+// 16 pairs (32 pixels, 64 bytes of Y U Y V) per step; the chroma terms are computed once per pair.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    const int pairs = w / 2;
+    int j = 0;
+    for (; j + kStep / 2 <= pairs; j += kStep / 2) {
+        const Ipp8u* const p = s + 4 * j;
+        // a: pairs 0-3 | 8-11, b: pairs 4-7 | 12-15
+        const __m256i a = load2x16(p, p + 32);
+        const __m256i b = load2x16(p + 16, p + 48);
+        const __m256i lowByte = _mm256_set1_epi16(0xFF);
+        const __m256i chromaA = _mm256_srli_epi16(a, 8); // U, V, U, V, ... as 16-bit
+        const __m256i chromaB = _mm256_srli_epi16(b, 8);
+        const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
+        // pairs 0-7 | 8-15
+        const __m256i u = _mm256_packus_epi32(_mm256_and_si256(chromaA, lowWord), _mm256_and_si256(chromaB, lowWord));
+        const __m256i v = _mm256_packus_epi32(_mm256_srli_epi32(chromaA, 16), _mm256_srli_epi32(chromaB, 16));
+        const CChromaTerms t = chromaTerms(u, v);
+        CChromaTerms lo;
+        CChromaTerms hi;
+        duplicateTerms(t, lo, hi);
+        __m256i rLo, gLo, bLo, rHi, gHi, bHi;
+        applyChroma(_mm256_and_si256(a, lowByte), lo, rLo, gLo, bLo); // pixels 0-7 | 16-23
+        applyChroma(_mm256_and_si256(b, lowByte), hi, rHi, gHi, bHi); // pixels 8-15 | 24-31
+        Ipp8u* const q = d + 6 * j;
+        mergePixels32(_mm256_packus_epi16(rLo, rHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(bLo, bHi), q);
+        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(t.gTie)) & 0x55555555u; bits != 0;
+             bits &= bits - 1) {
+            const int pair = __builtin_ctz(bits) / 2;
+            q[6 * pair + 1] = greenOf(p[4 * pair], p[4 * pair + 1], p[4 * pair + 3]);
+            q[6 * pair + 4] = greenOf(p[4 * pair + 2], p[4 * pair + 1], p[4 * pair + 3]);
+        }
+    }
+    yuv422PackedToRgbPortable(s + 4 * j, d + 6 * j, w - 2 * j);
+}
+
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
+                               (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+
 FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
                                                const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
                                                Ipp8u* __restrict db, int w)
@@ -217,20 +651,22 @@ FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const
     }
 }
 
-FALCRUM_KERNEL void yuvToRgbRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
-{
-    for (int x = 0; x < w; ++x) {
-        yuvToRgb(s[3 * x], s[3 * x + 1] - 128, s[3 * x + 2] - 128, d + 3 * x);
-    }
-}
+
+// One-thread costs of the integer kernels, for their parallel thresholds.
+constexpr long long kGreyMinPixels = parallelFromPixels(300);
+constexpr long long kYuvToRgbMinPixels = parallelFromPixels(600);
+constexpr long long kYuv422ToRgbMinPixels = parallelFromPixels(430);
+constexpr long long kRgbToYuvMinPixels = parallelFromPixels(600);
 
 template <class Src, class Dst, class Kernel>
-IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel)
+IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel,
+                        long long minPixels = kParallelMinPixels)
 {
     if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(roi, [&](int y) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
+    forEachRow(
+        roi, [&](int y) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); }, minPixels);
     return ippStsNoErr;
 }
 
@@ -267,13 +703,13 @@ extern "C" {
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_C3C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow8<3>);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                               IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow8<4>);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
@@ -284,7 +720,7 @@ FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, I
 
 FALCRUM_API IppStatus ippiRGBToYUV_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3C2R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
@@ -356,7 +792,7 @@ FALCRUM_API IppStatus ippiYCbCr422_8u_P3C2R(const Ipp8u* const pSrc[3], int srcS
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_C2C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow, kYuv422ToRgbMinPixels);
 }
 
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst, int dstStep,
@@ -406,7 +842,7 @@ FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3R(const Ipp8u* const pSrc[3], int src
 
 FALCRUM_API IppStatus ippiYUVToRGB_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow, kYuvToRgbMinPixels);
 }
 
 } // extern "C"

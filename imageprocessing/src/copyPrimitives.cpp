@@ -1,5 +1,6 @@
 // Copies, channel splits and merges, fills and channel swaps.
 #include "primitiveSupport.h"
+#include "simdShuffles.h"
 
 #include <cstring>
 
@@ -20,6 +21,71 @@ FALCRUM_KERNEL void splitRow(const T* __restrict s, T* __restrict d0, T* __restr
         }
     }
 }
+
+FALCRUM_INLINE void splitRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d0, Ipp8u* __restrict d1,
+                                     Ipp8u* __restrict d2, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d0[x] = s[3 * x];
+        d1[x] = s[3 * x + 1];
+        d2[x] = s[3 * x + 2];
+    }
+}
+
+FALCRUM_INLINE void mergeRgbPortable(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1,
+                                     const Ipp8u* __restrict s2, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = s0[x];
+        d[3 * x + 1] = s1[x];
+        d[3 * x + 2] = s2[x];
+    }
+}
+
+#if defined(__x86_64__)
+FALCRUM_TARGET_V3 FALCRUM_INLINE void store32(Ipp8u* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i load32(const Ipp8u* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void splitRgbAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d0,
+                                                   Ipp8u* __restrict d1, Ipp8u* __restrict d2, int w)
+{
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        __m256i p0;
+        __m256i p1;
+        __m256i p2;
+        splitPixels32(s + 3 * x, p0, p1, p2);
+        store32(d0 + x, p0);
+        store32(d1 + x, p1);
+        store32(d2 + x, p2);
+    }
+    splitRgbPortable(s + 3 * x, d0 + x, d1 + x, d2 + x, w - x);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeRgbAvx2(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1,
+                                                   const Ipp8u* __restrict s2, Ipp8u* __restrict d, int w)
+{
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        mergePixels32(load32(s0 + x), load32(s1 + x), load32(s2 + x), d + 3 * x);
+    }
+    mergeRgbPortable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
+}
+
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgbRow, splitRgbPortable, splitRgbAvx2,
+                               (const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int w), (s, d0, d1, d2, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgbRow, mergeRgbPortable, mergeRgbAvx2,
+                               (const Ipp8u* s0, const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int w),
+                               (s0, s1, s2, d, w))
 
 template <class T, int N>
 FALCRUM_KERNEL void mergeRow(const T* __restrict s0, const T* __restrict s1, const T* __restrict s2,
@@ -75,20 +141,7 @@ template <class T> FALCRUM_KERNEL void setEveryThirdRow(T value, T* __restrict d
     }
 }
 
-// Fixed orders let the vectoriser see constant offsets; the generic form covers repeated channels.
-template <int O0, int O1, int O2> FALCRUM_KERNEL void swap3InPlaceRow(Ipp8u* __restrict p, int w)
-{
-    for (int x = 0; x < w; ++x) {
-        const Ipp8u c0 = p[3 * x + O0];
-        const Ipp8u c1 = p[3 * x + O1];
-        const Ipp8u c2 = p[3 * x + O2];
-        p[3 * x] = c0;
-        p[3 * x + 1] = c1;
-        p[3 * x + 2] = c2;
-    }
-}
-
-void swap3InPlaceRowGeneric(Ipp8u* p, int w, const int* order)
+FALCRUM_INLINE void swap3InPlacePortable(Ipp8u* p, int w, const int* order)
 {
     const int o0 = order[0];
     const int o1 = order[1];
@@ -102,6 +155,50 @@ void swap3InPlaceRowGeneric(Ipp8u* p, int w, const int* order)
         p[3 * x + 2] = c2;
     }
 }
+
+#if defined(__x86_64__)
+// 16 pixels (48 bytes, three blocks) per 128-bit lane: output block o takes its bytes from the
+// input blocks by one shuffle each. All blocks are loaded before any is stored.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const int* order)
+{
+    alignas(16) std::int8_t masks[3][3][16];
+    for (int o = 0; o < 3; ++o) {
+        for (int k = 0; k < 16; ++k) {
+            const int n = 16 * o + k;
+            const int from = n - n % 3 + order[n % 3];
+            for (int b = 0; b < 3; ++b) {
+                masks[o][b][k] = static_cast<std::int8_t>(from / 16 == b ? from % 16 : -1);
+            }
+        }
+    }
+    __m256i m[3][3];
+    for (int o = 0; o < 3; ++o) {
+        for (int b = 0; b < 3; ++b) {
+            m[o][b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks[o][b])));
+        }
+    }
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        Ipp8u* const q = p + 3 * x;
+        const __m256i in[3] = {load2x16(q, q + 48), load2x16(q + 16, q + 64), load2x16(q + 32, q + 80)};
+        __m256i out[3];
+        for (int o = 0; o < 3; ++o) {
+            out[o] = _mm256_or_si256(
+                _mm256_or_si256(_mm256_shuffle_epi8(in[0], m[o][0]), _mm256_shuffle_epi8(in[1], m[o][1])),
+                _mm256_shuffle_epi8(in[2], m[o][2]));
+        }
+        for (int o = 0; o < 3; ++o) {
+            store16(q + 16 * o, _mm256_castsi256_si128(out[o]));
+            store16(q + 48 + 16 * o, _mm256_extracti128_si256(out[o], 1));
+        }
+    }
+    swap3InPlacePortable(p + 3 * x, w - x, order);
+}
+
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2,
+                               (Ipp8u * p, int w, const int* order), (p, w, order))
 
 // 16-bit pixels, out of place (or in place: each pixel is read whole before it is written).
 template <int O0, int O1, int O2> FALCRUM_KERNEL void swap3Row16(const Ipp16u* s, Ipp16u* d, int w)
@@ -133,29 +230,6 @@ Swap3Row16 pickSwap3Row16(const int* order)
         return swap3Row16<2, 0, 1>;
     case 210:
         return swap3Row16<2, 1, 0>;
-    default:
-        return nullptr;
-    }
-}
-
-using Swap3Row = void (*)(Ipp8u*, int);
-
-Swap3Row pickSwap3(const int* order)
-{
-    const int key = order[0] * 100 + order[1] * 10 + order[2];
-    switch (key) {
-    case 12:
-        return swap3InPlaceRow<0, 1, 2>;
-    case 21:
-        return swap3InPlaceRow<0, 2, 1>;
-    case 102:
-        return swap3InPlaceRow<1, 0, 2>;
-    case 120:
-        return swap3InPlaceRow<1, 2, 0>;
-    case 201:
-        return swap3InPlaceRow<2, 0, 1>;
-    case 210:
-        return swap3InPlaceRow<2, 1, 0>;
     default:
         return nullptr;
     }
@@ -209,8 +283,13 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
         return st;
     }
     forEachRowMemoryBound(roi, [&](int y) {
-        splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
-                       row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
+        if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
+            splitRgbRow(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
+                        row(pDst[2], dstStep, y), roi.width);
+        } else {
+            splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
+                           row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
+        }
     });
     return ippStsNoErr;
 }
@@ -225,8 +304,13 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
         return st;
     }
     forEachRowMemoryBound(roi, [&](int y) {
-        mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
-                       row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);
+        if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
+            mergeRgbRow(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
+                        row(pDst, dstStep, y), roi.width);
+        } else {
+            mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
+                           row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);
+        }
     });
     return ippStsNoErr;
 }
@@ -245,7 +329,19 @@ template <class T> IppStatus setPlane(T value, T* pDst, int dstStep, IppiSize ro
     if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    const long long pixels = static_cast<long long>(roi.width) * roi.height;
+    if constexpr (sizeof(T) == 1) {
+        if (dstStep == roi.width) {
+            // Contiguous rows: one block.
+            forEachByteBand(
+                static_cast<std::size_t>(pixels), pixels,
+                [&](std::size_t begin, std::size_t end) { std::memset(pDst + begin, value, end - begin); },
+                kCopyMinPixels);
+            return ippStsNoErr;
+        }
+    }
+    forEachRow(
+        roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); }, kCopyMinPixels);
     return ippStsNoErr;
 }
 
@@ -285,7 +381,17 @@ FALCRUM_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDs
         return st;
     }
     const auto bytes = static_cast<std::size_t>(roiSize.width);
-    forEachRowMemoryBound(roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
+    const long long pixels = static_cast<long long>(roiSize.width) * roiSize.height;
+    if (srcStep == roiSize.width && dstStep == roiSize.width) {
+        // Contiguous rows: one block.
+        forEachByteBand(
+            bytes * static_cast<std::size_t>(roiSize.height), pixels,
+            [&](std::size_t begin, std::size_t end) { std::memcpy(pDst + begin, pSrc + begin, end - begin); },
+            kCopyMinPixels);
+        return ippStsNoErr;
+    }
+    forEachRow(
+        roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); }, kCopyMinPixels);
     return ippStsNoErr;
 }
 
@@ -384,15 +490,7 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
         return ippStsChannelOrderErr;
     }
     const int order[3] = {dstOrder[0], dstOrder[1], dstOrder[2]};
-    const Swap3Row kernel = pickSwap3(order);
-    forEachRowMemoryBound(roiSize, [&](int y) {
-        Ipp8u* const r = row(pSrcDst, srcDstStep, y);
-        if (kernel != nullptr) {
-            kernel(r, roiSize.width);
-        } else {
-            swap3InPlaceRowGeneric(r, roiSize.width, order);
-        }
-    });
+    forEachRowMemoryBound(roiSize, [&](int y) { swap3InPlaceRow(row(pSrcDst, srcDstStep, y), roiSize.width, order); });
     return ippStsNoErr;
 }
 

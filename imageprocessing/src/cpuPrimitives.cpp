@@ -2,10 +2,13 @@
 #include "primitiveSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
+
+using namespace falcrum;
 
 namespace {
 
@@ -60,7 +63,39 @@ Ipp64u probedMask()
     return mask & kTableMask;
 }
 
+KernelLevel probedLevel()
+{
+    const Ipp64u mask = probedMask();
+    constexpr Ipp64u kV3 = 0x00002000ULL | 0x00004000ULL | 0x00008000ULL | 0x00010000ULL; // AVX2 FMA BMI1 BMI2
+    constexpr Ipp64u kV4 = kV3 | 0x00200000ULL | 0x00800000ULL | 0x01000000ULL | 0x02000000ULL; // F DQ BW VL
+    if ((mask & kV4) == kV4) {
+        return KernelLevel::V4;
+    }
+    return (mask & kV3) == kV3 ? KernelLevel::V3 : KernelLevel::Portable;
+}
+
+KernelLevel requestedLevel(KernelLevel probed)
+{
+    const char* const text = std::getenv("FALCRUM_KERNEL_LEVEL");
+    KernelLevel wanted = probed;
+    if (text == nullptr) {
+        return probed;
+    }
+    if (std::strcmp(text, "portable") == 0) {
+        wanted = KernelLevel::Portable;
+    } else if (std::strcmp(text, "v3") == 0) {
+        wanted = KernelLevel::V3;
+    }
+    return wanted < probed ? wanted : probed;
+}
+
 } // namespace
+
+KernelLevel falcrum::kernelLevel()
+{
+    static const KernelLevel level = requestedLevel(probedLevel());
+    return level;
+}
 
 extern "C" {
 

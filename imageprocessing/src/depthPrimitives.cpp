@@ -1,6 +1,10 @@
 // Bit-depth conversions, shifts and means.
 #include "primitiveSupport.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace falcrum;
 
 namespace {
@@ -57,6 +61,44 @@ template <class T> FALCRUM_KERNEL std::uint64_t sumRow(const T* __restrict s, in
     return total;
 }
 
+#if defined(__x86_64__)
+// Sums of 32 bytes at a time by _mm256_sad_epu8 against zero, in four 64-bit lanes.
+FALCRUM_TARGET_V3 FALCRUM_INLINE std::uint64_t sumRow8Avx2(const Ipp8u* __restrict s, int w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i total = zero;
+    int x = 0;
+    for (; x + 64 <= w; x += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 32));
+        total = _mm256_add_epi64(total, _mm256_add_epi64(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero)));
+    }
+    for (; x + 32 <= w; x += 32) {
+        total = _mm256_add_epi64(total,
+                                 _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), zero));
+    }
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+    const std::uint64_t vectorPart = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+                                     static_cast<std::uint64_t>(_mm_extract_epi64(half, 1));
+    return vectorPart + sumRow<Ipp8u>(s + x, w - x);
+}
+
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(std::uint64_t, sumRow8, sumRow<Ipp8u>, sumRow8Avx2, (const Ipp8u* s, int w), (s, w))
+
+template <class T> std::uint64_t sumAnyRow(const T* s, int w)
+{
+    if constexpr (std::is_same_v<T, Ipp8u>) {
+        return sumRow8(s, w);
+    } else {
+        return sumRow<T>(s, w);
+    }
+}
+
+// Means read about 15 ps per pixel on one thread.
+constexpr long long kMeanMinPixels = parallelFromPixels(15);
+
 IppStatus shift(bool left, Ipp32u count, Ipp16u* pSrcDst, int srcDstStep, IppiSize roi)
 {
     if (const IppStatus st = checkArgs({pSrcDst}, roi, {srcDstStep}); st != 0) {
@@ -81,14 +123,14 @@ template <class T> IppStatus mean(const T* pSrc, int srcStep, IppiSize roi, Ipp6
         return st;
     }
     std::uint64_t total = 0;
-    if (isParallelWorthIt(roi, kMemoryBoundMinPixels)) {
-#pragma omp parallel for schedule(static) reduction(+ : total)
+    if (isParallelWorthIt(roi, kMeanMinPixels)) {
+#pragma omp parallel for schedule(static) reduction(+ : total) num_threads(teamSize())
         for (int y = 0; y < roi.height; ++y) {
-            total += sumRow<T>(row(pSrc, srcStep, y), roi.width);
+            total += sumAnyRow<T>(row(pSrc, srcStep, y), roi.width);
         }
     } else {
         for (int y = 0; y < roi.height; ++y) {
-            total += sumRow<T>(row(pSrc, srcStep, y), roi.width);
+            total += sumAnyRow<T>(row(pSrc, srcStep, y), roi.width);
         }
     }
     const double count = static_cast<double>(roi.width) * static_cast<double>(roi.height);

@@ -4,6 +4,8 @@
 
 #include "falcrum/falcrum.h"
 
+#include <omp.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -14,22 +16,93 @@
 // Both clones compute the same IEEE double operations, so their results are bit-identical.
 #if defined(__x86_64__) && !defined(FALCRUM_NO_CLONES)
 #define FALCRUM_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define FALCRUM_TARGET_V3 __attribute__((target("arch=x86-64-v3")))
+#define FALCRUM_TARGET_V4 __attribute__((target("arch=x86-64-v4")))
 #else
 #define FALCRUM_KERNEL
+#define FALCRUM_TARGET_V3
+#define FALCRUM_TARGET_V4
 #endif
 
+// Kernels dispatched by the library itself (FALCRUM_DISPATCHED_KERNEL): one body compiled for the
+// portable target, x86-64-v3 and x86-64-v4, the variant picked once from ippGetCpuFeatures. The
+// environment variable FALCRUM_KERNEL_LEVEL (portable, v3, v4), read once, lowers the choice so
+// that the tests can run every variant on one processor; it never raises it above the processor.
 // Helpers called from row kernels: without forced inlining GCC keeps them out of line in the
 // x86-64-v3 clone (different target), which defeats the vectoriser.
 #define FALCRUM_INLINE inline __attribute__((always_inline))
 
 namespace falcrum {
 
-// Regions below this many pixels run on the calling thread: waking the team costs more than it saves.
+enum class KernelLevel
+{
+    Portable,
+    V3, // AVX2, FMA, BMI2
+    V4, // AVX-512 F, BW, DQ, VL
+};
+
+// The variant every dispatched kernel uses in this process.
+KernelLevel kernelLevel();
+
+template <class F> inline F pickKernel(F portable, F v3, F v4)
+{
+    switch (kernelLevel()) {
+    case KernelLevel::V4:
+        return v4;
+    case KernelLevel::V3:
+        return v3;
+    case KernelLevel::Portable:
+        break;
+    }
+    return portable;
+}
+
+} // namespace falcrum
+
+// Defines the function pointer `name` (static, chosen at load) to one of three clones of `body`,
+// an always-inline function or function template returning `ret`; params and args are parenthesised lists.
+#define FALCRUM_DISPATCHED_KERNEL(ret, name, body, params, args)                                                       \
+    FALCRUM_TARGET_V4 ret name##V4 params { return body args; }                                                        \
+    FALCRUM_TARGET_V3 ret name##V3 params { return body args; }                                                        \
+    ret name##Portable params { return body args; }                                                                    \
+    const auto name = ::falcrum::pickKernel(&name##Portable, &name##V3, &name##V4);
+
+// As FALCRUM_DISPATCHED_KERNEL, with a separate body for the x86-64-v3 and v4 clones, which must
+// carry FALCRUM_TARGET_V3 (it may use AVX2 intrinsics). Elsewhere only the portable body exists.
+// FALCRUM_DISPATCHED_AVX512_KERNEL adds a third body for the x86-64-v4 clone (FALCRUM_TARGET_V4), for
+// kernels whose 512-bit form measured faster.
+#if defined(__x86_64__)
+#define FALCRUM_DISPATCHED_AVX512_KERNEL(ret, name, portableBody, avx2Body, avx512Body, params, args)                  \
+    FALCRUM_TARGET_V4 ret name##V4 params { return avx512Body args; }                                                  \
+    FALCRUM_TARGET_V3 ret name##V3 params { return avx2Body args; }                                                    \
+    ret name##Portable params { return portableBody args; }                                                            \
+    const auto name = ::falcrum::pickKernel(&name##Portable, &name##V3, &name##V4);
+#else
+#define FALCRUM_DISPATCHED_AVX512_KERNEL(ret, name, portableBody, avx2Body, avx512Body, params, args)                  \
+    FALCRUM_DISPATCHED_KERNEL(ret, name, portableBody, params, args)
+#endif
+#define FALCRUM_DISPATCHED_SIMD_KERNEL(ret, name, portableBody, simdBody, params, args)                                \
+    FALCRUM_DISPATCHED_AVX512_KERNEL(ret, name, portableBody, simdBody, simdBody, params, args)
+
+namespace falcrum {
+
+// Thresholds of the parallel row loop. Waking a team of sleeping workers (the device manager runs
+// OpenMP with the passive wait policy) costs about 60-90 us on an 8-core machine, more when another
+// process keeps a core busy. A region goes to the team when one thread would spend at least
+// kWakeBudgetNs on it; the cost per pixel of each primitive is its one-thread time at 1920x1080.
+inline constexpr long long kWakeBudgetNs = 150000;
+
+constexpr long long parallelFromPixels(long long psPerPixel)
+{
+    return kWakeBudgetNs * 1000 / psPerPixel;
+}
+
+// The double-arithmetic kernels: 1 to 3 ns per pixel.
 inline constexpr long long kParallelMinPixels = 64 * 1024;
-// The same for primitives bound by memory bandwidth (copies, fills, swaps, shifts, conversions of
-// depth, means): one thread nearly saturates memory, and waking sleeping workers (the device manager
-// runs OpenMP with the passive wait policy) costs tens of microseconds, so only large images gain.
-inline constexpr long long kMemoryBoundMinPixels = 4 * 1024 * 1024;
+// Shuffles, splits, merges, swaps and depth conversions: about 100 ps per pixel.
+inline constexpr long long kMemoryBoundMinPixels = parallelFromPixels(100);
+// Plain copies and fills of one channel: about 50 ps per pixel.
+inline constexpr long long kCopyMinPixels = parallelFromPixels(50);
 
 inline bool hasNull(std::initializer_list<const void*> pointers)
 {
@@ -83,8 +156,22 @@ inline bool isParallelWorthIt(IppiSize roi, long long minPixels = kParallelMinPi
     return roi.height > 1 && static_cast<long long>(roi.width) * roi.height >= minPixels;
 }
 
-// Calls rowFunction(y) once for every row 0..height-1, spread over the OpenMP team for regions of at
-// least minPixels. rowFunction must not throw; rows must be independent.
+// Threads of a parallel region: the application's choice (OMP_NUM_THREADS, omp_set_num_threads,
+// OMP_DYNAMIC) where it asked for fewer than the processors or lets the runtime size the team;
+// otherwise one fewer than the processors, so that one core busy with another process does not
+// hold up every call at its join.
+inline int teamSize()
+{
+    const int wanted = omp_get_max_threads();
+    const int processors = omp_get_num_procs();
+    if (omp_get_dynamic() || wanted < processors) {
+        return wanted;
+    }
+    return processors > 1 ? processors - 1 : 1;
+}
+
+// Calls rowFunction(y) once for every row 0..height-1, spread over the team in contiguous bands for
+// regions of at least minPixels. rowFunction must not throw; rows must be independent.
 template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long long minPixels = kParallelMinPixels)
 {
     if (!isParallelWorthIt(roi, minPixels)) {
@@ -93,9 +180,26 @@ template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long lo
         }
         return;
     }
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) num_threads(teamSize())
     for (int y = 0; y < roi.height; ++y) {
         rowFunction(y);
+    }
+}
+
+// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, one range per
+// thread of the team when the region has at least minPixels; ranges start at multiples of 64 bytes.
+template <class F> inline void forEachByteBand(std::size_t bytes, long long pixels, F&& bandFunction, long long minPixels)
+{
+    if (pixels < minPixels) {
+        bandFunction(std::size_t{0}, bytes);
+        return;
+    }
+#pragma omp parallel num_threads(teamSize())
+    {
+        const auto threads = static_cast<std::size_t>(omp_get_num_threads());
+        const auto t = static_cast<std::size_t>(omp_get_thread_num());
+        const auto edge = [&](std::size_t k) { return k == threads ? bytes : (bytes / threads * k) & ~std::size_t{63}; };
+        bandFunction(edge(t), edge(t + 1));
     }
 }
 

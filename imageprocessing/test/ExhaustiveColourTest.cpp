@@ -1,4 +1,4 @@
-// Every 8-bit input triple through the grey and YUV-to-RGB conversions, against the double formulas.
+// Every 8-bit input triple through the grey, RGB-to-YUV and YUV-to-RGB conversions, against the double formulas.
 // Values near an integer boundary (mid grey, chroma steps of 50) are where fast paths go wrong.
 #include "primitiveTestSupport.h"
 
@@ -45,6 +45,27 @@ TEST_F(ExhaustiveTriples, RGBToGrayMatchesDoubleFormula)
             ADD_FAILURE() << "rgb " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << ": got " << int(grey[i])
                           << ", expected " << int(expected);
             ++mismatches;
+        }
+    }
+}
+
+TEST_F(ExhaustiveTriples, RGBToYUVMatchesDoubleFormula)
+{
+    std::vector<Ipp8u> yuv(m_src.size());
+    ASSERT_EQ(ippiRGBToYUV_8u_C3R(m_src.data(), 3 * kSide, yuv.data(), 3 * kSide, {kSide, kSide}), ippStsNoErr);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < yuv.size() / 3 && mismatches < 5; ++i) {
+        const Ipp8u* p = &m_src[3 * i];
+        const double y = refLuma(p[0], p[1], p[2]);
+        const Ipp8u expected[3] = {refClamp(y), refClamp(128 + std::trunc((p[2] - y) * 0.492)),
+                                   refClamp(128 + std::trunc((p[0] - y) * 0.877))};
+        for (int k = 0; k < 3; ++k) {
+            if (yuv[3 * i + k] != expected[k]) {
+                ADD_FAILURE() << "rgb " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << " channel " << k
+                              << ": got " << int(yuv[3 * i + k]) << ", expected " << int(expected[k]);
+                ++mismatches;
+                break;
+            }
         }
     }
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 namespace falcrum::test {
 namespace {
@@ -78,10 +80,18 @@ TEST_P(PrimitiveMatchesReference, OnOddSizesWithPaddedRows)
     }
 }
 
+TEST_P(PrimitiveMatchesReference, OnWidthsAroundVectorSteps)
+{
+    // Vector kernels take 10 to 64 pixels per step and leave the rest to a scalar tail.
+    for (const int w : {10, 11, 12, 31, 32, 33, 34, 35, 63, 64, 65, 66, 67, 97, 130}) {
+        EXPECT_EQ(compare(GetParam(), {w, 2}), "") << w << "x2";
+    }
+}
+
 TEST_P(PrimitiveMatchesReference, OnLargeRegionWithOneAndAllThreads)
 {
-    // Above the parallel threshold of every primitive (4 Mi pixels for the memory-bound ones); the
-    // odd width leaves vector tails.
+    // Above the parallel threshold of every primitive but the means (10 Mi pixels); the odd width
+    // leaves vector tails.
     const IppiSize roi{2053, 2045};
     const PrimitiveCase& c = GetParam();
     CPrimitiveRun single(c, roi, seedOf(c, roi));
@@ -185,6 +195,40 @@ TEST_P(PrimitiveMatchesReference, ChecksPointersBeforeRegionAndRegionBeforeSteps
         },
         "empty region with zero steps");
 }
+
+// Rows without padding are copied and filled as one block, split among the threads: every byte of
+// the region exactly, none past it.
+class ContiguousRows : public ::testing::TestWithParam<int>
+{
+protected:
+    static constexpr IppiSize kRoi{2053, 2045};
+    static constexpr std::size_t kBytes = static_cast<std::size_t>(kRoi.width) * kRoi.height;
+    static constexpr std::size_t kGuardBytes = 64;
+};
+
+TEST_P(ContiguousRows, CopyCoversEveryByteOnce)
+{
+    ThreadCountGuard threads(GetParam());
+    std::vector<Ipp8u> src(kBytes);
+    for (std::size_t i = 0; i < kBytes; ++i) {
+        src[i] = static_cast<Ipp8u>(i * 2654435761u >> 13);
+    }
+    std::vector<Ipp8u> dst(kBytes + kGuardBytes, 0xA5);
+    ASSERT_EQ(ippiCopy_8u_C1R(src.data(), kRoi.width, dst.data(), kRoi.width, kRoi), ippStsNoErr);
+    EXPECT_TRUE(std::equal(src.begin(), src.end(), dst.begin()));
+    EXPECT_TRUE(std::all_of(dst.begin() + kBytes, dst.end(), [](Ipp8u b) { return b == 0xA5; }));
+}
+
+TEST_P(ContiguousRows, SetCoversEveryByteOnce)
+{
+    ThreadCountGuard threads(GetParam());
+    std::vector<Ipp8u> dst(kBytes + kGuardBytes, 0xA5);
+    ASSERT_EQ(ippiSet_8u_C1R(7, dst.data(), kRoi.width, kRoi), ippStsNoErr);
+    EXPECT_TRUE(std::all_of(dst.begin(), dst.begin() + kBytes, [](Ipp8u b) { return b == 7; }));
+    EXPECT_TRUE(std::all_of(dst.begin() + kBytes, dst.end(), [](Ipp8u b) { return b == 0xA5; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ContiguousRows, ::testing::Values(1, 3, 8));
 
 INSTANTIATE_TEST_SUITE_P(Copy, PrimitiveMatchesReference, ::testing::ValuesIn(copyCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Set, PrimitiveMatchesReference, ::testing::ValuesIn(setCases()), caseName);
