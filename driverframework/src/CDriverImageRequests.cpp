@@ -141,6 +141,18 @@ int CDriver::DriverCreateRequestControl(HOBJ, HOBJ, ParamRecord* pUserRecords, s
                                        pCallerRecords, callerRecordCount);
 }
 
+int CDriver::DriverCreateSetting(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
+                                 ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    int code = 0;
+    CDriver* const pDriver = DriverForCall("DriverCreateSetting", pUserRecords, userRecordCount, pCallerRecords,
+                                           callerRecordCount, kCreateCallRecordCount, code);
+    if (!pDriver)
+        return code;
+    return pDriver->CreateListFromCall("DriverCreateSetting", "setting", &CDriver::CreateSetting, pCallerRecords,
+                                       callerRecordCount);
+}
+
 int CDriver::DriverGetInstance(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
 {
     // A method's result is an int: only the low 32 bits of the address travel.

@@ -171,60 +171,101 @@ TEST_F(CDriverImageRequestsTest, CreateRequestControlThroughTheTreeAnswersZero)
     EXPECT_EQ(valueText(entryIn(hControl, CDriver::kRequestCtrlMode)), "Manual");
 }
 
-TEST_F(CDriverImageRequestsTest, CreateRequestControlWithThreeRecordsGivesTheHandle)
+// The two "@iss" methods that create a list from a source list by name.
+struct CreateMethod
+{
+    int (*pEntry)(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t);
+    HOBJ (CDriver::*pList)() const;
+    const char* pFunction;
+    const char* pWhat;
+};
+
+constexpr CreateMethod kCreateRequestControl{&CDriver::DriverCreateRequestControl, &CDriver::GetRequestControlsList,
+                                             "DriverCreateRequestControl(", "request control"};
+constexpr CreateMethod kCreateSetting{&CDriver::DriverCreateSetting, &CDriver::GetSettingsList,
+                                      "DriverCreateSetting(", "setting"};
+
+class CDriverCreateList : public CDriverImageRequestsTest, public ::testing::WithParamInterface<CreateMethod>
+{
+protected:
+    int create(std::vector<ParamRecord>& records)
+    {
+        ParamRecord self{};
+        self.type = prtPointer;
+        self.value.ptrRep = &driver();
+        return GetParam().pEntry(INVALID_ID, INVALID_ID, &self, 1, records.data(), records.size());
+    }
+
+    HOBJ find(const char* pName) { return CComponentAccessor((driver().*GetParam().pList)()).findComponent(pName, 0, 0); }
+};
+
+TEST_P(CDriverCreateList, ThreeRecordsGiveTheHandleTwoOnlyZero)
 {
     open(false);
-    ParamRecord self{};
-    self.type = prtPointer;
-    self.value.ptrRep = &driver();
     std::vector<ParamRecord> records = {textRecord("Third"), textRecord("Base"), intRecord(0)};
-    EXPECT_EQ(CDriver::DriverCreateRequestControl(INVALID_ID, INVALID_ID, &self, 1, records.data(), records.size()), 0);
+    EXPECT_EQ(create(records), 0);
     EXPECT_EQ(records[2].type, prtHandle);
-    EXPECT_EQ(records[2].value.hObj,
-              CComponentAccessor(driver().GetRequestControlsList()).findComponent("Third", 0, 0));
+    EXPECT_EQ(records[2].value.hObj, find("Third"));
+    EXPECT_NE(find("Third"), INVALID_ID);
+    std::vector<ParamRecord> two = {textRecord("Fourth"), textRecord("Base")};
+    EXPECT_EQ(create(two), 0);
+    EXPECT_NE(find("Fourth"), INVALID_ID);
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, CDriverCreateList, ::testing::Values(kCreateRequestControl, kCreateSetting),
+                         [](const auto& info) { return std::string(info.param.pWhat[0] == 's' ? "Setting" : "RequestControl"); });
 
 struct CreateFailureCase
 {
     const char* name;
+    CreateMethod method;
     const char* pName;
     const char* pSourceName;
     int result;
+    // Empty: the text of the source list's kind follows "The name of the source ".
     const char* pLastErrorStart;
 };
 
-class CDriverCreateRequestControlFailure : public CDriverImageRequestsTest,
-                                           public ::testing::WithParamInterface<CreateFailureCase>
+class CDriverCreateListFailure : public CDriverImageRequestsTest,
+                                 public ::testing::WithParamInterface<CreateFailureCase>
 {
 };
 
-TEST_P(CDriverCreateRequestControlFailure, CreatesNothing)
+TEST_P(CDriverCreateListFailure, CreatesNothing)
 {
     open(false);
+    const CreateMethod& method = GetParam().method;
     ParamRecord self{};
     self.type = prtPointer;
     self.value.ptrRep = &driver();
     std::vector<ParamRecord> records = {textRecord(GetParam().pName), textRecord(GetParam().pSourceName)};
-    const int64_t before = CComponentAccessor(driver().GetRequestControlsList()).findComponent("New", 0, 0);
-    EXPECT_EQ(CDriver::DriverCreateRequestControl(INVALID_ID, INVALID_ID, &self, 1, records.data(), records.size()),
-              GetParam().result);
+    const HOBJ hList = (driver().*method.pList)();
+    const int64_t before = CComponentAccessor(hList).findComponent("New", 0, 0);
+    EXPECT_EQ(method.pEntry(INVALID_ID, INVALID_ID, &self, 1, records.data(), records.size()), GetParam().result);
     const auto [code, text] = lastError();
     EXPECT_EQ(code, GetParam().result);
-    EXPECT_EQ(text.rfind(GetParam().pLastErrorStart, 0), 0U) << text;
-    EXPECT_EQ(CComponentAccessor(driver().GetRequestControlsList()).findComponent("New", 0, 0), before);
-    EXPECT_EQ(messagesWith("DriverCreateRequestControl(").size(), 1U);
+    const std::string start = GetParam().pLastErrorStart
+                                  ? std::string(GetParam().pLastErrorStart)
+                                  : std::string("The name of the source ") + method.pWhat + " must be specified";
+    EXPECT_EQ(text.rfind(start, 0), 0U) << text;
+    EXPECT_EQ(CComponentAccessor(hList).findComponent("New", 0, 0), before);
+    EXPECT_EQ(messagesWith(method.pFunction).size(), 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Records, CDriverCreateRequestControlFailure,
-    ::testing::Values(CreateFailureCase{"EmptySource", "New", "", kDevInputParamInvalid,
-                                        "The name of the source request control must be specified"},
-                      CreateFailureCase{"NullName", nullptr, "Base", kDevInputParamInvalid,
-                                        "At least one input parameter is invalid(unassigned): "},
-                      CreateFailureCase{"NullSource", "New", nullptr, kDevInputParamInvalid,
-                                        "At least one input parameter is invalid(unassigned): "},
-                      // The tree's code for a name it does not find.
-                      CreateFailureCase{"UnknownSource", "New", "Nowhere", -2019, ""}),
+    Records, CDriverCreateListFailure,
+    ::testing::Values(
+        CreateFailureCase{"EmptySource", kCreateRequestControl, "New", "", kDevInputParamInvalid, nullptr},
+        CreateFailureCase{"NullName", kCreateRequestControl, nullptr, "Base", kDevInputParamInvalid,
+                          "At least one input parameter is invalid(unassigned): "},
+        CreateFailureCase{"NullSource", kCreateRequestControl, "New", nullptr, kDevInputParamInvalid,
+                          "At least one input parameter is invalid(unassigned): "},
+        // The tree's code for a name it does not find.
+        CreateFailureCase{"UnknownSource", kCreateRequestControl, "New", "Nowhere", -2019, ""},
+        CreateFailureCase{"SettingEmptySource", kCreateSetting, "New", "", kDevInputParamInvalid, nullptr},
+        CreateFailureCase{"SettingNullName", kCreateSetting, nullptr, "Base", kDevInputParamInvalid,
+                          "At least one input parameter is invalid(unassigned): "},
+        CreateFailureCase{"SettingUnknownSource", kCreateSetting, "New", "Nowhere", -2019, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Call records ----

@@ -627,18 +627,13 @@ TEST_P(CDriverEntryPoint, RefusesUserRecordsWithoutADriver)
     }
     kelvaneSetLastError(0, "");
     EXPECT_EQ(GetParam().pFunction(INVALID_ID, INVALID_ID, &self, 1, &caller, 1), GetParam().answer);
-    if (GetParam().answer == kDmrFunctionNotImplemented) {
-        const auto [code, text] = lastError();
-        EXPECT_EQ(code, kDmrFunctionNotImplemented);
-        EXPECT_NE(text.find(GetParam().name), std::string::npos) << text;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CDriverEntryPoint,
     ::testing::Values(
         EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, kDevWrongInputParamCount},
-        EntryPointCase{"CreateSetting", &CDriver::DriverCreateSetting, kDmrFunctionNotImplemented},
+        EntryPointCase{"CreateSetting", &CDriver::DriverCreateSetting, kDevWrongInputParamCount},
         // Every request is out (the test reserves them), whatever number the call comes with.
         EntryPointCase{"ImageRequestConfigure", &CDriver::DriverImageRequestConfigure, kDevNoFreeRequestAvailable},
         EntryPointCase{"ImageRequestResultQueueElementCount", &CDriver::DriverImageRequestResultQueueElementCount,
