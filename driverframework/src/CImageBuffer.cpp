@@ -61,38 +61,6 @@ constexpr ImageBufferEntry kImageBufferEntries[] = {
      "The type of color filter that is applied to the image"},
 };
 
-constexpr TImageBufferPixelFormat kPublishedPixelFormats[] = {
-    ibpfRaw,
-    ibpfMono8,
-    ibpfMono10,
-    ibpfMono12,
-    ibpfMono12Packed_V1,
-    ibpfMono12Packed_V2,
-    ibpfMono14,
-    ibpfMono16,
-    ibpfMono32,
-    ibpfBGR888Packed,
-    ibpfBGR101010Packed_V2,
-    ibpfRGB888Packed,
-    ibpfRGB101010Packed,
-    ibpfRGB121212Packed,
-    ibpfRGB141414Packed,
-    ibpfRGB161616Packed,
-    ibpfRGBx888Packed,
-    ibpfRGB888Planar,
-    ibpfRGBx888Planar,
-    ibpfYUV411_UYYVYY_Packed,
-    ibpfYUV422Packed,
-    ibpfYUV422_UYVYPacked,
-    ibpfYUV422_10Packed,
-    ibpfYUV422_UYVY_10Packed,
-    ibpfYUV444_UYVPacked,
-    ibpfYUV444_UYV_10Packed,
-    ibpfYUV444Packed,
-    ibpfYUV444_10Packed,
-    ibpfYUV422Planar,
-};
-
 void registerImageBufferEntry(HOBJ hList, const ImageBufferEntry& entry)
 {
     const HOBJ hProp = registerProp(hList, entry.pName, entry.valueType, entry.flags, entry.index);
@@ -136,7 +104,7 @@ HOBJ RegisterPixelFormatProperty(HOBJ hList, uint32_t index)
 {
     const HOBJ hOwnList = listOf(hList);
     const HOBJ hProp = registerProp(hOwnList, "PixelFormat", kTypeInt32, kFlagsFixed, index);
-    for (const TImageBufferPixelFormat format : kPublishedPixelFormats) {
+    for (const TImageBufferPixelFormat format : GetPublishedPixelFormats()) {
         addTranslation(hProp, GetPixelFormatAsString_Stripped(format), format);
     }
     writeInt32(hProp, ibpfRaw);

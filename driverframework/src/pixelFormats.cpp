@@ -331,4 +331,40 @@ bool IsHighBitDepthRGBFormat(TImageBufferPixelFormat format)
     return bits >= 9 && bits <= 16;
 }
 
+std::span<const TImageBufferPixelFormat> GetPublishedPixelFormats()
+{
+    static constexpr TImageBufferPixelFormat kPublished[] = {
+        ibpfRaw,
+        ibpfMono8,
+        ibpfMono10,
+        ibpfMono12,
+        ibpfMono12Packed_V1,
+        ibpfMono12Packed_V2,
+        ibpfMono14,
+        ibpfMono16,
+        ibpfMono32,
+        ibpfBGR888Packed,
+        ibpfBGR101010Packed_V2,
+        ibpfRGB888Packed,
+        ibpfRGB101010Packed,
+        ibpfRGB121212Packed,
+        ibpfRGB141414Packed,
+        ibpfRGB161616Packed,
+        ibpfRGBx888Packed,
+        ibpfRGB888Planar,
+        ibpfRGBx888Planar,
+        ibpfYUV411_UYYVYY_Packed,
+        ibpfYUV422Packed,
+        ibpfYUV422_UYVYPacked,
+        ibpfYUV422_10Packed,
+        ibpfYUV422_UYVY_10Packed,
+        ibpfYUV444_UYVPacked,
+        ibpfYUV444_UYV_10Packed,
+        ibpfYUV444Packed,
+        ibpfYUV444_10Packed,
+        ibpfYUV422Planar,
+    };
+    return kPublished;
+}
+
 } // namespace zv

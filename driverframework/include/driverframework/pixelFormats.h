@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 // The image-buffer pixel formats and what each format says about the memory of an image. Every function
@@ -47,6 +48,8 @@ enum TImageBufferPixelFormat : int32_t
 
 // True for 0..30 but 19.
 bool isValidPixelFormat(TImageBufferPixelFormat format);
+// The formats an image buffer's "PixelFormat" offers, in the order user interfaces list them.
+std::span<const TImageBufferPixelFormat> GetPublishedPixelFormats();
 
 int GetChannelCount(TImageBufferPixelFormat format);
 // Whole bytes that hold one pixel (2 for the formats of 1.5 bytes per pixel, 0 for Raw).

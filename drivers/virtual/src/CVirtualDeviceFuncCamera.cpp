@@ -11,6 +11,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/pixelFormats.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "mediaAdapters/FreeImageAdapter.h"
 #include "virelo/effectiveTestMode.h"
@@ -83,38 +84,6 @@ constexpr DictionaryEntry kBayerParities[] = {
 constexpr DictionaryEntry kImageTypesWithoutFreeImage[] = {{"None", 0}, {"BMP", 1}, {"PGM", 2}};
 constexpr DictionaryEntry kImageTypesOfFreeImage[] = {{"PNG", 4}, {"JPG", 8}, {"TIFF", 16}};
 
-// The transfer formats offered, in the order user interfaces list them.
-constexpr TImageBufferPixelFormat kCameraPixelFormats[] = {
-    ibpfRaw,
-    ibpfMono8,
-    ibpfMono10,
-    ibpfMono12,
-    ibpfMono12Packed_V1,
-    ibpfMono12Packed_V2,
-    ibpfMono14,
-    ibpfMono16,
-    ibpfBGR888Packed,
-    ibpfBGR101010Packed_V2,
-    ibpfRGB888Packed,
-    ibpfRGB101010Packed,
-    ibpfRGB121212Packed,
-    ibpfRGB141414Packed,
-    ibpfRGB161616Packed,
-    ibpfRGBx888Packed,
-    ibpfRGB888Planar,
-    ibpfRGBx888Planar,
-    ibpfYUV411_UYYVYY_Packed,
-    ibpfYUV422Packed,
-    ibpfYUV422_UYVYPacked,
-    ibpfYUV422_10Packed,
-    ibpfYUV422_UYVY_10Packed,
-    ibpfYUV444_UYVPacked,
-    ibpfYUV444_UYV_10Packed,
-    ibpfYUV444Packed,
-    ibpfYUV444_10Packed,
-    ibpfYUV422Planar,
-};
-
 // Overlay drawing instructions that the viewer draws over an image whose request carries them.
 constexpr const char* kDefaultUserData =
     "_TLDI_;_RECT_=100,100,300,300,255,0,0;_LN_=100,100,300,300,0,255,0;_LN_=300,100,100,300,0,255,0;_LN_=100,100,"
@@ -182,8 +151,11 @@ void CVirtualDeviceFunc::RegisterCameraFeatures(HOBJ hTemplateList, const std::s
         RegisterCameraEntries(hList);
         RegisterImageRequestTimeoutProperty(hList, ceImageRequestTimeout_ms);
         RegisterTransferPixelFormatProperty(hList, cePixelFormat);
-        for (const TImageBufferPixelFormat format : kCameraPixelFormats) {
-            AddTransferPixelFormat(format);
+        // The simulation draws every published format but Mono32.
+        for (const TImageBufferPixelFormat format : GetPublishedPixelFormats()) {
+            if (format != ibpfMono32) {
+                AddTransferPixelFormat(format);
+            }
         }
         RegisterPseudoFeatures(hEntry);
         RegisterCameraCallback(hList);
