@@ -8,22 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include "allocationCounter.h"
+#include "benchDriverSetup.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace {
-
-class CBenchDevice : public zv::DeviceBase
-{
-public:
-    explicit CBenchDevice(HOBJ hDeviceList)
-        : DeviceBase(hDeviceList, "P", "M", "F", "FN", "BENCH1", "benchdriver", "HW1", 1, 1, 1, 1, "1.0", "", 4)
-    {
-    }
-    std::string GetDriverLibraryName() const override { return "benchdriver"; }
-};
 
 class CBenchDriver : public zv::CDriver
 {
@@ -34,26 +25,11 @@ public:
     }
 };
 
-// A device list in "root" with one device and its driver, for the whole program.
-struct CBenchSetup
-{
-    CBenchSetup()
-        : hDeviceList(
-              zv::CComponentAccessor(0).createList("InstallBufferBenchDevices", 0, cfReadAccess | cfWriteAccess)),
-          device(hDeviceList), driver(device, logWriter)
-    {
-    }
-    ~CBenchSetup() { zv::CComponentAccessor(hDeviceList).deleteList(); }
-
-    CDropAllLogWriter logWriter;
-    HOBJ hDeviceList;
-    CBenchDevice device;
-    CBenchDriver driver;
-};
+using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
 
 CBenchSetup& setup()
 {
-    static CBenchSetup instance;
+    static CBenchSetup instance("InstallBufferBenchDevices", "BENCH1", 4);
     return instance;
 }
 

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocationCounter.h"
+#include "benchDriverSetup.h"
 #include "ratioReporter.h"
 
 #include <array>
@@ -55,17 +56,6 @@ namespace {
 constexpr int32_t kWidth = 640;
 constexpr int32_t kHeight = 480;
 constexpr int kRequestCount = 8;
-
-class CBenchDevice : public zv::DeviceBase
-{
-public:
-    explicit CBenchDevice(HOBJ hDeviceList)
-        : DeviceBase(hDeviceList, "P", "M", "F", "FN", "RTRIP1", "benchdriver", "HW1", 1, 1, 1, 1, "1.0", "",
-                     kRequestCount)
-    {
-    }
-    std::string GetDriverLibraryName() const override { return "benchdriver"; }
-};
 
 // Captures like a camera without pixels: the buffer, the frame information, the rest of the chain.
 class CBenchHead : public zv::CDeviceFuncObj
@@ -113,24 +103,11 @@ public:
     ~CBenchDriver() override { ShutDownRequestWorker(); }
 };
 
-struct CBenchSetup
-{
-    CBenchSetup()
-        : hDeviceList(zv::CComponentAccessor(0).createList("RequestRoundTripDevices", 0, cfReadAccess | cfWriteAccess)),
-          device(hDeviceList), driver(device, logWriter)
-    {
-    }
-    ~CBenchSetup() { zv::CComponentAccessor(hDeviceList).deleteList(); }
-
-    CDropAllLogWriter logWriter;
-    HOBJ hDeviceList;
-    CBenchDevice device;
-    CBenchDriver driver;
-};
+using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
 
 CBenchSetup& setup()
 {
-    static CBenchSetup instance;
+    static CBenchSetup instance("RequestRoundTripDevices", "RTRIP1", kRequestCount);
     return instance;
 }
 
