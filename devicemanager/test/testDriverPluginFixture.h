@@ -9,6 +9,9 @@
 
 namespace quandortest {
 
+// How long a capture of the plug-in may take before a test gives up.
+constexpr int kRequestWaitTimeoutMs = 30000;
+
 // Tests on the request plug-in (fakes/testdriver, the driver core's test driver as "virelo"): one device of 4
 // requests whose captures are a Mono8 640x480 ramp, or the picture of the knob ZV_TESTDRIVER_IMAGE
 // ("<pixel format>,<width>,<height>[,<line padding>]") as the plug-in reads it when the device opens.
@@ -45,6 +48,15 @@ protected:
             return -1;
         EXPECT_EQ(DMR_OpenDevice(m_hDev, &m_hDrv), 0) << lastErrorText();
         return m_hDrv;
+    }
+
+    // Queues one request and waits for it; its number, -1 after a failure.
+    int capture()
+    {
+        int requestNr = -1;
+        EXPECT_EQ(DMR_ImageRequestSingle(m_hDrv, 0, nullptr), 0) << lastErrorText();
+        EXPECT_EQ(DMR_ImageRequestWaitFor(m_hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+        return requestNr;
     }
 
     int32_t m_hDev = -1;

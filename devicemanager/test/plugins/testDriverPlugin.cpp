@@ -69,7 +69,11 @@ ImageShape shapeFromKnob()
 class PluginHead : public zv::test::DeliveringTestHead
 {
 public:
-    PluginHead(zv::CDriver* pDriver, const ImageShape& shape) : DeliveringTestHead(pDriver), m_shape(shape) {}
+    // Starts and stops acquisition without a device.
+    PluginHead(zv::CDriver* pDriver, const ImageShape& shape) : DeliveringTestHead(pDriver), m_shape(shape)
+    {
+        m_acquisitionResult = 0;
+    }
 
     int Execute(zv::CProcHead& head) override
     {
