@@ -62,6 +62,18 @@ bool is64BitInteger(HOBJ hProp)
 
 DMR_Request::DMR_Request(HOBJ hRequestList)
 {
+    m_info.frameID = -1;
+    m_info.frameNr = -1;
+    m_info.exposeStart_us = -1;
+    m_info.exposeTime_us = -1;
+    m_info.transferDelay_us = -1;
+    m_info.gain_dB = -1.0;
+    m_info.timeStamp_us = -1;
+    m_info.imageAverage = -1.0;
+    m_info.videoChannel = -1;
+    m_info.cameraOutputUsed = -1;
+    m_info.lineCounter = -1;
+    m_info.missingData_pc = 0.0;
     if (hRequestList == INVALID_ID)
         return;
     m_hImage = entryOf(hRequestList, "Image");
@@ -95,18 +107,6 @@ DMR_Request::DMR_Request(HOBJ hRequestList)
     m_isFrameID64Bit = is64BitInteger(m_hFrameID);
     m_isFrameNr64Bit = is64BitInteger(m_hFrameNr);
     m_isTimeStamp64Bit = m_hTimeStamp != INVALID_ID && is64BitInteger(m_hTimeStamp);
-    m_info.frameID = -1;
-    m_info.frameNr = -1;
-    m_info.exposeStart_us = -1;
-    m_info.exposeTime_us = -1;
-    m_info.transferDelay_us = -1;
-    m_info.gain_dB = -1.0;
-    m_info.timeStamp_us = -1;
-    m_info.imageAverage = -1.0;
-    m_info.videoChannel = -1;
-    m_info.cameraOutputUsed = -1;
-    m_info.lineCounter = -1;
-    m_info.missingData_pc = 0.0;
 
     m_hRequest = hRequestList;
     m_hState = entryOf(hRequestList, "State");

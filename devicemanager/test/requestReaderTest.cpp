@@ -1,8 +1,11 @@
 // Reading finished requests of the request plug-in into the public records.
 #include "testDriverPluginFixture.h"
 
+#include <atomic>
+#include <barrier>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace quandortest {
@@ -155,6 +158,35 @@ TEST_F(RequestReader, ParamSWritesTheValuesTextOrSaysWhatIsWrong)
     EXPECT_EQ(lastErrorText(), "Invalid or unsupported 'TImageRequestParam' value: 4");
     EXPECT_EQ(DMR_GetImageRequestParamS(hDrv, requestNr, irpPixelFormat, text, 3), DMR_INPUT_BUFFER_TOO_SMALL);
     EXPECT_EQ(lastErrorCode(), DMR_INPUT_BUFFER_TOO_SMALL);
+}
+
+TEST_F(RequestReader, ReadersOnSeveralThreadsAtOnceAllSeeTheCapture)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    const int32_t hDrv = open();
+    ASSERT_NE(hDrv, -1);
+    const int requestNr = capture();
+    ASSERT_GE(requestNr, 0);
+    std::barrier start(kThreads);
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            ImageBuffer* pBuffer = nullptr;
+            RequestInfo info{};
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                if (DMR_GetImageRequestBuffer(hDrv, requestNr, &pBuffer) == 0 && pBuffer->iWidth == kWidth &&
+                    pBuffer->iChannelCount == 1 && pBuffer->pChannels[0].iLinePitch == kWidth &&
+                    DMR_GetImageRequestInfoEx(hDrv, requestNr, &info, sizeof(info), 0, 0) == 0 && info.frameNr == 0)
+                    ++good;
+            }
+            DMR_ReleaseImageRequestBufferDesc(&pBuffer);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good.load(), kThreads * kRounds);
 }
 
 // One argument check of the readers, made before the device is looked up (hDrv names no open device).

@@ -87,3 +87,6 @@ set_target_properties(quandor_testdriver_plugin PROPERTIES OUTPUT_NAME virelo CX
     VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${ZV_FAKE_PLUGIN_FOLDER}/testdriver)
 add_dependencies(quandor_test quandor_testdriver_plugin)
 add_dependencies(quandor_internal_test quandor_testdriver_plugin)
+# The public records' layout as C code sees it.
+target_sources(quandor_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test/recordLayout.c)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/test/recordLayout.c PROPERTIES COMPILE_OPTIONS "-std=c99;-pedantic")

@@ -3,9 +3,9 @@
 //
 // DriverEnum adds one device, serial "TestDriver0" followed by ZV_FAKE_DEVICE_TAG, with 4 requests. The knob
 // ZV_TESTDRIVER_IMAGE, read by DriverInit, replaces the picture: "<pixel format>,<width>,<height>[,<line padding>]"
-// (the format as a TImageBufferPixelFormat value, the padding in bytes after every line of every channel). Other
-// formats than Mono8, and Mono8 with padding, get byte o of every line set to (7 * o + line) mod 256 and every
-// padding byte set to kPaddingByte.
+// (the format as a TImageBufferPixelFormat value; the padding in bytes after every line of every channel, for
+// formats whose planes are alike). Line l of other pictures than the unpadded Mono8 ramp holds (7 * o + l) mod 256
+// at byte o (Mono8: (o + l) mod 256), and every padding byte is kPaddingByte.
 #include "TestDeviceHead.h"
 #include "TestDriver.h"
 
@@ -122,13 +122,18 @@ private:
         uint8_t* const pPixels = layout.GetBuffer()->GetBufferPointer();
         const size_t pitch = layout.GetLinePitch(0);
         const size_t lineBytes = pitch - m_shape.linePadding;
-        const size_t lines = static_cast<size_t>(m_shape.height) * static_cast<size_t>(planes);
+        // Without padding the bytes run through the whole image, also through planes of another pitch.
+        const size_t lines = m_shape.linePadding != 0
+                                 ? static_cast<size_t>(m_shape.height) * static_cast<size_t>(planes)
+                                 : (layout.GetImageSize() + pitch - 1) / pitch;
+        const size_t imageBytes = layout.GetImageSize();
         const bool isRamp = m_shape.format == zv::ibpfMono8;
         for (size_t line = 0; line < lines; ++line) {
             uint8_t* const pLine = pPixels + line * pitch;
-            for (size_t o = 0; o < lineBytes; ++o)
+            for (size_t o = 0; o < lineBytes && line * pitch + o < imageBytes; ++o)
                 pLine[o] = static_cast<uint8_t>(isRamp ? o + line : 7 * o + line);
-            std::memset(pLine + lineBytes, kPaddingByte, m_shape.linePadding);
+            if (m_shape.linePadding != 0)
+                std::memset(pLine + lineBytes, kPaddingByte, m_shape.linePadding);
         }
     }
 
