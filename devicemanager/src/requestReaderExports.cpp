@@ -92,6 +92,21 @@ public:
     size_t rowBytes() const { return m_rowBytes; }
     int rows() const { return m_rows; }
     size_t totalBytes() const { return m_rowBytes * static_cast<size_t>(m_rows); }
+    // Calls copy(image offset, rectangle offset, bytes) for each run of rows that lie back to back in the image
+    // (a whole frame without padding is one run).
+    template <typename TCopy> void forEachRun(TCopy&& copy) const
+    {
+        int r = 0;
+        while (r < m_rows) {
+            const int64_t start = rowOffset(r);
+            int end = r + 1;
+            while (end < m_rows && rowOffset(end) == start + static_cast<int64_t>(m_rowBytes) * (end - r))
+                ++end;
+            copy(static_cast<size_t>(start), static_cast<size_t>(r) * m_rowBytes,
+                 static_cast<size_t>(end - r) * m_rowBytes);
+            r = end;
+        }
+    }
     int64_t rowOffset(int r) const
     {
         const int64_t line = static_cast<int64_t>(m_y) + r;
@@ -222,10 +237,9 @@ extern "C" QUANDOR_API int DMR_GetImageRequestBufferImageData(int32_t hDrv, int 
                                               DMR_INPUT_BUFFER_TOO_SMALL);
             const auto* pSource = static_cast<const uint8_t*>(image.vpData);
             auto* pDestination = static_cast<uint8_t*>(pBuf);
-            const size_t rowBytes = rectangle.rowBytes();
-            for (int r = 0; r < rectangle.rows(); ++r)
-                std::memcpy(pDestination + static_cast<size_t>(r) * rowBytes,
-                            pSource + static_cast<size_t>(rectangle.rowOffset(r)), rowBytes);
+            rectangle.forEachRun([&](size_t imageOffset, size_t rectangleOffset, size_t bytes) {
+                std::memcpy(pDestination + rectangleOffset, pSource + imageOffset, bytes);
+            });
             return 0;
         });
     });
@@ -243,10 +257,9 @@ extern "C" QUANDOR_API int DMR_SetImageRequestBufferImageData(int32_t hDrv, int 
             const Rectangle rectangle(image, x, y, width, height, kSetImageData);
             const auto* pSource = static_cast<const uint8_t*>(pData);
             auto* pDestination = static_cast<uint8_t*>(image.vpData);
-            const size_t rowBytes = rectangle.rowBytes();
-            for (int r = 0; r < rectangle.rows(); ++r)
-                std::memcpy(pDestination + static_cast<size_t>(rectangle.rowOffset(r)),
-                            pSource + static_cast<size_t>(r) * rowBytes, rowBytes);
+            rectangle.forEachRun([&](size_t imageOffset, size_t rectangleOffset, size_t bytes) {
+                std::memcpy(pDestination + imageOffset, pSource + rectangleOffset, bytes);
+            });
             return 0;
         });
     });
