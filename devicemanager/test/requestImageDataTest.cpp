@@ -100,6 +100,9 @@ const RectangleCase kRectangles[] = {
     {"RGB888PlanarBelowTheLastPlane", "30,100,50", 0, 149, 1, 2, 0, DMR_INVALID_PARAMETER,
      "At least one input parameter is invalid"},
     {"PaddedRGB888PlanarKeepsEachPlanesPitch", "30,40,10,8", 2, 5, 30, 20, 0, 0, ""},
+    {"RowBeyondTheDriversSizeIsRefused", "1,64,32,0,1", 0, 31, 64, 1, 0, DMR_INVALID_PARAMETER,
+     "line 31 of the rectangle lies outside the image's 2047 bytes"},
+    {"RowsWithinTheDriversSizeAreCopied", "1,64,32,0,1", 0, 0, 64, 31, 0, 0, ""},
     {"Mono12PackedV1IsRefused", "28,64,32", 0, 0, 2, 2, 0, DMR_INVALID_PARAMETER, "ibpfMono12Packed_V1"},
     {"Mono12PackedV2IsRefused", "18,64,32", 0, 0, 2, 2, 0, DMR_INVALID_PARAMETER, "ibpfMono12Packed_V2"},
     {"YUV411IsRefused", "29,64,32", 0, 0, 4, 2, 0, DMR_INVALID_PARAMETER, "ibpfYUV411_UYYVYY_Packed"},
@@ -139,6 +142,31 @@ TEST_F(RequestImageWrite, WrittenRowsReadBackAndLeaveThePaddingAlone)
     EXPECT_EQ(pPixels[21 * pitch + 44], static_cast<uint8_t>(44 + 21)) << "the line above is untouched";
     EXPECT_EQ(DMR_SetImageRequestBufferImageData(hDrv, requestNr, 44, 23, 21, 10, rows.data()), DMR_INVALID_PARAMETER);
     EXPECT_EQ(DMR_ReleaseImageRequestBufferDesc(&pImage), 0);
+}
+
+TEST_F(RequestImageWrite, WriteBeyondTheDriversSizeChangesNothing)
+{
+    setImage("1,64,32,0,1");
+    const int32_t hDrv = open();
+    ASSERT_NE(hDrv, -1);
+    const int requestNr = capture();
+    ASSERT_GE(requestNr, 0);
+    const std::vector<uint8_t> rows(64 * 2, 0x11);
+    EXPECT_EQ(DMR_SetImageRequestBufferImageData(hDrv, requestNr, 0, 30, 64, 2, rows.data()), DMR_INVALID_PARAMETER);
+    std::vector<uint8_t> back(64);
+    ASSERT_EQ(DMR_GetImageRequestBufferImageData(hDrv, requestNr, 0, 30, 64, 1, back.data(), back.size()), 0);
+    EXPECT_EQ(back[0], 30) << "the rows are checked before the first one is written";
+}
+
+TEST_F(RequestImageWrite, SaveReleasesItsDescriptorAndReportsTheMissingFileSupport)
+{
+    const int32_t hDrv = open();
+    ASSERT_NE(hDrv, -1);
+    const int requestNr = capture();
+    ASSERT_GE(requestNr, 0);
+    EXPECT_EQ(DMR_ImageRequestSave(hDrv, requestNr, "unused.bmp", iffBMP), DMR_FEATURE_NOT_AVAILABLE);
+    EXPECT_NE(lastErrorText().find("not available"), std::string::npos) << lastErrorText();
+    EXPECT_EQ(DMR_ImageRequestSave(hDrv, 9, "unused.bmp", iffBMP), DEV_INVALID_REQUEST_NUMBER);
 }
 
 } // namespace

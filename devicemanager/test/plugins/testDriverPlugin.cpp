@@ -2,10 +2,12 @@
 // captures a Mono8 640x480 ramp ((x + y) mod 256), built under the driver table's base name "virelo".
 //
 // DriverEnum adds one device, serial "TestDriver0" followed by ZV_FAKE_DEVICE_TAG, with 4 requests. The knob
-// ZV_TESTDRIVER_IMAGE, read by DriverInit, replaces the picture: "<pixel format>,<width>,<height>[,<line padding>]"
-// (the format as a TImageBufferPixelFormat value; the padding in bytes after every line of every channel, for
-// formats whose planes are alike). Line l of other pictures than the unpadded Mono8 ramp holds (7 * o + l) mod 256
-// at byte o (Mono8: (o + l) mod 256), and every padding byte is kPaddingByte.
+// ZV_TESTDRIVER_IMAGE, read by DriverInit, replaces the picture:
+// "<pixel format>,<width>,<height>[,<line padding>[,<size shortfall>]]" (the format as a TImageBufferPixelFormat
+// value; the padding in bytes after every line of every channel, for formats whose planes are alike; the bytes by
+// which the published "Size" falls short of the picture, as a faulty driver's would). Line l of other pictures than the
+// unpadded Mono8 ramp holds (7 * o + l) mod 256 at byte o (Mono8: (o + l) mod 256), and every padding byte is
+// kPaddingByte.
 #include "TestDeviceHead.h"
 #include "TestDriver.h"
 
@@ -16,6 +18,7 @@
 #include "kelvane/kelvane.h"
 #include "quandor/quandorDriverPlugin.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +41,12 @@ struct ImageShape
     int32_t width = zv::test::DeliveringTestHead::kWidth;
     int32_t height = zv::test::DeliveringTestHead::kHeight;
     uint32_t linePadding = 0;
+    uint32_t sizeShortfall = 0;
 
     bool isDefault() const
     {
         return format == zv::ibpfMono8 && width == zv::test::DeliveringTestHead::kWidth &&
-               height == zv::test::DeliveringTestHead::kHeight && linePadding == 0;
+               height == zv::test::DeliveringTestHead::kHeight && linePadding == 0 && sizeShortfall == 0;
     }
 };
 
@@ -56,11 +60,14 @@ ImageShape shapeFromKnob()
     int width = 0;
     int height = 0;
     unsigned padding = 0;
-    if (std::sscanf(knob, "%d,%d,%d,%u", &format, &width, &height, &padding) >= 3 && width > 0 && height > 0) {
+    unsigned shortfall = 0;
+    if (std::sscanf(knob, "%d,%d,%d,%u,%u", &format, &width, &height, &padding, &shortfall) >= 3 && width > 0 &&
+        height > 0) {
         shape.format = static_cast<zv::TImageBufferPixelFormat>(format);
         shape.width = width;
         shape.height = height;
         shape.linePadding = padding;
+        shape.sizeShortfall = shortfall;
     }
     return shape;
 }
@@ -92,6 +99,9 @@ private:
         if (m_shape.linePadding != 0)
             addPadding(*pLayout, planes);
         fill(*pLayout, planes);
+        if (m_shape.sizeShortfall != 0)
+            pLayout->SetImageSize(pLayout->GetImageSize() -
+                                  std::min<uint64_t>(m_shape.sizeShortfall, pLayout->GetImageSize()));
         const int64_t frameNr = m_frameNr.fetch_add(1);
         head.SetFrameNr(frameNr);
         head.SetFrameID(frameNr);
