@@ -22,6 +22,8 @@ constexpr int kFullAccess = 1;
 constexpr int kListItself = 0;
 constexpr int kOneLevelBelow = 1;
 constexpr int32_t kTreeBufferTooSmall = -2031;
+// The value type of 64-bit integers in a ZvValBufferView.
+constexpr int32_t kTypeInt64 = 5;
 
 void check(HOBJ hObj, int code)
 {
@@ -46,6 +48,13 @@ HOBJ entryOf(HOBJ hListEntry, const char* name)
 HOBJ optionalBelow(HOBJ hListEntry, const char* name, int maxDepth)
 {
     return findBelow(hListEntry, name, maxDepth);
+}
+
+// Value 0 of hProp as type (a ZvValBufferView type); the tree's code.
+int readSlot(HOBJ hProp, int32_t type, ZvValSlot& slot)
+{
+    ZvValBufferView view{type, 1, &slot};
+    return zvPropGetVal(hProp, &view, 0, kFullAccess);
 }
 
 bool isUsable(HOBJ hProp)
@@ -119,45 +128,18 @@ DMR_Request::~DMR_Request()
     freeChannels(m_imageBuffer.pChannels);
 }
 
-int32_t DMR_Request::readInt32(HOBJ hProp)
+ZvValSlot DMR_Request::readValue(HOBJ hProp, int32_t type)
 {
     ++m_valueReadCount;
     ZvValSlot slot{};
-    ZvValBufferView view{prtInt, 1, &slot};
-    check(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
-    return slot.intVal;
-}
-
-int64_t DMR_Request::readInt64(HOBJ hProp)
-{
-    ++m_valueReadCount;
-    ZvValSlot slot{};
-    ZvValBufferView view{5, 1, &slot};
-    check(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
-    return slot.int64Val;
-}
-
-double DMR_Request::readDouble(HOBJ hProp)
-{
-    ++m_valueReadCount;
-    ZvValSlot slot{};
-    ZvValBufferView view{prtDouble, 1, &slot};
-    check(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
-    return slot.doubleVal;
-}
-
-void* DMR_Request::readPointer(HOBJ hProp)
-{
-    ++m_valueReadCount;
-    ZvValSlot slot{};
-    ZvValBufferView view{prtPointer, 1, &slot};
-    check(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
-    return slot.ptrVal;
+    check(hProp, readSlot(hProp, type, slot));
+    return slot;
 }
 
 int32_t DMR_Request::readLow32(HOBJ hProp, bool is64Bit)
 {
-    return is64Bit ? static_cast<int32_t>(static_cast<uint32_t>(readInt64(hProp))) : readInt32(hProp);
+    return is64Bit ? static_cast<int32_t>(static_cast<uint32_t>(readValue(hProp, kTypeInt64).int64Val))
+                   : readInt32(hProp);
 }
 
 void DMR_Request::readIntArray(HOBJ hProp, std::vector<int32_t>& values)
@@ -293,8 +275,7 @@ int64_t DMR_Request::readTimeStamp() const
     if (!isUsable(m_hTimeStamp))
         return INT64_MIN;
     ZvValSlot slot{};
-    ZvValBufferView view{m_isTimeStamp64Bit ? 5 : prtInt, 1, &slot};
-    if (zvPropGetVal(m_hTimeStamp, &view, 0, kFullAccess) != 0)
+    if (readSlot(m_hTimeStamp, m_isTimeStamp64Bit ? kTypeInt64 : prtInt, slot) != 0)
         return INT64_MIN;
     return m_isTimeStamp64Bit ? slot.int64Val : static_cast<int64_t>(slot.intVal);
 }
@@ -304,8 +285,7 @@ int32_t DMR_Request::readVexlorBufferParameters() const
     if (!isUsable(m_hBayerMosaicParity))
         return -1;
     ZvValSlot slot{};
-    ZvValBufferView view{prtInt, 1, &slot};
-    if (zvPropGetVal(m_hBayerMosaicParity, &view, 0, kFullAccess) != 0)
+    if (readSlot(m_hBayerMosaicParity, prtInt, slot) != 0)
         return -1;
     return slot.intVal;
 }

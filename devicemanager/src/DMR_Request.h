@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kelvane/kelvaneObjects.h"
 #include "proptree/kelvaneTypes.h"
 #include "quandor/quandor.h"
 
@@ -47,10 +48,11 @@ public:
     uint64_t valueReadCount() const { return m_valueReadCount; }
 
 private:
-    int32_t readInt32(HOBJ hProp);
-    int64_t readInt64(HOBJ hProp);
-    double readDouble(HOBJ hProp);
-    void* readPointer(HOBJ hProp);
+    // Value 0 of hProp as a ZvValBufferView type, counted as one read.
+    ZvValSlot readValue(HOBJ hProp, int32_t type);
+    int32_t readInt32(HOBJ hProp) { return readValue(hProp, prtInt).intVal; }
+    double readDouble(HOBJ hProp) { return readValue(hProp, prtDouble).doubleVal; }
+    void* readPointer(HOBJ hProp) { return readValue(hProp, prtPointer).ptrVal; }
     // A 32- or 64-bit integer property, by its type, as its low 32 bits.
     int32_t readLow32(HOBJ hProp, bool is64Bit);
     void readIntArray(HOBJ hProp, std::vector<int32_t>& values);

@@ -125,6 +125,23 @@ private:
     int64_t m_columnOffset = 0;
 };
 
+// The first min(size, record size) bytes of the record that refresh(request) gives, behind the checks of the Ex
+// readers.
+template <typename TRefresh>
+int copyRecordPrefix(const char* exportName, int32_t hDrv, int requestNr, void* pRecord, const char* recordName,
+                     size_t size, int reserved, int reserved2, TRefresh&& refresh)
+{
+    return zv::openDeviceFrame(exportName, [&]() -> int {
+        requireReservedZero(reserved, reserved2);
+        zv::requireNotNull(pRecord, recordName);
+        return zv::runOnRequest(hDrv, requestNr, [&](zv::DMR_Request& request) -> int {
+            const auto& record = refresh(request);
+            std::memcpy(pRecord, &record, std::min(size, sizeof(record)));
+            return 0;
+        });
+    });
+}
+
 } // namespace
 
 extern "C" QUANDOR_API int DMR_GetImageRequestBuffer(int32_t hDrv, int requestNr, ImageBuffer** ppBuffer)
@@ -279,27 +296,16 @@ extern "C" QUANDOR_API int DMR_GetImageRequestInfo(int32_t hDrv, int requestNr, 
 extern "C" QUANDOR_API int DMR_GetImageRequestInfoEx(int32_t hDrv, int requestNr, void* pInfo, size_t infoSize,
                                                      int reserved, int reserved2)
 {
-    return zv::openDeviceFrame(kGetInfoEx, [&]() -> int {
-        requireReservedZero(reserved, reserved2);
-        zv::requireNotNull(pInfo, "pInfo");
-        return zv::runOnRequest(hDrv, requestNr, [&](zv::DMR_Request& request) -> int {
-            std::memcpy(pInfo, &request.getRequestInfo(), std::min(infoSize, sizeof(RequestInfo)));
-            return 0;
-        });
-    });
+    return copyRecordPrefix(kGetInfoEx, hDrv, requestNr, pInfo, "pInfo", infoSize, reserved, reserved2,
+                            [](zv::DMR_Request& request) -> const RequestInfo& { return request.getRequestInfo(); });
 }
 
 extern "C" QUANDOR_API int DMR_GetImageRequestResultEx(int32_t hDrv, int requestNr, void* pResult, size_t resultSize,
                                                        int reserved, int reserved2)
 {
-    return zv::openDeviceFrame(kGetResultEx, [&]() -> int {
-        requireReservedZero(reserved, reserved2);
-        zv::requireNotNull(pResult, "pResult");
-        return zv::runOnRequest(hDrv, requestNr, [&](zv::DMR_Request& request) -> int {
-            std::memcpy(pResult, &request.getRequestResult(), std::min(resultSize, sizeof(RequestResult)));
-            return 0;
-        });
-    });
+    return copyRecordPrefix(
+        kGetResultEx, hDrv, requestNr, pResult, "pResult", resultSize, reserved, reserved2,
+        [](zv::DMR_Request& request) -> const RequestResult& { return request.getRequestResult(); });
 }
 
 extern "C" QUANDOR_API int DMR_GetImageRequestResult(int32_t hDrv, int requestNr, RequestResult* pResult)
