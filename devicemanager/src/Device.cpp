@@ -43,7 +43,6 @@ std::string Device::readText(const char* name) const
     return readValueAsString(entryByName(m_hDeviceList, name));
 }
 
-
 int Device::setDeviceID(int32_t newID) const
 {
     return DeviceDriverFunctionInterface::invokeMethodI(m_hSetDeviceID, newID);
@@ -92,7 +91,8 @@ int Device::deleteUserDataEntry(HOBJ hEntry) const
         return setDeviceManagerLastError(
             DMR_INVALID_PARAMETER,
             sprintf("The provided handle(0x%08x) does NOT reference a user data entry of this device", hEntry));
-    return DeviceDriverFunctionInterface::invokeMethodI(m_hDeleteUserData, static_cast<int32_t>(hIndexed & kEntryIndexMask));
+    return DeviceDriverFunctionInterface::invokeMethodI(m_hDeleteUserData,
+                                                        static_cast<int32_t>(hIndexed & kEntryIndexMask));
 }
 
 } // namespace zv

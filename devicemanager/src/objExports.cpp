@@ -92,7 +92,8 @@ ParamRecord textRecord(const char* pText)
 }
 
 // One query of parameter id with the given input records; the out record stays zeroed when it fails.
-int queryParam(int32_t hObj, TComponentParamID id, ParamRecord& out, const ParamRecord* pIn = nullptr, size_t inCount = 0)
+int queryParam(int32_t hObj, TComponentParamID id, ParamRecord& out, const ParamRecord* pIn = nullptr,
+               size_t inCount = 0)
 {
     out = ParamRecord{};
     return zvCompGetParam(toHandle(hObj), id, pIn, inCount, &out, 1, kUserAccess);
@@ -343,9 +344,9 @@ int getSelection(const char* exportName, int32_t hObj, int32_t startIndex, int32
     return objFrame(exportName, [&]() -> int {
         // int32_t and HOBJ share size and representation.
         HOBJ* pFeatures = reinterpret_cast<HOBJ*>(phFeatures);
-        return isSelected ? zvCompGetSelectedFeatures(toHandle(hObj), startIndex, pFeatures, pFeatureCount, kUserAccess)
-                          : zvCompGetSelectingFeatures(toHandle(hObj), startIndex, pFeatures, pFeatureCount,
-                                                       kUserAccess);
+        return isSelected
+                   ? zvCompGetSelectedFeatures(toHandle(hObj), startIndex, pFeatures, pFeatureCount, kUserAccess)
+                   : zvCompGetSelectingFeatures(toHandle(hObj), startIndex, pFeatures, pFeatureCount, kUserAccess);
     });
 }
 
@@ -847,9 +848,8 @@ extern "C" QUANDOR_API int OBJ_SetBinary(int32_t hObj, const void* pBuf, int32_t
 
 extern "C" QUANDOR_API int OBJ_GetBinary(int32_t hObj, void* pBuf, unsigned int bufSize, int32_t index)
 {
-    return objFrame(__func__, [&]() -> int {
-        return zvPropGetValAsBinaryData(toHandle(hObj), pBuf, bufSize, index, kUserAccess);
-    });
+    return objFrame(
+        __func__, [&]() -> int { return zvPropGetValAsBinaryData(toHandle(hObj), pBuf, bufSize, index, kUserAccess); });
 }
 
 extern "C" QUANDOR_API int OBJ_GetBinaryEx(int32_t hObj, void* pBuf, unsigned int* pBufSize, int32_t index)
@@ -966,14 +966,12 @@ extern "C" QUANDOR_API int OBJ_DeleteCallback(uint64_t hCallback)
 
 extern "C" QUANDOR_API int OBJ_AttachCallback(uint64_t hCallback, int32_t hObj)
 {
-    return objFrame(__func__,
-                    [&]() -> int { return zvCompAttachCallback(toHandle(hObj), hCallback, kUserAccess); });
+    return objFrame(__func__, [&]() -> int { return zvCompAttachCallback(toHandle(hObj), hCallback, kUserAccess); });
 }
 
 extern "C" QUANDOR_API int OBJ_DetachCallback(uint64_t hCallback, int32_t hObj)
 {
-    return objFrame(__func__,
-                    [&]() -> int { return zvCompDetachCallback(toHandle(hObj), hCallback, kUserAccess); });
+    return objFrame(__func__, [&]() -> int { return zvCompDetachCallback(toHandle(hObj), hCallback, kUserAccess); });
 }
 
 extern "C" QUANDOR_API int OBJ_Execute(int32_t hMeth, const char* pParams, const char* pDelimiters, int32_t* pResult)

@@ -34,9 +34,8 @@ extern "C" QUANDOR_API int DMR_CreateUserDataEntry(int32_t hDev, int32_t* phEntr
 
 extern "C" QUANDOR_API int DMR_DeleteUserDataEntry(int32_t hDev, int32_t hEntry)
 {
-    return onDevice(kDeleteUserDataEntry, hDev, [&](const zv::Device& device) {
-        return device.deleteUserDataEntry(static_cast<HOBJ>(hEntry));
-    });
+    return onDevice(kDeleteUserDataEntry, hDev,
+                    [&](const zv::Device& device) { return device.deleteUserDataEntry(static_cast<HOBJ>(hEntry)); });
 }
 
 extern "C" QUANDOR_API int DMR_WriteUserDataToHardware(int32_t hDev)

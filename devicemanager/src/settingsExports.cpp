@@ -132,8 +132,8 @@ int callCameraDescription(const char* exportName, int32_t hDrv, int32_t hCameraD
 {
     return zv::dmrFrame(exportName, [&]() -> int {
         return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
-            return device.functionInterface().invokeCameraDescriptionMethod(static_cast<HOBJ>(hCameraDescription),
-                                                                            name, nullptr);
+            return device.functionInterface().invokeCameraDescriptionMethod(static_cast<HOBJ>(hCameraDescription), name,
+                                                                            nullptr);
         });
     });
 }
@@ -176,7 +176,8 @@ extern "C" QUANDOR_API int DMR_DeleteList(int32_t hDrv, const char* pName, int32
             if (type != dltSetting && type != dltRequestCtrl)
                 return DMR_INVALID_PARAMETER;
             // A path would reach past the guard: "Base/Camera" is a list the driver holds handles to.
-            if (pName == nullptr || std::string(pName) == kBaseName || std::string(pName).find('/') != std::string::npos)
+            if (pName == nullptr || std::string(pName) == kBaseName ||
+                std::string(pName).find('/') != std::string::npos)
                 return DMR_INVALID_PARAMETER;
             const std::string path = std::string(type == dltSetting ? kSettingPath : kRequestCtrlPath) + "/" + pName;
             const HOBJ hList = zv::listHandleOf(zv::listByPath(static_cast<HOBJ>(hDrv), path));

@@ -61,8 +61,8 @@ struct FindListCase
     const char* omit;        // OMIT knob, null for none
     const char* rtcPrograms; // RTC_PROGRAMS knob, null for the default
     int expected;
-    const char* path;  // expected 0: the list found
-    const char* text;  // otherwise: the last error, "%08x" the driver handle
+    const char* path; // expected 0: the list found
+    const char* text; // otherwise: the last error, "%08x" the driver handle
 };
 
 class FindList : public SettingsExports, public ::testing::WithParamInterface<FindListCase>
@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "IOSubSystem/HardwareRealTimeController/HRTCtrl_3", ""},
         FindListCase{"ControllerProgramEntry", dltRTCtr, 3, "pName", nullptr, "HRTCtrl_3", DMR_FEATURE_NOT_AVAILABLE,
                      "", "Component 'pName' is no member of list HRTCtrl_3"},
-        FindListCase{"CameraDescriptions", dltCameraDescriptions, 0, nullptr, nullptr, nullptr, 0,
-                     "CameraDescriptions", ""},
+        FindListCase{"CameraDescriptions", dltCameraDescriptions, 0, nullptr, nullptr, nullptr, 0, "CameraDescriptions",
+                     ""},
         FindListCase{"WithoutCameraDescriptions", dltCameraDescriptions, 0, nullptr, "CameraDescriptions", nullptr,
                      DMR_FEATURE_NOT_AVAILABLE, "", "'CameraDescriptions' list not found for driver handle 0x%08x"},
         FindListCase{"WithoutImageMemoryManager", dltImageMemoryManager, 0, nullptr, nullptr, nullptr,
@@ -161,12 +161,12 @@ TEST_P(DeleteListRefused, DeletesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeleteListRefused,
-    ::testing::Values(DeleteListCase{"BaseSetting", "Base", dltSetting, "ImagingSubsystem/Setting/Base"},
-                      DeleteListCase{"NullName", nullptr, dltSetting, "ImagingSubsystem/Setting/Mine"},
-                      DeleteListCase{"PathBelowBase", "Base/Camera", dltSetting, "ImagingSubsystem/Setting/Base/Camera"},
-                      DeleteListCase{"RequestList", "Mine", dltRequest, "ImagingSubsystem/Setting/Mine"},
-                      DeleteListCase{"BaseRequestControl", "Base", dltRequestCtrl,
-                                     "ImagingSubsystem/ImageRequestCtrl/Base"}),
+    ::testing::Values(
+        DeleteListCase{"BaseSetting", "Base", dltSetting, "ImagingSubsystem/Setting/Base"},
+        DeleteListCase{"NullName", nullptr, dltSetting, "ImagingSubsystem/Setting/Mine"},
+        DeleteListCase{"PathBelowBase", "Base/Camera", dltSetting, "ImagingSubsystem/Setting/Base/Camera"},
+        DeleteListCase{"RequestList", "Mine", dltRequest, "ImagingSubsystem/Setting/Mine"},
+        DeleteListCase{"BaseRequestControl", "Base", dltRequestCtrl, "ImagingSubsystem/ImageRequestCtrl/Base"}),
     [](const ::testing::TestParamInfo<DeleteListCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsExports, DeleteListRemovesUserSetting)
@@ -232,9 +232,8 @@ TEST_F(SettingsExports, CameraDescriptionMethodsRunOnDescriptionsOnly)
     const HOBJ hCustom = byPath("CameraDescriptions/Custom");
     const HOBJ hSetting = byPath("ImagingSubsystem/Setting/Base");
     EXPECT_EQ(DMR_ExportCameraDescription(m_hDrv, static_cast<int32_t>(hSetting)), DMR_CAMERA_DESCRIPTION_INVALID);
-    EXPECT_EQ(lastErrorText(),
-              withHandle("The provided handle(0x%08x) does NOT reference a camera description",
-                         static_cast<int32_t>(hSetting)));
+    EXPECT_EQ(lastErrorText(), withHandle("The provided handle(0x%08x) does NOT reference a camera description",
+                                          static_cast<int32_t>(hSetting)));
     EXPECT_EQ(DMR_ExportCameraDescription(m_hDrv, static_cast<int32_t>(hCustom)), 0);
     EXPECT_EQ(DMR_CopyCameraDescription(m_hDrv, static_cast<int32_t>(hCustom), "Copied"), 0);
     setKnob("zvArdex", "METHOD_RESULTS", "Import@i=7");
@@ -342,7 +341,8 @@ TEST_F(StoredSettings, MissingSettingGivesTheTreesCodeAndText)
 {
     EXPECT_EQ(DMR_IsSettingAvailable("MySet", kRAMStore, sUser), KELVANE_LIST_CANT_ACCESS_DATA);
     EXPECT_EQ(lastErrorCode(), KELVANE_LIST_CANT_ACCESS_DATA);
-    EXPECT_EQ(lastErrorText(), "The setting 'MySet' does not exist at storage location 0x00004000 with scope 0x00000001");
+    EXPECT_EQ(lastErrorText(),
+              "The setting 'MySet' does not exist at storage location 0x00004000 with scope 0x00000001");
     EXPECT_NE(DMR_DeleteSetting("MySet", kRAMStore, sUser), 0);
     EXPECT_FALSE(lastErrorText().empty());
     EXPECT_EQ(DMR_DeleteSetting(nullptr, kRAMStore, sUser), KELVANE_INVALID_INPUT_PARAMETER);

@@ -362,8 +362,7 @@ QUANDOR_API int OBJ_GetHandleEx(int32_t hList, const char* pObjName, int32_t* ph
 QUANDOR_API int OBJ_CheckHandle(int32_t hObj, int32_t mode);
 /* *pFeatureCount: in the capacity of phFeatures, out the number of features; phFeatures null asks for the count. */
 QUANDOR_API int OBJ_GetSelectedFeatures(int32_t hObj, int32_t startIndex, int32_t* phFeatures, size_t* pFeatureCount);
-QUANDOR_API int OBJ_GetSelectingFeatures(int32_t hObj, int32_t startIndex, int32_t* phFeatures,
-                                         size_t* pFeatureCount);
+QUANDOR_API int OBJ_GetSelectingFeatures(int32_t hObj, int32_t startIndex, int32_t* phFeatures, size_t* pFeatureCount);
 
 /* Only type 0 (changed) callbacks can be created. */
 QUANDOR_API int OBJ_CreateCallback(int32_t type, TOBJ_ChangedCallback callbackFunction, void* pUserData,

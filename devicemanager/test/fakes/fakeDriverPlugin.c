@@ -409,8 +409,8 @@ static void buildInterface(HOBJ hInterface)
         if (addList(hList, "HardwareRealTimeController", &hController) != INVALID_ID) {
             const char* programs = knob("RTC_PROGRAMS");
             char names[FAKE_FIELD_COUNT][FAKE_TEXT_SIZE];
-            const int count = splitFields(programs != NULL ? programs : "Program0,Program1", ',', names,
-                                          FAKE_FIELD_COUNT);
+            const int count =
+                splitFields(programs != NULL ? programs : "Program0,Program1", ',', names, FAKE_FIELD_COUNT);
             int i;
             for (i = 0; i < count; ++i)
                 addMethods(hController, names[i], FAKE_FIRST_PROGRAM_METHOD, 2);
