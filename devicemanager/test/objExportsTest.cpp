@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace quandortest {
 namespace {
@@ -401,6 +408,41 @@ TEST_F(ObjExports, ExecuteCallsMethodWithTextParameters)
     char params[32] = {};
     EXPECT_EQ(OBJ_GetSParamList(id(hMethod), params, 3), 0);
     EXPECT_EQ(std::strlen(params), 2u) << "truncated silently";
+}
+
+// Runs program with this process's environment; its standard output and exit status.
+std::pair<std::string, int> runProgram(const char* program)
+{
+    int pipeEnds[2] = {-1, -1};
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return {"", -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char chunk[256];
+    for (ssize_t count; spawned == 0 && (count = read(pipeEnds[0], chunk, sizeof(chunk))) > 0;)
+        output.append(chunk, static_cast<size_t>(count));
+    close(pipeEnds[0]);
+    int status = -1;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
+        return {output, -1};
+    return {output, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST_F(QuandorTest, CProgramWalksDevicesWithObjectFunctions)
+{
+    installPlugin("ardex_1_4_2");
+    setKnob("zvArdex", "DEVICES", "SN-A,Fam,Prod,1;SN-B,Fam,Prod,2");
+    const auto [output, status] = runProgram(ZV_LIST_DEVICES);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_EQ(lines(output), (std::vector<std::string>{deviceEntryName("zvArdex", 0) + " SN-A",
+                                                       deviceEntryName("zvArdex", 1) + " SN-B"}));
 }
 
 } // namespace
