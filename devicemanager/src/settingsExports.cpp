@@ -2,7 +2,8 @@
 // inputs.
 #include "base/propertyTreeErrors.h"
 #include "base/textHelpers.h"
-#include "driverExports.h"
+#include "DeviceManager.h"
+#include "dmrFrame.h"
 #include "kelvane/kelvaneSettings.h"
 #include "propertyTreeAccess.h"
 
@@ -33,6 +34,24 @@ constexpr const char* kBaseName = "Base";
 constexpr const char* kHierarchySuffix = "_SettingHierarchy";
 // Lists found below the driver handle.
 constexpr int kDriversSearchDepth = 1;
+
+// body(const ActiveDeviceData&) on the open device of hDrv, inside dmrFrame: -2100 with the last error untouched
+// when no device is open under hDrv. A missing method (ENotAMethod) gives -2126 and a missing component
+// (EComponentNotFound) -2127, each with the exception's message as last error; other exceptions go on to dmrFrame.
+template <typename TBody> int onOpenDevice(int32_t hDrv, TBody&& body)
+{
+    // The shared reference keeps the device's data while the body runs, even across a concurrent close.
+    const std::shared_ptr<zv::ActiveDeviceData> pDevice = zv::deviceManager().findOpenDevice(hDrv);
+    if (pDevice == nullptr)
+        return DMR_DEV_NOT_FOUND;
+    try {
+        return body(*pDevice);
+    } catch (const zv::ENotAMethod& e) {
+        return zv::setDeviceManagerLastError(DMR_FUNCTION_NOT_IMPLEMENTED, e.getErrorString());
+    } catch (const zv::EComponentNotFound& e) {
+        return zv::setDeviceManagerLastError(DMR_FEATURE_NOT_AVAILABLE, e.getErrorString());
+    }
+}
 
 // Whether the list behind hEntry holds an entry named name.
 bool hasListEntry(HOBJ hEntry, const char* name)
@@ -104,7 +123,7 @@ int createList(const char* exportName, zv::TDriverMethod method, int32_t hDrv, c
     return zv::dmrFrame(exportName, [&]() -> int {
         zv::requireNotNull(pName, "pName");
         zv::requireNotNull(pParentName, "pParentName");
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
             HOBJ hList = INVALID_ID;
             const int result = dfi.invokeCreateListMethod(dfi.method(method), pName, pParentName, &hList);
@@ -120,7 +139,7 @@ int transferSetting(const char* exportName, zv::TDriverMethod method, int32_t hD
 {
     return zv::dmrFrame(exportName, [&]() -> int {
         zv::requireNotNull(pName, "pName");
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
             return dfi.invokeMethodSII(dfi.method(method), pName, storageFlags, scope);
         });
@@ -131,7 +150,7 @@ int transferSetting(const char* exportName, zv::TDriverMethod method, int32_t hD
 int callCameraDescription(const char* exportName, int32_t hDrv, int32_t hCameraDescription, const char* name)
 {
     return zv::dmrFrame(exportName, [&]() -> int {
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             return device.functionInterface().invokeCameraDescriptionMethod(static_cast<HOBJ>(hCameraDescription), name,
                                                                             nullptr);
         });
@@ -141,7 +160,7 @@ int callCameraDescription(const char* exportName, int32_t hDrv, int32_t hCameraD
 int callRTCtrProgram(const char* exportName, int32_t hDrv, int32_t hRTCtrProgram, const char* name)
 {
     return zv::dmrFrame(exportName, [&]() -> int {
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             return device.functionInterface().invokeRTCProgramMethod(static_cast<HOBJ>(hRTCtrProgram), name);
         });
     });
@@ -172,7 +191,7 @@ extern "C" QUANDOR_API int DMR_CreateRequestControl(int32_t hDrv, const char* pN
 extern "C" QUANDOR_API int DMR_DeleteList(int32_t hDrv, const char* pName, int32_t type)
 {
     return zv::dmrFrame(kDeleteList, [&]() -> int {
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData&) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData&) -> int {
             if (type != dltSetting && type != dltRequestCtrl)
                 return DMR_INVALID_PARAMETER;
             // A path would reach past the guard: "Base/Camera" is a list the driver holds handles to.
@@ -201,7 +220,7 @@ extern "C" QUANDOR_API int DMR_FindList(int32_t hDrv, const char* pName, int32_t
             return zv::setDeviceManagerLastError(
                 DMR_DEV_NOT_FOUND, zv::sprintf("Driver handle('hDrv') 0x%08x does not refer to a valid device",
                                                static_cast<uint32_t>(hDrv)));
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData&) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData&) -> int {
             int result = 0;
             std::string path = listPath(static_cast<HOBJ>(hDrv), type, listIndex, &result);
             if (result != 0)
@@ -227,7 +246,7 @@ extern "C" QUANDOR_API int DMR_SaveSetting(int32_t hDrv, const char* pName, int3
 extern "C" QUANDOR_API int DMR_LoadSettingFromDefault(int32_t hDrv, int32_t /*scope*/)
 {
     return zv::dmrFrame(kLoadSettingFromDefault, [&]() -> int {
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
             return dfi.invokeMethod(dfi.method(zv::dmLoadSettingsFromDefault));
         });
@@ -237,7 +256,7 @@ extern "C" QUANDOR_API int DMR_LoadSettingFromDefault(int32_t hDrv, int32_t /*sc
 extern "C" QUANDOR_API int DMR_SaveSettingToDefault(int32_t hDrv, int32_t scope)
 {
     return zv::dmrFrame(kSaveSettingToDefault, [&]() -> int {
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             if (scope != sUser)
                 return zv::setDeviceManagerLastError(DEV_INPUT_PARAM_INVALID,
                                                      "Only 'sUser' is supported for the 'scope' parameter");
@@ -284,7 +303,7 @@ extern "C" QUANDOR_API int DMR_CopyCameraDescription(int32_t hDrv, int32_t hCame
     return zv::dmrFrame(kCopyCameraDescription, [&]() -> int {
         zv::requireNotNull(pNewName, "pNewName");
         const std::string newName = pNewName;
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             return device.functionInterface().invokeCameraDescriptionMethod(static_cast<HOBJ>(hCameraDescription),
                                                                             "Copy@is", &newName);
         });
@@ -304,7 +323,7 @@ extern "C" QUANDOR_API int DMR_SaveRTCtrProgram(int32_t hDrv, int32_t hRTCtrProg
 extern "C" QUANDOR_API int DMR_UpdateDigitalInputs(int32_t hDrv)
 {
     return zv::dmrFrame(kUpdateDigitalInputs, [&]() -> int {
-        return zv::runOnOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             device.functionInterface().updateDigitalInputs();
             return 0;
         });
