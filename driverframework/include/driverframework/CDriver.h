@@ -335,6 +335,18 @@ public:
     // Makes the worker give back every queued and finished request; waits until it has.
     int ImageRequestReset(int requestCtrlNr, int mode);
 
+    // ---- Waits while the device closes ----
+    // ImageRequestWaitFor runs on application threads without the tree's lock, so the device may be closed while a
+    // thread waits in it. Every driver is in a process-wide registry from the end of its construction on; the
+    // method "ImageRequestWaitFor@iii" waits only on a driver it finds there and keeps it from going away meanwhile.
+    // AbandonWaiters refuses further waits, ends those in progress (-2135, "Wait operation has been abandoned") and
+    // returns once none is inside the driver any more, which then leaves the registry. Derived destructors call it
+    // first, ~CDriver again; idempotent. Not on a waiting thread.
+    void AbandonWaiters() noexcept;
+    // ImageRequestWaitFor on pDriver while it is in the registry and not closing; else -2111 (DEV_HANDLE_INVALID)
+    // without touching it.
+    static int WaitForOnLiveDriver(CDriver* pDriver, int timeout_ms, int queueNr);
+
 protected:
     // The worker's own bookkeeping, from its start to its exit.
     struct WorkerState;
@@ -602,6 +614,8 @@ protected:
     CMemoryInit m_memoryInit;
 
 private:
+    // Enters the driver into the registry of AbandonWaiters; the constructor's last step.
+    void RegisterForWaits();
     // Bodies of the "Methods" entries without parameters.
     int LoadSettingsFromDefault();
     int SaveSettingsToDefault();

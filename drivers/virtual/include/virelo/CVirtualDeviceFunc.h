@@ -99,6 +99,10 @@ public:
 
     // Built by the first device head, kept until the library is unloaded.
     static const RampTable& GetRampTable();
+    // Describes the request's buffer parts (BufferPartCount of its data: 0 none, 1 the image, 2 also the fixed JPEG,
+    // 3 also the ramp table) from its primary layout (layoutSelector 0; the head copies parts 2 and 3) or its layout
+    // for buffer layout updates (1; the parts refer to the fixed data). Property-tree failures throw.
+    void FillBufferParts(CProcHead& request, int layoutSelector);
 
     // Builds the "Camera" list under name at kCameraListIndex of hTemplateList with its "PseudoFeatures", registers
     // the visibility callback in the driver's "Callbacks" and attaches it to "PixelFormat", "AoiMode", "TestMode"
