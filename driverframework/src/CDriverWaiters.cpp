@@ -60,6 +60,14 @@ void CDriver::AbandonWaiters() noexcept
     live.drivers.erase(it);
 }
 
+int CDriver::GetActiveWaitCount() const
+{
+    LiveDriverRegistry& live = registry();
+    std::scoped_lock lock(live.mutex);
+    const auto it = live.drivers.find(this);
+    return it != live.drivers.end() ? it->second.waitCount : 0;
+}
+
 int CDriver::WaitForOnLiveDriver(CDriver* pDriver, int timeout_ms, int queueNr)
 {
     LiveDriverRegistry& live = registry();

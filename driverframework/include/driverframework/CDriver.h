@@ -346,6 +346,8 @@ public:
     // ImageRequestWaitFor on pDriver while it is in the registry and not closing; else -2111 (DEV_HANDLE_INVALID)
     // without touching it.
     static int WaitForOnLiveDriver(CDriver* pDriver, int timeout_ms, int queueNr);
+    // The waits inside the driver now.
+    int GetActiveWaitCount() const;
 
 protected:
     // The worker's own bookkeeping, from its start to its exit.

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -27,6 +30,10 @@ using namespace treecalls;
 constexpr uint32_t kInfoStateIndex = 3;
 constexpr uint32_t kInfoCaptureBufferAlignmentIndex = 6;
 constexpr uint32_t kSettingRequestInfoIndex = 5;
+constexpr uint32_t kWaitForMethodIndex = 10;
+constexpr int kWaitAbandoned = -2135;
+constexpr int kWaiterCount = 4;
+constexpr auto kDeadline = std::chrono::seconds(30);
 
 std::vector<uint8_t> readPictureFile()
 {
@@ -276,6 +283,67 @@ TEST_F(CVirtualDeviceDriverTest, FewerPartsRemoveTheSurplusLists)
     data(0).m_bufferPartCount = 0;
     head().FillBufferParts(request(0), 0);
     EXPECT_EQ(partCount(request(0)), 0u);
+}
+
+// Application threads wait in "ImageRequestWaitFor@iii" without the tree's lock, so the device may be closed under
+// them: every wait ends with an error before the driver goes away (ASan sees any touch afterwards).
+TEST_F(CVirtualDeviceDriverTest, ClosingEndsEveryWaitBeforeTheDriverGoesAway)
+{
+    const HOBJ hWaitFor = entryOf(firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex);
+    ASSERT_EQ(CComponentAccessor(hWaitFor).getStringParam(pidName), "ImageRequestWaitFor@iii");
+    std::barrier start(kWaiterCount + 1);
+    std::vector<int> codes(kWaiterCount, 1);
+    std::vector<int64_t> results(kWaiterCount, 1);
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiterCount; ++i) {
+        waiters.emplace_back([&, i] {
+            ParamRecord params[2]{};
+            params[0].type = prtInt;
+            params[0].value.intRep = -1;
+            params[1].type = prtInt;
+            params[1].value.intRep = 0;
+            start.arrive_and_wait();
+            codes[static_cast<size_t>(i)] = zvMethCall(hWaitFor, params, 2, &results[static_cast<size_t>(i)], 1);
+        });
+    }
+    start.arrive_and_wait();
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (m_pDriver->GetActiveWaitCount() < kWaiterCount && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(m_pDriver->GetActiveWaitCount(), kWaiterCount);
+    m_pDriver.reset();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    for (int i = 0; i < kWaiterCount; ++i) {
+        EXPECT_EQ(codes[static_cast<size_t>(i)], 0) << i;
+        EXPECT_EQ(results[static_cast<size_t>(i)], kWaitAbandoned) << i;
+    }
+}
+
+// Waits that start while the device closes find it closing or gone; none blocks or succeeds.
+TEST_F(CVirtualDeviceDriverTest, WaitsRacingTheCloseFailCleanly)
+{
+    const HOBJ hWaitFor = entryOf(firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex);
+    std::barrier start(kWaiterCount + 1);
+    std::vector<int64_t> results(kWaiterCount, 0);
+    std::vector<int> codes(kWaiterCount, 0);
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiterCount; ++i) {
+        waiters.emplace_back([&, i] {
+            ParamRecord params[2]{};
+            params[0].type = prtInt;
+            params[0].value.intRep = -1;
+            params[1].type = prtInt;
+            start.arrive_and_wait();
+            codes[static_cast<size_t>(i)] = zvMethCall(hWaitFor, params, 2, &results[static_cast<size_t>(i)], 1);
+        });
+    }
+    start.arrive_and_wait();
+    m_pDriver.reset();
+    for (std::thread& waiter : waiters)
+        waiter.join();
+    for (int i = 0; i < kWaiterCount; ++i)
+        EXPECT_TRUE(codes[static_cast<size_t>(i)] != 0 || results[static_cast<size_t>(i)] < 0) << i;
 }
 
 } // namespace
