@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DMR_Request.h"
 #include "DeviceDriverFunctionInterface.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CMutex.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zv {
 
@@ -29,10 +31,27 @@ public:
     void releaseDeviceMutex();
     const DeviceDriverFunctionInterface& functionInterface() const { return m_functionInterface; }
 
-    // Taken by the exports that read requests.
+    // Taken by the exports that read requests; guards m_requests.
     CCriticalSection m_requestLock;
 
+    // ---- Request objects ----
+
+    // The request object of requestNr, under m_requestLock: the array follows the driver's request count first,
+    // and an object that no longer matches the driver's tree is replaced. Throws -2116
+    // (DEV_INVALID_REQUEST_NUMBER) for a number outside the array.
+    std::shared_ptr<DMR_Request> getRequest(int32_t requestNr);
+
 private:
+    // Grows or shrinks m_requests to the entry count of the driver's "Requests" list.
+    void syncRequestObjects();
+    // Whether the object's bound "Result" and image "Width" still belong to a request list of its name.
+    bool isRequestObjectCurrent(const DMR_Request& request) const;
+    // The handle of entry index of the "Requests" list, INVALID_ID when there is no such entry.
+    HOBJ requestEntry(size_t index) const;
+
+    // Index = request number.
+    std::vector<std::shared_ptr<DMR_Request>> m_requests;
+
     HOBJ m_hDev;
     // Touched by open and close only, both under the device's lock.
     std::unique_ptr<CMutex> m_pDeviceMutex;

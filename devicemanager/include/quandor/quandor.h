@@ -16,6 +16,14 @@
 #define QUANDOR_API
 #endif
 
+/* Enumerations that callers fill with any int: in C++ their underlying type is fixed to int, so that every int is
+ * a value of them, as it is in C. */
+#ifdef __cplusplus
+#define QUANDOR_INT_ENUM(name) enum name : int
+#else
+#define QUANDOR_INT_ENUM(name) enum name
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -142,6 +150,200 @@ QUANDOR_API int DMR_OpenDevice(int32_t hDev, int32_t* pHDrv);
 /* Closes the device hDev opened under hDrv. Results: 0, DMR_DEV_NOT_FOUND (hDrv is not an open driver handle of
  * hDev; nothing is closed). */
 QUANDOR_API int DMR_CloseDevice(int32_t hDrv, int32_t hDev);
+
+/* ---- Image buffer records ---- */
+
+/* Pixel formats of image buffers; 19 is not assigned. */
+typedef QUANDOR_INT_ENUM(TImageBufferPixelFormat){ibpfAuto = -1,
+                                                  ibpfRaw = 0,
+                                                  ibpfMono8 = 1,
+                                                  ibpfMono16 = 2,
+                                                  ibpfRGBx888Packed = 3,
+                                                  ibpfYUV422Packed = 4,
+                                                  ibpfRGBx888Planar = 5,
+                                                  ibpfMono10 = 6,
+                                                  ibpfMono12 = 7,
+                                                  ibpfMono14 = 8,
+                                                  ibpfRGB888Packed = 9,
+                                                  ibpfYUV444Planar = 10,
+                                                  ibpfMono32 = 11,
+                                                  ibpfYUV422Planar = 12,
+                                                  ibpfRGB101010Packed = 13,
+                                                  ibpfRGB121212Packed = 14,
+                                                  ibpfRGB141414Packed = 15,
+                                                  ibpfRGB161616Packed = 16,
+                                                  ibpfYUV422_UYVYPacked = 17,
+                                                  ibpfMono12Packed_V2 = 18,
+                                                  ibpfYUV422_10Packed = 20,
+                                                  ibpfYUV422_UYVY_10Packed = 21,
+                                                  ibpfBGR888Packed = 22,
+                                                  ibpfBGR101010Packed_V2 = 23,
+                                                  ibpfYUV444_UYVPacked = 24,
+                                                  ibpfYUV444_UYV_10Packed = 25,
+                                                  ibpfYUV444Packed = 26,
+                                                  ibpfYUV444_10Packed = 27,
+                                                  ibpfMono12Packed_V1 = 28,
+                                                  ibpfYUV411_UYYVYY_Packed = 29,
+                                                  ibpfRGB888Planar = 30} TImageBufferPixelFormat;
+
+/* The records cross the library boundary: little-endian, packed with 4-byte alignment. */
+#pragma pack(push, 4)
+
+/* One colour channel of an image: 8208 bytes. Writers copy at most 8192 bytes of the description and fill the rest
+ * of those 8192 bytes with zero bytes. */
+typedef struct ChannelData
+{
+    int32_t iChannelOffset; /* bytes from vpData to the channel's first sample */
+    int32_t iLinePitch;     /* bytes from one line of the channel to the next */
+    int32_t iPixelPitch;    /* bytes from one sample of the channel to the next in a line */
+    char szChannelDesc[8196];
+} ChannelData;
+
+/* One image: 40 bytes. vpData belongs to the library only when DMR_AllocImageBuffer or DMR_CopyImageBuffer
+ * allocated it; a descriptor filled from a request points into the driver's buffer. */
+typedef struct ImageBuffer
+{
+    int32_t iBytesPerPixel;
+    int32_t iHeight; /* lines */
+    int32_t iWidth;  /* pixels */
+    TImageBufferPixelFormat pixelFormat;
+    int32_t iSize; /* bytes of pixel data */
+    void* vpData;
+    int32_t iChannelCount;
+    ChannelData* pChannels; /* iChannelCount records, or NULL */
+} ImageBuffer;
+
+#pragma pack(pop)
+
+/* ---- Image buffer descriptors ---- */
+
+/* Descriptors and their channel arrays are allocated by the library and released by DMR_ReleaseImageRequestBufferDesc
+ * or DMR_ReleaseImageBuffer only. Results besides 0: DMR_INVALID_PARAMETER, DEV_INPUT_PARAM_INVALID, DMR_OUT_OF_MEMORY.
+ */
+
+/* A zeroed descriptor with channelCount zeroed channel records (none for 0 or less) into *ppBuffer; a descriptor
+ * already there is overwritten, not released. */
+QUANDOR_API int DMR_AllocImageRequestBufferDesc(ImageBuffer** ppBuffer, int channelCount);
+/* Copies the 40 bytes of *pSrc (vpData then refers to the same pixels) and its channel records into *ppDst,
+ * allocating a descriptor when *ppDst is NULL and replacing its channel array otherwise. flags must be 0. */
+QUANDOR_API int DMR_CopyImageRequestBufferDesc(const ImageBuffer* pSrc, ImageBuffer** ppDst, int flags);
+/* DMR_CopyImageRequestBufferDesc, then a copy of the source's iSize pixel bytes that the copy owns (vpData NULL for
+ * an iSize of 0 or less). */
+QUANDOR_API int DMR_CopyImageBuffer(const ImageBuffer* pSrc, ImageBuffer** ppDst, int flags);
+/* Releases the channel array and the descriptor, not the pixels, and sets *ppBuffer to NULL. */
+QUANDOR_API int DMR_ReleaseImageRequestBufferDesc(ImageBuffer** ppBuffer);
+/* Frees the pixels a descriptor of DMR_AllocImageBuffer or DMR_CopyImageBuffer owns, then releases the descriptor.
+ * Never for a descriptor filled from a request. */
+QUANDOR_API int DMR_ReleaseImageBuffer(ImageBuffer** ppBuffer);
+/* A descriptor with channel records and an uninitialised pixel block for an image of the format and size. Refuses
+ * with DMR_INVALID_PARAMETER, allocating nothing: a width or height below 1, an unknown format, ibpfRaw, ibpfAuto,
+ * an odd width for Mono12Packed_V1/V2, a width that is no multiple of 4 for YUV411_UYYVYY_Packed, an image of more
+ * than INT_MAX bytes. */
+QUANDOR_API int DMR_AllocImageBuffer(ImageBuffer** ppBuffer, TImageBufferPixelFormat pixelFormat, int width,
+                                     int height);
+
+/* ---- Acquisition and image requests ---- */
+
+/* hDrv is the driver handle of an open device; DMR_DEV_NOT_FOUND (last error untouched) for any other. Failures
+ * of the driver arrive as its codes (DEV_NO_FREE_REQUEST_AVAILABLE, DEV_WAIT_FOR_REQUEST_FAILED, ...);
+ * DMR_FEATURE_NOT_AVAILABLE when the driver lacks the function. */
+
+QUANDOR_API int DMR_AcquisitionStart(int32_t hDrv);
+QUANDOR_API int DMR_AcquisitionStop(int32_t hDrv);
+/* Queues a request of the request control requestCtrlNr; its number goes to *pRequestUsed unless that is NULL. */
+QUANDOR_API int DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed);
+/* Waits for the next finished request in result queue queueNr and stores its number (0 is request 0). A failure
+ * has the last error text "Failed to wait on buffer". */
+QUANDOR_API int DMR_ImageRequestWaitFor(int32_t hDrv, int timeout_ms, int queueNr, int* pRequestNr);
+/* Gives a finished request back to the driver; its image is no longer valid afterwards. */
+QUANDOR_API int DMR_ImageRequestUnlock(int32_t hDrv, int requestNr);
+QUANDOR_API int DMR_ImageRequestReset(int32_t hDrv, int requestCtrlNr, int mode);
+/* reserved must be 0 and pReserved NULL (DEV_INPUT_PARAM_INVALID, checked first). */
+QUANDOR_API int DMR_ImageRequestConfigure(int32_t hDrv, int requestNr, int reserved, void* pReserved);
+/* The number of finished requests waiting in result queue queueNr. A failure has the last error text "Failed to
+ * query the result queue element count". */
+QUANDOR_API int DMR_ImageRequestResultQueueElementCount(int32_t hDrv, int queueNr, int* pElementCount);
+
+/* ---- Reading requests ---- */
+
+/* Information of a finished request: 64 bytes, packed with 4-byte alignment. Values the driver does not deliver
+ * keep their start values: -1, and 0.0 for missingData_pc. The first 28 bytes are the record of
+ * DMR_GetImageRequestInfo. */
+#pragma pack(push, 4)
+typedef struct RequestInfo
+{
+    int32_t frameID;
+    int32_t frameNr;
+    int32_t exposeStart_us;
+    int32_t exposeTime_us;
+    int32_t transferDelay_us;
+    double gain_dB;
+    int32_t timeStamp_us; /* low 32 bits */
+    double imageAverage;
+    int32_t videoChannel;
+    int32_t cameraOutputUsed;
+    int32_t lineCounter;
+    double missingData_pc;
+    int32_t reserved;
+} RequestInfo;
+
+/* Result and state of a request, with the driver's values. */
+typedef struct RequestResult
+{
+    int32_t result;
+    int32_t state;
+} RequestResult;
+#pragma pack(pop)
+
+/* The request value DMR_GetImageRequestParamS writes as text. */
+typedef QUANDOR_INT_ENUM(TImageRequestParam){irpPixelFormat = 0, irpResult = 1, irpState = 2,
+                                             irpCameraOutputUsed = 3} TImageRequestParam;
+
+/* Image file formats; any other value takes the format from the file name. */
+typedef QUANDOR_INT_ENUM(TImageFileFormat){iffAuto = -1, iffBMP = 1, iffJPEG = 2, iffPNG = 13,
+                                           iffTIFF = 18} TImageFileFormat;
+
+/* requestNr names a request of the open device hDrv: DEV_INVALID_REQUEST_NUMBER when there is no such request.
+ * Pointers of the request's pixels stay valid until the request is unlocked. */
+
+/* The request's image description into *ppBuffer (allocated when NULL; its channel array is kept when the channel
+ * count matches); the pixels are not copied. Release with DMR_ReleaseImageRequestBufferDesc. */
+QUANDOR_API int DMR_GetImageRequestBuffer(int32_t hDrv, int requestNr, ImageBuffer** ppBuffer);
+/* Each field of the request's image description through every pointer that is not NULL. */
+QUANDOR_API int DMR_GetImageRequestBufferData(int32_t hDrv, int requestNr, int* pBytesPerPixel, int* pChannelCount,
+                                              int* pHeight, int* pWidth, int* pSize, int* pPixelFormat, void** ppData);
+/* One channel record through every pointer that is not NULL; the description is cut to channelDescSize bytes
+ * with its last byte zero (channelDescSize 0 with a pChannelDesc: DMR_INVALID_PARAMETER). */
+QUANDOR_API int DMR_GetImageRequestBufferChannelData(int32_t hDrv, int requestNr, int channelNr, int* pChannelOffset,
+                                                     int* pLinePitch, int* pPixelPitch, char* pChannelDesc,
+                                                     size_t channelDescSize);
+/* Copies the rectangle x, y, width, height of the request's image row after row without gaps into pBuf, taking
+ * each row at the line pitch of its channel; RGBx888Planar and RGB888Planar count as one image of stacked planes
+ * (y up to iChannelCount * iHeight). DMR_INPUT_BUFFER_TOO_SMALL when bufSize is below the bytes copied;
+ * DMR_INVALID_PARAMETER for a rectangle outside the image or beyond iSize, and for Mono12Packed_V1/V2,
+ * YUV411_UYYVYY_Packed and YUV422Planar. 0 without copying for a request without pixels. */
+QUANDOR_API int DMR_GetImageRequestBufferImageData(int32_t hDrv, int requestNr, int x, int y, int width, int height,
+                                                   void* pBuf, size_t bufSize);
+/* The reverse copy: pData holds the rows of the rectangle without gaps, written at the line pitch into the
+ * request's image (height up to iHeight for every format). */
+QUANDOR_API int DMR_SetImageRequestBufferImageData(int32_t hDrv, int requestNr, int x, int y, int width, int height,
+                                                   const void* pData);
+/* The first 28 bytes of the request's RequestInfo. */
+QUANDOR_API int DMR_GetImageRequestInfo(int32_t hDrv, int requestNr, RequestInfo* pInfo);
+/* The first min(infoSize, 64) bytes of the RequestInfo; both reserved values must be 0. */
+QUANDOR_API int DMR_GetImageRequestInfoEx(int32_t hDrv, int requestNr, void* pInfo, size_t infoSize, int reserved,
+                                          int reserved2);
+QUANDOR_API int DMR_GetImageRequestResult(int32_t hDrv, int requestNr, RequestResult* pResult);
+/* The first min(resultSize, 8) bytes of the RequestResult; both reserved values must be 0. */
+QUANDOR_API int DMR_GetImageRequestResultEx(int32_t hDrv, int requestNr, void* pResult, size_t resultSize, int reserved,
+                                            int reserved2);
+/* One request value as text into pBuf of bufSize bytes; DMR_INPUT_BUFFER_TOO_SMALL when it does not fit. */
+QUANDOR_API int DMR_GetImageRequestParamS(int32_t hDrv, int requestNr, TImageRequestParam param, char* pBuf,
+                                          size_t bufSize);
+/* Saves the request's image to the file through DMR_SaveImageBuffer. */
+QUANDOR_API int DMR_ImageRequestSave(int32_t hDrv, int requestNr, const char* pFileName, TImageFileFormat format);
+/* Writes the image to the file. Not available in this build: DMR_FEATURE_NOT_AVAILABLE. */
+QUANDOR_API int DMR_SaveImageBuffer(const ImageBuffer* pBuffer, const char* pFileName, TImageFileFormat format);
 
 /* ---- Error names, versions and the last error ---- */
 
