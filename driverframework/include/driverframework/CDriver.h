@@ -261,6 +261,10 @@ public:
     CDeviceFuncObj* GetDeviceFuncObj() const { return m_pDeviceFuncObj; }
     const CFuncObjChain& GetFuncObjChain() const { return m_funcObjs; }
 
+    // Auto-delete argument of the buffer installations of the simulated camera: true while the system setting
+    // "ImageProcessingOptimization" (as last applied) is 1, minimum memory usage.
+    bool IsBufferAutoDeleteRequested() const { return m_imageProcessingOptimization == 1; }
+
     // ---- ProcHeadDriverView ----
 
     HOBJ GetSettingTemplate() const override { return m_hSettingTemplate; }

@@ -119,21 +119,28 @@ void publishFixedPart(CProcHead& request, uint32_t partIndex, BufferPartInfo inf
 
 } // namespace
 
-void CVirtualDeviceFunc::FillBufferParts(CProcHead& request, int layoutSelector)
+void CVirtualDeviceFunc::FillBufferParts(CProcHead& head, int layoutSelector)
 {
-    auto* pData = dynamic_cast<CData*>(GetData(request.GetRequestNr()));
+    auto* pData = dynamic_cast<CData*>(GetData(head.GetRequestNr()));
     if (pData == nullptr)
         return;
     const int32_t count = std::clamp(pData->m_bufferPartCount, 0, kMaxBufferPartCount);
-    request.SetBufferPartCount(static_cast<uint32_t>(count));
+    head.SetBufferPartCount(static_cast<uint32_t>(count));
     if (count == 0)
         return;
     const CImageLayout2D& layout = layoutSelector != 0 ? pData->m_secondLayout : pData->m_layout;
-    request.SetBufferPartInfo(0, describeImage(layout, pData->m_paddingX), true);
+    head.SetBufferPartInfo(0, describeImage(layout, pData->m_paddingX), true);
     if (count >= 2)
-        publishFixedPart(request, 1, describePicture(), layoutSelector);
+        publishFixedPart(head, 1, describePicture(), layoutSelector);
     if (count >= 3)
-        publishFixedPart(request, 2, describeRamp(), layoutSelector);
+        publishFixedPart(head, 2, describeRamp(), layoutSelector);
+}
+
+void CVirtualDeviceFunc::PublishUserData(CProcHead& head, const CData& data)
+{
+    // The driver core's own heads (tests of the device head) have no "UserData".
+    if (auto* pHead = dynamic_cast<ProcHeadVirtualDevice*>(&head))
+        pHead->SetUserData(data.m_userData);
 }
 
 } // namespace zv
