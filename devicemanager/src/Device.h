@@ -37,6 +37,18 @@ public:
     HOBJ deleteUserDataMethod() const { return m_hDeleteUserData; }
     HOBJ writeUserDataMethod() const { return m_hWriteUserData; }
 
+    // The plug-in's per-device methods, called under m_lock. Each returns the method's result, -2127 "Requested
+    // function is not available" (nothing called) when the plug-in does not publish it; property-tree errors throw.
+    int setDeviceID(int32_t newID) const;
+    // A non-zero result is stored as last error "Calling function '<name>' returned <result>".
+    int updateFirmware() const;
+    int writeUserDataToHardware() const;
+    // *phEntry (when not null) receives the handle the plug-in wrote into the in/out record, -1 when none.
+    int createUserDataEntry(int32_t* phEntry) const;
+    // hEntry must be an entry of the user data's "Entries" list or a component directly inside one; the plug-in
+    // gets that entry's index. Any other handle gives -2108 and nothing is called.
+    int deleteUserDataEntry(HOBJ hEntry) const;
+
     // Serialises the per-device exports; taken after the detected-device map's lock.
     CCriticalSection m_lock;
 
@@ -50,6 +62,8 @@ private:
     HOBJ m_hCreateUserData = INVALID_ID;
     HOBJ m_hDeleteUserData = INVALID_ID;
     HOBJ m_hWriteUserData = INVALID_ID;
+    // The list entry "Entries" of "UserData" that holds the user data entries.
+    HOBJ m_hUserDataEntries = INVALID_ID;
 };
 
 } // namespace zv

@@ -47,13 +47,24 @@ int featureNotAvailable(const char* text)
     return setDeviceManagerLastError(DMR_FEATURE_NOT_AVAILABLE, text);
 }
 
-// Runs step 1 of every checked invoker; true when hMethod may be called.
-bool isCallable(HOBJ hMethod)
+} // namespace
+
+bool DeviceDriverFunctionInterface::isCallable(HOBJ hMethod)
 {
     return hMethod != INVALID_ID && isMethod(hMethod);
 }
 
-} // namespace
+int DeviceDriverFunctionInterface::notAvailable()
+{
+    return featureNotAvailable("Requested function is not available");
+}
+
+int DeviceDriverFunctionInterface::invokeMethodWithRecords(HOBJ hMethod, ParamRecord* pRecords, size_t recordCount)
+{
+    if (!isCallable(hMethod))
+        return notAvailable();
+    return callMethod(hMethod, pRecords, recordCount);
+}
 
 DeviceDriverFunctionInterface::DeviceDriverFunctionInterface(int32_t hDrv) : m_hDrv(hDrv)
 {
@@ -86,10 +97,10 @@ void DeviceDriverFunctionInterface::bind()
     m_hCameraDescriptions = findBelow(hDrv, "CameraDescriptions", kTwoLevelsDepth);
 }
 
-int DeviceDriverFunctionInterface::invokeMethod(HOBJ hMethod) const
+int DeviceDriverFunctionInterface::invokeMethod(HOBJ hMethod)
 {
     if (!isCallable(hMethod))
-        return featureNotAvailable("Requested function is not available");
+        return notAvailable();
     const int32_t result = callMethod(hMethod, nullptr, 0);
     if (result != 0)
         setDeviceManagerLastError(result,
@@ -97,37 +108,29 @@ int DeviceDriverFunctionInterface::invokeMethod(HOBJ hMethod) const
     return result;
 }
 
-int DeviceDriverFunctionInterface::invokeMethodI(HOBJ hMethod, int32_t value) const
+int DeviceDriverFunctionInterface::invokeMethodI(HOBJ hMethod, int32_t value)
 {
-    if (!isCallable(hMethod))
-        return featureNotAvailable("Requested function is not available");
     ParamRecord records[] = {intRecord(value)};
-    return callMethod(hMethod, records, std::size(records));
+    return invokeMethodWithRecords(hMethod, records, std::size(records));
 }
 
 int DeviceDriverFunctionInterface::invokeMethodII(HOBJ hMethod, int32_t first, int32_t second) const
 {
-    if (!isCallable(hMethod))
-        return featureNotAvailable("Requested function is not available");
     ParamRecord records[] = {intRecord(first), intRecord(second)};
-    return callMethod(hMethod, records, std::size(records));
+    return invokeMethodWithRecords(hMethod, records, std::size(records));
 }
 
 int DeviceDriverFunctionInterface::invokeMethodSII(HOBJ hMethod, const std::string& text, int32_t first,
                                                    int32_t second) const
 {
-    if (!isCallable(hMethod))
-        return featureNotAvailable("Requested function is not available");
     ParamRecord records[] = {textRecord(text), intRecord(first), intRecord(second)};
-    return callMethod(hMethod, records, std::size(records));
+    return invokeMethodWithRecords(hMethod, records, std::size(records));
 }
 
 int DeviceDriverFunctionInterface::invokeMethodS(HOBJ hMethod, const std::string& text) const
 {
-    if (!isCallable(hMethod))
-        return featureNotAvailable("Requested function is not available");
     ParamRecord records[] = {textRecord(text)};
-    return callMethod(hMethod, records, std::size(records));
+    return invokeMethodWithRecords(hMethod, records, std::size(records));
 }
 
 int DeviceDriverFunctionInterface::invokeCreateListMethod(HOBJ hMethod, const std::string& name,

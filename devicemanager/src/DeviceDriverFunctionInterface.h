@@ -53,8 +53,13 @@ public:
 
     // -2127 "Requested function is not available" for an absent method (nothing called). A non-zero result of
     // invokeMethod is stored as last error "Calling function '<name>' returned <result>".
-    int invokeMethod(HOBJ hMethod) const;
-    int invokeMethodI(HOBJ hMethod, int32_t value) const;
+    static int invokeMethod(HOBJ hMethod);
+    // The checked call with the caller's in/out records, without the last-error step of invokeMethod.
+    static int invokeMethodWithRecords(HOBJ hMethod, ParamRecord* pRecords, size_t recordCount);
+    // True when hMethod exists and is a method; otherwise notAvailable() gives the result of every invoker.
+    static bool isCallable(HOBJ hMethod);
+    static int notAvailable();
+    static int invokeMethodI(HOBJ hMethod, int32_t value);
     int invokeMethodII(HOBJ hMethod, int32_t first, int32_t second) const;
     int invokeMethodSII(HOBJ hMethod, const std::string& text, int32_t first, int32_t second) const;
     int invokeMethodS(HOBJ hMethod, const std::string& text) const;

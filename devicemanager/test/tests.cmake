@@ -26,7 +26,8 @@ zv_add_test(quandor_test SOURCES ${QUANDOR_TESTS} LIBS quandor kelvane ${CMAKE_D
 target_include_directories(quandor_test PRIVATE ${PROJECT_SOURCE_DIR}/base/test
     $<TARGET_PROPERTY:zvbase,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(quandor_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE_PLUGIN_FOLDER}"
-    ZV_EXIT_HELPER="$<TARGET_FILE:quandor_exit_helper>" ZV_DEVICE_HELPER="$<TARGET_FILE:quandor_device_helper>")
+    ZV_EXIT_HELPER="$<TARGET_FILE:quandor_exit_helper>" ZV_DEVICE_HELPER="$<TARGET_FILE:quandor_device_helper>"
+    ZV_LIST_DEVICES="$<TARGET_FILE:quandor_list_devices>")
 
 # The internal classes, on the library's objects, with the same sandbox and fakes.
 file(GLOB QUANDOR_INTERNAL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/internal/*.cpp)
@@ -50,6 +51,11 @@ add_executable(quandor_device_helper ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/qu
 target_compile_options(quandor_device_helper PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 target_link_libraries(quandor_device_helper PRIVATE quandor)
 add_dependencies(quandor_test quandor_device_helper)
+# A C application that walks the "Devices" list with the object functions.
+add_executable(quandor_list_devices ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorListDevices.c)
+target_compile_options(quandor_list_devices PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
+target_link_libraries(quandor_list_devices PRIVATE quandor)
+add_dependencies(quandor_test quandor_list_devices)
 # The unload of the call statistics and of the never-destroyed manager, under valgrind (not beside the sanitizers).
 # scripts/install-deps installs valgrind; without it the test is left out.
 find_program(ZV_VALGRIND valgrind)

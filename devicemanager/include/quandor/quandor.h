@@ -359,6 +359,231 @@ QUANDOR_API int DMR_GetLastError(int32_t* pErrorCode, char* pErrorText, size_t* 
 /* This library's version text, "<major>.<minor>.<sub-minor>.<build>". */
 QUANDOR_API const char* GetVersion(void);
 
+/* ---- Settings, lists and camera descriptions ---- */
+
+/* Functions taking hDrv return DMR_DEV_NOT_FOUND for a driver handle of no open device (last error untouched unless
+ * said), DMR_INVALID_PARAMETER for a null pointer argument, DMR_FEATURE_NOT_AVAILABLE when the driver lacks the
+ * method, and otherwise the driver method's result. */
+
+/* List kinds of DMR_FindList. */
+typedef enum TDeviceListType
+{
+    dltUndefined = -1,
+    dltSetting = 0,
+    dltRequest = 1,
+    dltRequestCtrl = 2,
+    dltInfo = 3,
+    dltStatistics = 4,
+    dltSystemSettings = 5,
+    dltIOSubSystem = 6,
+    dltRTCtr = 7,
+    dltCameraDescriptions = 8,
+    dltDeviceSpecificData = 9,
+    dltImageMemoryManager = 12,
+    dltDeviceDriver = 13
+} TDeviceListType;
+
+/* Scope of stored settings. */
+typedef enum TScope
+{
+    sGlobal = 0,
+    sUser = 1
+} TScope;
+
+/* Creates a setting (or request control) pName derived from pParentName; *phList (when not null) receives the new
+ * list's handle, -1 when the driver wrote none, whatever the result. */
+QUANDOR_API int DMR_CreateSetting(int32_t hDrv, const char* pName, const char* pParentName, int32_t* phList);
+QUANDOR_API int DMR_CreateRequestControl(int32_t hDrv, const char* pName, const char* pParentName, int32_t* phList);
+/* Deletes the user-created setting (type dltSetting) or request control (dltRequestCtrl) pName. "Base", a null
+ * name, a name holding '/' and any other type give DMR_INVALID_PARAMETER and delete nothing. */
+QUANDOR_API int DMR_DeleteList(int32_t hDrv, const char* pName, int32_t type);
+/* The handle of a list of the device of kind type (dltRTCtr: program listIndex), or of the entry pName in it when
+ * pName is not null. dltDeviceDriver looks pName up in "Drivers" (hDrv unused, -1 when not found). Results: 0,
+ * -2029 for a null phList, DMR_DEV_NOT_FOUND (with last error), DMR_INVALID_PARAMETER for an unknown type,
+ * DMR_FEATURE_NOT_AVAILABLE for a list the device lacks or a path that is missing. */
+QUANDOR_API int DMR_FindList(int32_t hDrv, const char* pName, int32_t type, int32_t listIndex, int32_t* phList);
+/* Load and save the setting pName with the property tree's storage flags (sfFile, sfRAM, ...) and scope. */
+QUANDOR_API int DMR_LoadSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
+QUANDOR_API int DMR_SaveSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
+/* The device's default setting; scope is not used by the load. DMR_SaveSettingToDefault accepts sUser only
+ * (DEV_INPUT_PARAM_INVALID otherwise). */
+QUANDOR_API int DMR_LoadSettingFromDefault(int32_t hDrv, int32_t scope);
+QUANDOR_API int DMR_SaveSettingToDefault(int32_t hDrv, int32_t scope);
+/* 0 when the setting pName is stored, else the property tree's code. No device involved. */
+QUANDOR_API int DMR_IsSettingAvailable(const char* pName, int32_t storageFlags, int32_t scope);
+/* Deletes the stored setting pName and a companion pName + "_SettingHierarchy" when one exists. */
+QUANDOR_API int DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope);
+/* Methods of a camera description of the device's "CameraDescriptions" list: DMR_FEATURE_NOT_AVAILABLE without that
+ * list, DMR_CAMERA_DESCRIPTION_INVALID for a handle that is no description of the device. */
+QUANDOR_API int DMR_ExportCameraDescription(int32_t hDrv, int32_t hCameraDescription);
+QUANDOR_API int DMR_ImportCameraDescription(int32_t hDrv, int32_t hCameraDescription);
+QUANDOR_API int DMR_CopyCameraDescription(int32_t hDrv, int32_t hCameraDescription, const char* pNewName);
+/* Methods of a hardware real-time controller program found when the device was opened; DEV_INVALID_RTC_NUMBER for
+ * any other handle. */
+QUANDOR_API int DMR_LoadRTCtrProgram(int32_t hDrv, int32_t hRTCtrProgram);
+QUANDOR_API int DMR_SaveRTCtrProgram(int32_t hDrv, int32_t hRTCtrProgram);
+/* Refreshes the digital inputs when the device has an I/O subsystem; 0 otherwise too. */
+QUANDOR_API int DMR_UpdateDigitalInputs(int32_t hDrv);
+
+/* ---- Per-device functions ---- */
+
+/* These work on a device handle, also while the device is closed: DMR_NOT_INITIALIZED before DMR_Init,
+ * DMR_DEV_NOT_FOUND for an unknown device, DMR_FEATURE_NOT_AVAILABLE when the plug-in lacks the method, else the
+ * method's result. */
+QUANDOR_API int DMR_SetDeviceID(int32_t hDev, int32_t newID);
+/* Runs on the calling thread for as long as the update takes. */
+QUANDOR_API int DMR_UpdateFirmware(int32_t hDev);
+/* *phEntry (when not null) receives the new user data entry's handle. */
+QUANDOR_API int DMR_CreateUserDataEntry(int32_t hDev, int32_t* phEntry);
+/* hEntry: an entry of the device's user data or a component inside one; any other handle gives
+ * DMR_INVALID_PARAMETER and deletes nothing. */
+QUANDOR_API int DMR_DeleteUserDataEntry(int32_t hDev, int32_t hEntry);
+QUANDOR_API int DMR_WriteUserDataToHardware(int32_t hDev);
+
+/* ---- Object functions ---- */
+
+/* Generic access to any component of the property tree by handle, with the rights of an application. Results: 0 or
+ * the property tree's code; own argument checks give -2029 (invalid input) and a text too short for its buffer
+ * -2031 (buffer too small). Handles are the 32-bit component handles; -1 is none. */
+
+/* Queries of OBJ_GetSWithInplaceConstruction. */
+typedef enum TOBJ_StringQuery
+{
+    sqObjName = 0,
+    sqObjDocString = 1,
+    sqListContentDescriptor = 2,
+    sqPropVal = 3,
+    sqPropFormatString = 4,
+    sqMethParamString = 5,
+    sqObjDisplayName = 6
+} TOBJ_StringQuery;
+
+/* Changed-callback: the changed component and the user data given at creation. */
+typedef void (*TOBJ_ChangedCallback)(uint32_t hObj, void* pUserData);
+/* Allocator of OBJ_GetSWithInplaceConstruction: returns a new buffer holding a copy of pText (size bytes, the
+ * terminating zero included), which the caller owns. */
+typedef char* (*TOBJ_StringAllocator)(const char* pText, size_t size);
+
+/* Attributes; the out value is written whatever the result and meaningful only when it is 0. */
+QUANDOR_API int OBJ_GetFirstSibling(int32_t hObj, int32_t* phFirstSibling);
+QUANDOR_API int OBJ_GetNextSibling(int32_t hObj, int32_t* phNextSibling);
+QUANDOR_API int OBJ_GetLastSibling(int32_t hObj, int32_t* phLastSibling);
+/* The first entry of the list hObj stands for; nothing is written when hObj is no list. */
+QUANDOR_API int OBJ_GetFirstChild(int32_t hObj, int32_t* phFirstChild);
+QUANDOR_API int OBJ_GetParent(int32_t hObj, int32_t* phParent);
+QUANDOR_API int OBJ_GetDictSize(int32_t hObj, int32_t* pDictSize);
+QUANDOR_API int OBJ_GetFlags(int32_t hObj, int32_t* pFlags);
+QUANDOR_API int OBJ_GetElementCount(int32_t hObj, int32_t* pElementCount);
+QUANDOR_API int OBJ_GetType(int32_t hObj, int32_t* pType);
+QUANDOR_API int OBJ_GetVisibility(int32_t hObj, int32_t* pVisibility);
+QUANDOR_API int OBJ_GetRepresentation(int32_t hObj, int32_t* pRepresentation);
+QUANDOR_API int OBJ_IsDefault(int32_t hObj, int32_t* pResult);
+/* constant: a limit index (-1 max, -2 min, -3 step, -4 default). */
+QUANDOR_API int OBJ_IsConstantDefined(int32_t hObj, int32_t constant, int32_t* pResult);
+QUANDOR_API int OBJ_GetChangedCounter(int32_t hObj, uint32_t* pChangedCounter);
+QUANDOR_API int OBJ_GetChangedCounterAttr(int32_t hObj, uint32_t* pChangedCounter);
+/* 0 is written when the query fails. */
+QUANDOR_API int OBJ_GetMaxValCount(int32_t hObj, uint32_t* pValCount);
+QUANDOR_API int OBJ_GetValCount(int32_t hObj, uint32_t* pValCount);
+QUANDOR_API int OBJ_GetBinaryBufferSize(int32_t hObj, uint32_t* pBufSize, int32_t index);
+QUANDOR_API int OBJ_GetBinaryBufferMaxSize(int32_t hObj, uint32_t* pBufSize);
+
+/* Texts into a caller buffer of bufSize bytes (not 0): a text that does not fit arrives truncated and terminated
+ * with -2031; a component without the text gives 0 and leaves the buffer alone. */
+QUANDOR_API int OBJ_GetName(int32_t hObj, char* pBuf, size_t bufSize);
+QUANDOR_API int OBJ_GetDisplayName(int32_t hObj, char* pBuf, size_t bufSize);
+QUANDOR_API int OBJ_GetDocString(int32_t hObj, char* pBuf, size_t bufSize);
+QUANDOR_API int OBJ_GetContentDesc(int32_t hObj, char* pBuf, size_t bufSize);
+QUANDOR_API int OBJ_GetFormatString(int32_t hObj, char* pBuf, size_t bufSize);
+/* A method's parameter list, truncated silently. */
+QUANDOR_API int OBJ_GetSParamList(int32_t hObj, char* pBuf, size_t bufSize);
+/* Texts formatted by the property tree, with its buffer rules. */
+QUANDOR_API int OBJ_GetTypeS(int32_t hObj, char* pBuf, int32_t bufSize);
+QUANDOR_API int OBJ_GetVisibilityS(int32_t hObj, char* pBuf, int32_t bufSize);
+QUANDOR_API int OBJ_GetRepresentationS(int32_t hObj, char* pBuf, int32_t bufSize);
+QUANDOR_API int OBJ_GetFlagsS(int32_t hObj, const char* pSeparator, char* pBuf, int32_t bufSize);
+QUANDOR_API int OBJ_VisibilityToString(int32_t visibility, char* pBuf, int32_t bufSize);
+QUANDOR_API int OBJ_RepresentationToString(int32_t representation, char* pBuf, int32_t bufSize);
+
+/* Entry index of the translation dictionary: its text into pTranslation (bufSize bytes, not 0 for a buffer; a
+ * text that does not fit is not copied and gives -2031) and its value through pValue when not null. */
+QUANDOR_API int OBJ_GetIDictEntry(int32_t hObj, char* pTranslation, size_t bufSize, int32_t* pValue, int32_t index);
+QUANDOR_API int OBJ_GetFDictEntry(int32_t hObj, char* pTranslation, size_t bufSize, double* pValue, int32_t index);
+QUANDOR_API int OBJ_GetI64DictEntry(int32_t hObj, char* pTranslation, size_t bufSize, int64_t* pValue, int32_t index);
+/* The first valCount entries: texts into the non-null slots of pTranslations (translationStringSize bytes each, a
+ * text that does not fit is skipped with -2031, the values still stored), values into pValues when not null. */
+QUANDOR_API int OBJ_GetIDictEntries(int32_t hObj, char** pTranslations, size_t translationStringSize, int32_t* pValues,
+                                    size_t valCount);
+QUANDOR_API int OBJ_GetFDictEntries(int32_t hObj, char** pTranslations, size_t translationStringSize, double* pValues,
+                                    size_t valCount);
+QUANDOR_API int OBJ_GetI64DictEntries(int32_t hObj, char** pTranslations, size_t translationStringSize,
+                                      int64_t* pValues, size_t valCount);
+
+/* Values; index selects the value of a multi-value property (negative: the limits). */
+QUANDOR_API int OBJ_SetI(int32_t hObj, int32_t value, int32_t index);
+QUANDOR_API int OBJ_SetI64(int32_t hObj, int64_t value, int32_t index);
+QUANDOR_API int OBJ_SetF(int32_t hObj, double value, int32_t index);
+QUANDOR_API int OBJ_SetP(int32_t hObj, void* value, int32_t index);
+QUANDOR_API int OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
+/* valCount values from index on; valCount must not be 0. */
+QUANDOR_API int OBJ_SetIArray(int32_t hObj, const int32_t* pVal, size_t valCount, int32_t index);
+QUANDOR_API int OBJ_SetI64Array(int32_t hObj, const int64_t* pVal, size_t valCount, int32_t index);
+QUANDOR_API int OBJ_SetFArray(int32_t hObj, const double* pVal, size_t valCount, int32_t index);
+/* *pVal is written whatever the result. */
+QUANDOR_API int OBJ_GetI(int32_t hObj, int32_t* pVal, int32_t index);
+QUANDOR_API int OBJ_GetI64(int32_t hObj, int64_t* pVal, int32_t index);
+QUANDOR_API int OBJ_GetF(int32_t hObj, double* pVal, int32_t index);
+QUANDOR_API int OBJ_GetP(int32_t hObj, void** pVal, int32_t index);
+QUANDOR_API int OBJ_GetIArray(int32_t hObj, int32_t* pVal, size_t valCount, int32_t index);
+QUANDOR_API int OBJ_GetI64Array(int32_t hObj, int64_t* pVal, size_t valCount, int32_t index);
+QUANDOR_API int OBJ_GetFArray(int32_t hObj, double* pVal, size_t valCount, int32_t index);
+/* The string value, truncated silently to bufSize - 1 characters; bufSize must not be 0. */
+QUANDOR_API int OBJ_GetS(int32_t hObj, char* pVal, size_t bufSize, int32_t index);
+/* A binary block as value index of a string property; bufSize must not be negative. */
+QUANDOR_API int OBJ_SetBinary(int32_t hObj, const void* pBuf, int32_t bufSize, int32_t index);
+QUANDOR_API int OBJ_GetBinary(int32_t hObj, void* pBuf, unsigned int bufSize, int32_t index);
+/* *pBufSize: in the buffer size, out the bytes copied. */
+QUANDOR_API int OBJ_GetBinaryEx(int32_t hObj, void* pBuf, unsigned int* pBufSize, int32_t index);
+/* The value as text; the Ex forms take an in/out size that receives the size needed. */
+QUANDOR_API int OBJ_GetSFormatted(int32_t hObj, char* pBuf, size_t bufSize, const char* pFormat, int32_t index);
+QUANDOR_API int OBJ_GetSFormattedEx(int32_t hObj, char* pBuf, size_t* pBufSize, const char* pFormat, int32_t index);
+QUANDOR_API int OBJ_GetSArrayFormatted(int32_t hObj, char* pBuf, size_t bufSize, const char* pFormat,
+                                       const char* pDelimiter, int32_t startIndex, int32_t endIndex, int32_t mode);
+QUANDOR_API int OBJ_GetSArrayFormattedEx(int32_t hObj, char* pBuf, size_t* pBufSize, const char* pFormat,
+                                         const char* pDelimiter, int32_t startIndex, int32_t endIndex, int32_t mode);
+QUANDOR_API int OBJ_RemoveVal(int32_t hObj, int32_t index);
+QUANDOR_API int OBJ_SetValCount(int32_t hObj, uint32_t valCount);
+QUANDOR_API int OBJ_RestoreDefault(int32_t hObj);
+
+/* Finds pObjName below hList with the property tree's search mode bits and depth; a name "list/entry" is also
+ * found through the path, and with both search bits 4 and 8 the whole name is taken as a path. *phObj is -1 unless
+ * found. */
+QUANDOR_API int OBJ_GetHandleEx(int32_t hList, const char* pObjName, int32_t* phObj, int32_t searchMode,
+                                int32_t maxSearchDepth);
+/* mode 1: hObj's list is registered (-2020 otherwise); mode 2: the component exists (-2021 otherwise). */
+QUANDOR_API int OBJ_CheckHandle(int32_t hObj, int32_t mode);
+/* *pFeatureCount: in the capacity of phFeatures, out the number of features; phFeatures null asks for the count. */
+QUANDOR_API int OBJ_GetSelectedFeatures(int32_t hObj, int32_t startIndex, int32_t* phFeatures, size_t* pFeatureCount);
+QUANDOR_API int OBJ_GetSelectingFeatures(int32_t hObj, int32_t startIndex, int32_t* phFeatures, size_t* pFeatureCount);
+
+/* Only type 0 (changed) callbacks can be created. */
+QUANDOR_API int OBJ_CreateCallback(int32_t type, TOBJ_ChangedCallback callbackFunction, void* pUserData,
+                                   uint64_t* phCallback);
+QUANDOR_API int OBJ_DeleteCallback(uint64_t hCallback);
+QUANDOR_API int OBJ_AttachCallback(uint64_t hCallback, int32_t hObj);
+QUANDOR_API int OBJ_DetachCallback(uint64_t hCallback, int32_t hObj);
+/* Calls hMeth with its parameters as one text split at the characters of pDelimiters; *pResult (when not null)
+ * receives the method's result. */
+QUANDOR_API int OBJ_Execute(int32_t hMeth, const char* pParams, const char* pDelimiters, int32_t* pResult);
+
+/* A copy of the selected text in *ppResult, NULL when the component has none: made by allocator (owned by the
+ * caller), or without one by the library, to be released with OBJ_FreeSMemory. query sqPropVal reads value
+ * index; reserved is not used. */
+QUANDOR_API int OBJ_GetSWithInplaceConstruction(int32_t hObj, TOBJ_StringQuery query, char** ppResult,
+                                                TOBJ_StringAllocator allocator, int32_t reserved, int32_t index);
+/* Releases a text of OBJ_GetSWithInplaceConstruction made without allocator; NULL is accepted. Returns 0. */
+QUANDOR_API int OBJ_FreeSMemory(char* pBuf);
+
 #ifdef __cplusplus
 }
 #endif

@@ -16,12 +16,16 @@
  *                                "IOSubSystem", "CameraDescriptions", "DeviceSpecificData" of the interface list;
  *                                "DriverLib", "Serial", "Family", "Product", "UserData" of the devices
  *   ZV_FAKE_<B>_METHOD_RESULTS   method results "name=result,..." (default 0)
+ *   ZV_FAKE_<B>_CREATED_HANDLE   written by every method into each handle record of its caller (default: untouched)
+ *   ZV_FAKE_<B>_RTC_PROGRAMS     names of the controller programs, separated by ',' (default "Program0,Program1")
  * Each device list also carries "SetDeviceID@ii", "UpdateFirmware@i" and the list "UserData" with
- * "CreateUserDataEntry@i", "DeleteUserDataEntry@ii" and "WriteUserDataToHardware@i".
+ * "CreateUserDataEntry@i", "DeleteUserDataEntry@ii", "WriteUserDataToHardware@i" and the list "Entries" of the
+ * entries "Entry0" to "Entry2", each a list holding the string property "Name".
  * DriverInit builds the interface list "<device entry>_Interface" in the root list: "Methods" with the driver
- * methods, "ImagingSubsystem/Requests", "IOSubSystem" with "Update@v" and "HardwareRealTimeController" (programs
- * "Program0", "Program1" with "Load@i", "Save@i"), "DeviceSpecificData", and "CameraDescriptions" ("Standard",
- * "Custom" with "Export@i", "Import@i", "Copy@is"). DriverClose removes it and journals "DriverCloseMutex <state>":
+ * methods, "ImagingSubsystem" with "Requests", "Setting" ("Base" holding "Camera", and "Mine") and
+ * "ImageRequestCtrl" ("Base"), "IOSubSystem" with "Update@v" and "HardwareRealTimeController" (the programs, each
+ * with "Load@i", "Save@i"), "DeviceSpecificData", and "CameraDescriptions" ("Standard", "Custom" with "Export@i",
+ * "Import@i", "Copy@is"). DriverClose removes it and journals "DriverCloseMutex <state>":
  * whether the device's mutex is "held", "free" or has no lock file ("none") while the driver closes. */
 #define _DEFAULT_SOURCE
 #include "kelvane/kelvane.h"
@@ -256,7 +260,27 @@ static int describeDevice(int index, char fields[FAKE_FIELD_COUNT][FAKE_TEXT_SIZ
 }
 
 static void addMethod(HOBJ hList, int index);
-static void addMethods(HOBJ hOwnerList, const char* name, int first, int count);
+static HOBJ addMethods(HOBJ hOwnerList, const char* name, int first, int count);
+
+/* "UserData" with its methods and the list "Entries" of three entries. */
+static void addUserData(HOBJ hDeviceList)
+{
+    const HOBJ hUserDataEntry = addMethods(hDeviceList, "UserData", FAKE_FIRST_DEVICE_METHOD + 2, 3);
+    HOBJ hEntries = INVALID_ID;
+    ParamRecord userData;
+    int i;
+    if (hUserDataEntry == INVALID_ID ||
+        zvCompGetParam(hUserDataEntry, pidListHandle, NULL, 0, &userData, 1, FAKE_FULL_ACCESS) != 0 ||
+        addList(userData.value.hObj, "Entries", &hEntries) == INVALID_ID)
+        return;
+    for (i = 0; i < 3; ++i) {
+        char name[FAKE_TEXT_SIZE];
+        HOBJ hEntry = INVALID_ID;
+        snprintf(name, sizeof(name), "Entry%d", i);
+        if (addList(hEntries, name, &hEntry) != INVALID_ID)
+            addStringProperty(hEntry, "Name", name);
+    }
+}
 
 /* A string property of a device unless the OMIT knob names it. */
 static void addDeviceText(HOBJ hList, const char* name, const char* value)
@@ -289,7 +313,7 @@ static void addDevice(HOBJ hDevList, int index, char fields[FAKE_FIELD_COUNT][FA
     addMethod(hList, FAKE_FIRST_DEVICE_METHOD);
     addMethod(hList, FAKE_FIRST_DEVICE_METHOD + 1);
     if (!isOmitted("UserData"))
-        addMethods(hList, "UserData", FAKE_FIRST_DEVICE_METHOD + 2, 3);
+        addUserData(hList);
     if (fields[4][0] != '\0' || fields[5][0] != '\0') {
         HOBJ hInfo = INVALID_ID;
         if (addList(hList, "Info", &hInfo) != INVALID_ID) {
@@ -330,6 +354,10 @@ static int callMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t
             used += (size_t)snprintf(line + used, sizeof(line) - used, " %d", (int)pRecord->value.intRep);
     }
     journal("%s", line);
+    if (knob("CREATED_HANDLE") != NULL)
+        for (i = 0; i < callerRecordCount; ++i)
+            if (pCallerRecords[i].type == prtHandle)
+                pCallerRecords[i].value.hObj = (HOBJ)strtoul(knob("CREATED_HANDLE"), NULL, 0);
     return findKeyed(knob("METHOD_RESULTS"), name, &result) ? atoi(result) : 0;
 }
 
@@ -346,28 +374,46 @@ static void addMethod(HOBJ hList, int index)
                              FAKE_FULL_ACCESS);
 }
 
-static void addMethods(HOBJ hOwnerList, const char* name, int first, int count)
+/* The new list's entry, INVALID_ID when it could not be added. */
+static HOBJ addMethods(HOBJ hOwnerList, const char* name, int first, int count)
 {
     HOBJ hList = INVALID_ID;
     int i;
-    if (addList(hOwnerList, name, &hList) == INVALID_ID)
-        return;
+    const HOBJ hEntry = addList(hOwnerList, name, &hList);
+    if (hEntry == INVALID_ID)
+        return INVALID_ID;
     for (i = first; i < first + count; ++i)
         addMethod(hList, i);
+    return hEntry;
 }
 
 static void buildInterface(HOBJ hInterface)
 {
     HOBJ hList = INVALID_ID;
     addMethods(hInterface, "Methods", 0, FAKE_DRIVER_METHOD_COUNT);
-    if (!isOmitted("ImagingSubsystem") && addList(hInterface, "ImagingSubsystem", &hList) != INVALID_ID)
+    if (!isOmitted("ImagingSubsystem") && addList(hInterface, "ImagingSubsystem", &hList) != INVALID_ID) {
+        HOBJ hSettings = INVALID_ID;
+        HOBJ hBase = INVALID_ID;
         addList(hList, "Requests", NULL);
+        if (addList(hList, "Setting", &hSettings) != INVALID_ID) {
+            if (addList(hSettings, "Base", &hBase) != INVALID_ID)
+                addList(hBase, "Camera", NULL);
+            addList(hSettings, "Mine", NULL);
+        }
+        if (addList(hList, "ImageRequestCtrl", &hSettings) != INVALID_ID)
+            addList(hSettings, "Base", NULL);
+    }
     if (!isOmitted("IOSubSystem") && addList(hInterface, "IOSubSystem", &hList) != INVALID_ID) {
         HOBJ hController = INVALID_ID;
         addMethod(hList, FAKE_UPDATE_METHOD);
         if (addList(hList, "HardwareRealTimeController", &hController) != INVALID_ID) {
-            addMethods(hController, "Program0", FAKE_FIRST_PROGRAM_METHOD, 2);
-            addMethods(hController, "Program1", FAKE_FIRST_PROGRAM_METHOD, 2);
+            const char* programs = knob("RTC_PROGRAMS");
+            char names[FAKE_FIELD_COUNT][FAKE_TEXT_SIZE];
+            const int count =
+                splitFields(programs != NULL ? programs : "Program0,Program1", ',', names, FAKE_FIELD_COUNT);
+            int i;
+            for (i = 0; i < count; ++i)
+                addMethods(hController, names[i], FAKE_FIRST_PROGRAM_METHOD, 2);
         }
     }
     if (!isOmitted("DeviceSpecificData"))

@@ -1,0 +1,331 @@
+// Settings, request controls, device lists, stored settings, camera descriptions, controller programs and digital
+// inputs.
+#include "base/propertyTreeErrors.h"
+#include "base/textHelpers.h"
+#include "DeviceManager.h"
+#include "dmrFrame.h"
+#include "kelvane/kelvaneSettings.h"
+#include "propertyTreeAccess.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* kCreateSetting = "DMR_CreateSetting";
+constexpr const char* kCreateRequestControl = "DMR_CreateRequestControl";
+constexpr const char* kDeleteList = "DMR_DeleteList";
+constexpr const char* kFindList = "DMR_FindList";
+constexpr const char* kLoadSetting = "DMR_LoadSetting";
+constexpr const char* kSaveSetting = "DMR_SaveSetting";
+constexpr const char* kLoadSettingFromDefault = "DMR_LoadSettingFromDefault";
+constexpr const char* kSaveSettingToDefault = "DMR_SaveSettingToDefault";
+constexpr const char* kIsSettingAvailable = "DMR_IsSettingAvailable";
+constexpr const char* kDeleteSetting = "DMR_DeleteSetting";
+constexpr const char* kExportCameraDescription = "DMR_ExportCameraDescription";
+constexpr const char* kImportCameraDescription = "DMR_ImportCameraDescription";
+constexpr const char* kCopyCameraDescription = "DMR_CopyCameraDescription";
+constexpr const char* kLoadRTCtrProgram = "DMR_LoadRTCtrProgram";
+constexpr const char* kSaveRTCtrProgram = "DMR_SaveRTCtrProgram";
+constexpr const char* kUpdateDigitalInputs = "DMR_UpdateDigitalInputs";
+
+constexpr const char* kSettingPath = "ImagingSubsystem/Setting";
+constexpr const char* kRequestCtrlPath = "ImagingSubsystem/ImageRequestCtrl";
+constexpr const char* kBaseName = "Base";
+constexpr const char* kHierarchySuffix = "_SettingHierarchy";
+// Lists found below the driver handle.
+constexpr int kDriversSearchDepth = 1;
+
+// body(const ActiveDeviceData&) on the open device of hDrv, inside dmrFrame: -2100 with the last error untouched
+// when no device is open under hDrv. A missing method (ENotAMethod) gives -2126 and a missing component
+// (EComponentNotFound) -2127, each with the exception's message as last error; other exceptions go on to dmrFrame.
+template <typename TBody> int onOpenDevice(int32_t hDrv, TBody&& body)
+{
+    // The shared reference keeps the device's data while the body runs, even across a concurrent close.
+    const std::shared_ptr<zv::ActiveDeviceData> pDevice = zv::deviceManager().findOpenDevice(hDrv);
+    if (pDevice == nullptr)
+        return DMR_DEV_NOT_FOUND;
+    try {
+        return body(*pDevice);
+    } catch (const zv::ENotAMethod& e) {
+        return zv::setDeviceManagerLastError(DMR_FUNCTION_NOT_IMPLEMENTED, e.getErrorString());
+    } catch (const zv::EComponentNotFound& e) {
+        return zv::setDeviceManagerLastError(DMR_FEATURE_NOT_AVAILABLE, e.getErrorString());
+    }
+}
+
+// Whether the list behind hEntry holds an entry named name.
+bool hasListEntry(HOBJ hEntry, const char* name)
+{
+    return zv::hasEntry(zv::listHandleOf(hEntry), name);
+}
+
+int listNotFound(const char* name, int32_t hDrv)
+{
+    return zv::setDeviceManagerLastError(
+        DMR_FEATURE_NOT_AVAILABLE,
+        zv::sprintf("'%s' list not found for driver handle 0x%08x", name, static_cast<uint32_t>(hDrv)));
+}
+
+// The path of list type below hDrv, empty after a failure whose code goes to *pResult.
+std::string listPath(HOBJ hDrv, int32_t type, int32_t listIndex, int* pResult)
+{
+    switch (type) {
+    case dltSetting:
+        return kSettingPath;
+    case dltRequest:
+        return "ImagingSubsystem/Requests";
+    case dltRequestCtrl:
+        return kRequestCtrlPath;
+    case dltInfo:
+        return "Info";
+    case dltStatistics:
+        return "Statistics";
+    case dltSystemSettings:
+        return "System";
+    case dltIOSubSystem:
+        return "IOSubSystem";
+    case dltRTCtr:
+        return "IOSubSystem/HardwareRealTimeController/HRTCtrl_" + std::to_string(listIndex);
+    case dltCameraDescriptions:
+        if (!hasListEntry(hDrv, "CameraDescriptions"))
+            *pResult = listNotFound("CameraDescriptions", static_cast<int32_t>(hDrv));
+        return *pResult == 0 ? "CameraDescriptions" : "";
+    case dltDeviceSpecificData:
+        return "DeviceSpecificData";
+    case dltImageMemoryManager:
+        if (!hasListEntry(hDrv, "ImagingSubsystem"))
+            *pResult = listNotFound("ImagingSubsystem", static_cast<int32_t>(hDrv));
+        else if (!hasListEntry(zv::listByPath(hDrv, "ImagingSubsystem"), "ImageMemoryManager"))
+            *pResult = listNotFound("ImageMemoryManager", static_cast<int32_t>(hDrv));
+        return *pResult == 0 ? "ImagingSubsystem/ImageMemoryManager" : "";
+    default:
+        *pResult = zv::setDeviceManagerLastError(DMR_INVALID_PARAMETER,
+                                                 zv::sprintf("Invalid list type (0x%08x) for driver handle 0x%08x",
+                                                             static_cast<uint32_t>(type), static_cast<uint32_t>(hDrv)));
+        return "";
+    }
+}
+
+int findDriverList(const char* pName, int32_t* phList)
+{
+    zv::requireNotNull(pName, "pName");
+    zv::DeviceManager& manager = zv::deviceManager();
+    zv::CAccessLockScope lock(manager.m_lock, false);
+    if (!manager.isInitialised())
+        return DMR_NOT_INITIALIZED;
+    *phList = static_cast<int32_t>(zv::findBelow(manager.m_hDrivers, pName, kDriversSearchDepth));
+    return 0;
+}
+
+int createList(const char* exportName, zv::TDriverMethod method, int32_t hDrv, const char* pName,
+               const char* pParentName, int32_t* phList)
+{
+    return zv::dmrFrame(exportName, [&]() -> int {
+        zv::requireNotNull(pName, "pName");
+        zv::requireNotNull(pParentName, "pParentName");
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
+            HOBJ hList = INVALID_ID;
+            const int result = dfi.invokeCreateListMethod(dfi.method(method), pName, pParentName, &hList);
+            if (phList != nullptr)
+                *phList = static_cast<int32_t>(hList);
+            return result;
+        });
+    });
+}
+
+int transferSetting(const char* exportName, zv::TDriverMethod method, int32_t hDrv, const char* pName,
+                    int32_t storageFlags, int32_t scope)
+{
+    return zv::dmrFrame(exportName, [&]() -> int {
+        zv::requireNotNull(pName, "pName");
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
+            return dfi.invokeMethodSII(dfi.method(method), pName, storageFlags, scope);
+        });
+    });
+}
+
+// Runs the method name, which takes no argument, of a camera description.
+int callCameraDescription(const char* exportName, int32_t hDrv, int32_t hCameraDescription, const char* name)
+{
+    return zv::dmrFrame(exportName, [&]() -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            return device.functionInterface().invokeCameraDescriptionMethod(static_cast<HOBJ>(hCameraDescription), name,
+                                                                            nullptr);
+        });
+    });
+}
+
+int callRTCtrProgram(const char* exportName, int32_t hDrv, int32_t hRTCtrProgram, const char* name)
+{
+    return zv::dmrFrame(exportName, [&]() -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            return device.functionInterface().invokeRTCProgramMethod(static_cast<HOBJ>(hRTCtrProgram), name);
+        });
+    });
+}
+
+// A non-zero code of a stored-setting call is stored again with the property tree's own text.
+int restatePropertyTreeError(int code)
+{
+    if (code == 0)
+        return 0;
+    int32_t ignored = 0;
+    return zv::setDeviceManagerLastError(code, zv::getPropertyTreeLastErrorText(&ignored));
+}
+
+} // namespace
+
+extern "C" QUANDOR_API int DMR_CreateSetting(int32_t hDrv, const char* pName, const char* pParentName, int32_t* phList)
+{
+    return createList(kCreateSetting, zv::dmCreateSetting, hDrv, pName, pParentName, phList);
+}
+
+extern "C" QUANDOR_API int DMR_CreateRequestControl(int32_t hDrv, const char* pName, const char* pParentName,
+                                                    int32_t* phList)
+{
+    return createList(kCreateRequestControl, zv::dmCreateRequestControl, hDrv, pName, pParentName, phList);
+}
+
+extern "C" QUANDOR_API int DMR_DeleteList(int32_t hDrv, const char* pName, int32_t type)
+{
+    return zv::dmrFrame(kDeleteList, [&]() -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData&) -> int {
+            if (type != dltSetting && type != dltRequestCtrl)
+                return DMR_INVALID_PARAMETER;
+            // A path would reach past the guard: "Base/Camera" is a list the driver holds handles to.
+            if (pName == nullptr || std::string(pName) == kBaseName ||
+                std::string(pName).find('/') != std::string::npos)
+                return DMR_INVALID_PARAMETER;
+            const std::string path = std::string(type == dltSetting ? kSettingPath : kRequestCtrlPath) + "/" + pName;
+            const HOBJ hList = zv::listHandleOf(zv::listByPath(static_cast<HOBJ>(hDrv), path));
+            const int result = zvPropListDelete(hList, 0);
+            if (result != 0)
+                zv::throwPropertyTreeError(hList, result);
+            return 0;
+        });
+    });
+}
+
+extern "C" QUANDOR_API int DMR_FindList(int32_t hDrv, const char* pName, int32_t type, int32_t listIndex,
+                                        int32_t* phList)
+{
+    return zv::dmrFrame(kFindList, [&]() -> int {
+        if (phList == nullptr)
+            throw zv::EInvalidInputParameter("'pHList' is invalid(NULL)");
+        if (type == dltDeviceDriver)
+            return findDriverList(pName, phList);
+        if (zv::deviceManager().findOpenDevice(hDrv) == nullptr)
+            return zv::setDeviceManagerLastError(
+                DMR_DEV_NOT_FOUND, zv::sprintf("Driver handle('hDrv') 0x%08x does not refer to a valid device",
+                                               static_cast<uint32_t>(hDrv)));
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData&) -> int {
+            int result = 0;
+            std::string path = listPath(static_cast<HOBJ>(hDrv), type, listIndex, &result);
+            if (result != 0)
+                return result;
+            if (pName != nullptr)
+                path += std::string("/") + pName;
+            *phList = static_cast<int32_t>(zv::listByPath(static_cast<HOBJ>(hDrv), path));
+            return 0;
+        });
+    });
+}
+
+extern "C" QUANDOR_API int DMR_LoadSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope)
+{
+    return transferSetting(kLoadSetting, zv::dmLoadSettings, hDrv, pName, storageFlags, scope);
+}
+
+extern "C" QUANDOR_API int DMR_SaveSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope)
+{
+    return transferSetting(kSaveSetting, zv::dmSaveSettings, hDrv, pName, storageFlags, scope);
+}
+
+extern "C" QUANDOR_API int DMR_LoadSettingFromDefault(int32_t hDrv, int32_t /*scope*/)
+{
+    return zv::dmrFrame(kLoadSettingFromDefault, [&]() -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
+            return dfi.invokeMethod(dfi.method(zv::dmLoadSettingsFromDefault));
+        });
+    });
+}
+
+extern "C" QUANDOR_API int DMR_SaveSettingToDefault(int32_t hDrv, int32_t scope)
+{
+    return zv::dmrFrame(kSaveSettingToDefault, [&]() -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            if (scope != sUser)
+                return zv::setDeviceManagerLastError(DEV_INPUT_PARAM_INVALID,
+                                                     "Only 'sUser' is supported for the 'scope' parameter");
+            const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
+            return dfi.invokeMethod(dfi.method(zv::dmSaveSettingsToDefault));
+        });
+    });
+}
+
+extern "C" QUANDOR_API int DMR_IsSettingAvailable(const char* pName, int32_t storageFlags, int32_t scope)
+{
+    return zv::dmrFrame(kIsSettingAvailable, [&]() -> int {
+        return restatePropertyTreeError(zvDoesSettingExist(pName, static_cast<unsigned>(storageFlags), scope, 0));
+    });
+}
+
+extern "C" QUANDOR_API int DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope)
+{
+    return zv::dmrFrame(kDeleteSetting, [&]() -> int {
+        if (pName != nullptr) {
+            // The companion usually does not exist; its failure must not replace the caller's last error.
+            int32_t previousCode = 0;
+            const std::string previousText = zv::getPropertyTreeLastErrorText(&previousCode);
+            const std::string companion = std::string(pName) + kHierarchySuffix;
+            if (zvDeleteSetting(companion.c_str(), static_cast<unsigned>(storageFlags), scope, 0) != 0)
+                kelvaneSetLastError(previousCode, previousText.c_str());
+        }
+        return restatePropertyTreeError(zvDeleteSetting(pName, static_cast<unsigned>(storageFlags), scope, 0));
+    });
+}
+
+extern "C" QUANDOR_API int DMR_ExportCameraDescription(int32_t hDrv, int32_t hCameraDescription)
+{
+    return callCameraDescription(kExportCameraDescription, hDrv, hCameraDescription, "Export@i");
+}
+
+extern "C" QUANDOR_API int DMR_ImportCameraDescription(int32_t hDrv, int32_t hCameraDescription)
+{
+    return callCameraDescription(kImportCameraDescription, hDrv, hCameraDescription, "Import@i");
+}
+
+extern "C" QUANDOR_API int DMR_CopyCameraDescription(int32_t hDrv, int32_t hCameraDescription, const char* pNewName)
+{
+    return zv::dmrFrame(kCopyCameraDescription, [&]() -> int {
+        zv::requireNotNull(pNewName, "pNewName");
+        const std::string newName = pNewName;
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            return device.functionInterface().invokeCameraDescriptionMethod(static_cast<HOBJ>(hCameraDescription),
+                                                                            "Copy@is", &newName);
+        });
+    });
+}
+
+extern "C" QUANDOR_API int DMR_LoadRTCtrProgram(int32_t hDrv, int32_t hRTCtrProgram)
+{
+    return callRTCtrProgram(kLoadRTCtrProgram, hDrv, hRTCtrProgram, "Load@i");
+}
+
+extern "C" QUANDOR_API int DMR_SaveRTCtrProgram(int32_t hDrv, int32_t hRTCtrProgram)
+{
+    return callRTCtrProgram(kSaveRTCtrProgram, hDrv, hRTCtrProgram, "Save@i");
+}
+
+extern "C" QUANDOR_API int DMR_UpdateDigitalInputs(int32_t hDrv)
+{
+    return zv::dmrFrame(kUpdateDigitalInputs, [&]() -> int {
+        return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
+            device.functionInterface().updateDigitalInputs();
+            return 0;
+        });
+    });
+}
