@@ -146,7 +146,8 @@ uint8_t sample(const ImageBuffer& image, int c, int x, int y)
 {
     const ChannelData& channel = image.pChannels[c];
     const auto* pBytes = static_cast<const uint8_t*>(image.vpData) + channel.iChannelOffset +
-                         static_cast<ptrdiff_t>(y) * channel.iLinePitch + static_cast<ptrdiff_t>(x) * channel.iPixelPitch;
+                         static_cast<ptrdiff_t>(y) * channel.iLinePitch +
+                         static_cast<ptrdiff_t>(x) * channel.iPixelPitch;
     const int bytesPerSample = image.iChannelCount > 0 ? image.iBytesPerPixel / image.iChannelCount : 1;
     return bytesPerSample >= 2 ? pBytes[1] : pBytes[0];
 }

@@ -61,8 +61,7 @@ void CVirtualDeviceDriver::SetUp()
     UpdateRequestArray();
     LoadSystem(CComponentAccessor(DeviceEntry(DeviceBase::eiFamily)).readString());
     if (const int result = StartWorkerThread(); result != 0)
-        throw EInternalError("CVirtualDeviceDriver: the request worker did not start(" + std::to_string(result) +
-                             ")");
+        throw EInternalError("CVirtualDeviceDriver: the request worker did not start(" + std::to_string(result) + ")");
     AutoLoadSettings();
     UpdateFuncObjs();
     writeInt32(entryOf(firstEntryOf(m_hInfo), kDriverStateIndex), kStatePresent);
@@ -91,8 +90,8 @@ void CVirtualDeviceDriver::RegisterAdditionalRequestProperties(HOBJ hRequestTemp
 {
     try {
         const HOBJ hInfo = boundEntry(firstEntryOf(hRequestTemplate), kRequestInfoListIndex);
-        const HOBJ hUserData = registerProp(hInfo == INVALID_ID ? INVALID_ID : listOf(hInfo), "UserData",
-                                            kTypeString, cfReadAccess, ProcHeadVirtualDevice::kUserDataInfoIndex, "");
+        const HOBJ hUserData = registerProp(hInfo == INVALID_ID ? INVALID_ID : listOf(hInfo), "UserData", kTypeString,
+                                            cfReadAccess, ProcHeadVirtualDevice::kUserDataInfoIndex, "");
         setDocString(hUserData, "A property containing arbitrary user data bound to this request");
         items.try_emplace(kUserDataItemKey, RequestInfoItem{"UserData", kUserDataSwitchFlags, kSwitchOn, 0});
     } catch (const Ezv& error) {

@@ -21,7 +21,8 @@ ProcHeadVirtualDevice::~ProcHeadVirtualDevice() = default;
 void ProcHeadVirtualDevice::FlushRequestInfo()
 {
     CProcHead::FlushRequestInfo();
-    // Without the property (INVALID_ID) the first call throws the tree's error. Values of an earlier image with more strings must not stay behind.
+    // Without the property (INVALID_ID) the first call throws the tree's error. Values of an earlier image with more
+    // strings must not stay behind.
     setValueCount(m_hUserData, m_userData.empty() ? 1 : static_cast<uint32_t>(m_userData.size()));
     if (m_userData.empty())
         writeString(m_hUserData, std::string());
@@ -40,7 +41,7 @@ int ProcHeadVirtualDevice::SetBufferPartData(uint32_t partIndex, BufferPartInfo&
     if (isCopied && partIndex >= kFirstCopiedPart && partIndex < kFirstCopiedPart + kCopiedPartCount) {
         if (description.size < 0)
             throw EInternalError("SetBufferPartData: negative size " + std::to_string(description.size) +
-                                " of buffer part " + std::to_string(partIndex));
+                                 " of buffer part " + std::to_string(partIndex));
         const auto size = static_cast<size_t>(description.size);
         auto pCopy = std::make_unique<uint8_t[]>(size);
         if (size != 0)

@@ -14,11 +14,11 @@
 #include <barrier>
 #include <chrono>
 #include <cstring>
-#include <thread>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zv::test {
@@ -32,7 +32,7 @@ constexpr uint32_t kInfoCaptureBufferAlignmentIndex = 6;
 constexpr uint32_t kSettingRequestInfoIndex = 5;
 constexpr uint32_t kWaitForMethodIndex = 10;
 constexpr int kWaitAbandoned = -2135;
-constexpr int kWaiterCount = 4;
+constexpr size_t kWaiterCount = 4;
 constexpr auto kDeadline = std::chrono::seconds(30);
 
 std::vector<uint8_t> readPictureFile()
@@ -285,65 +285,75 @@ TEST_F(CVirtualDeviceDriverTest, FewerPartsRemoveTheSurplusLists)
     EXPECT_EQ(partCount(request(0)), 0u);
 }
 
+// Threads that call "ImageRequestWaitFor@iii" without a time-out, as application threads do (without the tree's
+// lock), all released at once behind a barrier; their call codes and method results once joined.
+class CWaiters
+{
+public:
+    explicit CWaiters(HOBJ hWaitFor) : m_start(kWaiterCount + 1), m_codes(kWaiterCount, 1), m_results(kWaiterCount, 1)
+    {
+        for (size_t i = 0; i < kWaiterCount; ++i) {
+            m_threads.emplace_back([this, hWaitFor, i] {
+                ParamRecord params[2]{};
+                params[0].type = prtInt;
+                params[0].value.intRep = -1;
+                params[1].type = prtInt;
+                m_start.arrive_and_wait();
+                m_codes[i] = zvMethCall(hWaitFor, params, 2, &m_results[i], 1);
+            });
+        }
+    }
+    ~CWaiters() { join(); }
+    CWaiters(const CWaiters&) = delete;
+    CWaiters& operator=(const CWaiters&) = delete;
+
+    void release() { m_start.arrive_and_wait(); }
+    void join()
+    {
+        for (std::thread& thread : m_threads)
+            if (thread.joinable())
+                thread.join();
+    }
+    const std::vector<int>& codes() const { return m_codes; }
+    const std::vector<int64_t>& results() const { return m_results; }
+
+private:
+    std::barrier<> m_start;
+    std::vector<int> m_codes;
+    std::vector<int64_t> m_results;
+    std::vector<std::thread> m_threads;
+};
+
 // Application threads wait in "ImageRequestWaitFor@iii" without the tree's lock, so the device may be closed under
 // them: every wait ends with an error before the driver goes away (ASan sees any touch afterwards).
 TEST_F(CVirtualDeviceDriverTest, ClosingEndsEveryWaitBeforeTheDriverGoesAway)
 {
     const HOBJ hWaitFor = entryOf(firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex);
     ASSERT_EQ(CComponentAccessor(hWaitFor).getStringParam(pidName), "ImageRequestWaitFor@iii");
-    std::barrier start(kWaiterCount + 1);
-    std::vector<int> codes(kWaiterCount, 1);
-    std::vector<int64_t> results(kWaiterCount, 1);
-    std::vector<std::thread> waiters;
-    for (int i = 0; i < kWaiterCount; ++i) {
-        waiters.emplace_back([&, i] {
-            ParamRecord params[2]{};
-            params[0].type = prtInt;
-            params[0].value.intRep = -1;
-            params[1].type = prtInt;
-            params[1].value.intRep = 0;
-            start.arrive_and_wait();
-            codes[static_cast<size_t>(i)] = zvMethCall(hWaitFor, params, 2, &results[static_cast<size_t>(i)], 1);
-        });
-    }
-    start.arrive_and_wait();
+    CWaiters waiters(hWaitFor);
+    waiters.release();
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (m_pDriver->GetActiveWaitCount() < kWaiterCount && std::chrono::steady_clock::now() < deadline)
+    while (m_pDriver->GetActiveWaitCount() < static_cast<int>(kWaiterCount) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    EXPECT_EQ(m_pDriver->GetActiveWaitCount(), kWaiterCount);
+    EXPECT_EQ(m_pDriver->GetActiveWaitCount(), static_cast<int>(kWaiterCount));
     m_pDriver.reset();
-    for (std::thread& waiter : waiters)
-        waiter.join();
-    for (int i = 0; i < kWaiterCount; ++i) {
-        EXPECT_EQ(codes[static_cast<size_t>(i)], 0) << i;
-        EXPECT_EQ(results[static_cast<size_t>(i)], kWaitAbandoned) << i;
+    waiters.join();
+    for (size_t i = 0; i < kWaiterCount; ++i) {
+        EXPECT_EQ(waiters.codes()[i], 0) << i;
+        EXPECT_EQ(waiters.results()[i], kWaitAbandoned) << i;
     }
 }
 
 // Waits that start while the device closes find it closing or gone; none blocks or succeeds.
 TEST_F(CVirtualDeviceDriverTest, WaitsRacingTheCloseFailCleanly)
 {
-    const HOBJ hWaitFor = entryOf(firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex);
-    std::barrier start(kWaiterCount + 1);
-    std::vector<int64_t> results(kWaiterCount, 0);
-    std::vector<int> codes(kWaiterCount, 0);
-    std::vector<std::thread> waiters;
-    for (int i = 0; i < kWaiterCount; ++i) {
-        waiters.emplace_back([&, i] {
-            ParamRecord params[2]{};
-            params[0].type = prtInt;
-            params[0].value.intRep = -1;
-            params[1].type = prtInt;
-            start.arrive_and_wait();
-            codes[static_cast<size_t>(i)] = zvMethCall(hWaitFor, params, 2, &results[static_cast<size_t>(i)], 1);
-        });
-    }
-    start.arrive_and_wait();
+    CWaiters waiters(entryOf(firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex));
+    waiters.release();
     m_pDriver.reset();
-    for (std::thread& waiter : waiters)
-        waiter.join();
-    for (int i = 0; i < kWaiterCount; ++i)
-        EXPECT_TRUE(codes[static_cast<size_t>(i)] != 0 || results[static_cast<size_t>(i)] < 0) << i;
+    waiters.join();
+    for (size_t i = 0; i < kWaiterCount; ++i)
+        EXPECT_TRUE(waiters.codes()[i] != 0 || waiters.results()[i] < 0) << i;
 }
 
 } // namespace

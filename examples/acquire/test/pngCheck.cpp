@@ -19,8 +19,8 @@ int main(int argc, char** argv)
     const unsigned height = FreeImage_GetHeight(pBitmap);
     const unsigned bpp = FreeImage_GetBPP(pBitmap);
     FreeImage_Unload(pBitmap);
-    const bool isExpected = width == std::strtoul(argv[2], nullptr, 10) && height == std::strtoul(argv[3], nullptr, 10) &&
-                            bpp == std::strtoul(argv[4], nullptr, 10);
+    const bool isExpected = width == std::strtoul(argv[2], nullptr, 10) &&
+                            height == std::strtoul(argv[3], nullptr, 10) && bpp == std::strtoul(argv[4], nullptr, 10);
     if (!isExpected)
         std::fprintf(stderr, "%s: %u x %u at %u bits\n", argv[1], width, height, bpp);
     return isExpected ? 0 : 1;

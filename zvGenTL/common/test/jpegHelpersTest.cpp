@@ -16,8 +16,15 @@ using Bytes = std::vector<uint8_t>;
 // A start-of-frame segment of the given kind: FF code, length 17, precision 8, height, width.
 Bytes startOfFrame(uint8_t code, uint16_t height, uint16_t width)
 {
-    return {0xFF, code, 0x00, 0x11, 0x08, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height & 0xFF),
-            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width & 0xFF)};
+    return {0xFF,
+            code,
+            0x00,
+            0x11,
+            0x08,
+            static_cast<uint8_t>(height >> 8),
+            static_cast<uint8_t>(height & 0xFF),
+            static_cast<uint8_t>(width >> 8),
+            static_cast<uint8_t>(width & 0xFF)};
 }
 
 Bytes concat(std::initializer_list<Bytes> parts)
@@ -63,16 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
         DimensionsCase{"Baseline", concat({kStartOfImage, startOfFrame(0xC0, 1024, 768)}), 1, 768, 1024},
         DimensionsCase{"Progressive", concat({kStartOfImage, startOfFrame(0xC2, 480, 640)}), 1, 640, 480},
         DimensionsCase{"BigEndianValues", startOfFrame(0xC0, 0x0102, 0xA0B0), 1, 0xA0B0, 0x0102},
-        DimensionsCase{"SkipsOtherMarkers", concat({kStartOfImage, kOtherSegments, startOfFrame(0xC2, 3, 4)}), 1, 4,
-                       3},
-        DimensionsCase{"FirstOfTwoFrameHeaders",
-                       concat({startOfFrame(0xC2, 10, 20), startOfFrame(0xC0, 30, 40)}), 1, 20, 10},
+        DimensionsCase{"SkipsOtherMarkers", concat({kStartOfImage, kOtherSegments, startOfFrame(0xC2, 3, 4)}), 1, 4, 3},
+        DimensionsCase{"FirstOfTwoFrameHeaders", concat({startOfFrame(0xC2, 10, 20), startOfFrame(0xC0, 30, 40)}), 1,
+                       20, 10},
         DimensionsCase{"FillByteBeforeMarker", concat({{0xFF}, startOfFrame(0xC0, 5, 6)}), 1, 6, 5},
         DimensionsCase{"MarkerJustFitsAtTheEnd", concat({Bytes(50, 0x00), startOfFrame(0xC0, 9, 8)}), 1, 8, 9},
         DimensionsCase{"MarkerInTheLastEightBytes",
                        concat({Bytes(50, 0x00), {0xFF, 0xC0, 0x00, 0x11, 0x08, 0x00, 0x09, 0x00}}), 0, 0, 0},
-        DimensionsCase{"MarkerAsLastByte", Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}, 0, 0,
-                       0},
+        DimensionsCase{"MarkerAsLastByte", Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}, 0, 0, 0},
         DimensionsCase{"NoMarker", concat({kStartOfImage, kOtherSegments}), 0, 0, 0},
         DimensionsCase{"NoData", Bytes{}, 0, 0, 0}),
     [](const ::testing::TestParamInfo<DimensionsCase>& info) { return std::string(info.param.name); });

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -207,7 +209,8 @@ TEST_F(VireloCapture, EveryRequestDeliversItsOwnCopyOfTheJpegPart)
         EXPECT_EQ(slotAt(partEntry(requestNr, 1, kPartWidth), kValueInt64).int64Val, 1024);
         EXPECT_EQ(slotAt(partEntry(requestNr, 1, kPartHeight), kValueInt64).int64Val, 1024);
         EXPECT_EQ(slotAt(partEntry(requestNr, 2, kPartDataSize), kValueInt64).int64Val, 16384);
-        pictures.push_back(static_cast<const uint8_t*>(slotAt(partEntry(requestNr, 1, kPartAddress), kValuePointer).ptrVal));
+        pictures.push_back(
+            static_cast<const uint8_t*>(slotAt(partEntry(requestNr, 1, kPartAddress), kValuePointer).ptrVal));
     }
     ASSERT_NE(pictures[0], nullptr);
     ASSERT_NE(pictures[0], pictures[1]);
@@ -220,6 +223,25 @@ TEST_F(VireloCapture, EveryRequestDeliversItsOwnCopyOfTheJpegPart)
     EXPECT_EQ(second[1], 0xD8);
     for (const int requestNr : requests)
         EXPECT_EQ(DMR_ImageRequestUnlock(m_hDrv, requestNr), 0) << lastErrorText();
+}
+
+// A thread waits without a time-out while another closes the device: the wait ends with an error, nothing is
+// touched after the driver is gone (ASan).
+TEST_F(VireloCapture, ClosingTheDeviceEndsAWaitWithAnError)
+{
+    std::barrier start(2);
+    int result = 0;
+    int requestNr = 77;
+    std::thread waiter([&] {
+        start.arrive_and_wait();
+        result = DMR_ImageRequestWaitFor(m_hDrv, -1, 0, &requestNr);
+    });
+    start.arrive_and_wait();
+    EXPECT_EQ(DMR_CloseDevice(m_hDrv, m_hDev), 0) << lastErrorText();
+    waiter.join();
+    m_hDrv = -1;
+    EXPECT_LT(result, 0);
+    EXPECT_EQ(requestNr, 77);
 }
 
 } // namespace

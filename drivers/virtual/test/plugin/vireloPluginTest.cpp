@@ -165,16 +165,16 @@ TEST_F(VireloPlugin, OpenDeviceIsPresentWithTheTapSortStageAfterTheFlatField)
     const HOBJ hInfo = entryBehind(static_cast<HOBJ>(hDrv), kDriverDataInfo);
     EXPECT_EQ(valueText(entryByName(listBehind(hInfo), "CaptureBufferAlignment")), "4096");
     EXPECT_EQ(valueText(entryByName(listBehind(hInfo), "State")), "Present");
-    const HOBJ hResults = entryAt(static_cast<HOBJ>(hDrv), {"ImagingSubsystem", "Requests", "Entry 0", "Info",
-                                                            "ImageProcessingResults"});
+    const HOBJ hResults =
+        entryAt(static_cast<HOBJ>(hDrv), {"ImagingSubsystem", "Requests", "Entry 0", "Info", "ImageProcessingResults"});
     ASSERT_NE(hResults, INVALID_ID);
     const std::vector<std::string> stages = entryNames(hResults);
     const auto flatField = std::find(stages.begin(), stages.end(), "FlatFieldFilter");
     ASSERT_NE(flatField, stages.end());
     ASSERT_NE(flatField + 1, stages.end());
     EXPECT_EQ(*(flatField + 1), "TapSort");
-    const HOBJ hUserData = entryAt(static_cast<HOBJ>(hDrv), {"ImagingSubsystem", "Requests", "Entry 0", "Info",
-                                                             "UserData"});
+    const HOBJ hUserData =
+        entryAt(static_cast<HOBJ>(hDrv), {"ImagingSubsystem", "Requests", "Entry 0", "Info", "UserData"});
     EXPECT_EQ(hUserData & 0xFFFFu, 10u);
     EXPECT_EQ(DMR_CloseDevice(hDrv, hDev), 0);
     EXPECT_EQ(DMR_GetDriverHandle(hDev, &hDrv), 0);
