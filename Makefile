@@ -21,7 +21,7 @@ test: deps
 demo: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
-	@if [ -x build/release/demo/zvDemo ]; then build/release/demo/zvDemo; else echo "demo: everything built; the simulated camera is not there yet"; fi
+	cd build/release && demo/zvDemo --frames 100 --format RGB888Packed --width 1920 --height 1080 --output acquire.png
 
 bench: deps
 	@if [ -x scripts/install-bench-deps ]; then scripts/install-bench-deps; fi

@@ -97,6 +97,20 @@ CFilePtr::~CFilePtr()
         fclose(m_pFile);
 }
 
+int64_t CFilePtr::GetSize() const
+{
+    if (m_pFile == nullptr)
+        return -1;
+    // 64-bit positions: image files of 2 GiB and more are told right.
+    const off_t position = ftello(m_pFile);
+    if (position < 0 || fseeko(m_pFile, 0, SEEK_END) != 0)
+        return -1;
+    const off_t size = ftello(m_pFile);
+    if (fseeko(m_pFile, position, SEEK_SET) != 0)
+        return -1;
+    return size;
+}
+
 LogFilePtr::~LogFilePtr()
 {
     if (m_lockFd < 0)

@@ -18,7 +18,7 @@ TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
 {
     const int32_t hDrv = open();
     ASSERT_NE(hDrv, -1);
-    ASSERT_EQ(DMR_AcquisitionStart(hDrv), 0) << lastErrorText();
+    ASSERT_EQ(DMR_AcquisitionStart(hDrv), kAcquisitionControlResult) << lastErrorText();
     std::set<int> queued;
     for (int i = 0; i < kRequestCount; ++i) {
         int requestNr = -1;
@@ -45,7 +45,7 @@ TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
     ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
     EXPECT_TRUE(queued.count(requestNr) == 1) << requestNr;
     EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
-    EXPECT_EQ(DMR_AcquisitionStop(hDrv), 0) << lastErrorText();
+    EXPECT_EQ(DMR_AcquisitionStop(hDrv), kAcquisitionControlResult) << lastErrorText();
     EXPECT_EQ(DMR_ImageRequestReset(hDrv, 0, 0), 0) << lastErrorText();
 }
 
@@ -149,6 +149,7 @@ TEST_F(ImageRequest, RequestNumberOutsideTheArrayIsRefusedUntilTheDriverGrowsIt)
     EXPECT_EQ(lastErrorText(), "Request number 2 is invalid. There are only 2 requests at the moment");
 }
 
+#ifndef ZV_ON_SIMULATED_CAMERA
 // A driver that lacks a method reports it; the fake plug-in leaves out what its knob names.
 TEST_F(QuandorTest, ResultQueueCountWithoutTheMethodReportsWhatFailed)
 {
@@ -164,6 +165,7 @@ TEST_F(QuandorTest, ResultQueueCountWithoutTheMethodReportsWhatFailed)
     EXPECT_EQ(count, 77);
     EXPECT_EQ(DMR_CloseDevice(hDrv, hDev), 0);
 }
+#endif
 
 } // namespace
 } // namespace quandortest

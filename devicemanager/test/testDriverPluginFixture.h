@@ -14,14 +14,25 @@ constexpr int kRequestWaitTimeoutMs = 30000;
 
 // Tests on the request plug-in (fakes/testdriver, the driver core's test driver as "virelo"): one device of 4
 // requests whose captures are a Mono8 640x480 ramp, or the picture of the knob ZV_TESTDRIVER_IMAGE
-// ("<pixel format>,<width>,<height>[,<line padding>]") as the plug-in reads it when the device opens.
+// ("<pixel format>,<width>,<height>[,<line padding>]") as the plug-in reads it when the device opens. Built with
+// ZV_ON_SIMULATED_CAMERA the same tests run on the simulated camera's first device instead (libvirelo, 4 requests,
+// Mono8 640x480), where the knob has no effect.
 class TestDriverPluginTest : public QuandorTest
 {
 protected:
+#ifdef ZV_ON_SIMULATED_CAMERA
+    static constexpr const char* kPluginVariant = "virelo";
+    // The simulated camera has no acquisition engine to start or stop.
+    static constexpr int kAcquisitionControlResult = DMR_FEATURE_NOT_AVAILABLE;
+#else
+    static constexpr const char* kPluginVariant = "testdriver";
+    static constexpr int kAcquisitionControlResult = 0;
+#endif
+
     void SetUp() override
     {
         QuandorTest::SetUp();
-        installPlugin("testdriver");
+        installPlugin(kPluginVariant);
     }
     void TearDown() override
     {
@@ -34,7 +45,11 @@ protected:
 
     // The picture of the next open; a null shape restores the ramp.
     void setImage(const char* shape) { m_image.emplace("ZV_TESTDRIVER_IMAGE", shape); }
+#ifdef ZV_ON_SIMULATED_CAMERA
+    std::string serial() const { return "VD000001"; }
+#else
     std::string serial() const { return "TestDriver0" + m_deviceTag; }
+#endif
     // DMR_Init and DMR_OpenDevice of the plug-in's device; the driver handle, -1 after a failure.
     int32_t open()
     {

@@ -247,10 +247,12 @@ CDriver::CDriver(DeviceBase& device, const Options& options)
         CDriverCleanup();
         throw;
     }
+    RegisterForWaits();
 }
 
 CDriver::~CDriver()
 {
+    AbandonWaiters();
     ShutDownRequestWorker();
     CDriverCleanup();
 }

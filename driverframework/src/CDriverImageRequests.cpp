@@ -115,7 +115,7 @@ int CDriver::DriverImageRequestWaitFor(HOBJ, HOBJ, ParamRecord* pUserRecords, si
                                            callerRecordCount, 2, code);
     if (!pDriver)
         return code;
-    return pDriver->ImageRequestWaitFor(intRecord(pCallerRecords, 0), intRecord(pCallerRecords, 1));
+    return WaitForOnLiveDriver(pDriver, intRecord(pCallerRecords, 0), intRecord(pCallerRecords, 1));
 }
 
 int CDriver::DriverImageRequestReset(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,

@@ -84,6 +84,18 @@ const char* stageName(int32_t key)
 
 } // namespace
 
+CTapSortFunc::CTapSortFunc(CDriver* pDriver) : CFuncObj(pDriver, "TapSort") {}
+
+int CTapSortFunc::Execute(CProcHead& head)
+{
+    return GetSuccessor() ? GetSuccessor()->Execute(head) : 0;
+}
+
+std::unique_ptr<CFuncObj::CFuncObjData> CTapSortFunc::CreateData()
+{
+    return nullptr;
+}
+
 std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*bayerArgument*/)
 {
     const char* pName = stageName(key);

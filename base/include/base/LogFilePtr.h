@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,8 @@ public:
 
     FILE* get() const { return m_pFile; }
     bool isOpen() const { return m_pFile != nullptr; }
+    // Bytes in the open file, -1 without file or when the position cannot be told; the position is kept.
+    int64_t GetSize() const;
 
 protected:
     FILE* m_pFile;

@@ -261,6 +261,10 @@ public:
     CDeviceFuncObj* GetDeviceFuncObj() const { return m_pDeviceFuncObj; }
     const CFuncObjChain& GetFuncObjChain() const { return m_funcObjs; }
 
+    // Auto-delete argument of the buffer installations of the simulated camera: true while the system setting
+    // "ImageProcessingOptimization" (as last applied) is 1, minimum memory usage.
+    bool IsBufferAutoDeleteRequested() const { return m_imageProcessingOptimization == 1; }
+
     // ---- ProcHeadDriverView ----
 
     HOBJ GetSettingTemplate() const override { return m_hSettingTemplate; }
@@ -334,6 +338,20 @@ public:
     int ImageRequestResultQueueElementCount(int queueNr);
     // Makes the worker give back every queued and finished request; waits until it has.
     int ImageRequestReset(int requestCtrlNr, int mode);
+
+    // ---- Waits while the device closes ----
+    // ImageRequestWaitFor runs on application threads without the tree's lock, so the device may be closed while a
+    // thread waits in it. Every driver is in a process-wide registry from the end of its construction on; the
+    // method "ImageRequestWaitFor@iii" waits only on a driver it finds there and keeps it from going away meanwhile.
+    // AbandonWaiters refuses further waits, ends those in progress (-2135, "Wait operation has been abandoned") and
+    // returns once none is inside the driver any more, which then leaves the registry. Derived destructors call it
+    // first, ~CDriver again; idempotent. Not on a waiting thread.
+    void AbandonWaiters() noexcept;
+    // ImageRequestWaitFor on pDriver while it is in the registry and not closing; else -2111 (DEV_HANDLE_INVALID)
+    // without touching it.
+    static int WaitForOnLiveDriver(CDriver* pDriver, int timeout_ms, int queueNr);
+    // The waits inside the driver now.
+    int GetActiveWaitCount() const;
 
 protected:
     // The worker's own bookkeeping, from its start to its exit.
@@ -602,6 +620,8 @@ protected:
     CMemoryInit m_memoryInit;
 
 private:
+    // Enters the driver into the registry of AbandonWaiters; the constructor's last step.
+    void RegisterForWaits();
     // Bodies of the "Methods" entries without parameters.
     int LoadSettingsFromDefault();
     int SaveSettingsToDefault();

@@ -59,6 +59,9 @@ public:
     // All channels of a format share one depth.
     int GetChannelBitDepth(int channel = 0) const { return zv::GetChannelBitDepth(m_pixelFormat, channel); }
     uint32_t GetMaxChannelValue() const { return zv::GetMaxChannelValue(m_pixelFormat); }
+    // The format's name with its prefix ("ibpfMono8"); a value that names no format throws as
+    // zv::GetPixelFormatAsString does.
+    const char* GetPixelFormatAsString() const { return zv::GetPixelFormatAsString(m_pixelFormat); }
 
     // Number of channel entries (4 for RGBx888Planar, else the channel count).
     int GetChannelEntryCount() const { return static_cast<int>(m_linePitches.size()); }

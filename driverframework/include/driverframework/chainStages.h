@@ -40,4 +40,14 @@ enum TChainKey : int32_t
 // it answers the successor's failure, else the post's result. Any other key throws EInternalError (-2124).
 std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int bayerArgument);
 
+// The tap sort stage ("TapSort"), which drivers of multi-tap devices insert themselves. Until the filter exists a
+// pass-through stand-in: Execute returns the successor's result (0 for the last stage), no per-request data.
+class CTapSortFunc : public CFuncObj
+{
+public:
+    explicit CTapSortFunc(CDriver* pDriver);
+    int Execute(CProcHead& head) override;
+    std::unique_ptr<CFuncObjData> CreateData() override;
+};
+
 } // namespace zv

@@ -5,6 +5,7 @@
 namespace zv {
 
 // Device-manager result codes that the driver core returns without an exception.
+constexpr int32_t kDmrDevNotFound = -2100;             // DMR_DEV_NOT_FOUND
 constexpr int32_t kDmrInvalidParameter = -2108;        // DMR_INVALID_PARAMETER
 constexpr int32_t kDevHandleInvalid = -2111;           // DEV_HANDLE_INVALID
 constexpr int32_t kDevInputParamInvalid = -2112;       // DEV_INPUT_PARAM_INVALID

@@ -1,10 +1,35 @@
 #include "virelo/CVirtualDeviceFunc.h"
 
 #include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "base/textHelpers.h"
 #include "driverframework/CDriver.h"
-#include "driverframework/driverResultCodes.h"
+#include "driverframework/DeviceBase.h"
+#include "driverframework/deviceControl.h"
+#include "driverframework/propertyTreeCalls.h"
+#include "virelo/effectiveTestMode.h"
+
+#include <mutex>
 
 namespace zv {
+
+using namespace treecalls;
+
+namespace {
+
+// Starts one of the device head's threads; a thread that could not be started throws.
+void startThread(CThread& thread, ThreadFunction function, CVirtualDeviceFunc* pSelf, const std::string& serial,
+                 const char* pSuffix)
+{
+    const int result = thread.begin(function, 0, pSelf, "CVirtualDeviceFunc", serial + pSuffix);
+    // EPERM: the thread runs without the real-time priority.
+    if (result != 0 && !thread.isRunning()) {
+        throw EInternalError(sprintf("CVirtualDeviceFunc: thread %s%s could not be started(%d)", serial.c_str(),
+                                     pSuffix, result));
+    }
+}
+
+} // namespace
 
 CVirtualDeviceFunc::CVirtualDeviceFunc(CDriver* pDriver) : CDeviceFuncObj(pDriver)
 {
@@ -12,14 +37,70 @@ CVirtualDeviceFunc::CVirtualDeviceFunc(CDriver* pDriver) : CDeviceFuncObj(pDrive
         throw EInternalError("CVirtualDeviceFunc: the device head has no driver");
     }
     GetRampTable();
+    GetPicture();
     RegisterCameraFeatures(pDriver->GetSettingTemplate(), "Camera");
+    // A wake-up that comes before the thread waits ends its next wait at once: stopping never waits a poll period.
+    m_completionQueue.setWakeUpAfterWaitOnly(false);
+    m_generationQueue.setWakeUpAfterWaitOnly(false);
+    const std::string serial = pDriver->GetDevice().GetSerial();
+    try {
+        startThread(m_generatorThread, &CVirtualDeviceFunc::ThreadImageGenerator, this, serial, "IG");
+        startThread(m_completionThread, &CVirtualDeviceFunc::ThreadRequestCompletion, this, serial, "Wo");
+    } catch (...) {
+        StopThreads();
+        throw;
+    }
+    m_nextFileIndex = -1;
+    m_timeBase.restart();
 }
 
-CVirtualDeviceFunc::~CVirtualDeviceFunc() = default;
-
-int CVirtualDeviceFunc::Execute(CProcHead& /*head*/)
+CVirtualDeviceFunc::~CVirtualDeviceFunc()
 {
-    return kDmrFunctionNotImplemented;
+    StopThreads();
+}
+
+void CVirtualDeviceFunc::ReleaseInternalBuffers()
+{
+    StopThreads();
+}
+
+void CVirtualDeviceFunc::StopThreads() noexcept
+{
+    if (m_areThreadsStopped.exchange(true)) {
+        return;
+    }
+    {
+        // From now on no request waits its frame delay: what is still queued ends as aborted.
+        std::scoped_lock lock(m_generatorLock);
+        m_isShuttingDown = true;
+        m_abortEvent.set();
+    }
+    // The completion thread closes its queue and hands on what it still holds; the generator produces those.
+    m_completionThread.requestStop();
+    m_completionQueue.requestWakeUp();
+    m_completionThread.end();
+    m_generatorThread.requestStop();
+    m_generationQueue.requestWakeUp();
+    m_abortEvent.set();
+    m_generatorThread.end();
+}
+
+int CVirtualDeviceFunc::Execute(CProcHead& head)
+{
+    auto pEvent = std::make_unique<CEvent>();
+    CRQItem item;
+    item.function = CRQItem::qfNone;
+    item.p0 = reinterpret_cast<uintptr_t>(&head);
+    item.pDoneEvent = pEvent.get();
+    if (m_completionQueue.push(item) != CRQItemQueue::kPushed) {
+        GetLogWriter().writeError("%s: Failed to push image request into the queue. Driver might be shutting down.\n",
+                                  "Execute");
+        return 0;
+    }
+    // From here the completion thread owns the event.
+    pEvent.release();
+    m_generationQueue.push(item);
+    return 0;
 }
 
 std::unique_ptr<CFuncObj::CFuncObjData> CVirtualDeviceFunc::CreateData()
@@ -27,9 +108,80 @@ std::unique_ptr<CFuncObj::CFuncObjData> CVirtualDeviceFunc::CreateData()
     return std::make_unique<CData>();
 }
 
-TImageBufferPixelFormat CVirtualDeviceFunc::GetTransferFormat(HOBJ /*hSetting*/)
+bool CVirtualDeviceFunc::IsActive() const
 {
-    return ibpfMono8;
+    return m_completionQueue.size() < m_completionQueue.getCapacity();
+}
+
+int CVirtualDeviceFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32_t /*argumentCount*/)
+{
+    if (code == dcAbort) {
+        std::scoped_lock lock(m_generatorLock);
+        if (m_generationQueue.size() > 0) {
+            m_isAbortRequested = true;
+            m_abortEvent.set();
+        }
+    }
+    return 0;
+}
+
+TImageBufferPixelFormat CVirtualDeviceFunc::GetTransferFormat(HOBJ hSetting)
+{
+    const HOBJ hCameraFirst = listOf(entryOf(listOf(hSetting), kCameraListIndex));
+    int32_t testMode = readInt32(entryOf(hCameraFirst, ceTestMode));
+    const int32_t pixelFormat = readInt32(entryOf(hCameraFirst, cePixelFormat));
+    const int32_t parity = readInt32(entryOf(hCameraFirst, ceBayerMosaicParity));
+    if (pixelFormat != ibpfAuto) {
+        if (const auto effective = GetEffectiveTestMode(pixelFormat, testMode, 8, parity)) {
+            testMode = effective->testMode;
+        }
+    }
+    int colourClass = kTransferMono;
+    switch (testMode) {
+    case vtmMovingRGBx888PackedImage:
+    case vtmMovingRGB888PackedImage:
+    case vtmMovingRGBx888PlanarImage:
+    case vtmMovingRGB101010PackedImage:
+    case vtmMovingRGB121212PackedImage:
+    case vtmMovingRGB141414PackedImage:
+    case vtmMovingRGB161616PackedImage:
+    case vtmMovingBGR888PackedImage:
+    case vtmMovingBGRPacked_V2Ramp:
+    case vtmMovingRGB888PlanarImage:
+    case vtmHotAndColdPixelTestImageRGB888Packed:
+        colourClass = kTransferRGB;
+        break;
+    case vtmMovingYUV422PackedRamp:
+    case vtmMovingYUV422PlanarRamp:
+    case vtmMovingYUV422_UYVYPackedRamp:
+    case vtmMovingYUV444PackedRamp:
+    case vtmMovingYUV444_UYVPackedRamp:
+        colourClass = kTransferYUV;
+        break;
+    case vtmMovingBayerDataRamp:
+    case vtmBayerWhiteBalanceTestImage:
+    case vtmLeakyPixelTestImageMono8Bayer:
+    case vtmHorizontalBayer12Packed_V1Ramp:
+    case vtmHorizontalBayer12Packed_V2Ramp:
+    case vtmHotAndColdPixelTestImageBayer:
+        colourClass = kTransferBayer;
+        break;
+    case vtmImageDirectory:
+        colourClass = parity == kBayerParityUndefined ? kTransferMono : kTransferBayer;
+        break;
+    default:
+        break;
+    }
+    return static_cast<TImageBufferPixelFormat>(colourClass);
+}
+
+CVirtualDeviceFunc::CData& CVirtualDeviceFunc::DataOf(const CProcHead& head)
+{
+    CFuncObjData* const pData = GetData(head.GetRequestNr());
+    if (!pData) {
+        throw EInternalError(sprintf("CVirtualDeviceFunc: no data for request %d", head.GetRequestNr()));
+    }
+    return static_cast<CData&>(*pData);
 }
 
 const CVirtualDeviceFunc::RampTable& CVirtualDeviceFunc::GetRampTable()

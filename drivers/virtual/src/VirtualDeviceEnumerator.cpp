@@ -128,4 +128,10 @@ int32_t VirtualDeviceEnumerator::ReadConfiguredDeviceCount() const
     }
 }
 
+DeviceVirtual* VirtualDeviceEnumerator::FindDevice(const std::string& serial) const
+{
+    const auto it = m_devices.find(serial);
+    return it != m_devices.end() ? static_cast<DeviceVirtual*>(it->second.get()) : nullptr;
+}
+
 } // namespace zv

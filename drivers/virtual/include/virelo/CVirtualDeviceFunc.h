@@ -1,8 +1,14 @@
 #pragma once
 
 #include "driverframework/CDeviceFuncObj.h"
+#include "driverframework/CRQItem.h"
+#include "osAbstraction/CCriticalSection.h"
+#include "osAbstraction/CEvent.h"
+#include "osAbstraction/CStopWatch.h"
+#include "osAbstraction/CThread.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,10 +20,17 @@ namespace zv {
 // The device end of a simulated camera. Its constructor builds the "Camera" list into the driver's setting template,
 // from which every setting is derived: test mode or image directory, pixel format, AOI, gain, frame delay, tap
 // geometry, user data and the "PseudoFeatures" that exercise user interfaces. Property-tree failures throw.
+//
+// Requests: Prepare (on the submitting thread) copies the request's setting into its CData and chooses format and
+// layout; Execute (request worker) puts the request into two queues. The generator thread "IG" draws each image
+// (GenerateImage) and waits the frame delay; the completion thread "Wo" stamps the request information and hands
+// the requests on in the order of Execute. The owner calls ReleaseInternalBuffers before it unlinks the chain
+// (the destructor does it too, as a last resort).
 class CVirtualDeviceFunc : public CDeviceFuncObj
 {
 public:
-    // Per-request copies of the setting values and what follows from them.
+    // Per-request copies of the setting values and what follows from them. m_layout receives the image (buffer
+    // part 1), m_secondLayout describes the buffer layout for requests of mode "UpdateBufferLayout".
     class CData : public CDeviceFuncData
     {
     public:
@@ -91,11 +104,59 @@ public:
     explicit CVirtualDeviceFunc(CDriver* pDriver);
     ~CVirtualDeviceFunc() override;
 
-    // TODO: hand the request to the image generator once the device head runs its threads; -2126 until then.
+    // The built-in picture of the moving-picture modes: kPictureWidth x kPictureHeight pixels of blue, green, red,
+    // stored bottom-up (the first stored line is the bottom line).
+    static constexpr int32_t kPictureWidth = 640;
+    static constexpr int32_t kPictureHeight = 82;
+    static constexpr int32_t kPictureLinePitch = 3 * kPictureWidth;
+    // Colour classes GetTransferFormat answers.
+    static constexpr int kTransferMono = 1;
+    static constexpr int kTransferBayer = 2;
+    static constexpr int kTransferRGB = 4;
+    static constexpr int kTransferYUV = 5;
+
+    // Copies the request's setting into its data when the setting changed, then chooses the delivered format, the
+    // current layout (the second one for "UpdateBufferLayout") and its attributes, picks the next file in the image
+    // directory mode and allocates the layout; 0. Property-tree failures throw.
+    int Prepare(CProcHead& head) override;
+    // Queues the request for the generator and the completion thread; 0. A request that comes while the device
+    // head shuts down is logged and dropped.
     int Execute(CProcHead& head) override;
+    // Describes the buffer layout of the request's second layout in a buffer without memory (aligned to
+    // "CaptureBufferAlignment"), then the successor's PrepareBuffer (0 without one).
+    int PrepareBuffer(CProcHead& head) override;
+    // Stops both threads: requests still queued leave through the completion thread as produced or with Result 3
+    // ("Request aborted"). Idempotent; the owner's thread.
+    void ReleaseInternalBuffers() override;
     std::unique_ptr<CFuncObjData> CreateData() override;
-    // TODO: the colour class of the delivered format once requests are prepared; Mono8 until then.
+    // The completion queue has no limit.
+    bool IsActive() const override;
+    // dcAbort ends the requests waiting for the generator with Result 3; every other code does nothing. 0.
+    int DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount) override;
+    // The colour class of what the device delivers for hSetting: kTransferMono, kTransferBayer, kTransferRGB or
+    // kTransferYUV, as the code of TImageBufferPixelFormat the core passes on.
     TImageBufferPixelFormat GetTransferFormat(HOBJ hSetting) override;
+
+    // Installs the request's buffer in the format of its effective test mode and draws the image (the file of the
+    // image directory mode, with a test pattern when it cannot be read); leaves the request's current layout on
+    // the primary layout. Generator thread only (benchmarks and tests call it where no generator runs at the same
+    // time). Errors of the buffer installation pass on.
+    void GenerateImage(CProcHead& head);
+    // Describes the request's buffer parts (BufferPartCount of its data: 0 none, 1 the image, 2 also the fixed JPEG,
+    // 3 also the ramp table) from its primary layout (layoutSelector 0; the head copies parts 2 and 3) or its second
+    // layout (1; the parts refer to the fixed data). Property-tree failures throw.
+    void FillBufferParts(CProcHead& head, int layoutSelector);
+
+    // The built-in picture (kPictureHeight lines of kPictureLinePitch bytes), built once per process.
+    static const uint8_t* GetPicture();
+    // Requests between Execute and their hand-over by the completion thread, and those the generator has not
+    // taken yet.
+    size_t GetQueuedRequestCount() const { return m_completionQueue.size(); }
+    size_t GetPendingGenerationCount() const { return m_generationQueue.size(); }
+    // Ramp phase and picture position of the moving patterns.
+    int32_t GetRampPhase() const { return m_rampPhase; }
+    int32_t GetPicturePositionX() const { return m_pictureX; }
+    int32_t GetPicturePositionY() const { return m_pictureY; }
 
     // Built by the first device head, kept until the library is unloaded.
     static const RampTable& GetRampTable();
@@ -127,6 +188,30 @@ public:
     HOBJ GetCameraList() const { return m_hCameraList; }
 
 private:
+    static void* ThreadImageGenerator(void* pSelf);
+    static void* ThreadRequestCompletion(void* pSelf);
+    void RunImageGenerator();
+    void RunRequestCompletion();
+    // Draws the item's image and waits its frame delay; then signals it, after the abort drain when asked.
+    void ProduceRequest(const CRQItem& item);
+    // Ends every request the generator has not taken yet with Result 3 and signals it. Under m_generatorLock.
+    void DrainGenerationQueue();
+    // Signals the item's event, or logs that it has none.
+    void SignalEvent(const CRQItem& item, int32_t requestNr) const;
+    // Waits for the item's image, stamps the request and hands it on; deletes the item's event.
+    void CompleteRequest(const CRQItem& item, uint64_t& frameCounter);
+    // Reads the request's setting into data.
+    void ReadSetting(const CProcHead& head, CData& data) const;
+    // The next file of the image directory into data, and its delivered format.
+    TImageBufferPixelFormat ChooseImageFile(CData& data);
+    // Reads the chosen file into data's primary layout (pLayout) and records the outcome in data's user data;
+    // false when the frame falls back to a test pattern.
+    bool LoadDirectoryImage(CData& data, CImageLayout2D*& pLayout);
+    // Hands the request's user data to its processing head.
+    void PublishUserData(CProcHead& head, const CData& data);
+    void StopThreads() noexcept;
+    CData& DataOf(const CProcHead& head);
+
     // The entries from ceBufferPartCount to ceUserData into hList, in their registration order.
     void RegisterCameraEntries(HOBJ hList);
     // "PseudoFeatures" into the "Camera" list hCameraEntry (its entry handle).
@@ -141,6 +226,35 @@ private:
     HOBJ m_hCameraCallback = INVALID_ID;
     // Set while the callback is attached, which runs it once without a change.
     bool m_isAttachingCameraCallback = false;
+
+    // Moving-picture state; generator thread only.
+    int32_t m_pictureX = 0;
+    int32_t m_pictureY = 0;
+    bool m_isPictureMovingRight = true;
+    bool m_isPictureMovingDown = true;
+    // Every request from Execute on, in submission order; read only by the completion thread.
+    CRQItemQueue m_completionQueue;
+    // The requests waiting for their image, in the same order; read only by the generator thread.
+    CRQItemQueue m_generationQueue;
+    CThread m_completionThread;
+    CThread m_generatorThread;
+    // Ramp phase of the moving patterns; generator thread only.
+    int32_t m_rampPhase = 0;
+    // Time base of "TimeStamp_us".
+    CStopWatch m_timeBase;
+    // Interrupts the frame delay.
+    CEvent m_abortEvent;
+    // Set by an abort; with m_isShuttingDown every request still coming to the generator ends as aborted.
+    bool m_isAbortRequested = false;
+    bool m_isShuttingDown = false;
+    // Guards m_isAbortRequested, m_isShuttingDown, the abort event's reset and the frame delay computation. Taken
+    // before the generation queue's lock, never inside it.
+    CCriticalSection m_generatorLock;
+    // Position of the next file of the image directory mode; -1 before the first. Guarded by m_fileIndexLock, as
+    // requests may be prepared on several threads.
+    int64_t m_nextFileIndex = -1;
+    CCriticalSection m_fileIndexLock;
+    std::atomic<bool> m_areThreadsStopped{false};
 };
 
 } // namespace zv

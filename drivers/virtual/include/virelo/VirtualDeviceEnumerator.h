@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace zv {
+
+class DeviceVirtual;
 
 // The enumerator of the simulated cameras: creates VD000001, VD000002, ... once, as many as "DeviceCount" of the list
 // "virelo" in the driver features file asks (2 without it). Construction loads the FreeImage adapter, which decides
@@ -27,6 +30,8 @@ public:
     // Creates the devices on the first call; every call returns the number of devices held. A device that cannot be
     // created is logged and ends the creation; the devices made before it stay.
     int Enumerate() override;
+    // The device whose entry list is named serial; null for none.
+    DeviceVirtual* FindDevice(const std::string& serial) const;
 
     // The number of devices to create for the configured count: at least 1, at most kMaxDeviceCount and at most
     // freeEntryCount, the entries the device list can still take (the list also holds other drivers' devices).

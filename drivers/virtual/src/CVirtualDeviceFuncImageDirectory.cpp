@@ -1,0 +1,104 @@
+#include "virelo/CVirtualDeviceFunc.h"
+
+#include "base/textHelpers.h"
+#include "osAbstraction/fileSystemHelpers.h"
+#include "virelo/imageFiles.h"
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+// Name patterns by "ImageType" bit.
+struct ImageTypePatterns
+{
+    int32_t bit;
+    const char* pPatterns[2];
+};
+
+constexpr ImageTypePatterns kImageTypePatterns[] = {
+    {0x01, {"*.bmp", nullptr}}, {0x02, {"*.pgm", nullptr}},     {0x04, {"*.png", nullptr}},
+    {0x08, {"*.jpg", "*.jpeg"}}, {0x10, {"*.tif", "*.tiff"}},
+};
+
+constexpr uint16_t kRGBBitsPerPixel = 24;
+constexpr uint16_t kRGBxBitsPerPixel = 32;
+
+// The names in directory (ending in a separator) that the image type bits select, in pattern order.
+std::vector<std::string> listImageFiles(const std::string& directory, int32_t imageType)
+{
+    std::vector<std::string> names;
+    if (directory.empty()) {
+        return names;
+    }
+    for (const ImageTypePatterns& type : kImageTypePatterns) {
+        if ((imageType & type.bit) == 0) {
+            continue;
+        }
+        for (const char* pPattern : type.pPatterns) {
+            if (!pPattern) {
+                continue;
+            }
+            try {
+                const std::vector<std::string> found = getFilesMatchingPattern(directory + pPattern);
+                names.insert(names.end(), found.begin(), found.end());
+            } catch (const std::out_of_range&) {
+                // A directory written with backslashes only cannot be listed.
+                return {};
+            }
+        }
+    }
+    return names;
+}
+
+} // namespace
+
+TImageBufferPixelFormat CVirtualDeviceFunc::ChooseImageFile(CData& data)
+{
+    std::vector<std::string> names = listImageFiles(data.m_imageDirectory, data.m_imageType);
+    if (names.empty()) {
+        data.m_imageFilePath.clear();
+        data.m_isLastFile = false;
+        // No file is read: "FrameID" counts frames instead of naming a stale position.
+        data.m_imageIndex = -1;
+    } else {
+        std::sort(names.begin(), names.end(), LessNoCase);
+        int64_t index = 0;
+        {
+            std::scoped_lock lock(m_fileIndexLock);
+            if (m_nextFileIndex < 0 || m_nextFileIndex >= static_cast<int64_t>(names.size())) {
+                m_nextFileIndex = 0;
+            }
+            index = m_nextFileIndex++;
+        }
+        data.m_imageFilePath = data.m_imageDirectory + names[static_cast<size_t>(index)];
+        data.m_isLastFile = index == static_cast<int64_t>(names.size()) - 1;
+        data.m_imageIndex = index;
+    }
+    switch (GetImageFileBitsPerPixel(data.m_imageFilePath)) {
+    case kRGBBitsPerPixel:
+        return ibpfRGB888Packed;
+    case kRGBxBitsPerPixel:
+        return ibpfRGBx888Packed;
+    default:
+        return ibpfMono8;
+    }
+}
+
+bool CVirtualDeviceFunc::LoadDirectoryImage(CData& data, CImageLayout2D*& pLayout)
+{
+    data.m_userData.clear();
+    pLayout = &data.m_layout;
+    const bool isRead = ReadImageFromFile(*this, data.m_imageFilePath, data.m_layout, data.m_offsetX, data.m_offsetY,
+                                          data.m_width, data.m_height, data.m_aoiMode);
+    data.m_userData.push_back(isRead ? data.m_imageFilePath
+                                     : sprintf("Failed to load '%s'. Will return test image instead",
+                                               data.m_imageFilePath.c_str()));
+    data.m_userData.emplace_back(data.m_isLastFile ? "True" : "False");
+    return isRead;
+}
+
+} // namespace zv
