@@ -45,7 +45,8 @@ public:
     bool Insert(CustomFuncObjRecord record);
     // Gives the stages behind the device head their chain indexes 0, 1, 2, ... in chain order.
     void NumberStages();
-    // Deletes every stage, the device head included.
+    // Deletes every stage, the device head included; the decoupler (key 1) is stopped first
+    // (ReleaseInternalBuffers), while the stages it runs are still linked.
     void Clear();
 
     CFuncObj* GetDeviceHead() const { return m_pDeviceHead; }
