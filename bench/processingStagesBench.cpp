@@ -3,6 +3,7 @@
 // goal at most 1.05 times. The decoupler hands a request to its worker thread, which runs the next stage, beside a
 // plain std::mutex/std::condition_variable queue and worker; the caller waits for the next stage each time in both.
 // Goal at most 1.5 times.
+#include "base/BlockingQueue.h"
 #include "base/LogMsgWriter.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CBufferFunc.h"
@@ -19,6 +20,7 @@
 #include "benchDriverSetup.h"
 #include "ratioReporter.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -219,6 +221,31 @@ void handOverPlainQueue(benchmark::State& state)
     worker.join();
 }
 
+// The decoupler's own queue between the same two threads, without the stage around it.
+void handOverBlockingQueue(benchmark::State& state)
+{
+    CArrival arrival;
+    zv::BlockingQueue<zv::CProcHead*> queue;
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        zv::CProcHead* pHead = nullptr;
+        while (!stop.load()) {
+            if (queue.pop(100, &pHead) == zv::BlockingQueue<zv::CProcHead*>::kPopTaken) {
+                arrival.signal();
+            }
+        }
+    });
+    zv::CProcHead* const pHead = setup().driver.GetRequest(1);
+    uint64_t count = 0;
+    for (auto _ : state) {
+        queue.push(pHead);
+        arrival.waitFor(++count);
+    }
+    stop.store(true);
+    queue.requestWakeUp();
+    worker.join();
+}
+
 struct ImageCase
 {
     const char* name;
@@ -246,9 +273,10 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("HandOver/request/t2/stage", handOverDecoupler)->UseRealTime();
     benchmark::RegisterBenchmark("HandOver/request/t2/plain", handOverPlainQueue)->UseRealTime();
+    benchmark::RegisterBenchmark("HandOver/request/t2/queue", handOverBlockingQueue)->UseRealTime();
     benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("stage time / reference time (goals: copy at most 1.05, hand-over at most 1.5)", "what",
-                            "stage", {{"memcpy", "/memcpy"}, {"plain", "/mutex+condvar"}});
+                            "stage", {{"memcpy", "/memcpy"}, {"plain", "/mutex+condvar"}, {"queue", "/BlockingQueue"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
