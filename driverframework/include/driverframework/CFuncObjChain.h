@@ -36,8 +36,8 @@ public:
     CFuncObjChain& operator=(const CFuncObjChain&) = delete;
 
     // Links the standard stages behind pDeviceHead (key 0) up to the Buffer stage (key 15), which becomes the last
-    // stage, inserts the optional standard stages and, when withDecoupler, the decoupler behind the head. Stages
-    // are made by CreateChainStage for pDriver. Call once, on an empty chain.
+    // stage, inserts the optional standard stages and, when withDecoupler, the decoupler behind the head, which
+    // bypasses to the Buffer stage. Stages are made by CreateChainStage for pDriver. Call once, on an empty chain.
     void Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDriver, int bayerArgument, bool withDecoupler);
     // Links the record's stage directly behind its anchor and stores it under its key. A null stage, an anchor
     // without stage or a key that is already taken is logged, the stage is deleted and the chain stays as it was;
