@@ -66,7 +66,7 @@ void CFuncObjChain::Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDrive
         Insert({CreateChainStage(insertion.key, pDriver, bayerArgument), insertion.insertBehindKey, insertion.key});
     }
     if (withDecoupler) {
-        Insert({CreateChainStage(ckDecoupler, pDriver, bayerArgument), ckDevice, ckDecoupler});
+        Insert({CreateChainStage(ckDecoupler, pDriver, bayerArgument, Find(ckBuffer)), ckDevice, ckDecoupler});
     }
 }
 
@@ -148,6 +148,11 @@ void CFuncObjChain::NumberStages()
 
 void CFuncObjChain::Clear()
 {
+    // The decoupler's worker runs the stages behind it: it stops, and finishes what it holds, while they are still
+    // linked and alive.
+    if (CFuncObj* const pDecoupler = Find(ckDecoupler)) {
+        pDecoupler->ReleaseInternalBuffers();
+    }
     m_pDeviceHead = nullptr;
     m_pLastStage = nullptr;
     // No destructor may reach a neighbour that is already gone.

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/Exceptions.h"
+#include "driverframework/CBufferFunc.h"
+#include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 
@@ -18,30 +20,6 @@ public:
 
     int Execute(CProcHead& head) override { return GetSuccessor() ? GetSuccessor()->Execute(head) : 0; }
     std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-};
-
-// Stands in for the buffer stage until it exists: after the stages a driver put behind it, publishes the head's
-// current layout as the request's image and hands the request back to the driver's worker with the request's
-// result. The request goes back whatever those stages answered, so that none is lost.
-class CBufferStandIn : public CPassThroughStage
-{
-public:
-    using CPassThroughStage::CPassThroughStage;
-
-    int Execute(CProcHead& head) override
-    {
-        const int successorResult = GetSuccessor() ? GetSuccessor()->Execute(head) : 0;
-        head.SetImageBufferFromLayout(head.GetCurrentLayout());
-        CDriver* const pDriver = GetDriver();
-        if (!pDriver) {
-            return successorResult;
-        }
-        constexpr int kCountAsError = 1;
-        const int posted = head.IsCompletionFlagSet()
-                               ? pDriver->QueueRequestComplete(head.GetResult(), &head, kCountAsError)
-                               : pDriver->QueueRequestResult(head.GetResult(), &head, kCountAsError);
-        return successorResult != 0 ? successorResult : posted;
-    }
 };
 
 const char* stageName(int32_t key)
@@ -96,14 +74,17 @@ std::unique_ptr<CFuncObj::CFuncObjData> CTapSortFunc::CreateData()
     return nullptr;
 }
 
-std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*bayerArgument*/)
+std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*bayerArgument*/, CFuncObj* pBufferStage)
 {
     const char* pName = stageName(key);
     if (!pName) {
         throw EInternalError("CreateChainStage: no standard stage has the chain key " + std::to_string(key));
     }
     if (key == ckBuffer) {
-        return std::make_unique<CBufferStandIn>(pDriver, pName);
+        return std::make_unique<CBufferFunc>(pDriver);
+    }
+    if (key == ckDecoupler) {
+        return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }

@@ -253,7 +253,7 @@ TEST_F(CDriverChainTest, AValidRecordRunsBehindItsAnchorAndGetsItsResultEntry)
     EXPECT_TRUE(m_logger.messagesOfLevel('E').empty());
 }
 
-TEST_F(CDriverChainTest, StandInStagesPassTheRequestAlong)
+TEST_F(CDriverChainTest, StandInStagesPassTheRequestToTheBufferStage)
 {
     std::vector<std::string> trace;
     TestDriverConfig config;
@@ -265,12 +265,15 @@ TEST_F(CDriverChainTest, StandInStagesPassTheRequestAlong)
     TestDriver& driver = open(config);
     std::unique_ptr<CProcHead> pHead = driver.CreateProcHead(deriveRequest());
 
-    // From the first stage behind the head through every stand-in to the stage behind the Buffer stage.
-    EXPECT_EQ(driver.GetDeviceFuncObj()->GetSuccessor()->Execute(*pHead), -2124);
-    EXPECT_EQ(trace, std::vector<std::string>{"Execute:Tail"});
+    // From the first stage behind the head through every stand-in to the Buffer stage, which ends every pass: it
+    // posts the request once and never reaches a stage behind it.
+    EXPECT_EQ(driver.GetDeviceFuncObj()->GetSuccessor()->Execute(*pHead), 0);
+    EXPECT_TRUE(trace.empty());
+    CRQItem item;
+    EXPECT_EQ(driver.GetControlQueue().pop(0, &item), CRQItemQueue::kPopTaken);
+    EXPECT_EQ(item.p0, reinterpret_cast<uintptr_t>(pHead.get()));
+    EXPECT_EQ(driver.GetControlQueue().size(), 0U);
     EXPECT_EQ(driver.GetFuncObjChain().GetLastStage()->Prepare(*pHead), 0);
-    // The Buffer stage without a successor answers 0.
-    EXPECT_EQ(CreateChainStage(ckBuffer, &driver, 0)->Execute(*pHead), 0);
 }
 
 TEST_F(CDriverChainTest, ADerivedRequestStartsIdleOkEmptyAndUnknown)

@@ -13,6 +13,7 @@
 #include "osAbstraction/CThread.h"
 #include "proptree/kelvaneTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -263,7 +264,15 @@ public:
 
     // Auto-delete argument of the buffer installations of the simulated camera: true while the system setting
     // "ImageProcessingOptimization" (as last applied) is 1, minimum memory usage.
-    bool IsBufferAutoDeleteRequested() const { return m_imageProcessingOptimization == 1; }
+    bool IsBufferAutoDeleteRequested() const { return GetImageProcessingOptimization() == 1; }
+
+    // ---- Image processing system settings, as last applied; any thread ----
+
+    // 0 "MaximizeSpeed", 1 "MinimizeMemoryUsage".
+    int32_t GetImageProcessingOptimization() const { return m_imageProcessingOptimization.load(); }
+    int32_t GetImageProcessingMaximumThreadCount() const { return m_imageProcessingMaximumThreadCount.load(); }
+    // 0 "Default", 1 "ProcessLatestOnly".
+    int32_t GetImageProcessingMode() const { return m_imageProcessingMode.load(); }
 
     // ---- ProcHeadDriverView ----
 
@@ -603,10 +612,11 @@ protected:
     CDeviceFuncObj* m_pDeviceFuncObj = nullptr;
     // Sequence id of the next queued request.
     int32_t m_requestSequenceCounter = 1;
-    // Image processing values applied from the system settings.
-    int32_t m_imageProcessingOptimization = 1;
-    int32_t m_imageProcessingMaximumThreadCount = 1;
-    int32_t m_imageProcessingMode = 0;
+    // Image processing values applied from the system settings. Atomic: the processing stages read them on the
+    // threads that process requests while a settings load writes them.
+    std::atomic<int32_t> m_imageProcessingOptimization = 1;
+    std::atomic<int32_t> m_imageProcessingMaximumThreadCount = 1;
+    std::atomic<int32_t> m_imageProcessingMode = 0;
     // The OpenMP thread count last applied.
     int32_t m_lastAppliedThreadCount = 1;
     // Processor count at construction (the maximum of "ImageProcessingMaximumThreadCount").

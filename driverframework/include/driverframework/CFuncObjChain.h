@@ -36,8 +36,8 @@ public:
     CFuncObjChain& operator=(const CFuncObjChain&) = delete;
 
     // Links the standard stages behind pDeviceHead (key 0) up to the Buffer stage (key 15), which becomes the last
-    // stage, inserts the optional standard stages and, when withDecoupler, the decoupler behind the head. Stages
-    // are made by CreateChainStage for pDriver. Call once, on an empty chain.
+    // stage, inserts the optional standard stages and, when withDecoupler, the decoupler behind the head, which
+    // bypasses to the Buffer stage. Stages are made by CreateChainStage for pDriver. Call once, on an empty chain.
     void Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDriver, int bayerArgument, bool withDecoupler);
     // Links the record's stage directly behind its anchor and stores it under its key. A null stage, an anchor
     // without stage or a key that is already taken is logged, the stage is deleted and the chain stays as it was;
@@ -45,7 +45,8 @@ public:
     bool Insert(CustomFuncObjRecord record);
     // Gives the stages behind the device head their chain indexes 0, 1, 2, ... in chain order.
     void NumberStages();
-    // Deletes every stage, the device head included.
+    // Deletes every stage, the device head included; the decoupler (key 1) is stopped first
+    // (ReleaseInternalBuffers), while the stages it runs are still linked.
     void Clear();
 
     CFuncObj* GetDeviceHead() const { return m_pDeviceHead; }

@@ -32,13 +32,13 @@ enum TChainKey : int32_t
 };
 
 // The standard stage of key (ckDecoupler to ckBuffer) owned by pDriver, handed to the caller. bayerArgument goes
-// to the colour processing stage. Until the image processing stages exist each one is a pass-through stage under
-// its stage name ("Buffer" for ckBuffer): Prepare forwards to the predecessor, Execute returns the successor's
-// result (0 for the last stage), no per-request data. The "Buffer" stand-in's Execute runs its successor first, then
-// publishes the head's current layout as the request's image and posts the request to the driver
-// (QueueRequestComplete when its completion flag is set, else QueueRequestResult, both with the request's result);
-// it answers the successor's failure, else the post's result. Any other key throws EInternalError (-2124).
-std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int bayerArgument);
+// to the colour processing stage, pBufferStage (may be null) to the decoupler as the stage that takes the requests
+// it bypasses. The Buffer stage is a CBufferFunc, the decoupler a CDecouplerFunc. Until the other image processing
+// stages exist each one is a pass-through stage under its stage name: Prepare forwards to the predecessor, Execute
+// returns the successor's result (0 for the last stage), no per-request data. Any other key throws EInternalError
+// (-2124).
+std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int bayerArgument,
+                                           CFuncObj* pBufferStage = nullptr);
 
 // The tap sort stage ("TapSort"), which drivers of multi-tap devices insert themselves. Until the filter exists a
 // pass-through stand-in: Execute returns the successor's result (0 for the last stage), no per-request data.
