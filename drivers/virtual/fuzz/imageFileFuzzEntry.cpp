@@ -55,12 +55,17 @@ private:
 class CFuzzDirectory
 {
 public:
+    // In memory where the system has it: two files are written per input.
     CFuzzDirectory()
     {
-        char pattern[] = "/tmp/zvImageFileFuzz.XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            std::abort();
-        m_path = pattern;
+        for (const char* pRoot : {"/dev/shm", "/tmp"}) {
+            std::string pattern = std::string(pRoot) + "/zvImageFileFuzz.XXXXXX";
+            if (mkdtemp(pattern.data()) != nullptr) {
+                m_path = pattern;
+                return;
+            }
+        }
+        std::abort();
     }
     ~CFuzzDirectory()
     {
