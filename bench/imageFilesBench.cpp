@@ -136,8 +136,7 @@ int main(int argc, char** argv)
         };
         for (const Kind& kind : {Kind{"PgmMono8", pgmHeader(size.width, size.height), pixels},
                                  Kind{"Bmp24", bmpHeader(size.width, size.height), pixels * 3}}) {
-            const std::string path =
-                directory + "/" + kind.name + dims + (kind.name[0] == 'P' ? ".pgm" : ".bmp");
+            const std::string path = directory + "/" + kind.name + dims + (kind.name[0] == 'P' ? ".pgm" : ".bmp");
             writeFile(path, kind.header, kind.frameBytes);
             files.push_back(path);
             const std::string base = std::string(kind.name) + "/" + dims + "/t1";

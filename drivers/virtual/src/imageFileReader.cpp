@@ -222,8 +222,7 @@ bool readPgm(IImageFileTarget& target, const CFilePtr& file, const std::string& 
     const uint64_t lineBytes = static_cast<uint64_t>(fileWidth) * bytesPerSample;
     uint64_t rasterBytes = 0;
     const uint64_t available = static_cast<uint64_t>(fileSize - header->rasterOffset);
-    if (__builtin_mul_overflow(lineBytes, static_cast<uint64_t>(fileHeight), &rasterBytes) ||
-        rasterBytes > available) {
+    if (__builtin_mul_overflow(lineBytes, static_cast<uint64_t>(fileHeight), &rasterBytes) || rasterBytes > available) {
         log.writeError("%s: %s holds %llu bytes of image data, while %d x %d samples need more.\n", kReader,
                        path.c_str(), static_cast<unsigned long long>(available), fileWidth, fileHeight);
         return false;
@@ -259,8 +258,8 @@ bool readPgm(IImageFileTarget& target, const CFilePtr& file, const std::string& 
         uint8_t* const pRead = isWholeLine ? pLine : lineBuffer.data();
         const size_t got = std::fread(pRead, 1, lineBytes, file.get());
         if (got != lineBytes) {
-            log.writeError("%s: %s (have: %d, expected: %ld)!!\n", kReader, std::strerror(errno),
-                           static_cast<int>(got), static_cast<long>(lineBytes));
+            log.writeError("%s: %s (have: %d, expected: %ld)!!\n", kReader, std::strerror(errno), static_cast<int>(got),
+                           static_cast<long>(lineBytes));
             return false;
         }
         if (!isWholeLine)
@@ -438,8 +437,7 @@ bool readWithFreeImage(IImageFileTarget& target, const std::string& path, CImage
     const ILogMsgWriter& log = target.GetLogWriter();
     const FreeImageAdapter& adapter = FreeImageAdapter::instance();
     if (!adapter.isLoaded()) {
-        log.writeError("%s: Can't handle file '%s' (the FreeImage library is not available).\n", kReader,
-                       path.c_str());
+        log.writeError("%s: Can't handle file '%s' (the FreeImage library is not available).\n", kReader, path.c_str());
         return false;
     }
     const CFreeImageBitmap bitmap(adapter, path);

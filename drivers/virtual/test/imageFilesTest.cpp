@@ -177,8 +177,8 @@ protected:
 
     void loadFreeImage() { FreeImageAdapter::instance().resolveFunctions(&m_log); }
 
-    bool read(const std::string& path, int32_t offsetX = 0, int32_t offsetY = 0, int32_t width = 0,
-              int32_t height = 0, int32_t aoiMode = kImageFileAoiModeFull)
+    bool read(const std::string& path, int32_t offsetX = 0, int32_t offsetY = 0, int32_t width = 0, int32_t height = 0,
+              int32_t aoiMode = kImageFileAoiModeFull)
     {
         return ReadImageFromFile(head(), path, *m_pLayout, offsetX, offsetY, width, height, aoiMode);
     }
@@ -271,19 +271,18 @@ TEST_P(ImageFileRouting, TakesTheReaderOfTheName)
 
 INSTANTIATE_TEST_SUITE_P(
     ImageFilesTest, ImageFileRouting,
-    ::testing::Values(
-        RoutingCase{"LowerPgm", "a.pgm", Content::PgmMaxval1023, true, true, ibpfMono10, ""},
-        RoutingCase{"UpperPgm", "a.PGM", Content::PgmMaxval1023, true, true, ibpfMono10, ""},
-        RoutingCase{"MixedPgm", "a.Pgm", Content::PgmMaxval1023, false, true, ibpfMono10, ""},
-        RoutingCase{"PgToFreeImage", "a.pg", Content::PgmMaxval1023, true, true, ibpfMono16, ""},
-        RoutingCase{"PgWithoutFreeImage", "a.pg", Content::PgmMaxval1023, false, false, ibpfAuto,
-                    "ReadImageFromFile: Can't handle file '"},
-        RoutingCase{"ShortNameToFreeImage", "pgm", Content::PgmMaxval1023, true, true, ibpfMono16, ""},
-        RoutingCase{"BmpOwnReader", "a.bmp", Content::Bmp16Bit, false, false, ibpfAuto,
-                    "has an unsupported bit count: 16. Only 8 and 24 bits are supported."},
-        RoutingCase{"UpperBmpOwnReader", "a.BMP", Content::Bmp16Bit, false, false, ibpfAuto,
-                    "has an unsupported bit count: 16."},
-        RoutingCase{"BmpWithFreeImage", "a.bmp", Content::Bmp16Bit, true, true, ibpfMono16, ""}),
+    ::testing::Values(RoutingCase{"LowerPgm", "a.pgm", Content::PgmMaxval1023, true, true, ibpfMono10, ""},
+                      RoutingCase{"UpperPgm", "a.PGM", Content::PgmMaxval1023, true, true, ibpfMono10, ""},
+                      RoutingCase{"MixedPgm", "a.Pgm", Content::PgmMaxval1023, false, true, ibpfMono10, ""},
+                      RoutingCase{"PgToFreeImage", "a.pg", Content::PgmMaxval1023, true, true, ibpfMono16, ""},
+                      RoutingCase{"PgWithoutFreeImage", "a.pg", Content::PgmMaxval1023, false, false, ibpfAuto,
+                                  "ReadImageFromFile: Can't handle file '"},
+                      RoutingCase{"ShortNameToFreeImage", "pgm", Content::PgmMaxval1023, true, true, ibpfMono16, ""},
+                      RoutingCase{"BmpOwnReader", "a.bmp", Content::Bmp16Bit, false, false, ibpfAuto,
+                                  "has an unsupported bit count: 16. Only 8 and 24 bits are supported."},
+                      RoutingCase{"UpperBmpOwnReader", "a.BMP", Content::Bmp16Bit, false, false, ibpfAuto,
+                                  "has an unsupported bit count: 16."},
+                      RoutingCase{"BmpWithFreeImage", "a.bmp", Content::Bmp16Bit, true, true, ibpfMono16, ""}),
     [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageFilesTest, MissingFileIsReported)
@@ -485,8 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowCase{"FullOffsetsBmp8", Reader::Bmp8, 100, 50, 10, 20, 0, 0, kFull, 90, 30, 10, 20, 90, 30},
         WindowCase{"FullOffsetsBmp24", Reader::Bmp24, 100, 50, 10, 20, 0, 0, kFull, 90, 30, 10, 20, 90, 30},
-        WindowCase{"FullOffsetsBmp8TopDown", Reader::Bmp8TopDown, 100, 50, 10, 20, 0, 0, kFull, 90, 30, 10, 20, 90,
-                   30},
+        WindowCase{"FullOffsetsBmp8TopDown", Reader::Bmp8TopDown, 100, 50, 10, 20, 0, 0, kFull, 90, 30, 10, 20, 90, 30},
         WindowCase{"FullOffsetsBmp24TopDown", Reader::Bmp24TopDown, 100, 50, 10, 20, 0, 0, kFull, 90, 30, 10, 20, 90,
                    30},
         WindowCase{"FullOffsetsPgm", Reader::Pgm, 100, 50, 10, 20, 0, 0, kFull, 90, 30, 10, 20, 90, 30},
@@ -668,30 +666,58 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return pgmFile("P5\n9223372036854775807 16\n255\n", 16, 16, 1); }, "has an invalid header"},
         BadFileCase{"PgmSizeBeyondFile", "d.pgm", [] { return pgmFile("P5\n100000 100000\n255\n", 16, 16, 1); },
                     "bytes of image data"},
-        BadFileCase{"PgmMaxvalZero", "d.pgm", [] { return pgmFile("P5\n16 16\n0\n", 16, 16, 1); },
-                    "maxval: 0)"},
+        BadFileCase{"PgmMaxvalZero", "d.pgm", [] { return pgmFile("P5\n16 16\n0\n", 16, 16, 1); }, "maxval: 0)"},
         BadFileCase{"PgmMaxval70000", "d.pgm", [] { return pgmFile("P5\n16 16\n70000\n", 16, 16, 2); },
                     "maxval: 70000)"},
-        BadFileCase{"BmpHeadersTruncated", "d.bmp", [] { return truncated(bmpFile({16, 16, 8, 0, {}}), 40); },
+        BadFileCase{"BmpHeadersTruncated", "d.bmp",
+                    [] {
+                        return truncated(bmpFile({16, 16, 8, 0, {}}), 40);
+                    },
                     "(unsupported file type)"},
-        BadFileCase{"BmpNoMagic", "d.bmp", [] { return withLE32(bmpFile({16, 16, 8, 0, {}}), 0, 0x12345678); },
+        BadFileCase{"BmpNoMagic", "d.bmp",
+                    [] {
+                        return withLE32(bmpFile({16, 16, 8, 0, {}}), 0, 0x12345678);
+                    },
                     "(unsupported file type)"},
         BadFileCase{"BmpHeightIntMin", "d.bmp",
-                    [] { return withLE32(bmpFile({16, 16, 8, 0, {}}), 22, static_cast<uint32_t>(INT_MIN)); },
+                    [] {
+                        return withLE32(bmpFile({16, 16, 8, 0, {}}), 22, static_cast<uint32_t>(INT_MIN));
+                    },
                     "invalid size 16 x -2147483648"},
-        BadFileCase{"BmpHeightZero", "d.bmp", [] { return bmpFile({16, 0, 24, 0, {}}); }, "invalid size 16 x 0"},
-        BadFileCase{"BmpWidthZero", "d.bmp", [] { return bmpFile({0, 16, 24, 0, {}}); }, "invalid size 0 x 16"},
+        BadFileCase{"BmpHeightZero", "d.bmp",
+                    [] {
+                        return bmpFile({16, 0, 24, 0, {}});
+                    },
+                    "invalid size 16 x 0"},
+        BadFileCase{"BmpWidthZero", "d.bmp",
+                    [] {
+                        return bmpFile({0, 16, 24, 0, {}});
+                    },
+                    "invalid size 0 x 16"},
         BadFileCase{"BmpWidthNegative", "d.bmp",
-                    [] { return withLE32(bmpFile({16, 16, 8, 0, {}}), 18, static_cast<uint32_t>(-16)); },
+                    [] {
+                        return withLE32(bmpFile({16, 16, 8, 0, {}}), 18, static_cast<uint32_t>(-16));
+                    },
                     "invalid size -16 x 16"},
-        BadFileCase{"BmpCompressed", "d.bmp", [] { return bmpFile({16, 16, 8, 1, {}}); },
+        BadFileCase{"BmpCompressed", "d.bmp",
+                    [] {
+                        return bmpFile({16, 16, 8, 1, {}});
+                    },
                     "compression 1 is not supported"},
-        BadFileCase{"BmpPixelOffsetBeyondEnd", "d.bmp", [] { return bmpFile({16, 16, 24, 0, 1u << 20}); },
+        BadFileCase{"BmpPixelOffsetBeyondEnd", "d.bmp",
+                    [] {
+                        return bmpFile({16, 16, 24, 0, 1u << 20});
+                    },
                     "exceed the file's"},
-        BadFileCase{"BmpPixelsTruncated", "d.bmp", [] { return truncated(bmpFile({16, 16, 24, 0, {}}), 300); },
+        BadFileCase{"BmpPixelsTruncated", "d.bmp",
+                    [] {
+                        return truncated(bmpFile({16, 16, 24, 0, {}}), 300);
+                    },
                     "exceed the file's"},
         BadFileCase{"BmpHugeSize", "d.bmp",
-                    [] { return withLE32(withLE32(bmpFile({16, 16, 24, 0, {}}), 18, INT_MAX), 22, INT_MAX); },
+                    [] {
+                        return withLE32(withLE32(bmpFile({16, 16, 24, 0, {}}), 18, INT_MAX), 22, INT_MAX);
+                    },
                     "exceed the file's"}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
@@ -753,8 +779,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PrepareCase{"FullOffsetY", ibpfRGB888Packed, 640, 480, 0, 7, -1, -1, 0, 640, 473, 1, true},
                       PrepareCase{"FullOffsetBeyondWidth", ibpfMono8, 640, 480, 700, 0, -1, -1, 0, 0, 480, 0, false},
                       PrepareCase{"FullNegativeOffset", ibpfMono8, 640, 480, -4, 0, -1, -1, 0, 644, 480, 1, true},
-                      PrepareCase{"FullExtremeOffsets", ibpfMono8, 640, 480, INT_MIN, INT_MAX, -1, -1, 0, INT_MAX, 0,
-                                  0, false},
+                      PrepareCase{"FullExtremeOffsets", ibpfMono8, 640, 480, INT_MIN, INT_MAX, -1, -1, 0, INT_MAX, 0, 0,
+                                  false},
                       PrepareCase{"UserLargerThanFile", ibpfMono8, 640, 480, 0, 0, 800, 600, 1, 800, 600, 1, true},
                       PrepareCase{"UserSmallerThanFile", ibpfMono16, 640, 480, 0, 0, 320, 240, 1, 320, 240, 1, false},
                       PrepareCase{"UserWithOffset", ibpfMono8, 640, 480, 0, 1, 320, 240, 1, 320, 240, 1, true},
@@ -817,8 +843,7 @@ TEST_P(ImageDirectoryPath, EndsInASeparatorUnlessEmpty)
 INSTANTIATE_TEST_SUITE_P(ImageFilesTest, ImageDirectoryPath,
                          ::testing::Values(DirectoryCase{"Slash", "/x/", "/x/"},
                                            DirectoryCase{"Backslash", "C:\\x\\", "C:\\x\\"},
-                                           DirectoryCase{"NoSeparator", "/x", "/x/"},
-                                           DirectoryCase{"Empty", "", ""}),
+                                           DirectoryCase{"NoSeparator", "/x", "/x/"}, DirectoryCase{"Empty", "", ""}),
                          [](const ::testing::TestParamInfo<DirectoryCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -854,17 +879,28 @@ TEST_P(ImageFileBits, ComeFromTheNameOrTheHeader)
     EXPECT_EQ(GetImageFileBitsPerPixel(path), testCase.bits);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ImageFilesTest, ImageFileBits,
-    ::testing::Values(BitsCase{"PgmByName", "none.PGM", nullptr, false, 8},
-                      BitsCase{"Bmp8", "a.bmp", [] { return bmpFile({5, 3, 8, 0, {}}); }, false, 8},
-                      BitsCase{"Bmp24TopDown", "a.bmp", [] { return bmpFile({5, -3, 24, 0, {}}); }, true, 24},
-                      BitsCase{"Bmp16", "a.bmp", [] { return bmpFile({5, 3, 16, 0, {}}); }, false, 16},
-                      BitsCase{"MissingBmp", "none.bmp", nullptr, false, 0},
-                      BitsCase{"PngWithFreeImage", "c.png", nullptr, true, 32},
-                      BitsCase{"PngWithoutFreeImage", "c.png", nullptr, false, 0},
-                      BitsCase{"MissingPngWithFreeImage", "none.png", nullptr, true, 0}),
-    [](const ::testing::TestParamInfo<BitsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ImageFilesTest, ImageFileBits,
+                         ::testing::Values(BitsCase{"PgmByName", "none.PGM", nullptr, false, 8},
+                                           BitsCase{"Bmp8", "a.bmp",
+                                                    [] {
+                                                        return bmpFile({5, 3, 8, 0, {}});
+                                                    },
+                                                    false, 8},
+                                           BitsCase{"Bmp24TopDown", "a.bmp",
+                                                    [] {
+                                                        return bmpFile({5, -3, 24, 0, {}});
+                                                    },
+                                                    true, 24},
+                                           BitsCase{"Bmp16", "a.bmp",
+                                                    [] {
+                                                        return bmpFile({5, 3, 16, 0, {}});
+                                                    },
+                                                    false, 16},
+                                           BitsCase{"MissingBmp", "none.bmp", nullptr, false, 0},
+                                           BitsCase{"PngWithFreeImage", "c.png", nullptr, true, 32},
+                                           BitsCase{"PngWithoutFreeImage", "c.png", nullptr, false, 0},
+                                           BitsCase{"MissingPngWithFreeImage", "none.png", nullptr, true, 0}),
+                         [](const ::testing::TestParamInfo<BitsCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zv::test
