@@ -1,0 +1,34 @@
+#include "../fuzz/imageFileFuzzEntry.h"
+
+#include "mediaAdapters/FreeImageAdapter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+#ifndef ZV_IMAGE_FILE_CORPUS_DIR
+#define ZV_IMAGE_FILE_CORPUS_DIR "drivers/virtual/fuzz/corpus/imageFile_fuzz"
+#endif
+
+// Every seed and every input the fuzzer once failed on is read within its buffer, by the own readers.
+TEST(fuzzImageFile, ReplaysCorpus)
+{
+    zv::FreeImageAdapter::destroyInstance();
+    const std::filesystem::path dir(ZV_IMAGE_FILE_CORPUS_DIR);
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(zv::fuzzImageFile(reinterpret_cast<const uint8_t*>(data.data()), data.size())) << entry.path();
+        ++count;
+    }
+    EXPECT_GE(count, 6u);
+}
+
+} // namespace
