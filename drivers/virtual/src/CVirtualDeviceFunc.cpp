@@ -7,6 +7,7 @@
 #include "driverframework/DeviceBase.h"
 #include "driverframework/deviceControl.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "testModeFormats.h"
 #include "virelo/effectiveTestMode.h"
 
 #include <mutex>
@@ -136,18 +137,8 @@ TImageBufferPixelFormat CVirtualDeviceFunc::GetTransferFormat(HOBJ hSetting)
             testMode = effective->testMode;
         }
     }
-    int colourClass = kTransferMono;
+    int colourClass = IsMovingPictureMode(testMode) ? kTransferRGB : kTransferMono;
     switch (testMode) {
-    case vtmMovingRGBx888PackedImage:
-    case vtmMovingRGB888PackedImage:
-    case vtmMovingRGBx888PlanarImage:
-    case vtmMovingRGB101010PackedImage:
-    case vtmMovingRGB121212PackedImage:
-    case vtmMovingRGB141414PackedImage:
-    case vtmMovingRGB161616PackedImage:
-    case vtmMovingBGR888PackedImage:
-    case vtmMovingBGRPacked_V2Ramp:
-    case vtmMovingRGB888PlanarImage:
     case vtmHotAndColdPixelTestImageRGB888Packed:
         colourClass = kTransferRGB;
         break;

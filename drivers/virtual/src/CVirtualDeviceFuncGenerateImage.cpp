@@ -5,6 +5,7 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/mono12PackedPixels.h"
 #include "rampLevel.h"
+#include "testModeFormats.h"
 #include "virelo/effectiveTestMode.h"
 #include "virelo/hotAndColdPixels.h"
 #include "virelo/movingPicture.h"
@@ -41,30 +42,6 @@ constexpr LeakyPixel kLeakyPixels[] = {
     {156, 25, 35}, {175, 25, 30}, {175, 27, 30}, {175, 29, 30}, {175, 31, 30}, {275, 40, 30}, {275, 50, 30},
 };
 
-// The buffer format of the mono test modes.
-TImageBufferPixelFormat monoBufferFormat(int32_t bitDepth)
-{
-    switch (bitDepth) {
-    case 10:
-        return ibpfMono10;
-    case 12:
-        return ibpfMono12;
-    case 14:
-        return ibpfMono14;
-    case 16:
-        return ibpfMono16;
-    case 32:
-        return ibpfMono32;
-    default:
-        return ibpfMono8;
-    }
-}
-
-bool isHighBitDepth(int32_t bitDepth)
-{
-    return bitDepth == 10 || bitDepth == 12 || bitDepth == 14 || bitDepth == 16;
-}
-
 // Sample offsets of a packed YUV band: 4:2:2 Y0, Y1, U, V; 4:1:1 Y0, Y1, U, V, Y2, Y3; 4:4:4 Y, U, V.
 RampBandSpec bandWithOffsets(std::array<int32_t, 6> offsets)
 {
@@ -89,51 +66,6 @@ size_t areaBytes(const CImageLayout2D& layout, int32_t width, int32_t height, ui
         bytes = UINT64_MAX;
     }
     return static_cast<size_t>(std::min<uint64_t>(bytes, layout.GetImageSize()));
-}
-
-bool isMovingPictureMode(int32_t testMode)
-{
-    switch (testMode) {
-    case vtmMovingRGBx888PackedImage:
-    case vtmMovingRGB888PackedImage:
-    case vtmMovingRGBx888PlanarImage:
-    case vtmMovingRGB101010PackedImage:
-    case vtmMovingRGB121212PackedImage:
-    case vtmMovingRGB141414PackedImage:
-    case vtmMovingRGB161616PackedImage:
-    case vtmMovingBGR888PackedImage:
-    case vtmMovingBGRPacked_V2Ramp:
-    case vtmMovingRGB888PlanarImage:
-        return true;
-    default:
-        return false;
-    }
-}
-
-TImageBufferPixelFormat movingPictureFormat(int32_t testMode)
-{
-    switch (testMode) {
-    case vtmMovingRGBx888PackedImage:
-        return ibpfRGBx888Packed;
-    case vtmMovingRGBx888PlanarImage:
-        return ibpfRGBx888Planar;
-    case vtmMovingRGB101010PackedImage:
-        return ibpfRGB101010Packed;
-    case vtmMovingRGB121212PackedImage:
-        return ibpfRGB121212Packed;
-    case vtmMovingRGB141414PackedImage:
-        return ibpfRGB141414Packed;
-    case vtmMovingRGB161616PackedImage:
-        return ibpfRGB161616Packed;
-    case vtmMovingBGR888PackedImage:
-        return ibpfBGR888Packed;
-    case vtmMovingBGRPacked_V2Ramp:
-        return ibpfBGR101010Packed_V2;
-    case vtmMovingRGB888PlanarImage:
-        return ibpfRGB888Planar;
-    default:
-        return ibpfRGB888Packed;
-    }
 }
 
 // Draws a packed YUV four-band image in the sample type the format's bit depth asks for.
@@ -237,7 +169,9 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
     const int32_t width = data.m_width;
     const int32_t height = data.m_height;
     const bool hasArea = width >= 1 && height >= 1;
-    const auto install = [&](TImageBufferPixelFormat format, bool withPadding) {
+    const TImageBufferPixelFormat format = GetTestModeFormat(testMode, data.m_channelBitDepth);
+    // Installs the buffer in the mode's format; the padding of "PaddingX" where the mode has it.
+    const auto install = [&](bool withPadding) {
         GetDriver()->InstallBuffer(head, pLayout, format, std::max(width, 0), std::max(height, 0), GetDriver()->IsBufferAutoDeleteRequested(),
                                    0, 0, 0);
         if (withPadding) {
@@ -251,12 +185,8 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
             m_rampPhase = ramp::advancedPhase(m_rampPhase, width);
         }
     };
-    const TImageBufferPixelFormat monoFormat = monoBufferFormat(data.m_channelBitDepth);
-    const bool isHigh = isHighBitDepth(data.m_channelBitDepth);
-
-    if (isMovingPictureMode(testMode)) {
-        const TImageBufferPixelFormat format = movingPictureFormat(testMode);
-        uint8_t* const pImage = install(format, format != ibpfBGR101010Packed_V2);
+    if (IsMovingPictureMode(testMode)) {
+        uint8_t* const pImage = install(format != ibpfBGR101010Packed_V2);
         if (!hasArea) {
             return;
         }
@@ -272,7 +202,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
     switch (testMode) {
     case vtmMovingMonoRamp:
     case vtmHorizontalMonoRamp: {
-        uint8_t* const pImage = install(monoFormat, true);
+        uint8_t* const pImage = install(true);
         if (!hasArea) {
             return;
         }
@@ -298,7 +228,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
     }
     case vtmVerticalMonoRamp:
     case vtmMovingVerticalMonoRamp: {
-        uint8_t* const pImage = install(monoFormat, true);
+        uint8_t* const pImage = install(true);
         if (!hasArea) {
             return;
         }
@@ -318,9 +248,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
     case vtmMovingYUV422PackedRamp:
     case vtmMovingYUV422_UYVYPackedRamp: {
         const bool isUYVY = testMode == vtmMovingYUV422_UYVYPackedRamp;
-        const TImageBufferPixelFormat format = isUYVY ? (isHigh ? ibpfYUV422_UYVY_10Packed : ibpfYUV422_UYVYPacked)
-                                                      : (isHigh ? ibpfYUV422_10Packed : ibpfYUV422Packed);
-        uint8_t* const pImage = install(format, true);
+        uint8_t* const pImage = install(true);
         if (!hasArea) {
             return;
         }
@@ -333,7 +261,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
         return;
     }
     case vtmMovingYUV422PlanarRamp: {
-        uint8_t* const pImage = install(ibpfYUV422Planar, false);
+        uint8_t* const pImage = install(false);
         if (!hasArea) {
             return;
         }
@@ -351,9 +279,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
     case vtmMovingYUV444PackedRamp:
     case vtmMovingYUV444_UYVPackedRamp: {
         const bool isUYV = testMode == vtmMovingYUV444_UYVPackedRamp;
-        const TImageBufferPixelFormat format = isUYV ? (isHigh ? ibpfYUV444_UYV_10Packed : ibpfYUV444_UYVPacked)
-                                                     : (isHigh ? ibpfYUV444_10Packed : ibpfYUV444Packed);
-        uint8_t* const pImage = install(format, true);
+        uint8_t* const pImage = install(true);
         if (!hasArea) {
             return;
         }
@@ -366,7 +292,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
         return;
     }
     case vtmYUV411_UYYVYYPackedRamp: {
-        uint8_t* const pImage = install(ibpfYUV411_UYYVYY_Packed, true);
+        uint8_t* const pImage = install(true);
         if (!hasArea) {
             return;
         }
@@ -378,7 +304,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
         return;
     }
     case vtmMovingBayerDataRamp: {
-        uint8_t* const pImage = install(monoFormat, true);
+        uint8_t* const pImage = install(true);
         if (hasArea) {
             const int32_t parity = GetBayerParityAttribute(*pLayout);
             const int bitDepth = pLayout->GetChannelBitDepth(0);
@@ -395,7 +321,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
     }
     case vtmBayerWhiteBalanceTestImage:
     case vtmHotAndColdPixelTestImageBayer: {
-        uint8_t* const pImage = install(monoFormat, true);
+        uint8_t* const pImage = install(true);
         if (!hasArea || !pImage) {
             return;
         }
@@ -415,7 +341,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
         return;
     }
     case vtmLeakyPixelTestImageMono8Bayer: {
-        uint8_t* const pImage = install(ibpfMono8, false);
+        uint8_t* const pImage = install(false);
         if (!hasArea || !pImage) {
             return;
         }
@@ -436,7 +362,7 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
         const bool isV1 = testMode == vtmHorizontalMono12Packed_V1Ramp || testMode == vtmHorizontalBayer12Packed_V1Ramp;
         const bool isBayer =
             testMode == vtmHorizontalBayer12Packed_V1Ramp || testMode == vtmHorizontalBayer12Packed_V2Ramp;
-        uint8_t* const pImage = install(isV1 ? ibpfMono12Packed_V1 : ibpfMono12Packed_V2, false);
+        uint8_t* const pImage = install(false);
         const Mono12PackedSampleWriter writer = isV1 ? &SetMono12PackedV1Sample : &SetMono12PackedV2Sample;
         if (hasArea) {
             if (isBayer && height > 3) {
@@ -456,10 +382,10 @@ void CVirtualDeviceFunc::GenerateImage(CProcHead& head)
         return;
     }
     case vtmEmptyMonoBuffer:
-        install(monoFormat, true);
+        install(true);
         return;
     case vtmHotAndColdPixelTestImageRGB888Packed: {
-        uint8_t* const pImage = install(ibpfRGB888Packed, false);
+        uint8_t* const pImage = install(false);
         if (!hasArea || !pImage) {
             return;
         }

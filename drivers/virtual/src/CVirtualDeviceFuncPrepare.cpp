@@ -7,6 +7,7 @@
 #include "driverframework/CVirtualBuffer.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "driverframework/requestTemplate.h"
+#include "testModeFormats.h"
 #include "virelo/effectiveTestMode.h"
 #include "virelo/imageFiles.h"
 #include "virelo/testPatterns.h"
@@ -26,78 +27,12 @@ constexpr uint32_t kInfoCaptureBufferAlignment = 6;
 // Bytes behind the image that a described buffer layout reserves.
 constexpr int32_t kLayoutAdditionalSize = 128;
 
-bool isHighBitDepth(int32_t bitDepth)
-{
-    return bitDepth == 10 || bitDepth == 12 || bitDepth == 14 || bitDepth == 16;
-}
-
-// The format of the mono test modes at that depth.
-TImageBufferPixelFormat monoFormatFor(int32_t bitDepth, bool isRaw)
-{
-    switch (bitDepth) {
-    case 10:
-        return ibpfMono10;
-    case 12:
-        return ibpfMono12;
-    case 14:
-        return ibpfMono14;
-    case 16:
-        return ibpfMono16;
-    default:
-        return isRaw ? ibpfRaw : ibpfMono8;
-    }
-}
-
-// The delivered format of every test mode but the image directory.
+// The format a request delivers in every test mode but the image directory: the one GenerateImage installs, Raw
+// for the mono ramp of "PixelFormat" Raw.
 TImageBufferPixelFormat deliveredFormatFor(int32_t testMode, int32_t bitDepth, bool isRaw)
 {
-    const bool isHigh = isHighBitDepth(bitDepth);
-    switch (testMode) {
-    case vtmMovingRGBx888PackedImage:
-        return ibpfRGBx888Packed;
-    case vtmMovingRGB888PackedImage:
-    case vtmHotAndColdPixelTestImageRGB888Packed:
-        return ibpfRGB888Packed;
-    case vtmMovingRGBx888PlanarImage:
-        return ibpfRGBx888Planar;
-    case vtmMovingYUV422PackedRamp:
-        return isHigh ? ibpfYUV422_10Packed : ibpfYUV422Packed;
-    case vtmMovingYUV422PlanarRamp:
-        return ibpfYUV422Planar;
-    case vtmMovingRGB101010PackedImage:
-        return ibpfRGB101010Packed;
-    case vtmMovingRGB121212PackedImage:
-        return ibpfRGB121212Packed;
-    case vtmMovingRGB141414PackedImage:
-        return ibpfRGB141414Packed;
-    case vtmMovingRGB161616PackedImage:
-        return ibpfRGB161616Packed;
-    case vtmLeakyPixelTestImageMono8Bayer:
-    case vtmHotAndColdPixelTestImageBayer:
-        return ibpfMono8;
-    case vtmMovingYUV422_UYVYPackedRamp:
-        return isHigh ? ibpfYUV422_UYVY_10Packed : ibpfYUV422_UYVYPacked;
-    case vtmHorizontalMono12Packed_V2Ramp:
-    case vtmHorizontalBayer12Packed_V2Ramp:
-        return ibpfMono12Packed_V2;
-    case vtmMovingBGR888PackedImage:
-        return ibpfBGR888Packed;
-    case vtmMovingYUV444PackedRamp:
-        return isHigh ? ibpfYUV444_10Packed : ibpfYUV444Packed;
-    case vtmMovingYUV444_UYVPackedRamp:
-        return isHigh ? ibpfYUV444_UYV_10Packed : ibpfYUV444_UYVPacked;
-    case vtmMovingBGRPacked_V2Ramp:
-        return ibpfBGR101010Packed_V2;
-    case vtmHorizontalMono12Packed_V1Ramp:
-    case vtmHorizontalBayer12Packed_V1Ramp:
-        return ibpfMono12Packed_V1;
-    case vtmYUV411_UYYVYYPackedRamp:
-        return ibpfYUV411_UYYVYY_Packed;
-    case vtmMovingRGB888PlanarImage:
-        return ibpfRGB888Planar;
-    default:
-        return monoFormatFor(bitDepth, isRaw);
-    }
+    const TImageBufferPixelFormat format = GetTestModeFormat(testMode, bitDepth);
+    return format == ibpfMono8 && isRaw ? ibpfRaw : format;
 }
 
 // Whether the layout of this mode and format carries the Bayer parity of the setting.

@@ -105,6 +105,65 @@ void fillBackground(const CImageLayout2D& layout, uint8_t* pImage, const SampleT
     }
 }
 
+// The picture, bottom-up.
+struct PictureSource
+{
+    const uint8_t* pPixels;
+    int32_t height;
+    int32_t pitch;
+};
+
+// The part of the picture drawn (rows x columns) and where its top left pixel goes.
+struct PictureWindow
+{
+    int32_t rows;
+    int32_t columns;
+    int32_t x;
+    int32_t y;
+};
+
+// Output line k (0 = top) takes the picture's line k from the top; every sample through the gain table.
+template <TDrawing kDrawing>
+void drawPicture(const CPlanes& planes, const PictureSource& source, const PictureWindow& window,
+                 const SampleTable& samples, int shift)
+{
+    for (int32_t k = 0; k < window.rows; ++k) {
+        const uint8_t* pSource = source.pPixels + static_cast<size_t>(source.height - 1 - k) * source.pitch;
+        const int32_t line = window.y + k;
+        for (int32_t c = 0; c < window.columns; ++c, pSource += kBytesPerPicturePixel) {
+            const uint8_t blue = samples[pSource[0]];
+            const uint8_t green = samples[pSource[1]];
+            const uint8_t red = samples[pSource[2]];
+            const int32_t column = window.x + c;
+            if constexpr (kDrawing == TDrawing::RGB8) {
+                uint8_t* const pPixel = planes.at(0, column, line);
+                pPixel[0] = red;
+                pPixel[1] = green;
+                pPixel[2] = blue;
+            } else if constexpr (kDrawing == TDrawing::BGR8) {
+                uint8_t* const pPixel = planes.at(0, column, line);
+                pPixel[0] = blue;
+                pPixel[1] = green;
+                pPixel[2] = red;
+            } else if constexpr (kDrawing == TDrawing::Planar8) {
+                *planes.at(0, column, line) = blue;
+                *planes.at(1, column, line) = green;
+                *planes.at(2, column, line) = red;
+            } else if constexpr (kDrawing == TDrawing::RGB16) {
+                uint8_t* const pPixel = planes.at(0, column, line);
+                ramp::storeSample<uint16_t>(pPixel, static_cast<uint16_t>(red << shift));
+                ramp::storeSample<uint16_t>(pPixel + 2, static_cast<uint16_t>(green << shift));
+                ramp::storeSample<uint16_t>(pPixel + 4, static_cast<uint16_t>(blue << shift));
+            } else {
+                ramp::storeSample<uint32_t>(planes.at(0, column, line), static_cast<uint32_t>(blue) << shift |
+                                                                            static_cast<uint32_t>(green)
+                                                                                << (shift + 10) |
+                                                                            static_cast<uint32_t>(red) << (shift + 20));
+            }
+        }
+    }
+}
+
 } // namespace
 
 void MovePicturePosition(int32_t imageSize, int32_t pictureSize, int32_t& position, bool& isMovingForward)
@@ -147,53 +206,29 @@ void DrawMovingPicture(const CImageLayout2D& layout, uint8_t* pImage, const uint
         log.writeCriticalError("%s: Unexpected pixel format(%s).\n", "GenerateImage", GetPixelFormatAsString(format));
         throw EInternalError(sprintf("GenerateImage: Unexpected pixel format(%s)", GetPixelFormatAsString(format)));
     }
-    const int32_t rows = std::min(static_cast<int32_t>(layout.GetHeight()), pictureHeight);
-    const int32_t columns = std::min(static_cast<int32_t>(layout.GetWidth()), pictureWidth);
-    const int shift = layout.GetChannelBitDepth(0) - 8;
+    const PictureWindow window{std::min(static_cast<int32_t>(layout.GetHeight()), pictureHeight),
+                               std::min(static_cast<int32_t>(layout.GetWidth()), pictureWidth), x, y};
+    const PictureSource source{pPicture, pictureHeight, picturePitch};
     const CPlanes planes(layout, pImage, drawing == TDrawing::Planar8 ? 3 : 1);
-    for (int32_t k = 0; k < rows; ++k) {
-        const uint8_t* pSource = pPicture + static_cast<size_t>(pictureHeight - 1 - k) * picturePitch;
-        for (int32_t c = 0; c < columns; ++c, pSource += kBytesPerPicturePixel) {
-            const uint8_t blue = samples[pSource[0]];
-            const uint8_t green = samples[pSource[1]];
-            const uint8_t red = samples[pSource[2]];
-            switch (drawing) {
-            case TDrawing::RGB8: {
-                uint8_t* const pPixel = planes.at(0, x + c, y + k);
-                pPixel[0] = red;
-                pPixel[1] = green;
-                pPixel[2] = blue;
-                break;
-            }
-            case TDrawing::BGR8: {
-                uint8_t* const pPixel = planes.at(0, x + c, y + k);
-                pPixel[0] = blue;
-                pPixel[1] = green;
-                pPixel[2] = red;
-                break;
-            }
-            case TDrawing::Planar8:
-                *planes.at(0, x + c, y + k) = blue;
-                *planes.at(1, x + c, y + k) = green;
-                *planes.at(2, x + c, y + k) = red;
-                break;
-            case TDrawing::RGB16: {
-                uint8_t* const pPixel = planes.at(0, x + c, y + k);
-                ramp::storeSample<uint16_t>(pPixel, static_cast<uint16_t>(red << shift));
-                ramp::storeSample<uint16_t>(pPixel + 2, static_cast<uint16_t>(green << shift));
-                ramp::storeSample<uint16_t>(pPixel + 4, static_cast<uint16_t>(blue << shift));
-                break;
-            }
-            case TDrawing::BGR10V2:
-                ramp::storeSample<uint32_t>(planes.at(0, x + c, y + k),
-                                            static_cast<uint32_t>(blue) << shift |
-                                                static_cast<uint32_t>(green) << (shift + 10) |
-                                                static_cast<uint32_t>(red) << (shift + 20));
-                break;
-            case TDrawing::None:
-                break;
-            }
-        }
+    const int shift = layout.GetChannelBitDepth(0) - 8;
+    switch (drawing) {
+    case TDrawing::RGB8:
+        drawPicture<TDrawing::RGB8>(planes, source, window, samples, shift);
+        break;
+    case TDrawing::BGR8:
+        drawPicture<TDrawing::BGR8>(planes, source, window, samples, shift);
+        break;
+    case TDrawing::Planar8:
+        drawPicture<TDrawing::Planar8>(planes, source, window, samples, shift);
+        break;
+    case TDrawing::RGB16:
+        drawPicture<TDrawing::RGB16>(planes, source, window, samples, shift);
+        break;
+    case TDrawing::BGR10V2:
+        drawPicture<TDrawing::BGR10V2>(planes, source, window, samples, shift);
+        break;
+    case TDrawing::None:
+        break;
     }
 }
 

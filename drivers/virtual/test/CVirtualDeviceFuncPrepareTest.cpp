@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zv::test {
 namespace {
@@ -60,8 +61,54 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"AutoYUVRampAtDepth10", ibpfAuto, vtmMovingYUV422PackedRamp, 10, ibpfYUV422_10Packed,
                      ibpfYUV422_10Packed},
         DeliveryCase{"AutoLeakyPixelIsMono8", ibpfAuto, vtmLeakyPixelTestImageMono8Bayer, 12, ibpfMono8, ibpfMono8},
-        DeliveryCase{"Mono12Packed_V1", ibpfMono12Packed_V1, 3, 8, ibpfMono12Packed_V1, ibpfMono12Packed_V1}),
+        DeliveryCase{"Mono12Packed_V1", ibpfMono12Packed_V1, 3, 8, ibpfMono12Packed_V1, ibpfMono12Packed_V1},
+        DeliveryCase{"YUV411ReachesMode27", ibpfYUV411_UYYVYY_Packed, 3, 8, ibpfYUV411_UYYVYY_Packed,
+                     ibpfYUV411_UYYVYY_Packed},
+        // The buffer of this mode follows the depth: so does what the request says it delivers.
+        DeliveryCase{"AutoHotAndColdBayerAtDepth12", ibpfAuto, vtmHotAndColdPixelTestImageBayer, 12, ibpfMono12,
+                     ibpfMono12}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ModeDepthCase
+{
+    int32_t testMode;
+    int32_t bitDepth;
+};
+
+class DeliveredAndInstalledFormat : public VirtualRequestTest, public ::testing::WithParamInterface<ModeDepthCase>
+{
+};
+
+// The chain plans with the delivered format, the stages see the installed one: both must agree.
+TEST_P(DeliveredAndInstalledFormat, AreTheSame)
+{
+    open();
+    setSize(32, 16);
+    set(Entry::ceChannelBitDepth, GetParam().bitDepth);
+    set(Entry::ceTestMode, GetParam().testMode);
+    CProcHead& head = prepare(0);
+    this->head().GenerateImage(head);
+    EXPECT_EQ(head.GetCurrentLayout()->GetPixelFormat(), head.GetDeliveredPixelFormat());
+}
+
+std::vector<ModeDepthCase> modeDepthCases()
+{
+    std::vector<ModeDepthCase> cases;
+    for (int32_t mode = 0; mode <= 30; ++mode) {
+        // The image directory delivers the format of its file; "TestMode" has no name for mode 27.
+        if (mode != vtmImageDirectory && mode != vtmYUV411_UYYVYYPackedRamp) {
+            cases.push_back({mode, 8});
+            cases.push_back({mode, 12});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeliveredAndInstalledFormat, ::testing::ValuesIn(modeDepthCases()),
+                         [](const auto& info) {
+                             return "Mode" + std::to_string(info.param.testMode) + "Depth" +
+                                    std::to_string(info.param.bitDepth);
+                         });
 
 // The Bayer parity attribute a prepared layout carries.
 struct ParityCase
