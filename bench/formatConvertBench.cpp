@@ -7,6 +7,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/CFltFormatConvert.h"
 #include "driverframework/CImageLayout2D.h"
+#include "driverframework/CMemMGR.h"
 #include "driverframework/CProcHead.h"
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,8 @@ public:
         m_hBaseSetting = CreateSetting("Base", "");
         BindSystemSettingsCallback();
         m_imageProcessingOptimization = 0;
+        // Cache-line aligned image data, as capture buffers are.
+        SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "base/textHelpers.h"
 #include "driverframework/imageProcessingErrors.h"
+#include "driverframework/parallelLoops.h"
 #include "formatConvertHelpers.h"
 
 namespace zv {
@@ -24,6 +25,10 @@ constexpr uint8_t kNeutralChroma = 128;
 constexpr uint32_t kMaxWideningShift = 8;
 // The status the shift check reports.
 constexpr int kInvalidShiftCode = -1;
+// Bytes of widened samples per stripe: well inside the second-level cache.
+constexpr int32_t kCachedStripeBytes = 64 * 1024;
+// Below this the stripes run on the calling thread alone.
+constexpr int64_t kParallelMinPixels = 256 * 1024;
 
 // Byte of the Y of pixel x mod 4 within its U, Y0, Y1, V, Y2, Y3 group.
 constexpr uint32_t kYUV411LumaPosition[4] = {1, 2, 4, 5};
@@ -39,17 +44,49 @@ uint8_t* offsetOrNull(uint8_t* pData, int offset)
 void CFltFormatConvert::Mono8ToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
                                       int32_t height, int32_t shift)
 {
-    const IppiSize roi{width, height};
+    const uint8_t* const pSource = dataOf(source);
     auto* const pDestination = reinterpret_cast<Ipp16u*>(dataOf(destination));
-    checkStatus(ippiConvert_8u16u_C1R(dataOf(source), stepOf(source), pDestination, stepOf(destination), roi),
-                "Mono8ToMono16", "ippiConvert_8u16u_C1R");
-    if (static_cast<uint32_t>(shift) > kMaxWideningShift) {
-        ThrowImageProcessingExceptionWithCode(
-            "Mono8ToMono16", kInvalidShiftCode,
-            sprintf("Invalid shift value: %d, valid range: 0 ... %u", shift, kMaxWideningShift));
+    const int sourceStep = stepOf(source);
+    const int destinationStep = stepOf(destination);
+    const bool isValidShift = static_cast<uint32_t>(shift) <= kMaxWideningShift;
+    if (!isValidShift || pSource == nullptr || pDestination == nullptr || width < 1 || height < 1 || sourceStep < 1 ||
+        destinationStep < 1) {
+        // Whole-image calls: the primitives report what is wrong, and an invalid shift comes after the widening.
+        const IppiSize roi{width, height};
+        checkStatus(ippiConvert_8u16u_C1R(pSource, sourceStep, pDestination, destinationStep, roi), "Mono8ToMono16",
+                    "ippiConvert_8u16u_C1R");
+        if (!isValidShift) {
+            ThrowImageProcessingExceptionWithCode(
+                "Mono8ToMono16", kInvalidShiftCode,
+                sprintf("Invalid shift value: %d, valid range: 0 ... %u", shift, kMaxWideningShift));
+        }
+        checkStatus(ippiLShiftC_16u_C1IR(static_cast<Ipp32u>(shift), pDestination, destinationStep, roi),
+                    "Mono8ToMono16", "ippiLShiftC_16u_C1IR");
+        return;
     }
-    checkStatus(ippiLShiftC_16u_C1IR(static_cast<Ipp32u>(shift), pDestination, stepOf(destination), roi),
-                "Mono8ToMono16", "ippiLShiftC_16u_C1IR");
+    // Stripes of rows small enough for the cache, so that the shift reads what the widening has just written.
+    const int32_t rowsPerStripe = std::max<int32_t>(1, static_cast<int32_t>(kCachedStripeBytes / destinationStep));
+    const int32_t stripes = (height - 1) / rowsPerStripe + 1;
+    const bool isParallel = stripes > 1 && int64_t{width} * height >= kParallelMinPixels;
+    ParallelLoopFailure failure;
+#pragma omp parallel for schedule(static) if (isParallel)
+    for (int32_t stripe = 0; stripe < stripes; ++stripe) {
+        if (failure.HasFailed()) {
+            continue;
+        }
+        const int32_t firstRow = stripe * rowsPerStripe;
+        const IppiSize roi{width, std::min(rowsPerStripe, height - firstRow)};
+        Ipp16u* const pRows =
+            reinterpret_cast<Ipp16u*>(reinterpret_cast<uint8_t*>(pDestination) + int64_t{firstRow} * destinationStep);
+        const IppStatus converted =
+            ippiConvert_8u16u_C1R(pSource + int64_t{firstRow} * sourceStep, sourceStep, pRows, destinationStep, roi);
+        failure.CheckStatus(stripe, converted, "Mono8ToMono16", "(ippiConvert_8u16u_C1R)");
+        if (converted == ippStsNoErr) {
+            failure.CheckStatus(stripe, ippiLShiftC_16u_C1IR(static_cast<Ipp32u>(shift), pRows, destinationStep, roi),
+                                "Mono8ToMono16", "(ippiLShiftC_16u_C1IR)");
+        }
+    }
+    failure.RethrowIfFailed();
 }
 
 void CFltFormatConvert::Mono8ToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int32_t shift)

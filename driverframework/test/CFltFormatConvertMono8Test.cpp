@@ -119,6 +119,29 @@ INSTANTIATE_TEST_SUITE_P(Shifts, Mono8ToMono16Shift,
                                            ShiftCase{"Nine", 9, false}, ShiftCase{"Negative", -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FormatConvertTest, Mono8ToMono16WidensEveryStripeOfALargeImage)
+{
+    // Many cache-sized stripes, an odd width and a last stripe of fewer rows.
+    constexpr uint32_t kWidth = 1001;
+    constexpr uint32_t kHeight = 301;
+    makeImage(m_input, ibpfMono8, kWidth, kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            data(m_input)[y * kWidth + x] = static_cast<uint8_t>(x * 7 + y);
+        }
+    }
+    CImageLayout2D destination(ibpfMono14);
+    makeImage(destination, ibpfMono14, kWidth, kHeight);
+    m_pFilter->Mono8ToMono16(m_input, destination, kWidth, kHeight, 6);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        const std::vector<uint16_t> samples = rowSamples(destination, y, kWidth);
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            ASSERT_EQ(samples[x], static_cast<uint8_t>(x * 7 + y) << 6) << x << "," << y;
+        }
+    }
+    destination.ReleaseBuffer();
+}
+
 TEST_F(FormatConvertTest, NeutralChromaOfALargerImageIsFilledToo)
 {
     // Grown without fill: the bytes beyond a first, small image must not count as 128 later.

@@ -477,9 +477,9 @@ protected:
     // The output bytes of converting the same noise image with threadCount threads.
     std::vector<uint8_t> convertWith(int threadCount)
     {
-        // Above 32768 pixels: several stripes and rows per thread.
-        constexpr uint32_t kWidth = 300;
-        constexpr uint32_t kHeight = 200;
+        // Above 32768 pixels and the parallel threshold of the striped widening: several stripes per thread.
+        constexpr uint32_t kWidth = 640;
+        constexpr uint32_t kHeight = 480;
         CImageLayout2D input(GetParam().source);
         makeImage(input, GetParam().source, kWidth, kHeight);
         std::mt19937 random(7);
@@ -512,6 +512,7 @@ INSTANTIATE_TEST_SUITE_P(Pairs, FormatConvertThreads,
                                            PairCase{"RGB888PlanarToRGBx888Planar", ibpfRGB888Planar, ibpfRGBx888Planar},
                                            PairCase{"Mono8ToYUV411", ibpfMono8, ibpfYUV411_UYYVYY_Packed},
                                            PairCase{"Mono8ToRGB141414Packed", ibpfMono8, ibpfRGB141414Packed},
+                                           PairCase{"Mono8ToMono12", ibpfMono8, ibpfMono12},
                                            PairCase{"Mono8ToYUV422Packed", ibpfMono8, ibpfYUV422Packed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
