@@ -78,6 +78,14 @@ bool CImageLayout2D::Allocate(TImageBufferPixelFormat format, uint32_t width, ui
     return GetBuffer()->SizeBuffer(GetSizeWithFooter());
 }
 
+void CImageLayout2D::SetPixelFormat(TImageBufferPixelFormat format)
+{
+    if (!isValidPixelFormat(format))
+        throw EImageLayout(
+            zv::sprintf("An unhandled format was encountered in '%s': %d", "SetPixelFormat", static_cast<int>(format)));
+    m_pixelFormat = format;
+}
+
 void CImageLayout2D::UpdateDefaultChannelLayout()
 {
     const int entries = m_pixelFormat == ibpfRGBx888Planar ? kMaxChannelEntries : zv::GetChannelCount(m_pixelFormat);

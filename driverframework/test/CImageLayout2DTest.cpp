@@ -5,6 +5,7 @@
 #include "driverframework/CUserSuppliedBuffer.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,29 @@ TEST(CImageLayout2D, AttributesAreSetReadAndRemoved)
     EXPECT_TRUE(layout.RemoveAttribute(ilaBayerMosaicParity));
     EXPECT_FALSE(layout.RemoveAttribute(ilaBayerMosaicParity));
     EXPECT_FALSE(layout.GetAttribute(ilaBayerMosaicParity, value));
+}
+
+TEST(CImageLayout2D, SetPixelFormatRelabelsOnly)
+{
+    CImageLayout2D layout;
+    layout.Allocate(ibpfRGBx888Planar, 4, 2);
+    layout.SetLinePitch(8, 0);
+    layout.SetPixelFormat(ibpfRGB888Planar);
+    EXPECT_EQ(layout.GetPixelFormat(), ibpfRGB888Planar);
+    EXPECT_EQ(layout.GetWidth(), 4u);
+    EXPECT_EQ(layout.GetChannelEntryCount(), 4);
+    EXPECT_EQ(layout.GetLinePitch(0), 8u);
+    EXPECT_EQ(layout.GetImageSize(), 32u);
+    EXPECT_THROW(layout.SetPixelFormat(static_cast<TImageBufferPixelFormat>(19)), EImageLayout);
+    EXPECT_EQ(layout.GetPixelFormat(), ibpfRGB888Planar);
+}
+
+TEST(CImageLayout2D, SetAttributesReplacesAll)
+{
+    CImageLayout2D layout;
+    layout.SetAttribute(ilaBayerMosaicParity, bmpRG);
+    layout.SetAttributes({{ilaOffsetX, 3}});
+    EXPECT_EQ(layout.GetAttributes(), (std::map<int32_t, int32_t>{{ilaOffsetX, 3}}));
 }
 
 TEST(CImageLayout, DeletesItsBuffer)

@@ -101,7 +101,7 @@ FALCRUM_KERNEL void mergeRow(const T* __restrict s0, const T* __restrict s1, con
     }
 }
 
-FALCRUM_KERNEL void ac4ToC3Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void ac4ToC3Portable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
         d[3 * x] = s[4 * x];
@@ -110,7 +110,7 @@ FALCRUM_KERNEL void ac4ToC3Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, i
     }
 }
 
-FALCRUM_KERNEL void c3ToAc4Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void c3ToAc4Portable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
         d[4 * x] = s[3 * x];
@@ -118,6 +118,62 @@ FALCRUM_KERNEL void c3ToAc4Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, i
         d[4 * x + 2] = s[3 * x + 2];
     }
 }
+
+#if defined(__x86_64__)
+// Within each 128-bit lane: 4 pixels of 4 bytes to 12 bytes of 3 (the last 4 bytes zero), and back (the fourth
+// bytes zero).
+constexpr ShuffleMask kDropFourthBytes = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+constexpr ShuffleMask kSpreadToFourBytes = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void ac4ToC3Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    // The 12 bytes of each lane side by side: dwords 0-2 and 4-6.
+    const __m256i compact = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m256i a = _mm256_permutevar8x32_epi32(
+            _mm256_shuffle_epi8(load32(s + 4 * x), broadcastMask(kDropFourthBytes)), compact);
+        const __m256i b = _mm256_permutevar8x32_epi32(
+            _mm256_shuffle_epi8(load32(s + 4 * x + 32), broadcastMask(kDropFourthBytes)), compact);
+        // 24 bytes of a, then 24 of b.
+        store16(d + 3 * x, _mm256_castsi256_si128(a));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 3 * x + 16), _mm256_extracti128_si256(a, 1));
+        store16(d + 3 * x + 24, _mm256_castsi256_si128(b));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 3 * x + 40), _mm256_extracti128_si256(b, 1));
+    }
+    ac4ToC3Portable(s + 4 * x, d + 3 * x, w - x);
+}
+
+// 8 pixels of 3 bytes at s (24 bytes read) spread to the first three bytes of 8 pixels of 4.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i spreadPixels8(const Ipp8u* s)
+{
+    return _mm256_shuffle_epi8(load2x16(s, s + 12), broadcastMask(kSpreadToFourBytes));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void c3ToAc4Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    // Byte 3 of every pixel is kept from the destination. (A byte-masked AVX-512 store, which would not read the
+    // destination, measured slower.)
+    const __m256i keep = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    int x = 0;
+    // The second load of a group of 8 reads 4 bytes past its pixels.
+    for (; x + 18 <= w; x += 16) {
+        const __m256i a = spreadPixels8(s + 3 * x);
+        const __m256i b = spreadPixels8(s + 3 * x + 24);
+        store32(d + 4 * x, _mm256_blendv_epi8(a, load32(d + 4 * x), keep));
+        store32(d + 4 * x + 32, _mm256_blendv_epi8(b, load32(d + 4 * x + 32), keep));
+    }
+    for (; x + 10 <= w; x += 8) {
+        store32(d + 4 * x, _mm256_blendv_epi8(spreadPixels8(s + 3 * x), load32(d + 4 * x), keep));
+    }
+    c3ToAc4Portable(s + 3 * x, d + 4 * x, w - x);
+}
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, ac4ToC3Row, ac4ToC3Portable, ac4ToC3Avx2, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, c3ToAc4Row, c3ToAc4Portable, c3ToAc4Avx2, (const Ipp8u* s, Ipp8u* d, int w),
+                               (s, d, w))
 
 // Writes every third sample starting at d.
 template <class T> FALCRUM_KERNEL void c1ToC3Row(const T* __restrict s, T* __restrict d, int w)

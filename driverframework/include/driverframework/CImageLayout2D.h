@@ -50,6 +50,9 @@ public:
     void UpdateDefaultChannelLayout();
 
     TImageBufferPixelFormat GetPixelFormat() const { return m_pixelFormat; }
+    // Relabels the image: only the format changes, not size, channel entries or buffer (UpdateDefaultChannelLayout
+    // follows where the entries must match). An invalid format throws EImageLayout and changes nothing.
+    void SetPixelFormat(TImageBufferPixelFormat format);
     uint32_t GetWidth() const { return m_width; }
     uint32_t GetHeight() const { return m_height; }
 
@@ -80,6 +83,8 @@ public:
     // True when the key was present.
     bool RemoveAttribute(int32_t key);
     const std::map<int32_t, int32_t>& GetAttributes() const { return m_attributes; }
+    // Replaces every attribute.
+    void SetAttributes(const std::map<int32_t, int32_t>& attributes) { m_attributes = attributes; }
 
 private:
     bool hasEntry(int channel) const { return channel >= 0 && channel < GetChannelEntryCount(); }

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "driverframework/CFltBase.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/pixelFormats.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zv {
+
+class BufferInstallationScope;
+class CDriver;
+class CProcHead;
+
+// Converts one image of any of the 27 registered pixel formats into the destination format, in place where the
+// conversion only reorders or relabels (NeedsOutputBuffer false), otherwise into the current output layout.
+//
+// Memory orders the routines rely on: RGB888Packed is blue, green, red per pixel, BGR888Packed red, green, blue,
+// RGBx888Packed blue, green, red and a fourth byte; planar RGB holds red, green and blue in planes 0, 1, 2 (and the
+// x plane 3 of RGBx888Planar), every plane stepped with the line pitch of channel 0.
+//
+// The routines work over the region size (the last converted input's width and height) unless they take a size;
+// a layout without buffer has no data, so the primitives report their null-pointer status (-8). Failures raise
+// EImageProcessing (-4002) with the routine's name as source: "(<primitive>)" as information together with the
+// primitive's status as code, or a text of their own. Used by one thread at a time, the one running the request.
+class CFltFormatConvert : public CFltBase
+{
+public:
+    // Width and height in pixels.
+    struct RegionSize
+    {
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+
+    // pIntermediateLayouts: the owning stage's list, shared by the filters of all its requests and not owned; its
+    // entries 0 and 1 receive the temporary buffers of multi-step conversions. Null or shorter for a stage that
+    // runs none: such a conversion then fails.
+    explicit CFltFormatConvert(std::vector<CImageLayout2D*>* pIntermediateLayouts);
+    ~CFltFormatConvert() override;
+
+    // NeedsOutputBuffer for the prepared input format.
+    bool RequiresOutputBuffer() const override { return NeedsOutputBuffer(m_preparedInputFormat); }
+    // Whether converting source into the destination needs a buffer of its own; false while inactive.
+    bool NeedsOutputBuffer(TImageBufferPixelFormat source) const;
+
+    // The format the previous stage will deliver, stored by the owning stage when it prepares a request; ibpfAuto
+    // until then.
+    void SetPreparedInputFormat(TImageBufferPixelFormat format) { m_preparedInputFormat = format; }
+    TImageBufferPixelFormat GetPreparedInputFormat() const { return m_preparedInputFormat; }
+
+    const RegionSize& GetRegionSize() const { return m_regionSize; }
+    // For routines called on their own; DoExecute sets it from every input. Negative values throw
+    // EImageProcessing and change nothing.
+    void SetRegionSize(int32_t width, int32_t height);
+
+    // Throws EImageProcessing from functionName with "Cannot convert '<source>' to '<destination>' in line <line>".
+    [[noreturn]] static void ThrowCannotConvert(const char* functionName, int line, TImageBufferPixelFormat source,
+                                                TImageBufferPixelFormat destination);
+
+    // Grows the neutral chroma buffer to at least size bytes (content undefined when it grows). With fill, makes
+    // the first min(channel-0 line pitch x height of layout, capacity) bytes hold 128: only bytes not known to hold
+    // 128 are written. Throws EImageProcessing for a size beyond 0x7FFFFFFF bytes.
+    void PrepareUVMonoBuffer(uint64_t size, bool fill, const CImageLayout2D& layout);
+    // For a routine that writes other data into the buffer: no byte counts as 128 any more.
+    void InvalidateNeutralChroma() { m_neutralChromaFilledBytes = 0; }
+    uint8_t* GetNeutralChromaBuffer() const { return m_pNeutralChroma.get(); }
+    uint32_t GetNeutralChromaCapacity() const { return m_neutralChromaCapacity; }
+    // Bytes from the start of the buffer known to hold 128.
+    uint32_t GetNeutralChromaFilledBytes() const { return m_neutralChromaFilledBytes; }
+
+    // ---- 8-bit RGB reorderings (CFltFormatConvertRGB8.cpp) ----
+    // Bytes 0, 1, 2 of every pixel to planes 0, 1, 2.
+    void BGR888PackedToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Bytes 0, 1, 2 to planes 2, 1, 0.
+    void RGB888PackedToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Bytes 0, 1, 2, 3 to planes 2, 1, 0, 3; the destination must hold four planes.
+    void RGBx888PackedToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Planes 2, 1, 0 to bytes 0, 1, 2.
+    void RGBx888PlanarToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Planes 0, 1, 2 to bytes 0, 1, 2.
+    void RGBx888PlanarToBGR888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Planes 2, 1, 0, 3 to bytes 0, 1, 2, 3; the source must hold four planes.
+    void RGBx888PlanarToRGBx888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Bytes 0, 1, 2 kept, byte 3 dropped.
+    void RGBx888PackedToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Bytes 0, 1, 2 copied; byte 3 of every destination pixel keeps what the buffer held.
+    void RGB888PackedToRGBx888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Exchanges bytes 0 and 2 of every 3-byte pixel in place, in stripes of rows in parallel; its own inverse. The
+    // caller relabels the layout.
+    void RGB888PackedToBGR888Packed(CImageLayout2D& layout);
+    // Copies source width bytes of every row of every plane of the source to the same plane of the destination,
+    // each layout with its own pitches and offsets; planes the source lacks stay untouched. Throws for a missing
+    // buffer.
+    void CopyPlanes(const CImageLayout2D& source, CImageLayout2D& destination);
+
+    // ---- Conversions from 8-bit mono (CFltFormatConvertMono8.cpp) ----
+    // Widens width x height 8-bit samples (channel 0 of both layouts) to 16 bits and shifts them left. A shift
+    // outside 0 ... 8 leaves the widened samples unshifted and throws with code -1.
+    void Mono8ToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width, int32_t height,
+                       int32_t shift);
+    // Over the region size.
+    void Mono8ToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int32_t shift);
+    // The grey value in all four bytes.
+    void Mono8ToRGBx888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // The grey value in all three bytes.
+    void Mono8ToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // The grey plane into every plane of the destination (four for RGBx888Planar).
+    void Mono8ToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Y0, 128, Y1, 128 per pixel pair, the chroma from the neutral chroma buffer.
+    void Mono8ToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // The grey plane into plane 0, 128 into planes 1 and 2 over (region width / 2, region height).
+    void Mono8ToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    // The grey value at byte order[0] of every 3-byte pixel, 128 at order[1] and order[2], over width x height.
+    void Mono8ToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3],
+                             int32_t width, int32_t height);
+    // U, Y0, Y1, V, Y2, Y3 groups with U = V = 128. Grey bytes whose place lies beyond the row's (3 x width) / 2
+    // bytes (the incomplete last group of a width not a multiple of 4) are dropped.
+    void Mono8ToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+
+protected:
+    CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
+
+private:
+    // One conversion of DoExecute: the input S, the current output O and the destination d.
+    struct Conversion
+    {
+        CDriver* pDriver;
+        CImageLayout2D& source;
+        CImageLayout2D& output;
+        TImageBufferPixelFormat destination;
+    };
+    using Scope = std::optional<BufferInstallationScope>;
+
+    // Steps 2 to 8 of a conversion: the region, the output buffer, the routines, relabelling and attributes.
+    CImageLayout2D* convert(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D& input);
+    // Runs the routines for (source format, destination); the tables are in CFltFormatConvertDispatch.cpp.
+    void dispatch(const Conversion& c);
+    void convertFromMono8(const Conversion& c);
+    void convertFromRGBx888Packed(const Conversion& c);
+    void convertFromRGB888Packed(const Conversion& c);
+    void convertFromBGR888Packed(const Conversion& c);
+    void convertFromRGBPlanar(const Conversion& c);
+    void convertFromYUV422Planar(const Conversion& c);
+
+    // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
+    // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.
+    CImageLayout2D& installIntermediate(const Conversion& c, size_t index, TImageBufferPixelFormat format,
+                                        Scope& scope);
+    // Widens the 8-bit samples of from into O: samplesPerPixel x region width samples per line, shifted by the
+    // destination's channel bit depth - 8.
+    void widen(const Conversion& c, const CImageLayout2D& from, int32_t samplesPerPixel);
+    // Region width x factor, checked.
+    int32_t regionSamples(int32_t factor) const;
+
+    TImageBufferPixelFormat m_preparedInputFormat = ibpfAuto;
+    std::vector<CImageLayout2D*>* m_pIntermediateLayouts;
+    RegionSize m_regionSize;
+    // Neutral chroma (128) of grey to YUV 4:2:2 conversions, also scratch of other routines.
+    std::unique_ptr<uint8_t[]> m_pNeutralChroma;
+    uint32_t m_neutralChromaCapacity = 0;
+    // Bytes from the start known to hold 128, at most the capacity.
+    uint32_t m_neutralChromaFilledBytes = 0;
+};
+
+} // namespace zv

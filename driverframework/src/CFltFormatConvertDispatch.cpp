@@ -1,0 +1,292 @@
+// The conversion tables of CFltFormatConvert: per source format, the routines that make each destination. The
+// line numbers of the refusals are part of the texts that callers see.
+#include "driverframework/CFltFormatConvert.h"
+
+#include "driverframework/BufferInstallationScope.h"
+
+namespace zv {
+
+namespace {
+
+constexpr int kYUV444Order[3] = {0, 1, 2};
+constexpr int kUYVOrder[3] = {1, 0, 2};
+
+// Pairs without a routine yet, and destinations that name no convertible format.
+// TODO: refused until the 2-byte, YUV, 10-bit RGB and 12-bit packed routine families are wired.
+constexpr int kLineNoConversion = 0;
+
+bool isHighBitDepthRGBDestination(TImageBufferPixelFormat format)
+{
+    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
+}
+
+bool isWideMono(TImageBufferPixelFormat format)
+{
+    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
+}
+
+} // namespace
+
+void CFltFormatConvert::dispatch(const Conversion& c)
+{
+    const TImageBufferPixelFormat source = c.source.GetPixelFormat();
+    const TImageBufferPixelFormat d = c.destination;
+    // Without this check such a pair would return the installed output unwritten as if converted.
+    if (d < ibpfMono8 || d > ibpfRGB888Planar || !isValidPixelFormat(d)) {
+        ThrowCannotConvert("DoExecute", kLineNoConversion, source, d);
+    }
+    switch (source) {
+    case ibpfMono8:
+        convertFromMono8(c);
+        return;
+    case ibpfRGBx888Packed:
+        convertFromRGBx888Packed(c);
+        return;
+    case ibpfRGB888Packed:
+        convertFromRGB888Packed(c);
+        return;
+    case ibpfBGR888Packed:
+        convertFromBGR888Packed(c);
+        return;
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+        convertFromRGBPlanar(c);
+        return;
+    case ibpfYUV422Planar:
+        convertFromYUV422Planar(c);
+        return;
+    case ibpfYUV444Planar:
+        ThrowCannotConvert("DoExecute", 1150, source, d);
+    case ibpfMono32:
+        ThrowCannotConvert("DoExecute", 412, source, d);
+    default:
+        ThrowCannotConvert("DoExecute", kLineNoConversion, source, d);
+    }
+}
+
+void CFltFormatConvert::convertFromMono8(const Conversion& c)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    if (isWideMono(d)) {
+        Mono8ToMono16(c.source, c.output, GetChannelBitDepth(d) - 8);
+        return;
+    }
+    if (isHighBitDepthRGBDestination(d)) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        Mono8ToRGB888Packed(c.source, i1);
+        widen(c, i1, 3);
+        return;
+    }
+    switch (d) {
+    case ibpfRGBx888Packed:
+        Mono8ToRGBx888Packed(c.source, c.output);
+        return;
+    case ibpfRGB888Packed:
+    case ibpfBGR888Packed:
+        Mono8ToRGB888Packed(c.source, c.output);
+        return;
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+        Mono8ToRGBx888Planar(c.source, c.output);
+        return;
+    case ibpfYUV422Packed:
+        Mono8ToYUV422Packed(c.source, c.output);
+        return;
+    case ibpfYUV422_10Packed: {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV422Packed, scope);
+        Mono8ToYUV422Packed(c.source, i1);
+        widen(c, i1, 2);
+        return;
+    }
+    case ibpfYUV422Planar:
+        Mono8ToYUV422Planar(c.source, c.output);
+        return;
+    case ibpfYUV444Packed:
+        Mono8ToYUV444Packed(c.source, c.output, kYUV444Order, m_regionSize.width, m_regionSize.height);
+        return;
+    case ibpfYUV444_UYVPacked:
+        Mono8ToYUV444Packed(c.source, c.output, kUYVOrder, m_regionSize.width, m_regionSize.height);
+        return;
+    case ibpfYUV444_10Packed:
+    case ibpfYUV444_UYV_10Packed: {
+        // 8-bit samples in the first half of every row of a buffer of the destination format.
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, d, scope);
+        Mono8ToYUV444Packed(c.source, i1, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder, m_regionSize.width,
+                            m_regionSize.height);
+        widen(c, i1, 3);
+        return;
+    }
+    case ibpfYUV411_UYYVYY_Packed:
+        Mono8ToYUV411_UYYVYY_Packed(c.source, c.output);
+        return;
+    case ibpfYUV444Planar:
+        ThrowCannotConvert("DoExecute", 393, ibpfMono8, d);
+    case ibpfMono32:
+        ThrowCannotConvert("DoExecute", 310, ibpfMono8, d);
+    default:
+        ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfMono8, d);
+    }
+}
+
+void CFltFormatConvert::convertFromRGBx888Packed(const Conversion& c)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    if (isHighBitDepthRGBDestination(d)) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        RGBx888PackedToRGB888Packed(c.source, i1);
+        widen(c, i1, 3);
+        return;
+    }
+    switch (d) {
+    case ibpfRGB888Packed:
+        RGBx888PackedToRGB888Packed(c.source, c.output);
+        return;
+    case ibpfBGR888Packed:
+        RGBx888PackedToRGB888Packed(c.source, c.output);
+        RGB888PackedToBGR888Packed(c.output);
+        return;
+    case ibpfRGBx888Planar:
+        RGBx888PackedToRGBx888Planar(c.source, c.output);
+        return;
+    case ibpfRGB888Planar: {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        RGBx888PackedToRGB888Packed(c.source, i1);
+        RGB888PackedToRGBx888Planar(i1, c.output);
+        return;
+    }
+    case ibpfYUV444Planar:
+        ThrowCannotConvert("DoExecute", 567, ibpfRGBx888Packed, d);
+    case ibpfMono32:
+        ThrowCannotConvert("DoExecute", 439, ibpfRGBx888Packed, d);
+    default:
+        ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfRGBx888Packed, d);
+    }
+}
+
+void CFltFormatConvert::convertFromRGB888Packed(const Conversion& c)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    if (isHighBitDepthRGBDestination(d)) {
+        widen(c, c.source, 3);
+        return;
+    }
+    switch (d) {
+    case ibpfRGBx888Packed:
+        RGB888PackedToRGBx888Packed(c.source, c.output);
+        return;
+    case ibpfBGR888Packed:
+        RGB888PackedToBGR888Packed(c.source);
+        return;
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+        RGB888PackedToRGBx888Planar(c.source, c.output);
+        return;
+    case ibpfYUV444Planar:
+        ThrowCannotConvert("DoExecute", 691, ibpfRGB888Packed, d);
+    case ibpfMono32:
+        ThrowCannotConvert("DoExecute", 602, ibpfRGB888Packed, d);
+    default:
+        ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfRGB888Packed, d);
+    }
+}
+
+void CFltFormatConvert::convertFromBGR888Packed(const Conversion& c)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    if (isHighBitDepthRGBDestination(d)) {
+        RGB888PackedToBGR888Packed(c.source);
+        widen(c, c.source, 3);
+        return;
+    }
+    switch (d) {
+    case ibpfRGBx888Packed:
+        RGB888PackedToBGR888Packed(c.source);
+        RGB888PackedToRGBx888Packed(c.source, c.output);
+        return;
+    case ibpfRGB888Packed:
+        RGB888PackedToBGR888Packed(c.source);
+        return;
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+        BGR888PackedToRGBx888Planar(c.source, c.output);
+        return;
+    case ibpfYUV444Planar:
+        ThrowCannotConvert("DoExecute", 813, ibpfBGR888Packed, d);
+    case ibpfMono32:
+        ThrowCannotConvert("DoExecute", 726, ibpfBGR888Packed, d);
+    default:
+        ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfBGR888Packed, d);
+    }
+}
+
+void CFltFormatConvert::convertFromRGBPlanar(const Conversion& c)
+{
+    const TImageBufferPixelFormat source = c.source.GetPixelFormat();
+    const TImageBufferPixelFormat d = c.destination;
+    if (isHighBitDepthRGBDestination(d)) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        RGBx888PlanarToRGB888Packed(c.source, i1);
+        widen(c, i1, 3);
+        return;
+    }
+    switch (d) {
+    case ibpfRGBx888Packed:
+        if (source == ibpfRGBx888Planar) {
+            RGBx888PlanarToRGBx888Packed(c.source, c.output);
+        } else {
+            // The x plane of I1 is not written, so the fourth bytes are what that buffer held.
+            Scope scope;
+            CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGBx888Planar, scope);
+            CopyPlanes(c.source, i1);
+            RGBx888PlanarToRGBx888Packed(i1, c.output);
+        }
+        return;
+    case ibpfRGB888Packed:
+        RGBx888PlanarToRGB888Packed(c.source, c.output);
+        return;
+    case ibpfBGR888Packed:
+        RGBx888PlanarToBGR888Packed(c.source, c.output);
+        return;
+    case ibpfRGB888Planar:
+        // In place: the x plane of the input is ignored.
+        return;
+    case ibpfRGBx888Planar:
+        CopyPlanes(c.source, c.output);
+        return;
+    case ibpfYUV444Planar:
+        ThrowCannotConvert("DoExecute", 994, source, d);
+    case ibpfMono32:
+        ThrowCannotConvert("DoExecute", 859, source, d);
+    default:
+        ThrowCannotConvert("DoExecute", kLineNoConversion, source, d);
+    }
+}
+
+void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    if (isWideMono(d)) {
+        // The Y plane comes first, with the channel-0 pitch.
+        Mono8ToMono16(c.source, c.output, GetChannelBitDepth(d) - 8);
+        return;
+    }
+    switch (d) {
+    case ibpfMono8:
+        // In place: the Y plane is the grey image.
+        return;
+    case ibpfYUV444Planar:
+        ThrowCannotConvert("DoExecute", 1143, ibpfYUV422Planar, d);
+    case ibpfMono32:
+        ThrowCannotConvert("DoExecute", 1058, ibpfYUV422Planar, d);
+    default:
+        ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfYUV422Planar, d);
+    }
+}
+
+} // namespace zv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "driverframework/CFltFormatConvert.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/imageProcessingErrors.h"
+#include "falcrum/falcrum.h"
+
+#include <cstdint>
+#include <string>
+
+// Addressing and status checks that the conversion routine families of CFltFormatConvert share.
+namespace zv::formatconvert {
+
+// The image data of a layout; null without buffer or memory.
+inline uint8_t* dataOf(const CImageLayout2D& layout)
+{
+    const CBuffer* const pBuffer = layout.GetBuffer();
+    return pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr ? pBuffer->GetBufferPointer() : nullptr;
+}
+
+// Plane channel of a planar layout (data + channel offset); null without data.
+inline uint8_t* planeOf(const CImageLayout2D& layout, int channel)
+{
+    uint8_t* const pData = dataOf(layout);
+    return pData != nullptr ? pData + layout.GetChannelOffset(channel) : nullptr;
+}
+
+// The line pitch of channel as a primitive's step; a pitch beyond INT32_MAX becomes negative, which the primitives
+// refuse.
+inline int stepOf(const CImageLayout2D& layout, int channel = 0)
+{
+    return static_cast<int>(layout.GetLinePitch(channel));
+}
+
+inline IppiSize roiOf(const CFltFormatConvert::RegionSize& region)
+{
+    return IppiSize{region.width, region.height};
+}
+
+// A status other than 0 throws EImageProcessing from routine with the status and "(<primitive>)".
+inline void checkStatus(IppStatus status, const char* routine, const char* primitive)
+{
+    if (status != ippStsNoErr) {
+        ThrowImageProcessingExceptionWithCode(routine, status, std::string("(") + primitive + ")");
+    }
+}
+
+} // namespace zv::formatconvert

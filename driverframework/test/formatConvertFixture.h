@@ -1,0 +1,113 @@
+#pragma once
+
+#include "driverframework/CFltFormatConvert.h"
+
+#include "DriverTestDoubles.h"
+#include "TestDriver.h"
+#include "capturingLogger.h"
+#include "driverframework/CBuffer.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/CProcHead.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+// Bytes the tests preset in buffers, to see what a routine leaves alone.
+constexpr uint8_t kUntouched = 0xA5;
+
+// The filter with DoExecute in reach.
+class CTestFormatConvert : public CFltFormatConvert
+{
+public:
+    using CFltFormatConvert::CFltFormatConvert;
+    using CFltFormatConvert::DoExecute;
+};
+
+// A format conversion filter on a TestDriver's request 0, with the stage's two intermediate layouts; the driver's
+// messages are captured.
+class FormatConvertTest : public CDeviceListTest
+{
+protected:
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList);
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        m_pRequest = m_pDriver->GetRequest(0);
+        ASSERT_NE(m_pRequest, nullptr);
+        m_pFilter = std::make_unique<CTestFormatConvert>(&m_intermediates);
+    }
+    void TearDown() override
+    {
+        m_pFilter.reset();
+        m_input.ReleaseBuffer();
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    // Gives layout a locked, auto-deleting buffer for a format x width x height image, every byte preset to fill.
+    void makeImage(CImageLayout2D& layout, TImageBufferPixelFormat format, uint32_t width, uint32_t height,
+                   uint8_t fill = kUntouched)
+    {
+        m_pDriver->InstallBuffer_Prologue(&layout, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                          true, 0, 0, 0, true, nullptr);
+        ASSERT_NE(data(layout), nullptr);
+        std::memset(data(layout), fill, layout.GetImageSize());
+    }
+
+    // The input image, one row of grey values per line (Mono8), repeated over height rows.
+    void makeGreyInput(const std::vector<uint8_t>& row, uint32_t height = 2)
+    {
+        makeImage(m_input, ibpfMono8, static_cast<uint32_t>(row.size()), height);
+        for (uint32_t y = 0; y < height; ++y) {
+            std::memcpy(data(m_input) + y * m_input.GetLinePitch(0), row.data(), row.size());
+        }
+    }
+
+    CImageLayout2D* convert(TImageBufferPixelFormat destination, CImageLayout2D& input)
+    {
+        m_pFilter->SetOutputFormat(destination);
+        return m_pFilter->DoExecute(m_pDriver.get(), m_pRequest, &input);
+    }
+
+    static uint8_t* data(const CImageLayout2D& layout)
+    {
+        return layout.GetBuffer() != nullptr ? layout.GetBuffer()->GetBufferPointer() : nullptr;
+    }
+    // count bytes of row y of channel entry channel.
+    static std::vector<uint8_t> rowBytes(const CImageLayout2D& layout, uint32_t y, size_t count, int channel = 0)
+    {
+        const uint8_t* const pRow =
+            data(layout) + layout.GetChannelOffset(channel) + static_cast<size_t>(y) * layout.GetLinePitch(channel);
+        return std::vector<uint8_t>(pRow, pRow + count);
+    }
+    // count 16-bit samples of row y.
+    static std::vector<uint16_t> rowSamples(const CImageLayout2D& layout, uint32_t y, size_t count)
+    {
+        std::vector<uint16_t> samples(count);
+        std::memcpy(samples.data(), data(layout) + static_cast<size_t>(y) * layout.GetLinePitch(0), 2 * count);
+        return samples;
+    }
+
+    CCapturingLogger m_logger;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
+    CProcHead* m_pRequest = nullptr;
+    CImageLayout2D m_intermediate1{ibpfMono8};
+    CImageLayout2D m_intermediate2{ibpfMono8};
+    std::vector<CImageLayout2D*> m_intermediates{&m_intermediate1, &m_intermediate2};
+    CImageLayout2D m_input{ibpfMono8};
+    std::unique_ptr<CTestFormatConvert> m_pFilter;
+};
+
+} // namespace zv::test
