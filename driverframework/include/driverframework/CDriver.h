@@ -434,10 +434,6 @@ public:
     // Null before the first UpdateRequestArray.
     CProcHead* GetCurrentRequestLayout();
 
-    // ---- Image processing settings for the filters ----
-    // "ImageProcessingOptimization" as last applied: 0 "MaximizeSpeed", 1 "MinimizeMemoryUsage".
-    int32_t GetImageProcessingOptimization() const { return m_imageProcessingOptimization; }
-
     // ---- Buffer installation and memory init ----
     // Stages get their image memory here: the layout keeps its buffer or gets a new one (from pAllocator when given,
     // else from the memory manager for memoryMode), which is locked (when lock is set), given dataOffset and sized
