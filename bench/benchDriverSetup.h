@@ -3,9 +3,12 @@
 
 #include "base/LogMsgWriter.h"
 #include "driverframework/CComponentAccessor.h"
+#include "driverframework/CDeviceFuncObj.h"
+#include "driverframework/CDriver.h"
 #include "driverframework/DeviceBase.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zvbench {
@@ -19,6 +22,30 @@ public:
     {
     }
     std::string GetDriverLibraryName() const override { return "benchdriver"; }
+};
+
+// A device head that delivers nothing: the stages behind it do the work being measured.
+class CIdleBenchHead : public zv::CDeviceFuncObj
+{
+public:
+    using CDeviceFuncObj::CDeviceFuncObj;
+    int Execute(zv::CProcHead& /*head*/) override { return 0; }
+    std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CDeviceFuncData>(); }
+    zv::TImageBufferPixelFormat GetTransferFormat(HOBJ /*hSetting*/) override { return zv::ibpfMono8; }
+};
+
+// A driver with THead first in its chain, its requests and the "Base" setting bound to the system settings.
+template <typename THead> class CBenchDriverBase : public zv::CDriver
+{
+public:
+    CBenchDriverBase(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CDriver(device, Options{&logWriter, 1})
+    {
+        CreateImageProcessingLists(std::make_unique<THead>(this), 0);
+        CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
+        CreateImagingSubsystemLists(4, INVALID_ID);
+        m_hBaseSetting = CreateSetting("Base", "");
+        BindSystemSettingsCallback();
+    }
 };
 
 template <typename TDriver> struct CBenchSetup

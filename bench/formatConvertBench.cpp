@@ -29,27 +29,13 @@
 
 namespace {
 
-class CBenchHead : public zv::CDeviceFuncObj
-{
-public:
-    using CDeviceFuncObj::CDeviceFuncObj;
-    int Execute(zv::CProcHead& /*head*/) override { return 0; }
-    std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CDeviceFuncData>(); }
-    zv::TImageBufferPixelFormat GetTransferFormat(HOBJ /*hSetting*/) override { return zv::ibpfMono8; }
-};
-
 // A driver with requests; its installations keep their buffers after a release ("MaximizeSpeed"), so that every
 // timed conversion reuses them.
-class CBenchDriver : public zv::CDriver
+class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
 {
 public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CDriver(device, Options{&logWriter, 1})
+    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
     {
-        CreateImageProcessingLists(std::make_unique<CBenchHead>(this), 0);
-        CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
-        CreateImagingSubsystemLists(4, INVALID_ID);
-        m_hBaseSetting = CreateSetting("Base", "");
-        BindSystemSettingsCallback();
         m_imageProcessingOptimization = 0;
         // Cache-line aligned image data, as capture buffers are.
         SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);

@@ -33,27 +33,13 @@
 
 namespace {
 
-class CBenchHead : public zv::CDeviceFuncObj
-{
-public:
-    using CDeviceFuncObj::CDeviceFuncObj;
-    int Execute(zv::CProcHead&) override { return 0; }
-    std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CDeviceFuncData>(); }
-    zv::TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return zv::ibpfMono8; }
-};
-
 // A driver with its chain and requests; its worker does not run, so the requests the Buffer stage posts are taken
 // from the control queue by the benchmark.
-class CBenchDriver : public zv::CDriver
+class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
 {
 public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CDriver(device, Options{&logWriter, 1})
+    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
     {
-        CreateImageProcessingLists(std::make_unique<CBenchHead>(this), 0);
-        CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
-        CreateImagingSubsystemLists(4, INVALID_ID);
-        m_hBaseSetting = CreateSetting("Base", "");
-        BindSystemSettingsCallback();
     }
 };
 

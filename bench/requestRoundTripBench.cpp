@@ -83,16 +83,11 @@ private:
     int64_t m_frameNr = 0;
 };
 
-class CBenchDriver : public zv::CDriver
+class CBenchDriver : public zvbench::CBenchDriverBase<CBenchHead>
 {
 public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CDriver(device, Options{&logWriter, 1})
+    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
     {
-        CreateImageProcessingLists(std::make_unique<CBenchHead>(this), 0);
-        CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
-        CreateImagingSubsystemLists(4, INVALID_ID);
-        m_hBaseSetting = CreateSetting("Base", "");
-        BindSystemSettingsCallback();
         for (size_t i = 0; i < GetRequestCount(); ++i) {
             const HOBJ hImage = zv::CComponentAccessor(GetRequest(i)->GetRequestList()).findComponent("Image", 0, 0);
             const HOBJ hImageFirst = zv::CComponentAccessor(hImage).getParam34();
