@@ -10,20 +10,23 @@
 
 namespace zv {
 
-// The call front of the exports that work on an open device: dmrFrame, with a method that is none giving -2126
-// (DMR_FUNCTION_NOT_IMPLEMENTED) and a missing component -2127 (DMR_FEATURE_NOT_AVAILABLE), each with the
-// exception's message as last error and nothing logged.
+// body() with a method that is none giving -2126 (DMR_FUNCTION_NOT_IMPLEMENTED) and a missing component -2127
+// (DMR_FEATURE_NOT_AVAILABLE), each with the exception's message as last error and nothing logged.
+template <typename TBody> int mapDeviceMethodErrors(TBody&& body)
+{
+    try {
+        return body();
+    } catch (const ENotAMethod& e) {
+        return setDeviceManagerLastError(DMR_FUNCTION_NOT_IMPLEMENTED, e.getErrorString());
+    } catch (const EComponentNotFound& e) {
+        return setDeviceManagerLastError(DMR_FEATURE_NOT_AVAILABLE, e.getErrorString());
+    }
+}
+
+// The call front of the exports that work on an open device: dmrFrame around mapDeviceMethodErrors.
 template <typename TBody> int openDeviceFrame(const char* exportName, TBody&& body) noexcept
 {
-    return dmrFrame(exportName, [&]() -> int {
-        try {
-            return body();
-        } catch (const ENotAMethod& e) {
-            return setDeviceManagerLastError(DMR_FUNCTION_NOT_IMPLEMENTED, e.getErrorString());
-        } catch (const EComponentNotFound& e) {
-            return setDeviceManagerLastError(DMR_FEATURE_NOT_AVAILABLE, e.getErrorString());
-        }
-    });
+    return dmrFrame(exportName, [&]() -> int { return mapDeviceMethodErrors(body); });
 }
 
 // body(ActiveDeviceData&) on the open device of hDrv, which the shared reference keeps while the body runs;

@@ -1,9 +1,10 @@
 // Settings, request controls, device lists, stored settings, camera descriptions, controller programs and digital
 // inputs.
+#include "DeviceManager.h"
 #include "base/propertyTreeErrors.h"
 #include "base/textHelpers.h"
-#include "DeviceManager.h"
 #include "dmrFrame.h"
+#include "requestExportFrame.h"
 #include "kelvane/kelvaneSettings.h"
 #include "propertyTreeAccess.h"
 
@@ -40,17 +41,9 @@ constexpr int kDriversSearchDepth = 1;
 // (EComponentNotFound) -2127, each with the exception's message as last error; other exceptions go on to dmrFrame.
 template <typename TBody> int onOpenDevice(int32_t hDrv, TBody&& body)
 {
-    // The shared reference keeps the device's data while the body runs, even across a concurrent close.
-    const std::shared_ptr<zv::ActiveDeviceData> pDevice = zv::deviceManager().findOpenDevice(hDrv);
-    if (pDevice == nullptr)
-        return DMR_DEV_NOT_FOUND;
-    try {
-        return body(*pDevice);
-    } catch (const zv::ENotAMethod& e) {
-        return zv::setDeviceManagerLastError(DMR_FUNCTION_NOT_IMPLEMENTED, e.getErrorString());
-    } catch (const zv::EComponentNotFound& e) {
-        return zv::setDeviceManagerLastError(DMR_FEATURE_NOT_AVAILABLE, e.getErrorString());
-    }
+    return zv::runOnOpenDevice(hDrv, [&](zv::ActiveDeviceData& device) -> int {
+        return zv::mapDeviceMethodErrors([&]() -> int { return body(device); });
+    });
 }
 
 // Whether the list behind hEntry holds an entry named name.

@@ -65,7 +65,7 @@ Bytes pgmFile(int width, int height)
     return pgmFile("P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n", width, height, 1);
 }
 
-struct BmpSpec
+struct BmpShape
 {
     int32_t width = 0;
     int32_t height = 0; // negative: top-down
@@ -75,32 +75,32 @@ struct BmpSpec
 };
 
 // A bitmap of filePixel bytes, 8-bit ones with a grey palette.
-Bytes bmpFile(const BmpSpec& spec)
+Bytes bmpFile(const BmpShape& shape)
 {
-    const int32_t lines = spec.height < 0 ? -spec.height : spec.height;
-    const uint32_t stride = (static_cast<uint32_t>(spec.width) * spec.bitCount + 31) / 32 * 4;
-    const uint32_t paletteBytes = spec.bitCount == 8 ? 1024 : 0;
-    const uint32_t offset = spec.pixelDataOffset.value_or(54 + paletteBytes);
+    const int32_t lines = shape.height < 0 ? -shape.height : shape.height;
+    const uint32_t stride = (static_cast<uint32_t>(shape.width) * shape.bitCount + 31) / 32 * 4;
+    const uint32_t paletteBytes = shape.bitCount == 8 ? 1024 : 0;
+    const uint32_t offset = shape.pixelDataOffset.value_or(54 + paletteBytes);
     Bytes bytes;
     appendText(bytes, "BM");
     appendLE(bytes, offset + stride * lines, 4);
     appendLE(bytes, 0, 4);
     appendLE(bytes, offset, 4);
     appendLE(bytes, 40, 4);
-    appendLE(bytes, static_cast<uint32_t>(spec.width), 4);
-    appendLE(bytes, static_cast<uint32_t>(spec.height), 4);
+    appendLE(bytes, static_cast<uint32_t>(shape.width), 4);
+    appendLE(bytes, static_cast<uint32_t>(shape.height), 4);
     appendLE(bytes, 1, 2);
-    appendLE(bytes, spec.bitCount, 2);
-    appendLE(bytes, spec.compression, 4);
+    appendLE(bytes, shape.bitCount, 2);
+    appendLE(bytes, shape.compression, 4);
     appendLE(bytes, stride * lines, 4);
     bytes.insert(bytes.end(), 16, 0);
     for (uint32_t i = 0; i < paletteBytes / 4; ++i)
         appendLE(bytes, i | i << 8 | i << 16, 4);
-    const int bytesPerPixel = spec.bitCount / 8;
+    const int bytesPerPixel = shape.bitCount / 8;
     for (int32_t stored = 0; stored < lines; ++stored) {
-        const int y = spec.height < 0 ? stored : lines - 1 - stored;
+        const int y = shape.height < 0 ? stored : lines - 1 - stored;
         Bytes line(stride, 0);
-        for (int x = 0; x < spec.width && bytesPerPixel > 0; ++x) {
+        for (int x = 0; x < shape.width && bytesPerPixel > 0; ++x) {
             for (int c = 0; c < bytesPerPixel; ++c)
                 line[x * bytesPerPixel + c] = filePixel(x, y, c);
         }
@@ -111,7 +111,7 @@ Bytes bmpFile(const BmpSpec& spec)
 
 // Writes a FreeImage bitmap of type and bits per pixel whose byte c of pixel (x, y from the top) is filePixel, or
 // as bytesOf says; an 8-bit bitmap gets the palette of paletteOf (entry index: blue, green, red).
-struct FreeImageSpec
+struct FreeImageShape
 {
     FREE_IMAGE_TYPE type = FIT_BITMAP;
     int width = 0;
@@ -121,29 +121,29 @@ struct FreeImageSpec
     std::function<void(int, RGBQUAD&)> paletteOf;
 };
 
-void writeFreeImage(const std::string& path, const FreeImageSpec& spec)
+void writeFreeImage(const std::string& path, const FreeImageShape& shape)
 {
-    FIBITMAP* pBitmap = FreeImage_AllocateT(spec.type, spec.width, spec.height, spec.bitsPerPixel);
+    FIBITMAP* pBitmap = FreeImage_AllocateT(shape.type, shape.width, shape.height, shape.bitsPerPixel);
     ASSERT_NE(pBitmap, nullptr);
-    const int bytesPerPixel = spec.bitsPerPixel / 8;
-    for (int line = 0; line < spec.height; ++line) {
+    const int bytesPerPixel = shape.bitsPerPixel / 8;
+    for (int line = 0; line < shape.height; ++line) {
         BYTE* pLine = FreeImage_GetScanLine(pBitmap, line);
-        for (int x = 0; x < spec.width; ++x) {
+        for (int x = 0; x < shape.width; ++x) {
             for (int c = 0; c < bytesPerPixel; ++c)
-                pLine[x * bytesPerPixel + c] = filePixel(x, spec.height - 1 - line, c);
+                pLine[x * bytesPerPixel + c] = filePixel(x, shape.height - 1 - line, c);
         }
     }
-    if (spec.bitsPerPixel == 1) {
+    if (shape.bitsPerPixel == 1) {
         std::memset(FreeImage_GetScanLine(pBitmap, 0), 0xAA, 1);
     }
     if (RGBQUAD* pPalette = FreeImage_GetPalette(pBitmap)) {
-        for (int i = 0; i < (spec.bitsPerPixel == 8 ? 256 : 2); ++i) {
+        for (int i = 0; i < (shape.bitsPerPixel == 8 ? 256 : 2); ++i) {
             pPalette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-            if (spec.paletteOf)
-                spec.paletteOf(i, pPalette[i]);
+            if (shape.paletteOf)
+                shape.paletteOf(i, pPalette[i]);
         }
     }
-    const BOOL isSaved = FreeImage_Save(spec.format, pBitmap, path.c_str(), 0);
+    const BOOL isSaved = FreeImage_Save(shape.format, pBitmap, path.c_str(), 0);
     FreeImage_Unload(pBitmap);
     ASSERT_TRUE(isSaved) << path;
 }
@@ -509,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FreeImageCase
 {
     const char* name;
-    FreeImageSpec spec;
+    FreeImageShape shape;
     TImageBufferPixelFormat format;
 };
 
@@ -525,14 +525,14 @@ class FreeImageFiles : public ImageFilesTest, public ::testing::WithParamInterfa
 TEST_P(FreeImageFiles, ReadAsStoredFromTheTop)
 {
     loadFreeImage();
-    const FreeImageSpec& spec = GetParam().spec;
-    const std::string path = m_directory + (spec.format == FIF_TIFF ? "f.tif" : "f.png");
-    writeFreeImage(path, spec);
+    const FreeImageShape& shape = GetParam().shape;
+    const std::string path = m_directory + (shape.format == FIF_TIFF ? "f.tif" : "f.png");
+    writeFreeImage(path, shape);
     ASSERT_TRUE(read(path)) << testing::PrintToString(errors());
     EXPECT_EQ(layout().GetPixelFormat(), GetParam().format);
-    ASSERT_EQ(layout().GetWidth(), static_cast<uint32_t>(spec.width));
-    ASSERT_EQ(layout().GetHeight(), static_cast<uint32_t>(spec.height));
-    expectWindow(0, 0, spec.width, spec.height, spec.bitsPerPixel / 8);
+    ASSERT_EQ(layout().GetWidth(), static_cast<uint32_t>(shape.width));
+    ASSERT_EQ(layout().GetHeight(), static_cast<uint32_t>(shape.height));
+    expectWindow(0, 0, shape.width, shape.height, shape.bitsPerPixel / 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
