@@ -320,8 +320,12 @@ int CProperty::commitValues(const CAccessToken& token, const ValBufferView& view
     if (m_valuesValid != 0 && !propertyData().hasFlag(cfAlwaysForceUpdate) && valCmp(view, index) == 0)
         return 0;
     // Growth first: a refused resize must leave everything as it was.
-    if (index + view.count > m_valCount)
+    if (index + view.count > m_valCount) {
         setValCount(index + view.count, token);
+        // The growth ran the change handlers without the lock: the count may have changed again meanwhile.
+        if (index + view.count > m_valCount)
+            throw outOfBounds(name(), static_cast<int64_t>(index), view.count);
+    }
     prepareWrite(index, view.count);
     writeValues(view, index);
     m_valuesValid = 1;
@@ -655,8 +659,13 @@ int CProperty::copyValuesFrom(CProperty& other, const CAccessToken& token)
     const ValBufferView source{other.m_valType, other.m_valCount, other.m_pVals.get()};
     if (valCmp(source, 0) == 0)
         return 1;
-    if (other.m_valCount > m_valCount)
+    if (other.m_valCount > m_valCount) {
         setValCount(other.m_valCount, token);
+        // As in commitValues: user code of the growth may have resized either property.
+        throwIfGone(otherLife);
+        if (other.m_valCount > m_valCount || source.pVals != other.m_pVals.get())
+            throw outOfBounds(name(), 0, other.m_valCount);
+    }
     prepareWrite(0, source.count);
     writeValues(source, 0);
     notifyChange(1, 0, 0, 0);

@@ -295,6 +295,31 @@ INSTANTIATE_TEST_SUITE_P(
                          }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The growth of a write notifies before the values are written; a change handler that shrinks the property
+// meanwhile made the write run past the new end.
+TEST_F(ComponentLifetime, ChangeHandlerThatShrinksAGrowingPropertyFailsTheWrite)
+{
+    const HOBJ hMethod = registerMethod(m_hList, "onChange@ii", runUserActionAsMethod);
+    ASSERT_EQ(zvCompRegisterCallback(m_hProp, hMethod, ctChanged, 1), 0);
+    bool shrunk = false;
+    g_userAction = [&shrunk](HOBJ hProp) {
+        if (shrunk)
+            return;
+        shrunk = true;
+        for (int index = 3; index > 0; --index)
+            zvPropRemoveVal(hProp, index, 1);
+    };
+    ZvValSlot slots[4] = {};
+    for (int i = 0; i < 4; ++i)
+        slots[i].intVal = 10 + i;
+    ZvValBufferView view{1, 4, slots};
+    EXPECT_NE(zvPropSetVal(m_hProp, &view, 0, 1, nullptr, 0, 1), 0);
+    EXPECT_TRUE(shrunk);
+    ZvValSlot read[4] = {};
+    ZvValBufferView readView{1, 4, read};
+    EXPECT_NE(zvPropGetVal(m_hProp, &readView, 0, 0), 0) << "only one value is left";
+}
+
 // The change handler runs for L and then for its derived lists, oldest first; its first run deletes D1 and
 // creates a list, which gets D1's freed ID. Before, the second run was handed an entry of that unrelated list.
 TEST_F(ComponentLifetime, ChangeHandlerSkipsDerivedListDeletedBeforeItsTurn)
