@@ -212,7 +212,7 @@ private:
     void convertFromRGBPlanar(const Conversion& c);
     void convertFromYUV422Planar(const Conversion& c);
 
-    // ---- 8-bit RGB to grey and YUV (CFltFormatConvertRGB8Colour.cpp) ----
+    // ---- 8-bit RGB to grey and YUV (CFltFormatConvertRGB8Colour.cpp, CFltFormatConvertDispatch.cpp) ----
     // Y, U, V bytes of every pixel of the region to U, Y, V in place; failures reported from DoExecute.
     void swapYUVToUYV(CImageLayout2D& layout);
     // The YUV destinations of 8-bit RGB held in from (the input or I1), blue first resp. red first; steps that need
