@@ -490,6 +490,12 @@ protected:
         CImageLayout2D* const pOutput = convert(GetParam().destination, input);
         omp_set_num_threads(previous);
         std::vector<uint8_t> bytes(data(*pOutput), data(*pOutput) + pOutput->GetImageSize());
+        // The fourth bytes of RGBx888Packed made from 3-byte pixels are what the installed buffer held.
+        if (GetParam().destination == ibpfRGBx888Packed && GetParam().source != ibpfRGBx888Packed) {
+            for (size_t i = 3; i < bytes.size(); i += 4) {
+                bytes[i] = 0;
+            }
+        }
         if (pOutput != &input) {
             pOutput->ReleaseBuffer();
         }
