@@ -314,8 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Formerly returned the installed output unwritten as a converted image.
                       RefusalCase{"DestinationRaw", ibpfMono8, ibpfRaw, 0},
                       // Pairs whose routines are not there yet.
-                      RefusalCase{"Mono8ToBGR101010Packed_V2", ibpfMono8, ibpfBGR101010Packed_V2, 0},
-                      RefusalCase{"RGB888PackedToMono8", ibpfRGB888Packed, ibpfMono8, 0},
+                      RefusalCase{"RGB888PackedToMono12Packed_V1", ibpfRGB888Packed, ibpfMono12Packed_V1, 0},
                       RefusalCase{"YUV422PackedToUYVYInPlace", ibpfYUV422Packed, ibpfYUV422_UYVYPacked, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -491,6 +490,12 @@ protected:
         CImageLayout2D* const pOutput = convert(GetParam().destination, input);
         omp_set_num_threads(previous);
         std::vector<uint8_t> bytes(data(*pOutput), data(*pOutput) + pOutput->GetImageSize());
+        // The fourth bytes of RGBx888Packed made from 3-byte pixels are what the installed buffer held.
+        if (GetParam().destination == ibpfRGBx888Packed && GetParam().source != ibpfRGBx888Packed) {
+            for (size_t i = 3; i < bytes.size(); i += 4) {
+                bytes[i] = 0;
+            }
+        }
         if (pOutput != &input) {
             pOutput->ReleaseBuffer();
         }
