@@ -3,6 +3,7 @@
 #include "driverframework/CFltFormatConvert.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "base/textHelpers.h"
 #include "driverframework/imageProcessingErrors.h"
@@ -103,6 +104,10 @@ void packRow(const uint16_t* pIn, uint32_t* pOut, int32_t width, int32_t stride)
 
 // Rows written by one thread: two when the stream width is odd, since the last pixel of an even row then shares
 // a byte with the first pixel of the next row.
+// Pixels per block of packMono12Rows, an even count, and their bytes.
+constexpr int32_t kBlockPixels = 32;
+constexpr int32_t kBlockBytes = kBlockPixels / 2 * 3;
+
 template <typename Setter>
 void packMono12Rows(const CImageLayout2D& source, uint8_t* pStream, int32_t width, int32_t height, Setter set)
 {
@@ -118,7 +123,22 @@ void packMono12Rows(const CImageLayout2D& source, uint8_t* pStream, int32_t widt
         for (int32_t y = unit * rowsPerUnit; y < lastRow; ++y) {
             const auto* const pIn = reinterpret_cast<const uint16_t*>(pSource + y * sourcePitch);
             const int64_t first = y * streamWidth;
-            for (int32_t x = 0; x < width; ++x) {
+            int32_t x = 0;
+            if ((first & 1) != 0 && width > 0) {
+                set(pStream, first, pIn[0]);
+                x = 1;
+            }
+            // Whole pairs are packed into a local block first: the compiler then sees that the setters' byte
+            // stores touch neither the source nor each other's pairs, and the block goes out in one copy.
+            for (; x + kBlockPixels <= width; x += kBlockPixels) {
+                uint8_t block[kBlockBytes] = {};
+#pragma GCC unroll 32
+                for (int32_t k = 0; k < kBlockPixels; ++k) {
+                    set(block, k, pIn[x + k]);
+                }
+                std::memcpy(pStream + (first + x) / 2 * 3, block, kBlockBytes);
+            }
+            for (; x < width; ++x) {
                 set(pStream, first + x, pIn[x]);
             }
         }
