@@ -319,25 +319,94 @@ TEST_F(FromBGR101010, ToTwoByteRGBUnpacksAndShiftsToTheDestinationDepth)
     }
 }
 
+TEST_F(FromBGR101010, ToMono8IsTheGreyOfTheTopEightBits)
+{
+    // Grey pixels, and a colour one compared with the grey of the 8-bit B G R pixel of its top bits.
+    makeRows(m_input, ibpfBGR101010Packed_V2,
+             std::vector<uint32_t>{word(1023, 1023, 1023), word(400, 400, 400), word(0x3FC, 0x200, 0x0F0)});
+    CImageLayout2D* const pOutput = convert(ibpfMono8, m_input);
+    const Bytes grey = rowBytes(*pOutput, 1, 3);
+    EXPECT_EQ(grey[0], 255);
+    EXPECT_EQ(grey[1], 100);
+    pOutput->ReleaseBuffer();
+    EXPECT_EQ(m_intermediate1.GetBuffer()->GetLockCount(), 0);
+
+    CImageLayout2D rgb(ibpfRGB888Packed);
+    makeImage(rgb, ibpfRGB888Packed, 1, 1);
+    const Bytes bgr{0x0F0 >> 2, 0x200 >> 2, 0x3FC >> 2};
+    std::memcpy(data(rgb), bgr.data(), 3);
+    CImageLayout2D* const pReference = convert(ibpfMono8, rgb);
+    EXPECT_EQ(grey[2], rowBytes(*pReference, 0, 1)[0]);
+    pReference->ReleaseBuffer();
+    rgb.ReleaseBuffer();
+}
+
+TEST_F(FromBGR101010, ToMono12PackedPacksTheTenBitGreyTimesFour)
+{
+    for (const TImageBufferPixelFormat destination : {ibpfMono12Packed_V1, ibpfMono12Packed_V2}) {
+        // 3 x 2: the pair of pixels 2 and 3 straddles the rows.
+        makeImage(m_input, ibpfBGR101010Packed_V2, 3, 2);
+        const uint32_t values[6] = {1023, 0, 512, 1, 700, 3};
+        for (int i = 0; i < 6; ++i) {
+            const uint32_t w = word(values[i], values[i], values[i]);
+            std::memcpy(data(m_input) + (i / 3) * m_input.GetLinePitch(0) + 4 * (i % 3), &w, 4);
+        }
+        // The grey of the unpacked 10-bit samples, as the 2-byte RGB grey computes it.
+        CImageLayout2D unpacked(ibpfRGB101010Packed);
+        makeImage(unpacked, ibpfRGB101010Packed, 3, 2);
+        CImageLayout2D grey(ibpfMono10);
+        makeImage(grey, ibpfMono10, 3, 2);
+        const int bgr[3] = {2, 1, 0};
+        CFltFormatConvert::UnpackBGR101010Packed_V2(m_input, unpacked, 3, 2, bgr);
+        m_pFilter->SetRegionSize(3, 2);
+        m_pFilter->RGBPackedToMonoNoAlpha(unpacked, grey, m_pDriver.get(), bgr);
+
+        CImageLayout2D* const pOutput = convert(destination, m_input);
+        ASSERT_NE(pOutput, &m_input);
+        EXPECT_EQ(pOutput->GetPixelFormat(), destination);
+        Bytes expected(9, 0);
+        for (int i = 0; i < 6; ++i) {
+            const uint16_t sample = rowSamples(grey, static_cast<uint32_t>(i / 3), 3)[static_cast<size_t>(i % 3)];
+            EXPECT_NEAR(sample, values[i], 1);
+            (destination == ibpfMono12Packed_V1 ? SetMono12PackedV1Sample
+                                                : SetMono12PackedV2Sample)(expected.data(), i,
+                                                                           static_cast<uint16_t>(sample * 4));
+        }
+        unpacked.ReleaseBuffer();
+        grey.ReleaseBuffer();
+        EXPECT_EQ(imageBytes(*pOutput), expected) << GetPixelFormatAsString(destination);
+        // The input, reused as the 12-bit grey image, was released; so were both intermediates.
+        EXPECT_EQ(m_input.GetBuffer(), nullptr);
+        EXPECT_EQ(m_intermediate1.GetBuffer()->GetLockCount(), 0);
+        EXPECT_EQ(m_intermediate2.GetBuffer()->GetLockCount(), 0);
+        pOutput->ReleaseBuffer();
+    }
+}
+
 TEST_F(FromBGR101010, OneThreadGivesWhatAllThreadsGive)
 {
-    const auto run = [&](int threadCount) {
-        makeImage(m_input, ibpfBGR101010Packed_V2, 640, 480);
+    const auto run = [&](TImageBufferPixelFormat destination, int threadCount) {
+        // An odd width: 12-bit packed rows share bytes.
+        makeImage(m_input, ibpfBGR101010Packed_V2, 641, 480);
         std::mt19937 random(5);
         auto* const pWords = reinterpret_cast<uint32_t*>(data(m_input));
-        for (uint32_t i = 0; i < 640 * 480; ++i) {
-            pWords[i] = static_cast<uint32_t>(random()) & 0x3FFFFFFF;
+        for (uint32_t y = 0; y < 480; ++y) {
+            for (uint32_t x = 0; x < 641; ++x) {
+                pWords[y * m_input.GetLinePitch(0) / 4 + x] = static_cast<uint32_t>(random()) & 0x3FFFFFFF;
+            }
         }
         const int previous = omp_get_max_threads();
         omp_set_num_threads(threadCount);
-        CImageLayout2D* const pOutput = convert(ibpfRGB141414Packed, m_input);
+        CImageLayout2D* const pOutput = convert(destination, m_input);
         omp_set_num_threads(previous);
         const Bytes bytes = imageBytes(*pOutput);
         pOutput->ReleaseBuffer();
         return bytes;
     };
-    const Bytes single = run(1);
-    EXPECT_EQ(run(omp_get_num_procs()), single);
+    for (const TImageBufferPixelFormat destination : {ibpfRGB141414Packed, ibpfMono8, ibpfMono12Packed_V2}) {
+        const Bytes single = run(destination, 1);
+        EXPECT_EQ(run(destination, omp_get_num_procs()), single) << GetPixelFormatAsString(destination);
+    }
 }
 
 } // namespace
