@@ -10,9 +10,6 @@ namespace {
 
 // The sample positions of the red, green and blue fields in a B G R pixel.
 constexpr int kBGROrder[3] = {2, 1, 0};
-// Pairs without a routine yet.
-// TODO: refused until the 2-byte RGB handler is wired.
-constexpr int kLineNoConversion = 0;
 
 bool isHighBitDepthRGBDestination(TImageBufferPixelFormat format)
 {
@@ -53,8 +50,13 @@ void CFltFormatConvert::convertFromBGR101010Packed_V2(const Conversion& c)
         }
         return;
     }
-    default:
-        ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfBGR101010Packed_V2, d);
+    default: {
+        Scope scope;
+        CImageLayout2D& i2 = installIntermediate(c, 1, ibpfRGB101010Packed, scope);
+        UnpackBGR101010Packed_V2(c.source, i2, m_regionSize.width, m_regionSize.height, kBGROrder);
+        handle2ByteRGB(c, i2);
+        return;
+    }
     }
 }
 

@@ -173,12 +173,16 @@ void CFltFormatConvert::PackToBGR101010Packed_V2(const CImageLayout2D& source, C
 {
     requireData("PackToBGR101010Packed_V2", source, destination);
     requireOrder("PackToBGR101010Packed_V2", order);
-    if (sourceStride < 3) {
-        ThrowImageProcessingException("PackToBGR101010Packed_V2", sprintf("Invalid pixel stride %d", sourceStride));
+    const int lastPosition = order[0] > order[1] ? (order[0] > order[2] ? order[0] : order[2])
+                                                 : (order[1] > order[2] ? order[1] : order[2]);
+    if (sourceStride <= lastPosition) {
+        ThrowImageProcessingException("PackToBGR101010Packed_V2",
+                                      sprintf("Invalid pixel stride %d for sample position %d", sourceStride,
+                                              lastPosition));
     }
-    // The last pixel reads up to its third sample.
+    // The last pixel reads up to its last named sample.
     requireRows("PackToBGR101010Packed_V2", source,
-                width > 0 ? ((int64_t{width} - 1) * sourceStride + 3) * 2 : 0, height);
+                width > 0 ? ((int64_t{width} - 1) * sourceStride + lastPosition + 1) * 2 : 0, height);
     requireRows("PackToBGR101010Packed_V2", destination, int64_t{width} * 4, height);
     const uint8_t* const pSource = dataOf(source);
     uint8_t* const pDestination = dataOf(destination);

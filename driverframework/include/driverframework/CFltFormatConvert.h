@@ -227,8 +227,9 @@ public:
     // Every 32-bit word to three bytes, the top 8 bits of each field.
     static void UnpackBGR101010Packed_V2_ToRGB888(const CImageLayout2D& source, CImageLayout2D& destination,
                                                   int32_t width, int32_t height, const int order[3]);
-    // Three 16-bit samples to a word, the source advancing by sourceStride samples per pixel (at least 3). Only the
-    // third sample is masked to 10 bits: a wider first or second sample reaches into the next field.
+    // Three 16-bit samples to a word, the source advancing by sourceStride samples per pixel (above every order
+    // entry; {0, 0, 0} with stride 1 puts one sample into all fields). Only the third sample is masked to 10 bits:
+    // a wider first or second sample reaches into the next field.
     static void PackToBGR101010Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
                                          int32_t height, const int order[3], int32_t sourceStride);
     // The low 12 bits of width x height 16-bit samples into the continuous stream of the destination, pixel x of
@@ -241,6 +242,31 @@ public:
                                       int32_t height);
     static void PackToMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
                                       int32_t height);
+
+    // ---- 2-byte mono, 12-bit packed mono and 2-byte RGB sources (CFltFormatConvert2Byte.cpp) ----
+    // The handlers convert source into the destination format, writing the current output layout, or source in
+    // place where only the depth changes; depths change by shifts of the channel bit depth difference. They work
+    // over the region size; intermediates as DoExecute installs them. YUV444Planar and Mono32 are refused.
+    using Mono12Packer = void (*)(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                  int32_t height);
+    using Mono12Unpacker = void (*)(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                    int32_t height);
+    void Handle2ByteMonoConversions(CDriver* pDriver, CImageLayout2D& source);
+    void HandleMono12PackedConversions(CDriver* pDriver, CImageLayout2D& source, TImageBufferPixelFormat sourceFormat,
+                                       Mono12Unpacker unpacker);
+    void Handle2ByteRGBConversions(CDriver* pDriver, CImageLayout2D& source);
+    // The stream of ibpfMono12Packed_V1 resp. _V2 (pixel x of row r at index r x source width + x) to width x height
+    // 16-bit samples; the destination's format becomes ibpfMono12. A stream shorter than its pixels throws.
+    static void UnpackMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+    static void UnpackMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+    // 8-bit sources to 12-bit packed grey: the grey widened by 4 bits into an ibpfMono12 intermediate, then packed.
+    void Mono8ToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void RGBx888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void RGB888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void BGR888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void RGBx888PlanarToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
 
 protected:
     CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
@@ -277,6 +303,15 @@ private:
 
     // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
     void convertFromBGR101010Packed_V2(const Conversion& c);
+    // The handlers and packers of CFltFormatConvert2Byte.cpp on a conversion; source is c.source or an
+    // intermediate.
+    void handle2ByteMono(const Conversion& c, CImageLayout2D& source);
+    void handleMono12Packed(const Conversion& c, Mono12Unpacker unpacker);
+    void handle2ByteRGB(const Conversion& c, CImageLayout2D& source);
+    // kind: the source format of the routine (RGBx888Planar for both planar formats).
+    void toMono12Packed(const Conversion& c, TImageBufferPixelFormat kind, Mono12Packer packer);
+    // The current output layout and the destination around source, for the public entries.
+    Conversion conversionOf(CDriver* pDriver, CImageLayout2D& source);
 
     // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
     // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.
