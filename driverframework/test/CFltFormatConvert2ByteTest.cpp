@@ -529,10 +529,21 @@ TEST_P(FromBGR101010Handed, EqualsTheUnpackedRGB101010Image)
         unpacked.insert(unpacked.end(), {static_cast<uint16_t>(w >> 20 & 1023), static_cast<uint16_t>(w >> 10 & 1023),
                                          static_cast<uint16_t>(w & 1023)});
     }
+    // The fourth byte of RGBx888Packed and the fourth plane of RGBx888Planar keep what the buffer held.
+    const auto written = [destination](Bytes bytes) {
+        if (destination == ibpfRGBx888Packed) {
+            for (size_t i = 3; i < bytes.size(); i += 4) {
+                bytes[i] = 0;
+            }
+        } else if (destination == ibpfRGBx888Planar) {
+            bytes.resize(bytes.size() / 4 * 3);
+        }
+        return bytes;
+    };
     makeInput(ibpfRGB101010Packed, unpacked, 3);
-    const Bytes reference = convertToBytes(destination, m_input);
+    const Bytes reference = written(convertToBytes(destination, m_input));
     makeInput(ibpfBGR101010Packed_V2, words);
-    EXPECT_EQ(convertToBytes(destination, m_input), reference);
+    EXPECT_EQ(written(convertToBytes(destination, m_input)), reference);
     EXPECT_EQ(m_input.GetBuffer(), nullptr);
 }
 
