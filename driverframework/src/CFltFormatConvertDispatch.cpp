@@ -60,6 +60,14 @@ void CFltFormatConvert::dispatch(const Conversion& c)
     if (d < ibpfMono8 || d > ibpfRGB888Planar || !isValidPixelFormat(d)) {
         ThrowCannotConvert("DoExecute", kLineNoConversion, source, d);
     }
+    // 8-bit mono and RGB sources to 12-bit packed grey.
+    if ((d == ibpfMono12Packed_V1 || d == ibpfMono12Packed_V2) &&
+        (source == ibpfMono8 || source == ibpfRGBx888Packed || source == ibpfRGB888Packed ||
+         source == ibpfBGR888Packed || source == ibpfRGBx888Planar || source == ibpfRGB888Planar)) {
+        toMono12Packed(c, source == ibpfRGB888Planar ? ibpfRGBx888Planar : source,
+                       d == ibpfMono12Packed_V1 ? &PackToMono12Packed_V1 : &PackToMono12Packed_V2);
+        return;
+    }
     switch (source) {
     case ibpfMono8:
         convertFromMono8(c);
@@ -79,6 +87,27 @@ void CFltFormatConvert::dispatch(const Conversion& c)
         return;
     case ibpfYUV422Planar:
         convertFromYUV422Planar(c);
+        return;
+    case ibpfBGR101010Packed_V2:
+        convertFromBGR101010Packed_V2(c);
+        return;
+    case ibpfMono10:
+    case ibpfMono12:
+    case ibpfMono14:
+    case ibpfMono16:
+        handle2ByteMono(c, c.source);
+        return;
+    case ibpfMono12Packed_V1:
+        handleMono12Packed(c, &UnpackMono12Packed_V1);
+        return;
+    case ibpfMono12Packed_V2:
+        handleMono12Packed(c, &UnpackMono12Packed_V2);
+        return;
+    case ibpfRGB101010Packed:
+    case ibpfRGB121212Packed:
+    case ibpfRGB141414Packed:
+    case ibpfRGB161616Packed:
+        handle2ByteRGB(c, c.source);
         return;
     case ibpfYUV444Planar:
         ThrowCannotConvert("DoExecute", 1150, source, d);

@@ -2,6 +2,7 @@
 
 #include "driverframework/CFltBase.h"
 #include "driverframework/CImageLayout2D.h"
+#include "driverframework/mono12PackedPixels.h"
 #include "driverframework/pixelFormats.h"
 
 #include <cstdint>
@@ -187,6 +188,86 @@ public:
     // (YUV444_UYV_10Packed) with isUYVDestination, else Y, U, V (YUV444_10Packed).
     void ColorSpaceConversionPacked(const CImageLayout2D& source, CImageLayout2D& destination, bool isUYVDestination);
 
+    // ---- Bit depths of 16- and 32-bit mono, grey spreads (CFltFormatConvertDepth.cpp) ----
+    // Sample counts are per line (pixel width x samples per pixel for multi-sample images). Sizes that do not fit
+    // the layouts throw EImageProcessing and change nothing.
+    //
+    // Shifts width x height 16-bit samples in place, left for 1 ... 8, right for -8 ... -1 (bits shifted out are
+    // lost, nothing saturates), then sets the layout's format field to newFormat; 0 only sets the format. A shift
+    // outside -8 ... 8 throws with code -1 and changes nothing.
+    static void Mono16ToMono16(CImageLayout2D& layout, int32_t width, int32_t height, int32_t shift,
+                               TImageBufferPixelFormat newFormat);
+    // Shifts the 16-bit source right in place by shift (0 ... 8, anything else throws with code -1), then writes
+    // the low 8 bits of every sample into the destination. The source stays shifted.
+    static void Mono16ToMono8(CImageLayout2D& source, CImageLayout2D& destination, int32_t width, int32_t height,
+                              int32_t shift);
+    // The low 16 bits of every 32-bit sample shifted right logically by shift (0 ... 31); a negative shift throws
+    // with code -1. Needs no filter: the pixel correction filters call it.
+    static void Mono32ToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                               int32_t height, int32_t shift);
+    // Copies width 32-bit samples of every row.
+    static void Mono32ToMono32(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                               int32_t height);
+    // Every 16-bit sample m becomes the 3-sample pixel (m, m, m), over the region size.
+    void Mono16ToRGB16Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // 16-bit 4:2:2 pairs over the source's size: (m, c) per pixel with yuyv, (c, m) without, c = 2^(bits - 1) for
+    // the source's channel bit depth.
+    static void MonoToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination, bool yuyv);
+    // The 16-bit sample at position order[0] of every 3-sample pixel, 128 << (bits - 8) at order[1] and order[2].
+    static void Mono16ToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3],
+                                     int32_t width, int32_t height);
+
+    // ---- Packed 10-bit RGB and 12-bit packed mono (CFltFormatConvertPacked.cpp) ----
+    // order: the sample positions of the unpacked pixel that hold bits 0 ... 9, 10 ... 19 and 20 ... 29 of a word;
+    // {2, 1, 0} for the B G R order of RGB101010Packed, {0, 1, 2} for R G B.
+    //
+    // Every 32-bit word to three 16-bit samples of 10 bits.
+    static void UnpackBGR101010Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                         int32_t height, const int order[3]);
+    // Every 32-bit word to three bytes, the top 8 bits of each field.
+    static void UnpackBGR101010Packed_V2_ToRGB888(const CImageLayout2D& source, CImageLayout2D& destination,
+                                                  int32_t width, int32_t height, const int order[3]);
+    // Three 16-bit samples to a word, the source advancing by sourceStride samples per pixel (above every order
+    // entry; {0, 0, 0} with stride 1 puts one sample into all fields). Only the third sample is masked to 10 bits:
+    // a wider first or second sample reaches into the next field.
+    static void PackToBGR101010Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                         int32_t height, const int order[3], int32_t sourceStride);
+    // The low 12 bits of width x height 16-bit samples into the continuous stream of the destination, pixel x of
+    // row r at index r x (source layout width) + x. A row pair that shares a byte is written by one thread.
+    static void Mono12ToMono12Packed(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                     int32_t height, Mono12PackedSampleWriter setter);
+    // Mono12ToMono12Packed with SetMono12PackedV1Sample resp. V2, then the destination's format field becomes
+    // ibpfMono12Packed_V1 resp. _V2.
+    static void PackToMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+    static void PackToMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+
+    // ---- 2-byte mono, 12-bit packed mono and 2-byte RGB sources (CFltFormatConvert2Byte.cpp) ----
+    // The handlers convert source into the destination format, writing the current output layout, or source in
+    // place where only the depth changes; depths change by shifts of the channel bit depth difference. They work
+    // over the region size; intermediates as DoExecute installs them. YUV444Planar and Mono32 are refused.
+    using Mono12Packer = void (*)(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                  int32_t height);
+    using Mono12Unpacker = void (*)(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                    int32_t height);
+    void Handle2ByteMonoConversions(CDriver* pDriver, CImageLayout2D& source);
+    void HandleMono12PackedConversions(CDriver* pDriver, CImageLayout2D& source, TImageBufferPixelFormat sourceFormat,
+                                       Mono12Unpacker unpacker);
+    void Handle2ByteRGBConversions(CDriver* pDriver, CImageLayout2D& source);
+    // The stream of ibpfMono12Packed_V1 resp. _V2 (pixel x of row r at index r x source width + x) to width x height
+    // 16-bit samples; the destination's format becomes ibpfMono12. A stream shorter than its pixels throws.
+    static void UnpackMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+    static void UnpackMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+    // 8-bit sources to 12-bit packed grey: the grey widened by 4 bits into an ibpfMono12 intermediate, then packed.
+    void Mono8ToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void RGBx888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void RGB888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void BGR888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    void RGBx888PlanarToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+
 protected:
     CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
 
@@ -219,6 +300,18 @@ private:
     // a buffer of their own take the intermediates from firstFree on. The blue-first form leaves from red first.
     void convertBlueFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
     void convertRedFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
+
+    // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
+    void convertFromBGR101010Packed_V2(const Conversion& c);
+    // The handlers and packers of CFltFormatConvert2Byte.cpp on a conversion; source is c.source or an
+    // intermediate.
+    void handle2ByteMono(const Conversion& c, CImageLayout2D& source);
+    void handleMono12Packed(const Conversion& c, Mono12Unpacker unpacker);
+    void handle2ByteRGB(const Conversion& c, CImageLayout2D& source);
+    // kind: the source format of the routine (RGBx888Planar for both planar formats).
+    void toMono12Packed(const Conversion& c, TImageBufferPixelFormat kind, Mono12Packer packer);
+    // The current output layout and the destination around source, for the public entries.
+    Conversion conversionOf(CDriver* pDriver, CImageLayout2D& source);
 
     // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
     // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.
