@@ -1,0 +1,266 @@
+#include "driverframework/CFltChannelSplit.h"
+
+#include <omp.h>
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "base/textHelpers.h"
+#include "driverframework/CDriver.h"
+#include "driverframework/CProcHead.h"
+#include "driverframework/imageProcessingErrors.h"
+#include "driverframework/parallelLoops.h"
+#include "falcrum/falcrum.h"
+
+namespace zv {
+
+namespace {
+
+constexpr std::array kInputFormats = {ibpfMono8,           ibpfMono10,          ibpfMono12,          ibpfMono14,
+                                      ibpfMono16,          ibpfRGB888Packed,    ibpfBGR888Packed,    ibpfRGBx888Packed,
+                                      ibpfRGB101010Packed, ibpfRGB121212Packed, ibpfRGB141414Packed, ibpfRGB161616Packed,
+                                      ibpfRGBx888Planar,   ibpfRGB888Planar,    ibpfYUV444Packed,    ibpfYUV444_UYVPacked};
+
+constexpr int kMaxChannels = 3;
+
+// Where the samples of the channels of an input format lie.
+struct SourceShape
+{
+    int channels = 1;
+    int sampleBytes = 1;
+    // Bytes from one pixel to the next within a channel; the sample size for planar and mono formats.
+    int pixelBytes = 1;
+    bool isPlanar = false;
+    // Byte of channel k inside a pixel of a packed format, channels in the order of their descriptions.
+    std::array<int, kMaxChannels> offsets{0, 0, 0};
+};
+
+SourceShape shapeOf(TImageBufferPixelFormat format)
+{
+    switch (format) {
+    case ibpfRGB888Packed: // R, G, B in bytes 2, 1, 0
+    case ibpfBGR888Packed: // B, G, R in bytes 2, 1, 0
+        return {3, 1, 3, false, {2, 1, 0}};
+    case ibpfRGBx888Packed:
+        return {3, 1, 4, false, {2, 1, 0}};
+    case ibpfRGB101010Packed:
+    case ibpfRGB121212Packed:
+    case ibpfRGB141414Packed:
+    case ibpfRGB161616Packed: // R, G, B in samples 2, 1, 0
+        return {3, 2, 6, false, {4, 2, 0}};
+    case ibpfYUV444Packed:     // Y, U, V
+    case ibpfYUV444_UYVPacked: // U, Y, V
+        return {3, 1, 3, false, {0, 1, 2}};
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+        return {3, 1, 1, true, {0, 0, 0}};
+    default:
+        return {1, GetBytesPerPixel(format), GetBytesPerPixel(format), false, {0, 0, 0}};
+    }
+}
+
+// count source rows first, first + stride, ... go to destination rows dstFirst, dstFirst + dstStride, ...
+struct RowRun
+{
+    int32_t first;
+    int32_t stride;
+    int32_t dstFirst;
+    int32_t dstStride;
+    int32_t count;
+};
+
+// The runs that put the rows of one channel image of height rows into their destination order.
+std::vector<RowRun> rowRunsOf(int32_t height, bool isDeinterlaced, bool isBayer)
+{
+    if (!isDeinterlaced) {
+        return {{0, 1, 0, 1, height}};
+    }
+    if (!isBayer) {
+        const int32_t even = (height + 1) / 2;
+        return {{0, 2, 0, 1, even}, {1, 2, even, 1, height / 2}};
+    }
+    // Line pairs 0-1, 4-5, ... over 2-3, 6-7, ...
+    const int32_t firstFrame = (height + 3) / 4 + (height + 2) / 4;
+    return {{0, 4, 0, 2, (height + 3) / 4},
+            {1, 4, 1, 2, (height + 2) / 4},
+            {2, 4, firstFrame, 2, (height + 1) / 4},
+            {3, 4, firstFrame + 1, 2, height / 4}};
+}
+
+int32_t checkedProduct(int64_t a, int64_t b, const char* pWhat)
+{
+    const int64_t product = a * b;
+    if (a < 0 || b < 0 || (a != 0 && product / a != b) || product > std::numeric_limits<int32_t>::max()) {
+        ThrowImageProcessingException("DoExecute", sprintf("Invalid %s %lld x %lld", pWhat, static_cast<long long>(a),
+                                                           static_cast<long long>(b)));
+    }
+    return static_cast<int32_t>(product);
+}
+
+void checkStatus(int status, const char* pPrimitive)
+{
+    if (status != 0) {
+        ThrowImageProcessingExceptionWithCode("DoExecute", status, sprintf("(%s)", pPrimitive));
+    }
+}
+
+// Every pixelSamples-th sample of each row, from the first one on.
+template <typename T, int pixelSamples>
+void gatherRows(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, int32_t width, int32_t height)
+{
+    const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
+#pragma omp parallel for schedule(static) if (plan.partCount > 1)
+    for (int32_t part = 0; part < plan.partCount; ++part) {
+        const int32_t end = plan.GetFirstRow(part) + plan.GetRowCount(part);
+        for (int32_t y = plan.GetFirstRow(part); y < end; ++y) {
+            const T* __restrict s = reinterpret_cast<const T*>(pSrc + static_cast<ptrdiff_t>(y) * srcStep);
+            T* __restrict d = reinterpret_cast<T*>(pDst + static_cast<ptrdiff_t>(y) * dstStep);
+            for (int32_t x = 0; x < width; ++x) {
+                d[x] = s[pixelSamples * x];
+            }
+        }
+    }
+}
+
+void gatherChannel(const SourceShape& shape, const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
+                   int32_t width, int32_t height)
+{
+    if (shape.pixelBytes == shape.sampleBytes) {
+        const IppiSize roi{checkedProduct(width, shape.sampleBytes, "line"), height};
+        checkStatus(ippiCopy_8u_C1R(pSrc, srcStep, pDst, dstStep, roi), "ippiCopy_8u_C1R");
+    } else if (shape.sampleBytes == 2) {
+        gatherRows<uint16_t, 3>(pSrc, srcStep, pDst, dstStep, width, height);
+    } else if (shape.pixelBytes == 4) {
+        gatherRows<uint8_t, 4>(pSrc, srcStep, pDst, dstStep, width, height);
+    } else {
+        gatherRows<uint8_t, 3>(pSrc, srcStep, pDst, dstStep, width, height);
+    }
+}
+
+} // namespace
+
+CFltChannelSplit::CFltChannelSplit() : CFltPixelProcessingBase("ChannelSplit", false)
+{
+    for (const TImageBufferPixelFormat format : kInputFormats) {
+        AddSupportedInputFormat(format);
+    }
+}
+
+bool CFltChannelSplit::IsNotApplicable(const CProcHead* /*pRequest*/, const CImageLayout2D& input) const
+{
+    return m_mode == csmExtractSingle &&
+           (m_channelIndex < 0 || m_channelIndex >= shapeOf(input.GetPixelFormat()).channels);
+}
+
+CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput)
+{
+    if (pDriver == nullptr || pRequest == nullptr) {
+        ThrowImageProcessingException("DoExecute", "A channel split needs a driver and a request");
+    }
+    CImageLayout2D& input = *pInput;
+    const TImageBufferPixelFormat source = input.GetPixelFormat();
+    const SourceShape shape = shapeOf(source);
+    const int32_t width = checkedProduct(input.GetWidth(), 1, "width");
+    const int32_t height = checkedProduct(input.GetHeight(), 1, "height");
+    const int channels = shape.channels;
+    const bool isAll = m_mode != csmExtractSingle;
+    const int32_t outWidth = m_mode == csmHorizontal ? checkedProduct(width, channels, "width") : width;
+    const int32_t outHeight = m_mode == csmVertical ? checkedProduct(height, channels, "height") : height;
+    const TImageBufferPixelFormat destination = GetSingleChannelFormat(source);
+    const CBuffer* const pInputBuffer = input.GetBuffer();
+    if (pInputBuffer == nullptr || pInputBuffer->GetRawPointer() == nullptr) {
+        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
+    }
+
+    if (GetCurrentOutputLayout() == &input) {
+        SetCurrentOutputLayout(&GetOwnOutputLayout());
+    }
+    CImageLayout2D* pOutput = GetCurrentOutputLayout();
+    try {
+        pDriver->InstallBuffer(*pRequest, pOutput, destination, outWidth, outHeight,
+                               pDriver->GetImageProcessingOptimization() == 1, 0, 0, 0);
+    } catch (...) {
+        SetCurrentOutputLayout(pOutput);
+        throw;
+    }
+    SetCurrentOutputLayout(pOutput);
+    CImageLayout2D& output = *pOutput;
+    int32_t bayerParity = 0;
+    const bool isBayer = channels == 1 && input.GetAttribute(ilaBayerMosaicParity, bayerParity);
+    if (&output != &input) {
+        output.SetAttributes(input.GetAttributes());
+    }
+    if (channels > 1) {
+        output.RemoveAttribute(ilaBayerMosaicParity);
+    }
+
+    const uint8_t* const pSrcData = pInputBuffer->GetBufferPointer();
+    uint8_t* const pDstData = output.GetBuffer() ? output.GetBuffer()->GetBufferPointer() : nullptr;
+    if (pDstData == nullptr) {
+        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
+    }
+    const int64_t dstPitch = output.GetLinePitch(0);
+    const int32_t channelBytes = checkedProduct(width, shape.sampleBytes, "line");
+    // The start of channel image k in the output.
+    const auto dstChannel = [&](int k) -> uint8_t* {
+        const int slot = isAll ? k : 0;
+        switch (m_mode) {
+        case csmVertical:
+            return pDstData + output.GetChannelOffset(0) + static_cast<ptrdiff_t>(slot) * height * dstPitch;
+        case csmHorizontal:
+            return pDstData + output.GetChannelOffset(0) + static_cast<ptrdiff_t>(slot) * channelBytes;
+        default:
+            return pDstData + output.GetChannelOffset(0);
+        }
+    };
+    const auto srcRow = [&](int k, int32_t y) -> const uint8_t* {
+        const int entry = shape.isPlanar ? k : 0;
+        const uint8_t* pPlane = pSrcData + input.GetChannelOffset(entry) + (shape.isPlanar ? 0 : shape.offsets[k]);
+        return pPlane + static_cast<ptrdiff_t>(y) * input.GetLinePitch(entry);
+    };
+
+    const int firstChannel = isAll ? 0 : m_channelIndex;
+    const int lastChannel = isAll ? channels - 1 : m_channelIndex;
+    for (const RowRun& run : rowRunsOf(height, m_isDeinterlaced, isBayer)) {
+        if (run.count <= 0) {
+            continue;
+        }
+        const int dstStep = checkedProduct(dstPitch, run.dstStride, "line pitch");
+        const int srcStep = checkedProduct(input.GetLinePitch(0), run.stride, "line pitch");
+        const ptrdiff_t dstOffset = static_cast<ptrdiff_t>(run.dstFirst) * dstPitch;
+        if (isAll && channels == 3 && !shape.isPlanar && shape.pixelBytes == 3 * shape.sampleBytes) {
+            // Byte k of every pixel goes to plane k.
+            std::array<uint8_t*, kMaxChannels> planes{};
+            for (int k = 0; k < channels; ++k) {
+                planes[static_cast<size_t>(shape.offsets[k] / shape.sampleBytes)] = dstChannel(k) + dstOffset;
+            }
+            const uint8_t* const pFirst = pSrcData + input.GetChannelOffset(0) +
+                                          static_cast<ptrdiff_t>(run.first) * input.GetLinePitch(0);
+            const IppiSize roi{width, run.count};
+            if (shape.sampleBytes == 1) {
+                checkStatus(ippiCopy_8u_C3P3R(pFirst, srcStep, planes.data(), dstStep, roi), "ippiCopy_8u_C3P3R");
+            } else {
+                std::array<Ipp16u*, kMaxChannels> planes16{};
+                for (size_t k = 0; k < planes.size(); ++k) {
+                    planes16[k] = reinterpret_cast<Ipp16u*>(planes[k]);
+                }
+                checkStatus(ippiCopy_16u_C3P3R(reinterpret_cast<const Ipp16u*>(pFirst), srcStep, planes16.data(),
+                                               dstStep, roi),
+                            "ippiCopy_16u_C3P3R");
+            }
+            continue;
+        }
+        for (int k = firstChannel; k <= lastChannel; ++k) {
+            const int planeStep = shape.isPlanar ? checkedProduct(input.GetLinePitch(k), run.stride, "line pitch")
+                                                 : srcStep;
+            gatherChannel(shape, srcRow(k, run.first), planeStep, dstChannel(k) + dstOffset, dstStep, width,
+                          run.count);
+        }
+    }
+    input.ReleaseBuffer();
+    return &output;
+}
+
+} // namespace zv
