@@ -1,5 +1,6 @@
 #include "driverframework/CFltChannelSplit.h"
 
+#include <immintrin.h>
 #include <omp.h>
 
 #include <array>
@@ -106,36 +107,107 @@ void checkStatus(int status, const char* pPrimitive)
     }
 }
 
-// Every pixelSamples-th sample of each row, from the first one on.
-template <typename T, int pixelSamples>
-void gatherRows(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, int32_t width, int32_t height)
+#if defined(__x86_64__)
+bool hasAVX2()
 {
+    static const bool isSupported = __builtin_cpu_supports("avx2");
+    return isSupported;
+}
+
+// Byte shuffles that collect one channel: 16 output bytes from the pixelBytes / sampleBytes 16-byte chunks that
+// hold their pixels; output byte j takes byte mask[c][j] of chunk c (0x80: none of that chunk).
+struct GatherMasks
+{
+    int chunks = 0;
+    alignas(16) uint8_t mask[4][16] = {};
+};
+
+GatherMasks gatherMasksOf(int pixelBytes, int sampleBytes, int channelOffset)
+{
+    GatherMasks masks;
+    masks.chunks = pixelBytes / sampleBytes;
+    for (int c = 0; c < masks.chunks; ++c) {
+        for (int j = 0; j < 16; ++j) {
+            const int source = (j / sampleBytes) * pixelBytes + channelOffset + j % sampleBytes;
+            masks.mask[c][j] = source / 16 == c ? static_cast<uint8_t>(source % 16) : 0x80;
+        }
+    }
+    return masks;
+}
+
+// The output bytes of the row in groups of 32; returns how many it did.
+template <int chunks>
+__attribute__((target("avx2"))) int64_t gatherRowAVX2(const uint8_t* pSrc, uint8_t* pDst, int64_t outBytes,
+                                                      const GatherMasks& masks)
+{
+    __m256i mask[chunks];
+    for (int c = 0; c < chunks; ++c) {
+        mask[c] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks.mask[c])));
+    }
+    constexpr int64_t kGroupInBytes = 16 * chunks;
+    int64_t j = 0;
+    for (; outBytes - j >= 32; j += 32, pSrc += 2 * kGroupInBytes) {
+        __m256i result = _mm256_setzero_si256();
+        for (int c = 0; c < chunks; ++c) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + 16 * c));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + kGroupInBytes + 16 * c));
+            const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+            result = _mm256_or_si256(result, _mm256_shuffle_epi8(both, mask[c]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst + j), result);
+    }
+    return j;
+}
+#endif
+
+// Every pixelSamples-th sample of each row, from the first one on; channelOffset is the byte of the channel in a
+// pixel, already added to pSrc.
+template <typename T, int pixelSamples>
+void gatherRows(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, int32_t width, int32_t height,
+                int channelOffset)
+{
+    constexpr int kSampleBytes = static_cast<int>(sizeof(T));
+#if defined(__x86_64__)
+    const bool isVector = hasAVX2();
+    const GatherMasks masks = gatherMasksOf(pixelSamples * kSampleBytes, kSampleBytes, channelOffset);
+#endif
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
 #pragma omp parallel for schedule(static) if (plan.partCount > 1)
     for (int32_t part = 0; part < plan.partCount; ++part) {
         const int32_t end = plan.GetFirstRow(part) + plan.GetRowCount(part);
         for (int32_t y = plan.GetFirstRow(part); y < end; ++y) {
-            const T* __restrict s = reinterpret_cast<const T*>(pSrc + static_cast<ptrdiff_t>(y) * srcStep);
-            T* __restrict d = reinterpret_cast<T*>(pDst + static_cast<ptrdiff_t>(y) * dstStep);
-            for (int32_t x = 0; x < width; ++x) {
-                d[x] = s[pixelSamples * x];
+            const uint8_t* const pRow = pSrc + static_cast<ptrdiff_t>(y) * srcStep;
+            uint8_t* const pOut = pDst + static_cast<ptrdiff_t>(y) * dstStep;
+            int32_t x = 0;
+#if defined(__x86_64__)
+            if (isVector) {
+                // From the pixel start: the shuffles place the channel themselves.
+                const int64_t done =
+                    gatherRowAVX2<pixelSamples>(pRow - channelOffset, pOut, int64_t{width} * kSampleBytes, masks);
+                x = static_cast<int32_t>(done / kSampleBytes);
+            }
+#endif
+            for (; x < width; ++x) {
+                std::memcpy(pOut + static_cast<ptrdiff_t>(x) * kSampleBytes,
+                            pRow + static_cast<ptrdiff_t>(x) * pixelSamples * kSampleBytes, kSampleBytes);
             }
         }
     }
 }
 
-void gatherChannel(const SourceShape& shape, const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep,
-                   int32_t width, int32_t height)
+// One channel whose samples start at pSrc (the channel's byte in the first pixel) into a plane.
+void gatherChannel(const SourceShape& shape, int channelOffset, const uint8_t* pSrc, int srcStep, uint8_t* pDst,
+                   int dstStep, int32_t width, int32_t height)
 {
     if (shape.pixelBytes == shape.sampleBytes) {
         const IppiSize roi{checkedProduct(width, shape.sampleBytes, "line"), height};
         checkStatus(ippiCopy_8u_C1R(pSrc, srcStep, pDst, dstStep, roi), "ippiCopy_8u_C1R");
     } else if (shape.sampleBytes == 2) {
-        gatherRows<uint16_t, 3>(pSrc, srcStep, pDst, dstStep, width, height);
+        gatherRows<uint16_t, 3>(pSrc, srcStep, pDst, dstStep, width, height, channelOffset);
     } else if (shape.pixelBytes == 4) {
-        gatherRows<uint8_t, 4>(pSrc, srcStep, pDst, dstStep, width, height);
+        gatherRows<uint8_t, 4>(pSrc, srcStep, pDst, dstStep, width, height, channelOffset);
     } else {
-        gatherRows<uint8_t, 3>(pSrc, srcStep, pDst, dstStep, width, height);
+        gatherRows<uint8_t, 3>(pSrc, srcStep, pDst, dstStep, width, height, channelOffset);
     }
 }
 
@@ -255,8 +327,8 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
         for (int k = firstChannel; k <= lastChannel; ++k) {
             const int planeStep = shape.isPlanar ? checkedProduct(input.GetLinePitch(k), run.stride, "line pitch")
                                                  : srcStep;
-            gatherChannel(shape, srcRow(k, run.first), planeStep, dstChannel(k) + dstOffset, dstStep, width,
-                          run.count);
+            gatherChannel(shape, shape.isPlanar ? 0 : shape.offsets[k], srcRow(k, run.first), planeStep,
+                          dstChannel(k) + dstOffset, dstStep, width, run.count);
         }
     }
     input.ReleaseBuffer();

@@ -53,6 +53,10 @@ bool hasEqualHalves(uint32_t mode)
 
 CFormatReinterpreterFunc::CFormatReinterpreterFunc(CDriver* pDriver) : CImageProcFunc(pDriver, "FormatReinterpreter")
 {
+    // Without a driver (chain tests) there is no setting to publish the features in.
+    if (!pDriver) {
+        return;
+    }
     m_hList = CreateFeatureList(kListIndex, kListDocumentation);
     const HOBJ hList = listOf(m_hList);
 

@@ -142,6 +142,10 @@ CImageFormatConvertFuncWithProperties::GetDestinationEntries()
 CImageFormatConvertFuncWithProperties::CImageFormatConvertFuncWithProperties(CDriver* pDriver)
     : CImageFormatConvertFunc(pDriver, "FormatConvert")
 {
+    // Without a driver (chain tests) there is no setting to publish the feature in.
+    if (!pDriver) {
+        return;
+    }
     const HOBJ hList = GetImageDestinationList();
     const HOBJ hPixelFormat = registerProp(hList, "PixelFormat", kTypeInt32, kPixelFormatFlags, kPixelFormatIndex, "");
     for (const DestinationEntry& entry : GetDestinationEntries()) {

@@ -33,6 +33,10 @@ HOBJ registerOnOff(HOBJ hList, const char* pName, uint32_t index, const char* pD
 
 CImageProcFuncChannelSplit::CImageProcFuncChannelSplit(CDriver* pDriver) : CImageProcFunc(pDriver, "ChannelSplit")
 {
+    // Without a driver (chain tests) there is no setting to publish the features in.
+    if (!pDriver) {
+        return;
+    }
     m_hList = CreateFeatureList(kListIndex, kListDocumentation);
     const HOBJ hList = listOf(m_hList);
 

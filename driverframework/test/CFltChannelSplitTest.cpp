@@ -71,6 +71,26 @@ protected:
         return samples;
     }
 
+    // The input's first samplesPerRow samples of each of its rows (8- or 16-bit), line by line.
+    std::vector<uint16_t> samplesOfInput(uint32_t samplesPerRow) const
+    {
+        std::vector<uint16_t> samples;
+        const int sampleBytes = m_input.GetChannelBitDepth() > 8 ? 2 : 1;
+        for (uint32_t y = 0; y < m_input.GetHeight(); ++y) {
+            const uint8_t* const pRow = data(m_input) + static_cast<size_t>(y) * m_input.GetLinePitch(0);
+            for (uint32_t i = 0; i < samplesPerRow; ++i) {
+                uint16_t value = 0;
+                if (sampleBytes == 2) {
+                    std::memcpy(&value, pRow + 2 * i, 2);
+                } else {
+                    value = pRow[i];
+                }
+                samples.push_back(value);
+            }
+        }
+        return samples;
+    }
+
     CFltChannelSplit m_split;
     int32_t m_result = -1;
 };
@@ -203,6 +223,38 @@ TEST_F(CFltChannelSplitTest, DeinterlacingWorksPerChannelImage)
     EXPECT_EQ(samplesOf(*pOutput), (std::vector<uint16_t>{3, 2, 1, 9, 8, 7, 6, 5, 4, 12, 11, 10}));
     int32_t parity = -1;
     EXPECT_FALSE(pOutput->GetAttribute(ilaBayerMosaicParity, parity));
+}
+
+// Rows long enough for the vector paths, with a tail: every channel of every pixel where the format puts it.
+TEST_F(CFltChannelSplitTest, WideRowsKeepEverySample)
+{
+    struct Format
+    {
+        TImageBufferPixelFormat format;
+        int pixelSamples;
+        std::vector<int> positions;
+    };
+    const std::vector<Format> formats = {{ibpfRGB888Packed, 3, {2, 1, 0}},
+                                         {ibpfRGBx888Packed, 4, {2, 1, 0}},
+                                         {ibpfRGB141414Packed, 3, {2, 1, 0}},
+                                         {ibpfYUV444Packed, 3, {0, 1, 2}}};
+    constexpr uint32_t kWidth = 101;
+    for (const Format& f : formats) {
+        for (int32_t channel = 0; channel < 3; ++channel) {
+            makeCounting(f.format, kWidth, 3, 5);
+            const std::vector<uint16_t> input = samplesOfInput(f.pixelSamples * kWidth);
+            const CImageLayout2D* const pOutput = split(CFltChannelSplit::csmExtractSingle, channel);
+            ASSERT_EQ(m_result, CProcHead::srApplied);
+            std::vector<uint16_t> expected;
+            for (uint32_t y = 0; y < 3; ++y) {
+                for (uint32_t x = 0; x < kWidth; ++x) {
+                    expected.push_back(
+                        input[y * f.pixelSamples * kWidth + x * f.pixelSamples + f.positions[channel]]);
+                }
+            }
+            EXPECT_EQ(samplesOf(*pOutput), expected) << f.format << " channel " << channel;
+        }
+    }
 }
 
 // Images big enough to be split between threads give the bytes of one thread.

@@ -26,7 +26,8 @@ public:
     };
     static constexpr uint32_t kListIndex = 1;
 
-    // Creates the feature list and attaches the change handler; property-tree errors throw.
+    // Creates the feature list and attaches the change handler (neither without a driver); property-tree errors
+    // throw.
     explicit CFormatReinterpreterFunc(CDriver* pDriver);
     ~CFormatReinterpreterFunc() override;
 

@@ -44,8 +44,8 @@ private:
 class CImageFormatConvertFuncWithProperties : public CImageFormatConvertFunc
 {
 public:
-    // Registers "PixelFormat" at entry 0 of "ImageDestination" of the driver's setting template. A missing list or
-    // a failing tree call throws.
+    // Registers "PixelFormat" at entry 0 of "ImageDestination" of the driver's setting template (nothing without a
+    // driver). A missing list or a failing tree call throws.
     explicit CImageFormatConvertFuncWithProperties(CDriver* pDriver);
 
     // Stores the requested destination and the acceptable input formats before the predecessors prepare, then
