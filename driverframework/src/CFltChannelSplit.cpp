@@ -160,54 +160,65 @@ __attribute__((target("avx2"))) int64_t gatherRowAVX2(const uint8_t* pSrc, uint8
 }
 #endif
 
-// Every pixelSamples-th sample of each row, from the first one on; channelOffset is the byte of the channel in a
-// pixel, already added to pSrc.
+// The planes that rows of packed pixels are split into: channel offsets[i] goes to pDst[i].
+struct GatherTargets
+{
+    int count = 0;
+    std::array<int, kMaxChannels> offsets{};
+    std::array<uint8_t*, kMaxChannels> pDst{};
+};
+
+// Every pixelSamples-th sample of each row of pixels starting at pPixels, per target from its channel offset on.
+// One pass over the rows, all targets of a row in turn while the row is in the cache.
 template <typename T, int pixelSamples>
-void gatherRows(const uint8_t* pSrc, int srcStep, uint8_t* pDst, int dstStep, int32_t width, int32_t height,
-                int channelOffset)
+void gatherRows(const uint8_t* pPixels, int srcStep, const GatherTargets& targets, int dstStep, int32_t width,
+                int32_t height)
 {
     constexpr int kSampleBytes = static_cast<int>(sizeof(T));
+    constexpr int kPixelBytes = pixelSamples * kSampleBytes;
 #if defined(__x86_64__)
     const bool isVector = hasAVX2();
-    const GatherMasks masks = gatherMasksOf(pixelSamples * kSampleBytes, kSampleBytes, channelOffset);
+    std::array<GatherMasks, kMaxChannels> masks;
+    for (int i = 0; i < targets.count; ++i) {
+        masks[static_cast<size_t>(i)] = gatherMasksOf(kPixelBytes, kSampleBytes, targets.offsets[static_cast<size_t>(i)]);
+    }
 #endif
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
 #pragma omp parallel for schedule(static) if (plan.partCount > 1)
     for (int32_t part = 0; part < plan.partCount; ++part) {
         const int32_t end = plan.GetFirstRow(part) + plan.GetRowCount(part);
         for (int32_t y = plan.GetFirstRow(part); y < end; ++y) {
-            const uint8_t* const pRow = pSrc + static_cast<ptrdiff_t>(y) * srcStep;
-            uint8_t* const pOut = pDst + static_cast<ptrdiff_t>(y) * dstStep;
-            int32_t x = 0;
+            const uint8_t* const pRow = pPixels + static_cast<ptrdiff_t>(y) * srcStep;
+            for (int i = 0; i < targets.count; ++i) {
+                const auto t = static_cast<size_t>(i);
+                uint8_t* const pOut = targets.pDst[t] + static_cast<ptrdiff_t>(y) * dstStep;
+                int32_t x = 0;
 #if defined(__x86_64__)
-            if (isVector) {
-                // From the pixel start: the shuffles place the channel themselves.
-                const int64_t done =
-                    gatherRowAVX2<pixelSamples>(pRow - channelOffset, pOut, int64_t{width} * kSampleBytes, masks);
-                x = static_cast<int32_t>(done / kSampleBytes);
-            }
+                if (isVector) {
+                    x = static_cast<int32_t>(
+                        gatherRowAVX2<pixelSamples>(pRow, pOut, int64_t{width} * kSampleBytes, masks[t]) /
+                        kSampleBytes);
+                }
 #endif
-            for (; x < width; ++x) {
-                std::memcpy(pOut + static_cast<ptrdiff_t>(x) * kSampleBytes,
-                            pRow + static_cast<ptrdiff_t>(x) * pixelSamples * kSampleBytes, kSampleBytes);
+                const uint8_t* const pChannel = pRow + targets.offsets[t];
+                for (; x < width; ++x) {
+                    std::memcpy(pOut + static_cast<ptrdiff_t>(x) * kSampleBytes,
+                                pChannel + static_cast<ptrdiff_t>(x) * kPixelBytes, kSampleBytes);
+                }
             }
         }
     }
 }
 
-// One channel whose samples start at pSrc (the channel's byte in the first pixel) into a plane.
-void gatherChannel(const SourceShape& shape, int channelOffset, const uint8_t* pSrc, int srcStep, uint8_t* pDst,
-                   int dstStep, int32_t width, int32_t height)
+void gatherPacked(const SourceShape& shape, const uint8_t* pPixels, int srcStep, const GatherTargets& targets,
+                  int dstStep, int32_t width, int32_t height)
 {
-    if (shape.pixelBytes == shape.sampleBytes) {
-        const IppiSize roi{checkedProduct(width, shape.sampleBytes, "line"), height};
-        checkStatus(ippiCopy_8u_C1R(pSrc, srcStep, pDst, dstStep, roi), "ippiCopy_8u_C1R");
-    } else if (shape.sampleBytes == 2) {
-        gatherRows<uint16_t, 3>(pSrc, srcStep, pDst, dstStep, width, height, channelOffset);
+    if (shape.sampleBytes == 2) {
+        gatherRows<uint16_t, 3>(pPixels, srcStep, targets, dstStep, width, height);
     } else if (shape.pixelBytes == 4) {
-        gatherRows<uint8_t, 4>(pSrc, srcStep, pDst, dstStep, width, height, channelOffset);
+        gatherRows<uint8_t, 4>(pPixels, srcStep, targets, dstStep, width, height);
     } else {
-        gatherRows<uint8_t, 3>(pSrc, srcStep, pDst, dstStep, width, height, channelOffset);
+        gatherRows<uint8_t, 3>(pPixels, srcStep, targets, dstStep, width, height);
     }
 }
 
@@ -289,8 +300,7 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
     };
     const auto srcRow = [&](int k, int32_t y) -> const uint8_t* {
         const int entry = shape.isPlanar ? k : 0;
-        const uint8_t* pPlane = pSrcData + input.GetChannelOffset(entry) + (shape.isPlanar ? 0 : shape.offsets[k]);
-        return pPlane + static_cast<ptrdiff_t>(y) * input.GetLinePitch(entry);
+        return pSrcData + input.GetChannelOffset(entry) + static_cast<ptrdiff_t>(y) * input.GetLinePitch(entry);
     };
 
     const int firstChannel = isAll ? 0 : m_channelIndex;
@@ -302,33 +312,25 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
         const int dstStep = checkedProduct(dstPitch, run.dstStride, "line pitch");
         const int srcStep = checkedProduct(input.GetLinePitch(0), run.stride, "line pitch");
         const ptrdiff_t dstOffset = static_cast<ptrdiff_t>(run.dstFirst) * dstPitch;
-        if (isAll && channels == 3 && !shape.isPlanar && shape.pixelBytes == 3 * shape.sampleBytes) {
-            // Byte k of every pixel goes to plane k.
-            std::array<uint8_t*, kMaxChannels> planes{};
-            for (int k = 0; k < channels; ++k) {
-                planes[static_cast<size_t>(shape.offsets[k] / shape.sampleBytes)] = dstChannel(k) + dstOffset;
+        if (!shape.isPlanar && shape.pixelBytes != shape.sampleBytes) {
+            GatherTargets targets;
+            for (int k = firstChannel; k <= lastChannel; ++k) {
+                targets.offsets[static_cast<size_t>(targets.count)] = shape.offsets[k];
+                targets.pDst[static_cast<size_t>(targets.count)] = dstChannel(k) + dstOffset;
+                ++targets.count;
             }
-            const uint8_t* const pFirst = pSrcData + input.GetChannelOffset(0) +
-                                          static_cast<ptrdiff_t>(run.first) * input.GetLinePitch(0);
-            const IppiSize roi{width, run.count};
-            if (shape.sampleBytes == 1) {
-                checkStatus(ippiCopy_8u_C3P3R(pFirst, srcStep, planes.data(), dstStep, roi), "ippiCopy_8u_C3P3R");
-            } else {
-                std::array<Ipp16u*, kMaxChannels> planes16{};
-                for (size_t k = 0; k < planes.size(); ++k) {
-                    planes16[k] = reinterpret_cast<Ipp16u*>(planes[k]);
-                }
-                checkStatus(ippiCopy_16u_C3P3R(reinterpret_cast<const Ipp16u*>(pFirst), srcStep, planes16.data(),
-                                               dstStep, roi),
-                            "ippiCopy_16u_C3P3R");
-            }
+            const uint8_t* const pPixels = pSrcData + input.GetChannelOffset(0) +
+                                           static_cast<ptrdiff_t>(run.first) * input.GetLinePitch(0);
+            gatherPacked(shape, pPixels, srcStep, targets, dstStep, width, run.count);
             continue;
         }
+        // Planes and mono lines are copied whole.
         for (int k = firstChannel; k <= lastChannel; ++k) {
-            const int planeStep = shape.isPlanar ? checkedProduct(input.GetLinePitch(k), run.stride, "line pitch")
-                                                 : srcStep;
-            gatherChannel(shape, shape.isPlanar ? 0 : shape.offsets[k], srcRow(k, run.first), planeStep,
-                          dstChannel(k) + dstOffset, dstStep, width, run.count);
+            const int entry = shape.isPlanar ? k : 0;
+            const int planeStep = checkedProduct(input.GetLinePitch(entry), run.stride, "line pitch");
+            const IppiSize roi{channelBytes, run.count};
+            checkStatus(ippiCopy_8u_C1R(srcRow(k, run.first), planeStep, dstChannel(k) + dstOffset, dstStep, roi),
+                        "ippiCopy_8u_C1R");
         }
     }
     input.ReleaseBuffer();

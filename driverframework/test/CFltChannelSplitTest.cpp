@@ -240,6 +240,7 @@ TEST_F(CFltChannelSplitTest, WideRowsKeepEverySample)
                                          {ibpfYUV444Packed, 3, {0, 1, 2}}};
     constexpr uint32_t kWidth = 101;
     for (const Format& f : formats) {
+        std::vector<uint16_t> stacked;
         for (int32_t channel = 0; channel < 3; ++channel) {
             makeCounting(f.format, kWidth, 3, 5);
             const std::vector<uint16_t> input = samplesOfInput(f.pixelSamples * kWidth);
@@ -253,7 +254,12 @@ TEST_F(CFltChannelSplitTest, WideRowsKeepEverySample)
                 }
             }
             EXPECT_EQ(samplesOf(*pOutput), expected) << f.format << " channel " << channel;
+            stacked.insert(stacked.end(), expected.begin(), expected.end());
         }
+        makeCounting(f.format, kWidth, 3, 5);
+        const CImageLayout2D* const pOutput = split(CFltChannelSplit::csmVertical);
+        ASSERT_EQ(m_result, CProcHead::srApplied);
+        EXPECT_EQ(samplesOf(*pOutput), stacked) << f.format;
     }
 }
 
