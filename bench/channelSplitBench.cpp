@@ -3,6 +3,7 @@
 // 8- and 16-bit RGB images of full-HD and 12 megapixels, on one thread and on all cores. Ends with ours over
 // OpenCV per case, size and thread count; the goal is at most 1.0.
 #include "base/LogMsgWriter.h"
+#include "driverframework/CBuffer.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CFltChannelSplit.h"
 #include "driverframework/CImageLayout2D.h"
@@ -99,10 +100,13 @@ void runFilter(benchmark::State& state, const Case* pCase, int width, int height
     };
     once();
     once();
+    const int reallocations = zv::CBuffer::GetReallocationCount();
     for (auto _ : state) {
         once();
         benchmark::ClobberMemory();
     }
+    // Buffers reallocated while timing: 0 when every run reuses the installed memory.
+    state.counters["realloc"] = zv::CBuffer::GetReallocationCount() - reallocations;
 }
 
 void runOpenCV(benchmark::State& state, const Case* pCase, int width, int height, int threads)

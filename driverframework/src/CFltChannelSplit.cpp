@@ -116,45 +116,99 @@ bool hasAVX2()
 
 // Byte shuffles that collect one channel: 16 output bytes from the pixelBytes / sampleBytes 16-byte chunks that
 // hold their pixels; output byte j takes byte mask[c][j] of chunk c (0x80: none of that chunk).
+//
+// For three samples per pixel the 16 samples of a channel lie at distinct positions of the three chunks (3 and the
+// samples per chunk have no common divisor): blending the chunks with blend1 (chunk 1) and blend2 (chunk 2) puts
+// them into one vector, and the shuffle order puts them into place.
 struct GatherMasks
 {
     int chunks = 0;
     alignas(16) uint8_t mask[4][16] = {};
+    alignas(16) uint8_t blend1[16] = {};
+    alignas(16) uint8_t blend2[16] = {};
+    alignas(16) uint8_t order[16] = {};
 };
 
 GatherMasks gatherMasksOf(int pixelBytes, int sampleBytes, int channelOffset)
 {
     GatherMasks masks;
     masks.chunks = pixelBytes / sampleBytes;
-    for (int c = 0; c < masks.chunks; ++c) {
-        for (int j = 0; j < 16; ++j) {
-            const int source = (j / sampleBytes) * pixelBytes + channelOffset + j % sampleBytes;
+    for (int j = 0; j < 16; ++j) {
+        const int source = (j / sampleBytes) * pixelBytes + channelOffset + j % sampleBytes;
+        for (int c = 0; c < masks.chunks; ++c) {
             masks.mask[c][j] = source / 16 == c ? static_cast<uint8_t>(source % 16) : 0x80;
         }
+        masks.order[j] = static_cast<uint8_t>(source % 16);
+        masks.blend1[source % 16] = source / 16 == 1 ? 0xFF : 0;
+        masks.blend2[source % 16] = source / 16 == 2 ? 0xFF : 0;
     }
     return masks;
 }
 
-// The output bytes of the row in groups of 32; returns how many it did.
-template <int chunks>
-__attribute__((target("avx2"))) int64_t gatherRowAVX2(const uint8_t* pSrc, uint8_t* pDst, int64_t outBytes,
-                                                      const GatherMasks& masks)
+__attribute__((target("avx2"))) inline __m256i broadcastMask(const uint8_t* pMask)
 {
-    __m256i mask[chunks];
-    for (int c = 0; c < chunks; ++c) {
-        mask[c] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks.mask[c])));
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pMask)));
+}
+
+// gatherRowAVX2 for three samples per pixel, by blends.
+template <int count>
+__attribute__((target("avx2"))) int64_t gatherRowBlendAVX2(const uint8_t* pSrc, uint8_t* const* pDst,
+                                                           int64_t outBytes, const GatherMasks* pMasks)
+{
+    __m256i blend1[count];
+    __m256i blend2[count];
+    __m256i order[count];
+    for (int t = 0; t < count; ++t) {
+        blend1[t] = broadcastMask(pMasks[t].blend1);
+        blend2[t] = broadcastMask(pMasks[t].blend2);
+        order[t] = broadcastMask(pMasks[t].order);
+    }
+    constexpr int64_t kGroupInBytes = 48;
+    int64_t j = 0;
+    for (; outBytes - j >= 32; j += 32, pSrc += 2 * kGroupInBytes) {
+        __m256i pixels[3];
+        for (int c = 0; c < 3; ++c) {
+            pixels[c] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pSrc + kGroupInBytes + 16 * c),
+                                            reinterpret_cast<const __m128i*>(pSrc + 16 * c));
+        }
+        for (int t = 0; t < count; ++t) {
+            const __m256i mixed = _mm256_blendv_epi8(_mm256_blendv_epi8(pixels[0], pixels[1], blend1[t]), pixels[2],
+                                                     blend2[t]);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst[t] + j), _mm256_shuffle_epi8(mixed, order[t]));
+        }
+    }
+    return j;
+}
+
+// The output bytes of the row in groups of 32, for each of count targets (1 to 3) from one load of the pixels;
+// returns how many bytes it did per target.
+template <int chunks, int count>
+__attribute__((target("avx2"))) int64_t gatherRowAVX2(const uint8_t* pSrc, uint8_t* const* pDst, int64_t outBytes,
+                                                      const GatherMasks* pMasks)
+{
+    __m256i mask[count][chunks];
+    for (int t = 0; t < count; ++t) {
+        for (int c = 0; c < chunks; ++c) {
+            mask[t][c] =
+                _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(pMasks[t].mask[c])));
+        }
     }
     constexpr int64_t kGroupInBytes = 16 * chunks;
     int64_t j = 0;
     for (; outBytes - j >= 32; j += 32, pSrc += 2 * kGroupInBytes) {
-        __m256i result = _mm256_setzero_si256();
+        __m256i pixels[chunks];
         for (int c = 0; c < chunks; ++c) {
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + 16 * c));
             const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc + kGroupInBytes + 16 * c));
-            const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-            result = _mm256_or_si256(result, _mm256_shuffle_epi8(both, mask[c]));
+            pixels[c] = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst + j), result);
+        for (int t = 0; t < count; ++t) {
+            __m256i result = _mm256_shuffle_epi8(pixels[0], mask[t][0]);
+            for (int c = 1; c < chunks; ++c) {
+                result = _mm256_or_si256(result, _mm256_shuffle_epi8(pixels[c], mask[t][c]));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst[t] + j), result);
+        }
     }
     return j;
 }
@@ -180,7 +234,8 @@ void gatherRows(const uint8_t* pPixels, int srcStep, const GatherTargets& target
     const bool isVector = hasAVX2();
     std::array<GatherMasks, kMaxChannels> masks;
     for (int i = 0; i < targets.count; ++i) {
-        masks[static_cast<size_t>(i)] = gatherMasksOf(kPixelBytes, kSampleBytes, targets.offsets[static_cast<size_t>(i)]);
+        const auto t = static_cast<size_t>(i);
+        masks[t] = gatherMasksOf(kPixelBytes, kSampleBytes, targets.offsets[t]);
     }
 #endif
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
@@ -189,20 +244,33 @@ void gatherRows(const uint8_t* pPixels, int srcStep, const GatherTargets& target
         const int32_t end = plan.GetFirstRow(part) + plan.GetRowCount(part);
         for (int32_t y = plan.GetFirstRow(part); y < end; ++y) {
             const uint8_t* const pRow = pPixels + static_cast<ptrdiff_t>(y) * srcStep;
+            std::array<uint8_t*, kMaxChannels> pOut{};
             for (int i = 0; i < targets.count; ++i) {
                 const auto t = static_cast<size_t>(i);
-                uint8_t* const pOut = targets.pDst[t] + static_cast<ptrdiff_t>(y) * dstStep;
-                int32_t x = 0;
+                pOut[t] = targets.pDst[t] + static_cast<ptrdiff_t>(y) * dstStep;
+            }
+            int32_t first = 0;
 #if defined(__x86_64__)
-                if (isVector) {
-                    x = static_cast<int32_t>(
-                        gatherRowAVX2<pixelSamples>(pRow, pOut, int64_t{width} * kSampleBytes, masks[t]) /
-                        kSampleBytes);
+            if (isVector) {
+                const int64_t outBytes = int64_t{width} * kSampleBytes;
+                int64_t done = 0;
+                if constexpr (pixelSamples == 3) {
+                    done = targets.count == kMaxChannels
+                               ? gatherRowBlendAVX2<kMaxChannels>(pRow, pOut.data(), outBytes, masks.data())
+                               : gatherRowBlendAVX2<1>(pRow, pOut.data(), outBytes, masks.data());
+                } else {
+                    done = targets.count == kMaxChannels
+                               ? gatherRowAVX2<pixelSamples, kMaxChannels>(pRow, pOut.data(), outBytes, masks.data())
+                               : gatherRowAVX2<pixelSamples, 1>(pRow, pOut.data(), outBytes, masks.data());
                 }
+                first = static_cast<int32_t>(done / kSampleBytes);
+            }
 #endif
+            for (int i = 0; i < targets.count; ++i) {
+                const auto t = static_cast<size_t>(i);
                 const uint8_t* const pChannel = pRow + targets.offsets[t];
-                for (; x < width; ++x) {
-                    std::memcpy(pOut + static_cast<ptrdiff_t>(x) * kSampleBytes,
+                for (int32_t x = first; x < width; ++x) {
+                    std::memcpy(pOut[t] + static_cast<ptrdiff_t>(x) * kSampleBytes,
                                 pChannel + static_cast<ptrdiff_t>(x) * kPixelBytes, kSampleBytes);
                 }
             }
