@@ -157,8 +157,7 @@ int main(int argc, char** argv)
             for (const int threads : {1, all}) {
                 const std::string base = std::string(c.name) + "/" + std::to_string(size.width) + "x" +
                                          std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &c, size.width, size.height,
-                                             threads)
+                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &c, size.width, size.height, threads)
                     ->UseRealTime()
                     ->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark((base + "/opencv").c_str(), runOpenCV, &c, size.width, size.height,

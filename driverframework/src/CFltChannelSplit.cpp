@@ -19,10 +19,11 @@ namespace zv {
 
 namespace {
 
-constexpr std::array kInputFormats = {ibpfMono8,           ibpfMono10,          ibpfMono12,          ibpfMono14,
-                                      ibpfMono16,          ibpfRGB888Packed,    ibpfBGR888Packed,    ibpfRGBx888Packed,
-                                      ibpfRGB101010Packed, ibpfRGB121212Packed, ibpfRGB141414Packed, ibpfRGB161616Packed,
-                                      ibpfRGBx888Planar,   ibpfRGB888Planar,    ibpfYUV444Packed,    ibpfYUV444_UYVPacked};
+constexpr std::array kInputFormats = {
+    ibpfMono8,           ibpfMono10,          ibpfMono12,          ibpfMono14,
+    ibpfMono16,          ibpfRGB888Packed,    ibpfBGR888Packed,    ibpfRGBx888Packed,
+    ibpfRGB101010Packed, ibpfRGB121212Packed, ibpfRGB141414Packed, ibpfRGB161616Packed,
+    ibpfRGBx888Planar,   ibpfRGB888Planar,    ibpfYUV444Packed,    ibpfYUV444_UYVPacked};
 
 constexpr int kMaxChannels = 3;
 
@@ -152,8 +153,8 @@ __attribute__((target("avx2"))) inline __m256i broadcastMask(const uint8_t* pMas
 
 // gatherRowAVX2 for three samples per pixel, by blends.
 template <int count>
-__attribute__((target("avx2"))) int64_t gatherRowBlendAVX2(const uint8_t* pSrc, uint8_t* const* pDst,
-                                                           int64_t outBytes, const GatherMasks* pMasks)
+__attribute__((target("avx2"))) int64_t gatherRowBlendAVX2(const uint8_t* pSrc, uint8_t* const* pDst, int64_t outBytes,
+                                                           const GatherMasks* pMasks)
 {
     __m256i blend1[count];
     __m256i blend2[count];
@@ -172,8 +173,8 @@ __attribute__((target("avx2"))) int64_t gatherRowBlendAVX2(const uint8_t* pSrc, 
                                             reinterpret_cast<const __m128i*>(pSrc + 16 * c));
         }
         for (int t = 0; t < count; ++t) {
-            const __m256i mixed = _mm256_blendv_epi8(_mm256_blendv_epi8(pixels[0], pixels[1], blend1[t]), pixels[2],
-                                                     blend2[t]);
+            const __m256i mixed =
+                _mm256_blendv_epi8(_mm256_blendv_epi8(pixels[0], pixels[1], blend1[t]), pixels[2], blend2[t]);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(pDst[t] + j), _mm256_shuffle_epi8(mixed, order[t]));
         }
     }
@@ -387,8 +388,8 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
                 targets.pDst[static_cast<size_t>(targets.count)] = dstChannel(k) + dstOffset;
                 ++targets.count;
             }
-            const uint8_t* const pPixels = pSrcData + input.GetChannelOffset(0) +
-                                           static_cast<ptrdiff_t>(run.first) * input.GetLinePitch(0);
+            const uint8_t* const pPixels =
+                pSrcData + input.GetChannelOffset(0) + static_cast<ptrdiff_t>(run.first) * input.GetLinePitch(0);
             gatherPacked(shape, pPixels, srcStep, targets, dstStep, width, run.count);
             continue;
         }

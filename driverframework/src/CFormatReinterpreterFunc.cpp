@@ -85,8 +85,7 @@ CFormatReinterpreterFunc::CFormatReinterpreterFunc(CDriver* pDriver) : CImagePro
     setDocString(hParity, "Defines the new Bayer parity to attach to the buffer. 'Undefined' will unset the buffers "
                           "Bayer attribute thus will result in a grey(mono) buffer being returned");
 
-    RegisterChangeHandler("FormatReinterpreterPropertyChangedHandler@ii", &PropertyChangedTrampoline,
-                          {hEnable, hMode});
+    RegisterChangeHandler("FormatReinterpreterPropertyChangedHandler@ii", &PropertyChangedTrampoline, {hEnable, hMode});
 }
 
 CFormatReinterpreterFunc::~CFormatReinterpreterFunc() = default;

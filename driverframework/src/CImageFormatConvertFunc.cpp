@@ -83,8 +83,7 @@ int CImageFormatConvertFunc::PrepareBuffer(CProcHead& head)
     if (filter.IsActive() && pLayout && GetDriver()) {
         GetDriver()->InstallBuffer_Prologue(pLayout, filter.GetDestinationFormat(),
                                             static_cast<int32_t>(pLayout->GetWidth()),
-                                            static_cast<int32_t>(pLayout->GetHeight()), false, 0, 0, 0, false,
-                                            nullptr);
+                                            static_cast<int32_t>(pLayout->GetHeight()), false, 0, 0, 0, false, nullptr);
     }
     return GetSuccessor() ? GetSuccessor()->PrepareBuffer(head) : 0;
 }
@@ -106,36 +105,35 @@ std::unique_ptr<CFuncObj::CFuncObjData> CImageFormatConvertFunc::CreateData()
 const std::vector<CImageFormatConvertFuncWithProperties::DestinationEntry>&
 CImageFormatConvertFuncWithProperties::GetDestinationEntries()
 {
-    static const std::vector<DestinationEntry> entries = {
-        {0, ibpfAuto},
-        {1, ibpfRaw},
-        {2, ibpfMono8},
-        {6, ibpfMono10},
-        {7, ibpfMono12},
-        {28, ibpfMono12Packed_V1},
-        {19, ibpfMono12Packed_V2},
-        {8, ibpfMono14},
-        {9, ibpfMono16},
-        {22, ibpfBGR888Packed},
-        {23, ibpfBGR101010Packed_V2},
-        {10, ibpfRGB888Packed},
-        {14, ibpfRGB101010Packed},
-        {15, ibpfRGB121212Packed},
-        {16, ibpfRGB141414Packed},
-        {17, ibpfRGB161616Packed},
-        {3, ibpfRGBx888Packed},
-        {30, ibpfRGB888Planar},
-        {5, ibpfRGBx888Planar},
-        {29, ibpfYUV411_UYYVYY_Packed},
-        {4, ibpfYUV422Packed},
-        {18, ibpfYUV422_UYVYPacked},
-        {20, ibpfYUV422_10Packed},
-        {21, ibpfYUV422_UYVY_10Packed},
-        {24, ibpfYUV444_UYVPacked},
-        {25, ibpfYUV444_UYV_10Packed},
-        {26, ibpfYUV444Packed},
-        {27, ibpfYUV444_10Packed},
-        {13, ibpfYUV422Planar}};
+    static const std::vector<DestinationEntry> entries = {{0, ibpfAuto},
+                                                          {1, ibpfRaw},
+                                                          {2, ibpfMono8},
+                                                          {6, ibpfMono10},
+                                                          {7, ibpfMono12},
+                                                          {28, ibpfMono12Packed_V1},
+                                                          {19, ibpfMono12Packed_V2},
+                                                          {8, ibpfMono14},
+                                                          {9, ibpfMono16},
+                                                          {22, ibpfBGR888Packed},
+                                                          {23, ibpfBGR101010Packed_V2},
+                                                          {10, ibpfRGB888Packed},
+                                                          {14, ibpfRGB101010Packed},
+                                                          {15, ibpfRGB121212Packed},
+                                                          {16, ibpfRGB141414Packed},
+                                                          {17, ibpfRGB161616Packed},
+                                                          {3, ibpfRGBx888Packed},
+                                                          {30, ibpfRGB888Planar},
+                                                          {5, ibpfRGBx888Planar},
+                                                          {29, ibpfYUV411_UYYVYY_Packed},
+                                                          {4, ibpfYUV422Packed},
+                                                          {18, ibpfYUV422_UYVYPacked},
+                                                          {20, ibpfYUV422_10Packed},
+                                                          {21, ibpfYUV422_UYVY_10Packed},
+                                                          {24, ibpfYUV444_UYVPacked},
+                                                          {25, ibpfYUV444_UYV_10Packed},
+                                                          {26, ibpfYUV444Packed},
+                                                          {27, ibpfYUV444_10Packed},
+                                                          {13, ibpfYUV422Planar}};
     return entries;
 }
 

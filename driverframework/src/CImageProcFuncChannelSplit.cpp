@@ -42,8 +42,7 @@ CImageProcFuncChannelSplit::CImageProcFuncChannelSplit(CDriver* pDriver) : CImag
 
     const HOBJ hEnable = registerOnOff(hList, "ChannelSplitEnable", fiEnable, "Enables the filter");
 
-    const HOBJ hMode =
-        registerProp(hList, "ChannelSplitMode", kTypeInt32, kSettingFlags | cfInvisible, fiMode, "");
+    const HOBJ hMode = registerProp(hList, "ChannelSplitMode", kTypeInt32, kSettingFlags | cfInvisible, fiMode, "");
     addTranslation(hMode, "Vertical", CFltChannelSplit::csmVertical);
     addTranslation(hMode, "Horizontal", CFltChannelSplit::csmHorizontal);
     addTranslation(hMode, "ExtractSingle", CFltChannelSplit::csmExtractSingle);
@@ -102,7 +101,8 @@ int CImageProcFuncChannelSplit::Prepare(CProcHead& head)
     filter.SetMode(static_cast<CFltChannelSplit::TMode>(readInt32(entryOf(hFirst, fiMode))));
     filter.SetChannelIndex(readInt32(entryOf(hFirst, fiChannelIndex)));
     filter.SetDeinterlace(readInt32(entryOf(hFirst, fiDeinterlaceEnable)) == 1);
-    const TImageBufferPixelFormat output = CFltPixelProcessingBase::GetSingleChannelFormat(parameters.currentPixelFormat);
+    const TImageBufferPixelFormat output =
+        CFltPixelProcessingBase::GetSingleChannelFormat(parameters.currentPixelFormat);
     filter.SetOutputFormat(output);
     parameters.currentPixelFormat = output;
     return 0;
@@ -139,8 +139,8 @@ int CImageProcFuncChannelSplit::PropertyChangedTrampoline(HOBJ /*hMethod*/, HOBJ
                                                           size_t userRecordCount, ParamRecord* pCallerRecords,
                                                           size_t callerRecordCount)
 {
-    return ObjectHandlerCall(&CImageProcFuncChannelSplit::PropertyChanged,
-                             callerInt(pCallerRecords, callerRecordCount), pUserRecords, userRecordCount);
+    return ObjectHandlerCall(&CImageProcFuncChannelSplit::PropertyChanged, callerInt(pCallerRecords, callerRecordCount),
+                             pUserRecords, userRecordCount);
 }
 
 } // namespace zv

@@ -29,10 +29,7 @@ protected:
 
     CFormatReinterpreterFunc& reinterpreter() { return stage<CFormatReinterpreterFunc>(ckFormatReinterpreter); }
     HOBJ setting(uint32_t index) const { return feature(CFormatReinterpreterFunc::kListIndex, index); }
-    HOBJ templateFeature(uint32_t index)
-    {
-        return entry(reinterpreter().GetFeatureList(), index);
-    }
+    HOBJ templateFeature(uint32_t index) { return entry(reinterpreter().GetFeatureList(), index); }
     void configure(int32_t enable, int32_t mode, int32_t parity = 0)
     {
         writeInt(setting(CFormatReinterpreterFunc::fiEnable), enable);
@@ -68,8 +65,7 @@ TEST_F(CFormatReinterpreterFuncTest, ANewStageIsOffWithItsDefaults)
     const HOBJ hList = reinterpreter().GetFeatureList();
     EXPECT_EQ(hList, entry(entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex), 1));
     EXPECT_EQ(nameOf(hList), "FormatReinterpreter");
-    EXPECT_EQ(CComponentAccessor(hList).getStringParam(pidDocString).rfind("This filter will allow pixel data", 0),
-              0U);
+    EXPECT_EQ(CComponentAccessor(hList).getStringParam(pidDocString).rfind("This filter will allow pixel data", 0), 0U);
     EXPECT_EQ(nameOf(templateFeature(0)), "FormatReinterpreterEnable");
     EXPECT_EQ(readInt(templateFeature(0)), 0);
     EXPECT_EQ(queryParam(templateFeature(0), pidRepresentation).value.uintRep, static_cast<uint32_t>(crBoolean));
@@ -151,12 +147,12 @@ TEST_P(CFormatReinterpreterFuncDecline, PassesTheBufferUnchanged)
     EXPECT_EQ(m_image.GetWidth(), GetParam().width);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CFormatReinterpreterFuncDecline,
-    ::testing::Values(DeclineCase{"OtherSourceFormat", kMono12ToRGB121212Packed, ibpfMono8, 1920},
-                      DeclineCase{"WidthNoMultipleOfThree", kMono8ToRGB888Packed, ibpfMono8, 640},
-                      DeclineCase{"MultiChannelInput", kMono8ToRGB888Packed, ibpfRGB888Packed, 30}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CFormatReinterpreterFuncDecline,
+                         ::testing::Values(DeclineCase{"OtherSourceFormat", kMono12ToRGB121212Packed, ibpfMono8, 1920},
+                                           DeclineCase{"WidthNoMultipleOfThree", kMono8ToRGB888Packed, ibpfMono8, 640},
+                                           DeclineCase{"MultiChannelInput", kMono8ToRGB888Packed, ibpfRGB888Packed,
+                                                       30}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CFormatReinterpreterFuncTest, AModeThatKeepsTheFormatSetsOrRemovesTheParity)
 {
@@ -209,8 +205,7 @@ TEST_F(CFormatReinterpreterFuncTest, TheStagesBehindSeeTheReinterpretedFormat)
     writeInt(destinationPixelFormat(), 2);
     ASSERT_EQ(prepare(), 0);
     EXPECT_EQ(parameters().currentPixelFormat, ibpfRGB888Packed);
-    CFltFormatConvert& converter =
-        stage<CImageFormatConvertFuncWithProperties>(ckFormatConvert).GetFilter(*m_pRequest);
+    CFltFormatConvert& converter = stage<CImageFormatConvertFuncWithProperties>(ckFormatConvert).GetFilter(*m_pRequest);
     EXPECT_TRUE(converter.IsActive());
     EXPECT_EQ(converter.GetPreparedInputFormat(), ibpfRGB888Packed);
     EXPECT_EQ(converter.GetDestinationFormat(), ibpfMono8);

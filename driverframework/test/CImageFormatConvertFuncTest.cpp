@@ -34,36 +34,35 @@ TEST_F(CImageFormatConvertFuncTest, PixelFormatHoldsTheDestinationsInOrder)
     EXPECT_EQ(queryParam(hTemplateFeature, pidFlags).value.uintRep & 0xFF, 7U);
     EXPECT_EQ(readInt(hTemplateFeature), 0);
     EXPECT_EQ(CComponentAccessor(hTemplateFeature).readValueAsString(), "Auto");
-    const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"Auto", 0},
-        {"Raw", 1},
-        {"Mono8", 2},
-        {"Mono10", 6},
-        {"Mono12", 7},
-        {"Mono12Packed_V1", 28},
-        {"Mono12Packed_V2", 19},
-        {"Mono14", 8},
-        {"Mono16", 9},
-        {"BGR888Packed", 22},
-        {"BGR101010Packed_V2", 23},
-        {"RGB888Packed", 10},
-        {"RGB101010Packed", 14},
-        {"RGB121212Packed", 15},
-        {"RGB141414Packed", 16},
-        {"RGB161616Packed", 17},
-        {"RGBx888Packed", 3},
-        {"RGB888Planar", 30},
-        {"RGBx888Planar", 5},
-        {"YUV411_UYYVYY_Packed", 29},
-        {"YUV422Packed", 4},
-        {"YUV422_UYVYPacked", 18},
-        {"YUV422_10Packed", 20},
-        {"YUV422_UYVY_10Packed", 21},
-        {"YUV444_UYVPacked", 24},
-        {"YUV444_UYV_10Packed", 25},
-        {"YUV444Packed", 26},
-        {"YUV444_10Packed", 27},
-        {"YUV422Planar", 13}};
+    const std::vector<std::pair<std::string, int32_t>> expected = {{"Auto", 0},
+                                                                   {"Raw", 1},
+                                                                   {"Mono8", 2},
+                                                                   {"Mono10", 6},
+                                                                   {"Mono12", 7},
+                                                                   {"Mono12Packed_V1", 28},
+                                                                   {"Mono12Packed_V2", 19},
+                                                                   {"Mono14", 8},
+                                                                   {"Mono16", 9},
+                                                                   {"BGR888Packed", 22},
+                                                                   {"BGR101010Packed_V2", 23},
+                                                                   {"RGB888Packed", 10},
+                                                                   {"RGB101010Packed", 14},
+                                                                   {"RGB121212Packed", 15},
+                                                                   {"RGB141414Packed", 16},
+                                                                   {"RGB161616Packed", 17},
+                                                                   {"RGBx888Packed", 3},
+                                                                   {"RGB888Planar", 30},
+                                                                   {"RGBx888Planar", 5},
+                                                                   {"YUV411_UYYVYY_Packed", 29},
+                                                                   {"YUV422Packed", 4},
+                                                                   {"YUV422_UYVYPacked", 18},
+                                                                   {"YUV422_10Packed", 20},
+                                                                   {"YUV422_UYVY_10Packed", 21},
+                                                                   {"YUV444_UYVPacked", 24},
+                                                                   {"YUV444_UYV_10Packed", 25},
+                                                                   {"YUV444Packed", 26},
+                                                                   {"YUV444_10Packed", 27},
+                                                                   {"YUV422Planar", 13}};
     EXPECT_EQ(dictionaryOf(hTemplateFeature), expected);
     EXPECT_EQ(CComponentAccessor(hTemplateFeature).getStringParam(pidDocString).rfind("Defines the pixel format", 0),
               0U);
@@ -113,7 +112,8 @@ TEST_P(CImageFormatConvertFuncNoDestination, LeavesTheFormatAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CImageFormatConvertFuncNoDestination,
-                         ::testing::Values(NoDestinationCase{"Auto", 0, ibpfAuto}, NoDestinationCase{"Raw", 1, ibpfRaw}),
+                         ::testing::Values(NoDestinationCase{"Auto", 0, ibpfAuto},
+                                           NoDestinationCase{"Raw", 1, ibpfRaw}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CImageFormatConvertFuncTest, ADestinationOfTheArrivingFormatNeedsNoConversion)

@@ -81,8 +81,8 @@ protected:
     // The published result of the stage of key.
     int32_t stageResult(int32_t key)
     {
-        const HOBJ hResults = entry(entry(m_pRequest->GetRequestList(), kRequestInfoIndex),
-                                    kInfoImageProcessingResultsIndex);
+        const HOBJ hResults =
+            entry(entry(m_pRequest->GetRequestList(), kRequestInfoIndex), kInfoImageProcessingResultsIndex);
         return readInt(entry(hResults, m_pDriver->GetFuncObjChain().Find(key)->GetChainIndex()));
     }
     static const uint8_t* data(const CImageLayout2D& layout) { return layout.GetBuffer()->GetBufferPointer(); }
