@@ -7,6 +7,10 @@
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
+// Format conversion, reinterpretation and channel split stages
+#include "driverframework/CFormatReinterpreterFunc.h"
+#include "driverframework/CImageFormatConvertFunc.h"
+#include "driverframework/CImageProcFuncChannelSplit.h"
 
 namespace zv {
 
@@ -85,6 +89,19 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
     }
     if (key == ckDecoupler) {
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
+    }
+    // Format conversion, reinterpretation and channel split stages
+    if (key == ckFormatConvertInternal) {
+        return std::make_unique<CImageFormatConvertFuncInternal>(pDriver);
+    }
+    if (key == ckFormatReinterpreter) {
+        return std::make_unique<CFormatReinterpreterFunc>(pDriver);
+    }
+    if (key == ckFormatConvert) {
+        return std::make_unique<CImageFormatConvertFuncWithProperties>(pDriver);
+    }
+    if (key == ckChannelSplit) {
+        return std::make_unique<CImageProcFuncChannelSplit>(pDriver);
     }
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }

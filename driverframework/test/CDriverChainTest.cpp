@@ -273,6 +273,11 @@ TEST_F(CDriverChainTest, StandInStagesPassTheRequestToTheBufferStage)
     EXPECT_EQ(driver.GetControlQueue().pop(0, &item), CRQItemQueue::kPopTaken);
     EXPECT_EQ(item.p0, reinterpret_cast<uintptr_t>(pHead.get()));
     EXPECT_EQ(driver.GetControlQueue().size(), 0U);
+    // The stages read their features from the setting of the request.
+    const HOBJ hControl = entry(driver.GetRequestControlsList(), 0);
+    writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(driver.GetBaseSetting()));
+    pHead->BindRequestControl(hControl);
+    pHead->UpdateRequestControlBinding();
     EXPECT_EQ(driver.GetFuncObjChain().GetLastStage()->Prepare(*pHead), 0);
 }
 

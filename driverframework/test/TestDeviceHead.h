@@ -37,6 +37,14 @@ public:
     }
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CDeviceFuncData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ /*hSetting*/) override { return m_transferFormat; }
+    // Format negotiation: the device delivers m_transferFormat; notes what the stages behind asked for.
+    int Prepare(CProcHead& head) override
+    {
+        m_preparedDestination = head.GetProcessingParameters().destinationPixelFormat;
+        m_preparedCandidates = head.GetProcessingParameters().candidateInputFormats;
+        head.GetProcessingParameters().currentPixelFormat = m_transferFormat;
+        return m_prepareResult;
+    }
 
     int DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount) override
     {
@@ -85,6 +93,10 @@ public:
     int m_stopCount = 0;
     int m_firmwareUpdateCount = 0;
     std::vector<HOBJ> m_digitalInputsRead;
+    // Format negotiation: the answer of Prepare and what it saw.
+    int m_prepareResult = 0;
+    TImageBufferPixelFormat m_preparedDestination = ibpfAuto;
+    std::vector<TImageBufferPixelFormat> m_preparedCandidates;
 
 private:
     void throwIfAsked() const

@@ -126,6 +126,8 @@ int CVirtualDeviceFunc::Prepare(CProcHead& head)
         layout.RemoveAttribute(ilaBayerMosaicParity);
     }
     layout.Allocate(data.m_isRaw ? ibpfMono8 : delivered, nonNegative(data.m_width), nonNegative(data.m_height));
+    // The stages behind prepare for the format that arrives.
+    head.GetProcessingParameters().currentPixelFormat = layout.GetPixelFormat();
     return 0;
 }
 
