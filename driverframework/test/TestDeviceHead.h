@@ -86,6 +86,13 @@ public:
     int m_firmwareUpdateCount = 0;
     std::vector<HOBJ> m_digitalInputsRead;
 
+    // ---- Colour processing: device transfer format ----
+    // Makes GetTransferFormat answer a transfer format class (1 mono, 2 Bayer) as a driver's device end does.
+    void setTransferFormatClass(int formatClass)
+    {
+        m_transferFormat = static_cast<TImageBufferPixelFormat>(formatClass);
+    }
+
 private:
     void throwIfAsked() const
     {
