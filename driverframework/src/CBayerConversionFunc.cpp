@@ -27,6 +27,11 @@ constexpr int32_t kDmrInvalidParameter = -2108;
 constexpr int32_t kDmrInternalError = -2122;
 constexpr int kPrepareLine = 1794;
 constexpr uint32_t kComponentTypeList = 0x20000;
+// Values of "WBResult".
+constexpr int32_t kWBResultOK = 1;
+constexpr int32_t kWBResultUnknownError = 2;
+constexpr int32_t kWBResultTooDark = 3;
+constexpr int32_t kWBResultTooBright = 4;
 
 using Translations = std::initializer_list<std::pair<const char*, int64_t>>;
 
@@ -559,8 +564,107 @@ void CBayerConversionFunc::ReleaseInternalBuffers()
     }
 }
 
-void CBayerConversionFunc::ApplyWhiteBalanceSettings(CData& /*data*/, CProcHead& /*head*/) {}
+void CBayerConversionFunc::ApplyWhiteBalanceSettings(CData& data, CProcHead& head)
+{
+    struct Preset
+    {
+        double green;
+        double blue;
+    };
+    static constexpr Preset kPresets[kFirstUserSet] = {{2.24, 7.5},    {2.0, 6.8},   {1.185, 2.4},
+                                                       {1.145, 1.785}, {1.13, 1.65}, {1.1, 1.5}};
+    CFltBayer& bayer = data.m_bayer;
+    const HOBJ hFirst = head.GetImageProcessingFirstEntry();
+    const int32_t whiteBalance = readInt32(entryOf(hFirst, fiWhiteBalance));
+    const int32_t calibration = readInt32(entryOf(hFirst, fiWhiteBalanceCalibration));
+    if (whiteBalance >= 0 && whiteBalance < kFirstUserSet) {
+        m_isCalibrationPending.store(false);
+        const Preset& preset = kPresets[whiteBalance];
+        bayer.SetWhiteBalanceParameters(calibration, 1.0, preset.green, preset.blue, 0.0, 1.0);
+        return;
+    }
+    if (whiteBalance < kFirstUserSet || whiteBalance > kFirstUserSet + 3) {
+        throw EInvalidValue(sprintf("ApplyWhiteBalanceSettings: no white balance %d", whiteBalance));
+    }
+    const bool isCalibrationRequested = calibration == 1;
+    // A calibration request is taken from, and cleared in, the setting that holds the value.
+    const HOBJ hCalibration = isCalibrationRequested
+                                  ? getHandleParam(entryOf(hFirst, fiWhiteBalanceCalibration), pidOrigin)
+                                  : entryOf(hFirst, fiWhiteBalanceCalibration);
+    const HOBJ hSetFirst = firstEntryOf(entryOf(hCalibration, static_cast<uint32_t>(whiteBalance) + 10));
+    data.m_wbSetInUse.setHObj(hSetFirst);
+    auto setEntry = [&](uint32_t index) { return entryOf(hSetFirst, index); };
+    if (!m_isCalibrationPending.load()) {
+        const double totalGain = readDouble(setEntry(wbeTotalGain));
+        const double red = readDouble(setEntry(wbeRedGain));
+        const double green = readDouble(setEntry(wbeGreenGain));
+        const double blue = readDouble(setEntry(wbeBlueGain));
+        const double offset = readDouble(setEntry(wbeOffset));
+        bool isClaimed = true;
+        if (isCalibrationRequested) {
+            // Of several threads preparing a calibration at once exactly one starts it; the others see it pending.
+            bool isPending = false;
+            isClaimed = m_isCalibrationPending.compare_exchange_strong(isPending, true);
+            if (isClaimed) {
+                writeInt32(hCalibration, 0);
+            }
+        }
+        if (isClaimed) {
+            bayer.SetWhiteBalanceParameters(calibration, red, green, blue, offset, totalGain);
+            const HOBJ hAoiFirst = firstEntryOf(setEntry(wbeAoi));
+            bayer.SetWhiteBalanceAoi(readInt32(entryOf(hAoiFirst, 0)), readInt32(entryOf(hAoiFirst, 1)),
+                                     readInt32(entryOf(hAoiFirst, 2)), readInt32(entryOf(hAoiFirst, 3)));
+        }
+    }
+    bayer.SetWhiteBalanceAoiMode(readInt32(setEntry(wbeAoiMode)));
+}
 
-void CBayerConversionFunc::StoreCalibrationResult(CData& /*data*/) {}
+void CBayerConversionFunc::StoreCalibrationResult(CData& data)
+{
+    CFltBayer& bayer = data.m_bayer;
+    if (!bayer.ConsumeCalibrationResult()) {
+        return;
+    }
+    const HOBJ hSetFirst = data.m_wbSetInUse.hObj();
+    const HOBJ hResult = entryOf(hSetFirst, wbeResult);
+    try {
+        double gains[3] = {};
+        bayer.GetWhiteBalanceGains(gains[0], gains[1], gains[2]);
+        const uint32_t entries[3] = {wbeRedGain, wbeGreenGain, wbeBlueGain};
+        bool isValid = true;
+        for (int c = 0; c < 3; ++c) {
+            ZvValSlot slot{};
+            slot.doubleVal = gains[c];
+            const ZvValBufferView view{kTypeDouble, 1, &slot};
+            const HOBJ hGain = entryOf(hSetFirst, entries[c]);
+            const int code = zvPropValidateVal(hGain, &view, 0, 1, nullptr, 0, kCallerFlag);
+            if (code != 0 && !hasComponentAt(hGain)) {
+                throwPropertyTreeError(hGain, code);
+            }
+            isValid = isValid && code == 0;
+        }
+        if (isValid) {
+            for (int c = 0; c < 3; ++c) {
+                writeDouble(entryOf(hSetFirst, entries[c]), gains[c]);
+            }
+            writeInt32(hResult, kWBResultOK);
+        } else {
+            bool isAtMinimum = false;
+            for (int c = 0; c < 3; ++c) {
+                isAtMinimum = isAtMinimum || gains[c] <= readDouble(entryOf(hSetFirst, entries[c]), kLimitMinimum);
+            }
+            writeInt32(hResult, isAtMinimum ? kWBResultTooBright : kWBResultTooDark);
+            for (int c = 0; c < 3; ++c) {
+                writeDouble(entryOf(hSetFirst, entries[c]), 1.0);
+            }
+            bayer.SetWhiteBalanceParameters(0, 1.0, 1.0, 1.0, 0.0, 1.0);
+        }
+    } catch (const Ezv&) {
+        // The calibration stays pending: later user-set requests leave the filter alone until a preset is chosen.
+        writeInt32(hResult, kWBResultUnknownError);
+        throw;
+    }
+    m_isCalibrationPending.store(false);
+}
 
 } // namespace zv
