@@ -146,6 +146,43 @@ struct Scratch
     std::vector<int32_t> storage;
 };
 
+// The padded rows y - half .. y + half of a plane, each loaded once while y walks down: advance() drops the top
+// row and loads the next one below.
+template <typename T> class RowWindow
+{
+public:
+    RowWindow(const Plane<T>& plane, const Mosaic& m, Scratch& scratch, int firstScratchRow, int half, int pad,
+              int32_t y)
+        : m_plane(plane), m_m(m), m_half(half), m_pad(pad), m_y(y)
+    {
+        for (int i = 0; i < 2 * half + 1; ++i) {
+            m_rows[i] = scratch.row(firstScratchRow + i);
+            loadPaddedRow(plane, y - half + i, m.width, m.height, pad, m_rows[i]);
+        }
+    }
+    // Row y - half + i.
+    int32_t* row(int i) const { return m_rows[i]; }
+    int32_t* const* rows() const { return m_rows; }
+    void advance()
+    {
+        int32_t* const pTop = m_rows[0];
+        for (int i = 0; i < 2 * m_half; ++i) {
+            m_rows[i] = m_rows[i + 1];
+        }
+        m_rows[2 * m_half] = pTop;
+        ++m_y;
+        loadPaddedRow(m_plane, m_y + m_half, m_m.width, m_m.height, m_pad, pTop);
+    }
+
+private:
+    const Plane<T>& m_plane;
+    const Mosaic& m_m;
+    int m_half;
+    int m_pad;
+    int32_t m_y;
+    int32_t* m_rows[5] = {};
+};
+
 // Bilinear colours of row y from the source rows above (pUp), at (pMid) and below (pDown).
 void bilinearRow(const Mosaic& m, int32_t y, const int32_t* pUp, const int32_t* pMid, const int32_t* pDown, int32_t* pR,
                  int32_t* pG, int32_t* pB)
@@ -195,7 +232,7 @@ void packedRow(const Mosaic& m, const Plane<T>& source, int32_t y, int32_t* pR, 
 }
 
 // Green of row y by the edge-directed rule from five source rows (pRows[2] is row y).
-void edgeSensingGreenRow(const Mosaic& m, int32_t y, const int32_t* const* pRows, int32_t* pG)
+void edgeSensingGreenRow(const Mosaic& m, int32_t y, int32_t* const* pRows, int32_t* pG)
 {
     const bool isRedRow = (y & 1) == m.ry;
     const int32_t* const pMid = pRows[2];
@@ -348,11 +385,12 @@ void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& s
     if (algorithm != bcaAdaptiveEdgeSensing && algorithm != bcaAdaptiveEdgeSensingPlus) {
         forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
             Scratch scratch(m.width, 6);
+            RowWindow<T> window(source, m, scratch, 0, 1, 1, first);
             for (int32_t y = first; y < end; ++y) {
-                loadPaddedRow(source, y - 1, m.width, m.height, 1, scratch.row(0));
-                loadPaddedRow(source, y, m.width, m.height, 1, scratch.row(1));
-                loadPaddedRow(source, y + 1, m.width, m.height, 1, scratch.row(2));
-                bilinearRow(m, y, scratch.row(0), scratch.row(1), scratch.row(2), scratch.row(3), scratch.row(4),
+                if (y > first) {
+                    window.advance();
+                }
+                bilinearRow(m, y, window.row(0), window.row(1), window.row(2), scratch.row(3), scratch.row(4),
                             scratch.row(5));
                 sink.row(part, y, scratch.row(3), scratch.row(4), scratch.row(5));
             }
@@ -365,12 +403,12 @@ void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& s
     const MutablePlane<T> green = workPlane<T>(greenLayout, m.width, m.height, 0);
     forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
         Scratch scratch(m.width, 6);
-        const int32_t* rows[5] = {scratch.row(0), scratch.row(1), scratch.row(2), scratch.row(3), scratch.row(4)};
+        RowWindow<T> window(source, m, scratch, 0, 2, 2, first);
         for (int32_t y = first; y < end; ++y) {
-            for (int i = 0; i < 5; ++i) {
-                loadPaddedRow(source, y - 2 + i, m.width, m.height, 2, scratch.row(i));
+            if (y > first) {
+                window.advance();
             }
-            edgeSensingGreenRow(m, y, rows, scratch.row(5));
+            edgeSensingGreenRow(m, y, window.rows(), scratch.row(5));
             T* const pOut = green.row(y);
             for (int32_t x = 0; x < m.width; ++x) {
                 pOut[x] = static_cast<T>(scratch.row(5)[x]);
@@ -382,15 +420,17 @@ void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& s
     const MutablePlane<T> blue = isPlus ? workPlane<T>(greenLayout, m.width, m.height, 2) : MutablePlane<T>{};
     forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
         Scratch scratch(m.width, 8);
+        RowWindow<T> sources(source, m, scratch, 0, 1, 1, first);
+        RowWindow<T> greens(greenPlane, m, scratch, 3, 1, 1, first);
         for (int32_t y = first; y < end; ++y) {
-            for (int i = 0; i < 3; ++i) {
-                loadPaddedRow(source, y - 1 + i, m.width, m.height, 1, scratch.row(i));
-                loadPaddedRow(greenPlane, y - 1 + i, m.width, m.height, 1, scratch.row(3 + i));
+            if (y > first) {
+                sources.advance();
+                greens.advance();
             }
-            colourDifferenceRow(m, y, scratch.row(0), scratch.row(1), scratch.row(2), scratch.row(3), scratch.row(4),
-                                scratch.row(5), scratch.row(6), scratch.row(7));
+            colourDifferenceRow(m, y, sources.row(0), sources.row(1), sources.row(2), greens.row(0), greens.row(1),
+                                greens.row(2), scratch.row(6), scratch.row(7));
             if (!isPlus) {
-                sink.row(part, y, scratch.row(6), scratch.row(4), scratch.row(7));
+                sink.row(part, y, scratch.row(6), greens.row(1), scratch.row(7));
                 continue;
             }
             T* const pRed = red.row(y);
@@ -406,16 +446,19 @@ void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& s
     }
     const Plane<T> planes[3] = {asConst(red), greenPlane, asConst(blue)};
     forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
-        Scratch scratch(m.width, 6);
+        Scratch scratch(m.width, 12);
+        RowWindow<T> windows[3] = {RowWindow<T>(planes[0], m, scratch, 0, 1, 1, first),
+                                   RowWindow<T>(planes[1], m, scratch, 3, 1, 1, first),
+                                   RowWindow<T>(planes[2], m, scratch, 6, 1, 1, first)};
         for (int32_t y = first; y < end; ++y) {
             for (int c = 0; c < 3; ++c) {
-                loadPaddedRow(planes[c], y - 1, m.width, m.height, 1, scratch.row(0));
-                loadPaddedRow(planes[c], y, m.width, m.height, 1, scratch.row(1));
-                loadPaddedRow(planes[c], y + 1, m.width, m.height, 1, scratch.row(2));
-                sharpenRow(m, settings.sharpenThreshold, settings.sharpenWeight, scratch.row(0), scratch.row(1),
-                           scratch.row(2), scratch.row(3 + c));
+                if (y > first) {
+                    windows[c].advance();
+                }
+                sharpenRow(m, settings.sharpenThreshold, settings.sharpenWeight, windows[c].row(0), windows[c].row(1),
+                           windows[c].row(2), scratch.row(9 + c));
             }
-            sink.row(part, y, scratch.row(3), scratch.row(4), scratch.row(5));
+            sink.row(part, y, scratch.row(9), scratch.row(10), scratch.row(11));
         }
     });
 }
@@ -613,6 +656,135 @@ template <typename T> void writePlanes(const Mosaic& m, const Plane<T>& source, 
     });
 }
 
+// ---- Bilinear straight into packed BGR ----
+
+// One pixel of the bilinear rule; xm and xp are the (reflected) columns beside x.
+template <typename T, typename TOut, int N>
+inline void bilinearPixel(const Mosaic& m, bool isRedRow, const T* pUp, const T* pMid, const T* pDown, int32_t x,
+                          int32_t xm, int32_t xp, TOut* pOut, int shift)
+{
+    int32_t r = 0;
+    int32_t g = 0;
+    int32_t b = 0;
+    const bool isChroma = isRedRow == ((x & 1) == m.rx);
+    if (isChroma) {
+        const int32_t own = pMid[x];
+        g = (pMid[xm] + pMid[xp] + pUp[x] + pDown[x] + 2) >> 2;
+        const int32_t other = (pUp[xm] + pUp[xp] + pDown[xm] + pDown[xp] + 2) >> 2;
+        r = isRedRow ? own : other;
+        b = isRedRow ? other : own;
+    } else {
+        g = pMid[x];
+        const int32_t horizontal = (pMid[xm] + pMid[xp] + 1) >> 1;
+        const int32_t vertical = (pUp[x] + pDown[x] + 1) >> 1;
+        r = isRedRow ? horizontal : vertical;
+        b = isRedRow ? vertical : horizontal;
+    }
+    TOut* const pPixel = pOut + static_cast<size_t>(N) * static_cast<size_t>(x);
+    pPixel[0] = static_cast<TOut>(b >> shift);
+    pPixel[1] = static_cast<TOut>(g >> shift);
+    pPixel[2] = static_cast<TOut>(r >> shift);
+    if constexpr (N == 4) {
+        pPixel[3] = 0;
+    }
+}
+
+// The pairs of pixels (x, x + 1) for odd x from 1 while x + 2 < width, away from the borders: straight-line code.
+// kOddIsChroma: the odd pixel of each pair is the row's red or blue site.
+template <typename T, typename TOut, int N, bool kRedRow, bool kOddIsChroma>
+void bilinearInterior(const T* __restrict pUp, const T* __restrict pMid, const T* __restrict pDown,
+                      TOut* __restrict pOut, int32_t pairCount, int shift)
+{
+    for (int32_t k = 0; k < pairCount; ++k) {
+        const int32_t x0 = 2 * k + 1;
+        int32_t colour[2][3];
+        for (int i = 0; i < 2; ++i) {
+            const int32_t x = x0 + i;
+            const bool isChroma = (i == 0) == kOddIsChroma;
+            int32_t own = 0;
+            int32_t g = 0;
+            int32_t other = 0;
+            if (isChroma) {
+                own = pMid[x];
+                g = (pMid[x - 1] + pMid[x + 1] + pUp[x] + pDown[x] + 2) >> 2;
+                other = (pUp[x - 1] + pUp[x + 1] + pDown[x - 1] + pDown[x + 1] + 2) >> 2;
+            } else {
+                g = pMid[x];
+                own = (pMid[x - 1] + pMid[x + 1] + 1) >> 1;
+                other = (pUp[x] + pDown[x] + 1) >> 1;
+            }
+            colour[i][0] = kRedRow ? other : own;
+            colour[i][1] = g;
+            colour[i][2] = kRedRow ? own : other;
+        }
+        TOut* const pPixel = pOut + static_cast<size_t>(N) * static_cast<size_t>(x0);
+        for (int i = 0; i < 2; ++i) {
+            pPixel[N * i] = static_cast<TOut>(colour[i][0] >> shift);
+            pPixel[N * i + 1] = static_cast<TOut>(colour[i][1] >> shift);
+            pPixel[N * i + 2] = static_cast<TOut>(colour[i][2] >> shift);
+            if constexpr (N == 4) {
+                pPixel[N * i + 3] = 0;
+            }
+        }
+    }
+}
+
+template <typename T, typename TOut, int N>
+void bilinearPackedImage(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+{
+    uint8_t* const pData = output.GetBuffer()->GetBufferPointer();
+    const size_t pitch = output.GetLinePitch(0);
+    const int shift = m.bits - output.GetChannelBitDepth();
+    const int32_t pairCount = m.width >= 3 ? (m.width - 2) / 2 : 0;
+    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            const T* const pUp = source.row(reflect(y - 1, m.height));
+            const T* const pMid = source.row(y);
+            const T* const pDown = source.row(reflect(y + 1, m.height));
+            TOut* const pOut = reinterpret_cast<TOut*>(pData + static_cast<size_t>(y) * pitch);
+            const bool isRedRow = (y & 1) == m.ry;
+            const bool isOddChroma = isRedRow == (1 == m.rx);
+            if (isRedRow) {
+                if (isOddChroma) {
+                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, pairCount, shift);
+                } else {
+                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, pairCount, shift);
+                }
+            } else if (isOddChroma) {
+                bilinearInterior<T, TOut, N, false, true>(pUp, pMid, pDown, pOut, pairCount, shift);
+            } else {
+                bilinearInterior<T, TOut, N, false, false>(pUp, pMid, pDown, pOut, pairCount, shift);
+            }
+            // The first pixel and what the pairs left at the end.
+            for (int32_t x = 0; x < m.width; x = (x == 0 ? 1 + 2 * pairCount : x + 1)) {
+                bilinearPixel<T, TOut, N>(m, isRedRow, pUp, pMid, pDown, x, reflect(x - 1, m.width),
+                                          reflect(x + 1, m.width), pOut, shift);
+            }
+        }
+    });
+}
+
+// The bilinear demosaicing straight into a packed BGR output; false when the output is not such a format.
+template <typename T> bool bilinearPacked(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+{
+    switch (output.GetPixelFormat()) {
+    case ibpfRGBx888Packed:
+        bilinearPackedImage<T, uint8_t, 4>(m, source, output);
+        return true;
+    case ibpfRGB888Packed:
+        bilinearPackedImage<T, uint8_t, 3>(m, source, output);
+        return true;
+    case ibpfRGB101010Packed:
+    case ibpfRGB121212Packed:
+    case ibpfRGB141414Packed:
+    case ibpfRGB161616Packed:
+        bilinearPackedImage<T, uint16_t, 3>(m, source, output);
+        return true;
+    default:
+        return false;
+    }
+}
+
 template <typename T> Plane<T> planeOf(const CImageLayout2D& layout)
 {
     return {reinterpret_cast<const T*>(layout.GetBuffer()->GetBufferPointer()), layout.GetLinePitch(0) / sizeof(T)};
@@ -641,7 +813,15 @@ Plane<T> mappedSource(const Mosaic& m, const CImageLayout2D& input, BayerMosaicC
             const uint16_t* const pEven = tables[((0 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
             const uint16_t* const pOdd = tables[((1 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
             const int32_t maxValue = m.maxValue;
-            for (int32_t x = 0; x < m.width; ++x) {
+            int32_t x = 0;
+            if constexpr (sizeof(T) == 1) {
+                // Every 8-bit sample lies in the table.
+                for (; x + 1 < m.width; x += 2) {
+                    pOut[x] = static_cast<T>(pEven[pIn[x]]);
+                    pOut[x + 1] = static_cast<T>(pOdd[pIn[x + 1]]);
+                }
+            }
+            for (; x < m.width; ++x) {
                 // Samples above the depth's range are clamped into the table.
                 const int32_t v = std::min<int32_t>(pIn[x], maxValue);
                 pOut[x] = static_cast<T>(((x & 1) ? pOdd : pEven)[v]);
@@ -721,6 +901,10 @@ void runDemosaic(const Mosaic& m, const CImageLayout2D& input, BayerMosaicConver
     }
     if (pSink) {
         demosaic(m, source, settings, driver, *workLayouts[1], *pSink);
+        return;
+    }
+    const bool isBilinear = settings.algorithm == bcaLinearInterpolation || settings.algorithm == bcaLinearPacked;
+    if (isBilinear && m.bits - pOutput->GetChannelBitDepth() >= 0 && bilinearPacked(m, source, *pOutput)) {
         return;
     }
     OutputSink<T> sink(m, *pOutput);
