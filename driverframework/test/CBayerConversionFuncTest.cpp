@@ -376,6 +376,20 @@ INSTANTIATE_TEST_SUITE_P(
         VisibilityCase{"ToMonoHidesTheAlgorithm", 1, 3, 5, 9, 0, false, true, false, false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A change inside the selected set reaches the handler through the set's own callback.
+TEST_F(CBayerConversionFuncTest, ChangingTheSetsAoiModeShowsOrHidesItsAoi)
+{
+    setTransfer(2);
+    ASSERT_EQ(setInt(feature(Stage::fiColorProcessing), Stage::cpmColorBayer), 0);
+    ASSERT_EQ(setInt(feature(Stage::fiWhiteBalance), 6), 0);
+    const HOBJ hSet = feature(Stage::fiWhiteBalanceSettings1);
+    ASSERT_TRUE(isInvisible(entryIn(hSet, Stage::wbeAoi)));
+    ASSERT_EQ(setInt(entryIn(hSet, Stage::wbeAoiMode), 2), 0);
+    EXPECT_FALSE(isInvisible(entryIn(hSet, Stage::wbeAoi)));
+    ASSERT_EQ(setInt(entryIn(hSet, Stage::wbeAoiMode), 1), 0);
+    EXPECT_TRUE(isInvisible(entryIn(hSet, Stage::wbeAoi)));
+}
+
 TEST_F(CBayerConversionFuncTest, TheHandlerWithoutABoundStageIsAnInvalidParameter)
 {
     ParamRecord caller{};
