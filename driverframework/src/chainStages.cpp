@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Exceptions.h"
+#include "driverframework/CBayerConversionFunc.h"
 #include "driverframework/CBufferFunc.h"
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
@@ -78,7 +79,7 @@ std::unique_ptr<CFuncObj::CFuncObjData> CTapSortFunc::CreateData()
     return nullptr;
 }
 
-std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*bayerArgument*/, CFuncObj* pBufferStage)
+std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int bayerArgument, CFuncObj* pBufferStage)
 {
     const char* pName = stageName(key);
     if (!pName) {
@@ -102,6 +103,10 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
     }
     if (key == ckChannelSplit) {
         return std::make_unique<CImageProcFuncChannelSplit>(pDriver);
+    }
+    // ---- Colour processing ----
+    if (key == ckColorProcessing) {
+        return std::make_unique<CBayerConversionFunc>(pDriver, bayerArgument);
     }
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }

@@ -185,6 +185,8 @@ TEST_F(CDriverChainTest, UpdateComponentFlagsWithoutTheColorModeChangesNothing)
 {
     TestDriver& driver = open();
     const HOBJ hImageProcessing = entry(driver.GetSettingTemplate(), kSettingImageProcessingIndex);
+    // The colour processing stage of the chain registered the mode; take it away again.
+    CComponentAccessor(hImageProcessing).removeListEntry(kImageProcessingColorProcessingIndex);
     const uint32_t countBefore = queryParam(hImageProcessing, pidAttrChangeCounter).value.uintRep;
     EXPECT_NO_THROW(driver.UpdateComponentFlags());
     EXPECT_EQ(queryParam(hImageProcessing, pidAttrChangeCounter).value.uintRep, countBefore);

@@ -98,6 +98,13 @@ public:
     TImageBufferPixelFormat m_preparedDestination = ibpfAuto;
     std::vector<TImageBufferPixelFormat> m_preparedCandidates;
 
+    // ---- Colour processing: device transfer format ----
+    // Makes GetTransferFormat answer a transfer format class (1 mono, 2 Bayer) as a driver's device end does.
+    void setTransferFormatClass(int formatClass)
+    {
+        m_transferFormat = static_cast<TImageBufferPixelFormat>(formatClass);
+    }
+
 private:
     void throwIfAsked() const
     {

@@ -1,0 +1,1030 @@
+#include "driverframework/CFltBayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include "base/textHelpers.h"
+#include "driverframework/BufferInstallationScope.h"
+#include "driverframework/CBuffer.h"
+#include "driverframework/CDriver.h"
+#include "driverframework/CFltPixelProcessingBase.h"
+#include "driverframework/CProcHead.h"
+#include "driverframework/imageProcessingErrors.h"
+#include "driverframework/parallelLoops.h"
+#include "falcrum/falcrum.h"
+
+namespace zv {
+
+// ---- BayerMosaicConversion ----
+
+void BayerMosaicConversion::SetGains(double red, double green, double blue, double offset_pc)
+{
+    if (red != m_gains[cRed] || green != m_gains[cGreen] || blue != m_gains[cBlue] || offset_pc != m_offset_pc) {
+        m_gains[cRed] = red;
+        m_gains[cGreen] = green;
+        m_gains[cBlue] = blue;
+        m_offset_pc = offset_pc;
+        m_isStale = true;
+    }
+}
+
+bool BayerMosaicConversion::IsNeutral() const
+{
+    return m_gains[cRed] == 1.0 && m_gains[cGreen] == 1.0 && m_gains[cBlue] == 1.0 && m_offset_pc == 0.0;
+}
+
+const uint16_t* BayerMosaicConversion::GetTable(TColour colour, int bits)
+{
+    if (m_isStale || bits != m_tableBits) {
+        const int32_t maxValue = (1 << bits) - 1;
+        const double offset = m_offset_pc * maxValue / 100.0;
+        for (int c = 0; c < 3; ++c) {
+            m_tables[c].resize(static_cast<size_t>(maxValue) + 1);
+            for (int32_t v = 0; v <= maxValue; ++v) {
+                const double mapped = std::floor(v * m_gains[c] + offset + 0.5);
+                m_tables[c][static_cast<size_t>(v)] =
+                    static_cast<uint16_t>(std::clamp(mapped, 0.0, static_cast<double>(maxValue)));
+            }
+        }
+        m_tableBits = bits;
+        m_isStale = false;
+    }
+    return m_tables[colour].data();
+}
+
+namespace {
+
+constexpr const char* kFilterName = "BayerConversion";
+constexpr const char* kSource = "CFltBayer::DoExecute";
+
+// Where the colours of a mosaic sit: red at (rx, ry) of each 2 x 2 cell, blue diagonal to it, green elsewhere.
+struct Mosaic
+{
+    int32_t width;
+    int32_t height;
+    int bits;
+    int32_t maxValue;
+    int rx;
+    int ry;
+};
+
+Mosaic mosaicOf(const CImageLayout2D& input, int32_t parity)
+{
+    static constexpr int kRedX[4] = {1, 0, 1, 0};
+    static constexpr int kRedY[4] = {0, 0, 1, 1};
+    const int bits = input.GetChannelBitDepth();
+    return {static_cast<int32_t>(input.GetWidth()),
+            static_cast<int32_t>(input.GetHeight()),
+            bits,
+            (1 << bits) - 1,
+            kRedX[parity & 3],
+            kRedY[parity & 3]};
+}
+
+// The index of a sample outside 0 .. n - 1 reflected about the border pixels (period 2 (n - 1)); n >= 2.
+inline int32_t reflect(int32_t i, int32_t n)
+{
+    if (i >= 0 && i < n) {
+        return i;
+    }
+    const int32_t period = 2 * (n - 1);
+    i %= period;
+    if (i < 0) {
+        i += period;
+    }
+    return i < n ? i : period - i;
+}
+
+inline int32_t clampTo(int32_t v, int32_t maxValue)
+{
+    return v < 0 ? 0 : (v > maxValue ? maxValue : v);
+}
+
+// A plane of samples of type T.
+template <typename T> struct Plane
+{
+    const T* pData;
+    size_t pitch; // in samples
+    const T* row(int32_t y) const { return pData + static_cast<size_t>(y) * pitch; }
+};
+
+template <typename T> struct MutablePlane
+{
+    T* pData;
+    size_t pitch;
+    T* row(int32_t y) const { return pData + static_cast<size_t>(y) * pitch; }
+};
+
+// Row y of a plane widened to int32 with pad reflected samples on either side; pRow points at sample 0.
+template <typename T>
+void loadPaddedRow(const Plane<T>& plane, int32_t y, int32_t width, int32_t height, int pad, int32_t* pRow)
+{
+    const T* const pSource = plane.row(reflect(y, height));
+    for (int32_t x = 0; x < width; ++x) {
+        pRow[x] = pSource[x];
+    }
+    for (int i = 1; i <= pad; ++i) {
+        pRow[-i] = pSource[reflect(-i, width)];
+        pRow[width - 1 + i] = pSource[reflect(width - 1 + i, width)];
+    }
+}
+
+// Per-thread rows of the demosaicing.
+struct Scratch
+{
+    static constexpr int kPad = 2;
+    explicit Scratch(int32_t width, int rowCount) : stride(static_cast<size_t>(width) + 2 * kPad)
+    {
+        storage.resize(stride * static_cast<size_t>(rowCount));
+    }
+    int32_t* row(int index) { return storage.data() + stride * static_cast<size_t>(index) + kPad; }
+
+    size_t stride;
+    std::vector<int32_t> storage;
+};
+
+// The padded rows y - half .. y + half of a plane, each loaded once while y walks down: advance() drops the top
+// row and loads the next one below.
+template <typename T> class RowWindow
+{
+public:
+    RowWindow(const Plane<T>& plane, const Mosaic& m, Scratch& scratch, int firstScratchRow, int half, int pad,
+              int32_t y)
+        : m_plane(plane), m_m(m), m_half(half), m_pad(pad), m_y(y)
+    {
+        for (int i = 0; i < 2 * half + 1; ++i) {
+            m_rows[i] = scratch.row(firstScratchRow + i);
+            loadPaddedRow(plane, y - half + i, m.width, m.height, pad, m_rows[i]);
+        }
+    }
+    // Row y - half + i.
+    int32_t* row(int i) const { return m_rows[i]; }
+    int32_t* const* rows() const { return m_rows; }
+    void advance()
+    {
+        int32_t* const pTop = m_rows[0];
+        for (int i = 0; i < 2 * m_half; ++i) {
+            m_rows[i] = m_rows[i + 1];
+        }
+        m_rows[2 * m_half] = pTop;
+        ++m_y;
+        loadPaddedRow(m_plane, m_y + m_half, m_m.width, m_m.height, m_pad, pTop);
+    }
+
+private:
+    const Plane<T>& m_plane;
+    const Mosaic& m_m;
+    int m_half;
+    int m_pad;
+    int32_t m_y;
+    int32_t* m_rows[5] = {};
+};
+
+// Bilinear colours of row y from the source rows above (pUp), at (pMid) and below (pDown).
+void bilinearRow(const Mosaic& m, int32_t y, const int32_t* pUp, const int32_t* pMid, const int32_t* pDown, int32_t* pR,
+                 int32_t* pG, int32_t* pB)
+{
+    const bool isRedRow = (y & 1) == m.ry;
+    for (int32_t x = 0; x < m.width; ++x) {
+        const bool isRedColumn = (x & 1) == m.rx;
+        const int32_t cross = (pMid[x - 1] + pMid[x + 1] + pUp[x] + pDown[x] + 2) >> 2;
+        const int32_t diagonal = (pUp[x - 1] + pUp[x + 1] + pDown[x - 1] + pDown[x + 1] + 2) >> 2;
+        const int32_t horizontal = (pMid[x - 1] + pMid[x + 1] + 1) >> 1;
+        const int32_t vertical = (pUp[x] + pDown[x] + 1) >> 1;
+        if (isRedRow == isRedColumn) {
+            // A red or blue site.
+            pG[x] = cross;
+            (isRedRow ? pR : pB)[x] = pMid[x];
+            (isRedRow ? pB : pR)[x] = diagonal;
+        } else {
+            pG[x] = pMid[x];
+            (isRedRow ? pR : pB)[x] = horizontal;
+            (isRedRow ? pB : pR)[x] = vertical;
+        }
+    }
+}
+
+// Cell colours of row y: each 2 x 2 cell at even coordinates gives its R and B, G its own or the cell's mean.
+template <typename T>
+void packedRow(const Mosaic& m, const Plane<T>& source, int32_t y, int32_t* pR, int32_t* pG, int32_t* pB)
+{
+    int32_t cy = y & ~1;
+    if (cy + 1 >= m.height) {
+        cy -= 2;
+    }
+    const T* const pRedLine = source.row(cy + m.ry);
+    const T* const pBlueLine = source.row(cy + 1 - m.ry);
+    const T* const pOwn = source.row(y);
+    const bool isRedRow = (y & 1) == m.ry;
+    for (int32_t x = 0; x < m.width; ++x) {
+        int32_t cx = x & ~1;
+        if (cx + 1 >= m.width) {
+            cx -= 2;
+        }
+        pR[x] = pRedLine[cx + m.rx];
+        pB[x] = pBlueLine[cx + 1 - m.rx];
+        const bool isGreenSite = isRedRow != ((x & 1) == m.rx);
+        pG[x] = isGreenSite ? pOwn[x] : (pRedLine[cx + 1 - m.rx] + pBlueLine[cx + m.rx] + 1) >> 1;
+    }
+}
+
+// Green of row y by the edge-directed rule from five source rows (pRows[2] is row y).
+void edgeSensingGreenRow(const Mosaic& m, int32_t y, int32_t* const* pRows, int32_t* pG)
+{
+    const bool isRedRow = (y & 1) == m.ry;
+    const int32_t* const pMid = pRows[2];
+    for (int32_t x = 0; x < m.width; ++x) {
+        const bool isRedColumn = (x & 1) == m.rx;
+        if (isRedRow != isRedColumn) {
+            pG[x] = pMid[x];
+            continue;
+        }
+        const int32_t c2 = 2 * pMid[x];
+        const int32_t gradH = std::abs(pMid[x - 1] - pMid[x + 1]) + std::abs(c2 - pMid[x - 2] - pMid[x + 2]);
+        const int32_t gradV = std::abs(pRows[1][x] - pRows[3][x]) + std::abs(c2 - pRows[0][x] - pRows[4][x]);
+        const int32_t h = 2 * (pMid[x - 1] + pMid[x + 1]) + c2 - pMid[x - 2] - pMid[x + 2];
+        const int32_t v = 2 * (pRows[1][x] + pRows[3][x]) + c2 - pRows[0][x] - pRows[4][x];
+        int32_t g = 0;
+        if (gradH < gradV) {
+            g = (h + 2) >> 2;
+        } else if (gradV < gradH) {
+            g = (v + 2) >> 2;
+        } else {
+            g = (h + v + 4) >> 3;
+        }
+        pG[x] = clampTo(g, m.maxValue);
+    }
+}
+
+// Red and blue of row y by the bilinear rule on R - G and B - G; pS* are source rows, pG* green rows.
+void colourDifferenceRow(const Mosaic& m, int32_t y, const int32_t* pSUp, const int32_t* pSMid, const int32_t* pSDown,
+                         const int32_t* pGUp, const int32_t* pGMid, const int32_t* pGDown, int32_t* pR, int32_t* pB)
+{
+    const bool isRedRow = (y & 1) == m.ry;
+    for (int32_t x = 0; x < m.width; ++x) {
+        const bool isRedColumn = (x & 1) == m.rx;
+        const int32_t g = pGMid[x];
+        if (isRedRow == isRedColumn) {
+            const int32_t diagonal = (pSUp[x - 1] - pGUp[x - 1] + pSUp[x + 1] - pGUp[x + 1] + pSDown[x - 1] -
+                                      pGDown[x - 1] + pSDown[x + 1] - pGDown[x + 1] + 2) >>
+                                     2;
+            (isRedRow ? pR : pB)[x] = pSMid[x];
+            (isRedRow ? pB : pR)[x] = clampTo(g + diagonal, m.maxValue);
+        } else {
+            const int32_t horizontal = (pSMid[x - 1] - pGMid[x - 1] + pSMid[x + 1] - pGMid[x + 1] + 1) >> 1;
+            const int32_t vertical = (pSUp[x] - pGUp[x] + pSDown[x] - pGDown[x] + 1) >> 1;
+            (isRedRow ? pR : pB)[x] = clampTo(g + horizontal, m.maxValue);
+            (isRedRow ? pB : pR)[x] = clampTo(g + vertical, m.maxValue);
+        }
+    }
+}
+
+// The detail boost of "AdaptiveEdgeSensingPlus" on one channel row from its rows above, at and below.
+void sharpenRow(const Mosaic& m, int32_t threshold, int32_t weight, const int32_t* pUp, const int32_t* pMid,
+                const int32_t* pDown, int32_t* pOut)
+{
+    for (int32_t x = 0; x < m.width; ++x) {
+        const int32_t sum = pUp[x - 1] + pUp[x] + pUp[x + 1] + pMid[x - 1] + pMid[x] + pMid[x + 1] + pDown[x - 1] +
+                            pDown[x] + pDown[x + 1];
+        const int32_t mean = (sum + 4) / 9;
+        const int32_t v = pMid[x];
+        const int32_t d = v - mean;
+        pOut[x] = std::abs(d) >= threshold ? clampTo(v + d * weight / 400, m.maxValue) : v;
+    }
+}
+
+// Receives the colour rows of the image; row() is called from the parallel parts, each row once.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    virtual void row(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB) = 0;
+};
+
+struct DemosaicSettings
+{
+    int32_t algorithm;
+    int32_t sharpenThreshold;
+    int32_t sharpenWeight;
+};
+
+// A full plane of T samples in a work layout.
+template <typename T> MutablePlane<T> workPlane(CImageLayout2D& layout, int32_t width, int32_t height, int index)
+{
+    T* const pBase = reinterpret_cast<T*>(layout.GetBuffer()->GetBufferPointer());
+    return {pBase + static_cast<size_t>(index) * static_cast<size_t>(width) * static_cast<size_t>(height),
+            static_cast<size_t>(width)};
+}
+
+template <typename T> Plane<T> asConst(const MutablePlane<T>& plane)
+{
+    return {plane.pData, plane.pitch};
+}
+
+template <typename T, typename F> void forEachPart(const Mosaic& m, F&& body)
+{
+    const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), m.width, m.height);
+    ParallelLoopFailure failure;
+#pragma omp parallel for schedule(static) if (plan.partCount > 1)
+    for (int32_t part = 0; part < plan.partCount; ++part) {
+        if (failure.HasFailed()) {
+            continue;
+        }
+        failure.Run(part, [&] { body(part, plan.GetFirstRow(part), plan.GetFirstRow(part) + plan.GetRowCount(part)); });
+    }
+    failure.RethrowIfFailed();
+}
+
+bool isOutputFormat(TImageBufferPixelFormat format)
+{
+    switch (format) {
+    case ibpfMono8:
+    case ibpfMono10:
+    case ibpfMono12:
+    case ibpfMono14:
+    case ibpfMono16:
+    case ibpfRGBx888Packed:
+    case ibpfRGB888Packed:
+    case ibpfBGR888Packed:
+    case ibpfRGB101010Packed:
+    case ibpfRGB121212Packed:
+    case ibpfRGB141414Packed:
+    case ibpfRGB161616Packed:
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+inline int32_t partCountOf(const Mosaic& m)
+{
+    return ComputeParallelChunking(GetOpenMPProcessorCount(), m.width, m.height).partCount;
+}
+
+// Demosaics source into sink. pGreenLayout holds the intermediate planes of the edge-sensing algorithms.
+template <typename T>
+void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& settings, CDriver& driver,
+              CImageLayout2D& greenLayout, RowSink& sink)
+{
+    const int32_t algorithm = settings.algorithm;
+    if (algorithm == bcaPackedInterpolation) {
+        forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
+            Scratch scratch(m.width, 3);
+            for (int32_t y = first; y < end; ++y) {
+                packedRow(m, source, y, scratch.row(0), scratch.row(1), scratch.row(2));
+                sink.row(part, y, scratch.row(0), scratch.row(1), scratch.row(2));
+            }
+        });
+        return;
+    }
+    if (algorithm != bcaAdaptiveEdgeSensing && algorithm != bcaAdaptiveEdgeSensingPlus) {
+        forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
+            Scratch scratch(m.width, 6);
+            RowWindow<T> window(source, m, scratch, 0, 1, 1, first);
+            for (int32_t y = first; y < end; ++y) {
+                if (y > first) {
+                    window.advance();
+                }
+                bilinearRow(m, y, window.row(0), window.row(1), window.row(2), scratch.row(3), scratch.row(4),
+                            scratch.row(5));
+                sink.row(part, y, scratch.row(3), scratch.row(4), scratch.row(5));
+            }
+        });
+        return;
+    }
+    const bool isPlus = algorithm == bcaAdaptiveEdgeSensingPlus;
+    const uint64_t planeBytes = static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) * sizeof(T);
+    BufferInstallationScope scope(driver, &greenLayout, planeBytes * (isPlus ? 3 : 1), false, 0, 0, 0);
+    const MutablePlane<T> green = workPlane<T>(greenLayout, m.width, m.height, 0);
+    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+        Scratch scratch(m.width, 6);
+        RowWindow<T> window(source, m, scratch, 0, 2, 2, first);
+        for (int32_t y = first; y < end; ++y) {
+            if (y > first) {
+                window.advance();
+            }
+            edgeSensingGreenRow(m, y, window.rows(), scratch.row(5));
+            T* const pOut = green.row(y);
+            for (int32_t x = 0; x < m.width; ++x) {
+                pOut[x] = static_cast<T>(scratch.row(5)[x]);
+            }
+        }
+    });
+    const Plane<T> greenPlane = asConst(green);
+    const MutablePlane<T> red = isPlus ? workPlane<T>(greenLayout, m.width, m.height, 1) : MutablePlane<T>{};
+    const MutablePlane<T> blue = isPlus ? workPlane<T>(greenLayout, m.width, m.height, 2) : MutablePlane<T>{};
+    forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
+        Scratch scratch(m.width, 8);
+        RowWindow<T> sources(source, m, scratch, 0, 1, 1, first);
+        RowWindow<T> greens(greenPlane, m, scratch, 3, 1, 1, first);
+        for (int32_t y = first; y < end; ++y) {
+            if (y > first) {
+                sources.advance();
+                greens.advance();
+            }
+            colourDifferenceRow(m, y, sources.row(0), sources.row(1), sources.row(2), greens.row(0), greens.row(1),
+                                greens.row(2), scratch.row(6), scratch.row(7));
+            if (!isPlus) {
+                sink.row(part, y, scratch.row(6), greens.row(1), scratch.row(7));
+                continue;
+            }
+            T* const pRed = red.row(y);
+            T* const pBlue = blue.row(y);
+            for (int32_t x = 0; x < m.width; ++x) {
+                pRed[x] = static_cast<T>(scratch.row(6)[x]);
+                pBlue[x] = static_cast<T>(scratch.row(7)[x]);
+            }
+        }
+    });
+    if (!isPlus) {
+        return;
+    }
+    const Plane<T> planes[3] = {asConst(red), greenPlane, asConst(blue)};
+    forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
+        Scratch scratch(m.width, 12);
+        RowWindow<T> windows[3] = {RowWindow<T>(planes[0], m, scratch, 0, 1, 1, first),
+                                   RowWindow<T>(planes[1], m, scratch, 3, 1, 1, first),
+                                   RowWindow<T>(planes[2], m, scratch, 6, 1, 1, first)};
+        for (int32_t y = first; y < end; ++y) {
+            for (int c = 0; c < 3; ++c) {
+                if (y > first) {
+                    windows[c].advance();
+                }
+                sharpenRow(m, settings.sharpenThreshold, settings.sharpenWeight, windows[c].row(0), windows[c].row(1),
+                           windows[c].row(2), scratch.row(9 + c));
+            }
+            sink.row(part, y, scratch.row(9), scratch.row(10), scratch.row(11));
+        }
+    });
+}
+
+inline int32_t shifted(int32_t v, int shift)
+{
+    return shift >= 0 ? v >> shift : v << -shift;
+}
+
+// Writes the colour rows into the output image: packed BGR (or RGB), planar RGB or grey.
+template <typename T> class OutputSink : public RowSink
+{
+public:
+    OutputSink(const Mosaic& m, CImageLayout2D& output) : m_m(m), m_output(output)
+    {
+        m_pData = output.GetBuffer()->GetBufferPointer();
+        m_format = output.GetPixelFormat();
+        m_shift = m.bits - output.GetChannelBitDepth();
+        m_grey.resize(static_cast<size_t>(std::max(partCountOf(m), 1)));
+    }
+
+    void row(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB) override
+    {
+        const int32_t width = m_m.width;
+        switch (m_format) {
+        case ibpfRGBx888Packed:
+            packed<uint8_t, 4>(y, pB, pG, pR);
+            break;
+        case ibpfRGB888Packed:
+            packed<uint8_t, 3>(y, pB, pG, pR);
+            break;
+        case ibpfBGR888Packed:
+            packed<uint8_t, 3>(y, pR, pG, pB);
+            break;
+        case ibpfRGB101010Packed:
+        case ibpfRGB121212Packed:
+        case ibpfRGB141414Packed:
+        case ibpfRGB161616Packed:
+            packed<uint16_t, 3>(y, pB, pG, pR);
+            break;
+        case ibpfRGBx888Planar:
+        case ibpfRGB888Planar: {
+            const int32_t* const planes[3] = {pR, pG, pB};
+            for (int c = 0; c < m_output.GetChannelEntryCount(); ++c) {
+                uint8_t* const pOut =
+                    m_pData + m_output.GetChannelOffset(c) + static_cast<size_t>(y) * m_output.GetLinePitch(c);
+                for (int32_t x = 0; x < width; ++x) {
+                    pOut[x] = c < 3 ? static_cast<uint8_t>(shifted(planes[c][x], m_shift)) : 0;
+                }
+            }
+            break;
+        }
+        default:
+            greyRow(part, y, pR, pG, pB);
+            break;
+        }
+    }
+
+private:
+    template <typename TOut, int N> void packed(int32_t y, const int32_t* p0, const int32_t* p1, const int32_t* p2)
+    {
+        TOut* const pOut = reinterpret_cast<TOut*>(m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0));
+        const int shift = m_shift;
+        for (int32_t x = 0; x < m_m.width; ++x) {
+            pOut[N * x] = static_cast<TOut>(shifted(p0[x], shift));
+            pOut[N * x + 1] = static_cast<TOut>(shifted(p1[x], shift));
+            pOut[N * x + 2] = static_cast<TOut>(shifted(p2[x], shift));
+            if constexpr (N == 4) {
+                pOut[N * x + 3] = 0;
+            }
+        }
+    }
+
+    void greyRow(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB)
+    {
+        const int32_t width = m_m.width;
+        Grey& grey = m_grey[static_cast<size_t>(part)];
+        grey.rgb.resize(static_cast<size_t>(width) * 3);
+        grey.mono.resize(static_cast<size_t>(width));
+        for (int32_t x = 0; x < width; ++x) {
+            grey.rgb[3 * static_cast<size_t>(x)] = static_cast<T>(pR[x]);
+            grey.rgb[3 * static_cast<size_t>(x) + 1] = static_cast<T>(pG[x]);
+            grey.rgb[3 * static_cast<size_t>(x) + 2] = static_cast<T>(pB[x]);
+        }
+        const IppiSize roi{width, 1};
+        IppStatus status = ippStsNoErr;
+        if constexpr (sizeof(T) == 1) {
+            status = ippiRGBToGray_8u_C3C1R(grey.rgb.data(), 3 * width, grey.mono.data(), width, roi);
+        } else {
+            status = ippiRGBToGray_16u_C3C1R(grey.rgb.data(), 6 * width, grey.mono.data(), 2 * width, roi);
+        }
+        if (status != ippStsNoErr) {
+            ThrowImageProcessingExceptionWithCode(kSource, status, "ippiRGBToGray");
+        }
+        uint8_t* const pOut = m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0);
+        if (m_output.GetBytesPerPixel() == 1) {
+            for (int32_t x = 0; x < width; ++x) {
+                pOut[x] = static_cast<uint8_t>(shifted(grey.mono[static_cast<size_t>(x)], m_shift));
+            }
+        } else {
+            uint16_t* const pOut16 = reinterpret_cast<uint16_t*>(pOut);
+            for (int32_t x = 0; x < width; ++x) {
+                pOut16[x] = static_cast<uint16_t>(shifted(grey.mono[static_cast<size_t>(x)], m_shift));
+            }
+        }
+    }
+
+    struct Grey
+    {
+        std::vector<T> rgb;
+        std::vector<T> mono;
+    };
+    const Mosaic& m_m;
+    CImageLayout2D& m_output;
+    uint8_t* m_pData = nullptr;
+    TImageBufferPixelFormat m_format = ibpfRaw;
+    int m_shift = 0;
+    std::vector<Grey> m_grey;
+};
+
+// Sums each colour over a rectangle of the image, per part; exact, so the total does not depend on the split.
+class MeanSink : public RowSink
+{
+public:
+    MeanSink(const Mosaic& m, int32_t x, int32_t y, int32_t width, int32_t height)
+        : m_x(x), m_y(y), m_width(width), m_height(height)
+    {
+        m_sums.resize(static_cast<size_t>(std::max(partCountOf(m), 1)));
+    }
+
+    void row(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB) override
+    {
+        if (y < m_y || y >= m_y + m_height) {
+            return;
+        }
+        Sums& sums = m_sums[static_cast<size_t>(part)];
+        for (int32_t x = m_x; x < m_x + m_width; ++x) {
+            sums.values[0] += pR[x];
+            sums.values[1] += pG[x];
+            sums.values[2] += pB[x];
+        }
+    }
+
+    // The mean of colour over the rectangle.
+    double mean(int colour) const
+    {
+        int64_t total = 0;
+        for (const Sums& sums : m_sums) {
+            total += sums.values[colour];
+        }
+        const int64_t count = static_cast<int64_t>(m_width) * m_height;
+        return count > 0 ? static_cast<double>(total) / static_cast<double>(count) : 0.0;
+    }
+
+private:
+    struct Sums
+    {
+        int64_t values[3] = {0, 0, 0};
+    };
+    int32_t m_x;
+    int32_t m_y;
+    int32_t m_width;
+    int32_t m_height;
+    std::vector<Sums> m_sums;
+};
+
+// The four colour components as quadrants: top R and G of the red lines, bottom G of the blue lines and B.
+template <typename T> void writePlanes(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+{
+    uint8_t* const pData = output.GetBuffer()->GetBufferPointer();
+    const size_t pitch = output.GetLinePitch(0);
+    const int shift = m.bits - output.GetChannelBitDepth();
+    const bool isWide = output.GetBytesPerPixel() == 2;
+    const int32_t halfWidth = m.width / 2;
+    const int32_t halfHeight = m.height / 2;
+    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            const bool isTop = y < halfHeight;
+            const int32_t line = isTop ? 2 * y + m.ry : 2 * (y - halfHeight) + 1 - m.ry;
+            const T* const pLine = source.row(line);
+            uint8_t* const pOut = pData + static_cast<size_t>(y) * pitch;
+            for (int32_t x = 0; x < m.width; ++x) {
+                const bool isLeft = x < halfWidth;
+                const int32_t i = isLeft ? x : x - halfWidth;
+                // Left: the column of red on red lines (R), of red on blue lines (G); right: the other column.
+                const int32_t column = isLeft ? 2 * i + m.rx : 2 * i + 1 - m.rx;
+                const int32_t v = shifted(pLine[column], shift);
+                if (isWide) {
+                    reinterpret_cast<uint16_t*>(pOut)[x] = static_cast<uint16_t>(v);
+                } else {
+                    pOut[x] = static_cast<uint8_t>(v);
+                }
+            }
+        }
+    });
+}
+
+// ---- Bilinear straight into packed BGR ----
+
+// One pixel of the bilinear rule; xm and xp are the (reflected) columns beside x.
+template <typename T, typename TOut, int N>
+inline void bilinearPixel(const Mosaic& m, bool isRedRow, const T* pUp, const T* pMid, const T* pDown, int32_t x,
+                          int32_t xm, int32_t xp, TOut* pOut, int shift)
+{
+    int32_t r = 0;
+    int32_t g = 0;
+    int32_t b = 0;
+    const bool isChroma = isRedRow == ((x & 1) == m.rx);
+    if (isChroma) {
+        const int32_t own = pMid[x];
+        g = (pMid[xm] + pMid[xp] + pUp[x] + pDown[x] + 2) >> 2;
+        const int32_t other = (pUp[xm] + pUp[xp] + pDown[xm] + pDown[xp] + 2) >> 2;
+        r = isRedRow ? own : other;
+        b = isRedRow ? other : own;
+    } else {
+        g = pMid[x];
+        const int32_t horizontal = (pMid[xm] + pMid[xp] + 1) >> 1;
+        const int32_t vertical = (pUp[x] + pDown[x] + 1) >> 1;
+        r = isRedRow ? horizontal : vertical;
+        b = isRedRow ? vertical : horizontal;
+    }
+    TOut* const pPixel = pOut + static_cast<size_t>(N) * static_cast<size_t>(x);
+    pPixel[0] = static_cast<TOut>(b >> shift);
+    pPixel[1] = static_cast<TOut>(g >> shift);
+    pPixel[2] = static_cast<TOut>(r >> shift);
+    if constexpr (N == 4) {
+        pPixel[3] = 0;
+    }
+}
+
+// The pairs of pixels (x, x + 1) for odd x from 1 while x + 2 < width, away from the borders: straight-line code.
+// kOddIsChroma: the odd pixel of each pair is the row's red or blue site.
+template <typename T, typename TOut, int N, bool kRedRow, bool kOddIsChroma>
+void bilinearInterior(const T* __restrict pUp, const T* __restrict pMid, const T* __restrict pDown,
+                      TOut* __restrict pOut, int32_t pairCount, int shift)
+{
+    for (int32_t k = 0; k < pairCount; ++k) {
+        const int32_t x0 = 2 * k + 1;
+        int32_t colour[2][3];
+        for (int i = 0; i < 2; ++i) {
+            const int32_t x = x0 + i;
+            const bool isChroma = (i == 0) == kOddIsChroma;
+            int32_t own = 0;
+            int32_t g = 0;
+            int32_t other = 0;
+            if (isChroma) {
+                own = pMid[x];
+                g = (pMid[x - 1] + pMid[x + 1] + pUp[x] + pDown[x] + 2) >> 2;
+                other = (pUp[x - 1] + pUp[x + 1] + pDown[x - 1] + pDown[x + 1] + 2) >> 2;
+            } else {
+                g = pMid[x];
+                own = (pMid[x - 1] + pMid[x + 1] + 1) >> 1;
+                other = (pUp[x] + pDown[x] + 1) >> 1;
+            }
+            colour[i][0] = kRedRow ? other : own;
+            colour[i][1] = g;
+            colour[i][2] = kRedRow ? own : other;
+        }
+        TOut* const pPixel = pOut + static_cast<size_t>(N) * static_cast<size_t>(x0);
+        for (int i = 0; i < 2; ++i) {
+            pPixel[N * i] = static_cast<TOut>(colour[i][0] >> shift);
+            pPixel[N * i + 1] = static_cast<TOut>(colour[i][1] >> shift);
+            pPixel[N * i + 2] = static_cast<TOut>(colour[i][2] >> shift);
+            if constexpr (N == 4) {
+                pPixel[N * i + 3] = 0;
+            }
+        }
+    }
+}
+
+template <typename T, typename TOut, int N>
+void bilinearPackedImage(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+{
+    uint8_t* const pData = output.GetBuffer()->GetBufferPointer();
+    const size_t pitch = output.GetLinePitch(0);
+    const int shift = m.bits - output.GetChannelBitDepth();
+    const int32_t pairCount = m.width >= 3 ? (m.width - 2) / 2 : 0;
+    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            const T* const pUp = source.row(reflect(y - 1, m.height));
+            const T* const pMid = source.row(y);
+            const T* const pDown = source.row(reflect(y + 1, m.height));
+            TOut* const pOut = reinterpret_cast<TOut*>(pData + static_cast<size_t>(y) * pitch);
+            const bool isRedRow = (y & 1) == m.ry;
+            const bool isOddChroma = isRedRow == (1 == m.rx);
+            if (isRedRow) {
+                if (isOddChroma) {
+                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, pairCount, shift);
+                } else {
+                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, pairCount, shift);
+                }
+            } else if (isOddChroma) {
+                bilinearInterior<T, TOut, N, false, true>(pUp, pMid, pDown, pOut, pairCount, shift);
+            } else {
+                bilinearInterior<T, TOut, N, false, false>(pUp, pMid, pDown, pOut, pairCount, shift);
+            }
+            // The first pixel and what the pairs left at the end.
+            for (int32_t x = 0; x < m.width; x = (x == 0 ? 1 + 2 * pairCount : x + 1)) {
+                bilinearPixel<T, TOut, N>(m, isRedRow, pUp, pMid, pDown, x, reflect(x - 1, m.width),
+                                          reflect(x + 1, m.width), pOut, shift);
+            }
+        }
+    });
+}
+
+// The bilinear demosaicing straight into a packed BGR output; false when the output is not such a format.
+template <typename T> bool bilinearPacked(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+{
+    switch (output.GetPixelFormat()) {
+    case ibpfRGBx888Packed:
+        bilinearPackedImage<T, uint8_t, 4>(m, source, output);
+        return true;
+    case ibpfRGB888Packed:
+        bilinearPackedImage<T, uint8_t, 3>(m, source, output);
+        return true;
+    case ibpfRGB101010Packed:
+    case ibpfRGB121212Packed:
+    case ibpfRGB141414Packed:
+    case ibpfRGB161616Packed:
+        bilinearPackedImage<T, uint16_t, 3>(m, source, output);
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T> Plane<T> planeOf(const CImageLayout2D& layout)
+{
+    return {reinterpret_cast<const T*>(layout.GetBuffer()->GetBufferPointer()), layout.GetLinePitch(0) / sizeof(T)};
+}
+
+// The input mapped through the converter's tables into a work layout; the input itself for neutral tables.
+template <typename T>
+Plane<T> mappedSource(const Mosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter, CDriver& driver,
+                      CImageLayout2D& workLayout, std::optional<BufferInstallationScope>& scope)
+{
+    const Plane<T> source = planeOf<T>(input);
+    if (converter.IsNeutral()) {
+        return source;
+    }
+    const uint16_t* const tables[3] = {converter.GetTable(BayerMosaicConversion::cRed, m.bits),
+                                       converter.GetTable(BayerMosaicConversion::cGreen, m.bits),
+                                       converter.GetTable(BayerMosaicConversion::cBlue, m.bits)};
+    scope.emplace(driver, &workLayout, static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) * sizeof(T),
+                  false, 0, 0, 0);
+    const MutablePlane<T> mapped = workPlane<T>(workLayout, m.width, m.height, 0);
+    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+        for (int32_t y = first; y < end; ++y) {
+            const bool isRedRow = (y & 1) == m.ry;
+            const T* const pIn = source.row(y);
+            T* const pOut = mapped.row(y);
+            const uint16_t* const pEven = tables[((0 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
+            const uint16_t* const pOdd = tables[((1 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
+            const int32_t maxValue = m.maxValue;
+            int32_t x = 0;
+            if constexpr (sizeof(T) == 1) {
+                // Every 8-bit sample lies in the table.
+                for (; x + 1 < m.width; x += 2) {
+                    pOut[x] = static_cast<T>(pEven[pIn[x]]);
+                    pOut[x + 1] = static_cast<T>(pOdd[pIn[x + 1]]);
+                }
+            }
+            for (; x < m.width; ++x) {
+                // Samples above the depth's range are clamped into the table.
+                const int32_t v = std::min<int32_t>(pIn[x], maxValue);
+                pOut[x] = static_cast<T>(((x & 1) ? pOdd : pEven)[v]);
+            }
+        }
+    });
+    return asConst(mapped);
+}
+
+} // namespace
+
+// ---- CFltBayer ----
+
+CFltBayer::CFltBayer(BayerMosaicConversion* pConverter, std::vector<CImageLayout2D*>* pWorkLayouts)
+    : CFltBase(kFilterName, true), m_pConverter(pConverter), m_pWorkLayouts(pWorkLayouts)
+{
+    for (const TImageBufferPixelFormat format : {ibpfMono8, ibpfMono10, ibpfMono12, ibpfMono14, ibpfMono16}) {
+        AddSupportedInputFormat(format);
+    }
+    SetOutputFormat(ibpfRGBx888Packed);
+}
+
+bool CFltBayer::IsFormatSupported(TImageBufferPixelFormat format) const
+{
+    const bool isWithoutParity = m_isInputWithoutParity;
+    m_isInputWithoutParity = false;
+    return !isWithoutParity && CFltBase::IsFormatSupported(format);
+}
+
+bool CFltBayer::IsNotApplicable(const CProcHead* /*pRequest*/, const CImageLayout2D& input) const
+{
+    int32_t parity = 0;
+    m_isInputWithoutParity = !input.GetAttribute(ilaBayerMosaicParity, parity) || parity < bmpGR || parity > bmpGB;
+    if (m_isInputWithoutParity || input.GetWidth() == 0 || input.GetHeight() == 0) {
+        return false;
+    }
+    if (input.GetWidth() < 2 || input.GetHeight() < 2) {
+        return true;
+    }
+    return m_isBayerPlanes && ((input.GetWidth() & 1) != 0 || (input.GetHeight() & 1) != 0);
+}
+
+void CFltBayer::SetWhiteBalanceParameters(int32_t mode, double red, double green, double blue, double offset_pc,
+                                          double totalGain)
+{
+    if (mode != m_wbMode || red != m_wbGains[0] || green != m_wbGains[1] || blue != m_wbGains[2] ||
+        offset_pc != m_wbOffset_pc || totalGain != m_wbTotalGain) {
+        m_wbMode = mode;
+        m_wbGains[0] = red;
+        m_wbGains[1] = green;
+        m_wbGains[2] = blue;
+        m_wbOffset_pc = offset_pc;
+        m_wbTotalGain = totalGain;
+        m_isWhiteBalanceChanged = true;
+    }
+}
+
+void CFltBayer::GetWhiteBalanceGains(double& red, double& green, double& blue) const
+{
+    red = m_appliedGains[0];
+    green = m_appliedGains[1];
+    blue = m_appliedGains[2];
+}
+
+namespace {
+
+template <typename T>
+void runDemosaic(const Mosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter, CDriver& driver,
+                 std::vector<CImageLayout2D*>& workLayouts, const DemosaicSettings& settings, bool isBayerPlanes,
+                 RowSink* pSink, CImageLayout2D* pOutput)
+{
+    std::optional<BufferInstallationScope> mappedScope;
+    const Plane<T> source = mappedSource<T>(m, input, converter, driver, *workLayouts[0], mappedScope);
+    if (isBayerPlanes) {
+        writePlanes(m, source, *pOutput);
+        return;
+    }
+    if (pSink) {
+        demosaic(m, source, settings, driver, *workLayouts[1], *pSink);
+        return;
+    }
+    const bool isBilinear = settings.algorithm == bcaLinearInterpolation || settings.algorithm == bcaLinearPacked;
+    if (isBilinear && m.bits - pOutput->GetChannelBitDepth() >= 0 && bilinearPacked(m, source, *pOutput)) {
+        return;
+    }
+    OutputSink<T> sink(m, *pOutput);
+    demosaic(m, source, settings, driver, *workLayouts[1], sink);
+}
+
+} // namespace
+
+void CFltBayer::calibrate(CDriver& driver, const CImageLayout2D& input)
+{
+    int32_t parity = 0;
+    input.GetAttribute(ilaBayerMosaicParity, parity);
+    const Mosaic m = mosaicOf(input, parity);
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = m.width;
+    int32_t height = m.height;
+    if (m_wbAoiMode == 0) {
+        width = m.width / 2;
+        height = m.height / 2;
+        x = (m.width - width) / 2;
+        y = (m.height - height) / 2;
+    } else if (m_wbAoiMode == 2) {
+        // The AOI clamped into the image, in 64 bits so that no sum overflows; an empty result measures it all.
+        const int64_t left = std::clamp<int64_t>(m_wbAoi[0], 0, m.width);
+        const int64_t top = std::clamp<int64_t>(m_wbAoi[1], 0, m.height);
+        const int64_t right = std::clamp<int64_t>(static_cast<int64_t>(m_wbAoi[0]) + m_wbAoi[2], 0, m.width);
+        const int64_t bottom = std::clamp<int64_t>(static_cast<int64_t>(m_wbAoi[1]) + m_wbAoi[3], 0, m.height);
+        if (right > left && bottom > top) {
+            x = static_cast<int32_t>(left);
+            y = static_cast<int32_t>(top);
+            width = static_cast<int32_t>(right - left);
+            height = static_cast<int32_t>(bottom - top);
+        }
+    }
+    m_pConverter->SetGains(1.0, 1.0, 1.0, m_wbOffset_pc);
+    MeanSink sink(m, x, y, width, height);
+    const DemosaicSettings settings{m_algorithm == bcaAdaptiveEdgeSensingPlus ? bcaAdaptiveEdgeSensing : m_algorithm, 0,
+                                    0};
+    if (m.bits <= 8) {
+        runDemosaic<uint8_t>(m, input, *m_pConverter, driver, *m_pWorkLayouts, settings, false, &sink, nullptr);
+    } else {
+        runDemosaic<uint16_t>(m, input, *m_pConverter, driver, *m_pWorkLayouts, settings, false, &sink, nullptr);
+    }
+    double means[3] = {sink.mean(0), sink.mean(1), sink.mean(2)};
+    for (double& mean : means) {
+        if (mean == 0.0) {
+            mean = 1.0;
+        }
+    }
+    const double largest = std::max({means[0], means[1], means[2]});
+    for (int c = 0; c < 3; ++c) {
+        m_wbGains[c] = largest / means[c];
+    }
+    m_wbMode = 0;
+    m_isCalibrationResult = true;
+}
+
+CImageLayout2D* CFltBayer::DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput)
+{
+    if (pDriver == nullptr || pRequest == nullptr) {
+        ThrowImageProcessingException(kSource, "The Bayer conversion needs a driver and a request");
+    }
+    if (m_pConverter == nullptr || m_pWorkLayouts == nullptr || m_pWorkLayouts->size() < 2) {
+        ThrowImageProcessingException(kSource, "No mosaic converter or work layouts");
+    }
+    if (pInput->GetBuffer() == nullptr || pInput->GetBuffer()->GetRawPointer() == nullptr) {
+        ThrowImageProcessingException(kSource, "Either source or destination pointer is null");
+    }
+    const CImageLayout2D& input = *pInput;
+    if (m_isWhiteBalanceChanged) {
+        if (m_wbMode == 1) {
+            calibrate(*pDriver, input);
+        }
+        m_isWhiteBalanceChanged = false;
+    }
+    for (int c = 0; c < 3; ++c) {
+        m_appliedGains[c] = m_wbGains[c] * m_wbTotalGain;
+    }
+    m_pConverter->SetGains(m_appliedGains[0], m_appliedGains[1], m_appliedGains[2], m_wbOffset_pc);
+
+    if (GetCurrentOutputLayout() == pInput) {
+        SetCurrentOutputLayout(&GetOwnOutputLayout());
+    }
+    CImageLayout2D* pOutput = GetCurrentOutputLayout();
+    const TImageBufferPixelFormat outputFormat =
+        m_isBayerPlanes ? CFltPixelProcessingBase::GetSingleChannelFormat(GetDestinationFormat())
+                        : GetDestinationFormat();
+    if (!isOutputFormat(outputFormat)) {
+        ThrowImageProcessingException(
+            kSource, sprintf("The output format %s is not supported", GetPixelFormatAsString(outputFormat)));
+    }
+    try {
+        pDriver->InstallBuffer(*pRequest, pOutput, outputFormat, static_cast<int32_t>(input.GetWidth()),
+                               static_cast<int32_t>(input.GetHeight()), pDriver->GetImageProcessingOptimization() == 1,
+                               0, 0, 0);
+    } catch (...) {
+        SetCurrentOutputLayout(pOutput);
+        throw;
+    }
+    SetCurrentOutputLayout(pOutput);
+    if (pOutput == pInput) {
+        ThrowImageProcessingException(kSource, "The output buffer is the input buffer");
+    }
+    pOutput->SetAttributes(input.GetAttributes());
+    pOutput->RemoveAttribute(ilaBayerMosaicParity);
+
+    int32_t parity = 0;
+    input.GetAttribute(ilaBayerMosaicParity, parity);
+    const Mosaic m = mosaicOf(input, parity);
+    const DemosaicSettings settings{m_algorithm, m_sharpenThreshold, static_cast<int32_t>(4.0 * m_sharpenGain)};
+    m_isSharpenChanged = false;
+    if (m.bits <= 8) {
+        runDemosaic<uint8_t>(m, input, *m_pConverter, *pDriver, *m_pWorkLayouts, settings, m_isBayerPlanes, nullptr,
+                             pOutput);
+    } else {
+        runDemosaic<uint16_t>(m, input, *m_pConverter, *pDriver, *m_pWorkLayouts, settings, m_isBayerPlanes, nullptr,
+                              pOutput);
+    }
+    return pOutput;
+}
+
+} // namespace zv
