@@ -4,6 +4,7 @@
 
 #include "base/Exceptions.h"
 #include "driverframework/CBufferFunc.h"
+#include "driverframework/CColorTwistFunc.h"
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
@@ -86,6 +87,11 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
     if (key == ckDecoupler) {
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
+    // ---- colour twist and gain/offset/knee, mirror ----
+    if (key == ckColorTwist) {
+        return std::make_unique<CColorTwistFunc>(pDriver);
+    }
+    // ---- end colour twist and gain/offset/knee, mirror ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 
