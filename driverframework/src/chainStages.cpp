@@ -7,6 +7,7 @@
 #include "driverframework/CColorTwistFunc.h"
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/CImageProcFuncGainOffsetKnee.h"
 #include "driverframework/CProcHead.h"
 
 namespace zv {
@@ -88,6 +89,9 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
     // ---- colour twist and gain/offset/knee, mirror ----
+    if (key == ckGainOffsetKnee) {
+        return std::make_unique<CImageProcFuncGainOffsetKnee>(pDriver);
+    }
     if (key == ckColorTwist) {
         return std::make_unique<CColorTwistFunc>(pDriver);
     }
