@@ -8,6 +8,7 @@
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CImageProcFuncGainOffsetKnee.h"
+#include "driverframework/CImageProcFuncMirror.h"
 #include "driverframework/CProcHead.h"
 
 namespace zv {
@@ -89,6 +90,9 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
     // ---- colour twist and gain/offset/knee, mirror ----
+    if (key == ckMirror) {
+        return std::make_unique<CImageProcFuncMirror>(pDriver);
+    }
     if (key == ckGainOffsetKnee) {
         return std::make_unique<CImageProcFuncGainOffsetKnee>(pDriver);
     }
