@@ -338,6 +338,7 @@ Matrix3 twist3()
     return m;
 }
 
+constexpr Matrix3 kNegativeOutput = {{{-1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}, {0.0, 0.0, -1.0}}};
 constexpr Matrix3 kHalfOutput = {{{0.5, 0.0, 0.0}, {0.0, 0.5, 0.0}, {0.0, 0.0, 0.5}}};
 constexpr Matrix3 kDoubleOutput = {{{2.0, 0.0, 0.0}, {0.0, 2.0, 0.0}, {0.0, 0.0, 2.0}}};
 
@@ -370,6 +371,19 @@ INSTANTIATE_TEST_SUITE_P(
                             enableInput(t, kSonyICX424);
                         },
                         [] { return withOffsets(product(kDoubleOutput, tableMatrix(kSonyICX424))); }},
+        // Scaling by the inverse of a sum of 0 or below would blow the matrix up or invert its signs.
+        CompositionCase{"XYZInputWithNegativeRowSumsIsLeftAlone",
+                        [](CColorTwistFuncTest& t) {
+                            static_cast<CColorTwistFuncComposition&>(t).setMatrix(
+                                CColorTwistFunc::fOutputCorrectionRow0, kNegativeOutput);
+                            enableOutput(t, 0);
+                            enableInput(t, kSonyICX424);
+                        },
+                        [] {
+                            const Matrix3 plain = product(kNegativeOutput, tableMatrix(kSonyICX424));
+                            EXPECT_LT(smallestRowSum(plain), 0.0);
+                            return withOffsets(plain);
+                        }},
         CompositionCase{"WhitePreservingInputIsNeverScaled",
                         [](CColorTwistFuncTest& t) {
                             enableOutput(t, 5);
