@@ -14,6 +14,7 @@ namespace {
 constexpr int kCallerFlag = 1;
 constexpr size_t kValueTextStartSize = 8192;
 constexpr int32_t kValueTypeInt32 = 1;
+constexpr int32_t kValueTypeDouble = 2;
 
 ParamRecord componentParam(HOBJ hObj, int32_t paramID)
 {
@@ -84,6 +85,26 @@ void ReadIntPropertyArray(HOBJ hProp, std::vector<int32_t>& values, int first, i
     values.resize(count);
     for (size_t i = 0; i < count; ++i)
         values[i] = slots[i].intVal;
+}
+
+// Colour twist matrices.
+void ReadDoublePropertyArray(HOBJ hProp, std::vector<double>& values, int first, int last)
+{
+    if (last == -1)
+        last = static_cast<int>(componentParam(hProp, pidValueCount).value.uintRep) - 1;
+    if (first < 0 || last < first) {
+        values.clear();
+        return;
+    }
+    const size_t count = static_cast<size_t>(last) - static_cast<size_t>(first) + 1;
+    std::vector<ZvValSlot> slots(count);
+    ZvValBufferView view{kValueTypeDouble, count, slots.data()};
+    const int code = zvPropGetVal(hProp, &view, first, kCallerFlag);
+    if (code != 0)
+        throwPropertyTreeError(hProp, code);
+    values.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = slots[i].doubleVal;
 }
 
 void WriteIntPropertyArray(HOBJ hProp, const std::vector<int32_t>& values, int first)

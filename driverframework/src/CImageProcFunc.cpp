@@ -70,7 +70,9 @@ HOBJ CImageProcFunc::FindFeatureList(const CProcHead& head, uint32_t entryIndex)
         return INVALID_ID;
     }
     const HOBJ hEntry = entryOf(hFirst, entryIndex);
-    return existsAt(hEntry) ? firstEntryOf(hEntry) : INVALID_ID;
+    // A feature of another stage may sit at that entry ("MirrorMode" at 8): no list there.
+    const bool isList = existsAt(hEntry) && (getParam(hEntry, pidType).value.uintRep & ctList) == ctList;
+    return isList ? firstEntryOf(hEntry) : INVALID_ID;
 }
 
 HOBJ CImageProcFunc::RegisterChangeHandler(const std::string& name, ZvMethodFunction pTrampoline,

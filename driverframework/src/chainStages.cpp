@@ -5,8 +5,11 @@
 #include "base/Exceptions.h"
 #include "driverframework/CBayerConversionFunc.h"
 #include "driverframework/CBufferFunc.h"
+#include "driverframework/CColorTwistFunc.h"
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/CImageProcFuncGainOffsetKnee.h"
+#include "driverframework/CImageProcFuncMirror.h"
 #include "driverframework/CProcHead.h"
 // Format conversion, reinterpretation and channel split stages
 #include "driverframework/CFormatReinterpreterFunc.h"
@@ -108,6 +111,17 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int ba
     if (key == ckColorProcessing) {
         return std::make_unique<CBayerConversionFunc>(pDriver, bayerArgument);
     }
+    // ---- colour twist and gain/offset/knee, mirror ----
+    if (key == ckMirror) {
+        return std::make_unique<CImageProcFuncMirror>(pDriver);
+    }
+    if (key == ckGainOffsetKnee) {
+        return std::make_unique<CImageProcFuncGainOffsetKnee>(pDriver);
+    }
+    if (key == ckColorTwist) {
+        return std::make_unique<CColorTwistFunc>(pDriver);
+    }
+    // ---- end colour twist and gain/offset/knee, mirror ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 

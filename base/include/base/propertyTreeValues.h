@@ -20,6 +20,10 @@ std::string readPropertyValueAsText(HOBJ hProp, const char* pFormat, int valueIn
 // exactly that long. A failing read throws through throwPropertyTreeError.
 void ReadIntPropertyArray(HOBJ hProp, std::vector<int32_t>& values, int first, int last);
 
+// Colour twist matrices: values first..last of the double property hProp (last -1: up to the property's value
+// count); the vector is made exactly that long. A failing read throws through throwPropertyTreeError.
+void ReadDoublePropertyArray(HOBJ hProp, std::vector<double>& values, int first, int last);
+
 // Writes every element of values to hProp from value index first on, in one call, which is made for an empty vector
 // too. A failing write throws through throwPropertyTreeError.
 void WriteIntPropertyArray(HOBJ hProp, const std::vector<int32_t>& values, int first);

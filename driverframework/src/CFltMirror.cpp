@@ -1,0 +1,348 @@
+#include "driverframework/CFltMirror.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "driverframework/CBuffer.h"
+#include "driverframework/imageProcessingErrors.h"
+#include "driverframework/parallelLoops.h"
+
+namespace zv {
+
+namespace {
+
+// One sample place of a channel inside a pixel group: byte offset, size (1, 2 or 4 bytes) and, for 4-byte words,
+// the bits that belong to the channel.
+struct Slot
+{
+    uint32_t offset;
+    uint32_t size;
+    uint32_t mask;
+};
+
+// A channel of a packed format: its places in each group of groupPixels pixels of groupBytes bytes.
+struct PackedChannel
+{
+    std::vector<Slot> slots;
+};
+
+struct PackedLayout
+{
+    uint32_t groupPixels;
+    uint32_t groupBytes;
+    PackedChannel channels[3];
+};
+
+constexpr uint32_t kFullMask = 0xFFFFFFFFu;
+
+Slot byteSlot(uint32_t offset, uint32_t size = 1)
+{
+    return Slot{offset, size, kFullMask};
+}
+
+// The packed description of format; false for planar formats.
+bool packedLayoutOf(TImageBufferPixelFormat format, PackedLayout& layout)
+{
+    const auto sized = [](uint32_t size, std::initializer_list<uint32_t> offsets0,
+                          std::initializer_list<uint32_t> offsets1, std::initializer_list<uint32_t> offsets2) {
+        PackedLayout result{};
+        const std::initializer_list<uint32_t>* lists[3] = {&offsets0, &offsets1, &offsets2};
+        for (int c = 0; c < 3; ++c) {
+            for (const uint32_t offset : *lists[c]) {
+                result.channels[c].slots.push_back(byteSlot(offset * size, size));
+            }
+        }
+        return result;
+    };
+    switch (format) {
+    case ibpfMono8:
+    case ibpfRaw:
+        layout = sized(1, {0}, {}, {});
+        break;
+    case ibpfMono10:
+    case ibpfMono12:
+    case ibpfMono14:
+    case ibpfMono16:
+        layout = sized(2, {0}, {}, {});
+        break;
+    case ibpfMono32:
+        layout = sized(4, {0}, {}, {});
+        break;
+    case ibpfRGB888Packed:
+        layout = sized(1, {2}, {1}, {0});
+        break;
+    case ibpfBGR888Packed:
+        layout = sized(1, {0}, {1}, {2});
+        break;
+    case ibpfRGBx888Packed:
+        // The fourth byte moves with red.
+        layout = sized(1, {2}, {1}, {0});
+        layout.channels[0].slots[0].size = 2;
+        break;
+    case ibpfRGB101010Packed:
+    case ibpfRGB121212Packed:
+    case ibpfRGB141414Packed:
+    case ibpfRGB161616Packed:
+        layout = sized(2, {2}, {1}, {0});
+        break;
+    case ibpfBGR101010Packed_V2:
+        layout = PackedLayout{};
+        // The two unused top bits move with red.
+        layout.channels[0].slots.push_back(Slot{0, 4, 0xC00003FFu});
+        layout.channels[1].slots.push_back(Slot{0, 4, 0x000FFC00u});
+        layout.channels[2].slots.push_back(Slot{0, 4, 0x3FF00000u});
+        break;
+    case ibpfYUV422Packed:
+        layout = sized(1, {0, 2}, {1}, {3});
+        break;
+    case ibpfYUV422_UYVYPacked:
+        layout = sized(1, {1, 3}, {0}, {2});
+        break;
+    case ibpfYUV422_10Packed:
+        layout = sized(2, {0, 2}, {1}, {3});
+        break;
+    case ibpfYUV422_UYVY_10Packed:
+        layout = sized(2, {1, 3}, {0}, {2});
+        break;
+    case ibpfYUV444Packed:
+        layout = sized(1, {0}, {1}, {2});
+        break;
+    case ibpfYUV444_UYVPacked:
+        layout = sized(1, {1}, {0}, {2});
+        break;
+    case ibpfYUV444_10Packed:
+        layout = sized(2, {0}, {1}, {2});
+        break;
+    case ibpfYUV444_UYV_10Packed:
+        layout = sized(2, {1}, {0}, {2});
+        break;
+    case ibpfYUV411_UYYVYY_Packed:
+        layout = sized(1, {1, 2, 4, 5}, {0}, {3});
+        break;
+    default:
+        return false;
+    }
+    const bool isShared = format == ibpfYUV422Packed || format == ibpfYUV422_UYVYPacked ||
+                          format == ibpfYUV422_10Packed || format == ibpfYUV422_UYVY_10Packed;
+    layout.groupPixels = format == ibpfYUV411_UYYVYY_Packed ? 4 : (isShared ? 2 : 1);
+    layout.groupBytes = static_cast<uint32_t>(GetBytesPerPixelAccurate(format) * layout.groupPixels + 0.5);
+    return true;
+}
+
+void swapSlot(uint8_t* pA, uint8_t* pB, const Slot& slot)
+{
+    if (slot.mask == kFullMask) {
+        uint8_t temporary[4];
+        std::memcpy(temporary, pA, slot.size);
+        std::memcpy(pA, pB, slot.size);
+        std::memcpy(pB, temporary, slot.size);
+        return;
+    }
+    uint32_t a;
+    uint32_t b;
+    std::memcpy(&a, pA, 4);
+    std::memcpy(&b, pB, 4);
+    const uint32_t newA = (a & ~slot.mask) | (b & slot.mask);
+    const uint32_t newB = (b & ~slot.mask) | (a & slot.mask);
+    std::memcpy(pA, &newA, 4);
+    std::memcpy(pB, &newB, 4);
+}
+
+// A channel as rows of samples: sample j of a row lies in group j / slots at slot j % slots.
+struct ChannelView
+{
+    uint8_t* pData;
+    int64_t pitch;
+    int64_t samplesPerRow;
+    int32_t height;
+    uint32_t groupBytes;
+    const std::vector<Slot>* pSlots;
+
+    uint8_t* at(int32_t y, int64_t j) const
+    {
+        const auto slotCount = static_cast<int64_t>(pSlots->size());
+        return pData + y * pitch + (j / slotCount) * groupBytes + (*pSlots)[static_cast<size_t>(j % slotCount)].offset;
+    }
+    const Slot& slotOf(int64_t j) const
+    {
+        return (*pSlots)[static_cast<size_t>(j % static_cast<int64_t>(pSlots->size()))];
+    }
+};
+
+template <typename F> void parallelRows(int32_t rowCount, int32_t width, const F& function)
+{
+    const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, rowCount);
+#pragma omp parallel for schedule(static) if (plan.partCount > 1)
+    for (int32_t part = 0; part < plan.partCount; ++part) {
+        const int32_t first = plan.GetFirstRow(part);
+        for (int32_t y = first; y < first + plan.GetRowCount(part); ++y) {
+            function(y);
+        }
+    }
+}
+
+void flipChannel(const ChannelView& view, int32_t mode)
+{
+    const int32_t width = static_cast<int32_t>(std::min<int64_t>(view.samplesPerRow, INT32_MAX));
+    if ((mode & mmTopDown) != 0) {
+        parallelRows(view.height / 2, width, [&view](int32_t y) {
+            const int32_t other = view.height - 1 - y;
+            for (int64_t j = 0; j < view.samplesPerRow; ++j) {
+                swapSlot(view.at(y, j), view.at(other, j), view.slotOf(j));
+            }
+        });
+    }
+    if ((mode & mmLeftRight) != 0) {
+        parallelRows(view.height, width, [&view](int32_t y) {
+            for (int64_t j = 0; j < view.samplesPerRow / 2; ++j) {
+                const int64_t other = view.samplesPerRow - 1 - j;
+                swapSlot(view.at(y, j), view.at(y, other), view.slotOf(j));
+            }
+        });
+    }
+}
+
+// Whole pixels of kBytes bytes: all channels share one mode.
+template <size_t kBytes> void reversePixels(uint8_t* pRow, int64_t count)
+{
+    for (int64_t j = 0, k = count - 1; j < k; ++j, --k) {
+        uint8_t temporary[kBytes];
+        std::memcpy(temporary, pRow + j * static_cast<int64_t>(kBytes), kBytes);
+        std::memcpy(pRow + j * static_cast<int64_t>(kBytes), pRow + k * static_cast<int64_t>(kBytes), kBytes);
+        std::memcpy(pRow + k * static_cast<int64_t>(kBytes), temporary, kBytes);
+    }
+}
+
+void reverseRow(uint8_t* pRow, int64_t count, uint32_t bytesPerPixel)
+{
+    switch (bytesPerPixel) {
+    case 1:
+        std::reverse(pRow, pRow + count);
+        break;
+    case 2:
+        if (reinterpret_cast<uintptr_t>(pRow) % alignof(uint16_t) == 0) {
+            auto* const pSamples = reinterpret_cast<uint16_t*>(pRow);
+            std::reverse(pSamples, pSamples + count);
+        } else {
+            reversePixels<2>(pRow, count);
+        }
+        break;
+    case 3:
+        reversePixels<3>(pRow, count);
+        break;
+    case 4:
+        if (reinterpret_cast<uintptr_t>(pRow) % alignof(uint32_t) == 0) {
+            auto* const pWords = reinterpret_cast<uint32_t*>(pRow);
+            std::reverse(pWords, pWords + count);
+        } else {
+            reversePixels<4>(pRow, count);
+        }
+        break;
+    default:
+        reversePixels<6>(pRow, count);
+        break;
+    }
+}
+
+// Rows of rowBytes bytes, pixels of bytesPerPixel bytes.
+void flipWhole(uint8_t* pData, int64_t pitch, int32_t width, int32_t height, uint32_t bytesPerPixel, int32_t mode)
+{
+    const int64_t rowBytes = static_cast<int64_t>(width) * bytesPerPixel;
+    if ((mode & mmTopDown) != 0) {
+        parallelRows(height / 2, width, [&](int32_t y) {
+            std::swap_ranges(pData + y * pitch, pData + y * pitch + rowBytes, pData + (height - 1 - y) * pitch);
+        });
+    }
+    if ((mode & mmLeftRight) != 0) {
+        parallelRows(height, width, [&](int32_t y) { reverseRow(pData + y * pitch, width, bytesPerPixel); });
+    }
+}
+
+int32_t flippedParity(int32_t parity, int32_t mode, uint32_t width, uint32_t height)
+{
+    if ((mode & mmLeftRight) != 0 && width % 2 == 0) {
+        constexpr int32_t kHorizontal[4] = {bmpRG, bmpGR, bmpGB, bmpBG};
+        parity = kHorizontal[parity];
+    }
+    if ((mode & mmTopDown) != 0 && height % 2 == 0) {
+        constexpr int32_t kVertical[4] = {bmpBG, bmpGB, bmpGR, bmpRG};
+        parity = kVertical[parity];
+    }
+    return parity;
+}
+
+} // namespace
+
+CFltMirror::CFltMirror(CImageLayout2D* pStageLayout) : CFltBase("Mirror", false), m_pStageLayout(pStageLayout)
+{
+    for (int32_t format = ibpfMono8; format <= ibpfRGB888Planar; ++format) {
+        if (format != 19 && format != ibpfMono12Packed_V1 && format != ibpfMono12Packed_V2) {
+            AddSupportedInputFormat(static_cast<TImageBufferPixelFormat>(format));
+        }
+    }
+}
+
+void CFltMirror::SetChannelModes(int32_t mode0, int32_t mode1, int32_t mode2)
+{
+    m_modes = {mode0, mode1, mode2};
+}
+
+bool CFltMirror::IsNotApplicable(const CProcHead* /*pRequest*/, const CImageLayout2D& input) const
+{
+    PackedLayout layout{};
+    return packedLayoutOf(input.GetPixelFormat(), layout) && input.GetWidth() % layout.groupPixels != 0;
+}
+
+CImageLayout2D* CFltMirror::DoExecute(CDriver* /*pDriver*/, CProcHead* /*pRequest*/, CImageLayout2D* pInput)
+{
+    SetCurrentOutputLayout(pInput);
+    const CBuffer* const pBuffer = pInput->GetBuffer();
+    uint8_t* const pData =
+        pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr ? pBuffer->GetBufferPointer() : nullptr;
+    if (pData == nullptr) {
+        ThrowImageProcessingException("CFltMirror::DoExecute", "Either source or destination pointer is null");
+    }
+    const TImageBufferPixelFormat format = pInput->GetPixelFormat();
+    const auto width = static_cast<int32_t>(pInput->GetWidth());
+    const auto height = static_cast<int32_t>(pInput->GetHeight());
+    PackedLayout layout{};
+    if (!packedLayoutOf(format, layout)) {
+        // Planar: plane k is channel k; a fourth plane moves with channel 0.
+        for (int plane = 0; plane < pInput->GetChannelCount(); ++plane) {
+            const int32_t mode = m_modes[static_cast<size_t>(plane < 3 ? plane : 0)];
+            const int32_t planeWidth = format == ibpfYUV422Planar && plane > 0 ? width / 2 : width;
+            flipWhole(pData + pInput->GetChannelOffset(plane), pInput->GetLinePitch(plane), planeWidth, height, 1,
+                      mode);
+        }
+        return pInput;
+    }
+    const int64_t pitch = pInput->GetLinePitch(0);
+    const int channelCount = pInput->GetChannelCount();
+    const bool isOneMode = channelCount == 1 || (m_modes[0] == m_modes[1] && m_modes[1] == m_modes[2]);
+    if (isOneMode && layout.groupPixels == 1) {
+        flipWhole(pData, pitch, width, height, layout.groupBytes, m_modes[0]);
+    } else {
+        const int64_t groups = width / static_cast<int32_t>(layout.groupPixels);
+        for (int channel = 0; channel < std::min(channelCount, 3); ++channel) {
+            const PackedChannel& packed = layout.channels[channel];
+            if (packed.slots.empty()) {
+                continue;
+            }
+            const ChannelView view{
+                pData,        pitch, groups * static_cast<int64_t>(packed.slots.size()), height, layout.groupBytes,
+                &packed.slots};
+            flipChannel(view, m_modes[static_cast<size_t>(channel)]);
+        }
+    }
+    int32_t parity = -1;
+    if (channelCount == 1 && pInput->GetAttribute(ilaBayerMosaicParity, parity) && parity >= bmpGR && parity <= bmpGB) {
+        pInput->SetAttribute(ilaBayerMosaicParity,
+                             flippedParity(parity, m_modes[0], pInput->GetWidth(), pInput->GetHeight()));
+    }
+    return pInput;
+}
+
+} // namespace zv

@@ -1,0 +1,285 @@
+#include "driverframework/CFltColorTwist.h"
+
+#include "DriverTestDoubles.h"
+#include "TestDriver.h"
+#include "capturingLogger.h"
+#include "driverframework/CBuffer.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/CProcHead.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+using Matrix = CFltColorTwist::Matrix;
+
+constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+// Filter channel 0 (blue) takes red and channel 2 (red) takes blue.
+constexpr Matrix kSwapBlueRed = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
+
+// The filter on images with memory from a TestDriver.
+class CFltColorTwistTest : public CDeviceListTest
+{
+protected:
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList);
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        m_filter.SetEnable(true);
+    }
+    void TearDown() override
+    {
+        m_image.ReleaseBuffer();
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    uint8_t* data() { return m_image.GetBuffer()->GetBufferPointer(); }
+
+    // An image of random samples below 2^bitDepth (the bytes between rows random too).
+    void makeImage(TImageBufferPixelFormat format, uint32_t width, uint32_t height, uint32_t seed = 1)
+    {
+        m_pDriver->InstallBuffer_Prologue(&m_image, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                          true, 0, 0, 0, true, nullptr);
+        ASSERT_NE(m_image.GetBuffer(), nullptr);
+        std::mt19937 generator(seed);
+        const int bitDepth = m_image.GetChannelBitDepth(0);
+        if (bitDepth > 8) {
+            auto* const pSamples = reinterpret_cast<uint16_t*>(data());
+            for (uint64_t i = 0; i < m_image.GetImageSize() / 2; ++i) {
+                pSamples[i] = static_cast<uint16_t>(generator() & ((1u << bitDepth) - 1));
+            }
+        } else {
+            for (uint64_t i = 0; i < m_image.GetImageSize(); ++i) {
+                data()[i] = static_cast<uint8_t>(generator());
+            }
+        }
+    }
+    std::vector<uint8_t> bytes() { return std::vector<uint8_t>(data(), data() + m_image.GetImageSize()); }
+    int32_t run(const Matrix& matrix)
+    {
+        m_filter.SetMatrix(matrix);
+        int32_t result = -1;
+        EXPECT_EQ(m_filter.Execute(m_pDriver.get(), nullptr, &m_image, result), &m_image);
+        return result;
+    }
+    // Sample of filter channel (0 blue, 1 green, 2 red) at (x, y).
+    uint32_t sample(int channel, uint32_t x, uint32_t y)
+    {
+        const TImageBufferPixelFormat format = m_image.GetPixelFormat();
+        if (IsPlanarFormat(format)) {
+            return data()[m_image.GetChannelOffset(2 - channel) + y * m_image.GetLinePitch(2 - channel) + x];
+        }
+        const uint8_t* const pRow = data() + y * m_image.GetLinePitch(0);
+        if (m_image.GetChannelBitDepth(0) > 8) {
+            uint16_t value = 0;
+            std::memcpy(&value, pRow + 6 * x + 2 * channel, 2);
+            return value;
+        }
+        const int position = format == ibpfBGR888Packed ? 2 - channel : channel;
+        return pRow[static_cast<size_t>(m_image.GetBytesPerPixel()) * x + position];
+    }
+
+    CCapturingLogger m_logger;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
+    CFltColorTwist m_filter;
+    CImageLayout2D m_image;
+};
+
+TEST_F(CFltColorTwistTest, AcceptsItsFormatsAndStartsDisabledWithZeros)
+{
+    const CFltColorTwist fresh;
+    EXPECT_FALSE(fresh.IsEnabled());
+    EXPECT_EQ(fresh.GetName(), "ColorTwist");
+    EXPECT_EQ(fresh.GetMatrix(), Matrix{});
+    EXPECT_EQ(fresh.GetSupportedInputFormats(),
+              (std::set<TImageBufferPixelFormat>{
+                  ibpfMono8, ibpfMono16, ibpfRGBx888Packed, ibpfRGBx888Planar, ibpfMono10, ibpfMono12, ibpfMono14,
+                  ibpfRGB888Packed, ibpfRGB101010Packed, ibpfRGB121212Packed, ibpfRGB141414Packed, ibpfRGB161616Packed,
+                  ibpfMono12Packed_V2, ibpfBGR888Packed, ibpfMono12Packed_V1, ibpfRGB888Planar}));
+}
+
+struct TwistCase
+{
+    const char* name;
+    TImageBufferPixelFormat format;
+    Matrix matrix;
+    int32_t result;
+    // Whether the image keeps its bytes.
+    bool isUnchanged;
+};
+
+class CFltColorTwistPassing : public CFltColorTwistTest, public ::testing::WithParamInterface<TwistCase>
+{
+};
+
+TEST_P(CFltColorTwistPassing, KeepsTheImageWhereItShould)
+{
+    makeImage(GetParam().format, 37, 5);
+    const std::vector<uint8_t> before = bytes();
+    EXPECT_EQ(run(GetParam().matrix), GetParam().result);
+    if (GetParam().isUnchanged) {
+        EXPECT_EQ(bytes(), before);
+    } else {
+        EXPECT_NE(bytes(), before);
+    }
+}
+
+constexpr Matrix kDarken = {0.5, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 0.5, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CFltColorTwistPassing,
+    ::testing::Values(TwistCase{"IdentityRGB888Packed", ibpfRGB888Packed, kIdentity, CProcHead::srApplied, true},
+                      TwistCase{"IdentityRGB161616Packed", ibpfRGB161616Packed, kIdentity, CProcHead::srApplied, true},
+                      TwistCase{"IdentityRGB888Planar", ibpfRGB888Planar, kIdentity, CProcHead::srApplied, true},
+                      TwistCase{"IdentityRGBx888Packed", ibpfRGBx888Packed, kIdentity, CProcHead::srApplied, true},
+                      TwistCase{"Mono16PassesUnchanged", ibpfMono16, kDarken, CProcHead::srApplied, true},
+                      TwistCase{"Mono12PackedPassesUnchanged", ibpfMono12Packed_V2, kDarken, CProcHead::srApplied,
+                                true},
+                      TwistCase{"YUV422PackedFails", ibpfYUV422Packed, kDarken, CProcHead::srFailed, true},
+                      TwistCase{"DarkenRGB888Packed", ibpfRGB888Packed, kDarken, CProcHead::srApplied, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every sample against the defined integer arithmetic.
+struct ArithmeticCase
+{
+    const char* name;
+    TImageBufferPixelFormat format;
+    Matrix matrix;
+};
+
+class CFltColorTwistArithmetic : public CFltColorTwistTest, public ::testing::WithParamInterface<ArithmeticCase>
+{
+};
+
+TEST_P(CFltColorTwistArithmetic, EverySampleIsTheRoundedClampedFixedPointSum)
+{
+    const uint32_t width = 41;
+    const uint32_t height = 7;
+    makeImage(GetParam().format, width, height, 3);
+    const int bitDepth = m_image.GetChannelBitDepth(0);
+    std::vector<uint32_t> in;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                in.push_back(sample(c, x, y));
+            }
+        }
+    }
+    const std::vector<uint8_t> before = bytes();
+    ASSERT_EQ(run(GetParam().matrix), CProcHead::srApplied);
+    const Matrix& m = GetParam().matrix;
+    const int64_t maximum = (int64_t{1} << bitDepth) - 1;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t* const pIn = &in[3 * (y * width + x)];
+            for (int i = 0; i < 3; ++i) {
+                int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
+                for (int j = 0; j < 3; ++j) {
+                    sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
+                }
+                const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
+                ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected)) << x << "," << y << " channel " << i;
+            }
+        }
+    }
+    if (GetParam().format == ibpfRGBx888Packed) {
+        for (size_t i = 3; i < before.size(); i += 4) {
+            ASSERT_EQ(bytes()[i], before[i]) << "fourth byte " << i;
+        }
+    }
+}
+
+constexpr Matrix kMixed = {0.7, 0.2, 0.15, -4.0, -0.3, 1.2, 0.1, 2.5, 0.05, -0.4, 1.3, 0.0};
+constexpr Matrix kOffset10 = {1, 0, 0, 10, 0, 1, 0, 10, 0, 0, 1, 10};
+// Sums far beyond 32 bits: the exact wide arithmetic.
+constexpr Matrix kLarge = {4000.0, -3999.5, 0.25, 1.0e6, -9000.0, 9000.0, 0.5, -2.0e6, 0.1, 0.2, 0.3, 0.4};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFltColorTwistArithmetic,
+                         ::testing::Values(ArithmeticCase{"SwapRGB888Packed", ibpfRGB888Packed, kSwapBlueRed},
+                                           ArithmeticCase{"SwapBGR888Packed", ibpfBGR888Packed, kSwapBlueRed},
+                                           ArithmeticCase{"SwapRGB888Planar", ibpfRGB888Planar, kSwapBlueRed},
+                                           ArithmeticCase{"SwapRGB161616Packed", ibpfRGB161616Packed, kSwapBlueRed},
+                                           ArithmeticCase{"Offset10On8Bits", ibpfRGB888Packed, kOffset10},
+                                           ArithmeticCase{"Offset10On16Bits", ibpfRGB161616Packed, kOffset10},
+                                           ArithmeticCase{"Offset10On10Bits", ibpfRGB101010Packed, kOffset10},
+                                           ArithmeticCase{"MixedRGBx888Packed", ibpfRGBx888Packed, kMixed},
+                                           ArithmeticCase{"MixedRGBx888Planar", ibpfRGBx888Planar, kMixed},
+                                           ArithmeticCase{"MixedRGB121212Packed", ibpfRGB121212Packed, kMixed},
+                                           ArithmeticCase{"LargeRGB888Packed", ibpfRGB888Packed, kLarge},
+                                           ArithmeticCase{"LargeRGB161616Packed", ibpfRGB161616Packed, kLarge}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CFltColorTwistTest, OffsetsCountInEightBitUnitsAndResultsClamp)
+{
+    makeImage(ibpfRGB161616Packed, 3, 1);
+    const uint16_t pixels[9] = {100, 65530, 0, 0, 0, 0, 65535, 65535, 65535};
+    std::memcpy(data(), pixels, sizeof(pixels));
+    ASSERT_EQ(run(kOffset10), CProcHead::srApplied);
+    uint16_t out[9] = {};
+    std::memcpy(out, data(), sizeof(out));
+    EXPECT_EQ(std::vector<uint16_t>(out, out + 3), (std::vector<uint16_t>{100 + 2560, 65535, 2560}));
+    const Matrix negative = {1, 0, 0, -100, 0, 1, 0, -100, 0, 0, 1, -100};
+    std::memcpy(data(), pixels, sizeof(pixels));
+    ASSERT_EQ(run(negative), CProcHead::srApplied);
+    std::memcpy(out, data(), sizeof(out));
+    EXPECT_EQ(std::vector<uint16_t>(out, out + 9),
+              (std::vector<uint16_t>{0, 65530 - 25600, 0, 0, 0, 0, 65535 - 25600, 65535 - 25600, 65535 - 25600}));
+    makeImage(ibpfRGB888Packed, 2, 1);
+    const uint8_t bytesIn[6] = {250, 5, 128, 0, 255, 9};
+    std::memcpy(data(), bytesIn, sizeof(bytesIn));
+    ASSERT_EQ(run(kOffset10), CProcHead::srApplied);
+    EXPECT_EQ(std::vector<uint8_t>(data(), data() + 6), (std::vector<uint8_t>{255, 15, 138, 10, 255, 19}));
+}
+
+TEST_F(CFltColorTwistTest, OneThreadAndAllThreadsGiveTheSameBytes)
+{
+    for (const TImageBufferPixelFormat format : {ibpfRGB888Packed, ibpfRGB161616Packed, ibpfRGB888Planar}) {
+        makeImage(format, 640, 240, 9);
+        const std::vector<uint8_t> input = bytes();
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(1);
+        run(kMixed);
+        const std::vector<uint8_t> single = bytes();
+        std::memcpy(data(), input.data(), input.size());
+        omp_set_num_threads(std::max(threads, 4));
+        run(kMixed);
+        omp_set_num_threads(threads);
+        EXPECT_EQ(bytes(), single) << GetPixelFormatAsString(format);
+    }
+}
+
+// A value that no fixed-point sum can hold would overflow: the filter refuses the matrix.
+TEST_F(CFltColorTwistTest, RefusesValuesBeyondItsRange)
+{
+    makeImage(ibpfRGB888Packed, 8, 2);
+    const std::vector<uint8_t> before = bytes();
+    for (const double value :
+         {1.0e8, -1.0e300, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        Matrix matrix = kIdentity;
+        matrix[5] = value;
+        EXPECT_EQ(run(matrix), CProcHead::srFailed) << value;
+        EXPECT_EQ(bytes(), before);
+    }
+}
+
+} // namespace
+} // namespace zv::test

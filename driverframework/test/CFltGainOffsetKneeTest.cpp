@@ -1,0 +1,238 @@
+#include "driverframework/CFltGainOffsetKnee.h"
+
+#include "DriverTestDoubles.h"
+#include "TestDriver.h"
+#include "capturingLogger.h"
+#include "driverframework/CBuffer.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/CProcHead.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+class CFltGainOffsetKneeTest : public CDeviceListTest
+{
+protected:
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList);
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        m_filter.SetEnable(true);
+    }
+    void TearDown() override
+    {
+        m_image.ReleaseBuffer();
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    uint8_t* data() { return m_image.GetBuffer()->GetBufferPointer(); }
+    void makeImage(TImageBufferPixelFormat format, uint32_t width, uint32_t height)
+    {
+        m_pDriver->InstallBuffer_Prologue(&m_image, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                          true, 0, 0, 0, true, nullptr);
+        ASSERT_NE(m_image.GetBuffer(), nullptr);
+        std::memset(data(), 0, m_image.GetImageSize());
+    }
+    int32_t run()
+    {
+        int32_t result = -1;
+        EXPECT_EQ(m_filter.Execute(m_pDriver.get(), nullptr, &m_image, result), &m_image);
+        return result;
+    }
+    uint16_t sample16(uint32_t index)
+    {
+        uint16_t value = 0;
+        std::memcpy(&value, data() + 2 * index, 2);
+        return value;
+    }
+
+    CCapturingLogger m_logger;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
+    CFltGainOffsetKnee m_filter;
+    CImageLayout2D m_image;
+};
+
+struct MonoCase
+{
+    const char* name;
+    TImageBufferPixelFormat format;
+    double gain;
+    double offset_pc;
+    uint16_t in;
+    uint16_t out;
+};
+
+class CFltGainOffsetKneeMono : public CFltGainOffsetKneeTest, public ::testing::WithParamInterface<MonoCase>
+{
+};
+
+TEST_P(CFltGainOffsetKneeMono, MapsThroughTheClampedLine)
+{
+    makeImage(GetParam().format, 3, 2);
+    const bool isWide = m_image.GetChannelBitDepth(0) > 8;
+    for (uint32_t i = 0; i < 6; ++i) {
+        if (isWide) {
+            std::memcpy(data() + m_image.GetLinePitch(0) * (i / 3) + 2 * (i % 3), &GetParam().in, 2);
+        } else {
+            data()[m_image.GetLinePitch(0) * (i / 3) + i % 3] = static_cast<uint8_t>(GetParam().in);
+        }
+    }
+    m_filter.SetGains(GetParam().gain, 9.0, 9.0, 9.0);
+    m_filter.SetOffsets(0.0, GetParam().offset_pc, 50.0, 50.0, 50.0);
+    ASSERT_EQ(run(), CProcHead::srApplied);
+    for (uint32_t i = 0; i < 6; ++i) {
+        const uint32_t offset = m_image.GetLinePitch(0) * (i / 3) + (i % 3) * (isWide ? 2 : 1);
+        uint16_t value = data()[offset];
+        if (isWide) {
+            std::memcpy(&value, data() + offset, 2);
+        }
+        EXPECT_EQ(value, GetParam().out) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFltGainOffsetKneeMono,
+                         ::testing::Values(MonoCase{"Mono8ClampsAtTheTop", ibpfMono8, 1.5, 0.0, 200, 255},
+                                           MonoCase{"Mono8NegativeOffset", ibpfMono8, 1.0, -10.0, 100, 75},
+                                           MonoCase{"Mono8ClampsAtZero", ibpfMono8, 1.0, -50.0, 100, 0},
+                                           MonoCase{"Mono12ClampsAtItsMaximum", ibpfMono12, 1.2, 0.0, 4000, 4095},
+                                           MonoCase{"Mono16Offset", ibpfMono16, 0.5, 1.0, 1000, 1155}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CFltGainOffsetKneeTest, TheMasterOffsetAddsToEveryChannel)
+{
+    makeImage(ibpfMono8, 1, 1);
+    data()[0] = 10;
+    m_filter.SetOffsets(10.0, 10.0, 0.0, 0.0, 0.0);
+    ASSERT_EQ(run(), CProcHead::srApplied);
+    // 10 + 20 % of 255 = 61.
+    EXPECT_EQ(data()[0], 61);
+}
+
+struct BayerCase
+{
+    const char* name;
+    int32_t parity;
+    // Channel of the sites (0,0), (1,0), (0,1), (1,1).
+    int channels[4];
+};
+
+class CFltGainOffsetKneeBayer : public CFltGainOffsetKneeTest, public ::testing::WithParamInterface<BayerCase>
+{
+};
+
+// Gains 1, 2, 3, 4 on 10 mark the channel of each site.
+TEST_P(CFltGainOffsetKneeBayer, AppliesEachSitesChannel)
+{
+    makeImage(ibpfMono8, 4, 4);
+    m_image.SetAttribute(ilaBayerMosaicParity, GetParam().parity);
+    for (uint32_t y = 0; y < 4; ++y) {
+        std::memset(data() + y * m_image.GetLinePitch(0), 10, 4);
+    }
+    m_filter.SetGains(1.0, 2.0, 3.0, 4.0);
+    ASSERT_EQ(run(), CProcHead::srApplied);
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 4; ++x) {
+            const int channel = GetParam().channels[(y % 2) * 2 + x % 2];
+            EXPECT_EQ(data()[y * m_image.GetLinePitch(0) + x], 10 * (channel + 1)) << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFltGainOffsetKneeBayer,
+                         ::testing::Values(BayerCase{"GreenRed", bmpGR, {1, 0, 2, 3}},
+                                           BayerCase{"RedGreen", bmpRG, {0, 1, 3, 2}},
+                                           BayerCase{"BlueGreen", bmpBG, {2, 3, 1, 0}},
+                                           BayerCase{"GreenBlue", bmpGB, {3, 2, 0, 1}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LayoutCase
+{
+    const char* name;
+    TImageBufferPixelFormat format;
+    // Expected bytes of the first pixel group for input 10 everywhere and gains 1, 2, 3, 4.
+    std::vector<uint8_t> group;
+};
+
+class CFltGainOffsetKneeLayout : public CFltGainOffsetKneeTest, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P(CFltGainOffsetKneeLayout, AppliesTheChannelOfEachByte)
+{
+    makeImage(GetParam().format, 2, 1);
+    std::memset(data(), 10, m_image.GetImageSize());
+    m_filter.SetGains(1.0, 2.0, 3.0, 4.0);
+    ASSERT_EQ(run(), CProcHead::srApplied);
+    EXPECT_EQ(std::vector<uint8_t>(data(), data() + GetParam().group.size()), GetParam().group);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CFltGainOffsetKneeLayout,
+    ::testing::Values(LayoutCase{"RGB888PackedRedIsTheThirdByte", ibpfRGB888Packed, {30, 20, 10, 30, 20, 10}},
+                      LayoutCase{"BGR888Packed", ibpfBGR888Packed, {10, 20, 30, 10, 20, 30}},
+                      LayoutCase{"RGBx888PackedKeepsTheFourthByte", ibpfRGBx888Packed, {30, 20, 10, 10}},
+                      LayoutCase{"YUV422Packed", ibpfYUV422Packed, {10, 20, 10, 30}},
+                      LayoutCase{"YUV422_UYVYPacked", ibpfYUV422_UYVYPacked, {20, 10, 30, 10}},
+                      LayoutCase{"YUV444Packed", ibpfYUV444Packed, {10, 20, 30, 10, 20, 30}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CFltGainOffsetKneeTest, PlanesAreRedGreenBlue)
+{
+    makeImage(ibpfRGBx888Planar, 2, 2);
+    std::memset(data(), 10, m_image.GetImageSize());
+    m_filter.SetGains(1.0, 2.0, 3.0, 4.0);
+    ASSERT_EQ(run(), CProcHead::srApplied);
+    for (int plane = 0; plane < 4; ++plane) {
+        EXPECT_EQ(data()[m_image.GetChannelOffset(plane) + m_image.GetLinePitch(plane) + 1],
+                  plane < 3 ? 10 * (plane + 1) : 10)
+            << plane;
+    }
+}
+
+TEST_F(CFltGainOffsetKneeTest, RefusesFormatsOutsideItsSet)
+{
+    makeImage(ibpfMono12Packed_V2, 4, 2);
+    EXPECT_EQ(run(), CProcHead::srFailed);
+    makeImage(ibpfYUV422Planar, 4, 2);
+    EXPECT_EQ(run(), CProcHead::srFailed);
+}
+
+TEST_F(CFltGainOffsetKneeTest, OneThreadAndAllThreadsGiveTheSameBytes)
+{
+    makeImage(ibpfRGB161616Packed, 640, 200);
+    for (uint64_t i = 0; i < m_image.GetImageSize(); ++i) {
+        data()[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    }
+    const std::vector<uint8_t> input(data(), data() + m_image.GetImageSize());
+    m_filter.SetGains(1.3, 0.7, 2.1, 1.0);
+    m_filter.SetOffsets(-3.0, 1.0, 2.0, -4.0, 0.0);
+    const int threads = omp_get_max_threads();
+    omp_set_num_threads(1);
+    run();
+    const std::vector<uint8_t> single(data(), data() + m_image.GetImageSize());
+    std::memcpy(data(), input.data(), input.size());
+    omp_set_num_threads(std::max(threads, 4));
+    run();
+    omp_set_num_threads(threads);
+    EXPECT_EQ(std::vector<uint8_t>(data(), data() + m_image.GetImageSize()), single);
+    EXPECT_NE(single, input);
+}
+
+} // namespace
+} // namespace zv::test

@@ -1,0 +1,247 @@
+#include "driverframework/CFltMirror.h"
+
+#include "DriverTestDoubles.h"
+#include "TestDriver.h"
+#include "capturingLogger.h"
+#include "driverframework/CBuffer.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/CProcHead.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+class CFltMirrorTest : public CDeviceListTest
+{
+protected:
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList);
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        m_filter.SetEnable(true);
+    }
+    void TearDown() override
+    {
+        m_image.ReleaseBuffer();
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    uint8_t* data() { return m_image.GetBuffer()->GetBufferPointer(); }
+    void makeImage(TImageBufferPixelFormat format, uint32_t width, uint32_t height)
+    {
+        m_pDriver->InstallBuffer_Prologue(&m_image, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                          true, 0, 0, 0, true, nullptr);
+        ASSERT_NE(m_image.GetBuffer(), nullptr);
+        for (uint64_t i = 0; i < m_image.GetImageSize(); ++i) {
+            data()[i] = static_cast<uint8_t>(i * 37 + 11);
+        }
+    }
+    std::vector<uint8_t> bytes() { return std::vector<uint8_t>(data(), data() + m_image.GetImageSize()); }
+    int32_t run(int32_t mode0, int32_t mode1, int32_t mode2)
+    {
+        m_filter.SetChannelModes(mode0, mode1, mode2);
+        int32_t result = -1;
+        EXPECT_EQ(m_filter.Execute(m_pDriver.get(), nullptr, &m_image, result), &m_image);
+        return result;
+    }
+
+    CCapturingLogger m_logger;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
+    CImageLayout2D m_stageLayout{ibpfMono8};
+    CFltMirror m_filter{&m_stageLayout};
+    CImageLayout2D m_image;
+};
+
+// Whole-pixel flip of a plane of pixelBytes-byte pixels, as an image library flips.
+std::vector<uint8_t> flipped(const std::vector<uint8_t>& in, uint32_t offset, uint32_t pitch, uint32_t width,
+                             uint32_t height, uint32_t pixelBytes, int32_t mode)
+{
+    std::vector<uint8_t> out = in;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t sourceY = (mode & mmTopDown) ? height - 1 - y : y;
+            const uint32_t sourceX = (mode & mmLeftRight) ? width - 1 - x : x;
+            std::memcpy(&out[offset + y * pitch + x * pixelBytes], &in[offset + sourceY * pitch + sourceX * pixelBytes],
+                        pixelBytes);
+        }
+    }
+    return out;
+}
+
+struct FlipCase
+{
+    const char* name;
+    TImageBufferPixelFormat format;
+    uint32_t width;
+    uint32_t height;
+    int32_t mode;
+};
+
+class CFltMirrorFlip : public CFltMirrorTest, public ::testing::WithParamInterface<FlipCase>
+{
+};
+
+TEST_P(CFltMirrorFlip, MatchesAWholePixelFlip)
+{
+    const auto [name, format, width, height, mode] = GetParam();
+    makeImage(format, width, height);
+    std::vector<uint8_t> expected = bytes();
+    if (IsPlanarFormat(format) && m_image.GetChannelCount() >= 3) {
+        for (int plane = 0; plane < m_image.GetChannelCount(); ++plane) {
+            expected =
+                flipped(expected, m_image.GetChannelOffset(plane), m_image.GetLinePitch(plane), width, height, 1, mode);
+        }
+    } else {
+        expected = flipped(expected, 0, m_image.GetLinePitch(0), width, height,
+                           static_cast<uint32_t>(m_image.GetBytesPerPixel()), mode);
+    }
+    ASSERT_EQ(run(mode, mode, mode), CProcHead::srApplied);
+    EXPECT_EQ(bytes(), expected);
+}
+
+std::vector<FlipCase> flipCases()
+{
+    std::vector<FlipCase> cases;
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> result;
+        for (const char* format : {"Mono8", "Mono16", "RGB888Packed", "RGB888Planar"}) {
+            for (const char* size : {"Odd", "Even"}) {
+                for (const char* mode : {"TopDown", "LeftRight", "Both"}) {
+                    result.push_back(std::string(format) + size + mode);
+                }
+            }
+        }
+        return result;
+    }();
+    size_t n = 0;
+    for (const TImageBufferPixelFormat format : {ibpfMono8, ibpfMono16, ibpfRGB888Packed, ibpfRGB888Planar}) {
+        for (const bool isOdd : {true, false}) {
+            for (const int32_t mode : {1, 2, 3}) {
+                cases.push_back({names[n++].c_str(), format, isOdd ? 7u : 8u, isOdd ? 5u : 4u, mode});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFltMirrorFlip, ::testing::ValuesIn(flipCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CFltMirrorTest, OnlyTheModedChannelMoves)
+{
+    makeImage(ibpfRGB888Packed, 5, 3);
+    const std::vector<uint8_t> before = bytes();
+    ASSERT_EQ(run(0, 3, 0), CProcHead::srApplied);
+    const uint32_t pitch = m_image.GetLinePitch(0);
+    for (uint32_t y = 0; y < 3; ++y) {
+        for (uint32_t x = 0; x < 5; ++x) {
+            const uint8_t* const pNow = data() + y * pitch + 3 * x;
+            const uint8_t* const pSame = before.data() + y * pitch + 3 * x;
+            const uint8_t* const pMirrored = before.data() + (2 - y) * pitch + 3 * (4 - x);
+            EXPECT_EQ(pNow[0], pSame[0]);
+            EXPECT_EQ(pNow[1], pMirrored[1]);
+            EXPECT_EQ(pNow[2], pSame[2]);
+        }
+    }
+}
+
+TEST_F(CFltMirrorTest, YUV422LeftRightReversesLumaAndChromaPairs)
+{
+    makeImage(ibpfYUV422Packed, 6, 2);
+    const std::vector<uint8_t> before = bytes();
+    ASSERT_EQ(run(2, 2, 2), CProcHead::srApplied);
+    const uint32_t pitch = m_image.GetLinePitch(0);
+    for (uint32_t y = 0; y < 2; ++y) {
+        const uint8_t* const pIn = before.data() + y * pitch;
+        const uint8_t* const pOut = data() + y * pitch;
+        for (uint32_t x = 0; x < 6; ++x) {
+            // Y of pixel x and the chroma of its pair.
+            EXPECT_EQ(pOut[2 * x], pIn[2 * (5 - x)]) << x;
+            const uint32_t pair = x / 2;
+            EXPECT_EQ(pOut[4 * pair + 1], pIn[4 * (2 - pair) + 1]);
+            EXPECT_EQ(pOut[4 * pair + 3], pIn[4 * (2 - pair) + 3]);
+        }
+    }
+}
+
+TEST_F(CFltMirrorTest, SharedChromaOfAnOddWidthDeclines)
+{
+    makeImage(ibpfYUV422Packed, 5, 2);
+    const std::vector<uint8_t> before = bytes();
+    EXPECT_EQ(run(2, 2, 2), CProcHead::srNotApplicable);
+    EXPECT_EQ(bytes(), before);
+    makeImage(ibpfYUV411_UYYVYY_Packed, 6, 2);
+    EXPECT_EQ(run(2, 2, 2), CProcHead::srNotApplicable);
+    makeImage(ibpfMono12Packed_V2, 4, 2);
+    EXPECT_EQ(run(2, 2, 2), CProcHead::srFailed);
+}
+
+struct ParityCase
+{
+    const char* name;
+    int32_t parity;
+    uint32_t width;
+    uint32_t height;
+    int32_t mode;
+    int32_t expected;
+};
+
+class CFltMirrorParity : public CFltMirrorTest, public ::testing::WithParamInterface<ParityCase>
+{
+};
+
+TEST_P(CFltMirrorParity, FollowsTheFlip)
+{
+    makeImage(ibpfMono8, GetParam().width, GetParam().height);
+    m_image.SetAttribute(ilaBayerMosaicParity, GetParam().parity);
+    ASSERT_EQ(run(GetParam().mode, 0, 0), CProcHead::srApplied);
+    int32_t parity = -1;
+    ASSERT_TRUE(m_image.GetAttribute(ilaBayerMosaicParity, parity));
+    EXPECT_EQ(parity, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFltMirrorParity,
+                         ::testing::Values(ParityCase{"LeftRightGRToRG", bmpGR, 4, 4, 2, bmpRG},
+                                           ParityCase{"LeftRightBGToGB", bmpBG, 4, 4, 2, bmpGB},
+                                           ParityCase{"LeftRightOddWidthKeeps", bmpGR, 5, 4, 2, bmpGR},
+                                           ParityCase{"TopDownGRToBG", bmpGR, 4, 4, 1, bmpBG},
+                                           ParityCase{"TopDownRGToGB", bmpRG, 4, 4, 1, bmpGB},
+                                           ParityCase{"TopDownOddHeightKeeps", bmpRG, 4, 3, 1, bmpRG},
+                                           ParityCase{"BothGRToGB", bmpGR, 4, 4, 3, bmpGB}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CFltMirrorTest, OneThreadAndAllThreadsGiveTheSameBytes)
+{
+    for (const TImageBufferPixelFormat format : {ibpfRGB888Packed, ibpfYUV422Packed, ibpfBGR101010Packed_V2}) {
+        makeImage(format, 640, 201);
+        const std::vector<uint8_t> input = bytes();
+        const int threads = omp_get_max_threads();
+        omp_set_num_threads(1);
+        run(3, 1, 2);
+        const std::vector<uint8_t> single = bytes();
+        std::memcpy(data(), input.data(), input.size());
+        omp_set_num_threads(std::max(threads, 4));
+        run(3, 1, 2);
+        omp_set_num_threads(threads);
+        EXPECT_EQ(bytes(), single) << GetPixelFormatAsString(format);
+        EXPECT_NE(single, input);
+    }
+}
+
+} // namespace
+} // namespace zv::test

@@ -1,0 +1,177 @@
+#include "driverframework/CImageProcFuncGainOffsetKnee.h"
+
+#include "DriverTestDoubles.h"
+#include "TestDriver.h"
+#include "capturingLogger.h"
+#include "driverframework/chainStages.h"
+#include "driverframework/channelDocumentation.h"
+#include "driverframework/imageProcessingLists.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+using Stage = CImageProcFuncGainOffsetKnee;
+
+class CImageProcFuncGainOffsetKneeTest : public CDeviceListTest
+{
+protected:
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        m_pStage = dynamic_cast<Stage*>(m_pDriver->GetFuncObjChain().Find(ckGainOffsetKnee));
+        ASSERT_NE(m_pStage, nullptr);
+    }
+    void TearDown() override
+    {
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    static HOBJ entry(HOBJ hListComponent, uint32_t index) { return TestDriver::entryOfList(hListComponent, index); }
+    HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
+    HOBJ channel(uint32_t channelIndex, uint32_t index) const
+    {
+        return entry(entry(feature(Stage::fChannels), channelIndex), index);
+    }
+    static double readDoubleValue(HOBJ hProp)
+    {
+        ZvValSlot slot{};
+        ZvValBufferView view{2, 1, &slot};
+        EXPECT_EQ(zvPropGetVal(hProp, &view, 0, 1), 0);
+        return slot.doubleVal;
+    }
+    static int writeDoubleValue(HOBJ hProp, double value)
+    {
+        ZvValSlot slot{};
+        slot.doubleVal = value;
+        const ZvValBufferView view{2, 1, &slot};
+        return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
+    }
+    // Binds request 0 to the "Base" setting; the handle of the stage's first feature there.
+    HOBJ bindRequestToBase(CProcHead& head) const
+    {
+        const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
+        writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
+        head.BindRequestControl(hControl);
+        head.UpdateRequestControlBinding();
+        return entry(entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), Stage::kListIndex), 0);
+    }
+
+    CCapturingLogger m_logger;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
+    Stage* m_pStage = nullptr;
+};
+
+TEST_F(CImageProcFuncGainOffsetKneeTest, PublishesItsFeaturesWithTheirDefaultsAndLimits)
+{
+    EXPECT_EQ(m_pStage->GetFeatureList(),
+              entry(entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex), Stage::kListIndex));
+    EXPECT_EQ(nameOf(m_pStage->GetFeatureList()), "GainOffsetKnee");
+    EXPECT_EQ(nameOf(feature(Stage::fEnable)), "GainOffsetKneeEnable");
+    EXPECT_EQ(readInt(feature(Stage::fEnable)), 0);
+    EXPECT_EQ(dictionaryOf(feature(Stage::fEnable)),
+              (std::vector<std::pair<std::string, int32_t>>{{"On", 1}, {"Off", 0}}));
+    EXPECT_EQ(readDoubleValue(feature(Stage::fMasterOffset)), 0.0);
+    EXPECT_EQ(nameOf(feature(Stage::fChannels)), "GainOffsetKneeChannels");
+    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
+        const HOBJ hChannel = entry(feature(Stage::fChannels), c);
+        EXPECT_EQ(nameOf(hChannel), "Channel-" + std::to_string(c));
+        EXPECT_EQ(CComponentAccessor(hChannel).getStringParam(pidDocString), BuildChannelDocumentation(c, true));
+        EXPECT_EQ(nameOf(channel(c, Stage::cfGain)), "Gain");
+        EXPECT_EQ(readDoubleValue(channel(c, Stage::cfGain)), 1.0);
+        EXPECT_EQ(nameOf(channel(c, Stage::cfOffset)), "Offset_pc");
+        EXPECT_EQ(readDoubleValue(channel(c, Stage::cfOffset)), 0.0);
+        EXPECT_EQ(queryParam(channel(c, Stage::cfGain), pidVisibility).value.uintRep, cvExpert);
+    }
+    EXPECT_EQ(writeDoubleValue(channel(2, Stage::cfGain), 10.0), 0);
+    EXPECT_NE(writeDoubleValue(channel(2, Stage::cfGain), 10.5), 0);
+    EXPECT_EQ(writeDoubleValue(channel(2, Stage::cfOffset), -100.0), 0);
+    EXPECT_NE(writeDoubleValue(channel(2, Stage::cfOffset), -100.5), 0);
+}
+
+TEST_F(CImageProcFuncGainOffsetKneeTest, OffHidesEverythingBelowTheEnableAndOnShowsIt)
+{
+    std::vector<HOBJ> dependents = {feature(Stage::fMasterOffset), feature(Stage::fChannels)};
+    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
+        dependents.push_back(entry(feature(Stage::fChannels), c));
+        dependents.push_back(channel(c, Stage::cfGain));
+        dependents.push_back(channel(c, Stage::cfOffset));
+    }
+    for (const HOBJ hObj : dependents) {
+        EXPECT_TRUE(hasInvisibleFlag(hObj)) << nameOf(hObj);
+    }
+    writeInt(feature(Stage::fEnable), 1);
+    for (const HOBJ hObj : dependents) {
+        EXPECT_FALSE(hasInvisibleFlag(hObj)) << nameOf(hObj);
+    }
+    writeInt(feature(Stage::fEnable), 0);
+    for (const HOBJ hObj : dependents) {
+        EXPECT_TRUE(hasInvisibleFlag(hObj)) << nameOf(hObj);
+    }
+    EXPECT_TRUE(m_logger.messagesOfLevel('E').empty());
+}
+
+TEST_F(CImageProcFuncGainOffsetKneeTest, PrepareHandsTheValuesOfTheRequestsSettingOver)
+{
+    CProcHead& head = *m_pDriver->GetRequest(0);
+    const HOBJ hFirst = bindRequestToBase(head);
+    const auto at = [hFirst](uint32_t index) { return (hFirst & 0xFFFF0000u) | index; };
+    CFltGainOffsetKnee& filter = m_pStage->GetFilter(0);
+
+    writeInt(at(Stage::fEnable), 1);
+    ASSERT_EQ(writeDoubleValue(entry(entry(at(Stage::fChannels), 1), Stage::cfGain), 2.0), 0);
+    ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), 5.0), 0);
+    head.GetProcessingParameters().currentPixelFormat = ibpfMono12;
+    EXPECT_EQ(m_pStage->Prepare(head), 0);
+    EXPECT_TRUE(filter.IsEnabled());
+    EXPECT_EQ(filter.GetGains(), (CFltGainOffsetKnee::Values{1.0, 2.0, 1.0, 1.0}));
+    EXPECT_EQ(filter.GetMasterOffset(), 5.0);
+    EXPECT_EQ(filter.GetOffsets(), (CFltGainOffsetKnee::Values{0.0, 0.0, 0.0, 0.0}));
+    EXPECT_EQ(filter.GetDestinationFormat(), ibpfMono12);
+
+    // Off: the filter is off and keeps what it had.
+    ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), -5.0), 0);
+    writeInt(at(Stage::fEnable), 0);
+    EXPECT_EQ(m_pStage->Prepare(head), 0);
+    EXPECT_FALSE(filter.IsEnabled());
+    EXPECT_EQ(filter.GetMasterOffset(), 5.0);
+    EXPECT_EQ(filter.GetGains()[1], 2.0);
+}
+
+TEST_F(CImageProcFuncGainOffsetKneeTest, APredecessorsErrorIsReturnedWithoutTransfer)
+{
+    CProcHead& head = *m_pDriver->GetRequest(0);
+    const HOBJ hFirst = bindRequestToBase(head);
+    const auto at = [hFirst](uint32_t index) { return (hFirst & 0xFFFF0000u) | index; };
+    writeInt(at(Stage::fEnable), 1);
+    ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), 7.0), 0);
+    // A stage in front that refuses the request.
+    struct CRefusingStage : public CFuncObj
+    {
+        CRefusingStage() : CFuncObj(nullptr, "Refusing") {}
+        int Prepare(CProcHead&) override { return -2124; }
+        int Execute(CProcHead&) override { return 0; }
+        std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
+    } refusing;
+    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
+    m_pStage->SetPredecessor(&refusing);
+    EXPECT_EQ(m_pStage->Prepare(head), -2124);
+    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(m_pStage->GetFilter(0).GetMasterOffset(), 0.0);
+}
+
+} // namespace
+} // namespace zv::test

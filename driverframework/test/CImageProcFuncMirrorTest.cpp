@@ -1,0 +1,191 @@
+#include "driverframework/CImageProcFuncMirror.h"
+
+#include "DriverTestDoubles.h"
+#include "TestDriver.h"
+#include "capturingLogger.h"
+#include "driverframework/chainStages.h"
+#include "driverframework/channelDocumentation.h"
+#include "driverframework/imageProcessingLists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+using Stage = CImageProcFuncMirror;
+
+class CImageProcFuncMirrorTest : public CDeviceListTest
+{
+protected:
+    void SetUp() override
+    {
+        CDeviceListTest::SetUp();
+        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        m_pStage = dynamic_cast<Stage*>(m_pDriver->GetFuncObjChain().Find(ckMirror));
+        ASSERT_NE(m_pStage, nullptr);
+    }
+    void TearDown() override
+    {
+        m_pDriver.reset();
+        m_pDevice.reset();
+        CDeviceListTest::TearDown();
+    }
+
+    static HOBJ entry(HOBJ hListComponent, uint32_t index) { return TestDriver::entryOfList(hListComponent, index); }
+    HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
+    HOBJ channelMode(uint32_t channel) const { return entry(entry(feature(Stage::fChannels), channel), 0); }
+
+    CCapturingLogger m_logger;
+    std::unique_ptr<DeviceBase> m_pDevice;
+    std::unique_ptr<TestDriver> m_pDriver;
+    Stage* m_pStage = nullptr;
+};
+
+TEST_F(CImageProcFuncMirrorTest, PublishesItsFeatureTree)
+{
+    const HOBJ hImageProcessing = entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex);
+    EXPECT_EQ(m_pStage->GetDeprecatedMode(), entry(hImageProcessing, Stage::kDeprecatedModeIndex));
+    EXPECT_EQ(nameOf(m_pStage->GetDeprecatedMode()), "MirrorMode");
+    EXPECT_TRUE(hasInvisibleFlag(m_pStage->GetDeprecatedMode()));
+    EXPECT_EQ(m_pStage->GetFeatureList(), entry(hImageProcessing, Stage::kListIndex));
+    EXPECT_EQ(nameOf(feature(Stage::fOperationMode)), "MirrorOperationMode");
+    EXPECT_EQ(dictionaryOf(feature(Stage::fOperationMode)),
+              (std::vector<std::pair<std::string, int32_t>>{{"Global", 0}, {"ChannelBased", 1}}));
+    EXPECT_EQ(dictionaryOf(feature(Stage::fModeGlobal)),
+              (std::vector<std::pair<std::string, int32_t>>{{"Off", 0}, {"TopDown", 1}, {"LeftRight", 2}}));
+    writeInt(feature(Stage::fModeGlobal), 3);
+    EXPECT_EQ(readInt(feature(Stage::fModeGlobal)), 3);
+    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
+        const HOBJ hChannel = entry(feature(Stage::fChannels), c);
+        EXPECT_EQ(nameOf(hChannel), "Channel-" + std::to_string(c));
+        EXPECT_EQ(CComponentAccessor(hChannel).getStringParam(pidDocString), BuildChannelDocumentation(c, false));
+        EXPECT_EQ(nameOf(channelMode(c)), "MirrorMode");
+    }
+}
+
+TEST_F(CImageProcFuncMirrorTest, OperationModeSwitchesBetweenGlobalAndChannels)
+{
+    std::vector<HOBJ> channelParts = {feature(Stage::fChannels)};
+    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
+        channelParts.push_back(entry(feature(Stage::fChannels), c));
+        channelParts.push_back(channelMode(c));
+    }
+    const auto expectShown = [&](bool isChannelBased) {
+        EXPECT_EQ(hasInvisibleFlag(feature(Stage::fModeGlobal)), isChannelBased);
+        for (const HOBJ hObj : channelParts) {
+            EXPECT_EQ(hasInvisibleFlag(hObj), !isChannelBased) << nameOf(hObj);
+        }
+        EXPECT_TRUE(hasInvisibleFlag(m_pStage->GetDeprecatedMode()));
+    };
+    expectShown(false);
+    writeInt(feature(Stage::fOperationMode), 1);
+    expectShown(true);
+    writeInt(feature(Stage::fOperationMode), 0);
+    expectShown(false);
+}
+
+struct PrepareCase
+{
+    const char* name;
+    std::function<void(const std::function<HOBJ(uint32_t)>& feature, const std::function<HOBJ(uint32_t)>& channel,
+                       HOBJ hDeprecated)>
+        arrange;
+    bool isEnabled;
+    std::array<int32_t, 3> modes;
+};
+
+class CImageProcFuncMirrorPrepare : public CImageProcFuncMirrorTest, public ::testing::WithParamInterface<PrepareCase>
+{
+};
+
+TEST_P(CImageProcFuncMirrorPrepare, ChoosesTheChannelModes)
+{
+    CProcHead& head = *m_pDriver->GetRequest(0);
+    const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
+    writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
+    head.BindRequestControl(hControl);
+    head.UpdateRequestControlBinding();
+    const HOBJ hImageProcessing = entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex);
+    const HOBJ hList = entry(hImageProcessing, Stage::kListIndex);
+    GetParam().arrange([hList](uint32_t index) { return entry(hList, index); },
+                       [hList](uint32_t channel) { return entry(entry(entry(hList, Stage::fChannels), channel), 0); },
+                       entry(hImageProcessing, Stage::kDeprecatedModeIndex));
+    const uint32_t buffersBefore = head.GetIntermediateBufferCount();
+    EXPECT_EQ(m_pStage->Prepare(head), 0);
+    CFltMirror& filter = m_pStage->GetFilter(0);
+    EXPECT_EQ(filter.IsEnabled(), GetParam().isEnabled);
+    EXPECT_EQ(head.GetIntermediateBufferCount(), buffersBefore);
+    if (GetParam().isEnabled) {
+        EXPECT_EQ(filter.GetChannelModes(), GetParam().modes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CImageProcFuncMirrorPrepare,
+    ::testing::Values(PrepareCase{"FreshDefaultsAreOff", [](auto&, auto&, HOBJ) {}, false, {0, 0, 0}},
+                      PrepareCase{"GlobalOffNotAtDefaultSkipsTheFallback",
+                                  [](auto& feature, auto&, HOBJ hDeprecated) {
+                                      writeInt(feature(Stage::fModeGlobal), 2);
+                                      writeInt(feature(Stage::fModeGlobal), 0);
+                                      writeInt(hDeprecated, 1);
+                                  },
+                                  false,
+                                  {0, 0, 0}},
+                      PrepareCase{"GlobalAtDefaultTakesTheDeprecatedMode",
+                                  [](auto&, auto&, HOBJ hDeprecated) { writeInt(hDeprecated, 2); },
+                                  true,
+                                  {2, 2, 2}},
+                      PrepareCase{"GlobalModeForAllChannels",
+                                  [](auto& feature, auto&, HOBJ) { writeInt(feature(Stage::fModeGlobal), 3); },
+                                  true,
+                                  {3, 3, 3}},
+                      PrepareCase{"ChannelBased",
+                                  [](auto& feature, auto& channel, HOBJ) {
+                                      writeInt(feature(Stage::fOperationMode), 1);
+                                      writeInt(channel(1), 3);
+                                  },
+                                  true,
+                                  {0, 3, 0}},
+                      PrepareCase{"ChannelBasedAllOffTakesTheDeprecatedMode",
+                                  [](auto& feature, auto&, HOBJ hDeprecated) {
+                                      writeInt(feature(Stage::fOperationMode), 1);
+                                      writeInt(hDeprecated, 1);
+                                  },
+                                  true,
+                                  {1, 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The packed format leaves the candidates, so the internal converter in front unpacks it.
+TEST_F(CImageProcFuncMirrorTest, AnEnabledMirrorDropsTheMono12PackedCandidates)
+{
+    CProcHead& head = *m_pDriver->GetRequest(0);
+    const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
+    writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
+    head.BindRequestControl(hControl);
+    head.UpdateRequestControlBinding();
+    const HOBJ hList = entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), Stage::kListIndex);
+    writeInt(entry(hList, Stage::fModeGlobal), 2);
+    // Only the stage itself, without the stages in front.
+    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
+    m_pStage->SetPredecessor(nullptr);
+    head.GetProcessingParameters().candidateInputFormats = {ibpfMono12Packed_V2, ibpfMono16, ibpfMono12Packed_V1,
+                                                            ibpfMono8};
+    EXPECT_EQ(m_pStage->Prepare(head), 0);
+    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(head.GetProcessingParameters().candidateInputFormats,
+              (std::vector<TImageBufferPixelFormat>{ibpfMono16, ibpfMono8}));
+}
+
+} // namespace
+} // namespace zv::test
