@@ -6,6 +6,7 @@
 #include "driverframework/CBufferFunc.h"
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/CImageProcFuncLUT.h"
 #include "driverframework/CProcHead.h"
 
 namespace zv {
@@ -86,6 +87,12 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
     if (key == ckDecoupler) {
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
+    // ---- look-up tables ----
+    // Without a driver (chains built for tests) there is no tree to publish features in: the stand-in remains.
+    if (key == ckLUT && pDriver) {
+        return std::make_unique<CImageProcFuncLUT>(pDriver);
+    }
+    // ---- end of look-up tables ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 
