@@ -68,18 +68,38 @@ template <typename T, int kPattern> void mapRow(T* pRow, size_t samples, const T
     }
 }
 
+// Samples of one or two alternating lookups, a 64-bit word at a time: one load and one store per word instead of
+// one per sample.
+template <typename T, int kPattern> void mapRowByWords(T* pRow, size_t samples, const T* const* pLookups)
+{
+    constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(T);
+    constexpr uint64_t kMask = (uint64_t{1} << (8 * sizeof(T))) - 1;
+    const T* const pEven = pLookups[0];
+    const T* const pOdd = pLookups[kPattern - 1];
+    size_t i = 0;
+    for (; i + kPerWord <= samples; i += kPerWord) {
+        uint64_t word;
+        std::memcpy(&word, pRow + i, sizeof(word));
+        uint64_t mapped = 0;
+        for (size_t k = 0; k < kPerWord; ++k) {
+            const T* const pLookup = (k & 1) ? pOdd : pEven;
+            mapped |= static_cast<uint64_t>(pLookup[(word >> (8 * sizeof(T) * k)) & kMask]) << (8 * sizeof(T) * k);
+        }
+        std::memcpy(pRow + i, &mapped, sizeof(mapped));
+    }
+    for (; i < samples; ++i) {
+        pRow[i] = ((i & 1) ? pOdd : pEven)[pRow[i]];
+    }
+}
+
 template <typename T> void mapRow(int pattern, T* pRow, size_t samples, const T* const* pLookups)
 {
     switch (pattern) {
-    case 1: {
-        const T* const pLookup = pLookups[0];
-        for (size_t i = 0; i < samples; ++i) {
-            pRow[i] = pLookup[pRow[i]];
-        }
+    case 1:
+        mapRowByWords<T, 1>(pRow, samples, pLookups);
         break;
-    }
     case 2:
-        mapRow<T, 2>(pRow, samples, pLookups);
+        mapRowByWords<T, 2>(pRow, samples, pLookups);
         break;
     case 3:
         mapRow<T, 3>(pRow, samples, pLookups);

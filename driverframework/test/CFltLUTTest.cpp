@@ -192,6 +192,63 @@ TEST_F(CFltLUTTest, AnyThreadCountGivesTheSameBytes)
     }
 }
 
+// Widths that are no multiple of a word's samples, with and without a Bayer parity, against the rule sample by
+// sample: out = table[min(v, length - 1)], at most the format's maximum.
+TEST_F(CFltLUTTest, EverySampleFollowsTheRuleAtAnyWidth)
+{
+    m_filter.SetLUTMode(CFltLUT::lmDirect);
+    std::mt19937 random(11);
+    std::vector<int32_t> tables[4];
+    for (int n = 0; n < 4; ++n) {
+        tables[n].resize(300 + 100 * static_cast<size_t>(n));
+        for (int32_t& value : tables[n]) {
+            value = static_cast<int32_t>(random() % 1200);
+        }
+        request().GetLUTData().tables[n] = tables[n];
+    }
+    for (const TImageBufferPixelFormat format : {ibpfMono8, ibpfMono10}) {
+        for (const int32_t parity : {-1, static_cast<int32_t>(bmpBG)}) {
+            for (const uint32_t width : {1U, 7U, 37U}) {
+                image(format, width, 3);
+                m_image.RemoveAttribute(ilaBayerMosaicParity);
+                if (parity >= 0) {
+                    m_image.SetAttribute(ilaBayerMosaicParity, parity);
+                }
+                const bool isWide = format != ibpfMono8;
+                const uint32_t maxValue = isWide ? 1023 : 255;
+                const uint32_t pitch = m_image.GetLinePitch(0);
+                std::vector<uint32_t> input(static_cast<size_t>(width) * 3);
+                for (uint32_t y = 0; y < 3; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        const uint32_t v = static_cast<uint32_t>(random() % (isWide ? 1024 : 256));
+                        input[y * width + x] = v;
+                        if (isWide) {
+                            reinterpret_cast<uint16_t*>(pixels() + y * pitch)[x] = static_cast<uint16_t>(v);
+                        } else {
+                            pixels()[y * pitch + x] = static_cast<uint8_t>(v);
+                        }
+                    }
+                }
+                EXPECT_EQ(run(), CProcHead::srApplied);
+                // bmpBG: B G / G R, so B 3, G of blue lines 2, G of red lines 0, R 1.
+                const int sites[2][2] = {{3, 2}, {0, 1}};
+                for (uint32_t y = 0; y < 3; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        const int n = parity < 0 ? 0 : sites[y & 1][x & 1];
+                        const std::vector<int32_t>& table = tables[n];
+                        const uint32_t v = input[y * width + x];
+                        const uint32_t expected = std::min<uint32_t>(
+                            static_cast<uint32_t>(table[std::min<size_t>(v, table.size() - 1)]), maxValue);
+                        const uint32_t actual = isWide ? reinterpret_cast<uint16_t*>(pixels() + y * pitch)[x]
+                                                       : pixels()[y * pitch + x];
+                        ASSERT_EQ(actual, expected) << format << " " << parity << " " << width << " " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CFltLUTTest, UnsupportedFormatsAndMissingDataFail)
 {
     image(ibpfMono32, 2, 2);
