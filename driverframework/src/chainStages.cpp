@@ -10,6 +10,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/CImageProcFuncGainOffsetKnee.h"
 #include "driverframework/CImageProcFuncMirror.h"
+#include "driverframework/CImageProcFuncLUT.h"
 #include "driverframework/CProcHead.h"
 // Format conversion, reinterpretation and channel split stages
 #include "driverframework/CFormatReinterpreterFunc.h"
@@ -122,6 +123,12 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int ba
         return std::make_unique<CColorTwistFunc>(pDriver);
     }
     // ---- end colour twist and gain/offset/knee, mirror ----
+    // ---- look-up tables ----
+    // Without a driver (chains built for tests) there is no tree to publish features in: the stand-in remains.
+    if (key == ckLUT && pDriver) {
+        return std::make_unique<CImageProcFuncLUT>(pDriver);
+    }
+    // ---- end of look-up tables ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 

@@ -235,4 +235,40 @@ private:
     std::vector<CProcHead*> m_held;
 };
 
+// ---- Look-up table loading ----
+// A device end that loads look-up tables into the camera: adds "Hardware" and the camera mappings to the LUT stage's
+// features of the setting template and notes, in each Prepare, the LUT data the request carries.
+class LUTLoadingTestHead : public TestDeviceHead
+{
+public:
+    using TestDeviceHead::TestDeviceHead;
+
+    // hLUTOperationsFirst: the first entry of "LUTOperations" in the setting template.
+    static void AddHardwareLUTSupport(HOBJ hLUTOperationsFirst)
+    {
+        const HOBJ hImplementation = (hLUTOperationsFirst & 0xFFFF0000u) | 3;
+        const HOBJ hMappingHardware = (hLUTOperationsFirst & 0xFFFF0000u) | 4;
+        ASSERT_EQ(zvPropRegisterTranslationEntry(hImplementation, "Hardware", 0, 1), 0);
+        ASSERT_EQ(zvPropRegisterTranslationEntry(hMappingHardware, "10To10", 0xA000A, 1), 0);
+        ASSERT_EQ(zvPropRegisterTranslationEntry(hMappingHardware, "12To10", 0xC000A, 1), 0);
+    }
+
+    // Any thread.
+    int Prepare(CProcHead& head) override
+    {
+        std::scoped_lock lock(m_preparedMutex);
+        m_preparedLUTData.push_back(head.GetLUTData());
+        return m_prepareResult;
+    }
+
+    // Read once no Prepare runs.
+    std::vector<CProcHead::LUTData> m_preparedLUTData;
+    int m_prepareResult = 0;
+
+private:
+    // Guards m_preparedLUTData.
+    std::mutex m_preparedMutex;
+};
+// ---- end of look-up table loading ----
+
 } // namespace zv::test

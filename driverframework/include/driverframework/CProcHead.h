@@ -286,6 +286,28 @@ public:
     bool IsCompletionFlagSet() const { return m_isCompletionFlagSet; }
     void SetCompletionFlag(bool isSet) { m_isCompletionFlagSet = isSet; }
 
+    // ---- Look-up tables (CImageProcFuncLUT) ----
+    // What the LUT stage hands on for the request: written in its Prepare before its predecessor's Prepare, read by
+    // its filter (software) and by a device end that loads tables into the camera (hardware, implementation 0).
+    static constexpr int kLUTCount = 4;
+    struct LUTData
+    {
+        bool isEnabled = false;
+        // 0 hardware, 1 software.
+        int32_t implementation = 1;
+        // Table n: output values of LUT n; for Gamma and Direct the index is the input value, in Interpolated
+        // software mode the entries belong to samplingPoints[n].
+        std::vector<int32_t> tables[kLUTCount];
+        // Input levels of LUT n (software).
+        std::vector<int32_t> samplingPoints[kLUTCount];
+    };
+    LUTData& GetLUTData() { return m_lutData; }
+    const LUTData& GetLUTData() const { return m_lutData; }
+
+private:
+    LUTData m_lutData;
+    // ---- end of look-up tables ----
+
 private:
     static constexpr uint32_t kDirtyFrameID = 0x01;
     static constexpr uint32_t kDirtyFrameNr = 0x02;
