@@ -330,7 +330,7 @@ FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2
 constexpr int kPairsPerChunk = 128;
 
 // Packed output: the chroma sums use the untruncated Y.
-FALCRUM_KERNEL void rgbToYuv422PackedRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void rgbToYuv422PackedPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     double yd[2 * kPairsPerChunk];
     Ipp8u ys[2 * kPairsPerChunk];
@@ -363,6 +363,123 @@ FALCRUM_KERNEL void rgbToYuv422PackedRow(const Ipp8u* __restrict s, Ipp8u* __res
         }
     }
 }
+
+#if defined(__x86_64__)
+// U and V of one pair in the double arithmetic of the portable kernel.
+FALCRUM_INLINE void yuv422PairChroma(const Ipp8u* p, Ipp8u* q)
+{
+    const double y0 = luma(p[0], p[1], p[2]);
+    const double y1 = luma(p[3], p[4], p[5]);
+    const double b0 = p[2];
+    const double b1 = p[5];
+    const double r0 = p[0];
+    const double r1 = p[3];
+    q[1] = static_cast<Ipp8u>(clampToByte(static_cast<int>(128.0 + 0.247 * (b0 + b1 - y0 - y1))));
+    q[3] = static_cast<Ipp8u>(clampToByte(static_cast<int>(128.0 + 0.4385 * (r0 + r1 - y0 - y1))));
+}
+
+// floor(x / divisor) for x and the quotient in int32 range: a float estimate, corrected by one
+// either way from the exact remainder.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i floorDivide(__m256i x, int divisor)
+{
+    const __m256i d = _mm256_set1_epi32(divisor);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(1.0f / static_cast<float>(divisor))));
+    const __m256i r = _mm256_sub_epi32(x, _mm256_mullo_epi32(q, d));
+    q = _mm256_add_epi32(q, _mm256_srai_epi32(r, 31)); // r < 0: one less
+    return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));
+}
+
+// 1000 Y, 1000 b - 1000 Y and 1000 r - 1000 Y of 8 pixels from two 16-byte windows.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422Sums(const Ipp8u* lo, const Ipp8u* hi, __m256i& t, __m256i& su, __m256i& sv)
+{
+    const CYuvSums sums = yuvSumsX8(load16(lo), load16(hi));
+    t = sums.t;
+    su = sums.su;
+    sv = sums.sv;
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i chroma422U(__m256i su)
+{
+    return floorDivide(_mm256_add_epi32(_mm256_mullo_epi32(su, _mm256_set1_epi32(247)), _mm256_set1_epi32(128000000)),
+                       1000000);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i chroma422V(__m256i sv)
+{
+    return floorDivide(_mm256_add_epi32(_mm256_mullo_epi32(sv, _mm256_set1_epi32(877)), _mm256_set1_epi32(256000000)),
+                       2000000);
+}
+
+// One bit per 32-bit lane where a or b is 0.
+FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned zeroBits(__m256i a, __m256i b)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return static_cast<unsigned>(_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_cmpeq_epi32(a, zero), _mm256_cmpeq_epi32(b, zero)))));
+}
+
+// Exact packed 4:2:2. With t = 299 r + 587 g + 114 b per pixel and the pair sums
+// Su = 1000 (b0 + b1) - t0 - t1, Sv = 1000 (r0 + r1) - t0 - t1 the double formulas give
+// U = 128 + floor(247 Su / 10^6) and V = 128 + floor(877 Sv / (2 10^6)), limited to bytes: neither is
+// ever within 5 10^-7 of an integer unless the sum is 0. There the double result depends on the
+// rounding of both lumas, so such pairs are redone in double. Y is the grey with its tie table.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuv422PackedAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    const int last = 2 * (w / 2);
+    int x = 0;
+    for (; x + kStep + kWindowMarginPixels<3> <= last; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        Ipp8u* const q = d + 2 * x;
+        // Lanes as in the grey kernel: a = pixels 0-3 | 16-19, b = 4-7 | 20-23, c = 8-11 | 24-27, e = 12-15 | 28-31.
+        __m256i ta, tb, tc, te, ua, ub, uc, ue, va, vb, vc, ve;
+        yuv422Sums(p, p + 48, ta, ua, va);
+        yuv422Sums(p + 12, p + 60, tb, ub, vb);
+        yuv422Sums(p + 24, p + 72, tc, uc, vc);
+        yuv422Sums(p + 36, p + 84, te, ue, ve);
+        const __m256i qa = divideBy1000x8(ta);
+        const __m256i qb = divideBy1000x8(tb);
+        const __m256i qc = divideBy1000x8(tc);
+        const __m256i qe = divideBy1000x8(te);
+        const __m256i luma8 = packBytes(qa, qb, qc, qe); // pixel order
+        // Pair sums: ab = pairs 0-3 | 8-11, ce = pairs 4-7 | 12-15.
+        const __m256i suAb = _mm256_hadd_epi32(ua, ub);
+        const __m256i suCe = _mm256_hadd_epi32(uc, ue);
+        const __m256i svAb = _mm256_hadd_epi32(va, vb);
+        const __m256i svCe = _mm256_hadd_epi32(vc, ve);
+        const __m256i u16 = _mm256_packus_epi32(chroma422U(suAb), chroma422U(suCe)); // pairs 0-7 | 8-15
+        const __m256i v16 = _mm256_packus_epi32(chroma422V(svAb), chroma422V(svCe));
+        const __m256i chroma8 = _mm256_packus_epi16(_mm256_unpacklo_epi16(u16, v16), _mm256_unpackhi_epi16(u16, v16));
+        const __m256i lo = _mm256_unpacklo_epi8(luma8, chroma8); // pixels 0-7 | 16-23
+        const __m256i hi = _mm256_unpackhi_epi8(luma8, chroma8); // pixels 8-15 | 24-31
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+        const unsigned ties[4] = {tieBits(qa, ta), tieBits(qb, tb), tieBits(qc, tc), tieBits(qe, te)};
+        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (int k = 0; k < 4; ++k) {
+                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
+                    const int lane = __builtin_ctz(bits);
+                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
+                    q[2 * i] = static_cast<Ipp8u>(q[2 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+                }
+            }
+        }
+        const unsigned chromaTies[2] = {zeroBits(suAb, svAb), zeroBits(suCe, svCe)};
+        for (int k = 0; k < 2; ++k) {
+            for (unsigned bits = chromaTies[k]; bits != 0; bits &= bits - 1) {
+                const int lane = __builtin_ctz(bits);
+                const int j = 4 * k + (lane < 4 ? lane : lane + 4);
+                yuv422PairChroma(p + 6 * j, q + 4 * j);
+            }
+        }
+    }
+    rgbToYuv422PackedPortable(s + 3 * x, d + 2 * x, w - x);
+}
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuv422PackedRow, rgbToYuv422PackedPortable, rgbToYuv422PackedAvx2,
+                               (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 // Planar output: the chroma sums use the stored (truncated) Y. Source samples c0 = R, c1 = G, c2 = B
 // at r[x * n], g[x * n], b[x * n].
@@ -726,7 +843,7 @@ FALCRUM_API IppStatus ippiRGBToYUV_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u*
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3C2R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst[3], int dstStep[3],

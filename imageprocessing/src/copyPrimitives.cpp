@@ -304,9 +304,15 @@ FALCRUM_INLINE void storeWord(Ipp8u* p, std::uint32_t v)
     std::memcpy(p, &v, sizeof v);
 }
 
-FALCRUM_KERNEL void swap4Row(const Ipp8u* s, Ipp8u* d, int w, std::uint32_t sh0, std::uint32_t sh1, std::uint32_t sh2,
-                             std::uint32_t sh3, std::uint32_t keepMask)
+// Byte k of every pixel from byte order[k]; with 3 channels the fourth byte of the destination stays.
+FALCRUM_INLINE void swap4Portable(const Ipp8u* s, Ipp8u* d, int w, const int* order, int channels)
 {
+    const auto sh = [&](int k) { return static_cast<std::uint32_t>(8 * order[k]); };
+    const std::uint32_t sh0 = sh(0);
+    const std::uint32_t sh1 = sh(1);
+    const std::uint32_t sh2 = sh(2);
+    const std::uint32_t sh3 = channels == 4 ? sh(3) : 24u;
+    const std::uint32_t keepMask = channels == 4 ? 0u : 0xFF000000u;
     for (int x = 0; x < w; ++x) {
         const std::uint32_t v = loadWord(s + 4 * x);
         std::uint32_t out = ((v >> sh0) & 0xFFu) | (((v >> sh1) & 0xFFu) << 8) | (((v >> sh2) & 0xFFu) << 16);
@@ -318,6 +324,38 @@ FALCRUM_KERNEL void swap4Row(const Ipp8u* s, Ipp8u* d, int w, std::uint32_t sh0,
         storeWord(d + 4 * x, out);
     }
 }
+
+#if defined(__x86_64__)
+// 16 pixels per step, one shuffle per 8 pixels; each vector is loaded before it is stored, so s may be d.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void swap4Avx2(const Ipp8u* s, Ipp8u* d, int w, const int* order, int channels)
+{
+    alignas(16) std::int8_t mask[16];
+    for (int k = 0; k < 16; ++k) {
+        const int c = k % 4;
+        mask[k] = static_cast<std::int8_t>(c < channels ? k - c + order[c] : -1);
+    }
+    const __m256i shuffle = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+    const __m256i keep = _mm256_set1_epi32(channels == 4 ? 0 : static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m256i* const p = reinterpret_cast<const __m256i*>(s + 4 * x);
+        __m256i* const q = reinterpret_cast<__m256i*>(d + 4 * x);
+        __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(p), shuffle);
+        __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(p + 1), shuffle);
+        if (channels != 4) {
+            a = _mm256_or_si256(a, _mm256_and_si256(_mm256_loadu_si256(q), keep));
+            b = _mm256_or_si256(b, _mm256_and_si256(_mm256_loadu_si256(q + 1), keep));
+        }
+        _mm256_storeu_si256(q, a);
+        _mm256_storeu_si256(q + 1, b);
+    }
+    swap4Portable(s + 4 * x, d + 4 * x, w - x, order, channels);
+}
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, swap4Row, swap4Portable, swap4Avx2,
+                               (const Ipp8u* s, Ipp8u* d, int w, const int* order, int channels),
+                               (s, d, w, order, channels))
 
 bool isValidOrder(const int* order, int channels)
 {
@@ -418,11 +456,8 @@ IppStatus swap4(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSi
     if (!isValidOrder(order, channels)) {
         return ippStsChannelOrderErr;
     }
-    const auto sh = [&](int k) { return static_cast<std::uint32_t>(8 * order[k]); };
-    const std::uint32_t sh3 = channels == 4 ? sh(3) : 24u;
-    const std::uint32_t keepMask = channels == 4 ? 0u : 0xFF000000u;
     forEachRowMemoryBound(roi, [&](int y) {
-        swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, sh(0), sh(1), sh(2), sh3, keepMask);
+        swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, order, channels);
     });
     return ippStsNoErr;
 }
