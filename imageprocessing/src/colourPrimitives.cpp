@@ -112,20 +112,28 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaTimes1000x8(__m128
                             _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick2), w2));
 }
 
-FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i divideBy1000x8(__m256i t)
-{
-    return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(t, 3), _mm256_set1_epi32(33555)), 22);
-}
-
-// One bit per 32-bit lane where q * 1000 == t.
-FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned tieBits(__m256i q, __m256i t)
-{
-    const __m256i product = _mm256_mullo_epi32(q, _mm256_set1_epi32(1000));
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(product, t))));
-}
-
 // 32 pixels per step; with 3-byte pixels the last window of a step reaches 4 bytes past it.
 template <int N> constexpr int kWindowMarginPixels = N == 3 ? 2 : 0;
+
+// Grey bytes of 32 pixels in pixel order from their sums t (lanes as in grayRow8Avx2), and one bit per
+// pixel at a tie. t / 8 fits 16 bits, where the division by 125 is one multiply-high; 1000 q and t
+// differ by less than 1000, so their low 16 bits are equal exactly at a tie.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaBytes32(__m256i ta, __m256i tb, __m256i tc, __m256i te, unsigned& ties)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i magic = _mm256_set1_epi16(static_cast<short>(33555));
+    const __m256i thousand = _mm256_set1_epi16(1000);
+    const __m256i xab = _mm256_packus_epi32(_mm256_srli_epi32(ta, 3), _mm256_srli_epi32(tb, 3)); // 0-7 | 16-23
+    const __m256i xce = _mm256_packus_epi32(_mm256_srli_epi32(tc, 3), _mm256_srli_epi32(te, 3)); // 8-15 | 24-31
+    const __m256i qab = _mm256_srli_epi16(_mm256_mulhi_epu16(xab, magic), 6);
+    const __m256i qce = _mm256_srli_epi16(_mm256_mulhi_epu16(xce, magic), 6);
+    const __m256i tab = _mm256_packus_epi32(_mm256_and_si256(ta, low), _mm256_and_si256(tb, low));
+    const __m256i tce = _mm256_packus_epi32(_mm256_and_si256(tc, low), _mm256_and_si256(te, low));
+    const __m256i tieAb = _mm256_cmpeq_epi16(_mm256_mullo_epi16(qab, thousand), tab);
+    const __m256i tieCe = _mm256_cmpeq_epi16(_mm256_mullo_epi16(qce, thousand), tce);
+    ties = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(tieAb, tieCe)));
+    return _mm256_packus_epi16(qab, qce);
+}
 
 template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
@@ -140,21 +148,13 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u*
         const __m256i tb = lumaTimes1000x8<N>(load16(p + 4 * N), load16(p + 20 * N));
         const __m256i tc = lumaTimes1000x8<N>(load16(p + 8 * N), load16(p + 24 * N));
         const __m256i te = lumaTimes1000x8<N>(load16(p + 12 * N), load16(p + 28 * N));
-        const __m256i qa = divideBy1000x8(ta);
-        const __m256i qb = divideBy1000x8(tb);
-        const __m256i qc = divideBy1000x8(tc);
-        const __m256i qe = divideBy1000x8(te);
-        const __m256i g = _mm256_packus_epi16(_mm256_packus_epi32(qa, qb), _mm256_packus_epi32(qc, qe));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), g);
-        const unsigned ties[4] = {tieBits(qa, ta), tieBits(qb, tb), tieBits(qc, tc), tieBits(qe, te)};
-        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+        unsigned ties;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), lumaBytes32(ta, tb, tc, te, ties));
+        if (ties != 0) {
             const Ipp8u* const down = lumaTies().down;
-            for (int k = 0; k < 4; ++k) {
-                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
-                    const int lane = __builtin_ctz(bits);
-                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
-                    d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
-                }
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
             }
         }
     }
@@ -296,24 +296,18 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ip
         const CYuvSums b = yuvSumsX8(load16(p + 12), load16(p + 60));
         const CYuvSums c = yuvSumsX8(load16(p + 24), load16(p + 72));
         const CYuvSums e = yuvSumsX8(load16(p + 36), load16(p + 84));
-        const __m256i qa = divideBy1000x8(a.t);
-        const __m256i qb = divideBy1000x8(b.t);
-        const __m256i qc = divideBy1000x8(c.t);
-        const __m256i qe = divideBy1000x8(e.t);
-        mergePixels32(packBytes(qa, qb, qc, qe),
+        unsigned ties;
+        const __m256i luma8 = lumaBytes32(a.t, b.t, c.t, e.t, ties);
+        mergePixels32(luma8,
                       packBytes(chromaOf(a.su, kU), chromaOf(b.su, kU), chromaOf(c.su, kU), chromaOf(e.su, kU)),
                       packBytes(chromaOf(a.sv, kV), chromaOf(b.sv, kV), chromaOf(c.sv, kV), chromaOf(e.sv, kV)),
                       d + 3 * x);
-        const unsigned ties[4] = {tieBits(qa, a.t), tieBits(qb, b.t), tieBits(qc, c.t), tieBits(qe, e.t)};
-        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+        if (ties != 0) {
             const Ipp8u* const down = lumaTies().down;
-            for (int k = 0; k < 4; ++k) {
-                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
-                    const int lane = __builtin_ctz(bits);
-                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
-                    Ipp8u& y = d[3 * (x + i)];
-                    y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
-                }
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                Ipp8u& y = d[3 * (x + i)];
+                y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
             }
         }
     }
@@ -437,11 +431,8 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuv422PackedAvx2(const Ipp8u* __restr
         yuv422Sums(p + 12, p + 60, tb, ub, vb);
         yuv422Sums(p + 24, p + 72, tc, uc, vc);
         yuv422Sums(p + 36, p + 84, te, ue, ve);
-        const __m256i qa = divideBy1000x8(ta);
-        const __m256i qb = divideBy1000x8(tb);
-        const __m256i qc = divideBy1000x8(tc);
-        const __m256i qe = divideBy1000x8(te);
-        const __m256i luma8 = packBytes(qa, qb, qc, qe); // pixel order
+        unsigned ties;
+        const __m256i luma8 = lumaBytes32(ta, tb, tc, te, ties); // pixel order
         // Pair sums: ab = pairs 0-3 | 8-11, ce = pairs 4-7 | 12-15.
         const __m256i suAb = _mm256_hadd_epi32(ua, ub);
         const __m256i suCe = _mm256_hadd_epi32(uc, ue);
@@ -454,15 +445,11 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuv422PackedAvx2(const Ipp8u* __restr
         const __m256i hi = _mm256_unpackhi_epi8(luma8, chroma8); // pixels 8-15 | 24-31
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_permute2x128_si256(lo, hi, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
-        const unsigned ties[4] = {tieBits(qa, ta), tieBits(qb, tb), tieBits(qc, tc), tieBits(qe, te)};
-        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+        if (ties != 0) {
             const Ipp8u* const down = lumaTies().down;
-            for (int k = 0; k < 4; ++k) {
-                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
-                    const int lane = __builtin_ctz(bits);
-                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
-                    q[2 * i] = static_cast<Ipp8u>(q[2 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
-                }
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                q[2 * i] = static_cast<Ipp8u>(q[2 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
             }
         }
         const unsigned chromaTies[2] = {zeroBits(suAb, svAb), zeroBits(suCe, svCe)};

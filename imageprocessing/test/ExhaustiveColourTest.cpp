@@ -50,6 +50,21 @@ TEST_F(ExhaustiveTriples, RGBToGrayMatchesDoubleFormula)
     }
 }
 
+// The 4-byte form on the same triples, whatever the fourth byte holds.
+TEST_F(ExhaustiveTriples, RGBToGrayAC4MatchesThreeByteForm)
+{
+    std::vector<Ipp8u> rgba(m_src.size() / 3 * 4);
+    for (std::size_t i = 0; i < m_src.size() / 3; ++i) {
+        std::memcpy(&rgba[4 * i], &m_src[3 * i], 3);
+        rgba[4 * i + 3] = static_cast<Ipp8u>(i * 7);
+    }
+    std::vector<Ipp8u> grey(static_cast<std::size_t>(kSide) * kSide);
+    std::vector<Ipp8u> greyAc4(grey.size());
+    ASSERT_EQ(ippiRGBToGray_8u_C3C1R(m_src.data(), 3 * kSide, grey.data(), kSide, {kSide, kSide}), ippStsNoErr);
+    ASSERT_EQ(ippiRGBToGray_8u_AC4C1R(rgba.data(), 4 * kSide, greyAc4.data(), kSide, {kSide, kSide}), ippStsNoErr);
+    EXPECT_TRUE(grey == greyAc4);
+}
+
 TEST_F(ExhaustiveTriples, RGBToYUVMatchesDoubleFormula)
 {
     std::vector<Ipp8u> yuv(m_src.size());
