@@ -213,48 +213,73 @@ FALCRUM_INLINE void swap3InPlacePortable(Ipp8u* p, int w, const int* order)
 }
 
 #if defined(__x86_64__)
-// 16 pixels (48 bytes, three blocks) per 128-bit lane: output block o takes its bytes from the
-// input blocks by one shuffle each. All blocks are loaded before any is stored.
+// One shuffle per 16-byte window of 5 pixels; the windows overlap by one byte, which each writes back
+// unchanged before the next one reads it.
 FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const int* order)
 {
-    alignas(16) std::int8_t masks[3][3][16];
-    for (int o = 0; o < 3; ++o) {
-        for (int k = 0; k < 16; ++k) {
-            const int n = 16 * o + k;
-            const int from = n - n % 3 + order[n % 3];
-            for (int b = 0; b < 3; ++b) {
-                masks[o][b][k] = static_cast<std::int8_t>(from / 16 == b ? from % 16 : -1);
-            }
-        }
+    alignas(16) std::int8_t mask[16];
+    for (int k = 0; k < 15; ++k) {
+        mask[k] = static_cast<std::int8_t>(k - k % 3 + order[k % 3]);
     }
-    __m256i m[3][3];
-    for (int o = 0; o < 3; ++o) {
-        for (int b = 0; b < 3; ++b) {
-            m[o][b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks[o][b])));
-        }
-    }
+    mask[15] = 15;
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
     int x = 0;
-    for (; x + 32 <= w; x += 32) {
+    for (; x + 21 <= w; x += 20) {
         Ipp8u* const q = p + 3 * x;
-        const __m256i in[3] = {load2x16(q, q + 48), load2x16(q + 16, q + 64), load2x16(q + 32, q + 80)};
-        __m256i out[3];
-        for (int o = 0; o < 3; ++o) {
-            out[o] = _mm256_or_si256(
-                _mm256_or_si256(_mm256_shuffle_epi8(in[0], m[o][0]), _mm256_shuffle_epi8(in[1], m[o][1])),
-                _mm256_shuffle_epi8(in[2], m[o][2]));
-        }
-        for (int o = 0; o < 3; ++o) {
-            store16(q + 16 * o, _mm256_castsi256_si128(out[o]));
-            store16(q + 48 + 16 * o, _mm256_extracti128_si256(out[o], 1));
-        }
+        const __m128i a = _mm_shuffle_epi8(load16(q), shuffle);
+        const __m128i b = _mm_shuffle_epi8(load16(q + 15), shuffle);
+        store16(q, a);
+        store16(q + 15, b);
+        const __m128i c = _mm_shuffle_epi8(load16(q + 30), shuffle);
+        const __m128i e = _mm_shuffle_epi8(load16(q + 45), shuffle);
+        store16(q + 30, c);
+        store16(q + 45, e);
     }
     swap3InPlacePortable(p + 3 * x, w - x, order);
 }
 
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// With AVX-512 VBMI: 21 pixels per 64-byte permute, the last byte written back unchanged.
+__attribute__((target("arch=x86-64-v4,avx512vbmi"))) void swap3InPlaceVbmi(Ipp8u* p, int w, const int* order)
+{
+    alignas(64) std::int8_t index[64];
+    for (int k = 0; k < 63; ++k) {
+        index[k] = static_cast<std::int8_t>(k - k % 3 + order[k % 3]);
+    }
+    index[63] = 63;
+    const __m512i permute = _mm512_load_si512(index);
+    int x = 0;
+    for (; x + 43 <= w; x += 42) {
+        Ipp8u* const q = p + 3 * x;
+        const __m512i a = _mm512_permutexvar_epi8(permute, _mm512_loadu_si512(q));
+        _mm512_storeu_si512(q, a);
+        const __m512i b = _mm512_permutexvar_epi8(permute, _mm512_loadu_si512(q + 63));
+        _mm512_storeu_si512(q + 63, b);
+    }
+    swap3InPlaceAvx2(p + 3 * x, w - x, order);
+}
+
+#pragma GCC diagnostic pop
+
+const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") != 0;
+
+FALCRUM_TARGET_V4 FALCRUM_INLINE void swap3InPlaceAvx512(Ipp8u* p, int w, const int* order)
+{
+    if (kHasVbmi) {
+        swap3InPlaceVbmi(p, w, order);
+    } else {
+        swap3InPlaceAvx2(p, w, order);
+    }
+}
+
 #endif
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2,
-                               (Ipp8u * p, int w, const int* order), (p, w, order))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2, swap3InPlaceAvx512,
+                                 (Ipp8u * p, int w, const int* order), (p, w, order))
 
 // 16-bit pixels, out of place (or in place: each pixel is read whole before it is written).
 template <int O0, int O1, int O2> FALCRUM_KERNEL void swap3Row16(const Ipp16u* s, Ipp16u* d, int w)
