@@ -184,6 +184,8 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
     const __m512i w01 = _mm512_set1_epi32(299 | (587 << 16));
     const __m512i w2 = _mm512_set1_epi32(114);
     const __m512i thousand = _mm512_set1_epi32(1000);
+    const __m512i magic = _mm512_set1_epi32(33555);
+    const __m512i lowWord = _mm512_set1_epi32(0xFFFF);
     int x = 0;
     for (; x + kStep + margin <= w; x += kStep) {
         const Ipp8u* const p = s + N * x;
@@ -193,10 +195,12 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
         }
         const __m512i t = _mm512_add_epi32(_mm512_madd_epi16(_mm512_shuffle_epi8(v, pick01), w01),
                                            _mm512_madd_epi16(_mm512_shuffle_epi8(v, pick2), w2));
-        const __m512i q =
-            _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(t, 3), _mm512_set1_epi32(33555)), 22);
+        // t / 8 and the quotient fit the low 16 bits of each lane: a multiply-high by 16-bit words,
+        // and the tie test on the low 16 bits (1000 q and t differ by less than 1000).
+        const __m512i q = _mm512_srli_epi32(_mm512_mulhi_epu16(_mm512_srli_epi32(t, 3), magic), 6);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm512_cvtepi32_epi8(q));
-        const unsigned ties = _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, thousand), t);
+        const unsigned ties =
+            _mm512_cmpeq_epi32_mask(_mm512_mullo_epi16(q, thousand), _mm512_and_si512(t, lowWord));
         if (ties != 0) {
             const Ipp8u* const down = lumaTies().down;
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
