@@ -214,7 +214,7 @@ FALCRUM_INLINE void swap3InPlacePortable(Ipp8u* p, int w, const int* order)
 
 #if defined(__x86_64__)
 // One shuffle per 16-byte window of 5 pixels; the windows overlap by one byte, which each writes back
-// unchanged before the next one reads it.
+// unchanged.
 FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const int* order)
 {
     alignas(16) std::int8_t mask[16];
@@ -223,17 +223,16 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const in
     }
     mask[15] = 15;
     const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+    // Each window is loaded before the one before it is stored: a load that overlaps an older
+    // store in flight waits for it.
     int x = 0;
-    for (; x + 21 <= w; x += 20) {
-        Ipp8u* const q = p + 3 * x;
-        const __m128i a = _mm_shuffle_epi8(load16(q), shuffle);
-        const __m128i b = _mm_shuffle_epi8(load16(q + 15), shuffle);
-        store16(q, a);
-        store16(q + 15, b);
-        const __m128i c = _mm_shuffle_epi8(load16(q + 30), shuffle);
-        const __m128i e = _mm_shuffle_epi8(load16(q + 45), shuffle);
-        store16(q + 30, c);
-        store16(q + 45, e);
+    if (w >= 11) {
+        __m128i current = load16(p);
+        for (; x + 11 <= w; x += 5) {
+            const __m128i next = load16(p + 3 * x + 15);
+            store16(p + 3 * x, _mm_shuffle_epi8(current, shuffle));
+            current = next;
+        }
     }
     swap3InPlacePortable(p + 3 * x, w - x, order);
 }
@@ -253,12 +252,13 @@ __attribute__((target("arch=x86-64-v4,avx512vbmi"))) void swap3InPlaceVbmi(Ipp8u
     index[63] = 63;
     const __m512i permute = _mm512_load_si512(index);
     int x = 0;
-    for (; x + 43 <= w; x += 42) {
-        Ipp8u* const q = p + 3 * x;
-        const __m512i a = _mm512_permutexvar_epi8(permute, _mm512_loadu_si512(q));
-        _mm512_storeu_si512(q, a);
-        const __m512i b = _mm512_permutexvar_epi8(permute, _mm512_loadu_si512(q + 63));
-        _mm512_storeu_si512(q + 63, b);
+    if (w >= 43) {
+        __m512i current = _mm512_loadu_si512(p);
+        for (; x + 43 <= w; x += 21) {
+            const __m512i next = _mm512_loadu_si512(p + 3 * x + 63);
+            _mm512_storeu_si512(p + 3 * x, _mm512_permutexvar_epi8(permute, current));
+            current = next;
+        }
     }
     swap3InPlaceAvx2(p + 3 * x, w - x, order);
 }
