@@ -212,13 +212,82 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
     grayRow8Body<N>(s + N * x, d + x, w - x);
 }
 
+// With AVX-512 VNNI (and VBMI to widen 3-byte pixels to 4 with a zero fourth byte): two byte dot
+// products give t = 128 (2 c0 + 4 c1) + (43 c0 + 75 c1 + 114 c2), the weights split to fit signed bytes.
+#define FALCRUM_TARGET_VNNI __attribute__((target("arch=x86-64-v4,avx512vnni,avx512vbmi")))
+
+// Grey quotients of 16 pixels at p and their sums t.
+template <int N> FALCRUM_TARGET_VNNI FALCRUM_INLINE __m512i vnniLuma(const Ipp8u* p, __m512i widen, __m512i& t)
+{
+    __m512i v = _mm512_loadu_si512(p);
+    if constexpr (N == 3) {
+        v = _mm512_maskz_permutexvar_epi8(0x7777777777777777ULL, widen, v);
+    }
+    const __m512i high = _mm512_dpbusd_epi32(_mm512_setzero_si512(), v, _mm512_set1_epi32(2 | (4 << 8)));
+    t = _mm512_dpbusd_epi32(_mm512_slli_epi32(high, 7), v, _mm512_set1_epi32(43 | (75 << 8) | (114 << 16)));
+    return _mm512_srli_epi32(_mm512_mulhi_epu16(_mm512_srli_epi32(t, 3), _mm512_set1_epi32(33555)), 6);
+}
+
+FALCRUM_TARGET_VNNI FALCRUM_INLINE std::uint64_t vnniTies(__m512i q, __m512i t)
+{
+    return static_cast<std::uint64_t>(_mm512_cmpeq_epi32_mask(_mm512_mullo_epi16(q, _mm512_set1_epi32(1000)),
+                                                              _mm512_and_si512(t, _mm512_set1_epi32(0xFFFF))));
+}
+
+// 64 pixels per step: the packs leave, in each 128-bit lane, 4 bytes of each group of 16, which one
+// dword permute puts in pixel order. With 3-byte pixels the last load reaches 16 bytes past the step.
+template <int N> FALCRUM_TARGET_VNNI void grayRow8Vnni(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kGroup = 16;
+    constexpr int margin = N == 3 ? 6 : 0;
+    alignas(64) std::int8_t index[64];
+    for (int k = 0; k < 64; ++k) {
+        index[k] = static_cast<std::int8_t>(N * (k / 4) + (k % 4 < 3 ? k % 4 : 0));
+    }
+    const __m512i widen = _mm512_load_si512(index);
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int x = 0;
+    for (; x + 4 * kGroup + margin <= w; x += 4 * kGroup) {
+        const Ipp8u* const p = s + N * x;
+        __m512i t0, t1, t2, t3;
+        const __m512i q0 = vnniLuma<N>(p, widen, t0);
+        const __m512i q1 = vnniLuma<N>(p + N * kGroup, widen, t1);
+        const __m512i q2 = vnniLuma<N>(p + 2 * N * kGroup, widen, t2);
+        const __m512i q3 = vnniLuma<N>(p + 3 * N * kGroup, widen, t3);
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(q0, q1), _mm512_packus_epi32(q2, q3));
+        _mm512_storeu_si512(d + x, _mm512_permutexvar_epi32(order, bytes));
+        const std::uint64_t ties =
+            vnniTies(q0, t0) | (vnniTies(q1, t1) << 16) | (vnniTies(q2, t2) << 32) | (vnniTies(q3, t3) << 48);
+        if (ties != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (std::uint64_t bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctzll(bits);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+            }
+        }
+    }
+    grayRow8Avx512<N>(s + N * x, d + x, w - x);
+}
+
+const bool kHasVnniVbmi = __builtin_cpu_supports("avx512vnni") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
+
+template <int N>
+FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8BestAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    if (kHasVnniVbmi) {
+        grayRow8Vnni<N>(s, d, w);
+    } else {
+        grayRow8Avx512<N>(s, d, w);
+    }
+}
+
 #pragma GCC diagnostic pop
 
 #endif
 
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8Avx512<3>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8BestAvx512<3>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8Avx512<4>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8BestAvx512<4>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
