@@ -112,20 +112,28 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaTimes1000x8(__m128
                             _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick2), w2));
 }
 
-FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i divideBy1000x8(__m256i t)
-{
-    return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(t, 3), _mm256_set1_epi32(33555)), 22);
-}
-
-// One bit per 32-bit lane where q * 1000 == t.
-FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned tieBits(__m256i q, __m256i t)
-{
-    const __m256i product = _mm256_mullo_epi32(q, _mm256_set1_epi32(1000));
-    return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(product, t))));
-}
-
 // 32 pixels per step; with 3-byte pixels the last window of a step reaches 4 bytes past it.
 template <int N> constexpr int kWindowMarginPixels = N == 3 ? 2 : 0;
+
+// Grey bytes of 32 pixels in pixel order from their sums t (lanes as in grayRow8Avx2), and one bit per
+// pixel at a tie. t / 8 fits 16 bits, where the division by 125 is one multiply-high; 1000 q and t
+// differ by less than 1000, so their low 16 bits are equal exactly at a tie.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaBytes32(__m256i ta, __m256i tb, __m256i tc, __m256i te, unsigned& ties)
+{
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    const __m256i magic = _mm256_set1_epi16(static_cast<short>(33555));
+    const __m256i thousand = _mm256_set1_epi16(1000);
+    const __m256i xab = _mm256_packus_epi32(_mm256_srli_epi32(ta, 3), _mm256_srli_epi32(tb, 3)); // 0-7 | 16-23
+    const __m256i xce = _mm256_packus_epi32(_mm256_srli_epi32(tc, 3), _mm256_srli_epi32(te, 3)); // 8-15 | 24-31
+    const __m256i qab = _mm256_srli_epi16(_mm256_mulhi_epu16(xab, magic), 6);
+    const __m256i qce = _mm256_srli_epi16(_mm256_mulhi_epu16(xce, magic), 6);
+    const __m256i tab = _mm256_packus_epi32(_mm256_and_si256(ta, low), _mm256_and_si256(tb, low));
+    const __m256i tce = _mm256_packus_epi32(_mm256_and_si256(tc, low), _mm256_and_si256(te, low));
+    const __m256i tieAb = _mm256_cmpeq_epi16(_mm256_mullo_epi16(qab, thousand), tab);
+    const __m256i tieCe = _mm256_cmpeq_epi16(_mm256_mullo_epi16(qce, thousand), tce);
+    ties = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(tieAb, tieCe)));
+    return _mm256_packus_epi16(qab, qce);
+}
 
 template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
@@ -140,21 +148,13 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u*
         const __m256i tb = lumaTimes1000x8<N>(load16(p + 4 * N), load16(p + 20 * N));
         const __m256i tc = lumaTimes1000x8<N>(load16(p + 8 * N), load16(p + 24 * N));
         const __m256i te = lumaTimes1000x8<N>(load16(p + 12 * N), load16(p + 28 * N));
-        const __m256i qa = divideBy1000x8(ta);
-        const __m256i qb = divideBy1000x8(tb);
-        const __m256i qc = divideBy1000x8(tc);
-        const __m256i qe = divideBy1000x8(te);
-        const __m256i g = _mm256_packus_epi16(_mm256_packus_epi32(qa, qb), _mm256_packus_epi32(qc, qe));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), g);
-        const unsigned ties[4] = {tieBits(qa, ta), tieBits(qb, tb), tieBits(qc, tc), tieBits(qe, te)};
-        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+        unsigned ties;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), lumaBytes32(ta, tb, tc, te, ties));
+        if (ties != 0) {
             const Ipp8u* const down = lumaTies().down;
-            for (int k = 0; k < 4; ++k) {
-                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
-                    const int lane = __builtin_ctz(bits);
-                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
-                    d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
-                }
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
             }
         }
     }
@@ -184,6 +184,8 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
     const __m512i w01 = _mm512_set1_epi32(299 | (587 << 16));
     const __m512i w2 = _mm512_set1_epi32(114);
     const __m512i thousand = _mm512_set1_epi32(1000);
+    const __m512i magic = _mm512_set1_epi32(33555);
+    const __m512i lowWord = _mm512_set1_epi32(0xFFFF);
     int x = 0;
     for (; x + kStep + margin <= w; x += kStep) {
         const Ipp8u* const p = s + N * x;
@@ -193,10 +195,12 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
         }
         const __m512i t = _mm512_add_epi32(_mm512_madd_epi16(_mm512_shuffle_epi8(v, pick01), w01),
                                            _mm512_madd_epi16(_mm512_shuffle_epi8(v, pick2), w2));
-        const __m512i q =
-            _mm512_srli_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(t, 3), _mm512_set1_epi32(33555)), 22);
+        // t / 8 and the quotient fit the low 16 bits of each lane: a multiply-high by 16-bit words,
+        // and the tie test on the low 16 bits (1000 q and t differ by less than 1000).
+        const __m512i q = _mm512_srli_epi32(_mm512_mulhi_epu16(_mm512_srli_epi32(t, 3), magic), 6);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm512_cvtepi32_epi8(q));
-        const unsigned ties = _mm512_cmpeq_epi32_mask(_mm512_mullo_epi32(q, thousand), t);
+        const unsigned ties =
+            _mm512_cmpeq_epi32_mask(_mm512_mullo_epi16(q, thousand), _mm512_and_si512(t, lowWord));
         if (ties != 0) {
             const Ipp8u* const down = lumaTies().down;
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
@@ -208,13 +212,82 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
     grayRow8Body<N>(s + N * x, d + x, w - x);
 }
 
+// With AVX-512 VNNI (and VBMI to widen 3-byte pixels to 4 with a zero fourth byte): two byte dot
+// products give t = 128 (2 c0 + 4 c1) + (43 c0 + 75 c1 + 114 c2), the weights split to fit signed bytes.
+#define FALCRUM_TARGET_VNNI __attribute__((target("arch=x86-64-v4,avx512vnni,avx512vbmi")))
+
+// Grey quotients of 16 pixels at p and their sums t.
+template <int N> FALCRUM_TARGET_VNNI FALCRUM_INLINE __m512i vnniLuma(const Ipp8u* p, __m512i widen, __m512i& t)
+{
+    __m512i v = _mm512_loadu_si512(p);
+    if constexpr (N == 3) {
+        v = _mm512_maskz_permutexvar_epi8(0x7777777777777777ULL, widen, v);
+    }
+    const __m512i high = _mm512_dpbusd_epi32(_mm512_setzero_si512(), v, _mm512_set1_epi32(2 | (4 << 8)));
+    t = _mm512_dpbusd_epi32(_mm512_slli_epi32(high, 7), v, _mm512_set1_epi32(43 | (75 << 8) | (114 << 16)));
+    return _mm512_srli_epi32(_mm512_mulhi_epu16(_mm512_srli_epi32(t, 3), _mm512_set1_epi32(33555)), 6);
+}
+
+FALCRUM_TARGET_VNNI FALCRUM_INLINE std::uint64_t vnniTies(__m512i q, __m512i t)
+{
+    return static_cast<std::uint64_t>(_mm512_cmpeq_epi32_mask(_mm512_mullo_epi16(q, _mm512_set1_epi32(1000)),
+                                                              _mm512_and_si512(t, _mm512_set1_epi32(0xFFFF))));
+}
+
+// 64 pixels per step: the packs leave, in each 128-bit lane, 4 bytes of each group of 16, which one
+// dword permute puts in pixel order. With 3-byte pixels the last load reaches 16 bytes past the step.
+template <int N> FALCRUM_TARGET_VNNI void grayRow8Vnni(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kGroup = 16;
+    constexpr int margin = N == 3 ? 6 : 0;
+    alignas(64) std::int8_t index[64];
+    for (int k = 0; k < 64; ++k) {
+        index[k] = static_cast<std::int8_t>(N * (k / 4) + (k % 4 < 3 ? k % 4 : 0));
+    }
+    const __m512i widen = _mm512_load_si512(index);
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int x = 0;
+    for (; x + 4 * kGroup + margin <= w; x += 4 * kGroup) {
+        const Ipp8u* const p = s + N * x;
+        __m512i t0, t1, t2, t3;
+        const __m512i q0 = vnniLuma<N>(p, widen, t0);
+        const __m512i q1 = vnniLuma<N>(p + N * kGroup, widen, t1);
+        const __m512i q2 = vnniLuma<N>(p + 2 * N * kGroup, widen, t2);
+        const __m512i q3 = vnniLuma<N>(p + 3 * N * kGroup, widen, t3);
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(q0, q1), _mm512_packus_epi32(q2, q3));
+        _mm512_storeu_si512(d + x, _mm512_permutexvar_epi32(order, bytes));
+        const std::uint64_t ties =
+            vnniTies(q0, t0) | (vnniTies(q1, t1) << 16) | (vnniTies(q2, t2) << 32) | (vnniTies(q3, t3) << 48);
+        if (ties != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (std::uint64_t bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctzll(bits);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+            }
+        }
+    }
+    grayRow8Avx512<N>(s + N * x, d + x, w - x);
+}
+
+const bool kHasVnniVbmi = __builtin_cpu_supports("avx512vnni") != 0 && __builtin_cpu_supports("avx512vbmi") != 0;
+
+template <int N>
+FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8BestAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    if (kHasVnniVbmi) {
+        grayRow8Vnni<N>(s, d, w);
+    } else {
+        grayRow8Avx512<N>(s, d, w);
+    }
+}
+
 #pragma GCC diagnostic pop
 
 #endif
 
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8Avx512<3>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8BestAvx512<3>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8Avx512<4>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8BestAvx512<4>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
@@ -296,24 +369,18 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ip
         const CYuvSums b = yuvSumsX8(load16(p + 12), load16(p + 60));
         const CYuvSums c = yuvSumsX8(load16(p + 24), load16(p + 72));
         const CYuvSums e = yuvSumsX8(load16(p + 36), load16(p + 84));
-        const __m256i qa = divideBy1000x8(a.t);
-        const __m256i qb = divideBy1000x8(b.t);
-        const __m256i qc = divideBy1000x8(c.t);
-        const __m256i qe = divideBy1000x8(e.t);
-        mergePixels32(packBytes(qa, qb, qc, qe),
+        unsigned ties;
+        const __m256i luma8 = lumaBytes32(a.t, b.t, c.t, e.t, ties);
+        mergePixels32(luma8,
                       packBytes(chromaOf(a.su, kU), chromaOf(b.su, kU), chromaOf(c.su, kU), chromaOf(e.su, kU)),
                       packBytes(chromaOf(a.sv, kV), chromaOf(b.sv, kV), chromaOf(c.sv, kV), chromaOf(e.sv, kV)),
                       d + 3 * x);
-        const unsigned ties[4] = {tieBits(qa, a.t), tieBits(qb, b.t), tieBits(qc, c.t), tieBits(qe, e.t)};
-        if ((ties[0] | ties[1] | ties[2] | ties[3]) != 0) {
+        if (ties != 0) {
             const Ipp8u* const down = lumaTies().down;
-            for (int k = 0; k < 4; ++k) {
-                for (unsigned bits = ties[k]; bits != 0; bits &= bits - 1) {
-                    const int lane = __builtin_ctz(bits);
-                    const int i = 4 * k + (lane < 4 ? lane : lane + 12);
-                    Ipp8u& y = d[3 * (x + i)];
-                    y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
-                }
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                Ipp8u& y = d[3 * (x + i)];
+                y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
             }
         }
     }
@@ -330,7 +397,7 @@ FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2
 constexpr int kPairsPerChunk = 128;
 
 // Packed output: the chroma sums use the untruncated Y.
-FALCRUM_KERNEL void rgbToYuv422PackedRow(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void rgbToYuv422PackedPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     double yd[2 * kPairsPerChunk];
     Ipp8u ys[2 * kPairsPerChunk];
@@ -363,6 +430,116 @@ FALCRUM_KERNEL void rgbToYuv422PackedRow(const Ipp8u* __restrict s, Ipp8u* __res
         }
     }
 }
+
+#if defined(__x86_64__)
+// U and V of one pair in the double arithmetic of the portable kernel.
+FALCRUM_INLINE void yuv422PairChroma(const Ipp8u* p, Ipp8u* q)
+{
+    const double y0 = luma(p[0], p[1], p[2]);
+    const double y1 = luma(p[3], p[4], p[5]);
+    const double b0 = p[2];
+    const double b1 = p[5];
+    const double r0 = p[0];
+    const double r1 = p[3];
+    q[1] = static_cast<Ipp8u>(clampToByte(static_cast<int>(128.0 + 0.247 * (b0 + b1 - y0 - y1))));
+    q[3] = static_cast<Ipp8u>(clampToByte(static_cast<int>(128.0 + 0.4385 * (r0 + r1 - y0 - y1))));
+}
+
+// floor(x / divisor) for x and the quotient in int32 range: a float estimate, corrected by one
+// either way from the exact remainder.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i floorDivide(__m256i x, int divisor)
+{
+    const __m256i d = _mm256_set1_epi32(divisor);
+    __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(x), _mm256_set1_ps(1.0f / static_cast<float>(divisor))));
+    const __m256i r = _mm256_sub_epi32(x, _mm256_mullo_epi32(q, d));
+    q = _mm256_add_epi32(q, _mm256_srai_epi32(r, 31)); // r < 0: one less
+    return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(r, _mm256_sub_epi32(d, _mm256_set1_epi32(1))));
+}
+
+// 1000 Y, 1000 b - 1000 Y and 1000 r - 1000 Y of 8 pixels from two 16-byte windows.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422Sums(const Ipp8u* lo, const Ipp8u* hi, __m256i& t, __m256i& su, __m256i& sv)
+{
+    const CYuvSums sums = yuvSumsX8(load16(lo), load16(hi));
+    t = sums.t;
+    su = sums.su;
+    sv = sums.sv;
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i chroma422U(__m256i su)
+{
+    return floorDivide(_mm256_add_epi32(_mm256_mullo_epi32(su, _mm256_set1_epi32(247)), _mm256_set1_epi32(128000000)),
+                       1000000);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i chroma422V(__m256i sv)
+{
+    return floorDivide(_mm256_add_epi32(_mm256_mullo_epi32(sv, _mm256_set1_epi32(877)), _mm256_set1_epi32(256000000)),
+                       2000000);
+}
+
+// One bit per 32-bit lane where a or b is 0.
+FALCRUM_TARGET_V3 FALCRUM_INLINE unsigned zeroBits(__m256i a, __m256i b)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    return static_cast<unsigned>(_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_or_si256(_mm256_cmpeq_epi32(a, zero), _mm256_cmpeq_epi32(b, zero)))));
+}
+
+// Exact packed 4:2:2. With t = 299 r + 587 g + 114 b per pixel and the pair sums
+// Su = 1000 (b0 + b1) - t0 - t1, Sv = 1000 (r0 + r1) - t0 - t1 the double formulas give
+// U = 128 + floor(247 Su / 10^6) and V = 128 + floor(877 Sv / (2 10^6)), limited to bytes: neither is
+// ever within 5 10^-7 of an integer unless the sum is 0. There the double result depends on the
+// rounding of both lumas, so such pairs are redone in double. Y is the grey with its tie table.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuv422PackedAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 32;
+    const int last = 2 * (w / 2);
+    int x = 0;
+    for (; x + kStep + kWindowMarginPixels<3> <= last; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        Ipp8u* const q = d + 2 * x;
+        // Lanes as in the grey kernel: a = pixels 0-3 | 16-19, b = 4-7 | 20-23, c = 8-11 | 24-27, e = 12-15 | 28-31.
+        __m256i ta, tb, tc, te, ua, ub, uc, ue, va, vb, vc, ve;
+        yuv422Sums(p, p + 48, ta, ua, va);
+        yuv422Sums(p + 12, p + 60, tb, ub, vb);
+        yuv422Sums(p + 24, p + 72, tc, uc, vc);
+        yuv422Sums(p + 36, p + 84, te, ue, ve);
+        unsigned ties;
+        const __m256i luma8 = lumaBytes32(ta, tb, tc, te, ties); // pixel order
+        // Pair sums: ab = pairs 0-3 | 8-11, ce = pairs 4-7 | 12-15.
+        const __m256i suAb = _mm256_hadd_epi32(ua, ub);
+        const __m256i suCe = _mm256_hadd_epi32(uc, ue);
+        const __m256i svAb = _mm256_hadd_epi32(va, vb);
+        const __m256i svCe = _mm256_hadd_epi32(vc, ve);
+        const __m256i u16 = _mm256_packus_epi32(chroma422U(suAb), chroma422U(suCe)); // pairs 0-7 | 8-15
+        const __m256i v16 = _mm256_packus_epi32(chroma422V(svAb), chroma422V(svCe));
+        const __m256i chroma8 = _mm256_packus_epi16(_mm256_unpacklo_epi16(u16, v16), _mm256_unpackhi_epi16(u16, v16));
+        const __m256i lo = _mm256_unpacklo_epi8(luma8, chroma8); // pixels 0-7 | 16-23
+        const __m256i hi = _mm256_unpackhi_epi8(luma8, chroma8); // pixels 8-15 | 24-31
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+        if (ties != 0) {
+            const Ipp8u* const down = lumaTies().down;
+            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+                const int i = __builtin_ctz(bits);
+                q[2 * i] = static_cast<Ipp8u>(q[2 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+            }
+        }
+        const unsigned chromaTies[2] = {zeroBits(suAb, svAb), zeroBits(suCe, svCe)};
+        for (int k = 0; k < 2; ++k) {
+            for (unsigned bits = chromaTies[k]; bits != 0; bits &= bits - 1) {
+                const int lane = __builtin_ctz(bits);
+                const int j = 4 * k + (lane < 4 ? lane : lane + 4);
+                yuv422PairChroma(p + 6 * j, q + 4 * j);
+            }
+        }
+    }
+    rgbToYuv422PackedPortable(s + 3 * x, d + 2 * x, w - x);
+}
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuv422PackedRow, rgbToYuv422PackedPortable, rgbToYuv422PackedAvx2,
+                               (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 // Planar output: the chroma sums use the stored (truncated) Y. Source samples c0 = R, c1 = G, c2 = B
 // at r[x * n], g[x * n], b[x * n].
@@ -726,7 +903,7 @@ FALCRUM_API IppStatus ippiRGBToYUV_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u*
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3C2R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst[3], int dstStep[3],

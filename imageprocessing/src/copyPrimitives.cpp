@@ -213,48 +213,73 @@ FALCRUM_INLINE void swap3InPlacePortable(Ipp8u* p, int w, const int* order)
 }
 
 #if defined(__x86_64__)
-// 16 pixels (48 bytes, three blocks) per 128-bit lane: output block o takes its bytes from the
-// input blocks by one shuffle each. All blocks are loaded before any is stored.
+// One shuffle per 16-byte window of 5 pixels; the windows overlap by one byte, which each writes back
+// unchanged.
 FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const int* order)
 {
-    alignas(16) std::int8_t masks[3][3][16];
-    for (int o = 0; o < 3; ++o) {
-        for (int k = 0; k < 16; ++k) {
-            const int n = 16 * o + k;
-            const int from = n - n % 3 + order[n % 3];
-            for (int b = 0; b < 3; ++b) {
-                masks[o][b][k] = static_cast<std::int8_t>(from / 16 == b ? from % 16 : -1);
-            }
-        }
+    alignas(16) std::int8_t mask[16];
+    for (int k = 0; k < 15; ++k) {
+        mask[k] = static_cast<std::int8_t>(k - k % 3 + order[k % 3]);
     }
-    __m256i m[3][3];
-    for (int o = 0; o < 3; ++o) {
-        for (int b = 0; b < 3; ++b) {
-            m[o][b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(masks[o][b])));
-        }
-    }
+    mask[15] = 15;
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+    // Each window is loaded before the one before it is stored: a load that overlaps an older
+    // store in flight waits for it.
     int x = 0;
-    for (; x + 32 <= w; x += 32) {
-        Ipp8u* const q = p + 3 * x;
-        const __m256i in[3] = {load2x16(q, q + 48), load2x16(q + 16, q + 64), load2x16(q + 32, q + 80)};
-        __m256i out[3];
-        for (int o = 0; o < 3; ++o) {
-            out[o] = _mm256_or_si256(
-                _mm256_or_si256(_mm256_shuffle_epi8(in[0], m[o][0]), _mm256_shuffle_epi8(in[1], m[o][1])),
-                _mm256_shuffle_epi8(in[2], m[o][2]));
-        }
-        for (int o = 0; o < 3; ++o) {
-            store16(q + 16 * o, _mm256_castsi256_si128(out[o]));
-            store16(q + 48 + 16 * o, _mm256_extracti128_si256(out[o], 1));
+    if (w >= 11) {
+        __m128i current = load16(p);
+        for (; x + 11 <= w; x += 5) {
+            const __m128i next = load16(p + 3 * x + 15);
+            store16(p + 3 * x, _mm_shuffle_epi8(current, shuffle));
+            current = next;
         }
     }
     swap3InPlacePortable(p + 3 * x, w - x, order);
 }
 
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// With AVX-512 VBMI: 21 pixels per 64-byte permute, the last byte written back unchanged.
+__attribute__((target("arch=x86-64-v4,avx512vbmi"))) void swap3InPlaceVbmi(Ipp8u* p, int w, const int* order)
+{
+    alignas(64) std::int8_t index[64];
+    for (int k = 0; k < 63; ++k) {
+        index[k] = static_cast<std::int8_t>(k - k % 3 + order[k % 3]);
+    }
+    index[63] = 63;
+    const __m512i permute = _mm512_load_si512(index);
+    int x = 0;
+    if (w >= 43) {
+        __m512i current = _mm512_loadu_si512(p);
+        for (; x + 43 <= w; x += 21) {
+            const __m512i next = _mm512_loadu_si512(p + 3 * x + 63);
+            _mm512_storeu_si512(p + 3 * x, _mm512_permutexvar_epi8(permute, current));
+            current = next;
+        }
+    }
+    swap3InPlaceAvx2(p + 3 * x, w - x, order);
+}
+
+#pragma GCC diagnostic pop
+
+const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") != 0;
+
+FALCRUM_TARGET_V4 FALCRUM_INLINE void swap3InPlaceAvx512(Ipp8u* p, int w, const int* order)
+{
+    if (kHasVbmi) {
+        swap3InPlaceVbmi(p, w, order);
+    } else {
+        swap3InPlaceAvx2(p, w, order);
+    }
+}
+
 #endif
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2,
-                               (Ipp8u * p, int w, const int* order), (p, w, order))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2, swap3InPlaceAvx512,
+                                 (Ipp8u * p, int w, const int* order), (p, w, order))
 
 // 16-bit pixels, out of place (or in place: each pixel is read whole before it is written).
 template <int O0, int O1, int O2> FALCRUM_KERNEL void swap3Row16(const Ipp16u* s, Ipp16u* d, int w)
@@ -304,9 +329,15 @@ FALCRUM_INLINE void storeWord(Ipp8u* p, std::uint32_t v)
     std::memcpy(p, &v, sizeof v);
 }
 
-FALCRUM_KERNEL void swap4Row(const Ipp8u* s, Ipp8u* d, int w, std::uint32_t sh0, std::uint32_t sh1, std::uint32_t sh2,
-                             std::uint32_t sh3, std::uint32_t keepMask)
+// Byte k of every pixel from byte order[k]; with 3 channels the fourth byte of the destination stays.
+FALCRUM_INLINE void swap4Portable(const Ipp8u* s, Ipp8u* d, int w, const int* order, int channels)
 {
+    const auto sh = [&](int k) { return static_cast<std::uint32_t>(8 * order[k]); };
+    const std::uint32_t sh0 = sh(0);
+    const std::uint32_t sh1 = sh(1);
+    const std::uint32_t sh2 = sh(2);
+    const std::uint32_t sh3 = channels == 4 ? sh(3) : 24u;
+    const std::uint32_t keepMask = channels == 4 ? 0u : 0xFF000000u;
     for (int x = 0; x < w; ++x) {
         const std::uint32_t v = loadWord(s + 4 * x);
         std::uint32_t out = ((v >> sh0) & 0xFFu) | (((v >> sh1) & 0xFFu) << 8) | (((v >> sh2) & 0xFFu) << 16);
@@ -318,6 +349,38 @@ FALCRUM_KERNEL void swap4Row(const Ipp8u* s, Ipp8u* d, int w, std::uint32_t sh0,
         storeWord(d + 4 * x, out);
     }
 }
+
+#if defined(__x86_64__)
+// 16 pixels per step, one shuffle per 8 pixels; each vector is loaded before it is stored, so s may be d.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void swap4Avx2(const Ipp8u* s, Ipp8u* d, int w, const int* order, int channels)
+{
+    alignas(16) std::int8_t mask[16];
+    for (int k = 0; k < 16; ++k) {
+        const int c = k % 4;
+        mask[k] = static_cast<std::int8_t>(c < channels ? k - c + order[c] : -1);
+    }
+    const __m256i shuffle = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(mask)));
+    const __m256i keep = _mm256_set1_epi32(channels == 4 ? 0 : static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m256i* const p = reinterpret_cast<const __m256i*>(s + 4 * x);
+        __m256i* const q = reinterpret_cast<__m256i*>(d + 4 * x);
+        __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(p), shuffle);
+        __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(p + 1), shuffle);
+        if (channels != 4) {
+            a = _mm256_or_si256(a, _mm256_and_si256(_mm256_loadu_si256(q), keep));
+            b = _mm256_or_si256(b, _mm256_and_si256(_mm256_loadu_si256(q + 1), keep));
+        }
+        _mm256_storeu_si256(q, a);
+        _mm256_storeu_si256(q + 1, b);
+    }
+    swap4Portable(s + 4 * x, d + 4 * x, w - x, order, channels);
+}
+#endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, swap4Row, swap4Portable, swap4Avx2,
+                               (const Ipp8u* s, Ipp8u* d, int w, const int* order, int channels),
+                               (s, d, w, order, channels))
 
 bool isValidOrder(const int* order, int channels)
 {
@@ -418,11 +481,8 @@ IppStatus swap4(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSi
     if (!isValidOrder(order, channels)) {
         return ippStsChannelOrderErr;
     }
-    const auto sh = [&](int k) { return static_cast<std::uint32_t>(8 * order[k]); };
-    const std::uint32_t sh3 = channels == 4 ? sh(3) : 24u;
-    const std::uint32_t keepMask = channels == 4 ? 0u : 0xFF000000u;
     forEachRowMemoryBound(roi, [&](int y) {
-        swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, sh(0), sh(1), sh(2), sh3, keepMask);
+        swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, order, channels);
     });
     return ippStsNoErr;
 }

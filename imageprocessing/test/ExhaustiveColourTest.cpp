@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace falcrum::test {
@@ -47,6 +48,21 @@ TEST_F(ExhaustiveTriples, RGBToGrayMatchesDoubleFormula)
             ++mismatches;
         }
     }
+}
+
+// The 4-byte form on the same triples, whatever the fourth byte holds.
+TEST_F(ExhaustiveTriples, RGBToGrayAC4MatchesThreeByteForm)
+{
+    std::vector<Ipp8u> rgba(m_src.size() / 3 * 4);
+    for (std::size_t i = 0; i < m_src.size() / 3; ++i) {
+        std::memcpy(&rgba[4 * i], &m_src[3 * i], 3);
+        rgba[4 * i + 3] = static_cast<Ipp8u>(i * 7);
+    }
+    std::vector<Ipp8u> grey(static_cast<std::size_t>(kSide) * kSide);
+    std::vector<Ipp8u> greyAc4(grey.size());
+    ASSERT_EQ(ippiRGBToGray_8u_C3C1R(m_src.data(), 3 * kSide, grey.data(), kSide, {kSide, kSide}), ippStsNoErr);
+    ASSERT_EQ(ippiRGBToGray_8u_AC4C1R(rgba.data(), 4 * kSide, greyAc4.data(), kSide, {kSide, kSide}), ippStsNoErr);
+    EXPECT_TRUE(grey == greyAc4);
 }
 
 TEST_F(ExhaustiveTriples, RGBToYUVMatchesDoubleFormula)
@@ -111,6 +127,85 @@ TEST_F(ExhaustiveTriples, YUV422ToRGBMatchesPerPixelConversion)
     ASSERT_EQ(ippiYUV422ToRGB_8u_C2C3R(packed.data(), 4 * pairsPerRow, rgb.data(), 3 * kSide, {kSide, kSide}),
               ippStsNoErr);
     EXPECT_TRUE(rgb == perPixel);
+}
+
+// Packed 4:2:2 of rgb (pairs of 3-byte pixels, rows of `width`) against the double formulas; the first
+// mismatches are reported.
+void expectYuv422MatchesDoubleFormula(const std::vector<Ipp8u>& rgb, int width, int height)
+{
+    std::vector<Ipp8u> packed(static_cast<std::size_t>(width) * height * 2);
+    ASSERT_EQ(ippiRGBToYUV422_8u_C3C2R(rgb.data(), 3 * width, packed.data(), 2 * width, {width, height}), ippStsNoErr);
+    int mismatches = 0;
+    for (std::size_t j = 0; j < packed.size() / 4 && mismatches < 5; ++j) {
+        const Ipp8u* p = &rgb[6 * j];
+        const double y0 = refLuma(p[0], p[1], p[2]);
+        const double y1 = refLuma(p[3], p[4], p[5]);
+        const Ipp8u expected[4] = {refClamp(y0), refClamp(128.0 + 0.247 * (p[2] + p[5] - y0 - y1)), refClamp(y1),
+                                   refClamp(128.0 + 0.4385 * (p[0] + p[3] - y0 - y1))};
+        if (std::memcmp(&packed[4 * j], expected, 4) != 0) {
+            ADD_FAILURE() << "pair " << j << " rgb " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << " "
+                          << int(p[3]) << "," << int(p[4]) << "," << int(p[5]) << ": got " << int(packed[4 * j]) << ","
+                          << int(packed[4 * j + 1]) << "," << int(packed[4 * j + 2]) << "," << int(packed[4 * j + 3])
+                          << ", expected " << int(expected[0]) << "," << int(expected[1]) << "," << int(expected[2])
+                          << "," << int(expected[3]);
+            ++mismatches;
+        }
+    }
+}
+
+// Every triple beside its neighbour, every triple twice (pairs whose chroma sums vanish with one
+// pixel's), and random triples beside grey ones (sums near zero from two different pixels).
+TEST_F(ExhaustiveTriples, RGBToYUV422MatchesDoubleFormula)
+{
+    expectYuv422MatchesDoubleFormula(m_src, kSide, kSide);
+
+    std::vector<Ipp8u> doubled(2 * m_src.size());
+    for (std::size_t i = 0; i < m_src.size() / 3; ++i) {
+        std::memcpy(&doubled[6 * i], &m_src[3 * i], 3);
+        std::memcpy(&doubled[6 * i + 3], &m_src[3 * i], 3);
+    }
+    expectYuv422MatchesDoubleFormula(doubled, 2 * kSide, kSide);
+
+    std::mt19937 random(57);
+    std::vector<Ipp8u> mixed(m_src.size());
+    for (std::size_t j = 0; j < mixed.size() / 6; ++j) {
+        const auto grey = static_cast<Ipp8u>(random() & 0xFF);
+        const std::size_t k = (random() % 2) * 3;
+        for (int c = 0; c < 3; ++c) {
+            mixed[6 * j + k + c] = grey;
+            mixed[6 * j + 3 - k + c] = static_cast<Ipp8u>(random() & 0xFF);
+        }
+    }
+    expectYuv422MatchesDoubleFormula(mixed, kSide, kSide);
+}
+
+// Pairs with 1000 (b0 + b1) == t0 + t1 exactly, where the double U rounds by the lumas: mostly 128, in
+// rare pairs such as the first two here 127.
+TEST_F(ExhaustiveTriples, RGBToYUV422MatchesDoubleFormulaWhereUSumVanishes)
+{
+    std::vector<Ipp8u> ties(m_src.size());
+    const Ipp8u known[2][6] = {{87, 65, 77, 204, 226, 214}, {117, 65, 189, 174, 226, 102}};
+    std::size_t j = 0;
+    const std::size_t pairs = ties.size() / 6;
+    for (int r0 = 87; r0 < 256 && j < pairs; r0 += 3) {
+        for (int g0 = 0; g0 < 256 && j < pairs; g0 += 5) {
+            for (int b0 = 0; b0 < 256 && j < pairs; b0 += 7) {
+                const int t0 = 299 * r0 + 587 * g0 + 114 * b0;
+                for (int r1 = 0; r1 < 256 && j < pairs; ++r1) {
+                    for (int g1 = 0; g1 < 256 && j < pairs; ++g1) {
+                        const int rest = t0 + 299 * r1 + 587 * g1 - 1000 * b0;
+                        if (rest < 0 || rest % 886 != 0 || rest / 886 > 255) {
+                            continue;
+                        }
+                        const Ipp8u pair[6] = {Ipp8u(r0), Ipp8u(g0), Ipp8u(b0), Ipp8u(r1), Ipp8u(g1), Ipp8u(rest / 886)};
+                        std::memcpy(&ties[6 * j], j % 1000 < 2 ? known[j % 1000] : pair, 6);
+                        ++j;
+                    }
+                }
+            }
+        }
+    }
+    expectYuv422MatchesDoubleFormula(ties, kSide, kSide);
 }
 
 } // namespace
