@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 #include "driverframework/CBufferFunc.h"
 #include "driverframework/CDecouplerFunc.h"
+#include "driverframework/CDefectivePixelsFunc.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 
@@ -86,6 +87,11 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
     if (key == ckDecoupler) {
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
+    // ---- Defective pixel stage ----
+    if (key == ckDefectivePixels) {
+        return std::make_unique<CDefectivePixelsFunc>(pDriver);
+    }
+    // ---- end of defective pixel stage ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 
