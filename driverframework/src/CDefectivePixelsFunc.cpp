@@ -60,6 +60,7 @@ HOBJ registerIntFeature(HOBJ hList, const IntFeature& feature, uint32_t valueCou
     if (feature.value) {
         writeInt32(hProp, *feature.value);
     }
+
     setVisibility(hProp, cvExpert);
     setDocString(hProp, feature.pDocString);
     return hProp;
@@ -145,19 +146,24 @@ void CDefectivePixelsFunc::RegisterFeatures(bool isDeviceDataSupported)
         hList, {eOffsetY, "DefectivePixelOffsetY", kCoordinateFlags, "%d", 0, kCoordinateMaximum, {},
                 "The y offsets of the defective pixels detected during the last calibration run"},
         0);
-    const uint32_t methodFlags = isDeviceDataSupported ? kMethodFlags : kMethodFlags | cfInvisible;
     const HOBJ hRead = registerMethod(hList, "DefectivePixelReadFromDevice@i", &ReadFromDeviceTrampoline, this,
-                                      methodFlags, eReadFromDevice);
+                                      kMethodFlags, eReadFromDevice);
     setVisibility(hRead, cvExpert);
     setDocString(hRead, "Reads defective pixel data from the device, if found there in a compatible format, and "
                         "merges it with the data already collected");
     const HOBJ hWrite = registerMethod(hList, "DefectivePixelWriteToDevice@i", &WriteToDeviceTrampoline, this,
-                                       methodFlags, eWriteToDevice);
+                                       kMethodFlags, eWriteToDevice);
     setVisibility(hWrite, cvExpert);
+    if (!isDeviceDataSupported) {
+        setFlag(hRead, cfInvisible, true);
+        setFlag(hWrite, cfInvisible, true);
+    }
     setDocString(hWrite, "Writes the current defective pixel data to the device if a compatible interface can be "
                          "found there");
     RegisterChangeHandler("DefectivePixelsPropHandler@ii", &PropHandlerTrampoline,
                           {hMode, hMaxCount, hOffsetX, hOffsetY});
+    // A property keeps at least one value: attaching the handler counted the coordinate arrays' placeholder.
+    writeInt32(entryOf(hMode, ePixelsFound), 0);
 }
 
 std::unique_ptr<CFuncObj::CFuncObjData> CDefectivePixelsFunc::CreateData()

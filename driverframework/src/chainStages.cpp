@@ -88,7 +88,8 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
     // ---- Defective pixel stage ----
-    if (key == ckDefectivePixels) {
+    // Its features need a driver; chains built without one get the stand-in.
+    if (key == ckDefectivePixels && pDriver) {
         return std::make_unique<CDefectivePixelsFunc>(pDriver);
     }
     // ---- end of defective pixel stage ----
