@@ -347,46 +347,44 @@ TEST_F(CDefectivePixelsFuncTest, UpdateLeavesSmallDeviceListsAndUnwritableDevice
     EXPECT_EQ(readInt32(feature(Entry::eMode)), CFltDefectivePixel::dpmOff);
 }
 
-// Calibrating filters, resets through the handler and publishing all touch the one pair of lists.
-TEST_F(CDefectivePixelsFuncTest, ListsStayPairedWhileFiltersHandlersAndPublishingContend)
+// A worker's filter appends to the lists while another thread publishes them: publishing copies them under the lock.
+TEST_F(CDefectivePixelsFuncTest, PublishingWhileAFilterAppendsSeesWholeLists)
 {
     CDefectivePixelsFunc& stage = open();
     CImageLayout2D& frame = image(ibpfMono8, 64, 64, 10);
-    for (uint32_t i = 0; i < 64; ++i) {
-        setPixel(frame, i, i, 250);
-        setPixel(frame, 63 - i, i, 250);
+    for (uint32_t i = 0; i < 600; ++i) {
+        setPixel(frame, (i * 7) % 64, ((i * 7) % 4096) / 64, 250);
     }
     CFltDefectivePixel& filter = stage.GetFilter(*m_pDriver->GetRequest(1));
     filter.SetMode(CFltDefectivePixel::dpmCalibrateHot);
     filter.SetEnable(true);
     constexpr int kRounds = 200;
-    std::barrier start(3);
+    constexpr int32_t kFirstMaximum = 256;
+    std::barrier start(2);
     std::atomic<int> applied{0};
     std::thread calibrating([&] {
         start.arrive_and_wait();
         for (int i = 0; i < kRounds; ++i) {
+            // Each round lets the filter append one pair more.
+            writeInt32(feature(Entry::eMaxDetectionCount), kFirstMaximum + i);
             int32_t result = CProcHead::srSkipped;
             filter.Execute(nullptr, nullptr, &frame, result);
             applied += result == CProcHead::srApplied ? 1 : 0;
         }
     });
-    std::thread resetting([&] {
-        start.arrive_and_wait();
-        for (int i = 0; i < kRounds; ++i) {
-            writeInt32(feature(Entry::eMode), CFltDefectivePixel::dpmResetCalibration);
-        }
-    });
     start.arrive_and_wait();
     for (int i = 0; i < kRounds; ++i) {
         stage.StorePixelLists(feature(0));
+        const int32_t found = readInt32(feature(Entry::ePixelsFound));
+        EXPECT_TRUE(found == 0 || (found >= kFirstMaximum && found < kFirstMaximum + kRounds)) << found;
     }
     calibrating.join();
-    resetting.join();
     EXPECT_EQ(applied.load(), kRounds);
-    EXPECT_EQ(stage.GetPixelListX().size(), stage.GetPixelListY().size());
-    EXPECT_LE(stage.GetPixelListX().size(), 128u);
+    EXPECT_EQ(stage.GetPixelListX().size(), static_cast<size_t>(kFirstMaximum + kRounds - 1));
+    EXPECT_EQ(stage.GetPixelListY().size(), stage.GetPixelListX().size());
     stage.StorePixelLists(feature(0));
     EXPECT_EQ(readValues(feature(Entry::eOffsetX)), stage.GetPixelListX());
+    EXPECT_EQ(readValues(feature(Entry::eOffsetY)), stage.GetPixelListY());
 }
 
 } // namespace
