@@ -37,6 +37,37 @@ uint8_t* dataOf(const CImageLayout2D& layout)
                : nullptr;
 }
 
+[[gnu::always_inline]] inline void compareExchange(uint32_t& a, uint32_t& b)
+{
+    const uint32_t low = std::min(a, b);
+    b = std::max(a, b);
+    a = low;
+}
+
+// Sorts exactly 8 values without branches (Batcher's network, 19 exchanges).
+[[gnu::always_inline]] inline void sortEight(uint32_t* v)
+{
+    compareExchange(v[0], v[1]);
+    compareExchange(v[2], v[3]);
+    compareExchange(v[4], v[5]);
+    compareExchange(v[6], v[7]);
+    compareExchange(v[0], v[2]);
+    compareExchange(v[1], v[3]);
+    compareExchange(v[4], v[6]);
+    compareExchange(v[5], v[7]);
+    compareExchange(v[1], v[2]);
+    compareExchange(v[5], v[6]);
+    compareExchange(v[0], v[4]);
+    compareExchange(v[3], v[7]);
+    compareExchange(v[1], v[5]);
+    compareExchange(v[2], v[6]);
+    compareExchange(v[1], v[4]);
+    compareExchange(v[3], v[6]);
+    compareExchange(v[2], v[4]);
+    compareExchange(v[3], v[5]);
+    compareExchange(v[3], v[4]);
+}
+
 // Sorts up to 8 values in place.
 template <typename T> void sortSmall(T* pValues, int count)
 {
@@ -85,6 +116,25 @@ public:
     // The neighbours inside the image, sorted; their count.
     int Neighbours(int32_t x, int32_t y, uint32_t* pValues) const
     {
+        if (x >= m_distance && y >= m_distance && x < m_width - m_distance && y < m_height - m_distance) {
+            const TPixel* const pAbove =
+                reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(y - m_distance) * m_pitch);
+            const TPixel* const pRow = reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(y) * m_pitch);
+            const TPixel* const pBelow =
+                reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(y + m_distance) * m_pitch);
+            const int32_t left = x - m_distance;
+            const int32_t right = x + m_distance;
+            pValues[0] = pAbove[left];
+            pValues[1] = pAbove[x];
+            pValues[2] = pAbove[right];
+            pValues[3] = pRow[left];
+            pValues[4] = pRow[right];
+            pValues[5] = pBelow[left];
+            pValues[6] = pBelow[x];
+            pValues[7] = pBelow[right];
+            sortEight(pValues);
+            return 8;
+        }
         int count = 0;
         for (int dy = -1; dy <= 1; ++dy) {
             const int64_t ny = int64_t{y} + int64_t{dy} * m_distance;
@@ -141,6 +191,37 @@ private:
     int32_t m_height;
     int32_t m_distance;
 };
+
+// The pairs inside the image, put in line order by a counting sort (a stable permutation); pairs outside are
+// dropped. Both lists are replaced.
+void orderByRow(std::vector<int32_t>& xs, std::vector<int32_t>& ys, size_t count, int32_t width, int32_t height)
+{
+    std::vector<uint32_t> starts(static_cast<size_t>(height) + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (xs[i] >= 0 && ys[i] >= 0 && xs[i] < width && ys[i] < height) {
+            ++starts[static_cast<size_t>(ys[i]) + 1];
+        }
+    }
+    for (size_t row = 1; row < starts.size(); ++row) {
+        starts[row] += starts[row - 1];
+    }
+    std::vector<int32_t> orderedX(starts.back());
+    for (size_t i = 0; i < count; ++i) {
+        if (xs[i] >= 0 && ys[i] >= 0 && xs[i] < width && ys[i] < height) {
+            orderedX[starts[static_cast<size_t>(ys[i])]++] = xs[i];
+        }
+    }
+    // Every row's pairs are contiguous now: the y list follows from the counts.
+    std::vector<int32_t> orderedY(orderedX.size());
+    size_t n = 0;
+    for (int32_t row = 0; row < height; ++row) {
+        for (const size_t end = starts[static_cast<size_t>(row)]; n < end; ++n) {
+            orderedY[n] = row;
+        }
+    }
+    xs.swap(orderedX);
+    ys.swap(orderedY);
+}
 
 // Colour class of a pixel of a mosaic: 0 the greens, 1 the other colour of the even rows, 2 that of the odd rows.
 int mosaicClass(int32_t x, int32_t y, int32_t greenPhase)
@@ -274,15 +355,22 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
     const uint32_t pitch = image.GetLinePitch(0);
     const CNeighbourhood<TPixel> neighbourhood(pData, pitch, static_cast<int32_t>(image.GetWidth()),
                                                static_cast<int32_t>(image.GetHeight()), distance);
-    // Every replacement is computed from the image as it was; a pixel left alone keeps a value that is never written.
+    // Every replacement is computed from the image as it was, then written. Long lists are first put in line order
+    // (a permutation of the pairs inside the image), so that the rows around each pixel stay in the cache.
+    if (count >= kParallelMinPixels) {
+        orderByRow(xs, ys, count, static_cast<int32_t>(image.GetWidth()), static_cast<int32_t>(image.GetHeight()));
+    }
+    const size_t pairCount = std::min(xs.size(), ys.size());
+    // A pixel left alone keeps a value that is never written.
     constexpr uint32_t kUnchanged = 0xFFFFFFFFu;
-    std::vector<uint32_t> values(count, kUnchanged);
+    std::vector<uint32_t> values(pairCount, kUnchanged);
     const int32_t mode = m_mode;
-    const int64_t total = static_cast<int64_t>(count);
-#pragma omp parallel for schedule(static) if (count >= kParallelMinPixels)
-    for (int64_t i = 0; i < total; ++i) {
-        const int32_t x = xs[static_cast<size_t>(i)];
-        const int32_t y = ys[static_cast<size_t>(i)];
+    const int64_t total = static_cast<int64_t>(pairCount);
+#pragma omp parallel for schedule(static) if (pairCount >= kParallelMinPixels)
+    for (int64_t n = 0; n < total; ++n) {
+        const size_t i = static_cast<size_t>(n);
+        const int32_t x = xs[i];
+        const int32_t y = ys[i];
         if (!neighbourhood.IsInside(x, y)) {
             continue;
         }
@@ -296,10 +384,10 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
             isReplaced = neighbourhood.FilteredAverage3x3(x, y, value);
         }
         if (isReplaced) {
-            values[static_cast<size_t>(i)] = value;
+            values[i] = value;
         }
     }
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < pairCount; ++i) {
         if (values[i] != kUnchanged) {
             reinterpret_cast<TPixel*>(pData + static_cast<size_t>(ys[i]) * pitch)[xs[i]] =
                 static_cast<TPixel>(values[i]);

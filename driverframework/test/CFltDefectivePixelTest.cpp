@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -120,6 +122,55 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"FilteredMosaicCentre", CFltDefectivePixel::dpmReplace3x3FilteredAverage, true, 2, 2, 37, 3667},
         ReplaceCase{"FilteredMosaicCorner", CFltDefectivePixel::dpmReplace3x3FilteredAverage, true, 4, 4, 46, 4600}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Long lists take another path (line order, all threads); the result is that of each pixel on its own.
+TEST_F(CFltDefectivePixelTest, LongListsGiveWhatEachPixelGivesAlone)
+{
+    for (const bool isMosaic : {false, true}) {
+        auto pImage = makeHeapImage(ibpfMono16, 97, 61);
+        for (uint32_t y = 0; y < 61; ++y) {
+            for (uint32_t x = 0; x < 97; ++x) {
+                setPixel(*pImage, x, y, (x * 7919u + y * 104729u) % 4096u);
+            }
+        }
+        if (isMosaic) {
+            pImage->SetAttribute(ilaBayerMosaicParity, bmpGB);
+        }
+        auto pOriginal = makeHeapImage(ibpfMono16, 97, 61);
+        std::memcpy(pOriginal->GetBuffer()->GetBufferPointer(), pImage->GetBuffer()->GetBufferPointer(),
+                    pImage->GetImageSize());
+        m_x.clear();
+        m_y.clear();
+        for (int32_t i = 0; i < 5000; ++i) {
+            m_x.push_back((i * 37) % 101 - 2);
+            m_y.push_back((i * 13) % 65 - 2);
+        }
+        ASSERT_EQ(run(filter(CFltDefectivePixel::dpmReplace3x3Median), *pImage), CProcHead::srApplied);
+        const int32_t d = isMosaic ? 2 : 1;
+        for (size_t i = 0; i < m_x.size(); ++i) {
+            const int32_t x = m_x[i];
+            const int32_t y = m_y[i];
+            if (x < 0 || y < 0 || x >= 97 || y >= 61) {
+                continue;
+            }
+            std::vector<uint32_t> neighbours;
+            for (int32_t dy = -d; dy <= d; dy += d) {
+                for (int32_t dx = -d; dx <= d; dx += d) {
+                    if ((dx != 0 || dy != 0) && x + dx >= 0 && x + dx < 97 && y + dy >= 0 && y + dy < 61) {
+                        neighbours.push_back(pixelAt(*pOriginal, static_cast<uint32_t>(x + dx),
+                                                     static_cast<uint32_t>(y + dy)));
+                    }
+                }
+            }
+            std::sort(neighbours.begin(), neighbours.end());
+            const size_t k = neighbours.size();
+            const uint32_t expected =
+                k % 2 != 0 ? neighbours[k / 2] : (neighbours[k / 2 - 1] + neighbours[k / 2] + 1) >> 1;
+            ASSERT_EQ(pixelAt(*pImage, static_cast<uint32_t>(x), static_cast<uint32_t>(y)), expected)
+                << x << "," << y << (isMosaic ? " mosaic" : " mono");
+        }
+    }
+}
 
 TEST_F(CFltDefectivePixelTest, PairsOutsideTheImageWriteNothing)
 {
