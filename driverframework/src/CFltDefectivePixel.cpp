@@ -68,6 +68,64 @@ uint8_t* dataOf(const CImageLayout2D& layout)
     compareExchange(v[3], v[4]);
 }
 
+// Blocks of kLanes pixels whose neighbourhoods lie inside the image, worked on lane by lane so that the compiler
+// can sort all lanes together. modeMedian: the median rule, else the filtered average.
+constexpr int kLanes = 16;
+
+template <typename TPixel>
+[[gnu::always_inline]] inline void replaceLanes(const uint8_t* pData, uint32_t pitch, int32_t distance,
+                                                const int32_t* pX, const int32_t* pY, bool isMedian, uint32_t* pOut)
+{
+    TPixel v[8][kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        const int32_t x = pX[l];
+        const TPixel* const pAbove =
+            reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(pY[l] - distance) * pitch);
+        const TPixel* const pRow = reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(pY[l]) * pitch);
+        const TPixel* const pBelow =
+            reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(pY[l] + distance) * pitch);
+        v[0][l] = pAbove[x - distance];
+        v[1][l] = pAbove[x];
+        v[2][l] = pAbove[x + distance];
+        v[3][l] = pRow[x - distance];
+        v[4][l] = pRow[x + distance];
+        v[5][l] = pBelow[x - distance];
+        v[6][l] = pBelow[x];
+        v[7][l] = pBelow[x + distance];
+    }
+    static constexpr int kPairs[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6},
+                                          {5, 7}, {1, 2}, {5, 6}, {0, 4}, {3, 7}, {1, 5}, {2, 6},
+                                          {1, 4}, {3, 6}, {2, 4}, {3, 5}, {3, 4}};
+#pragma GCC unroll 19
+    for (const auto& pair : kPairs) {
+        TPixel* const a = v[pair[0]];
+        TPixel* const b = v[pair[1]];
+        for (int l = 0; l < kLanes; ++l) {
+            const TPixel low = std::min(a[l], b[l]);
+            b[l] = std::max(a[l], b[l]);
+            a[l] = low;
+        }
+    }
+    for (int l = 0; l < kLanes; ++l) {
+        pOut[l] = isMedian ? (uint32_t{v[3][l]} + v[4][l] + 1) >> 1
+                           : (uint32_t{v[1][l]} + v[2][l] + v[3][l] + v[4][l] + v[5][l] + v[6][l] + 3) / 6;
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void replaceLanes8(const uint8_t* pData, uint32_t pitch,
+                                                                     int32_t distance, const int32_t* pX,
+                                                                     const int32_t* pY, bool isMedian, uint32_t* pOut)
+{
+    replaceLanes<uint8_t>(pData, pitch, distance, pX, pY, isMedian, pOut);
+}
+
+__attribute__((target_clones("avx2", "default"))) void replaceLanes16(const uint8_t* pData, uint32_t pitch,
+                                                                      int32_t distance, const int32_t* pX,
+                                                                      const int32_t* pY, bool isMedian, uint32_t* pOut)
+{
+    replaceLanes<uint16_t>(pData, pitch, distance, pX, pY, isMedian, pOut);
+}
+
 // Sorts up to 8 values in place.
 template <typename T> void sortSmall(T* pValues, int count)
 {
@@ -365,26 +423,42 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
     constexpr uint32_t kUnchanged = 0xFFFFFFFFu;
     std::vector<uint32_t> values(pairCount, kUnchanged);
     const int32_t mode = m_mode;
-    const int64_t total = static_cast<int64_t>(pairCount);
+    const int32_t width = static_cast<int32_t>(image.GetWidth());
+    const int32_t height = static_cast<int32_t>(image.GetHeight());
+    const bool isLaneMode = mode == dpmReplace3x3Median || mode == dpmReplace3x3FilteredAverage;
+    const int64_t blockCount = static_cast<int64_t>((pairCount + kLanes - 1) / kLanes);
 #pragma omp parallel for schedule(static) if (pairCount >= kParallelMinPixels)
-    for (int64_t n = 0; n < total; ++n) {
-        const size_t i = static_cast<size_t>(n);
-        const int32_t x = xs[i];
-        const int32_t y = ys[i];
-        if (!neighbourhood.IsInside(x, y)) {
+    for (int64_t block = 0; block < blockCount; ++block) {
+        const size_t first = static_cast<size_t>(block) * kLanes;
+        const size_t end = std::min(pairCount, first + kLanes);
+        bool isInterior = isLaneMode && end - first == kLanes;
+        for (size_t i = first; i < end && isInterior; ++i) {
+            isInterior =
+                xs[i] >= distance && ys[i] >= distance && xs[i] < width - distance && ys[i] < height - distance;
+        }
+        if (isInterior) {
+            (sizeof(TPixel) == 1 ? replaceLanes8 : replaceLanes16)(pData, pitch, distance, &xs[first], &ys[first],
+                                                                   mode == dpmReplace3x3Median, &values[first]);
             continue;
         }
-        uint32_t value = 0;
-        bool isReplaced = false;
-        if (mode == dpmReplace3x1Average) {
-            isReplaced = neighbourhood.Average3x1(x, y, value);
-        } else if (mode == dpmReplace3x3Median) {
-            isReplaced = neighbourhood.Median3x3(x, y, value);
-        } else {
-            isReplaced = neighbourhood.FilteredAverage3x3(x, y, value);
-        }
-        if (isReplaced) {
-            values[i] = value;
+        for (size_t i = first; i < end; ++i) {
+            const int32_t x = xs[i];
+            const int32_t y = ys[i];
+            if (!neighbourhood.IsInside(x, y)) {
+                continue;
+            }
+            uint32_t value = 0;
+            bool isReplaced = false;
+            if (mode == dpmReplace3x1Average) {
+                isReplaced = neighbourhood.Average3x1(x, y, value);
+            } else if (mode == dpmReplace3x3Median) {
+                isReplaced = neighbourhood.Median3x3(x, y, value);
+            } else {
+                isReplaced = neighbourhood.FilteredAverage3x3(x, y, value);
+            }
+            if (isReplaced) {
+                values[i] = value;
+            }
         }
     }
     for (size_t i = 0; i < pairCount; ++i) {
