@@ -134,7 +134,8 @@ void CDefectivePixelsFunc::RegisterFeatures(bool isDeviceDataSupported)
                                "A pixel darker than the image average minus this percentage is considered as cold"});
     const HOBJ hMaxCount = registerIntFeature(
         hList, {eMaxDetectionCount, "DefectivePixelsMaxDetectionCount", kSettingFlags, "%d", kMaxDetectionCountMinimum,
-                kMaxDetectionCountMaximum, m_maxCount,
+                // A device with a larger maximum raises the limit, as a larger list read from it does.
+                std::max(kMaxDetectionCountMaximum, m_maxCount), std::max(kMaxDetectionCountMinimum, m_maxCount),
                 "At most this many pixels are detected during calibration runs; further pixels are ignored"});
     registerIntFeature(hList, {ePixelsFound, "DefectivePixelsFound", kResultFlags, "%d", 0, kCoordinateMaximum, 0,
                                "The number of defective pixels detected during previous calibration runs"});

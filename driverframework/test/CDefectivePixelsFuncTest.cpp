@@ -155,6 +155,16 @@ TEST_F(CDefectivePixelsFuncTest, TakesTheDevicesMaximumAndShowsItsMethods)
     EXPECT_FALSE(hasFlag(feature(Entry::eWriteToDevice), cfInvisible));
 }
 
+TEST_F(CDefectivePixelsFuncTest, ADeviceMaximumAboveTheLimitRaisesIt)
+{
+    TestDeviceHead::DefectivePixelDevice device;
+    device.maxCount = 100000;
+    CDefectivePixelsFunc& stage = open(device);
+    EXPECT_EQ(stage.GetMaxCount(), 100000);
+    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount)), 100000);
+    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount), kLimitMaximum), 100000);
+}
+
 TEST_F(CDefectivePixelsFuncTest, OffsetsKeepTheCountsInStepAndResetEmptiesEverything)
 {
     CDefectivePixelsFunc& stage = open(deviceWith(5));
