@@ -2,6 +2,7 @@
 
 #include "driverframework/CFltBase.h"
 #include "driverframework/CImageLayout2D.h"
+#include "driverframework/mono12PackedPixels.h"
 #include "driverframework/pixelFormats.h"
 
 #include <cstdint>
@@ -121,6 +122,60 @@ public:
     // bytes (the incomplete last group of a width not a multiple of 4) are dropped.
     void Mono8ToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination);
 
+    // ---- Bit depths of 16- and 32-bit mono, grey spreads (CFltFormatConvertDepth.cpp) ----
+    // Sample counts are per line (pixel width x samples per pixel for multi-sample images). Sizes that do not fit
+    // the layouts throw EImageProcessing and change nothing.
+    //
+    // Shifts width x height 16-bit samples in place, left for 1 ... 8, right for -8 ... -1 (bits shifted out are
+    // lost, nothing saturates), then sets the layout's format field to newFormat; 0 only sets the format. A shift
+    // outside -8 ... 8 throws with code -1 and changes nothing.
+    static void Mono16ToMono16(CImageLayout2D& layout, int32_t width, int32_t height, int32_t shift,
+                               TImageBufferPixelFormat newFormat);
+    // Shifts the 16-bit source right in place by shift (0 ... 8, anything else throws with code -1), then writes
+    // the low 8 bits of every sample into the destination. The source stays shifted.
+    static void Mono16ToMono8(CImageLayout2D& source, CImageLayout2D& destination, int32_t width, int32_t height,
+                              int32_t shift);
+    // The low 16 bits of every 32-bit sample shifted right logically by shift (0 ... 31); a negative shift throws
+    // with code -1. Needs no filter: the pixel correction filters call it.
+    static void Mono32ToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                               int32_t height, int32_t shift);
+    // Copies width 32-bit samples of every row.
+    static void Mono32ToMono32(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                               int32_t height);
+    // Every 16-bit sample m becomes the 3-sample pixel (m, m, m), over the region size.
+    void Mono16ToRGB16Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // 16-bit 4:2:2 pairs over the source's size: (m, c) per pixel with yuyv, (c, m) without, c = 2^(bits - 1) for
+    // the source's channel bit depth.
+    static void MonoToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination, bool yuyv);
+    // The 16-bit sample at position order[0] of every 3-sample pixel, 128 << (bits - 8) at order[1] and order[2].
+    static void Mono16ToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3],
+                                     int32_t width, int32_t height);
+
+    // ---- Packed 10-bit RGB and 12-bit packed mono (CFltFormatConvertPacked.cpp) ----
+    // order: the sample positions of the unpacked pixel that hold bits 0 ... 9, 10 ... 19 and 20 ... 29 of a word;
+    // {2, 1, 0} for the B G R order of RGB101010Packed, {0, 1, 2} for R G B.
+    //
+    // Every 32-bit word to three 16-bit samples of 10 bits.
+    static void UnpackBGR101010Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                         int32_t height, const int order[3]);
+    // Every 32-bit word to three bytes, the top 8 bits of each field.
+    static void UnpackBGR101010Packed_V2_ToRGB888(const CImageLayout2D& source, CImageLayout2D& destination,
+                                                  int32_t width, int32_t height, const int order[3]);
+    // Three 16-bit samples to a word, the source advancing by sourceStride samples per pixel (at least 3). Only the
+    // third sample is masked to 10 bits: a wider first or second sample reaches into the next field.
+    static void PackToBGR101010Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                         int32_t height, const int order[3], int32_t sourceStride);
+    // The low 12 bits of width x height 16-bit samples into the continuous stream of the destination, pixel x of
+    // row r at index r x (source layout width) + x. A row pair that shares a byte is written by one thread.
+    static void Mono12ToMono12Packed(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                     int32_t height, Mono12PackedSampleWriter setter);
+    // Mono12ToMono12Packed with SetMono12PackedV1Sample resp. V2, then the destination's format field becomes
+    // ibpfMono12Packed_V1 resp. _V2.
+    static void PackToMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+    static void PackToMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                      int32_t height);
+
 protected:
     CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
 
@@ -145,6 +200,8 @@ private:
     void convertFromBGR888Packed(const Conversion& c);
     void convertFromRGBPlanar(const Conversion& c);
     void convertFromYUV422Planar(const Conversion& c);
+    // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
+    void convertFromBGR101010Packed_V2(const Conversion& c);
 
     // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
     // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.
