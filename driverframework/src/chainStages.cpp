@@ -7,6 +7,7 @@
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDefectivePixelsFunc.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/CPixelCorrectionFunc.h"
 #include "driverframework/CProcHead.h"
 
 namespace zv {
@@ -93,6 +94,14 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
         return std::make_unique<CDefectivePixelsFunc>(pDriver);
     }
     // ---- end of defective pixel stage ----
+    // ---- Dark current and flat field stages ----
+    if (key == ckDarkCurrent && pDriver) {
+        return std::make_unique<CDarkCurrentFunc>(pDriver);
+    }
+    if (key == ckFlatField && pDriver) {
+        return std::make_unique<CFlatFieldFunc>(pDriver);
+    }
+    // ---- end of dark current and flat field stages ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 
