@@ -493,3 +493,33 @@ TEST_F(CDarkCurrentFuncTest, TwoThreadsPreparingFormOneSeries)
 }
 
 } // namespace zv::test
+
+namespace zv::test {
+
+TEST_F(CFlatFieldFuncTest, TwoSettingsHandEachFilterItsOwnValues)
+{
+    open(ckFlatField);
+    const HOBJ hOther = m_pDriver->CreateSetting("Other", "Base");
+    const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
+    writeInt32(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(hOther));
+    request(1).UpdateRequestControlBinding();
+    ASSERT_NE(requestFeature(0, 0), requestFeature(0, 1));
+    writeInt32(requestFeature(CFlatFieldFunc::eCorrectionModeReverseY, 1), 1);
+    writeInt32(requestFeature(CFlatFieldFunc::eCalibrationAoiMode, 1), 2);
+    writeInt32(entryOf(firstEntryOf(requestFeature(CFlatFieldFunc::eCalibrationAOI, 1)), 3), 7);
+    writeInt32(entryOf(firstEntryOf(requestFeature(CFlatFieldFunc::eCorrectionAOI, 1)), 0), 5);
+    ASSERT_EQ(prepare(ibpfMono8, 0), 0);
+    ASSERT_EQ(prepare(ibpfMono8, 1), 0);
+    const CFltFlatField& first = m_pStage->GetFilter(request(0));
+    const CFltFlatField& second = m_pStage->GetFilter(request(1));
+    EXPECT_FALSE(first.IsReverseY());
+    EXPECT_TRUE(second.IsReverseY());
+    EXPECT_EQ(first.GetCalibrationAoiMode(), CFltFlatField::amFull);
+    EXPECT_EQ(second.GetCalibrationAoiMode(), CFltFlatField::amUseAoi);
+    EXPECT_EQ(first.GetCalibrationAoi().h, 480);
+    EXPECT_EQ(second.GetCalibrationAoi().h, 7);
+    EXPECT_EQ(first.GetCorrectionAoi().x, 0);
+    EXPECT_EQ(second.GetCorrectionAoi().x, 5);
+}
+
+} // namespace zv::test
