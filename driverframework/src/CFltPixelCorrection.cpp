@@ -116,13 +116,16 @@ template <typename TPixel> void subtractRows(CImageLayout2D& image, const CImage
     const int64_t correctionPitch = correction.GetLinePitch(0);
     const int64_t width = image.GetWidth();
     const int64_t height = image.GetHeight();
-    const int64_t maximum = image.GetMaxChannelValue();
+    const auto maximum = static_cast<int32_t>(image.GetMaxChannelValue());
 #pragma omp parallel for schedule(static) if (width * height >= kParallelMinPixels)
     for (int64_t y = 0; y < height; ++y) {
         auto* const pRow = reinterpret_cast<TPixel*>(pImage + y * imagePitch);
         const auto* const pD = reinterpret_cast<const int32_t*>(pCorrection + y * correctionPitch);
         for (int64_t x = 0; x < width; ++x) {
-            pRow[x] = static_cast<TPixel>(std::clamp<int64_t>(int64_t{pRow[x]} - pD[x], 0, maximum));
+            // Limiting D to +-2^16 keeps the difference in 32 bits without changing the clamped result.
+            const int32_t d = std::min(std::max(pD[x], -0x10000), 0x10000);
+            const int32_t value = static_cast<int32_t>(pRow[x]) - d;
+            pRow[x] = static_cast<TPixel>(std::min(std::max(value, 0), maximum));
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <shared_mutex>
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DarkCurrentCase{ibpfMono8, 100, 10, 90}, DarkCurrentCase{ibpfMono8, 5, 10, 0},
                       DarkCurrentCase{ibpfMono8, 250, -10, 255}, DarkCurrentCase{ibpfMono10, 1020, -10, 1023},
                       DarkCurrentCase{ibpfMono12, 4000, 100, 3900}, DarkCurrentCase{ibpfMono16, 65000, -1000, 65535},
-                      DarkCurrentCase{ibpfMono16, 3, 4, 0}));
+                      DarkCurrentCase{ibpfMono16, 3, 4, 0}, DarkCurrentCase{ibpfMono16, 7, INT32_MIN, 65535},
+                      DarkCurrentCase{ibpfMono8, 255, INT32_MAX, 0}));
 
 TEST(CFltPixelCorrectionTest, AnotherSizeDeclinesForCorrectionAndAccumulation)
 {
