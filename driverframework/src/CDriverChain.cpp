@@ -16,8 +16,14 @@ void CDriver::CreateImageProcessingLists(std::unique_ptr<CDeviceFuncObj> pDevice
     CreateImageProcessingSettingLists(m_hSettingTemplate);
     const bool withDecoupler = m_device.IsUserControlledImageProcessingEnabled();
     CDeviceFuncObj* pHead = pDeviceHead.get();
-    m_funcObjs.Build(std::move(pDeviceHead), this, bayerArgument, withDecoupler);
+    // The stages ask the device end for its services while they are built.
     m_pDeviceFuncObj = pHead;
+    try {
+        m_funcObjs.Build(std::move(pDeviceHead), this, bayerArgument, withDecoupler);
+    } catch (...) {
+        m_pDeviceFuncObj = nullptr;
+        throw;
+    }
     std::vector<CustomFuncObjRecord> records;
     CreateCustomFuncObjs(records);
     for (CustomFuncObjRecord& record : records) {

@@ -7,15 +7,16 @@
 #include "driverframework/CBufferFunc.h"
 #include "driverframework/CColorTwistFunc.h"
 #include "driverframework/CDecouplerFunc.h"
+#include "driverframework/CDefectivePixelsFunc.h"
 #include "driverframework/CDriver.h"
-#include "driverframework/CImageProcFuncGainOffsetKnee.h"
-#include "driverframework/CImageProcFuncMirror.h"
-#include "driverframework/CImageProcFuncLUT.h"
-#include "driverframework/CProcHead.h"
-// Format conversion, reinterpretation and channel split stages
 #include "driverframework/CFormatReinterpreterFunc.h"
 #include "driverframework/CImageFormatConvertFunc.h"
 #include "driverframework/CImageProcFuncChannelSplit.h"
+#include "driverframework/CImageProcFuncGainOffsetKnee.h"
+#include "driverframework/CImageProcFuncLUT.h"
+#include "driverframework/CImageProcFuncMirror.h"
+#include "driverframework/CPixelCorrectionFunc.h"
+#include "driverframework/CProcHead.h"
 
 namespace zv {
 
@@ -95,40 +96,42 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int ba
     if (key == ckDecoupler) {
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
-    // Format conversion, reinterpretation and channel split stages
-    if (key == ckFormatConvertInternal) {
+    switch (key) {
+    case ckFormatConvertInternal:
         return std::make_unique<CImageFormatConvertFuncInternal>(pDriver);
-    }
-    if (key == ckFormatReinterpreter) {
+    case ckFormatReinterpreter:
         return std::make_unique<CFormatReinterpreterFunc>(pDriver);
-    }
-    if (key == ckFormatConvert) {
-        return std::make_unique<CImageFormatConvertFuncWithProperties>(pDriver);
-    }
-    if (key == ckChannelSplit) {
-        return std::make_unique<CImageProcFuncChannelSplit>(pDriver);
-    }
-    // ---- Colour processing ----
-    if (key == ckColorProcessing) {
-        return std::make_unique<CBayerConversionFunc>(pDriver, bayerArgument);
-    }
-    // ---- colour twist and gain/offset/knee, mirror ----
-    if (key == ckMirror) {
+    case ckMirror:
         return std::make_unique<CImageProcFuncMirror>(pDriver);
-    }
-    if (key == ckGainOffsetKnee) {
+    case ckGainOffsetKnee:
         return std::make_unique<CImageProcFuncGainOffsetKnee>(pDriver);
-    }
-    if (key == ckColorTwist) {
+    case ckColorProcessing:
+        return std::make_unique<CBayerConversionFunc>(pDriver, bayerArgument);
+    case ckColorTwist:
         return std::make_unique<CColorTwistFunc>(pDriver);
+    case ckFormatConvert:
+        return std::make_unique<CImageFormatConvertFuncWithProperties>(pDriver);
+    case ckChannelSplit:
+        return std::make_unique<CImageProcFuncChannelSplit>(pDriver);
+    default:
+        break;
     }
-    // ---- end colour twist and gain/offset/knee, mirror ----
-    // ---- look-up tables ----
-    // Without a driver (chains built for tests) there is no tree to publish features in: the stand-in remains.
-    if (key == ckLUT && pDriver) {
-        return std::make_unique<CImageProcFuncLUT>(pDriver);
+    // These stages need the driver's tree for their features: chains built without a driver (tests of the chain's
+    // shape) get stand-ins.
+    if (pDriver) {
+        switch (key) {
+        case ckDefectivePixels:
+            return std::make_unique<CDefectivePixelsFunc>(pDriver);
+        case ckDarkCurrent:
+            return std::make_unique<CDarkCurrentFunc>(pDriver);
+        case ckFlatField:
+            return std::make_unique<CFlatFieldFunc>(pDriver);
+        case ckLUT:
+            return std::make_unique<CImageProcFuncLUT>(pDriver);
+        default:
+            break;
+        }
     }
-    // ---- end of look-up tables ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 

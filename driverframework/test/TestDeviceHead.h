@@ -79,6 +79,82 @@ public:
         return 0;
     }
 
+    // Defective pixel services: the base's answers unless the test sets what the device holds.
+    bool IsDefectivePixelDataSupported(bool* pIsWritable) override
+    {
+        if (!m_defectivePixelSupport) {
+            return CDeviceFuncObj::IsDefectivePixelDataSupported(pIsWritable);
+        }
+        if (pIsWritable) {
+            *pIsWritable = m_defectivePixelSupport->isWritableFlag;
+        }
+        return true;
+    }
+    int ExecuteDefectivePixelDataCommand() override
+    {
+        return m_defectivePixelSupport ? m_defectivePixelSupport->commandResult
+                                       : CDeviceFuncObj::ExecuteDefectivePixelDataCommand();
+    }
+    bool IsDefectivePixelDataWritable() override
+    {
+        return m_defectivePixelSupport ? m_defectivePixelSupport->isWritable
+                                       : CDeviceFuncObj::IsDefectivePixelDataWritable();
+    }
+    int ReadDefectivePixelDataFromDevice(std::vector<int32_t>& x, std::vector<int32_t>& y) override
+    {
+        ++m_defectivePixelReadCount;
+        if (!m_defectivePixelSupport) {
+            return CDeviceFuncObj::ReadDefectivePixelDataFromDevice(x, y);
+        }
+        x = m_defectivePixelSupport->x;
+        y = m_defectivePixelSupport->y;
+        return m_defectivePixelSupport->readResult;
+    }
+    int WriteDefectivePixelDataToDevice(const std::vector<int32_t>& x, const std::vector<int32_t>& y) override
+    {
+        m_defectivePixelsWritten.push_back({x, y});
+        return m_defectivePixelSupport ? m_defectivePixelSupport->writeResult
+                                       : CDeviceFuncObj::WriteDefectivePixelDataToDevice(x, y);
+    }
+    int GetDefectivePixelMaxCount(uint32_t& count) override
+    {
+        if (!m_defectivePixelSupport) {
+            return CDeviceFuncObj::GetDefectivePixelMaxCount(count);
+        }
+        count = m_defectivePixelSupport->maxCount;
+        return 0;
+    }
+    int GetDeviceSpecificDefectivePixelCount(uint32_t& count) override
+    {
+        if (!m_defectivePixelSupport) {
+            return CDeviceFuncObj::GetDeviceSpecificDefectivePixelCount(count);
+        }
+        count = m_defectivePixelSupport->deviceSpecificCount;
+        return 0;
+    }
+    struct DefectivePixelDevice
+    {
+        std::vector<int32_t> x;
+        std::vector<int32_t> y;
+        bool isWritableFlag = true;
+        bool isWritable = true;
+        int commandResult = 0;
+        int readResult = 0;
+        int writeResult = 0;
+        uint32_t maxCount = 1024;
+        uint32_t deviceSpecificCount = 0;
+    };
+    struct DefectivePixelLists
+    {
+        std::vector<int32_t> x;
+        std::vector<int32_t> y;
+    };
+    // Unset: the device supports no defective pixel data.
+    std::optional<DefectivePixelDevice> m_defectivePixelSupport;
+    int m_defectivePixelReadCount = 0;
+    std::vector<DefectivePixelLists> m_defectivePixelsWritten;
+    // ---- end of defective pixel services ----
+
     int m_executeResult = 0;
     int m_executeCount = 0;
     TImageBufferPixelFormat m_transferFormat = ibpfMono8;

@@ -33,7 +33,8 @@ enum TChainKey : int32_t
 
 // The standard stage of key (ckDecoupler to ckBuffer) owned by pDriver, handed to the caller. bayerArgument goes
 // to the colour processing stage, pBufferStage (may be null) to the decoupler as the stage that takes the requests
-// it bypasses. The Buffer stage is a CBufferFunc, the decoupler a CDecouplerFunc. Until the other image processing
+// it bypasses. The Buffer stage is a CBufferFunc, the decoupler a CDecouplerFunc, key 4 a CDefectivePixelsFunc when
+// pDriver is given. Until the other image processing
 // stages exist each one is a pass-through stage under its stage name: Prepare forwards to the predecessor, Execute
 // returns the successor's result (0 for the last stage), no per-request data. Any other key throws EInternalError
 // (-2124).

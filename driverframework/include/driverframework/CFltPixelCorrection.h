@@ -1,0 +1,141 @@
+#pragma once
+
+#include "driverframework/CFltPixelProcessingBase.h"
+
+#include <cstdint>
+#include <shared_mutex>
+
+namespace zv {
+
+// Base of the filters that correct Mono8 ... Mono16 images in place with a correction image of the owning stage,
+// and learn it from a series of calibration images. The correction image (always ibpfMono32) and the lock guarding
+// it belong to the stage and are shared by all its filters: reading and adding take the lock shared, a restart and
+// the averaging take it exclusively.
+class CFltPixelCorrectionBase : public CFltPixelProcessingBase
+{
+public:
+    // Operation codes handed over by the stage for one request.
+    enum TCode : int32_t
+    {
+        pccOff = 0,
+        pccCorrect = 1,
+        pccAccumulate = 2,
+        pccTransmitCorrectionData = 3,
+        pccLastCalibrationImage = 4,
+        pccFirstCalibrationImage = 5,
+        pccSingleCalibrationImage = 6
+    };
+
+    // pCorrectionImage and pLock: the stage's, outliving the filter; pLock may be null (no locking).
+    CFltPixelCorrectionBase(std::string name, CImageLayout2D* pCorrectionImage, std::shared_mutex* pLock);
+
+    void SetCode(int32_t code) { m_code = code; }
+    int32_t GetCode() const { return m_code; }
+    // The filter-parameter section that AverageCorrectionLayout writes the record into.
+    void SetParameterSection(uint16_t section) { m_section = section; }
+    CImageLayout2D& GetCorrectionImage() const { return *m_pCorrectionImage; }
+
+    // Codes 1 to 4 decline an image whose size differs from the correction image's.
+    bool IsNotApplicable(const CProcHead* pRequest, const CImageLayout2D& input) const override;
+
+    // Sizes the correction image as an ibpfMono32 image of layout's size (through pDriver when given, else on the
+    // heap) and copies layout's attributes. With reset zeroes it and turns code 6 into 4, any other code into 0.
+    // Takes the lock exclusively.
+    void AllocateCorrectionImage(const CImageLayout2D& layout, CDriver* pDriver, bool reset);
+    // Divides the accumulated sums by count, rounded, and stores the correction image as a record in the section:
+    // 16-bit values (ibpfMono16) after images of up to 8 bits, 32-bit values otherwise. A count of 0 is logged and
+    // changes nothing. Takes the lock exclusively.
+    void AverageCorrectionLayout(CDriver* pDriver, const CImageLayout2D& layout, int32_t count);
+
+protected:
+    CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
+    // The correction of code 1, under the shared lock; sizes match.
+    virtual void Correct(CImageLayout2D& image) = 0;
+    // Adds the image to the sums (sizes match), under the shared lock. The default adds every pixel.
+    virtual void Accumulate(const CImageLayout2D& image);
+    // Called after averaging, still under the exclusive lock.
+    virtual void CorrectionImageChanged() {}
+
+    std::shared_mutex* GetLock() const { return m_pLock; }
+
+private:
+    CImageLayout2D* m_pCorrectionImage;
+    std::shared_mutex* m_pLock;
+    int32_t m_code = pccOff;
+    uint16_t m_section = 0;
+};
+
+// Dark current: out = clamp(v - D, 0, 2^bits - 1) with D the pixel's signed correction value.
+class CFltDarkCurrent : public CFltPixelCorrectionBase
+{
+public:
+    CFltDarkCurrent(CImageLayout2D* pCorrectionImage, std::shared_mutex* pLock);
+
+protected:
+    void Correct(CImageLayout2D& image) override;
+};
+
+// Flat field: scales every pixel to the least sensitive one. With F the pixel's correction value and Fmin the
+// smallest correction factor, out = min((v * q + 2^15) >> 16, 2^bits - 1), q = (Fmin * 2^16 + F / 2) / F; F = 0
+// leaves the pixel.
+class CFltFlatField : public CFltPixelCorrectionBase
+{
+public:
+    enum TAoiMode : int32_t
+    {
+        amFull = 1,
+        amUseAoi = 2
+    };
+    struct Aoi
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t w = 640;
+        int32_t h = 480;
+    };
+
+    // pSmallestFactor: the stage's smallest correction factor, shared by its filters.
+    CFltFlatField(CImageLayout2D* pCorrectionImage, std::shared_mutex* pLock, uint32_t* pSmallestFactor);
+
+    void SetCorrectionMode(int32_t mode) { m_correctionMode = mode; }
+    int32_t GetCorrectionMode() const { return m_correctionMode; }
+    void SetReverseX(bool isReversed) { m_isReverseX = isReversed; }
+    bool IsReverseX() const { return m_isReverseX; }
+    void SetReverseY(bool isReversed) { m_isReverseY = isReversed; }
+    bool IsReverseY() const { return m_isReverseY; }
+    void SetCorrectionAoi(int32_t mode, const Aoi& aoi)
+    {
+        m_correctionAoiMode = mode;
+        m_correctionAoi = aoi;
+    }
+    int32_t GetCorrectionAoiMode() const { return m_correctionAoiMode; }
+    const Aoi& GetCorrectionAoi() const { return m_correctionAoi; }
+    void SetCalibrationAoi(int32_t mode, const Aoi& aoi)
+    {
+        m_calibrationAoiMode = mode;
+        m_calibrationAoi = aoi;
+    }
+    int32_t GetCalibrationAoiMode() const { return m_calibrationAoiMode; }
+    const Aoi& GetCalibrationAoi() const { return m_calibrationAoi; }
+
+    // The smallest value of at least 1 inside the rectangle (clamped into the image) of a correction image;
+    // 0xFFFFFFFF when there is none.
+    static uint32_t SmallestFactor(const CImageLayout2D& correctionImage, int32_t x, int32_t y, int32_t w, int32_t h);
+
+protected:
+    void Correct(CImageLayout2D& image) override;
+    void Accumulate(const CImageLayout2D& image) override;
+    void CorrectionImageChanged() override;
+
+private:
+    uint32_t* m_pSmallestFactor;
+    int32_t m_correctionMode = 0;
+    bool m_isReverseX = false;
+    bool m_isReverseY = false;
+    int32_t m_correctionAoiMode = amFull;
+    Aoi m_correctionAoi;
+    int32_t m_calibrationAoiMode = amFull;
+    Aoi m_calibrationAoi;
+};
+
+} // namespace zv

@@ -1,0 +1,426 @@
+#include "driverframework/CFltPixelCorrection.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "driverframework/CBuffer.h"
+#include "driverframework/CDriver.h"
+#include "driverframework/CFltFormatConvert.h"
+#include "driverframework/DeviceDataBlock.h"
+#include "driverframework/correctionImageRecord.h"
+#include "driverframework/imageProcessingErrors.h"
+
+namespace zv {
+
+namespace {
+
+// Below this many pixels the rows run on the calling thread.
+constexpr int64_t kParallelMinPixels = 32768;
+
+// Memory of correction and record images made without a driver.
+class CHeapCorrectionBuffer : public CBuffer
+{
+public:
+    CHeapCorrectionBuffer() : CBuffer(0, 0) {}
+    ~CHeapCorrectionBuffer() override { FreeMemory(); }
+    bool CanAutoDelete() const override { return false; }
+    bool IsRingPoolBlock() const override { return false; }
+
+protected:
+    void* Allocate(uint64_t size, uint64_t& allocatedSize) override
+    {
+        m_bytes.assign(static_cast<size_t>(size), 0);
+        allocatedSize = size;
+        return m_bytes.data();
+    }
+    void Free() override { m_bytes.clear(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+uint8_t* dataOf(const CImageLayout2D& layout)
+{
+    const CBuffer* const pBuffer = layout.GetBuffer();
+    return pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr
+               ? pBuffer->GetBufferPointer() + layout.GetChannelOffset(0)
+               : nullptr;
+}
+
+bool isSameSize(const CImageLayout2D& a, const CImageLayout2D& b)
+{
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
+}
+
+void requireData(const char* pFunction, const CImageLayout2D& layout)
+{
+    if (!dataOf(layout)) {
+        ThrowImageProcessingException(pFunction, "Either source or destination pointer is null");
+    }
+}
+
+// A rectangle clamped into a width x height image: [x0, x1) x [y0, y1).
+struct Region
+{
+    uint32_t x0;
+    uint32_t y0;
+    uint32_t x1;
+    uint32_t y1;
+};
+
+Region clampRegion(int64_t x, int64_t y, int64_t w, int64_t h, uint32_t width, uint32_t height)
+{
+    const auto clampTo = [](int64_t value, int64_t limit) {
+        return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, limit));
+    };
+    const uint32_t x0 = clampTo(x, width);
+    const uint32_t y0 = clampTo(y, height);
+    return {x0, y0, std::max(x0, clampTo(x + std::max<int64_t>(w, 0), width)),
+            std::max(y0, clampTo(y + std::max<int64_t>(h, 0), height))};
+}
+
+Region fullRegion(const CImageLayout2D& image)
+{
+    return {0, 0, image.GetWidth(), image.GetHeight()};
+}
+
+template <typename TPixel> void accumulateRows(const CImageLayout2D& image, CImageLayout2D& sums, const Region& region)
+{
+    const uint8_t* const pImage = dataOf(image);
+    uint8_t* const pSums = dataOf(sums);
+    const int64_t imagePitch = image.GetLinePitch(0);
+    const int64_t sumsPitch = sums.GetLinePitch(0);
+    const auto y0 = static_cast<int64_t>(region.y0);
+    const auto y1 = static_cast<int64_t>(region.y1);
+    const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
+#pragma omp parallel for schedule(static) if (pixels >= kParallelMinPixels)
+    for (int64_t y = y0; y < y1; ++y) {
+        const auto* const pIn = reinterpret_cast<const TPixel*>(pImage + y * imagePitch);
+        auto* const pSum = reinterpret_cast<uint32_t*>(pSums + y * sumsPitch);
+        for (uint32_t x = region.x0; x < region.x1; ++x) {
+            pSum[x] += pIn[x];
+        }
+    }
+}
+
+template <typename TPixel> void subtractRows(CImageLayout2D& image, const CImageLayout2D& correction)
+{
+    uint8_t* const pImage = dataOf(image);
+    const uint8_t* const pCorrection = dataOf(correction);
+    const int64_t imagePitch = image.GetLinePitch(0);
+    const int64_t correctionPitch = correction.GetLinePitch(0);
+    const int64_t width = image.GetWidth();
+    const int64_t height = image.GetHeight();
+    const auto maximum = static_cast<int32_t>(image.GetMaxChannelValue());
+#pragma omp parallel for schedule(static) if (width * height >= kParallelMinPixels)
+    for (int64_t y = 0; y < height; ++y) {
+        auto* const pRow = reinterpret_cast<TPixel*>(pImage + y * imagePitch);
+        const auto* const pD = reinterpret_cast<const int32_t*>(pCorrection + y * correctionPitch);
+        for (int64_t x = 0; x < width; ++x) {
+            // Limiting D to +-2^16 keeps the difference in 32 bits without changing the clamped result.
+            const int32_t d = std::min(std::max(pD[x], -0x10000), 0x10000);
+            const int32_t value = static_cast<int32_t>(pRow[x]) - d;
+            pRow[x] = static_cast<TPixel>(std::min(std::max(value, 0), maximum));
+        }
+    }
+}
+
+template <typename TPixel>
+void scaleRows(CImageLayout2D& image, const CImageLayout2D& correction, const Region& region, uint32_t smallest,
+               bool isReverseX, bool isReverseY)
+{
+    uint8_t* const pImage = dataOf(image);
+    const uint8_t* const pCorrection = dataOf(correction);
+    const int64_t imagePitch = image.GetLinePitch(0);
+    const int64_t correctionPitch = correction.GetLinePitch(0);
+    const int64_t width = image.GetWidth();
+    const int64_t height = image.GetHeight();
+    const uint64_t maximum = image.GetMaxChannelValue();
+    const auto y0 = static_cast<int64_t>(region.y0);
+    const auto y1 = static_cast<int64_t>(region.y1);
+    const uint64_t scaledSmallest = uint64_t{smallest} << 16;
+    const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
+#pragma omp parallel for schedule(static) if (pixels >= kParallelMinPixels)
+    for (int64_t y = y0; y < y1; ++y) {
+        auto* const pRow = reinterpret_cast<TPixel*>(pImage + y * imagePitch);
+        const int64_t cy = isReverseY ? height - 1 - y : y;
+        const auto* const pF = reinterpret_cast<const uint32_t*>(pCorrection + cy * correctionPitch);
+        for (int64_t x = region.x0; x < region.x1; ++x) {
+            const uint32_t factor = pF[isReverseX ? width - 1 - x : x];
+            if (factor == 0) {
+                continue;
+            }
+            const uint64_t q = (scaledSmallest + factor / 2) / factor;
+            pRow[x] = static_cast<TPixel>(std::min<uint64_t>((pRow[x] * q + 0x8000) >> 16, maximum));
+        }
+    }
+}
+
+} // namespace
+
+// ---- CFltPixelCorrectionBase ----
+
+CFltPixelCorrectionBase::CFltPixelCorrectionBase(std::string name, CImageLayout2D* pCorrectionImage,
+                                                 std::shared_mutex* pLock)
+    : CFltPixelProcessingBase(std::move(name), false), m_pCorrectionImage(pCorrectionImage), m_pLock(pLock)
+{
+    if (!pCorrectionImage) {
+        throw EInternalError("CFltPixelCorrectionBase: the filter needs a correction image");
+    }
+    for (const TImageBufferPixelFormat format : {ibpfMono8, ibpfMono10, ibpfMono12, ibpfMono14, ibpfMono16}) {
+        AddSupportedInputFormat(format);
+    }
+}
+
+bool CFltPixelCorrectionBase::IsNotApplicable(const CProcHead* /*pRequest*/, const CImageLayout2D& input) const
+{
+    if (m_code < pccCorrect || m_code > pccLastCalibrationImage) {
+        return false;
+    }
+    std::shared_lock<std::shared_mutex> lock;
+    if (m_pLock) {
+        lock = std::shared_lock<std::shared_mutex>(*m_pLock);
+    }
+    return !isSameSize(input, *m_pCorrectionImage) || !dataOf(*m_pCorrectionImage);
+}
+
+void CFltPixelCorrectionBase::AllocateCorrectionImage(const CImageLayout2D& layout, CDriver* pDriver, bool reset)
+{
+    std::unique_lock<std::shared_mutex> lock;
+    if (m_pLock) {
+        lock = std::unique_lock<std::shared_mutex>(*m_pLock);
+    }
+    CImageLayout2D& correction = *m_pCorrectionImage;
+    if (!correction.GetBuffer() && !pDriver) {
+        correction.AttachBuffer(std::make_unique<CHeapCorrectionBuffer>());
+    }
+    if (correction.GetBuffer()) {
+        correction.Allocate(ibpfMono32, layout.GetWidth(), layout.GetHeight());
+    } else {
+        pDriver->InstallBuffer_Prologue(&correction, ibpfMono32, static_cast<int32_t>(layout.GetWidth()),
+                                        static_cast<int32_t>(layout.GetHeight()), true, 0, 0, 0, true, nullptr);
+    }
+    correction.SetAttributes(layout.GetAttributes());
+    if (reset) {
+        if (uint8_t* const pData = dataOf(correction)) {
+            std::fill_n(pData, correction.GetImageSize(), uint8_t{0});
+        }
+        m_code = m_code == pccSingleCalibrationImage ? pccLastCalibrationImage : pccOff;
+    }
+}
+
+void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CImageLayout2D& layout, int32_t count)
+{
+    if (count <= 0) {
+        const char* const pFormat = "%s: Invalid parameter: Calibration end count %d.\n";
+        if (pDriver) {
+            pDriver->GetLogWriter().writeError(pFormat, "AverageCorrectionLayout", count);
+        }
+        return;
+    }
+    std::unique_lock<std::shared_mutex> lock;
+    if (m_pLock) {
+        lock = std::unique_lock<std::shared_mutex>(*m_pLock);
+    }
+    CImageLayout2D& correction = *m_pCorrectionImage;
+    uint8_t* const pData = dataOf(correction);
+    if (!pData) {
+        return;
+    }
+    const int64_t width = correction.GetWidth();
+    const int64_t height = correction.GetHeight();
+    const int64_t pitch = correction.GetLinePitch(0);
+    const auto divisor = static_cast<uint64_t>(count);
+#pragma omp parallel for schedule(static) if (width * height >= kParallelMinPixels)
+    for (int64_t y = 0; y < height; ++y) {
+        auto* const pRow = reinterpret_cast<uint32_t*>(pData + y * pitch);
+        for (int64_t x = 0; x < width; ++x) {
+            pRow[x] = static_cast<uint32_t>((pRow[x] + divisor / 2) / divisor);
+        }
+    }
+    CorrectionImageChanged();
+
+    // The record: 16-bit values after images of up to 8 bits, else 32-bit values.
+    const bool is16Bit = layout.GetChannelBitDepth() <= 8;
+    CorrectionImageRecord record;
+    record.width = correction.GetWidth();
+    record.height = correction.GetHeight();
+    record.pixelFormat = is16Bit ? ibpfMono16 : ibpfMono32;
+    for (const auto& [key, value] : correction.GetAttributes()) {
+        if (record.attributes.size() == CorrectionImageRecord::kMaxAttributePairs) {
+            break;
+        }
+        record.attributes.emplace_back(key, value);
+    }
+    CImageLayout2D values(is16Bit ? ibpfMono16 : ibpfMono32);
+    values.AttachBuffer(std::make_unique<CHeapCorrectionBuffer>());
+    values.Allocate(values.GetPixelFormat(), record.width, record.height);
+    if (is16Bit) {
+        CFltFormatConvert::Mono32ToMono16(correction, values, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                          0);
+    } else {
+        CFltFormatConvert::Mono32ToMono32(correction, values, static_cast<int32_t>(width),
+                                          static_cast<int32_t>(height));
+    }
+    record.values.reserve(static_cast<size_t>(width * height));
+    const uint8_t* const pValues = dataOf(values);
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* const pRow = pValues + y * values.GetLinePitch(0);
+        for (int64_t x = 0; x < width; ++x) {
+            record.values.push_back(is16Bit ? reinterpret_cast<const uint16_t*>(pRow)[x]
+                                            : reinterpret_cast<const uint32_t*>(pRow)[x]);
+        }
+    }
+    lock = {};
+    if (!pDriver) {
+        return;
+    }
+    const std::vector<uint8_t> payload = BuildCorrectionImagePayload(record, is16Bit);
+    if (payload.size() > std::numeric_limits<uint32_t>::max() - DeviceDataBlock::kHeaderBytes) {
+        throw EInvalidInputParameter("AverageCorrectionLayout: the correction image is too large to be stored");
+    }
+    DeviceDataBlock block(pDriver, is16Bit ? DeviceDataBlock::kTagCorrection16 : DeviceDataBlock::kTagCorrection32);
+    block.Write(m_section, payload.data(), static_cast<uint32_t>(payload.size()));
+}
+
+CImageLayout2D* CFltPixelCorrectionBase::DoExecute(CDriver* pDriver, CProcHead* /*pRequest*/, CImageLayout2D* pInput)
+{
+    requireData("CFltPixelCorrectionBase::DoExecute", *pInput);
+    SetCurrentOutputLayout(pInput);
+    if (m_code == pccFirstCalibrationImage || m_code == pccSingleCalibrationImage) {
+        AllocateCorrectionImage(*pInput, pDriver, true);
+        // After the restart the code reads 0 (first image) or 4 (single image): the image is added below.
+        std::shared_lock<std::shared_mutex> lock;
+        if (m_pLock) {
+            lock = std::shared_lock<std::shared_mutex>(*m_pLock);
+        }
+        if (isSameSize(*pInput, *m_pCorrectionImage) && dataOf(*m_pCorrectionImage)) {
+            Accumulate(*pInput);
+        }
+        return pInput;
+    }
+    std::shared_lock<std::shared_mutex> lock;
+    if (m_pLock) {
+        lock = std::shared_lock<std::shared_mutex>(*m_pLock);
+    }
+    // Update may have replaced the correction image since the size was checked.
+    if (!isSameSize(*pInput, *m_pCorrectionImage) || !dataOf(*m_pCorrectionImage)) {
+        return pInput;
+    }
+    switch (m_code) {
+    case pccCorrect:
+        Correct(*pInput);
+        break;
+    case pccAccumulate:
+    case pccLastCalibrationImage:
+        Accumulate(*pInput);
+        break;
+    default:
+        break;
+    }
+    return pInput;
+}
+
+void CFltPixelCorrectionBase::Accumulate(const CImageLayout2D& image)
+{
+    if (image.GetBytesPerPixel() == 1) {
+        accumulateRows<uint8_t>(image, *m_pCorrectionImage, fullRegion(image));
+    } else {
+        accumulateRows<uint16_t>(image, *m_pCorrectionImage, fullRegion(image));
+    }
+}
+
+// ---- CFltDarkCurrent ----
+
+CFltDarkCurrent::CFltDarkCurrent(CImageLayout2D* pCorrectionImage, std::shared_mutex* pLock)
+    : CFltPixelCorrectionBase("DarkCurrent", pCorrectionImage, pLock)
+{
+}
+
+void CFltDarkCurrent::Correct(CImageLayout2D& image)
+{
+    if (image.GetBytesPerPixel() == 1) {
+        subtractRows<uint8_t>(image, GetCorrectionImage());
+    } else {
+        subtractRows<uint16_t>(image, GetCorrectionImage());
+    }
+}
+
+// ---- CFltFlatField ----
+
+CFltFlatField::CFltFlatField(CImageLayout2D* pCorrectionImage, std::shared_mutex* pLock, uint32_t* pSmallestFactor)
+    : CFltPixelCorrectionBase("FlatField", pCorrectionImage, pLock), m_pSmallestFactor(pSmallestFactor)
+{
+    if (!pSmallestFactor) {
+        throw EInternalError("CFltFlatField: the filter needs the smallest correction factor");
+    }
+}
+
+uint32_t CFltFlatField::SmallestFactor(const CImageLayout2D& correctionImage, int32_t x, int32_t y, int32_t w,
+                                       int32_t h)
+{
+    uint32_t smallest = 0xFFFFFFFF;
+    const uint8_t* const pData = dataOf(correctionImage);
+    if (!pData) {
+        return smallest;
+    }
+    const Region region = clampRegion(x, y, w, h, correctionImage.GetWidth(), correctionImage.GetHeight());
+    for (uint32_t row = region.y0; row < region.y1; ++row) {
+        const auto* const pRow =
+            reinterpret_cast<const uint32_t*>(pData + size_t{row} * correctionImage.GetLinePitch(0));
+        for (uint32_t column = region.x0; column < region.x1; ++column) {
+            if (pRow[column] >= 1 && pRow[column] < smallest) {
+                smallest = pRow[column];
+            }
+        }
+    }
+    return smallest;
+}
+
+void CFltFlatField::Correct(CImageLayout2D& image)
+{
+    const uint32_t smallest = *m_pSmallestFactor;
+    // Without a finished calibration there is nothing to scale to.
+    if (smallest == 0 || smallest == 0xFFFFFFFF) {
+        return;
+    }
+    const Region region = m_correctionAoiMode == amUseAoi
+                              ? clampRegion(m_correctionAoi.x, m_correctionAoi.y, m_correctionAoi.w, m_correctionAoi.h,
+                                            image.GetWidth(), image.GetHeight())
+                              : fullRegion(image);
+    if (image.GetBytesPerPixel() == 1) {
+        scaleRows<uint8_t>(image, GetCorrectionImage(), region, smallest, m_isReverseX, m_isReverseY);
+    } else {
+        scaleRows<uint16_t>(image, GetCorrectionImage(), region, smallest, m_isReverseX, m_isReverseY);
+    }
+}
+
+void CFltFlatField::Accumulate(const CImageLayout2D& image)
+{
+    const Region region = m_calibrationAoiMode == amUseAoi
+                              ? clampRegion(m_calibrationAoi.x, m_calibrationAoi.y, m_calibrationAoi.w,
+                                            m_calibrationAoi.h, image.GetWidth(), image.GetHeight())
+                              : fullRegion(image);
+    if (image.GetBytesPerPixel() == 1) {
+        accumulateRows<uint8_t>(image, GetCorrectionImage(), region);
+    } else {
+        accumulateRows<uint16_t>(image, GetCorrectionImage(), region);
+    }
+}
+
+void CFltFlatField::CorrectionImageChanged()
+{
+    const CImageLayout2D& correction = GetCorrectionImage();
+    *m_pSmallestFactor =
+        m_calibrationAoiMode == amUseAoi
+            ? SmallestFactor(correction, m_calibrationAoi.x, m_calibrationAoi.y, m_calibrationAoi.w, m_calibrationAoi.h)
+            : SmallestFactor(correction, 0, 0, static_cast<int32_t>(correction.GetWidth()),
+                             static_cast<int32_t>(correction.GetHeight()));
+}
+
+} // namespace zv
