@@ -10,6 +10,11 @@ namespace {
 
 constexpr int kYUV444Order[3] = {0, 1, 2};
 constexpr int kUYVOrder[3] = {1, 0, 2};
+// Orders that bring the samples of an 8-bit RGB pixel into red, green, blue.
+constexpr int kFromBlueFirst[3] = {2, 1, 0};
+constexpr int kFromRedFirst[3] = {0, 1, 2};
+constexpr int32_t kRGB888PixelBytes = 3;
+constexpr int32_t kRGBx888PixelBytes = 4;
 
 // Pairs without a routine yet, and destinations that name no convertible format.
 // TODO: refused until the 2-byte, YUV, 10-bit RGB and 12-bit packed routine families are wired.
@@ -23,6 +28,26 @@ bool isHighBitDepthRGBDestination(TImageBufferPixelFormat format)
 bool isWideMono(TImageBufferPixelFormat format)
 {
     return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
+}
+
+// The YUV destinations of the 8-bit RGB sources, all made by the primitives.
+bool isRGB8ToYUVDestination(TImageBufferPixelFormat format)
+{
+    switch (format) {
+    case ibpfYUV422Packed:
+    case ibpfYUV422_UYVYPacked:
+    case ibpfYUV422_10Packed:
+    case ibpfYUV422_UYVY_10Packed:
+    case ibpfYUV422Planar:
+    case ibpfYUV444Packed:
+    case ibpfYUV444_UYVPacked:
+    case ibpfYUV444_10Packed:
+    case ibpfYUV444_UYV_10Packed:
+    case ibpfYUV411_UYYVYY_Packed:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -93,10 +118,18 @@ void CFltFormatConvert::convertFromMono8(const Conversion& c)
     case ibpfYUV422Packed:
         Mono8ToYUV422Packed(c.source, c.output);
         return;
-    case ibpfYUV422_10Packed: {
+    case ibpfYUV422_UYVYPacked:
+        Mono8ToYUV422Packed(c.source, c.output);
+        YUV422PackedFormatFlip(c.output, false);
+        return;
+    case ibpfYUV422_10Packed:
+    case ibpfYUV422_UYVY_10Packed: {
         Scope scope;
         CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV422Packed, scope);
         Mono8ToYUV422Packed(c.source, i1);
+        if (d == ibpfYUV422_UYVY_10Packed) {
+            YUV422PackedFormatFlip(i1, false);
+        }
         widen(c, i1, 2);
         return;
     }
@@ -122,6 +155,9 @@ void CFltFormatConvert::convertFromMono8(const Conversion& c)
     case ibpfYUV411_UYYVYY_Packed:
         Mono8ToYUV411_UYYVYY_Packed(c.source, c.output);
         return;
+    case ibpfBGR101010Packed_V2:
+        PackToBGR101010Packed_V2_FromMono8(c.source, c.output, m_regionSize.width, m_regionSize.height);
+        return;
     case ibpfYUV444Planar:
         ThrowCannotConvert("DoExecute", 393, ibpfMono8, d);
     case ibpfMono32:
@@ -141,7 +177,29 @@ void CFltFormatConvert::convertFromRGBx888Packed(const Conversion& c)
         widen(c, i1, 3);
         return;
     }
+    if (isWideMono(d)) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
+        RGBx888PackedToMono8(c.source, i1);
+        widen(c, i1, 1);
+        return;
+    }
+    if (isRGB8ToYUVDestination(d)) {
+        // Through RGB888Packed (blue first) in I1.
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        RGBx888PackedToRGB888Packed(c.source, i1);
+        convertBlueFirstToYUV(c, i1, 1);
+        return;
+    }
     switch (d) {
+    case ibpfMono8:
+        RGBx888PackedToMono8(c.source, c.output);
+        return;
+    case ibpfBGR101010Packed_V2:
+        PackToBGR101010Packed_V2_FromRGB888(c.source, c.output, m_regionSize.width, m_regionSize.height, kFromBlueFirst,
+                                            kRGBx888PixelBytes);
+        return;
     case ibpfRGB888Packed:
         RGBx888PackedToRGB888Packed(c.source, c.output);
         return;
@@ -175,7 +233,25 @@ void CFltFormatConvert::convertFromRGB888Packed(const Conversion& c)
         widen(c, c.source, 3);
         return;
     }
+    if (isWideMono(d)) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
+        RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromBlueFirst);
+        widen(c, i1, 1);
+        return;
+    }
+    if (isRGB8ToYUVDestination(d)) {
+        convertBlueFirstToYUV(c, c.source, 0);
+        return;
+    }
     switch (d) {
+    case ibpfMono8:
+        RGBPackedToMonoNoAlpha(c.source, c.output, c.pDriver, kFromBlueFirst);
+        return;
+    case ibpfBGR101010Packed_V2:
+        PackToBGR101010Packed_V2_FromRGB888(c.source, c.output, m_regionSize.width, m_regionSize.height, kFromBlueFirst,
+                                            kRGB888PixelBytes);
+        return;
     case ibpfRGBx888Packed:
         RGB888PackedToRGBx888Packed(c.source, c.output);
         return;
@@ -203,7 +279,25 @@ void CFltFormatConvert::convertFromBGR888Packed(const Conversion& c)
         widen(c, c.source, 3);
         return;
     }
+    if (isWideMono(d)) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
+        RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromRedFirst);
+        widen(c, i1, 1);
+        return;
+    }
+    if (isRGB8ToYUVDestination(d)) {
+        convertRedFirstToYUV(c, c.source, 0);
+        return;
+    }
     switch (d) {
+    case ibpfMono8:
+        RGBPackedToMonoNoAlpha(c.source, c.output, c.pDriver, kFromRedFirst);
+        return;
+    case ibpfBGR101010Packed_V2:
+        PackToBGR101010Packed_V2_FromRGB888(c.source, c.output, m_regionSize.width, m_regionSize.height, kFromRedFirst,
+                                            kRGB888PixelBytes);
+        return;
     case ibpfRGBx888Packed:
         RGB888PackedToBGR888Packed(c.source);
         RGB888PackedToRGBx888Packed(c.source, c.output);
@@ -233,6 +327,44 @@ void CFltFormatConvert::convertFromRGBPlanar(const Conversion& c)
         CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
         RGBx888PlanarToRGB888Packed(c.source, i1);
         widen(c, i1, 3);
+        return;
+    }
+    if (d == ibpfMono8 || isWideMono(d)) {
+        Scope scope1;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope1);
+        RGBx888PlanarToRGB888Packed(c.source, i1);
+        if (d == ibpfMono8) {
+            RGBPackedToMonoNoAlpha(i1, c.output, c.pDriver, kFromBlueFirst);
+            return;
+        }
+        Scope scope2;
+        CImageLayout2D& i2 = installIntermediate(c, 1, ibpfMono8, scope2);
+        RGBPackedToMonoNoAlpha(i1, i2, c.pDriver, kFromBlueFirst);
+        widen(c, i2, 1);
+        return;
+    }
+    if (d == ibpfYUV422Planar) {
+        RGBx888PlanarToYUV422Planar(c.source, c.output);
+        return;
+    }
+    if (d == ibpfYUV444Packed || d == ibpfYUV444_UYVPacked || d == ibpfYUV444_10Packed ||
+        d == ibpfYUV444_UYV_10Packed) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfBGR888Packed, scope);
+        RGBx888PlanarToBGR888Packed(c.source, i1);
+        convertRedFirstToYUV(c, i1, 1);
+        return;
+    }
+    if (isRGB8ToYUVDestination(d) || d == ibpfBGR101010Packed_V2) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        RGBx888PlanarToRGB888Packed(c.source, i1);
+        if (d == ibpfBGR101010Packed_V2) {
+            PackToBGR101010Packed_V2_FromRGB888(i1, c.output, m_regionSize.width, m_regionSize.height, kFromBlueFirst,
+                                                kRGB888PixelBytes);
+        } else {
+            convertBlueFirstToYUV(c, i1, 1);
+        }
         return;
     }
     switch (d) {
@@ -286,6 +418,98 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
         ThrowCannotConvert("DoExecute", 1058, ibpfYUV422Planar, d);
     default:
         ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfYUV422Planar, d);
+    }
+}
+
+void CFltFormatConvert::convertBlueFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    switch (d) {
+    case ibpfYUV422Packed:
+    case ibpfYUV422_UYVYPacked:
+        RGB888PackedToYUV422Packed(from, c.output);
+        if (d == ibpfYUV422_UYVYPacked) {
+            YUV422PackedFormatFlip(c.output, false);
+        }
+        return;
+    case ibpfYUV422_10Packed:
+    case ibpfYUV422_UYVY_10Packed:
+    case ibpfYUV411_UYYVYY_Packed: {
+        Scope scope;
+        CImageLayout2D& packed = installIntermediate(c, firstFree, ibpfYUV422Packed, scope);
+        RGB888PackedToYUV422Packed(from, packed);
+        if (d == ibpfYUV411_UYYVYY_Packed) {
+            YUV422PackedToYUV411_UYYVYY_Packed(packed, c.output, true);
+            return;
+        }
+        if (d == ibpfYUV422_UYVY_10Packed) {
+            YUV422PackedFormatFlip(packed, false);
+        }
+        widen(c, packed, 2);
+        return;
+    }
+    case ibpfYUV422Planar:
+        RGB888PackedToYUV422Planar(from, c.output);
+        return;
+    default:
+        // YUV 4:4:4: red first, then the 4:4:4 primitive.
+        RGB888PackedToBGR888Packed(from);
+        convertRedFirstToYUV(c, from, firstFree);
+        return;
+    }
+}
+
+void CFltFormatConvert::convertRedFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    switch (d) {
+    case ibpfYUV422Packed:
+    case ibpfYUV422_UYVYPacked:
+        BGR888PackedToYUV422Packed(from, c.output);
+        if (d == ibpfYUV422_UYVYPacked) {
+            YUV422PackedFormatFlip(c.output, false);
+        }
+        return;
+    case ibpfYUV422_10Packed:
+    case ibpfYUV422_UYVY_10Packed:
+    case ibpfYUV411_UYYVYY_Packed: {
+        Scope scope;
+        CImageLayout2D& packed = installIntermediate(c, firstFree, ibpfYUV422Packed, scope);
+        BGR888PackedToYUV422Packed(from, packed);
+        if (d == ibpfYUV411_UYYVYY_Packed) {
+            YUV422PackedToYUV411_UYYVYY_Packed(packed, c.output, true);
+            return;
+        }
+        if (d == ibpfYUV422_UYVY_10Packed) {
+            YUV422PackedFormatFlip(packed, false);
+        }
+        widen(c, packed, 2);
+        return;
+    }
+    case ibpfYUV422Planar:
+        BGR888PackedToYUV422Planar(from, c.output);
+        return;
+    case ibpfYUV444Packed:
+    case ibpfYUV444_UYVPacked:
+        BGR888PackedToYUV444Packed(from, c.output);
+        if (d == ibpfYUV444_UYVPacked) {
+            swapYUVToUYV(c.output);
+        }
+        return;
+    default: {
+        // 10-bit YUV 4:4:4: 8-bit Y, U, V bytes in a buffer of their own, widened. Planar sources install it as
+        // YUV444_UYVPacked, the packed ones as YUV444Packed: the same bytes.
+        Scope scope;
+        const TImageBufferPixelFormat packedFormat =
+            IsPlanarFormat(c.source.GetPixelFormat()) ? ibpfYUV444_UYVPacked : ibpfYUV444Packed;
+        CImageLayout2D& packed = installIntermediate(c, firstFree, packedFormat, scope);
+        BGR888PackedToYUV444Packed(from, packed);
+        if (d == ibpfYUV444_UYV_10Packed) {
+            swapYUVToUYV(packed);
+        }
+        widen(c, packed, 3);
+        return;
+    }
     }
 }
 

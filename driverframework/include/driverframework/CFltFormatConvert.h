@@ -122,6 +122,72 @@ public:
     // bytes (the incomplete last group of a width not a multiple of 4) are dropped.
     void Mono8ToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination);
 
+    // ---- 8-bit RGB to grey, YUV and packed 10-bit RGB; colour-space conversion (CFltFormatConvertRGB8Colour.cpp,
+    // CFltFormatConvertColourSpace.cpp) ----
+    // The primitives take red, green, blue: the BGR888Packed routines pass their source as it is, the
+    // RGB888Packed and RGBx888Packed ones first exchange bytes 0 and 2 of the source in place and leave it so.
+    // Grey and Y are truncated; 4:2:2 packed output uses the U factor 0.247, planar output 0.246.
+    // Y, U, V per pixel.
+    void BGR888PackedToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Y0, U, Y1, V per pixel pair.
+    void BGR888PackedToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Planes 0, 1, 2 of the destination (Y full, U and V half width), each with its own line pitch.
+    void BGR888PackedToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    void RGB888PackedToYUV422Packed(CImageLayout2D& source, CImageLayout2D& destination);
+    void RGB888PackedToYUV422Planar(CImageLayout2D& source, CImageLayout2D& destination);
+    // Source planes 0, 1, 2 (red, green, blue) stepped with the line pitch of plane 0.
+    void RGBx888PlanarToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Grey of three-channel packed RGB with 8 or 16 bits per channel; order brings the samples into red, green,
+    // blue ({2, 1, 0} for blue-first memory, {0, 1, 2} for red-first). 8 bits: the source is reordered in place and
+    // stays so. 16 bits: the reordered copy goes into intermediate 1, which needs pDriver.
+    void RGBPackedToMonoNoAlpha(CImageLayout2D& source, CImageLayout2D& destination, CDriver* pDriver,
+                                const int order[3]);
+    // Byte 3 ignored.
+    void RGBx888PackedToMono8(CImageLayout2D& source, CImageLayout2D& destination);
+    // Word of pixel x = p[order[0]] << 2 | p[order[1]] << 12 | p[order[2]] << 22, p the source pixel, pixelStride
+    // bytes apart; red lands in bits 0 ... 9 when order[0] names it.
+    void PackToBGR101010Packed_V2_FromRGB888(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                             int32_t height, const int order[3], int32_t pixelStride);
+    // The grey byte in all three fields.
+    void PackToBGR101010Packed_V2_FromMono8(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                            int32_t height);
+    // Groups of four pixels to U, Y0, Y1, V, Y2, Y3; the chroma of the second pair is dropped. isYUYVSource: source
+    // bytes Y, U, Y, V, else U, Y, V, Y. Width below 2 throws with code -2112; the pixels of an incomplete last group
+    // are not written.
+    void YUV422PackedToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination,
+                                            bool isYUYVSource);
+    // Exchanges luma and chroma of every pair in place (8 bits: over region width / 2 pairs, 10 to 16 bits: every
+    // 32-bit word of the layout's rows); other depths change nothing. With relabel, YUV422Packed and
+    // YUV422_UYVYPacked (and their 10-bit forms) swap names.
+    void YUV422PackedFormatFlip(CImageLayout2D& layout, bool relabel);
+
+    // Per-pixel conversions in double precision, truncated toward zero and limited to 0 ... maximum.
+    // Y = fma(0.114, b, fma(0.299, r, 0.587 g)); U = trunc((b - Y) 0.492) + offset; V = trunc((r - Y) 0.877) + offset.
+    static void RGBToYUVPixel(uint8_t r, uint8_t g, uint8_t b, uint8_t* pY, uint8_t* pU, uint8_t* pV, uint8_t offset,
+                              uint8_t maximum);
+    static void RGBToYUVPixel(uint16_t r, uint16_t g, uint16_t b, uint16_t* pY, uint16_t* pU, uint16_t* pV,
+                              uint16_t offset, uint16_t maximum);
+    // R = Y + 1.14 V', G = (Y - 0.394 U') - 0.581 V', B = Y + 2.032 U' with U' = u - offset, V' = v - offset.
+    static void YUVToRGBPixel(uint8_t y, uint8_t u, uint8_t v, uint8_t* pR, uint8_t* pG, uint8_t* pB, uint8_t offset,
+                              uint8_t maximum);
+    static void YUVToRGBPixel(uint16_t y, uint16_t u, uint16_t v, uint16_t* pR, uint16_t* pG, uint16_t* pB,
+                              uint16_t offset, uint16_t maximum);
+    template <typename T> using PixelFunction = void (*)(T, T, T, T*, T*, T*, T, T);
+    // Calls pixel for every pixel of the source (width x height, rows in parallel) with the samples at
+    // sourceIndices and the destination samples at destinationIndices; strides in samples from pixel to pixel.
+    // Offset 2^(bits - 1), maximum 2^bits - 1 from the channel bit depth of the source's channel 0. Samples no
+    // index names stay untouched. An impossible bit depth throws std::invalid_argument before anything is written;
+    // a missing buffer, an index outside its stride or a destination smaller than the source throws
+    // EImageProcessing.
+    // Instances for uint8_t and uint16_t; the sample type is named: ColorSpaceConversionPacked<uint8_t>(...).
+    template <typename T>
+    void ColorSpaceConversionPacked(const CImageLayout2D& source, CImageLayout2D& destination,
+                                    const int sourceIndices[3], const int destinationIndices[3], int sourceStride,
+                                    int destinationStride, PixelFunction<T> pixel);
+    // 16-bit RGB in blue, green, red memory (3 samples a pixel) to YUV 4:4:4 with RGBToYUVPixel: U, Y, V samples
+    // (YUV444_UYV_10Packed) with isUYVDestination, else Y, U, V (YUV444_10Packed).
+    void ColorSpaceConversionPacked(const CImageLayout2D& source, CImageLayout2D& destination, bool isUYVDestination);
+
     // ---- Bit depths of 16- and 32-bit mono, grey spreads (CFltFormatConvertDepth.cpp) ----
     // Sample counts are per line (pixel width x samples per pixel for multi-sample images). Sizes that do not fit
     // the layouts throw EImageProcessing and change nothing.
@@ -202,6 +268,14 @@ private:
     void convertFromYUV422Planar(const Conversion& c);
     // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
     void convertFromBGR101010Packed_V2(const Conversion& c);
+
+    // ---- 8-bit RGB to grey and YUV (CFltFormatConvertRGB8Colour.cpp) ----
+    // Y, U, V bytes of every pixel of the region to U, Y, V in place; failures reported from DoExecute.
+    void swapYUVToUYV(CImageLayout2D& layout);
+    // The YUV destinations of 8-bit RGB held in from (the input or I1), blue first resp. red first; steps that need
+    // a buffer of their own take the intermediates from firstFree on. The blue-first form leaves from red first.
+    void convertBlueFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
+    void convertRedFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
 
     // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
     // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.
