@@ -80,6 +80,9 @@ void CFltFormatConvert::dispatch(const Conversion& c)
     case ibpfYUV422Planar:
         convertFromYUV422Planar(c);
         return;
+    case ibpfBGR101010Packed_V2:
+        convertFromBGR101010Packed_V2(c);
+        return;
     case ibpfYUV444Planar:
         ThrowCannotConvert("DoExecute", 1150, source, d);
     case ibpfMono32:

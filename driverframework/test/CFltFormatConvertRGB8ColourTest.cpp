@@ -1,3 +1,10 @@
+// GCC 12 at -O3 reports a false -Warray-bounds inside the vector inserts of small byte lists (GCC bug 105329 and
+// kin); the pragma has to precede the standard headers, where the warning is located.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "driverframework/CFltFormatConvert.h"
 
 #include "driverframework/imageProcessingErrors.h"

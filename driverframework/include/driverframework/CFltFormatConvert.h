@@ -266,8 +266,6 @@ private:
     void convertFromBGR888Packed(const Conversion& c);
     void convertFromRGBPlanar(const Conversion& c);
     void convertFromYUV422Planar(const Conversion& c);
-    // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
-    void convertFromBGR101010Packed_V2(const Conversion& c);
 
     // ---- 8-bit RGB to grey and YUV (CFltFormatConvertRGB8Colour.cpp) ----
     // Y, U, V bytes of every pixel of the region to U, Y, V in place; failures reported from DoExecute.
@@ -276,6 +274,9 @@ private:
     // a buffer of their own take the intermediates from firstFree on. The blue-first form leaves from red first.
     void convertBlueFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
     void convertRedFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
+
+    // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
+    void convertFromBGR101010Packed_V2(const Conversion& c);
 
     // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
     // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.
