@@ -314,8 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Formerly returned the installed output unwritten as a converted image.
                       RefusalCase{"DestinationRaw", ibpfMono8, ibpfRaw, 0},
                       // Pairs whose routines are not there yet.
-                      RefusalCase{"RGB888PackedToMono12Packed_V1", ibpfRGB888Packed, ibpfMono12Packed_V1, 0},
-                      RefusalCase{"YUV422PackedToUYVYInPlace", ibpfYUV422Packed, ibpfYUV422_UYVYPacked, 0}),
+                      RefusalCase{"RGB888PackedToMono12Packed_V1", ibpfRGB888Packed, ibpfMono12Packed_V1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatConvertTest, RefusalThroughExecuteFailsAndTheInputKeepsItsBuffer)
