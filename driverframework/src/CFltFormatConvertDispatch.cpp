@@ -92,6 +92,20 @@ void CFltFormatConvert::dispatch(const Conversion& c)
     case ibpfYUV411_UYYVYY_Packed:
         HandleYUV411_UYYVYYPackedConversions(c);
         return;
+    case ibpfYUV422_10Packed:
+        HandleYUV422_10PackedConversions(c);
+        return;
+    case ibpfYUV422_UYVY_10Packed:
+        convertFromYUV422_UYVY_10Packed(c);
+        return;
+    case ibpfYUV444Packed:
+    case ibpfYUV444_UYVPacked:
+        HandleYUV444PackedConversions(c, source == ibpfYUV444Packed ? kYUV444Order : kUYVOrder);
+        return;
+    case ibpfYUV444_10Packed:
+    case ibpfYUV444_UYV_10Packed:
+        HandleYUV444_10PackedConversions(c, source == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
+        return;
     case ibpfYUV444Planar:
         ThrowCannotConvert("DoExecute", 1150, source, d);
     case ibpfMono32:

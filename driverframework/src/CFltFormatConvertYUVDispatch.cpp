@@ -1,4 +1,4 @@
-// The entries of CFltFormatConvert's conversion tables for the 8-bit YUV 4:2:2 and 4:1:1 sources.
+// The entries of CFltFormatConvert's conversion tables for the packed YUV sources in U Y V order.
 #include "driverframework/CFltFormatConvert.h"
 
 namespace zv {
@@ -16,6 +16,18 @@ void CFltFormatConvert::convertFromYUV422_UYVYPacked(const Conversion& c)
         c.source.SetPixelFormat(ibpfYUV422Packed);
     }
     HandleYUV422PackedConversions(c);
+}
+
+void CFltFormatConvert::convertFromYUV422_UYVY_10Packed(const Conversion& c)
+{
+    const TImageBufferPixelFormat d = c.destination;
+    // Pairs swapped in place, the format kept, unless the destination is packed YUV (the refused ones neither: the
+    // input stays as it was).
+    const bool isRefused = d == ibpfYUV444Planar || d == ibpfMono32;
+    if ((!IsYUVFormat(d) || IsPlanarFormat(d)) && !isRefused) {
+        flipPairs(c.source);
+    }
+    HandleYUV422_10PackedConversions(c);
 }
 
 } // namespace zv

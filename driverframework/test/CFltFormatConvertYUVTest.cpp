@@ -512,6 +512,234 @@ INSTANTIATE_TEST_SUITE_P(OddWidths422, YUVConversion,
                                      {{90, 1, 160, 2, 90, 3}}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// 10-bit 4:2:2: 400 512 600 512 is grey; Y 1023, U 1023, V 512 limits blue; zeros give G = 499 (the chroma terms
+// truncated before Y is added).
+const Bytes kGrey10 = le16Bytes({400, 512, 600, 512});
+const Bytes kGrey10UYVY = le16Bytes({512, 400, 512, 600});
+
+INSTANTIATE_TEST_SUITE_P(
+    Packed422_10, YUVConversion,
+    ::testing::Values(
+        YUVCase{"ToRGB101010",
+                ibpfYUV422_10Packed,
+                2,
+                {kGrey10},
+                ibpfRGB101010Packed,
+                {le16({400, 400, 400, 600, 600, 600})}},
+        YUVCase{"UYVYToRGB101010",
+                ibpfYUV422_UYVY_10Packed,
+                2,
+                {kGrey10UYVY},
+                ibpfRGB101010Packed,
+                {le16({400, 400, 400, 600, 600, 600})}},
+        YUVCase{"BlueLimited",
+                ibpfYUV422_10Packed,
+                2,
+                {le16Bytes({1023, 1023, 1023, 512})},
+                ibpfRGB101010Packed,
+                {le16({1023, 822, 1023, 1023, 822, 1023})}},
+        YUVCase{"Zeros",
+                ibpfYUV422_10Packed,
+                2,
+                {le16Bytes({0, 0, 0, 0})},
+                ibpfRGB101010Packed,
+                {le16({0, 499, 0, 0, 499, 0})}},
+        YUVCase{"ZerosToRGB161616",
+                ibpfYUV422_10Packed,
+                2,
+                {le16Bytes({0, 0, 0, 0})},
+                ibpfRGB161616Packed,
+                {le16({0, 499 << 6, 0, 0, 499 << 6, 0})}},
+        // The third pixel: its own Y 500 and U 612 with the first pair's V 522.
+        YUVCase{"Width3",
+                ibpfYUV422_10Packed,
+                3,
+                {le16Bytes({100, 512, 200, 522, 500, 612})},
+                ibpfRGB101010Packed,
+                {le16({100, 95, 111, 200, 195, 211, 703, 455, 511})}},
+        YUVCase{"UYVYWidth3",
+                ibpfYUV422_UYVY_10Packed,
+                3,
+                {le16Bytes({512, 100, 522, 200, 612, 500})},
+                ibpfRGB101010Packed,
+                {le16({100, 95, 111, 200, 195, 211, 703, 455, 511})}},
+        YUVCase{"ToMono16", ibpfYUV422_10Packed, 2, {kGrey10}, ibpfMono16, {le16({400 * 64, 600 * 64})}},
+        YUVCase{"ToMono10", ibpfYUV422_10Packed, 2, {kGrey10}, ibpfMono10, {le16({400, 600})}},
+        YUVCase{"ToMono8", ibpfYUV422_10Packed, 2, {kGrey10}, ibpfMono8, {{100, 150}}},
+        YUVCase{"UYVYToMono8", ibpfYUV422_UYVY_10Packed, 2, {kGrey10UYVY}, ibpfMono8, {{100, 150}}},
+        YUVCase{"ToRGB888", ibpfYUV422_10Packed, 2, {kGrey10}, ibpfRGB888Packed, {{100, 100, 100, 150, 150, 150}}},
+        YUVCase{"ToYUV422", ibpfYUV422_10Packed, 2, {kGrey10}, ibpfYUV422Packed, {{100, 128, 150, 128}}},
+        YUVCase{"UYVYToYUV422", ibpfYUV422_UYVY_10Packed, 2, {kGrey10UYVY}, ibpfYUV422Packed, {{100, 128, 150, 128}}},
+        YUVCase{"ToUYVY", ibpfYUV422_10Packed, 2, {kGrey10}, ibpfYUV422_UYVYPacked, {{128, 100, 128, 150}}},
+        YUVCase{"UYVYToYUV422Planar",
+                ibpfYUV422_UYVY_10Packed,
+                2,
+                {kGrey10UYVY},
+                ibpfYUV422Planar,
+                {{100, 150}, {128}, {128}}},
+        YUVCase{"ToYUV444_UYV_10",
+                ibpfYUV422_10Packed,
+                2,
+                {kGrey10},
+                ibpfYUV444_UYV_10Packed,
+                {le16({512, 400, 512, 512, 600, 512})}},
+        YUVCase{"UYVYToYUV444_10",
+                ibpfYUV422_UYVY_10Packed,
+                2,
+                {kGrey10UYVY},
+                ibpfYUV444_10Packed,
+                {le16({400, 512, 512, 600, 512, 512})}},
+        YUVCase{"UYVYToYUV444",
+                ibpfYUV422_UYVY_10Packed,
+                2,
+                {kGrey10UYVY},
+                ibpfYUV444Packed,
+                {{100, 128, 128, 150, 128, 128}}},
+        // 400 and 600 as 12 bits: 1600 = 0x640, 2400 = 0x960.
+        YUVCase{"ToMono12Packed_V2", ibpfYUV422_10Packed, 2, {kGrey10}, ibpfMono12Packed_V2, {{0x64, 0x00, 0x96}}},
+        YUVCase{"ToYUV411",
+                ibpfYUV422_10Packed,
+                4,
+                {le16Bytes({40, 360, 80, 640, 120, 364, 160, 644})},
+                ibpfYUV411_UYYVYY_Packed,
+                {{90, 10, 20, 160, 30, 40}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// 8-bit 4:4:4 in U Y V order: (100, 50, 200), (110, 60, 201), (120, 70, 202).
+const Bytes kUYVPixels{100, 50, 200, 110, 60, 201, 120, 70, 202};
+
+INSTANTIATE_TEST_SUITE_P(
+    Packed444, YUVConversion,
+    ::testing::Values(
+        YUVCase{"UYVToYUV422", ibpfYUV444_UYVPacked, 2, {kUYVPixels}, ibpfYUV422Packed, {{50, 105, 60, 200}}},
+        YUVCase{"UYVToUYVY", ibpfYUV444_UYVPacked, 2, {kUYVPixels}, ibpfYUV422_UYVYPacked, {{105, 50, 200, 60}}},
+        // The third pixel gives its Y and U; its V position keeps what the output held.
+        YUVCase{"UYVWidth3ToYUV422",
+                ibpfYUV444_UYVPacked,
+                3,
+                {kUYVPixels},
+                ibpfYUV422Packed,
+                {{50, 105, 60, 200, 70, 120}}},
+        YUVCase{"UYVToYUV422Planar", ibpfYUV444_UYVPacked, 2, {kUYVPixels}, ibpfYUV422Planar, {{50, 60}, {105}, {200}}},
+        YUVCase{
+            "UYVToYUV422_10", ibpfYUV444_UYVPacked, 2, {kUYVPixels}, ibpfYUV422_10Packed, {le16({200, 420, 240, 800})}},
+        YUVCase{"UYVToMono8", ibpfYUV444_UYVPacked, 2, {kUYVPixels}, ibpfMono8, {{50, 60}}},
+        YUVCase{"UYVToMono14", ibpfYUV444_UYVPacked, 2, {kUYVPixels}, ibpfMono14, {le16({50 * 64, 60 * 64})}},
+        YUVCase{"YUVToUYV_10", ibpfYUV444Packed, 1, {{50, 100, 200}}, ibpfYUV444_UYV_10Packed, {le16({400, 200, 800})}},
+        YUVCase{"UYVToYUV_10", ibpfYUV444_UYVPacked, 1, {{100, 50, 200}}, ibpfYUV444_10Packed, {le16({200, 400, 800})}},
+        // Y 100, U 200, V 50 as in the 4:2:2 cases: R 11, G 116, B 246.
+        YUVCase{"UYVToRGB888", ibpfYUV444_UYVPacked, 1, {{200, 100, 50}}, ibpfRGB888Packed, {{246, 116, 11}}},
+        YUVCase{"YUVToBGR888", ibpfYUV444Packed, 1, {{100, 200, 50}}, ibpfBGR888Packed, {{11, 116, 246}}},
+        YUVCase{"UYVToRGBx888", ibpfYUV444_UYVPacked, 1, {{200, 100, 50}}, ibpfRGBx888Packed, {{246, 116, 11, kOther}}},
+        YUVCase{"UYVToRGB888Planar", ibpfYUV444_UYVPacked, 1, {{200, 100, 50}}, ibpfRGB888Planar, {{11}, {116}, {246}}},
+        YUVCase{"UYVToRGB121212",
+                ibpfYUV444_UYVPacked,
+                1,
+                {{200, 100, 50}},
+                ibpfRGB121212Packed,
+                {le16({246 * 16, 116 * 16, 11 * 16})}},
+        YUVCase{"UYVToYUV411",
+                ibpfYUV444_UYVPacked,
+                4,
+                {{90, 10, 160, 91, 20, 161, 92, 30, 162, 93, 40, 163}},
+                ibpfYUV411_UYYVYY_Packed,
+                {{90, 10, 20, 160, 30, 40}}},
+        YUVCase{
+            "UYVToMono12Packed_V2", ibpfYUV444_UYVPacked, 2, {kUYVPixels}, ibpfMono12Packed_V2, {{0x32, 0x00, 0x3C}}},
+        // 10-bit 4:4:4.
+        YUVCase{"10ToMono16", ibpfYUV444_10Packed, 1, {le16Bytes({1000, 512, 512})}, ibpfMono16, {le16({64000})}},
+        YUVCase{"UYV10ToMono10", ibpfYUV444_UYV_10Packed, 1, {le16Bytes({512, 1000, 512})}, ibpfMono10, {le16({1000})}},
+        YUVCase{"10ToUYV10",
+                ibpfYUV444_10Packed,
+                1,
+                {le16Bytes({1000, 200, 300})},
+                ibpfYUV444_UYV_10Packed,
+                {le16({200, 1000, 300})}},
+        YUVCase{"UYV10To10",
+                ibpfYUV444_UYV_10Packed,
+                1,
+                {le16Bytes({200, 1000, 300})},
+                ibpfYUV444_10Packed,
+                {le16({1000, 200, 300})}},
+        YUVCase{
+            "10ToUYV", ibpfYUV444_10Packed, 1, {le16Bytes({1000, 200, 300})}, ibpfYUV444_UYVPacked, {{50, 250, 75}}},
+        YUVCase{
+            "UYV10ToYUV", ibpfYUV444_UYV_10Packed, 1, {le16Bytes({200, 1000, 300})}, ibpfYUV444Packed, {{250, 50, 75}}},
+        YUVCase{"10ToYUV", ibpfYUV444_10Packed, 1, {le16Bytes({1000, 200, 300})}, ibpfYUV444Packed, {{250, 50, 75}}},
+        YUVCase{"UYV10ToYUV422_10",
+                ibpfYUV444_UYV_10Packed,
+                2,
+                {le16Bytes({100, 400, 200, 110, 600, 201})},
+                ibpfYUV422_10Packed,
+                {le16({400, 105, 600, 200})}},
+        YUVCase{"UYV10ToUYVY",
+                ibpfYUV444_UYV_10Packed,
+                2,
+                {le16Bytes({400, 200, 800, 440, 240, 804})},
+                ibpfYUV422_UYVYPacked,
+                {{105, 50, 200, 60}}},
+        YUVCase{"10ToRGB101010",
+                ibpfYUV444_10Packed,
+                1,
+                {le16Bytes({400, 512, 512})},
+                ibpfRGB101010Packed,
+                {le16({400, 400, 400})}},
+        YUVCase{"10ToRGB161616",
+                ibpfYUV444_10Packed,
+                1,
+                {le16Bytes({400, 512, 512})},
+                ibpfRGB161616Packed,
+                {le16({400 << 6, 400 << 6, 400 << 6})}},
+        YUVCase{"UYV10ToBGR888",
+                ibpfYUV444_UYV_10Packed,
+                1,
+                {le16Bytes({800, 400, 200})},
+                ibpfBGR888Packed,
+                {{11, 116, 246}}},
+        YUVCase{"UYV10ToRGBx888",
+                ibpfYUV444_UYV_10Packed,
+                1,
+                {le16Bytes({800, 400, 200})},
+                ibpfRGBx888Packed,
+                {{246, 116, 11, kOther}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(YUVSourceTest, YUV444ReordersInPlaceAndTenBitPairsUseASeparateOutput)
+{
+    makeInput(ibpfYUV444Packed, 2, {{1, 2, 3, 4, 5, 6}});
+    CImageLayout2D* pOutput = convert(ibpfYUV444_UYVPacked, m_input);
+    ASSERT_EQ(pOutput, &m_input);
+    expectRows(m_input, {{2, 1, 3, 5, 4, 6}});
+    pOutput = convert(ibpfYUV444Packed, m_input);
+    ASSERT_EQ(pOutput, &m_input);
+    expectRows(m_input, {{1, 2, 3, 4, 5, 6}});
+    makeInput(ibpfYUV422_10Packed, 2, {kGrey10});
+    pOutput = convert(ibpfYUV422_UYVY_10Packed, m_input);
+    ASSERT_EQ(pOutput, &m_input);
+    expectRows(m_input, {le16({512, 400, 512, 600})});
+    makeInput(ibpfYUV444_UYV_10Packed, 1, {le16Bytes({200, 1000, 300})});
+    pOutput = convert(ibpfYUV444_10Packed, m_input);
+    ASSERT_NE(pOutput, &m_input);
+    expectRows(*pOutput, {le16({1000, 200, 300})});
+    releaseOutput(pOutput);
+}
+
+// Pure red as 8-bit YUV (Y 76, U 91, V 255 from R 255, G 0, B 0) lands in bits 0 ... 9.
+TEST_F(YUVSourceTest, RedYUV444ToBGR101010Packed_V2HasRedInTheLowField)
+{
+    for (const TImageBufferPixelFormat source : {ibpfYUV444Packed, ibpfYUV444_UYVPacked}) {
+        makeInput(source, 1, {source == ibpfYUV444Packed ? Bytes{76, 91, 255} : Bytes{91, 76, 255}});
+        CImageLayout2D* const pOutput = convert(ibpfBGR101010Packed_V2, m_input);
+        uint32_t word = 0;
+        std::memcpy(&word, data(*pOutput), 4);
+        const uint32_t low = word & 1023;
+        EXPECT_GT(low, (word >> 10) & 1023) << GetPixelFormatAsString(source);
+        EXPECT_GT(low, (word >> 20) & 1023) << GetPixelFormatAsString(source);
+        EXPECT_EQ(word >> 30, 0u);
+        releaseOutput(pOutput);
+    }
+}
+
 TEST_F(YUVSourceTest, PackedToPackedRelabelsOrReordersInPlace)
 {
     makeInput(ibpfYUV422Packed, 2, {kColourPair});
@@ -630,6 +858,14 @@ INSTANTIATE_TEST_SUITE_P(
                           "HandleYUV411_UYYVYYPackedConversions"},
         CannotConvertCase{"YUV411ToYUV444Planar", ibpfYUV411_UYYVYY_Packed, ibpfYUV444Planar,
                           "HandleYUV411_UYYVYYPackedConversions"},
+        CannotConvertCase{"YUV422_10ToMono32", ibpfYUV422_10Packed, ibpfMono32, "HandleYUV422_10PackedConversions"},
+        CannotConvertCase{"UYVY_10ToYUV444Planar", ibpfYUV422_UYVY_10Packed, ibpfYUV444Planar,
+                          "HandleYUV422_10PackedConversions"},
+        CannotConvertCase{"YUV444ToMono32", ibpfYUV444Packed, ibpfMono32, "HandleYUV444PackedConversions"},
+        CannotConvertCase{"UYVToYUV444Planar", ibpfYUV444_UYVPacked, ibpfYUV444Planar, "HandleYUV444PackedConversions"},
+        CannotConvertCase{"YUV444_10ToMono32", ibpfYUV444_10Packed, ibpfMono32, "HandleYUV444_10PackedConversions"},
+        CannotConvertCase{"UYV_10ToYUV444Planar", ibpfYUV444_UYV_10Packed, ibpfYUV444Planar,
+                          "HandleYUV444_10PackedConversions"},
         CannotConvertCase{"PlanarToMono32", ibpfYUV422Planar, ibpfMono32, "DoExecute"},
         CannotConvertCase{"PlanarToYUV444Planar", ibpfYUV422Planar, ibpfYUV444Planar, "DoExecute"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -843,7 +1079,11 @@ TEST_P(YUVSweep, EveryRouteStaysInsideAndIgnoresTheThreadCount)
 
 INSTANTIATE_TEST_SUITE_P(Sources, YUVSweep,
                          ::testing::Values(SweepSource{ibpfYUV422Packed, 2}, SweepSource{ibpfYUV422_UYVYPacked, 2},
-                                           SweepSource{ibpfYUV422Planar, 1}, SweepSource{ibpfYUV411_UYYVYY_Packed, 4}),
+                                           SweepSource{ibpfYUV422Planar, 1}, SweepSource{ibpfYUV411_UYYVYY_Packed, 4},
+                                           SweepSource{ibpfYUV422_10Packed, 2},
+                                           SweepSource{ibpfYUV422_UYVY_10Packed, 2}, SweepSource{ibpfYUV444Packed, 1},
+                                           SweepSource{ibpfYUV444_UYVPacked, 1}, SweepSource{ibpfYUV444_10Packed, 1},
+                                           SweepSource{ibpfYUV444_UYV_10Packed, 1}),
                          [](const auto& info) { return std::string(GetPixelFormatAsString(info.param.format) + 4); });
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -110,13 +111,14 @@ protected:
         memoryInit.SetValue(value);
         memoryInit.SetEnabled(isEnabled);
     }
-    // Writes row to the start of every row of channel entry channel.
+    // Writes row, cut to the line pitch, to the start of every row of channel entry channel.
     static void fillRows(CImageLayout2D& layout, const std::vector<uint8_t>& row, int channel = 0)
     {
+        const size_t count = std::min<size_t>(row.size(), layout.GetLinePitch(channel));
         for (uint32_t y = 0; y < layout.GetHeight(); ++y) {
             std::memcpy(data(layout) + layout.GetChannelOffset(channel) +
                             static_cast<size_t>(y) * layout.GetLinePitch(channel),
-                        row.data(), row.size());
+                        row.data(), count);
         }
     }
 

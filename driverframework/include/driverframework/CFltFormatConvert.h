@@ -243,7 +243,8 @@ public:
     static void PackToMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
                                       int32_t height);
 
-    // ---- YUV 4:2:2 and 4:1:1 sources (CFltFormatConvertYUV422.cpp, CFltFormatConvertYUV411.cpp) ----
+    // ---- YUV sources (CFltFormatConvertYUV422.cpp, CFltFormatConvertYUV411.cpp, CFltFormatConvertYUV10.cpp,
+    // CFltFormatConvertYUV444.cpp) ----
     // Pair orders: YUYV is Y0 U Y1 V, UYVY is U Y0 V Y1. Order arrays give the byte of Y, U and V in a 4:4:4 pixel.
     // A Y0 U Y1 V source to B G R, resp. R G B, pixels; an odd width leaves the last pixel of every row unwritten.
     void YUV422PackedToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
@@ -284,6 +285,23 @@ public:
     void YUV422PlanarToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination);
     // isYUV: Y U V source pixels, else U Y V.
     void YUV444PackedToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUV);
+    // 10-bit 4:2:2 (16-bit samples of any channel bit depth 1 ... 16) to 16-bit B G R of the same depth; each
+    // chroma term is truncated before Y is added, results limited to 0 ... 2^bits - 1. The unpaired last pixel of an
+    // odd width takes its own Y and U and the V of the pair before it; a width below 2 writes nothing. A bit depth
+    // of 0 or above 17 throws std::invalid_argument.
+    void YUV422PackedToRGBPacked(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV);
+    // YUV422PackedToYUV444Packed on 16-bit samples, values unchanged.
+    void YUV422PackedToYUV444Packed16(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV,
+                                      const int order[3]);
+    // Sample 3x + yPosition of every pixel x, in 8-bit resp. 16-bit samples (16).
+    void YUV444PackedToMono(const CImageLayout2D& source, CImageLayout2D& destination, int yPosition);
+    void YUV444PackedToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int yPosition);
+    // pairOrder: the positions of Y0, U, Y1, V in a 4-sample pair. U and V of a pair are the rounded-down means of
+    // its two pixels'; the unpaired last pixel of an odd width gives its Y and U, its V position stays.
+    void YUV444PackedToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3],
+                                    const int pairOrder[4]);
+    void YUV444PackedToYUV422Packed16(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3],
+                                      const int pairOrder[4]);
 
 protected:
     CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
@@ -321,8 +339,8 @@ private:
     // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
     void convertFromBGR101010Packed_V2(const Conversion& c);
 
-    // ---- YUV 4:2:2 and 4:1:1 sources (CFltFormatConvertYUV422.cpp, CFltFormatConvertYUV411.cpp,
-    // CFltFormatConvertYUVDispatch.cpp) ----
+    // ---- YUV sources (CFltFormatConvertYUV422.cpp, CFltFormatConvertYUV411.cpp, CFltFormatConvertYUV10.cpp,
+    // CFltFormatConvertYUV444.cpp, CFltFormatConvertYUVDispatch.cpp) ----
     // A Y0 U Y1 V source; U Y0 V Y1 only for the destinations that read that order themselves.
     void HandleYUV422PackedConversions(const Conversion& c);
     void HandleYUV411_UYYVYYPackedConversions(const Conversion& c);
@@ -333,6 +351,17 @@ private:
     void toMono12Packed(const Conversion& c, const std::function<void(CImageLayout2D&)>& writeMono8);
     // YUV422PackedFormatFlip without relabelling; nothing for an 8-bit layout narrower than a pair.
     void flipPairs(CImageLayout2D& layout);
+    // The source's own order for the packed YUV destinations, Y0 U Y1 V for all others.
+    void HandleYUV422_10PackedConversions(const Conversion& c);
+    void convertFromYUV422_UYVY_10Packed(const Conversion& c);
+    // order: the component order of the source.
+    void HandleYUV444PackedConversions(const Conversion& c, const int order[3]);
+    void HandleYUV444_10PackedConversions(const Conversion& c, const int order[3]);
+    // 8-bit 4:4:4 through ippiYUVToRGB_8u_C3R: the source first reordered to Y U V in place (it stays so), the result
+    // R G B, or B G R with isBlueFirst.
+    void yuv444ToRGB(CImageLayout2D& source, CImageLayout2D& destination, const int order[3], bool isBlueFirst);
+    // Exchanges samples 0 and 1 of every 16-bit 3-sample pixel from source into destination.
+    void swap16(const CImageLayout2D& source, CImageLayout2D& destination);
 
     // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
     // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.
