@@ -136,6 +136,11 @@ const std::vector<PairEntry>& pairs()
              libyuv::YUY2ToY(ptr(f.packed), step(f.packed), ptr(f.destination), step(f.destination), f.width, f.height);
          },
          [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2GRAY_YUY2); }},
+        {"YUV444PackedToRGB888Packed", zv::ibpfYUV444Packed, zv::ibpfRGB888Packed, CV_8UC3, CV_8UC3, false, nullptr,
+         [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2BGR); }},
+        // OpenCV reads Y U V only; its 3-byte output is the nearest.
+        {"YUV444_UYVPackedToRGBx888Packed", zv::ibpfYUV444_UYVPacked, zv::ibpfRGBx888Packed, CV_8UC3, CV_8UC3, false,
+         nullptr, [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2BGR); }},
         // In place: the pairs as 4-byte pixels, bytes exchanged in pairs.
         {"YUV422PackedToYUV422_UYVYPacked", zv::ibpfYUV422Packed, zv::ibpfYUV422_UYVYPacked, CV_8UC2, CV_8UC2, false,
          [](Frame& f) {
