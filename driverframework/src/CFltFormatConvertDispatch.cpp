@@ -109,6 +109,29 @@ void CFltFormatConvert::dispatch(const Conversion& c)
     case ibpfRGB161616Packed:
         handle2ByteRGB(c, c.source);
         return;
+    case ibpfYUV422Packed:
+        HandleYUV422PackedConversions(c);
+        return;
+    case ibpfYUV422_UYVYPacked:
+        convertFromYUV422_UYVYPacked(c);
+        return;
+    case ibpfYUV411_UYYVYY_Packed:
+        HandleYUV411_UYYVYYPackedConversions(c);
+        return;
+    case ibpfYUV422_10Packed:
+        HandleYUV422_10PackedConversions(c);
+        return;
+    case ibpfYUV422_UYVY_10Packed:
+        convertFromYUV422_UYVY_10Packed(c);
+        return;
+    case ibpfYUV444Packed:
+    case ibpfYUV444_UYVPacked:
+        HandleYUV444PackedConversions(c, source == ibpfYUV444Packed ? kYUV444Order : kUYVOrder);
+        return;
+    case ibpfYUV444_10Packed:
+    case ibpfYUV444_UYV_10Packed:
+        HandleYUV444_10PackedConversions(c, source == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
+        return;
     case ibpfYUV444Planar:
         ThrowCannotConvert("DoExecute", 1150, source, d);
     case ibpfMono32:
@@ -432,21 +455,89 @@ void CFltFormatConvert::convertFromRGBPlanar(const Conversion& c)
 void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
 {
     const TImageBufferPixelFormat d = c.destination;
+    constexpr int kYUVPlaneOrder[3] = {0, 1, 2};
+    constexpr int kBGRToRedFirstOrder[3] = {2, 1, 0};
     if (isWideMono(d)) {
         // The Y plane comes first, with the channel-0 pitch.
         Mono8ToMono16(c.source, c.output, GetChannelBitDepth(d) - 8);
+        return;
+    }
+    if (isHighBitDepthRGBDestination(d)) {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        YUV422PlanarToRGB888Packed(c.source, i1);
+        widen(c, i1, 3);
         return;
     }
     switch (d) {
     case ibpfMono8:
         // In place: the Y plane is the grey image.
         return;
+    case ibpfRGBx888Packed:
+        YUV422PlanarToRGBx888Packed(c);
+        return;
+    case ibpfRGB888Packed:
+        YUV422PlanarToRGB888Packed(c.source, c.output);
+        return;
+    case ibpfBGR888Packed:
+        YUV422PlanarToBGR888Packed(c.source, c.output);
+        return;
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+        YUV422PlanarToRGBx888Planar(c.source, c.output);
+        return;
+    case ibpfYUV422Packed:
+    case ibpfYUV422_UYVYPacked:
+        YUV422PlanarToYUV422Packed(c.source, c.output, d == ibpfYUV422Packed);
+        return;
+    case ibpfYUV422_10Packed:
+    case ibpfYUV422_UYVY_10Packed:
+        YUV422PlanarToYUV422Packed16(c.source, c.output, d == ibpfYUV422_10Packed);
+        Mono16ToMono16(c.output, regionSamples(2), m_regionSize.height, GetChannelBitDepth(d) - 8, d);
+        return;
+    case ibpfYUV444Packed:
+    case ibpfYUV444_UYVPacked:
+        YUV422PlanarToYUV444Packed(c.source, c.output, kYUVPlaneOrder,
+                                   d == ibpfYUV444Packed ? kYUV444Order : kUYVOrder);
+        return;
+    case ibpfYUV444_10Packed:
+    case ibpfYUV444_UYV_10Packed: {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV444_UYVPacked, scope);
+        YUV422PlanarToYUV444Packed(c.source, i1, kYUVPlaneOrder, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
+        widen(c, i1, 3);
+        return;
+    }
+    case ibpfYUV411_UYYVYY_Packed:
+        YUV422PlanarToYUV411_UYYVYY_Packed(c.source, c.output);
+        return;
+    case ibpfBGR101010Packed_V2: {
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
+        YUV422PlanarToRGB888Packed(c.source, i1);
+        PackToBGR101010Packed_V2_FromRGB888(i1, c.output, m_regionSize.width, m_regionSize.height, kBGRToRedFirstOrder,
+                                            3);
+        return;
+    }
+    case ibpfMono12Packed_V1:
+    case ibpfMono12Packed_V2: {
+        // The Y plane at the buffer start is the grey image; the source keeps its format.
+        Scope scope;
+        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono12, scope);
+        Mono8ToMono16(c.source, i1, m_regionSize.width, m_regionSize.height, 4);
+        if (d == ibpfMono12Packed_V1) {
+            PackToMono12Packed_V1(i1, c.output, m_regionSize.width, m_regionSize.height);
+        } else {
+            PackToMono12Packed_V2(i1, c.output, m_regionSize.width, m_regionSize.height);
+        }
+        return;
+    }
     case ibpfYUV444Planar:
         ThrowCannotConvert("DoExecute", 1143, ibpfYUV422Planar, d);
     case ibpfMono32:
         ThrowCannotConvert("DoExecute", 1058, ibpfYUV422Planar, d);
     default:
-        ThrowCannotConvert("DoExecute", kLineNoConversion, ibpfYUV422Planar, d);
+        return;
     }
 }
 

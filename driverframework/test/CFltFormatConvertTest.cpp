@@ -312,10 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"FromYUV444Planar", ibpfYUV444Planar, ibpfMono8, 1150},
                       RefusalCase{"FromMono32", ibpfMono32, ibpfMono8, 412},
                       // Formerly returned the installed output unwritten as a converted image.
-                      RefusalCase{"DestinationRaw", ibpfMono8, ibpfRaw, 0},
-                      // Pairs whose routines are not there yet.
-                      RefusalCase{"YUV444PackedToMono8", ibpfYUV444Packed, ibpfMono8, 0},
-                      RefusalCase{"YUV422PackedToUYVYInPlace", ibpfYUV422Packed, ibpfYUV422_UYVYPacked, 0}),
+                      RefusalCase{"DestinationRaw", ibpfMono8, ibpfRaw, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatConvertTest, RefusalThroughExecuteFailsAndTheInputKeepsItsBuffer)

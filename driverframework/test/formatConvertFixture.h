@@ -7,10 +7,12 @@
 #include "capturingLogger.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CImageLayout2D.h"
+#include "driverframework/CMemoryInit.h"
 #include "driverframework/CProcHead.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -97,6 +99,27 @@ protected:
         std::vector<uint16_t> samples(count);
         std::memcpy(samples.data(), data(layout) + static_cast<size_t>(y) * layout.GetLinePitch(0), 2 * count);
         return samples;
+    }
+
+    // ---- YUV sources ----
+    // With isEnabled, every buffer the driver installs from now on (outputs, intermediates, inputs) comes filled
+    // with value: bytes a conversion leaves alone are then known.
+    void fillInstalledBuffers(bool isEnabled, uint16_t value = kUntouched)
+    {
+        auto& memoryInit = const_cast<CMemoryInit&>(m_pDriver->GetMemoryInit());
+        memoryInit.SetMode(mimFixedValue);
+        memoryInit.SetValue(value);
+        memoryInit.SetEnabled(isEnabled);
+    }
+    // Writes row, cut to the line pitch, to the start of every row of channel entry channel.
+    static void fillRows(CImageLayout2D& layout, const std::vector<uint8_t>& row, int channel = 0)
+    {
+        const size_t count = std::min<size_t>(row.size(), layout.GetLinePitch(channel));
+        for (uint32_t y = 0; y < layout.GetHeight(); ++y) {
+            std::memcpy(data(layout) + layout.GetChannelOffset(channel) +
+                            static_cast<size_t>(y) * layout.GetLinePitch(channel),
+                        row.data(), count);
+        }
     }
 
     CCapturingLogger m_logger;

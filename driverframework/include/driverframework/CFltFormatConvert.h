@@ -6,6 +6,7 @@
 #include "driverframework/pixelFormats.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -267,6 +268,65 @@ public:
     void RGB888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
     void BGR888PackedToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
     void RGBx888PlanarToMono12Packed(CDriver* pDriver, CImageLayout2D& source, Mono12Packer packer);
+    // ---- YUV sources (CFltFormatConvertYUV422.cpp, CFltFormatConvertYUV411.cpp, CFltFormatConvertYUV10.cpp,
+    // CFltFormatConvertYUV444.cpp) ----
+    // Pair orders: YUYV is Y0 U Y1 V, UYVY is U Y0 V Y1. Order arrays give the byte of Y, U and V in a 4:4:4 pixel.
+    // A Y0 U Y1 V source to B G R, resp. R G B, pixels; an odd width leaves the last pixel of every row unwritten.
+    void YUV422PackedToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    void YUV422PackedToBGR888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // The Y samples of a Y0 U Y1 V source: 16-bit samples unshifted at channel bit depths 10 to 16; at 8 bits
+    // through the neutral chroma buffer as scratch, after which no byte of it counts as 128; other depths write
+    // nothing.
+    void YUV422PackedToMono(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Both pixels of a pair take its U and V; the unpaired last pixel of an odd width takes its own Y and U and the
+    // V of the pair before it. A width below 2 throws with code -2112.
+    void YUV422PackedToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV,
+                                    const int order[3]);
+    // YUYV or UYVY by the source's format (others write nothing) into Y, U, V planes; the unpaired last pixel of an
+    // odd width gives its Y only, the chroma planes having no entry for it.
+    void YUV422PackedToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    void YUV422PlanarToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    void YUV422PlanarToBGR888Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Into planes 0, 1, 2 (R, G, B) of the destination, stepped with its channel-0 pitch; a fourth plane stays.
+    void YUV422PlanarToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    // Planar to packed 4:2:2 with 8-bit samples, resp. the 8-bit values zero-extended into 16-bit samples (16). The
+    // unpaired last pixel of an odd width, which has no chroma entry, takes the U of the pair before it (128 at
+    // width 1).
+    void YUV422PlanarToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV);
+    void YUV422PlanarToYUV422Packed16(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV);
+    // planeOrder: the source channels of Y, U, V. The unpaired last pixel of an odd width takes the chroma of the
+    // pair before it (128 at width 1).
+    void YUV422PlanarToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination, const int planeOrder[3],
+                                    const int order[3]);
+    // 4:1:1 rows hold (3 x width) / 2 bytes; their short last group (width not a multiple of 4) lacks bytes: a
+    // reader gives a pixel without a V byte 128 and a pixel without a Y byte the Y of the pixel before it (0 at
+    // width 1); a writer fills what the row holds. Every group takes the chroma of its first pixel (pair).
+    void YUV411_UYYVYY_PackedToMono(const CImageLayout2D& source, CImageLayout2D& destination);
+    // A width below 4 throws with code -2112.
+    void YUV411PackedToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV);
+    // A width below 4 throws with code -2112.
+    void YUV411PackedToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3]);
+    void YUV411_UYYVYY_PackedToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination);
+    void YUV422PlanarToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination);
+    // isYUV: Y U V source pixels, else U Y V.
+    void YUV444PackedToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUV);
+    // 10-bit 4:2:2 (16-bit samples of any channel bit depth 1 ... 16) to 16-bit B G R of the same depth; each
+    // chroma term is truncated before Y is added, results limited to 0 ... 2^bits - 1. The unpaired last pixel of an
+    // odd width takes its own Y and U and the V of the pair before it; a width below 2 writes nothing. A bit depth
+    // of 0 or above 17 throws std::invalid_argument.
+    void YUV422PackedToRGBPacked(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV);
+    // YUV422PackedToYUV444Packed on 16-bit samples, values unchanged.
+    void YUV422PackedToYUV444Packed16(const CImageLayout2D& source, CImageLayout2D& destination, bool isYUYV,
+                                      const int order[3]);
+    // Sample 3x + yPosition of every pixel x, in 8-bit resp. 16-bit samples (16).
+    void YUV444PackedToMono(const CImageLayout2D& source, CImageLayout2D& destination, int yPosition);
+    void YUV444PackedToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int yPosition);
+    // pairOrder: the positions of Y0, U, Y1, V in a 4-sample pair. U and V of a pair are the rounded-down means of
+    // its two pixels'; the unpaired last pixel of an odd width gives its Y and U, its V position stays.
+    void YUV444PackedToYUV422Packed(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3],
+                                    const int pairOrder[4]);
+    void YUV444PackedToYUV422Packed16(const CImageLayout2D& source, CImageLayout2D& destination, const int order[3],
+                                      const int pairOrder[4]);
 
 protected:
     CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
@@ -312,6 +372,30 @@ private:
     void toMono12Packed(const Conversion& c, TImageBufferPixelFormat kind, Mono12Packer packer);
     // The current output layout and the destination around source, for the public entries.
     Conversion conversionOf(CDriver* pDriver, CImageLayout2D& source);
+
+    // ---- YUV sources (CFltFormatConvertYUV422.cpp, CFltFormatConvertYUV411.cpp, CFltFormatConvertYUV10.cpp,
+    // CFltFormatConvertYUV444.cpp, CFltFormatConvertYUVDispatch.cpp) ----
+    // A Y0 U Y1 V source; U Y0 V Y1 only for the destinations that read that order themselves.
+    void HandleYUV422PackedConversions(const Conversion& c);
+    void HandleYUV411_UYYVYYPackedConversions(const Conversion& c);
+    void convertFromYUV422_UYVYPacked(const Conversion& c);
+    // Through an RGBx888Packed buffer in I1; the destination's fourth byte stays.
+    void YUV422PlanarToRGBx888Packed(const Conversion& c);
+    // O as Mono12 packed: writeMono8 fills I1 (Mono8) with the grey image, I2 gets it as Mono12.
+    void toMono12Packed(const Conversion& c, const std::function<void(CImageLayout2D&)>& writeMono8);
+    // YUV422PackedFormatFlip without relabelling; nothing for an 8-bit layout narrower than a pair.
+    void flipPairs(CImageLayout2D& layout);
+    // The source's own order for the packed YUV destinations, Y0 U Y1 V for all others.
+    void HandleYUV422_10PackedConversions(const Conversion& c);
+    void convertFromYUV422_UYVY_10Packed(const Conversion& c);
+    // order: the component order of the source.
+    void HandleYUV444PackedConversions(const Conversion& c, const int order[3]);
+    void HandleYUV444_10PackedConversions(const Conversion& c, const int order[3]);
+    // 8-bit 4:4:4 through ippiYUVToRGB_8u_C3R: the source first reordered to Y U V in place (it stays so), the result
+    // R G B, or B G R with isBlueFirst.
+    void yuv444ToRGB(CImageLayout2D& source, CImageLayout2D& destination, const int order[3], bool isBlueFirst);
+    // Exchanges samples 0 and 1 of every 16-bit 3-sample pixel from source into destination.
+    void swap16(const CImageLayout2D& source, CImageLayout2D& destination);
 
     // Installs a temporary buffer of format and the input's size into intermediate index (0: I1, 1: I2) for the
     // lifetime of scope; throws EImageProcessing when the stage gave no such layout or no driver is known.

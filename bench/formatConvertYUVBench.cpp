@@ -1,0 +1,268 @@
+// The format conversion filter from its YUV sources, timed through DoExecute with its buffers installed before
+// timing, beside the libyuv and OpenCV calls a user would make instead, on full-HD and 12-megapixel images, on one
+// thread and on all cores (libyuv has no threads: one thread only). Ends with ours over each peer per pair, size and
+// thread count; the goals: at most 1.5 against the best peer where the colour arithmetic differs in kind (our
+// double formulas), at most 1.0 where both compute the same.
+#include "base/LogMsgWriter.h"
+#include "driverframework/CDeviceFuncObj.h"
+#include "driverframework/CDriver.h"
+#include "driverframework/CFltFormatConvert.h"
+#include "driverframework/CImageLayout2D.h"
+#include "driverframework/CMemMGR.h"
+#include "driverframework/CProcHead.h"
+
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+#include <omp.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "benchDriverSetup.h"
+#include "ratioReporter.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A driver with requests; its installations keep their buffers after a release ("MaximizeSpeed"), so that every
+// timed conversion reuses them.
+class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
+{
+public:
+    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
+    {
+        m_imageProcessingOptimization = 0;
+        // Cache-line aligned image data, as capture buffers are.
+        SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);
+    }
+};
+
+using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
+
+CBenchSetup& setup()
+{
+    static CBenchSetup instance("FormatConvertYUVBenchDevices", "FCYUV1", 1);
+    return instance;
+}
+
+class CBenchFormatConvert : public zv::CFltFormatConvert
+{
+public:
+    using CFltFormatConvert::CFltFormatConvert;
+    using CFltFormatConvert::DoExecute;
+};
+
+// The peers' images of one size: a packed source (YUYV as 2-byte pixels, 4:4:4 as 3-byte pixels) or Y, U, V
+// planes (U and V of width / 2), and room for their result.
+struct Frame
+{
+    int width;
+    int height;
+    cv::Mat packed;
+    cv::Mat y;
+    cv::Mat u;
+    cv::Mat v;
+    cv::Mat destination;
+};
+
+using PeerWork = std::function<void(Frame&)>;
+
+struct PairEntry
+{
+    const char* name;
+    zv::TImageBufferPixelFormat source;
+    zv::TImageBufferPixelFormat destination;
+    // The OpenCV type of a packed source (CV_8UC1 for planar sources) and of the peers' result.
+    int sourceType;
+    int destinationType;
+    bool isPlanarSource;
+    PeerWork libyuv;
+    PeerWork opencv;
+};
+
+uint8_t* ptr(cv::Mat& m)
+{
+    return m.ptr<uint8_t>();
+}
+
+int step(const cv::Mat& m)
+{
+    return static_cast<int>(m.step);
+}
+
+const std::vector<PairEntry>& pairs()
+{
+    static const std::vector<PairEntry> table = {
+        {"YUV422PackedToRGB888Packed", zv::ibpfYUV422Packed, zv::ibpfRGB888Packed, CV_8UC2, CV_8UC3, false,
+         [](Frame& f) {
+             // libyuv has no 3-byte output from YUY2; its 4-byte one is the nearest call.
+             f.destination.create(f.height, f.width, CV_8UC4);
+             libyuv::YUY2ToARGB(ptr(f.packed), step(f.packed), ptr(f.destination), step(f.destination), f.width,
+                                f.height);
+         },
+         [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2BGR_YUY2); }},
+        {"YUV422PackedToRGBx888Packed", zv::ibpfYUV422Packed, zv::ibpfRGBx888Packed, CV_8UC2, CV_8UC4, false,
+         [](Frame& f) {
+             libyuv::YUY2ToARGB(ptr(f.packed), step(f.packed), ptr(f.destination), step(f.destination), f.width,
+                                f.height);
+         },
+         [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2BGRA_YUY2); }},
+        {"YUV422PlanarToRGBx888Packed", zv::ibpfYUV422Planar, zv::ibpfRGBx888Packed, CV_8UC1, CV_8UC4, true,
+         [](Frame& f) {
+             libyuv::I422ToARGB(ptr(f.y), step(f.y), ptr(f.u), step(f.u), ptr(f.v), step(f.v), ptr(f.destination),
+                                step(f.destination), f.width, f.height);
+         },
+         nullptr},
+        {"YUV422PackedToYUV422Planar", zv::ibpfYUV422Packed, zv::ibpfYUV422Planar, CV_8UC2, CV_8UC1, false,
+         [](Frame& f) {
+             libyuv::YUY2ToI422(ptr(f.packed), step(f.packed), ptr(f.y), step(f.y), ptr(f.u), step(f.u), ptr(f.v),
+                                step(f.v), f.width, f.height);
+         },
+         nullptr},
+        {"YUV422PlanarToYUV422Packed", zv::ibpfYUV422Planar, zv::ibpfYUV422Packed, CV_8UC1, CV_8UC2, true,
+         [](Frame& f) {
+             libyuv::I422ToYUY2(ptr(f.y), step(f.y), ptr(f.u), step(f.u), ptr(f.v), step(f.v), ptr(f.destination),
+                                step(f.destination), f.width, f.height);
+         },
+         nullptr},
+        {"YUV422PackedToMono8", zv::ibpfYUV422Packed, zv::ibpfMono8, CV_8UC2, CV_8UC1, false,
+         [](Frame& f) {
+             libyuv::YUY2ToY(ptr(f.packed), step(f.packed), ptr(f.destination), step(f.destination), f.width, f.height);
+         },
+         [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2GRAY_YUY2); }},
+        {"YUV444PackedToRGB888Packed", zv::ibpfYUV444Packed, zv::ibpfRGB888Packed, CV_8UC3, CV_8UC3, false, nullptr,
+         [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2BGR); }},
+        // OpenCV reads Y U V only; its 3-byte output is the nearest.
+        {"YUV444_UYVPackedToRGBx888Packed", zv::ibpfYUV444_UYVPacked, zv::ibpfRGBx888Packed, CV_8UC3, CV_8UC3, false,
+         nullptr, [](Frame& f) { cv::cvtColor(f.packed, f.destination, cv::COLOR_YUV2BGR); }},
+        // In place: the pairs as 4-byte pixels, bytes exchanged in pairs.
+        {"YUV422PackedToYUV422_UYVYPacked", zv::ibpfYUV422Packed, zv::ibpfYUV422_UYVYPacked, CV_8UC2, CV_8UC2, false,
+         [](Frame& f) {
+             static const uint8_t kShuffle[16] = {1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14};
+             libyuv::ARGBShuffle(ptr(f.packed), step(f.packed), ptr(f.packed), step(f.packed), kShuffle, f.width / 2,
+                                 f.height);
+         },
+         nullptr},
+    };
+    return table;
+}
+
+void prepareThreads(int threads)
+{
+    omp_set_num_threads(threads);
+    cv::setNumThreads(threads);
+}
+
+void runFilter(benchmark::State& state, const PairEntry* pPair, int width, int height, int threads)
+{
+    prepareThreads(threads);
+    CBenchDriver& driver = setup().driver;
+    zv::CProcHead& request = *driver.GetRequest(0);
+    std::vector<zv::CImageLayout2D*> intermediates;
+    zv::CImageLayout2D i1;
+    zv::CImageLayout2D i2;
+    intermediates = {&i1, &i2};
+    CBenchFormatConvert filter(&intermediates);
+    filter.SetOutputFormat(pPair->destination);
+    zv::CImageLayout2D input(pPair->source);
+    // Not auto-deleting: the release of the input after a separate conversion keeps the buffer.
+    driver.InstallBuffer_Prologue(&input, pPair->source, width, height, false, 0, 0, 0, false, nullptr);
+    std::vector<uint8_t> noise(input.GetImageSize());
+    for (size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    }
+    std::memcpy(input.GetBuffer()->GetBufferPointer(), noise.data(), noise.size());
+    const auto once = [&] {
+        // An in-place conversion relabels the input; it is the source format again for every run.
+        input.SetPixelFormat(pPair->source);
+        input.UpdateDefaultChannelLayout();
+        zv::CImageLayout2D* const pOutput = filter.DoExecute(&driver, &request, &input);
+        if (pOutput != &input) {
+            pOutput->ReleaseBuffer();
+        }
+        benchmark::DoNotOptimize(pOutput);
+    };
+    once();
+    once();
+    for (auto _ : state) {
+        once();
+        benchmark::ClobberMemory();
+    }
+}
+
+void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int width, int height, int threads)
+{
+    prepareThreads(threads);
+    Frame frame{width, height, {}, {}, {}, {}, {}};
+    const auto noise = [](cv::Mat& m, int rows, int columns, int type) {
+        m.create(rows, columns, type);
+        cv::randu(m, cv::Scalar::all(0), cv::Scalar::all(255));
+    };
+    noise(frame.y, height, width, CV_8UC1);
+    noise(frame.u, height, width / 2, CV_8UC1);
+    noise(frame.v, height, width / 2, CV_8UC1);
+    if (!pPair->isPlanarSource) {
+        noise(frame.packed, height, width, pPair->sourceType);
+    }
+    frame.destination.create(height, width, pPair->destinationType);
+    work(frame);
+    work(frame);
+    for (auto _ : state) {
+        work(frame);
+        benchmark::ClobberMemory();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
+    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
+        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
+        execv("/proc/self/exe", argv);
+    }
+    struct Size
+    {
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
+    const int all = omp_get_num_procs();
+    for (const PairEntry& pair : pairs()) {
+        for (const Size size : sizes) {
+            for (const int threads : {1, all}) {
+                const std::string base = std::string(pair.name) + "/" + std::to_string(size.width) + "x" +
+                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
+                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &pair, size.width, size.height,
+                                             threads)
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMicrosecond);
+                if (pair.opencv) {
+                    benchmark::RegisterBenchmark((base + "/opencv").c_str(), runPeer, &pair, pair.opencv, size.width,
+                                                 size.height, threads)
+                        ->UseRealTime()
+                        ->Unit(benchmark::kMicrosecond);
+                }
+                if (pair.libyuv && threads == 1) {
+                    benchmark::RegisterBenchmark((base + "/libyuv").c_str(), runPeer, &pair, pair.libyuv, size.width,
+                                                 size.height, threads)
+                        ->UseRealTime()
+                        ->Unit(benchmark::kMicrosecond);
+                }
+            }
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    CRatioReporter reporter("The format conversion filter from YUV over its peers (goals in the file head)", "pair",
+                            "ours", {{"libyuv", "ours/libyuv"}, {"opencv", "ours/OpenCV"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
