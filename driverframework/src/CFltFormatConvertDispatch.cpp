@@ -16,8 +16,7 @@ constexpr int kFromRedFirst[3] = {0, 1, 2};
 constexpr int32_t kRGB888PixelBytes = 3;
 constexpr int32_t kRGBx888PixelBytes = 4;
 
-// Pairs without a routine yet, and destinations that name no convertible format.
-// TODO: refused until the 2-byte, YUV, 10-bit RGB and 12-bit packed routine families are wired.
+// Destinations that name no convertible format, and sources outside the registered formats.
 constexpr int kLineNoConversion = 0;
 
 bool isHighBitDepthRGBDestination(TImageBufferPixelFormat format)

@@ -14,6 +14,7 @@
 namespace zv {
 
 using formatconvert::checkStatus;
+using formatconvert::chromaStepOf;
 using formatconvert::dataOf;
 using formatconvert::planeOf;
 using formatconvert::roiOf;
@@ -82,7 +83,7 @@ void CFltFormatConvert::BGR888PackedToYUV422Packed(const CImageLayout2D& source,
 void CFltFormatConvert::BGR888PackedToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination)
 {
     Ipp8u* planes[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
-    int steps[3] = {stepOf(destination, 0), stepOf(destination, 1), stepOf(destination, 2)};
+    int steps[3] = {stepOf(destination, 0), chromaStepOf(destination, 1), chromaStepOf(destination, 2)};
     checkStatus(ippiRGBToYUV422_8u_C3P3R(dataOf(source), stepOf(source), planes, steps, roiOf(m_regionSize)),
                 "BGR888PackedToYUV422Planar", "ippiRGBToYUV422_8u_C3P3R");
 }
@@ -101,7 +102,7 @@ void CFltFormatConvert::RGB888PackedToYUV422Planar(CImageLayout2D& source, CImag
     checkStatus(ippiSwapChannels_8u_C3IR(dataOf(source), stepOf(source), roiOf(m_regionSize), kRedBlueSwapOrder),
                 "RGB888PackedToYUV422Planar", "ippiSwapChannels_8u_C3IR");
     Ipp8u* planes[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
-    int steps[3] = {stepOf(destination, 0), stepOf(destination, 1), stepOf(destination, 2)};
+    int steps[3] = {stepOf(destination, 0), chromaStepOf(destination, 1), chromaStepOf(destination, 2)};
     checkStatus(ippiRGBToYUV422_8u_C3P3R(dataOf(source), stepOf(source), planes, steps, roiOf(m_regionSize)),
                 "RGB888PackedToYUV422Planar", "ippiRGBToYUV422_8u_C3P3R");
 }
@@ -110,7 +111,7 @@ void CFltFormatConvert::RGBx888PlanarToYUV422Planar(const CImageLayout2D& source
 {
     const Ipp8u* const sourcePlanes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
     Ipp8u* planes[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
-    int steps[3] = {stepOf(destination, 0), stepOf(destination, 1), stepOf(destination, 2)};
+    int steps[3] = {stepOf(destination, 0), chromaStepOf(destination, 1), chromaStepOf(destination, 2)};
     checkStatus(ippiRGBToYUV422_8u_P3R(sourcePlanes, stepOf(source, 0), planes, steps, roiOf(m_regionSize)),
                 "RGBx888PlanarToYUV422Planar", "ippiRGBToYUV422_8u_P3R");
 }
@@ -239,8 +240,11 @@ void CFltFormatConvert::YUV422PackedFormatFlip(CImageLayout2D& layout, bool rela
     const int bits = layout.GetChannelBitDepth(0);
     if (bits == 8) {
         const IppiSize pairs{m_regionSize.width / 2, m_regionSize.height};
-        checkStatus(ippiSwapChannels_8u_C4IR(dataOf(layout), stepOf(layout), pairs, kPairFlipOrder),
-                    "YUV422PackedFormatFlip", "ippiSwapChannels_8u_C4IR");
+        // A row of a single pixel has no pair to reorder.
+        if (pairs.width > 0) {
+            checkStatus(ippiSwapChannels_8u_C4IR(dataOf(layout), stepOf(layout), pairs, kPairFlipOrder),
+                        "YUV422PackedFormatFlip", "ippiSwapChannels_8u_C4IR");
+        }
     } else if (isWidePixelDepth(bits)) {
         if (layout.GetWidth() > kMaxDimension || layout.GetHeight() > kMaxDimension) {
             ThrowImageProcessingException("YUV422PackedFormatFlip", "Invalid image size");

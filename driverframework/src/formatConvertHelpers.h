@@ -5,6 +5,7 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "falcrum/falcrum.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,13 @@ inline uint8_t* planeOf(const CImageLayout2D& layout, int channel)
 inline int stepOf(const CImageLayout2D& layout, int channel = 0)
 {
     return static_cast<int>(layout.GetLinePitch(channel));
+}
+
+// A primitive's step for a chroma plane: planes of a 1-pixel-wide planar 4:2:2 image have a line pitch of 0, and
+// the primitives, which read no chroma there, refuse a step below 1.
+inline int chromaStepOf(const CImageLayout2D& layout, int channel)
+{
+    return std::max(1, stepOf(layout, channel));
 }
 
 inline IppiSize roiOf(const CFltFormatConvert::RegionSize& region)

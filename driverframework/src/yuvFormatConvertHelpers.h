@@ -61,11 +61,4 @@ template <typename T> T* rowOf(T* pPlane, uint64_t linePitch, int32_t y)
     return pPlane + static_cast<uint64_t>(y) * linePitch;
 }
 
-// A primitive's step for a chroma plane: planes of a 1-pixel-wide planar 4:2:2 image have a line pitch of 0, and
-// the primitives, which read no chroma there, refuse a step below 1.
-inline int chromaStepOf(const CImageLayout2D& layout, int channel)
-{
-    return std::max(1, stepOf(layout, channel));
-}
-
 } // namespace zv::formatconvert

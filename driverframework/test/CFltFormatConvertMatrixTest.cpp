@@ -18,41 +18,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Sources whose handlers are not wired on this branch yet (2-byte mono, 12-bit packed mono and 2-byte RGB), left
-// out until they are.
-const std::vector<TImageBufferPixelFormat> kUnwiredSources = {
-    ibpfMono10,          ibpfMono12,          ibpfMono12Packed_V1,   ibpfMono12Packed_V2,
-    ibpfMono14,          ibpfMono16,          ibpfRGB101010Packed,   ibpfRGB121212Packed,
-    ibpfRGB141414Packed, ibpfRGB161616Packed, ibpfBGR101010Packed_V2};
-
-// Faults of the 8-bit grey and RGB routes at width 1, left to their family: the 4:2:2 flip refuses an empty pair
-// region (-6) and the RGB to planar 4:2:2 primitives the chroma step 0 of a 1-pixel-wide plane (-16).
-bool isKnownWidthOneFault(TImageBufferPixelFormat s, TImageBufferPixelFormat d, uint32_t width)
-{
-    const bool isGreyOrRGB8 = s == ibpfMono8 || s == ibpfRGBx888Packed || s == ibpfRGB888Packed ||
-                              s == ibpfBGR888Packed || s == ibpfRGB888Planar || s == ibpfRGBx888Planar;
-    return width == 1 && isGreyOrRGB8 &&
-           (d == ibpfYUV422_UYVYPacked || d == ibpfYUV422_UYVY_10Packed || d == ibpfYUV422Planar);
-}
-
-// Pairs of wired sources whose routines are not there yet either: refused with line 0.
-bool isUnwiredPair(TImageBufferPixelFormat s, TImageBufferPixelFormat d)
-{
-    const bool isMono12Packed = d == ibpfMono12Packed_V1 || d == ibpfMono12Packed_V2;
-    return isMono12Packed && (s == ibpfMono8 || s == ibpfRGBx888Packed || s == ibpfRGB888Packed ||
-                              s == ibpfBGR888Packed || s == ibpfRGB888Planar || s == ibpfRGBx888Planar);
-}
-
-bool isUnwired(TImageBufferPixelFormat source)
-{
-    for (const TImageBufferPixelFormat unwired : kUnwiredSources) {
-        if (unwired == source) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool isYUV422Source(TImageBufferPixelFormat s)
 {
     return s == ibpfYUV422Packed || s == ibpfYUV422_UYVYPacked || s == ibpfYUV422Planar || s == ibpfYUV422_10Packed ||
@@ -154,8 +119,16 @@ bool unwrittenByte(TImageBufferPixelFormat s, TImageBufferPixelFormat d, const C
         // Y0 U Y1 V / U Y0 V Y1: the V position of the unpaired pixel is its second half.
         return inRow >= last + pixelBytes(d) / 2;
     }
+    // The sources above 8 bits are narrowed to 8 bits and take the 8-bit routes to 4:2:2 from there.
+    const bool isNarrowedMono = s == ibpfMono10 || s == ibpfMono12 || s == ibpfMono14 || s == ibpfMono16 ||
+                                s == ibpfMono12Packed_V1 || s == ibpfMono12Packed_V2;
+    const bool isNarrowedRGB = s == ibpfBGR101010Packed_V2 || (s >= ibpfRGB101010Packed && s <= ibpfRGB161616Packed);
+    if (isOdd && (isNarrowedMono || isNarrowedRGB) && (d == ibpfYUV422Packed || d == ibpfYUV422_UYVYPacked)) {
+        return at % out.GetLinePitch(0) >= static_cast<uint64_t>(w - 1) * pixelBytes(d);
+    }
     // The RGB to planar 4:2:2 primitives convert whole pairs: the Y of the unpaired last pixel stays.
-    if (d == ibpfYUV422Planar && isOdd && isRGB8Source && s != ibpfMono8 && at < out.GetChannelOffset(1)) {
+    if (d == ibpfYUV422Planar && isOdd && ((isRGB8Source && s != ibpfMono8) || isNarrowedRGB) &&
+        at < out.GetChannelOffset(1)) {
         return at % w == w - 1;
     }
     if (d == ibpfYUV411_UYYVYY_Packed && w % 4 != 0 && s != ibpfMono8 && s != ibpfYUV422Planar && !isYUV444Source &&
@@ -238,13 +211,6 @@ protected:
             EXPECT_NE(zeros.error.find("Cannot convert"), std::string::npos) << what << ": " << zeros.error;
             return;
         }
-        if (isUnwiredPair(s, d)) {
-            EXPECT_NE(zeros.error.find("in line 0"), std::string::npos) << what << ": " << zeros.error;
-            return;
-        }
-        if (isKnownWidthOneFault(s, d, width) && zeros.result == CProcHead::srFailed) {
-            return;
-        }
         if (zeros.result != CProcHead::srApplied) {
             EXPECT_EQ(zeros.result, CProcHead::srFailed) << what;
             EXPECT_LT(width, 4u) << what << ": " << zeros.error;
@@ -280,19 +246,19 @@ TEST_P(FormatConvertMatrix, EveryDestinationConvertsOrIsRefusedAsSpecified)
     }
 }
 
-std::vector<TImageBufferPixelFormat> wiredSources()
+std::vector<TImageBufferPixelFormat> registeredSources()
 {
     std::vector<TImageBufferPixelFormat> sources;
     for (int value = ibpfRaw; value <= ibpfRGB888Planar; ++value) {
         const auto s = static_cast<TImageBufferPixelFormat>(value);
-        if (isValidPixelFormat(s) && !isUnwired(s)) {
+        if (isValidPixelFormat(s)) {
             sources.push_back(s);
         }
     }
     return sources;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, FormatConvertMatrix, ::testing::ValuesIn(wiredSources()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Sources, FormatConvertMatrix, ::testing::ValuesIn(registeredSources()), [](const auto& info) {
     return info.param == ibpfRaw ? std::string("Raw") : std::string(GetPixelFormatAsString(info.param) + 4);
 });
 
