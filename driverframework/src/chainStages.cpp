@@ -6,6 +6,9 @@
 #include "driverframework/CBufferFunc.h"
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CDriver.h"
+// ---- polarised data extraction ----
+#include "driverframework/CImageProcFuncPolarizedDataExtraction.h"
+// ---- end of polarised data extraction ----
 #include "driverframework/CProcHead.h"
 
 namespace zv {
@@ -62,18 +65,6 @@ const char* stageName(int32_t key)
 
 } // namespace
 
-CTapSortFunc::CTapSortFunc(CDriver* pDriver) : CFuncObj(pDriver, "TapSort") {}
-
-int CTapSortFunc::Execute(CProcHead& head)
-{
-    return GetSuccessor() ? GetSuccessor()->Execute(head) : 0;
-}
-
-std::unique_ptr<CFuncObj::CFuncObjData> CTapSortFunc::CreateData()
-{
-    return nullptr;
-}
-
 std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*bayerArgument*/, CFuncObj* pBufferStage)
 {
     const char* pName = stageName(key);
@@ -86,6 +77,11 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int /*
     if (key == ckDecoupler) {
         return std::make_unique<CDecouplerFunc>(pDriver, pBufferStage);
     }
+    // ---- polarised data extraction ----
+    if (key == ckPolarizedDataExtraction) {
+        return std::make_unique<CImageProcFuncPolarizedDataExtraction>(pDriver);
+    }
+    // ---- end of polarised data extraction ----
     return std::make_unique<CPassThroughStage>(pDriver, pName);
 }
 
