@@ -1,6 +1,9 @@
 #include "driverframework/CFltPolarizedDataExtraction.h"
 
 #include <omp.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -111,32 +114,81 @@ template <typename T> void linearRow(const Source<T>& src, int32_t i, int32_t j,
     }
 }
 
-template <typename T, int WW, int WH>
-void meanRowFixed(const Source<T>& src, int32_t y, uint32_t lower, uint32_t upper, T* pOut)
+// 2 x 2 windows whose samples all lie within the limits: the rounded mean of four.
+template <typename T> void meanRowAll2x2(const Source<T>& src, int32_t y, T* pOut)
 {
-    const T* pRows[WH];
-    for (int j = 0; j < WH; ++j) {
-        pRows[j] = src.row(y * WH + j);
+    const T* const pTop = src.row(2 * y);
+    const T* const pBottom = src.row(2 * y + 1);
+    int32_t x = 0;
+#if defined(__SSE2__)
+    if constexpr (sizeof(T) == 1) {
+        const __m128i low = _mm_set1_epi16(0x00FF);
+        const __m128i two = _mm_set1_epi16(2);
+        for (; x + 16 <= src.subWidth; x += 16) {
+            const auto pairSums = [&](const T* pRow, int offset) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 2 * x + offset));
+                return _mm_add_epi16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
+            };
+            const __m128i sums0 = _mm_add_epi16(pairSums(pTop, 0), pairSums(pBottom, 0));
+            const __m128i sums1 = _mm_add_epi16(pairSums(pTop, 16), pairSums(pBottom, 16));
+            const __m128i means0 = _mm_srli_epi16(_mm_add_epi16(sums0, two), 2);
+            const __m128i means1 = _mm_srli_epi16(_mm_add_epi16(sums1, two), 2);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), _mm_packus_epi16(means0, means1));
+        }
+    } else {
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        const __m128i two = _mm_set1_epi32(2);
+        const __m128i bias32 = _mm_set1_epi32(32768);
+        const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+        for (; x + 8 <= src.subWidth; x += 8) {
+            const auto pairSums = [&](const T* pRow, int offset) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 2 * x + offset));
+                return _mm_add_epi32(_mm_and_si128(v, low), _mm_srli_epi32(v, 16));
+            };
+            const __m128i sums0 = _mm_add_epi32(pairSums(pTop, 0), pairSums(pBottom, 0));
+            const __m128i sums1 = _mm_add_epi32(pairSums(pTop, 8), pairSums(pBottom, 8));
+            // Means up to 65535: shifted into the signed range for the saturating pack and back.
+            const __m128i means0 = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(sums0, two), 2), bias32);
+            const __m128i means1 = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(sums1, two), 2), bias32);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x),
+                             _mm_xor_si128(_mm_packs_epi32(means0, means1), bias16));
+        }
     }
+#endif
+    for (; x < src.subWidth; ++x) {
+        const uint32_t sum = uint32_t{pTop[2 * x]} + pTop[2 * x + 1] + pBottom[2 * x] + pBottom[2 * x + 1];
+        pOut[x] = static_cast<T>((sum + 2) >> 2);
+    }
+}
+
+// 2 x 2 windows, only the samples within [lower, upper]. The division of sums below 2^24 by at most 4 is exact in
+// single precision once truncated.
+template <typename T> void meanRow2x2(const Source<T>& src, int32_t y, uint32_t lower, uint32_t upper, T* pOut)
+{
+    const T* const pTop = src.row(2 * y);
+    const T* const pBottom = src.row(2 * y + 1);
     for (int32_t x = 0; x < src.subWidth; ++x) {
+        const uint32_t values[4] = {pTop[2 * x], pTop[2 * x + 1], pBottom[2 * x], pBottom[2 * x + 1]};
         uint32_t sum = 0;
         uint32_t count = 0;
-        for (int j = 0; j < WH; ++j) {
-            for (int i = 0; i < WW; ++i) {
-                const uint32_t value = pRows[j][x * WW + i];
-                const uint32_t isIn = static_cast<uint32_t>(value >= lower) & static_cast<uint32_t>(value <= upper);
-                sum += value * isIn;
-                count += isIn;
-            }
+        for (const uint32_t value : values) {
+            const uint32_t isIn = static_cast<uint32_t>(value >= lower) & static_cast<uint32_t>(value <= upper);
+            sum += value * isIn;
+            count += isIn;
         }
-        pOut[x] = static_cast<T>(roundedMean(sum, count));
+        const float divisor = static_cast<float>(std::max(count, 1u));
+        pOut[x] = static_cast<T>(static_cast<uint32_t>(static_cast<float>(sum + count / 2) / divisor));
     }
 }
 
 template <typename T> void meanRow(const Source<T>& src, int32_t y, uint32_t lower, uint32_t upper, T* pOut)
 {
     if (src.windowWidth == 2 && src.windowHeight == 2) {
-        meanRowFixed<T, 2, 2>(src, y, lower, upper, pOut);
+        if (lower == 0 && upper >= std::numeric_limits<T>::max()) {
+            meanRowAll2x2(src, y, pOut);
+        } else {
+            meanRow2x2(src, y, lower, upper, pOut);
+        }
         return;
     }
     for (int32_t x = 0; x < src.subWidth; ++x) {
