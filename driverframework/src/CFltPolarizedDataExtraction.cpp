@@ -65,7 +65,31 @@ template <typename T> void subImageRow(const Source<T>& src, int32_t i, int32_t 
 {
     const T* const pRow = src.row(y * src.windowHeight + j) + i;
     const int32_t step = src.windowWidth;
-    for (int32_t x = 0; x < src.subWidth; ++x) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    // Every second sample; the blocks end before the last sample of the line, so no load crosses it.
+    if (step == 2) {
+        if constexpr (sizeof(T) == 1) {
+            const __m128i low = _mm_set1_epi16(0x00FF);
+            for (; x + 16 < src.subWidth; x += 16) {
+                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 2 * x));
+                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 2 * x + 16));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x),
+                                 _mm_packus_epi16(_mm_and_si128(v0, low), _mm_and_si128(v1, low)));
+            }
+        } else {
+            for (; x + 8 < src.subWidth; x += 8) {
+                const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 2 * x));
+                const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + 2 * x + 8));
+                // The low halves, sign-extended so that the signed pack gives them back unchanged.
+                const __m128i low0 = _mm_srai_epi32(_mm_slli_epi32(v0, 16), 16);
+                const __m128i low1 = _mm_srai_epi32(_mm_slli_epi32(v1, 16), 16);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + x), _mm_packs_epi32(low0, low1));
+            }
+        }
+    }
+#endif
+    for (; x < src.subWidth; ++x) {
         pOut[x] = pRow[x * step];
     }
 }

@@ -259,6 +259,57 @@ INSTANTIATE_TEST_SUITE_P(
                       PolarisationCase{"PartlyAt90", {150, 100, 100, 50}, ibpfMono8, 128, 128}),
     [](const auto& info) { return std::string(info.param.pName); });
 
+TEST_F(CFltPolarizedDataExtractionTest, WideLinesGiveTheSameSamplesAndMeansAsNarrowOnes)
+{
+    // Lines long enough for the block loops, with a tail behind the blocks.
+    constexpr uint32_t kWideWidth = 70;
+    constexpr uint32_t kWideHeight = 4;
+    for (const TImageBufferPixelFormat format : {ibpfMono8, ibpfMono16}) {
+        SCOPED_TRACE(GetPixelFormatAsString(format));
+        const uint32_t maximum = format == ibpfMono8 ? 255u : 65535u;
+        std::vector<uint32_t> values;
+        for (uint32_t i = 0; i < kWideWidth * kWideHeight; ++i) {
+            values.push_back(i % 7 == 0 ? maximum : (i * 2654435761u >> 11) % (maximum + 1));
+        }
+        makeFrom(format, kWideWidth, kWideHeight, values);
+        const auto at = [&](uint32_t x, uint32_t y) { return values[y * kWideWidth + x]; };
+        for (const auto& [px, py] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
+            int32_t result = 0;
+            const CImageLayout2D* const pOutput = extract(parametersOf(Filter::pmExtractSingle, 0, px, py), result);
+            ASSERT_EQ(result, CProcHead::srApplied);
+            std::vector<uint32_t> expected;
+            for (uint32_t y = 0; y < kWideHeight / 2; ++y) {
+                for (uint32_t x = 0; x < kWideWidth / 2; ++x) {
+                    expected.push_back(at(2 * x + static_cast<uint32_t>(px), 2 * y + static_cast<uint32_t>(py)));
+                }
+            }
+            EXPECT_EQ(samplesOf(*pOutput), expected) << px << ", " << py;
+        }
+        for (const uint32_t upper : {maximum, maximum - 1}) {
+            int32_t result = 0;
+            const CImageLayout2D* const pOutput = extract(
+                parametersOf(Filter::pmMeanValue, 0, 0, 0, 0, static_cast<int32_t>(upper)), result);
+            ASSERT_EQ(result, CProcHead::srApplied);
+            std::vector<uint32_t> expected;
+            for (uint32_t y = 0; y < kWideHeight / 2; ++y) {
+                for (uint32_t x = 0; x < kWideWidth / 2; ++x) {
+                    uint32_t sum = 0;
+                    uint32_t count = 0;
+                    for (const uint32_t value : {at(2 * x, 2 * y), at(2 * x + 1, 2 * y), at(2 * x, 2 * y + 1),
+                                                 at(2 * x + 1, 2 * y + 1)}) {
+                        if (value <= upper) {
+                            sum += value;
+                            ++count;
+                        }
+                    }
+                    expected.push_back(count == 0 ? 0 : (2 * sum + count) / (2 * count));
+                }
+            }
+            EXPECT_EQ(samplesOf(*pOutput), expected) << upper;
+        }
+    }
+}
+
 TEST_F(CFltPolarizedDataExtractionTest, DeclinesImagesSmallerThanTheWindowAndRefusesPositionsOutsideIt)
 {
     makeCounting(ibpfMono8, 3, 4);
