@@ -15,6 +15,7 @@
 #include "driverframework/CImageProcFuncGainOffsetKnee.h"
 #include "driverframework/CImageProcFuncLUT.h"
 #include "driverframework/CImageProcFuncMirror.h"
+#include "driverframework/CImageProcFuncPolarizedDataExtraction.h"
 #include "driverframework/CPixelCorrectionFunc.h"
 #include "driverframework/CProcHead.h"
 
@@ -72,18 +73,6 @@ const char* stageName(int32_t key)
 
 } // namespace
 
-CTapSortFunc::CTapSortFunc(CDriver* pDriver) : CFuncObj(pDriver, "TapSort") {}
-
-int CTapSortFunc::Execute(CProcHead& head)
-{
-    return GetSuccessor() ? GetSuccessor()->Execute(head) : 0;
-}
-
-std::unique_ptr<CFuncObj::CFuncObjData> CTapSortFunc::CreateData()
-{
-    return nullptr;
-}
-
 std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int bayerArgument, CFuncObj* pBufferStage)
 {
     const char* pName = stageName(key);
@@ -113,6 +102,8 @@ std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int ba
         return std::make_unique<CImageFormatConvertFuncWithProperties>(pDriver);
     case ckChannelSplit:
         return std::make_unique<CImageProcFuncChannelSplit>(pDriver);
+    case ckPolarizedDataExtraction:
+        return std::make_unique<CImageProcFuncPolarizedDataExtraction>(pDriver);
     default:
         break;
     }

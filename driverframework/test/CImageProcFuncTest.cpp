@@ -22,6 +22,9 @@
 namespace zv::test {
 namespace {
 
+// An entry of "ImageProcessing" that no stage of the chain takes.
+constexpr uint32_t kFakeListIndex = 30;
+
 HOBJ entry(HOBJ hListComponent, uint32_t index)
 {
     return TestDriver::entryOfList(hListComponent, index);
@@ -82,9 +85,9 @@ protected:
 TEST_F(CImageProcFuncTest, RegistersItsListAtItsEntryOfImageProcessing)
 {
     TestDriver& driver = open();
-    CProbeStage stage(&driver, "FakeStage", 7);
+    CProbeStage stage(&driver, "FakeStage", kFakeListIndex);
     EXPECT_EQ(stage.GetImageProcessingList(), imageProcessing());
-    EXPECT_EQ(stage.m_hList, entry(imageProcessing(), 7));
+    EXPECT_EQ(stage.m_hList, entry(imageProcessing(), kFakeListIndex));
     EXPECT_EQ(nameOf(stage.m_hList), "FakeStage");
     EXPECT_EQ(CComponentAccessor(stage.m_hList).getStringParam(pidDocString), "Features of a fake stage");
 }
@@ -104,10 +107,10 @@ class CImageProcFuncListFailure : public CImageProcFuncTest, public ::testing::W
 TEST_P(CImageProcFuncListFailure, DeletesTheNewListAndThrows)
 {
     TestDriver& driver = open();
-    const HOBJ hOccupant = addProp(imageProcessing(), "Occupant", 1, 7);
+    const HOBJ hOccupant = addProp(imageProcessing(), "Occupant", 1, kFakeListIndex);
     const HOBJ hNext = nextListHandle();
     try {
-        CProbeStage stage(GetParam().withDriver ? &driver : nullptr, "FakeStage", 7);
+        CProbeStage stage(GetParam().withDriver ? &driver : nullptr, "FakeStage", kFakeListIndex);
         ADD_FAILURE() << "no exception";
     } catch (const Ezv& error) {
         EXPECT_EQ(error.getErrorCode(), GetParam().code);
@@ -224,17 +227,17 @@ TEST_F(CImageProcFuncTest, PrepareFilterNarrowsTheFormatsOnlyWhenEnabled)
 TEST_F(CImageProcFuncTest, FindsItsListInTheSettingOfTheRequest)
 {
     TestDriver& driver = open();
-    CProbeStage stage(&driver, "FakeStage", 7);
+    CProbeStage stage(&driver, "FakeStage", kFakeListIndex);
     const HOBJ hEnable = addProp(stage.m_hList, "Enable", 1, 0);
     const HOBJ hSetting = driver.CreateSetting("Other", "");
     CProcHead& head = *driver.GetRequest(0);
-    EXPECT_EQ(CProbeStage::FindFeatureList(head, 7), INVALID_ID);
+    EXPECT_EQ(CProbeStage::FindFeatureList(head, kFakeListIndex), INVALID_ID);
 
     const HOBJ hControl = entry(driver.GetRequestControlsList(), 0);
     writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(hSetting));
     head.BindRequestControl(hControl);
     head.UpdateRequestControlBinding();
-    const HOBJ hFound = CProbeStage::FindFeatureList(head, 7);
+    const HOBJ hFound = CProbeStage::FindFeatureList(head, kFakeListIndex);
     EXPECT_EQ(nameOf(hFound), "Enable");
     EXPECT_NE(hFound, hEnable);
     EXPECT_EQ(CProbeStage::FindFeatureList(head, 8), INVALID_ID);
@@ -243,7 +246,7 @@ TEST_F(CImageProcFuncTest, FindsItsListInTheSettingOfTheRequest)
 TEST_F(CImageProcFuncTest, AChangeHandlerRunsOnceWhenAttachedAndOnEveryChange)
 {
     TestDriver& driver = open();
-    CProbeStage stage(&driver, "FakeStage", 7);
+    CProbeStage stage(&driver, "FakeStage", kFakeListIndex);
     const HOBJ hEnable = addProp(stage.m_hList, "Enable", 1, 0);
     const HOBJ hMode = addProp(stage.m_hList, "Mode", 1, 1);
     const HOBJ hHandler =

@@ -46,6 +46,10 @@ struct TestDriverConfig
     std::function<void(HOBJ hRequestTemplate, RequestInfoItems& items)> additionalRequestProperties = {};
     // The body of CreateCustomFuncObjs; empty adds nothing.
     std::function<void(std::vector<CustomFuncObjRecord>& records)> customFuncObjs = {};
+    // ---- Tap sort: custom stages made for the driver ----
+    // Also called by CreateCustomFuncObjs, after customFuncObjs, with the driver under construction.
+    std::function<void(CDriver* pDriver, std::vector<CustomFuncObjRecord>& records)> customFuncObjsOfDriver = {};
+    // ---- end of tap sort ----
     // Makes the device end of the chain; empty: a TestDeviceHead.
     std::function<std::unique_ptr<CDeviceFuncObj>(CDriver* pDriver)> makeDeviceHead = {};
     // Starts the request worker at the end of the constructor.
@@ -124,6 +128,11 @@ public:
         if (m_config.customFuncObjs) {
             m_config.customFuncObjs(records);
         }
+        // ---- Tap sort: custom stages made for the driver ----
+        if (m_config.customFuncObjsOfDriver) {
+            m_config.customFuncObjsOfDriver(this, records);
+        }
+        // ---- end of tap sort ----
         return records.size();
     }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "driverframework/CFuncObj.h"
+// ---- tap sort: the stage drivers of multi-tap devices insert themselves ----
+#include "driverframework/CTapSortFunc.h"
+// ---- end of tap sort ----
 
 #include <cstdint>
 #include <memory>
@@ -40,15 +43,5 @@ enum TChainKey : int32_t
 // (-2124).
 std::unique_ptr<CFuncObj> CreateChainStage(int32_t key, CDriver* pDriver, int bayerArgument,
                                            CFuncObj* pBufferStage = nullptr);
-
-// The tap sort stage ("TapSort"), which drivers of multi-tap devices insert themselves. Until the filter exists a
-// pass-through stand-in: Execute returns the successor's result (0 for the last stage), no per-request data.
-class CTapSortFunc : public CFuncObj
-{
-public:
-    explicit CTapSortFunc(CDriver* pDriver);
-    int Execute(CProcHead& head) override;
-    std::unique_ptr<CFuncObjData> CreateData() override;
-};
 
 } // namespace zv
