@@ -16,8 +16,7 @@ namespace {
 TEST(CDebugFileParserFuzzCorpus, SeedsParseWithoutFault)
 {
     const zv::SystemDebugOutputSink previous = zv::setSystemDebugOutputSink([](const char*) {});
-    const std::filesystem::path corpus =
-        std::filesystem::path(__FILE__).parent_path() / ".." / "fuzz" / "corpus" / "CDebugFileParser_fuzz";
+    const std::filesystem::path corpus = ZV_DEBUG_FLAGS_CORPUS_DIR;
     size_t seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
         std::ifstream in(entry.path(), std::ios::binary);
