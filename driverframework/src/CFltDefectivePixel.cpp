@@ -10,6 +10,14 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
 
+// The loader picks the AVX2 clone where the processor has it. ThreadSanitizer instruments the clones' resolvers,
+// which run before it has started: such builds keep the default code.
+#if defined(__SANITIZE_THREAD__)
+#define ZV_AVX2_CLONES
+#else
+#define ZV_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace zv {
 
 namespace {
@@ -112,16 +120,14 @@ template <typename TPixel>
     }
 }
 
-__attribute__((target_clones("avx2", "default"))) void replaceLanes8(const uint8_t* pData, uint32_t pitch,
-                                                                     int32_t distance, const int32_t* pX,
-                                                                     const int32_t* pY, bool isMedian, uint32_t* pOut)
+ZV_AVX2_CLONES void replaceLanes8(const uint8_t* pData, uint32_t pitch, int32_t distance, const int32_t* pX,
+                                   const int32_t* pY, bool isMedian, uint32_t* pOut)
 {
     replaceLanes<uint8_t>(pData, pitch, distance, pX, pY, isMedian, pOut);
 }
 
-__attribute__((target_clones("avx2", "default"))) void replaceLanes16(const uint8_t* pData, uint32_t pitch,
-                                                                      int32_t distance, const int32_t* pX,
-                                                                      const int32_t* pY, bool isMedian, uint32_t* pOut)
+ZV_AVX2_CLONES void replaceLanes16(const uint8_t* pData, uint32_t pitch, int32_t distance, const int32_t* pX,
+                                   const int32_t* pY, bool isMedian, uint32_t* pOut)
 {
     replaceLanes<uint16_t>(pData, pitch, distance, pX, pY, isMedian, pOut);
 }

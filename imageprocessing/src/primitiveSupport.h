@@ -15,7 +15,12 @@
 // Row kernels carry this: the loader picks the x86-64-v3 (AVX2 + FMA) clone where the processor has it.
 // Both clones compute the same IEEE double operations, so their results are bit-identical.
 #if defined(__x86_64__) && !defined(FALCRUM_NO_CLONES)
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer instruments the clones' resolvers, which the loader runs before the sanitizer has started.
+#define FALCRUM_KERNEL
+#else
 #define FALCRUM_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 #define FALCRUM_TARGET_V3 __attribute__((target("arch=x86-64-v3")))
 #define FALCRUM_TARGET_V4 __attribute__((target("arch=x86-64-v4")))
 #else
