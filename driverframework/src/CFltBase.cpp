@@ -86,7 +86,7 @@ CImageLayout2D* CFltBase::Execute(CDriver* pDriver, CProcHead* pRequest, CImageL
 int CFltBase::SetEnable(bool isEnabled)
 {
     m_isEnabled = isEnabled;
-    return RequiresOutputBuffer() ? 1 : 0;
+    return isEnabled && RequiresOutputBuffer() ? 1 : 0;
 }
 
 void CFltBase::SetOutputFormat(TImageBufferPixelFormat format)

@@ -288,7 +288,11 @@ TEST_F(CBayerConversionFuncTest, ExecuteDemosaicsTheCurrentImageAndRecordsTheRes
     ASSERT_EQ(prepare(ibpfMono8, ibpfAuto), 0);
     makeScene(ibpfMono8, 8, 6, bmpBG, [](int32_t, int32_t) { return Rgb{200, 100, 50}; });
     m_pRequest->SetCurrentLayout(&m_input);
+    // The stages behind, not prepared here, stay out: the image is looked at as this stage leaves it.
+    CFuncObj* const pSuccessor = m_pStage->GetSuccessor();
+    m_pStage->SetSuccessor(nullptr);
     m_pStage->Execute(*m_pRequest);
+    m_pStage->SetSuccessor(pSuccessor);
     const CImageLayout2D* pOutput = m_pRequest->GetCurrentLayout();
     ASSERT_NE(pOutput, &m_input);
     EXPECT_EQ(pOutput->GetPixelFormat(), ibpfRGBx888Packed);
@@ -310,7 +314,10 @@ TEST_F(CBayerConversionFuncTest, AMonoBufferWithoutParityPassesUnconverted)
     EXPECT_TRUE(data().m_bayer.IsEnabled());
     makeMosaic(ibpfMono8, 8, 6, -1, [](int32_t x, int32_t) { return x; });
     m_pRequest->SetCurrentLayout(&m_input);
+    CFuncObj* const pSuccessor = m_pStage->GetSuccessor();
+    m_pStage->SetSuccessor(nullptr);
     m_pStage->Execute(*m_pRequest);
+    m_pStage->SetSuccessor(pSuccessor);
     EXPECT_EQ(m_pRequest->GetCurrentLayout(), &m_input);
     EXPECT_EQ(m_pStage->GetSkippedBufferCounter().GetCount(), 1);
 }

@@ -99,7 +99,7 @@ class CImageFormatConvertFuncNoDestination : public CImageFormatConvertFuncTest,
 TEST_P(CImageFormatConvertFuncNoDestination, LeavesTheFormatAlone)
 {
     writeInt(destinationPixelFormat(), GetParam().code);
-    m_pDriver->head().m_transferFormat = ibpfRGB888Packed;
+    m_pDriver->head().m_deliveredFormat = ibpfRGB888Packed;
     ASSERT_EQ(prepare(), 0);
     CFltFormatConvert reference(nullptr);
     const Formats preferred = reference.GetPreferredFormats(ibpfRaw);
@@ -238,7 +238,7 @@ class CImageFormatConvertFuncInternalRule : public CImageFormatConvertFuncTest,
 TEST_P(CImageFormatConvertFuncInternalRule, UnpacksOnlyWhatNoLaterStageTakes)
 {
     const InternalCase& c = GetParam();
-    m_pDriver->head().m_transferFormat = c.arriving;
+    m_pDriver->head().m_deliveredFormat = c.arriving;
     parameters() = ProcessingParameters{};
     parameters().candidateInputFormats = c.acceptable;
     ASSERT_EQ(internalConverter().Prepare(*m_pRequest), 0);

@@ -30,7 +30,7 @@ protected:
     // Prepares only the stage, behind which format arrives.
     int prepareStage(TImageBufferPixelFormat arriving)
     {
-        m_pDriver->head().m_transferFormat = arriving;
+        m_pDriver->head().m_deliveredFormat = arriving;
         parameters() = ProcessingParameters{};
         return channelSplit().Prepare(*m_pRequest);
     }

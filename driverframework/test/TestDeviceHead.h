@@ -37,12 +37,15 @@ public:
     }
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CDeviceFuncData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ /*hSetting*/) override { return m_transferFormat; }
-    // Format negotiation: the device delivers m_transferFormat; notes what the stages behind asked for.
+    // Format negotiation: the device delivers m_deliveredFormat where a test sets one (else the current format stays
+    // as the test left it); notes what the stages behind asked for.
     int Prepare(CProcHead& head) override
     {
         m_preparedDestination = head.GetProcessingParameters().destinationPixelFormat;
         m_preparedCandidates = head.GetProcessingParameters().candidateInputFormats;
-        head.GetProcessingParameters().currentPixelFormat = m_transferFormat;
+        if (m_deliveredFormat) {
+            head.GetProcessingParameters().currentPixelFormat = *m_deliveredFormat;
+        }
         return m_prepareResult;
     }
 
@@ -169,8 +172,9 @@ public:
     int m_stopCount = 0;
     int m_firmwareUpdateCount = 0;
     std::vector<HOBJ> m_digitalInputsRead;
-    // Format negotiation: the answer of Prepare and what it saw.
+    // Format negotiation: the answer of Prepare, the format it delivers and what it saw.
     int m_prepareResult = 0;
+    std::optional<TImageBufferPixelFormat> m_deliveredFormat;
     TImageBufferPixelFormat m_preparedDestination = ibpfAuto;
     std::vector<TImageBufferPixelFormat> m_preparedCandidates;
 
