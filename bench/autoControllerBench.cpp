@@ -17,6 +17,7 @@
 
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CPoolBuffer.h"
+#include "benchOpenMP.h"
 
 namespace {
 
@@ -138,11 +139,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // The device manager runs OpenMP with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     for (const zv::TImageBufferPixelFormat format : {zv::ibpfMono12Packed_V1, zv::ibpfMono12Packed_V2}) {
         for (const bool isCentred : {true, false}) {
             for (const bool isAllCores : {false, true}) {

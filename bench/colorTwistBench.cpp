@@ -11,6 +11,7 @@
 
 #include "benchDriverSetup.h"
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -111,11 +112,7 @@ void runOpenCV(benchmark::State& state, const FormatEntry* pFormat, int width, i
 
 int main(int argc, char** argv)
 {
-    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;

@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -129,11 +130,7 @@ void runOpenCV(benchmark::State& state, zv::TImageBufferPixelFormat format, int 
 
 int main(int argc, char** argv)
 {
-    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <chrono>
 #include <cstdio>
@@ -625,10 +626,7 @@ int main(int argc, char** argv)
     // The device manager runs the primitives with this policy; without it idle OpenMP workers spin
     // and, on a busy machine, the all-cores runs measure the scheduler. The runtime reads it when it
     // loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     // --falcrum_all: every primitive, not only those of the table.
     bool everyPrimitive = false;
     for (int k = 1; k < argc; ++k) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 namespace {
 
@@ -122,11 +123,7 @@ bool hasSameResults()
 
 int main(int argc, char** argv)
 {
-    // The device manager runs OpenMP with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     if (!hasSameResults()) {
         std::fprintf(stderr, "ParallelSwapWordHalves and ARGBShuffle differ\n");
         return 1;

@@ -16,7 +16,9 @@
 #include <opencv2/core.hpp>
 
 #include "benchDriverSetup.h"
+#include "formatConvertBenchSupport.h"
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,30 +32,13 @@
 namespace {
 
 // Installations keep their buffers after a release ("MaximizeSpeed"), so that every timed conversion reuses them.
-class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
-{
-public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
-    {
-        m_imageProcessingOptimization = 0;
-        SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);
-    }
-};
-
-using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
+using CBenchSetup = zvbench::CFormatConvertBenchSetup;
 
 CBenchSetup& setup()
 {
     static CBenchSetup instance("FormatConvert2ByteBenchDevices", "FC2B1", 1);
     return instance;
 }
-
-class CBenchFormatConvert : public zv::CFltFormatConvert
-{
-public:
-    using CFltFormatConvert::CFltFormatConvert;
-    using CFltFormatConvert::DoExecute;
-};
 
 // The peers' images of one size.
 struct Frame
@@ -120,50 +105,14 @@ const std::vector<PairEntry>& pairs()
     return table;
 }
 
-void prepareThreads(int threads)
-{
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
-}
-
 void runFilter(benchmark::State& state, const PairEntry* pPair, int width, int height, int threads)
 {
-    prepareThreads(threads);
-    CBenchDriver& driver = setup().driver;
-    zv::CProcHead& request = *driver.GetRequest(0);
-    zv::CImageLayout2D i1;
-    zv::CImageLayout2D i2;
-    std::vector<zv::CImageLayout2D*> intermediates{&i1, &i2};
-    CBenchFormatConvert filter(&intermediates);
-    filter.SetOutputFormat(pPair->destination);
-    zv::CImageLayout2D input(pPair->source);
-    // Not auto-deleting: the release of the input after a separate conversion keeps the buffer.
-    driver.InstallBuffer_Prologue(&input, pPair->source, width, height, false, 0, 0, 0, false, nullptr);
-    std::vector<uint8_t> noise(input.GetImageSize());
-    for (size_t i = 0; i < noise.size(); ++i) {
-        noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
-    }
-    std::memcpy(input.GetBuffer()->GetBufferPointer(), noise.data(), noise.size());
-    const auto once = [&] {
-        // A conversion in place or through the reused input relabels it; it is the source again for every run.
-        input.Allocate(pPair->source, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        zv::CImageLayout2D* const pOutput = filter.DoExecute(&driver, &request, &input);
-        if (pOutput != &input) {
-            pOutput->ReleaseBuffer();
-        }
-        benchmark::DoNotOptimize(pOutput);
-    };
-    once();
-    once();
-    for (auto _ : state) {
-        once();
-        benchmark::ClobberMemory();
-    }
+    zvbench::RunFormatConvertFilter(state, setup().driver, pPair->source, pPair->destination, width, height, threads, zvbench::InputReset::Allocate);
 }
 
 void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int width, int height, int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     Frame frame{width, height, {}, {}};
     frame.source.create(height, width, pPair->sourceType);
     cv::randu(frame.source, cv::Scalar::all(0), cv::Scalar::all(1023));
@@ -180,11 +129,7 @@ void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int
 
 int main(int argc, char** argv)
 {
-    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;

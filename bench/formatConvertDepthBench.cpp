@@ -16,6 +16,7 @@
 
 #include "benchDriverSetup.h"
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -180,11 +181,7 @@ void run(benchmark::State& state, const Case* pCase, Work work, bool isMemcpy, i
 
 int main(int argc, char** argv)
 {
-    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;

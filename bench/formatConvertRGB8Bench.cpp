@@ -18,7 +18,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "benchDriverSetup.h"
+#include "formatConvertBenchSupport.h"
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -30,33 +32,13 @@
 
 namespace {
 
-// A driver with requests; its installations keep their buffers after a release ("MaximizeSpeed"), so that every
-// timed conversion reuses them.
-class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
-{
-public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
-    {
-        m_imageProcessingOptimization = 0;
-        // Cache-line aligned image data, as capture buffers are.
-        SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);
-    }
-};
-
-using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
+using CBenchSetup = zvbench::CFormatConvertBenchSetup;
 
 CBenchSetup& setup()
 {
     static CBenchSetup instance("FormatConvertRGB8BenchDevices", "FCRGB1", 1);
     return instance;
 }
-
-class CBenchFormatConvert : public zv::CFltFormatConvert
-{
-public:
-    using CFltFormatConvert::CFltFormatConvert;
-    using CFltFormatConvert::DoExecute;
-};
 
 // The input image and the peers' images of one size, made once and filled with noise.
 struct Frame
@@ -125,52 +107,14 @@ const std::vector<PairEntry>& pairs()
     return table;
 }
 
-void prepareThreads(int threads)
-{
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
-}
-
 void runFilter(benchmark::State& state, const PairEntry* pPair, int width, int height, int threads)
 {
-    prepareThreads(threads);
-    CBenchDriver& driver = setup().driver;
-    zv::CProcHead& request = *driver.GetRequest(0);
-    std::vector<zv::CImageLayout2D*> intermediates;
-    zv::CImageLayout2D i1;
-    zv::CImageLayout2D i2;
-    intermediates = {&i1, &i2};
-    CBenchFormatConvert filter(&intermediates);
-    filter.SetOutputFormat(pPair->destination);
-    zv::CImageLayout2D input(pPair->source);
-    // Not auto-deleting: the release of the input after a separate conversion keeps the buffer.
-    driver.InstallBuffer_Prologue(&input, pPair->source, width, height, false, 0, 0, 0, false, nullptr);
-    std::vector<uint8_t> noise(input.GetImageSize());
-    for (size_t i = 0; i < noise.size(); ++i) {
-        noise[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
-    }
-    std::memcpy(input.GetBuffer()->GetBufferPointer(), noise.data(), noise.size());
-    const auto once = [&] {
-        // An in-place conversion relabels the input; it is the source format again for every run.
-        input.SetPixelFormat(pPair->source);
-        input.UpdateDefaultChannelLayout();
-        zv::CImageLayout2D* const pOutput = filter.DoExecute(&driver, &request, &input);
-        if (pOutput != &input) {
-            pOutput->ReleaseBuffer();
-        }
-        benchmark::DoNotOptimize(pOutput);
-    };
-    once();
-    once();
-    for (auto _ : state) {
-        once();
-        benchmark::ClobberMemory();
-    }
+    zvbench::RunFormatConvertFilter(state, setup().driver, pPair->source, pPair->destination, width, height, threads);
 }
 
 void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int width, int height, int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     Frame frame{width, height, nullptr, {}, {}, {}};
     const int count = pPair->isPlanarSource || pPair->isPlanarDestination ? 3 : 0;
     for (int k = 0; k < count; ++k) {
@@ -196,11 +140,7 @@ void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int
 
 int main(int argc, char** argv)
 {
-    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;

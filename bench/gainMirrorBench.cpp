@@ -13,6 +13,7 @@
 
 #include "benchDriverSetup.h"
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <cstdlib>
 #include <string>
@@ -133,11 +134,7 @@ void runOpenCV(benchmark::State& state, const FormatEntry* pFormat, int width, i
 
 int main(int argc, char** argv)
 {
-    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;

@@ -14,6 +14,7 @@
 
 #include "benchDriverSetup.h"
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -160,11 +161,7 @@ void runPeer(benchmark::State& state, const CaseEntry* pCase, int width, int hei
 
 int main(int argc, char** argv)
 {
-    // The device manager runs the filters with this policy; the runtime reads it when it loads, hence the restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;

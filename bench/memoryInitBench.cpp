@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include "ratioReporter.h"
+#include "benchOpenMP.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -80,10 +81,7 @@ int main(int argc, char** argv)
 {
     // The device manager runs the primitives with this policy; the runtime reads it when it loads, hence the
     // restart.
-    if (std::getenv("OMP_WAIT_POLICY") == nullptr) {
-        setenv("OMP_WAIT_POLICY", "PASSIVE", 1);
-        execv("/proc/self/exe", argv);
-    }
+    zvbench::RestartWithPassiveWaitPolicy(argv);
     struct Size
     {
         int width;
