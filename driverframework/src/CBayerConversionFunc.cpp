@@ -377,7 +377,9 @@ int CBayerConversionFunc::prepare(CProcHead& head)
     auto at = [&](uint32_t index) { return entryOf(hFirst, index); };
     ProcessingParameters& parameters = head.GetProcessingParameters();
     const int32_t mode = readInt32(at(fiColorProcessing));
-    const int transfer = GetDriver() ? GetDriver()->GetDeviceTransferFormat(head.GetSettingFirstEntry()) : 0;
+    // The device end reads the setting through its list handle, not through the handle of its first entry.
+    const HOBJ hSetting = head.GetSettingFirstEntry() | kIndexMask;
+    const int transfer = GetDriver() ? GetDriver()->GetDeviceTransferFormat(hSetting) : 0;
     const bool isBayerTransfer = transfer == 2 || transfer == 3;
     const int32_t algorithm = readInt32(at(fiBayerConversionMode));
     const int32_t effective = (mode == cpmAuto && isBayerTransfer) ? cpmColorBayer : mode;
