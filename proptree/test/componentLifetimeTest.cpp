@@ -1,5 +1,6 @@
 #include "capiTestHelpers.h"
 
+#include "CAccessToken.h"
 #include "CCallback.h"
 #include "CHandleManager.h"
 #include "CPropList.h"
@@ -318,6 +319,32 @@ TEST_F(ComponentLifetime, ChangeHandlerThatShrinksAGrowingPropertyFailsTheWrite)
     ZvValSlot read[4] = {};
     ZvValBufferView readView{1, 4, read};
     EXPECT_NE(zvPropGetVal(m_hProp, &readView, 0, 0), 0) << "only one value is left";
+}
+
+// The same growth in a copy of another property's values (settings import): the copy fails instead.
+TEST_F(ComponentLifetime, ChangeHandlerThatShrinksAPropertyGrowingForACopyFailsTheCopy)
+{
+    const HOBJ hSource = registerProp(m_hList, "Source", 1, 4, cfReadAccess | cfWriteAccess);
+    ZvValSlot slots[4] = {};
+    for (int i = 0; i < 4; ++i)
+        slots[i].intVal = 20 + i;
+    ZvValBufferView view{1, 4, slots};
+    ASSERT_EQ(zvPropSetVal(hSource, &view, 0, 1, nullptr, 0, 1), 0);
+    const HOBJ hMethod = registerMethod(m_hList, "onChange@ii", runUserActionAsMethod);
+    ASSERT_EQ(zvCompRegisterCallback(m_hProp, hMethod, ctChanged, 1), 0);
+    bool shrunk = false;
+    g_userAction = [&shrunk](HOBJ hProp) {
+        if (shrunk)
+            return;
+        shrunk = true;
+        for (int index = 3; index > 0; --index)
+            zvPropRemoveVal(hProp, index, 1);
+    };
+    CCompAccessGuard guard;
+    CProperty& target = decodeProperty(m_hProp);
+    EXPECT_THROW(target.copyValuesFrom(decodeProperty(hSource), CAccessToken::fullAccess()), Ezv);
+    EXPECT_TRUE(shrunk);
+    EXPECT_EQ(target.valCnt(0), 1u);
 }
 
 // The change handler runs for L and then for its derived lists, oldest first; its first run deletes D1 and
