@@ -126,8 +126,35 @@ int CVirtualDeviceFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*
     return 0;
 }
 
-TImageBufferPixelFormat CVirtualDeviceFunc::GetTransferFormat(HOBJ hSetting)
+HOBJ CVirtualDeviceFunc::SettingHolding(HOBJ hInSetting) const
 {
+    const CDriver* const pDriver = GetDriver();
+    if (pDriver == nullptr) {
+        return hInSetting;
+    }
+    // A setting is the template or an entry of the driver's list of settings; the walk is bounded against a
+    // tree that loops.
+    HOBJ hEntry = hInSetting;
+    for (int depth = 0; depth < 64 && hEntry != INVALID_ID; ++depth) {
+        if (hEntry == pDriver->GetSettingTemplate()) {
+            return hEntry;
+        }
+        ParamRecord parent{};
+        if (zvCompGetParam(hEntry, pidParentList, nullptr, 0, &parent, 1, kCallerFlag) != 0) {
+            break;
+        }
+        if (parent.value.hObj == pDriver->GetSettingsList()) {
+            return hEntry;
+        }
+        hEntry = parent.value.hObj;
+    }
+    return hInSetting;
+}
+
+TImageBufferPixelFormat CVirtualDeviceFunc::GetTransferFormat(HOBJ hInSetting)
+{
+    // Stages ask with any handle of the setting: the parent of a changed feature or the setting's list.
+    const HOBJ hSetting = SettingHolding(hInSetting);
     const HOBJ hCameraFirst = listOf(entryOf(listOf(hSetting), kCameraListIndex));
     int32_t testMode = readInt32(entryOf(hCameraFirst, ceTestMode));
     const int32_t pixelFormat = readInt32(entryOf(hCameraFirst, cePixelFormat));

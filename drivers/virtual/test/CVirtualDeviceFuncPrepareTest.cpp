@@ -1,6 +1,7 @@
 #include "virelo/CVirtualDeviceFunc.h"
 
 #include "driverframework/CVirtualBuffer.h"
+#include "driverframework/imageProcessingLists.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "virelo/effectiveTestMode.h"
 
@@ -236,6 +237,21 @@ INSTANTIATE_TEST_SUITE_P(
                       TransferCase{"AutoHotAndColdRGB", ibpfAuto, vtmHotAndColdPixelTestImageRGB888Packed, -1, 4},
                       TransferCase{"AutoEmptyMono", ibpfAuto, vtmEmptyMonoBuffer, bmpGR, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The colour processing stage asks with the parent of a changed feature, the request with the setting's list.
+TEST_F(VirtualRequestTest, TransferFormatIsFoundFromAnyHandleInTheSetting)
+{
+    open();
+    set(Entry::ceTestMode, vtmMovingBayerDataRamp);
+    set(Entry::cePixelFormat, ibpfAuto);
+    const HOBJ hSetting = driver().GetBaseSetting();
+    const HOBJ hImageProcessing = tc::entryOf(tc::listOf(hSetting), kSettingImageProcessingIndex);
+    for (const HOBJ hAsked : {hSetting, tc::listOf(hSetting), hImageProcessing, camera(Entry::ceTestMode)}) {
+        EXPECT_EQ(static_cast<int>(head().GetTransferFormat(hAsked)), 2) << std::hex << hAsked;
+    }
+    set(Entry::ceTestMode, vtmMovingMonoRamp);
+    EXPECT_EQ(static_cast<int>(head().GetTransferFormat(hImageProcessing)), 1);
+}
 
 TEST_F(VirtualRequestTest, IsActiveWhateverIsQueued)
 {

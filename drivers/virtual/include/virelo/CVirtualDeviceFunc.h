@@ -135,7 +135,8 @@ public:
     int DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount) override;
     // The colour class of what the device delivers for hSetting: kTransferMono, kTransferBayer, kTransferRGB or
     // kTransferYUV, as the code of TImageBufferPixelFormat the core passes on.
-    TImageBufferPixelFormat GetTransferFormat(HOBJ hSetting) override;
+    // Answers for the setting that holds the handle.
+    TImageBufferPixelFormat GetTransferFormat(HOBJ hInSetting) override;
 
     // Installs the request's buffer in the format of its effective test mode and draws the image (the file of the
     // image directory mode, with a test pattern when it cannot be read); leaves the request's current layout on
@@ -188,6 +189,9 @@ public:
     HOBJ GetCameraList() const { return m_hCameraList; }
 
 private:
+    // The setting entry that holds the handle (the template or one of the driver's settings), or the handle itself
+    // when it lies in neither.
+    HOBJ SettingHolding(HOBJ hInSetting) const;
     static void* ThreadImageGenerator(void* pSelf);
     static void* ThreadRequestCompletion(void* pSelf);
     void RunImageGenerator();
