@@ -3,30 +3,17 @@
 // has no threads: one thread only). The narrowings run beside libyuv and OpenCV (goal: at most 1.0 against the
 // best peer), the 12-bit packed conversions beside a memcpy of the 16-bit image split over the same team (goal: at
 // most 1.5).
-#include "base/LogMsgWriter.h"
-#include "driverframework/CDriver.h"
-#include "driverframework/CFltFormatConvert.h"
-#include "driverframework/CImageLayout2D.h"
-#include "driverframework/CMemMGR.h"
-#include "driverframework/CProcHead.h"
-
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 
-#include "benchDriverSetup.h"
+#include "benchOpenMP.h"
 #include "formatConvertBenchSupport.h"
 #include "ratioReporter.h"
-#include "benchOpenMP.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -73,16 +60,7 @@ void convert16To8(Frame& f, int samplesPerPixel, int scale)
 
 void splitMemcpy(Frame& f)
 {
-    const size_t bytes = f.source.total() * f.source.elemSize();
-    const uint8_t* const pFrom = f.source.ptr<uint8_t>();
-    uint8_t* const pTo = f.destination.ptr<uint8_t>();
-#pragma omp parallel
-    {
-        const size_t threads = static_cast<size_t>(omp_get_num_threads());
-        const size_t block = (bytes + threads - 1) / threads;
-        const size_t first = std::min(bytes, block * static_cast<size_t>(omp_get_thread_num()));
-        std::memcpy(pTo + first, pFrom + first, std::min(block, bytes - first));
-    }
+    zvbench::SplitMemcpy(f.destination.ptr<uint8_t>(), f.source.ptr<uint8_t>(), f.source.total() * f.source.elemSize());
 }
 
 const std::vector<PairEntry>& pairs()
@@ -117,12 +95,7 @@ void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int
     frame.source.create(height, width, pPair->sourceType);
     cv::randu(frame.source, cv::Scalar::all(0), cv::Scalar::all(1023));
     frame.destination.create(height, width, pPair->destinationType);
-    work(frame);
-    work(frame);
-    for (auto _ : state) {
-        work(frame);
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 2, [&] { work(frame); });
 }
 
 } // namespace
@@ -130,46 +103,18 @@ void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const PairEntry& pair : pairs()) {
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(pair.name) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                const auto addPeer = [&](const char* suffix, PeerWork work) {
-                    benchmark::RegisterBenchmark((base + "/" + suffix).c_str(), runPeer, &pair, work, size.width,
-                                                 size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                };
-                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &pair, size.width, size.height,
-                                             threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
-                if (pair.opencv) {
-                    addPeer("opencv", pair.opencv);
-                }
-                if (pair.libyuv && threads == 1) {
-                    addPeer("libyuv", pair.libyuv);
-                }
+        zvbench::AddPairRows(
+            pair, runFilter, runPeer, [&](const std::string& base, int width, int height, int threads) {
                 if (pair.isMemcpyPeer) {
-                    addPeer("memcpy", splitMemcpy);
+                    zvbench::AddRow(base + "/memcpy", runPeer, &pair, PeerWork(splitMemcpy), width, height, threads);
                 }
-            }
-        }
+            });
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("2-byte and 12-bit packed sources over their peers (goal: narrowings at most 1.0 against "
                             "the best peer, 12-bit packed at most 1.5 against memcpy)",
                             "pair", "ours",
                             {{"libyuv", "ours/libyuv"}, {"opencv", "ours/OpenCV"}, {"memcpy", "ours/memcpy"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

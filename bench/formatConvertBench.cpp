@@ -2,31 +2,16 @@
 // libyuv and OpenCV calls a user would make instead, on full-HD and 12-megapixel images, on one thread and on all
 // cores (libyuv has no threads: one thread only). Ends with ours over each peer per pair, size and thread count;
 // the goal is at most 1.0 against the best peer.
-#include "base/LogMsgWriter.h"
-#include "driverframework/CDeviceFuncObj.h"
-#include "driverframework/CDriver.h"
-#include "driverframework/CFltFormatConvert.h"
-#include "driverframework/CImageLayout2D.h"
-#include "driverframework/CMemMGR.h"
-#include "driverframework/CProcHead.h"
-
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "benchDriverSetup.h"
+#include "benchOpenMP.h"
 #include "formatConvertBenchSupport.h"
 #include "ratioReporter.h"
-#include "benchOpenMP.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,45 +24,10 @@ CBenchSetup& setup()
     return instance;
 }
 
-// The input image and the peers' images of one size, made once and filled with noise.
-struct Frame
-{
-    int width;
-    int height;
-    zv::CImageLayout2D* pInput;
-    // The source in the peers' terms, and room for their result.
-    cv::Mat source;
-    cv::Mat destination;
-    std::vector<cv::Mat> planes;
-};
-
-using PeerWork = std::function<void(Frame&)>;
-
-// One pair of the filter with the peers' counterparts (empty where a peer has none). Later families add rows.
-struct PairEntry
-{
-    const char* name;
-    zv::TImageBufferPixelFormat source;
-    zv::TImageBufferPixelFormat destination;
-    // The OpenCV type of the source image and of the result.
-    int sourceType;
-    int destinationType;
-    // Planar data as three 8-bit planes (source for a planar source, destination for a planar destination).
-    bool isPlanarSource;
-    bool isPlanarDestination;
-    PeerWork libyuv;
-    PeerWork opencv;
-};
-
-uint8_t* ptr(cv::Mat& m)
-{
-    return m.ptr<uint8_t>();
-}
-
-int step(const cv::Mat& m)
-{
-    return static_cast<int>(m.step);
-}
+using zvbench::ptr;
+using zvbench::step;
+using Frame = zvbench::PeerFrame;
+using PairEntry = zvbench::PeerPair;
 
 const std::vector<PairEntry>& pairs()
 {
@@ -131,70 +81,16 @@ void runFilter(benchmark::State& state, const PairEntry* pPair, int width, int h
     zvbench::RunFormatConvertFilter(state, setup().driver, pPair->source, pPair->destination, width, height, threads);
 }
 
-void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int width, int height, int threads)
-{
-    zvbench::PrepareBenchThreads(threads);
-    Frame frame{width, height, nullptr, {}, {}, {}};
-    const int count = pPair->isPlanarSource || pPair->isPlanarDestination ? 3 : 0;
-    for (int k = 0; k < count; ++k) {
-        frame.planes.emplace_back(height, width, CV_8UC1);
-        cv::randu(frame.planes.back(), cv::Scalar::all(0), cv::Scalar::all(255));
-    }
-    if (!pPair->isPlanarSource) {
-        frame.source.create(height, width, pPair->sourceType);
-        cv::randu(frame.source, cv::Scalar::all(0), cv::Scalar::all(255));
-    }
-    if (!pPair->isPlanarDestination) {
-        frame.destination.create(height, width, pPair->destinationType);
-    }
-    work(frame);
-    work(frame);
-    for (auto _ : state) {
-        work(frame);
-        benchmark::ClobberMemory();
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const PairEntry& pair : pairs()) {
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(pair.name) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &pair, size.width, size.height,
-                                             threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
-                if (pair.opencv) {
-                    benchmark::RegisterBenchmark((base + "/opencv").c_str(), runPeer, &pair, pair.opencv, size.width,
-                                                 size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                }
-                if (pair.libyuv && threads == 1) {
-                    benchmark::RegisterBenchmark((base + "/libyuv").c_str(), runPeer, &pair, pair.libyuv, size.width,
-                                                 size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                }
-            }
-        }
+        zvbench::AddPairRows(pair, runFilter, zvbench::RunPeer);
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("The format conversion filter over its peers (goal: at most 1.0 against the best)", "pair",
                             "ours", {{"libyuv", "ours/libyuv"}, {"opencv", "ours/OpenCV"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

@@ -3,43 +3,26 @@
 // all cores (libyuv has no threads: one thread only). The shifts run beside libyuv and OpenCV (goal: at most 1.0
 // against the best peer), the packers beside a memcpy of their 16-bit side split over the same team (goal: at most
 // 1.5).
-#include "base/LogMsgWriter.h"
-#include "driverframework/CDriver.h"
 #include "driverframework/CFltFormatConvert.h"
 #include "driverframework/CImageLayout2D.h"
-#include "driverframework/CMemMGR.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 
-#include "benchDriverSetup.h"
-#include "ratioReporter.h"
 #include "benchOpenMP.h"
+#include "formatConvertBenchSupport.h"
+#include "ratioReporter.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
-{
-public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
-    {
-        m_imageProcessingOptimization = 0;
-        SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);
-    }
-};
-
-using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
+using CBenchSetup = zvbench::CReusingBenchSetup;
 
 CBenchSetup& setup()
 {
@@ -57,7 +40,7 @@ struct Images
            int height, uint32_t mask)
         : source(sourceFormat), destination(destinationFormat)
     {
-        CBenchDriver& driver = setup().driver;
+        zvbench::CReusingBenchDriver& driver = setup().driver;
         driver.InstallBuffer_Prologue(&source, sourceFormat, width, height, false, 0, 0, 0, false, nullptr);
         driver.InstallBuffer_Prologue(&destination, destinationFormat, width, height, false, 0, 0, 0, false, nullptr);
         uint8_t* const pData = source.GetBuffer()->GetBufferPointer();
@@ -99,15 +82,7 @@ struct Case
 // bytes of the source's buffer into the destination's, in one block per thread of the team.
 void splitMemcpy(Images& images, size_t bytes)
 {
-    const uint8_t* const pFrom = images.sourceData();
-    uint8_t* const pTo = images.destinationData();
-#pragma omp parallel
-    {
-        const size_t threads = static_cast<size_t>(omp_get_num_threads());
-        const size_t block = (bytes + threads - 1) / threads;
-        const size_t first = std::min(bytes, block * static_cast<size_t>(omp_get_thread_num()));
-        std::memcpy(pTo + first, pFrom + first, std::min(block, bytes - first));
-    }
+    zvbench::SplitMemcpy(images.destinationData(), images.sourceData(), bytes);
 }
 
 cv::Mat matOf(const zv::CImageLayout2D& layout, int height, int width, int type)
@@ -159,22 +134,12 @@ const std::vector<Case>& cases()
     return table;
 }
 
-void prepareThreads(int threads)
-{
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
-}
-
 void run(benchmark::State& state, const Case* pCase, Work work, bool isMemcpy, int width, int height, int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     Images images(isMemcpy ? pCase->memcpyFormat : pCase->source, isMemcpy ? pCase->memcpyFormat : pCase->destination,
                   width, height, pCase->mask);
-    work(images, width, height);
-    for (auto _ : state) {
-        work(images, width, height);
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 1, [&] { work(images, width, height); });
 }
 
 } // namespace
@@ -182,43 +147,28 @@ void run(benchmark::State& state, const Case* pCase, Work work, bool isMemcpy, i
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const Case& c : cases()) {
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(c.name) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                const auto add = [&](const char* suffix, Work work) {
-                    benchmark::RegisterBenchmark((base + "/" + suffix).c_str(), run, &c, work,
-                                                 std::string(suffix) == "memcpy", size.width, size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                };
-                add("ours", c.ours);
-                if (c.opencv) {
-                    add("opencv", c.opencv);
-                }
-                if (c.libyuv && threads == 1) {
-                    add("libyuv", c.libyuv);
-                }
-                if (c.memcpyFormat != zv::ibpfRaw) {
-                    add("memcpy", [](Images& i, int, int) { splitMemcpy(i, i.source.GetImageSize()); });
-                }
+        zvbench::ForEachSizeAndThreads(c.name, [&](const std::string& base, int width, int height, int threads) {
+            const auto add = [&](const char* suffix, Work work) {
+                zvbench::AddRow(base + "/" + suffix, run, &c, work, std::string(suffix) == "memcpy", width, height,
+                                threads);
+            };
+            add("ours", c.ours);
+            if (c.opencv) {
+                add("opencv", c.opencv);
             }
-        }
+            if (c.libyuv && threads == 1) {
+                add("libyuv", c.libyuv);
+            }
+            if (c.memcpyFormat != zv::ibpfRaw) {
+                add("memcpy", [](Images& i, int, int) { splitMemcpy(i, i.source.GetImageSize()); });
+            }
+        });
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("Bit depths and packed formats over their peers (goal: shifts at most 1.0 against the "
                             "best peer, packers at most 1.5 against memcpy)",
                             "routine", "ours",
                             {{"libyuv", "ours/libyuv"}, {"opencv", "ours/OpenCV"}, {"memcpy", "ours/memcpy"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

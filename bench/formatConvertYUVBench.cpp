@@ -3,31 +3,18 @@
 // thread and on all cores (libyuv has no threads: one thread only). Ends with ours over each peer per pair, size and
 // thread count; the goals: at most 1.5 against the best peer where the colour arithmetic differs in kind (our
 // double formulas), at most 1.0 where both compute the same.
-#include "base/LogMsgWriter.h"
-#include "driverframework/CDeviceFuncObj.h"
-#include "driverframework/CDriver.h"
-#include "driverframework/CFltFormatConvert.h"
-#include "driverframework/CImageLayout2D.h"
-#include "driverframework/CMemMGR.h"
-#include "driverframework/CProcHead.h"
-
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "benchDriverSetup.h"
+#include "benchOpenMP.h"
 #include "formatConvertBenchSupport.h"
 #include "ratioReporter.h"
-#include "benchOpenMP.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,15 +55,8 @@ struct PairEntry
     PeerWork opencv;
 };
 
-uint8_t* ptr(cv::Mat& m)
-{
-    return m.ptr<uint8_t>();
-}
-
-int step(const cv::Mat& m)
-{
-    return static_cast<int>(m.step);
-}
+using zvbench::ptr;
+using zvbench::step;
 
 const std::vector<PairEntry>& pairs()
 {
@@ -155,12 +135,7 @@ void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int
         noise(frame.packed, height, width, pPair->sourceType);
     }
     frame.destination.create(height, width, pPair->destinationType);
-    work(frame);
-    work(frame);
-    for (auto _ : state) {
-        work(frame);
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 2, [&] { work(frame); });
 }
 
 } // namespace
@@ -168,41 +143,11 @@ void runPeer(benchmark::State& state, const PairEntry* pPair, PeerWork work, int
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const PairEntry& pair : pairs()) {
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(pair.name) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &pair, size.width, size.height,
-                                             threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
-                if (pair.opencv) {
-                    benchmark::RegisterBenchmark((base + "/opencv").c_str(), runPeer, &pair, pair.opencv, size.width,
-                                                 size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                }
-                if (pair.libyuv && threads == 1) {
-                    benchmark::RegisterBenchmark((base + "/libyuv").c_str(), runPeer, &pair, pair.libyuv, size.width,
-                                                 size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                }
-            }
-        }
+        zvbench::AddPairRows(pair, runFilter, runPeer);
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("The format conversion filter from YUV over its peers (goals in the file head)", "pair",
                             "ours", {{"libyuv", "ours/libyuv"}, {"opencv", "ours/OpenCV"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }
