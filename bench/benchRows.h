@@ -39,6 +39,19 @@ template <typename TRows> void ForEachSizeAndThreads(const std::string& what, TR
     }
 }
 
+// Registers per case of cases, size and thread count "ours" through runOurs(state, &case, width, height, threads)
+// and "<peer>" through runPeer with the same arguments.
+template <typename TCases, typename TRunOurs, typename TRunPeer>
+void AddCaseRows(const TCases& cases, TRunOurs runOurs, const std::string& peer, TRunPeer runPeer)
+{
+    for (const auto& c : cases) {
+        ForEachSizeAndThreads(c.name, [&](const std::string& base, int width, int height, int threads) {
+            AddRow(base + "/ours", runOurs, &c, width, height, threads);
+            AddRow(base + "/" + peer, runPeer, &c, width, height, threads);
+        });
+    }
+}
+
 // untimed calls of once, then once per iteration.
 template <typename TOnce> void TimeRuns(benchmark::State& state, int untimed, TOnce&& once)
 {

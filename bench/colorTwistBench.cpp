@@ -6,32 +6,20 @@
 #include "driverframework/CProcHead.h"
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 
-#include "benchDriverSetup.h"
-#include "ratioReporter.h"
 #include "benchOpenMP.h"
+#include "benchRows.h"
+#include "benchThreads.h"
+#include "filterBenchSupport.h"
+#include "ratioReporter.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
-{
-public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
-    {
-        m_imageProcessingOptimization = 0;
-        SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);
-    }
-};
-
-using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
+using CBenchSetup = zvbench::CReusingBenchSetup;
 
 CBenchSetup& setup()
 {
@@ -53,16 +41,10 @@ struct FormatEntry
 const FormatEntry kFormats[] = {{"RGB888Packed", zv::ibpfRGB888Packed, CV_8UC3, 1.0},
                                 {"RGB161616Packed", zv::ibpfRGB161616Packed, CV_16UC3, 256.0}};
 
-void prepareThreads(int threads)
-{
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
-}
-
 void runFilter(benchmark::State& state, const FormatEntry* pFormat, int width, int height, int threads)
 {
-    prepareThreads(threads);
-    CBenchDriver& driver = setup().driver;
+    zvbench::PrepareBenchThreads(threads);
+    zvbench::CReusingBenchDriver& driver = setup().driver;
     zv::CFltColorTwist filter;
     zv::CFltColorTwist::Matrix matrix{};
     for (int r = 0; r < 3; ++r) {
@@ -73,16 +55,9 @@ void runFilter(benchmark::State& state, const FormatEntry* pFormat, int width, i
     filter.SetMatrix(matrix);
     filter.SetEnable(true);
     zv::CImageLayout2D input(pFormat->format);
-    driver.InstallBuffer_Prologue(&input, pFormat->format, width, height, false, 0, 0, 0, false, nullptr);
-    uint8_t* const pData = input.GetBuffer()->GetBufferPointer();
-    for (uint64_t i = 0; i < input.GetImageSize(); ++i) {
-        pData[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
-    }
+    zvbench::InstallNoiseImage(driver, input, pFormat->format, width, height);
     int32_t result = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(filter.Execute(&driver, nullptr, &input, result));
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 0, [&] { benchmark::DoNotOptimize(filter.Execute(&driver, nullptr, &input, result)); });
     if (result != zv::CProcHead::srApplied) {
         state.SkipWithError("the filter did not apply");
     }
@@ -91,7 +66,7 @@ void runFilter(benchmark::State& state, const FormatEntry* pFormat, int width, i
 
 void runOpenCV(benchmark::State& state, const FormatEntry* pFormat, int width, int height, int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     cv::Mat source(height, width, pFormat->openCvType);
     cv::randu(source, cv::Scalar::all(0), cv::Scalar::all(pFormat->openCvType == CV_8UC3 ? 255 : 65535));
     cv::Mat destination(height, width, pFormat->openCvType);
@@ -101,11 +76,7 @@ void runOpenCV(benchmark::State& state, const FormatEntry* pFormat, int width, i
             matrix.at<float>(r, c) = static_cast<float>(kMatrix[r][c] * (c == 3 ? pFormat->offsetScale : 1.0));
         }
     }
-    cv::transform(source, destination, matrix);
-    for (auto _ : state) {
-        cv::transform(source, destination, matrix);
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 1, [&] { cv::transform(source, destination, matrix); });
 }
 
 } // namespace
@@ -113,33 +84,9 @@ void runOpenCV(benchmark::State& state, const FormatEntry* pFormat, int width, i
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
-    for (const FormatEntry& format : kFormats) {
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(format.name) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &format, size.width, size.height,
-                                             threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark((base + "/opencv").c_str(), runOpenCV, &format, size.width, size.height,
-                                             threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
-            }
-        }
-    }
-    benchmark::Initialize(&argc, argv);
+    zvbench::AddCaseRows(kFormats, runFilter, "opencv", runOpenCV);
     CRatioReporter reporter("The colour twist filter over cv::transform (goal: at most 1.0)", "format", "ours",
                             {{"opencv", "ours/OpenCV"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

@@ -2,54 +2,27 @@
 // Mono8 and Mono16 images, beside what a user would do with OpenCV instead: a 3x3 median filter of the whole image
 // and copying the listed pixels from its result. One thread and all cores; ends with ours over OpenCV (goal: at
 // most 1.0).
-#include "driverframework/CBuffer.h"
 #include "driverframework/CFltDefectivePixel.h"
 #include "driverframework/CImageLayout2D.h"
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "ratioReporter.h"
 #include "benchOpenMP.h"
+#include "benchRows.h"
+#include "benchThreads.h"
+#include "filterBenchSupport.h"
+#include "ratioReporter.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <cstdint>
 #include <string>
-#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-class CBenchBuffer : public zv::CBuffer
-{
-public:
-    CBenchBuffer() : CBuffer(64, 0) {}
-    ~CBenchBuffer() override { FreeMemory(); }
-    bool CanAutoDelete() const override { return false; }
-    bool IsRingPoolBlock() const override { return false; }
-
-protected:
-    void* Allocate(uint64_t size, uint64_t& allocatedSize) override
-    {
-        m_bytes.assign(size, 0);
-        allocatedSize = size;
-        return m_bytes.data();
-    }
-    void Free() override { m_bytes.clear(); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-class CBenchDefectivePixel : public zv::CFltDefectivePixel
-{
-public:
-    using CFltDefectivePixel::CFltDefectivePixel;
-    using CFltDefectivePixel::DoExecute;
-};
+using CBenchDefectivePixel = zvbench::CExposedFilter<zv::CFltDefectivePixel>;
 
 // count pixels spread over the image by a fixed sequence, the same for ours and the peer.
 void listedPixels(int width, int height, int count, std::vector<int32_t>& xs, std::vector<int32_t>& ys)
@@ -64,16 +37,10 @@ void listedPixels(int width, int height, int count, std::vector<int32_t>& xs, st
     }
 }
 
-void prepareThreads(int threads)
-{
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
-}
-
 void runOurs(benchmark::State& state, zv::TImageBufferPixelFormat format, int width, int height, int count,
              int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     zv::CCriticalSection lock;
     std::vector<int32_t> xs;
     std::vector<int32_t> ys;
@@ -83,17 +50,8 @@ void runOurs(benchmark::State& state, zv::TImageBufferPixelFormat format, int wi
     filter.SetMode(zv::CFltDefectivePixel::dpmReplace3x3Median);
     filter.SetEnable(true);
     zv::CImageLayout2D image(format);
-    image.AttachBuffer(std::make_unique<CBenchBuffer>());
-    image.Allocate(format, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    uint8_t* const pData = image.GetBuffer()->GetBufferPointer();
-    for (uint64_t i = 0; i < image.GetImageSize(); ++i) {
-        pData[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
-    }
-    filter.DoExecute(nullptr, nullptr, &image);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(filter.DoExecute(nullptr, nullptr, &image));
-        benchmark::ClobberMemory();
-    }
+    zvbench::AllocateNoiseImage(image, format, width, height);
+    zvbench::TimeRuns(state, 1, [&] { benchmark::DoNotOptimize(filter.DoExecute(nullptr, nullptr, &image)); });
 }
 
 template <typename TPixel>
@@ -107,7 +65,7 @@ void copyListed(cv::Mat& image, const cv::Mat& median, const std::vector<int32_t
 void runOpenCV(benchmark::State& state, zv::TImageBufferPixelFormat format, int width, int height, int count,
                int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     std::vector<int32_t> xs;
     std::vector<int32_t> ys;
     listedPixels(width, height, count, xs, ys);
@@ -119,11 +77,7 @@ void runOpenCV(benchmark::State& state, zv::TImageBufferPixelFormat format, int 
         cv::medianBlur(image, median, 3);
         isWide ? copyListed<uint16_t>(image, median, xs, ys) : copyListed<uint8_t>(image, median, xs, ys);
     };
-    once();
-    for (auto _ : state) {
-        once();
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 1, once);
 }
 
 } // namespace
@@ -131,36 +85,17 @@ void runOpenCV(benchmark::State& state, zv::TImageBufferPixelFormat format, int 
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const auto& [name, format] : {std::pair{"Mono8", zv::ibpfMono8}, std::pair{"Mono16", zv::ibpfMono16}}) {
         for (const int count : {1024, 65536}) {
-            for (const Size size : sizes) {
-                for (const int threads : {1, all}) {
-                    const std::string base = std::string("Median") + std::to_string(count) + name + "/" +
-                                             std::to_string(size.width) + "x" + std::to_string(size.height) + "/" +
-                                             (threads == 1 ? "t1" : "all");
-                    benchmark::RegisterBenchmark((base + "/ours").c_str(), runOurs, format, size.width, size.height,
-                                                 count, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                    benchmark::RegisterBenchmark((base + "/opencv").c_str(), runOpenCV, format, size.width,
-                                                 size.height, count, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                }
-            }
+            const std::string what = std::string("Median") + std::to_string(count) + name;
+            zvbench::ForEachSizeAndThreads(what, [&](const std::string& base, int width, int height, int threads) {
+                zvbench::AddRow(base + "/ours", runOurs, format, width, height, count, threads);
+                zvbench::AddRow(base + "/opencv", runOpenCV, format, width, height, count, threads);
+            });
         }
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("The defective-pixel median replacement over OpenCV (goal: at most 1.0)", "case", "ours",
                             {{"opencv", "ours/OpenCV"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

@@ -4,37 +4,25 @@
 // against cv::LUT and at most 2.0 against the copy.
 #include "driverframework/CFltLUT.h"
 #include "driverframework/CImageLayout2D.h"
-#include "driverframework/CMemMGR.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/lutTables.h"
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 
-#include "benchDriverSetup.h"
-#include "ratioReporter.h"
 #include "benchOpenMP.h"
+#include "benchRows.h"
+#include "benchThreads.h"
+#include "filterBenchSupport.h"
+#include "ratioReporter.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
-{
-public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
-    {
-        m_imageProcessingOptimization = 0;
-        SetIndexedValue(zv::CMemMGR::kAlignmentHeap, 64);
-    }
-};
-
-using CBenchSetup = zvbench::CBenchSetup<CBenchDriver>;
+using CBenchSetup = zvbench::CReusingBenchSetup;
 
 CBenchSetup& setup()
 {
@@ -42,11 +30,7 @@ CBenchSetup& setup()
     return instance;
 }
 
-class CBenchLUT : public zv::CFltLUT
-{
-public:
-    using CFltLUT::DoExecute;
-};
+using CBenchLUT = zvbench::CExposedFilter<zv::CFltLUT>;
 
 struct CaseEntry
 {
@@ -91,23 +75,10 @@ std::vector<int32_t> tableFor(const CaseEntry& entry, int n)
     return table;
 }
 
-void prepareThreads(int threads)
-{
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
-}
-
-void fillNoise(uint8_t* pData, size_t size)
-{
-    for (size_t i = 0; i < size; ++i) {
-        pData[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
-    }
-}
-
 void runFilter(benchmark::State& state, const CaseEntry* pCase, int width, int height, int threads)
 {
-    prepareThreads(threads);
-    CBenchDriver& driver = setup().driver;
+    zvbench::PrepareBenchThreads(threads);
+    zvbench::CReusingBenchDriver& driver = setup().driver;
     zv::CProcHead& request = *driver.GetRequest(0);
     for (int n = 0; n < zv::CProcHead::kLUTCount; ++n) {
         request.GetLUTData().tables[n] = tableFor(*pCase, n);
@@ -115,25 +86,19 @@ void runFilter(benchmark::State& state, const CaseEntry* pCase, int width, int h
     CBenchLUT filter;
     filter.SetLUTMode(pCase->mode);
     zv::CImageLayout2D image(pCase->format);
-    driver.InstallBuffer_Prologue(&image, pCase->format, width, height, false, 0, 0, 0, false, nullptr);
-    fillNoise(image.GetBuffer()->GetBufferPointer(), image.GetImageSize());
+    zvbench::InstallNoiseImage(driver, image, pCase->format, width, height);
     const auto once = [&] { benchmark::DoNotOptimize(filter.DoExecute(&driver, &request, &image)); };
-    once();
-    once();
-    for (auto _ : state) {
-        once();
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 2, once);
     image.ReleaseBuffer();
 }
 
 void runPeer(benchmark::State& state, const CaseEntry* pCase, int width, int height, int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     const bool isRGB = pCase->format == zv::ibpfRGB888Packed;
     const int type = pCase->format == zv::ibpfMono16 ? CV_16UC1 : (isRGB ? CV_8UC3 : CV_8UC1);
     cv::Mat source(height, width, type);
-    fillNoise(source.data, source.total() * source.elemSize());
+    zvbench::FillNoise(source.data, source.total() * source.elemSize());
     cv::Mat destination(height, width, type);
     cv::Mat lut(1, 256, isRGB ? CV_8UC3 : CV_8UC1);
     for (int v = 0; v < 256; ++v) {
@@ -149,12 +114,7 @@ void runPeer(benchmark::State& state, const CaseEntry* pCase, int width, int hei
             source.copyTo(destination);
         }
     };
-    once();
-    once();
-    for (auto _ : state) {
-        once();
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 2, once);
 }
 
 } // namespace
@@ -162,33 +122,14 @@ void runPeer(benchmark::State& state, const CaseEntry* pCase, int width, int hei
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const CaseEntry& entry : cases()) {
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(entry.name) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                benchmark::RegisterBenchmark((base + "/ours").c_str(), runFilter, &entry, size.width, size.height,
-                                             threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
-                benchmark::RegisterBenchmark((base + (entry.isLUTPeer ? "/lut" : "/copy")).c_str(), runPeer, &entry,
-                                             size.width, size.height, threads)
-                    ->UseRealTime()
-                    ->Unit(benchmark::kMicrosecond);
-            }
-        }
+        zvbench::ForEachSizeAndThreads(entry.name, [&](const std::string& base, int width, int height, int threads) {
+            zvbench::AddRow(base + "/ours", runFilter, &entry, width, height, threads);
+            zvbench::AddRow(base + (entry.isLUTPeer ? "/lut" : "/copy"), runPeer, &entry, width, height, threads);
+        });
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("The LUT filter over OpenCV (goal: at most 1.0 against cv::LUT, 2.0 against the copy)",
                             "case", "ours", {{"lut", "ours/cv::LUT"}, {"copy", "ours/copyTo"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

@@ -1,61 +1,29 @@
 // Dark-current correction of Mono8 and Mono16 images beside OpenCV's saturating subtract, and flat-field correction
 // beside OpenCV's multiply by a CV_32F factor image saturated to the image type; full-HD and 12-megapixel images,
 // one thread and all cores. Ends with ours over OpenCV (goal: at most 1.0).
-#include "driverframework/CBuffer.h"
 #include "driverframework/CFltPixelCorrection.h"
 #include "driverframework/CImageLayout2D.h"
 
 #include <benchmark/benchmark.h>
-#include <omp.h>
 #include <opencv2/core.hpp>
 
-#include "ratioReporter.h"
 #include "benchOpenMP.h"
+#include "benchRows.h"
+#include "benchThreads.h"
+#include "filterBenchSupport.h"
+#include "ratioReporter.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <shared_mutex>
 #include <string>
-#include <unistd.h>
-#include <vector>
+#include <utility>
 
 namespace {
 
-class CBenchBuffer : public zv::CBuffer
-{
-public:
-    CBenchBuffer() : CBuffer(64, 0) {}
-    ~CBenchBuffer() override { FreeMemory(); }
-    bool CanAutoDelete() const override { return false; }
-    bool IsRingPoolBlock() const override { return false; }
+using CBenchDarkCurrent = zvbench::CExposedFilter<zv::CFltDarkCurrent>;
 
-protected:
-    void* Allocate(uint64_t size, uint64_t& allocatedSize) override
-    {
-        m_bytes.assign(size, 0);
-        allocatedSize = size;
-        return m_bytes.data();
-    }
-    void Free() override { m_bytes.clear(); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
-
-class CBenchDarkCurrent : public zv::CFltDarkCurrent
-{
-public:
-    using CFltDarkCurrent::CFltDarkCurrent;
-    using CFltDarkCurrent::DoExecute;
-};
-
-class CBenchFlatField : public zv::CFltFlatField
-{
-public:
-    using CFltFlatField::CFltFlatField;
-    using CFltFlatField::DoExecute;
-};
+using CBenchFlatField = zvbench::CExposedFilter<zv::CFltFlatField>;
 
 // The correction value of a pixel, the same for ours and the peer.
 uint32_t correctionValue(bool isFlat, int x, int y)
@@ -63,29 +31,13 @@ uint32_t correctionValue(bool isFlat, int x, int y)
     return isFlat ? 100u + static_cast<uint32_t>((x * 7 + y * 13) % 101) : static_cast<uint32_t>((x + y) % 9);
 }
 
-void prepareThreads(int threads)
-{
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
-}
-
-void makeImage(zv::CImageLayout2D& image, zv::TImageBufferPixelFormat format, int width, int height)
-{
-    image.AttachBuffer(std::make_unique<CBenchBuffer>());
-    image.Allocate(format, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    uint8_t* const pData = image.GetBuffer()->GetBufferPointer();
-    for (uint64_t i = 0; i < image.GetImageSize(); ++i) {
-        pData[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
-    }
-}
-
 void runOurs(benchmark::State& state, bool isFlat, zv::TImageBufferPixelFormat format, int width, int height,
              int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     std::shared_mutex lock;
     zv::CImageLayout2D correction(zv::ibpfMono32);
-    correction.AttachBuffer(std::make_unique<CBenchBuffer>());
+    correction.AttachBuffer(std::make_unique<zvbench::CVectorBuffer>());
     correction.Allocate(zv::ibpfMono32, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     for (int y = 0; y < height; ++y) {
         auto* const pRow =
@@ -100,21 +52,17 @@ void runOurs(benchmark::State& state, bool isFlat, zv::TImageBufferPixelFormat f
     dark.SetCode(zv::CFltPixelCorrectionBase::pccCorrect);
     flat.SetCode(zv::CFltPixelCorrectionBase::pccCorrect);
     zv::CImageLayout2D image(format);
-    makeImage(image, format, width, height);
-    const auto once = [&] {
-        return isFlat ? flat.DoExecute(nullptr, nullptr, &image) : dark.DoExecute(nullptr, nullptr, &image);
-    };
-    once();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(once());
-        benchmark::ClobberMemory();
-    }
+    zvbench::AllocateNoiseImage(image, format, width, height);
+    zvbench::TimeRuns(state, 1, [&] {
+        benchmark::DoNotOptimize(isFlat ? flat.DoExecute(nullptr, nullptr, &image)
+                                        : dark.DoExecute(nullptr, nullptr, &image));
+    });
 }
 
 void runOpenCV(benchmark::State& state, bool isFlat, zv::TImageBufferPixelFormat format, int width, int height,
                int threads)
 {
-    prepareThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     const int type = format == zv::ibpfMono16 ? CV_16UC1 : CV_8UC1;
     cv::Mat image(height, width, type);
     cv::randu(image, cv::Scalar::all(0), cv::Scalar::all(type == CV_16UC1 ? 65535 : 255));
@@ -139,11 +87,7 @@ void runOpenCV(benchmark::State& state, bool isFlat, zv::TImageBufferPixelFormat
             cv::subtract(image, correction, result);
         }
     };
-    once();
-    for (auto _ : state) {
-        once();
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 1, once);
 }
 
 } // namespace
@@ -151,36 +95,17 @@ void runOpenCV(benchmark::State& state, bool isFlat, zv::TImageBufferPixelFormat
 int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const bool isFlat : {false, true}) {
         for (const auto& [name, format] : {std::pair{"Mono8", zv::ibpfMono8}, std::pair{"Mono16", zv::ibpfMono16}}) {
-            for (const Size size : sizes) {
-                for (const int threads : {1, all}) {
-                    const std::string base = std::string(isFlat ? "FlatField" : "DarkCurrent") + name + "/" +
-                                             std::to_string(size.width) + "x" + std::to_string(size.height) + "/" +
-                                             (threads == 1 ? "t1" : "all");
-                    benchmark::RegisterBenchmark((base + "/ours").c_str(), runOurs, isFlat, format, size.width,
-                                                 size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                    benchmark::RegisterBenchmark((base + "/opencv").c_str(), runOpenCV, isFlat, format, size.width,
-                                                 size.height, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                }
-            }
+            const std::string what = std::string(isFlat ? "FlatField" : "DarkCurrent") + name;
+            zvbench::ForEachSizeAndThreads(what, [&](const std::string& base, int width, int height, int threads) {
+                zvbench::AddRow(base + "/ours", runOurs, isFlat, format, width, height, threads);
+                zvbench::AddRow(base + "/opencv", runOpenCV, isFlat, format, width, height, threads);
+            });
         }
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("Dark current and flat field over OpenCV (goal: at most 1.0)", "case", "ours",
                             {{"opencv", "ours/OpenCV"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }
