@@ -9,8 +9,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "ratioReporter.h"
 #include "benchOpenMP.h"
+#include "benchRows.h"
+#include "benchThreads.h"
+#include "ratioReporter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -548,8 +550,7 @@ Work memcpyOf(int bytesPerPixel, bool allCores)
 
 void runWork(benchmark::State& state, const Work& work, int width, int height, int threads)
 {
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     CFrame frame(width, height);
     work(frame); // makes the images and warms the caches
     if (threads > 1) {
@@ -557,10 +558,7 @@ void runWork(benchmark::State& state, const Work& work, int width, int height, i
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         work(frame);
     }
-    for (auto _ : state) {
-        work(frame);
-        benchmark::ClobberMemory();
-    }
+    zvbench::TimeRuns(state, 0, [&] { work(frame); });
 }
 
 // Keeps the median time of every run and prints one row per primitive, size and thread count:
@@ -639,13 +637,6 @@ int main(int argc, char** argv)
             break;
         }
     }
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const Comparison& c : comparisons()) {
         const TableEntry* entry = nullptr;
         for (const TableEntry& e : kTable) {
@@ -656,30 +647,21 @@ int main(int argc, char** argv)
         if (entry == nullptr && !everyPrimitive) {
             continue;
         }
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(c.primitive) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                const auto add = [&](const char* impl, const Work& work) {
-                    if (work) {
-                        benchmark::RegisterBenchmark((base + "/" + impl).c_str(), runWork, work, size.width,
-                                                     size.height, threads)
-                            ->UseRealTime()
-                            ->Unit(benchmark::kMicrosecond);
-                    }
-                };
-                add("falcrum", c.falcrum);
-                add("opencv", c.opencv);
-                add("libyuv", c.libyuv && threads > 1 ? striped(c.libyuv, threads) : c.libyuv);
-                if (entry != nullptr) {
-                    add("memcpy", memcpyOf(entry->bytesPerPixel, threads > 1));
+        zvbench::ForEachSizeAndThreads(c.primitive, [&](const std::string& base, int width, int height, int threads) {
+            const auto add = [&](const char* impl, const Work& work) {
+                if (work) {
+                    zvbench::AddRow(base + "/" + impl, runWork, work, width, height, threads);
                 }
+            };
+            add("falcrum", c.falcrum);
+            add("opencv", c.opencv);
+            add("libyuv", c.libyuv && threads > 1 ? striped(c.libyuv, threads) : c.libyuv);
+            if (entry != nullptr) {
+                add("memcpy", memcpyOf(entry->bytesPerPixel, threads > 1));
             }
-        }
+        });
     }
-    benchmark::Initialize(&argc, argv);
     CPeerTableReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

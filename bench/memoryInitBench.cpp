@@ -7,8 +7,10 @@
 #include <omp.h>
 #include <opencv2/core.hpp>
 
-#include "ratioReporter.h"
 #include "benchOpenMP.h"
+#include "benchRows.h"
+#include "benchThreads.h"
+#include "ratioReporter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -64,14 +66,10 @@ std::vector<Comparison> comparisons()
 
 void runWork(benchmark::State& state, const Work& work, int width, int height, int type, int threads)
 {
-    omp_set_num_threads(threads);
-    cv::setNumThreads(threads);
+    zvbench::PrepareBenchThreads(threads);
     Frame frame(width, height, type);
-    work(frame); // touches the pages and warms the caches
-    for (auto _ : state) {
-        work(frame);
-        benchmark::ClobberMemory();
-    }
+    // The untimed call touches the pages and warms the caches.
+    zvbench::TimeRuns(state, 1, [&] { work(frame); });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * frame.bytes()));
 }
 
@@ -82,34 +80,18 @@ int main(int argc, char** argv)
     // The device manager runs the primitives with this policy; the runtime reads it when it loads, hence the
     // restart.
     zvbench::RestartWithPassiveWaitPolicy(argv);
-    struct Size
-    {
-        int width;
-        int height;
-    };
-    const Size sizes[] = {{1920, 1080}, {4096, 3000}};
-    const int all = omp_get_num_procs();
     for (const Comparison& c : comparisons()) {
-        for (const Size size : sizes) {
-            for (const int threads : {1, all}) {
-                const std::string base = std::string(c.fill) + "/" + std::to_string(size.width) + "x" +
-                                         std::to_string(size.height) + "/" + (threads == 1 ? "t1" : "all");
-                const auto add = [&](const char* impl, const Work& work) {
-                    benchmark::RegisterBenchmark((base + "/" + impl).c_str(), runWork, work, size.width, size.height,
-                                                 c.type, threads)
-                        ->UseRealTime()
-                        ->Unit(benchmark::kMicrosecond);
-                };
-                add("ours", c.ours);
-                add("plain", c.plain);
-                add("opencv", c.opencv);
-            }
-        }
+        zvbench::ForEachSizeAndThreads(c.fill, [&](const std::string& base, int width, int height, int threads) {
+            const auto add = [&](const char* impl, const Work& work) {
+                zvbench::AddRow(base + "/" + impl, runWork, work, width, height, c.type, threads);
+            };
+            add("ours", c.ours);
+            add("plain", c.plain);
+            add("opencv", c.opencv);
+        });
     }
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("memory init time / other time (below 1: memory init is faster)", "fill", "ours",
                             {{"plain", "/memset,fill_n"}, {"opencv", "/OpenCV"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }

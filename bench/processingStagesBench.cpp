@@ -18,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include "benchDriverSetup.h"
+#include "benchRows.h"
+#include "filterBenchSupport.h"
 #include "ratioReporter.h"
 
 #include <atomic>
@@ -35,41 +37,13 @@ namespace {
 
 // A driver with its chain and requests; its worker does not run, so the requests the Buffer stage posts are taken
 // from the control queue by the benchmark.
-class CBenchDriver : public zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>
-{
-public:
-    CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CBenchDriverBase(device, logWriter)
-    {
-    }
-};
+using CBenchDriver = zvbench::CBenchDriverBase<zvbench::CIdleBenchHead>;
 
 zvbench::CBenchSetup<CBenchDriver>& setup()
 {
     static zvbench::CBenchSetup<CBenchDriver> instance("ProcessingStagesDevices", "STAGE1", 2);
     return instance;
 }
-
-// Heap memory that says it is a ring-pool block. Never locked, so the Buffer stage's release leaves it attached.
-class CRingBlock : public zv::CBuffer
-{
-public:
-    CRingBlock() : CBuffer(64, 0) {}
-    ~CRingBlock() override { FreeMemory(); }
-    bool CanAutoDelete() const override { return false; }
-    bool IsRingPoolBlock() const override { return true; }
-
-protected:
-    void* Allocate(uint64_t size, uint64_t& allocatedSize) override
-    {
-        m_bytes.assign(size, 0x5A);
-        allocatedSize = size;
-        return m_bytes.data();
-    }
-    void Free() override { m_bytes.clear(); }
-
-private:
-    std::vector<uint8_t> m_bytes;
-};
 
 void takePosted(zv::CDriver& driver)
 {
@@ -83,7 +57,8 @@ void ringPoolCopyStage(benchmark::State& state, zv::TImageBufferPixelFormat form
     zv::CProcHead& head = *driver.GetRequest(0);
     zv::CFuncObj& stage = *driver.GetFuncObjChain().Find(zv::ckBuffer);
     zv::CImageLayout2D source(format);
-    source.AttachBuffer(std::make_unique<CRingBlock>());
+    // Heap memory that says it is a ring-pool block. Never locked, so the Buffer stage's release leaves it attached.
+    source.AttachBuffer(std::make_unique<zvbench::CVectorBuffer>(true, 0x5A));
     source.Allocate(format, width, height);
     // Warm: the request's own buffer exists.
     head.SetCurrentLayout(&source);
@@ -248,22 +223,14 @@ int main(int argc, char** argv)
                                 {"4096x3000Mono8", zv::ibpfMono8, 4096, 3000}};
     for (const ImageCase& image : images) {
         const std::string base = std::string("RingPoolCopy/") + image.name + "/t1";
-        benchmark::RegisterBenchmark((base + "/stage").c_str(), ringPoolCopyStage, image.format, image.width,
-                                     image.height)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((base + "/memcpy").c_str(), ringPoolCopyMemcpy, image.format, image.width,
-                                     image.height)
-            ->UseRealTime()
-            ->Unit(benchmark::kMicrosecond);
+        zvbench::AddRow(base + "/stage", ringPoolCopyStage, image.format, image.width, image.height);
+        zvbench::AddRow(base + "/memcpy", ringPoolCopyMemcpy, image.format, image.width, image.height);
     }
     benchmark::RegisterBenchmark("HandOver/request/t2/stage", handOverDecoupler)->UseRealTime();
     benchmark::RegisterBenchmark("HandOver/request/t2/plain", handOverPlainQueue)->UseRealTime();
     benchmark::RegisterBenchmark("HandOver/request/t2/queue", handOverBlockingQueue)->UseRealTime();
-    benchmark::Initialize(&argc, argv);
     CRatioReporter reporter("stage time / reference time (goals: copy at most 1.05, hand-over at most 1.5)", "what",
                             "stage", {{"memcpy", "/memcpy"}, {"plain", "/mutex+condvar"}, {"queue", "/BlockingQueue"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    zvbench::RunRows(argc, argv, reporter);
     return 0;
 }
