@@ -1,10 +1,3 @@
 # The channel split filter beside OpenCV's split and extractChannel (scripts/install-bench-deps installs OpenCV).
-find_package(OpenCV 4 QUIET COMPONENTS core)
-find_package(OpenMP QUIET COMPONENTS CXX)
-if(OpenCV_FOUND AND OpenMP_CXX_FOUND)
-    zv_add_bench(channelSplit SOURCES ${CMAKE_CURRENT_LIST_DIR}/channelSplitBench.cpp
-        LIBS zvdriverframework ${OpenCV_LIBS} OpenMP::OpenMP_CXX)
-    target_include_directories(channelSplit_bench PRIVATE ${OpenCV_INCLUDE_DIRS})
-else()
-    message(STATUS "channelSplit_bench: OpenCV 4 missing (scripts/install-bench-deps), not built")
-endif()
+zv_add_peer_bench(channelSplit SOURCES ${CMAKE_CURRENT_LIST_DIR}/channelSplitBench.cpp
+    LIBS zvdriverframework OPENCV core)

@@ -54,14 +54,7 @@ void runFilter(benchmark::State& state, const FormatEntry* pFormat, int width, i
     }
     filter.SetMatrix(matrix);
     filter.SetEnable(true);
-    zv::CImageLayout2D input(pFormat->format);
-    zvbench::InstallNoiseImage(driver, input, pFormat->format, width, height);
-    int32_t result = 0;
-    zvbench::TimeRuns(state, 0, [&] { benchmark::DoNotOptimize(filter.Execute(&driver, nullptr, &input, result)); });
-    if (result != zv::CProcHead::srApplied) {
-        state.SkipWithError("the filter did not apply");
-    }
-    input.ReleaseBuffer();
+    zvbench::TimeInPlaceExecute(state, driver, filter, pFormat->format, width, height);
 }
 
 void runOpenCV(benchmark::State& state, const FormatEntry* pFormat, int width, int height, int threads)

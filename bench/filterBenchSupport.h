@@ -4,8 +4,12 @@
 
 #include "driverframework/CBuffer.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/CFltBase.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CMemMGR.h"
+#include "driverframework/CProcHead.h"
+
+#include <benchmark/benchmark.h>
 
 #include "benchDriverSetup.h"
 #include "benchRows.h"
@@ -46,6 +50,20 @@ inline void InstallNoiseImage(zv::CDriver& driver, zv::CImageLayout2D& layout, z
 {
     driver.InstallBuffer_Prologue(&layout, format, width, height, false, 0, 0, 0, false, nullptr);
     FillNoise(layout.GetBuffer()->GetBufferPointer(), layout.GetImageSize());
+}
+
+// Times filter's Execute in place on a noise image of format installed through driver; an error unless it applied.
+inline void TimeInPlaceExecute(benchmark::State& state, zv::CDriver& driver, zv::CFltBase& filter,
+                               zv::TImageBufferPixelFormat format, int width, int height)
+{
+    zv::CImageLayout2D input(format);
+    InstallNoiseImage(driver, input, format, width, height);
+    int32_t result = 0;
+    TimeRuns(state, 0, [&] { benchmark::DoNotOptimize(filter.Execute(&driver, nullptr, &input, result)); });
+    if (result != zv::CProcHead::srApplied) {
+        state.SkipWithError("the filter did not apply");
+    }
+    input.ReleaseBuffer();
 }
 
 // Heap memory that never deletes itself, each byte fill when allocated; a ring-pool block where asked.

@@ -1,14 +1,4 @@
 # The format conversion filter from 2-byte mono, 12-bit packed mono and 2-byte RGB, through DoExecute, beside
 # libyuv, OpenCV and memcpy.
-find_package(OpenCV 4 QUIET COMPONENTS core)
-find_path(FORMAT_CONVERT_2BYTE_BENCH_LIBYUV_INCLUDE libyuv.h)
-find_library(FORMAT_CONVERT_2BYTE_BENCH_LIBYUV yuv)
-find_package(OpenMP QUIET COMPONENTS CXX)
-if(OpenCV_FOUND AND FORMAT_CONVERT_2BYTE_BENCH_LIBYUV_INCLUDE AND FORMAT_CONVERT_2BYTE_BENCH_LIBYUV AND OpenMP_CXX_FOUND)
-    zv_add_bench(formatConvert2Byte SOURCES ${CMAKE_CURRENT_LIST_DIR}/formatConvert2ByteBench.cpp
-        LIBS zvdriverframework ${OpenCV_LIBS} ${FORMAT_CONVERT_2BYTE_BENCH_LIBYUV} OpenMP::OpenMP_CXX)
-    target_include_directories(formatConvert2Byte_bench PRIVATE ${OpenCV_INCLUDE_DIRS}
-        ${FORMAT_CONVERT_2BYTE_BENCH_LIBYUV_INCLUDE})
-else()
-    message(STATUS "formatConvert2Byte_bench: OpenCV 4 or libyuv missing (scripts/install-bench-deps), not built")
-endif()
+zv_add_peer_bench(formatConvert2Byte SOURCES ${CMAKE_CURRENT_LIST_DIR}/formatConvert2ByteBench.cpp
+    LIBS zvdriverframework OPENCV core LIBYUV)

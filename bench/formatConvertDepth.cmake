@@ -1,13 +1,3 @@
 # The bit-depth and packed-format routines of the format conversion filter beside libyuv, OpenCV and memcpy.
-find_package(OpenCV 4 QUIET COMPONENTS core)
-find_path(FORMAT_CONVERT_DEPTH_BENCH_LIBYUV_INCLUDE libyuv.h)
-find_library(FORMAT_CONVERT_DEPTH_BENCH_LIBYUV yuv)
-find_package(OpenMP QUIET COMPONENTS CXX)
-if(OpenCV_FOUND AND FORMAT_CONVERT_DEPTH_BENCH_LIBYUV_INCLUDE AND FORMAT_CONVERT_DEPTH_BENCH_LIBYUV AND OpenMP_CXX_FOUND)
-    zv_add_bench(formatConvertDepth SOURCES ${CMAKE_CURRENT_LIST_DIR}/formatConvertDepthBench.cpp
-        LIBS zvdriverframework ${OpenCV_LIBS} ${FORMAT_CONVERT_DEPTH_BENCH_LIBYUV} OpenMP::OpenMP_CXX)
-    target_include_directories(formatConvertDepth_bench PRIVATE ${OpenCV_INCLUDE_DIRS}
-        ${FORMAT_CONVERT_DEPTH_BENCH_LIBYUV_INCLUDE})
-else()
-    message(STATUS "formatConvertDepth_bench: OpenCV 4 or libyuv missing (scripts/install-bench-deps), not built")
-endif()
+zv_add_peer_bench(formatConvertDepth SOURCES ${CMAKE_CURRENT_LIST_DIR}/formatConvertDepthBench.cpp
+    LIBS zvdriverframework OPENCV core LIBYUV)
