@@ -15,6 +15,8 @@
 
 namespace zv {
 
+using formatconvert::kNeutralChroma;
+
 namespace {
 
 // In the order of preference within each format class.
@@ -46,7 +48,6 @@ constexpr std::array kRegisteredInputFormats = {ibpfMono8,
                                                 ibpfRGB141414Packed,
                                                 ibpfRGB161616Packed};
 
-constexpr uint8_t kNeutralChroma = 128;
 constexpr uint64_t kMaxNeutralChromaBytes = std::numeric_limits<int32_t>::max();
 
 bool isPair(TImageBufferPixelFormat a, TImageBufferPixelFormat b, TImageBufferPixelFormat x, TImageBufferPixelFormat y)

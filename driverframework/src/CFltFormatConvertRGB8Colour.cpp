@@ -16,13 +16,13 @@ namespace zv {
 using formatconvert::checkStatus;
 using formatconvert::chromaStepOf;
 using formatconvert::dataOf;
+using formatconvert::kRedBlueSwapOrder;
 using formatconvert::planeOf;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
 constexpr int kRGBxRedBlueSwapOrder[4] = {2, 1, 0, 3};
 constexpr int kPairFlipOrder[4] = {1, 0, 3, 2};
 constexpr int kYUVToUYVOrder[3] = {1, 0, 2};

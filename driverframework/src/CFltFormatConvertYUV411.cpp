@@ -21,16 +21,18 @@ namespace zv {
 
 using formatconvert::boundedRegion;
 using formatconvert::forEachRow;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kNeutralChroma;
+using formatconvert::kRedBlueSwapOrder;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV444Order;
 using formatconvert::planeOf;
 using formatconvert::requireData;
 using formatconvert::rowOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
-constexpr int kYUV444Order[3] = {0, 1, 2};
-constexpr int kUYVOrder[3] = {1, 0, 2};
-constexpr uint8_t kNeutralChroma = 128;
 constexpr uint8_t kMissingLuma = 0;
 constexpr int32_t kGroupPixels = 4;
 constexpr int32_t kGroupBytes = 6;
@@ -84,16 +86,6 @@ private:
 int32_t wholeGroupPixels(int32_t width)
 {
     return width / kGroupPixels * kGroupPixels;
-}
-
-bool isHighBitDepthRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
 }
 
 void requireGroupWidth(const char* routine, int32_t width)

@@ -8,7 +8,6 @@
 
 #include "base/textHelpers.h"
 #include "driverframework/BufferInstallationScope.h"
-#include "driverframework/driverResultCodes.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "formatConvertHelpers.h"
 #include "yuvFormatConvertHelpers.h"
@@ -20,6 +19,14 @@ using formatconvert::checkStatus;
 using formatconvert::chromaStepOf;
 using formatconvert::dataOf;
 using formatconvert::forEachRow;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kNeutralChroma;
+using formatconvert::kRedBlueSwapOrder;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV444Order;
+using formatconvert::PairPositions;
+using formatconvert::pairPositions;
 using formatconvert::planeOf;
 using formatconvert::requireData;
 using formatconvert::roiOf;
@@ -28,37 +35,9 @@ using formatconvert::stepOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
-constexpr int kYUV444Order[3] = {0, 1, 2};
-constexpr int kUYVOrder[3] = {1, 0, 2};
-constexpr uint8_t kNeutralChroma = 128;
 // Refusals of HandleYUV422PackedConversions.
 constexpr int kLineYUV422ToYUV444Planar = 2210;
 constexpr int kLineYUV422ToMono32 = 2216;
-
-// Sample positions inside a 4-sample pair.
-struct PairPositions
-{
-    uint32_t y0;
-    uint32_t u;
-    uint32_t y1;
-    uint32_t v;
-};
-
-constexpr PairPositions pairPositions(bool isYUYV)
-{
-    return isYUYV ? PairPositions{0, 1, 2, 3} : PairPositions{1, 0, 3, 2};
-}
-
-bool isHighBitDepthRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
-}
 
 // The chroma entry that serves pixel x of a planar 4:2:2 row of width pixels: its pair's, for the unpaired last
 // pixel of an odd width the pair's before it; -1 when the row has no chroma at all (width 1).
@@ -186,39 +165,8 @@ void CFltFormatConvert::YUV422PackedToMono(const CImageLayout2D& source, CImageL
 void CFltFormatConvert::YUV422PackedToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination,
                                                    bool isYUYV, const int order[3])
 {
-    const std::array<int, 3> slot{order[0], order[1], order[2]};
-    const auto [pSource, pDestination] = requireData("YUV422PackedToYUV444Packed", source, destination);
-    if (m_regionSize.width < 2) {
-        ThrowImageProcessingExceptionWithCode("YUV422PackedToYUV444Packed", kDevInputParamInvalid,
-                                              "This function needs an input width greater than 1 in order to work");
-    }
-    const auto region = boundedRegion(m_regionSize, source, destination);
-    const PairPositions at = pairPositions(isYUYV);
-    const uint64_t sourcePitch = source.GetLinePitch(0);
-    const uint64_t destinationPitch = destination.GetLinePitch(0);
-    const int32_t pairs = region.width / 2;
-    forEachRow(region, [=](int32_t y) {
-        const uint8_t* const pFrom = rowOf(pSource, sourcePitch, y);
-        uint8_t* const pTo = rowOf(pDestination, destinationPitch, y);
-        for (int32_t p = 0; p < pairs; ++p) {
-            const uint8_t* const s = pFrom + 4 * p;
-            uint8_t* const d = pTo + 6 * p;
-            d[slot[0]] = s[at.y0];
-            d[slot[1]] = s[at.u];
-            d[slot[2]] = s[at.v];
-            d[3 + slot[0]] = s[at.y1];
-            d[3 + slot[1]] = s[at.u];
-            d[3 + slot[2]] = s[at.v];
-        }
-        if (region.width % 2 != 0) {
-            // The unpaired last pixel has its Y and U; its V is the pair's before it.
-            const uint8_t* const s = pFrom + 4 * pairs;
-            uint8_t* const d = pTo + 6 * pairs;
-            d[slot[0]] = s[at.y0];
-            d[slot[1]] = s[at.u];
-            d[slot[2]] = pFrom[4 * (pairs - 1) + at.v];
-        }
-    });
+    formatconvert::expandYUV422ToYUV444<uint8_t>("YUV422PackedToYUV444Packed", source, destination, m_regionSize,
+                                                 isYUYV, order);
 }
 
 void CFltFormatConvert::YUV422PackedToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination)

@@ -16,6 +16,9 @@ using formatconvert::boundedRegion;
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
 using formatconvert::forEachRow;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kRedBlueSwapOrder;
 using formatconvert::requireData;
 using formatconvert::roiOf;
 using formatconvert::rowOf;
@@ -23,7 +26,6 @@ using formatconvert::stepOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
 constexpr int kRedFirstOrder[3] = {0, 1, 2};
 constexpr int kYUVToUYVOrder[3] = {1, 0, 2};
 constexpr int kYUYVOrder[4] = {0, 1, 2, 3};
@@ -33,16 +35,6 @@ constexpr int kLineYUV444ToYUV444Planar = 2760;
 constexpr int kLineYUV444ToMono32 = 2766;
 constexpr int kLineYUV444_10ToYUV444Planar = 2890;
 constexpr int kLineYUV444_10ToMono32 = 2896;
-
-bool isHighBitDepthRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
-}
 
 bool isYUVOrder(const int order[3])
 {
