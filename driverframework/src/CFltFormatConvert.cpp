@@ -187,14 +187,7 @@ CImageLayout2D* CFltFormatConvert::convert(CDriver* pDriver, CProcHead* pRequest
             SetCurrentOutputLayout(&GetOwnOutputLayout());
         }
         CImageLayout2D* pOutput = GetCurrentOutputLayout();
-        try {
-            pDriver->InstallBuffer(*pRequest, pOutput, d, m_regionSize.width, m_regionSize.height,
-                                   pDriver->GetImageProcessingOptimization() == 1, 0, 0, 0);
-        } catch (...) {
-            SetCurrentOutputLayout(pOutput);
-            throw;
-        }
-        SetCurrentOutputLayout(pOutput);
+        pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, d, m_regionSize.width, m_regionSize.height);
         if (pOutput != &input) {
             pOutput->SetAttributes(input.GetAttributes());
         }
