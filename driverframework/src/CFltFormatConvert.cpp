@@ -239,4 +239,13 @@ void CFltFormatConvert::widen(const Conversion& c, const CImageLayout2D& from, i
                   GetChannelBitDepth(c.destination) - 8);
 }
 
+void CFltFormatConvert::widenThrough(const Conversion& c, TImageBufferPixelFormat format, int32_t samplesPerPixel,
+                                     const std::function<void(CImageLayout2D&)>& write)
+{
+    Scope scope;
+    CImageLayout2D& i1 = installIntermediate(c, 0, format, scope);
+    write(i1);
+    widen(c, i1, samplesPerPixel);
+}
+
 } // namespace zv

@@ -142,10 +142,7 @@ void CFltFormatConvert::convertFromMono8(const Conversion& c)
         return;
     }
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        Mono8ToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { Mono8ToRGB888Packed(c.source, i1); });
         return;
     }
     switch (d) {
@@ -190,11 +187,10 @@ void CFltFormatConvert::convertFromMono8(const Conversion& c)
     case ibpfYUV444_10Packed:
     case ibpfYUV444_UYV_10Packed: {
         // 8-bit samples in the first half of every row of a buffer of the destination format.
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, d, scope);
-        Mono8ToYUV444Packed(c.source, i1, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder, m_regionSize.width,
-                            m_regionSize.height);
-        widen(c, i1, 3);
+        widenThrough(c, d, 3, [&](CImageLayout2D& i1) {
+            Mono8ToYUV444Packed(c.source, i1, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder, m_regionSize.width,
+                                m_regionSize.height);
+        });
         return;
     }
     case ibpfYUV411_UYYVYY_Packed:
@@ -216,17 +212,11 @@ void CFltFormatConvert::convertFromRGBx888Packed(const Conversion& c)
 {
     const TImageBufferPixelFormat d = c.destination;
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        RGBx888PackedToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { RGBx888PackedToRGB888Packed(c.source, i1); });
         return;
     }
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        RGBx888PackedToMono8(c.source, i1);
-        widen(c, i1, 1);
+        widenThrough(c, ibpfMono8, 1, [&](CImageLayout2D& i1) { RGBx888PackedToMono8(c.source, i1); });
         return;
     }
     if (isRGB8ToYUVDestination(d)) {
@@ -279,10 +269,8 @@ void CFltFormatConvert::convertFromRGB888Packed(const Conversion& c)
         return;
     }
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromBlueFirst);
-        widen(c, i1, 1);
+        widenThrough(c, ibpfMono8, 1,
+                     [&](CImageLayout2D& i1) { RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromBlueFirst); });
         return;
     }
     if (isRGB8ToYUVDestination(d)) {
@@ -325,10 +313,8 @@ void CFltFormatConvert::convertFromBGR888Packed(const Conversion& c)
         return;
     }
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromRedFirst);
-        widen(c, i1, 1);
+        widenThrough(c, ibpfMono8, 1,
+                     [&](CImageLayout2D& i1) { RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromRedFirst); });
         return;
     }
     if (isRGB8ToYUVDestination(d)) {
@@ -368,10 +354,7 @@ void CFltFormatConvert::convertFromRGBPlanar(const Conversion& c)
     const TImageBufferPixelFormat source = c.source.GetPixelFormat();
     const TImageBufferPixelFormat d = c.destination;
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        RGBx888PlanarToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { RGBx888PlanarToRGB888Packed(c.source, i1); });
         return;
     }
     if (d == ibpfMono8 || isWideMono(d)) {
@@ -456,10 +439,7 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
         return;
     }
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        YUV422PlanarToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { YUV422PlanarToRGB888Packed(c.source, i1); });
         return;
     }
     switch (d) {
@@ -495,10 +475,10 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
         return;
     case ibpfYUV444_10Packed:
     case ibpfYUV444_UYV_10Packed: {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV444_UYVPacked, scope);
-        YUV422PlanarToYUV444Packed(c.source, i1, kYUVPlaneOrder, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfYUV444_UYVPacked, 3, [&](CImageLayout2D& i1) {
+            YUV422PlanarToYUV444Packed(c.source, i1, kYUVPlaneOrder,
+                                       d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
+        });
         return;
     }
     case ibpfYUV411_UYYVYY_Packed:

@@ -16,7 +16,6 @@ namespace zv {
 
 using formatconvert::boundedRegion;
 using formatconvert::checkStatus;
-using formatconvert::chromaStepOf;
 using formatconvert::dataOf;
 using formatconvert::forEachRow;
 using formatconvert::isHighBitDepthRGB;
@@ -32,6 +31,7 @@ using formatconvert::requireData;
 using formatconvert::roiOf;
 using formatconvert::rowOf;
 using formatconvert::stepOf;
+using formatconvert::yuv422PlanesOf;
 
 namespace {
 
@@ -208,8 +208,7 @@ void CFltFormatConvert::YUV422PackedToYUV422Planar(const CImageLayout2D& source,
 
 void CFltFormatConvert::YUV422PlanarToRGBx888Packed(const Conversion& c)
 {
-    const Ipp8u* const planes[3] = {planeOf(c.source, 0), planeOf(c.source, 1), planeOf(c.source, 2)};
-    int steps[3] = {stepOf(c.source, 0), chromaStepOf(c.source, 1), chromaStepOf(c.source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(c.source);
     Scope scope;
     CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGBx888Packed, scope);
     checkStatus(ippiYUV422ToRGB_8u_P3AC4R(planes, steps, dataOf(i1), stepOf(i1), roiOf(m_regionSize)),
@@ -221,8 +220,7 @@ void CFltFormatConvert::YUV422PlanarToRGBx888Packed(const Conversion& c)
 
 void CFltFormatConvert::YUV422PlanarToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    const Ipp8u* const planes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
-    int steps[3] = {stepOf(source, 0), chromaStepOf(source, 1), chromaStepOf(source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(source);
     checkStatus(ippiYUV422ToRGB_8u_P3C3R(planes, steps, dataOf(destination), stepOf(destination), roiOf(m_regionSize)),
                 "YUV422PlanarToRGB888Packed", "ippiYUV422ToRGB_8u_P3C3R");
     checkStatus(
@@ -232,16 +230,14 @@ void CFltFormatConvert::YUV422PlanarToRGB888Packed(const CImageLayout2D& source,
 
 void CFltFormatConvert::YUV422PlanarToBGR888Packed(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    const Ipp8u* const planes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
-    int steps[3] = {stepOf(source, 0), chromaStepOf(source, 1), chromaStepOf(source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(source);
     checkStatus(ippiYUV422ToRGB_8u_P3C3R(planes, steps, dataOf(destination), stepOf(destination), roiOf(m_regionSize)),
                 "YUV422PlanarToBGR888Packed", "ippiYUV422ToRGB_8u_P3C3R");
 }
 
 void CFltFormatConvert::YUV422PlanarToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    const Ipp8u* const planes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
-    int steps[3] = {stepOf(source, 0), chromaStepOf(source, 1), chromaStepOf(source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(source);
     Ipp8u* rgb[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
     checkStatus(ippiYUV422ToRGB_8u_P3R(planes, steps, rgb, stepOf(destination, 0), roiOf(m_regionSize)),
                 "YUV422PlanarToRGBx888Planar", "ippiYUV422ToRGB_8u_P3R");
@@ -319,17 +315,11 @@ void CFltFormatConvert::HandleYUV422PackedConversions(const Conversion& c)
     const TImageBufferPixelFormat d = c.destination;
     const bool isYUYV = source == ibpfYUV422Packed;
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        YUV422PackedToMono(c.source, i1);
-        Mono8ToMono16(i1, c.output, GetChannelBitDepth(d) - 8);
+        widenThrough(c, ibpfMono8, 1, [&](CImageLayout2D& i1) { YUV422PackedToMono(c.source, i1); });
         return;
     }
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        YUV422PackedToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { YUV422PackedToRGB888Packed(c.source, i1); });
         return;
     }
     switch (d) {

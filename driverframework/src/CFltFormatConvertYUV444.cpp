@@ -146,17 +146,11 @@ void CFltFormatConvert::HandleYUV444PackedConversions(const Conversion& c, const
                     "HandleYUV444PackedConversions", "ippiSwapChannels_8u_C3IR");
     };
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        YUV444PackedToMono(c.source, i1, order[0]);
-        Mono8ToMono16(i1, c.output, GetChannelBitDepth(d) - 8);
+        widenThrough(c, ibpfMono8, 1, [&](CImageLayout2D& i1) { YUV444PackedToMono(c.source, i1, order[0]); });
         return;
     }
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        yuv444ToRGB(c.source, i1, order, true);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { yuv444ToRGB(c.source, i1, order, true); });
         return;
     }
     switch (d) {
@@ -200,10 +194,9 @@ void CFltFormatConvert::HandleYUV444PackedConversions(const Conversion& c, const
         return;
     case ibpfYUV422_10Packed:
     case ibpfYUV422_UYVY_10Packed: {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV422Packed, scope);
-        YUV444PackedToYUV422Packed(c.source, i1, order, d == ibpfYUV422_10Packed ? kYUYVOrder : kUYVYOrder);
-        widen(c, i1, 2);
+        widenThrough(c, ibpfYUV422Packed, 2, [&](CImageLayout2D& i1) {
+            YUV444PackedToYUV422Packed(c.source, i1, order, d == ibpfYUV422_10Packed ? kYUYVOrder : kUYVYOrder);
+        });
         return;
     }
     case ibpfBGR101010Packed_V2: {

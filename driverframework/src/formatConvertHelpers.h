@@ -58,6 +58,19 @@ inline int chromaStepOf(const CImageLayout2D& layout, int channel)
     return std::max(1, stepOf(layout, channel));
 }
 
+// The Y, U and V planes of a planar 4:2:2 layout with their steps, as the primitives take them.
+struct YUV422Planes
+{
+    Ipp8u* planes[3];
+    int steps[3];
+};
+
+inline YUV422Planes yuv422PlanesOf(const CImageLayout2D& layout)
+{
+    return YUV422Planes{{planeOf(layout, 0), planeOf(layout, 1), planeOf(layout, 2)},
+                        {stepOf(layout, 0), chromaStepOf(layout, 1), chromaStepOf(layout, 2)}};
+}
+
 inline IppiSize roiOf(const CFltFormatConvert::RegionSize& region)
 {
     return IppiSize{region.width, region.height};

@@ -403,6 +403,9 @@ private:
     // Widens the 8-bit samples of from into O: samplesPerPixel x region width samples per line, shifted by the
     // destination's channel bit depth - 8.
     void widen(const Conversion& c, const CImageLayout2D& from, int32_t samplesPerPixel);
+    // write fills I1, installed as format, with samplesPerPixel 8-bit samples a pixel; they are widened into O.
+    void widenThrough(const Conversion& c, TImageBufferPixelFormat format, int32_t samplesPerPixel,
+                      const std::function<void(CImageLayout2D&)>& write);
     // Region width x factor, checked.
     int32_t regionSamples(int32_t factor) const;
 
