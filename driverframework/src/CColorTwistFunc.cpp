@@ -91,13 +91,6 @@ bool isOn(HOBJ hProp)
     return readInt32(hProp) != 0;
 }
 
-int colorTwistFeatureChangedTrampoline(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                                       ParamRecord* pCallerRecords, size_t callerRecordCount)
-{
-    return ObjectHandlerCall(&CColorTwistFunc::ColorTwistFeatureChanged, callerInt(pCallerRecords, callerRecordCount),
-                             pUserRecords, userRecordCount);
-}
-
 } // namespace
 
 CColorTwistFunc::CColorTwistFunc(CDriver* pDriver) : CImageProcFunc(pDriver, "ColorTwist"), m_hList(INVALID_ID)
@@ -149,7 +142,8 @@ CColorTwistFunc::CColorTwistFunc(CDriver* pDriver) : CImageProcFunc(pDriver, "Co
             features.push_back(entryOf(hList, index));
         }
         const HOBJ hMethod =
-            RegisterChangeHandler("ColorTwistFeatureChangedHandler@ii", &colorTwistFeatureChangedTrampoline, {});
+            RegisterChangeHandler("ColorTwistFeatureChangedHandler@ii",
+                                  &ChangeHandlerTrampoline<&CColorTwistFunc::ColorTwistFeatureChanged>, {});
         for (const HOBJ hFeature : features) {
             check(hFeature, zvCompRegisterCallback(hFeature, hMethod, 0, kCallerFlag));
         }
@@ -318,8 +312,7 @@ int CColorTwistFunc::ColorTwistFeatureChanged(int hFeature)
             writeDoubles(at(fResultingRow0 + r), row, CFltColorTwist::kRowValueCount);
         }
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "ColorTwistFeatureChanged",
-                                  error.getErrorString().c_str(), error.getErrorCode());
+        LogHandlerFailure("ColorTwistFeatureChanged", error);
     }
     return 0;
 }

@@ -178,4 +178,18 @@ void CFltBase::buildPreferredFormats(TImageBufferPixelFormat destinationFormat)
     m_preferredFormatsDestination = destinationFormat;
 }
 
+CImageLayout2D* CFltBase::InstallOutputBuffer(CDriver& driver, CProcHead& request, CImageLayout2D* pOutput,
+                                              TImageBufferPixelFormat format, int32_t width, int32_t height)
+{
+    try {
+        driver.InstallBuffer(request, pOutput, format, width, height, driver.GetImageProcessingOptimization() == 1, 0,
+                             0, 0);
+    } catch (...) {
+        SetCurrentOutputLayout(pOutput);
+        throw;
+    }
+    SetCurrentOutputLayout(pOutput);
+    return pOutput;
+}
+
 } // namespace zv

@@ -997,15 +997,8 @@ CImageLayout2D* CFltBayer::DoExecute(CDriver* pDriver, CProcHead* pRequest, CIma
         ThrowImageProcessingException(
             kSource, sprintf("The output format %s is not supported", GetPixelFormatAsString(outputFormat)));
     }
-    try {
-        pDriver->InstallBuffer(*pRequest, pOutput, outputFormat, static_cast<int32_t>(input.GetWidth()),
-                               static_cast<int32_t>(input.GetHeight()), pDriver->GetImageProcessingOptimization() == 1,
-                               0, 0, 0);
-    } catch (...) {
-        SetCurrentOutputLayout(pOutput);
-        throw;
-    }
-    SetCurrentOutputLayout(pOutput);
+    pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, outputFormat, static_cast<int32_t>(input.GetWidth()),
+                                  static_cast<int32_t>(input.GetHeight()));
     if (pOutput == pInput) {
         ThrowImageProcessingException(kSource, "The output buffer is the input buffer");
     }

@@ -330,14 +330,7 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
         SetCurrentOutputLayout(&GetOwnOutputLayout());
     }
     CImageLayout2D* pOutput = GetCurrentOutputLayout();
-    try {
-        pDriver->InstallBuffer(*pRequest, pOutput, destination, outWidth, outHeight,
-                               pDriver->GetImageProcessingOptimization() == 1, 0, 0, 0);
-    } catch (...) {
-        SetCurrentOutputLayout(pOutput);
-        throw;
-    }
-    SetCurrentOutputLayout(pOutput);
+    pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, destination, outWidth, outHeight);
     CImageLayout2D& output = *pOutput;
     int32_t bayerParity = 0;
     const bool isBayer = channels == 1 && input.GetAttribute(ilaBayerMosaicParity, bayerParity);

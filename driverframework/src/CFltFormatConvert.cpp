@@ -15,6 +15,8 @@
 
 namespace zv {
 
+using formatconvert::kNeutralChroma;
+
 namespace {
 
 // In the order of preference within each format class.
@@ -46,7 +48,6 @@ constexpr std::array kRegisteredInputFormats = {ibpfMono8,
                                                 ibpfRGB141414Packed,
                                                 ibpfRGB161616Packed};
 
-constexpr uint8_t kNeutralChroma = 128;
 constexpr uint64_t kMaxNeutralChromaBytes = std::numeric_limits<int32_t>::max();
 
 bool isPair(TImageBufferPixelFormat a, TImageBufferPixelFormat b, TImageBufferPixelFormat x, TImageBufferPixelFormat y)
@@ -186,14 +187,7 @@ CImageLayout2D* CFltFormatConvert::convert(CDriver* pDriver, CProcHead* pRequest
             SetCurrentOutputLayout(&GetOwnOutputLayout());
         }
         CImageLayout2D* pOutput = GetCurrentOutputLayout();
-        try {
-            pDriver->InstallBuffer(*pRequest, pOutput, d, m_regionSize.width, m_regionSize.height,
-                                   pDriver->GetImageProcessingOptimization() == 1, 0, 0, 0);
-        } catch (...) {
-            SetCurrentOutputLayout(pOutput);
-            throw;
-        }
-        SetCurrentOutputLayout(pOutput);
+        pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, d, m_regionSize.width, m_regionSize.height);
         if (pOutput != &input) {
             pOutput->SetAttributes(input.GetAttributes());
         }
@@ -243,6 +237,15 @@ void CFltFormatConvert::widen(const Conversion& c, const CImageLayout2D& from, i
 {
     Mono8ToMono16(from, c.output, regionSamples(samplesPerPixel), m_regionSize.height,
                   GetChannelBitDepth(c.destination) - 8);
+}
+
+void CFltFormatConvert::widenThrough(const Conversion& c, TImageBufferPixelFormat format, int32_t samplesPerPixel,
+                                     const std::function<void(CImageLayout2D&)>& write)
+{
+    Scope scope;
+    CImageLayout2D& i1 = installIntermediate(c, 0, format, scope);
+    write(i1);
+    widen(c, i1, samplesPerPixel);
 }
 
 } // namespace zv

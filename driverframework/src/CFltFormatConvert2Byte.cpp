@@ -15,27 +15,19 @@ namespace zv {
 
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV444Order;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
 
 namespace {
 
-constexpr int kYUV444Order[3] = {0, 1, 2};
-constexpr int kUYVOrder[3] = {1, 0, 2};
 constexpr int kBGROrder[3] = {2, 1, 0};
 constexpr int kRGBOrder[3] = {0, 1, 2};
 // One mono sample into all three fields.
 constexpr int kMonoOrder[3] = {0, 0, 0};
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
-}
-
-bool isWideRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
 
 // The mono format of a channel bit depth of 10, 12, 14 or 16.
 TImageBufferPixelFormat monoOfDepth(int bits)
@@ -218,7 +210,7 @@ void CFltFormatConvert::handle2ByteMono(const Conversion& c, CImageLayout2D& s)
         shiftTo(GetChannelBitDepth(d), d);
         return;
     }
-    if (isWideRGB(d)) {
+    if (isHighBitDepthRGB(d)) {
         const int bits = GetChannelBitDepth(d);
         shiftTo(bits, monoOfDepth(bits));
         Mono16ToRGB16Packed(s, c.output);
@@ -324,7 +316,7 @@ void CFltFormatConvert::handle2ByteRGB(const Conversion& c, CImageLayout2D& s)
         }
         return;
     }
-    if (isWideRGB(d)) {
+    if (isHighBitDepthRGB(d)) {
         shiftTo(GetChannelBitDepth(d), d);
         return;
     }

@@ -3,25 +3,23 @@
 #include "driverframework/CFltFormatConvert.h"
 
 #include "driverframework/BufferInstallationScope.h"
+#include "formatConvertHelpers.h"
 
 namespace zv {
+
+using formatconvert::isHighBitDepthRGB;
 
 namespace {
 
 // The sample positions of the red, green and blue fields in a B G R pixel.
 constexpr int kBGROrder[3] = {2, 1, 0};
 
-bool isHighBitDepthRGBDestination(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
 } // namespace
 
 void CFltFormatConvert::convertFromBGR101010Packed_V2(const Conversion& c)
 {
     const TImageBufferPixelFormat d = c.destination;
-    if (isHighBitDepthRGBDestination(d)) {
+    if (isHighBitDepthRGB(d)) {
         UnpackBGR101010Packed_V2(c.source, c.output, m_regionSize.width, m_regionSize.height, kBGROrder);
         Mono16ToMono16(c.output, regionSamples(3), m_regionSize.height, GetChannelBitDepth(d) - 10, d);
         return;

@@ -3,13 +3,17 @@
 #include "driverframework/CFltFormatConvert.h"
 
 #include "driverframework/BufferInstallationScope.h"
+#include "formatConvertHelpers.h"
 
 namespace zv {
 
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV444Order;
+
 namespace {
 
-constexpr int kYUV444Order[3] = {0, 1, 2};
-constexpr int kUYVOrder[3] = {1, 0, 2};
 // Orders that bring the samples of an 8-bit RGB pixel into red, green, blue.
 constexpr int kFromBlueFirst[3] = {2, 1, 0};
 constexpr int kFromRedFirst[3] = {0, 1, 2};
@@ -18,16 +22,6 @@ constexpr int32_t kRGBx888PixelBytes = 4;
 
 // Destinations that name no convertible format, and sources outside the registered formats.
 constexpr int kLineNoConversion = 0;
-
-bool isHighBitDepthRGBDestination(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
-}
 
 // The YUV destinations of the 8-bit RGB sources, all made by the primitives.
 bool isRGB8ToYUVDestination(TImageBufferPixelFormat format)
@@ -147,11 +141,8 @@ void CFltFormatConvert::convertFromMono8(const Conversion& c)
         Mono8ToMono16(c.source, c.output, GetChannelBitDepth(d) - 8);
         return;
     }
-    if (isHighBitDepthRGBDestination(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        Mono8ToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+    if (isHighBitDepthRGB(d)) {
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { Mono8ToRGB888Packed(c.source, i1); });
         return;
     }
     switch (d) {
@@ -196,11 +187,10 @@ void CFltFormatConvert::convertFromMono8(const Conversion& c)
     case ibpfYUV444_10Packed:
     case ibpfYUV444_UYV_10Packed: {
         // 8-bit samples in the first half of every row of a buffer of the destination format.
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, d, scope);
-        Mono8ToYUV444Packed(c.source, i1, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder, m_regionSize.width,
-                            m_regionSize.height);
-        widen(c, i1, 3);
+        widenThrough(c, d, 3, [&](CImageLayout2D& i1) {
+            Mono8ToYUV444Packed(c.source, i1, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder, m_regionSize.width,
+                                m_regionSize.height);
+        });
         return;
     }
     case ibpfYUV411_UYYVYY_Packed:
@@ -221,18 +211,12 @@ void CFltFormatConvert::convertFromMono8(const Conversion& c)
 void CFltFormatConvert::convertFromRGBx888Packed(const Conversion& c)
 {
     const TImageBufferPixelFormat d = c.destination;
-    if (isHighBitDepthRGBDestination(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        RGBx888PackedToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+    if (isHighBitDepthRGB(d)) {
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { RGBx888PackedToRGB888Packed(c.source, i1); });
         return;
     }
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        RGBx888PackedToMono8(c.source, i1);
-        widen(c, i1, 1);
+        widenThrough(c, ibpfMono8, 1, [&](CImageLayout2D& i1) { RGBx888PackedToMono8(c.source, i1); });
         return;
     }
     if (isRGB8ToYUVDestination(d)) {
@@ -240,7 +224,7 @@ void CFltFormatConvert::convertFromRGBx888Packed(const Conversion& c)
         Scope scope;
         CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
         RGBx888PackedToRGB888Packed(c.source, i1);
-        convertBlueFirstToYUV(c, i1, 1);
+        convertRGB8ToYUV(c, i1, 1, true);
         return;
     }
     switch (d) {
@@ -280,19 +264,17 @@ void CFltFormatConvert::convertFromRGBx888Packed(const Conversion& c)
 void CFltFormatConvert::convertFromRGB888Packed(const Conversion& c)
 {
     const TImageBufferPixelFormat d = c.destination;
-    if (isHighBitDepthRGBDestination(d)) {
+    if (isHighBitDepthRGB(d)) {
         widen(c, c.source, 3);
         return;
     }
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromBlueFirst);
-        widen(c, i1, 1);
+        widenThrough(c, ibpfMono8, 1,
+                     [&](CImageLayout2D& i1) { RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromBlueFirst); });
         return;
     }
     if (isRGB8ToYUVDestination(d)) {
-        convertBlueFirstToYUV(c, c.source, 0);
+        convertRGB8ToYUV(c, c.source, 0, true);
         return;
     }
     switch (d) {
@@ -325,20 +307,18 @@ void CFltFormatConvert::convertFromRGB888Packed(const Conversion& c)
 void CFltFormatConvert::convertFromBGR888Packed(const Conversion& c)
 {
     const TImageBufferPixelFormat d = c.destination;
-    if (isHighBitDepthRGBDestination(d)) {
+    if (isHighBitDepthRGB(d)) {
         RGB888PackedToBGR888Packed(c.source);
         widen(c, c.source, 3);
         return;
     }
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromRedFirst);
-        widen(c, i1, 1);
+        widenThrough(c, ibpfMono8, 1,
+                     [&](CImageLayout2D& i1) { RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kFromRedFirst); });
         return;
     }
     if (isRGB8ToYUVDestination(d)) {
-        convertRedFirstToYUV(c, c.source, 0);
+        convertRGB8ToYUV(c, c.source, 0, false);
         return;
     }
     switch (d) {
@@ -373,11 +353,8 @@ void CFltFormatConvert::convertFromRGBPlanar(const Conversion& c)
 {
     const TImageBufferPixelFormat source = c.source.GetPixelFormat();
     const TImageBufferPixelFormat d = c.destination;
-    if (isHighBitDepthRGBDestination(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        RGBx888PlanarToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+    if (isHighBitDepthRGB(d)) {
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { RGBx888PlanarToRGB888Packed(c.source, i1); });
         return;
     }
     if (d == ibpfMono8 || isWideMono(d)) {
@@ -403,7 +380,7 @@ void CFltFormatConvert::convertFromRGBPlanar(const Conversion& c)
         Scope scope;
         CImageLayout2D& i1 = installIntermediate(c, 0, ibpfBGR888Packed, scope);
         RGBx888PlanarToBGR888Packed(c.source, i1);
-        convertRedFirstToYUV(c, i1, 1);
+        convertRGB8ToYUV(c, i1, 1, false);
         return;
     }
     if (isRGB8ToYUVDestination(d) || d == ibpfBGR101010Packed_V2) {
@@ -414,7 +391,7 @@ void CFltFormatConvert::convertFromRGBPlanar(const Conversion& c)
             PackToBGR101010Packed_V2_FromRGB888(i1, c.output, m_regionSize.width, m_regionSize.height, kFromBlueFirst,
                                                 kRGB888PixelBytes);
         } else {
-            convertBlueFirstToYUV(c, i1, 1);
+            convertRGB8ToYUV(c, i1, 1, true);
         }
         return;
     }
@@ -461,11 +438,8 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
         Mono8ToMono16(c.source, c.output, GetChannelBitDepth(d) - 8);
         return;
     }
-    if (isHighBitDepthRGBDestination(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        YUV422PlanarToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+    if (isHighBitDepthRGB(d)) {
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { YUV422PlanarToRGB888Packed(c.source, i1); });
         return;
     }
     switch (d) {
@@ -501,10 +475,10 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
         return;
     case ibpfYUV444_10Packed:
     case ibpfYUV444_UYV_10Packed: {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV444_UYVPacked, scope);
-        YUV422PlanarToYUV444Packed(c.source, i1, kYUVPlaneOrder, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfYUV444_UYVPacked, 3, [&](CImageLayout2D& i1) {
+            YUV422PlanarToYUV444Packed(c.source, i1, kYUVPlaneOrder,
+                                       d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
+        });
         return;
     }
     case ibpfYUV411_UYYVYY_Packed:
@@ -540,13 +514,21 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
     }
 }
 
-void CFltFormatConvert::convertBlueFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree)
+void CFltFormatConvert::convertRGB8ToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree, bool isBlueFirst)
 {
     const TImageBufferPixelFormat d = c.destination;
+    // The 4:2:2 primitives come in both orders.
+    const auto toYUV422Packed = [&](CImageLayout2D& to) {
+        if (isBlueFirst) {
+            RGB888PackedToYUV422Packed(from, to);
+        } else {
+            BGR888PackedToYUV422Packed(from, to);
+        }
+    };
     switch (d) {
     case ibpfYUV422Packed:
     case ibpfYUV422_UYVYPacked:
-        RGB888PackedToYUV422Packed(from, c.output);
+        toYUV422Packed(c.output);
         if (d == ibpfYUV422_UYVYPacked) {
             YUV422PackedFormatFlip(c.output, false);
         }
@@ -556,7 +538,7 @@ void CFltFormatConvert::convertBlueFirstToYUV(const Conversion& c, CImageLayout2
     case ibpfYUV411_UYYVYY_Packed: {
         Scope scope;
         CImageLayout2D& packed = installIntermediate(c, firstFree, ibpfYUV422Packed, scope);
-        RGB888PackedToYUV422Packed(from, packed);
+        toYUV422Packed(packed);
         if (d == ibpfYUV411_UYYVYY_Packed) {
             YUV422PackedToYUV411_UYYVYY_Packed(packed, c.output, true);
             return;
@@ -568,68 +550,37 @@ void CFltFormatConvert::convertBlueFirstToYUV(const Conversion& c, CImageLayout2
         return;
     }
     case ibpfYUV422Planar:
-        RGB888PackedToYUV422Planar(from, c.output);
+        if (isBlueFirst) {
+            RGB888PackedToYUV422Planar(from, c.output);
+        } else {
+            BGR888PackedToYUV422Planar(from, c.output);
+        }
         return;
     default:
-        // YUV 4:4:4: red first, then the 4:4:4 primitive.
+        break;
+    }
+    // YUV 4:4:4: red first, then the 4:4:4 primitive.
+    if (isBlueFirst) {
         RGB888PackedToBGR888Packed(from);
-        convertRedFirstToYUV(c, from, firstFree);
-        return;
     }
-}
-
-void CFltFormatConvert::convertRedFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree)
-{
-    const TImageBufferPixelFormat d = c.destination;
-    switch (d) {
-    case ibpfYUV422Packed:
-    case ibpfYUV422_UYVYPacked:
-        BGR888PackedToYUV422Packed(from, c.output);
-        if (d == ibpfYUV422_UYVYPacked) {
-            YUV422PackedFormatFlip(c.output, false);
-        }
-        return;
-    case ibpfYUV422_10Packed:
-    case ibpfYUV422_UYVY_10Packed:
-    case ibpfYUV411_UYYVYY_Packed: {
-        Scope scope;
-        CImageLayout2D& packed = installIntermediate(c, firstFree, ibpfYUV422Packed, scope);
-        BGR888PackedToYUV422Packed(from, packed);
-        if (d == ibpfYUV411_UYYVYY_Packed) {
-            YUV422PackedToYUV411_UYYVYY_Packed(packed, c.output, true);
-            return;
-        }
-        if (d == ibpfYUV422_UYVY_10Packed) {
-            YUV422PackedFormatFlip(packed, false);
-        }
-        widen(c, packed, 2);
-        return;
-    }
-    case ibpfYUV422Planar:
-        BGR888PackedToYUV422Planar(from, c.output);
-        return;
-    case ibpfYUV444Packed:
-    case ibpfYUV444_UYVPacked:
+    if (d == ibpfYUV444Packed || d == ibpfYUV444_UYVPacked) {
         BGR888PackedToYUV444Packed(from, c.output);
         if (d == ibpfYUV444_UYVPacked) {
             swapYUVToUYV(c.output);
         }
         return;
-    default: {
-        // 10-bit YUV 4:4:4: 8-bit Y, U, V bytes in a buffer of their own, widened. Planar sources install it as
-        // YUV444_UYVPacked, the packed ones as YUV444Packed: the same bytes.
-        Scope scope;
-        const TImageBufferPixelFormat packedFormat =
-            IsPlanarFormat(c.source.GetPixelFormat()) ? ibpfYUV444_UYVPacked : ibpfYUV444Packed;
-        CImageLayout2D& packed = installIntermediate(c, firstFree, packedFormat, scope);
-        BGR888PackedToYUV444Packed(from, packed);
-        if (d == ibpfYUV444_UYV_10Packed) {
-            swapYUVToUYV(packed);
-        }
-        widen(c, packed, 3);
-        return;
     }
+    // 10-bit YUV 4:4:4: 8-bit Y, U, V bytes in a buffer of their own, widened. Planar sources install it as
+    // YUV444_UYVPacked, the packed ones as YUV444Packed: the same bytes.
+    Scope scope;
+    const TImageBufferPixelFormat packedFormat =
+        IsPlanarFormat(c.source.GetPixelFormat()) ? ibpfYUV444_UYVPacked : ibpfYUV444Packed;
+    CImageLayout2D& packed = installIntermediate(c, firstFree, packedFormat, scope);
+    BGR888PackedToYUV444Packed(from, packed);
+    if (d == ibpfYUV444_UYV_10Packed) {
+        swapYUVToUYV(packed);
     }
+    widen(c, packed, 3);
 }
 
 } // namespace zv

@@ -15,13 +15,13 @@ namespace zv {
 
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
+using formatconvert::kNeutralChroma;
 using formatconvert::planeOf;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
 
 namespace {
 
-constexpr uint8_t kNeutralChroma = 128;
 constexpr uint32_t kMaxWideningShift = 8;
 // The status the shift check reports.
 constexpr int kInvalidShiftCode = -1;

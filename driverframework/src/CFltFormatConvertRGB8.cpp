@@ -12,15 +12,10 @@ namespace zv {
 
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
+using formatconvert::kRedBlueSwapOrder;
 using formatconvert::planeOf;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
-
-namespace {
-
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
-
-} // namespace
 
 void CFltFormatConvert::BGR888PackedToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination)
 {

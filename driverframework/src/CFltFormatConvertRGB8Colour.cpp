@@ -14,15 +14,15 @@
 namespace zv {
 
 using formatconvert::checkStatus;
-using formatconvert::chromaStepOf;
 using formatconvert::dataOf;
+using formatconvert::kRedBlueSwapOrder;
 using formatconvert::planeOf;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
+using formatconvert::yuv422PlanesOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
 constexpr int kRGBxRedBlueSwapOrder[4] = {2, 1, 0, 3};
 constexpr int kPairFlipOrder[4] = {1, 0, 3, 2};
 constexpr int kYUVToUYVOrder[3] = {1, 0, 2};
@@ -82,8 +82,7 @@ void CFltFormatConvert::BGR888PackedToYUV422Packed(const CImageLayout2D& source,
 
 void CFltFormatConvert::BGR888PackedToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    Ipp8u* planes[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
-    int steps[3] = {stepOf(destination, 0), chromaStepOf(destination, 1), chromaStepOf(destination, 2)};
+    auto [planes, steps] = yuv422PlanesOf(destination);
     checkStatus(ippiRGBToYUV422_8u_C3P3R(dataOf(source), stepOf(source), planes, steps, roiOf(m_regionSize)),
                 "BGR888PackedToYUV422Planar", "ippiRGBToYUV422_8u_C3P3R");
 }
@@ -101,8 +100,7 @@ void CFltFormatConvert::RGB888PackedToYUV422Planar(CImageLayout2D& source, CImag
 {
     checkStatus(ippiSwapChannels_8u_C3IR(dataOf(source), stepOf(source), roiOf(m_regionSize), kRedBlueSwapOrder),
                 "RGB888PackedToYUV422Planar", "ippiSwapChannels_8u_C3IR");
-    Ipp8u* planes[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
-    int steps[3] = {stepOf(destination, 0), chromaStepOf(destination, 1), chromaStepOf(destination, 2)};
+    auto [planes, steps] = yuv422PlanesOf(destination);
     checkStatus(ippiRGBToYUV422_8u_C3P3R(dataOf(source), stepOf(source), planes, steps, roiOf(m_regionSize)),
                 "RGB888PackedToYUV422Planar", "ippiRGBToYUV422_8u_C3P3R");
 }
@@ -110,8 +108,7 @@ void CFltFormatConvert::RGB888PackedToYUV422Planar(CImageLayout2D& source, CImag
 void CFltFormatConvert::RGBx888PlanarToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination)
 {
     const Ipp8u* const sourcePlanes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
-    Ipp8u* planes[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
-    int steps[3] = {stepOf(destination, 0), chromaStepOf(destination, 1), chromaStepOf(destination, 2)};
+    auto [planes, steps] = yuv422PlanesOf(destination);
     checkStatus(ippiRGBToYUV422_8u_P3R(sourcePlanes, stepOf(source, 0), planes, steps, roiOf(m_regionSize)),
                 "RGBx888PlanarToYUV422Planar", "ippiRGBToYUV422_8u_P3R");
 }

@@ -2,13 +2,11 @@
 // Most destinations go through the 8-bit routines after a reduction to 8 bits; 16-bit RGB has its own arithmetic.
 #include "driverframework/CFltFormatConvert.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
 #include "driverframework/BufferInstallationScope.h"
-#include "driverframework/driverResultCodes.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "formatConvertHelpers.h"
 #include "yuvFormatConvertHelpers.h"
@@ -17,41 +15,21 @@ namespace zv {
 
 using formatconvert::boundedRegion;
 using formatconvert::forEachRow;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kRedBlueSwapOrder;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV444Order;
+using formatconvert::PairPositions;
+using formatconvert::pairPositions;
 using formatconvert::requireData;
 using formatconvert::rowOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
-constexpr int kYUV444Order[3] = {0, 1, 2};
-constexpr int kUYVOrder[3] = {1, 0, 2};
 // Refusals of HandleYUV422_10PackedConversions.
 constexpr int kLineYUV422_10ToYUV444Planar = 2632;
 constexpr int kLineYUV422_10ToMono32 = 2638;
-
-bool isHighBitDepthRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
-}
-
-// Sample positions inside a 4-sample pair.
-struct PairPositions
-{
-    uint32_t y0;
-    uint32_t u;
-    uint32_t y1;
-    uint32_t v;
-};
-
-constexpr PairPositions pairPositions(bool isYUYV)
-{
-    return isYUYV ? PairPositions{0, 1, 2, 3} : PairPositions{1, 0, 3, 2};
-}
 
 // The chroma terms of one U, V pair, each truncated toward zero before Y is added.
 struct ChromaTerms
@@ -126,42 +104,8 @@ void CFltFormatConvert::YUV422PackedToRGBPacked(const CImageLayout2D& source, CI
 void CFltFormatConvert::YUV422PackedToYUV444Packed16(const CImageLayout2D& source, CImageLayout2D& destination,
                                                      bool isYUYV, const int order[3])
 {
-    const std::array<int, 3> slot{order[0], order[1], order[2]};
-    const auto data = requireData("YUV422PackedToYUV444Packed", source, destination);
-    if (m_regionSize.width < 2) {
-        ThrowImageProcessingExceptionWithCode("YUV422PackedToYUV444Packed", kDevInputParamInvalid,
-                                              "This function needs an input width greater than 1 in order to work");
-    }
-    const auto region = boundedRegion(m_regionSize, source, destination);
-    const PairPositions at = pairPositions(isYUYV);
-    const uint64_t sourcePitch = source.GetLinePitch(0);
-    const uint64_t destinationPitch = destination.GetLinePitch(0);
-    const int32_t pairs = region.width / 2;
-    const bool isOdd = region.width % 2 != 0;
-    const uint8_t* const pSource = data.pSource;
-    uint8_t* const pDestination = data.pDestination;
-    forEachRow(region, [=](int32_t y) {
-        const auto* const pFrom = reinterpret_cast<const uint16_t*>(rowOf(pSource, sourcePitch, y));
-        auto* const pTo = reinterpret_cast<uint16_t*>(rowOf(pDestination, destinationPitch, y));
-        for (int32_t p = 0; p < pairs; ++p) {
-            const uint16_t* const s = pFrom + 4 * p;
-            uint16_t* const d = pTo + 6 * p;
-            d[slot[0]] = s[at.y0];
-            d[slot[1]] = s[at.u];
-            d[slot[2]] = s[at.v];
-            d[3 + slot[0]] = s[at.y1];
-            d[3 + slot[1]] = s[at.u];
-            d[3 + slot[2]] = s[at.v];
-        }
-        if (isOdd) {
-            // The unpaired last pixel has its Y and U; its V is the pair's before it.
-            const uint16_t* const s = pFrom + 4 * pairs;
-            uint16_t* const d = pTo + 6 * pairs;
-            d[slot[0]] = s[at.y0];
-            d[slot[1]] = s[at.u];
-            d[slot[2]] = pFrom[4 * (pairs - 1) + at.v];
-        }
-    });
+    formatconvert::expandYUV422ToYUV444<uint16_t>("YUV422PackedToYUV444Packed", source, destination, m_regionSize,
+                                                  isYUYV, order);
 }
 
 void CFltFormatConvert::HandleYUV422_10PackedConversions(const Conversion& c)

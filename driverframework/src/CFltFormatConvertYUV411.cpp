@@ -21,16 +21,18 @@ namespace zv {
 
 using formatconvert::boundedRegion;
 using formatconvert::forEachRow;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kNeutralChroma;
+using formatconvert::kRedBlueSwapOrder;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV444Order;
 using formatconvert::planeOf;
 using formatconvert::requireData;
 using formatconvert::rowOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
-constexpr int kYUV444Order[3] = {0, 1, 2};
-constexpr int kUYVOrder[3] = {1, 0, 2};
-constexpr uint8_t kNeutralChroma = 128;
 constexpr uint8_t kMissingLuma = 0;
 constexpr int32_t kGroupPixels = 4;
 constexpr int32_t kGroupBytes = 6;
@@ -84,16 +86,6 @@ private:
 int32_t wholeGroupPixels(int32_t width)
 {
     return width / kGroupPixels * kGroupPixels;
-}
-
-bool isHighBitDepthRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
 }
 
 void requireGroupWidth(const char* routine, int32_t width)
@@ -338,10 +330,7 @@ void CFltFormatConvert::HandleYUV411_UYYVYYPackedConversions(const Conversion& c
     const TImageBufferPixelFormat source = c.source.GetPixelFormat();
     const TImageBufferPixelFormat d = c.destination;
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        YUV411_UYYVYY_PackedToMono(c.source, i1);
-        Mono8ToMono16(i1, c.output, GetChannelBitDepth(d) - 8);
+        widenThrough(c, ibpfMono8, 1, [&](CImageLayout2D& i1) { YUV411_UYYVYY_PackedToMono(c.source, i1); });
         return;
     }
     // The RGB destinations go through YUV 4:2:2 in I1 and 8-bit B G R.
@@ -405,10 +394,8 @@ void CFltFormatConvert::HandleYUV411_UYYVYYPackedConversions(const Conversion& c
     case ibpfYUV422_10Packed:
     case ibpfYUV422_UYVY_10Packed: {
         const bool isYUYV = d == ibpfYUV422_10Packed;
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, isYUYV ? ibpfYUV422Packed : ibpfYUV422_UYVYPacked, scope);
-        YUV411PackedToYUV422Packed(c.source, i1, isYUYV);
-        widen(c, i1, 2);
+        widenThrough(c, isYUYV ? ibpfYUV422Packed : ibpfYUV422_UYVYPacked, 2,
+                     [&](CImageLayout2D& i1) { YUV411PackedToYUV422Packed(c.source, i1, isYUYV); });
         return;
     }
     case ibpfBGR101010Packed_V2: {
@@ -427,10 +414,9 @@ void CFltFormatConvert::HandleYUV411_UYYVYYPackedConversions(const Conversion& c
         return;
     case ibpfYUV444_UYV_10Packed:
     case ibpfYUV444_10Packed: {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV444_UYVPacked, scope);
-        YUV411PackedToYUV444Packed(c.source, i1, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfYUV444_UYVPacked, 3, [&](CImageLayout2D& i1) {
+            YUV411PackedToYUV444Packed(c.source, i1, d == ibpfYUV444_10Packed ? kYUV444Order : kUYVOrder);
+        });
         return;
     }
     default:

@@ -8,7 +8,6 @@
 
 #include "base/textHelpers.h"
 #include "driverframework/BufferInstallationScope.h"
-#include "driverframework/driverResultCodes.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "formatConvertHelpers.h"
 #include "yuvFormatConvertHelpers.h"
@@ -17,48 +16,28 @@ namespace zv {
 
 using formatconvert::boundedRegion;
 using formatconvert::checkStatus;
-using formatconvert::chromaStepOf;
 using formatconvert::dataOf;
 using formatconvert::forEachRow;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kNeutralChroma;
+using formatconvert::kRedBlueSwapOrder;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV444Order;
+using formatconvert::PairPositions;
+using formatconvert::pairPositions;
 using formatconvert::planeOf;
 using formatconvert::requireData;
 using formatconvert::roiOf;
 using formatconvert::rowOf;
 using formatconvert::stepOf;
+using formatconvert::yuv422PlanesOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
-constexpr int kYUV444Order[3] = {0, 1, 2};
-constexpr int kUYVOrder[3] = {1, 0, 2};
-constexpr uint8_t kNeutralChroma = 128;
 // Refusals of HandleYUV422PackedConversions.
 constexpr int kLineYUV422ToYUV444Planar = 2210;
 constexpr int kLineYUV422ToMono32 = 2216;
-
-// Sample positions inside a 4-sample pair.
-struct PairPositions
-{
-    uint32_t y0;
-    uint32_t u;
-    uint32_t y1;
-    uint32_t v;
-};
-
-constexpr PairPositions pairPositions(bool isYUYV)
-{
-    return isYUYV ? PairPositions{0, 1, 2, 3} : PairPositions{1, 0, 3, 2};
-}
-
-bool isHighBitDepthRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
-}
 
 // The chroma entry that serves pixel x of a planar 4:2:2 row of width pixels: its pair's, for the unpaired last
 // pixel of an odd width the pair's before it; -1 when the row has no chroma at all (width 1).
@@ -186,39 +165,8 @@ void CFltFormatConvert::YUV422PackedToMono(const CImageLayout2D& source, CImageL
 void CFltFormatConvert::YUV422PackedToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination,
                                                    bool isYUYV, const int order[3])
 {
-    const std::array<int, 3> slot{order[0], order[1], order[2]};
-    const auto [pSource, pDestination] = requireData("YUV422PackedToYUV444Packed", source, destination);
-    if (m_regionSize.width < 2) {
-        ThrowImageProcessingExceptionWithCode("YUV422PackedToYUV444Packed", kDevInputParamInvalid,
-                                              "This function needs an input width greater than 1 in order to work");
-    }
-    const auto region = boundedRegion(m_regionSize, source, destination);
-    const PairPositions at = pairPositions(isYUYV);
-    const uint64_t sourcePitch = source.GetLinePitch(0);
-    const uint64_t destinationPitch = destination.GetLinePitch(0);
-    const int32_t pairs = region.width / 2;
-    forEachRow(region, [=](int32_t y) {
-        const uint8_t* const pFrom = rowOf(pSource, sourcePitch, y);
-        uint8_t* const pTo = rowOf(pDestination, destinationPitch, y);
-        for (int32_t p = 0; p < pairs; ++p) {
-            const uint8_t* const s = pFrom + 4 * p;
-            uint8_t* const d = pTo + 6 * p;
-            d[slot[0]] = s[at.y0];
-            d[slot[1]] = s[at.u];
-            d[slot[2]] = s[at.v];
-            d[3 + slot[0]] = s[at.y1];
-            d[3 + slot[1]] = s[at.u];
-            d[3 + slot[2]] = s[at.v];
-        }
-        if (region.width % 2 != 0) {
-            // The unpaired last pixel has its Y and U; its V is the pair's before it.
-            const uint8_t* const s = pFrom + 4 * pairs;
-            uint8_t* const d = pTo + 6 * pairs;
-            d[slot[0]] = s[at.y0];
-            d[slot[1]] = s[at.u];
-            d[slot[2]] = pFrom[4 * (pairs - 1) + at.v];
-        }
-    });
+    formatconvert::expandYUV422ToYUV444<uint8_t>("YUV422PackedToYUV444Packed", source, destination, m_regionSize,
+                                                 isYUYV, order);
 }
 
 void CFltFormatConvert::YUV422PackedToYUV422Planar(const CImageLayout2D& source, CImageLayout2D& destination)
@@ -260,8 +208,7 @@ void CFltFormatConvert::YUV422PackedToYUV422Planar(const CImageLayout2D& source,
 
 void CFltFormatConvert::YUV422PlanarToRGBx888Packed(const Conversion& c)
 {
-    const Ipp8u* const planes[3] = {planeOf(c.source, 0), planeOf(c.source, 1), planeOf(c.source, 2)};
-    int steps[3] = {stepOf(c.source, 0), chromaStepOf(c.source, 1), chromaStepOf(c.source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(c.source);
     Scope scope;
     CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGBx888Packed, scope);
     checkStatus(ippiYUV422ToRGB_8u_P3AC4R(planes, steps, dataOf(i1), stepOf(i1), roiOf(m_regionSize)),
@@ -273,8 +220,7 @@ void CFltFormatConvert::YUV422PlanarToRGBx888Packed(const Conversion& c)
 
 void CFltFormatConvert::YUV422PlanarToRGB888Packed(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    const Ipp8u* const planes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
-    int steps[3] = {stepOf(source, 0), chromaStepOf(source, 1), chromaStepOf(source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(source);
     checkStatus(ippiYUV422ToRGB_8u_P3C3R(planes, steps, dataOf(destination), stepOf(destination), roiOf(m_regionSize)),
                 "YUV422PlanarToRGB888Packed", "ippiYUV422ToRGB_8u_P3C3R");
     checkStatus(
@@ -284,16 +230,14 @@ void CFltFormatConvert::YUV422PlanarToRGB888Packed(const CImageLayout2D& source,
 
 void CFltFormatConvert::YUV422PlanarToBGR888Packed(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    const Ipp8u* const planes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
-    int steps[3] = {stepOf(source, 0), chromaStepOf(source, 1), chromaStepOf(source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(source);
     checkStatus(ippiYUV422ToRGB_8u_P3C3R(planes, steps, dataOf(destination), stepOf(destination), roiOf(m_regionSize)),
                 "YUV422PlanarToBGR888Packed", "ippiYUV422ToRGB_8u_P3C3R");
 }
 
 void CFltFormatConvert::YUV422PlanarToRGBx888Planar(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    const Ipp8u* const planes[3] = {planeOf(source, 0), planeOf(source, 1), planeOf(source, 2)};
-    int steps[3] = {stepOf(source, 0), chromaStepOf(source, 1), chromaStepOf(source, 2)};
+    auto [planes, steps] = yuv422PlanesOf(source);
     Ipp8u* rgb[3] = {planeOf(destination, 0), planeOf(destination, 1), planeOf(destination, 2)};
     checkStatus(ippiYUV422ToRGB_8u_P3R(planes, steps, rgb, stepOf(destination, 0), roiOf(m_regionSize)),
                 "YUV422PlanarToRGBx888Planar", "ippiYUV422ToRGB_8u_P3R");
@@ -371,17 +315,11 @@ void CFltFormatConvert::HandleYUV422PackedConversions(const Conversion& c)
     const TImageBufferPixelFormat d = c.destination;
     const bool isYUYV = source == ibpfYUV422Packed;
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        YUV422PackedToMono(c.source, i1);
-        Mono8ToMono16(i1, c.output, GetChannelBitDepth(d) - 8);
+        widenThrough(c, ibpfMono8, 1, [&](CImageLayout2D& i1) { YUV422PackedToMono(c.source, i1); });
         return;
     }
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        YUV422PackedToRGB888Packed(c.source, i1);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { YUV422PackedToRGB888Packed(c.source, i1); });
         return;
     }
     switch (d) {

@@ -16,6 +16,9 @@ using formatconvert::boundedRegion;
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
 using formatconvert::forEachRow;
+using formatconvert::isHighBitDepthRGB;
+using formatconvert::isWideMono;
+using formatconvert::kRedBlueSwapOrder;
 using formatconvert::requireData;
 using formatconvert::roiOf;
 using formatconvert::rowOf;
@@ -23,7 +26,6 @@ using formatconvert::stepOf;
 
 namespace {
 
-constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
 constexpr int kRedFirstOrder[3] = {0, 1, 2};
 constexpr int kYUVToUYVOrder[3] = {1, 0, 2};
 constexpr int kYUYVOrder[4] = {0, 1, 2, 3};
@@ -33,16 +35,6 @@ constexpr int kLineYUV444ToYUV444Planar = 2760;
 constexpr int kLineYUV444ToMono32 = 2766;
 constexpr int kLineYUV444_10ToYUV444Planar = 2890;
 constexpr int kLineYUV444_10ToMono32 = 2896;
-
-bool isHighBitDepthRGB(TImageBufferPixelFormat format)
-{
-    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
-}
-
-bool isWideMono(TImageBufferPixelFormat format)
-{
-    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
-}
 
 bool isYUVOrder(const int order[3])
 {
@@ -154,17 +146,11 @@ void CFltFormatConvert::HandleYUV444PackedConversions(const Conversion& c, const
                     "HandleYUV444PackedConversions", "ippiSwapChannels_8u_C3IR");
     };
     if (isWideMono(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono8, scope);
-        YUV444PackedToMono(c.source, i1, order[0]);
-        Mono8ToMono16(i1, c.output, GetChannelBitDepth(d) - 8);
+        widenThrough(c, ibpfMono8, 1, [&](CImageLayout2D& i1) { YUV444PackedToMono(c.source, i1, order[0]); });
         return;
     }
     if (isHighBitDepthRGB(d)) {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        yuv444ToRGB(c.source, i1, order, true);
-        widen(c, i1, 3);
+        widenThrough(c, ibpfRGB888Packed, 3, [&](CImageLayout2D& i1) { yuv444ToRGB(c.source, i1, order, true); });
         return;
     }
     switch (d) {
@@ -208,10 +194,9 @@ void CFltFormatConvert::HandleYUV444PackedConversions(const Conversion& c, const
         return;
     case ibpfYUV422_10Packed:
     case ibpfYUV422_UYVY_10Packed: {
-        Scope scope;
-        CImageLayout2D& i1 = installIntermediate(c, 0, ibpfYUV422Packed, scope);
-        YUV444PackedToYUV422Packed(c.source, i1, order, d == ibpfYUV422_10Packed ? kYUYVOrder : kUYVYOrder);
-        widen(c, i1, 2);
+        widenThrough(c, ibpfYUV422Packed, 2, [&](CImageLayout2D& i1) {
+            YUV444PackedToYUV422Packed(c.source, i1, order, d == ibpfYUV422_10Packed ? kYUYVOrder : kUYVYOrder);
+        });
         return;
     }
     case ibpfBGR101010Packed_V2: {

@@ -455,14 +455,7 @@ CImageLayout2D* CFltPolarizedDataExtraction::DoExecute(CDriver* pDriver, CProcHe
     job.maximum = static_cast<double>((uint32_t{1} << input.GetChannelBitDepth()) - 1u);
 
     CImageLayout2D* pOutput = &m_output;
-    try {
-        pDriver->InstallBuffer(*pRequest, pOutput, format, outWidth32, job.outHeight,
-                               pDriver->GetImageProcessingOptimization() == 1, 0, 0, 0);
-    } catch (...) {
-        SetCurrentOutputLayout(pOutput);
-        throw;
-    }
-    SetCurrentOutputLayout(pOutput);
+    pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, format, outWidth32, job.outHeight);
     pOutput->SetAttributes(input.GetAttributes());
     uint8_t* const pDstData = pOutput->GetBuffer() ? pOutput->GetBuffer()->GetBufferPointer() : nullptr;
     if (pDstData == nullptr) {

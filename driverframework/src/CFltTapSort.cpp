@@ -200,14 +200,7 @@ CImageLayout2D* CFltTapSort::DoExecute(CDriver* pDriver, CProcHead* pRequest, CI
             SetCurrentOutputLayout(&GetOwnOutputLayout());
         }
         pOutput = GetCurrentOutputLayout();
-        try {
-            pDriver->InstallBuffer(*pRequest, pOutput, input.GetPixelFormat(), width, height,
-                                   pDriver->GetImageProcessingOptimization() == 1, 0, 0, 0);
-        } catch (...) {
-            SetCurrentOutputLayout(pOutput);
-            throw;
-        }
-        SetCurrentOutputLayout(pOutput);
+        pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, input.GetPixelFormat(), width, height);
         pOutput->SetAttributes(input.GetAttributes());
     }
     uint8_t* const pDstData = pOutput->GetBuffer() ? pOutput->GetBuffer()->GetBufferPointer() : nullptr;

@@ -85,7 +85,8 @@ CFormatReinterpreterFunc::CFormatReinterpreterFunc(CDriver* pDriver) : CImagePro
     setDocString(hParity, "Defines the new Bayer parity to attach to the buffer. 'Undefined' will unset the buffers "
                           "Bayer attribute thus will result in a grey(mono) buffer being returned");
 
-    RegisterChangeHandler("FormatReinterpreterPropertyChangedHandler@ii", &PropertyChangedTrampoline, {hEnable, hMode});
+    RegisterChangeHandler("FormatReinterpreterPropertyChangedHandler@ii",
+                          &ChangeHandlerTrampoline<&CFormatReinterpreterFunc::PropertyChanged>, {hEnable, hMode});
 }
 
 CFormatReinterpreterFunc::~CFormatReinterpreterFunc() = default;
@@ -140,18 +141,9 @@ int CFormatReinterpreterFunc::PropertyChanged(int hChangedFeature)
         setFlag(entryOf(hChanged, fiMode), cfInvisible, !isEnabled);
         setFlag(entryOf(hChanged, fiBayerMosaicParity), cfInvisible, !isEnabled || !hasEqualHalves(mode));
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "PropertyChanged", error.getErrorString().c_str(),
-                                  error.getErrorCode());
+        LogHandlerFailure("PropertyChanged", error);
     }
     return 0;
-}
-
-int CFormatReinterpreterFunc::PropertyChangedTrampoline(HOBJ /*hMethod*/, HOBJ /*hList*/, ParamRecord* pUserRecords,
-                                                        size_t userRecordCount, ParamRecord* pCallerRecords,
-                                                        size_t callerRecordCount)
-{
-    return ObjectHandlerCall(&CFormatReinterpreterFunc::PropertyChanged, callerInt(pCallerRecords, callerRecordCount),
-                             pUserRecords, userRecordCount);
 }
 
 } // namespace zv

@@ -40,6 +40,12 @@ const ILogMsgWriter& CImageProcFunc::GetLogWriter() const
     return logWriterOf(GetDriver());
 }
 
+void CImageProcFunc::LogHandlerFailure(const char* pOperation, const Ezv& error) const
+{
+    GetLogWriter().writeError("%s failed (exception: %s(%d))\n", pOperation, error.getErrorString().c_str(),
+                              error.getErrorCode());
+}
+
 HOBJ CImageProcFunc::GetImageProcessingList() const
 {
     const CDriver* const pDriver = GetDriver();

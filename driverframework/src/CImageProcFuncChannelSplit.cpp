@@ -69,7 +69,8 @@ CImageProcFuncChannelSplit::CImageProcFuncChannelSplit(CDriver* pDriver) : CImag
     setVisibility(m_hList, cvExpert);
     ForEachComponent(firstEntryOf(m_hList), [](HOBJ hComponent) { setVisibility(hComponent, cvExpert); });
 
-    RegisterChangeHandler("ChannelSplitPropertyChangedHandler@ii", &PropertyChangedTrampoline, {hEnable, hMode});
+    RegisterChangeHandler("ChannelSplitPropertyChangedHandler@ii",
+                          &ChangeHandlerTrampoline<&CImageProcFuncChannelSplit::PropertyChanged>, {hEnable, hMode});
 }
 
 CImageProcFuncChannelSplit::~CImageProcFuncChannelSplit() = default;
@@ -129,18 +130,9 @@ int CImageProcFuncChannelSplit::PropertyChanged(int hChangedFeature)
                 !isEnabled || mode != CFltChannelSplit::csmExtractSingle);
         setFlag(entryOf(hChanged, fiDeinterlaceEnable), cfInvisible, !isEnabled);
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "PropertyChanged", error.getErrorString().c_str(),
-                                  error.getErrorCode());
+        LogHandlerFailure("PropertyChanged", error);
     }
     return 0;
-}
-
-int CImageProcFuncChannelSplit::PropertyChangedTrampoline(HOBJ /*hMethod*/, HOBJ /*hList*/, ParamRecord* pUserRecords,
-                                                          size_t userRecordCount, ParamRecord* pCallerRecords,
-                                                          size_t callerRecordCount)
-{
-    return ObjectHandlerCall(&CImageProcFuncChannelSplit::PropertyChanged, callerInt(pCallerRecords, callerRecordCount),
-                             pUserRecords, userRecordCount);
 }
 
 } // namespace zv

@@ -18,13 +18,6 @@ namespace {
 constexpr uint32_t kFeatureFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kChannelEntryCount = 2;
 
-int propertyChangedTrampoline(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                              ParamRecord* pCallerRecords, size_t callerRecordCount)
-{
-    return ObjectHandlerCall(&CImageProcFuncGainOffsetKnee::PropertyChanged,
-                             callerInt(pCallerRecords, callerRecordCount), pUserRecords, userRecordCount);
-}
-
 void setLimits(HOBJ hProp, double maximum, double minimum, double stepWidth, double value)
 {
     writeDouble(hProp, maximum, kLimitMaximum);
@@ -89,7 +82,8 @@ CImageProcFuncGainOffsetKnee::CImageProcFuncGainOffsetKnee(CDriver* pDriver) : C
         setLimits(hOffset, 100.0, -100.0, 0.05, 0.0);
         setVisibility(hOffset, cvExpert);
     }
-    RegisterChangeHandler("GainOffsetKneePropHandler@ii", &propertyChangedTrampoline, {hEnable});
+    RegisterChangeHandler("GainOffsetKneePropHandler@ii",
+                          &ChangeHandlerTrampoline<&CImageProcFuncGainOffsetKnee::PropertyChanged>, {hEnable});
 }
 
 int CImageProcFuncGainOffsetKnee::PropertyChanged(int hFeature)
@@ -109,8 +103,7 @@ int CImageProcFuncGainOffsetKnee::PropertyChanged(int hFeature)
             }
         }
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "PropertyChanged", error.getErrorString().c_str(),
-                                  error.getErrorCode());
+        LogHandlerFailure("PropertyChanged", error);
     }
     return 0;
 }

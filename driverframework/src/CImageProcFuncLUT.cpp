@@ -37,15 +37,6 @@ const char* const kLUTDocumentation[CImageProcFuncLUT::kLUTCount] = {
 constexpr const char* kGammaDocumentation =
     "The following formula is used for the gamma LUT calculation: (1 + GammaAlpha)*inputValue^(1/Gamma) - GammaAlpha";
 
-using TMember = int (CImageProcFuncLUT::*)(int);
-
-template <TMember kMember>
-int changeTrampoline(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord* pCallerRecords,
-                     size_t callerRecordCount)
-{
-    return ObjectHandlerCall(kMember, callerInt(pCallerRecords, callerRecordCount), pUserRecords, userRecordCount);
-}
-
 int importTrampoline(HOBJ hCall, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
 {
     return ObjectHandlerCall(&CImageProcFuncLUT::FileImport, static_cast<int>(hCall), pUserRecords,
@@ -131,17 +122,18 @@ void CImageProcFuncLUT::createFeatures()
         return registerMethod(hCallbacks, pName, pTrampoline, this, cfReadAccess, kAppendIndex);
     };
     const HOBJ hGammaValueHandler =
-        registerHandler("LUTGammaValueHandler@ii", &changeTrampoline<&CImageProcFuncLUT::GammaValueChanged>);
+        registerHandler("LUTGammaValueHandler@ii", &ChangeHandlerTrampoline<&CImageProcFuncLUT::GammaValueChanged>);
     const HOBJ hGammaModeHandler =
-        registerHandler("LUTGammaModeHandler@ii", &changeTrampoline<&CImageProcFuncLUT::GammaModeChanged>);
+        registerHandler("LUTGammaModeHandler@ii", &ChangeHandlerTrampoline<&CImageProcFuncLUT::GammaModeChanged>);
     const HOBJ hInterpolationModeHandler = registerHandler(
-        "LUTInterpolationModeHandler@ii", &changeTrampoline<&CImageProcFuncLUT::InterpolationModeChanged>);
-    const HOBJ hValuesHandler = registerHandler("LUTInterpolationValuesHandler@ii",
-                                                &changeTrampoline<&CImageProcFuncLUT::InterpolationValuesChanged>);
-    const HOBJ hValueCountHandler = registerHandler(
-        "LUTInterpolationValueCountHandler@ii", &changeTrampoline<&CImageProcFuncLUT::InterpolationValueCountChanged>);
+        "LUTInterpolationModeHandler@ii", &ChangeHandlerTrampoline<&CImageProcFuncLUT::InterpolationModeChanged>);
+    const HOBJ hValuesHandler = registerHandler(
+        "LUTInterpolationValuesHandler@ii", &ChangeHandlerTrampoline<&CImageProcFuncLUT::InterpolationValuesChanged>);
+    const HOBJ hValueCountHandler =
+        registerHandler("LUTInterpolationValueCountHandler@ii",
+                        &ChangeHandlerTrampoline<&CImageProcFuncLUT::InterpolationValueCountChanged>);
     const HOBJ hPropHandler =
-        registerHandler("LUTOperationsPropHandler@ii", &changeTrampoline<&CImageProcFuncLUT::PropertyChanged>);
+        registerHandler("LUTOperationsPropHandler@ii", &ChangeHandlerTrampoline<&CImageProcFuncLUT::PropertyChanged>);
     const auto attach = [](HOBJ hFeature, HOBJ hHandler) {
         check(hFeature, zvCompRegisterCallback(hFeature, hHandler, kCallbackOnChange, kCallerFlag));
     };
@@ -342,18 +334,12 @@ int CImageProcFuncLUT::lutIndexOf(HOBJ hLUTFeature)
     return static_cast<int>(n);
 }
 
-void CImageProcFuncLUT::logHandlerFailure(const char* pOperation, const Ezv& error) const
-{
-    GetLogWriter().writeError("%s failed (exception: %s(%d))\n", pOperation, error.getErrorString().c_str(),
-                              error.getErrorCode());
-}
-
 int CImageProcFuncLUT::GammaValueChanged(int hFeature)
 {
     try {
         m_isRecalculationPending[lutIndexOf(static_cast<HOBJ>(hFeature))].store(true);
     } catch (const Ezv& error) {
-        logHandlerFailure("GammaValueChanged", error);
+        LogHandlerFailure("GammaValueChanged", error);
     }
     return 0;
 }
@@ -363,7 +349,7 @@ int CImageProcFuncLUT::InterpolationValuesChanged(int hFeature)
     try {
         m_isRecalculationPending[lutIndexOf(static_cast<HOBJ>(hFeature))].store(true);
     } catch (const Ezv& error) {
-        logHandlerFailure("InterpolationValuesChanged", error);
+        LogHandlerFailure("InterpolationValuesChanged", error);
     }
     return 0;
 }
@@ -376,7 +362,7 @@ int CImageProcFuncLUT::GammaModeChanged(int hFeature)
         setInvisible(entryOf(h, leGammaStartThreshold), !isLinearStart);
         m_isRecalculationPending[lutIndexOf(h)].store(true);
     } catch (const Ezv& error) {
-        logHandlerFailure("GammaModeChanged", error);
+        LogHandlerFailure("GammaModeChanged", error);
     }
     return 0;
 }
@@ -395,7 +381,7 @@ int CImageProcFuncLUT::InterpolationValueCountChanged(int hFeature)
         }
         m_isRecalculationPending[lutIndexOf(h)].store(true);
     } catch (const Ezv& error) {
-        logHandlerFailure("InterpolationValueCountChanged", error);
+        LogHandlerFailure("InterpolationValueCountChanged", error);
     }
     return 0;
 }
@@ -411,7 +397,7 @@ int CImageProcFuncLUT::InterpolationModeChanged(int hFeature)
             }
         }
     } catch (const Ezv& error) {
-        logHandlerFailure("InterpolationModeChanged", error);
+        LogHandlerFailure("InterpolationModeChanged", error);
     }
     return 0;
 }
@@ -472,7 +458,7 @@ int CImageProcFuncLUT::PropertyChanged(int hFeature)
             hLUTEntry = getHandleParam(hLUTEntry, pidNextSibling);
         }
     } catch (const Ezv& error) {
-        logHandlerFailure("PropertyChanged", error);
+        LogHandlerFailure("PropertyChanged", error);
     }
     return 0;
 }

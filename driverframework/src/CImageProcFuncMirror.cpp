@@ -19,13 +19,6 @@ namespace {
 constexpr uint32_t kFeatureFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kModeFlags = kFeatureFlags | cfAllowValueCombinations;
 
-int operationModeChangedTrampoline(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                                   ParamRecord* pCallerRecords, size_t callerRecordCount)
-{
-    return ObjectHandlerCall(&CImageProcFuncMirror::MirrorOperationModeChanged,
-                             callerInt(pCallerRecords, callerRecordCount), pUserRecords, userRecordCount);
-}
-
 // A mirror mode feature at index of the list behind hListComponent; the handle.
 HOBJ registerModeFeature(HOBJ hListComponent, uint32_t index, const char* pName)
 {
@@ -93,7 +86,9 @@ CImageProcFuncMirror::CImageProcFuncMirror(CDriver* pDriver) : CImageProcFunc(pD
         setDocString(registerModeFeature(hChannel, 0, "MirrorMode"),
                      "Defines the mirror mode to be applied to this channel of the image");
     }
-    RegisterChangeHandler("MirrorOperationModeHandler@ii", &operationModeChangedTrampoline, {hOperationMode});
+    RegisterChangeHandler("MirrorOperationModeHandler@ii",
+                          &ChangeHandlerTrampoline<&CImageProcFuncMirror::MirrorOperationModeChanged>,
+                          {hOperationMode});
 }
 
 int CImageProcFuncMirror::MirrorOperationModeChanged(int hFeature)
@@ -104,8 +99,7 @@ int CImageProcFuncMirror::MirrorOperationModeChanged(int hFeature)
         setInvisibleBelow(entryOf(hChanged, fChannels), !isChannelBased);
         setFlag(entryOf(hChanged, fModeGlobal), cfInvisible, isChannelBased);
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "MirrorOperationModeChanged",
-                                  error.getErrorString().c_str(), error.getErrorCode());
+        LogHandlerFailure("MirrorOperationModeChanged", error);
     }
     return 0;
 }

@@ -35,24 +35,21 @@ constexpr const char* kModeDocumentation =
     "'PseudoColorRepresentation' mode the degree and the angle of the polarization in the image are used to "
     "generate a pseudo-color image to visualize the degree and angle of the polarization in the image. ";
 
-int propertyChangedTrampoline(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                              ParamRecord* pCallerRecords, size_t callerRecordCount)
-{
-    return ObjectHandlerCall(&CImageProcFuncPolarizedDataExtraction::PropertyChanged,
-                             callerInt(pCallerRecords, callerRecordCount), pUserRecords, userRecordCount);
-}
-
-int windowChangedTrampoline(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,
-                            ParamRecord* pCallerRecords, size_t callerRecordCount)
-{
-    return ObjectHandlerCall(&CImageProcFuncPolarizedDataExtraction::WindowChanged,
-                             callerInt(pCallerRecords, callerRecordCount), pUserRecords, userRecordCount);
-}
-
 void setIntLimits(HOBJ hProp, int32_t minimum, int32_t maximum)
 {
     writeInt32(hProp, minimum, kLimitMinimum);
     writeInt32(hProp, maximum, kLimitMaximum);
+}
+
+// A hidden integer feature with limits, documentation and value.
+HOBJ registerLimitedInt(HOBJ hList, const char* pName, uint32_t index, int32_t minimum, int32_t maximum,
+                        const char* pDocumentation, int32_t value)
+{
+    const HOBJ hProp = registerProp(hList, pName, kTypeInt32, kHiddenFeatureFlags, index, "");
+    setIntLimits(hProp, minimum, maximum);
+    setDocString(hProp, pDocumentation);
+    writeInt32(hProp, value);
+    return hProp;
 }
 
 // The entry at index of the list that holds hFeature.
@@ -90,19 +87,17 @@ CImageProcFuncPolarizedDataExtraction::CImageProcFuncPolarizedDataExtraction(CDr
     setDocString(hMode, kModeDocumentation);
     writeInt32(hMode, 0);
 
-    const HOBJ hWidth =
-        registerProp(hList, "PolarizedDataExtractionWindowWidth", kTypeInt32, kHiddenFeatureFlags, fWindowWidth, "");
-    setIntLimits(hWidth, 1, 4);
-    setDocString(hWidth, "Defines the width of the window to be considered as a single region. For modes working "
-                         "with a fixed window width this property will be invisible.");
-    writeInt32(hWidth, 2);
+    const HOBJ hWidth = registerLimitedInt(hList, "PolarizedDataExtractionWindowWidth", fWindowWidth, 1, 4,
+                                           "Defines the width of the window to be considered as a single region. "
+                                           "For modes working with a fixed window width this property will be "
+                                           "invisible.",
+                                           2);
 
-    const HOBJ hHeight =
-        registerProp(hList, "PolarizedDataExtractionWindowHeight", kTypeInt32, kHiddenFeatureFlags, fWindowHeight, "");
-    setIntLimits(hHeight, 1, 4);
-    setDocString(hHeight, "Defines the height of the window to be considered as a single region. For modes working "
-                          "with a fixed window height this property will be invisible.");
-    writeInt32(hHeight, 2);
+    const HOBJ hHeight = registerLimitedInt(hList, "PolarizedDataExtractionWindowHeight", fWindowHeight, 1, 4,
+                                            "Defines the height of the window to be considered as a single region. "
+                                            "For modes working with a fixed window height this property will be "
+                                            "invisible.",
+                                            2);
 
     const HOBJ hIndex = registerProp(hList, "PolarizedDataExtractionChannelIndex", kTypeInt32,
                                      kHiddenFeatureFlags | cfAlwaysForceClone, fChannelIndex, "");
@@ -121,26 +116,23 @@ CImageProcFuncPolarizedDataExtraction::CImageProcFuncPolarizedDataExtraction(CDr
                                  "'PolarizedDataExtractionWindow' of 2 by 2 only.");
     writeInt32(hInterpolation, 0);
 
-    const HOBJ hLower =
-        registerProp(hList, "PolarizedDataExtractionLowerLimit", kTypeInt32, kHiddenFeatureFlags, fLowerLimit, "");
-    setIntLimits(hLower, 0, 65535);
-    setDocString(hLower, "If 'PolarizedDataExtractionMode' is set to 'MeanValue' this property will define the "
-                         "minimum value for a pixel to be taken into account for the mean calculation.");
-    writeInt32(hLower, 0);
-
-    const HOBJ hUpper =
-        registerProp(hList, "PolarizedDataExtractionUpperLimit", kTypeInt32, kHiddenFeatureFlags, fUpperLimit, "");
-    setIntLimits(hUpper, 0, 65535);
-    setDocString(hUpper, "If 'PolarizedDataExtractionMode' is set to 'MeanValue' this property will define the "
-                         "maximum value for a pixel to be taken into account for the mean calculation.");
-    writeInt32(hUpper, 255);
+    registerLimitedInt(hList, "PolarizedDataExtractionLowerLimit", fLowerLimit, 0, 65535,
+                       "If 'PolarizedDataExtractionMode' is set to 'MeanValue' this property will define the minimum "
+                       "value for a pixel to be taken into account for the mean calculation.",
+                       0);
+    registerLimitedInt(hList, "PolarizedDataExtractionUpperLimit", fUpperLimit, 0, 65535,
+                       "If 'PolarizedDataExtractionMode' is set to 'MeanValue' this property will define the maximum "
+                       "value for a pixel to be taken into account for the mean calculation.",
+                       255);
 
     setVisibility(m_hList, cvExpert);
     SetListVisibilityToExpertRecursively(firstEntryOf(m_hList));
 
-    RegisterChangeHandler("PolarizedDataExtractionPropertyChangedHandler@ii", &propertyChangedTrampoline,
+    RegisterChangeHandler("PolarizedDataExtractionPropertyChangedHandler@ii",
+                          &ChangeHandlerTrampoline<&CImageProcFuncPolarizedDataExtraction::PropertyChanged>,
                           {hEnable, hMode, hInterpolation});
-    RegisterChangeHandler("PolarizedDataExtractionWindowChangedHandler@ii", &windowChangedTrampoline,
+    RegisterChangeHandler("PolarizedDataExtractionWindowChangedHandler@ii",
+                          &ChangeHandlerTrampoline<&CImageProcFuncPolarizedDataExtraction::WindowChanged>,
                           {hWidth, hHeight});
 }
 
@@ -159,8 +151,7 @@ int CImageProcFuncPolarizedDataExtraction::PropertyChanged(int hFeature)
         setFlag(siblingOf(hChanged, fLowerLimit), cfInvisible, isOff || mode != 4);
         setFlag(siblingOf(hChanged, fUpperLimit), cfInvisible, isOff || mode != 4);
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "PropertyChanged", error.getErrorString().c_str(),
-                                  error.getErrorCode());
+        LogHandlerFailure("PropertyChanged", error);
     }
     return 0;
 }
@@ -177,8 +168,7 @@ int CImageProcFuncPolarizedDataExtraction::WindowChanged(int hFeature)
             writeInt32(hIndex, maximum, kLimitMaximum);
         }
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "WindowChanged", error.getErrorString().c_str(),
-                                  error.getErrorCode());
+        LogHandlerFailure("WindowChanged", error);
     }
     return 0;
 }

@@ -306,8 +306,7 @@ int CDarkCurrentFunc::PropertyChanged(int hChangedValue)
         const bool isCalibrating = readInt32(entryOf(hChanged, kModeEntry)) == pcmCalibrate;
         showFeature(entryOf(hChanged, kCalibrationImageCountEntry), isCalibrating);
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "PropertyChanged", error.getErrorString().c_str(),
-                                  error.getErrorCode());
+        LogHandlerFailure("PropertyChanged", error);
     }
     return 0;
 }
@@ -409,8 +408,7 @@ int CFlatFieldFunc::PropertyChanged(int hChangedValue)
         showFeature(entryOf(hChanged, eCorrectionModeReverseX), isCorrecting);
         showFeature(entryOf(hChanged, eCorrectionModeReverseY), isCorrecting);
     } catch (const Ezv& error) {
-        GetLogWriter().writeError("%s failed (exception: %s(%d))\n", "PropertyChanged", error.getErrorString().c_str(),
-                                  error.getErrorCode());
+        LogHandlerFailure("PropertyChanged", error);
     }
     return 0;
 }

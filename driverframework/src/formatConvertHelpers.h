@@ -12,6 +12,24 @@
 // Addressing and status checks that the conversion routine families of CFltFormatConvert share.
 namespace zv::formatconvert {
 
+// Sample orders of the channel swaps and the 4:4:4 writers: red and blue exchanged; Y U V; U Y V.
+inline constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
+inline constexpr int kYUV444Order[3] = {0, 1, 2};
+inline constexpr int kUYVOrder[3] = {1, 0, 2};
+inline constexpr uint8_t kNeutralChroma = 128;
+
+// Mono10, Mono12, Mono14 and Mono16.
+inline bool isWideMono(TImageBufferPixelFormat format)
+{
+    return format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16;
+}
+
+// RGB101010Packed to RGB161616Packed.
+inline bool isHighBitDepthRGB(TImageBufferPixelFormat format)
+{
+    return format >= ibpfRGB101010Packed && format <= ibpfRGB161616Packed;
+}
+
 // The image data of a layout; null without buffer or memory.
 inline uint8_t* dataOf(const CImageLayout2D& layout)
 {
@@ -38,6 +56,19 @@ inline int stepOf(const CImageLayout2D& layout, int channel = 0)
 inline int chromaStepOf(const CImageLayout2D& layout, int channel)
 {
     return std::max(1, stepOf(layout, channel));
+}
+
+// The Y, U and V planes of a planar 4:2:2 layout with their steps, as the primitives take them.
+struct YUV422Planes
+{
+    Ipp8u* planes[3];
+    int steps[3];
+};
+
+inline YUV422Planes yuv422PlanesOf(const CImageLayout2D& layout)
+{
+    return YUV422Planes{{planeOf(layout, 0), planeOf(layout, 1), planeOf(layout, 2)},
+                        {stepOf(layout, 0), chromaStepOf(layout, 1), chromaStepOf(layout, 2)}};
 }
 
 inline IppiSize roiOf(const CFltFormatConvert::RegionSize& region)

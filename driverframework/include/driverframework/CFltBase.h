@@ -69,6 +69,10 @@ protected:
     virtual CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) = 0;
     // For filters that work in place or install a buffer of someone else.
     void SetCurrentOutputLayout(CImageLayout2D* pLayout) { m_pCurrentOutputLayout = pLayout; }
+    // Installs a buffer of format and size for request into pOutput (the driver may redirect it) and makes the
+    // layout it ends with the current output, also when installing throws. That layout.
+    CImageLayout2D* InstallOutputBuffer(CDriver& driver, CProcHead& request, CImageLayout2D* pOutput,
+                                        TImageBufferPixelFormat format, int32_t width, int32_t height);
 
 private:
     // The classes of the supported formats, by channel count, planarity and channel bit depth.

@@ -356,10 +356,9 @@ private:
     // ---- 8-bit RGB to grey and YUV (CFltFormatConvertRGB8Colour.cpp, CFltFormatConvertDispatch.cpp) ----
     // Y, U, V bytes of every pixel of the region to U, Y, V in place; failures reported from DoExecute.
     void swapYUVToUYV(CImageLayout2D& layout);
-    // The YUV destinations of 8-bit RGB held in from (the input or I1), blue first resp. red first; steps that need
-    // a buffer of their own take the intermediates from firstFree on. The blue-first form leaves from red first.
-    void convertBlueFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
-    void convertRedFirstToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree);
+    // The YUV destinations of 8-bit RGB held in from (the input or I1), blue first or red first; steps that need
+    // a buffer of their own take the intermediates from firstFree on. Blue-first input is left red first.
+    void convertRGB8ToYUV(const Conversion& c, CImageLayout2D& from, size_t firstFree, bool isBlueFirst);
 
     // ---- Sources of CFltFormatConvertDepthDispatch.cpp ----
     void convertFromBGR101010Packed_V2(const Conversion& c);
@@ -404,6 +403,9 @@ private:
     // Widens the 8-bit samples of from into O: samplesPerPixel x region width samples per line, shifted by the
     // destination's channel bit depth - 8.
     void widen(const Conversion& c, const CImageLayout2D& from, int32_t samplesPerPixel);
+    // write fills I1, installed as format, with samplesPerPixel 8-bit samples a pixel; they are widened into O.
+    void widenThrough(const Conversion& c, TImageBufferPixelFormat format, int32_t samplesPerPixel,
+                      const std::function<void(CImageLayout2D&)>& write);
     // Region width x factor, checked.
     int32_t regionSamples(int32_t factor) const;
 

@@ -44,9 +44,6 @@ public:
     HOBJ GetFeatureList() const { return m_hList; }
 
 private:
-    static int PropertyChangedTrampoline(HOBJ hMethod, HOBJ hList, ParamRecord* pUserRecords, size_t userRecordCount,
-                                         ParamRecord* pCallerRecords, size_t callerRecordCount);
-
     HOBJ m_hList = INVALID_ID;
 };
 

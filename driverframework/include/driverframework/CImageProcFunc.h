@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Exceptions.h"
 #include "driverframework/CFuncObj.h"
 #include "driverframework/SkippedBufferCounter.h"
 #include "kelvane/kelvaneObjects.h"
@@ -63,6 +64,9 @@ protected:
     // driver; property-tree errors throw.
     HOBJ RegisterChangeHandler(const std::string& name, ZvMethodFunction pTrampoline,
                                std::initializer_list<HOBJ> features);
+    // Writes "<operation> failed (exception: <text>(<code>))" as an error: what the change handlers do with a
+    // property-tree error before they return 0.
+    void LogHandlerFailure(const char* pOperation, const Ezv& error) const;
     // Creates filter data: the filter reports to this stage's skipped-buffer counter.
     template <typename TFilter> std::unique_ptr<CFuncObjData> MakeData(std::unique_ptr<TFilter> pFilter)
     {

@@ -90,7 +90,6 @@ public:
 private:
     void createFeatures();
     void createLUTList(HOBJ hLUTs, int n);
-    void logHandlerFailure(const char* pOperation, const Ezv& error) const;
     // The LUT number of a feature of a LUT list, from the entry under which its list is registered in "LUTs".
     static int lutIndexOf(HOBJ hLUTFeature);
     void prepareTables(CProcHead& head, HOBJ hFirst, bool isSoftware);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/Exceptions.h"
+#include "driverframework/propertyTreeCalls.h"
 
 class ILogMsgWriter;
 
@@ -53,6 +54,16 @@ int ObjectHandlerCall(int (TObject::*pMember)(), int /*argument*/, const ParamRe
     } catch (const Ezv& error) {
         return ReportObjectHandlerError(pObject->GetLogWriter(), __LINE__, error);
     }
+}
+
+// Change-handler method of the property tree for pMember (int (TObject::*)(int)): calls it with the changed
+// component, the first caller record (0 without one), as ObjectHandlerCall does.
+template <auto pMember>
+int ChangeHandlerTrampoline(HOBJ /*hMethod*/, HOBJ /*hList*/, ParamRecord* pUserRecords, size_t userRecordCount,
+                            ParamRecord* pCallerRecords, size_t callerRecordCount)
+{
+    return ObjectHandlerCall(pMember, treecalls::callerInt(pCallerRecords, callerRecordCount), pUserRecords,
+                             userRecordCount);
 }
 
 } // namespace zv
