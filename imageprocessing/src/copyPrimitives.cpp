@@ -42,6 +42,26 @@ FALCRUM_INLINE void mergeRgbPortable(const Ipp8u* __restrict s0, const Ipp8u* __
     }
 }
 
+FALCRUM_INLINE void splitRgb16Portable(const Ipp16u* __restrict s, Ipp16u* __restrict d0, Ipp16u* __restrict d1,
+                                       Ipp16u* __restrict d2, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d0[x] = s[3 * x];
+        d1[x] = s[3 * x + 1];
+        d2[x] = s[3 * x + 2];
+    }
+}
+
+FALCRUM_INLINE void mergeRgb16Portable(const Ipp16u* __restrict s0, const Ipp16u* __restrict s1,
+                                       const Ipp16u* __restrict s2, Ipp16u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = s0[x];
+        d[3 * x + 1] = s1[x];
+        d[3 * x + 2] = s2[x];
+    }
+}
+
 #if defined(__x86_64__)
 FALCRUM_TARGET_V3 FALCRUM_INLINE void store32(Ipp8u* p, __m256i v)
 {
@@ -79,7 +99,45 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeRgbAvx2(const Ipp8u* __restrict s0, c
     mergeRgbPortable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
 }
 
+// 16-bit samples: 16 pixels per step.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void splitRgb16Avx2(const Ipp16u* __restrict s, Ipp16u* __restrict d0,
+                                                     Ipp16u* __restrict d1, Ipp16u* __restrict d2, int w)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m256i p0;
+        __m256i p1;
+        __m256i p2;
+        splitPixels32<2>(reinterpret_cast<const Ipp8u*>(s + 3 * x), p0, p1, p2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d0 + x), p0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d1 + x), p1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d2 + x), p2);
+    }
+    splitRgb16Portable(s + 3 * x, d0 + x, d1 + x, d2 + x, w - x);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i load16x16(const Ipp16u* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeRgb16Avx2(const Ipp16u* __restrict s0, const Ipp16u* __restrict s1,
+                                                     const Ipp16u* __restrict s2, Ipp16u* __restrict d, int w)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        mergePixels32<2>(load16x16(s0 + x), load16x16(s1 + x), load16x16(s2 + x), reinterpret_cast<Ipp8u*>(d + 3 * x));
+    }
+    mergeRgb16Portable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
+}
+
 #endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgb16Row, splitRgb16Portable, splitRgb16Avx2,
+                               (const Ipp16u* s, Ipp16u* d0, Ipp16u* d1, Ipp16u* d2, int w), (s, d0, d1, d2, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgb16Row, mergeRgb16Portable, mergeRgb16Avx2,
+                               (const Ipp16u* s0, const Ipp16u* s1, const Ipp16u* s2, Ipp16u* d, int w),
+                               (s0, s1, s2, d, w))
 
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgbRow, splitRgbPortable, splitRgbAvx2,
                                (const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int w), (s, d0, d1, d2, w))
@@ -405,6 +463,9 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
         if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
             splitRgbRow(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                         row(pDst[2], dstStep, y), roi.width);
+        } else if constexpr (std::is_same_v<T, Ipp16u> && N == 3) {
+            splitRgb16Row(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
+                          row(pDst[2], dstStep, y), roi.width);
         } else {
             splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                            row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
@@ -426,6 +487,9 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
         if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
             mergeRgbRow(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                         row(pDst, dstStep, y), roi.width);
+        } else if constexpr (std::is_same_v<T, Ipp16u> && N == 3) {
+            mergeRgb16Row(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
+                          row(pDst, dstStep, y), roi.width);
         } else {
             mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                            row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);

@@ -58,10 +58,10 @@ class PrimitiveMatchesReference : public ::testing::TestWithParam<PrimitiveCase>
 {
 protected:
     // Runs the primitive and the reference on identical planes; returns the first difference.
-    static std::string compare(const PrimitiveCase& c, IppiSize roi)
+    static std::string compare(const PrimitiveCase& c, IppiSize roi, bool oddPads = false)
     {
-        CPrimitiveRun actual(c, roi, seedOf(c, roi));
-        CPrimitiveRun expected(c, roi, seedOf(c, roi));
+        CPrimitiveRun actual(c, roi, seedOf(c, roi), oddPads);
+        CPrimitiveRun expected(c, roi, seedOf(c, roi), oddPads);
         const IppStatus status = c.call(actual.args);
         if (status != ippStsNoErr) {
             return "status " + std::to_string(status);
@@ -85,6 +85,17 @@ TEST_P(PrimitiveMatchesReference, OnWidthsAroundVectorSteps)
     // Vector kernels take 10 to 64 pixels per step and leave the rest to a scalar tail.
     for (const int w : {10, 11, 12, 31, 32, 33, 34, 35, 63, 64, 65, 66, 67, 97, 130}) {
         EXPECT_EQ(compare(GetParam(), {w, 2}), "") << w << "x2";
+    }
+}
+
+TEST_P(PrimitiveMatchesReference, OnEveryWidthUpTo70WithOddSteps)
+{
+    // Every vector step with every tail length, on rows of odd byte length where the samples are bytes,
+    // so that no row after the first starts aligned.
+    for (const int h : {1, 2, 5}) {
+        for (int w = 1; w <= 70; ++w) {
+            EXPECT_EQ(compare(GetParam(), {w, h}, true), "") << w << "x" << h;
+        }
     }
 }
 
