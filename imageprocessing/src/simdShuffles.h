@@ -122,8 +122,18 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void splitPixels32(const std::uint8_t* s, __m25
     p2 = planeOf<S, 2>(b0, b1, b2);
 }
 
+// A 32-byte store; Stream: past the caches, to an address aligned to 32 (the caller fences).
+template <bool Stream> FALCRUM_TARGET_V3 FALCRUM_INLINE void store32Bytes(void* p, __m256i v)
+{
+    if constexpr (Stream) {
+        _mm256_stream_si256(static_cast<__m256i*>(p), v);
+    } else {
+        _mm256_storeu_si256(static_cast<__m256i*>(p), v);
+    }
+}
+
 // Three planes of 32 bytes (pixel order) to 96 bytes of three-channel pixels at d.
-template <int S = 1>
+template <int S = 1, bool Stream = false>
 FALCRUM_TARGET_V3 FALCRUM_INLINE void mergePixels32(__m256i p0, __m256i p1, __m256i p2, std::uint8_t* d)
 {
     constexpr ShuffleMask order0 = blockOrder(S, 0);
@@ -136,9 +146,9 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergePixels32(__m256i p0, __m256i p1, __m2
     const __m256i b1 = blockOf<S, 1>(q0, q1, q2);
     const __m256i b2 = blockOf<S, 2>(q0, q1, q2);
     // Lane 0 holds bytes 0-47, lane 1 bytes 48-95.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(b0, b1, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(b2, b0, 0x30));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 64), _mm256_permute2x128_si256(b1, b2, 0x31));
+    store32Bytes<Stream>(d, _mm256_permute2x128_si256(b0, b1, 0x20));
+    store32Bytes<Stream>(d + 32, _mm256_permute2x128_si256(b2, b0, 0x30));
+    store32Bytes<Stream>(d + 64, _mm256_permute2x128_si256(b1, b2, 0x31));
 }
 
 } // namespace falcrum
