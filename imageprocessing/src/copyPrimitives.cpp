@@ -2,6 +2,7 @@
 #include "primitiveSupport.h"
 #include "simdShuffles.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace falcrum;
@@ -34,6 +35,26 @@ FALCRUM_INLINE void splitRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restric
 
 FALCRUM_INLINE void mergeRgbPortable(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1,
                                      const Ipp8u* __restrict s2, Ipp8u* __restrict d, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d[3 * x] = s0[x];
+        d[3 * x + 1] = s1[x];
+        d[3 * x + 2] = s2[x];
+    }
+}
+
+FALCRUM_INLINE void splitRgb16Portable(const Ipp16u* __restrict s, Ipp16u* __restrict d0, Ipp16u* __restrict d1,
+                                       Ipp16u* __restrict d2, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        d0[x] = s[3 * x];
+        d1[x] = s[3 * x + 1];
+        d2[x] = s[3 * x + 2];
+    }
+}
+
+FALCRUM_INLINE void mergeRgb16Portable(const Ipp16u* __restrict s0, const Ipp16u* __restrict s1,
+                                       const Ipp16u* __restrict s2, Ipp16u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
         d[3 * x] = s0[x];
@@ -79,7 +100,140 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeRgbAvx2(const Ipp8u* __restrict s0, c
     mergeRgbPortable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
 }
 
+// 16-bit samples: 16 pixels per step.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void splitRgb16Avx2(const Ipp16u* __restrict s, Ipp16u* __restrict d0,
+                                                     Ipp16u* __restrict d1, Ipp16u* __restrict d2, int w)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        __m256i p0;
+        __m256i p1;
+        __m256i p2;
+        splitPixels32<2>(reinterpret_cast<const Ipp8u*>(s + 3 * x), p0, p1, p2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d0 + x), p0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d1 + x), p1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d2 + x), p2);
+    }
+    splitRgb16Portable(s + 3 * x, d0 + x, d1 + x, d2 + x, w - x);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i load16x16(const Ipp16u* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeRgb16Avx2(const Ipp16u* __restrict s0, const Ipp16u* __restrict s1,
+                                                     const Ipp16u* __restrict s2, Ipp16u* __restrict d, int w)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        mergePixels32<2>(load16x16(s0 + x), load16x16(s1 + x), load16x16(s2 + x), reinterpret_cast<Ipp8u*>(d + 3 * x));
+    }
+    mergeRgb16Portable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
+}
+
+// Streaming forms for regions larger than the caches: stores of 32 bytes past the caches, aligned by a
+// portable head. Where the planes are aligned differently the cached kernels run.
+template <class T> FALCRUM_INLINE void splitAnyPortable(const T* s, T* d0, T* d1, T* d2, int w)
+{
+    if constexpr (sizeof(T) == 1) {
+        splitRgbPortable(s, d0, d1, d2, w);
+    } else {
+        splitRgb16Portable(s, d0, d1, d2, w);
+    }
+}
+
+template <class T> FALCRUM_INLINE void mergeAnyPortable(const T* s0, const T* s1, const T* s2, T* d, int w)
+{
+    if constexpr (sizeof(T) == 1) {
+        mergeRgbPortable(s0, s1, s2, d, w);
+    } else {
+        mergeRgb16Portable(s0, s1, s2, d, w);
+    }
+}
+
+FALCRUM_INLINE unsigned misalignment(const void* p)
+{
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p) & 31u);
+}
+
+template <class T>
+FALCRUM_TARGET_V3 FALCRUM_INLINE void splitStreamAvx2(const T* __restrict s, T* __restrict d0, T* __restrict d1,
+                                                      T* __restrict d2, int w)
+{
+    constexpr int kSize = static_cast<int>(sizeof(T));
+    constexpr int kPixels = 32 / kSize;
+    const unsigned off = misalignment(d0);
+    if (off != misalignment(d1) || off != misalignment(d2) || off % kSize != 0) {
+        if constexpr (kSize == 1) {
+            splitRgbAvx2(s, d0, d1, d2, w);
+        } else {
+            splitRgb16Avx2(s, d0, d1, d2, w);
+        }
+        return;
+    }
+    int x = std::min(w, static_cast<int>((32u - off) % 32u) / kSize);
+    splitAnyPortable(s, d0, d1, d2, x);
+    for (; x + kPixels <= w; x += kPixels) {
+        __m256i p0;
+        __m256i p1;
+        __m256i p2;
+        splitPixels32<kSize>(reinterpret_cast<const Ipp8u*>(s + 3 * x), p0, p1, p2);
+        store32Bytes<true>(d0 + x, p0);
+        store32Bytes<true>(d1 + x, p1);
+        store32Bytes<true>(d2 + x, p2);
+    }
+    _mm_sfence();
+    splitAnyPortable(s + 3 * x, d0 + x, d1 + x, d2 + x, w - x);
+}
+
+template <class T>
+FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeStreamAvx2(const T* __restrict s0, const T* __restrict s1,
+                                                      const T* __restrict s2, T* __restrict d, int w)
+{
+    constexpr int kSize = static_cast<int>(sizeof(T));
+    constexpr int kPixels = 32 / kSize;
+    const unsigned off = misalignment(d);
+    if (off % kSize != 0) {
+        if constexpr (kSize == 1) {
+            mergeRgbAvx2(s0, s1, s2, d, w);
+        } else {
+            mergeRgb16Avx2(s0, s1, s2, d, w);
+        }
+        return;
+    }
+    // 3 * kSize * x bytes reach the next multiple of 32: 11 is the inverse of 3 modulo 32.
+    const int samples = static_cast<int>((32u - off) % 32u) / kSize;
+    int x = std::min(w, samples * 11 % kPixels);
+    mergeAnyPortable(s0, s1, s2, d, x);
+    for (; x + kPixels <= w; x += kPixels) {
+        mergePixels32<kSize, true>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0 + x)),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + x)),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + x)),
+                                   reinterpret_cast<Ipp8u*>(d + 3 * x));
+    }
+    _mm_sfence();
+    mergeAnyPortable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
+}
+
 #endif
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgbStreamRow, splitAnyPortable<Ipp8u>, splitStreamAvx2<Ipp8u>,
+                               (const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int w), (s, d0, d1, d2, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgb16StreamRow, splitAnyPortable<Ipp16u>, splitStreamAvx2<Ipp16u>,
+                               (const Ipp16u* s, Ipp16u* d0, Ipp16u* d1, Ipp16u* d2, int w), (s, d0, d1, d2, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgbStreamRow, mergeAnyPortable<Ipp8u>, mergeStreamAvx2<Ipp8u>,
+                               (const Ipp8u* s0, const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int w),
+                               (s0, s1, s2, d, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgb16StreamRow, mergeAnyPortable<Ipp16u>, mergeStreamAvx2<Ipp16u>,
+                               (const Ipp16u* s0, const Ipp16u* s1, const Ipp16u* s2, Ipp16u* d, int w),
+                               (s0, s1, s2, d, w))
+
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgb16Row, splitRgb16Portable, splitRgb16Avx2,
+                               (const Ipp16u* s, Ipp16u* d0, Ipp16u* d1, Ipp16u* d2, int w), (s, d0, d1, d2, w))
+FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgb16Row, mergeRgb16Portable, mergeRgb16Avx2,
+                               (const Ipp16u* s0, const Ipp16u* s1, const Ipp16u* s2, Ipp16u* d, int w),
+                               (s0, s1, s2, d, w))
 
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgbRow, splitRgbPortable, splitRgbAvx2,
                                (const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int w), (s, d0, d1, d2, w))
@@ -392,6 +546,15 @@ bool isValidOrder(const int* order, int channels)
     return true;
 }
 
+// Regions that write at least this much go past the caches: a reader would not find them there anyway,
+// and streaming stores skip reading the destination lines first.
+constexpr long long kStreamMinBytes = 16ll << 20;
+
+template <class T> bool isStreamed(IppiSize roi)
+{
+    return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= kStreamMinBytes;
+}
+
 template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* const pDst[], int dstStep, IppiSize roi)
 {
     if (pDst == nullptr) {
@@ -401,10 +564,14 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     if (const IppStatus st = checkArgs({pSrc, pDst[0], pDst[1], pDst[2], d3}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
+    const bool streamed = isStreamed<T>(roi);
     forEachRowMemoryBound(roi, [&](int y) {
         if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
-            splitRgbRow(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
+            (streamed ? splitRgbStreamRow : splitRgbRow)(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                         row(pDst[2], dstStep, y), roi.width);
+        } else if constexpr (std::is_same_v<T, Ipp16u> && N == 3) {
+            (streamed ? splitRgb16StreamRow : splitRgb16Row)(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
+                          row(pDst[2], dstStep, y), roi.width);
         } else {
             splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                            row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
@@ -422,10 +589,14 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
     if (const IppStatus st = checkArgs({pSrc[0], pSrc[1], pSrc[2], s3, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
+    const bool streamed = isStreamed<T>(roi);
     forEachRowMemoryBound(roi, [&](int y) {
         if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
-            mergeRgbRow(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
+            (streamed ? mergeRgbStreamRow : mergeRgbRow)(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                         row(pDst, dstStep, y), roi.width);
+        } else if constexpr (std::is_same_v<T, Ipp16u> && N == 3) {
+            (streamed ? mergeRgb16StreamRow : mergeRgb16Row)(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
+                          row(pDst, dstStep, y), roi.width);
         } else {
             mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                            row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);

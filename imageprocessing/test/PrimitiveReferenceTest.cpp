@@ -58,10 +58,10 @@ class PrimitiveMatchesReference : public ::testing::TestWithParam<PrimitiveCase>
 {
 protected:
     // Runs the primitive and the reference on identical planes; returns the first difference.
-    static std::string compare(const PrimitiveCase& c, IppiSize roi)
+    static std::string compare(const PrimitiveCase& c, IppiSize roi, bool oddPads = false)
     {
-        CPrimitiveRun actual(c, roi, seedOf(c, roi));
-        CPrimitiveRun expected(c, roi, seedOf(c, roi));
+        CPrimitiveRun actual(c, roi, seedOf(c, roi), oddPads);
+        CPrimitiveRun expected(c, roi, seedOf(c, roi), oddPads);
         const IppStatus status = c.call(actual.args);
         if (status != ippStsNoErr) {
             return "status " + std::to_string(status);
@@ -85,6 +85,17 @@ TEST_P(PrimitiveMatchesReference, OnWidthsAroundVectorSteps)
     // Vector kernels take 10 to 64 pixels per step and leave the rest to a scalar tail.
     for (const int w : {10, 11, 12, 31, 32, 33, 34, 35, 63, 64, 65, 66, 67, 97, 130}) {
         EXPECT_EQ(compare(GetParam(), {w, 2}), "") << w << "x2";
+    }
+}
+
+TEST_P(PrimitiveMatchesReference, OnEveryWidthUpTo70WithOddSteps)
+{
+    // Every vector step with every tail length, on rows of odd byte length where the samples are bytes,
+    // so that no row after the first starts aligned.
+    for (const int h : {1, 2, 5}) {
+        for (int w = 1; w <= 70; ++w) {
+            EXPECT_EQ(compare(GetParam(), {w, h}, true), "") << w << "x" << h;
+        }
     }
 }
 
@@ -229,6 +240,70 @@ TEST_P(ContiguousRows, SetCoversEveryByteOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ContiguousRows, ::testing::Values(1, 3, 8));
+
+// Splits and merges of regions that write more than the caches hold go past them with aligned stores:
+// rows that start anywhere, and planes whose rows start at different alignments.
+template <class T> void expectStreamedSplitAndMergeExact(IppiSize roi, int planeShift)
+{
+    const int srcStep = roi.width * 3 * static_cast<int>(sizeof(T)) + 7 * static_cast<int>(sizeof(T));
+    const int planeStep = (roi.width + 5) * static_cast<int>(sizeof(T));
+    const auto count = [&](int step) { return static_cast<std::size_t>(step) / sizeof(T) * roi.height; };
+    std::vector<T> src(count(srcStep));
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        src[i] = static_cast<T>(i * 2654435761u >> 11);
+    }
+    std::vector<T> planes[3];
+    T* p[3];
+    for (int k = 0; k < 3; ++k) {
+        planes[k].assign(count(planeStep) + 3, T(0x5A));
+        p[k] = planes[k].data() + k * planeShift;
+    }
+    ASSERT_EQ((sizeof(T) == 1 ? ippiCopy_8u_C3P3R(reinterpret_cast<const Ipp8u*>(src.data()), srcStep,
+                                                   reinterpret_cast<Ipp8u* const*>(p), planeStep, roi)
+                              : ippiCopy_16u_C3P3R(reinterpret_cast<const Ipp16u*>(src.data()), srcStep,
+                                                    reinterpret_cast<Ipp16u* const*>(p), planeStep, roi)),
+              ippStsNoErr);
+    const std::size_t srcRow = static_cast<std::size_t>(srcStep) / sizeof(T);
+    const std::size_t planeRow = static_cast<std::size_t>(planeStep) / sizeof(T);
+    std::size_t wrong = 0;
+    for (int y = 0; y < roi.height; ++y) {
+        for (int x = 0; x < roi.width; ++x) {
+            for (int k = 0; k < 3; ++k) {
+                wrong += p[k][y * planeRow + x] != src[y * srcRow + 3 * x + k];
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "split";
+    std::vector<T> merged(src.size(), T(0xA5));
+    const T* const q[3] = {p[0], p[1], p[2]};
+    ASSERT_EQ((sizeof(T) == 1 ? ippiCopy_8u_P3C3R(reinterpret_cast<const Ipp8u* const*>(q), planeStep,
+                                                   reinterpret_cast<Ipp8u*>(merged.data()), srcStep, roi)
+                              : ippiCopy_16u_P3C3R(reinterpret_cast<const Ipp16u* const*>(q), planeStep,
+                                                    reinterpret_cast<Ipp16u*>(merged.data()), srcStep, roi)),
+              ippStsNoErr);
+    wrong = 0;
+    for (int y = 0; y < roi.height; ++y) {
+        for (std::size_t i = 0; i < srcRow; ++i) {
+            const T expected = i < 3 * static_cast<std::size_t>(roi.width) ? src[y * srcRow + i] : T(0xA5);
+            wrong += merged[y * srcRow + i] != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "merge";
+}
+
+TEST(StreamedSplitAndMerge, ByteSamplesMatchOnAlignedAndShiftedPlanes)
+{
+    for (const int shift : {0, 1}) {
+        expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift);
+    }
+}
+
+TEST(StreamedSplitAndMerge, WordSamplesMatchOnAlignedAndShiftedPlanes)
+{
+    for (const int shift : {0, 1}) {
+        expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift);
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Copy, PrimitiveMatchesReference, ::testing::ValuesIn(copyCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Set, PrimitiveMatchesReference, ::testing::ValuesIn(setCases()), caseName);

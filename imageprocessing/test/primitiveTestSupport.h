@@ -83,10 +83,13 @@ public:
         }
         for (std::size_t k = 0; k < planes.size(); ++k) {
             const PlaneSpec& plane = planes[k];
-            // Even pads keep 16-bit rows aligned; distinct pads catch a step taken from the wrong plane.
-            const int pad = padBase + 4 * static_cast<int>(k);
+            // Distinct pads catch a step taken from the wrong plane. An odd padBase gives odd steps only to
+            // planes of odd bytes per pixel (8-bit samples): the others stay even to keep 16-bit rows aligned.
+            const int pad = evenUnlessOdd(padBase + 4 * static_cast<int>(k), plane.bytesPerPixel % 2 == 1);
             const int step =
-                plane.fixedBytes > 0 ? 0 : (sharesStep ? shared + padBase : rowBytes(plane, roi.width) + pad);
+                plane.fixedBytes > 0
+                    ? 0
+                    : (sharesStep ? shared + evenUnlessOdd(padBase, allOddPixels(planes)) : rowBytes(plane, roi.width) + pad);
             const std::size_t bytes =
                 plane.fixedBytes > 0 ? plane.fixedBytes : static_cast<std::size_t>(step) * std::max(roi.height, 1);
             std::vector<std::uint8_t> buffer(bytes);
@@ -105,6 +108,11 @@ public:
     }
 
     static int rowBytes(const PlaneSpec& plane, int width) { return width / plane.widthDivisor * plane.bytesPerPixel; }
+    static int evenUnlessOdd(int pad, bool oddAllowed) { return oddAllowed ? pad : pad + pad % 2; }
+    static bool allOddPixels(const std::vector<PlaneSpec>& planes)
+    {
+        return std::all_of(planes.begin(), planes.end(), [](const PlaneSpec& p) { return p.bytesPerPixel % 2 == 1; });
+    }
 
     std::vector<void*> pointers()
     {
@@ -129,8 +137,10 @@ struct CPrimitiveRun
     CPlaneSet dst;
     Args args;
 
-    CPrimitiveRun(const PrimitiveCase& c, IppiSize roi, unsigned seed)
-        : src(c.src, c.srcSharesStep, roi, seed, 6), dst(c.dst, c.dstSharesStep, roi, seed + 7919u, 10)
+    // oddPads: steps of odd length where the planes allow it.
+    CPrimitiveRun(const PrimitiveCase& c, IppiSize roi, unsigned seed, bool oddPads = false)
+        : src(c.src, c.srcSharesStep, roi, seed, oddPads ? 7 : 6),
+          dst(c.dst, c.dstSharesStep, roi, seed + 7919u, oddPads ? 11 : 10)
     {
         args.src = src.pointers();
         args.srcStep = src.steps();
