@@ -1,8 +1,6 @@
 #include "driverframework/CBufferFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CRQItem.h"
 #include "driverframework/CUserSuppliedBuffer.h"
 #include "driverframework/chainStages.h"
@@ -22,11 +20,6 @@ namespace {
 constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 8;
 constexpr size_t kImageBytes = kWidth * kHeight;
-
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
 
 // Heap memory that says it is a ring-pool block, or not; counts its deletion.
 class CTestBlock : public CBuffer
@@ -93,26 +86,15 @@ struct BufferCase
     int32_t postedFunction;
 };
 
-class CBufferFuncTest : public CDeviceListTest
+class CBufferFuncTest : public OpenDriverFixture<>
 {
 protected:
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        OpenDriverFixture::SetUp();
         m_pHead = m_pDriver->GetRequest(0);
         m_pStage = m_pDriver->GetFuncObjChain().Find(ckBuffer);
     }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
     // A locked, auto-deleting Mono8 image with a ramp and two attributes as the head's current layout.
     void makeSource(bool isRingPoolBlock)
     {
@@ -159,9 +141,6 @@ protected:
         return true;
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
     CProcHead* m_pHead = nullptr;
     CFuncObj* m_pStage = nullptr;
     int m_deletedBlocks = 0;
