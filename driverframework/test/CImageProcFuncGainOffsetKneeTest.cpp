@@ -38,12 +38,6 @@ protected:
         const ZvValBufferView view{2, 1, &slot};
         return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
     }
-    // Binds request 0 to the "Base" setting; the handle of the stage's first feature there.
-    HOBJ bindRequestToBase(CProcHead& head) const
-    {
-        bindToBaseSetting(head);
-        return baseFeature(Stage::kListIndex, 0);
-    }
 };
 
 TEST_F(CImageProcFuncGainOffsetKneeTest, PublishesItsFeaturesWithTheirDefaultsAndLimits)
@@ -130,17 +124,7 @@ TEST_F(CImageProcFuncGainOffsetKneeTest, APredecessorsErrorIsReturnedWithoutTran
     writeInt(at(Stage::fEnable), 1);
     ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), 7.0), 0);
     // A stage in front that refuses the request.
-    struct CRefusingStage : public CFuncObj
-    {
-        CRefusingStage() : CFuncObj(nullptr, "Refusing") {}
-        int Prepare(CProcHead&) override { return -2124; }
-        int Execute(CProcHead&) override { return 0; }
-        std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-    } refusing;
-    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
-    m_pStage->SetPredecessor(&refusing);
-    EXPECT_EQ(m_pStage->Prepare(head), -2124);
-    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_EQ(m_pStage->GetFilter(0).GetMasterOffset(), 0.0);
 }
 

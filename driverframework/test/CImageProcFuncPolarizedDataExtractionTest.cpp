@@ -26,12 +26,6 @@ protected:
         EXPECT_EQ(zvPropGetVal(hProp, &view, -1, 1), 0);
         return slot.intVal;
     }
-    // Binds request 0 to the "Base" setting; the handle of the stage's first feature there.
-    HOBJ bindRequestToBase(CProcHead& head) const
-    {
-        bindToBaseSetting(head);
-        return baseFeature(Stage::kListIndex, 0);
-    }
 };
 
 TEST_F(CImageProcFuncPolarizedDataExtractionTest, OffByDefaultWithOnlyTheEnableShown)
@@ -186,18 +180,8 @@ TEST_F(CImageProcFuncPolarizedDataExtractionTest, APredecessorsErrorIsReturnedBe
     CProcHead& head = *m_pDriver->GetRequest(0);
     const HOBJ hFirst = bindRequestToBase(head);
     writeInt((hFirst & 0xFFFF0000u) | Stage::fEnable, 1);
-    struct CRefusingStage : public CFuncObj
-    {
-        CRefusingStage() : CFuncObj(nullptr, "Refusing") {}
-        int Prepare(CProcHead&) override { return -2124; }
-        int Execute(CProcHead&) override { return 0; }
-        std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-    } refusing;
-    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
-    m_pStage->SetPredecessor(&refusing);
     head.GetProcessingParameters().currentPixelFormat = ibpfRGB888Packed;
-    EXPECT_EQ(m_pStage->Prepare(head), -2124);
-    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_FALSE(m_pStage->GetFilter(0).IsEnabled());
     EXPECT_EQ(head.GetProcessingParameters().currentPixelFormat, ibpfRGB888Packed);
 }

@@ -31,8 +31,7 @@ protected:
     // Binds request 0 to the "Base" setting; the handle of "TapSortEnable" there.
     HOBJ bindRequestToBase(CProcHead& head) const
     {
-        bindToBaseSetting(head);
-        return baseFeature(CTapSortFunc::kListIndex, CTapSortFunc::kEnableIndex);
+        return ChainStageFixture::bindRequestToBase(head, CTapSortFunc::kEnableIndex);
     }
     void setOptimization(int32_t value)
     {
@@ -137,17 +136,7 @@ TEST_F(CTapSortFuncTest, APredecessorsErrorIsReturnedBeforeTheFilterIsTouched)
     CProcHead& head = *m_pDriver->GetRequest(0);
     bindRequestToBase(head);
     head.SetTapGeometry({2, 0});
-    struct CRefusingStage : public CFuncObj
-    {
-        CRefusingStage() : CFuncObj(nullptr, "Refusing") {}
-        int Prepare(CProcHead&) override { return -2124; }
-        int Execute(CProcHead&) override { return 0; }
-        std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-    } refusing;
-    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
-    m_pStage->SetPredecessor(&refusing);
-    EXPECT_EQ(m_pStage->Prepare(head), -2124);
-    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_FALSE(m_pStage->GetFilter(0).IsEnabled());
     EXPECT_EQ(head.GetTapGeometry().x, 2);
 }

@@ -4,6 +4,7 @@
 #include "TestDriver.h"
 #include "capturingLogger.h"
 #include "driverframework/CBuffer.h"
+#include "driverframework/CFuncObj.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/imageProcessingLists.h"
@@ -95,6 +96,29 @@ protected:
 
     // Entry index of the stage's list in the setting template.
     HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
+    // Binds the request head to the setting "Base"; the handle of entry index of the stage's list there.
+    HOBJ bindRequestToBase(CProcHead& head, uint32_t index = 0) const
+    {
+        bindToBaseSetting(head);
+        return baseFeature(TStage::kListIndex, index);
+    }
+    // Prepares head with a stage in front of the stage that refuses it with code; the stage's answer.
+    int prepareBehindRefusingStage(CProcHead& head, int code)
+    {
+        struct CRefusingStage : public CFuncObj
+        {
+            explicit CRefusingStage(int refusal) : CFuncObj(nullptr, "Refusing"), m_code(refusal) {}
+            int Prepare(CProcHead&) override { return m_code; }
+            int Execute(CProcHead&) override { return 0; }
+            std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
+            int m_code;
+        } refusing(code);
+        CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
+        m_pStage->SetPredecessor(&refusing);
+        const int result = m_pStage->Prepare(head);
+        m_pStage->SetPredecessor(pPredecessor);
+        return result;
+    }
 
     TStage* m_pStage = nullptr;
 };
