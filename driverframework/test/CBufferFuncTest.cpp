@@ -1,5 +1,6 @@
 #include "driverframework/CBufferFunc.h"
 
+#include "defectivePixelFixture.h"
 #include "driverFixture.h"
 #include "driverframework/CRQItem.h"
 #include "driverframework/CUserSuppliedBuffer.h"
@@ -22,11 +23,11 @@ constexpr uint32_t kHeight = 8;
 constexpr size_t kImageBytes = kWidth * kHeight;
 
 // Heap memory that says it is a ring-pool block, or not; counts its deletion.
-class CTestBlock : public CBuffer
+class CTestBlock : public CHeapBuffer
 {
 public:
     CTestBlock(bool isRingPoolBlock, int& deletedCount)
-        : CBuffer(0, 0), m_isRingPoolBlock(isRingPoolBlock), m_deletedCount(deletedCount)
+        : m_isRingPoolBlock(isRingPoolBlock), m_deletedCount(deletedCount)
     {
     }
     ~CTestBlock() override
@@ -37,17 +38,7 @@ public:
     bool CanAutoDelete() const override { return true; }
     bool IsRingPoolBlock() const override { return m_isRingPoolBlock; }
 
-protected:
-    void* Allocate(uint64_t size, uint64_t& allocatedSize) override
-    {
-        m_bytes.assign(size, 0);
-        allocatedSize = size;
-        return m_bytes.data();
-    }
-    void Free() override { m_bytes.clear(); }
-
 private:
-    std::vector<uint8_t> m_bytes;
     bool m_isRingPoolBlock;
     int& m_deletedCount;
 };
