@@ -1,6 +1,7 @@
 #include "driverframework/CBayerConversionFunc.h"
 
 #include "bayerTestImages.h"
+#include "colourProcessingFixture.h"
 #include "driverframework/CFuncObjChain.h"
 #include "driverframework/SkippedBufferCounter.h"
 #include "driverframework/chainStages.h"
@@ -20,82 +21,29 @@ namespace zv::test {
 namespace {
 
 using Stage = CBayerConversionFunc;
-
-HOBJ entryIn(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
-int32_t flagsOf(HOBJ hObj)
-{
-    ParamRecord out{};
-    EXPECT_EQ(zvCompGetParam(hObj, pidFlags, nullptr, 0, &out, 1, 1), 0);
-    return out.value.intRep;
-}
+using colourprocessing::entryIn;
+using colourprocessing::flagsOf;
+using colourprocessing::getDouble;
+using colourprocessing::getInt;
+using colourprocessing::setDouble;
+using colourprocessing::setInt;
 
 bool isInvisible(HOBJ hObj)
 {
     return (flagsOf(hObj) & cfInvisible) != 0;
 }
 
-int setInt(HOBJ hProp, int32_t value)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    const ZvValBufferView view{1, 1, &slot};
-    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
-}
-
-int setDouble(HOBJ hProp, double value)
-{
-    ZvValSlot slot{};
-    slot.doubleVal = value;
-    const ZvValBufferView view{2, 1, &slot};
-    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
-}
-
-int32_t getInt(HOBJ hProp)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{1, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, 0, 1), 0);
-    return slot.intVal;
-}
-
-double getDouble(HOBJ hProp, int index = 0)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{2, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0);
-    return slot.doubleVal;
-}
-
 // The driver's colour processing stage on request 0, which uses the setting "Base".
-class CBayerConversionFuncTest : public BayerFilterTest
+class CBayerConversionFuncTest : public colourprocessing::ColourProcessingStageTest
 {
 protected:
     void SetUp() override
     {
-        BayerFilterTest::SetUp();
-        m_pStage = static_cast<Stage*>(m_pDriver->GetFuncObjChain().Find(ckColorProcessing));
-        ASSERT_NE(m_pStage, nullptr);
-        const HOBJ hControl = entryIn(m_pDriver->GetRequestControlsList(), 0);
-        ASSERT_EQ(
-            setInt(entryIn(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting())),
-            0);
-        m_pRequest->BindRequestControl(hControl);
-        m_pRequest->UpdateRequestControlBinding();
+        ColourProcessingStageTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(bindRequestsToBase(1));
         ASSERT_NE(m_pRequest->GetImageProcessingFirstEntry(), INVALID_ID);
     }
-    void TearDown() override
-    {
-        m_pStage->GetRequestData(*m_pRequest).m_bayer.GetOwnOutputLayout().ReleaseBuffer();
-        BayerFilterTest::TearDown();
-    }
 
-    // A feature of the base setting's "ImageProcessing".
-    HOBJ feature(uint32_t index) const { return entryIn(imageProcessing(), index); }
-    HOBJ imageProcessing() const { return entryIn(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex); }
     HOBJ templateFeature(uint32_t index) const
     {
         return entryIn(entryIn(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex), index);
@@ -112,8 +60,6 @@ protected:
         return m_pStage->Prepare(*m_pRequest);
     }
     Stage::CData& data() { return m_pStage->GetRequestData(*m_pRequest); }
-
-    Stage* m_pStage = nullptr;
 };
 
 TEST_F(CBayerConversionFuncTest, RegistersItsFeaturesWithTheirDefaults)

@@ -1,6 +1,7 @@
 #include "driverframework/CBayerConversionFunc.h"
 
 #include "bayerTestImages.h"
+#include "colourProcessingFixture.h"
 #include "driverframework/CDecouplerFunc.h"
 #include "driverframework/CFuncObjChain.h"
 #include "driverframework/chainStages.h"
@@ -22,18 +23,12 @@ namespace zv::test {
 namespace {
 
 using Stage = CBayerConversionFunc;
-
-HOBJ entryIn(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
-uint32_t flagsOf(HOBJ hObj)
-{
-    ParamRecord out{};
-    EXPECT_EQ(zvCompGetParam(hObj, pidFlags, nullptr, 0, &out, 1, 1), 0);
-    return out.value.uintRep;
-}
+using colourprocessing::entryIn;
+using colourprocessing::flagsOf;
+using colourprocessing::getDouble;
+using colourprocessing::getInt;
+using colourprocessing::setDouble;
+using colourprocessing::setInt;
 
 uint32_t visibilityOf(HOBJ hObj)
 {
@@ -42,68 +37,17 @@ uint32_t visibilityOf(HOBJ hObj)
     return out.value.uintRep;
 }
 
-int setInt(HOBJ hProp, int32_t value)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    const ZvValBufferView view{1, 1, &slot};
-    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
-}
-
-int setDouble(HOBJ hProp, double value)
-{
-    ZvValSlot slot{};
-    slot.doubleVal = value;
-    const ZvValBufferView view{2, 1, &slot};
-    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
-}
-
-int32_t getInt(HOBJ hProp, int index = 0)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{1, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0);
-    return slot.intVal;
-}
-
-double getDouble(HOBJ hProp, int index = 0)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{2, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0);
-    return slot.doubleVal;
-}
-
 // The driver's colour processing stage; requests 0 and 1 use the setting "Base" of a Bayer device.
-class CBayerWhiteBalanceTest : public BayerFilterTest
+class CBayerWhiteBalanceTest : public colourprocessing::ColourProcessingStageTest
 {
 protected:
     void SetUp() override
     {
-        BayerFilterTest::SetUp();
-        m_pStage = static_cast<Stage*>(m_pDriver->GetFuncObjChain().Find(ckColorProcessing));
-        ASSERT_NE(m_pStage, nullptr);
+        ColourProcessingStageTest::SetUp();
         m_pDriver->GetTestDeviceHead()->setTransferFormatClass(2);
-        for (size_t i = 0; i < 2; ++i) {
-            CProcHead& head = *m_pDriver->GetRequest(i);
-            const HOBJ hControl = entryIn(m_pDriver->GetRequestControlsList(), 0);
-            ASSERT_EQ(setInt(entryIn(hControl, CDriver::kRequestCtrlSetting),
-                             static_cast<int32_t>(m_pDriver->GetBaseSetting())),
-                      0);
-            head.BindRequestControl(hControl);
-            head.UpdateRequestControlBinding();
-        }
-    }
-    void TearDown() override
-    {
-        for (size_t i = 0; i < 2; ++i) {
-            m_pStage->GetRequestData(*m_pDriver->GetRequest(i)).m_bayer.GetOwnOutputLayout().ReleaseBuffer();
-        }
-        BayerFilterTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(bindRequestsToBase(2));
     }
 
-    HOBJ imageProcessing() const { return entryIn(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex); }
-    HOBJ feature(uint32_t index) const { return entryIn(imageProcessing(), index); }
     // Entry of the user set (1 to 4) in the base setting.
     HOBJ setEntry(int set, uint32_t index) const
     {
@@ -147,8 +91,6 @@ protected:
         return {getDouble(setEntry(set, Stage::wbeRedGain)), getDouble(setEntry(set, Stage::wbeGreenGain)),
                 getDouble(setEntry(set, Stage::wbeBlueGain))};
     }
-
-    Stage* m_pStage = nullptr;
 };
 
 TEST_F(CBayerWhiteBalanceTest, TheTemplateAndItsFourCopiesHoldTheEightEntries)

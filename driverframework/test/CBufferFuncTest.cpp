@@ -1,8 +1,7 @@
 #include "driverframework/CBufferFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "defectivePixelFixture.h"
+#include "driverFixture.h"
 #include "driverframework/CRQItem.h"
 #include "driverframework/CUserSuppliedBuffer.h"
 #include "driverframework/chainStages.h"
@@ -23,17 +22,12 @@ constexpr uint32_t kWidth = 64;
 constexpr uint32_t kHeight = 8;
 constexpr size_t kImageBytes = kWidth * kHeight;
 
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
 // Heap memory that says it is a ring-pool block, or not; counts its deletion.
-class CTestBlock : public CBuffer
+class CTestBlock : public CHeapBuffer
 {
 public:
     CTestBlock(bool isRingPoolBlock, int& deletedCount)
-        : CBuffer(0, 0), m_isRingPoolBlock(isRingPoolBlock), m_deletedCount(deletedCount)
+        : m_isRingPoolBlock(isRingPoolBlock), m_deletedCount(deletedCount)
     {
     }
     ~CTestBlock() override
@@ -44,17 +38,7 @@ public:
     bool CanAutoDelete() const override { return true; }
     bool IsRingPoolBlock() const override { return m_isRingPoolBlock; }
 
-protected:
-    void* Allocate(uint64_t size, uint64_t& allocatedSize) override
-    {
-        m_bytes.assign(size, 0);
-        allocatedSize = size;
-        return m_bytes.data();
-    }
-    void Free() override { m_bytes.clear(); }
-
 private:
-    std::vector<uint8_t> m_bytes;
     bool m_isRingPoolBlock;
     int& m_deletedCount;
 };
@@ -93,26 +77,15 @@ struct BufferCase
     int32_t postedFunction;
 };
 
-class CBufferFuncTest : public CDeviceListTest
+class CBufferFuncTest : public OpenDriverFixture<>
 {
 protected:
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        OpenDriverFixture::SetUp();
         m_pHead = m_pDriver->GetRequest(0);
         m_pStage = m_pDriver->GetFuncObjChain().Find(ckBuffer);
     }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
     // A locked, auto-deleting Mono8 image with a ramp and two attributes as the head's current layout.
     void makeSource(bool isRingPoolBlock)
     {
@@ -159,9 +132,6 @@ protected:
         return true;
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
     CProcHead* m_pHead = nullptr;
     CFuncObj* m_pStage = nullptr;
     int m_deletedBlocks = 0;

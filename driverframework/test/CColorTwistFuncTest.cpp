@@ -1,9 +1,7 @@
 #include "driverframework/CColorTwistFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
 #include "base/propertyTreeValues.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/chainStages.h"
 #include "driverframework/colorCorrectionMatrices.h"
 #include "driverframework/imageProcessingLists.h"
@@ -98,28 +96,9 @@ Rows withOffsets(const Matrix3& m, std::array<double, 3> offsets = {})
 constexpr Matrix3 kUserInput = {{{0.9, 0.05, 0.02}, {0.1, 0.8, 0.1}, {0.0, 0.2, 0.7}}};
 constexpr Rows kTwist = {{{0.5, 0.25, 0.125, 3.0}, {0.1, 0.7, 0.2, -2.0}, {0.0, 0.3, 0.6, 7.5}}};
 
-class CColorTwistFuncTest : public CDeviceListTest
+class CColorTwistFuncTest : public ChainStageFixture<CColorTwistFunc, ckColorTwist>
 {
 protected:
-    void SetUp() override
-    {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = dynamic_cast<CColorTwistFunc*>(m_pDriver->GetFuncObjChain().Find(ckColorTwist));
-        ASSERT_NE(m_pStage, nullptr);
-    }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    // Feature index of the stage's list in the driver's setting template.
-    HOBJ feature(uint32_t index) const { return TestDriver::entryOfList(m_pStage->GetFeatureList(), index); }
     void set(uint32_t index, int64_t value) { writeInt(feature(index), static_cast<int32_t>(value)); }
     void setRow(uint32_t index, const std::vector<double>& values) const
     {
@@ -163,11 +142,6 @@ protected:
         return (queryParam(feature(index), pidFlags).value.uintRep & cfInvisible) != 0;
     }
     std::vector<std::string> errors() const { return m_logger.messagesOfLevel('E'); }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    CColorTwistFunc* m_pStage = nullptr;
 };
 
 void expectRows(const Rows& actual, const Rows& expected)

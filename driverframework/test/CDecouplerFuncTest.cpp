@@ -1,9 +1,7 @@
 #include "driverframework/CDecouplerFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
 #include "base/Exceptions.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBufferFunc.h"
 #include "driverframework/CRQItem.h"
 #include "driverframework/chainStages.h"
@@ -44,17 +42,13 @@ public:
 
 // decoupler -> "Work" (a fake stage) -> Buffer, the Buffer stage also taking the bypassed requests; requests 0 to 3
 // of a driver whose worker does not run, so that every posting stays in its control queue.
-class CDecouplerFuncTest : public CDeviceListTest
+class CDecouplerFuncTest : public OpenDriverFixture<CSettingsDriver>
 {
 protected:
+    void configure(TestDriverConfig& config) override { config.defaultRequestCount = static_cast<int32_t>(kHeadCount); }
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        config.defaultRequestCount = static_cast<int32_t>(kHeadCount);
-        m_pDriver = std::make_unique<CSettingsDriver>(*m_pDevice, config);
+        OpenDriverFixture::SetUp();
         m_pBuffer = std::make_unique<CBufferFunc>(m_pDriver.get());
         m_pWork = std::make_unique<CFakeStage>(m_pDriver.get(), "Work");
         m_pDecoupler = std::make_unique<CDecouplerFunc>(m_pDriver.get(), m_pBuffer.get());
@@ -76,9 +70,7 @@ protected:
         m_pDecoupler.reset();
         m_pWork.reset();
         m_pBuffer.reset();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
+        OpenDriverFixture::TearDown();
     }
 
     CProcHead& head(size_t requestNr) { return *m_pDriver->GetRequest(requestNr); }
@@ -130,9 +122,6 @@ protected:
         EXPECT_EQ(m_pDecoupler->GetQueuedRequestCount(), 3U);
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<CSettingsDriver> m_pDriver;
     CImageLayout2D m_image{ibpfMono8};
     std::unique_ptr<CBufferFunc> m_pBuffer;
     std::unique_ptr<CFakeStage> m_pWork;

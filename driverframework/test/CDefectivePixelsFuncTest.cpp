@@ -1,9 +1,7 @@
 #include "driverframework/CDefectivePixelsFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
 #include "defectivePixelFixture.h"
+#include "detachedStageFixture.h"
 #include "base/propertyTreeValues.h"
 #include "driverframework/DeviceDataBlock.h"
 #include "driverframework/chainStages.h"
@@ -29,11 +27,6 @@ namespace {
 using namespace treecalls;
 using Entry = CDefectivePixelsFunc::TEntry;
 
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
 std::vector<int32_t> readValues(HOBJ hProp)
 {
     std::vector<int32_t> values;
@@ -46,61 +39,25 @@ uint32_t valueCount(HOBJ hProp)
     return getParam(hProp, pidValueCount).value.uintRep;
 }
 
-class CDefectivePixelsFuncTest : public CDeviceListTest
+class CDefectivePixelsFuncTest : public DetachedStageFixture<CDefectivePixelsFunc>
 {
 protected:
-    void TearDown() override
-    {
-        if (m_pStage) {
-            m_pStage->SetSuccessor(m_pSuccessor);
-        }
-        m_images.clear();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
     // A driver whose device holds device (unset: no defective pixel data); the stage runs without successor.
     CDefectivePixelsFunc& open(std::optional<TestDeviceHead::DefectivePixelDevice> device = {})
     {
-        m_pDevice = makeTestDevice(m_hDeviceList);
         TestDriverConfig config;
-        config.pLogWriter = &m_logger;
         config.makeDeviceHead = [device](CDriver* pDriver) {
             auto pHead = std::make_unique<TestDeviceHead>(pDriver);
             pHead->m_defectivePixelSupport = device;
             return pHead;
         };
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = static_cast<CDefectivePixelsFunc*>(m_pDriver->GetFuncObjChain().Find(ckDefectivePixels));
-        m_pSuccessor = m_pStage->GetSuccessor();
-        m_pStage->SetSuccessor(nullptr);
-        request().BindRequestControl(TestDriver::entryOfList(m_pDriver->GetRequestControlsList(), 0));
-        request().UpdateRequestControlBinding();
-        return *m_pStage;
+        return openStage(ckDefectivePixels, config, 1, false);
     }
     TestDeviceHead& head() { return *m_pDriver->GetTestDeviceHead(); }
-    // An entry of the stage's list in the setting template.
-    HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
     // An entry of the stage's list in the setting that request 0 uses.
     HOBJ requestFeature(uint32_t index)
     {
         return entry(entryOf(request().GetImageProcessingFirstEntry(), CDefectivePixelsFunc::kListIndex), index);
-    }
-    CProcHead& request() { return *m_pDriver->GetRequest(0); }
-    int32_t execute(CImageLayout2D& image)
-    {
-        request().SetCurrentLayout(&image);
-        EXPECT_EQ(m_pStage->Execute(request()), 0);
-        request().FlushRequestInfo();
-        const HOBJ hResults =
-            entry(entry(request().GetRequestList(), kRequestInfoIndex), kInfoImageProcessingResultsIndex);
-        return readInt32(entry(hResults, m_pStage->GetChainIndex()));
-    }
-    CImageLayout2D& image(TImageBufferPixelFormat format, uint32_t width, uint32_t height, uint32_t value)
-    {
-        m_images.push_back(makeHeapImage(format, width, height, value));
-        return *m_images.back();
     }
     static TestDeviceHead::DefectivePixelDevice deviceWith(size_t count)
     {
@@ -121,13 +78,6 @@ protected:
         }
         return found;
     }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    CDefectivePixelsFunc* m_pStage = nullptr;
-    CFuncObj* m_pSuccessor = nullptr;
-    std::vector<std::unique_ptr<CImageLayout2D>> m_images;
 };
 
 TEST_F(CDefectivePixelsFuncTest, PublishesItsFeaturesInItsEntryOfImageProcessing)

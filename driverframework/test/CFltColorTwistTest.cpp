@@ -1,8 +1,6 @@
 #include "driverframework/CFltColorTwist.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CProcHead.h"
@@ -31,34 +29,19 @@ constexpr Matrix kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 constexpr Matrix kSwapBlueRed = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0};
 
 // The filter on images with memory from a TestDriver.
-class CFltColorTwistTest : public CDeviceListTest
+class CFltColorTwistTest : public FilterImageFixture
 {
 protected:
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList);
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        FilterImageFixture::SetUp();
         m_filter.SetEnable(true);
     }
-    void TearDown() override
-    {
-        m_image.ReleaseBuffer();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    uint8_t* data() { return m_image.GetBuffer()->GetBufferPointer(); }
 
     // An image of random samples below 2^bitDepth (the bytes between rows random too).
     void makeImage(TImageBufferPixelFormat format, uint32_t width, uint32_t height, uint32_t seed = 1)
     {
-        m_pDriver->InstallBuffer_Prologue(&m_image, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                          true, 0, 0, 0, true, nullptr);
-        ASSERT_NE(m_image.GetBuffer(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(installImage(format, width, height));
         std::mt19937 generator(seed);
         const int bitDepth = m_image.GetChannelBitDepth(0);
         if (bitDepth > 8) {
@@ -72,13 +55,10 @@ protected:
             }
         }
     }
-    std::vector<uint8_t> bytes() { return std::vector<uint8_t>(data(), data() + m_image.GetImageSize()); }
     int32_t run(const Matrix& matrix)
     {
         m_filter.SetMatrix(matrix);
-        int32_t result = -1;
-        EXPECT_EQ(m_filter.Execute(m_pDriver.get(), nullptr, &m_image, result), &m_image);
-        return result;
+        return execute(m_filter);
     }
     // Sample of filter channel (0 blue, 1 green, 2 red) at (x, y).
     uint32_t sample(int channel, uint32_t x, uint32_t y)
@@ -97,11 +77,7 @@ protected:
         return pRow[static_cast<size_t>(m_image.GetBytesPerPixel()) * x + position];
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
     CFltColorTwist m_filter;
-    CImageLayout2D m_image;
 };
 
 TEST_F(CFltColorTwistTest, AcceptsItsFormatsAndStartsDisabledWithZeros)

@@ -41,10 +41,7 @@ protected:
     void makeInput(TImageBufferPixelFormat format, const std::vector<T>& samples, uint32_t samplesPerPixel = 1,
                    uint32_t height = 2)
     {
-        makeImage(m_input, format, static_cast<uint32_t>(samples.size() / samplesPerPixel), height);
-        for (uint32_t y = 0; y < height; ++y) {
-            std::memcpy(data(m_input) + y * m_input.GetLinePitch(0), samples.data(), samples.size() * sizeof(T));
-        }
+        makeRows(m_input, format, samples, height, samplesPerPixel);
     }
     // The image bytes of converting the input to destination; the output is released afterwards.
     Bytes convertToBytes(TImageBufferPixelFormat destination, CImageLayout2D& input)
@@ -114,16 +111,6 @@ struct MonoCase
     Bytes row;
 };
 
-Bytes le16(std::initializer_list<uint16_t> samples)
-{
-    Bytes bytes;
-    for (const uint16_t sample : samples) {
-        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(sample >> 8));
-    }
-    return bytes;
-}
-
 Bytes le32(std::initializer_list<uint32_t> words)
 {
     Bytes bytes;
@@ -162,18 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
         MonoCase{"Mono10ToBGR888Packed", ibpfMono10, {8}, ibpfBGR888Packed, {2, 2, 2}},
         MonoCase{"Mono12ToRGBx888Packed", ibpfMono12, {4095}, ibpfRGBx888Packed, {255, 255, 255, 255}},
         MonoCase{"Mono10ToRGB121212Packed", ibpfMono10, {1023, 1}, ibpfRGB121212Packed,
-                 le16({4092, 4092, 4092, 4, 4, 4})},
-        MonoCase{"Mono16ToRGB101010Packed", ibpfMono16, {0xFFFF}, ibpfRGB101010Packed, le16({1023, 1023, 1023})},
+                 le16Bytes({4092, 4092, 4092, 4, 4, 4})},
+        MonoCase{"Mono16ToRGB101010Packed", ibpfMono16, {0xFFFF}, ibpfRGB101010Packed, le16Bytes({1023, 1023, 1023})},
         MonoCase{"Mono14ToBGR101010Packed_V2", ibpfMono14, {16383, 16}, ibpfBGR101010Packed_V2,
                  le32({word(1023, 1023, 1023), word(1, 1, 1)})},
-        MonoCase{"Mono10ToYUV422_10Packed", ibpfMono10, {700, 3}, ibpfYUV422_10Packed, le16({700, 512, 3, 512})},
-        MonoCase{"Mono12ToYUV422_UYVY_10Packed", ibpfMono12, {2800}, ibpfYUV422_UYVY_10Packed, le16({512, 700})},
+        MonoCase{"Mono10ToYUV422_10Packed", ibpfMono10, {700, 3}, ibpfYUV422_10Packed, le16Bytes({700, 512, 3, 512})},
+        MonoCase{"Mono12ToYUV422_UYVY_10Packed", ibpfMono12, {2800}, ibpfYUV422_UYVY_10Packed, le16Bytes({512, 700})},
         MonoCase{"Mono12ToYUV422Packed", ibpfMono12, {2800, 16}, ibpfYUV422Packed, {175, 128, 1, 128}},
         MonoCase{"Mono12ToYUV422_UYVYPacked", ibpfMono12, {2800, 16}, ibpfYUV422_UYVYPacked, {128, 175, 128, 1}},
         MonoCase{"Mono12ToYUV444_UYVPacked", ibpfMono12, {2800}, ibpfYUV444_UYVPacked, {128, 175, 128}},
         MonoCase{"Mono12ToYUV444Packed", ibpfMono12, {2800}, ibpfYUV444Packed, {175, 128, 128}},
-        MonoCase{"Mono14ToYUV444_10Packed", ibpfMono14, {11200}, ibpfYUV444_10Packed, le16({700, 512, 512})},
-        MonoCase{"Mono10ToYUV444_UYV_10Packed", ibpfMono10, {700}, ibpfYUV444_UYV_10Packed, le16({512, 700, 512})},
+        MonoCase{"Mono14ToYUV444_10Packed", ibpfMono14, {11200}, ibpfYUV444_10Packed, le16Bytes({700, 512, 512})},
+        MonoCase{"Mono10ToYUV444_UYV_10Packed", ibpfMono10, {700}, ibpfYUV444_UYV_10Packed, le16Bytes({512, 700, 512})},
         MonoCase{"Mono10ToYUV411", ibpfMono10, {4, 8, 12, 16}, ibpfYUV411_UYYVYY_Packed, {128, 1, 2, 128, 3, 4}},
         MonoCase{"Mono10ToRGB888Planar", ibpfMono10, {1020, 4}, ibpfRGB888Planar, {255, 1}},
         MonoCase{"Mono10ToYUV422Planar", ibpfMono10, {1020, 4}, ibpfYUV422Planar, {255, 1}}),
@@ -415,9 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RGBCase{"ToBGR101010Packed_V2", ibpfRGB121212Packed, {4095, 2048, 4}, ibpfBGR101010Packed_V2,
                               le32({word(1, 512, 1023)})},
                       RGBCase{"ToYUV444_10Packed", ibpfRGB101010Packed, {0, 0, 1023}, ibpfYUV444_10Packed,
-                              le16({305, 362, 1023})},
+                              le16Bytes({305, 362, 1023})},
                       RGBCase{"ToYUV444_UYV_10Packed", ibpfRGB141414Packed, {0, 0, 16383}, ibpfYUV444_UYV_10Packed,
-                              le16({362, 305, 1023})}),
+                              le16Bytes({362, 305, 1023})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatConvert2ByteTest, RGBToPlanarNarrowsIntoEveryPlane)

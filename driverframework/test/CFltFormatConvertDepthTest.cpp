@@ -19,32 +19,9 @@ namespace {
 using Samples = std::vector<uint16_t>;
 
 // Layouts of 16- and 32-bit samples filled row by row.
-class FormatConvertDepthTest : public FormatConvertTest
+class FormatConvertDepthTest : public FormatConvertLayoutsTest
 {
 protected:
-    void TearDown() override
-    {
-        m_source.ReleaseBuffer();
-        m_destination.ReleaseBuffer();
-        FormatConvertTest::TearDown();
-    }
-
-    // Every row of layout (width samples.size() / samplesPerPixel) starts with samples.
-    template <typename T>
-    void makeRows(CImageLayout2D& layout, TImageBufferPixelFormat format, const std::vector<T>& samples,
-                  uint32_t height = 2, uint32_t samplesPerPixel = 1)
-    {
-        makeImage(layout, format, static_cast<uint32_t>(samples.size() / samplesPerPixel), height);
-        for (uint32_t y = 0; y < height; ++y) {
-            std::memcpy(data(layout) + y * layout.GetLinePitch(0), samples.data(), samples.size() * sizeof(T));
-        }
-    }
-    static std::vector<uint32_t> rowWords(const CImageLayout2D& layout, uint32_t y, size_t count)
-    {
-        std::vector<uint32_t> words(count);
-        std::memcpy(words.data(), data(layout) + static_cast<size_t>(y) * layout.GetLinePitch(0), 4 * count);
-        return words;
-    }
     // The text of the EImageProcessing that call throws, with its code; empty when it throws none.
     template <typename F> static std::string failureOf(F&& call)
     {
@@ -55,9 +32,6 @@ protected:
         }
         return {};
     }
-
-    CImageLayout2D m_source{ibpfMono16};
-    CImageLayout2D m_destination{ibpfMono16};
 };
 
 // ---- Mono16ToMono16 ----

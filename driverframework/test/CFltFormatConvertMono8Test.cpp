@@ -14,17 +14,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Little-endian bytes of 16-bit samples.
-Bytes le16(std::initializer_list<uint16_t> samples)
-{
-    Bytes bytes;
-    for (const uint16_t sample : samples) {
-        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(sample >> 8));
-    }
-    return bytes;
-}
-
 struct GreyCase
 {
     const char* name;
@@ -57,23 +46,23 @@ TEST_P(FromMono8, WritesEveryRow)
 INSTANTIATE_TEST_SUITE_P(
     Destinations, FromMono8,
     ::testing::Values(
-        GreyCase{"Mono10", ibpfMono10, {255, 1}, {le16({1020, 4})}},
-        GreyCase{"Mono12", ibpfMono12, {200}, {le16({3200})}},
-        GreyCase{"Mono16", ibpfMono16, {1, 255}, {le16({256, 65280})}},
+        GreyCase{"Mono10", ibpfMono10, {255, 1}, {le16Bytes({1020, 4})}},
+        GreyCase{"Mono12", ibpfMono12, {200}, {le16Bytes({3200})}},
+        GreyCase{"Mono16", ibpfMono16, {1, 255}, {le16Bytes({256, 65280})}},
         GreyCase{"RGBx888Packed", ibpfRGBx888Packed, {200, 7}, {{200, 200, 200, 200, 7, 7, 7, 7}}},
         GreyCase{"RGB888Packed", ibpfRGB888Packed, {9, 4}, {{9, 9, 9, 4, 4, 4}}},
         GreyCase{"BGR888Packed", ibpfBGR888Packed, {9, 4}, {{9, 9, 9, 4, 4, 4}}},
         GreyCase{"RGBx888Planar", ibpfRGBx888Planar, {9, 8}, {{9, 8}, {9, 8}, {9, 8}, {9, 8}}},
         GreyCase{"RGB888Planar", ibpfRGB888Planar, {9, 8}, {{9, 8}, {9, 8}, {9, 8}}},
-        GreyCase{"RGB101010Packed", ibpfRGB101010Packed, {200}, {le16({800, 800, 800})}},
-        GreyCase{"RGB161616Packed", ibpfRGB161616Packed, {3}, {le16({768, 768, 768})}},
+        GreyCase{"RGB101010Packed", ibpfRGB101010Packed, {200}, {le16Bytes({800, 800, 800})}},
+        GreyCase{"RGB161616Packed", ibpfRGB161616Packed, {3}, {le16Bytes({768, 768, 768})}},
         GreyCase{"YUV422Packed", ibpfYUV422Packed, {200, 100}, {{200, 128, 100, 128}}},
-        GreyCase{"YUV422_10Packed", ibpfYUV422_10Packed, {50, 60}, {le16({200, 512, 240, 512})}},
+        GreyCase{"YUV422_10Packed", ibpfYUV422_10Packed, {50, 60}, {le16Bytes({200, 512, 240, 512})}},
         GreyCase{"YUV422PlanarOddWidth", ibpfYUV422Planar, {10, 20, 30}, {{10, 20, 30}, {128}, {128}}},
         GreyCase{"YUV444Packed", ibpfYUV444Packed, {77}, {{77, 128, 128}}},
         GreyCase{"YUV444_UYVPacked", ibpfYUV444_UYVPacked, {77}, {{128, 77, 128}}},
-        GreyCase{"YUV444_10Packed", ibpfYUV444_10Packed, {50}, {le16({200, 512, 512})}},
-        GreyCase{"YUV444_UYV_10Packed", ibpfYUV444_UYV_10Packed, {50}, {le16({512, 200, 512})}},
+        GreyCase{"YUV444_10Packed", ibpfYUV444_10Packed, {50}, {le16Bytes({200, 512, 512})}},
+        GreyCase{"YUV444_UYV_10Packed", ibpfYUV444_UYV_10Packed, {50}, {le16Bytes({512, 200, 512})}},
         GreyCase{"YUV411", ibpfYUV411_UYYVYY_Packed, {10, 20, 30, 40}, {{128, 10, 20, 128, 30, 40}}},
         // The fifth grey byte has no place in the row's 7 bytes; it used to land on the next row's U.
         GreyCase{"YUV411IncompleteGroup", ibpfYUV411_UYYVYY_Packed, {1, 2, 3, 4, 5}, {{128, 1, 2, 128, 3, 4, 128}}}),

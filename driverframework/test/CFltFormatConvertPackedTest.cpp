@@ -27,39 +27,13 @@ uint32_t word(uint32_t bits0, uint32_t bits10, uint32_t bits20)
     return bits0 | bits10 << 10 | bits20 << 20;
 }
 
-class FormatConvertPackedTest : public FormatConvertTest
+class FormatConvertPackedTest : public FormatConvertLayoutsTest
 {
 protected:
-    void TearDown() override
-    {
-        m_source.ReleaseBuffer();
-        m_destination.ReleaseBuffer();
-        FormatConvertTest::TearDown();
-    }
-
-    // Every row of layout starts with values; the width is values.size() / valuesPerPixel.
-    template <typename T>
-    void makeRows(CImageLayout2D& layout, TImageBufferPixelFormat format, const std::vector<T>& values,
-                  uint32_t height = 2, uint32_t valuesPerPixel = 1)
-    {
-        makeImage(layout, format, static_cast<uint32_t>(values.size() / valuesPerPixel), height);
-        for (uint32_t y = 0; y < height; ++y) {
-            std::memcpy(data(layout) + y * layout.GetLinePitch(0), values.data(), values.size() * sizeof(T));
-        }
-    }
-    static std::vector<uint32_t> rowWords(const CImageLayout2D& layout, uint32_t y, size_t count)
-    {
-        std::vector<uint32_t> words(count);
-        std::memcpy(words.data(), data(layout) + static_cast<size_t>(y) * layout.GetLinePitch(0), 4 * count);
-        return words;
-    }
     static Bytes imageBytes(const CImageLayout2D& layout)
     {
         return Bytes(data(layout), data(layout) + layout.GetImageSize());
     }
-
-    CImageLayout2D m_source{ibpfMono16};
-    CImageLayout2D m_destination{ibpfMono16};
 };
 
 // ---- BGR101010Packed_V2 ----

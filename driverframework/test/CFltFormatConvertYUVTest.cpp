@@ -31,16 +31,6 @@ Expected le16(std::initializer_list<int> samples)
     return bytes;
 }
 
-Bytes le16Bytes(std::initializer_list<uint16_t> samples)
-{
-    Bytes bytes;
-    for (const uint16_t sample : samples) {
-        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
-        bytes.push_back(static_cast<uint8_t>(sample >> 8));
-    }
-    return bytes;
-}
-
 // Repeats the pixel pattern count times.
 Expected repeat(const Expected& pattern, size_t count)
 {

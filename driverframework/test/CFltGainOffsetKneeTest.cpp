@@ -1,8 +1,6 @@
 #include "driverframework/CFltGainOffsetKnee.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CProcHead.h"
@@ -20,40 +18,20 @@
 namespace zv::test {
 namespace {
 
-class CFltGainOffsetKneeTest : public CDeviceListTest
+class CFltGainOffsetKneeTest : public FilterImageFixture
 {
 protected:
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList);
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        FilterImageFixture::SetUp();
         m_filter.SetEnable(true);
     }
-    void TearDown() override
-    {
-        m_image.ReleaseBuffer();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    uint8_t* data() { return m_image.GetBuffer()->GetBufferPointer(); }
     void makeImage(TImageBufferPixelFormat format, uint32_t width, uint32_t height)
     {
-        m_pDriver->InstallBuffer_Prologue(&m_image, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                          true, 0, 0, 0, true, nullptr);
-        ASSERT_NE(m_image.GetBuffer(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(installImage(format, width, height));
         std::memset(data(), 0, m_image.GetImageSize());
     }
-    int32_t run()
-    {
-        int32_t result = -1;
-        EXPECT_EQ(m_filter.Execute(m_pDriver.get(), nullptr, &m_image, result), &m_image);
-        return result;
-    }
+    int32_t run() { return execute(m_filter); }
     uint16_t sample16(uint32_t index)
     {
         uint16_t value = 0;
@@ -61,11 +39,7 @@ protected:
         return value;
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
     CFltGainOffsetKnee m_filter;
-    CImageLayout2D m_image;
 };
 
 struct MonoCase

@@ -1,8 +1,6 @@
 #include "driverframework/CFltMirror.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CProcHead.h"
@@ -20,51 +18,29 @@
 namespace zv::test {
 namespace {
 
-class CFltMirrorTest : public CDeviceListTest
+class CFltMirrorTest : public FilterImageFixture
 {
 protected:
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList);
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        FilterImageFixture::SetUp();
         m_filter.SetEnable(true);
     }
-    void TearDown() override
-    {
-        m_image.ReleaseBuffer();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    uint8_t* data() { return m_image.GetBuffer()->GetBufferPointer(); }
     void makeImage(TImageBufferPixelFormat format, uint32_t width, uint32_t height)
     {
-        m_pDriver->InstallBuffer_Prologue(&m_image, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                          true, 0, 0, 0, true, nullptr);
-        ASSERT_NE(m_image.GetBuffer(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(installImage(format, width, height));
         for (uint64_t i = 0; i < m_image.GetImageSize(); ++i) {
             data()[i] = static_cast<uint8_t>(i * 37 + 11);
         }
     }
-    std::vector<uint8_t> bytes() { return std::vector<uint8_t>(data(), data() + m_image.GetImageSize()); }
     int32_t run(int32_t mode0, int32_t mode1, int32_t mode2)
     {
         m_filter.SetChannelModes(mode0, mode1, mode2);
-        int32_t result = -1;
-        EXPECT_EQ(m_filter.Execute(m_pDriver.get(), nullptr, &m_image, result), &m_image);
-        return result;
+        return execute(m_filter);
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
     CImageLayout2D m_stageLayout{ibpfMono8};
     CFltMirror m_filter{&m_stageLayout};
-    CImageLayout2D m_image;
 };
 
 // Whole-pixel flip of a plane of pixelBytes-byte pixels, as an image library flips.

@@ -14,6 +14,22 @@ namespace {
 
 using Filter = CFltPolarizedDataExtraction;
 
+// Names the parameters of a case in its table row (and of a test).
+Filter::Parameters p(int32_t mode, int32_t interpolation = Filter::piOff, int32_t px = 0, int32_t py = 0,
+                     int32_t lower = 0, int32_t upper = 255, int32_t ww = 2, int32_t wh = 2)
+{
+    Filter::Parameters parameters;
+    parameters.mode = mode;
+    parameters.interpolation = interpolation;
+    parameters.horizontalPosition = px;
+    parameters.verticalPosition = py;
+    parameters.lowerLimit = lower;
+    parameters.upperLimit = upper;
+    parameters.windowWidth = ww;
+    parameters.windowHeight = wh;
+    return parameters;
+}
+
 // The filter on request 0 of a TestDriver, writing into a layout of the test as a stage's.
 class CFltPolarizedDataExtractionTest : public FormatConvertTest
 {
@@ -72,21 +88,6 @@ protected:
         }
         return samples;
     }
-    static Filter::Parameters parametersOf(int32_t mode, int32_t interpolation = Filter::piOff, int32_t px = 0,
-                                           int32_t py = 0, int32_t lower = 0, int32_t upper = 255,
-                                           int32_t windowWidth = 2, int32_t windowHeight = 2)
-    {
-        Filter::Parameters p;
-        p.mode = mode;
-        p.interpolation = interpolation;
-        p.horizontalPosition = px;
-        p.verticalPosition = py;
-        p.lowerLimit = lower;
-        p.upperLimit = upper;
-        p.windowWidth = windowWidth;
-        p.windowHeight = windowHeight;
-        return p;
-    }
 
     CImageLayout2D m_stageLayout{ibpfMono8};
     Filter m_filter{m_stageLayout};
@@ -105,22 +106,6 @@ struct ModeCase
     // Means: twice the exact values, which are rounded half up once scaled.
     std::vector<uint32_t> doubledMeans = {};
 };
-
-// Names the parameters of a case in its table row.
-Filter::Parameters p(int32_t mode, int32_t interpolation = 0, int32_t px = 0, int32_t py = 0, int32_t lower = 0,
-                     int32_t upper = 255, int32_t ww = 2, int32_t wh = 2)
-{
-    Filter::Parameters parameters;
-    parameters.mode = mode;
-    parameters.interpolation = interpolation;
-    parameters.horizontalPosition = px;
-    parameters.verticalPosition = py;
-    parameters.lowerLimit = lower;
-    parameters.upperLimit = upper;
-    parameters.windowWidth = ww;
-    parameters.windowHeight = wh;
-    return parameters;
-}
 
 // 4 x 4:   1  2  3  4 /  5  6  7  8 /  9 10 11 12 / 13 14 15 16
 const std::vector<ModeCase> kModeCases = {
@@ -195,7 +180,7 @@ TEST_F(CFltPolarizedDataExtractionTest, LinearVerticalAndHorizontalStackFullSize
 {
     makeCounting(ibpfMono8, 4, 4);
     int32_t result = 0;
-    CImageLayout2D* pOutput = extract(parametersOf(Filter::pmVertical, Filter::piLinear), result);
+    CImageLayout2D* pOutput = extract(p(Filter::pmVertical, Filter::piLinear), result);
     ASSERT_EQ(result, CProcHead::srApplied);
     ASSERT_EQ(pOutput->GetWidth(), 4u);
     ASSERT_EQ(pOutput->GetHeight(), 16u);
@@ -204,7 +189,7 @@ TEST_F(CFltPolarizedDataExtractionTest, LinearVerticalAndHorizontalStackFullSize
               (std::vector<uint32_t>{1, 2, 3, 3, 5, 6, 7, 7, 9, 10, 11, 11, 9, 10, 11, 11}));
     EXPECT_EQ(std::vector<uint32_t>(samples.end() - 16, samples.end()),
               (std::vector<uint32_t>{6, 6, 7, 8, 6, 6, 7, 8, 10, 10, 11, 12, 14, 14, 15, 16}));
-    pOutput = extract(parametersOf(Filter::pmHorizontal, Filter::piLinear), result);
+    pOutput = extract(p(Filter::pmHorizontal, Filter::piLinear), result);
     ASSERT_EQ(pOutput->GetWidth(), 16u);
     ASSERT_EQ(pOutput->GetHeight(), 4u);
     samples = samplesOf(*pOutput);
@@ -235,12 +220,12 @@ TEST_P(CFltPolarizedDataExtractionPolarisation, DegreeAndAngle)
              {c.samples[0], c.samples[1], c.samples[0], c.samples[1], c.samples[2], c.samples[3], c.samples[2],
               c.samples[3]});
     int32_t result = 0;
-    CImageLayout2D* pOutput = extract(parametersOf(Filter::pmDegreeOfPolarization), result);
+    CImageLayout2D* pOutput = extract(p(Filter::pmDegreeOfPolarization), result);
     ASSERT_EQ(result, CProcHead::srApplied);
     ASSERT_EQ(pOutput->GetWidth(), 2u);
     ASSERT_EQ(pOutput->GetHeight(), 1u);
     EXPECT_EQ(samplesOf(*pOutput), (std::vector<uint32_t>{c.degree, c.degree}));
-    pOutput = extract(parametersOf(Filter::pmAngleOfPolarization), result);
+    pOutput = extract(p(Filter::pmAngleOfPolarization), result);
     ASSERT_EQ(result, CProcHead::srApplied);
     EXPECT_EQ(samplesOf(*pOutput), (std::vector<uint32_t>{c.angle, c.angle}));
 }
@@ -275,7 +260,7 @@ TEST_F(CFltPolarizedDataExtractionTest, WideLinesGiveTheSameSamplesAndMeansAsNar
         const auto at = [&](uint32_t x, uint32_t y) { return values[y * kWideWidth + x]; };
         for (const auto& [px, py] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}}) {
             int32_t result = 0;
-            const CImageLayout2D* const pOutput = extract(parametersOf(Filter::pmExtractSingle, 0, px, py), result);
+            const CImageLayout2D* const pOutput = extract(p(Filter::pmExtractSingle, 0, px, py), result);
             ASSERT_EQ(result, CProcHead::srApplied);
             std::vector<uint32_t> expected;
             for (uint32_t y = 0; y < kWideHeight / 2; ++y) {
@@ -288,7 +273,7 @@ TEST_F(CFltPolarizedDataExtractionTest, WideLinesGiveTheSameSamplesAndMeansAsNar
         for (const uint32_t upper : {maximum, maximum - 1}) {
             int32_t result = 0;
             const CImageLayout2D* const pOutput = extract(
-                parametersOf(Filter::pmMeanValue, 0, 0, 0, 0, static_cast<int32_t>(upper)), result);
+                p(Filter::pmMeanValue, 0, 0, 0, 0, static_cast<int32_t>(upper)), result);
             ASSERT_EQ(result, CProcHead::srApplied);
             std::vector<uint32_t> expected;
             for (uint32_t y = 0; y < kWideHeight / 2; ++y) {
@@ -314,23 +299,23 @@ TEST_F(CFltPolarizedDataExtractionTest, DeclinesImagesSmallerThanTheWindowAndRef
 {
     makeCounting(ibpfMono8, 3, 4);
     int32_t result = 0;
-    EXPECT_EQ(extract(parametersOf(Filter::pmMinimumValue, 0, 0, 0, 0, 255, 4, 1), result), &m_input);
+    EXPECT_EQ(extract(p(Filter::pmMinimumValue, 0, 0, 0, 0, 255, 4, 1), result), &m_input);
     EXPECT_EQ(result, CProcHead::srNotApplicable);
     makeCounting(ibpfMono8, 1, 1);
-    EXPECT_EQ(extract(parametersOf(Filter::pm2By2, 0, 0, 0, 0, 255, 1, 1), result), &m_input);
+    EXPECT_EQ(extract(p(Filter::pm2By2, 0, 0, 0, 0, 255, 1, 1), result), &m_input);
     EXPECT_EQ(result, CProcHead::srNotApplicable);
 
     makeCounting(ibpfMono8, 4, 4);
     for (const auto& [px, py] : {std::pair{2, 0}, {0, 2}, {-1, 0}}) {
         m_logger.clear();
-        EXPECT_EQ(extract(parametersOf(Filter::pmExtractSingle, 0, px, py), result), &m_input);
+        EXPECT_EQ(extract(p(Filter::pmExtractSingle, 0, px, py), result), &m_input);
         EXPECT_EQ(result, CProcHead::srFailed) << px << ", " << py;
         EXPECT_EQ(m_logger.messagesOfLevel('E').size(), 1u);
     }
     // Positions matter only for ExtractSingle.
-    extract(parametersOf(Filter::pmMinimumValue, 0, 3, 3), result);
+    extract(p(Filter::pmMinimumValue, 0, 3, 3), result);
     EXPECT_EQ(result, CProcHead::srApplied);
-    EXPECT_EQ(extract(parametersOf(Filter::pmVertical, 0, 0, 0, 0, 255, 0, 2), result), &m_input);
+    EXPECT_EQ(extract(p(Filter::pmVertical, 0, 0, 0, 0, 255, 0, 2), result), &m_input);
     EXPECT_EQ(result, CProcHead::srFailed);
 }
 
@@ -343,9 +328,9 @@ TEST_F(CFltPolarizedDataExtractionTest, AcceptsMonoFormatsAndWritesIntoTheStages
     EXPECT_EQ(m_filter.SetEnable(true), 1);
     makeCounting(ibpfMono8, 4, 4);
     int32_t result = 0;
-    EXPECT_EQ(extract(parametersOf(Filter::pmVertical), result), &m_stageLayout);
+    EXPECT_EQ(extract(p(Filter::pmVertical), result), &m_stageLayout);
     makeImage(m_input, ibpfRGB888Packed, 4, 4);
-    EXPECT_EQ(extract(parametersOf(Filter::pmVertical), result), &m_input);
+    EXPECT_EQ(extract(p(Filter::pmVertical), result), &m_input);
     EXPECT_EQ(result, CProcHead::srFailed);
 }
 

@@ -1,8 +1,6 @@
 #include "driverframework/CImageProcFuncGainOffsetKnee.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/chainStages.h"
 #include "driverframework/channelDocumentation.h"
 #include "driverframework/imageProcessingLists.h"
@@ -19,28 +17,9 @@ namespace {
 
 using Stage = CImageProcFuncGainOffsetKnee;
 
-class CImageProcFuncGainOffsetKneeTest : public CDeviceListTest
+class CImageProcFuncGainOffsetKneeTest : public ChainStageFixture<Stage, ckGainOffsetKnee>
 {
 protected:
-    void SetUp() override
-    {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = dynamic_cast<Stage*>(m_pDriver->GetFuncObjChain().Find(ckGainOffsetKnee));
-        ASSERT_NE(m_pStage, nullptr);
-    }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    static HOBJ entry(HOBJ hListComponent, uint32_t index) { return TestDriver::entryOfList(hListComponent, index); }
-    HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
     HOBJ channel(uint32_t channelIndex, uint32_t index) const
     {
         return entry(entry(feature(Stage::fChannels), channelIndex), index);
@@ -59,20 +38,6 @@ protected:
         const ZvValBufferView view{2, 1, &slot};
         return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1);
     }
-    // Binds request 0 to the "Base" setting; the handle of the stage's first feature there.
-    HOBJ bindRequestToBase(CProcHead& head) const
-    {
-        const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
-        writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
-        head.BindRequestControl(hControl);
-        head.UpdateRequestControlBinding();
-        return entry(entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), Stage::kListIndex), 0);
-    }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    Stage* m_pStage = nullptr;
 };
 
 TEST_F(CImageProcFuncGainOffsetKneeTest, PublishesItsFeaturesWithTheirDefaultsAndLimits)
@@ -159,17 +124,7 @@ TEST_F(CImageProcFuncGainOffsetKneeTest, APredecessorsErrorIsReturnedWithoutTran
     writeInt(at(Stage::fEnable), 1);
     ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), 7.0), 0);
     // A stage in front that refuses the request.
-    struct CRefusingStage : public CFuncObj
-    {
-        CRefusingStage() : CFuncObj(nullptr, "Refusing") {}
-        int Prepare(CProcHead&) override { return -2124; }
-        int Execute(CProcHead&) override { return 0; }
-        std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-    } refusing;
-    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
-    m_pStage->SetPredecessor(&refusing);
-    EXPECT_EQ(m_pStage->Prepare(head), -2124);
-    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_EQ(m_pStage->GetFilter(0).GetMasterOffset(), 0.0);
 }
 

@@ -1,8 +1,6 @@
 #include "driverframework/CImageProcFuncMirror.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/chainStages.h"
 #include "driverframework/channelDocumentation.h"
 #include "driverframework/imageProcessingLists.h"
@@ -22,34 +20,10 @@ namespace {
 
 using Stage = CImageProcFuncMirror;
 
-class CImageProcFuncMirrorTest : public CDeviceListTest
+class CImageProcFuncMirrorTest : public ChainStageFixture<Stage, ckMirror>
 {
 protected:
-    void SetUp() override
-    {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = dynamic_cast<Stage*>(m_pDriver->GetFuncObjChain().Find(ckMirror));
-        ASSERT_NE(m_pStage, nullptr);
-    }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    static HOBJ entry(HOBJ hListComponent, uint32_t index) { return TestDriver::entryOfList(hListComponent, index); }
-    HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
     HOBJ channelMode(uint32_t channel) const { return entry(entry(feature(Stage::fChannels), channel), 0); }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    Stage* m_pStage = nullptr;
 };
 
 TEST_F(CImageProcFuncMirrorTest, PublishesItsFeatureTree)

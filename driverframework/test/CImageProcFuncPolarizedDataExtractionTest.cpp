@@ -1,8 +1,6 @@
 #include "driverframework/CImageProcFuncPolarizedDataExtraction.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/chainStages.h"
 #include "driverframework/imageProcessingLists.h"
 
@@ -18,28 +16,9 @@ namespace {
 
 using Stage = CImageProcFuncPolarizedDataExtraction;
 
-class CImageProcFuncPolarizedDataExtractionTest : public CDeviceListTest
+class CImageProcFuncPolarizedDataExtractionTest : public ChainStageFixture<Stage, ckPolarizedDataExtraction>
 {
 protected:
-    void SetUp() override
-    {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = dynamic_cast<Stage*>(m_pDriver->GetFuncObjChain().Find(ckPolarizedDataExtraction));
-        ASSERT_NE(m_pStage, nullptr);
-    }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    static HOBJ entry(HOBJ hListComponent, uint32_t index) { return TestDriver::entryOfList(hListComponent, index); }
-    HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
     static int32_t maximumOf(HOBJ hProp)
     {
         ZvValSlot slot{};
@@ -47,20 +26,6 @@ protected:
         EXPECT_EQ(zvPropGetVal(hProp, &view, -1, 1), 0);
         return slot.intVal;
     }
-    // Binds request 0 to the "Base" setting; the handle of the stage's first feature there.
-    HOBJ bindRequestToBase(CProcHead& head) const
-    {
-        const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
-        writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
-        head.BindRequestControl(hControl);
-        head.UpdateRequestControlBinding();
-        return entry(entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), Stage::kListIndex), 0);
-    }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    Stage* m_pStage = nullptr;
 };
 
 TEST_F(CImageProcFuncPolarizedDataExtractionTest, OffByDefaultWithOnlyTheEnableShown)
@@ -215,18 +180,8 @@ TEST_F(CImageProcFuncPolarizedDataExtractionTest, APredecessorsErrorIsReturnedBe
     CProcHead& head = *m_pDriver->GetRequest(0);
     const HOBJ hFirst = bindRequestToBase(head);
     writeInt((hFirst & 0xFFFF0000u) | Stage::fEnable, 1);
-    struct CRefusingStage : public CFuncObj
-    {
-        CRefusingStage() : CFuncObj(nullptr, "Refusing") {}
-        int Prepare(CProcHead&) override { return -2124; }
-        int Execute(CProcHead&) override { return 0; }
-        std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-    } refusing;
-    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
-    m_pStage->SetPredecessor(&refusing);
     head.GetProcessingParameters().currentPixelFormat = ibpfRGB888Packed;
-    EXPECT_EQ(m_pStage->Prepare(head), -2124);
-    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_FALSE(m_pStage->GetFilter(0).IsEnabled());
     EXPECT_EQ(head.GetProcessingParameters().currentPixelFormat, ibpfRGB888Packed);
 }

@@ -1,9 +1,7 @@
 #include "driverframework/CImageProcFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
 #include "base/Exceptions.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBufferFunc.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/imageProcessingLists.h"
@@ -24,11 +22,6 @@ namespace {
 
 // An entry of "ImageProcessing" that no stage of the chain takes.
 constexpr uint32_t kFakeListIndex = 30;
-
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
 
 // A fake stage whose protected frame services the tests call.
 class CProbeStage : public CFakeStage
@@ -54,32 +47,15 @@ public:
     std::vector<HOBJ> m_changedFeatures;
 };
 
-class CImageProcFuncTest : public CDeviceListTest
+class CImageProcFuncTest : public TestDriverFixture<>
 {
 protected:
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    TestDriver& open()
-    {
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        return *m_pDriver;
-    }
+    TestDriver& open() { return openDriver(); }
 
     HOBJ imageProcessing() const { return entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex); }
 
     // Mono8 image of 64 x 8 pixels without memory: enough for the filters, published where it is.
     CImageLayout2D m_image{ibpfMono8};
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
 };
 
 TEST_F(CImageProcFuncTest, RegistersItsListAtItsEntryOfImageProcessing)

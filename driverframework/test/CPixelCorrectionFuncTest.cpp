@@ -1,9 +1,7 @@
 #include "driverframework/CPixelCorrectionFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
 #include "defectivePixelFixture.h"
+#include "detachedStageFixture.h"
 #include "driverframework/DeviceDataBlock.h"
 #include "driverframework/chainStages.h"
 #include "driverframework/correctionImageRecord.h"
@@ -38,41 +36,17 @@ uint32_t correctionAt(const CImageLayout2D& correction, uint32_t x, uint32_t y)
                                              size_t{y} * correction.GetLinePitch(0))[x];
 }
 
-template <typename TStage> class PixelCorrectionStageFixture : public CDeviceListTest
+template <typename TStage> class PixelCorrectionStageFixture : public DetachedStageFixture<TStage>
 {
 protected:
-    void TearDown() override
-    {
-        if (m_pStage) {
-            m_pStage->SetSuccessor(m_pSuccessor);
-            m_pStage->SetPredecessor(m_pPredecessor);
-        }
-        m_images.clear();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
+    using DetachedStageFixture<TStage>::m_pDriver;
+    using DetachedStageFixture<TStage>::m_pStage;
+    using DetachedStageFixture<TStage>::execute;
+    using DetachedStageFixture<TStage>::image;
+    using DetachedStageFixture<TStage>::request;
 
     // The stage of a test driver's chain, cut out of it: no predecessor, no successor.
-    TStage& open(int32_t key)
-    {
-        m_pDevice = makeTestDevice(m_hDeviceList);
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = static_cast<TStage*>(m_pDriver->GetFuncObjChain().Find(key));
-        m_pSuccessor = m_pStage->GetSuccessor();
-        m_pPredecessor = m_pStage->GetPredecessor();
-        m_pStage->SetSuccessor(nullptr);
-        m_pStage->SetPredecessor(nullptr);
-        for (size_t i = 0; i < 2; ++i) {
-            request(i).BindRequestControl(TestDriver::entryOfList(m_pDriver->GetRequestControlsList(), 0));
-            request(i).UpdateRequestControlBinding();
-        }
-        return *m_pStage;
-    }
-    CProcHead& request(size_t nr = 0) { return *m_pDriver->GetRequest(nr); }
-    HOBJ feature(uint32_t index) const { return entry(m_pStage->GetFeatureList(), index); }
+    TStage& open(int32_t key) { return this->openStage(key, {}, 2, true); }
     HOBJ requestFeature(uint32_t index, size_t nr = 0)
     {
         return entry(entryOf(request(nr).GetImageProcessingFirstEntry(), TStage::kListPosition), index);
@@ -83,20 +57,6 @@ protected:
         return m_pStage->Prepare(request(nr));
     }
     int32_t code(size_t nr = 0) { return m_pStage->GetFilter(request(nr)).GetCode(); }
-    int32_t execute(CImageLayout2D& image, size_t nr = 0)
-    {
-        request(nr).SetCurrentLayout(&image);
-        EXPECT_EQ(m_pStage->Execute(request(nr)), 0);
-        request(nr).FlushRequestInfo();
-        const HOBJ hResults =
-            entry(entry(request(nr).GetRequestList(), kRequestInfoIndex), kInfoImageProcessingResultsIndex);
-        return readInt32(entry(hResults, m_pStage->GetChainIndex()));
-    }
-    CImageLayout2D& image(TImageBufferPixelFormat format, uint32_t width, uint32_t height, uint32_t value)
-    {
-        m_images.push_back(makeHeapImage(format, width, height, value));
-        return *m_images.back();
-    }
     // Prepares and runs a series of calibration images of the given values; the codes received.
     std::vector<int32_t> calibrate(TImageBufferPixelFormat format, const std::vector<uint32_t>& values,
                                    uint32_t width = 4, uint32_t height = 2)
@@ -125,14 +85,6 @@ protected:
     {
         DeviceDataBlock(m_pDriver.get(), tag).Write(section, payload.data(), static_cast<uint32_t>(payload.size()));
     }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    TStage* m_pStage = nullptr;
-    CFuncObj* m_pSuccessor = nullptr;
-    CFuncObj* m_pPredecessor = nullptr;
-    std::vector<std::unique_ptr<CImageLayout2D>> m_images;
 };
 
 using CDarkCurrentFuncTest = PixelCorrectionStageFixture<CDarkCurrentFunc>;

@@ -1,8 +1,6 @@
 #include "driverframework/CTapSortFunc.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/chainStages.h"
 #include "driverframework/imageProcessingLists.h"
 #include "driverframework/requestTemplate.h"
@@ -20,50 +18,26 @@ namespace {
 constexpr int32_t kTapSortKey = 16;
 
 // A TestDriver that inserts the stage behind the flat-field stage, as the virtual device driver does.
-class CTapSortFuncTest : public CDeviceListTest
+class CTapSortFuncTest : public ChainStageFixture<CTapSortFunc, kTapSortKey>
 {
 protected:
-    void SetUp() override
+    void configure(TestDriverConfig& config) override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
         config.customFuncObjsOfDriver = [](CDriver* pDriver, std::vector<CustomFuncObjRecord>& records) {
             records.push_back({std::make_unique<CTapSortFunc>(pDriver), ckFlatField, kTapSortKey});
         };
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = dynamic_cast<CTapSortFunc*>(m_pDriver->GetFuncObjChain().Find(kTapSortKey));
-        ASSERT_NE(m_pStage, nullptr);
-    }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
     }
 
-    static HOBJ entry(HOBJ hListComponent, uint32_t index) { return TestDriver::entryOfList(hListComponent, index); }
     // Binds request 0 to the "Base" setting; the handle of "TapSortEnable" there.
     HOBJ bindRequestToBase(CProcHead& head) const
     {
-        const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
-        writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
-        head.BindRequestControl(hControl);
-        head.UpdateRequestControlBinding();
-        return entry(entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), CTapSortFunc::kListIndex),
-                     CTapSortFunc::kEnableIndex);
+        return ChainStageFixture::bindRequestToBase(head, CTapSortFunc::kEnableIndex);
     }
     void setOptimization(int32_t value)
     {
         writeInt(TestDriver::entryOfList(m_pDriver->GetImageProcessingControlList(), 0), value);
         ASSERT_EQ(m_pDriver->GetImageProcessingOptimization(), value);
     }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    CTapSortFunc* m_pStage = nullptr;
 };
 
 TEST_F(CTapSortFuncTest, PublishesItsEnableAndRunsBehindTheFlatFieldStage)
@@ -162,17 +136,7 @@ TEST_F(CTapSortFuncTest, APredecessorsErrorIsReturnedBeforeTheFilterIsTouched)
     CProcHead& head = *m_pDriver->GetRequest(0);
     bindRequestToBase(head);
     head.SetTapGeometry({2, 0});
-    struct CRefusingStage : public CFuncObj
-    {
-        CRefusingStage() : CFuncObj(nullptr, "Refusing") {}
-        int Prepare(CProcHead&) override { return -2124; }
-        int Execute(CProcHead&) override { return 0; }
-        std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
-    } refusing;
-    CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
-    m_pStage->SetPredecessor(&refusing);
-    EXPECT_EQ(m_pStage->Prepare(head), -2124);
-    m_pStage->SetPredecessor(pPredecessor);
+    EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_FALSE(m_pStage->GetFilter(0).IsEnabled());
     EXPECT_EQ(head.GetTapGeometry().x, 2);
 }

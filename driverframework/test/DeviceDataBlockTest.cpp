@@ -1,8 +1,6 @@
 #include "driverframework/DeviceDataBlock.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +12,9 @@
 namespace zv::test {
 namespace {
 
-class DeviceDataBlockTest : public CDeviceListTest
+class DeviceDataBlockTest : public OpenDriverFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList);
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-    }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
     void store(uint16_t section, const std::vector<uint8_t>& bytes)
     {
         m_pDriver->WriteFilterParameterData(section, bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -42,10 +25,6 @@ protected:
         m_pDriver->ReadFilterParameterData(section, bytes.data(), static_cast<uint32_t>(bytes.size()));
         return bytes;
     }
-
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
 };
 
 TEST_F(DeviceDataBlockTest, WritesTagAndHeaderLengthBeforeThePayloadAndReadsItBack)

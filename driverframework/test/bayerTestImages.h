@@ -2,9 +2,7 @@
 
 #include "driverframework/CFltBayer.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CProcHead.h"
@@ -40,16 +38,12 @@ inline int bayerColourAt(int32_t parity, int32_t x, int32_t y)
 }
 
 // A driver, its request 0 and two work layouts; images get locked buffers of the driver.
-class BayerFilterTest : public CDeviceListTest
+class BayerFilterTest : public OpenDriverFixture<>
 {
 protected:
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList);
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        OpenDriverFixture::SetUp();
         m_pRequest = m_pDriver->GetRequest(0);
         ASSERT_NE(m_pRequest, nullptr);
     }
@@ -58,16 +52,14 @@ protected:
         m_input.ReleaseBuffer();
         m_work1.ReleaseBuffer();
         m_work2.ReleaseBuffer();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
+        OpenDriverFixture::TearDown();
     }
 
     void makeImage(CImageLayout2D& layout, TImageBufferPixelFormat format, int32_t width, int32_t height)
     {
         layout.ReleaseBuffer();
-        m_pDriver->InstallBuffer_Prologue(&layout, format, width, height, true, 0, 0, 0, true, nullptr);
-        ASSERT_NE(data(layout), nullptr);
+        ASSERT_NO_FATAL_FAILURE(
+            installImage(layout, format, static_cast<uint32_t>(width), static_cast<uint32_t>(height)));
         std::memset(data(layout), 0xA5, layout.GetImageSize());
     }
 
@@ -133,9 +125,6 @@ protected:
         return filter.Execute(m_pDriver.get(), m_pRequest, &m_input, result);
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
     CProcHead* m_pRequest = nullptr;
     BayerMosaicConversion m_converter;
     CImageLayout2D m_work1{ibpfMono8};

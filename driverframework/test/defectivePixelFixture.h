@@ -10,9 +10,10 @@
 #include <memory>
 #include <vector>
 
-// Images on the heap for the defective-pixel and correction filter tests.
+// Images on the heap for the filter and stage tests.
 namespace zv::test {
 
+// Heap memory of a buffer; it does not delete itself.
 class CHeapBuffer : public CBuffer
 {
 public:

@@ -2,9 +2,7 @@
 
 #include "driverframework/CFltFormatConvert.h"
 
-#include "DriverTestDoubles.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CMemoryInit.h"
@@ -15,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +22,17 @@ namespace zv::test {
 
 // Bytes the tests preset in buffers, to see what a routine leaves alone.
 constexpr uint8_t kUntouched = 0xA5;
+
+// Little-endian bytes of 16-bit samples.
+inline std::vector<uint8_t> le16Bytes(std::initializer_list<uint16_t> samples)
+{
+    std::vector<uint8_t> bytes;
+    for (const uint16_t sample : samples) {
+        bytes.push_back(static_cast<uint8_t>(sample & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(sample >> 8));
+    }
+    return bytes;
+}
 
 // The filter with DoExecute in reach.
 class CTestFormatConvert : public CFltFormatConvert
@@ -34,16 +44,12 @@ public:
 
 // A format conversion filter on a TestDriver's request 0, with the stage's two intermediate layouts; the driver's
 // messages are captured.
-class FormatConvertTest : public CDeviceListTest
+class FormatConvertTest : public OpenDriverFixture<>
 {
 protected:
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList);
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
+        OpenDriverFixture::SetUp();
         m_pRequest = m_pDriver->GetRequest(0);
         ASSERT_NE(m_pRequest, nullptr);
         m_pFilter = std::make_unique<CTestFormatConvert>(&m_intermediates);
@@ -52,18 +58,14 @@ protected:
     {
         m_pFilter.reset();
         m_input.ReleaseBuffer();
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
+        OpenDriverFixture::TearDown();
     }
 
     // Gives layout a locked, auto-deleting buffer for a format x width x height image, every byte preset to fill.
     void makeImage(CImageLayout2D& layout, TImageBufferPixelFormat format, uint32_t width, uint32_t height,
                    uint8_t fill = kUntouched)
     {
-        m_pDriver->InstallBuffer_Prologue(&layout, format, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                          true, 0, 0, 0, true, nullptr);
-        ASSERT_NE(data(layout), nullptr);
+        ASSERT_NO_FATAL_FAILURE(installImage(layout, format, width, height));
         std::memset(data(layout), fill, layout.GetImageSize());
     }
 
@@ -100,6 +102,24 @@ protected:
         std::memcpy(samples.data(), data(layout) + static_cast<size_t>(y) * layout.GetLinePitch(0), 2 * count);
         return samples;
     }
+    // count 32-bit words of row y.
+    static std::vector<uint32_t> rowWords(const CImageLayout2D& layout, uint32_t y, size_t count)
+    {
+        std::vector<uint32_t> words(count);
+        std::memcpy(words.data(), data(layout) + static_cast<size_t>(y) * layout.GetLinePitch(0), 4 * count);
+        return words;
+    }
+    // Every row of layout starts with samples; the width is samples.size() / samplesPerPixel.
+    template <typename T>
+    void makeRows(CImageLayout2D& layout, TImageBufferPixelFormat format, const std::vector<T>& samples,
+                  uint32_t height = 2, uint32_t samplesPerPixel = 1)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            makeImage(layout, format, static_cast<uint32_t>(samples.size() / samplesPerPixel), height));
+        for (uint32_t y = 0; y < height; ++y) {
+            std::memcpy(data(layout) + y * layout.GetLinePitch(0), samples.data(), samples.size() * sizeof(T));
+        }
+    }
 
     // ---- YUV sources ----
     // With isEnabled, every buffer the driver installs from now on (outputs, intermediates, inputs) comes filled
@@ -122,15 +142,27 @@ protected:
         }
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
     CProcHead* m_pRequest = nullptr;
     CImageLayout2D m_intermediate1{ibpfMono8};
     CImageLayout2D m_intermediate2{ibpfMono8};
     std::vector<CImageLayout2D*> m_intermediates{&m_intermediate1, &m_intermediate2};
     CImageLayout2D m_input{ibpfMono8};
     std::unique_ptr<CTestFormatConvert> m_pFilter;
+};
+
+// A source and a destination layout of the test's own, released at the end.
+class FormatConvertLayoutsTest : public FormatConvertTest
+{
+protected:
+    void TearDown() override
+    {
+        m_source.ReleaseBuffer();
+        m_destination.ReleaseBuffer();
+        FormatConvertTest::TearDown();
+    }
+
+    CImageLayout2D m_source{ibpfMono16};
+    CImageLayout2D m_destination{ibpfMono16};
 };
 
 } // namespace zv::test

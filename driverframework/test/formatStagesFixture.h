@@ -1,9 +1,7 @@
 #pragma once
 
-#include "DriverTestDoubles.h"
 #include "TestDeviceHead.h"
-#include "TestDriver.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/chainStages.h"
@@ -22,39 +20,23 @@
 // setting "Base", for the tests of the format conversion, reinterpretation and channel split stages.
 namespace zv::test {
 
-class FormatStagesTest : public CDeviceListTest
+using FormatStagesDriver = TestDriverWithHead<DeliveringTestHead>;
+
+class FormatStagesTest : public OpenDriverFixture<FormatStagesDriver>
 {
 protected:
-    using Driver = TestDriverWithHead<DeliveringTestHead>;
+    using Driver = FormatStagesDriver;
 
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        m_pDriver = std::make_unique<Driver>(*m_pDevice, config);
+        OpenDriverFixture::SetUp();
         m_pRequest = m_pDriver->GetRequest(0);
         ASSERT_NE(m_pRequest, nullptr);
-        const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
-        writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
-        m_pRequest->BindRequestControl(hControl);
-        m_pRequest->UpdateRequestControlBinding();
+        bindToBaseSetting(*m_pRequest);
     }
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
-    }
-
-    static HOBJ entry(HOBJ hListComponent, uint32_t index) { return TestDriver::entryOfList(hListComponent, index); }
 
     // Entry index of the stage list at listIndex of "ImageProcessing" of the setting "Base".
-    HOBJ feature(uint32_t listIndex, uint32_t index) const
-    {
-        return entry(entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), listIndex), index);
-    }
+    HOBJ feature(uint32_t listIndex, uint32_t index) const { return baseFeature(listIndex, index); }
     // "PixelFormat" of "ImageDestination" of the setting "Base".
     HOBJ destinationPixelFormat() const
     {
@@ -87,9 +69,6 @@ protected:
     }
     static const uint8_t* data(const CImageLayout2D& layout) { return layout.GetBuffer()->GetBufferPointer(); }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<Driver> m_pDriver;
     CProcHead* m_pRequest = nullptr;
 };
 

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "DriverTestDoubles.h"
 #include "TestDeviceHead.h"
-#include "TestDriver.h"
 #include "base/propertyTreeValues.h"
-#include "capturingLogger.h"
+#include "driverFixture.h"
 #include "driverframework/CImageProcFuncLUT.h"
 #include "driverframework/CPoolBuffer.h"
 #include "driverframework/chainStages.h"
@@ -21,32 +19,18 @@
 // A driver whose chain holds the LUT stage behind a LUTLoadingTestHead, with request 0 bound to the setting "Base".
 namespace zv::test {
 
-class LUTStageTest : public CDeviceListTest
+class LUTStageTest : public ChainStageFixture<CImageProcFuncLUT, ckLUT>
 {
 protected:
+    void configure(TestDriverConfig& config) override
+    {
+        config.makeDeviceHead = [](CDriver* pDriver) { return std::make_unique<LUTLoadingTestHead>(pDriver); };
+    }
     void SetUp() override
     {
-        CDeviceListTest::SetUp();
-        m_pDevice = makeTestDevice(m_hDeviceList, "S1");
-        TestDriverConfig config;
-        config.pLogWriter = &m_logger;
-        config.makeDeviceHead = [](CDriver* pDriver) { return std::make_unique<LUTLoadingTestHead>(pDriver); };
-        m_pDriver = std::make_unique<TestDriver>(*m_pDevice, config);
-        m_pStage = dynamic_cast<CImageProcFuncLUT*>(m_pDriver->GetFuncObjChain().Find(ckLUT));
-        ASSERT_NE(m_pStage, nullptr);
+        ChainStageFixture::SetUp();
         m_pHead = static_cast<LUTLoadingTestHead*>(m_pDriver->GetDeviceFuncObj());
-        const HOBJ hControl = TestDriver::entryOfList(m_pDriver->GetRequestControlsList(), 0);
-        treecalls::writeInt32(TestDriver::entryOfList(hControl, CDriver::kRequestCtrlSetting),
-                              static_cast<int32_t>(m_pDriver->GetBaseSetting()));
-        request().BindRequestControl(hControl);
-        request().UpdateRequestControlBinding();
-    }
-
-    void TearDown() override
-    {
-        m_pDriver.reset();
-        m_pDevice.reset();
-        CDeviceListTest::TearDown();
+        bindToBaseSetting(request());
     }
 
     CProcHead& request() { return *m_pDriver->GetRequest(0); }
@@ -81,10 +65,6 @@ protected:
         return result;
     }
 
-    CCapturingLogger m_logger;
-    std::unique_ptr<DeviceBase> m_pDevice;
-    std::unique_ptr<TestDriver> m_pDriver;
-    CImageProcFuncLUT* m_pStage = nullptr;
     LUTLoadingTestHead* m_pHead = nullptr;
 };
 
