@@ -86,11 +86,12 @@ void expandYUV422ToYUV444(const char* routine, const CImageLayout2D& source, CIm
 {
     const std::array<int, 3> slot{order[0], order[1], order[2]};
     const auto data = requireData(routine, source, destination);
-    if (size.width < 2) {
+    // The odd last pixel takes the V of the pair before it: the width that is converted needs a pair.
+    const auto region = boundedRegion(size, source, destination);
+    if (region.width < 2) {
         ThrowImageProcessingExceptionWithCode(routine, kDevInputParamInvalid,
                                               "This function needs an input width greater than 1 in order to work");
     }
-    const auto region = boundedRegion(size, source, destination);
     const PairPositions at = pairPositions(isYUYV);
     const uint64_t sourcePitch = source.GetLinePitch(0);
     const uint64_t destinationPitch = destination.GetLinePitch(0);

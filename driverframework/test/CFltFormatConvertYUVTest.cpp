@@ -874,6 +874,34 @@ TEST_F(YUVSourceTest, MonoOfATenBitLayoutKeepsTheYSamples)
     destination.ReleaseBuffer();
 }
 
+// A region left from a wider image must not make the odd last pixel read the V before the row.
+TEST_F(YUVSourceTest, ExpandingTo444RefusesLayoutsNarrowerThanAPair)
+{
+    constexpr int kOrder[3] = {0, 1, 2};
+    for (const auto& [source, destination] : {std::pair{ibpfYUV422Packed, ibpfYUV444Packed},
+                                              std::pair{ibpfYUV422_10Packed, ibpfYUV444_10Packed}}) {
+        CImageLayout2D from(source);
+        CImageLayout2D to(destination);
+        makeImage(from, source, 1, 1);
+        makeImage(to, destination, 1, 1);
+        m_pFilter->SetRegionSize(4, 1);
+        try {
+            if (source == ibpfYUV422Packed) {
+                m_pFilter->YUV422PackedToYUV444Packed(from, to, true, kOrder);
+            } else {
+                m_pFilter->YUV422PackedToYUV444Packed16(from, to, true, kOrder);
+            }
+            ADD_FAILURE() << GetPixelFormatAsString(source) << ": no exception";
+        } catch (const EImageProcessing& e) {
+            EXPECT_EQ(e.getErrorString(), "'YUV422PackedToYUV444Packed' raised an internal exception (errorCode: -2112, "
+                                          "additional information: " + kNeedsTwo + ")")
+                << GetPixelFormatAsString(source);
+        }
+        from.ReleaseBuffer();
+        to.ReleaseBuffer();
+    }
+}
+
 TEST_F(YUVSourceTest, RoutinesRefuseLayoutsWithoutBuffer)
 {
     CImageLayout2D source(ibpfYUV422Packed);
