@@ -1,6 +1,8 @@
 // Bit-depth conversions, shifts and means.
 #include "primitiveSupport.h"
 
+#include <vector>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -123,10 +125,21 @@ template <class T> IppStatus mean(const T* pSrc, int srcStep, IppiSize roi, Ipp6
         return st;
     }
     std::uint64_t total = 0;
-    if (isParallelWorthIt(roi, kMeanMinPixels)) {
-#pragma omp parallel for schedule(static) reduction(+ : total) num_threads(teamSize())
-        for (int y = 0; y < roi.height; ++y) {
-            total += sumAnyRow<T>(row(pSrc, srcStep, y), roi.width);
+    const int team = isParallelWorthIt(roi, kMeanMinPixels) ? teamSize() : 1;
+    if (team > 1) {
+        const int chunks = chunkCount(team, roi.height);
+        std::vector<std::uint64_t> sums(static_cast<std::size_t>(chunks));
+        auto band = [&](int k) {
+            std::uint64_t sum = 0;
+            const auto end = static_cast<int>(chunkEdge(roi.height, k + 1, chunks));
+            for (auto y = static_cast<int>(chunkEdge(roi.height, k, chunks)); y < end; ++y) {
+                sum += sumAnyRow<T>(row(pSrc, srcStep, y), roi.width);
+            }
+            sums[static_cast<std::size_t>(k)] = sum;
+        };
+        forEachChunk(team, chunks, band);
+        for (const std::uint64_t sum : sums) {
+            total += sum;
         }
     } else {
         for (int y = 0; y < roi.height; ++y) {

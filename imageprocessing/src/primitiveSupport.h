@@ -3,6 +3,7 @@
 // the target clones of the hot row kernels.
 
 #include "falcrum/falcrum.h"
+#include "workerTeam.h"
 
 #include <omp.h>
 
@@ -164,9 +165,13 @@ inline bool isParallelWorthIt(IppiSize roi, long long minPixels = kParallelMinPi
 // Threads of a parallel region: the application's choice (OMP_NUM_THREADS, omp_set_num_threads,
 // OMP_DYNAMIC) where it asked for fewer than the processors or lets the runtime size the team;
 // otherwise one fewer than the processors, so that one core busy with another process does not
-// hold up every call at its join.
+// hold up every call at its join. Called from inside a parallel region of the application's that
+// may not nest another, one thread.
 inline int teamSize()
 {
+    if (omp_get_active_level() >= omp_get_max_active_levels()) {
+        return 1;
+    }
     const int wanted = omp_get_max_threads();
     const int processors = omp_get_num_procs();
     if (omp_get_dynamic() || wanted < processors) {
@@ -175,37 +180,71 @@ inline int teamSize()
     return processors > 1 ? processors - 1 : 1;
 }
 
+// Chunks of a region for a team: a few per thread, so that the others take over the share of a
+// thread the scheduler holds back; never more than the units (rows, 64-byte blocks) to share.
+inline int chunkCount(int team, long long units)
+{
+    constexpr long long kChunksPerThread = 4;
+    constexpr long long kMostChunks = 1024;
+    long long chunks = kChunksPerThread * team;
+    chunks = chunks < kMostChunks ? chunks : kMostChunks;
+    return static_cast<int>(chunks < units ? chunks : units);
+}
+
+// Bounds of chunk k of count equal shares of 0..total.
+inline long long chunkEdge(long long total, int k, int count)
+{
+    return total / count * k + total % count * k / count;
+}
+
 // Calls rowFunction(y) once for every row 0..height-1, spread over the team in contiguous bands for
 // regions of at least minPixels. rowFunction must not throw; rows must be independent.
 template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long long minPixels = kParallelMinPixels)
 {
-    if (!isParallelWorthIt(roi, minPixels)) {
+    const int team = isParallelWorthIt(roi, minPixels) ? teamSize() : 1;
+    if (team < 2) {
         for (int y = 0; y < roi.height; ++y) {
             rowFunction(y);
         }
         return;
     }
-#pragma omp parallel for schedule(static) num_threads(teamSize())
-    for (int y = 0; y < roi.height; ++y) {
-        rowFunction(y);
+    const int chunks = chunkCount(team, roi.height);
+    auto band = [&](int k) {
+        const auto end = static_cast<int>(chunkEdge(roi.height, k + 1, chunks));
+        for (auto y = static_cast<int>(chunkEdge(roi.height, k, chunks)); y < end; ++y) {
+            rowFunction(y);
+        }
+    };
+    forEachChunk(team, chunks, band);
+}
+
+// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, shared by the team
+// when the region has at least minPixels; ranges start at multiples of 64 bytes. No range is longer
+// than kBytePieceSize: the C library copies and fills larger blocks with stores that bypass the
+// caches, which leaves a frame that would fit there in memory instead.
+inline constexpr std::size_t kBytePieceSize = 256 * 1024;
+
+template <class F> inline void forEachBytePiece(std::size_t begin, std::size_t end, F& bandFunction)
+{
+    for (std::size_t at = begin; at < end; at += kBytePieceSize) {
+        bandFunction(at, end - at > kBytePieceSize ? at + kBytePieceSize : end);
     }
 }
 
-// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, one range per
-// thread of the team when the region has at least minPixels; ranges start at multiples of 64 bytes.
 template <class F> inline void forEachByteBand(std::size_t bytes, long long pixels, F&& bandFunction, long long minPixels)
 {
-    if (pixels < minPixels) {
-        bandFunction(std::size_t{0}, bytes);
+    const int team = pixels >= minPixels ? teamSize() : 1;
+    const auto blocks = static_cast<long long>(bytes / 64);
+    if (team < 2 || blocks < 2) {
+        forEachBytePiece(std::size_t{0}, bytes, bandFunction);
         return;
     }
-#pragma omp parallel num_threads(teamSize())
-    {
-        const auto threads = static_cast<std::size_t>(omp_get_num_threads());
-        const auto t = static_cast<std::size_t>(omp_get_thread_num());
-        const auto edge = [&](std::size_t k) { return k == threads ? bytes : (bytes / threads * k) & ~std::size_t{63}; };
-        bandFunction(edge(t), edge(t + 1));
-    }
+    const int chunks = chunkCount(team, blocks);
+    auto band = [&](int k) {
+        const auto edge = [&](int e) { return e == chunks ? bytes : static_cast<std::size_t>(chunkEdge(blocks, e, chunks)) * 64; };
+        forEachBytePiece(edge(k), edge(k + 1), bandFunction);
+    };
+    forEachChunk(team, chunks, band);
 }
 
 template <class F> inline void forEachRowMemoryBound(IppiSize roi, F&& rowFunction)

@@ -1,0 +1,127 @@
+// The library's threads seen from outside: several application threads calling parallel primitives at
+// once, calls from inside an application's OpenMP team, and a child of fork.
+#include "falcrum/falcrum.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Large enough for every thread of the team: copies and fills share regions from 3 Mi pixels.
+constexpr IppiSize kRegion{2048, 1700};
+
+std::size_t regionBytes()
+{
+    return static_cast<std::size_t>(kRegion.width) * static_cast<std::size_t>(kRegion.height);
+}
+
+std::vector<Ipp8u> pattern(unsigned seed)
+{
+    std::vector<Ipp8u> bytes(regionBytes());
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (Ipp8u& b : bytes) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<Ipp8u>(state >> 24);
+    }
+    return bytes;
+}
+
+// One round of a caller: a contiguous copy, then a fill of every other row over a padded step.
+bool copyAndFillHold(const std::vector<Ipp8u>& source, std::vector<Ipp8u>& copy, Ipp8u value)
+{
+    if (ippiCopy_8u_C1R(source.data(), kRegion.width, copy.data(), kRegion.width, kRegion) != ippStsNoErr ||
+        copy != source) {
+        return false;
+    }
+    const IppiSize everyOther{kRegion.width, kRegion.height / 2};
+    if (ippiSet_8u_C1R(value, copy.data(), 2 * kRegion.width, everyOther) != ippStsNoErr) {
+        return false;
+    }
+    for (int y = 0; y < kRegion.height; ++y) {
+        const Ipp8u* r = copy.data() + static_cast<std::size_t>(y) * kRegion.width;
+        const Ipp8u* s = source.data() + static_cast<std::size_t>(y) * kRegion.width;
+        const bool filled = y % 2 == 0 && y / 2 < everyOther.height;
+        if (filled ? std::any_of(r, r + kRegion.width, [&](Ipp8u b) { return b != value; })
+                   : !std::equal(r, r + kRegion.width, s)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(WorkerTeam, ConcurrentCallersEachGetTheirOwnResults)
+{
+    constexpr int kCallers = 6;
+    constexpr int kRounds = 8;
+    std::vector<std::vector<Ipp8u>> sources;
+    std::vector<std::vector<Ipp8u>> copies(kCallers, std::vector<Ipp8u>(regionBytes()));
+    for (int c = 0; c < kCallers; ++c) {
+        sources.push_back(pattern(static_cast<unsigned>(c)));
+    }
+    std::barrier start(kCallers);
+    std::atomic<int> good{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&, c] {
+            start.arrive_and_wait();
+            for (int r = 0; r < kRounds; ++r) {
+                if (copyAndFillHold(sources[c], copies[c], static_cast<Ipp8u>(c * 16 + r))) {
+                    good.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::thread& t : callers) {
+        t.join();
+    }
+    EXPECT_EQ(good.load(), kCallers * kRounds);
+}
+
+TEST(WorkerTeam, CallsFromInsideAnApplicationTeamAreCorrect)
+{
+    constexpr int kThreads = 4;
+    std::vector<std::vector<Ipp8u>> sources;
+    std::vector<std::vector<Ipp8u>> copies(kThreads, std::vector<Ipp8u>(regionBytes()));
+    for (int c = 0; c < kThreads; ++c) {
+        sources.push_back(pattern(100u + static_cast<unsigned>(c)));
+    }
+    std::atomic<int> good{0};
+#pragma omp parallel num_threads(kThreads)
+    {
+        const int t = omp_get_thread_num();
+        if (copyAndFillHold(sources[t], copies[t], static_cast<Ipp8u>(t))) {
+            good.fetch_add(1);
+        }
+    }
+    EXPECT_EQ(good.load(), kThreads);
+}
+
+TEST(WorkerTeam, ChildOfForkRunsPrimitivesAndExits)
+{
+    const std::vector<Ipp8u> source = pattern(7);
+    std::vector<Ipp8u> copy(regionBytes());
+    ASSERT_TRUE(copyAndFillHold(source, copy, 1)); // the team has started
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The parent's workers are not in this process: the calls must still complete, and so must exit.
+        std::exit(copyAndFillHold(source, copy, 2) ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(copyAndFillHold(source, copy, 3)); // and the parent's team still works
+}
+
+} // namespace
