@@ -172,8 +172,10 @@ inline int teamSize()
     if (omp_get_active_level() >= omp_get_max_active_levels()) {
         return 1;
     }
+    // omp_get_num_procs asks the kernel every time; a system call costs more than it seems where it
+    // flushes the TLB (a virtual machine without tagged address spaces), so ask once.
+    static const int processors = omp_get_num_procs();
     const int wanted = omp_get_max_threads();
-    const int processors = omp_get_num_procs();
     if (omp_get_dynamic() || wanted < processors) {
         return wanted;
     }
