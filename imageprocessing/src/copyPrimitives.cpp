@@ -777,7 +777,11 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
         return ippStsChannelOrderErr;
     }
     const int order[3] = {dstOrder[0], dstOrder[1], dstOrder[2]};
-    forEachRowMemoryBound(roiSize, [&](int y) { swap3InPlaceRow(row(pSrcDst, srcDstStep, y), roiSize.width, order); });
+    // The 64-byte permutes win while the image stays in the caches; beyond them the overlapping
+    // 16-byte windows do.
+    static const auto beyondCaches = pickKernel(&swap3InPlaceRowPortable, &swap3InPlaceRowV3, &swap3InPlaceRowV3);
+    const auto swapRow = isStreamed<Ipp8u>(roiSize) ? beyondCaches : swap3InPlaceRow;
+    forEachRowMemoryBound(roiSize, [&](int y) { swapRow(row(pSrcDst, srcDstStep, y), roiSize.width, order); });
     return ippStsNoErr;
 }
 

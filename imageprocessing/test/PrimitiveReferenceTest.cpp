@@ -305,6 +305,32 @@ TEST(StreamedSplitAndMerge, WordSamplesMatchOnAlignedAndShiftedPlanes)
     }
 }
 
+// In-place swaps of regions larger than the caches take the other row kernel: every order, on rows
+// padded to an odd step.
+TEST(StreamedSwap, EveryOrderMatchesPerPixelSwap)
+{
+    const IppiSize roi{2053, 2800};
+    const int step = roi.width * 3 + 5;
+    std::vector<Ipp8u> original(static_cast<std::size_t>(step) * roi.height);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        original[i] = static_cast<Ipp8u>(i * 2654435761u >> 13);
+    }
+    int order[3] = {0, 1, 2};
+    do {
+        std::vector<Ipp8u> image = original;
+        ASSERT_EQ(ippiSwapChannels_8u_C3IR(image.data(), step, roi, order), ippStsNoErr);
+        std::size_t wrong = 0;
+        for (int y = 0; y < roi.height; ++y) {
+            const std::size_t r = static_cast<std::size_t>(y) * step;
+            for (int i = 0; i < step; ++i) {
+                const bool pixel = i < 3 * roi.width;
+                wrong += image[r + i] != original[r + (pixel ? i - i % 3 + order[i % 3] : i)];
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << order[0] << order[1] << order[2];
+    } while (std::next_permutation(order, order + 3));
+}
+
 INSTANTIATE_TEST_SUITE_P(Copy, PrimitiveMatchesReference, ::testing::ValuesIn(copyCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Set, PrimitiveMatchesReference, ::testing::ValuesIn(setCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Swap, PrimitiveMatchesReference, ::testing::ValuesIn(swapCases()), caseName);
