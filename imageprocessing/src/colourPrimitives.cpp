@@ -806,10 +806,139 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restr
     yuv422PackedToRgbPortable(s + 4 * j, d + 6 * j, w - 2 * j);
 }
 
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define FALCRUM_TARGET_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+
+// The chroma terms of 32 pairs, as chromaTerms does them for 16.
+struct CChromaTerms512
+{
+    __m512i r;
+    __m512i rBelow;
+    __m512i b;
+    __m512i bAbove;
+    __m512i g;
+    __mmask32 gTie;
+};
+
+FALCRUM_TARGET_VBMI FALCRUM_INLINE CChromaTerms512 chromaTerms512(__m512i u, __m512i v)
+{
+    CChromaTerms512 t;
+    const __m512i v7 = _mm512_add_epi16(_mm512_mullo_epi16(v, _mm512_set1_epi16(7)), _mm512_set1_epi16(4));
+    t.r = _mm512_add_epi16(_mm512_sub_epi16(v, _mm512_set1_epi16(146)),
+                           _mm512_mulhi_epu16(v7, _mm512_set1_epi16(1311)));
+    t.rBelow = _mm512_mask_mov_epi16(_mm512_maskz_mov_epi16(_mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(178)),
+                                                            _mm512_set1_epi16(8)),
+                                     _mm512_cmpeq_epi16_mask(v, _mm512_set1_epi16(228)), _mm512_set1_epi16(15));
+    const __m512i u4 = _mm512_add_epi16(_mm512_slli_epi16(u, 2), _mm512_set1_epi16(113));
+    const __m512i u4q = _mm512_srli_epi16(_mm512_mulhi_epu16(u4, _mm512_set1_epi16(2098)), 2);
+    t.b = _mm512_add_epi16(_mm512_sub_epi16(_mm512_add_epi16(u, u), _mm512_set1_epi16(261)), u4q);
+    t.bAbove = _mm512_mask_mov_epi16(_mm512_set1_epi16(255), _mm512_cmpeq_epi16_mask(u, _mm512_set1_epi16(3)),
+                                     _mm512_set1_epi16(254));
+    const __m512i weights = _mm512_set1_epi32((-394 & 0xFFFF) | (-581 << 16));
+    const __m512i offset = _mm512_set1_epi32(249800);
+    const __m512i zLo = _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(u, v), weights), offset);
+    const __m512i zHi = _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(u, v), weights), offset);
+    const __m512i z8 = _mm512_packus_epi32(_mm512_srli_epi32(zLo, 3), _mm512_srli_epi32(zHi, 3));
+    const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(z8, _mm512_set1_epi16(33555)), 6);
+    t.g = _mm512_sub_epi16(q, _mm512_set1_epi16(125));
+    const __m512i low3 = _mm512_add_epi16(_mm512_add_epi16(u, u), _mm512_add_epi16(v, _mm512_slli_epi16(v, 2)));
+    t.gTie = _mm512_mask_cmpeq_epi16_mask(_mm512_testn_epi16_mask(low3, _mm512_set1_epi16(7)),
+                                          _mm512_mullo_epi16(q, _mm512_set1_epi16(125)), z8);
+    return t;
+}
+
+// R, G or B of 64 pixels as bytes in pixel order, from the 16-bit values of pixels 0-31 and 32-63.
+FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i packInOrder(__m512i first, __m512i second)
+{
+    return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi16(first, second));
+}
+
+// 32 pairs (64 pixels, 128 bytes of Y U Y V) per step with AVX-512 VBMI: the chroma terms once per pair
+// and spread to both pixels with one word permute each, the three planes interleaved with byte permutes.
+FALCRUM_TARGET_VBMI void yuv422PackedToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    alignas(64) std::int16_t even[32];
+    alignas(64) std::int16_t firstHalf[32];
+    alignas(64) std::int8_t fromRG[3][64];
+    alignas(64) std::int8_t fromB[3][64];
+    std::uint64_t toB[3] = {0, 0, 0};
+    for (int i = 0; i < 32; ++i) {
+        even[i] = static_cast<std::int16_t>(2 * i);
+        firstHalf[i] = static_cast<std::int16_t>(i / 2);
+    }
+    for (int m = 0; m < 3; ++m) {
+        for (int j = 0; j < 64; ++j) {
+            const int k = 64 * m + j;
+            const int pixel = k / 3;
+            fromRG[m][j] = static_cast<std::int8_t>(k % 3 == 1 ? 64 + pixel : pixel);
+            fromB[m][j] = static_cast<std::int8_t>(pixel);
+            toB[m] |= static_cast<std::uint64_t>(k % 3 == 2) << j;
+        }
+    }
+    const __m512i uIndex = _mm512_load_si512(even);
+    const __m512i vIndex = _mm512_add_epi16(uIndex, _mm512_set1_epi16(1));
+    const __m512i spreadLow = _mm512_load_si512(firstHalf);
+    const __m512i spreadHigh = _mm512_add_epi16(spreadLow, _mm512_set1_epi16(16));
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i lowByte = _mm512_set1_epi16(0xFF);
+    const int pairs = w / 2;
+    int j = 0;
+    for (; j + 32 <= pairs; j += 32) {
+        const Ipp8u* const p = s + 4 * j;
+        const __m512i a = _mm512_loadu_si512(p);
+        const __m512i b = _mm512_loadu_si512(p + 64);
+        const __m512i chromaA = _mm512_srli_epi16(a, 8);
+        const __m512i chromaB = _mm512_srli_epi16(b, 8);
+        const CChromaTerms512 t = chromaTerms512(_mm512_permutex2var_epi16(chromaA, uIndex, chromaB),
+                                                 _mm512_permutex2var_epi16(chromaA, vIndex, chromaB));
+        __m512i rgb[3][2];
+        for (int half = 0; half < 2; ++half) {
+            const __m512i spread = half == 0 ? spreadLow : spreadHigh;
+            const __m512i y = _mm512_and_si512(half == 0 ? a : b, lowByte);
+            const __m512i r = _mm512_add_epi16(y, _mm512_permutexvar_epi16(spread, t.r));
+            const __m512i bl = _mm512_add_epi16(y, _mm512_permutexvar_epi16(spread, t.b));
+            rgb[0][half] = _mm512_mask_sub_epi16(r, _mm512_cmpgt_epi16_mask(_mm512_permutexvar_epi16(spread, t.rBelow), y), r, one);
+            rgb[1][half] = _mm512_add_epi16(y, _mm512_permutexvar_epi16(spread, t.g));
+            rgb[2][half] = _mm512_mask_sub_epi16(bl, _mm512_cmpgt_epi16_mask(y, _mm512_permutexvar_epi16(spread, t.bAbove)), bl, one);
+        }
+        const __m512i red = packInOrder(rgb[0][0], rgb[0][1]);
+        const __m512i green = packInOrder(rgb[1][0], rgb[1][1]);
+        const __m512i blue = packInOrder(rgb[2][0], rgb[2][1]);
+        Ipp8u* const q = d + 6 * j;
+        for (int m = 0; m < 3; ++m) {
+            const __m512i rg = _mm512_permutex2var_epi8(red, _mm512_load_si512(fromRG[m]), green);
+            _mm512_storeu_si512(q + 64 * m, _mm512_mask_permutexvar_epi8(rg, toB[m], _mm512_load_si512(fromB[m]), blue));
+        }
+        for (unsigned bits = t.gTie; bits != 0; bits &= bits - 1) {
+            const int pair = __builtin_ctz(bits);
+            q[6 * pair + 1] = greenOf(p[4 * pair], p[4 * pair + 1], p[4 * pair + 3]);
+            q[6 * pair + 4] = greenOf(p[4 * pair + 2], p[4 * pair + 1], p[4 * pair + 3]);
+        }
+    }
+    yuv422PackedToRgbAvx2(s + 4 * j, d + 6 * j, w - 2 * j);
+}
+
+const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") != 0;
+
+FALCRUM_TARGET_V4 FALCRUM_INLINE void yuv422PackedToRgbAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    if (kHasVbmi) {
+        yuv422PackedToRgbVbmi(s, d, w);
+    } else {
+        yuv422PackedToRgbAvx2(s, d, w);
+    }
+}
+
+#pragma GCC diagnostic pop
+
 #endif
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
-                               (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
+                                 yuv422PackedToRgbAvx512, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
                                                const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
