@@ -730,9 +730,6 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuvToRgbAvx2(const Ipp8u* __restrict s, Ip
 
 #endif
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, (const Ipp8u* s, Ipp8u* d, int w),
-                               (s, d, w))
-
 FALCRUM_INLINE void yuv422PackedToRgbPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     Ipp8u ys[2 * kPairsPerChunk];
@@ -851,39 +848,101 @@ FALCRUM_TARGET_VBMI FALCRUM_INLINE CChromaTerms512 chromaTerms512(__m512i u, __m
     return t;
 }
 
+// The byte permutes between 64 packed 3-byte pixels (three 64-byte vectors) and their three planes,
+// and the word indexes of the 4:2:2 kernel, made once at compile time.
+struct CPixelPermutes
+{
+    // Packing: vector m of the pixels takes R and G with fromRG[m] (G from the second table), then B
+    // where toB[m] is set with fromB[m].
+    std::int8_t fromRG[3][64];
+    std::int8_t fromB[3][64];
+    std::uint64_t toB[3];
+    // Unpacking: channel c of pixel k from the first two vectors with fromPair[c], then from the third
+    // where toThird[c] is set with fromThird[c].
+    std::int8_t fromPair[3][64];
+    std::int8_t fromThird[3][64];
+    std::uint64_t toThird[3];
+    // 4:2:2: word 2i of the pairs (U of pair i), and pixel i's pair in the first half.
+    std::int16_t even[32];
+    std::int16_t firstHalf[32];
+};
+
+constexpr CPixelPermutes makePixelPermutes()
+{
+    CPixelPermutes t{};
+    for (int m = 0; m < 3; ++m) {
+        for (int j = 0; j < 64; ++j) {
+            const int k = 64 * m + j;
+            const int pixel = k / 3;
+            t.fromRG[m][j] = static_cast<std::int8_t>(k % 3 == 1 ? 64 + pixel : pixel);
+            t.fromB[m][j] = static_cast<std::int8_t>(pixel);
+            t.toB[m] |= static_cast<std::uint64_t>(k % 3 == 2) << j;
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 64; ++k) {
+            const int at = 3 * k + c;
+            t.fromPair[c][k] = static_cast<std::int8_t>(at < 128 ? at : 0);
+            t.fromThird[c][k] = static_cast<std::int8_t>(at < 128 ? 0 : at - 128);
+            t.toThird[c] |= static_cast<std::uint64_t>(at >= 128) << k;
+        }
+    }
+    for (int i = 0; i < 32; ++i) {
+        t.even[i] = static_cast<std::int16_t>(2 * i);
+        t.firstHalf[i] = static_cast<std::int16_t>(i / 2);
+    }
+    return t;
+}
+
+alignas(64) constexpr CPixelPermutes kPixelPermutes = makePixelPermutes();
+
+FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i permuteTable(const std::int8_t (&index)[64])
+{
+    return _mm512_loadu_si512(index);
+}
+
+// Stores 64 pixels from their planes.
+FALCRUM_TARGET_VBMI FALCRUM_INLINE void storePixels64(__m512i red, __m512i green, __m512i blue, Ipp8u* q)
+{
+    for (int m = 0; m < 3; ++m) {
+        const __m512i rg = _mm512_permutex2var_epi8(red, permuteTable(kPixelPermutes.fromRG[m]), green);
+        _mm512_storeu_si512(q + 64 * m, _mm512_mask_permutexvar_epi8(rg, kPixelPermutes.toB[m],
+                                                                     permuteTable(kPixelPermutes.fromB[m]), blue));
+    }
+}
+
+// Channel c of the 64 pixels in the vectors a, b, c2.
+FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i channelOf64(__m512i a, __m512i b, __m512i c2, int c)
+{
+    const __m512i pair = _mm512_permutex2var_epi8(a, permuteTable(kPixelPermutes.fromPair[c]), b);
+    return _mm512_mask_permutexvar_epi8(pair, kPixelPermutes.toThird[c], permuteTable(kPixelPermutes.fromThird[c]), c2);
+}
+
 // R, G or B of 64 pixels as bytes in pixel order, from the 16-bit values of pixels 0-31 and 32-63.
 FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i packInOrder(__m512i first, __m512i second)
 {
     return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi16(first, second));
 }
 
+FALCRUM_TARGET_VBMI FALCRUM_INLINE void applyChroma512(__m512i y, __m512i tr, __m512i rBelow, __m512i tb, __m512i bAbove,
+                                                       __m512i tg, __m512i& r, __m512i& g, __m512i& b)
+{
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i r0 = _mm512_add_epi16(y, tr);
+    const __m512i b0 = _mm512_add_epi16(y, tb);
+    r = _mm512_mask_sub_epi16(r0, _mm512_cmpgt_epi16_mask(rBelow, y), r0, one);
+    g = _mm512_add_epi16(y, tg);
+    b = _mm512_mask_sub_epi16(b0, _mm512_cmpgt_epi16_mask(y, bAbove), b0, one);
+}
+
 // 32 pairs (64 pixels, 128 bytes of Y U Y V) per step with AVX-512 VBMI: the chroma terms once per pair
 // and spread to both pixels with one word permute each, the three planes interleaved with byte permutes.
 FALCRUM_TARGET_VBMI void yuv422PackedToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
-    alignas(64) std::int16_t even[32];
-    alignas(64) std::int16_t firstHalf[32];
-    alignas(64) std::int8_t fromRG[3][64];
-    alignas(64) std::int8_t fromB[3][64];
-    std::uint64_t toB[3] = {0, 0, 0};
-    for (int i = 0; i < 32; ++i) {
-        even[i] = static_cast<std::int16_t>(2 * i);
-        firstHalf[i] = static_cast<std::int16_t>(i / 2);
-    }
-    for (int m = 0; m < 3; ++m) {
-        for (int j = 0; j < 64; ++j) {
-            const int k = 64 * m + j;
-            const int pixel = k / 3;
-            fromRG[m][j] = static_cast<std::int8_t>(k % 3 == 1 ? 64 + pixel : pixel);
-            fromB[m][j] = static_cast<std::int8_t>(pixel);
-            toB[m] |= static_cast<std::uint64_t>(k % 3 == 2) << j;
-        }
-    }
-    const __m512i uIndex = _mm512_load_si512(even);
+    const __m512i uIndex = _mm512_loadu_si512(kPixelPermutes.even);
     const __m512i vIndex = _mm512_add_epi16(uIndex, _mm512_set1_epi16(1));
-    const __m512i spreadLow = _mm512_load_si512(firstHalf);
+    const __m512i spreadLow = _mm512_loadu_si512(kPixelPermutes.firstHalf);
     const __m512i spreadHigh = _mm512_add_epi16(spreadLow, _mm512_set1_epi16(16));
-    const __m512i one = _mm512_set1_epi16(1);
     const __m512i lowByte = _mm512_set1_epi16(0xFF);
     const int pairs = w / 2;
     int j = 0;
@@ -898,21 +957,14 @@ FALCRUM_TARGET_VBMI void yuv422PackedToRgbVbmi(const Ipp8u* __restrict s, Ipp8u*
         __m512i rgb[3][2];
         for (int half = 0; half < 2; ++half) {
             const __m512i spread = half == 0 ? spreadLow : spreadHigh;
-            const __m512i y = _mm512_and_si512(half == 0 ? a : b, lowByte);
-            const __m512i r = _mm512_add_epi16(y, _mm512_permutexvar_epi16(spread, t.r));
-            const __m512i bl = _mm512_add_epi16(y, _mm512_permutexvar_epi16(spread, t.b));
-            rgb[0][half] = _mm512_mask_sub_epi16(r, _mm512_cmpgt_epi16_mask(_mm512_permutexvar_epi16(spread, t.rBelow), y), r, one);
-            rgb[1][half] = _mm512_add_epi16(y, _mm512_permutexvar_epi16(spread, t.g));
-            rgb[2][half] = _mm512_mask_sub_epi16(bl, _mm512_cmpgt_epi16_mask(y, _mm512_permutexvar_epi16(spread, t.bAbove)), bl, one);
+            applyChroma512(_mm512_and_si512(half == 0 ? a : b, lowByte), _mm512_permutexvar_epi16(spread, t.r),
+                           _mm512_permutexvar_epi16(spread, t.rBelow), _mm512_permutexvar_epi16(spread, t.b),
+                           _mm512_permutexvar_epi16(spread, t.bAbove), _mm512_permutexvar_epi16(spread, t.g),
+                           rgb[0][half], rgb[1][half], rgb[2][half]);
         }
-        const __m512i red = packInOrder(rgb[0][0], rgb[0][1]);
-        const __m512i green = packInOrder(rgb[1][0], rgb[1][1]);
-        const __m512i blue = packInOrder(rgb[2][0], rgb[2][1]);
         Ipp8u* const q = d + 6 * j;
-        for (int m = 0; m < 3; ++m) {
-            const __m512i rg = _mm512_permutex2var_epi8(red, _mm512_load_si512(fromRG[m]), green);
-            _mm512_storeu_si512(q + 64 * m, _mm512_mask_permutexvar_epi8(rg, toB[m], _mm512_load_si512(fromB[m]), blue));
-        }
+        storePixels64(packInOrder(rgb[0][0], rgb[0][1]), packInOrder(rgb[1][0], rgb[1][1]),
+                      packInOrder(rgb[2][0], rgb[2][1]), q);
         for (unsigned bits = t.gTie; bits != 0; bits &= bits - 1) {
             const int pair = __builtin_ctz(bits);
             q[6 * pair + 1] = greenOf(p[4 * pair], p[4 * pair + 1], p[4 * pair + 3]);
@@ -920,6 +972,39 @@ FALCRUM_TARGET_VBMI void yuv422PackedToRgbVbmi(const Ipp8u* __restrict s, Ipp8u*
         }
     }
     yuv422PackedToRgbAvx2(s + 4 * j, d + 6 * j, w - 2 * j);
+}
+
+// 64 pixels per step with AVX-512 VBMI: byte permutes split the pixels into planes; the chroma terms
+// work on the zero-extended halves of each 128-bit lane, which the packs put back in order.
+FALCRUM_TARGET_VBMI void yuvToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    int x = 0;
+    for (; x + 64 <= w; x += 64) {
+        const Ipp8u* const p = s + 3 * x;
+        const __m512i in0 = _mm512_loadu_si512(p);
+        const __m512i in1 = _mm512_loadu_si512(p + 64);
+        const __m512i in2 = _mm512_loadu_si512(p + 128);
+        const __m512i y8 = channelOf64(in0, in1, in2, 0);
+        const __m512i u8 = channelOf64(in0, in1, in2, 1);
+        const __m512i v8 = channelOf64(in0, in1, in2, 2);
+        const __m512i zero = _mm512_setzero_si512();
+        // lo: pixels 0-7 | 16-23 | 32-39 | 48-55 of the lanes, hi: the other eight of each
+        const CChromaTerms512 lo = chromaTerms512(_mm512_unpacklo_epi8(u8, zero), _mm512_unpacklo_epi8(v8, zero));
+        const CChromaTerms512 hi = chromaTerms512(_mm512_unpackhi_epi8(u8, zero), _mm512_unpackhi_epi8(v8, zero));
+        __m512i rLo, gLo, bLo, rHi, gHi, bHi;
+        applyChroma512(_mm512_unpacklo_epi8(y8, zero), lo.r, lo.rBelow, lo.b, lo.bAbove, lo.g, rLo, gLo, bLo);
+        applyChroma512(_mm512_unpackhi_epi8(y8, zero), hi.r, hi.rBelow, hi.b, hi.bAbove, hi.g, rHi, gHi, bHi);
+        storePixels64(_mm512_packus_epi16(rLo, rHi), _mm512_packus_epi16(gLo, gHi), _mm512_packus_epi16(bLo, bHi),
+                      d + 3 * x);
+        for (int half = 0; half < 2; ++half) {
+            for (unsigned bits = half == 0 ? lo.gTie : hi.gTie; bits != 0; bits &= bits - 1) {
+                const int lane = __builtin_ctz(bits);
+                const int i = 16 * (lane / 8) + 8 * half + lane % 8;
+                d[3 * (x + i) + 1] = greenOf(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+            }
+        }
+    }
+    yuvToRgbAvx2(s + 3 * x, d + 3 * x, w - x);
 }
 
 const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") != 0;
@@ -933,12 +1018,23 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void yuv422PackedToRgbAvx512(const Ipp8u* __res
     }
 }
 
+FALCRUM_TARGET_V4 FALCRUM_INLINE void yuvToRgbAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    if (kHasVbmi) {
+        yuvToRgbVbmi(s, d, w);
+    } else {
+        yuvToRgbAvx2(s, d, w);
+    }
+}
+
 #pragma GCC diagnostic pop
 
 #endif
 
 FALCRUM_DISPATCHED_AVX512_KERNEL(void, yuv422PackedToRgbRow, yuv422PackedToRgbPortable, yuv422PackedToRgbAvx2,
                                  yuv422PackedToRgbAvx512, (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, yuvToRgbRow, yuvToRgbPortable, yuvToRgbAvx2, yuvToRgbAvx512,
+                                 (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void yuv422PlanarToRgbPlanesRow(const Ipp8u* __restrict sy, const Ipp8u* __restrict su,
                                                const Ipp8u* __restrict sv, Ipp8u* __restrict dr, Ipp8u* __restrict dg,
