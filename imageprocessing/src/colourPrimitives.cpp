@@ -234,17 +234,31 @@ FALCRUM_TARGET_VNNI FALCRUM_INLINE std::uint64_t vnniTies(__m512i q, __m512i t)
                                                               _mm512_and_si512(t, _mm512_set1_epi32(0xFFFF))));
 }
 
+// The byte permute that widens 16 pixels of N bytes to 4 bytes each (the fourth a copy of the first,
+// which the masked permute zeroes), made at compile time.
+struct CWidenToFour
+{
+    std::int8_t index[64];
+};
+
+template <int N> constexpr CWidenToFour makeWidenToFour()
+{
+    CWidenToFour t{};
+    for (int k = 0; k < 64; ++k) {
+        t.index[k] = static_cast<std::int8_t>(N * (k / 4) + (k % 4 < 3 ? k % 4 : 0));
+    }
+    return t;
+}
+
+template <int N> alignas(64) constexpr CWidenToFour kWidenToFour = makeWidenToFour<N>();
+
 // 64 pixels per step: the packs leave, in each 128-bit lane, 4 bytes of each group of 16, which one
 // dword permute puts in pixel order. With 3-byte pixels the last load reaches 16 bytes past the step.
 template <int N> FALCRUM_TARGET_VNNI void grayRow8Vnni(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kGroup = 16;
     constexpr int margin = N == 3 ? 6 : 0;
-    alignas(64) std::int8_t index[64];
-    for (int k = 0; k < 64; ++k) {
-        index[k] = static_cast<std::int8_t>(N * (k / 4) + (k % 4 < 3 ? k % 4 : 0));
-    }
-    const __m512i widen = _mm512_load_si512(index);
+    const __m512i widen = _mm512_loadu_si512(kWidenToFour<N>.index);
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     int x = 0;
     for (; x + 4 * kGroup + margin <= w; x += 4 * kGroup) {

@@ -369,14 +369,39 @@ FALCRUM_INLINE void swap3InPlacePortable(Ipp8u* p, int w, const int* order)
 #if defined(__x86_64__)
 // One shuffle per 16-byte window of 5 pixels; the windows overlap by one byte, which each writes back
 // unchanged.
+// The shuffles of the in-place swap for every order (repeats allowed), made at compile time: a
+// 16-byte window of 5 pixels and a 64-byte one of 21, the last byte of each kept.
+struct CSwap3Shuffles
+{
+    std::int8_t window16[3][3][3][16];
+    std::int8_t window64[3][3][3][64];
+};
+
+constexpr CSwap3Shuffles makeSwap3Shuffles()
+{
+    CSwap3Shuffles t{};
+    for (int o0 = 0; o0 < 3; ++o0) {
+        for (int o1 = 0; o1 < 3; ++o1) {
+            for (int o2 = 0; o2 < 3; ++o2) {
+                const int order[3] = {o0, o1, o2};
+                for (int k = 0; k < 16; ++k) {
+                    t.window16[o0][o1][o2][k] = static_cast<std::int8_t>(k == 15 ? 15 : k - k % 3 + order[k % 3]);
+                }
+                for (int k = 0; k < 64; ++k) {
+                    t.window64[o0][o1][o2][k] = static_cast<std::int8_t>(k == 63 ? 63 : k - k % 3 + order[k % 3]);
+                }
+            }
+        }
+    }
+    return t;
+}
+
+alignas(64) constexpr CSwap3Shuffles kSwap3Shuffles = makeSwap3Shuffles();
+
 FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const int* order)
 {
-    alignas(16) std::int8_t mask[16];
-    for (int k = 0; k < 15; ++k) {
-        mask[k] = static_cast<std::int8_t>(k - k % 3 + order[k % 3]);
-    }
-    mask[15] = 15;
-    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(mask));
+    const __m128i shuffle =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSwap3Shuffles.window16[order[0]][order[1]][order[2]]));
     // Each window is loaded before the one before it is stored: a load that overlaps an older
     // store in flight waits for it.
     int x = 0;
@@ -399,12 +424,7 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const in
 // With AVX-512 VBMI: 21 pixels per 64-byte permute, the last byte written back unchanged.
 __attribute__((target("arch=x86-64-v4,avx512vbmi"))) void swap3InPlaceVbmi(Ipp8u* p, int w, const int* order)
 {
-    alignas(64) std::int8_t index[64];
-    for (int k = 0; k < 63; ++k) {
-        index[k] = static_cast<std::int8_t>(k - k % 3 + order[k % 3]);
-    }
-    index[63] = 63;
-    const __m512i permute = _mm512_load_si512(index);
+    const __m512i permute = _mm512_loadu_si512(kSwap3Shuffles.window64[order[0]][order[1]][order[2]]);
     int x = 0;
     if (w >= 43) {
         __m512i current = _mm512_loadu_si512(p);
