@@ -822,7 +822,6 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restr
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#define FALCRUM_TARGET_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
 
 // The chroma terms of 32 pairs, as chromaTerms does them for 16.
 struct CChromaTerms512
@@ -862,45 +861,17 @@ FALCRUM_TARGET_VBMI FALCRUM_INLINE CChromaTerms512 chromaTerms512(__m512i u, __m
     return t;
 }
 
-// The byte permutes between 64 packed 3-byte pixels (three 64-byte vectors) and their three planes,
-// and the word indexes of the 4:2:2 kernel, made once at compile time.
-struct CPixelPermutes
+// The word indexes of the 4:2:2 kernel: word 2i of the pairs (U of pair i), and pixel i's pair in the
+// first half, made at compile time.
+struct CPairIndexes
 {
-    // Packing: vector m of the pixels takes R and G with fromRG[m] (G from the second table), then B
-    // where toB[m] is set with fromB[m].
-    std::int8_t fromRG[3][64];
-    std::int8_t fromB[3][64];
-    std::uint64_t toB[3];
-    // Unpacking: channel c of pixel k from the first two vectors with fromPair[c], then from the third
-    // where toThird[c] is set with fromThird[c].
-    std::int8_t fromPair[3][64];
-    std::int8_t fromThird[3][64];
-    std::uint64_t toThird[3];
-    // 4:2:2: word 2i of the pairs (U of pair i), and pixel i's pair in the first half.
     std::int16_t even[32];
     std::int16_t firstHalf[32];
 };
 
-constexpr CPixelPermutes makePixelPermutes()
+constexpr CPairIndexes makePairIndexes()
 {
-    CPixelPermutes t{};
-    for (int m = 0; m < 3; ++m) {
-        for (int j = 0; j < 64; ++j) {
-            const int k = 64 * m + j;
-            const int pixel = k / 3;
-            t.fromRG[m][j] = static_cast<std::int8_t>(k % 3 == 1 ? 64 + pixel : pixel);
-            t.fromB[m][j] = static_cast<std::int8_t>(pixel);
-            t.toB[m] |= static_cast<std::uint64_t>(k % 3 == 2) << j;
-        }
-    }
-    for (int c = 0; c < 3; ++c) {
-        for (int k = 0; k < 64; ++k) {
-            const int at = 3 * k + c;
-            t.fromPair[c][k] = static_cast<std::int8_t>(at < 128 ? at : 0);
-            t.fromThird[c][k] = static_cast<std::int8_t>(at < 128 ? 0 : at - 128);
-            t.toThird[c] |= static_cast<std::uint64_t>(at >= 128) << k;
-        }
-    }
+    CPairIndexes t{};
     for (int i = 0; i < 32; ++i) {
         t.even[i] = static_cast<std::int16_t>(2 * i);
         t.firstHalf[i] = static_cast<std::int16_t>(i / 2);
@@ -908,29 +879,7 @@ constexpr CPixelPermutes makePixelPermutes()
     return t;
 }
 
-alignas(64) constexpr CPixelPermutes kPixelPermutes = makePixelPermutes();
-
-FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i permuteTable(const std::int8_t (&index)[64])
-{
-    return _mm512_loadu_si512(index);
-}
-
-// Stores 64 pixels from their planes.
-FALCRUM_TARGET_VBMI FALCRUM_INLINE void storePixels64(__m512i red, __m512i green, __m512i blue, Ipp8u* q)
-{
-    for (int m = 0; m < 3; ++m) {
-        const __m512i rg = _mm512_permutex2var_epi8(red, permuteTable(kPixelPermutes.fromRG[m]), green);
-        _mm512_storeu_si512(q + 64 * m, _mm512_mask_permutexvar_epi8(rg, kPixelPermutes.toB[m],
-                                                                     permuteTable(kPixelPermutes.fromB[m]), blue));
-    }
-}
-
-// Channel c of the 64 pixels in the vectors a, b, c2.
-FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i channelOf64(__m512i a, __m512i b, __m512i c2, int c)
-{
-    const __m512i pair = _mm512_permutex2var_epi8(a, permuteTable(kPixelPermutes.fromPair[c]), b);
-    return _mm512_mask_permutexvar_epi8(pair, kPixelPermutes.toThird[c], permuteTable(kPixelPermutes.fromThird[c]), c2);
-}
+alignas(64) constexpr CPairIndexes kPairIndexes = makePairIndexes();
 
 // R, G or B of 64 pixels as bytes in pixel order, from the 16-bit values of pixels 0-31 and 32-63.
 FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i packInOrder(__m512i first, __m512i second)
@@ -953,9 +902,9 @@ FALCRUM_TARGET_VBMI FALCRUM_INLINE void applyChroma512(__m512i y, __m512i tr, __
 // and spread to both pixels with one word permute each, the three planes interleaved with byte permutes.
 FALCRUM_TARGET_VBMI void yuv422PackedToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
-    const __m512i uIndex = _mm512_loadu_si512(kPixelPermutes.even);
+    const __m512i uIndex = _mm512_loadu_si512(kPairIndexes.even);
     const __m512i vIndex = _mm512_add_epi16(uIndex, _mm512_set1_epi16(1));
-    const __m512i spreadLow = _mm512_loadu_si512(kPixelPermutes.firstHalf);
+    const __m512i spreadLow = _mm512_loadu_si512(kPairIndexes.firstHalf);
     const __m512i spreadHigh = _mm512_add_epi16(spreadLow, _mm512_set1_epi16(16));
     const __m512i lowByte = _mm512_set1_epi16(0xFF);
     const int pairs = w / 2;
@@ -977,7 +926,7 @@ FALCRUM_TARGET_VBMI void yuv422PackedToRgbVbmi(const Ipp8u* __restrict s, Ipp8u*
                            rgb[0][half], rgb[1][half], rgb[2][half]);
         }
         Ipp8u* const q = d + 6 * j;
-        storePixels64(packInOrder(rgb[0][0], rgb[0][1]), packInOrder(rgb[1][0], rgb[1][1]),
+        mergePixels64(packInOrder(rgb[0][0], rgb[0][1]), packInOrder(rgb[1][0], rgb[1][1]),
                       packInOrder(rgb[2][0], rgb[2][1]), q);
         for (unsigned bits = t.gTie; bits != 0; bits &= bits - 1) {
             const int pair = __builtin_ctz(bits);
@@ -998,9 +947,9 @@ FALCRUM_TARGET_VBMI void yuvToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restri
         const __m512i in0 = _mm512_loadu_si512(p);
         const __m512i in1 = _mm512_loadu_si512(p + 64);
         const __m512i in2 = _mm512_loadu_si512(p + 128);
-        const __m512i y8 = channelOf64(in0, in1, in2, 0);
-        const __m512i u8 = channelOf64(in0, in1, in2, 1);
-        const __m512i v8 = channelOf64(in0, in1, in2, 2);
+        const __m512i y8 = planeOf64(in0, in1, in2, 0);
+        const __m512i u8 = planeOf64(in0, in1, in2, 1);
+        const __m512i v8 = planeOf64(in0, in1, in2, 2);
         const __m512i zero = _mm512_setzero_si512();
         // lo: pixels 0-7 | 16-23 | 32-39 | 48-55 of the lanes, hi: the other eight of each
         const CChromaTerms512 lo = chromaTerms512(_mm512_unpacklo_epi8(u8, zero), _mm512_unpacklo_epi8(v8, zero));
@@ -1008,7 +957,7 @@ FALCRUM_TARGET_VBMI void yuvToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restri
         __m512i rLo, gLo, bLo, rHi, gHi, bHi;
         applyChroma512(_mm512_unpacklo_epi8(y8, zero), lo.r, lo.rBelow, lo.b, lo.bAbove, lo.g, rLo, gLo, bLo);
         applyChroma512(_mm512_unpackhi_epi8(y8, zero), hi.r, hi.rBelow, hi.b, hi.bAbove, hi.g, rHi, gHi, bHi);
-        storePixels64(_mm512_packus_epi16(rLo, rHi), _mm512_packus_epi16(gLo, gHi), _mm512_packus_epi16(bLo, bHi),
+        mergePixels64(_mm512_packus_epi16(rLo, rHi), _mm512_packus_epi16(gLo, gHi), _mm512_packus_epi16(bLo, bHi),
                       d + 3 * x);
         for (int half = 0; half < 2; ++half) {
             for (unsigned bits = half == 0 ? lo.gTie : hi.gTie; bits != 0; bits &= bits - 1) {
@@ -1020,8 +969,6 @@ FALCRUM_TARGET_VBMI void yuvToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restri
     }
     yuvToRgbAvx2(s + 3 * x, d + 3 * x, w - x);
 }
-
-const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") != 0;
 
 FALCRUM_TARGET_V4 FALCRUM_INLINE void yuv422PackedToRgbAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {

@@ -439,8 +439,6 @@ __attribute__((target("arch=x86-64-v4,avx512vbmi"))) void swap3InPlaceVbmi(Ipp8u
 
 #pragma GCC diagnostic pop
 
-const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") != 0;
-
 FALCRUM_TARGET_V4 FALCRUM_INLINE void swap3InPlaceAvx512(Ipp8u* p, int w, const int* order)
 {
     if (kHasVbmi) {

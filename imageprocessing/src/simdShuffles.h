@@ -1,6 +1,6 @@
 #pragma once
-// AVX2 helpers of the row kernels: 3-channel pixels to planes and back, 48 bytes per 128-bit lane.
-// Callers carry FALCRUM_TARGET_V3 (or v4) themselves.
+// SIMD helpers of the row kernels: 3-channel pixels to planes and back, 48 bytes per 128-bit lane with
+// AVX2, 192 bytes per step with AVX-512 VBMI. Callers carry the target attribute themselves.
 
 #include "primitiveSupport.h"
 
@@ -150,6 +150,77 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergePixels32(__m256i p0, __m256i p1, __m2
     store32Bytes<Stream>(d + 32, _mm256_permute2x128_si256(b2, b0, 0x30));
     store32Bytes<Stream>(d + 64, _mm256_permute2x128_si256(b1, b2, 0x31));
 }
+
+// AVX-512 VBMI: 64 three-channel 8-bit pixels (three 64-byte vectors) to their three planes and back,
+// two byte permutes a vector. The tables are made at compile time.
+#define FALCRUM_TARGET_VBMI __attribute__((target("arch=x86-64-v4,avx512vbmi")))
+
+// Whether this processor has VBMI: the x86-64-v4 clones fall back to AVX2 bodies without it.
+inline const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") != 0;
+
+struct CPixelPermutes
+{
+    // Interleaving: vector m of the pixels takes R and G with fromRG[m] (G from the second table),
+    // then B where toB[m] is set with fromB[m].
+    std::int8_t fromRG[3][64];
+    std::int8_t fromB[3][64];
+    std::uint64_t toB[3];
+    // Splitting: channel c of pixel k from the first two vectors with fromPair[c], then from the third
+    // where toThird[c] is set with fromThird[c].
+    std::int8_t fromPair[3][64];
+    std::int8_t fromThird[3][64];
+    std::uint64_t toThird[3];
+};
+
+constexpr CPixelPermutes makePixelPermutes()
+{
+    CPixelPermutes t{};
+    for (int m = 0; m < 3; ++m) {
+        for (int j = 0; j < 64; ++j) {
+            const int k = 64 * m + j;
+            const int pixel = k / 3;
+            t.fromRG[m][j] = static_cast<std::int8_t>(k % 3 == 1 ? 64 + pixel : pixel);
+            t.fromB[m][j] = static_cast<std::int8_t>(pixel);
+            t.toB[m] |= static_cast<std::uint64_t>(k % 3 == 2) << j;
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 64; ++k) {
+            const int at = 3 * k + c;
+            t.fromPair[c][k] = static_cast<std::int8_t>(at < 128 ? at : 0);
+            t.fromThird[c][k] = static_cast<std::int8_t>(at < 128 ? 0 : at - 128);
+            t.toThird[c] |= static_cast<std::uint64_t>(at >= 128) << k;
+        }
+    }
+    return t;
+}
+
+alignas(64) inline constexpr CPixelPermutes kPixelPermutes = makePixelPermutes();
+
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Writes 64 pixels from their planes to q.
+FALCRUM_TARGET_VBMI FALCRUM_INLINE void mergePixels64(__m512i red, __m512i green, __m512i blue, std::uint8_t* q)
+{
+    for (int m = 0; m < 3; ++m) {
+        const __m512i rg = _mm512_permutex2var_epi8(red, _mm512_loadu_si512(kPixelPermutes.fromRG[m]), green);
+        _mm512_storeu_si512(q + 64 * m, _mm512_mask_permutexvar_epi8(rg, kPixelPermutes.toB[m],
+                                                                     _mm512_loadu_si512(kPixelPermutes.fromB[m]), blue));
+    }
+}
+
+// Plane c of the 64 pixels in the vectors a, b, c2.
+FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i planeOf64(__m512i a, __m512i b, __m512i c2, int c)
+{
+    const __m512i pair = _mm512_permutex2var_epi8(a, _mm512_loadu_si512(kPixelPermutes.fromPair[c]), b);
+    return _mm512_mask_permutexvar_epi8(pair, kPixelPermutes.toThird[c], _mm512_loadu_si512(kPixelPermutes.fromThird[c]),
+                                        c2);
+}
+
+#pragma GCC diagnostic pop
 
 } // namespace falcrum
 #endif
