@@ -92,10 +92,11 @@ template <class F> inline F pickKernel(F portable, F v3, F v4)
 
 namespace falcrum {
 
-// Thresholds of the parallel row loop. Waking a team of sleeping workers (the device manager runs
-// OpenMP with the passive wait policy) costs about 60-90 us on an 8-core machine, more when another
-// process keeps a core busy. A region goes to the team when one thread would spend at least
-// kWakeBudgetNs on it; the cost per pixel of each primitive is its one-thread time at 1920x1080.
+// Thresholds of the parallel row loop. The team's workers stay awake for a while after a region
+// (workerTeam.cpp), but the first region after a pause wakes sleeping ones, which costs about 60-90 us
+// on an 8-core machine, more when another process keeps a core busy. A region goes to the team when one
+// thread would spend at least kWakeBudgetNs on it; the cost per pixel of each primitive is its
+// one-thread time at 1920x1080.
 inline constexpr long long kWakeBudgetNs = 150000;
 
 constexpr long long parallelFromPixels(long long psPerPixel)
