@@ -4,9 +4,10 @@
  * Conventions of every image function:
  * - steps are the distances in bytes between the starts of two rows, for 16-bit images too;
  * - the region size gives width and height in pixels; rows are processed independently and,
- *   for regions large enough, in parallel by the library's own threads, as many as the OpenMP settings
- *   (OMP_NUM_THREADS, omp_set_num_threads, OMP_DYNAMIC) allow but at most one fewer than the
- *   processors, one thread inside an application's parallel region; the call returns when all are done;
+ *   for regions large enough, in parallel by the library's own threads: as many as the application's
+ *   OpenMP settings ask for where they ask for fewer than the processors or set OMP_DYNAMIC, otherwise
+ *   one fewer than the processors, and one inside a parallel region of the application's that may not
+ *   nest another; the call returns when all are done;
  * - the status is checked in this order: a null pointer gives ippStsNullPtrErr, a width or height
  *   below 1 gives ippStsSizeErr, a step below 1 gives ippStsStepErr; nothing is written then;
  * - source and destination regions must not overlap unless the function works in place (suffix IR). */
