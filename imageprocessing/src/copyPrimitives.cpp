@@ -375,6 +375,10 @@ struct CSwap3Shuffles
 {
     std::int8_t window16[3][3][3][16];
     std::int8_t window64[3][3][3][64];
+    // Aligned 16-byte blocks at a byte offset of phase (mod 3): output byte j from the window 2 bytes
+    // before the block (fromBefore) or the one 2 bytes after it (fromAfter); -128 zeroes.
+    std::int8_t fromBefore[3][3][3][3][16];
+    std::int8_t fromAfter[3][3][3][3][16];
 };
 
 constexpr CSwap3Shuffles makeSwap3Shuffles()
@@ -389,6 +393,14 @@ constexpr CSwap3Shuffles makeSwap3Shuffles()
                 }
                 for (int k = 0; k < 64; ++k) {
                     t.window64[o0][o1][o2][k] = static_cast<std::int8_t>(k == 63 ? 63 : k - k % 3 + order[k % 3]);
+                }
+                for (int phase = 0; phase < 3; ++phase) {
+                    for (int j = 0; j < 16; ++j) {
+                        const int c = (phase + j) % 3;
+                        const int from = j + order[c] - c; // -2 .. 17
+                        t.fromBefore[o0][o1][o2][phase][j] = static_cast<std::int8_t>(from <= 13 ? from + 2 : -128);
+                        t.fromAfter[o0][o1][o2][phase][j] = static_cast<std::int8_t>(from >= 14 ? from - 2 : -128);
+                    }
                 }
             }
         }
@@ -414,6 +426,55 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const in
         }
     }
     swap3InPlacePortable(p + 3 * x, w - x, order);
+}
+
+// For images beyond the caches: aligned, non-overlapping 32-byte stores, each block two shuffles of
+// the bytes from 2 before it and from 2 after it, whose 128-bit lanes are the windows of the block's
+// two halves. A group's windows are loaded before the last block of the group before it is stored,
+// which they overlap.
+FALCRUM_TARGET_V3 void swap3InPlaceBlocks(Ipp8u* p, int w, const int* order)
+{
+    const auto& before = kSwap3Shuffles.fromBefore[order[0]][order[1]][order[2]];
+    const auto& after = kSwap3Shuffles.fromAfter[order[0]][order[1]][order[2]];
+    // Block b of a group starts at a byte offset of 2b (mod 3), its upper half one further.
+    __m256i maskBefore[3];
+    __m256i maskAfter[3];
+    for (int b = 0; b < 3; ++b) {
+        const int phase = 2 * b % 3;
+        maskBefore[b] = _mm256_set_m128i(load16(before[(phase + 1) % 3]), load16(before[phase]));
+        maskAfter[b] = _mm256_set_m128i(load16(after[(phase + 1) % 3]), load16(after[phase]));
+    }
+    const std::size_t bytes = 3 * static_cast<std::size_t>(w);
+    std::size_t at = 0;
+    __m256i pending = _mm256_setzero_si256();
+    for (; at + 98 <= bytes; at += 96) {
+        __m256i windowBefore[3];
+        __m256i windowAfter[3];
+        // Bytes 0 and 1 of the row's first window are never used.
+        windowBefore[0] = at == 0 ? _mm256_set_m128i(load16(p + 14), _mm_slli_si128(load16(p), 2)) : load32(p + at - 2);
+        for (int b = 0; b < 3; ++b) {
+            if (b > 0) {
+                windowBefore[b] = load32(p + at + 32 * b - 2);
+            }
+            windowAfter[b] = load32(p + at + 32 * b + 2);
+        }
+        if (at != 0) {
+            store32(p + at - 32, pending);
+        }
+        __m256i out[3];
+        for (int b = 0; b < 3; ++b) {
+            out[b] = _mm256_or_si256(_mm256_shuffle_epi8(windowBefore[b], maskBefore[b]),
+                                     _mm256_shuffle_epi8(windowAfter[b], maskAfter[b]));
+        }
+        store32(p + at, out[0]);
+        store32(p + at + 32, out[1]);
+        pending = out[2];
+    }
+    if (at != 0) {
+        store32(p + at - 32, pending);
+    }
+    const int x = static_cast<int>(at / 3);
+    swap3InPlaceAvx2(p + at, w - x, order);
 }
 
 // GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
@@ -795,9 +856,12 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
         return ippStsChannelOrderErr;
     }
     const int order[3] = {dstOrder[0], dstOrder[1], dstOrder[2]};
-    // The 64-byte permutes win while the image stays in the caches; beyond them the overlapping
-    // 16-byte windows do.
-    static const auto beyondCaches = pickKernel(&swap3InPlaceRowPortable, &swap3InPlaceRowV3, &swap3InPlaceRowV3);
+    // The 64-byte permutes win while the image stays in the caches; beyond them aligned 16-byte blocks do.
+#if defined(__x86_64__)
+    static const auto beyondCaches = pickKernel(&swap3InPlaceRowPortable, &swap3InPlaceBlocks, &swap3InPlaceBlocks);
+#else
+    const auto beyondCaches = swap3InPlaceRow;
+#endif
     const auto swapRow = isStreamed<Ipp8u>(roiSize) ? beyondCaches : swap3InPlaceRow;
     forEachRowMemoryBound(roiSize, [&](int y) { swapRow(row(pSrcDst, srcDstStep, y), roiSize.width, order); });
     return ippStsNoErr;
