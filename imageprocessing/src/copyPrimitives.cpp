@@ -428,10 +428,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const in
     swap3InPlacePortable(p + 3 * x, w - x, order);
 }
 
-// For images beyond the caches: aligned, non-overlapping 32-byte stores, each block two shuffles of
-// the bytes from 2 before it and from 2 after it, whose 128-bit lanes are the windows of the block's
-// two halves. A group's windows are loaded before the last block of the group before it is stored,
-// which they overlap.
+// For images beyond the caches: non-overlapping 32-byte stores (aligned where the row is), each block
+// two shuffles of the bytes from 2 before it and from 2 after it, whose 128-bit lanes are the windows
+// of the block's two halves. A group's windows are loaded before the last block of the group before
+// it is stored, which they overlap.
 FALCRUM_TARGET_V3 void swap3InPlaceBlocks(Ipp8u* p, int w, const int* order)
 {
     const auto& before = kSwap3Shuffles.fromBefore[order[0]][order[1]][order[2]];
