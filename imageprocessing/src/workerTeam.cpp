@@ -178,7 +178,7 @@ private:
                 continue;
             }
             chunk(context, static_cast<int>(next));
-            if (m_finished.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks &&
+            if (m_finished.fetch_add(1, std::memory_order_seq_cst) + 1 == chunks &&
                 m_callerWaiting.load(std::memory_order_seq_cst)) {
                 futexWake(m_finished, 1);
             }
