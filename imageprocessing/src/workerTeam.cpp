@@ -128,10 +128,13 @@ private:
         if (wanted > kMostWorkers) {
             wanted = kMostWorkers;
         }
+        // A worker starts from the generation before the caller's region: one that the scheduler
+        // starts only after that region, or after the team has stopped, still sees them as new.
+        const std::uint32_t generation = m_generation.load(std::memory_order_relaxed);
         try {
             while (static_cast<int>(m_workers.size()) < wanted) {
                 const int index = static_cast<int>(m_workers.size());
-                m_workers.emplace_back([this, index] { work(index); });
+                m_workers.emplace_back([this, index, generation] { work(index, generation); });
             }
         } catch (const std::system_error&) {
             return false;
@@ -139,9 +142,8 @@ private:
         return true;
     }
 
-    void work(int index)
+    void work(int index, std::uint32_t seen)
     {
-        std::uint32_t seen = m_generation.load(std::memory_order_acquire);
         for (;;) {
             const auto moved = [&] { return m_generation.load(std::memory_order_acquire) != seen; };
             if (!spinUntil(moved)) {
