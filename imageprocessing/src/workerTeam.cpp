@@ -9,8 +9,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -136,7 +136,7 @@ private:
                 const int index = static_cast<int>(m_workers.size());
                 m_workers.emplace_back([this, index, generation] { work(index, generation); });
             }
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) { // no thread or no memory for it: the caller runs alone
             return false;
         }
         return true;
