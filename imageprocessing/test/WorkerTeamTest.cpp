@@ -11,7 +11,6 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -114,8 +113,9 @@ TEST(WorkerTeam, ChildOfForkRunsPrimitivesAndExits)
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
-        // The parent's workers are not in this process: the calls must still complete, and so must exit.
-        std::exit(copyAndFillHold(source, copy, 2) ? 0 : 3);
+        // The parent's workers are not in this process: the calls must still complete. _exit: a child of a
+        // threaded process may find a lock of the sanitizers' runtimes held by a thread it does not have.
+        _exit(copyAndFillHold(source, copy, 2) ? 0 : 3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
