@@ -127,17 +127,14 @@ template <class T> IppStatus mean(const T* pSrc, int srcStep, IppiSize roi, Ipp6
     std::uint64_t total = 0;
     const int team = isParallelWorthIt(roi, kMeanMinPixels) ? teamSize() : 1;
     if (team > 1) {
-        const int chunks = chunkCount(team, roi.height);
-        std::vector<std::uint64_t> sums(static_cast<std::size_t>(chunks));
-        auto band = [&](int k) {
+        std::vector<std::uint64_t> sums(static_cast<std::size_t>(chunkCount(team, roi.height)));
+        forEachRowBand(team, roi.height, [&](int k, int y0, int y1) {
             std::uint64_t sum = 0;
-            const auto end = static_cast<int>(chunkEdge(roi.height, k + 1, chunks));
-            for (auto y = static_cast<int>(chunkEdge(roi.height, k, chunks)); y < end; ++y) {
+            for (int y = y0; y < y1; ++y) {
                 sum += sumAnyRow<T>(row(pSrc, srcStep, y), roi.width);
             }
             sums[static_cast<std::size_t>(k)] = sum;
-        };
-        forEachChunk(team, chunks, band);
+        });
         for (const std::uint64_t sum : sums) {
             total += sum;
         }

@@ -200,6 +200,18 @@ inline long long chunkEdge(long long total, int k, int count)
     return total / count * k + total % count * k / count;
 }
 
+// Calls bandFunction(k, y0, y1) for the chunks of rows 0..height-1 a team of team threads shares
+// (chunk k is rows y0..y1-1) and returns their count.
+template <class F> inline int forEachRowBand(int team, int height, F&& bandFunction)
+{
+    const int chunks = chunkCount(team, height);
+    auto band = [&](int k) {
+        bandFunction(k, static_cast<int>(chunkEdge(height, k, chunks)), static_cast<int>(chunkEdge(height, k + 1, chunks)));
+    };
+    forEachChunk(team, chunks, band);
+    return chunks;
+}
+
 // Calls rowFunction(y) once for every row 0..height-1, spread over the team in contiguous bands for
 // regions of at least minPixels. rowFunction must not throw; rows must be independent.
 template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long long minPixels = kParallelMinPixels)
@@ -211,14 +223,11 @@ template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long lo
         }
         return;
     }
-    const int chunks = chunkCount(team, roi.height);
-    auto band = [&](int k) {
-        const auto end = static_cast<int>(chunkEdge(roi.height, k + 1, chunks));
-        for (auto y = static_cast<int>(chunkEdge(roi.height, k, chunks)); y < end; ++y) {
+    forEachRowBand(team, roi.height, [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
             rowFunction(y);
         }
-    };
-    forEachChunk(team, chunks, band);
+    });
 }
 
 // Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, shared by the team
