@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -548,10 +549,23 @@ Work memcpyOf(int bytesPerPixel, bool allCores)
     };
 }
 
-void runWork(benchmark::State& state, const Work& work, int width, int height, int threads)
+// One frame per primitive and size, shared by ours and the peers: every implementation reads and writes
+// the same memory, so that where the pages of an image happen to lie does not favour one of them.
+CFrame& sharedFrame(const std::string& key, int width, int height)
+{
+    static std::map<std::string, std::unique_ptr<CFrame>> frames;
+    std::unique_ptr<CFrame>& frame = frames[key];
+    if (!frame) {
+        frame = std::make_unique<CFrame>(width, height);
+    }
+    return *frame;
+}
+
+void runWork(benchmark::State& state, const Work& work, const std::string& frameKey, int width, int height,
+             int threads)
 {
     zvbench::PrepareBenchThreads(threads);
-    CFrame frame(width, height);
+    CFrame& frame = sharedFrame(frameKey, width, height);
     work(frame); // makes the images and warms the caches
     if (threads > 1) {
         // Sleeping vCPUs wake slowly: a pause, then one untimed call that wakes the workers.
@@ -650,7 +664,9 @@ int main(int argc, char** argv)
         zvbench::ForEachSizeAndThreads(c.primitive, [&](const std::string& base, int width, int height, int threads) {
             const auto add = [&](const char* impl, const Work& work) {
                 if (work) {
-                    zvbench::AddRow(base + "/" + impl, runWork, work, width, height, threads);
+                    const std::string frameKey = std::string(c.primitive) + "/" + std::to_string(width) + "x" +
+                                                 std::to_string(height);
+                    zvbench::AddRow(base + "/" + impl, runWork, work, frameKey, width, height, threads);
                 }
             };
             add("falcrum", c.falcrum);
@@ -661,7 +677,34 @@ int main(int argc, char** argv)
             }
         });
     }
+    // Host memory bandwidth drifts over seconds here: unless asked otherwise, every row runs in short
+    // repetitions interleaved at random with the others', and the table takes their medians.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=9";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string minTime = "--benchmark_min_time=0.1";
+    std::string aggregatesOnly = "--benchmark_display_aggregates_only=true";
+    const auto given = [&](const char* flag) {
+        for (int k = 1; k < argc; ++k) {
+            if (std::strncmp(argv[k], flag, std::strlen(flag)) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!given("--benchmark_repetitions")) {
+        args.push_back(repetitions.data());
+        if (!given("--benchmark_enable_random_interleaving")) {
+            args.push_back(interleaving.data());
+        }
+        if (!given("--benchmark_min_time")) {
+            args.push_back(minTime.data());
+        }
+        args.push_back(aggregatesOnly.data());
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
     CPeerTableReporter reporter;
-    zvbench::RunRows(argc, argv, reporter);
+    zvbench::RunRows(count, args.data(), reporter);
     return 0;
 }

@@ -133,7 +133,8 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeRgb16Avx2(const Ipp16u* __restrict s0
 }
 
 // Streaming forms for regions larger than the caches: stores of 32 bytes past the caches, aligned by a
-// portable head. Where the planes are aligned differently the cached kernels run.
+// portable head; the caller fences (forEachRunStreamed). Where the planes are aligned differently the
+// cached kernels run.
 template <class T> FALCRUM_INLINE void splitAnyPortable(const T* s, T* d0, T* d1, T* d2, int w)
 {
     if constexpr (sizeof(T) == 1) {
@@ -183,7 +184,6 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void splitStreamAvx2(const T* __restrict s, T* 
         store32Bytes<true>(d1 + x, p1);
         store32Bytes<true>(d2 + x, p2);
     }
-    _mm_sfence();
     splitAnyPortable(s + 3 * x, d0 + x, d1 + x, d2 + x, w - x);
 }
 
@@ -212,7 +212,6 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeStreamAvx2(const T* __restrict s0, co
                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + x)),
                                    reinterpret_cast<Ipp8u*>(d + 3 * x));
     }
-    _mm_sfence();
     mergeAnyPortable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
 }
 
@@ -643,19 +642,31 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     if (const IppStatus st = checkArgs({pSrc, pDst[0], pDst[1], pDst[2], d3}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    const bool streamed = isStreamed<T>(roi);
-    forEachRowMemoryBound(roi, [&](int y) {
-        if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
-            (streamed ? splitRgbStreamRow : splitRgbRow)(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
-                        row(pDst[2], dstStep, y), roi.width);
-        } else if constexpr (std::is_same_v<T, Ipp16u> && N == 3) {
-            (streamed ? splitRgb16StreamRow : splitRgb16Row)(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
-                          row(pDst[2], dstStep, y), roi.width);
+    if constexpr (N == 3) {
+        using RowKernel = void (*)(const T*, T*, T*, T*, int);
+        RowKernel kernel = nullptr;
+        if constexpr (std::is_same_v<T, Ipp8u>) {
+            kernel = isStreamed<T>(roi) ? splitRgbStreamRow : splitRgbRow;
         } else {
+            kernel = isStreamed<T>(roi) ? splitRgb16StreamRow : splitRgb16Row;
+        }
+        const auto run = [&](int y, int pixels) {
+            kernel(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y), row(pDst[2], dstStep, y),
+                   pixels);
+        };
+        constexpr int kSize = static_cast<int>(sizeof(T));
+        const bool contiguous = rowsBackToBack(roi, {{srcStep, 3 * kSize}, {dstStep, kSize}});
+        if (isStreamed<T>(roi)) {
+            forEachRunStreamed(roi, contiguous, run);
+        } else {
+            forEachRunMemoryBound(roi, contiguous, run);
+        }
+    } else {
+        forEachRowMemoryBound(roi, [&](int y) {
             splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                            row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
-        }
-    });
+        });
+    }
     return ippStsNoErr;
 }
 
@@ -668,19 +679,31 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
     if (const IppStatus st = checkArgs({pSrc[0], pSrc[1], pSrc[2], s3, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    const bool streamed = isStreamed<T>(roi);
-    forEachRowMemoryBound(roi, [&](int y) {
-        if constexpr (std::is_same_v<T, Ipp8u> && N == 3) {
-            (streamed ? mergeRgbStreamRow : mergeRgbRow)(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
-                        row(pDst, dstStep, y), roi.width);
-        } else if constexpr (std::is_same_v<T, Ipp16u> && N == 3) {
-            (streamed ? mergeRgb16StreamRow : mergeRgb16Row)(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
-                          row(pDst, dstStep, y), roi.width);
+    if constexpr (N == 3) {
+        using RowKernel = void (*)(const T*, const T*, const T*, T*, int);
+        RowKernel kernel = nullptr;
+        if constexpr (std::is_same_v<T, Ipp8u>) {
+            kernel = isStreamed<T>(roi) ? mergeRgbStreamRow : mergeRgbRow;
         } else {
+            kernel = isStreamed<T>(roi) ? mergeRgb16StreamRow : mergeRgb16Row;
+        }
+        const auto run = [&](int y, int pixels) {
+            kernel(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y), row(pDst, dstStep, y),
+                   pixels);
+        };
+        constexpr int kSize = static_cast<int>(sizeof(T));
+        const bool contiguous = rowsBackToBack(roi, {{srcStep, kSize}, {dstStep, 3 * kSize}});
+        if (isStreamed<T>(roi)) {
+            forEachRunStreamed(roi, contiguous, run);
+        } else {
+            forEachRunMemoryBound(roi, contiguous, run);
+        }
+    } else {
+        forEachRowMemoryBound(roi, [&](int y) {
             mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                            row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);
-        }
-    });
+        });
+    }
     return ippStsNoErr;
 }
 
@@ -863,7 +886,8 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
     const auto beyondCaches = swap3InPlaceRow;
 #endif
     const auto swapRow = isStreamed<Ipp8u>(roiSize) ? beyondCaches : swap3InPlaceRow;
-    forEachRowMemoryBound(roiSize, [&](int y) { swapRow(row(pSrcDst, srcDstStep, y), roiSize.width, order); });
+    forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcDstStep, 3}}),
+                          [&](int y, int pixels) { swapRow(row(pSrcDst, srcDstStep, y), pixels, order); });
     return ippStsNoErr;
 }
 

@@ -157,8 +157,8 @@ FALCRUM_API IppStatus ippiConvert_8u16u_C1R(const Ipp8u* pSrc, int srcStep, Ipp1
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roiSize,
-                          [&](int y) { widenRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcStep, 1}, {dstStep, 2}}),
+                          [&](int y, int pixels) { widenRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); });
     return ippStsNoErr;
 }
 
@@ -167,8 +167,8 @@ FALCRUM_API IppStatus ippiConvert_16u8u_C1R(const Ipp16u* pSrc, int srcStep, Ipp
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roiSize,
-                          [&](int y) { narrowRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
+    forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcStep, 2}, {dstStep, 1}}),
+                          [&](int y, int pixels) { narrowRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); });
     return ippStsNoErr;
 }
 

@@ -7,8 +7,13 @@
 
 #include <omp.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
@@ -212,22 +217,50 @@ template <class F> inline int forEachRowBand(int team, int height, F&& bandFunct
     return chunks;
 }
 
+// Whether the rows of every image follow each other with no gap: each step (first) is the width
+// times the image's bytes per pixel (second).
+inline bool rowsBackToBack(IppiSize roi, std::initializer_list<std::pair<int, int>> stepsAndPixelBytes)
+{
+    for (const auto& [step, pixelBytes] : stepsAndPixelBytes) {
+        if (static_cast<long long>(roi.width) * pixelBytes != step) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls runFunction(y, pixels) for runs of rows 0..height-1, spread over the team in contiguous bands
+// for regions of at least minPixels, and bandEnd() on the thread of each band after its last run.
+// Where the rows lie back to back (contiguous) a band goes in runs of whole rows from row y, up to
+// kRunPixels pixels each, so that a memory-bound kernel does not leave its loop at every row end (and
+// the loads in flight with it, about one memory latency a row); otherwise each row is a run of
+// roi.width pixels. A run is never longer than the longer of a row and kRunPixels, so that the
+// kernels' int byte offsets hold. runFunction must not throw; rows must be independent.
+inline constexpr int kRunPixels = 1 << 24;
+
+template <class F, class E>
+inline void forEachRunThen(IppiSize roi, long long minPixels, bool contiguous, F&& runFunction, E&& bandEnd)
+{
+    const int rowsPerRun = contiguous ? std::max(1, kRunPixels / std::max(1, roi.width)) : 1;
+    const auto runs = [&](int y0, int y1) {
+        for (int y = y0; y < y1; y += std::min(rowsPerRun, y1 - y)) {
+            runFunction(y, std::min(rowsPerRun, y1 - y) * roi.width);
+        }
+        bandEnd();
+    };
+    const int team = isParallelWorthIt(roi, minPixels) ? teamSize() : 1;
+    if (team < 2) {
+        runs(0, roi.height);
+        return;
+    }
+    forEachRowBand(team, roi.height, [&](int, int y0, int y1) { runs(y0, y1); });
+}
+
 // Calls rowFunction(y) once for every row 0..height-1, spread over the team in contiguous bands for
 // regions of at least minPixels. rowFunction must not throw; rows must be independent.
 template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long long minPixels = kParallelMinPixels)
 {
-    const int team = isParallelWorthIt(roi, minPixels) ? teamSize() : 1;
-    if (team < 2) {
-        for (int y = 0; y < roi.height; ++y) {
-            rowFunction(y);
-        }
-        return;
-    }
-    forEachRowBand(team, roi.height, [&](int, int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            rowFunction(y);
-        }
-    });
+    forEachRunThen(roi, minPixels, false, [&](int y, int) { rowFunction(y); }, [] {});
 }
 
 // Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, shared by the team
@@ -262,6 +295,23 @@ template <class F> inline void forEachByteBand(std::size_t bytes, long long pixe
 template <class F> inline void forEachRowMemoryBound(IppiSize roi, F&& rowFunction)
 {
     forEachRow(roi, std::forward<F>(rowFunction), kMemoryBoundMinPixels);
+}
+
+// Runs of rows (forEachRunThen) of a memory-bound kernel.
+template <class F> inline void forEachRunMemoryBound(IppiSize roi, bool contiguous, F&& runFunction)
+{
+    forEachRunThen(roi, kMemoryBoundMinPixels, contiguous, std::forward<F>(runFunction), [] {});
+}
+
+// Runs of rows written with streaming stores: each thread fences its band once, before the team's
+// join publishes the region (a fence a row stalls every row until its stores have drained).
+template <class F> inline void forEachRunStreamed(IppiSize roi, bool contiguous, F&& runFunction)
+{
+    forEachRunThen(roi, kMemoryBoundMinPixels, contiguous, std::forward<F>(runFunction), [] {
+#if defined(__x86_64__)
+        _mm_sfence();
+#endif
+    });
 }
 
 FALCRUM_INLINE int clampToByte(int v)

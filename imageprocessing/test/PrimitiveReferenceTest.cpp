@@ -58,10 +58,10 @@ class PrimitiveMatchesReference : public ::testing::TestWithParam<PrimitiveCase>
 {
 protected:
     // Runs the primitive and the reference on identical planes; returns the first difference.
-    static std::string compare(const PrimitiveCase& c, IppiSize roi, bool oddPads = false)
+    static std::string compare(const PrimitiveCase& c, IppiSize roi, RowLayout layout = RowLayout::Padded)
     {
-        CPrimitiveRun actual(c, roi, seedOf(c, roi), oddPads);
-        CPrimitiveRun expected(c, roi, seedOf(c, roi), oddPads);
+        CPrimitiveRun actual(c, roi, seedOf(c, roi), layout);
+        CPrimitiveRun expected(c, roi, seedOf(c, roi), layout);
         const IppStatus status = c.call(actual.args);
         if (status != ippStsNoErr) {
             return "status " + std::to_string(status);
@@ -94,9 +94,46 @@ TEST_P(PrimitiveMatchesReference, OnEveryWidthUpTo70WithOddSteps)
     // so that no row after the first starts aligned.
     for (const int h : {1, 2, 5}) {
         for (int w = 1; w <= 70; ++w) {
-            EXPECT_EQ(compare(GetParam(), {w, h}, true), "") << w << "x" << h;
+            EXPECT_EQ(compare(GetParam(), {w, h}, RowLayout::OddPads), "") << w << "x" << h;
         }
     }
+}
+
+// The primitive on one thread and on all, and the reference, on one region; returns the first difference.
+std::string compareOnOneAndAllThreads(const PrimitiveCase& c, IppiSize roi, RowLayout layout)
+{
+    CPrimitiveRun single(c, roi, seedOf(c, roi), layout);
+    CPrimitiveRun parallel(c, roi, seedOf(c, roi), layout);
+    CPrimitiveRun expected(c, roi, seedOf(c, roi), layout);
+    {
+        ThreadCountGuard threads(1);
+        if (const IppStatus status = c.call(single.args); status != ippStsNoErr) {
+            return "status " + std::to_string(status) + " on one thread";
+        }
+    }
+    {
+        ThreadCountGuard threads(std::max(4, omp_get_num_procs()));
+        if (const IppStatus status = c.call(parallel.args); status != ippStsNoErr) {
+            return "status " + std::to_string(status) + " on all threads";
+        }
+    }
+    c.reference(expected.args);
+    if (std::string difference = firstDifference(parallel.dst, expected.dst); !difference.empty()) {
+        return "all threads: " + difference;
+    }
+    return firstDifference(single.dst, expected.dst);
+}
+
+TEST_P(PrimitiveMatchesReference, OnRowsBackToBack)
+{
+    // Rows without padding, which some primitives run as one long row: the row ends fall inside vector
+    // steps, and the large region is shared by the team in bands of such rows.
+    for (const int h : {1, 2, 5}) {
+        for (const int w : {1, 3, 31, 33, 64, 67}) {
+            EXPECT_EQ(compare(GetParam(), {w, h}, RowLayout::Packed), "") << w << "x" << h;
+        }
+    }
+    EXPECT_EQ(compareOnOneAndAllThreads(GetParam(), {1229, 1237}, RowLayout::Packed), "");
 }
 
 TEST_P(PrimitiveMatchesReference, OnLargeRegionWithOneAndAllThreads)
@@ -239,14 +276,35 @@ TEST_P(ContiguousRows, SetCoversEveryByteOnce)
     EXPECT_TRUE(std::all_of(dst.begin() + kBytes, dst.end(), [](Ipp8u b) { return b == 0xA5; }));
 }
 
+TEST_P(ContiguousRows, NarrowingLongerThanOneRunCoversEveryPixelOnce)
+{
+    // More pixels than one run of back-to-back rows takes: on one thread the region goes in two runs.
+    constexpr IppiSize roi{4099, 4097};
+    constexpr std::size_t pixels = static_cast<std::size_t>(roi.width) * roi.height;
+    ThreadCountGuard threads(GetParam());
+    std::vector<Ipp16u> src(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        src[i] = static_cast<Ipp16u>(i * 2654435761u >> 9);
+    }
+    std::vector<Ipp8u> dst(pixels + kGuardBytes, 0xA5);
+    ASSERT_EQ(ippiConvert_16u8u_C1R(src.data(), 2 * roi.width, dst.data(), roi.width, roi), ippStsNoErr);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        wrong += dst[i] != static_cast<Ipp8u>(src[i] & 0xFFu);
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_TRUE(std::all_of(dst.begin() + static_cast<std::ptrdiff_t>(pixels), dst.end(), [](Ipp8u b) { return b == 0xA5; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, ContiguousRows, ::testing::Values(1, 3, 8));
 
 // Splits and merges of regions that write more than the caches hold go past them with aligned stores:
-// rows that start anywhere, and planes whose rows start at different alignments.
-template <class T> void expectStreamedSplitAndMergeExact(IppiSize roi, int planeShift)
+// rows that start anywhere, planes whose rows start at different alignments, and rows back to back,
+// which go as one long row.
+template <class T> void expectStreamedSplitAndMergeExact(IppiSize roi, int planeShift, bool packed = false)
 {
-    const int srcStep = roi.width * 3 * static_cast<int>(sizeof(T)) + 7 * static_cast<int>(sizeof(T));
-    const int planeStep = (roi.width + 5) * static_cast<int>(sizeof(T));
+    const int srcStep = (roi.width * 3 + (packed ? 0 : 7)) * static_cast<int>(sizeof(T));
+    const int planeStep = (roi.width + (packed ? 0 : 5)) * static_cast<int>(sizeof(T));
     const auto count = [&](int step) { return static_cast<std::size_t>(step) / sizeof(T) * roi.height; };
     std::vector<T> src(count(srcStep));
     for (std::size_t i = 0; i < src.size(); ++i) {
@@ -295,6 +353,7 @@ TEST(StreamedSplitAndMerge, ByteSamplesMatchOnAlignedAndShiftedPlanes)
 {
     for (const int shift : {0, 1}) {
         expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift);
+        expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift, true);
     }
 }
 
@@ -302,6 +361,7 @@ TEST(StreamedSplitAndMerge, WordSamplesMatchOnAlignedAndShiftedPlanes)
 {
     for (const int shift : {0, 1}) {
         expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift);
+        expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift, true);
     }
 }
 

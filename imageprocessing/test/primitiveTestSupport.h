@@ -70,12 +70,22 @@ inline void PrintTo(const PrimitiveCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// The planes of one run: buffers with padded rows filled from a seed.
+// How the rows of a run's planes lie: padded, padded to odd steps where the planes allow it, or back
+// to back (every step is the row's bytes).
+enum class RowLayout
+{
+    Padded,
+    OddPads,
+    Packed,
+};
+
+// The planes of one run: buffers with padded rows filled from a seed; a padBase below zero packs the rows.
 class CPlaneSet
 {
 public:
     CPlaneSet(const std::vector<PlaneSpec>& planes, bool sharesStep, IppiSize roi, unsigned seed, int padBase)
     {
+        const bool packed = padBase < 0;
         std::uint64_t state = seed * 0x9E3779B97F4A7C15ull + 1;
         int shared = 0;
         for (std::size_t k = 0; k < planes.size(); ++k) {
@@ -85,11 +95,12 @@ public:
             const PlaneSpec& plane = planes[k];
             // Distinct pads catch a step taken from the wrong plane. An odd padBase gives odd steps only to
             // planes of odd bytes per pixel (8-bit samples): the others stay even to keep 16-bit rows aligned.
-            const int pad = evenUnlessOdd(padBase + 4 * static_cast<int>(k), plane.bytesPerPixel % 2 == 1);
-            const int step =
-                plane.fixedBytes > 0
-                    ? 0
-                    : (sharesStep ? shared + evenUnlessOdd(padBase, allOddPixels(planes)) : rowBytes(plane, roi.width) + pad);
+            const int pad = packed ? 0 : evenUnlessOdd(padBase + 4 * static_cast<int>(k), plane.bytesPerPixel % 2 == 1);
+            const int sharedPad = packed ? 0 : evenUnlessOdd(padBase, allOddPixels(planes));
+            // A packed plane of no bytes a row (the chroma of a one-pixel 4:2:2 row) still steps by one.
+            const int step = plane.fixedBytes > 0
+                                 ? 0
+                                 : std::max(packed ? 1 : 0, sharesStep ? shared + sharedPad : rowBytes(plane, roi.width) + pad);
             const std::size_t bytes =
                 plane.fixedBytes > 0 ? plane.fixedBytes : static_cast<std::size_t>(step) * std::max(roi.height, 1);
             std::vector<std::uint8_t> buffer(bytes);
@@ -137,10 +148,9 @@ struct CPrimitiveRun
     CPlaneSet dst;
     Args args;
 
-    // oddPads: steps of odd length where the planes allow it.
-    CPrimitiveRun(const PrimitiveCase& c, IppiSize roi, unsigned seed, bool oddPads = false)
-        : src(c.src, c.srcSharesStep, roi, seed, oddPads ? 7 : 6),
-          dst(c.dst, c.dstSharesStep, roi, seed + 7919u, oddPads ? 11 : 10)
+    CPrimitiveRun(const PrimitiveCase& c, IppiSize roi, unsigned seed, RowLayout layout = RowLayout::Padded)
+        : src(c.src, c.srcSharesStep, roi, seed, padBase(layout, 6)),
+          dst(c.dst, c.dstSharesStep, roi, seed + 7919u, padBase(layout, 10))
     {
         args.src = src.pointers();
         args.srcStep = src.steps();
@@ -150,6 +160,12 @@ struct CPrimitiveRun
     }
     CPrimitiveRun(const CPrimitiveRun&) = delete;
     CPrimitiveRun& operator=(const CPrimitiveRun&) = delete;
+
+private:
+    static int padBase(RowLayout layout, int even)
+    {
+        return layout == RowLayout::Packed ? -1 : (layout == RowLayout::OddPads ? even + 1 : even);
+    }
 };
 
 // Scalar formulas of the colour conversions, written out plainly.
