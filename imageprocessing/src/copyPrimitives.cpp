@@ -633,6 +633,16 @@ template <class T> bool isStreamed(IppiSize roi)
     return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= kStreamMinBytes;
 }
 
+// Runs of a three-channel split or merge: streamed past the caches where the region is larger than they are.
+template <class T, class F> void forEachPlaneRun(IppiSize roi, bool contiguous, F&& run)
+{
+    if (isStreamed<T>(roi)) {
+        forEachRunStreamed(roi, contiguous, run);
+    } else {
+        forEachRunMemoryBound(roi, contiguous, run);
+    }
+}
+
 template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* const pDst[], int dstStep, IppiSize roi)
 {
     if (pDst == nullptr) {
@@ -656,11 +666,7 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, 3 * kSize}, {dstStep, kSize}});
-        if (isStreamed<T>(roi)) {
-            forEachRunStreamed(roi, contiguous, run);
-        } else {
-            forEachRunMemoryBound(roi, contiguous, run);
-        }
+        forEachPlaneRun<T>(roi, contiguous, run);
     } else {
         forEachRowMemoryBound(roi, [&](int y) {
             splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
@@ -693,11 +699,7 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, kSize}, {dstStep, 3 * kSize}});
-        if (isStreamed<T>(roi)) {
-            forEachRunStreamed(roi, contiguous, run);
-        } else {
-            forEachRunMemoryBound(roi, contiguous, run);
-        }
+        forEachPlaneRun<T>(roi, contiguous, run);
     } else {
         forEachRowMemoryBound(roi, [&](int y) {
             mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
