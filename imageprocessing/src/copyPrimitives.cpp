@@ -633,10 +633,10 @@ template <class T> bool isStreamed(IppiSize roi)
     return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= kStreamMinBytes;
 }
 
-// Runs of a three-channel split or merge: streamed past the caches where the region is larger than they are.
-template <class T, class F> void forEachPlaneRun(IppiSize roi, bool contiguous, F&& run)
+// Runs of a three-channel split or merge, streamed past the caches or not.
+template <class F> void forEachPlaneRun(IppiSize roi, bool streamed, bool contiguous, F&& run)
 {
-    if (isStreamed<T>(roi)) {
+    if (streamed) {
         forEachRunStreamed(roi, contiguous, run);
     } else {
         forEachRunMemoryBound(roi, contiguous, run);
@@ -654,11 +654,12 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, T*, T*, T*, int);
+        const bool streamed = isStreamed<T>(roi);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
-            kernel = isStreamed<T>(roi) ? splitRgbStreamRow : splitRgbRow;
+            kernel = streamed ? splitRgbStreamRow : splitRgbRow;
         } else {
-            kernel = isStreamed<T>(roi) ? splitRgb16StreamRow : splitRgb16Row;
+            kernel = streamed ? splitRgb16StreamRow : splitRgb16Row;
         }
         const auto run = [&](int y, int pixels) {
             kernel(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y), row(pDst[2], dstStep, y),
@@ -666,7 +667,7 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, 3 * kSize}, {dstStep, kSize}});
-        forEachPlaneRun<T>(roi, contiguous, run);
+        forEachPlaneRun(roi, streamed, contiguous, run);
     } else {
         forEachRowMemoryBound(roi, [&](int y) {
             splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
@@ -687,11 +688,12 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, const T*, const T*, T*, int);
+        const bool streamed = isStreamed<T>(roi);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
-            kernel = isStreamed<T>(roi) ? mergeRgbStreamRow : mergeRgbRow;
+            kernel = streamed ? mergeRgbStreamRow : mergeRgbRow;
         } else {
-            kernel = isStreamed<T>(roi) ? mergeRgb16StreamRow : mergeRgb16Row;
+            kernel = streamed ? mergeRgb16StreamRow : mergeRgb16Row;
         }
         const auto run = [&](int y, int pixels) {
             kernel(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y), row(pDst, dstStep, y),
@@ -699,7 +701,7 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, kSize}, {dstStep, 3 * kSize}});
-        forEachPlaneRun<T>(roi, contiguous, run);
+        forEachPlaneRun(roi, streamed, contiguous, run);
     } else {
         forEachRowMemoryBound(roi, [&](int y) {
             mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),

@@ -11,9 +11,9 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <initializer_list>
 #include <type_traits>
 #include <utility>
@@ -243,8 +243,10 @@ inline void forEachRunThen(IppiSize roi, long long minPixels, bool contiguous, F
 {
     const int rowsPerRun = contiguous ? std::max(1, kRunPixels / std::max(1, roi.width)) : 1;
     const auto runs = [&](int y0, int y1) {
-        for (int y = y0; y < y1; y += std::min(rowsPerRun, y1 - y)) {
-            runFunction(y, std::min(rowsPerRun, y1 - y) * roi.width);
+        for (int y = y0; y < y1;) {
+            const int rows = std::min(rowsPerRun, y1 - y);
+            runFunction(y, rows * roi.width);
+            y += rows;
         }
         bandEnd();
     };
