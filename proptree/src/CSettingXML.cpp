@@ -21,6 +21,8 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zv {
@@ -29,8 +31,10 @@ namespace {
 
 constexpr uint16_t kNoEntry = 0xFFFF;
 constexpr uint32_t kDefaultComponentFlags = cfReadAccess | cfWriteAccess;
-// Bytes handed to expat per parse call.
-constexpr size_t kParseChunkBytes = 1u << 20;
+// Bytes handed to expat per parse call: the whole text at once up to this size. Expat scans a token that is cut
+// off by the end of a chunk again from its start with the next chunk, so small chunks made a long start tag (an
+// element with many thousands of attributes) quadratic.
+constexpr size_t kParseChunkBytes = size_t{1} << 30;
 
 // What the budget counts for the objects an import creates (estimates of the allocations behind them).
 // A slot of a list's entries.
@@ -97,22 +101,35 @@ EInvalidFileContent invalidAttribute(const std::string& settingName, const char*
 
 // The attributes of one element with every text that its companion `<name>Encoding="base64"` marks decoded; the
 // companions are left out. An element without companions keeps its own array. EInvalidFileContent for another
-// encoding or a text that is no base64.
+// encoding or a text that is no base64. Linear in the number of attributes: an element may carry many thousands.
 class CDecodedAttributes
 {
 public:
     CDecodedAttributes(const std::string& settingName, const XML_Char** attributes) : m_pAttributes(attributes)
     {
-        if (!hasCompanion(attributes))
+        if (attributes == nullptr)
             return;
-        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
-            if (isCompanion(attributes, attributes[i]))
-                continue;
-            m_texts.emplace_back(attributes[i]);
-            m_texts.emplace_back(decodedValue(settingName, attributes, attributes[i], attributes[i + 1]));
+        // The writer puts each companion right behind its attribute; only other orders need the name lookups.
+        bool hasSuffixedName = false;
+        bool isEveryCompanionAdjacent = true;
+        size_t count = 0;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2, ++count) {
+            if (hasEncodingSuffix(attributes[i])) {
+                hasSuffixedName = true;
+                isEveryCompanionAdjacent =
+                    isEveryCompanionAdjacent && i > 0 && isCompanionOf(attributes[i - 2], attributes[i]);
+            }
         }
-        for (const auto& text : m_texts)
-            m_pointers.push_back(text.c_str());
+        if (!hasSuffixedName)
+            return;
+        m_pointers.reserve(2 * count + 1);
+        if (isEveryCompanionAdjacent)
+            decodeAdjacent(settingName, attributes);
+        else
+            decodeInAnyOrder(settingName, attributes);
+        // The decoded texts share one block, complete only now.
+        for (const auto& [slot, offset] : m_decodedAt)
+            m_pointers[slot] = m_decoded.c_str() + offset;
         m_pointers.push_back(nullptr);
         m_pAttributes = m_pointers.data();
     }
@@ -122,52 +139,78 @@ public:
     const XML_Char** get() const { return m_pAttributes; }
 
 private:
-    // "<name>Encoding" for an attribute `name` of the same element.
-    static bool isCompanion(const XML_Char** attributes, const char* name)
+    static constexpr size_t kSuffixLength = std::char_traits<char>::length(kAttributeEncodingSuffix);
+
+    static bool hasEncodingSuffix(std::string_view name)
     {
-        const size_t length = std::strlen(name);
-        const size_t suffixLength = std::strlen(kAttributeEncodingSuffix);
-        if (length <= suffixLength || std::strcmp(name + length - suffixLength, kAttributeEncodingSuffix) != 0)
-            return false;
-        const std::string_view encoded(name, length - suffixLength);
-        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
-            if (encoded == attributes[i])
-                return true;
-        }
-        return false;
+        return name.size() > kSuffixLength && name.substr(name.size() - kSuffixLength) == kAttributeEncodingSuffix;
     }
 
-    static bool hasCompanion(const XML_Char** attributes)
+    // "<name>Encoding" for name.
+    static bool isCompanionOf(std::string_view name, std::string_view candidate)
     {
-        for (size_t i = 0; attributes != nullptr && attributes[i] != nullptr; i += 2) {
-            if (isCompanion(attributes, attributes[i]))
-                return true;
-        }
-        return false;
+        return candidate.size() == name.size() + kSuffixLength && hasEncodingSuffix(candidate) &&
+               candidate.substr(0, name.size()) == name;
     }
 
-    static std::string decodedValue(const std::string& settingName, const XML_Char** attributes, const char* name,
-                                    const char* value)
+    // Every name with the suffix follows its attribute, so an attribute's companion, if any, is the next one.
+    void decodeAdjacent(const std::string& settingName, const XML_Char** attributes)
     {
-        const std::string companion = std::string(name) + kAttributeEncodingSuffix;
-        const char* pEncoding = nullptr;
         for (size_t i = 0; attributes[i] != nullptr; i += 2) {
-            if (companion == attributes[i])
-                pEncoding = attributes[i + 1];
+            if (i > 0 && isCompanionOf(attributes[i - 2], attributes[i]))
+                continue;
+            m_pointers.push_back(attributes[i]);
+            if (attributes[i + 2] != nullptr && isCompanionOf(attributes[i], attributes[i + 2]))
+                appendDecoded(settingName, attributes[i], attributes[i + 3], attributes[i + 1]);
+            else
+                m_pointers.push_back(attributes[i + 1]);
         }
-        if (pEncoding == nullptr)
-            return value;
+    }
+
+    void decodeInAnyOrder(const std::string& settingName, const XML_Char** attributes)
+    {
+        // Expat has refused duplicate attribute names already.
+        std::unordered_map<std::string_view, const char*> encodings;
+        std::unordered_set<std::string_view> names;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            const std::string_view name(attributes[i]);
+            names.insert(name);
+            if (hasEncodingSuffix(name))
+                encodings.emplace(name.substr(0, name.size() - kSuffixLength), attributes[i + 1]);
+        }
+        // A name with the suffix is a companion only while the attribute it names exists on the element.
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            const std::string_view name(attributes[i]);
+            if (hasEncodingSuffix(name) && names.count(name.substr(0, name.size() - kSuffixLength)) != 0)
+                continue;
+            m_pointers.push_back(attributes[i]);
+            if (const auto found = encodings.find(name); found != encodings.end())
+                appendDecoded(settingName, attributes[i], found->second, attributes[i + 1]);
+            else
+                m_pointers.push_back(attributes[i + 1]);
+        }
+    }
+
+    // The value of name decoded by its companion's encoding, as the next pointer.
+    void appendDecoded(const std::string& settingName, const char* name, const char* pEncoding, const char* value)
+    {
         if (std::strcmp(pEncoding, kBase64EncodingName) != 0)
-            throw invalidAttribute(settingName, companion.c_str(), pEncoding);
-        auto decoded = base64DecodeText(value);
+            throw invalidAttribute(settingName, (std::string(name) + kAttributeEncodingSuffix).c_str(), pEncoding);
+        const auto decoded = base64DecodeText(value);
         if (!decoded)
             throw invalidAttribute(settingName, name, value);
-        return std::move(*decoded);
+        m_decodedAt.emplace_back(m_pointers.size(), m_decoded.size());
+        m_decoded.append(*decoded).push_back('\0');
+        m_pointers.push_back(nullptr);
     }
 
     const XML_Char** m_pAttributes;
-    std::vector<std::string> m_texts;
+    // Names and texts of expat's array, except the decoded texts, which live in m_decoded.
     std::vector<const XML_Char*> m_pointers;
+    // Every decoded text followed by a zero byte.
+    std::string m_decoded;
+    // Slot in m_pointers and offset in m_decoded of each decoded text.
+    std::vector<std::pair<size_t, size_t>> m_decodedAt;
 };
 
 // A decimal number of the whole text within [minimum, maximum]; false for anything else.
@@ -337,7 +380,32 @@ CSettingXML::CSettingXML(std::string settingName, CPropList* pRootList, CPropLis
     setWantsCharacterData(true);
 }
 
-CSettingXML::~CSettingXML() = default;
+CSettingXML::~CSettingXML()
+{
+    // A reader stopped by an error: what it built and what is left of it counts its changes now.
+    while (!m_deferredLists.empty()) {
+        const auto [pList, life] = m_deferredLists.back();
+        m_deferredLists.pop_back();
+        if (!life.expired())
+            pList->endDeferredNotifications();
+    }
+}
+
+void CSettingXML::deferNotificationsOf(CPropList& list)
+{
+    list.beginDeferredNotifications();
+    m_deferredLists.emplace_back(&list, list.lifeToken());
+}
+
+void CSettingXML::endDeferredNotificationsOf(const CPropList* pList)
+{
+    if (m_deferredLists.empty() || m_deferredLists.back().first != pList)
+        return;
+    const auto [pDeferred, life] = m_deferredLists.back();
+    m_deferredLists.pop_back();
+    if (!life.expired())
+        pDeferred->endDeferredNotifications();
+}
 
 CSettingXML::TTagType CSettingXML::GetTagType(const char* name)
 {
@@ -467,6 +535,7 @@ void CSettingXML::startPropList(const XML_Char** attributes)
         else
             pList.release();
         m_pCurrentList = m_pRootList;
+        deferNotificationsOf(*m_pRootList);
         return;
     }
     if (!m_rootElementSeen) {
@@ -497,6 +566,7 @@ void CSettingXML::startPropList(const XML_Char** attributes)
         const auto position = static_cast<uint16_t>(
             numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
         m_pCurrentList = BuildAndRegisterPropList(attributes, position);
+        deferNotificationsOf(*m_pCurrentList);
         return;
     }
     kelvaneLogWriter()->writeWarning("%s: List '%s' ignored while updating setting.\n", "OnStartElement", name.c_str());
@@ -800,6 +870,7 @@ void CSettingXML::OnEndElement(const XML_Char* name)
         m_skipValues = false;
         return;
     case ttPropList:
+        endDeferredNotificationsOf(m_pCurrentList);
         if (m_pCurrentList != nullptr && m_pCurrentList != m_pRootList) {
             m_pCurrentList = m_pCurrentList->owner();
             if (m_pCurrentList == nullptr)

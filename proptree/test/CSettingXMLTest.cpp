@@ -726,4 +726,45 @@ TEST_F(CSettingXMLTest, ImportRebuildsListTreeWithAttributes)
               original.substr(original.find("<Property")));
 }
 
+// The lists an import builds count their changes at their end tags instead of at every level for every change below
+// (which made deep files quadratic): every counter ends as before, and the parent's callback runs as often.
+TEST_F(CSettingXMLTest, ImportedListsCountEveryChangeBelowThem)
+{
+    const std::string entries = "<Property name=\"p\" flags=\"3\" size=\"2\" valType=\"1\">\n"
+                                "<Value index=\"0\" val=\"5\"></Value>\n<Value index=\"1\" val=\"6\"></Value>\n"
+                                "</Property>\n"
+                                "<PropList name=\"a\" flags=\"3\">\n"
+                                "<Property name=\"q\" flags=\"3\" size=\"1\" valType=\"4\">\n"
+                                "<Value index=\"0\" val=\"x\"></Value>\n</Property>\n"
+                                "<PropList name=\"b\" flags=\"3\">\n"
+                                "<Property name=\"r\" flags=\"3\" size=\"1\" valType=\"1\">\n"
+                                "<Value index=\"0\" val=\"7\"></Value>\n</Property>\n"
+                                "</PropList>\n"
+                                "<Property name=\"s\" flags=\"3\" size=\"1\" valType=\"1\">\n"
+                                "<Value index=\"0\" val=\"8\"></Value>\n</Property>\n"
+                                "</PropList>\n";
+    storeRAM("s", setting(entries));
+    CPropList& parent = addList("parent");
+    int parentRuns = 0;
+    CTestCallback counter([&](HOBJ) { ++parentRuns; });
+    parent.attachCallback(&counter);
+    const uint64_t parentBefore = parent.ownChangeCounter();
+    CPropList* pImported = importSetting("s", sfRAM, &parent, CPropList::kAppendIndex);
+    ASSERT_NE(pImported, nullptr);
+    auto* pA = dynamic_cast<CPropList*>(pImported->componentAt(pImported->indexOf("a")));
+    ASSERT_NE(pA, nullptr);
+    auto* pB = dynamic_cast<CPropList*>(pA->componentAt(pA->indexOf("b")));
+    ASSERT_NE(pB, nullptr);
+    const std::vector<uint64_t> counts{parent.ownChangeCounter() - parentBefore,
+                                       pImported->ownChangeCounter(),
+                                       pA->ownChangeCounter(),
+                                       pB->ownChangeCounter(),
+                                       pImported->ownAttributeChangeCounter(),
+                                       pA->ownAttributeChangeCounter(),
+                                       pB->ownAttributeChangeCounter(),
+                                       static_cast<uint64_t>(parentRuns)};
+    EXPECT_EQ(counts, (std::vector<uint64_t>{7, 6, 4, 1, 6, 4, 1, 7}));
+    parent.configureCallback(ctChanged, nullptr);
+}
+
 } // namespace
