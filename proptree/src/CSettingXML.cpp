@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -308,10 +310,12 @@ void CSettingBudget::charge(const std::string& settingName, uint64_t count, uint
     uint64_t bytes = 0;
     uint64_t total = 0;
     if (__builtin_mul_overflow(count, bytesEach, &bytes) || __builtin_add_overflow(m_charged, bytes, &total) ||
-        total > m_limit)
+        total > m_limit) {
+        m_isExceeded = true;
         throw EInvalidFileContent(invalidContentText(settingName) + sprintf(" (%s %llu bytes)",
                                                                             kSettingBudgetExceededText,
                                                                             static_cast<unsigned long long>(m_limit)));
+    }
     m_charged = total;
 }
 
@@ -978,6 +982,312 @@ bool assignPropValChecked(CProperty& property, const std::string& text, uint64_t
 
 namespace {
 
+// The budget of an update, counted before anything is changed: a refused update must leave the list as it was.
+// Walks the document as CSettingXML does and charges what it would create (own copies of inherited properties,
+// grown values, and with sfCreateMissing new lists and properties), changing nothing and running no user code.
+// New components are planned, not built; their charges follow CSettingXML's, taking the larger count where the real
+// one depends on what the walk does not build.
+class CUpdateBudgetCheck : public ExceptionAwareParser
+{
+public:
+    CUpdateBudgetCheck(const std::string& settingName, CPropList& list, uint32_t storageFlags, bool checkRootName,
+                       uint64_t documentBytes)
+        : m_settingName(settingName), m_rootList(list), m_storageFlags(storageFlags), m_checkRootName(checkRootName),
+          m_budget(documentBytes)
+    {
+    }
+
+    const CSettingBudget& budget() const { return m_budget; }
+
+    void OnStartElement(const XML_Char* name, const XML_Char** attributes) override
+    {
+        if (m_unknownDepth != 0) {
+            ++m_unknownDepth;
+            return;
+        }
+        const CSettingXML::TTagType type = tagTypeOf(name);
+        if (type == CSettingXML::ttUnknown) {
+            ++m_unknownDepth;
+            return;
+        }
+        if (m_skipDepth != 0) {
+            if (type == CSettingXML::ttPropList)
+                ++m_skipDepth;
+            return;
+        }
+        const CDecodedAttributes decoded(m_settingName, attributes);
+        attributes = decoded.get();
+        switch (type) {
+        case CSettingXML::ttPropList:
+            if (!passesFlagsTest(attributes)) {
+                m_skipDepth = 1;
+                return;
+            }
+            startPropList(attributes);
+            return;
+        case CSettingXML::ttProperty:
+            m_target = {};
+            if (passesFlagsTest(attributes))
+                startProperty(attributes);
+            return;
+        case CSettingXML::ttValue:
+            startValue(attributes);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void OnEndElement(const XML_Char* name) override
+    {
+        if (m_unknownDepth != 0) {
+            --m_unknownDepth;
+            return;
+        }
+        const CSettingXML::TTagType type = tagTypeOf(name);
+        if (m_skipDepth != 0) {
+            if (type == CSettingXML::ttPropList)
+                --m_skipDepth;
+            return;
+        }
+        if (type == CSettingXML::ttProperty) {
+            if (m_target.isNew)
+                chargeRegistration(m_target.entry, false);
+            m_target = {};
+        } else if (type == CSettingXML::ttPropList) {
+            if (!m_plannedLists.empty())
+                m_plannedLists.pop_back();
+            else if (m_pCurrentList != nullptr && m_pCurrentList != &m_rootList)
+                m_pCurrentList = m_pCurrentList->owner();
+        }
+    }
+
+private:
+    // A list the update would build: its copies (itself and one in each list derived from its owner) and entries.
+    struct PlannedList
+    {
+        uint64_t copies;
+        size_t entryCount;
+    };
+
+    // The property that Value elements address.
+    struct Target
+    {
+        bool isNew{false};
+        bool skipValues{true};
+        uint16_t entry{kNoEntry};
+        // A new property's planned state; an existing one is found at entry of the current list.
+        int32_t valueType{vtInt};
+        uint64_t valueCount{0};
+    };
+
+    static CSettingXML::TTagType tagTypeOf(const char* name)
+    {
+        static const std::pair<const char*, CSettingXML::TTagType> kTags[] = {
+            {"Property", CSettingXML::ttProperty},
+            {"PropList", CSettingXML::ttPropList},
+            {"Value", CSettingXML::ttValue},
+            {"ConstantsDictEntry", CSettingXML::ttConstantsDictEntry},
+            {"TranslationDictEntry", CSettingXML::ttTranslationDictEntry},
+            {"DocString", CSettingXML::ttDocString},
+            {"DisplayName", CSettingXML::ttDisplayName}};
+        for (const auto& [tagName, type] : kTags) {
+            if (std::strcmp(tagName, name) == 0)
+                return type;
+        }
+        return CSettingXML::ttUnknown;
+    }
+
+    bool passesFlagsTest(const XML_Char** attributes) const
+    {
+        if ((m_storageFlags & sfIgnoreWriteAccess) != 0 && (m_storageFlags & sfSkipInvisible) == 0)
+            return true;
+        if (findAttribute(attributes, "flags") == nullptr)
+            return true;
+        const uint32_t flags = flagsAttribute(m_settingName, attributes);
+        return (flags & cfWriteAccess) != 0 && (flags & cfInvisible) == 0;
+    }
+
+    uint64_t copiesOfNewEntries() const
+    {
+        if (!m_plannedLists.empty())
+            return m_plannedLists.back().copies;
+        return 1 + derivedListCount(*m_pCurrentList);
+    }
+
+    size_t& entryCountOfCurrent()
+    {
+        if (!m_plannedLists.empty())
+            return m_plannedLists.back().entryCount;
+        const auto found = m_entryCounts.try_emplace(m_pCurrentList, m_pCurrentList->entryCount()).first;
+        return found->second;
+    }
+
+    // As CSettingXML::chargeRegistration, for the current list as the update would have grown it.
+    void chargeRegistration(uint16_t position, bool isList)
+    {
+        size_t& entryCount = entryCountOfCurrent();
+        const uint64_t slots =
+            position < CPropList::kFirstFreeIndex && position >= entryCount ? position + 1 - entryCount : 1;
+        m_budget.charge(m_settingName, copiesOfNewEntries(),
+                        slots * kSlotBytes + kEntryBytes + (isList ? kComponentBytes : 0));
+        entryCount += static_cast<size_t>(slots);
+    }
+
+    void startPropList(const XML_Char** attributes)
+    {
+        if (!m_rootElementSeen) {
+            startRoot(attributes);
+            return;
+        }
+        if (m_pCurrentList == nullptr) {
+            m_skipDepth = 1;
+            return;
+        }
+        const char* pName = findAttribute(attributes, "name");
+        if (m_plannedLists.empty()) {
+            const uint16_t index = m_pCurrentList->indexOf(pName ? pName : "");
+            if (index != CComponent::kNoIndex) {
+                if (auto* pList = dynamic_cast<CPropList*>(m_pCurrentList->componentAt(index)))
+                    m_pCurrentList = pList;
+                else
+                    m_skipDepth = 1;
+                return;
+            }
+        }
+        if ((m_storageFlags & sfCreateMissing) == 0) {
+            m_skipDepth = 1;
+            return;
+        }
+        const auto position = static_cast<uint16_t>(
+            numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
+        const uint64_t copies = copiesOfNewEntries();
+        size_t entryCount = 0;
+        if (const CPropList* pBase = baseToDeriveFrom(attributes)) {
+            m_budget.charge(m_settingName, copies, derivationBytes(*pBase));
+            entryCount = pBase->entryCount();
+        } else {
+            entryCount = static_cast<size_t>(numberAttribute(m_settingName, attributes, "size", 0, 0,
+                                                             static_cast<int64_t>(CPropList::kMaxEntryCount)));
+            m_budget.charge(m_settingName, copies, kComponentBytes + entryCount * kSlotBytes);
+        }
+        chargeRegistration(position, true);
+        m_plannedLists.push_back(PlannedList{copies, entryCount});
+    }
+
+    // The list a new list would derive from (sfDeriveFromParent), searched from the nearest existing list.
+    const CPropList* baseToDeriveFrom(const XML_Char** attributes) const
+    {
+        const char* pParent = findAttribute(attributes, "parent");
+        if ((m_storageFlags & sfDeriveFromParent) == 0 || pParent == nullptr || std::strcmp(pParent, "none") == 0)
+            return nullptr;
+        for (const CPropList* pSearch = m_pCurrentList; pSearch != nullptr; pSearch = pSearch->owner()) {
+            const HOBJ handle = pSearch->findComponent(pParent, 12, 0xFFFFFFFF);
+            if (handle == INVALID_ID)
+                continue;
+            const CPropList* pHolder = CPropListRegistry::instance().list(handle >> 16);
+            return pHolder
+                       ? dynamic_cast<const CPropList*>(pHolder->componentAt(static_cast<uint16_t>(handle & 0xFFFF)))
+                       : nullptr;
+        }
+        return nullptr;
+    }
+
+    void startRoot(const XML_Char** attributes)
+    {
+        const char* pDescriptor = findAttribute(attributes, "contentDescriptor");
+        const char* pName = findAttribute(attributes, "name");
+        // The reader refuses such a setting at its root, before it changes anything.
+        if ((pDescriptor != nullptr && m_rootList.typeDescriptor() != pDescriptor) ||
+            (pDescriptor == nullptr && m_checkRootName && (pName == nullptr || m_rootList.name() != pName))) {
+            m_skipDepth = 1;
+            return;
+        }
+        m_rootElementSeen = true;
+        m_pCurrentList = &m_rootList;
+    }
+
+    void startProperty(const XML_Char** attributes)
+    {
+        if (m_pCurrentList == nullptr)
+            return;
+        const char* pName = findAttribute(attributes, "name");
+        const uint16_t index =
+            m_plannedLists.empty() ? m_pCurrentList->indexOf(pName ? pName : "") : CComponent::kNoIndex;
+        if (index == CComponent::kNoIndex) {
+            if ((m_storageFlags & sfCreateMissing) == 0)
+                return;
+            m_target.isNew = true;
+            m_target.skipValues = false;
+            m_target.entry = static_cast<uint16_t>(
+                numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
+            m_target.valueType =
+                static_cast<int32_t>(numberAttribute(m_settingName, attributes, "valType", vtString, vtInt, vtInt64));
+            m_target.valueCount = static_cast<uint64_t>(
+                numberAttribute(m_settingName, attributes, "size", 0, 0, std::numeric_limits<uint32_t>::max()));
+            m_budget.charge(m_settingName, 1, kComponentBytes);
+            m_budget.charge(m_settingName, std::max<uint64_t>(m_target.valueCount, 1),
+                            bytesPerValue(m_target.valueType));
+            return;
+        }
+        const auto* pProperty = dynamic_cast<const CProperty*>(m_pCurrentList->componentAt(index));
+        if (pProperty == nullptr || pProperty->sharedData()->hasFlag(cfDisallowSerialize))
+            return;
+        const char* pDefault = findAttribute(attributes, "default");
+        if (pDefault != nullptr && std::strcmp(pDefault, "0") != 0 && m_pCurrentList->isDerived())
+            return;
+        m_target.skipValues = false;
+        m_target.entry = index;
+    }
+
+    void startValue(const XML_Char** attributes)
+    {
+        if (m_target.skipValues || (m_storageFlags & sfNoValues) != 0)
+            return;
+        const char* pIndex = findAttribute(attributes, "index");
+        int64_t index = 0;
+        if (pIndex == nullptr || !parseInteger(pIndex, 0, std::numeric_limits<uint32_t>::max(), index))
+            return;
+        uint64_t* pCount = &m_target.valueCount;
+        int32_t valueType = m_target.valueType;
+        if (!m_target.isNew) {
+            const auto* pProperty = dynamic_cast<const CProperty*>(m_pCurrentList->componentAt(m_target.entry));
+            if (pProperty == nullptr || pProperty->valType() == vtPtr ||
+                static_cast<uint64_t>(index) >= pProperty->maxValCount())
+                return;
+            const auto key = std::make_pair(static_cast<const CPropList*>(m_pCurrentList), m_target.entry);
+            auto [found, isFirst] = m_valueCounts.try_emplace(key, pProperty->valCount());
+            // The first write through a derived list copies an inherited property.
+            if (isFirst && pProperty->owner() != m_pCurrentList) {
+                m_budget.charge(m_settingName, 1, kComponentBytes);
+                m_budget.charge(m_settingName, pProperty->valCount(), bytesPerValue(pProperty->valType()));
+            }
+            pCount = &found->second;
+            valueType = pProperty->valType();
+        }
+        if (static_cast<uint64_t>(index) >= *pCount) {
+            m_budget.charge(m_settingName, static_cast<uint64_t>(index) + 1 - *pCount, bytesPerValue(valueType));
+            *pCount = static_cast<uint64_t>(index) + 1;
+        }
+    }
+
+    const std::string& m_settingName;
+    const CPropList& m_rootList;
+    uint32_t m_storageFlags;
+    bool m_checkRootName;
+    CSettingBudget m_budget;
+    bool m_rootElementSeen{false};
+    // The innermost existing list; planned lists stack on it.
+    const CPropList* m_pCurrentList{nullptr};
+    std::vector<PlannedList> m_plannedLists;
+    Target m_target;
+    uint32_t m_skipDepth{0};
+    uint32_t m_unknownDepth{0};
+    // Value counts and entry counts of existing components as the update would have grown them.
+    std::map<std::pair<const CPropList*, uint16_t>, uint64_t> m_valueCounts;
+    std::map<const CPropList*, size_t> m_entryCounts;
+};
+
 // Feeds the whole text to expat in chunks; returns false on an XML error (after logging it), with the error code
 // and text in the out arguments.
 bool feedParser(CExpatImpl& parser, const std::string& text, int& errorCode, std::string& errorText)
@@ -1047,6 +1357,17 @@ CPropList* doFileOrRAMUpdate(const std::string& name, CPropList* pRootList, uint
             throw std::bad_alloc();
         if (!feedParser(check, text, errorCode, errorText))
             throwXMLError(name, errorCode, errorText);
+    }
+    if (pRootList != nullptr && !emptyFile) {
+        // An update over its budget is refused before it changes anything.
+        CUpdateBudgetCheck check(name, *pRootList, storageFlags, checkRootName, text.size());
+        if (!check.create())
+            throw std::bad_alloc();
+        feedParser(check, text, errorCode, errorText);
+        if (check.foreignException())
+            std::rethrow_exception(check.foreignException());
+        if (check.budget().isExceeded())
+            throw ESettingHandlerError(check.handlerErrorText(), check.handlerErrorCode());
     }
     CSettingXML parser(name, pRootList, pParentList, position, storageFlags, checkRootName, text.size());
     if (!parser.create())

@@ -43,10 +43,13 @@ public:
     void charge(const std::string& settingName, uint64_t count, uint64_t bytesEach);
     uint64_t limit() const { return m_limit; }
     uint64_t charged() const { return m_charged; }
+    // True once a charge was refused.
+    bool isExceeded() const { return m_isExceeded; }
 
 private:
     uint64_t m_limit;
     uint64_t m_charged{0};
+    bool m_isExceeded{false};
 };
 
 // An expat reader whose handlers never let an exception reach expat. A library exception is stored (code and
