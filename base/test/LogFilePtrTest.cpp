@@ -423,20 +423,30 @@ TEST_F(LogFilePtrTest, WritersOfOneUserShareTheFileWhenTheLockDirectoryIsAnother
         ASSERT_EQ(lchown(entry.path().c_str(), kWritingUser, kWritingUser), 0);
     ASSERT_EQ(chown((m_root + "/home").c_str(), kWritingUser, kWritingUser), 0);
 
-    zvtest::ProcessSignal start;
+    zvtest::ProcessSignal start, allOpen, ready;
     std::vector<pid_t> children;
     for (int i = 0; i < kProcessCount; ++i) {
         children.push_back(zvtest::runInChild([&, i] {
             start.closeWriteEnd();
+            allOpen.closeWriteEnd();
             if (setgid(kWritingUser) != 0 || setuid(kWritingUser) != 0 || start.wait())
                 return false;
             LogMsgWriter writer("many", LogMsgWriter::kDebugFlagsFileName);
-            for (int n = 0; n < kMessagesPerProcess; ++n)
+            writer.writeError("%s: process %d message %d\n", "run", i, 0);
+            // Every writer is open before any goes on: a writer that finished first would leave the file to a
+            // later one, which rightly clears a file nobody uses.
+            ready.notify();
+            if (allOpen.wait())
+                return false;
+            for (int n = 1; n < kMessagesPerProcess; ++n)
                 writer.writeError("%s: process %d message %d\n", "run", i, n);
             return true;
         }));
     }
     start.closeWriteEnd();
+    for (int i = 0; i < kProcessCount; ++i)
+        EXPECT_TRUE(ready.wait());
+    allOpen.closeWriteEnd();
     for (const pid_t child : children)
         EXPECT_TRUE(zvtest::childSucceeded(child));
     const std::string content = readFile(logPath("many.xml"));
