@@ -24,8 +24,8 @@ namespace {
 constexpr const char* kReader = "ReadImageFromFile";
 // A PGM file must hold more than this many bytes.
 constexpr int64_t kPgmMinFileBytes = 10;
-// Header lines longer than this are read in pieces of this length.
-constexpr size_t kPgmHeaderLineChars = 255;
+// Header values longer than this (digits and sign) are no numbers the reader takes.
+constexpr size_t kPgmTokenMaxChars = 24;
 constexpr uint16_t kBmpMagic = 0x4D42;
 constexpr size_t kBmpFileHeaderBytes = 14;
 constexpr size_t kBmpInfoHeaderBytes = 40;
@@ -119,55 +119,127 @@ struct PgmHeader
     int64_t rasterOffset = 0;
 };
 
-// Reads the header lines of a binary greymap; nullopt (logged) when the file ends before the header is complete or
-// holds a text greymap.
-std::optional<PgmHeader> readPgmHeader(const IImageFileTarget& target, FILE* pFile, const std::string& path)
+bool isPgmSpace(int c)
 {
-    std::array<char, kPgmHeaderLineChars + 1> line{};
-    std::vector<int64_t> values;
-    bool isBinary = false;
-    while (values.size() < 3) {
-        if (std::fgets(line.data(), static_cast<int>(line.size()), pFile) == nullptr) {
-            target.GetLogWriter().writeError(
-                "%s: %s ends before a complete binary greymap (P5) header (%zu of 3 values found).\n", kReader,
-                path.c_str(), values.size());
-            return std::nullopt;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The header of a binary greymap as a stream of tokens: "P5", width, height and maxval, separated by whitespace,
+// with a comment from "#" to the end of its line wherever whitespace may stand.
+class CPgmHeaderTokens
+{
+public:
+    explicit CPgmHeaderTokens(FILE* pFile) : m_pFile(pFile) {}
+
+    // The next token; false at the end of the file. The character that ended it is read too (see terminator).
+    bool next(std::string& token)
+    {
+        token.clear();
+        if (m_terminator == '#')
+            skipComment();
+        int c = skipSpaceAndComments(std::getc(m_pFile));
+        if (c == EOF)
+            return false;
+        // A token longer than any number is kept cut; it is no value the reader takes.
+        while (c != EOF && !isPgmSpace(c) && c != '#') {
+            if (token.size() <= kPgmTokenMaxChars)
+                token.push_back(static_cast<char>(c));
+            c = std::getc(m_pFile);
         }
-        const char first = line[0];
-        if (first == '#') {
-            // The rest of a long comment is no header line.
-            for (size_t length = std::strlen(line.data()); length > 0 && line[length - 1] != '\n';
-                 length = std::strlen(line.data())) {
-                if (std::fgets(line.data(), static_cast<int>(line.size()), pFile) == nullptr)
-                    break;
-            }
-            continue;
+        m_terminator = c;
+        return true;
+    }
+
+    // The character behind the last token: whitespace, '#' or EOF.
+    int terminator() const { return m_terminator; }
+
+    // Reads the rest of the comment that the last token's terminator began, up to and with its line end.
+    void skipTerminatingComment()
+    {
+        if (m_terminator == '#') {
+            skipComment();
+            m_terminator = '\n';
         }
-        if (first == '\n')
-            continue;
-        if (first == 'P' && std::isdigit(static_cast<unsigned char>(line[1]))) {
-            if (std::strtol(line.data() + 1, nullptr, 10) == 5)
-                isBinary = true;
-            continue;
-        }
-        if (!isBinary || !std::isdigit(static_cast<unsigned char>(first)))
-            continue;
-        std::vector<std::string> tokens;
-        splitString(line.data(), "\n\r\t ", tokens);
-        for (const std::string& token : tokens) {
-            const int64_t value = std::strtoll(token.c_str(), nullptr, 10);
-            if (values.size() < 3) {
-                values.push_back(value);
+    }
+
+private:
+    // Reads the rest of a comment, up to and with its line end.
+    void skipComment()
+    {
+        int c = std::getc(m_pFile);
+        while (c != EOF && c != '\n' && c != '\r')
+            c = std::getc(m_pFile);
+    }
+
+    int skipSpaceAndComments(int c)
+    {
+        for (;;) {
+            if (c == '#') {
+                skipComment();
+                c = std::getc(m_pFile);
+            } else if (isPgmSpace(c)) {
+                c = std::getc(m_pFile);
             } else {
-                target.GetLogWriter().writeError("%s: Additional header parameter in file %s detected: %d. Ignored!\n",
-                                                 kReader, path.c_str(), static_cast<int>(value));
+                return c;
             }
         }
     }
-    // The single whitespace behind the maximum value is the end of its line; the raster follows it.
-    const off_t position = ftello(pFile);
+
+    FILE* m_pFile;
+    int m_terminator = ' ';
+};
+
+// A whole token as a signed decimal number.
+std::optional<int64_t> pgmNumber(const std::string& token)
+{
+    if (token.empty() || token.size() > kPgmTokenMaxChars)
+        return std::nullopt;
+    char* pEnd = nullptr;
+    const long long value = std::strtoll(token.c_str(), &pEnd, 10);
+    if (pEnd != token.c_str() + token.size())
+        return std::nullopt;
+    // Out of range saturates: the header check refuses it.
+    return static_cast<int64_t>(value);
+}
+
+// Reads the header of a binary greymap; nullopt (logged) when the file ends before the header is complete, holds a
+// text greymap or a header value that is no number. The raster starts behind the single whitespace character that
+// ends maxval (behind its line when a comment ends it).
+std::optional<PgmHeader> readPgmHeader(const IImageFileTarget& target, FILE* pFile, const std::string& path,
+                                       int64_t fileSize)
+{
+    const ILogMsgWriter& log = target.GetLogWriter();
+    CPgmHeaderTokens tokens(pFile);
+    std::string token;
+    std::vector<int64_t> values;
+    const bool isBinary = tokens.next(token) && token == "P5";
+    while (isBinary && values.size() < 3 && tokens.next(token)) {
+        const std::optional<int64_t> value = pgmNumber(token);
+        if (!value) {
+            log.writeError("%s: %s has an invalid header value '%s'.\n", kReader, path.c_str(), token.c_str());
+            return std::nullopt;
+        }
+        values.push_back(*value);
+    }
+    if (values.size() < 3) {
+        log.writeError("%s: %s ends before a complete binary greymap (P5) header (%zu of 3 values found).\n", kReader,
+                       path.c_str(), values.size());
+        return std::nullopt;
+    }
+    tokens.skipTerminatingComment();
+    off_t position = ftello(pFile);
     if (position < 0)
         return std::nullopt;
+    // A header written with a carriage return and a line feed behind maxval: the raster follows the line feed when
+    // exactly the raster's bytes are left behind it.
+    if (tokens.terminator() == '\r' && values[0] > 0 && values[1] > 0 && values[0] <= INT32_MAX &&
+        values[1] <= INT32_MAX) {
+        const uint64_t bytesPerSample = values[2] <= 255 ? 1 : 2;
+        const uint64_t rasterBytes =
+            static_cast<uint64_t>(values[0]) * static_cast<uint64_t>(values[1]) * bytesPerSample;
+        if (std::getc(pFile) == '\n' && static_cast<uint64_t>(fileSize - position) == rasterBytes + 1)
+            ++position;
+    }
     return PgmHeader{values[0], values[1], values[2], position};
 }
 
@@ -206,7 +278,7 @@ bool readPgm(IImageFileTarget& target, const CFilePtr& file, const std::string& 
                        static_cast<int>(kPgmMinFileBytes));
         return false;
     }
-    const std::optional<PgmHeader> header = readPgmHeader(target, file.get(), path);
+    const std::optional<PgmHeader> header = readPgmHeader(target, file.get(), path, fileSize);
     if (!header)
         return false;
     if (header->width < 1 || header->width > INT32_MAX || header->height < 1 || header->height > INT32_MAX ||

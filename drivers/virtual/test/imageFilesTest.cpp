@@ -307,16 +307,58 @@ TEST_F(ImageFilesTest, PgmWithCommentHoldsTheFileBytes)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(ImageFilesTest, PgmLogsEachHeaderValueBeyondTheThird)
+// Headers as the greymap format allows them: a stream of values with comments, the raster behind the single
+// whitespace that follows maxval, whatever bytes it starts with.
+struct PgmHeaderCase
 {
-    const std::string path = write("a.pgm", pgmFile("P5\n640 480 255 7\n", 640, 480, 1));
-    ASSERT_TRUE(read(path));
-    EXPECT_EQ(layout().GetWidth(), 640u);
-    EXPECT_EQ(layout().GetHeight(), 480u);
+    const char* name;
+    const char* header;
+    // The first raster bytes, in place of those of filePixel.
+    const char* rasterStart;
+};
+
+void PrintTo(const PgmHeaderCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.name;
+}
+
+class PgmHeader : public ImageFilesTest, public ::testing::WithParamInterface<PgmHeaderCase>
+{
+};
+
+TEST_P(PgmHeader, IsReadAsAStreamOfValues)
+{
+    const std::string header = GetParam().header;
+    Bytes bytes = pgmFile(header, 4, 3, 1);
+    const std::string rasterStart = GetParam().rasterStart;
+    std::copy(rasterStart.begin(), rasterStart.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()));
+    ASSERT_TRUE(read(write("a.pgm", bytes))) << testing::PrintToString(errors());
     EXPECT_EQ(layout().GetPixelFormat(), ibpfMono8);
-    EXPECT_EQ(errors(), std::vector<std::string>{"ReadImageFromFile: Additional header parameter in file " + path +
-                                                 " detected: 7. Ignored!\n"});
-    expectWindow(0, 0, 640, 480, 1);
+    ASSERT_EQ(layout().GetWidth(), 4u);
+    ASSERT_EQ(layout().GetHeight(), 3u);
+    for (uint32_t y = 0; y < 3; ++y)
+        ASSERT_EQ(std::memcmp(line(y), bytes.data() + header.size() + y * 4, 4), 0) << y;
+    EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageFilesTest, PgmHeader,
+    ::testing::Values(PgmHeaderCase{"OneLine", "P5 4 3 255\n", ""},
+                      PgmHeaderCase{"RasterBehindABlank", "P5\n4 3\n255 ", ""},
+                      PgmHeaderCase{"ValueBehindMaxvalIsRaster", "P5\n4 3 255 ", "7\n"},
+                      PgmHeaderCase{"RasterStartsWithWhitespace", "P5\n4 3\n255\n", " \n\t#"},
+                      PgmHeaderCase{"CommentsBetweenValues", "P5#magic\n4 # width\n3\n# maxval\n255\n", ""},
+                      PgmHeaderCase{"CommentEndsMaxval", "P5 4 3 255# maxval\n", "\n "},
+                      PgmHeaderCase{"OtherWhitespace", "P5\t4\v3\f255\r", "\n\r"},
+                      PgmHeaderCase{"CarriageReturnsAndLineFeeds", "P5\r\n4 3\r\n255\r\n", ""}),
+    [](const ::testing::TestParamInfo<PgmHeaderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImageFilesTest, PgmHeaderValueThatIsNoNumberIsRefused)
+{
+    const std::string path = write("a.pgm", pgmFile("P5\n4 3x\n255\n", 4, 3, 1));
+    EXPECT_FALSE(read(path));
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"ReadImageFromFile: " + path + " has an invalid header value '3x'.\n"});
 }
 
 TEST_F(ImageFilesTest, PgmLongCommentIsSkippedWhole)
