@@ -14,7 +14,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zv {
@@ -62,6 +65,72 @@ uint32_t readLE32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Owns a file descriptor.
+class CFileDescriptor
+{
+public:
+    CFileDescriptor() = default;
+    ~CFileDescriptor() { reset(-1); }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    // Closes the descriptor held and takes fd.
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
+    // Hands the descriptor to the caller.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+enum class TOpening
+{
+    Opened,
+    Failed,
+    NotRegular
+};
+
+// Opens path for reading without waiting: a FIFO or a device in the image directory would block an open or a read
+// without end. Only a regular file is kept open.
+TOpening openRegularFile(const std::string& path, CFileDescriptor& file)
+{
+    file.reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        return TOpening::Failed;
+    struct stat info = {};
+    const bool isStated = fstat(file.get(), &info) == 0;
+    if (isStated && S_ISREG(info.st_mode))
+        return TOpening::Opened;
+    file.reset(-1);
+    return isStated ? TOpening::NotRegular : TOpening::Failed;
+}
+
+// A stream that takes over file's descriptor; null (file keeps it) when none can be made.
+FILE* streamOf(CFileDescriptor& file)
+{
+    FILE* const pStream = fdopen(file.get(), "rb");
+    if (pStream != nullptr)
+        file.release();
+    return pStream;
+}
+
+// The name under which FreeImage opens the file behind fd again, whatever its path turns into meanwhile.
+std::string pathOfDescriptor(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 // The part of a file image that goes into the destination: pixels x lines from column x0 and line y0 (from the
@@ -453,12 +522,21 @@ bool readBmp(IImageFileTarget& target, const CFilePtr& file, const std::string& 
 
 // ---- FreeImage ----
 
-// Unloads its bitmap on every exit.
+enum class TBitmapContent
+{
+    Whole,
+    HeaderOnly
+};
+
+// A FreeImage bitmap of an open regular file; unloaded on every exit.
 class CFreeImageBitmap
 {
 public:
-    CFreeImageBitmap(const FreeImageAdapter& adapter, const std::string& path)
-        : m_adapter(adapter), m_pBitmap(adapter.load(path))
+    // The type comes from the content: the name FreeImage opens the file under has no extension.
+    CFreeImageBitmap(const FreeImageAdapter& adapter, const CFileDescriptor& file, TBitmapContent content)
+        : m_adapter(adapter),
+          m_pBitmap(content == TBitmapContent::Whole ? adapter.load(pathOfDescriptor(file.get()))
+                                                     : adapter.loadHeader(pathOfDescriptor(file.get())))
     {
     }
     ~CFreeImageBitmap() { m_adapter.unload(m_pBitmap); }
@@ -472,22 +550,45 @@ private:
     FIBITMAP* m_pBitmap;
 };
 
-TImageBufferPixelFormat freeImageFormat(unsigned bitsPerPixel)
+// FreeImage's image types the reader takes.
+constexpr int kFitBitmap = 1;
+constexpr int kFitUInt16 = 2;
+constexpr int kFitInt16 = 3;
+constexpr int kFitRGB16 = 9;
+
+bool isReadableBitDepth(unsigned bitsPerPixel)
+{
+    return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 || bitsPerPixel == 48;
+}
+
+// The format of a bitmap of FreeImage's image type and bit depth; ibpfAuto for those the reader does not take. A
+// 16-bit standard bitmap is RGB555 or RGB565, not grey; 32 bits of another type are numbers, not RGBx.
+TImageBufferPixelFormat freeImageFormat(int imageType, unsigned bitsPerPixel)
 {
     switch (bitsPerPixel) {
     case 8:
-        return ibpfMono8;
+        return imageType == kFitBitmap ? ibpfMono8 : ibpfAuto;
     case 16:
-        return ibpfMono16;
+        return imageType == kFitUInt16 || imageType == kFitInt16 ? ibpfMono16 : ibpfAuto;
     case 24:
-        return ibpfRGB888Packed;
+        return imageType == kFitBitmap ? ibpfRGB888Packed : ibpfAuto;
     case 32:
-        return ibpfRGBx888Packed;
+        return imageType == kFitBitmap ? ibpfRGBx888Packed : ibpfAuto;
     case 48:
-        return ibpfRGB161616Packed;
+        return imageType == kFitRGB16 ? ibpfRGB161616Packed : ibpfAuto;
     default:
         return ibpfAuto;
     }
+}
+
+// Why a bitmap that loaded cannot be read, as the text in parentheses of the failure message.
+std::string freeImageRefusal(int imageType, unsigned bitsPerPixel)
+{
+    if (!isReadableBitDepth(bitsPerPixel))
+        return sprintf("unsupported bit depth: %u", bitsPerPixel);
+    if (imageType == kFitBitmap && bitsPerPixel == 16)
+        return "16-bit RGB bitmaps (RGB555, RGB565) are not supported";
+    return sprintf("unsupported image type %d with %u bits per pixel", imageType, bitsPerPixel);
 }
 
 // Bytes per palette entry: blue, green, red, reserved.
@@ -503,8 +604,9 @@ bool isGreyPalette(const uint8_t* pPalette)
     return true;
 }
 
-bool readWithFreeImage(IImageFileTarget& target, const std::string& path, CImageLayout2D& layout, int32_t offsetX,
-                       int32_t offsetY, int32_t width, int32_t height, int32_t aoiMode)
+bool readWithFreeImage(IImageFileTarget& target, const CFileDescriptor& file, const std::string& path,
+                       CImageLayout2D& layout, int32_t offsetX, int32_t offsetY, int32_t width, int32_t height,
+                       int32_t aoiMode)
 {
     const ILogMsgWriter& log = target.GetLogWriter();
     const FreeImageAdapter& adapter = FreeImageAdapter::instance();
@@ -512,12 +614,13 @@ bool readWithFreeImage(IImageFileTarget& target, const std::string& path, CImage
         log.writeError("%s: Can't handle file '%s' (the FreeImage library is not available).\n", kReader, path.c_str());
         return false;
     }
-    const CFreeImageBitmap bitmap(adapter, path);
+    const CFreeImageBitmap bitmap(adapter, file, TBitmapContent::Whole);
     const unsigned bitsPerPixel = adapter.getBPP(bitmap.get());
-    const TImageBufferPixelFormat format = freeImageFormat(bitsPerPixel);
+    const int imageType = adapter.getImageType(bitmap.get());
+    const TImageBufferPixelFormat format = freeImageFormat(imageType, bitsPerPixel);
     if (format == ibpfAuto) {
-        log.writeError("%s: Can't handle file '%s' (unsupported bit depth: %u).\n", kReader, path.c_str(),
-                       bitsPerPixel);
+        log.writeError("%s: Can't handle file '%s' (%s).\n", kReader, path.c_str(),
+                       freeImageRefusal(imageType, bitsPerPixel).c_str());
         return false;
     }
     const unsigned bitmapWidth = adapter.getWidth(bitmap.get());
@@ -595,20 +698,28 @@ uint16_t GetImageFileBitsPerPixel(const std::string& path)
 {
     if (isPgmName(path))
         return 8;
-    if (isBmpName(path)) {
-        const CFilePtr file(std::fopen(path.c_str(), "rb"));
-        if (!file.isOpen())
+    const bool isBmp = isBmpName(path);
+    const FreeImageAdapter& adapter = FreeImageAdapter::instance();
+    if (!isBmp && !adapter.isLoaded())
+        return 0;
+    CFileDescriptor file;
+    if (openRegularFile(path, file) != TOpening::Opened)
+        return 0;
+    if (isBmp) {
+        const CFilePtr stream(streamOf(file));
+        if (!stream.isOpen())
             return 0;
-        const std::optional<BmpHeader> header = readBmpHeader(file.get());
-        if (!header || !bmpGeometryProblem(*header, file.GetSize()).empty())
+        const std::optional<BmpHeader> header = readBmpHeader(stream.get());
+        if (!header || !bmpGeometryProblem(*header, stream.GetSize()).empty())
             return 0;
         return header->bitCount;
     }
-    const FreeImageAdapter& adapter = FreeImageAdapter::instance();
-    if (!adapter.isLoaded())
-        return 0;
-    const CFreeImageBitmap bitmap(adapter, path);
-    return static_cast<uint16_t>(adapter.getBPP(bitmap.get()));
+    // The caller's thread learns the depth from the header; the pixels are decoded once, by the reader.
+    const CFreeImageBitmap bitmap(adapter, file, TBitmapContent::HeaderOnly);
+    const unsigned bitsPerPixel = adapter.getBPP(bitmap.get());
+    return freeImageFormat(adapter.getImageType(bitmap.get()), bitsPerPixel) != ibpfAuto
+               ? static_cast<uint16_t>(bitsPerPixel)
+               : 0;
 }
 
 int PrepareFileImageLayout(IImageFileTarget& target, CImageLayout2D& layout, TImageBufferPixelFormat format,
@@ -639,16 +750,29 @@ int PrepareFileImageLayout(IImageFileTarget& target, CImageLayout2D& layout, TIm
 bool ReadImageFile(IImageFileTarget& target, const std::string& path, CImageLayout2D& layout, int32_t offsetX,
                    int32_t offsetY, int32_t width, int32_t height, int32_t aoiMode)
 {
-    const CFilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file.isOpen()) {
+    CFileDescriptor file;
+    switch (openRegularFile(path, file)) {
+    case TOpening::Opened:
+        break;
+    case TOpening::NotRegular:
+        target.GetLogWriter().writeError("%s: Could not open image file '%s' (not a regular file).\n", kReader,
+                                         path.c_str());
+        return false;
+    case TOpening::Failed:
         target.GetLogWriter().writeError("%s: Could not open image file '%s'.\n", kReader, path.c_str());
         return false;
     }
-    if (isPgmName(path))
-        return readPgm(target, file, path, layout, offsetX, offsetY, width, height, aoiMode);
-    if (isBmpName(path) && !isFreeImageLoaded())
-        return readBmp(target, file, path, layout, offsetX, offsetY, width, height, aoiMode);
-    return readWithFreeImage(target, path, layout, offsetX, offsetY, width, height, aoiMode);
+    const bool isPgm = isPgmName(path);
+    if (isPgm || (isBmpName(path) && !isFreeImageLoaded())) {
+        const CFilePtr stream(streamOf(file));
+        if (!stream.isOpen()) {
+            target.GetLogWriter().writeError("%s: Could not open image file '%s'.\n", kReader, path.c_str());
+            return false;
+        }
+        return isPgm ? readPgm(target, stream, path, layout, offsetX, offsetY, width, height, aoiMode)
+                     : readBmp(target, stream, path, layout, offsetX, offsetY, width, height, aoiMode);
+    }
+    return readWithFreeImage(target, file, path, layout, offsetX, offsetY, width, height, aoiMode);
 }
 
 } // namespace zv

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -44,6 +45,12 @@ void appendLE(Bytes& bytes, uint32_t value, int count)
 {
     for (int i = 0; i < count; ++i)
         bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+Bytes truncated(Bytes bytes, size_t keep)
+{
+    bytes.resize(keep);
+    return bytes;
 }
 
 // A binary greymap of filePixel samples (16-bit samples most significant byte first) behind the given header.
@@ -244,8 +251,7 @@ class ImageFileRouting : public ImageFilesTest, public ::testing::WithParamInter
 {
 };
 
-// The own PGM reader gives a greymap of maxval 1023 Mono10, FreeImage Mono16; the own BMP reader refuses 16 bits,
-// which FreeImage reads.
+// The own PGM reader gives a greymap of maxval 1023 Mono10, FreeImage Mono16; both BMP readers refuse 16 bits.
 TEST_P(ImageFileRouting, TakesTheReaderOfTheName)
 {
     const RoutingCase& testCase = GetParam();
@@ -282,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "has an unsupported bit count: 16. Only 8 and 24 bits are supported."},
                       RoutingCase{"UpperBmpOwnReader", "a.BMP", Content::Bmp16Bit, false, false, ibpfAuto,
                                   "has an unsupported bit count: 16."},
-                      RoutingCase{"BmpWithFreeImage", "a.bmp", Content::Bmp16Bit, true, true, ibpfMono16, ""}),
+                      // RGB555 is no grey image.
+                      RoutingCase{"BmpWithFreeImage", "a.bmp", Content::Bmp16Bit, true, false, ibpfAuto,
+                                  "(16-bit RGB bitmaps (RGB555, RGB565) are not supported)"}),
     [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageFilesTest, MissingFileIsReported)
@@ -291,6 +299,59 @@ TEST_F(ImageFilesTest, MissingFileIsReported)
     EXPECT_EQ(errors(), std::vector<std::string>{"ReadImageFromFile: Could not open image file '" + m_directory +
                                                  "none.pgm'.\n"});
 }
+
+// ---- Files that are no regular files ----
+
+struct SpecialFileCase
+{
+    const char* name;
+    const char* fileName;
+    bool withFreeImage;
+    bool isFifo; // else a directory
+};
+
+void PrintTo(const SpecialFileCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.name;
+}
+
+class SpecialImageFile : public ImageFilesTest, public ::testing::WithParamInterface<SpecialFileCase>
+{
+};
+
+// A FIFO without a writer blocks an open or a read that waits: both the reader and the depth query refuse it at once.
+TEST_P(SpecialImageFile, IsRefusedWithoutWaiting)
+{
+    const SpecialFileCase& testCase = GetParam();
+    if (testCase.withFreeImage)
+        loadFreeImage();
+    const std::string path = m_directory + testCase.fileName;
+    if (testCase.isFifo)
+        makeFifo(path);
+    else
+        std::filesystem::create_directory(path);
+    const std::vector<std::string> fifos{path};
+    bool isRead = true;
+    EXPECT_TRUE(returnsWithoutAWriter([&] { isRead = read(path); }, fifos));
+    EXPECT_FALSE(isRead);
+    EXPECT_TRUE(hasError("ReadImageFromFile: Could not open image file '" + path + "' (not a regular file).\n"))
+        << testing::PrintToString(errors());
+    uint16_t bits = 1;
+    EXPECT_TRUE(returnsWithoutAWriter([&] { bits = GetImageFileBitsPerPixel(path); }, fifos));
+    // A greymap's depth comes from its name.
+    EXPECT_EQ(bits, std::string(testCase.fileName) == "s.pgm" ? 8 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageFilesTest, SpecialImageFile,
+                         ::testing::Values(SpecialFileCase{"FifoPgm", "s.pgm", false, true},
+                                           SpecialFileCase{"FifoBmp", "s.bmp", false, true},
+                                           SpecialFileCase{"FifoBmpWithFreeImage", "s.bmp", true, true},
+                                           SpecialFileCase{"FifoPng", "s.png", true, true},
+                                           SpecialFileCase{"DirectoryPng", "s.png", true, false},
+                                           SpecialFileCase{"DirectoryBmp", "s.bmp", false, false}),
+                         [](const ::testing::TestParamInfo<SpecialFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- PGM ----
 
@@ -620,6 +681,60 @@ TEST_F(ImageFilesTest, ColourPaletteGivesTheRedComponents)
     }
 }
 
+// Bit depths FreeImage shares between image types: the type decides.
+struct FreeImageTypeCase
+{
+    const char* name;
+    FreeImageShape shape;
+    const char* fileName;
+    const char* error;
+};
+
+void PrintTo(const FreeImageTypeCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.name;
+}
+
+class FreeImageTypes : public ImageFilesTest, public ::testing::WithParamInterface<FreeImageTypeCase>
+{
+};
+
+TEST_P(FreeImageTypes, AreRefusedWhereTheDepthIsNotTheFormats)
+{
+    loadFreeImage();
+    const std::string path = m_directory + GetParam().fileName;
+    writeFreeImage(path, GetParam().shape);
+    EXPECT_FALSE(read(path));
+    EXPECT_TRUE(hasError(GetParam().error)) << testing::PrintToString(errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageFilesTest, FreeImageTypes,
+                         ::testing::Values(FreeImageTypeCase{"Rgb555Bmp",
+                                                             {FIT_BITMAP, 6, 4, 16, FIF_BMP, {}},
+                                                             "f.bmp",
+                                                             "(16-bit RGB bitmaps (RGB555, RGB565) are not supported)"},
+                                           FreeImageTypeCase{"FloatTiff",
+                                                             {FIT_FLOAT, 6, 4, 32, FIF_TIFF, {}},
+                                                             "f.tif",
+                                                             "(unsupported image type 6 with 32 bits per pixel)"}),
+                         [](const ::testing::TestParamInfo<FreeImageTypeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The depth comes from the header: a file whose pixels are cut off still tells it, while reading it fails.
+TEST_F(ImageFilesTest, DepthIsTakenFromTheHeaderWithoutDecodingThePixels)
+{
+    loadFreeImage();
+    const std::string path = m_directory + "whole.png";
+    writeFreeImage(path, {FIT_BITMAP, 64, 64, 24, FIF_PNG, {}});
+    std::ifstream whole(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    const std::string cut = write("cut.png", truncated(bytes, bytes.size() / 2));
+    EXPECT_EQ(GetImageFileBitsPerPixel(path), 24);
+    EXPECT_EQ(GetImageFileBitsPerPixel(cut), 24);
+    EXPECT_FALSE(read(cut));
+}
+
 TEST_F(ImageFilesTest, OneBitFileIsRefused)
 {
     loadFreeImage();
@@ -673,12 +788,6 @@ Bytes textBytes(const std::string& text)
 {
     Bytes bytes;
     appendText(bytes, text);
-    return bytes;
-}
-
-Bytes truncated(Bytes bytes, size_t keep)
-{
-    bytes.resize(keep);
     return bytes;
 }
 
