@@ -6,6 +6,7 @@
 #include "osAbstraction/CEvent.h"
 #include "osAbstraction/CStopWatch.h"
 #include "osAbstraction/CThread.h"
+#include "virelo/CImageDirectoryListing.h"
 
 #include <array>
 #include <atomic>
@@ -258,6 +259,8 @@ private:
     // requests may be prepared on several threads.
     int64_t m_nextFileIndex = -1;
     CCriticalSection m_fileIndexLock;
+    // The sorted listing of the image directory, kept until the directory changes.
+    CImageDirectoryListing m_imageDirectoryListing;
     std::atomic<bool> m_areThreadsStopped{false};
 };
 
