@@ -106,6 +106,7 @@ void CVirtualDeviceFunc::ProduceRequest(const CRQItem& item)
     }
     // The completion thread may hand the request on from here: it is not touched again.
     SignalEvent(item, requestNr);
+    --m_generatorRequestCount;
     if (m_isAbortRequested) {
         DrainGenerationQueue();
         m_abortEvent.reset();
@@ -129,6 +130,7 @@ void CVirtualDeviceFunc::DrainGenerationQueue()
         runLogged(GetLogWriter(), "ThreadImageGenerator", requestNr,
                   [&] { setEmptyResult(head, rrRequestAborted); });
         SignalEvent(item, requestNr);
+        --m_generatorRequestCount;
     }
 }
 
