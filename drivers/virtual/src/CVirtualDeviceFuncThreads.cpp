@@ -164,6 +164,9 @@ void CVirtualDeviceFunc::RunRequestCompletion()
 void CVirtualDeviceFunc::CompleteRequest(const CRQItem& item, uint64_t& frameCounter)
 {
     const std::unique_ptr<CEvent> pEvent(item.pDoneEvent);
+    // No deadline: handing on a request the generator may still write into is no way out. The generator signals
+    // every request it takes within its frame delay, which an abort or the shut-down cuts short, and it opens no
+    // file that could hold it up (a FIFO, a device).
     if (!pEvent || pEvent->waitFor(kInfiniteTimeoutMs) != kWaitSignalled) {
         return;
     }
