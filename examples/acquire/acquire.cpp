@@ -302,7 +302,7 @@ void printChannelMeans(const ImageBuffer& image)
             for (int x = 0; x < image.iWidth; ++x)
                 sum += channel.at(x, y);
         const double count = static_cast<double>(image.iWidth) * static_cast<double>(image.iHeight);
-        std::printf("mean of channel %s: %.2f\n", image.pChannels[c].szChannelDesc, count > 0 ? sum / count : 0.0);
+        std::printf("mean of channel %s: %.4f\n", image.pChannels[c].szChannelDesc, count > 0 ? sum / count : 0.0);
     }
 }
 
