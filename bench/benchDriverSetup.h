@@ -6,6 +6,7 @@
 #include "driverframework/CDeviceFuncObj.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/DeviceBase.h"
+#include "driverframework/chainStages.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,7 @@ template <typename THead> class CBenchDriverBase : public zv::CDriver
 public:
     CBenchDriverBase(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CDriver(device, Options{&logWriter, 1})
     {
-        CreateImageProcessingLists(std::make_unique<THead>(this), 0);
+        CreateImageProcessingLists(std::make_unique<THead>(this), 0, zv::CreateChainStage);
         CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
         CreateImagingSubsystemLists(4, INVALID_ID);
         m_hBaseSetting = CreateSetting("Base", "");

@@ -7,6 +7,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/DeviceBase.h"
+#include "driverframework/chainStages.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "virelo/CVirtualDeviceFunc.h"
 #include "virelo/effectiveTestMode.h"
@@ -30,7 +31,7 @@ class CBenchDriver : public zv::CDriver
 public:
     CBenchDriver(zv::DeviceBase& device, const ILogMsgWriter& logWriter) : CDriver(device, Options{&logWriter, 1})
     {
-        CreateImageProcessingLists(std::make_unique<zv::CVirtualDeviceFunc>(this), 0);
+        CreateImageProcessingLists(std::make_unique<zv::CVirtualDeviceFunc>(this), 0, zv::CreateChainStage);
         CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
         CreateImagingSubsystemLists(4, INVALID_ID);
         m_hBaseSetting = CreateSetting("Base", "");

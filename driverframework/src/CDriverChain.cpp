@@ -11,7 +11,8 @@
 
 namespace zv {
 
-void CDriver::CreateImageProcessingLists(std::unique_ptr<CDeviceFuncObj> pDeviceHead, int bayerArgument)
+void CDriver::CreateImageProcessingLists(std::unique_ptr<CDeviceFuncObj> pDeviceHead, int bayerArgument,
+                                         const ChainStageFactory& createStage)
 {
     CreateImageProcessingSettingLists(m_hSettingTemplate);
     const bool withDecoupler = m_device.IsUserControlledImageProcessingEnabled();
@@ -19,7 +20,7 @@ void CDriver::CreateImageProcessingLists(std::unique_ptr<CDeviceFuncObj> pDevice
     // The stages ask the device end for its services while they are built.
     m_pDeviceFuncObj = pHead;
     try {
-        m_funcObjs.Build(std::move(pDeviceHead), this, bayerArgument, withDecoupler);
+        m_funcObjs.Build(std::move(pDeviceHead), this, bayerArgument, withDecoupler, createStage);
     } catch (...) {
         m_pDeviceFuncObj = nullptr;
         throw;

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/LogMsgWriter.h"
-#include "driverframework/chainStages.h"
 
 namespace zv {
 
@@ -48,14 +47,14 @@ CFuncObjChain::~CFuncObjChain()
 }
 
 void CFuncObjChain::Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDriver, int bayerArgument,
-                          bool withDecoupler)
+                          bool withDecoupler, const ChainStageFactory& createStage)
 {
-    assert(m_stages.empty() && pDeviceHead);
+    assert(m_stages.empty() && pDeviceHead && createStage);
     m_pDeviceHead = pDeviceHead.get();
     m_stages.emplace(ckDevice, std::move(pDeviceHead));
     CFuncObj* pPrevious = m_pDeviceHead;
     for (const int32_t key : kBaseChainKeys) {
-        std::unique_ptr<CFuncObj> pStage = CreateChainStage(key, pDriver, bayerArgument);
+        std::unique_ptr<CFuncObj> pStage = createStage(key, pDriver, bayerArgument, nullptr);
         pPrevious->SetSuccessor(pStage.get());
         pStage->SetPredecessor(pPrevious);
         pPrevious = pStage.get();
@@ -63,10 +62,10 @@ void CFuncObjChain::Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDrive
     }
     m_pLastStage = pPrevious;
     for (const StandardInsertion& insertion : kStandardInsertions) {
-        Insert({CreateChainStage(insertion.key, pDriver, bayerArgument), insertion.insertBehindKey, insertion.key});
+        Insert({createStage(insertion.key, pDriver, bayerArgument, nullptr), insertion.insertBehindKey, insertion.key});
     }
     if (withDecoupler) {
-        Insert({CreateChainStage(ckDecoupler, pDriver, bayerArgument, Find(ckBuffer)), ckDevice, ckDecoupler});
+        Insert({createStage(ckDecoupler, pDriver, bayerArgument, Find(ckBuffer)), ckDevice, ckDecoupler});
     }
 }
 

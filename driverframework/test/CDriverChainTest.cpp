@@ -356,7 +356,7 @@ TEST_F(CDriverChainTest, AFailingSwitchListRemovesTheListsLogsOnceAndRethrows)
     TestDriverConfig config;
     config.withChainAndRequestTemplate = false;
     TestDriver& driver = open(config);
-    driver.CreateImageProcessingLists(std::make_unique<TestDeviceHead>(&driver), 0);
+    driver.CreateImageProcessingLists(std::make_unique<TestDeviceHead>(&driver), 0, CreateChainStage);
     addProp(driver.GetSettingTemplate(), "Occupant", 1, kSettingRequestInfoIndex);
     int32_t thrownCode = 0;
     try {

@@ -19,7 +19,8 @@ class CFuncObjChainAssembly : public ::testing::Test
 protected:
     void build(bool withDecoupler)
     {
-        m_chain.Build(std::make_unique<CTraceStage>("Device", m_trace, &m_destroyedCount), nullptr, 0, withDecoupler);
+        m_chain.Build(std::make_unique<CTraceStage>("Device", m_trace, &m_destroyedCount), nullptr, 0, withDecoupler,
+                      CreateChainStage);
     }
 
     // Names along the successor links from the device head, checking every back link on the way.

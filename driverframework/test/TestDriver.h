@@ -1,9 +1,10 @@
 #pragma once
 
 #include "driverframework/CDriver.h"
+#include "driverframework/CMemMGR.h"
 #include "driverframework/DeviceBase.h"
 #include "driverframework/DriverStatistics.h"
-#include "driverframework/CMemMGR.h"
+#include "driverframework/chainStages.h"
 #include "driverframework/requestTemplate.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
@@ -50,6 +51,8 @@ struct TestDriverConfig
     // Also called by CreateCustomFuncObjs, after customFuncObjs, with the driver under construction.
     std::function<void(CDriver* pDriver, std::vector<CustomFuncObjRecord>& records)> customFuncObjsOfDriver = {};
     // ---- end of tap sort ----
+    // Makes the stages of the chain behind the device end.
+    ChainStageFactory createStage = CreateChainStage;
     // Makes the device end of the chain; empty: a TestDeviceHead.
     std::function<std::unique_ptr<CDeviceFuncObj>(CDriver* pDriver)> makeDeviceHead = {};
     // Starts the request worker at the end of the constructor.
@@ -100,7 +103,7 @@ public:
         if (config.withChainAndRequestTemplate) {
             CreateImageProcessingLists(config.makeDeviceHead ? config.makeDeviceHead(this)
                                                              : std::make_unique<TestDeviceHead>(this),
-                                       0);
+                                       0, config.createStage);
             CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
         }
         CreateImagingSubsystemLists(config.deviceSpecificDataIndex, config.hDeviceSpecificDataParent);

@@ -61,7 +61,7 @@ protected:
         m_hSetting = CComponentAccessor(m_hTest).createList("Setting", 0, kReadWrite);
         addProp(m_hSetting, "BasedOn", 4, 0);
         m_hRequest = CComponentAccessor(m_hTest).createList("Request", 0, cfReadAccess);
-        m_chain.Build(std::make_unique<CHeadStage>(), nullptr, 0, false);
+        m_chain.Build(std::make_unique<CHeadStage>(), nullptr, 0, false, CreateChainStage);
         m_chain.NumberStages();
     }
 

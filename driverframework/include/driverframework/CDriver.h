@@ -235,10 +235,12 @@ public:
     // ---- Processing chain and request template (derived constructors, before CreateImagingSubsystemLists) ----
 
     // Creates "ImageProcessing" (3) and "ImageDestination" (4) in the "Setting" template, then links the chain:
-    // pDeviceHead (owned from now on), the standard stages (bayerArgument goes to the colour processing), the
-    // decoupler when the device's user-controlled image processing is on and the records of CreateCustomFuncObjs;
-    // numbers the stages behind the head. A list failure throws before anything of the chain exists.
-    void CreateImageProcessingLists(std::unique_ptr<CDeviceFuncObj> pDeviceHead, int bayerArgument);
+    // pDeviceHead (owned from now on), the standard stages made by createStage (bayerArgument goes to the colour
+    // processing), the decoupler when the device's user-controlled image processing is on and the records of
+    // CreateCustomFuncObjs; numbers the stages behind the head. A list failure throws before anything of the chain
+    // exists. Drivers pass CreateChainStage (chainStages.h).
+    void CreateImageProcessingLists(std::unique_ptr<CDeviceFuncObj> pDeviceHead, int bayerArgument,
+                                    const ChainStageFactory& createStage);
     // Links the record's stage behind its key; a null stage, an unknown key or a key in use is logged and the stage
     // deleted, the chain stays as it was.
     void InsertCustomFuncObject(CustomFuncObjRecord record);

@@ -14,6 +14,34 @@ namespace zv {
 
 class CDriver;
 
+// Keys of the processing chain: each names the insertion point of one stage. Key order is not chain order (the
+// LUT stage, key 7, runs behind the colour processing, key 10).
+enum TChainKey : int32_t
+{
+    ckDevice = 0,
+    ckDecoupler = 1,
+    ckFormatConvertInternal = 2,
+    ckFormatReinterpreter = 3,
+    ckDefectivePixels = 4,
+    ckDarkCurrent = 5,
+    ckFlatField = 6,
+    ckLUT = 7,
+    ckMirror = 8,
+    ckGainOffsetKnee = 9,
+    ckColorProcessing = 10,
+    ckColorTwist = 11,
+    ckFormatConvert = 12,
+    ckChannelSplit = 13,
+    ckPolarizedDataExtraction = 14,
+    ckBuffer = 15
+};
+
+// Makes the standard stage of key (ckDecoupler to ckBuffer) owned by pDriver, handed to the caller; bayerArgument
+// goes to the colour processing stage, pBufferStage (null but for the decoupler) is the stage the decoupler bypasses
+// to. The processing stages offer CreateChainStage (chainStages.h).
+using ChainStageFactory =
+    std::function<std::unique_ptr<CFuncObj>(int32_t key, CDriver* pDriver, int bayerArgument, CFuncObj* pBufferStage)>;
+
 // A processing step that a driver adds to the chain: linked directly behind the stage with chain key insertBehindKey
 // and kept in the chain map under key.
 struct CustomFuncObjRecord
@@ -37,8 +65,10 @@ public:
 
     // Links the standard stages behind pDeviceHead (key 0) up to the Buffer stage (key 15), which becomes the last
     // stage, inserts the optional standard stages and, when withDecoupler, the decoupler behind the head, which
-    // bypasses to the Buffer stage. Stages are made by CreateChainStage for pDriver. Call once, on an empty chain.
-    void Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDriver, int bayerArgument, bool withDecoupler);
+    // bypasses to the Buffer stage. Stages are made by createStage (not empty) for pDriver. Call once, on an empty
+    // chain.
+    void Build(std::unique_ptr<CFuncObj> pDeviceHead, CDriver* pDriver, int bayerArgument, bool withDecoupler,
+               const ChainStageFactory& createStage);
     // Links the record's stage directly behind its anchor and stores it under its key. A null stage, an anchor
     // without stage or a key that is already taken is logged, the stage is deleted and the chain stays as it was;
     // false then.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driverframework/CFuncObj.h"
+#include "driverframework/CFuncObjChain.h"
 // ---- tap sort: the stage drivers of multi-tap devices insert themselves ----
 #include "driverframework/CTapSortFunc.h"
 // ---- end of tap sort ----
@@ -11,28 +12,6 @@
 namespace zv {
 
 class CDriver;
-
-// Keys of the processing chain: each names the insertion point of one stage. Key order is not chain order (the
-// LUT stage, key 7, runs behind the colour processing, key 10).
-enum TChainKey : int32_t
-{
-    ckDevice = 0,
-    ckDecoupler = 1,
-    ckFormatConvertInternal = 2,
-    ckFormatReinterpreter = 3,
-    ckDefectivePixels = 4,
-    ckDarkCurrent = 5,
-    ckFlatField = 6,
-    ckLUT = 7,
-    ckMirror = 8,
-    ckGainOffsetKnee = 9,
-    ckColorProcessing = 10,
-    ckColorTwist = 11,
-    ckFormatConvert = 12,
-    ckChannelSplit = 13,
-    ckPolarizedDataExtraction = 14,
-    ckBuffer = 15
-};
 
 // The standard stage of key (ckDecoupler to ckBuffer) owned by pDriver, handed to the caller. bayerArgument goes
 // to the colour processing stage, pBufferStage (may be null) to the decoupler as the stage that takes the requests

@@ -52,7 +52,7 @@ CVirtualDeviceDriver::~CVirtualDeviceDriver()
 
 void CVirtualDeviceDriver::SetUp()
 {
-    CreateImageProcessingLists(std::make_unique<CVirtualDeviceFunc>(this), kBayerArgument);
+    CreateImageProcessingLists(std::make_unique<CVirtualDeviceFunc>(this), kBayerArgument, CreateChainStage);
     RegisterAcquisitionMethods();
     CreateRecommendedListsForUIs();
     CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
