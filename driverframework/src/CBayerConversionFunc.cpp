@@ -11,8 +11,8 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

@@ -9,7 +9,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/autoControlLists.h"
 #include "driverframework/hdrControlList.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

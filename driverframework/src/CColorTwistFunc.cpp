@@ -11,7 +11,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/colorCorrectionMatrices.h"
 #include "driverframework/matrixArithmetic.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -6,7 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/propertyTreeValues.h"
 #include "base/textHelpers.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -15,7 +15,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/imageProcessingLists.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

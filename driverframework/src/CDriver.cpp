@@ -17,10 +17,10 @@
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/bufferPartList.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
 #include "osAbstraction/CLibrary.h"
 #include "osAbstraction/systemQueries.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

@@ -9,8 +9,8 @@
 #include "driverframework/FirmwareUpdateInfo.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

@@ -12,8 +12,8 @@
 #include "driverframework/CDeviceFuncObj.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

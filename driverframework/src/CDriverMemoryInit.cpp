@@ -11,7 +11,7 @@
 #include "driverframework/CUserSuppliedBuffer.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

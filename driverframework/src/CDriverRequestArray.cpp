@@ -10,7 +10,7 @@
 #include "base/textHelpers.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/accessorHelpers.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

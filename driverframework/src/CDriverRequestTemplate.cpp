@@ -1,7 +1,7 @@
 #include "driverframework/CDriver.h"
 
 #include "base/Exceptions.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

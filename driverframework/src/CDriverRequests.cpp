@@ -10,8 +10,8 @@
 #include "driverframework/CDeviceFuncObj.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

@@ -11,11 +11,11 @@
 #include "driverframework/DeviceBase.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "driverframework/settingNames.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
 #include "kelvane/kelvaneSettings.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

@@ -6,7 +6,7 @@
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 #include "driverframework/ObjectHandlerCall.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

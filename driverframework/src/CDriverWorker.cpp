@@ -12,8 +12,8 @@
 #include "driverframework/CDeviceFuncObj.h"
 #include "driverframework/DeviceBase.h"
 #include "driverframework/deviceControl.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "driverframework/requestTemplate.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

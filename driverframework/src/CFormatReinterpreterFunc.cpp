@@ -5,7 +5,7 @@
 #include "base/LogMsgWriter.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -6,7 +6,7 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "driverframework/CImageLayout2D.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -8,7 +8,7 @@
 #include "driverframework/CFltBase.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/imageProcessingLists.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -4,7 +4,7 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/accessorHelpers.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -7,7 +7,7 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/channelDocumentation.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

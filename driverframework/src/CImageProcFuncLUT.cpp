@@ -9,7 +9,7 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/lutTables.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -13,7 +13,7 @@
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/lutTables.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

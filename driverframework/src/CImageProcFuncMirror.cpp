@@ -8,7 +8,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/channelDocumentation.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -12,8 +12,8 @@
 #include "driverframework/CPoolBuffer.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/accessorHelpers.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvaneObjects.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

@@ -18,8 +18,8 @@
 #include "driverframework/DeviceDataBlock.h"
 #include "driverframework/correctionImageRecord.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

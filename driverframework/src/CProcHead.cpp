@@ -9,10 +9,10 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "driverframework/CUserSuppliedBuffer.h"
-#include "driverframework/driverResultCodes.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/bufferPartList.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

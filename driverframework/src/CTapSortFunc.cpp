@@ -5,7 +5,7 @@
 #include "base/LogMsgWriter.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -9,8 +9,8 @@
 #include "base/textHelpers.h"
 #include "driverframework/customFeaturesFile.h"
 #include "driverframework/driverResultCodes.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "osAbstraction/dataDirectories.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 #include "driverframework/NotificationSuppressionScope.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 #include <algorithm>
 #include <cinttypes>

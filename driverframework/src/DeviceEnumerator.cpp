@@ -7,7 +7,7 @@
 #include "driverframework/DriverConfiguratorWithCustomFeatureListSupport.h"
 #include "driverframework/cpuFeatures.h"
 #include "driverframework/driverResultCodes.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

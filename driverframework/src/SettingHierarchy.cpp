@@ -14,8 +14,8 @@
 
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
+#include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvaneSettings.h"
-#include "propertyTreeCalls.h"
 
 namespace zv {
 

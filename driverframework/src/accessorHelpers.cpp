@@ -1,6 +1,6 @@
 #include "driverframework/accessorHelpers.h"
 
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

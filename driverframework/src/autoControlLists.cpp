@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "driverframework/accessorHelpers.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

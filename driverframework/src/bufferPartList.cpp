@@ -2,7 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "driverframework/CImageBuffer.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -4,7 +4,7 @@
 
 #include "base/textHelpers.h"
 #include "driverframework/accessorHelpers.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

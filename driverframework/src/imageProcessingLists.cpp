@@ -1,7 +1,7 @@
 #include "driverframework/imageProcessingLists.h"
 
 #include "driverframework/NotificationSuppressionScope.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 
 #include "base/Exceptions.h"
 #include "driverframework/CFuncObj.h"
-#include "propertyTreeCalls.h"
+#include "driverframework/propertyTreeCalls.h"
 
 namespace zv {
 
