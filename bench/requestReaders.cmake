@@ -8,7 +8,8 @@ find_package(GTest QUIET)
 if(OpenCV_FOUND AND REQUEST_READERS_LIBYUV_INCLUDE AND REQUEST_READERS_LIBYUV AND GTest_FOUND)
     set(REQUEST_READERS_PLUGIN_FOLDER ${CMAKE_CURRENT_BINARY_DIR}/requestReadersPlugin)
     add_library(requestReaders_bench_plugin SHARED ${PROJECT_SOURCE_DIR}/devicemanager/test/plugins/testDriverPlugin.cpp
-        ${PROJECT_SOURCE_DIR}/driverframework/core/test/TestDriver.cpp)
+        ${PROJECT_SOURCE_DIR}/driverframework/core/test/TestDriver.cpp
+        ${PROJECT_SOURCE_DIR}/driverframework/stages/test/standardTestStages.cpp)
     zv_target_warnings(requestReaders_bench_plugin)
     target_include_directories(requestReaders_bench_plugin PRIVATE ${PROJECT_SOURCE_DIR}/devicemanager/include
         ${PROJECT_SOURCE_DIR}/driverframework/buffers/test ${PROJECT_SOURCE_DIR}/driverframework/core/test ${PROJECT_SOURCE_DIR}/base/test)

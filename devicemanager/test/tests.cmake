@@ -83,7 +83,8 @@ add_test(NAME quandor_exports_only_c_interface
 # The request plug-in: the driver core's test driver with a device end that captures a Mono8 ramp, built as
 # "virelo" into fakes/testdriver/. It carries its own copy of the test framework, kept local by --exclude-libs.
 add_library(quandor_testdriver_plugin SHARED ${CMAKE_CURRENT_SOURCE_DIR}/test/plugins/testDriverPlugin.cpp
-    ${PROJECT_SOURCE_DIR}/driverframework/core/test/TestDriver.cpp)
+    ${PROJECT_SOURCE_DIR}/driverframework/core/test/TestDriver.cpp
+    ${PROJECT_SOURCE_DIR}/driverframework/stages/test/standardTestStages.cpp)
 zv_target_warnings(quandor_testdriver_plugin)
 target_include_directories(quandor_testdriver_plugin PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include
     ${PROJECT_SOURCE_DIR}/driverframework/buffers/test ${PROJECT_SOURCE_DIR}/driverframework/core/test ${PROJECT_SOURCE_DIR}/base/test)

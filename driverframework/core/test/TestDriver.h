@@ -4,7 +4,6 @@
 #include "driverframework/CMemMGR.h"
 #include "driverframework/DeviceBase.h"
 #include "driverframework/DriverStatistics.h"
-#include "driverframework/chainStages.h"
 #include "driverframework/requestTemplate.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
@@ -23,6 +22,11 @@
 
 // The driver object of the tests, until a real driver plug-in exists: its constructor does what a plug-in's does.
 namespace zv::test {
+
+// The stages of a TestDriver's chain where its config names none: the standard stages in the programs that link
+// the processing stages (standardTestStages.cpp), pass-through stages under the stage names in the tests of the
+// layers below them (passThroughTestStages.cpp).
+ChainStageFactory testChainStages();
 
 // What a TestDriver is built with. The device values, where given, are written into the device-list entry before
 // the driver reads them.
@@ -51,8 +55,8 @@ struct TestDriverConfig
     // Also called by CreateCustomFuncObjs, after customFuncObjs, with the driver under construction.
     std::function<void(CDriver* pDriver, std::vector<CustomFuncObjRecord>& records)> customFuncObjsOfDriver = {};
     // ---- end of tap sort ----
-    // Makes the stages of the chain behind the device end.
-    ChainStageFactory createStage = CreateChainStage;
+    // Makes the stages of the chain behind the device end; empty: testChainStages().
+    ChainStageFactory createStage = {};
     // Makes the device end of the chain; empty: a TestDeviceHead.
     std::function<std::unique_ptr<CDeviceFuncObj>(CDriver* pDriver)> makeDeviceHead = {};
     // Starts the request worker at the end of the constructor.
@@ -103,7 +107,7 @@ public:
         if (config.withChainAndRequestTemplate) {
             CreateImageProcessingLists(config.makeDeviceHead ? config.makeDeviceHead(this)
                                                              : std::make_unique<TestDeviceHead>(this),
-                                       0, config.createStage);
+                                       0, config.createStage ? config.createStage : testChainStages());
             CreateDefRequest(m_hSettingTemplate, m_hRequestTemplate);
         }
         CreateImagingSubsystemLists(config.deviceSpecificDataIndex, config.hDeviceSpecificDataParent);
