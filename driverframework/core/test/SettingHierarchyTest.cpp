@@ -29,7 +29,7 @@ namespace zv::test {
 namespace {
 
 #ifndef ZV_SETTING_HIERARCHY_CORPUS_DIR
-#define ZV_SETTING_HIERARCHY_CORPUS_DIR "driverframework/fuzz/corpus/settingHierarchy_fuzz"
+#define ZV_SETTING_HIERARCHY_CORPUS_DIR "driverframework/core/fuzz/corpus/settingHierarchy_fuzz"
 #endif
 
 // Keeps errors and warnings, one text each.

@@ -10,7 +10,7 @@
 namespace {
 
 #ifndef ZV_USER_DATA_CORPUS_DIR
-#define ZV_USER_DATA_CORPUS_DIR "driverframework/fuzz/corpus/userDataImage_fuzz"
+#define ZV_USER_DATA_CORPUS_DIR "driverframework/core/fuzz/corpus/userDataImage_fuzz"
 #endif
 
 // Every seed and every input the fuzzer once failed on reads, packs and reads back the same records.

@@ -11,7 +11,7 @@
 namespace {
 
 #ifndef ZV_DEFECTIVE_PIXEL_CORPUS_DIR
-#define ZV_DEFECTIVE_PIXEL_CORPUS_DIR "driverframework/fuzz/corpus/defectivePixel_fuzz"
+#define ZV_DEFECTIVE_PIXEL_CORPUS_DIR "driverframework/filters/fuzz/corpus/defectivePixel_fuzz"
 #endif
 
 // Every seed and every input the fuzzer once failed on parses, loads and filters within bounds.
@@ -31,7 +31,7 @@ TEST(fuzzDefectivePixelData, ReplaysCorpus)
 }
 
 #ifndef ZV_CORRECTION_RECORD_CORPUS_DIR
-#define ZV_CORRECTION_RECORD_CORPUS_DIR "driverframework/fuzz/corpus/correctionImageRecord_fuzz"
+#define ZV_CORRECTION_RECORD_CORPUS_DIR "driverframework/filters/fuzz/corpus/correctionImageRecord_fuzz"
 #endif
 
 // Every seed and every input the fuzzer once failed on reads within bounds and writes back what it read.

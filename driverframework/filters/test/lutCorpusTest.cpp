@@ -10,7 +10,7 @@
 namespace {
 
 #ifndef ZV_LUT_CORPUS_DIR
-#define ZV_LUT_CORPUS_DIR "driverframework/fuzz/corpus/lut_fuzz"
+#define ZV_LUT_CORPUS_DIR "driverframework/filters/fuzz/corpus/lut_fuzz"
 #endif
 
 // Every seed and every input the fuzzer once failed on keeps the tables and the file rows inside their bounds.
