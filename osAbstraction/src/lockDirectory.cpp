@@ -5,6 +5,7 @@
 #include "osAbstraction/CExclusiveFileLock.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -20,16 +21,26 @@ namespace {
 constexpr uint64_t kGuardTimeoutMs = 10000;
 
 constexpr char kDefaultLockRoot[] = "/tmp";
+// Test seam for whole processes and for the copies of this library in plug-ins: an absolute path in this variable
+// replaces the root "/tmp" from the process start on.
+constexpr char kLockRootVariable[] = "ZV_TEST_LOCK_DIRECTORY_ROOT";
 constexpr char kLockDirectoryName[] = "/zv";
 constexpr mode_t kLockDirectoryMode = 01777;
 constexpr size_t kMaxFileNameBytes = 255;
 // Bytes of a long name kept in front of its digest: enough to recognise it in a directory listing.
 constexpr size_t kKeptNameBytes = 160;
 
+// "/tmp", or the absolute path of kLockRootVariable.
+std::string defaultLockRoot()
+{
+    const char* root = std::getenv(kLockRootVariable);
+    return root != nullptr && root[0] == '/' ? std::string(root) : std::string(kDefaultLockRoot);
+}
+
 struct LockRoot
 {
     std::mutex mutex; // guards root
-    std::string root = kDefaultLockRoot;
+    std::string root = defaultLockRoot();
 };
 
 LockRoot& lockRoot()
@@ -51,7 +62,7 @@ void setLockDirectoryRootForTesting(const std::string& root)
 {
     LockRoot& instance = lockRoot();
     std::scoped_lock lock(instance.mutex);
-    instance.root = root.empty() ? std::string(kDefaultLockRoot) : root;
+    instance.root = root.empty() ? defaultLockRoot() : root;
 }
 
 LockDirectoryStatus prepareLockDirectory(const std::string& directory)
