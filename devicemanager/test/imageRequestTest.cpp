@@ -68,6 +68,43 @@ void writeDriverInt(int32_t hDrv, const char* name, int32_t value)
     ASSERT_EQ(zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1), 0) << name;
 }
 
+// Whether result queue 0 holds count numbers within the wait time-out.
+bool waitForResultCount(int32_t hDrv, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitTimeoutMs);
+    for (;;) {
+        int waiting = -1;
+        if (DMR_ImageRequestResultQueueElementCount(hDrv, 0, &waiting) != 0)
+            return false;
+        if (waiting >= count)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A finished request given back before WaitFor handed it out takes its number out of the result queue with it:
+// WaitFor handed that number out later, when the request was queued again for another image.
+TEST_F(ImageRequest, UnlockBeforeWaitForTakesTheNumberOutOfTheResultQueue)
+{
+    const int32_t hDrv = open();
+    ASSERT_NE(hDrv, -1);
+    int first = -1;
+    ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, &first), 0) << lastErrorText();
+    ASSERT_TRUE(waitForResultCount(hDrv, 1));
+    EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, first), 0) << lastErrorText();
+    int waiting = -1;
+    ASSERT_EQ(DMR_ImageRequestResultQueueElementCount(hDrv, 0, &waiting), 0) << lastErrorText();
+    EXPECT_EQ(waiting, 0);
+    int second = -1;
+    ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, &second), 0) << lastErrorText();
+    int handedOut = -1;
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &handedOut), 0) << lastErrorText();
+    EXPECT_EQ(handedOut, second);
+    EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, handedOut), 0) << lastErrorText();
+}
+
 TEST_F(ImageRequest, WaitForWithoutFinishedRequestFailsWithItsText)
 {
     const int32_t hDrv = open();
