@@ -99,6 +99,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsRoundTrip,
                          ::testing::Values(StoreCase{"File", kFileStore}, StoreCase{"RAM", kRAMStore}),
                          [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
+// A name that no path reaches: the list could be made but never found or deleted, and a setting stored without a name
+// never loaded.
+TEST_F(SettingsOnDriver, NamesThatNoPathReachesAreRefused)
+{
+    ASSERT_NE(open(), -1);
+    for (const char* name : {"a/b", "", "/", "Base/Inner"}) {
+        int32_t hList = 77;
+        EXPECT_EQ(DMR_CreateSetting(m_hDrv, name, "Base", &hList), DEV_INPUT_PARAM_INVALID) << "'" << name << "'";
+        EXPECT_EQ(hList, -1);
+        EXPECT_EQ(DMR_CreateRequestControl(m_hDrv, name, "Base", &hList), DEV_INPUT_PARAM_INVALID) << name;
+    }
+    EXPECT_EQ(findList("a"), -1);
+    EXPECT_EQ(DMR_SaveSetting(m_hDrv, "", kRAMStore, sUser), DEV_INPUT_PARAM_INVALID);
+}
+
 TEST_F(SettingsOnDriver, MissingSettingGivesTheDriversCode)
 {
     ASSERT_NE(open(), -1);

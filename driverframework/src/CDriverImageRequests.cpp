@@ -179,6 +179,18 @@ int CDriver::CreateListFromCall(const char* pFunction, const char* pWhat,
                     sprintf("The name of the source %s must be specified", pWhat));
         return kDevInputParamInvalid;
     }
+    // Applications find settings and request controls by a '/'-separated path: a list that no path names could be
+    // neither found nor deleted, and one without a name not loaded again.
+    if (*pName == '\0') {
+        ReportError(pFunction, __LINE__, kDevInputParamInvalid,
+                    sprintf("The name of the new %s must be specified", pWhat));
+        return kDevInputParamInvalid;
+    }
+    if (std::strchr(pName, '/')) {
+        ReportError(pFunction, __LINE__, kDevInputParamInvalid,
+                    sprintf("The name of the new %s must not contain '/': '%s'", pWhat, pName));
+        return kDevInputParamInvalid;
+    }
     try {
         const HOBJ hList = (this->*create)(pName, pSourceName);
         if (callerRecordCount > kCreateHandleRecord) {

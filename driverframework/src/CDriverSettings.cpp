@@ -81,7 +81,8 @@ int readSettingsCall(const ParamRecord* pRecords, size_t count, SettingsCall& ca
                        static_cast<int>(kSettingsCallRecordCount));
         return kDevWrongInputParamCount;
     }
-    if (pRecords[0].type != prtString || pRecords[0].value.pcRep == nullptr) {
+    // A setting stored without a name could not be loaded again.
+    if (pRecords[0].type != prtString || pRecords[0].value.pcRep == nullptr || *pRecords[0].value.pcRep == '\0') {
         text = "Invalid setting name";
         return kDevInputParamInvalid;
     }
