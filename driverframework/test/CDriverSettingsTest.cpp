@@ -371,6 +371,27 @@ TEST_F(CDriverSettingsTest, DerivedSettingIsCreatedAgainWhenLoaded)
     EXPECT_EQ(queryParam(driver.GetRequestCtrlSettingSelector(), pidDictSize).value.uintRep, 2u);
 }
 
+// Deleting Fast took Fast2 with it, and the deletion of Fast2 then failed: the load gave -2021 and left neither.
+TEST_F(CDriverSettingsTest, TwoLevelsOfDerivedSettingsAreCreatedAgainAndStaySelected)
+{
+    SettingsTestDriver& driver = open();
+    driver.CreateSetting("Fast", "Base");
+    driver.CreateSetting("Fast2", "Fast");
+    const HOBJ hSelector = entry(entry(driver.GetRequestControlsList(), 0), CDriver::kRequestCtrlSetting);
+    writeInt(hSelector, static_cast<int32_t>(entry(driver.GetSettingsList(), 2)));
+    ASSERT_EQ(driver.SaveSettings("twoLevels", sfFile, 1), 0);
+
+    EXPECT_EQ(driver.LoadSettings("twoLevels", sfFile, 1, true), 0);
+    const std::vector<std::string> names = settingNames(driver);
+    EXPECT_EQ(names, (std::vector<std::string>{"Base", "Fast", "Fast2"}));
+    EXPECT_EQ(basedOn(driver, "Fast2"), "Fast");
+    // The control still selects Fast2, now under its new handle.
+    const auto hSelected = static_cast<HOBJ>(readInt(hSelector));
+    ASSERT_TRUE(exists(hSelected));
+    EXPECT_EQ(nameOf(hSelected), "Fast2");
+    EXPECT_GE(driver.ImageRequestSingle(0), 0);
+}
+
 TEST_F(CDriverSettingsTest, DerivedSettingsAreCreatedParentFirst)
 {
     SettingsTestDriver& driver = open();

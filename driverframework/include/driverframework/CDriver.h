@@ -648,6 +648,11 @@ private:
     SettingHierarchyMap CollectSettingHierarchy() const;
     // Deletes every setting not based on "Default", with its names in the selectors.
     void DeleteDerivedSettings();
+    // The name of the setting each request control selects, by the control's entry.
+    std::map<HOBJ, std::string> CollectControlSettings() const;
+    // Lets every control of selected that selects no existing setting any more select the setting of its name in
+    // selected again, when there is one.
+    void RebindControlSettings(const std::map<HOBJ, std::string>& selected);
     HOBJ FilterParameterEntry(uint16_t index) const;
 
     void BuildTree();
