@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace quandortest {
@@ -113,6 +114,56 @@ TEST_F(SettingsOnDriver, NamesThatNoPathReachesAreRefused)
     EXPECT_EQ(findList("a"), -1);
     EXPECT_EQ(DMR_SaveSetting(m_hDrv, "", kRAMStore, sUser), DEV_INPUT_PARAM_INVALID);
 }
+
+struct SettingNameCase
+{
+    const char* label;
+    const char* name;
+};
+
+class StoredSettingNames : public SettingsOnDriver, public ::testing::WithParamInterface<SettingNameCase>
+{
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(sandbox() + "/work/sub", ignored);
+        std::filesystem::remove(sandbox() + "/outside", ignored);
+        std::filesystem::remove(sandbox() + "/outside.xml", ignored);
+        SettingsOnDriver::TearDown();
+    }
+};
+
+// The deletion removes the file that the save wrote (the name with ".xml" unless it has an inner dot) and nothing
+// else: it removed a file of exactly the name before, so the setting stayed and a file of another owner went.
+TEST_P(StoredSettingNames, DeleteRemovesTheSavedFileAndNothingElse)
+{
+    ASSERT_NE(open(), -1);
+    const std::string name = GetParam().name;
+    std::filesystem::create_directories(sandbox() + "/work/sub");
+    ASSERT_EQ(DMR_SaveSetting(m_hDrv, name.c_str(), kFileStore, sUser), 0) << lastErrorText();
+    ASSERT_EQ(DMR_IsSettingAvailable(name.c_str(), kFileStore, sUser), 0) << lastErrorText();
+    const bool isSavedUnderItsName =
+        name.find('.', name.find_last_of('/') + 2) != std::string::npos && name.back() != '.';
+    if (!isSavedUnderItsName)
+        std::ofstream(name) << "another file";
+    EXPECT_EQ(DMR_DeleteSetting(name.c_str(), kFileStore, sUser), 0) << lastErrorText();
+    EXPECT_NE(DMR_IsSettingAvailable(name.c_str(), kFileStore, sUser), 0);
+    if (!isSavedUnderItsName) {
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredSettingNames,
+    ::testing::Values(SettingNameCase{"Plain", "plain"}, SettingNameCase{"Space", "with space"},
+                      SettingNameCase{"TrailingDot", "trailing."}, SettingNameCase{"LeadingDot", ".leading"},
+                      SettingNameCase{"InFolder", "sub/inner"}, SettingNameCase{"InParentFolder", "../outside"},
+                      SettingNameCase{"Backslash", "back\\slash"}, SettingNameCase{"Percent", "percent%s%n"},
+                      SettingNameCase{"Utf8", "umlaut\xc3\xbc"}, SettingNameCase{"Semicolon", "semi;colon"},
+                      SettingNameCase{"Quotes", "quote'\""}, SettingNameCase{"Wildcards", "star*?"},
+                      SettingNameCase{"InnerDot", "dot.inside"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SettingsOnDriver, MissingSettingGivesTheDriversCode)
 {
