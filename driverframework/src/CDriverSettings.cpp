@@ -192,8 +192,9 @@ int CDriver::LoadSettingsFromDefault()
 int CDriver::SaveSettingsToDefault()
 {
     const std::string serialSetting = deviceSettingName(DeviceText(DeviceBase::eiSerial));
-    // May fail without effect on the result: the device may have no setting of its own.
-    zvDeleteSetting(serialSetting.c_str(), sfNative, kScopeUser, kCallerFlag);
+    // May fail without effect on the result: the device may have no setting of its own. The native store keeps its
+    // settings as files, which only a deletion from the file store reaches.
+    zvDeleteSetting(serialSetting.c_str(), sfFile, kScopeUser, kCallerFlag);
     SettingHierarchy(*m_pLogWriter).remove(serialSetting, sfNative, kScopeUser);
     return SaveSettings(deviceSettingName(DeviceText(DeviceBase::eiFamily)), sfNative, kScopeUser);
 }

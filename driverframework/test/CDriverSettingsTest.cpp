@@ -392,6 +392,19 @@ TEST_F(CDriverSettingsTest, TwoLevelsOfDerivedSettingsAreCreatedAgainAndStaySele
     EXPECT_GE(driver.ImageRequestSingle(0), 0);
 }
 
+// A device's own setting wins every automatic load, so saving the default removes it; the native store keeps it as
+// a file that the deletion through the native flags never reached.
+TEST_F(CDriverSettingsTest, SavingTheDefaultRemovesTheDevicesOwnSetting)
+{
+    SettingsTestDriver& driver = open();
+    const std::string serial = driver.GetDevice().GetSerial();
+    ASSERT_EQ(driver.SaveSettings(deviceSettingName(serial), sfNative, 1), 0);
+    ASSERT_EQ(zvDoesSettingExist(deviceSettingName(serial).c_str(), sfNative, 1, 1), 0);
+    EXPECT_EQ(callMethod(driver, kSaveSettingsToDefault, {}), 0);
+    EXPECT_NE(zvDoesSettingExist(deviceSettingName(serial).c_str(), sfNative, 1, 1), 0);
+    EXPECT_EQ(zvDoesSettingExist(deviceSettingName("F3").c_str(), sfNative, 1, 1), 0);
+}
+
 TEST_F(CDriverSettingsTest, DerivedSettingsAreCreatedParentFirst)
 {
     SettingsTestDriver& driver = open();
