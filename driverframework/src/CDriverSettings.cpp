@@ -289,6 +289,8 @@ void CDriver::CreateDerivedSettings(const SettingHierarchyMap& hierarchy, const 
 int CDriver::SaveSettings(const std::string& name, uint32_t storageFlags, int scope)
 {
     try {
+        // Setting and hierarchy are one store: another process's save must not come between them.
+        const CGlobalSettingLockScope lock("SaveSettings");
         // Without a chain (a driver still being built) the device end's default: the plain export.
         int result = 0;
         if (m_pDeviceFuncObj)

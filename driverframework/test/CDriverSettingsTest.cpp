@@ -8,13 +8,16 @@
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/settingNames.h"
 #include "kelvane/kelvaneSettings.h"
+#include "osAbstraction/CMutex.h"
 #include "osAbstraction/CThread.h"
+#include "osAbstraction/lockDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +78,8 @@ namespace zv::test {
 namespace {
 
 constexpr uint32_t kLoadFlag = 0x8000;
+// The name of the property tree's cross-process lock (zvGlobalLock).
+constexpr const char* kKelvaneGlobalLockName = "kelvanemutex_0C203D7F-5DC8-48ca-8893-97466994F3A4";
 
 HOBJ entry(HOBJ hListComponent, uint32_t index)
 {
@@ -528,6 +533,8 @@ public:
     {
         m_settingCalls.push_back({"save", hList, name, storageFlags, scope});
         CDeviceFuncObj::SaveSettings(hList, name, storageFlags, scope);
+        if (m_afterSave)
+            m_afterSave();
         return m_answer;
     }
     int LoadSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override
@@ -539,6 +546,8 @@ public:
 
     std::vector<Call> m_settingCalls;
     int m_answer = 0;
+    // Runs once the setting is stored.
+    std::function<void()> m_afterSave;
 };
 
 class CDriverSettingsThroughDeviceEnd : public CDriverSettingsTest
@@ -578,6 +587,28 @@ TEST_F(CDriverSettingsThroughDeviceEnd, SaveAndLoadGoThroughTheDeviceEndWithItsA
     EXPECT_EQ(m_pHead->m_settingCalls[1].function, "load");
     EXPECT_EQ(m_pHead->m_settingCalls[1].hList, driver.GetDriverData());
     EXPECT_EQ(m_pHead->m_settingCalls[1].storageFlags, static_cast<unsigned>(sfFile | kLoadFlag));
+}
+
+// Another process's save may not come between the setting and its hierarchy: the tree's cross-process lock is
+// still held when the device end has stored the setting (it was released in between before).
+TEST_F(CDriverSettingsThroughDeviceEnd, SaveHoldsTheGlobalLockFromSettingToHierarchy)
+{
+    SettingsTestDriver& driver = openWithRecordingHead();
+    driver.CreateSetting("Fast", "Base");
+    std::optional<bool> isFreeAfterSetting;
+    m_pHead->m_afterSave = [&] {
+        // A second object of the name excludes the tree's like another process's, in the lock directory of the
+        // tree's copy of the base library.
+        setLockDirectoryRootForTesting("");
+        CMutex otherProcess(false, kKelvaneGlobalLockName);
+        setLockDirectoryRootForTesting(m_root + "/locks");
+        isFreeAfterSetting = otherProcess.tryLock();
+        if (*isFreeAfterSetting)
+            otherProcess.unlock();
+    };
+    EXPECT_EQ(driver.SaveSettings("locked", sfFile, 1), 0);
+    ASSERT_TRUE(isFreeAfterSetting.has_value());
+    EXPECT_FALSE(*isFreeAfterSetting);
 }
 
 // A setting stored as the acquisition settings alone loads through the device end into "Setting".
