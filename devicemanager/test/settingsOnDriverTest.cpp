@@ -115,6 +115,39 @@ TEST_F(SettingsOnDriver, NamesThatNoPathReachesAreRefused)
     EXPECT_EQ(DMR_SaveSetting(m_hDrv, "", kRAMStore, sUser), DEV_INPUT_PARAM_INVALID);
 }
 
+// A deleted setting's name stayed in the request controls' "Setting" selector, and a control that selected it made
+// every later request fail.
+TEST_F(SettingsOnDriver, DeletedSettingLeavesTheSelectorAndItsControlSelectsBase)
+{
+    ASSERT_NE(open(), -1);
+    int32_t hGone = -1;
+    ASSERT_EQ(DMR_CreateSetting(m_hDrv, "Gone", "Base", &hGone), 0) << lastErrorText();
+    int32_t hGoneToo = -1;
+    ASSERT_EQ(DMR_CreateSetting(m_hDrv, "GoneToo", "Gone", &hGoneToo), 0) << lastErrorText();
+    int32_t hSelector = -1;
+    ASSERT_EQ(OBJ_GetHandleEx(findList("Base", dltRequestCtrl), "Setting", &hSelector, 0, 0), 0) << lastErrorText();
+    int32_t dictSize = 0;
+    ASSERT_EQ(OBJ_GetDictSize(hSelector, &dictSize), 0);
+    EXPECT_EQ(dictSize, 3);
+    ASSERT_EQ(OBJ_SetI(hSelector, hGoneToo, 0), 0) << lastErrorText();
+
+    // GoneToo goes with the setting it was derived from.
+    ASSERT_EQ(DMR_DeleteList(m_hDrv, "Gone", dltSetting), 0) << lastErrorText();
+    EXPECT_EQ(findList("GoneToo"), -1);
+    ASSERT_EQ(OBJ_GetDictSize(hSelector, &dictSize), 0);
+    EXPECT_EQ(dictSize, 1);
+    int32_t selected = -1;
+    ASSERT_EQ(OBJ_GetI(hSelector, &selected, 0), 0);
+    EXPECT_EQ(selected, findList("Base"));
+    int requestNr = -1;
+    ASSERT_EQ(DMR_ImageRequestSingle(m_hDrv, 0, nullptr), 0) << lastErrorText();
+    ASSERT_EQ(DMR_ImageRequestWaitFor(m_hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+    RequestResult result{};
+    ASSERT_EQ(DMR_GetImageRequestResult(m_hDrv, requestNr, &result), 0) << lastErrorText();
+    EXPECT_EQ(result.result, 0);
+    EXPECT_EQ(DMR_ImageRequestUnlock(m_hDrv, requestNr), 0);
+}
+
 struct SettingNameCase
 {
     const char* label;
