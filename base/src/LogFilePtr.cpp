@@ -77,16 +77,30 @@ bool hasOtherUser(int lockFd)
     return flock(lockFd, LOCK_EX | LOCK_NB) != 0;
 }
 
-// The lock directory ready for use; empty after a line on the system log when it is not.
-std::string usableLockDirectory(const std::string& name)
+// The lock file of a log file opened by one that does not hold the open guard, with the shared flock taken: a last
+// user holding the guard removes the lock file only while nobody holds that lock, so a file that still bears its
+// name once locked is the one every user shares. -1 with errno set on failure.
+int openLockFileWithoutGuard(const std::string& lockPath, uint64_t timeoutMs)
 {
-    const std::string directory = zv::getLockDirectory();
-    const zv::LockDirectoryStatus status = zv::prepareLockDirectory(directory);
-    if (status.state == zv::ldsOk)
-        return directory;
-    zv::systemDebugOutputF("LogFilePtr::open: '%s' is not shared with other processes: %s\n", name.c_str(),
-                           zv::describeLockDirectoryProblem(directory, status).c_str());
-    return {};
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int fd = zv::openLockFile(lockPath);
+        if (fd < 0)
+            return -1;
+        // A sole user holds it exclusively while it clears or rewrites the file; anyone who can read it could hold
+        // it for ever.
+        if (zv::flockWithin(fd, LOCK_SH, timeoutMs) != 0) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return -1;
+        }
+        if (zv::isSameFile(fd, lockPath))
+            return fd;
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 } // namespace
@@ -116,7 +130,7 @@ LogFilePtr::~LogFilePtr()
     if (m_lockFd < 0)
         return;
     // The closing decision and element and the close itself are one step for openers of the name.
-    const zv::CLockFileGuard guard(m_guardPath);
+    zv::CLockFileGuard guard(m_guardPath);
     // Without the guard an opener may be deciding at the same time: the file then keeps no closing element, as an
     // unshared file does.
     const bool isLastUser = guard.isHeld() && !hasOtherUser(m_lockFd);
@@ -126,6 +140,13 @@ LogFilePtr::~LogFilePtr()
         fseek(m_pFile, 0, SEEK_END);
         fputs(kRootEnd, m_pFile);
         fflush(m_pFile);
+    }
+    if (isLastUser) {
+        // Nobody has the file open, and openers wait for the guard or check the lock file after locking it: both
+        // files go, the guard last (its waiters then lock a new one).
+        if (zv::isSameFile(m_lockFd, m_lockPath))
+            unlink(m_lockPath.c_str());
+        guard.removeFile();
     }
     close(m_lockFd);
     m_lockFd = -1;
@@ -141,22 +162,42 @@ LogFilePtr::Opening LogFilePtr::open(const std::string& name, const char* styles
     Opening opening;
     std::optional<zv::CLockFileGuard> guard;
     int lockFd = -1;
-    if (!usableLockDirectory(name).empty()) {
-        m_guardPath = zv::logFileGuardPath(name);
+    // Whether this opener may decide alone: it holds the open guard, or the file is not shared at all.
+    bool mayDecide = true;
+    const std::string directory = zv::usableLockDirectory();
+    if (!directory.empty()) {
+        m_guardPath = zv::logFileGuardPath(directory, name);
+        m_lockPath = zv::logFileLockPath(directory, name);
         guard.emplace(m_guardPath);
-        const std::string lockPath = zv::logFileLockPath(name);
-        int error = guard->getError();
         if (guard->isHeld()) {
-            lockFd = zv::openLockFile(lockPath);
-            error = errno;
+            lockFd = zv::openLockFile(m_lockPath);
+            if (lockFd < 0)
+                zv::systemDebugOutputF("LogFilePtr::open: '%s' is not shared with other processes: cannot open "
+                                       "'%s': %s(code: %d)\n",
+                                       name.c_str(), m_lockPath.c_str(), strerror(errno), errno);
+        } else {
+            // Another opener or closer may be clearing, rewriting or closing the file right now (or any user who
+            // can read the guard file holds it): this one must not decide anything.
+            mayDecide = false;
+            const int guardError = guard->getError();
+            lockFd = openLockFileWithoutGuard(m_lockPath, guard->timeoutMs());
+            const int lockError = errno;
+            if (guard->isTimedOut())
+                zv::systemDebugOutputF("LogFilePtr::open: the open guard '%s' of '%s' timed out after %llu ms; the "
+                                       "file is only appended to\n",
+                                       m_guardPath.c_str(), name.c_str(),
+                                       static_cast<unsigned long long>(guard->timeoutMs()));
+            else
+                zv::systemDebugOutputF("LogFilePtr::open: cannot open the open guard '%s' of '%s': %s(code: %d); the "
+                                       "file is only appended to\n",
+                                       m_guardPath.c_str(), name.c_str(), strerror(guardError), guardError);
+            if (lockFd < 0)
+                zv::systemDebugOutputF("LogFilePtr::open: '%s' is not shared with other processes: cannot open "
+                                       "'%s': %s(code: %d)\n",
+                                       name.c_str(), m_lockPath.c_str(), strerror(lockError), lockError);
         }
-        if (lockFd < 0)
-            zv::systemDebugOutputF("LogFilePtr::open: '%s' is not shared with other processes: cannot open '%s': "
-                                   "%s(code: %d)\n",
-                                   name.c_str(), guard->isHeld() ? lockPath.c_str() : m_guardPath.c_str(),
-                                   strerror(error), error);
     }
-    opening.isOnlyUser = lockFd < 0 || !hasOtherUser(lockFd);
+    opening.isOnlyUser = mayDecide && (lockFd < 0 || !hasOtherUser(lockFd));
     const bool isClearing = clearFile && opening.isOnlyUser;
     const std::string header = isXml() ? zv::makeLogFileHeader(name, stylesheet) : std::string();
 
@@ -217,22 +258,25 @@ std::string logFileLockName(const std::string& path)
     return fitLockFileName(name, std::strlen(kLockFileGuid) + std::strlen(kGuardSuffix)) + kLockFileGuid;
 }
 
-std::string logFileLockPath(const std::string& path)
+std::string logFileLockPath(const std::string& lockDirectory, const std::string& path)
 {
-    return getLockDirectory() + "/" + logFileLockName(path);
+    return lockDirectory + "/" + logFileLockName(path);
 }
 
-std::string logFileGuardPath(const std::string& path)
+std::string logFileGuardPath(const std::string& lockDirectory, const std::string& path)
 {
-    return logFileLockPath(path) + kGuardSuffix;
+    return logFileLockPath(lockDirectory, path) + kGuardSuffix;
 }
 
 bool isLogFileInUseByOtherProcess(const std::string& path)
 {
-    const std::string lockPath = logFileLockPath(path);
+    const std::string directory = usableLockDirectory();
+    if (directory.empty())
+        return false;
+    const std::string lockPath = logFileLockPath(directory, path);
     if (!existsAsLink(lockPath))
         return false;
-    const CLockFileGuard guard(logFileGuardPath(path));
+    const CLockFileGuard guard(logFileGuardPath(directory, path));
     if (!guard.isHeld())
         return true;
     const int fd = openLockFile(lockPath);
@@ -245,10 +289,14 @@ bool isLogFileInUseByOtherProcess(const std::string& path)
 
 std::string backupUnusedLogFile(const std::string& path)
 {
-    const CLockFileGuard guard(logFileGuardPath(path));
+    const std::string directory = usableLockDirectory();
+    if (directory.empty())
+        return moveToBackup(path);
+    const CLockFileGuard guard(logFileGuardPath(directory, path));
     if (!guard.isHeld())
         return std::string();
-    const int fd = existsAsLink(logFileLockPath(path)) ? openLockFile(logFileLockPath(path)) : -1;
+    const std::string lockPath = logFileLockPath(directory, path);
+    const int fd = existsAsLink(lockPath) ? openLockFile(lockPath) : -1;
     const bool isInUse = fd >= 0 && hasOtherUser(fd);
     if (fd >= 0)
         close(fd);

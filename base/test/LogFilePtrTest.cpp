@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <sys/file.h>
 #include <thread>
 #include <vector>
 
@@ -301,6 +302,160 @@ TEST_F(LogFilePtrTest, StylesheetWithMarkupKeepsLogWellFormed)
         << content;
 }
 
+// Log lock and guard files the lock directory still holds.
+std::vector<std::string> logLockFilesIn(const std::string& directory)
+{
+    std::vector<std::string> left;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find("E1181EB1-E598-46ab-B2EB-FA5B9B2FBF03") != std::string::npos)
+            left.push_back(name);
+    }
+    return left;
+}
+
+// The guard of every opener and closer of the file's name, held by someone else (any user may lock the readable
+// file, as a stopped debugger or a slow rewrite does): openers started then cleared the file that writer A was
+// filling, and 0 of A's 300 entries survived.
+TEST_F(LogFilePtrTest, OpenersWithoutTheGuardOnlyAppend)
+{
+    constexpr int kEntriesOfA = 300;
+    constexpr int kEntriesPerOpener = 20;
+    zv::setGuardTimeoutForTesting(100);
+    writeDebugFlags(R"(<DebugWriterList>)"
+                    R"(<DebugWriter name="A" flags="1000" outputmask="100" outputfile="STDLOGDIR/guarded" clearFile="1"/>)"
+                    R"(<DebugWriter name="B" flags="1000" outputmask="100" outputfile="STDLOGDIR/guarded" clearFile="1"/>)"
+                    R"(<DebugWriter name="C" flags="1000" outputmask="100" outputfile="STDLOGDIR/guarded" clearFile="1"/>)"
+                    R"(</DebugWriterList>)");
+    const std::string path = logPath("guarded.xml");
+    auto pWriterA = std::make_unique<LogMsgWriter>("A", LogMsgWriter::kDebugFlagsFileName);
+    for (int n = 0; n < kEntriesOfA / 2; ++n)
+        pWriterA->writeError("%s: entry %d\n", "A", n);
+
+    const std::string guardPath = m_root + "/locks/zv/" + zv::logFileLockName(path) + "_g";
+    const int guardFd = zv::openLockFile(guardPath);
+    ASSERT_GE(guardFd, 0);
+    ASSERT_EQ(flock(guardFd, LOCK_EX), 0);
+    zvtest::ProcessSignal start, endB, endC, readyB, readyC;
+    const auto opener = [&](const char* name, zvtest::ProcessSignal& ready, zvtest::ProcessSignal& end) {
+        return zvtest::runInChild([&, name] {
+            // The parent's description alone holds the guard.
+            close(guardFd);
+            start.closeWriteEnd();
+            // All openers go at once: the barrier is the end of the pipe.
+            if (start.wait())
+                return false;
+            LogMsgWriter writer(name, LogMsgWriter::kDebugFlagsFileName);
+            for (int n = 0; n < kEntriesPerOpener; ++n)
+                writer.writeError("%s: entry %d\n", name, n);
+            bool isReported = false;
+            for (const std::string& line : systemLog())
+                isReported = isReported || (line.find("timed out") != std::string::npos &&
+                                            line.find("only appended to") != std::string::npos);
+            ready.notify();
+            return end.wait() && isReported;
+        });
+    };
+    const pid_t b = opener("B", readyB, endB);
+    const pid_t c = opener("C", readyC, endC);
+    start.closeWriteEnd();
+    EXPECT_TRUE(readyB.wait());
+    EXPECT_TRUE(readyC.wait());
+    for (int n = kEntriesOfA / 2; n < kEntriesOfA; ++n)
+        pWriterA->writeError("%s: entry %d\n", "A", n);
+    close(guardFd);
+    endB.notify();
+    endC.notify();
+    EXPECT_TRUE(zvtest::childSucceeded(b)) << "opener B failed or did not report the timed-out guard";
+    EXPECT_TRUE(zvtest::childSucceeded(c)) << "opener C failed or did not report the timed-out guard";
+    pWriterA.reset();
+    zv::setGuardTimeoutForTesting(0);
+
+    const std::string content = readFile(path);
+    EXPECT_EQ(countOf(content, "msg=\"A: entry "), static_cast<size_t>(kEntriesOfA)) << "entries of A lost";
+    EXPECT_EQ(countOf(content, "msg=\"B: entry "), static_cast<size_t>(kEntriesPerOpener));
+    EXPECT_EQ(countOf(content, "msg=\"C: entry "), static_cast<size_t>(kEntriesPerOpener));
+    expectWellFormedLog(content);
+}
+
+// Every log file left its lock file and guard file behind: 1,194 of them after one run of the tests.
+TEST_F(LogFilePtrTest, LastUserRemovesLockAndGuardFiles)
+{
+    const std::string path = logPath("tidy.xml");
+    auto first = std::make_unique<LogFilePtr>(LogFilePtr::lfkXml);
+    first->open(path, "none", true, false);
+    auto second = std::make_unique<LogFilePtr>(LogFilePtr::lfkXml);
+    second->open(path, "none", false, false);
+    first.reset();
+    EXPECT_FALSE(logLockFilesIn(m_root + "/locks/zv").empty()) << "removed while a user is left";
+    EXPECT_TRUE(zv::isLogFileInUseByOtherProcess(path));
+    second.reset();
+    EXPECT_EQ(logLockFilesIn(m_root + "/locks/zv"), std::vector<std::string>());
+    expectWellFormedLog(readFile(path));
+    // A later opener starts afresh.
+    {
+        LogFilePtr again(LogFilePtr::lfkXml);
+        EXPECT_TRUE(again.open(path, "none", false, false).isOnlyUser);
+    }
+    EXPECT_EQ(logLockFilesIn(m_root + "/locks/zv"), std::vector<std::string>());
+}
+
+// The shared lock directory belongs to another user, so it is refused: before, every process then had its log file to
+// itself, and 8 writers of one user, each clearing the file, kept 200 of 1,800 entries. Now the processes of one user
+// share the file through their own lock directory.
+TEST_F(LogFilePtrTest, WritersOfOneUserShareTheFileWhenTheLockDirectoryIsAnotherUsers)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "switching to other users needs root";
+    constexpr uid_t kOwnerOfSharedDirectory = 1001;
+    constexpr uid_t kWritingUser = 1002;
+    constexpr int kProcessCount = 8;
+    constexpr int kMessagesPerProcess = 200;
+    configureWriter("many", R"(outputfile="STDLOGDIR/many" clearFile="1")");
+    const std::string shared = m_root + "/locks/zv";
+    ASSERT_EQ(mkdir(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(chown(shared.c_str(), kOwnerOfSharedDirectory, kOwnerOfSharedDirectory), 0);
+    ASSERT_EQ(chmod((m_root + "/locks").c_str(), 01777), 0);
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root + "/home"))
+        ASSERT_EQ(lchown(entry.path().c_str(), kWritingUser, kWritingUser), 0);
+    ASSERT_EQ(chown((m_root + "/home").c_str(), kWritingUser, kWritingUser), 0);
+
+    zvtest::ProcessSignal start, allOpen, ready;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcessCount; ++i) {
+        children.push_back(zvtest::runInChild([&, i] {
+            start.closeWriteEnd();
+            allOpen.closeWriteEnd();
+            if (setgid(kWritingUser) != 0 || setuid(kWritingUser) != 0 || start.wait())
+                return false;
+            LogMsgWriter writer("many", LogMsgWriter::kDebugFlagsFileName);
+            writer.writeError("%s: process %d message %d\n", "run", i, 0);
+            // Every writer is open before any goes on: a writer that finished first would leave the file to a
+            // later one, which rightly clears a file nobody uses.
+            ready.notify();
+            if (allOpen.wait())
+                return false;
+            for (int n = 1; n < kMessagesPerProcess; ++n)
+                writer.writeError("%s: process %d message %d\n", "run", i, n);
+            return true;
+        }));
+    }
+    start.closeWriteEnd();
+    for (int i = 0; i < kProcessCount; ++i)
+        EXPECT_TRUE(ready.wait());
+    allOpen.closeWriteEnd();
+    for (const pid_t child : children)
+        EXPECT_TRUE(zvtest::childSucceeded(child));
+    const std::string content = readFile(logPath("many.xml"));
+    EXPECT_EQ(countOf(content, "msg=\"run: process "), static_cast<size_t>(kProcessCount * kMessagesPerProcess))
+        << "entries lost";
+    expectWellFormedLog(content);
+    EXPECT_EQ(logLockFilesIn(m_root + "/locks/zv-" + std::to_string(kWritingUser)), std::vector<std::string>());
+}
+
 struct SharedFileCase
 {
     const char* name;
@@ -394,6 +549,7 @@ TEST_P(LogFileSharedByProcesses, KeepsEveryEntryOfWritersStartedTogether)
     if (c.extension == std::string(".xml")) {
         expectWellFormedLog(content);
     }
+    EXPECT_EQ(logLockFilesIn(m_root + "/locks/zv"), std::vector<std::string>()) << "lock files outlived their users";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogFileSharedByProcesses,

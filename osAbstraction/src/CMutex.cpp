@@ -7,6 +7,7 @@
 #include "osAbstraction/lockDirectory.h"
 #include "osAbstraction/systemDebugOutput.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,15 @@ constexpr char kMutexFileReplacement = '-';
 // Presence checks of other processes hold an exclusive lock on a main file for one system call; the in-use mark is
 // tried for this long before the name is given up.
 constexpr uint64_t kMarkTimeoutMs = 200;
+// The creation guard only keeps creators and removers from racing each other into retries: the files are checked
+// after they are marked, so the guard is waited for this long and then gone without. After a wait that timed out
+// (another user may hold the readable guard file for ever) later constructions only try it, until one gets it.
+constexpr uint64_t kCreationGuardTimeoutMs = 1000;
+// Marked files that a last user removed meanwhile are opened anew at most this often.
+constexpr int kOpenAttempts = 16;
+// A main file name never ends in the lock file suffix: such a name gets this character, which the replacement of
+// invalid characters removes from every name, so that no name's main file is another name's lock file.
+constexpr char kSuffixEscape = ':';
 
 // Every problem of the cross-process part leaves a process-local mutex behind this line: a library never ends its
 // process.
@@ -46,19 +56,13 @@ bool takeInUseMark(int fd)
     return flockWithin(fd, LOCK_SH, kMarkTimeoutMs) == 0;
 }
 
-// True when path still names the file open at fd.
-bool isSameFile(int fd, const std::string& path)
-{
-    struct stat open = {};
-    struct stat named = {};
-    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
 std::string directoryOf(const std::string& path)
 {
     return path.substr(0, path.rfind('/'));
 }
+
+// Set after a wait for the creation guard timed out; cleared when a construction gets the guard again.
+std::atomic<bool> g_isCreationGuardStuck{false};
 
 } // namespace
 
@@ -88,45 +92,62 @@ CMutexImpl::CMutexImpl(const char* name)
 
 void CMutexImpl::openLockFiles(const char* name)
 {
-    const std::string directory = getLockDirectory();
-    const LockDirectoryStatus status = prepareLockDirectory(directory);
-    if (status.state != ldsOk) {
-        reportProcessLocal(__LINE__, describeLockDirectoryProblem(directory, status));
+    const std::string directory = usableLockDirectory();
+    if (directory.empty()) {
+        reportProcessLocal(__LINE__, "No lock directory can be used.");
         return;
     }
-    // Creation and the last user's removal of a name's files run under the guard, so that no process marks files
-    // that are about to disappear.
+    // The guard serialises creation and the last user's removal among the processes that get it; the checks below
+    // keep the files shared for those that do not.
     const std::string guardPath = directory + "/" + kCreationGuardFileName;
-    const CLockFileGuard guard(guardPath);
-    if (!guard.isHeld()) {
-        reportProcessLocal(__LINE__, describeFileError("file", guardPath, guard.getError()));
-        return;
+    const bool wasStuck = g_isCreationGuardStuck.load(std::memory_order_relaxed);
+    const CLockFileGuard guard(guardPath, wasStuck ? 0 : kCreationGuardTimeoutMs);
+    if (guard.isHeld()) {
+        g_isCreationGuardStuck.store(false, std::memory_order_relaxed);
+    } else if (!wasStuck) {
+        g_isCreationGuardStuck.store(guard.isTimedOut(), std::memory_order_relaxed);
+        systemDebugOutputF("%s(%s: %d): Warning: The creation guard '%s' could not be had within %u ms (%s); the "
+                           "lock files of '%s' are used without it.\n",
+                           kClassName, kSourceFileName, __LINE__, guardPath.c_str(),
+                           static_cast<unsigned>(kCreationGuardTimeoutMs), strerror(guard.getError()), name);
     }
     const std::string mainPath = directory + "/" + lockFileNameOf(name);
     const std::string lockPath = mainPath + kLockFileSuffix;
-    const int mainFd = openLockFile(mainPath);
-    if (mainFd < 0) {
-        reportProcessLocal(__LINE__, describeFileError("mutex file", mainPath, errno));
-        return;
-    }
-    const int lockFd = openLockFile(lockPath);
-    if (lockFd < 0) {
-        const int error = errno;
-        close(mainFd);
-        reportProcessLocal(__LINE__, describeFileError("mutex file", lockPath, error));
-        return;
-    }
-    if (!takeInUseMark(mainFd)) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        const int mainFd = openLockFile(mainPath);
+        if (mainFd < 0) {
+            reportProcessLocal(__LINE__, describeFileError("mutex file", mainPath, errno));
+            return;
+        }
+        const int lockFd = openLockFile(lockPath);
+        if (lockFd < 0) {
+            const int error = errno;
+            close(mainFd);
+            reportProcessLocal(__LINE__, describeFileError("mutex file", lockPath, error));
+            return;
+        }
+        if (!takeInUseMark(mainFd)) {
+            close(lockFd);
+            close(mainFd);
+            reportProcessLocal(__LINE__, sprintf("Cannot mark '%s' as in use: another process holds it exclusively!",
+                                                 mainPath.c_str()));
+            return;
+        }
+        // A last user removes the lock file and then the main file, holding the main file exclusively, and only
+        // while nobody holds the mark. Once marked, files that both still bear their names are those every user
+        // of the name shares, until this object ends; otherwise they were removed meanwhile.
+        if (isSameFile(mainFd, mainPath) && isSameFile(lockFd, lockPath)) {
+            m_mainPath = mainPath;
+            m_lockPath = lockPath;
+            m_mainFd = mainFd;
+            m_lockFd = lockFd;
+            return;
+        }
         close(lockFd);
         close(mainFd);
-        reportProcessLocal(
-            __LINE__, sprintf("Cannot mark '%s' as in use: another process holds it exclusively!", mainPath.c_str()));
-        return;
     }
-    m_mainPath = mainPath;
-    m_lockPath = lockPath;
-    m_mainFd = mainFd;
-    m_lockFd = lockFd;
+    reportProcessLocal(
+        __LINE__, sprintf("The files of '%s' were removed again and again while they were opened.", mainPath.c_str()));
 }
 
 void CMutexImpl::closeLockFiles()
@@ -158,16 +179,20 @@ CMutexImpl::~CMutexImpl()
 
 void CMutexImpl::removeLockFilesWhenUnused()
 {
-    const CLockFileGuard guard(directoryOf(m_mainPath) + "/" + kCreationGuardFileName);
+    // The guard is only tried: a removal that does not get it is still safe (see openLockFiles).
+    const CLockFileGuard guard(directoryOf(m_mainPath) + "/" + kCreationGuardFileName,
+                               g_isCreationGuardStuck.load(std::memory_order_relaxed) ? 0 : kCreationGuardTimeoutMs);
+    // Succeeds only when no other object of this name holds its mark, in any process. While it is held, nobody can
+    // remove or replace either file, so the names still stand for this object's files when they are checked.
+    const bool isLastUser = flock(m_mainFd, LOCK_EX | LOCK_NB) == 0;
+    if (isLastUser && isSameFile(m_mainFd, m_mainPath) && isSameFile(m_lockFd, m_lockPath)) {
+        // The lock file first: a creator that opens the main file before it goes waits for this exclusive lock
+        // and then finds it removed, and one that opens it after finds the lock file gone too.
+        unlink(m_lockPath.c_str());
+        unlink(m_mainPath.c_str());
+    }
     close(m_lockFd);
     m_lockFd = -1;
-    // Succeeds only when no other object of this name holds its mark, in any process. Without the guard the files
-    // stay: a process creating the name now would otherwise mark a removed file.
-    const bool isLastUser = guard.isHeld() && flock(m_mainFd, LOCK_EX | LOCK_NB) == 0;
-    if (isLastUser && isSameFile(m_mainFd, m_mainPath)) {
-        unlink(m_mainPath.c_str());
-        unlink(m_lockPath.c_str());
-    }
     close(m_mainFd);
     m_mainFd = -1;
 }
@@ -247,7 +272,14 @@ std::string CMutexImpl::lockFileNameOf(const char* name)
     if (fileName == "." || fileName == "..") {
         fileName.assign(fileName.size(), kMutexFileReplacement);
     }
-    return fitLockFileName(fileName, std::strlen(kLockFileSuffix));
+    // Room for the escape too; a shortened name ends in digest digits, never in the suffix.
+    fileName = fitLockFileName(fileName, std::strlen(kLockFileSuffix) + 1);
+    const size_t suffixLength = std::strlen(kLockFileSuffix);
+    if (fileName.size() >= suffixLength &&
+        fileName.compare(fileName.size() - suffixLength, suffixLength, kLockFileSuffix) == 0) {
+        fileName += kSuffixEscape;
+    }
+    return fileName;
 }
 
 CMutex::CMutex(bool initiallyOwned, const char* name) : m_pImpl(std::make_unique<CMutexImpl>(name))
@@ -284,7 +316,12 @@ bool CMutex::isLockedByOtherProcess(const char* name)
     if (name == nullptr || *name == '\0') {
         return false;
     }
-    const std::string path = getLockDirectory() + "/" + CMutexImpl::lockFileNameOf(name);
+    // The directory the constructor of this process would use.
+    const std::string directory = usableLockDirectory();
+    if (directory.empty()) {
+        return false;
+    }
+    const std::string path = directory + "/" + CMutexImpl::lockFileNameOf(name);
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;

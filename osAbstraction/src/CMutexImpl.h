@@ -25,7 +25,8 @@ public:
 
     // The name of the main lock file of a mutex name, for the constructor and the presence check alike: every
     // character that no file name may hold becomes "-", as do the whole names "." and ".."; a name too long for its
-    // lock file's name is shortened with its digest (fitLockFileName).
+    // lock file's name is shortened with its digest (fitLockFileName); a name that ends in "_l" gets a ':', so that
+    // it is never the lock file of another name.
     static std::string lockFileNameOf(const char* name);
 
 private:

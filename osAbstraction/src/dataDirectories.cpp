@@ -84,6 +84,15 @@ bool isPrivateDirectory(const std::string& path, bool followLinks)
            (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A directory whose files nobody but root and the effective user could have planted: owned by one of them and
+// writable by neither group nor others. Files of any other directory are never read.
+bool isTrustedForReading(const std::string& path)
+{
+    struct stat info = {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_uid == geteuid() || info.st_uid == 0) &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && isReadable(path);
+}
+
 bool isUsableDirectory(const std::string& path, bool followLinks)
 {
     return isWritable(path) && isPrivateDirectory(path, followLinks);
@@ -140,7 +149,8 @@ std::string chooseDataDirectory()
                          "'%s' is set to '%s' but the current process (PID %u) has no write access to this "
                          "location!\n",
                          kDataDirectoryVariable, variableValue.c_str(), static_cast<unsigned>(getpid()));
-            isVariableReadableOnly = true;
+            // Only a location nobody else could have planted a file in seeds the fallback tree.
+            isVariableReadableOnly = isTrustedForReading(variableValue);
         } else {
             std::fprintf(stderr,
                          "'%s' is set to '%s' but the location is neither readable nor writable by the current "
@@ -162,7 +172,9 @@ std::string chooseDataDirectory()
                      "that only this user may write to; it is ignored!\n",
                      homeCandidate.c_str(), static_cast<unsigned>(getpid()));
     }
-    const bool isHomeCandidateReadable = isReadable(homeCandidate);
+    // An ignored home candidate is ignored for every file in it: only one nobody else may write to seeds the
+    // fallback tree (one this user may read but not write, for example).
+    const bool isHomeCandidateReadable = isTrustedForReading(homeCandidate);
 
     const Roots roots = currentRoots();
     // Per user: a shared name could be planted by another user.

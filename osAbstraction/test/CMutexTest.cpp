@@ -18,10 +18,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <new>
 #include <poll.h>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -110,20 +113,6 @@ bool isWaitingForFileLock(pid_t pid)
     while (std::getline(locks, line)) {
         if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
             line.find(pidText) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// True when process pid has path open (a poll of a non-blocking lock leaves no waiter in /proc/locks).
-bool hasFileOpen(pid_t pid, const std::string& path)
-{
-    std::error_code error;
-    const fs::path wanted = fs::weakly_canonical(path, error);
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
-        std::error_code readError;
-        if (fs::read_symlink(entry.path(), readError) == wanted) {
             return true;
         }
     }
@@ -529,6 +518,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, CMutexMappedName,
                                            MappedNameCase{"LongWithSlashes", "../" + std::string(300, 'd') + "/.."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct DistinctNamesCase
+{
+    const char* name;
+    const char* held;  // a mutex of this name exists and is locked
+    const char* other; // must be neither present nor blocked by it
+};
+
+class CMutexDistinctNames : public LockRootFixture, public ::testing::WithParamInterface<DistinctNamesCase>
+{
+};
+
+// One name's main file was the other's lock file: a live "cam_l" blocked every lock of "cam" for ever.
+TEST_P(CMutexDistinctNames, NeitherBlocksNorMarksTheOther)
+{
+    const DistinctNamesCase& c = GetParam();
+    zv::CMutex held(false, c.held);
+    ASSERT_EQ(held.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    EXPECT_FALSE(zv::CMutex::isLockedByOtherProcess(c.other));
+    zv::CMutex other(false, c.other);
+    EXPECT_TRUE(other.tryLock()) << c.other << " is blocked by " << c.held;
+    other.unlock();
+    held.unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CMutexDistinctNames,
+                         ::testing::Values(DistinctNamesCase{"LockFileNameHeld", "cam_l", "cam"},
+                                           DistinctNamesCase{"MainFileIsHeldLockFile", "cam", "cam_l"},
+                                           DistinctNamesCase{"SuffixTwice", "cam_l_l", "cam_l"},
+                                           DistinctNamesCase{"HeldLockFileIsMainName", "cam_l", "cam_l_l"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name too long for a file name is shortened with its digest; a short name spelling that shortened form named the
+// same files.
+TEST_F(CMutexTest, ShortenedNameIsNoNameOfItsOwn)
+{
+    const std::string longName(300, 'c');
+    zv::CMutex held(false, longName.c_str());
+    ASSERT_EQ(held.lock(zv::kInfiniteTimeoutMs), zv::kWaitSignalled);
+    std::string mainFile;
+    for (const auto& entry : fs::directory_iterator(m_root + "/zv")) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("ccc", 0) == 0 && file.size() < longName.size() && file.substr(file.size() - 2) != "_l") {
+            mainFile = file;
+        }
+    }
+    ASSERT_FALSE(mainFile.empty());
+    // The same text as a name of its own: the replacement makes any ':' a '-'.
+    std::string literal = mainFile;
+    std::replace(literal.begin(), literal.end(), ':', '-');
+    EXPECT_FALSE(zv::CMutex::isLockedByOtherProcess(literal.c_str()));
+    zv::CMutex other(false, literal.c_str());
+    EXPECT_TRUE(other.tryLock());
+    other.unlock();
+    held.unlock();
+}
+
 TEST_F(CMutexTest, LongNamesDifferingAtTheEndAreDistinct)
 {
     const std::string common(300, 'c');
@@ -657,17 +702,49 @@ class CMutexBrokenLockDirectory : public LockRootFixture, public ::testing::With
 {
 };
 
-// A lock directory that cannot be trusted leaves the process running with a process-local mutex and a log line.
-TEST_P(CMutexBrokenLockDirectory, GivesProcessLocalMutexWithMessage)
+// The shared lock directory cannot be trusted: the processes of one user share their locks through the user's own
+// lock directory, and the log says which one is used and why. Before, the mutex became process-local, so two
+// processes of one user held one name at once.
+TEST_P(CMutexBrokenLockDirectory, FallsBackToTheUsersOwnDirectoryWithMessage)
 {
     const BrokenDirectoryCase& c = GetParam();
     if ((c.isOtherUser || std::string(c.name) == "OtherOwner") && geteuid() != 0) {
         GTEST_SKIP() << "changing owners and users needs root";
     }
-    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    // Sticky and open to all, as /tmp: the other user can make its own directory there.
+    ASSERT_EQ(chmod(m_root.c_str(), 01777), 0);
     const std::string directory = m_root + "/zv";
     c.make(directory);
-    const auto check = [&] { return checkProcessLocalFallback("broken", "Error: '" + directory + "' " + c.problem); };
+    const auto check = [&] {
+        bool isShared = false;
+        const std::string userDirectory = m_root + "/zv-" + std::to_string(geteuid());
+        const std::vector<std::string> lines = captureSystemLog([&] {
+            zv::CMutex mutex(false, "broken");
+            isShared =
+                mutex.lock(zv::kInfiniteTimeoutMs) == zv::kWaitSignalled && fs::exists(userDirectory + "/broken");
+            CPipe result;
+            const pid_t child = fork();
+            if (child == 0) {
+                // Another process of the same user sees the name in use and cannot take the held mutex.
+                zv::CMutex other(false, "broken");
+                result.send(zv::CMutex::isLockedByOtherProcess("broken") && !other.tryLock() ? 'y' : 'n');
+                _exit(0);
+            }
+            const char seen = result.receive();
+            waitpid(child, nullptr, 0);
+            isShared = isShared && seen == 'y' && mutex.unlock();
+        });
+        if (!isShared) {
+            return 1;
+        }
+        if (!hasLine(lines, "'" + directory + "' " + c.problem)) {
+            return 2;
+        }
+        if (!hasLine(lines, "shared through '" + userDirectory + "'")) {
+            return 3;
+        }
+        return fs::exists(userDirectory + "/broken") ? 4 : 0;
+    };
     EXPECT_EQ(c.isOtherUser ? runAsOtherUser(check) : check(), 0);
     EXPECT_FALSE(fs::exists(directory + "/broken"));
 }
@@ -696,6 +773,14 @@ INSTANTIATE_TEST_SUITE_P(
                                           },
                                           true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Neither the shared nor the user's own directory can be used: a process-local mutex and a line saying so.
+TEST_F(CMutexTest, NoUsableLockDirectoryGivesProcessLocalMutexWithMessage)
+{
+    std::ofstream(m_root + "/zv").put('x');
+    std::ofstream(m_root + "/zv-" + std::to_string(geteuid())).put('x');
+    EXPECT_EQ(checkProcessLocalFallback("broken", "are not shared with other processes"), 0);
+}
 
 TEST_F(CMutexTest, OwnDirectoryWithoutStickyBitGetsIt)
 {
@@ -768,9 +853,9 @@ private:
     CPipe m_ready;
 };
 
-// While another process holds the creation guard no construction gets past it; once that process is killed, the
-// kernel frees the guard and constructions proceed, still one at a time.
-TEST_F(CMutexTest, CreationGuardAdmitsNoSecondCreatorAndSurvivesKilledHolder)
+// While another process holds the creation guard a construction waits for it only for a bounded time and then
+// uses the shared files all the same; once the holder is killed, the kernel frees the guard.
+TEST_F(CMutexTest, CreationGuardHeldElsewhereDelaysConstructionOnlyBoundedly)
 {
     {
         zv::CMutex prepare(false, "prepare");
@@ -780,23 +865,148 @@ TEST_F(CMutexTest, CreationGuardAdmitsNoSecondCreatorAndSurvivesKilledHolder)
     ASSERT_TRUE(holder.waitUntilHeld());
 
     CPipe toParent;
+    CPipe toChild;
     const pid_t creator = fork();
     ASSERT_GE(creator, 0);
     if (creator == 0) {
         zv::CMutex mutex(false, "guarded");
         toParent.send('m');
+        toChild.receive();
         _exit(0);
     }
-    EXPECT_TRUE(waitUntil([&] { return hasFileOpen(creator, guardPath); })) << "the creator never reached the guard";
-    EXPECT_FALSE(fs::exists(lockPath("guarded"))) << "a creator got past the held guard";
-    holder.kill();
-    EXPECT_EQ(toParent.receive(), 'm');
+    EXPECT_EQ(toParent.receive(), 'm') << "the construction waited for the held guard without bound";
+    EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess("guarded"));
+    toChild.send('x');
     int status = 0;
     ASSERT_EQ(waitpid(creator, &status, 0), creator);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    holder.kill();
     EXPECT_TRUE(isFileLockFree(zv::kCreationGuardFileName));
     zv::CMutex after(false, "after");
     EXPECT_TRUE(zv::CMutex::isLockedByOtherProcess("after"));
+}
+
+// Users that no account uses, switched to in forked children (setgid before setuid).
+constexpr uid_t kGuardHoldingUser = 1001;
+constexpr uid_t kContendingUser = 1002;
+
+// Forks a child that runs body as uid (and the group of the same number) and exits with its result.
+pid_t forkAsUser(uid_t uid, const std::function<int()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(uid) != 0 || setuid(uid) != 0) {
+            _exit(100);
+        }
+        _exit(body());
+    }
+    return child;
+}
+
+int exitStatusOf(pid_t child)
+{
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Counters shared by forked processes.
+struct SharedCounters
+{
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> rounds{0};
+};
+
+// Another user holds the creation guard, which any user can read and so lock: two processes of one user, started
+// together, still exclude each other. Before, each construction waited 10 s for the guard and then made a
+// process-local mutex, and both held "cam3" at once.
+TEST_F(CMutexTest, CreationGuardHeldByAnotherUserKeepsExclusionOfOneUser)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "switching to other users needs root";
+    }
+    constexpr int kRoundsPerProcess = 200;
+    ASSERT_EQ(chmod(m_root.c_str(), 01777), 0);
+    {
+        zv::CMutex prepare(false, "prepare");
+    }
+    const std::string guardPath = lockPath(zv::kCreationGuardFileName);
+    CPipe held;
+    const pid_t holder = forkAsUser(kGuardHoldingUser, [&] {
+        const int fd = open(guardPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+            return 1;
+        }
+        held.send('h');
+        for (;;) {
+            pause();
+        }
+    });
+    ASSERT_EQ(held.receive(), 'h');
+
+    void* pMemory = mmap(nullptr, sizeof(SharedCounters), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pMemory, MAP_FAILED);
+    auto* pCounters = new (pMemory) SharedCounters;
+    CPipe start;
+    CPipe firstHolds;
+    CPipe secondTried;
+    const auto contender = [&](bool isFirst) {
+        return [&, isFirst] {
+            if (start.receive() != 's') {
+                return 1;
+            }
+            zv::CMutex mutex(false, "cam3");
+            // The first holds the mutex until the second has tried it: a deterministic check beside the rounds.
+            if (isFirst) {
+                if (mutex.lock(zv::kInfiniteTimeoutMs) != zv::kWaitSignalled) {
+                    return 2;
+                }
+                firstHolds.send('f');
+                const char tried = secondTried.receive();
+                mutex.unlock();
+                if (tried != 't') {
+                    return 3;
+                }
+            } else {
+                if (firstHolds.receive() != 'f') {
+                    return 2;
+                }
+                const bool isTaken = mutex.tryLock();
+                secondTried.send(isTaken ? 'x' : 't');
+                if (isTaken) {
+                    return 4;
+                }
+            }
+            for (int round = 0; round < kRoundsPerProcess; ++round) {
+                if (mutex.lock(zv::kInfiniteTimeoutMs) != zv::kWaitSignalled) {
+                    return 5;
+                }
+                if (pCounters->inside.fetch_add(1) != 0) {
+                    ++pCounters->overlaps;
+                }
+                sched_yield();
+                pCounters->inside.fetch_sub(1);
+                ++pCounters->rounds;
+                mutex.unlock();
+            }
+            return 0;
+        };
+    };
+    const pid_t first = forkAsUser(kContendingUser, contender(true));
+    const pid_t second = forkAsUser(kContendingUser, contender(false));
+    // Both are released at once.
+    start.send('s');
+    start.send('s');
+    EXPECT_EQ(exitStatusOf(first), 0);
+    EXPECT_EQ(exitStatusOf(second), 0);
+    kill(holder, SIGKILL);
+    exitStatusOf(holder);
+    EXPECT_EQ(pCounters->rounds, 2 * kRoundsPerProcess);
+    EXPECT_EQ(pCounters->overlaps, 0) << "both processes held cam3 at once";
+    munmap(pMemory, sizeof(SharedCounters));
 }
 
 } // namespace

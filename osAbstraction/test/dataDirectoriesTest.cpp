@@ -213,15 +213,38 @@ TEST_F(DataDirectoryTest, CreatesFallbackTreeOnceAndSeedsItFromInstallation)
     EXPECT_EQ(readFile(fallback() + "/logs/" + kFlagsFile), "first");
 }
 
-TEST_F(DataDirectoryTest, SeedsFallbackFromReadableHomeCandidate)
+struct SeedCase
 {
-    // Group-writable: readable but refused as data directory.
-    makeDirectory(homeCandidate(), 0770);
+    const char* name;
+    mode_t homeMode;
+    const char* seed; // content the fallback's debug-flags file gets
+};
+
+class DataDirectorySeed : public DataDirectoryFixture, public ::testing::WithParamInterface<SeedCase>
+{
+};
+
+// A home candidate that is ignored because others may write to it is ignored for every file in it: its
+// debug-flags file, which anyone of the group could have planted, seeded the fallback tree before.
+TEST_P(DataDirectorySeed, SeedsFallbackOnlyFromHomeCandidateNobodyElseMayWrite)
+{
+    const SeedCase& c = GetParam();
+    makeDirectory(homeCandidate(), 0700);
     writeFile(homeCandidate() + "/" + kFlagsFile, "from home");
+    ASSERT_EQ(chmod(homeCandidate().c_str(), c.homeMode), 0);
     writeFile(m_root + "/opt/apps/zvLogViewer/" + kFlagsFile, "from installation");
+    if (c.homeMode == 0500 && access(homeCandidate().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "root may write to a read-only directory, which is then the data directory";
     EXPECT_EQ(dataDirectory(), fallback());
-    EXPECT_EQ(readFile(fallback() + "/logs/" + kFlagsFile), "from home");
+    EXPECT_EQ(readFile(fallback() + "/logs/" + kFlagsFile), c.seed);
+    chmod(homeCandidate().c_str(), 0700);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataDirectorySeed,
+                         ::testing::Values(SeedCase{"WritableByGroup", 0770, "from installation"},
+                                           SeedCase{"WritableByOthers", 0757, "from installation"},
+                                           SeedCase{"ReadOnlyForItsOwner", 0500, "from home"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataDirectoryTest, ReportsMissingSeedFile)
 {

@@ -1,17 +1,32 @@
 #include "CCallback.h"
 
 #include "CComponent.h"
+#include "base/NoDestructor.h"
 #include "kelvaneLog.h"
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zv {
 
 namespace {
 
-// Runs of callbacks the calling thread is inside of.
-thread_local unsigned t_callbackRunDepth = 0;
+// The callback every waiting detacher waits for, so that a detach never waits in a loop of waiting threads.
+// Lock order: this mutex, then a callback's m_guard.
+struct DetachWaits
+{
+    std::mutex mutex; // guards waitingFor
+    std::unordered_map<std::thread::id, const CCallback*> waitingFor;
+};
+
+DetachWaits& detachWaits()
+{
+    // Entries exist only during waits, so nothing is left to free at unload.
+    static NoDestructor<DetachWaits> instance;
+    return *instance;
+}
 
 // Gives up every level of the component access lock that the calling thread holds, and takes them again.
 class CFullCompAccessRelease
@@ -35,16 +50,6 @@ private:
 };
 
 } // namespace
-
-CCallback::CRunScope::CRunScope()
-{
-    ++t_callbackRunDepth;
-}
-
-CCallback::CRunScope::~CRunScope()
-{
-    --t_callbackRunDepth;
-}
 
 CCallback::CCallback(uint32_t type, const ParamRecord* pUserRecords, size_t count) : m_type(type)
 {
@@ -90,17 +95,26 @@ bool CCallback::isRunningInOtherThread() const
     return std::any_of(m_runningThreads.begin(), m_runningThreads.end(), [self](auto id) { return id != self; });
 }
 
+std::vector<std::thread::id> CCallback::runningThreads() const
+{
+    std::scoped_lock lock(m_guard);
+    return m_runningThreads;
+}
+
 void CCallback::waitForRunsOfOtherThreads()
 {
     // Runs start only under the component access lock, so once no other thread runs while this thread holds
     // it, none can start before the caller is done. Without the lock (the object model used directly) one
     // check is all there is.
-    // Only threads outside every callback run wait, so that no two runs ever wait for each other.
+    DetachWaits& waits = detachWaits();
+    const auto self = std::this_thread::get_id();
     while (true) {
         {
-            std::scoped_lock lock(m_guard);
+            std::scoped_lock waitsLock(waits.mutex);
             if (!hasRunToWaitFor())
                 return;
+            // Entered together with the check: a thread that starts waiting later sees this wait.
+            waits.waitingFor[self] = this;
         }
         {
             // The running thread takes the component access lock again after its run, and its function may
@@ -120,6 +134,10 @@ void CCallback::waitForRunsOfOtherThreads()
             }
             --m_waitingDetachers;
         }
+        {
+            std::scoped_lock waitsLock(waits.mutex);
+            waits.waitingFor.erase(self);
+        }
         if (CCompAccessLock::depthOfThisThread() == 0)
             return;
     }
@@ -127,13 +145,44 @@ void CCallback::waitForRunsOfOtherThreads()
 
 bool CCallback::wouldWaitToDetach() const
 {
-    std::scoped_lock lock(m_guard);
+    std::scoped_lock waitsLock(detachWaits().mutex);
     return hasRunToWaitFor();
 }
 
 bool CCallback::hasRunToWaitFor() const
 {
-    return t_callbackRunDepth == 0 && isRunningInOtherThread();
+    const auto self = std::this_thread::get_id();
+    std::vector<std::thread::id> pending;
+    for (const auto& id : runningThreads()) {
+        if (id != self)
+            pending.push_back(id);
+    }
+    if (pending.empty())
+        return false;
+    // Follows the waits of the threads this one would wait for; reaching this thread closes a loop. Every
+    // callback in waitingFor is alive: its waiter holds a reference or runs its destructor.
+    const auto& waitingFor = detachWaits().waitingFor;
+    std::unordered_set<std::thread::id> visited;
+    while (!pending.empty()) {
+        const auto id = pending.back();
+        pending.pop_back();
+        if (id == self) {
+            kelvaneLogWriter()->writeWarning("%s: callback %p runs in a thread that waits for a run of this thread; "
+                                             "detached without waiting\n",
+                                             "waitForRunsOfOtherThreads", static_cast<const void*>(this));
+            return false;
+        }
+        if (!visited.insert(id).second)
+            continue;
+        const auto found = waitingFor.find(id);
+        if (found == waitingFor.end())
+            continue;
+        for (const auto& running : found->second->runningThreads()) {
+            if (running != id)
+                pending.push_back(running);
+        }
+    }
+    return true;
 }
 
 bool CCallback::detachWithoutWaiting(CComponent* pComponent)

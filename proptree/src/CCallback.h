@@ -36,9 +36,10 @@ public:
     bool attach(CComponent* pComponent);
     // Returns true when pComponent was attached. While the function runs in another thread, waits for the end
     // of that run with the component access lock released (every level), so that no component is left
-    // pointing at a running callback. A thread that is itself inside a run of a callback waits for no other run
-    // (two runs detaching each other would wait for ever). Deletes the object when the handle's reference and
-    // the last run ended during the wait.
+    // pointing at a running callback; also when the calling thread is itself inside a run (of this or any other
+    // callback), whose own run is never waited for. The one wait left out is one that would close a loop of
+    // waiting threads (two runs detaching each other's callback): it would never end. Deletes the object when the
+    // handle's reference and the last run ended during the wait.
     bool detach(CComponent* pComponent);
     // detach without any wait, for destructors: they never give up the lock while they tear down. A run in
     // another thread keeps its own reference, and the library checks after it that its component still exists.
@@ -74,7 +75,6 @@ protected:
     // never holds the lock the run needs to finish.
     template <typename F> int runWithLockReleased(F&& function)
     {
-        const CRunScope scope;
         markRunStart();
         const bool held = CCompAccessLock::depthOfThisThread() > 0;
         if (held)
@@ -95,24 +95,17 @@ protected:
     }
 
 private:
-    // Counts the runs of callbacks that the calling thread is inside of.
-    class CRunScope
-    {
-    public:
-        CRunScope();
-        ~CRunScope();
-        CRunScope(const CRunScope&) = delete;
-        CRunScope& operator=(const CRunScope&) = delete;
-    };
-
     // A detacher waiting this long for a run of another thread logs a warning and waits on.
     static constexpr unsigned kRunWaitReportIntervalMs = 10000;
 
     void markRunStart();
     void markRunEnd();
     bool isRunningInOtherThread() const;
-    // Whether a detach from this thread waits: another thread runs the function and this thread is outside
-    // every callback run. The caller holds m_guard.
+    // The threads that run the function now; taken under m_guard.
+    std::vector<std::thread::id> runningThreads() const;
+    // Whether a detach from this thread waits: another thread runs the function, and none of those threads
+    // waits, directly or through other waiting threads, for a run of the calling thread. The caller holds the
+    // lock of the waiting detachers (CCallback.cpp), not m_guard.
     bool hasRunToWaitFor() const;
     // Waits, with the component access lock released, until no other thread runs the function.
     void waitForRunsOfOtherThreads();

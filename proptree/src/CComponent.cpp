@@ -76,7 +76,7 @@ int CComponent::notifyChange(int valueChanged, int attributeChanged, int /*propa
         return 0;
     // The owners' callbacks, the handler and the callback run user code, which may delete this component.
     const LifeToken life = m_pLife;
-    m_pOwner->notifyChange(valueChanged, attributeChanged, 0, 0);
+    m_pOwner->notifyFromEntry(valueChanged, attributeChanged);
     throwIfGone(life);
     int result = 0;
     if (valueChanged != 0 && m_pChangeHandler && m_changeHandlerSuppressed == 0) {

@@ -56,4 +56,17 @@ void CHandleManager::unregisterObject(uint16_t handle)
     m_freeHead = handle;
 }
 
+std::vector<CCallback*> CHandleManager::takeAllObjects()
+{
+    std::vector<CCallback*> objects;
+    for (const Slot& slot : m_slots) {
+        if (slot.pObject)
+            objects.push_back(slot.pObject);
+    }
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_freeHead = kNoHandle;
+    return objects;
+}
+
 } // namespace zv

@@ -30,6 +30,9 @@ public:
     // The handle of pObject, by linear search; EInvalidInputData when it is not registered.
     uint16_t getHandle(const CCallback* pObject) const;
     void unregisterObject(uint16_t handle);
+    // Empties the table, handle 0 next, and hands the objects still registered to the caller, which then owns
+    // their handles' references: for the library's end, which frees callbacks the application never deleted.
+    std::vector<CCallback*> takeAllObjects();
     size_t slotCount() const { return m_slots.size(); }
 
 private:

@@ -190,7 +190,13 @@ HOBJ CPropList::registerComponent(CComponent* pComponent, uint16_t index)
         throw EComponentHasOwnerAlready("Component '" + pComponent->name() + "' is already owned by '" +
                                         pComponent->owner()->name() + "'. Cannot get ownership");
 
-    if (pComponent->isList()) {
+    // A list that holds nothing and has no derived lists lies above no other list (the usual new list of an
+    // import, nested to any depth): only registering it in itself would close a loop.
+    if (const auto* pList = dynamic_cast<const CPropList*>(pComponent);
+        pList != nullptr && pList->m_nameIndex.empty() && pList->m_pMostRecentDerived == nullptr) {
+        if (pList == this)
+            throw EUnsupportedOperation(pList->name());
+    } else if (pComponent->isList()) {
         const auto& list = static_cast<const CPropList&>(*pComponent);
         bool enclosesDerived = false;
         forEachDerived([&](const CPropList& derived) { enclosesDerived = enclosesDerived || list.encloses(derived); });
@@ -561,6 +567,43 @@ void CPropList::setTypeDescriptor(const std::string& text)
         return;
     m_typeDescriptor = text;
     notifyChange(1, 1);
+}
+
+void CPropList::beginDeferredNotifications()
+{
+    auto pDeferred = std::make_unique<DeferredNotifications>();
+    if (CPropList* pOwner = owner())
+        pDeferred->pOuter = pOwner->m_pDeferred ? pOwner->m_pDeferred->pOuter : pOwner;
+    m_pDeferred = std::move(pDeferred);
+}
+
+void CPropList::endDeferredNotifications()
+{
+    if (!m_pDeferred)
+        return;
+    const DeferredNotifications counts = *m_pDeferred;
+    m_pDeferred.reset();
+    m_changeCounter += counts.changes;
+    m_attributeChangeCounter += counts.attributeChanges;
+    // Deferred in the enclosing list too: it still owes every one of them to its own counters.
+    if (CPropList* pOwner = owner(); pOwner && pOwner->m_pDeferred) {
+        pOwner->m_pDeferred->changes += counts.changes;
+        pOwner->m_pDeferred->attributeChanges += counts.attributeChanges;
+    }
+}
+
+void CPropList::notifyFromEntry(int valueChanged, int attributeChanged)
+{
+    // A list without handler and callback does nothing in notifyChange but count and pass the change on.
+    if (!m_pDeferred || changeHandler() != nullptr || changedCallback() != nullptr) {
+        notifyChange(valueChanged, attributeChanged, 0, 0);
+        return;
+    }
+    ++m_pDeferred->changes;
+    if (attributeChanged != 0)
+        ++m_pDeferred->attributeChanges;
+    if (m_pDeferred->pOuter != nullptr)
+        m_pDeferred->pOuter->notifyChange(valueChanged, attributeChanged, 0, 0);
 }
 
 bool CPropList::encloses(const CPropList& list) const

@@ -107,6 +107,17 @@ public:
     // the last result, 0 without handler.
     int callChangeHandler(uint16_t index);
 
+    // While a reader builds a new list (and everything below it), the change counters of the list are counted
+    // once at the end instead of once per level for every change below: a notification of one of its entries adds
+    // to the list's pending counts and goes on to the nearest enclosing list that does not defer, which gets every
+    // notification as before. Lists that have a change handler or a changed callback never defer. Nested calls
+    // with the same list are not allowed; endDeferredNotifications adds the pending counts to the list (and to
+    // the pending counts of an enclosing list that defers) and ends the deferral.
+    void beginDeferredNotifications();
+    void endDeferredNotifications();
+    // Notification of an entry that changed: notifyChange of this list, or the deferral above.
+    void notifyFromEntry(int valueChanged, int attributeChanged);
+
     void setContentDescriptor(const std::string& text);
     void setTypeDescriptor(const std::string& text);
     const std::string& contentDescriptor() const { return m_contentDescriptor; }
@@ -215,7 +226,16 @@ private:
     uint16_t chooseSlot(const CComponent& component, uint16_t index);
     HOBJ throwComponentIDInvalid() const;
 
+    // Change counts of a list whose notifications are deferred, and where its entries' notifications go on to.
+    struct DeferredNotifications
+    {
+        uint64_t changes{0};
+        uint64_t attributeChanges{0};
+        CPropList* pOuter{nullptr}; // the nearest enclosing list that does not defer; none at the top
+    };
+
     std::vector<std::shared_ptr<CComponentEntry>> m_entries;
+    std::unique_ptr<DeferredNotifications> m_pDeferred;
     uint16_t m_listID{0xFFFF};
     CPropList* m_pBaseList{nullptr};
     CPropList* m_pNextDerived{nullptr};

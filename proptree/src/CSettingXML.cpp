@@ -19,8 +19,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <new>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -29,8 +33,10 @@ namespace {
 
 constexpr uint16_t kNoEntry = 0xFFFF;
 constexpr uint32_t kDefaultComponentFlags = cfReadAccess | cfWriteAccess;
-// Bytes handed to expat per parse call.
-constexpr size_t kParseChunkBytes = 1u << 20;
+// Bytes handed to expat per parse call: the whole text at once up to this size. Expat scans a token that is cut
+// off by the end of a chunk again from its start with the next chunk, so small chunks made a long start tag (an
+// element with many thousands of attributes) quadratic.
+constexpr size_t kParseChunkBytes = size_t{1} << 30;
 
 // What the budget counts for the objects an import creates (estimates of the allocations behind them).
 // A slot of a list's entries.
@@ -97,22 +103,35 @@ EInvalidFileContent invalidAttribute(const std::string& settingName, const char*
 
 // The attributes of one element with every text that its companion `<name>Encoding="base64"` marks decoded; the
 // companions are left out. An element without companions keeps its own array. EInvalidFileContent for another
-// encoding or a text that is no base64.
+// encoding or a text that is no base64. Linear in the number of attributes: an element may carry many thousands.
 class CDecodedAttributes
 {
 public:
     CDecodedAttributes(const std::string& settingName, const XML_Char** attributes) : m_pAttributes(attributes)
     {
-        if (!hasCompanion(attributes))
+        if (attributes == nullptr)
             return;
-        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
-            if (isCompanion(attributes, attributes[i]))
-                continue;
-            m_texts.emplace_back(attributes[i]);
-            m_texts.emplace_back(decodedValue(settingName, attributes, attributes[i], attributes[i + 1]));
+        // The writer puts each companion right behind its attribute; only other orders need the name lookups.
+        bool hasSuffixedName = false;
+        bool isEveryCompanionAdjacent = true;
+        size_t count = 0;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2, ++count) {
+            if (hasEncodingSuffix(attributes[i])) {
+                hasSuffixedName = true;
+                isEveryCompanionAdjacent =
+                    isEveryCompanionAdjacent && i > 0 && isCompanionOf(attributes[i - 2], attributes[i]);
+            }
         }
-        for (const auto& text : m_texts)
-            m_pointers.push_back(text.c_str());
+        if (!hasSuffixedName)
+            return;
+        m_pointers.reserve(2 * count + 1);
+        if (isEveryCompanionAdjacent)
+            decodeAdjacent(settingName, attributes);
+        else
+            decodeInAnyOrder(settingName, attributes);
+        // The decoded texts share one block, complete only now.
+        for (const auto& [slot, offset] : m_decodedAt)
+            m_pointers[slot] = m_decoded.c_str() + offset;
         m_pointers.push_back(nullptr);
         m_pAttributes = m_pointers.data();
     }
@@ -122,52 +141,78 @@ public:
     const XML_Char** get() const { return m_pAttributes; }
 
 private:
-    // "<name>Encoding" for an attribute `name` of the same element.
-    static bool isCompanion(const XML_Char** attributes, const char* name)
+    static constexpr size_t kSuffixLength = std::char_traits<char>::length(kAttributeEncodingSuffix);
+
+    static bool hasEncodingSuffix(std::string_view name)
     {
-        const size_t length = std::strlen(name);
-        const size_t suffixLength = std::strlen(kAttributeEncodingSuffix);
-        if (length <= suffixLength || std::strcmp(name + length - suffixLength, kAttributeEncodingSuffix) != 0)
-            return false;
-        const std::string_view encoded(name, length - suffixLength);
-        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
-            if (encoded == attributes[i])
-                return true;
-        }
-        return false;
+        return name.size() > kSuffixLength && name.substr(name.size() - kSuffixLength) == kAttributeEncodingSuffix;
     }
 
-    static bool hasCompanion(const XML_Char** attributes)
+    // "<name>Encoding" for name.
+    static bool isCompanionOf(std::string_view name, std::string_view candidate)
     {
-        for (size_t i = 0; attributes != nullptr && attributes[i] != nullptr; i += 2) {
-            if (isCompanion(attributes, attributes[i]))
-                return true;
-        }
-        return false;
+        return candidate.size() == name.size() + kSuffixLength && hasEncodingSuffix(candidate) &&
+               candidate.substr(0, name.size()) == name;
     }
 
-    static std::string decodedValue(const std::string& settingName, const XML_Char** attributes, const char* name,
-                                    const char* value)
+    // Every name with the suffix follows its attribute, so an attribute's companion, if any, is the next one.
+    void decodeAdjacent(const std::string& settingName, const XML_Char** attributes)
     {
-        const std::string companion = std::string(name) + kAttributeEncodingSuffix;
-        const char* pEncoding = nullptr;
         for (size_t i = 0; attributes[i] != nullptr; i += 2) {
-            if (companion == attributes[i])
-                pEncoding = attributes[i + 1];
+            if (i > 0 && isCompanionOf(attributes[i - 2], attributes[i]))
+                continue;
+            m_pointers.push_back(attributes[i]);
+            if (attributes[i + 2] != nullptr && isCompanionOf(attributes[i], attributes[i + 2]))
+                appendDecoded(settingName, attributes[i], attributes[i + 3], attributes[i + 1]);
+            else
+                m_pointers.push_back(attributes[i + 1]);
         }
-        if (pEncoding == nullptr)
-            return value;
+    }
+
+    void decodeInAnyOrder(const std::string& settingName, const XML_Char** attributes)
+    {
+        // Expat has refused duplicate attribute names already.
+        std::unordered_map<std::string_view, const char*> encodings;
+        std::unordered_set<std::string_view> names;
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            const std::string_view name(attributes[i]);
+            names.insert(name);
+            if (hasEncodingSuffix(name))
+                encodings.emplace(name.substr(0, name.size() - kSuffixLength), attributes[i + 1]);
+        }
+        // A name with the suffix is a companion only while the attribute it names exists on the element.
+        for (size_t i = 0; attributes[i] != nullptr; i += 2) {
+            const std::string_view name(attributes[i]);
+            if (hasEncodingSuffix(name) && names.count(name.substr(0, name.size() - kSuffixLength)) != 0)
+                continue;
+            m_pointers.push_back(attributes[i]);
+            if (const auto found = encodings.find(name); found != encodings.end())
+                appendDecoded(settingName, attributes[i], found->second, attributes[i + 1]);
+            else
+                m_pointers.push_back(attributes[i + 1]);
+        }
+    }
+
+    // The value of name decoded by its companion's encoding, as the next pointer.
+    void appendDecoded(const std::string& settingName, const char* name, const char* pEncoding, const char* value)
+    {
         if (std::strcmp(pEncoding, kBase64EncodingName) != 0)
-            throw invalidAttribute(settingName, companion.c_str(), pEncoding);
-        auto decoded = base64DecodeText(value);
+            throw invalidAttribute(settingName, (std::string(name) + kAttributeEncodingSuffix).c_str(), pEncoding);
+        const auto decoded = base64DecodeText(value);
         if (!decoded)
             throw invalidAttribute(settingName, name, value);
-        return std::move(*decoded);
+        m_decodedAt.emplace_back(m_pointers.size(), m_decoded.size());
+        m_decoded.append(*decoded).push_back('\0');
+        m_pointers.push_back(nullptr);
     }
 
     const XML_Char** m_pAttributes;
-    std::vector<std::string> m_texts;
+    // Names and texts of expat's array, except the decoded texts, which live in m_decoded.
     std::vector<const XML_Char*> m_pointers;
+    // Every decoded text followed by a zero byte.
+    std::string m_decoded;
+    // Slot in m_pointers and offset in m_decoded of each decoded text.
+    std::vector<std::pair<size_t, size_t>> m_decodedAt;
 };
 
 // A decimal number of the whole text within [minimum, maximum]; false for anything else.
@@ -265,10 +310,12 @@ void CSettingBudget::charge(const std::string& settingName, uint64_t count, uint
     uint64_t bytes = 0;
     uint64_t total = 0;
     if (__builtin_mul_overflow(count, bytesEach, &bytes) || __builtin_add_overflow(m_charged, bytes, &total) ||
-        total > m_limit)
+        total > m_limit) {
+        m_isExceeded = true;
         throw EInvalidFileContent(invalidContentText(settingName) + sprintf(" (%s %llu bytes)",
                                                                             kSettingBudgetExceededText,
                                                                             static_cast<unsigned long long>(m_limit)));
+    }
     m_charged = total;
 }
 
@@ -337,7 +384,32 @@ CSettingXML::CSettingXML(std::string settingName, CPropList* pRootList, CPropLis
     setWantsCharacterData(true);
 }
 
-CSettingXML::~CSettingXML() = default;
+CSettingXML::~CSettingXML()
+{
+    // A reader stopped by an error: what it built and what is left of it counts its changes now.
+    while (!m_deferredLists.empty()) {
+        const auto [pList, life] = m_deferredLists.back();
+        m_deferredLists.pop_back();
+        if (!life.expired())
+            pList->endDeferredNotifications();
+    }
+}
+
+void CSettingXML::deferNotificationsOf(CPropList& list)
+{
+    list.beginDeferredNotifications();
+    m_deferredLists.emplace_back(&list, list.lifeToken());
+}
+
+void CSettingXML::endDeferredNotificationsOf(const CPropList* pList)
+{
+    if (m_deferredLists.empty() || m_deferredLists.back().first != pList)
+        return;
+    const auto [pDeferred, life] = m_deferredLists.back();
+    m_deferredLists.pop_back();
+    if (!life.expired())
+        pDeferred->endDeferredNotifications();
+}
 
 CSettingXML::TTagType CSettingXML::GetTagType(const char* name)
 {
@@ -467,6 +539,7 @@ void CSettingXML::startPropList(const XML_Char** attributes)
         else
             pList.release();
         m_pCurrentList = m_pRootList;
+        deferNotificationsOf(*m_pRootList);
         return;
     }
     if (!m_rootElementSeen) {
@@ -497,6 +570,7 @@ void CSettingXML::startPropList(const XML_Char** attributes)
         const auto position = static_cast<uint16_t>(
             numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
         m_pCurrentList = BuildAndRegisterPropList(attributes, position);
+        deferNotificationsOf(*m_pCurrentList);
         return;
     }
     kelvaneLogWriter()->writeWarning("%s: List '%s' ignored while updating setting.\n", "OnStartElement", name.c_str());
@@ -800,6 +874,7 @@ void CSettingXML::OnEndElement(const XML_Char* name)
         m_skipValues = false;
         return;
     case ttPropList:
+        endDeferredNotificationsOf(m_pCurrentList);
         if (m_pCurrentList != nullptr && m_pCurrentList != m_pRootList) {
             m_pCurrentList = m_pCurrentList->owner();
             if (m_pCurrentList == nullptr)
@@ -907,6 +982,312 @@ bool assignPropValChecked(CProperty& property, const std::string& text, uint64_t
 
 namespace {
 
+// The budget of an update, counted before anything is changed: a refused update must leave the list as it was.
+// Walks the document as CSettingXML does and charges what it would create (own copies of inherited properties,
+// grown values, and with sfCreateMissing new lists and properties), changing nothing and running no user code.
+// New components are planned, not built; their charges follow CSettingXML's, taking the larger count where the real
+// one depends on what the walk does not build.
+class CUpdateBudgetCheck : public ExceptionAwareParser
+{
+public:
+    CUpdateBudgetCheck(const std::string& settingName, CPropList& list, uint32_t storageFlags, bool checkRootName,
+                       uint64_t documentBytes)
+        : m_settingName(settingName), m_rootList(list), m_storageFlags(storageFlags), m_checkRootName(checkRootName),
+          m_budget(documentBytes)
+    {
+    }
+
+    const CSettingBudget& budget() const { return m_budget; }
+
+    void OnStartElement(const XML_Char* name, const XML_Char** attributes) override
+    {
+        if (m_unknownDepth != 0) {
+            ++m_unknownDepth;
+            return;
+        }
+        const CSettingXML::TTagType type = tagTypeOf(name);
+        if (type == CSettingXML::ttUnknown) {
+            ++m_unknownDepth;
+            return;
+        }
+        if (m_skipDepth != 0) {
+            if (type == CSettingXML::ttPropList)
+                ++m_skipDepth;
+            return;
+        }
+        const CDecodedAttributes decoded(m_settingName, attributes);
+        attributes = decoded.get();
+        switch (type) {
+        case CSettingXML::ttPropList:
+            if (!passesFlagsTest(attributes)) {
+                m_skipDepth = 1;
+                return;
+            }
+            startPropList(attributes);
+            return;
+        case CSettingXML::ttProperty:
+            m_target = {};
+            if (passesFlagsTest(attributes))
+                startProperty(attributes);
+            return;
+        case CSettingXML::ttValue:
+            startValue(attributes);
+            return;
+        default:
+            return;
+        }
+    }
+
+    void OnEndElement(const XML_Char* name) override
+    {
+        if (m_unknownDepth != 0) {
+            --m_unknownDepth;
+            return;
+        }
+        const CSettingXML::TTagType type = tagTypeOf(name);
+        if (m_skipDepth != 0) {
+            if (type == CSettingXML::ttPropList)
+                --m_skipDepth;
+            return;
+        }
+        if (type == CSettingXML::ttProperty) {
+            if (m_target.isNew)
+                chargeRegistration(m_target.entry, false);
+            m_target = {};
+        } else if (type == CSettingXML::ttPropList) {
+            if (!m_plannedLists.empty())
+                m_plannedLists.pop_back();
+            else if (m_pCurrentList != nullptr && m_pCurrentList != &m_rootList)
+                m_pCurrentList = m_pCurrentList->owner();
+        }
+    }
+
+private:
+    // A list the update would build: its copies (itself and one in each list derived from its owner) and entries.
+    struct PlannedList
+    {
+        uint64_t copies;
+        size_t entryCount;
+    };
+
+    // The property that Value elements address.
+    struct Target
+    {
+        bool isNew{false};
+        bool skipValues{true};
+        uint16_t entry{kNoEntry};
+        // A new property's planned state; an existing one is found at entry of the current list.
+        int32_t valueType{vtInt};
+        uint64_t valueCount{0};
+    };
+
+    static CSettingXML::TTagType tagTypeOf(const char* name)
+    {
+        static const std::pair<const char*, CSettingXML::TTagType> kTags[] = {
+            {"Property", CSettingXML::ttProperty},
+            {"PropList", CSettingXML::ttPropList},
+            {"Value", CSettingXML::ttValue},
+            {"ConstantsDictEntry", CSettingXML::ttConstantsDictEntry},
+            {"TranslationDictEntry", CSettingXML::ttTranslationDictEntry},
+            {"DocString", CSettingXML::ttDocString},
+            {"DisplayName", CSettingXML::ttDisplayName}};
+        for (const auto& [tagName, type] : kTags) {
+            if (std::strcmp(tagName, name) == 0)
+                return type;
+        }
+        return CSettingXML::ttUnknown;
+    }
+
+    bool passesFlagsTest(const XML_Char** attributes) const
+    {
+        if ((m_storageFlags & sfIgnoreWriteAccess) != 0 && (m_storageFlags & sfSkipInvisible) == 0)
+            return true;
+        if (findAttribute(attributes, "flags") == nullptr)
+            return true;
+        const uint32_t flags = flagsAttribute(m_settingName, attributes);
+        return (flags & cfWriteAccess) != 0 && (flags & cfInvisible) == 0;
+    }
+
+    uint64_t copiesOfNewEntries() const
+    {
+        if (!m_plannedLists.empty())
+            return m_plannedLists.back().copies;
+        return 1 + derivedListCount(*m_pCurrentList);
+    }
+
+    size_t& entryCountOfCurrent()
+    {
+        if (!m_plannedLists.empty())
+            return m_plannedLists.back().entryCount;
+        const auto found = m_entryCounts.try_emplace(m_pCurrentList, m_pCurrentList->entryCount()).first;
+        return found->second;
+    }
+
+    // As CSettingXML::chargeRegistration, for the current list as the update would have grown it.
+    void chargeRegistration(uint16_t position, bool isList)
+    {
+        size_t& entryCount = entryCountOfCurrent();
+        const uint64_t slots =
+            position < CPropList::kFirstFreeIndex && position >= entryCount ? position + 1 - entryCount : 1;
+        m_budget.charge(m_settingName, copiesOfNewEntries(),
+                        slots * kSlotBytes + kEntryBytes + (isList ? kComponentBytes : 0));
+        entryCount += static_cast<size_t>(slots);
+    }
+
+    void startPropList(const XML_Char** attributes)
+    {
+        if (!m_rootElementSeen) {
+            startRoot(attributes);
+            return;
+        }
+        if (m_pCurrentList == nullptr) {
+            m_skipDepth = 1;
+            return;
+        }
+        const char* pName = findAttribute(attributes, "name");
+        if (m_plannedLists.empty()) {
+            const uint16_t index = m_pCurrentList->indexOf(pName ? pName : "");
+            if (index != CComponent::kNoIndex) {
+                if (auto* pList = dynamic_cast<CPropList*>(m_pCurrentList->componentAt(index)))
+                    m_pCurrentList = pList;
+                else
+                    m_skipDepth = 1;
+                return;
+            }
+        }
+        if ((m_storageFlags & sfCreateMissing) == 0) {
+            m_skipDepth = 1;
+            return;
+        }
+        const auto position = static_cast<uint16_t>(
+            numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
+        const uint64_t copies = copiesOfNewEntries();
+        size_t entryCount = 0;
+        if (const CPropList* pBase = baseToDeriveFrom(attributes)) {
+            m_budget.charge(m_settingName, copies, derivationBytes(*pBase));
+            entryCount = pBase->entryCount();
+        } else {
+            entryCount = static_cast<size_t>(numberAttribute(m_settingName, attributes, "size", 0, 0,
+                                                             static_cast<int64_t>(CPropList::kMaxEntryCount)));
+            m_budget.charge(m_settingName, copies, kComponentBytes + entryCount * kSlotBytes);
+        }
+        chargeRegistration(position, true);
+        m_plannedLists.push_back(PlannedList{copies, entryCount});
+    }
+
+    // The list a new list would derive from (sfDeriveFromParent), searched from the nearest existing list.
+    const CPropList* baseToDeriveFrom(const XML_Char** attributes) const
+    {
+        const char* pParent = findAttribute(attributes, "parent");
+        if ((m_storageFlags & sfDeriveFromParent) == 0 || pParent == nullptr || std::strcmp(pParent, "none") == 0)
+            return nullptr;
+        for (const CPropList* pSearch = m_pCurrentList; pSearch != nullptr; pSearch = pSearch->owner()) {
+            const HOBJ handle = pSearch->findComponent(pParent, 12, 0xFFFFFFFF);
+            if (handle == INVALID_ID)
+                continue;
+            const CPropList* pHolder = CPropListRegistry::instance().list(handle >> 16);
+            return pHolder
+                       ? dynamic_cast<const CPropList*>(pHolder->componentAt(static_cast<uint16_t>(handle & 0xFFFF)))
+                       : nullptr;
+        }
+        return nullptr;
+    }
+
+    void startRoot(const XML_Char** attributes)
+    {
+        const char* pDescriptor = findAttribute(attributes, "contentDescriptor");
+        const char* pName = findAttribute(attributes, "name");
+        // The reader refuses such a setting at its root, before it changes anything.
+        if ((pDescriptor != nullptr && m_rootList.typeDescriptor() != pDescriptor) ||
+            (pDescriptor == nullptr && m_checkRootName && (pName == nullptr || m_rootList.name() != pName))) {
+            m_skipDepth = 1;
+            return;
+        }
+        m_rootElementSeen = true;
+        m_pCurrentList = &m_rootList;
+    }
+
+    void startProperty(const XML_Char** attributes)
+    {
+        if (m_pCurrentList == nullptr)
+            return;
+        const char* pName = findAttribute(attributes, "name");
+        const uint16_t index =
+            m_plannedLists.empty() ? m_pCurrentList->indexOf(pName ? pName : "") : CComponent::kNoIndex;
+        if (index == CComponent::kNoIndex) {
+            if ((m_storageFlags & sfCreateMissing) == 0)
+                return;
+            m_target.isNew = true;
+            m_target.skipValues = false;
+            m_target.entry = static_cast<uint16_t>(
+                numberAttribute(m_settingName, attributes, "position", kNoEntry, 0, CPropList::kAppendIndex));
+            m_target.valueType =
+                static_cast<int32_t>(numberAttribute(m_settingName, attributes, "valType", vtString, vtInt, vtInt64));
+            m_target.valueCount = static_cast<uint64_t>(
+                numberAttribute(m_settingName, attributes, "size", 0, 0, std::numeric_limits<uint32_t>::max()));
+            m_budget.charge(m_settingName, 1, kComponentBytes);
+            m_budget.charge(m_settingName, std::max<uint64_t>(m_target.valueCount, 1),
+                            bytesPerValue(m_target.valueType));
+            return;
+        }
+        const auto* pProperty = dynamic_cast<const CProperty*>(m_pCurrentList->componentAt(index));
+        if (pProperty == nullptr || pProperty->sharedData()->hasFlag(cfDisallowSerialize))
+            return;
+        const char* pDefault = findAttribute(attributes, "default");
+        if (pDefault != nullptr && std::strcmp(pDefault, "0") != 0 && m_pCurrentList->isDerived())
+            return;
+        m_target.skipValues = false;
+        m_target.entry = index;
+    }
+
+    void startValue(const XML_Char** attributes)
+    {
+        if (m_target.skipValues || (m_storageFlags & sfNoValues) != 0)
+            return;
+        const char* pIndex = findAttribute(attributes, "index");
+        int64_t index = 0;
+        if (pIndex == nullptr || !parseInteger(pIndex, 0, std::numeric_limits<uint32_t>::max(), index))
+            return;
+        uint64_t* pCount = &m_target.valueCount;
+        int32_t valueType = m_target.valueType;
+        if (!m_target.isNew) {
+            const auto* pProperty = dynamic_cast<const CProperty*>(m_pCurrentList->componentAt(m_target.entry));
+            if (pProperty == nullptr || pProperty->valType() == vtPtr ||
+                static_cast<uint64_t>(index) >= pProperty->maxValCount())
+                return;
+            const auto key = std::make_pair(static_cast<const CPropList*>(m_pCurrentList), m_target.entry);
+            auto [found, isFirst] = m_valueCounts.try_emplace(key, pProperty->valCount());
+            // The first write through a derived list copies an inherited property.
+            if (isFirst && pProperty->owner() != m_pCurrentList) {
+                m_budget.charge(m_settingName, 1, kComponentBytes);
+                m_budget.charge(m_settingName, pProperty->valCount(), bytesPerValue(pProperty->valType()));
+            }
+            pCount = &found->second;
+            valueType = pProperty->valType();
+        }
+        if (static_cast<uint64_t>(index) >= *pCount) {
+            m_budget.charge(m_settingName, static_cast<uint64_t>(index) + 1 - *pCount, bytesPerValue(valueType));
+            *pCount = static_cast<uint64_t>(index) + 1;
+        }
+    }
+
+    const std::string& m_settingName;
+    const CPropList& m_rootList;
+    uint32_t m_storageFlags;
+    bool m_checkRootName;
+    CSettingBudget m_budget;
+    bool m_rootElementSeen{false};
+    // The innermost existing list; planned lists stack on it.
+    const CPropList* m_pCurrentList{nullptr};
+    std::vector<PlannedList> m_plannedLists;
+    Target m_target;
+    uint32_t m_skipDepth{0};
+    uint32_t m_unknownDepth{0};
+    // Value counts and entry counts of existing components as the update would have grown them.
+    std::map<std::pair<const CPropList*, uint16_t>, uint64_t> m_valueCounts;
+    std::map<const CPropList*, size_t> m_entryCounts;
+};
+
 // Feeds the whole text to expat in chunks; returns false on an XML error (after logging it), with the error code
 // and text in the out arguments.
 bool feedParser(CExpatImpl& parser, const std::string& text, int& errorCode, std::string& errorText)
@@ -976,6 +1357,17 @@ CPropList* doFileOrRAMUpdate(const std::string& name, CPropList* pRootList, uint
             throw std::bad_alloc();
         if (!feedParser(check, text, errorCode, errorText))
             throwXMLError(name, errorCode, errorText);
+    }
+    if (pRootList != nullptr && !emptyFile) {
+        // An update over its budget is refused before it changes anything.
+        CUpdateBudgetCheck check(name, *pRootList, storageFlags, checkRootName, text.size());
+        if (!check.create())
+            throw std::bad_alloc();
+        feedParser(check, text, errorCode, errorText);
+        if (check.foreignException())
+            std::rethrow_exception(check.foreignException());
+        if (check.budget().isExceeded())
+            throw ESettingHandlerError(check.handlerErrorText(), check.handlerErrorCode());
     }
     CSettingXML parser(name, pRootList, pParentList, position, storageFlags, checkRootName, text.size());
     if (!parser.create())

@@ -8,6 +8,8 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -41,10 +43,13 @@ public:
     void charge(const std::string& settingName, uint64_t count, uint64_t bytesEach);
     uint64_t limit() const { return m_limit; }
     uint64_t charged() const { return m_charged; }
+    // True once a charge was refused.
+    bool isExceeded() const { return m_isExceeded; }
 
 private:
     uint64_t m_limit;
     uint64_t m_charged{0};
+    bool m_isExceeded{false};
 };
 
 // An expat reader whose handlers never let an exception reach expat. A library exception is stored (code and
@@ -133,6 +138,10 @@ private:
     // Charges a new list of size slots, with its copies in the lists derived from pOwner (null: no owner), and
     // its registration at position.
     void chargeNewList(const CPropList* pOwner, uint16_t position, size_t size);
+    // A list this reader built defers its change notifications until its end tag (CPropList), so that changes deep
+    // below it do not climb through every level: a deep file took time quadratic in its depth.
+    void deferNotificationsOf(CPropList& list);
+    void endDeferredNotificationsOf(const CPropList* pList);
 
     std::string m_settingName;
     CPropList* m_pRootList;
@@ -158,6 +167,8 @@ private:
     bool m_valueIsBase64{false};
     std::string m_valueText;
     CSettingBudget m_budget;
+    // The built lists whose notifications are deferred, innermost last.
+    std::vector<std::pair<CPropList*, CComponent::LifeToken>> m_deferredLists;
 };
 
 // Limit names of settings to their keys: "Max" -1, "Min" -2, "Inc" -3, "Default" -4, "MaxBinaryBufferSize" -5

@@ -1,6 +1,8 @@
 // Reference-counted start and end of the library, and the two exported locks.
 #include "kelvaneLibrary.h"
+#include "CCallback.h"
 #include "CCompAccessLock.h"
+#include "CHandleManager.h"
 #include "CPropListRegistry.h"
 #include "base/NoDestructor.h"
 #include "base/instanceCounters.h"
@@ -92,6 +94,12 @@ extern "C" KELVANE_API unsigned int kelvaneLibDone(void)
         zv::CPropListRegistry::destroy();
     } catch (...) {
         // A list whose teardown throws is lost; the rest of the state still goes.
+    }
+    // Callbacks the application never deleted: the components they were attached to are gone now. A run in
+    // progress keeps its own reference and ends the object itself.
+    for (zv::CCallback* pCallback : zv::CHandleManager::callbacks().takeAllObjects()) {
+        if (pCallback->release() == 0)
+            delete pCallback;
     }
     zv::resetLastError();
     try {

@@ -379,6 +379,98 @@ TEST_F(CCallbackTest, DeletionDuringAWaitingDetachEndsTheObjectOnce)
     g_pGate = nullptr;
 }
 
+// What the detaching callbacks below detach: the changed callback of this component.
+CComponent* g_pDetachTarget = nullptr;
+std::atomic<bool> g_detachReturned{false};
+
+void detachingTarget(HOBJ, void*)
+{
+    CCompAccessGuard guard;
+    g_pDetachTarget->configureCallback(ctChanged, nullptr);
+    g_detachReturned = true;
+}
+
+// Inside a run of another callback the detach returned at once while the function still ran in another thread.
+TEST_F(CCallbackTest, DetachFromInsideAnotherCallbackWaitsForTheRunningFunction)
+{
+    Gate gate;
+    g_pGate = &gate;
+    g_detachReturned = false;
+    CCallbackComponentChanged running(blockingChanged, nullptr, 0);
+    CCallbackComponentChanged detaching(detachingTarget, nullptr, 0);
+    CTestComponent& other = addLeaf(*m_pList, "y");
+    m_pLeaf->attachCallback(&running);
+    other.attachCallback(&detaching);
+    g_pDetachTarget = m_pLeaf;
+    std::thread runner = fireInThread(m_pLeaf);
+    ASSERT_EQ(gate.started.get_future().wait_for(kGenerousDeadline), std::future_status::ready);
+    std::thread detacher = fireInThread(&other);
+    ASSERT_TRUE(waitUntil([&] { return running.waitingDetacherCount() == 1 || g_detachReturned; }));
+    EXPECT_FALSE(g_detachReturned) << "the detach did not wait for the run in the other thread";
+    gate.proceed.set_value();
+    detacher.join();
+    runner.join();
+    EXPECT_TRUE(g_detachReturned);
+    EXPECT_FALSE(running.isAttachedTo(m_pLeaf));
+    g_pGate = nullptr;
+    g_pDetachTarget = nullptr;
+}
+
+// Two callbacks whose functions, running at the same time, detach each other: one of the two detaches must not
+// wait, or both wait for ever.
+struct MutualDetach
+{
+    CComponent* pTargetOfFirst{nullptr};
+    CComponent* pTargetOfSecond{nullptr};
+    std::promise<void> firstStarted;
+    std::promise<void> secondStarted;
+    std::shared_future<void> firstFuture{firstStarted.get_future().share()};
+    std::shared_future<void> secondFuture{secondStarted.get_future().share()};
+    std::atomic<int> returned{0};
+};
+MutualDetach* g_pMutual = nullptr;
+
+void detachAfterBothStarted(std::promise<void>& own, const std::shared_future<void>& other, CComponent* pTarget)
+{
+    own.set_value();
+    if (other.wait_for(kGenerousDeadline) != std::future_status::ready)
+        return;
+    CCompAccessGuard guard;
+    pTarget->configureCallback(ctChanged, nullptr);
+    ++g_pMutual->returned;
+}
+
+void firstDetaching(HOBJ, void*)
+{
+    detachAfterBothStarted(g_pMutual->firstStarted, g_pMutual->secondFuture, g_pMutual->pTargetOfFirst);
+}
+
+void secondDetaching(HOBJ, void*)
+{
+    detachAfterBothStarted(g_pMutual->secondStarted, g_pMutual->firstFuture, g_pMutual->pTargetOfSecond);
+}
+
+TEST_F(CCallbackTest, RunsDetachingEachOthersCallbackBothReturn)
+{
+    MutualDetach mutual;
+    g_pMutual = &mutual;
+    CCallbackComponentChanged first(firstDetaching, nullptr, 0);
+    CCallbackComponentChanged second(secondDetaching, nullptr, 0);
+    CTestComponent& other = addLeaf(*m_pList, "y");
+    m_pLeaf->attachCallback(&first);
+    other.attachCallback(&second);
+    mutual.pTargetOfFirst = &other;
+    mutual.pTargetOfSecond = m_pLeaf;
+    std::thread a = fireInThread(m_pLeaf);
+    std::thread b = fireInThread(&other);
+    a.join();
+    b.join();
+    EXPECT_EQ(mutual.returned, 2);
+    EXPECT_EQ(first.attachedCount(), 0u);
+    EXPECT_EQ(second.attachedCount(), 0u);
+    g_pMutual = nullptr;
+}
+
 void selfDetaching(HOBJ hObj, void*)
 {
     CCompAccessGuard guard;

@@ -469,6 +469,63 @@ INSTANTIATE_TEST_SUITE_P(
                    newListsCopiedIntoDerivedLists(1, 2)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct UpdateBudgetCase
+{
+    const char* name;
+    std::string entries;
+    std::string tameEntries;
+    uint32_t flags;
+};
+
+// Values of the text property Name at indexes count steps of 2^shift apart.
+std::string nameIndexSteps(int count, int shift)
+{
+    return "<Property name=\"Name\" valType=\"4\">\n" +
+           repeated(
+               count,
+               [shift](int i) { return "<Value index=\"" + std::to_string(i << shift) + "\" val=\"x\"></Value>\n"; }) +
+           "</Property>\n";
+}
+
+class CSettingXMLUpdateBudget : public CSettingXMLTest, public ::testing::WithParamInterface<UpdateBudgetCase>
+{
+};
+
+// Before, an update refused by its budget kept what it had applied up to the refusal (Gain 42 -> 5, Line 3 -> 7,
+// yet -2035): a refused update changes nothing.
+TEST_P(CSettingXMLUpdateBudget, RefusedUpdateChangesNothing)
+{
+    const UpdateBudgetCase& c = GetParam();
+    buildCamera();
+    const std::string applied =
+        "<Property name=\"Gain\" flags=\"3\" valType=\"1\">\n"
+        "<Value index=\"0\" val=\"5\"></Value>\n</Property>\n"
+        "<PropList name=\"io\" flags=\"3\">\n<Property name=\"Line\" flags=\"3\" valType=\"1\">\n"
+        "<Value index=\"0\" val=\"7\"></Value>\n</Property>\n</PropList>\n";
+    const size_t namedBefore = m_pList->namedCount();
+    storeRAM("s", setting(applied + c.entries));
+    EXPECT_EQ(codeOf([&] { updateSetting("s", m_pList, sfRAM | c.flags); }), -2035);
+    EXPECT_EQ(readInt(*m_pGain), 42);
+    EXPECT_EQ(readInt(*m_pLine), 3);
+    EXPECT_EQ(text(*m_pName), "front");
+    EXPECT_EQ(m_pName->valCount(), 1u);
+    EXPECT_EQ(m_pList->namedCount(), namedBefore);
+
+    storeRAM("t", setting(applied + c.tameEntries));
+    EXPECT_EQ(codeOf([&] { updateSetting("t", m_pList, sfRAM | c.flags); }), 0);
+    EXPECT_EQ(readInt(*m_pGain), 5);
+    EXPECT_EQ(readInt(*m_pLine), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CSettingXMLUpdateBudget,
+                         ::testing::Values(UpdateBudgetCase{"ValueIndexStepsOfAProperty", nameIndexSteps(12, 20),
+                                                            nameIndexSteps(1, 10), 0},
+                                           UpdateBudgetCase{"NewTextProperties", textProperties(8, 1048576),
+                                                            textProperties(1, 131072), sfCreateMissing},
+                                           UpdateBudgetCase{"FarEntryPositions", farEntryPositions(100),
+                                                            farEntryPositions(1), sfCreateMissing}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A look-up table of a 16-bit sensor, one value per element, is what real files hold at the large end.
 TEST_F(CSettingXMLBudget, SixteenBitLookUpTableLoads)
 {
@@ -724,6 +781,47 @@ TEST_F(CSettingXMLTest, ImportRebuildsListTreeWithAttributes)
     std::string original = exportText(*m_pList, flags);
     EXPECT_EQ(readSettingFromRAM("again").substr(readSettingFromRAM("again").find("<Property")),
               original.substr(original.find("<Property")));
+}
+
+// The lists an import builds count their changes at their end tags instead of at every level for every change below
+// (which made deep files quadratic): every counter ends as before, and the parent's callback runs as often.
+TEST_F(CSettingXMLTest, ImportedListsCountEveryChangeBelowThem)
+{
+    const std::string entries = "<Property name=\"p\" flags=\"3\" size=\"2\" valType=\"1\">\n"
+                                "<Value index=\"0\" val=\"5\"></Value>\n<Value index=\"1\" val=\"6\"></Value>\n"
+                                "</Property>\n"
+                                "<PropList name=\"a\" flags=\"3\">\n"
+                                "<Property name=\"q\" flags=\"3\" size=\"1\" valType=\"4\">\n"
+                                "<Value index=\"0\" val=\"x\"></Value>\n</Property>\n"
+                                "<PropList name=\"b\" flags=\"3\">\n"
+                                "<Property name=\"r\" flags=\"3\" size=\"1\" valType=\"1\">\n"
+                                "<Value index=\"0\" val=\"7\"></Value>\n</Property>\n"
+                                "</PropList>\n"
+                                "<Property name=\"s\" flags=\"3\" size=\"1\" valType=\"1\">\n"
+                                "<Value index=\"0\" val=\"8\"></Value>\n</Property>\n"
+                                "</PropList>\n";
+    storeRAM("s", setting(entries));
+    CPropList& parent = addList("parent");
+    int parentRuns = 0;
+    CTestCallback counter([&](HOBJ) { ++parentRuns; });
+    parent.attachCallback(&counter);
+    const uint64_t parentBefore = parent.ownChangeCounter();
+    CPropList* pImported = importSetting("s", sfRAM, &parent, CPropList::kAppendIndex);
+    ASSERT_NE(pImported, nullptr);
+    auto* pA = dynamic_cast<CPropList*>(pImported->componentAt(pImported->indexOf("a")));
+    ASSERT_NE(pA, nullptr);
+    auto* pB = dynamic_cast<CPropList*>(pA->componentAt(pA->indexOf("b")));
+    ASSERT_NE(pB, nullptr);
+    const std::vector<uint64_t> counts{parent.ownChangeCounter() - parentBefore,
+                                       pImported->ownChangeCounter(),
+                                       pA->ownChangeCounter(),
+                                       pB->ownChangeCounter(),
+                                       pImported->ownAttributeChangeCounter(),
+                                       pA->ownAttributeChangeCounter(),
+                                       pB->ownAttributeChangeCounter(),
+                                       static_cast<uint64_t>(parentRuns)};
+    EXPECT_EQ(counts, (std::vector<uint64_t>{7, 6, 4, 1, 6, 4, 1, 7}));
+    parent.configureCallback(ctChanged, nullptr);
 }
 
 } // namespace

@@ -24,11 +24,12 @@ protected:
 };
 
 // A log file (XML, text or zvlog) that several processes and writers may share. Every opener and closer of a file
-// name first takes the name's open guard, an exclusive flock on a guard file in the lock directory, so that the
-// decision whether other users exist, the backup, the clearing, the rewrite of a continued file, the XML header and
-// the closing element are one step among all processes: a file is truncated, moved or replaced only by its sole
-// user. Each user holds a shared flock on the name's lock file while the file is open. Entries are appended under
-// the exclusive flock on the log file itself (zv::CExclusiveFileLock).
+// name first takes the name's open guard, an exclusive flock on a guard file in the lock directory
+// (zv::usableLockDirectory), so that the decision whether other users exist, the backup, the clearing, the rewrite
+// of a continued file, the XML header and the closing element are one step among all processes: a file is
+// truncated, moved or replaced only by its sole user. An opener that cannot get the guard only appends. Each user
+// holds a shared flock on the name's lock file while the file is open; the last one removes the lock and guard
+// files. Entries are appended under the exclusive flock on the log file itself (zv::CExclusiveFileLock).
 class LogFilePtr : public CFilePtr
 {
 public:
@@ -59,9 +60,10 @@ public:
     // Opens name for appending as one of its users, once; isOpen() tells whether the file could be opened.
     // With clearFile the sole user moves the old file to name + ".bak" (backupPreviousFile) and starts it empty;
     // without, the sole user rewrites an existing XML or text file as header (of name and stylesheet, null or "none":
-    // no stylesheet instruction), old entries; any other user appends. An empty XML file gets the header. Without the
-    // lock directory, the guard or the lock file (reported on the system log) the file is not shared: the opener
-    // acts as sole user and never writes the closing element.
+    // no stylesheet instruction), old entries; any other user appends. An empty XML file gets the header. An opener
+    // without the guard (it timed out or cannot be opened; reported on the system log) only appends, as a user among
+    // others, and never writes the closing element. Without a lock directory or the lock file (reported too) the file
+    // is not shared: the opener acts as sole user and never writes the closing element.
     Opening open(const std::string& name, const char* stylesheet, bool clearFile, bool backupPreviousFile);
 
     bool isXml() const { return m_kind == lfkXml; }
@@ -69,6 +71,7 @@ public:
 private:
     TKind m_kind;
     int m_lockFd{-1};        // lock file, shared flock held while the log file is open
+    std::string m_lockPath;  // lock file of the name
     std::string m_guardPath; // open guard of the name
 };
 
@@ -78,14 +81,15 @@ namespace zv {
 // its digest when too long for a file name), followed by a fixed GUID.
 std::string logFileLockName(const std::string& path);
 
-// Path of the lock file of a log file.
-std::string logFileLockPath(const std::string& path);
+// Path of the lock file of a log file in a lock directory.
+std::string logFileLockPath(const std::string& lockDirectory, const std::string& path);
 
 // Path of the open guard of a log file: its lock file path followed by "_g".
-std::string logFileGuardPath(const std::string& path);
+std::string logFileGuardPath(const std::string& lockDirectory, const std::string& path);
 
 // True when a LogFilePtr of path is open in any process (this one included), and when the open guard of path cannot
-// be taken (the answer is then unknown, and "in use" is the safe one). Takes the open guard of path.
+// be taken (the answer is then unknown, and "in use" is the safe one). Takes the open guard of path. False without
+// a lock directory.
 bool isLogFileInUseByOtherProcess(const std::string& path);
 
 // Under the open guard of path, when no LogFilePtr of it is open: deletes path + ".bak" and renames path to it.

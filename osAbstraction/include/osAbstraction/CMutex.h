@@ -12,9 +12,9 @@ class CMutexImpl;
 // Recursive mutex. With a name it also excludes every other process (of any user) that uses the same name, and
 // for as long as it exists it marks the name as in use (see isLockedByOtherProcess). Two objects of one name in
 // one process exclude each other like two processes. The cross-process part rests on two empty files named after
-// the name in the lock directory (lockDirectory.h). When the directory or the files cannot be used (another user's
-// unreadable leftover, a directory of a foreign owner), the object is a process-local mutex after a line on the
-// system log: a library never ends its process.
+// the name in the lock directory (usableLockDirectory: the shared one, or the user's own when another user owns
+// the shared one). When no directory or the files cannot be used (another user's unreadable leftover), the object
+// is a process-local mutex after a line on the system log: a library never ends its process.
 class CMutex : public CSyncObj
 {
 public:

@@ -54,6 +54,14 @@ typedef int (*PropRegister)(HOBJ, const char*, int, unsigned int, uint32_t, cons
 typedef int (*GlobalLock)(uint64_t);
 typedef int (*GlobalUnlock)(void);
 typedef int (*SetLastError)(int32_t, const char*);
+typedef int (*CreateChangedCallback)(ZvComponentChangedFunction, const ParamRecord*, size_t, uint64_t*, int);
+typedef int (*AttachCallback)(HOBJ, uint64_t, int);
+
+static void onChanged(HOBJ hObj, void* pUserData)
+{
+    (void)hObj;
+    (void)pUserData;
+}
 
 static int useKelvane(const char* path)
 {
@@ -66,9 +74,13 @@ static int useKelvane(const char* path)
     GlobalLock globalLock;
     GlobalUnlock globalUnlock;
     SetLastError setLastError;
+    CreateChangedCallback createCallback;
+    AttachCallback attachCallback;
     if (!RESOLVE(handle, create, "zvPropListCreate") || !RESOLVE(handle, registerList, "zvPropListRegisterList") ||
         !RESOLVE(handle, registerProp, "zvPropListRegisterProp") || !RESOLVE(handle, globalLock, "zvGlobalLock") ||
-        !RESOLVE(handle, globalUnlock, "zvGlobalUnlock") || !RESOLVE(handle, setLastError, "kelvaneSetLastError"))
+        !RESOLVE(handle, globalUnlock, "zvGlobalUnlock") || !RESOLVE(handle, setLastError, "kelvaneSetLastError") ||
+        !RESOLVE(handle, createCallback, "zvCompCreateFeatureChangedCallback") ||
+        !RESOLVE(handle, attachCallback, "zvCompAttachCallback"))
         return fail("dlsym", path);
 
     HOBJ hList = 0;
@@ -79,6 +91,14 @@ static int useKelvane(const char* path)
         registerList(0x1FFFFu, hList, &hEntry, 1) != 0 ||
         registerProp(hList, "Gain", 1, 1, cfReadAccess | cfWriteAccess, "%d", &hProp, 1) != 0) {
         printf("libraryLoadTest: building a list in %s failed\n", path);
+        return 1;
+    }
+    /* Never deleted, one attached and one not: the library's end must free both (each leaked once per load). */
+    uint64_t hAttached = 0;
+    uint64_t hLoose = 0;
+    if (createCallback(onChanged, NULL, 0, &hAttached, 1) != 0 || attachCallback(hProp, hAttached, 1) != 0 ||
+        createCallback(onChanged, NULL, 0, &hLoose, 1) != 0) {
+        printf("libraryLoadTest: creating callbacks in %s failed\n", path);
         return 1;
     }
     if (globalLock(UINT64_MAX) != 1 || globalUnlock() != 1) {
