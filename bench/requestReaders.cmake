@@ -12,7 +12,8 @@ if(OpenCV_FOUND AND REQUEST_READERS_LIBYUV_INCLUDE AND REQUEST_READERS_LIBYUV AN
         ${PROJECT_SOURCE_DIR}/driverframework/stages/test/standardTestStages.cpp)
     zv_target_warnings(requestReaders_bench_plugin)
     target_include_directories(requestReaders_bench_plugin PRIVATE ${PROJECT_SOURCE_DIR}/devicemanager/include
-        ${PROJECT_SOURCE_DIR}/driverframework/buffers/test ${PROJECT_SOURCE_DIR}/driverframework/core/test ${PROJECT_SOURCE_DIR}/base/test)
+        ${PROJECT_SOURCE_DIR}/driverframework/buffers/test
+        ${PROJECT_SOURCE_DIR}/driverframework/core/test ${PROJECT_SOURCE_DIR}/base/test)
     target_link_libraries(requestReaders_bench_plugin PRIVATE zvdriverframework GTest::gtest)
     target_link_options(requestReaders_bench_plugin PRIVATE -Wl,--exclude-libs,ALL)
     set_target_properties(requestReaders_bench_plugin PROPERTIES OUTPUT_NAME virelo CXX_VISIBILITY_PRESET hidden

@@ -87,7 +87,8 @@ add_library(quandor_testdriver_plugin SHARED ${CMAKE_CURRENT_SOURCE_DIR}/test/pl
     ${PROJECT_SOURCE_DIR}/driverframework/stages/test/standardTestStages.cpp)
 zv_target_warnings(quandor_testdriver_plugin)
 target_include_directories(quandor_testdriver_plugin PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include
-    ${PROJECT_SOURCE_DIR}/driverframework/buffers/test ${PROJECT_SOURCE_DIR}/driverframework/core/test ${PROJECT_SOURCE_DIR}/base/test)
+    ${PROJECT_SOURCE_DIR}/driverframework/buffers/test
+        ${PROJECT_SOURCE_DIR}/driverframework/core/test ${PROJECT_SOURCE_DIR}/base/test)
 target_link_libraries(quandor_testdriver_plugin PRIVATE zvdriverframework GTest::gtest)
 target_link_options(quandor_testdriver_plugin PRIVATE -Wl,--exclude-libs,ALL)
 set_target_properties(quandor_testdriver_plugin PROPERTIES OUTPUT_NAME virelo CXX_VISIBILITY_PRESET hidden
