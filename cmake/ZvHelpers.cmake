@@ -53,9 +53,10 @@ function(zv_add_c_header_check name header)
     endforeach()
 endfunction()
 
-# Shared libraries resolve every symbol at link time, except in the fuzz build: clang links its sanitizer
-# runtime into executables only, so the instrumented libraries leave those symbols to the fuzz target.
-if(ZV_FUZZ)
+# Shared libraries resolve every symbol at link time, except where clang instruments them (the fuzz build, a
+# sanitizer build): clang links its sanitizer runtime into executables only, so the instrumented libraries
+# leave those symbols to the program.
+if(ZV_FUZZ OR (ZV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     set(ZV_SHARED_NO_UNDEFINED "")
 else()
     set(ZV_SHARED_NO_UNDEFINED -Wl,--no-undefined)
