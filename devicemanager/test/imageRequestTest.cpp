@@ -19,7 +19,6 @@ namespace {
 constexpr int kRequestCount = 4;
 
 using ImageRequest = TestDriverPluginTest;
-constexpr int kWaitTimeoutMs = kRequestWaitTimeoutMs;
 
 TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
 {
@@ -37,7 +36,7 @@ TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
     std::set<int> finished;
     for (int i = 0; i < kRequestCount; ++i) {
         int requestNr = -1;
-        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
         finished.insert(requestNr);
     }
     EXPECT_EQ(finished, queued) << "request 0 is a request, not a failure";
@@ -49,7 +48,7 @@ TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
     // Single with no place for the number still queues the request.
     ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0) << lastErrorText();
     int requestNr = -1;
-    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
     EXPECT_TRUE(queued.count(requestNr) == 1) << requestNr;
     EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
     EXPECT_EQ(DMR_AcquisitionStop(hDrv), kAcquisitionControlResult) << lastErrorText();
@@ -177,7 +176,7 @@ TEST_F(ImageRequest, RequestNumberOutsideTheArrayIsRefusedUntilTheDriverGrowsIt)
     std::set<int> finished;
     for (int i = 0; i < 8; ++i) {
         int requestNr = -1;
-        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
         finished.insert(requestNr);
     }
     EXPECT_EQ(finished.count(7), 1u);

@@ -20,6 +20,18 @@
 
 namespace zv::test {
 
+// The test name of a table row: its name field.
+inline std::string caseName(const char* name)
+{
+    return name;
+}
+
+// A method or callback handler that does nothing and succeeds.
+inline int doNothing(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t)
+{
+    return 0;
+}
+
 constexpr auto kGenerousDeadline = std::chrono::seconds(30);
 
 // Waits until predicate holds or the deadline passes; returns the predicate's last value.
