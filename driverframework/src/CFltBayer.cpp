@@ -15,6 +15,7 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
 #include "falcrum/falcrum.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -103,13 +104,26 @@ inline int32_t clampTo(int32_t v, int32_t maxValue)
     return v < 0 ? 0 : (v > maxValue ? maxValue : v);
 }
 
-// A plane of samples of type T.
+// A plane of samples of type T whose rows lie pitch bytes apart and may start at any byte. Samples above maxValue,
+// which a 2-byte sample of a lower bit depth may hold, read as maxValue.
 template <typename T> struct Plane
 {
-    const T* pData;
-    size_t pitch; // in samples
-    const T* row(int32_t y) const { return pData + static_cast<size_t>(y) * pitch; }
+    const uint8_t* pData;
+    size_t pitch;
+    int32_t maxValue;
+    const uint8_t* row(int32_t y) const { return pData + static_cast<size_t>(y) * pitch; }
 };
+
+// Sample x of a row of a plane, limited to the plane's maximum.
+template <typename T> inline int32_t sampleOf(const uint8_t* pRow, int32_t x, int32_t maxValue)
+{
+    const int32_t value = loadSample<T>(pRow, x);
+    if constexpr (sizeof(T) == 1) {
+        return value;
+    } else {
+        return std::min(value, maxValue);
+    }
+}
 
 template <typename T> struct MutablePlane
 {
@@ -122,13 +136,14 @@ template <typename T> struct MutablePlane
 template <typename T>
 void loadPaddedRow(const Plane<T>& plane, int32_t y, int32_t width, int32_t height, int pad, int32_t* pRow)
 {
-    const T* const pSource = plane.row(reflect(y, height));
+    const uint8_t* const pSource = plane.row(reflect(y, height));
+    const int32_t maxValue = plane.maxValue;
     for (int32_t x = 0; x < width; ++x) {
-        pRow[x] = pSource[x];
+        pRow[x] = sampleOf<T>(pSource, x, maxValue);
     }
     for (int i = 1; i <= pad; ++i) {
-        pRow[-i] = pSource[reflect(-i, width)];
-        pRow[width - 1 + i] = pSource[reflect(width - 1 + i, width)];
+        pRow[-i] = sampleOf<T>(pSource, reflect(-i, width), maxValue);
+        pRow[width - 1 + i] = sampleOf<T>(pSource, reflect(width - 1 + i, width), maxValue);
     }
 }
 
@@ -215,19 +230,24 @@ void packedRow(const Mosaic& m, const Plane<T>& source, int32_t y, int32_t* pR, 
     if (cy + 1 >= m.height) {
         cy -= 2;
     }
-    const T* const pRedLine = source.row(cy + m.ry);
-    const T* const pBlueLine = source.row(cy + 1 - m.ry);
-    const T* const pOwn = source.row(y);
+    const uint8_t* const pRedLine = source.row(cy + m.ry);
+    const uint8_t* const pBlueLine = source.row(cy + 1 - m.ry);
+    const uint8_t* const pOwn = source.row(y);
+    const int32_t maxValue = source.maxValue;
     const bool isRedRow = (y & 1) == m.ry;
     for (int32_t x = 0; x < m.width; ++x) {
         int32_t cx = x & ~1;
         if (cx + 1 >= m.width) {
             cx -= 2;
         }
-        pR[x] = pRedLine[cx + m.rx];
-        pB[x] = pBlueLine[cx + 1 - m.rx];
+        pR[x] = sampleOf<T>(pRedLine, cx + m.rx, maxValue);
+        pB[x] = sampleOf<T>(pBlueLine, cx + 1 - m.rx, maxValue);
         const bool isGreenSite = isRedRow != ((x & 1) == m.rx);
-        pG[x] = isGreenSite ? pOwn[x] : (pRedLine[cx + 1 - m.rx] + pBlueLine[cx + m.rx] + 1) >> 1;
+        pG[x] =
+            isGreenSite
+                ? sampleOf<T>(pOwn, x, maxValue)
+                : (sampleOf<T>(pRedLine, cx + 1 - m.rx, maxValue) + sampleOf<T>(pBlueLine, cx + m.rx, maxValue) + 1) >>
+                      1;
     }
 }
 
@@ -319,9 +339,9 @@ template <typename T> MutablePlane<T> workPlane(CImageLayout2D& layout, int32_t 
             static_cast<size_t>(width)};
 }
 
-template <typename T> Plane<T> asConst(const MutablePlane<T>& plane)
+template <typename T> Plane<T> asConst(const MutablePlane<T>& plane, int32_t maxValue)
 {
-    return {plane.pData, plane.pitch};
+    return {reinterpret_cast<const uint8_t*>(plane.pData), plane.pitch * sizeof(T), maxValue};
 }
 
 template <typename T, typename F> void forEachPart(const Mosaic& m, F&& body)
@@ -415,7 +435,7 @@ void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& s
             }
         }
     });
-    const Plane<T> greenPlane = asConst(green);
+    const Plane<T> greenPlane = asConst(green, m.maxValue);
     const MutablePlane<T> red = isPlus ? workPlane<T>(greenLayout, m.width, m.height, 1) : MutablePlane<T>{};
     const MutablePlane<T> blue = isPlus ? workPlane<T>(greenLayout, m.width, m.height, 2) : MutablePlane<T>{};
     forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
@@ -444,7 +464,7 @@ void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& s
     if (!isPlus) {
         return;
     }
-    const Plane<T> planes[3] = {asConst(red), greenPlane, asConst(blue)};
+    const Plane<T> planes[3] = {asConst(red, m.maxValue), greenPlane, asConst(blue, m.maxValue)};
     forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
         Scratch scratch(m.width, 12);
         RowWindow<T> windows[3] = {RowWindow<T>(planes[0], m, scratch, 0, 1, 1, first),
@@ -520,14 +540,14 @@ public:
 private:
     template <typename TOut, int N> void packed(int32_t y, const int32_t* p0, const int32_t* p1, const int32_t* p2)
     {
-        TOut* const pOut = reinterpret_cast<TOut*>(m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0));
+        uint8_t* const pOut = m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0);
         const int shift = m_shift;
         for (int32_t x = 0; x < m_m.width; ++x) {
-            pOut[N * x] = static_cast<TOut>(shifted(p0[x], shift));
-            pOut[N * x + 1] = static_cast<TOut>(shifted(p1[x], shift));
-            pOut[N * x + 2] = static_cast<TOut>(shifted(p2[x], shift));
+            storeSample<TOut>(pOut, N * x, static_cast<TOut>(shifted(p0[x], shift)));
+            storeSample<TOut>(pOut, N * x + 1, static_cast<TOut>(shifted(p1[x], shift)));
+            storeSample<TOut>(pOut, N * x + 2, static_cast<TOut>(shifted(p2[x], shift)));
             if constexpr (N == 4) {
-                pOut[N * x + 3] = 0;
+                storeSample<TOut>(pOut, N * x + 3, TOut{0});
             }
         }
     }
@@ -559,9 +579,9 @@ private:
                 pOut[x] = static_cast<uint8_t>(shifted(grey.mono[static_cast<size_t>(x)], m_shift));
             }
         } else {
-            uint16_t* const pOut16 = reinterpret_cast<uint16_t*>(pOut);
             for (int32_t x = 0; x < width; ++x) {
-                pOut16[x] = static_cast<uint16_t>(shifted(grey.mono[static_cast<size_t>(x)], m_shift));
+                storeSample<uint16_t>(pOut, x,
+                                      static_cast<uint16_t>(shifted(grey.mono[static_cast<size_t>(x)], m_shift)));
             }
         }
     }
@@ -638,16 +658,16 @@ template <typename T> void writePlanes(const Mosaic& m, const Plane<T>& source, 
         for (int32_t y = first; y < end; ++y) {
             const bool isTop = y < halfHeight;
             const int32_t line = isTop ? 2 * y + m.ry : 2 * (y - halfHeight) + 1 - m.ry;
-            const T* const pLine = source.row(line);
+            const uint8_t* const pLine = source.row(line);
             uint8_t* const pOut = pData + static_cast<size_t>(y) * pitch;
             for (int32_t x = 0; x < m.width; ++x) {
                 const bool isLeft = x < halfWidth;
                 const int32_t i = isLeft ? x : x - halfWidth;
                 // Left: the column of red on red lines (R), of red on blue lines (G); right: the other column.
                 const int32_t column = isLeft ? 2 * i + m.rx : 2 * i + 1 - m.rx;
-                const int32_t v = shifted(pLine[column], shift);
+                const int32_t v = shifted(sampleOf<T>(pLine, column, source.maxValue), shift);
                 if (isWide) {
-                    reinterpret_cast<uint16_t*>(pOut)[x] = static_cast<uint16_t>(v);
+                    storeSample<uint16_t>(pOut, x, static_cast<uint16_t>(v));
                 } else {
                     pOut[x] = static_cast<uint8_t>(v);
                 }
@@ -660,41 +680,44 @@ template <typename T> void writePlanes(const Mosaic& m, const Plane<T>& source, 
 
 // One pixel of the bilinear rule; xm and xp are the (reflected) columns beside x.
 template <typename T, typename TOut, int N>
-inline void bilinearPixel(const Mosaic& m, bool isRedRow, const T* pUp, const T* pMid, const T* pDown, int32_t x,
-                          int32_t xm, int32_t xp, TOut* pOut, int shift)
+inline void bilinearPixel(const Mosaic& m, bool isRedRow, const uint8_t* pUp, const uint8_t* pMid, const uint8_t* pDown,
+                          int32_t x, int32_t xm, int32_t xp, uint8_t* pOut, int shift)
 {
+    const int32_t maxValue = m.maxValue;
+    const auto at = [maxValue](const uint8_t* pRow, int32_t column) { return sampleOf<T>(pRow, column, maxValue); };
     int32_t r = 0;
     int32_t g = 0;
     int32_t b = 0;
     const bool isChroma = isRedRow == ((x & 1) == m.rx);
     if (isChroma) {
-        const int32_t own = pMid[x];
-        g = (pMid[xm] + pMid[xp] + pUp[x] + pDown[x] + 2) >> 2;
-        const int32_t other = (pUp[xm] + pUp[xp] + pDown[xm] + pDown[xp] + 2) >> 2;
+        const int32_t own = at(pMid, x);
+        g = (at(pMid, xm) + at(pMid, xp) + at(pUp, x) + at(pDown, x) + 2) >> 2;
+        const int32_t other = (at(pUp, xm) + at(pUp, xp) + at(pDown, xm) + at(pDown, xp) + 2) >> 2;
         r = isRedRow ? own : other;
         b = isRedRow ? other : own;
     } else {
-        g = pMid[x];
-        const int32_t horizontal = (pMid[xm] + pMid[xp] + 1) >> 1;
-        const int32_t vertical = (pUp[x] + pDown[x] + 1) >> 1;
+        g = at(pMid, x);
+        const int32_t horizontal = (at(pMid, xm) + at(pMid, xp) + 1) >> 1;
+        const int32_t vertical = (at(pUp, x) + at(pDown, x) + 1) >> 1;
         r = isRedRow ? horizontal : vertical;
         b = isRedRow ? vertical : horizontal;
     }
-    TOut* const pPixel = pOut + static_cast<size_t>(N) * static_cast<size_t>(x);
-    pPixel[0] = static_cast<TOut>(b >> shift);
-    pPixel[1] = static_cast<TOut>(g >> shift);
-    pPixel[2] = static_cast<TOut>(r >> shift);
+    const int64_t first = int64_t{N} * x;
+    storeSample<TOut>(pOut, first, static_cast<TOut>(b >> shift));
+    storeSample<TOut>(pOut, first + 1, static_cast<TOut>(g >> shift));
+    storeSample<TOut>(pOut, first + 2, static_cast<TOut>(r >> shift));
     if constexpr (N == 4) {
-        pPixel[3] = 0;
+        storeSample<TOut>(pOut, first + 3, TOut{0});
     }
 }
 
 // The pairs of pixels (x, x + 1) for odd x from 1 while x + 2 < width, away from the borders: straight-line code.
 // kOddIsChroma: the odd pixel of each pair is the row's red or blue site.
 template <typename T, typename TOut, int N, bool kRedRow, bool kOddIsChroma>
-void bilinearInterior(const T* __restrict pUp, const T* __restrict pMid, const T* __restrict pDown,
-                      TOut* __restrict pOut, int32_t pairCount, int shift)
+void bilinearInterior(const uint8_t* __restrict pUp, const uint8_t* __restrict pMid, const uint8_t* __restrict pDown,
+                      uint8_t* __restrict pOut, int32_t pairCount, int shift, int32_t maxValue)
 {
+    const auto at = [maxValue](const uint8_t* pRow, int32_t column) { return sampleOf<T>(pRow, column, maxValue); };
     for (int32_t k = 0; k < pairCount; ++k) {
         const int32_t x0 = 2 * k + 1;
         int32_t colour[2][3];
@@ -705,25 +728,25 @@ void bilinearInterior(const T* __restrict pUp, const T* __restrict pMid, const T
             int32_t g = 0;
             int32_t other = 0;
             if (isChroma) {
-                own = pMid[x];
-                g = (pMid[x - 1] + pMid[x + 1] + pUp[x] + pDown[x] + 2) >> 2;
-                other = (pUp[x - 1] + pUp[x + 1] + pDown[x - 1] + pDown[x + 1] + 2) >> 2;
+                own = at(pMid, x);
+                g = (at(pMid, x - 1) + at(pMid, x + 1) + at(pUp, x) + at(pDown, x) + 2) >> 2;
+                other = (at(pUp, x - 1) + at(pUp, x + 1) + at(pDown, x - 1) + at(pDown, x + 1) + 2) >> 2;
             } else {
-                g = pMid[x];
-                own = (pMid[x - 1] + pMid[x + 1] + 1) >> 1;
-                other = (pUp[x] + pDown[x] + 1) >> 1;
+                g = at(pMid, x);
+                own = (at(pMid, x - 1) + at(pMid, x + 1) + 1) >> 1;
+                other = (at(pUp, x) + at(pDown, x) + 1) >> 1;
             }
             colour[i][0] = kRedRow ? other : own;
             colour[i][1] = g;
             colour[i][2] = kRedRow ? own : other;
         }
-        TOut* const pPixel = pOut + static_cast<size_t>(N) * static_cast<size_t>(x0);
+        const int64_t first = int64_t{N} * x0;
         for (int i = 0; i < 2; ++i) {
-            pPixel[N * i] = static_cast<TOut>(colour[i][0] >> shift);
-            pPixel[N * i + 1] = static_cast<TOut>(colour[i][1] >> shift);
-            pPixel[N * i + 2] = static_cast<TOut>(colour[i][2] >> shift);
+            storeSample<TOut>(pOut, first + N * i, static_cast<TOut>(colour[i][0] >> shift));
+            storeSample<TOut>(pOut, first + N * i + 1, static_cast<TOut>(colour[i][1] >> shift));
+            storeSample<TOut>(pOut, first + N * i + 2, static_cast<TOut>(colour[i][2] >> shift));
             if constexpr (N == 4) {
-                pPixel[N * i + 3] = 0;
+                storeSample<TOut>(pOut, first + N * i + 3, TOut{0});
             }
         }
     }
@@ -738,22 +761,22 @@ void bilinearPackedImage(const Mosaic& m, const Plane<T>& source, CImageLayout2D
     const int32_t pairCount = m.width >= 3 ? (m.width - 2) / 2 : 0;
     forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
-            const T* const pUp = source.row(reflect(y - 1, m.height));
-            const T* const pMid = source.row(y);
-            const T* const pDown = source.row(reflect(y + 1, m.height));
-            TOut* const pOut = reinterpret_cast<TOut*>(pData + static_cast<size_t>(y) * pitch);
+            const uint8_t* const pUp = source.row(reflect(y - 1, m.height));
+            const uint8_t* const pMid = source.row(y);
+            const uint8_t* const pDown = source.row(reflect(y + 1, m.height));
+            uint8_t* const pOut = pData + static_cast<size_t>(y) * pitch;
             const bool isRedRow = (y & 1) == m.ry;
             const bool isOddChroma = isRedRow == (1 == m.rx);
             if (isRedRow) {
                 if (isOddChroma) {
-                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, pairCount, shift);
+                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
                 } else {
-                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, pairCount, shift);
+                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
                 }
             } else if (isOddChroma) {
-                bilinearInterior<T, TOut, N, false, true>(pUp, pMid, pDown, pOut, pairCount, shift);
+                bilinearInterior<T, TOut, N, false, true>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
             } else {
-                bilinearInterior<T, TOut, N, false, false>(pUp, pMid, pDown, pOut, pairCount, shift);
+                bilinearInterior<T, TOut, N, false, false>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
             }
             // The first pixel and what the pairs left at the end.
             for (int32_t x = 0; x < m.width; x = (x == 0 ? 1 + 2 * pairCount : x + 1)) {
@@ -785,9 +808,10 @@ template <typename T> bool bilinearPacked(const Mosaic& m, const Plane<T>& sourc
     }
 }
 
-template <typename T> Plane<T> planeOf(const CImageLayout2D& layout)
+// Channel 0 of the layout, stepped in bytes: a line pitch need not be a multiple of the sample size.
+template <typename T> Plane<T> planeOf(const CImageLayout2D& layout, int32_t maxValue)
 {
-    return {reinterpret_cast<const T*>(layout.GetBuffer()->GetBufferPointer()), layout.GetLinePitch(0) / sizeof(T)};
+    return {imageDataOf(layout) + layout.GetChannelOffset(0), layout.GetLinePitch(0), maxValue};
 }
 
 // The input mapped through the converter's tables into a work layout; the input itself for neutral tables.
@@ -795,7 +819,7 @@ template <typename T>
 Plane<T> mappedSource(const Mosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter, CDriver& driver,
                       CImageLayout2D& workLayout, std::optional<BufferInstallationScope>& scope)
 {
-    const Plane<T> source = planeOf<T>(input);
+    const Plane<T> source = planeOf<T>(input, m.maxValue);
     if (converter.IsNeutral()) {
         return source;
     }
@@ -808,27 +832,22 @@ Plane<T> mappedSource(const Mosaic& m, const CImageLayout2D& input, BayerMosaicC
     forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             const bool isRedRow = (y & 1) == m.ry;
-            const T* const pIn = source.row(y);
+            const uint8_t* const pIn = source.row(y);
             T* const pOut = mapped.row(y);
             const uint16_t* const pEven = tables[((0 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
             const uint16_t* const pOdd = tables[((1 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
             const int32_t maxValue = m.maxValue;
             int32_t x = 0;
-            if constexpr (sizeof(T) == 1) {
-                // Every 8-bit sample lies in the table.
-                for (; x + 1 < m.width; x += 2) {
-                    pOut[x] = static_cast<T>(pEven[pIn[x]]);
-                    pOut[x + 1] = static_cast<T>(pOdd[pIn[x + 1]]);
-                }
+            for (; x + 1 < m.width; x += 2) {
+                pOut[x] = static_cast<T>(pEven[sampleOf<T>(pIn, x, maxValue)]);
+                pOut[x + 1] = static_cast<T>(pOdd[sampleOf<T>(pIn, x + 1, maxValue)]);
             }
-            for (; x < m.width; ++x) {
-                // Samples above the depth's range are clamped into the table.
-                const int32_t v = std::min<int32_t>(pIn[x], maxValue);
-                pOut[x] = static_cast<T>(((x & 1) ? pOdd : pEven)[v]);
+            if (x < m.width) {
+                pOut[x] = static_cast<T>(pEven[sampleOf<T>(pIn, x, maxValue)]);
             }
         }
     });
-    return asConst(mapped);
+    return asConst(mapped, m.maxValue);
 }
 
 } // namespace
@@ -971,9 +990,7 @@ CImageLayout2D* CFltBayer::DoExecute(CDriver* pDriver, CProcHead* pRequest, CIma
     if (m_pConverter == nullptr || m_pWorkLayouts == nullptr || m_pWorkLayouts->size() < 2) {
         ThrowImageProcessingException(kSource, "No mosaic converter or work layouts");
     }
-    if (pInput->GetBuffer() == nullptr || pInput->GetBuffer()->GetRawPointer() == nullptr) {
-        ThrowImageProcessingException(kSource, "Either source or destination pointer is null");
-    }
+    requireImageData(kSource, *pInput);
     const CImageLayout2D& input = *pInput;
     if (m_isWhiteBalanceChanged) {
         if (m_wbMode == 1) {

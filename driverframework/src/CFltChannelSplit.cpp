@@ -14,6 +14,7 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
 #include "falcrum/falcrum.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -321,10 +322,7 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
     const int32_t outWidth = m_mode == csmHorizontal ? checkedProduct(width, channels, "width") : width;
     const int32_t outHeight = m_mode == csmVertical ? checkedProduct(height, channels, "height") : height;
     const TImageBufferPixelFormat destination = GetSingleChannelFormat(source);
-    const CBuffer* const pInputBuffer = input.GetBuffer();
-    if (pInputBuffer == nullptr || pInputBuffer->GetRawPointer() == nullptr) {
-        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
-    }
+    const uint8_t* const pSrcData = requireImageData("DoExecute", input);
 
     if (GetCurrentOutputLayout() == &input) {
         SetCurrentOutputLayout(&GetOwnOutputLayout());
@@ -333,7 +331,7 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
     pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, destination, outWidth, outHeight);
     CImageLayout2D& output = *pOutput;
     int32_t bayerParity = 0;
-    const bool isBayer = channels == 1 && input.GetAttribute(ilaBayerMosaicParity, bayerParity);
+    const bool isBayer = channels == 1 && hasBayerParity(input, bayerParity);
     if (&output != &input) {
         output.SetAttributes(input.GetAttributes());
     }
@@ -341,11 +339,7 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
         output.RemoveAttribute(ilaBayerMosaicParity);
     }
 
-    const uint8_t* const pSrcData = pInputBuffer->GetBufferPointer();
-    uint8_t* const pDstData = output.GetBuffer() ? output.GetBuffer()->GetBufferPointer() : nullptr;
-    if (pDstData == nullptr) {
-        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
-    }
+    uint8_t* const pDstData = requireImageData("DoExecute", output);
     const int64_t dstPitch = output.GetLinePitch(0);
     const int32_t channelBytes = checkedProduct(width, shape.sampleBytes, "line");
     // The start of channel image k in the output.

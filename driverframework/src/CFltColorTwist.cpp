@@ -10,6 +10,7 @@
 #include "driverframework/CBuffer.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -84,6 +85,19 @@ struct Image
     int32_t width;
 };
 
+// The pixel of 2-byte samples at p0, p1, p2, which may lie at any byte.
+template <typename TAcc>
+__attribute__((always_inline)) inline void twistPixelAt(uint8_t* p0, uint8_t* p1, uint8_t* p2, const Kernel<TAcc>& k)
+{
+    uint16_t s0 = loadSample<uint16_t>(p0);
+    uint16_t s1 = loadSample<uint16_t>(p1);
+    uint16_t s2 = loadSample<uint16_t>(p2);
+    twistPixel(s0, s1, s2, k);
+    storeSample(p0, s0);
+    storeSample(p1, s1);
+    storeSample(p2, s2);
+}
+
 template <typename TPlacement, typename TAcc>
 __attribute__((always_inline)) inline void twistRowsBody(const Image& image, const Kernel<TAcc>& kernel,
                                                          int32_t firstRow, int32_t rowCount)
@@ -92,7 +106,14 @@ __attribute__((always_inline)) inline void twistRowsBody(const Image& image, con
     const Kernel<TAcc> k = kernel;
     const int32_t width = image.width;
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
-        if constexpr (TPlacement::isPlanar) {
+        if constexpr (!TPlacement::isPlanar && sizeof(TSample) == 2) {
+            // Rows of 2-byte samples may start at any byte.
+            uint8_t* const pRow = image.pChannel[0] + y * image.pitch[0];
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* const pPixel = pRow + static_cast<ptrdiff_t>(x) * TPlacement::stride * 2;
+                twistPixelAt(pPixel + 2 * TPlacement::b, pPixel + 2 * TPlacement::g, pPixel + 2 * TPlacement::r, k);
+            }
+        } else if constexpr (TPlacement::isPlanar) {
             TSample* __restrict p0 = reinterpret_cast<TSample*>(image.pChannel[0] + y * image.pitch[0]);
             TSample* __restrict p1 = reinterpret_cast<TSample*>(image.pChannel[1] + y * image.pitch[1]);
             TSample* __restrict p2 = reinterpret_cast<TSample*>(image.pChannel[2] + y * image.pitch[2]);
@@ -308,8 +329,8 @@ void twistRows16Double(const Image& image, const Kernel<double>& kernel, int32_t
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
         uint8_t* const pRow = image.pChannel[0] + y * image.pitch[0];
         for (int32_t x = twistRow16AVX2(pRow, image.width, kernel); x < image.width; ++x) {
-            auto* const pPixel = reinterpret_cast<uint16_t*>(pRow) + static_cast<ptrdiff_t>(x) * 3;
-            twistPixel(pPixel[0], pPixel[1], pPixel[2], kernel);
+            uint8_t* const pPixel = pRow + static_cast<ptrdiff_t>(x) * 6;
+            twistPixelAt(pPixel, pPixel + 2, pPixel + 4, kernel);
         }
     }
 }
@@ -436,12 +457,7 @@ CImageLayout2D* CFltColorTwist::DoExecute(CDriver* /*pDriver*/, CProcHead* /*pRe
     if (pInput->GetChannelCount() < 3) {
         return pInput;
     }
-    const CBuffer* const pBuffer = pInput->GetBuffer();
-    uint8_t* const pData =
-        pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr ? pBuffer->GetBufferPointer() : nullptr;
-    if (pData == nullptr) {
-        ThrowImageProcessingException("CFltColorTwist::DoExecute", "Either source or destination pointer is null");
-    }
+    uint8_t* const pData = requireImageData("CFltColorTwist::DoExecute", *pInput);
     const int bitDepth = pInput->GetChannelBitDepth(0);
     const FixedPoint fixed = toFixedPoint(m_matrix, bitDepth, bitDepth > 8 ? 0xFFFF : 0xFF);
     Image image{};

@@ -9,6 +9,7 @@
 #include "driverframework/DeviceDataBlock.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 // The loader picks the AVX2 clone where the processor has it. ThreadSanitizer instruments the clones' resolvers,
 // which run before it has started: such builds keep the default code.
@@ -39,10 +40,8 @@ bool isReplaceMode(int32_t mode)
 
 uint8_t* dataOf(const CImageLayout2D& layout)
 {
-    const CBuffer* const pBuffer = layout.GetBuffer();
-    return pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr
-               ? pBuffer->GetBufferPointer() + layout.GetChannelOffset(0)
-               : nullptr;
+    uint8_t* const pData = imageDataOf(layout);
+    return pData != nullptr ? pData + layout.GetChannelOffset(0) : nullptr;
 }
 
 [[gnu::always_inline]] inline void compareExchange(uint32_t& a, uint32_t& b)
@@ -87,19 +86,17 @@ template <typename TPixel>
     TPixel v[8][kLanes];
     for (int l = 0; l < kLanes; ++l) {
         const int32_t x = pX[l];
-        const TPixel* const pAbove =
-            reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(pY[l] - distance) * pitch);
-        const TPixel* const pRow = reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(pY[l]) * pitch);
-        const TPixel* const pBelow =
-            reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(pY[l] + distance) * pitch);
-        v[0][l] = pAbove[x - distance];
-        v[1][l] = pAbove[x];
-        v[2][l] = pAbove[x + distance];
-        v[3][l] = pRow[x - distance];
-        v[4][l] = pRow[x + distance];
-        v[5][l] = pBelow[x - distance];
-        v[6][l] = pBelow[x];
-        v[7][l] = pBelow[x + distance];
+        const uint8_t* const pAbove = pData + static_cast<size_t>(pY[l] - distance) * pitch;
+        const uint8_t* const pRow = pData + static_cast<size_t>(pY[l]) * pitch;
+        const uint8_t* const pBelow = pData + static_cast<size_t>(pY[l] + distance) * pitch;
+        v[0][l] = loadSample<TPixel>(pAbove, x - distance);
+        v[1][l] = loadSample<TPixel>(pAbove, x);
+        v[2][l] = loadSample<TPixel>(pAbove, x + distance);
+        v[3][l] = loadSample<TPixel>(pRow, x - distance);
+        v[4][l] = loadSample<TPixel>(pRow, x + distance);
+        v[5][l] = loadSample<TPixel>(pBelow, x - distance);
+        v[6][l] = loadSample<TPixel>(pBelow, x);
+        v[7][l] = loadSample<TPixel>(pBelow, x + distance);
     }
     static constexpr int kPairs[19][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3}, {4, 6},
                                           {5, 7}, {1, 2}, {5, 6}, {0, 4}, {3, 7}, {1, 5}, {2, 6},
@@ -157,7 +154,7 @@ public:
     bool IsInside(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < m_width && y < m_height; }
     uint32_t At(int32_t x, int32_t y) const
     {
-        return reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(y) * m_pitch)[x];
+        return loadSample<TPixel>(m_pData + static_cast<size_t>(y) * m_pitch, x);
     }
 
     // False when neither horizontal neighbour lies inside the image.
@@ -181,21 +178,19 @@ public:
     int Neighbours(int32_t x, int32_t y, uint32_t* pValues) const
     {
         if (x >= m_distance && y >= m_distance && x < m_width - m_distance && y < m_height - m_distance) {
-            const TPixel* const pAbove =
-                reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(y - m_distance) * m_pitch);
-            const TPixel* const pRow = reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(y) * m_pitch);
-            const TPixel* const pBelow =
-                reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(y + m_distance) * m_pitch);
+            const uint8_t* const pAbove = m_pData + static_cast<size_t>(y - m_distance) * m_pitch;
+            const uint8_t* const pRow = m_pData + static_cast<size_t>(y) * m_pitch;
+            const uint8_t* const pBelow = m_pData + static_cast<size_t>(y + m_distance) * m_pitch;
             const int32_t left = x - m_distance;
             const int32_t right = x + m_distance;
-            pValues[0] = pAbove[left];
-            pValues[1] = pAbove[x];
-            pValues[2] = pAbove[right];
-            pValues[3] = pRow[left];
-            pValues[4] = pRow[right];
-            pValues[5] = pBelow[left];
-            pValues[6] = pBelow[x];
-            pValues[7] = pBelow[right];
+            pValues[0] = loadSample<TPixel>(pAbove, left);
+            pValues[1] = loadSample<TPixel>(pAbove, x);
+            pValues[2] = loadSample<TPixel>(pAbove, right);
+            pValues[3] = loadSample<TPixel>(pRow, left);
+            pValues[4] = loadSample<TPixel>(pRow, right);
+            pValues[5] = loadSample<TPixel>(pBelow, left);
+            pValues[6] = loadSample<TPixel>(pBelow, x);
+            pValues[7] = loadSample<TPixel>(pBelow, right);
             sortEight(pValues);
             return 8;
         }
@@ -205,13 +200,13 @@ public:
             if (ny < 0 || ny >= m_height) {
                 continue;
             }
-            const TPixel* const pRow = reinterpret_cast<const TPixel*>(m_pData + static_cast<size_t>(ny) * m_pitch);
+            const uint8_t* const pRow = m_pData + static_cast<size_t>(ny) * m_pitch;
             for (int dx = -1; dx <= 1; ++dx) {
                 const int64_t nx = int64_t{x} + int64_t{dx} * m_distance;
                 if ((dx == 0 && dy == 0) || nx < 0 || nx >= m_width) {
                     continue;
                 }
-                pValues[count++] = pRow[nx];
+                pValues[count++] = loadSample<TPixel>(pRow, nx);
             }
         }
         sortSmall(pValues, count);
@@ -414,7 +409,7 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
     }
     const size_t count = std::min(xs.size(), ys.size());
     int32_t parity = 0;
-    const int32_t distance = image.GetAttribute(ilaBayerMosaicParity, parity) ? 2 : 1;
+    const int32_t distance = hasBayerParity(image, parity) ? 2 : 1;
     uint8_t* const pData = dataOf(image);
     const uint32_t pitch = image.GetLinePitch(0);
     const CNeighbourhood<TPixel> neighbourhood(pData, pitch, static_cast<int32_t>(image.GetWidth()),
@@ -469,8 +464,7 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
     }
     for (size_t i = 0; i < pairCount; ++i) {
         if (values[i] != kUnchanged) {
-            reinterpret_cast<TPixel*>(pData + static_cast<size_t>(ys[i]) * pitch)[xs[i]] =
-                static_cast<TPixel>(values[i]);
+            storeSample<TPixel>(pData + static_cast<size_t>(ys[i]) * pitch, xs[i], static_cast<TPixel>(values[i]));
         }
     }
 }
@@ -482,7 +476,7 @@ template <typename TPixel> void CFltDefectivePixel::Calibrate(CImageLayout2D& im
     const uint8_t* const pData = dataOf(image);
     const uint32_t pitch = image.GetLinePitch(0);
     int32_t parity = 0;
-    const bool isMosaic = image.GetAttribute(ilaBayerMosaicParity, parity);
+    const bool isMosaic = hasBayerParity(image, parity);
     // The greens of GR and GB lie where x + y is even, those of RG and BG where it is odd.
     const int32_t greenPhase = (parity == bmpGR || parity == bmpGB) ? 0 : 1;
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
@@ -500,10 +494,10 @@ template <typename TPixel> void CFltDefectivePixel::Calibrate(CImageLayout2D& im
         uint64_t partSums[3] = {0, 0, 0};
         uint64_t partCounts[3] = {0, 0, 0};
         for (int32_t y = firstRow; y < endRow; ++y) {
-            const TPixel* const pRow = reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(y) * pitch);
+            const uint8_t* const pRow = pData + static_cast<size_t>(y) * pitch;
             for (int32_t x = 0; x < width; ++x) {
                 const int cls = isMosaic ? mosaicClass(x, y, greenPhase) : 0;
-                partSums[cls] += pRow[x];
+                partSums[cls] += loadSample<TPixel>(pRow, x);
                 ++partCounts[cls];
             }
         }
@@ -551,10 +545,10 @@ template <typename TPixel> void CFltDefectivePixel::Calibrate(CImageLayout2D& im
         const int32_t firstRow = plan.GetFirstRow(part);
         const int32_t endRow = firstRow + plan.GetRowCount(part);
         for (int32_t y = firstRow; y < endRow && partFound.size() <= limit; ++y) {
-            const TPixel* const pRow = reinterpret_cast<const TPixel*>(pData + static_cast<size_t>(y) * pitch);
+            const uint8_t* const pRow = pData + static_cast<size_t>(y) * pitch;
             for (int32_t x = 0; x < width; ++x) {
                 const int cls = isMosaic ? mosaicClass(x, y, greenPhase) : 0;
-                if (isDefective(pRow[x], means[cls])) {
+                if (isDefective(loadSample<TPixel>(pRow, x), means[cls])) {
                     partFound.emplace_back(x, y);
                 }
             }

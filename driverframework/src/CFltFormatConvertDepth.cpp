@@ -3,12 +3,14 @@
 #include "driverframework/CFltFormatConvert.h"
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "base/textHelpers.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
 #include "formatConvertHelpers.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -150,12 +152,13 @@ void CFltFormatConvert::Mono32ToMono16(const CImageLayout2D& source, CImageLayou
     const int64_t sourcePitch = source.GetLinePitch(0);
     const int64_t destinationPitch = destination.GetLinePitch(0);
     const auto count = static_cast<uint32_t>(shift);
+    // Called on layouts of other filters too, whose rows may start at any byte.
 #pragma omp parallel for schedule(static) if (int64_t{width} * height >= 32768)
     for (int32_t y = 0; y < height; ++y) {
-        const auto* const pIn = reinterpret_cast<const uint32_t*>(pSource + y * sourcePitch);
-        auto* const pOut = reinterpret_cast<uint16_t*>(pDestination + y * destinationPitch);
+        const uint8_t* const pIn = pSource + y * sourcePitch;
+        uint8_t* const pOut = pDestination + y * destinationPitch;
         for (int32_t x = 0; x < width; ++x) {
-            pOut[x] = static_cast<uint16_t>(pIn[x] >> count);
+            storeSample<uint16_t>(pOut, x, static_cast<uint16_t>(loadSample<uint32_t>(pIn, x) >> count));
         }
     }
 }
@@ -170,11 +173,7 @@ void CFltFormatConvert::Mono32ToMono32(const CImageLayout2D& source, CImageLayou
     const int64_t destinationPitch = destination.GetLinePitch(0);
 #pragma omp parallel for schedule(static) if (int64_t{width} * height >= 32768)
     for (int32_t y = 0; y < height; ++y) {
-        const auto* const pIn = reinterpret_cast<const uint32_t*>(pSource + y * sourcePitch);
-        auto* const pOut = reinterpret_cast<uint32_t*>(pDestination + y * destinationPitch);
-        for (int32_t x = 0; x < width; ++x) {
-            pOut[x] = pIn[x];
-        }
+        std::memcpy(pDestination + y * destinationPitch, pSource + y * sourcePitch, static_cast<size_t>(width) * 4);
     }
 }
 

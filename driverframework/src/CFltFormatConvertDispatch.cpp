@@ -434,7 +434,7 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
     constexpr int kYUVPlaneOrder[3] = {0, 1, 2};
     constexpr int kBGRToRedFirstOrder[3] = {2, 1, 0};
     if (isWideMono(d)) {
-        // The Y plane comes first, with the channel-0 pitch.
+        // The Y plane is channel 0.
         Mono8ToMono16(c.source, c.output, GetChannelBitDepth(d) - 8);
         return;
     }
@@ -494,7 +494,7 @@ void CFltFormatConvert::convertFromYUV422Planar(const Conversion& c)
     }
     case ibpfMono12Packed_V1:
     case ibpfMono12Packed_V2: {
-        // The Y plane at the buffer start is the grey image; the source keeps its format.
+        // The Y plane, channel 0, is the grey image; the source keeps its format.
         Scope scope;
         CImageLayout2D& i1 = installIntermediate(c, 0, ibpfMono12, scope);
         Mono8ToMono16(c.source, i1, m_regionSize.width, m_regionSize.height, 4);

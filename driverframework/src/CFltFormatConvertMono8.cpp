@@ -44,8 +44,9 @@ uint8_t* offsetOrNull(uint8_t* pData, int offset)
 void CFltFormatConvert::Mono8ToMono16(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
                                       int32_t height, int32_t shift)
 {
-    const uint8_t* const pSource = dataOf(source);
-    auto* const pDestination = reinterpret_cast<Ipp16u*>(dataOf(destination));
+    // Channel 0: the grey image, or the Y plane of planar 4:2:2, which need not come first.
+    const uint8_t* const pSource = planeOf(source, 0);
+    auto* const pDestination = reinterpret_cast<Ipp16u*>(planeOf(destination, 0));
     const int sourceStep = stepOf(source);
     const int destinationStep = stepOf(destination);
     const bool isValidShift = static_cast<uint32_t>(shift) <= kMaxWideningShift;

@@ -51,6 +51,7 @@ CImageLayout2D* CFltFormatReinterpreter::DoExecute(CDriver* /*pDriver*/, CProcHe
         return pInput;
     }
     const uint32_t linePitch = layout.GetLinePitch(0);
+    const uint32_t offset = layout.GetChannelOffset(0);
     const uint64_t imageSize = layout.GetImageSize();
     // Without its buffer the layout only computes the new description; the memory stays as it is.
     std::unique_ptr<CBuffer> pBuffer = layout.DetachBuffer();
@@ -62,8 +63,10 @@ CImageLayout2D* CFltFormatReinterpreter::DoExecute(CDriver* /*pDriver*/, CProcHe
     }
     layout.AttachBuffer(std::move(pBuffer));
     layout.SetImageSize(imageSize);
+    // The pixels stay where they are.
     for (int channel = 0; channel < layout.GetChannelEntryCount(); ++channel) {
         layout.SetLinePitch(linePitch, channel);
+        layout.SetChannelOffset(offset, channel);
     }
     layout.RemoveAttribute(ilaBayerMosaicParity);
     return pInput;

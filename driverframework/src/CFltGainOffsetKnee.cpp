@@ -7,6 +7,7 @@
 #include "driverframework/CBuffer.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -59,8 +60,14 @@ bool packedPatternOf(TImageBufferPixelFormat format, SamplePattern& pattern)
     }
 }
 
+// The row may start at any byte: samples are loaded and stored through memcpy.
+template <typename TSample> inline void applySample(uint8_t* pRow, int64_t i, const uint16_t* pTable)
+{
+    storeSample<TSample>(pRow, i, static_cast<TSample>(pTable[loadSample<TSample>(pRow, i)]));
+}
+
 template <int kPeriod, typename TSample>
-void applyGroups(TSample* pRow, int64_t sampleCount, const SamplePattern& pattern, const uint16_t* const* pTables)
+void applyGroups(uint8_t* pRow, int64_t sampleCount, const SamplePattern& pattern, const uint16_t* const* pTables)
 {
     const uint16_t* tables[kPeriod];
     for (int k = 0; k < kPeriod; ++k) {
@@ -70,32 +77,32 @@ void applyGroups(TSample* pRow, int64_t sampleCount, const SamplePattern& patter
     for (; i + kPeriod <= sampleCount; i += kPeriod) {
         for (int k = 0; k < kPeriod; ++k) {
             if (tables[k]) {
-                pRow[i + k] = static_cast<TSample>(tables[k][pRow[i + k]]);
+                applySample<TSample>(pRow, i + k, tables[k]);
             }
         }
     }
     for (int k = 0; i < sampleCount; ++i, ++k) {
         if (tables[k]) {
-            pRow[i] = static_cast<TSample>(tables[k][pRow[i]]);
+            applySample<TSample>(pRow, i, tables[k]);
         }
     }
 }
 
 template <typename TSample>
-void applyRow(TSample* pRow, int64_t sampleCount, const SamplePattern& pattern, const uint16_t* const* pTables)
+void applyRow(uint8_t* pRow, int64_t sampleCount, const SamplePattern& pattern, const uint16_t* const* pTables)
 {
     switch (pattern.period) {
     case 1:
-        applyGroups<1>(pRow, sampleCount, pattern, pTables);
+        applyGroups<1, TSample>(pRow, sampleCount, pattern, pTables);
         break;
     case 2:
-        applyGroups<2>(pRow, sampleCount, pattern, pTables);
+        applyGroups<2, TSample>(pRow, sampleCount, pattern, pTables);
         break;
     case 3:
-        applyGroups<3>(pRow, sampleCount, pattern, pTables);
+        applyGroups<3, TSample>(pRow, sampleCount, pattern, pTables);
         break;
     default:
-        applyGroups<4>(pRow, sampleCount, pattern, pTables);
+        applyGroups<4, TSample>(pRow, sampleCount, pattern, pTables);
         break;
     }
 }
@@ -110,7 +117,7 @@ void applyImage(uint8_t* pData, int64_t pitch, int64_t samplesPerRow, int32_t wi
     for (int32_t part = 0; part < plan.partCount; ++part) {
         const int32_t first = plan.GetFirstRow(part);
         for (int32_t y = first; y < first + plan.GetRowCount(part); ++y) {
-            applyRow(reinterpret_cast<TSample*>(pData + y * pitch), samplesPerRow, patternOfRow(y), pTables);
+            applyRow<TSample>(pData + y * pitch, samplesPerRow, patternOfRow(y), pTables);
         }
     }
 }
@@ -170,12 +177,7 @@ void CFltGainOffsetKnee::buildTables(int bitDepth, uint32_t entryCount)
 CImageLayout2D* CFltGainOffsetKnee::DoExecute(CDriver* /*pDriver*/, CProcHead* /*pRequest*/, CImageLayout2D* pInput)
 {
     SetCurrentOutputLayout(pInput);
-    const CBuffer* const pBuffer = pInput->GetBuffer();
-    uint8_t* const pData =
-        pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr ? pBuffer->GetBufferPointer() : nullptr;
-    if (pData == nullptr) {
-        ThrowImageProcessingException("CFltGainOffsetKnee::DoExecute", "Either source or destination pointer is null");
-    }
+    uint8_t* const pData = requireImageData("CFltGainOffsetKnee::DoExecute", *pInput);
     const TImageBufferPixelFormat format = pInput->GetPixelFormat();
     const int bitDepth = pInput->GetChannelBitDepth(0);
     const bool isWide = bitDepth > 8;
@@ -198,26 +200,26 @@ CImageLayout2D* CFltGainOffsetKnee::DoExecute(CDriver* /*pDriver*/, CProcHead* /
     packedPatternOf(format, pattern);
     const int64_t samplesPerRow = static_cast<int64_t>(width) * pInput->GetBytesPerPixel() / (isWide ? 2 : 1);
     const int64_t pitch = pInput->GetLinePitch(0);
+    uint8_t* const pImage = pData + pInput->GetChannelOffset(0);
     int32_t parity = -1;
-    if (pInput->GetChannelCount() == 1 && pInput->GetAttribute(ilaBayerMosaicParity, parity) && parity >= bmpGR &&
-        parity <= bmpGB) {
+    if (pInput->GetChannelCount() == 1 && hasBayerParity(*pInput, parity)) {
         SamplePattern rows[2];
         for (int y = 0; y < 2; ++y) {
             rows[y] = {2, {kBayerSites[parity][y][0], kBayerSites[parity][y][1], -1, -1}};
         }
         const auto rowPattern = [&rows](int32_t y) -> const SamplePattern& { return rows[y & 1]; };
         if (isWide) {
-            applyImage<uint16_t>(pData, pitch, samplesPerRow, width, height, tables, rowPattern);
+            applyImage<uint16_t>(pImage, pitch, samplesPerRow, width, height, tables, rowPattern);
         } else {
-            applyImage<uint8_t>(pData, pitch, samplesPerRow, width, height, tables, rowPattern);
+            applyImage<uint8_t>(pImage, pitch, samplesPerRow, width, height, tables, rowPattern);
         }
         return pInput;
     }
     const auto samePattern = [&pattern](int32_t) -> const SamplePattern& { return pattern; };
     if (isWide) {
-        applyImage<uint16_t>(pData, pitch, samplesPerRow, width, height, tables, samePattern);
+        applyImage<uint16_t>(pImage, pitch, samplesPerRow, width, height, tables, samePattern);
     } else {
-        applyImage<uint8_t>(pData, pitch, samplesPerRow, width, height, tables, samePattern);
+        applyImage<uint8_t>(pImage, pitch, samplesPerRow, width, height, tables, samePattern);
     }
     return pInput;
 }

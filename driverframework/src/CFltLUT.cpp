@@ -8,6 +8,7 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/lutTables.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -55,22 +56,29 @@ template <typename T> void buildLookup(std::vector<T>& lookup, size_t size, cons
     }
 }
 
-template <typename T, int kPattern> void mapRow(T* pRow, size_t samples, const T* const* pLookups)
+// The row may start at any byte: samples are loaded and stored through memcpy.
+template <typename T> inline void mapSample(uint8_t* pRow, size_t i, const T* pLookup)
+{
+    const auto index = static_cast<int64_t>(i);
+    storeSample<T>(pRow, index, pLookup[loadSample<T>(pRow, index)]);
+}
+
+template <typename T, int kPattern> void mapRow(uint8_t* pRow, size_t samples, const T* const* pLookups)
 {
     size_t i = 0;
     for (; i + kPattern <= samples; i += kPattern) {
         for (int k = 0; k < kPattern; ++k) {
-            pRow[i + k] = pLookups[k][pRow[i + k]];
+            mapSample<T>(pRow, i + k, pLookups[k]);
         }
     }
     for (int k = 0; i < samples; ++i, ++k) {
-        pRow[i] = pLookups[k][pRow[i]];
+        mapSample<T>(pRow, i, pLookups[k]);
     }
 }
 
 // Samples of one or two alternating lookups, a 64-bit word at a time: one load and one store per word instead of
 // one per sample.
-template <typename T, int kPattern> void mapRowByWords(T* pRow, size_t samples, const T* const* pLookups)
+template <typename T, int kPattern> void mapRowByWords(uint8_t* pRow, size_t samples, const T* const* pLookups)
 {
     constexpr size_t kPerWord = sizeof(uint64_t) / sizeof(T);
     constexpr uint64_t kMask = (uint64_t{1} << (8 * sizeof(T))) - 1;
@@ -79,20 +87,20 @@ template <typename T, int kPattern> void mapRowByWords(T* pRow, size_t samples, 
     size_t i = 0;
     for (; i + kPerWord <= samples; i += kPerWord) {
         uint64_t word;
-        std::memcpy(&word, pRow + i, sizeof(word));
+        std::memcpy(&word, pRow + i * sizeof(T), sizeof(word));
         uint64_t mapped = 0;
         for (size_t k = 0; k < kPerWord; ++k) {
             const T* const pLookup = (k & 1) ? pOdd : pEven;
             mapped |= static_cast<uint64_t>(pLookup[(word >> (8 * sizeof(T) * k)) & kMask]) << (8 * sizeof(T) * k);
         }
-        std::memcpy(pRow + i, &mapped, sizeof(mapped));
+        std::memcpy(pRow + i * sizeof(T), &mapped, sizeof(mapped));
     }
     for (; i < samples; ++i) {
-        pRow[i] = ((i & 1) ? pOdd : pEven)[pRow[i]];
+        mapSample<T>(pRow, i, (i & 1) ? pOdd : pEven);
     }
 }
 
-template <typename T> void mapRow(int pattern, T* pRow, size_t samples, const T* const* pLookups)
+template <typename T> void mapRow(int pattern, uint8_t* pRow, size_t samples, const T* const* pLookups)
 {
     switch (pattern) {
     case 1:
@@ -127,8 +135,8 @@ void mapPlanes(const std::vector<Plane>& planes, uint32_t width, uint32_t height
             const int32_t firstRow = plan.GetFirstRow(part);
             const int32_t endRow = firstRow + plan.GetRowCount(part);
             for (int32_t y = firstRow; y < endRow; ++y) {
-                T* const pRow = reinterpret_cast<T*>(plane.pFirstRow + static_cast<size_t>(y) * plane.pitch);
-                mapRow<T>(plane.pattern, pRow, plane.samplesPerRow, rowLookups[y & 1]);
+                mapRow<T>(plane.pattern, plane.pFirstRow + static_cast<size_t>(y) * plane.pitch, plane.samplesPerRow,
+                          rowLookups[y & 1]);
             }
         }
     }
@@ -191,7 +199,7 @@ std::vector<Plane> planesOf(uint8_t* pData, const CImageLayout2D& layout)
         // Mono, per Bayer site when the image carries a parity.
         Plane plane = interleaved(pData, layout, {0}, width);
         int32_t parity = -1;
-        if (layout.GetAttribute(ilaBayerMosaicParity, parity) && parity >= bmpGR && parity <= bmpGB) {
+        if (hasBayerParity(layout, parity)) {
             plane.pattern = 2;
             for (int row = 0; row < 2; ++row) {
                 for (int column = 0; column < 2; ++column) {
@@ -264,10 +272,7 @@ void CFltLUT::updateLookup(int n, const std::vector<int32_t>& table, uint32_t bi
 CImageLayout2D* CFltLUT::DoExecute(CDriver* /*pDriver*/, CProcHead* pRequest, CImageLayout2D* pInput)
 {
     SetCurrentOutputLayout(pInput);
-    uint8_t* const pData = pInput->GetBuffer() ? pInput->GetBuffer()->GetBufferPointer() : nullptr;
-    if (!pData) {
-        ThrowImageProcessingException(kFilterName, "Either source or destination pointer is null");
-    }
+    uint8_t* const pData = requireImageData(kFilterName, *pInput);
     if (!pRequest) {
         return pInput;
     }

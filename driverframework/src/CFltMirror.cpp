@@ -9,6 +9,7 @@
 #include "driverframework/CBuffer.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -299,12 +300,7 @@ bool CFltMirror::IsNotApplicable(const CProcHead* /*pRequest*/, const CImageLayo
 CImageLayout2D* CFltMirror::DoExecute(CDriver* /*pDriver*/, CProcHead* /*pRequest*/, CImageLayout2D* pInput)
 {
     SetCurrentOutputLayout(pInput);
-    const CBuffer* const pBuffer = pInput->GetBuffer();
-    uint8_t* const pData =
-        pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr ? pBuffer->GetBufferPointer() : nullptr;
-    if (pData == nullptr) {
-        ThrowImageProcessingException("CFltMirror::DoExecute", "Either source or destination pointer is null");
-    }
+    uint8_t* const pData = requireImageData("CFltMirror::DoExecute", *pInput);
     const TImageBufferPixelFormat format = pInput->GetPixelFormat();
     const auto width = static_cast<int32_t>(pInput->GetWidth());
     const auto height = static_cast<int32_t>(pInput->GetHeight());
@@ -320,10 +316,11 @@ CImageLayout2D* CFltMirror::DoExecute(CDriver* /*pDriver*/, CProcHead* /*pReques
         return pInput;
     }
     const int64_t pitch = pInput->GetLinePitch(0);
+    uint8_t* const pImage = pData + pInput->GetChannelOffset(0);
     const int channelCount = pInput->GetChannelCount();
     const bool isOneMode = channelCount == 1 || (m_modes[0] == m_modes[1] && m_modes[1] == m_modes[2]);
     if (isOneMode && layout.groupPixels == 1) {
-        flipWhole(pData, pitch, width, height, layout.groupBytes, m_modes[0]);
+        flipWhole(pImage, pitch, width, height, layout.groupBytes, m_modes[0]);
     } else {
         const int64_t groups = width / static_cast<int32_t>(layout.groupPixels);
         for (int channel = 0; channel < std::min(channelCount, 3); ++channel) {
@@ -332,13 +329,13 @@ CImageLayout2D* CFltMirror::DoExecute(CDriver* /*pDriver*/, CProcHead* /*pReques
                 continue;
             }
             const ChannelView view{
-                pData,        pitch, groups * static_cast<int64_t>(packed.slots.size()), height, layout.groupBytes,
+                pImage,       pitch, groups * static_cast<int64_t>(packed.slots.size()), height, layout.groupBytes,
                 &packed.slots};
             flipChannel(view, m_modes[static_cast<size_t>(channel)]);
         }
     }
     int32_t parity = -1;
-    if (channelCount == 1 && pInput->GetAttribute(ilaBayerMosaicParity, parity) && parity >= bmpGR && parity <= bmpGB) {
+    if (channelCount == 1 && hasBayerParity(*pInput, parity)) {
         pInput->SetAttribute(ilaBayerMosaicParity,
                              flippedParity(parity, m_modes[0], pInput->GetWidth(), pInput->GetHeight()));
     }

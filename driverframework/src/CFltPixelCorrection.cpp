@@ -14,6 +14,7 @@
 #include "driverframework/DeviceDataBlock.h"
 #include "driverframework/correctionImageRecord.h"
 #include "driverframework/imageProcessingErrors.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -46,10 +47,8 @@ private:
 
 uint8_t* dataOf(const CImageLayout2D& layout)
 {
-    const CBuffer* const pBuffer = layout.GetBuffer();
-    return pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr
-               ? pBuffer->GetBufferPointer() + layout.GetChannelOffset(0)
-               : nullptr;
+    uint8_t* const pData = imageDataOf(layout);
+    return pData != nullptr ? pData + layout.GetChannelOffset(0) : nullptr;
 }
 
 bool isSameSize(const CImageLayout2D& a, const CImageLayout2D& b)
@@ -100,10 +99,10 @@ template <typename TPixel> void accumulateRows(const CImageLayout2D& image, CIma
     const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
 #pragma omp parallel for schedule(static) if (pixels >= kParallelMinPixels)
     for (int64_t y = y0; y < y1; ++y) {
-        const auto* const pIn = reinterpret_cast<const TPixel*>(pImage + y * imagePitch);
-        auto* const pSum = reinterpret_cast<uint32_t*>(pSums + y * sumsPitch);
+        const uint8_t* const pIn = pImage + y * imagePitch;
+        uint8_t* const pSum = pSums + y * sumsPitch;
         for (uint32_t x = region.x0; x < region.x1; ++x) {
-            pSum[x] += pIn[x];
+            storeSample<uint32_t>(pSum, x, loadSample<uint32_t>(pSum, x) + loadSample<TPixel>(pIn, x));
         }
     }
 }
@@ -119,13 +118,13 @@ template <typename TPixel> void subtractRows(CImageLayout2D& image, const CImage
     const auto maximum = static_cast<int32_t>(image.GetMaxChannelValue());
 #pragma omp parallel for schedule(static) if (width * height >= kParallelMinPixels)
     for (int64_t y = 0; y < height; ++y) {
-        auto* const pRow = reinterpret_cast<TPixel*>(pImage + y * imagePitch);
-        const auto* const pD = reinterpret_cast<const int32_t*>(pCorrection + y * correctionPitch);
+        uint8_t* const pRow = pImage + y * imagePitch;
+        const uint8_t* const pD = pCorrection + y * correctionPitch;
         for (int64_t x = 0; x < width; ++x) {
             // Limiting D to +-2^16 keeps the difference in 32 bits without changing the clamped result.
-            const int32_t d = std::min(std::max(pD[x], -0x10000), 0x10000);
-            const int32_t value = static_cast<int32_t>(pRow[x]) - d;
-            pRow[x] = static_cast<TPixel>(std::min(std::max(value, 0), maximum));
+            const int32_t d = std::min(std::max(loadSample<int32_t>(pD, x), -0x10000), 0x10000);
+            const int32_t value = static_cast<int32_t>(loadSample<TPixel>(pRow, x)) - d;
+            storeSample<TPixel>(pRow, x, static_cast<TPixel>(std::min(std::max(value, 0), maximum)));
         }
     }
 }
@@ -147,16 +146,17 @@ void scaleRows(CImageLayout2D& image, const CImageLayout2D& correction, const Re
     const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
 #pragma omp parallel for schedule(static) if (pixels >= kParallelMinPixels)
     for (int64_t y = y0; y < y1; ++y) {
-        auto* const pRow = reinterpret_cast<TPixel*>(pImage + y * imagePitch);
+        uint8_t* const pRow = pImage + y * imagePitch;
         const int64_t cy = isReverseY ? height - 1 - y : y;
-        const auto* const pF = reinterpret_cast<const uint32_t*>(pCorrection + cy * correctionPitch);
+        const uint8_t* const pF = pCorrection + cy * correctionPitch;
         for (int64_t x = region.x0; x < region.x1; ++x) {
-            const uint32_t factor = pF[isReverseX ? width - 1 - x : x];
+            const uint32_t factor = loadSample<uint32_t>(pF, isReverseX ? width - 1 - x : x);
             if (factor == 0) {
                 continue;
             }
             const uint64_t q = (scaledSmallest + factor / 2) / factor;
-            pRow[x] = static_cast<TPixel>(std::min<uint64_t>((pRow[x] * q + 0x8000) >> 16, maximum));
+            const uint64_t value = loadSample<TPixel>(pRow, x);
+            storeSample<TPixel>(pRow, x, static_cast<TPixel>(std::min<uint64_t>((value * q + 0x8000) >> 16, maximum)));
         }
     }
 }
@@ -238,9 +238,10 @@ void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CI
     const auto divisor = static_cast<uint64_t>(count);
 #pragma omp parallel for schedule(static) if (width * height >= kParallelMinPixels)
     for (int64_t y = 0; y < height; ++y) {
-        auto* const pRow = reinterpret_cast<uint32_t*>(pData + y * pitch);
+        uint8_t* const pRow = pData + y * pitch;
         for (int64_t x = 0; x < width; ++x) {
-            pRow[x] = static_cast<uint32_t>((pRow[x] + divisor / 2) / divisor);
+            storeSample<uint32_t>(pRow, x,
+                                  static_cast<uint32_t>((loadSample<uint32_t>(pRow, x) + divisor / 2) / divisor));
         }
     }
     CorrectionImageChanged();
@@ -272,8 +273,7 @@ void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CI
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* const pRow = pValues + y * values.GetLinePitch(0);
         for (int64_t x = 0; x < width; ++x) {
-            record.values.push_back(is16Bit ? reinterpret_cast<const uint16_t*>(pRow)[x]
-                                            : reinterpret_cast<const uint32_t*>(pRow)[x]);
+            record.values.push_back(is16Bit ? loadSample<uint16_t>(pRow, x) : loadSample<uint32_t>(pRow, x));
         }
     }
     lock = {};
@@ -371,11 +371,11 @@ uint32_t CFltFlatField::SmallestFactor(const CImageLayout2D& correctionImage, in
     }
     const Region region = clampRegion(x, y, w, h, correctionImage.GetWidth(), correctionImage.GetHeight());
     for (uint32_t row = region.y0; row < region.y1; ++row) {
-        const auto* const pRow =
-            reinterpret_cast<const uint32_t*>(pData + size_t{row} * correctionImage.GetLinePitch(0));
+        const uint8_t* const pRow = pData + size_t{row} * correctionImage.GetLinePitch(0);
         for (uint32_t column = region.x0; column < region.x1; ++column) {
-            if (pRow[column] >= 1 && pRow[column] < smallest) {
-                smallest = pRow[column];
+            const uint32_t factor = loadSample<uint32_t>(pRow, column);
+            if (factor >= 1 && factor < smallest) {
+                smallest = factor;
             }
         }
     }

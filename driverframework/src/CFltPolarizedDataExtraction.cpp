@@ -9,14 +9,17 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "driverframework/CBuffer.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -415,10 +418,7 @@ CImageLayout2D* CFltPolarizedDataExtraction::DoExecute(CDriver* pDriver, CProcHe
                                                        ") lies outside the window");
     }
     CImageLayout2D& input = *pInput;
-    const CBuffer* const pInputBuffer = input.GetBuffer();
-    if (pInputBuffer == nullptr || pInputBuffer->GetBufferPointer() == nullptr) {
-        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
-    }
+    const uint8_t* const pInputData = requireImageData("DoExecute", input);
     job.isLinear = p.interpolation == piLinear && p.mode <= pmExtractSingle && w == 2 && h == 2;
     const int32_t width = checkedInt32(input.GetWidth(), "width");
     const int32_t height = checkedInt32(input.GetHeight(), "height");
@@ -457,18 +457,43 @@ CImageLayout2D* CFltPolarizedDataExtraction::DoExecute(CDriver* pDriver, CProcHe
     CImageLayout2D* pOutput = &m_output;
     pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, format, outWidth32, job.outHeight);
     pOutput->SetAttributes(input.GetAttributes());
-    uint8_t* const pDstData = pOutput->GetBuffer() ? pOutput->GetBuffer()->GetBufferPointer() : nullptr;
-    if (pDstData == nullptr) {
-        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
+    uint8_t* const pDstData = requireImageData("DoExecute", *pOutput);
+    uint8_t* pDst = pDstData + pOutput->GetChannelOffset(0);
+    int64_t dstPitch = pOutput->GetLinePitch(0);
+    const uint8_t* pSrc = pInputData + input.GetChannelOffset(0);
+    int64_t srcPitch = input.GetLinePitch(0);
+    // The kernels read and write 2-byte samples through typed rows: rows that do not start aligned are worked on in
+    // aligned copies.
+    const size_t sampleBytes = input.GetChannelBitDepth() > 8 ? 2 : 1;
+    const auto rowBytes = static_cast<size_t>(width) * sampleBytes;
+    const auto outRowBytes = static_cast<size_t>(outWidth32) * sampleBytes;
+    std::vector<uint16_t> alignedSource;
+    if (!isRowAligned(pSrc, srcPitch, sampleBytes)) {
+        alignedSource.resize((rowBytes * static_cast<size_t>(height) + 1) / 2);
+        auto* const pCopy = reinterpret_cast<uint8_t*>(alignedSource.data());
+        for (int32_t y = 0; y < height; ++y) {
+            std::memcpy(pCopy + static_cast<size_t>(y) * rowBytes, pSrc + y * srcPitch, rowBytes);
+        }
+        pSrc = pCopy;
+        srcPitch = static_cast<int64_t>(rowBytes);
     }
-    uint8_t* const pDst = pDstData + pOutput->GetChannelOffset(0);
-    const int64_t dstPitch = pOutput->GetLinePitch(0);
-    const uint8_t* const pSrc = pInputBuffer->GetBufferPointer() + input.GetChannelOffset(0);
-    const int64_t srcPitch = input.GetLinePitch(0);
-    if (input.GetChannelBitDepth() > 8) {
+    std::vector<uint16_t> alignedOutput;
+    uint8_t* const pFinal = pDst;
+    const int64_t finalPitch = dstPitch;
+    if (!isRowAligned(pDst, dstPitch, sampleBytes)) {
+        alignedOutput.resize((outRowBytes * static_cast<size_t>(job.outHeight) + 1) / 2);
+        pDst = reinterpret_cast<uint8_t*>(alignedOutput.data());
+        dstPitch = static_cast<int64_t>(outRowBytes);
+    }
+    if (sampleBytes == 2) {
         extract<uint16_t>(job, Source<uint16_t>{pSrc, srcPitch, w, h, subWidth, subHeight}, pDst, dstPitch);
     } else {
         extract<uint8_t>(job, Source<uint8_t>{pSrc, srcPitch, w, h, subWidth, subHeight}, pDst, dstPitch);
+    }
+    if (pDst != pFinal) {
+        for (int32_t y = 0; y < job.outHeight; ++y) {
+            std::memcpy(pFinal + y * finalPitch, pDst + y * dstPitch, outRowBytes);
+        }
     }
     return pOutput;
 }

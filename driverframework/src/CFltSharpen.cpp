@@ -8,6 +8,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -94,9 +95,7 @@ CImageLayout2D* CFltSharpen::DoExecute(CDriver* pDriver, CProcHead* /*pRequest*/
     if (pDriver == nullptr || m_pWorkLayouts == nullptr || m_pWorkLayouts->empty()) {
         ThrowImageProcessingException(kSource, "The sharpen filter needs a driver and a work layout");
     }
-    if (pInput->GetBuffer() == nullptr || pInput->GetBuffer()->GetRawPointer() == nullptr) {
-        ThrowImageProcessingException(kSource, "Either source or destination pointer is null");
-    }
+    uint8_t* const pData = requireImageData(kSource, *pInput) + pInput->GetChannelOffset(0);
     const int32_t width = static_cast<int32_t>(pInput->GetWidth());
     const int32_t height = static_cast<int32_t>(pInput->GetHeight());
     const int bytesPerPixel = pInput->GetBytesPerPixel();
@@ -106,7 +105,6 @@ CImageLayout2D* CFltSharpen::DoExecute(CDriver* pDriver, CProcHead* /*pRequest*/
     const BufferInstallationScope scope(
         *pDriver, &work, static_cast<uint64_t>(rowBytes) * static_cast<uint64_t>(height), false, 0, 0, 0);
     uint8_t* const pCopy = work.GetBuffer()->GetBufferPointer();
-    uint8_t* const pData = pInput->GetBuffer()->GetBufferPointer();
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(pCopy + static_cast<size_t>(y) * rowBytes, pData + static_cast<size_t>(y) * pitch, rowBytes);
     }

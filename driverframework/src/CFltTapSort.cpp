@@ -12,6 +12,7 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
+#include "imageSamples.h"
 
 namespace zv {
 
@@ -47,15 +48,12 @@ struct Pixel24
 };
 
 // Row y of the output receives, for every column c, the pixel at byte offset offsets[c] from the start of its
-// source row.
+// source row. Rows may start at any byte.
 template <typename T>
 void gatherRow(const uint8_t* pSrc, uint8_t* pDst, const int32_t* pOffsets, int32_t width)
 {
-    T* const pOut = reinterpret_cast<T*>(pDst);
     for (int32_t c = 0; c < width; ++c) {
-        T value;
-        std::memcpy(&value, pSrc + pOffsets[c], sizeof(T));
-        pOut[c] = value;
+        std::memcpy(pDst + static_cast<ptrdiff_t>(c) * sizeof(T), pSrc + pOffsets[c], sizeof(T));
     }
 }
 
@@ -141,10 +139,7 @@ bool CFltTapSort::IsNotApplicable(const CProcHead* /*pRequest*/, const CImageLay
 CImageLayout2D* CFltTapSort::DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput)
 {
     CImageLayout2D& input = *pInput;
-    const CBuffer* const pInputBuffer = input.GetBuffer();
-    if (pInputBuffer == nullptr || pInputBuffer->GetBufferPointer() == nullptr) {
-        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
-    }
+    const uint8_t* const pInputData = requireImageData("DoExecute", input);
     const int32_t width = checkedInt32(input.GetWidth(), "width");
     const int32_t height = checkedInt32(input.GetHeight(), "height");
     const int bytesPerPixel = input.GetBytesPerPixel();
@@ -184,7 +179,7 @@ CImageLayout2D* CFltTapSort::DoExecute(CDriver* pDriver, CProcHead* pRequest, CI
 
     CImageLayout2D* pOutput = pInput;
     std::vector<uint8_t> copy;
-    const uint8_t* pSrcData = pInputBuffer->GetBufferPointer() + input.GetChannelOffset(0);
+    const uint8_t* pSrcData = pInputData + input.GetChannelOffset(0);
     if (m_isInPlace) {
         SetCurrentOutputLayout(pInput);
         if (m_y != ty1Y) {
@@ -203,10 +198,7 @@ CImageLayout2D* CFltTapSort::DoExecute(CDriver* pDriver, CProcHead* pRequest, CI
         pOutput = InstallOutputBuffer(*pDriver, *pRequest, pOutput, input.GetPixelFormat(), width, height);
         pOutput->SetAttributes(input.GetAttributes());
     }
-    uint8_t* const pDstData = pOutput->GetBuffer() ? pOutput->GetBuffer()->GetBufferPointer() : nullptr;
-    if (pDstData == nullptr) {
-        ThrowImageProcessingException("DoExecute", "Either source or destination pointer is null");
-    }
+    uint8_t* const pDstData = requireImageData("DoExecute", *pOutput);
     uint8_t* const pDst = pDstData + pOutput->GetChannelOffset(0);
     const int64_t dstPitch = pOutput->GetLinePitch(0);
     const bool isLineBuffered = m_isInPlace && m_y == ty1Y;

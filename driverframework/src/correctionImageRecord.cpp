@@ -59,9 +59,9 @@ bool ParseCorrectionImagePayload(uint32_t tag, const uint8_t* pPayload, size_t s
     const uint64_t width = LoadLE32(pPayload);
     const uint64_t height = LoadLE32(pPayload + 4);
     const uint64_t valueBytes = isRecord16 ? 2 : 4;
-    // Both below 2^32: the product and the byte count stay far inside 64 bits.
+    // Both below 2^32, so the count fits 64 bits; its byte count may not, so the count is compared instead.
     const uint64_t count = width * height;
-    if (count == 0 || count * valueBytes > size - CorrectionImageRecord::kHeaderBytes) {
+    if (count == 0 || count > (size - CorrectionImageRecord::kHeaderBytes) / valueBytes) {
         return false;
     }
     CorrectionImageRecord parsed;

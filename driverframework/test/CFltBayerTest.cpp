@@ -12,8 +12,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::test {
@@ -367,6 +369,62 @@ TEST_F(CFltBayerTest, GainsAndOffsetMapEachSampleThroughItsColoursTable)
     // The total gain multiplies every colour's gain.
     filter().SetWhiteBalanceParameters(0, 1.0, 1.0, 0.5, 0.0, 2.0);
     EXPECT_EQ(rgbAt(demosaic(), 2, 2), (Rgb{200, 200, 100}));
+}
+
+// A 2-byte sample may hold more than its bit depth: with and without gains it counts as the depth's maximum, also
+// after a shift to 8 bits, where 1024 of a Mono10 image would otherwise wrap to 0.
+TEST_F(CFltBayerTest, SamplesAboveTheBitDepthAreClampedWithAndWithoutGains)
+{
+    for (const int32_t algorithm : kAlgorithms) {
+        for (const bool hasGains : {false, true}) {
+            for (const auto& [output, maximum] :
+                 {std::pair{ibpfRGBx888Packed, 255}, std::pair{ibpfRGB101010Packed, 1023}}) {
+                makeMosaic(ibpfMono10, 6, 4, bmpRG, [](int32_t x, int32_t) { return x % 2 == 0 ? 1024 : 0xFFFF; });
+                filter().SetAlgorithm(algorithm);
+                filter().SetOutputFormat(output);
+                // Gains of 1 with an offset of 0.5 % (5.1 of 1023) still reach the maximum.
+                filter().SetWhiteBalanceParameters(0, 1.0, 1.0, 1.0, hasGains ? 0.5 : 0.0, 1.0);
+                const CImageLayout2D& rgb = demosaic();
+                for (int32_t y = 0; y < 4; ++y) {
+                    for (int32_t x = 0; x < 6; ++x) {
+                        EXPECT_EQ(rgbAt(rgb, x, y), (Rgb{maximum, maximum, maximum}))
+                            << algorithm << (hasGains ? " with gains " : " ") << GetPixelFormatAsString(output)
+                            << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The rows of a 2-byte mosaic lie pitch bytes apart, also for an odd pitch: a flat grey 4 x 4 image with pitch 9 gives
+// its grey in all 48 samples.
+TEST_F(CFltBayerTest, TwoByteMosaicOnAnOddLinePitchIsSteppedInBytes)
+{
+    makeMosaic(ibpfMono16, 4, 4, bmpGR, [](int32_t, int32_t) { return 0; });
+    m_input.SetLinePitch(9, 0);
+    m_input.SetImageSize(9 * 4);
+    m_input.GetBuffer()->SizeBuffer(m_input.GetSizeWithFooter());
+    for (int32_t y = 0; y < 4; ++y) {
+        for (int32_t x = 0; x < 4; ++x) {
+            const uint16_t grey = 1000;
+            std::memcpy(data(m_input) + 9 * y + 2 * x, &grey, 2);
+        }
+    }
+    for (const int32_t algorithm : kAlgorithms) {
+        filter().SetAlgorithm(algorithm);
+        filter().SetOutputFormat(ibpfRGB161616Packed);
+        const CImageLayout2D& rgb = demosaic();
+        int wrong = 0;
+        for (int32_t y = 0; y < 4; ++y) {
+            for (int32_t x = 0; x < 4; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    wrong += sampleAt(rgb, x, y, c) != 1000 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << algorithm;
+    }
 }
 
 TEST_F(CFltBayerTest, GreyIsTheGreyOfTheDemosaicedColours)

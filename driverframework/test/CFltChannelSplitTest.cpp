@@ -280,7 +280,9 @@ struct DeinterlaceCase
 {
     const char* name;
     uint32_t height;
-    bool isBayer;
+    bool hasParity;
+    // Only the four parities make the image a mosaic.
+    int32_t parity;
     std::vector<uint16_t> expected;
 };
 
@@ -292,21 +294,22 @@ class CFltChannelSplitDeinterlace : public CFltChannelSplitTest, public ::testin
 TEST_P(CFltChannelSplitDeinterlace, PutsEvenLinesOverOddLines)
 {
     makeCounting(ibpfMono8, 1, GetParam().height);
-    if (GetParam().isBayer) {
-        m_input.SetAttribute(ilaBayerMosaicParity, bmpGB);
+    if (GetParam().hasParity) {
+        m_input.SetAttribute(ilaBayerMosaicParity, GetParam().parity);
     }
     const CImageLayout2D* const pOutput = split(CFltChannelSplit::csmVertical, 0, true);
     ASSERT_EQ(m_result, CProcHead::srApplied);
     EXPECT_EQ(samplesOf(*pOutput), GetParam().expected);
     int32_t parity = -1;
-    EXPECT_EQ(pOutput->GetAttribute(ilaBayerMosaicParity, parity), GetParam().isBayer);
+    EXPECT_EQ(pOutput->GetAttribute(ilaBayerMosaicParity, parity), GetParam().hasParity);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CFltChannelSplitDeinterlace,
-                         ::testing::Values(DeinterlaceCase{"Lines4", 4, false, {1, 3, 2, 4}},
-                                           DeinterlaceCase{"Lines5", 5, false, {1, 3, 5, 2, 4}},
-                                           DeinterlaceCase{"Bayer8", 8, true, {1, 2, 5, 6, 3, 4, 7, 8}},
-                                           DeinterlaceCase{"Bayer5", 5, true, {1, 2, 5, 3, 4}}),
+                         ::testing::Values(DeinterlaceCase{"Lines4", 4, false, 0, {1, 3, 2, 4}},
+                                           DeinterlaceCase{"Lines5", 5, false, 0, {1, 3, 5, 2, 4}},
+                                           DeinterlaceCase{"Bayer8", 8, true, bmpGB, {1, 2, 5, 6, 3, 4, 7, 8}},
+                                           DeinterlaceCase{"Bayer5", 5, true, bmpGB, {1, 2, 5, 3, 4}},
+                                           DeinterlaceCase{"ParityOutsideTheFourIsNoMosaic", 4, true, 4, {1, 3, 2, 4}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every channel image of an RGB input is deinterlaced on its own.

@@ -123,6 +123,36 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"FilteredMosaicCorner", CFltDefectivePixel::dpmReplace3x3FilteredAverage, true, 4, 4, 46, 4600}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only the four parities describe a mosaic: an attribute of any other value leaves the image a mono image, for the
+// neighbours of a replacement as for the colour classes of a calibration.
+TEST_F(CFltDefectivePixelTest, AParityAttributeOutsideTheFourParitiesIsNoMosaic)
+{
+    for (const int32_t parity : {4, -1, 0x7FFFFFFF}) {
+        auto pImage = makeRamp(ibpfMono8, false, 1);
+        pImage->SetAttribute(ilaBayerMosaicParity, parity);
+        m_x = {2};
+        m_y = {2};
+        ASSERT_EQ(run(filter(CFltDefectivePixel::dpmReplace3x3Median), *pImage), CProcHead::srApplied);
+        // The mono median (the mosaic's would be 38).
+        EXPECT_EQ(pixelAt(*pImage, 2, 2), 35u) << parity;
+
+        // A checkerboard of 100 and 200: as mono every pixel lies 33 % off the mean; the colour classes of a mosaic
+        // would each be flat.
+        auto pBoard = makeHeapImage(ibpfMono8, 4, 4);
+        for (uint32_t y = 0; y < 4; ++y) {
+            for (uint32_t x = 0; x < 4; ++x) {
+                setPixel(*pBoard, x, y, (x + y) % 2 == 0 ? 100 : 200);
+            }
+        }
+        pBoard->SetAttribute(ilaBayerMosaicParity, parity);
+        m_x.clear();
+        m_y.clear();
+        m_filter.SetColdDeviation_pc(20);
+        ASSERT_EQ(run(filter(CFltDefectivePixel::dpmCalibrateHotAndCold), *pBoard), CProcHead::srApplied);
+        EXPECT_EQ(m_x.size(), 16u) << parity;
+    }
+}
+
 // Long lists take another path (line order, all threads); the result is that of each pixel on its own.
 TEST_F(CFltDefectivePixelTest, LongListsGiveWhatEachPixelGivesAlone)
 {

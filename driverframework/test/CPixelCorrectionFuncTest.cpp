@@ -255,6 +255,10 @@ TEST_F(CDarkCurrentFuncTest, UpdateRefusesDamagedRecords)
     damaged.emplace_back(good.begin(), good.end() - 4);
     damaged.push_back(good);
     StoreLE32(damaged.back().data(), 0x80000000u);
+    // 2^62 values of 4 bytes: the byte count wraps to 0.
+    damaged.push_back(good);
+    StoreLE32(damaged.back().data(), 0x80000000u);
+    StoreLE32(damaged.back().data() + 4, 0x80000000u);
     damaged.push_back(std::vector<uint8_t>(14, 0));
     for (size_t i = 0; i < damaged.size(); ++i) {
         store(CDarkCurrentFunc::kSection,

@@ -106,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CorrectionImageRecordDamaged,
                                            DamagedCase{"SevenValuesFor4x2", 300, 4, 2, 2},
                                            DamagedCase{"Width2To31", 304, 0x80000000u, 2, 2},
                                            DamagedCase{"ProductWrapsIn32Bits", 304, 0x10000u, 0x10000u, 2},
+                                           DamagedCase{"ByteCountWrapsTo0", 304, 0x80000000u, 0x80000000u, 2},
                                            DamagedCase{"NoPixels", 304, 0, 2, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 

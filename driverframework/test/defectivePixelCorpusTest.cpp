@@ -47,7 +47,7 @@ TEST(fuzzCorrectionImageRecord, ReplaysCorpus)
             << entry.path();
         ++count;
     }
-    EXPECT_GE(count, 6u);
+    EXPECT_GE(count, 7u);
 }
 
 } // namespace

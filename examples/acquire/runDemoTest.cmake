@@ -1,5 +1,7 @@
 # cmake -DDEMO=<zvDemo> -DWORK=<folder> -DPLUGIN_FOLDER=<libvirelo's folder> -DPNG_CHECK=<checker> -P runDemoTest.cmake
 # Runs the sample for five 64 x 48 frames in a fresh folder and reads its PNG back; the folder is removed afterwards.
+# The frames show the top left corner of the simulated camera's picture, whose blue grows and red falls from left to
+# right and whose green grows from bottom to top: red outweighs blue everywhere inside its white frame.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data/logs")
 set(ENV{LD_LIBRARY_PATH} "${PLUGIN_FOLDER}")
@@ -13,10 +15,22 @@ if(NOT result EQUAL 0)
     set(failure "the sample exited with ${result}")
 elseif(NOT output MATCHES "5 frame\\(s\\) in [0-9.]+ s: [0-9.]+ frames per second, 0 failed, 0 dropped")
     set(failure "the summary line is missing")
+elseif(NOT output MATCHES "mean of channel R: ([0-9.]+)")
+    set(failure "the mean of channel R is missing")
 else()
-    execute_process(COMMAND "${PNG_CHECK}" "${WORK}/last.png" 64 48 24 RESULT_VARIABLE checked)
-    if(NOT checked EQUAL 0)
-        set(failure "the PNG does not read back as a 64 x 48 colour image")
+    set(meanRed ${CMAKE_MATCH_1})
+    string(REGEX MATCH "mean of channel G: ([0-9.]+)" ignored "${output}")
+    set(meanGreen ${CMAKE_MATCH_1})
+    string(REGEX MATCH "mean of channel B: ([0-9.]+)" ignored "${output}")
+    set(meanBlue ${CMAKE_MATCH_1})
+    # Column 32 of line 24: blue 32 * 255 / 639, green (81 - 24) * 255 / 81, red 255 less the blue.
+    execute_process(COMMAND "${PNG_CHECK}" "${WORK}/last.png" 64 48 24 32 24 243 179 12 RESULT_VARIABLE checked)
+    if("${meanGreen}" STREQUAL "" OR "${meanBlue}" STREQUAL "")
+        set(failure "the means of channels G and B are missing")
+    elseif(NOT meanRed GREATER meanGreen OR NOT meanGreen GREATER meanBlue)
+        set(failure "the channel means (R ${meanRed}, G ${meanGreen}, B ${meanBlue}) are not those of the picture")
+    elseif(NOT checked EQUAL 0)
+        set(failure "the PNG does not read back as a 64 x 48 colour image of the picture's colours")
     endif()
 endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -193,7 +193,9 @@ typedef QUANDOR_INT_ENUM(TImageBufferPixelFormat){ibpfAuto = -1,
  * of those 8192 bytes with zero bytes. */
 typedef struct ChannelData
 {
-    int32_t iChannelOffset; /* bytes from vpData to the channel's first sample */
+    int32_t iChannelOffset; /* bytes from vpData to the channel's plane; 0 for every channel of a packed format,
+                             * whose samples lie in each pixel in the format's memory order (RGB888Packed: blue,
+                             * green, red) */
     int32_t iLinePitch;     /* bytes from one line of the channel to the next */
     int32_t iPixelPitch;    /* bytes from one sample of the channel to the next in a line */
     char szChannelDesc[8196];

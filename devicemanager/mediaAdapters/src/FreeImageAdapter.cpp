@@ -125,6 +125,16 @@ void FreeImageAdapter::resolveFunctions(const ILogMsgWriter* pLogWriter)
 
 FIBITMAP* FreeImageAdapter::load(const std::string& path) const
 {
+    return loadWithFlags(path, 0);
+}
+
+FIBITMAP* FreeImageAdapter::loadHeader(const std::string& path) const
+{
+    return loadWithFlags(path, FIF_LOAD_NOPIXELS);
+}
+
+FIBITMAP* FreeImageAdapter::loadWithFlags(const std::string& path, int flags) const
+{
     if (!isLoaded()) {
         return nullptr;
     }
@@ -135,7 +145,7 @@ FIBITMAP* FreeImageAdapter::load(const std::string& path) const
     if (format == FIF_UNKNOWN || !m_pFunctions->pFIFSupportsReading(format)) {
         return nullptr;
     }
-    return m_pFunctions->pLoad(format, path.c_str(), 0);
+    return m_pFunctions->pLoad(format, path.c_str(), flags);
 }
 
 void FreeImageAdapter::unload(FIBITMAP* pBitmap) const
@@ -148,6 +158,11 @@ void FreeImageAdapter::unload(FIBITMAP* pBitmap) const
 unsigned FreeImageAdapter::getBPP(FIBITMAP* pBitmap) const
 {
     return isLoaded() ? m_pFunctions->pGetBPP(pBitmap) : 0;
+}
+
+int FreeImageAdapter::getImageType(FIBITMAP* pBitmap) const
+{
+    return isLoaded() && pBitmap ? static_cast<int>(m_pFunctions->pGetImageType(pBitmap)) : FIT_UNKNOWN;
 }
 
 unsigned FreeImageAdapter::getWidth(FIBITMAP* pBitmap) const

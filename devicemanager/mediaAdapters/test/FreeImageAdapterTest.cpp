@@ -156,6 +156,27 @@ TEST_F(FreeImageAdapterTest, TypeComesFromContentBeforeName)
     adapter.unload(pBitmap);
 }
 
+// The header tells what the file holds; the pixels stay undecoded. A 16-bit bitmap is RGB (FIT_BITMAP), not grey.
+TEST_F(FreeImageAdapterTest, HeaderOnlyLoadTellsTypeAndSizeWithoutPixels)
+{
+    FreeImageAdapter& adapter = loadedAdapter();
+    constexpr int kFitBitmap = 1;
+    for (const int bitsPerPixel : {24, 16}) {
+        const std::vector<uint8_t> line(static_cast<size_t>(4 * bitsPerPixel / 8), 7);
+        const std::string path =
+            writeFile("h" + std::to_string(bitsPerPixel) + ".bmp", makeBmp(4, {line, line}, bitsPerPixel));
+        FIBITMAP* pBitmap = adapter.loadHeader(path);
+        ASSERT_NE(pBitmap, nullptr) << bitsPerPixel;
+        EXPECT_EQ(adapter.getBPP(pBitmap), static_cast<unsigned>(bitsPerPixel));
+        EXPECT_EQ(adapter.getWidth(pBitmap), 4u);
+        EXPECT_EQ(adapter.getHeight(pBitmap), 2u);
+        EXPECT_EQ(adapter.getImageType(pBitmap), kFitBitmap);
+        EXPECT_EQ(adapter.getScanLine(pBitmap, 0), nullptr);
+        adapter.unload(pBitmap);
+    }
+    EXPECT_EQ(adapter.getImageType(nullptr), 0);
+}
+
 TEST_F(FreeImageAdapterTest, UnknownOrUnreadableFilesGiveNull)
 {
     FreeImageAdapter& adapter = loadedAdapter();

@@ -18,7 +18,10 @@ class CDriver;
 class CProcHead;
 
 // Converts one image of any of the 27 registered pixel formats into the destination format, in place where the
-// conversion only reorders or relabels (NeedsOutputBuffer false), otherwise into the current output layout.
+// conversion only reorders or relabels (NeedsOutputBuffer false), otherwise into the current output layout. In place
+// the input keeps its line pitches and channel offsets; an input whose rows are too narrow for the destination's is
+// converted into the current output layout instead. Rows may start at any byte: a source or output whose 2- or
+// 4-byte samples do not start aligned is converted in an aligned copy.
 //
 // Memory orders the routines rely on: RGB888Packed is blue, green, red per pixel, BGR888Packed red, green, blue,
 // RGBx888Packed blue, green, red and a fourth byte; planar RGB holds red, green and blue in planes 0, 1, 2 (and the
@@ -408,6 +411,9 @@ private:
                       const std::function<void(CImageLayout2D&)>& write);
     // Region width x factor, checked.
     int32_t regionSamples(int32_t factor) const;
+    // A copy of image in aligned copy index (0 for the source, 1 for the output), with the default line pitches
+    // and channel offsets of its format: every row starts aligned for the typed loads of the routines and primitives.
+    CImageLayout2D& alignedCopyOf(size_t index, const CImageLayout2D& image);
 
     TImageBufferPixelFormat m_preparedInputFormat = ibpfAuto;
     std::vector<CImageLayout2D*>* m_pIntermediateLayouts;
@@ -417,6 +423,9 @@ private:
     uint32_t m_neutralChromaCapacity = 0;
     // Bytes from the start known to hold 128, at most the capacity.
     uint32_t m_neutralChromaFilledBytes = 0;
+    // Copies of a source or an output whose rows do not start aligned for their 2- or 4-byte samples; they keep
+    // their memory from one conversion to the next.
+    std::unique_ptr<CImageLayout2D> m_pAlignedCopies[2];
 };
 
 } // namespace zv

@@ -9,9 +9,10 @@ namespace zv {
 
 // Relabels a buffer without touching a pixel. The mode holds the source format in its upper and the destination
 // format in its lower 16 bits. A buffer of the source format is described as the three-channel destination (a
-// third of the width, the same line pitch in bytes, no Bayer attribute), or, for equal source and destination,
-// gets the Bayer parity attached (0 to 3) or removed (-1). Other buffers, and widths that are no multiple of 3, are
-// declined and pass unchanged. Works in place; used by one thread at a time, the one running the request.
+// third of the width, the same line pitch and offset in bytes, no Bayer attribute), or, for equal source and
+// destination, gets the Bayer parity attached (0 to 3) or removed (-1). Other buffers, and widths that are no
+// multiple of 3, are declined and pass unchanged. Works in place; used by one thread at a time, the one running the
+// request.
 class CFltFormatReinterpreter : public CFltBase
 {
 public:

@@ -100,8 +100,18 @@ int CVirtualDeviceFunc::Execute(CProcHead& head)
     }
     // From here the completion thread owns the event.
     pEvent.release();
+    {
+        std::scoped_lock lock(m_generatorLock);
+        ++m_generatorRequestCount;
+    }
     m_generationQueue.push(item);
     return 0;
+}
+
+size_t CVirtualDeviceFunc::GetGeneratorRequestCount()
+{
+    std::scoped_lock lock(m_generatorLock);
+    return m_generatorRequestCount;
 }
 
 std::unique_ptr<CFuncObj::CFuncObjData> CVirtualDeviceFunc::CreateData()
@@ -117,8 +127,9 @@ bool CVirtualDeviceFunc::IsActive() const
 int CVirtualDeviceFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32_t /*argumentCount*/)
 {
     if (code == dcAbort) {
+        // Also the request the generator holds: drawn, or waiting its frame delay (of up to 2^31 us).
         std::scoped_lock lock(m_generatorLock);
-        if (m_generationQueue.size() > 0) {
+        if (m_generatorRequestCount > 0) {
             m_isAbortRequested = true;
             m_abortEvent.set();
         }

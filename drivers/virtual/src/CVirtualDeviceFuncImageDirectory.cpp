@@ -1,71 +1,29 @@
 #include "virelo/CVirtualDeviceFunc.h"
 
 #include "base/textHelpers.h"
-#include "osAbstraction/fileSystemHelpers.h"
 #include "virelo/imageFiles.h"
 
-#include <algorithm>
 #include <mutex>
-#include <stdexcept>
 
 namespace zv {
 
 namespace {
 
-// Name patterns by "ImageType" bit.
-struct ImageTypePatterns
-{
-    int32_t bit;
-    const char* pPatterns[2];
-};
-
-constexpr ImageTypePatterns kImageTypePatterns[] = {
-    {0x01, {"*.bmp", nullptr}}, {0x02, {"*.pgm", nullptr}},     {0x04, {"*.png", nullptr}},
-    {0x08, {"*.jpg", "*.jpeg"}}, {0x10, {"*.tif", "*.tiff"}},
-};
-
 constexpr uint16_t kRGBBitsPerPixel = 24;
 constexpr uint16_t kRGBxBitsPerPixel = 32;
-
-// The names in directory (ending in a separator) that the image type bits select, in pattern order.
-std::vector<std::string> listImageFiles(const std::string& directory, int32_t imageType)
-{
-    std::vector<std::string> names;
-    if (directory.empty()) {
-        return names;
-    }
-    for (const ImageTypePatterns& type : kImageTypePatterns) {
-        if ((imageType & type.bit) == 0) {
-            continue;
-        }
-        for (const char* pPattern : type.pPatterns) {
-            if (!pPattern) {
-                continue;
-            }
-            try {
-                const std::vector<std::string> found = getFilesMatchingPattern(directory + pPattern);
-                names.insert(names.end(), found.begin(), found.end());
-            } catch (const std::out_of_range&) {
-                // A directory written with backslashes only cannot be listed.
-                return {};
-            }
-        }
-    }
-    return names;
-}
 
 } // namespace
 
 TImageBufferPixelFormat CVirtualDeviceFunc::ChooseImageFile(CData& data)
 {
-    std::vector<std::string> names = listImageFiles(data.m_imageDirectory, data.m_imageType);
+    const CImageDirectoryListing::Names pNames = m_imageDirectoryListing.get(data.m_imageDirectory, data.m_imageType);
+    const std::vector<std::string>& names = *pNames;
     if (names.empty()) {
         data.m_imageFilePath.clear();
         data.m_isLastFile = false;
         // No file is read: "FrameID" counts frames instead of naming a stale position.
         data.m_imageIndex = -1;
     } else {
-        std::sort(names.begin(), names.end(), LessNoCase);
         int64_t index = 0;
         {
             std::scoped_lock lock(m_fileIndexLock);

@@ -106,6 +106,7 @@ void CVirtualDeviceFunc::ProduceRequest(const CRQItem& item)
     }
     // The completion thread may hand the request on from here: it is not touched again.
     SignalEvent(item, requestNr);
+    --m_generatorRequestCount;
     if (m_isAbortRequested) {
         DrainGenerationQueue();
         m_abortEvent.reset();
@@ -129,6 +130,7 @@ void CVirtualDeviceFunc::DrainGenerationQueue()
         runLogged(GetLogWriter(), "ThreadImageGenerator", requestNr,
                   [&] { setEmptyResult(head, rrRequestAborted); });
         SignalEvent(item, requestNr);
+        --m_generatorRequestCount;
     }
 }
 
@@ -162,6 +164,9 @@ void CVirtualDeviceFunc::RunRequestCompletion()
 void CVirtualDeviceFunc::CompleteRequest(const CRQItem& item, uint64_t& frameCounter)
 {
     const std::unique_ptr<CEvent> pEvent(item.pDoneEvent);
+    // No deadline: handing on a request the generator may still write into is no way out. The generator signals
+    // every request it takes within its frame delay, which an abort or the shut-down cuts short, and it opens no
+    // file that could hold it up (a FIFO, a device).
     if (!pEvent || pEvent->waitFor(kInfiniteTimeoutMs) != kWaitSignalled) {
         return;
     }

@@ -14,7 +14,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zv {
@@ -24,8 +27,8 @@ namespace {
 constexpr const char* kReader = "ReadImageFromFile";
 // A PGM file must hold more than this many bytes.
 constexpr int64_t kPgmMinFileBytes = 10;
-// Header lines longer than this are read in pieces of this length.
-constexpr size_t kPgmHeaderLineChars = 255;
+// Header values longer than this (digits and sign) are no numbers the reader takes.
+constexpr size_t kPgmTokenMaxChars = 24;
 constexpr uint16_t kBmpMagic = 0x4D42;
 constexpr size_t kBmpFileHeaderBytes = 14;
 constexpr size_t kBmpInfoHeaderBytes = 40;
@@ -62,6 +65,72 @@ uint32_t readLE32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Owns a file descriptor.
+class CFileDescriptor
+{
+public:
+    CFileDescriptor() = default;
+    ~CFileDescriptor() { reset(-1); }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+
+    int get() const { return m_fd; }
+    // Closes the descriptor held and takes fd.
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = fd;
+    }
+    // Hands the descriptor to the caller.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+enum class TOpening
+{
+    Opened,
+    Failed,
+    NotRegular
+};
+
+// Opens path for reading without waiting: a FIFO or a device in the image directory would block an open or a read
+// without end. Only a regular file is kept open.
+TOpening openRegularFile(const std::string& path, CFileDescriptor& file)
+{
+    file.reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        return TOpening::Failed;
+    struct stat info = {};
+    const bool isStated = fstat(file.get(), &info) == 0;
+    if (isStated && S_ISREG(info.st_mode))
+        return TOpening::Opened;
+    file.reset(-1);
+    return isStated ? TOpening::NotRegular : TOpening::Failed;
+}
+
+// A stream that takes over file's descriptor; null (file keeps it) when none can be made.
+FILE* streamOf(CFileDescriptor& file)
+{
+    FILE* const pStream = fdopen(file.get(), "rb");
+    if (pStream != nullptr)
+        file.release();
+    return pStream;
+}
+
+// The name under which FreeImage opens the file behind fd again, whatever its path turns into meanwhile.
+std::string pathOfDescriptor(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 // The part of a file image that goes into the destination: pixels x lines from column x0 and line y0 (from the
@@ -119,55 +188,127 @@ struct PgmHeader
     int64_t rasterOffset = 0;
 };
 
-// Reads the header lines of a binary greymap; nullopt (logged) when the file ends before the header is complete or
-// holds a text greymap.
-std::optional<PgmHeader> readPgmHeader(const IImageFileTarget& target, FILE* pFile, const std::string& path)
+bool isPgmSpace(int c)
 {
-    std::array<char, kPgmHeaderLineChars + 1> line{};
-    std::vector<int64_t> values;
-    bool isBinary = false;
-    while (values.size() < 3) {
-        if (std::fgets(line.data(), static_cast<int>(line.size()), pFile) == nullptr) {
-            target.GetLogWriter().writeError(
-                "%s: %s ends before a complete binary greymap (P5) header (%zu of 3 values found).\n", kReader,
-                path.c_str(), values.size());
-            return std::nullopt;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The header of a binary greymap as a stream of tokens: "P5", width, height and maxval, separated by whitespace,
+// with a comment from "#" to the end of its line wherever whitespace may stand.
+class CPgmHeaderTokens
+{
+public:
+    explicit CPgmHeaderTokens(FILE* pFile) : m_pFile(pFile) {}
+
+    // The next token; false at the end of the file. The character that ended it is read too (see terminator).
+    bool next(std::string& token)
+    {
+        token.clear();
+        if (m_terminator == '#')
+            skipComment();
+        int c = skipSpaceAndComments(std::getc(m_pFile));
+        if (c == EOF)
+            return false;
+        // A token longer than any number is kept cut; it is no value the reader takes.
+        while (c != EOF && !isPgmSpace(c) && c != '#') {
+            if (token.size() <= kPgmTokenMaxChars)
+                token.push_back(static_cast<char>(c));
+            c = std::getc(m_pFile);
         }
-        const char first = line[0];
-        if (first == '#') {
-            // The rest of a long comment is no header line.
-            for (size_t length = std::strlen(line.data()); length > 0 && line[length - 1] != '\n';
-                 length = std::strlen(line.data())) {
-                if (std::fgets(line.data(), static_cast<int>(line.size()), pFile) == nullptr)
-                    break;
-            }
-            continue;
+        m_terminator = c;
+        return true;
+    }
+
+    // The character behind the last token: whitespace, '#' or EOF.
+    int terminator() const { return m_terminator; }
+
+    // Reads the rest of the comment that the last token's terminator began, up to and with its line end.
+    void skipTerminatingComment()
+    {
+        if (m_terminator == '#') {
+            skipComment();
+            m_terminator = '\n';
         }
-        if (first == '\n')
-            continue;
-        if (first == 'P' && std::isdigit(static_cast<unsigned char>(line[1]))) {
-            if (std::strtol(line.data() + 1, nullptr, 10) == 5)
-                isBinary = true;
-            continue;
-        }
-        if (!isBinary || !std::isdigit(static_cast<unsigned char>(first)))
-            continue;
-        std::vector<std::string> tokens;
-        splitString(line.data(), "\n\r\t ", tokens);
-        for (const std::string& token : tokens) {
-            const int64_t value = std::strtoll(token.c_str(), nullptr, 10);
-            if (values.size() < 3) {
-                values.push_back(value);
+    }
+
+private:
+    // Reads the rest of a comment, up to and with its line end.
+    void skipComment()
+    {
+        int c = std::getc(m_pFile);
+        while (c != EOF && c != '\n' && c != '\r')
+            c = std::getc(m_pFile);
+    }
+
+    int skipSpaceAndComments(int c)
+    {
+        for (;;) {
+            if (c == '#') {
+                skipComment();
+                c = std::getc(m_pFile);
+            } else if (isPgmSpace(c)) {
+                c = std::getc(m_pFile);
             } else {
-                target.GetLogWriter().writeError("%s: Additional header parameter in file %s detected: %d. Ignored!\n",
-                                                 kReader, path.c_str(), static_cast<int>(value));
+                return c;
             }
         }
     }
-    // The single whitespace behind the maximum value is the end of its line; the raster follows it.
-    const off_t position = ftello(pFile);
+
+    FILE* m_pFile;
+    int m_terminator = ' ';
+};
+
+// A whole token as a signed decimal number.
+std::optional<int64_t> pgmNumber(const std::string& token)
+{
+    if (token.empty() || token.size() > kPgmTokenMaxChars)
+        return std::nullopt;
+    char* pEnd = nullptr;
+    const long long value = std::strtoll(token.c_str(), &pEnd, 10);
+    if (pEnd != token.c_str() + token.size())
+        return std::nullopt;
+    // Out of range saturates: the header check refuses it.
+    return static_cast<int64_t>(value);
+}
+
+// Reads the header of a binary greymap; nullopt (logged) when the file ends before the header is complete, holds a
+// text greymap or a header value that is no number. The raster starts behind the single whitespace character that
+// ends maxval (behind its line when a comment ends it).
+std::optional<PgmHeader> readPgmHeader(const IImageFileTarget& target, FILE* pFile, const std::string& path,
+                                       int64_t fileSize)
+{
+    const ILogMsgWriter& log = target.GetLogWriter();
+    CPgmHeaderTokens tokens(pFile);
+    std::string token;
+    std::vector<int64_t> values;
+    const bool isBinary = tokens.next(token) && token == "P5";
+    while (isBinary && values.size() < 3 && tokens.next(token)) {
+        const std::optional<int64_t> value = pgmNumber(token);
+        if (!value) {
+            log.writeError("%s: %s has an invalid header value '%s'.\n", kReader, path.c_str(), token.c_str());
+            return std::nullopt;
+        }
+        values.push_back(*value);
+    }
+    if (values.size() < 3) {
+        log.writeError("%s: %s ends before a complete binary greymap (P5) header (%zu of 3 values found).\n", kReader,
+                       path.c_str(), values.size());
+        return std::nullopt;
+    }
+    tokens.skipTerminatingComment();
+    off_t position = ftello(pFile);
     if (position < 0)
         return std::nullopt;
+    // A header written with a carriage return and a line feed behind maxval: the raster follows the line feed when
+    // exactly the raster's bytes are left behind it.
+    if (tokens.terminator() == '\r' && values[0] > 0 && values[1] > 0 && values[0] <= INT32_MAX &&
+        values[1] <= INT32_MAX) {
+        const uint64_t bytesPerSample = values[2] <= 255 ? 1 : 2;
+        const uint64_t rasterBytes =
+            static_cast<uint64_t>(values[0]) * static_cast<uint64_t>(values[1]) * bytesPerSample;
+        if (std::getc(pFile) == '\n' && static_cast<uint64_t>(fileSize - position) == rasterBytes + 1)
+            ++position;
+    }
     return PgmHeader{values[0], values[1], values[2], position};
 }
 
@@ -206,7 +347,7 @@ bool readPgm(IImageFileTarget& target, const CFilePtr& file, const std::string& 
                        static_cast<int>(kPgmMinFileBytes));
         return false;
     }
-    const std::optional<PgmHeader> header = readPgmHeader(target, file.get(), path);
+    const std::optional<PgmHeader> header = readPgmHeader(target, file.get(), path, fileSize);
     if (!header)
         return false;
     if (header->width < 1 || header->width > INT32_MAX || header->height < 1 || header->height > INT32_MAX ||
@@ -381,12 +522,21 @@ bool readBmp(IImageFileTarget& target, const CFilePtr& file, const std::string& 
 
 // ---- FreeImage ----
 
-// Unloads its bitmap on every exit.
+enum class TBitmapContent
+{
+    Whole,
+    HeaderOnly
+};
+
+// A FreeImage bitmap of an open regular file; unloaded on every exit.
 class CFreeImageBitmap
 {
 public:
-    CFreeImageBitmap(const FreeImageAdapter& adapter, const std::string& path)
-        : m_adapter(adapter), m_pBitmap(adapter.load(path))
+    // The type comes from the content: the name FreeImage opens the file under has no extension.
+    CFreeImageBitmap(const FreeImageAdapter& adapter, const CFileDescriptor& file, TBitmapContent content)
+        : m_adapter(adapter),
+          m_pBitmap(content == TBitmapContent::Whole ? adapter.load(pathOfDescriptor(file.get()))
+                                                     : adapter.loadHeader(pathOfDescriptor(file.get())))
     {
     }
     ~CFreeImageBitmap() { m_adapter.unload(m_pBitmap); }
@@ -400,22 +550,45 @@ private:
     FIBITMAP* m_pBitmap;
 };
 
-TImageBufferPixelFormat freeImageFormat(unsigned bitsPerPixel)
+// FreeImage's image types the reader takes.
+constexpr int kFitBitmap = 1;
+constexpr int kFitUInt16 = 2;
+constexpr int kFitInt16 = 3;
+constexpr int kFitRGB16 = 9;
+
+bool isReadableBitDepth(unsigned bitsPerPixel)
+{
+    return bitsPerPixel == 8 || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32 || bitsPerPixel == 48;
+}
+
+// The format of a bitmap of FreeImage's image type and bit depth; ibpfAuto for those the reader does not take. A
+// 16-bit standard bitmap is RGB555 or RGB565, not grey; 32 bits of another type are numbers, not RGBx.
+TImageBufferPixelFormat freeImageFormat(int imageType, unsigned bitsPerPixel)
 {
     switch (bitsPerPixel) {
     case 8:
-        return ibpfMono8;
+        return imageType == kFitBitmap ? ibpfMono8 : ibpfAuto;
     case 16:
-        return ibpfMono16;
+        return imageType == kFitUInt16 || imageType == kFitInt16 ? ibpfMono16 : ibpfAuto;
     case 24:
-        return ibpfRGB888Packed;
+        return imageType == kFitBitmap ? ibpfRGB888Packed : ibpfAuto;
     case 32:
-        return ibpfRGBx888Packed;
+        return imageType == kFitBitmap ? ibpfRGBx888Packed : ibpfAuto;
     case 48:
-        return ibpfRGB161616Packed;
+        return imageType == kFitRGB16 ? ibpfRGB161616Packed : ibpfAuto;
     default:
         return ibpfAuto;
     }
+}
+
+// Why a bitmap that loaded cannot be read, as the text in parentheses of the failure message.
+std::string freeImageRefusal(int imageType, unsigned bitsPerPixel)
+{
+    if (!isReadableBitDepth(bitsPerPixel))
+        return sprintf("unsupported bit depth: %u", bitsPerPixel);
+    if (imageType == kFitBitmap && bitsPerPixel == 16)
+        return "16-bit RGB bitmaps (RGB555, RGB565) are not supported";
+    return sprintf("unsupported image type %d with %u bits per pixel", imageType, bitsPerPixel);
 }
 
 // Bytes per palette entry: blue, green, red, reserved.
@@ -431,8 +604,9 @@ bool isGreyPalette(const uint8_t* pPalette)
     return true;
 }
 
-bool readWithFreeImage(IImageFileTarget& target, const std::string& path, CImageLayout2D& layout, int32_t offsetX,
-                       int32_t offsetY, int32_t width, int32_t height, int32_t aoiMode)
+bool readWithFreeImage(IImageFileTarget& target, const CFileDescriptor& file, const std::string& path,
+                       CImageLayout2D& layout, int32_t offsetX, int32_t offsetY, int32_t width, int32_t height,
+                       int32_t aoiMode)
 {
     const ILogMsgWriter& log = target.GetLogWriter();
     const FreeImageAdapter& adapter = FreeImageAdapter::instance();
@@ -440,12 +614,13 @@ bool readWithFreeImage(IImageFileTarget& target, const std::string& path, CImage
         log.writeError("%s: Can't handle file '%s' (the FreeImage library is not available).\n", kReader, path.c_str());
         return false;
     }
-    const CFreeImageBitmap bitmap(adapter, path);
+    const CFreeImageBitmap bitmap(adapter, file, TBitmapContent::Whole);
     const unsigned bitsPerPixel = adapter.getBPP(bitmap.get());
-    const TImageBufferPixelFormat format = freeImageFormat(bitsPerPixel);
+    const int imageType = adapter.getImageType(bitmap.get());
+    const TImageBufferPixelFormat format = freeImageFormat(imageType, bitsPerPixel);
     if (format == ibpfAuto) {
-        log.writeError("%s: Can't handle file '%s' (unsupported bit depth: %u).\n", kReader, path.c_str(),
-                       bitsPerPixel);
+        log.writeError("%s: Can't handle file '%s' (%s).\n", kReader, path.c_str(),
+                       freeImageRefusal(imageType, bitsPerPixel).c_str());
         return false;
     }
     const unsigned bitmapWidth = adapter.getWidth(bitmap.get());
@@ -523,20 +698,28 @@ uint16_t GetImageFileBitsPerPixel(const std::string& path)
 {
     if (isPgmName(path))
         return 8;
-    if (isBmpName(path)) {
-        const CFilePtr file(std::fopen(path.c_str(), "rb"));
-        if (!file.isOpen())
+    const bool isBmp = isBmpName(path);
+    const FreeImageAdapter& adapter = FreeImageAdapter::instance();
+    if (!isBmp && !adapter.isLoaded())
+        return 0;
+    CFileDescriptor file;
+    if (openRegularFile(path, file) != TOpening::Opened)
+        return 0;
+    if (isBmp) {
+        const CFilePtr stream(streamOf(file));
+        if (!stream.isOpen())
             return 0;
-        const std::optional<BmpHeader> header = readBmpHeader(file.get());
-        if (!header || !bmpGeometryProblem(*header, file.GetSize()).empty())
+        const std::optional<BmpHeader> header = readBmpHeader(stream.get());
+        if (!header || !bmpGeometryProblem(*header, stream.GetSize()).empty())
             return 0;
         return header->bitCount;
     }
-    const FreeImageAdapter& adapter = FreeImageAdapter::instance();
-    if (!adapter.isLoaded())
-        return 0;
-    const CFreeImageBitmap bitmap(adapter, path);
-    return static_cast<uint16_t>(adapter.getBPP(bitmap.get()));
+    // The caller's thread learns the depth from the header; the pixels are decoded once, by the reader.
+    const CFreeImageBitmap bitmap(adapter, file, TBitmapContent::HeaderOnly);
+    const unsigned bitsPerPixel = adapter.getBPP(bitmap.get());
+    return freeImageFormat(adapter.getImageType(bitmap.get()), bitsPerPixel) != ibpfAuto
+               ? static_cast<uint16_t>(bitsPerPixel)
+               : 0;
 }
 
 int PrepareFileImageLayout(IImageFileTarget& target, CImageLayout2D& layout, TImageBufferPixelFormat format,
@@ -567,16 +750,29 @@ int PrepareFileImageLayout(IImageFileTarget& target, CImageLayout2D& layout, TIm
 bool ReadImageFile(IImageFileTarget& target, const std::string& path, CImageLayout2D& layout, int32_t offsetX,
                    int32_t offsetY, int32_t width, int32_t height, int32_t aoiMode)
 {
-    const CFilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file.isOpen()) {
+    CFileDescriptor file;
+    switch (openRegularFile(path, file)) {
+    case TOpening::Opened:
+        break;
+    case TOpening::NotRegular:
+        target.GetLogWriter().writeError("%s: Could not open image file '%s' (not a regular file).\n", kReader,
+                                         path.c_str());
+        return false;
+    case TOpening::Failed:
         target.GetLogWriter().writeError("%s: Could not open image file '%s'.\n", kReader, path.c_str());
         return false;
     }
-    if (isPgmName(path))
-        return readPgm(target, file, path, layout, offsetX, offsetY, width, height, aoiMode);
-    if (isBmpName(path) && !isFreeImageLoaded())
-        return readBmp(target, file, path, layout, offsetX, offsetY, width, height, aoiMode);
-    return readWithFreeImage(target, path, layout, offsetX, offsetY, width, height, aoiMode);
+    const bool isPgm = isPgmName(path);
+    if (isPgm || (isBmpName(path) && !isFreeImageLoaded())) {
+        const CFilePtr stream(streamOf(file));
+        if (!stream.isOpen()) {
+            target.GetLogWriter().writeError("%s: Could not open image file '%s'.\n", kReader, path.c_str());
+            return false;
+        }
+        return isPgm ? readPgm(target, stream, path, layout, offsetX, offsetY, width, height, aoiMode)
+                     : readBmp(target, stream, path, layout, offsetX, offsetY, width, height, aoiMode);
+    }
+    return readWithFreeImage(target, file, path, layout, offsetX, offsetY, width, height, aoiMode);
 }
 
 } // namespace zv

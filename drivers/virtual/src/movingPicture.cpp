@@ -19,7 +19,10 @@ constexpr int32_t kBytesPerPicturePixel = 3;
 
 using SampleTable = std::array<uint8_t, 256>;
 
-// Where a picture sample goes in a pixel of the destination format.
+// Where a picture sample goes in a pixel of the destination format. The memory orders are those every stage reads:
+// RGB888Packed and RGBx888Packed blue, green, red (and a fourth byte); BGR888Packed red, green, blue; the planar
+// formats red, green, blue planes; the 2-byte RGB formats blue, green, red samples; BGR101010Packed_V2 red in bits
+// 0..9, green in 10..19, blue in 20..29.
 enum class TDrawing
 {
     RGB8,
@@ -137,28 +140,28 @@ void drawPicture(const CPlanes& planes, const PictureSource& source, const Pictu
             const int32_t column = window.x + c;
             if constexpr (kDrawing == TDrawing::RGB8) {
                 uint8_t* const pPixel = planes.at(0, column, line);
-                pPixel[0] = red;
-                pPixel[1] = green;
-                pPixel[2] = blue;
-            } else if constexpr (kDrawing == TDrawing::BGR8) {
-                uint8_t* const pPixel = planes.at(0, column, line);
                 pPixel[0] = blue;
                 pPixel[1] = green;
                 pPixel[2] = red;
+            } else if constexpr (kDrawing == TDrawing::BGR8) {
+                uint8_t* const pPixel = planes.at(0, column, line);
+                pPixel[0] = red;
+                pPixel[1] = green;
+                pPixel[2] = blue;
             } else if constexpr (kDrawing == TDrawing::Planar8) {
-                *planes.at(0, column, line) = blue;
+                *planes.at(0, column, line) = red;
                 *planes.at(1, column, line) = green;
-                *planes.at(2, column, line) = red;
+                *planes.at(2, column, line) = blue;
             } else if constexpr (kDrawing == TDrawing::RGB16) {
                 uint8_t* const pPixel = planes.at(0, column, line);
-                ramp::storeSample<uint16_t>(pPixel, static_cast<uint16_t>(red << shift));
+                ramp::storeSample<uint16_t>(pPixel, static_cast<uint16_t>(blue << shift));
                 ramp::storeSample<uint16_t>(pPixel + 2, static_cast<uint16_t>(green << shift));
-                ramp::storeSample<uint16_t>(pPixel + 4, static_cast<uint16_t>(blue << shift));
+                ramp::storeSample<uint16_t>(pPixel + 4, static_cast<uint16_t>(red << shift));
             } else {
-                ramp::storeSample<uint32_t>(planes.at(0, column, line), static_cast<uint32_t>(blue) << shift |
-                                                                            static_cast<uint32_t>(green)
-                                                                                << (shift + 10) |
-                                                                            static_cast<uint32_t>(red) << (shift + 20));
+                ramp::storeSample<uint32_t>(planes.at(0, column, line),
+                                            static_cast<uint32_t>(red) << shift |
+                                                static_cast<uint32_t>(green) << (shift + 10) |
+                                                static_cast<uint32_t>(blue) << (shift + 20));
             }
         }
     }

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -300,9 +302,9 @@ TEST_P(PictureBackground, IsTheGainTimes255AndThePictureIsScaledAlike)
     for (const auto& [c, k] : {std::pair{0, 0}, std::pair{100, 40}, std::pair{639, 81}, std::pair{320, 10}}) {
         const uint8_t* const pSource = picturePixel(k, c);
         const uint8_t* const pPixel = pImage + static_cast<size_t>(3 + k) * pitch + 3 * static_cast<size_t>(3 + c);
-        EXPECT_EQ(pPixel[0], scaled(pSource[2])) << c << "," << k;
+        EXPECT_EQ(pPixel[0], scaled(pSource[0])) << c << "," << k;
         EXPECT_EQ(pPixel[1], scaled(pSource[1])) << c << "," << k;
-        EXPECT_EQ(pPixel[2], scaled(pSource[0])) << c << "," << k;
+        EXPECT_EQ(pPixel[2], scaled(pSource[2])) << c << "," << k;
     }
 }
 
@@ -329,13 +331,13 @@ TEST_F(GenerateImageTest, RGB121212SamplesAreShiftedBy4OnAFullScaleBackground)
     EXPECT_EQ(sample(699, 89, 2), 4095);
     for (const auto& [c, k] : {std::pair{0, 0}, std::pair{200, 30}, std::pair{639, 81}}) {
         const uint8_t* const pSource = picturePixel(k, c);
-        EXPECT_EQ(sample(3 + c, 3 + k, 0), pSource[2] << 4);
+        EXPECT_EQ(sample(3 + c, 3 + k, 0), pSource[0] << 4);
         EXPECT_EQ(sample(3 + c, 3 + k, 1), pSource[1] << 4);
-        EXPECT_EQ(sample(3 + c, 3 + k, 2), pSource[0] << 4);
+        EXPECT_EQ(sample(3 + c, 3 + k, 2), pSource[2] << 4);
     }
 }
 
-TEST_F(GenerateImageTest, BGR101010V2WordPlacesBlueGreenRed)
+TEST_F(GenerateImageTest, BGR101010V2WordPlacesRedGreenBlue)
 {
     data().m_testMode = vtmMovingBGRPacked_V2Ramp;
     data().m_paddingX = kPadding;
@@ -347,10 +349,107 @@ TEST_F(GenerateImageTest, BGR101010V2WordPlacesBlueGreenRed)
         std::memcpy(&word, pixels(layout) + static_cast<size_t>(k) * layout.GetLinePitch(0) + 4 * static_cast<size_t>(c),
                     4);
         const uint8_t* const pSource = picturePixel(k, c);
-        EXPECT_EQ(word, static_cast<uint32_t>(pSource[0]) << 2 | static_cast<uint32_t>(pSource[1]) << 12 |
-                            static_cast<uint32_t>(pSource[2]) << 22);
+        EXPECT_EQ(word, static_cast<uint32_t>(pSource[2]) << 2 | static_cast<uint32_t>(pSource[1]) << 12 |
+                            static_cast<uint32_t>(pSource[0]) << 22);
     }
 }
+
+// Where red, green and blue of a pixel lie in each format, as every stage of the chain reads them.
+enum class TColourLayout
+{
+    BGR8,    // bytes blue, green, red (RGB888Packed, RGBx888Packed)
+    RGB8,    // bytes red, green, blue (BGR888Packed)
+    Planar8, // planes red, green, blue
+    BGR16,   // 16-bit samples blue, green, red
+    BGR10V2  // one word: red in bits 0..9, green in 10..19, blue in 20..29
+};
+
+struct PictureColourCase
+{
+    const char* name;
+    int32_t testMode;
+    TColourLayout colourLayout;
+};
+
+void PrintTo(const PictureColourCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.name;
+}
+
+class PictureColours : public GenerateImageTest, public ::testing::WithParamInterface<PictureColourCase>
+{
+protected:
+    // Red, green and blue of pixel (x, y), reduced to 8 bits.
+    std::array<uint32_t, 3> rgbAt(const CImageLayout2D& layout, int32_t x, int32_t y) const
+    {
+        const uint8_t* const pImage = pixels(layout);
+        const auto at = [&](int channel, uint32_t bytesPerPixel) {
+            return pImage + layout.GetChannelOffset(channel) + static_cast<size_t>(y) * layout.GetLinePitch(channel) +
+                   static_cast<size_t>(x) * bytesPerPixel;
+        };
+        const auto sample16 = [](const uint8_t* p) {
+            uint16_t value = 0;
+            std::memcpy(&value, p, 2);
+            return static_cast<uint32_t>(value);
+        };
+        const int shift = layout.GetChannelBitDepth(0) - 8;
+        const uint32_t bytesPerPixel = layout.GetBytesPerPixel();
+        switch (GetParam().colourLayout) {
+        case TColourLayout::BGR8: {
+            const uint8_t* const p = at(0, bytesPerPixel);
+            return {p[2], p[1], p[0]};
+        }
+        case TColourLayout::RGB8: {
+            const uint8_t* const p = at(0, bytesPerPixel);
+            return {p[0], p[1], p[2]};
+        }
+        case TColourLayout::Planar8:
+            return {*at(0, 1), *at(1, 1), *at(2, 1)};
+        case TColourLayout::BGR16: {
+            const uint8_t* const p = at(0, bytesPerPixel);
+            return {sample16(p + 4) >> shift, sample16(p + 2) >> shift, sample16(p) >> shift};
+        }
+        case TColourLayout::BGR10V2: {
+            uint32_t word = 0;
+            std::memcpy(&word, at(0, 4), 4);
+            return {(word & 0x3FF) >> 2, (word >> 10 & 0x3FF) >> 2, (word >> 20 & 0x3FF) >> 2};
+        }
+        }
+        return {};
+    }
+};
+
+// The picture's description holds in every format: blue grows and red falls from left to right.
+TEST_P(PictureColours, AreThePicturesInTheFormatsMemoryOrder)
+{
+    data().m_testMode = GetParam().testMode;
+    const CImageLayout2D& layout = generate();
+    ASSERT_EQ(head().GetPicturePositionX(), 0);
+    for (const auto& [c, k] : {std::pair{2, 2}, std::pair{40, 20}, std::pair{63, 47}, std::pair{0, 0}}) {
+        const uint8_t* const pSource = picturePixel(k, c);
+        const std::array<uint32_t, 3> expected{pSource[2], pSource[1], pSource[0]};
+        EXPECT_EQ(rgbAt(layout, c, k), expected) << c << "," << k;
+    }
+    const std::array<uint32_t, 3> left = rgbAt(layout, 10, 20);
+    const std::array<uint32_t, 3> right = rgbAt(layout, 60, 20);
+    EXPECT_GT(left[0], left[2]);
+    EXPECT_GT(right[2], left[2]);
+    EXPECT_LT(right[0], left[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PictureColours,
+    ::testing::Values(PictureColourCase{"RGBx888Packed", vtmMovingRGBx888PackedImage, TColourLayout::BGR8},
+                      PictureColourCase{"RGB888Packed", vtmMovingRGB888PackedImage, TColourLayout::BGR8},
+                      PictureColourCase{"BGR888Packed", vtmMovingBGR888PackedImage, TColourLayout::RGB8},
+                      PictureColourCase{"RGBx888Planar", vtmMovingRGBx888PlanarImage, TColourLayout::Planar8},
+                      PictureColourCase{"RGB888Planar", vtmMovingRGB888PlanarImage, TColourLayout::Planar8},
+                      PictureColourCase{"RGB101010Packed", vtmMovingRGB101010PackedImage, TColourLayout::BGR16},
+                      PictureColourCase{"RGB121212Packed", vtmMovingRGB121212PackedImage, TColourLayout::BGR16},
+                      PictureColourCase{"RGB141414Packed", vtmMovingRGB141414PackedImage, TColourLayout::BGR16},
+                      PictureColourCase{"RGB161616Packed", vtmMovingRGB161616PackedImage, TColourLayout::BGR16},
+                      PictureColourCase{"BGR101010Packed_V2", vtmMovingBGRPacked_V2Ramp, TColourLayout::BGR10V2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawMovingPicture, UnexpectedFormatIsLoggedAndThrowsInsteadOfEndingTheProcess)
 {

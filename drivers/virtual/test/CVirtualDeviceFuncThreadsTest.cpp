@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,32 @@ TEST_F(VirtualThreads, AbortEndsTheQueuedRequestsInOrderAndTheNextIsProduced)
     ASSERT_EQ(waitFor(), next);
     EXPECT_EQ(resultOf(next), rrOK);
     EXPECT_EQ(sizeFilledOf(next), 640 * 480);
+}
+
+// The one request the generator holds waits its frame delay (the longest there is): the reset ends it too instead of
+// waiting the delay out (the reset hands it back), and the next request is produced as usual.
+TEST_F(VirtualThreads, ResetEndsTheRequestInItsFrameDelay)
+{
+    open();
+    set(Entry::ceFrameDelay_us, std::numeric_limits<int32_t>::max());
+    const int requestNr = single();
+    ASSERT_GE(requestNr, 0);
+    ASSERT_TRUE(
+        waitUntil([&] { return head().GetPendingGenerationCount() == 0 && head().GetGeneratorRequestCount() == 1; }));
+    auto reset = std::async(std::launch::async, [&] { return driver().ImageRequestReset(0, 0); });
+    const bool isReturned = reset.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!isReturned) {
+        // Ends the delay, so that the reset returns and the fixture can go.
+        head().ReleaseInternalBuffers();
+    }
+    ASSERT_TRUE(isReturned);
+    EXPECT_EQ(reset.get(), 0);
+    EXPECT_EQ(resultOf(requestNr), rrRequestAborted);
+    EXPECT_EQ(head().GetGeneratorRequestCount(), 0u);
+    set(Entry::ceFrameDelay_us, 0);
+    const int next = single();
+    ASSERT_EQ(waitFor(), next);
+    EXPECT_EQ(resultOf(next), rrOK);
 }
 
 TEST_F(VirtualThreads, AbortWithoutWaitingRequestsChangesNothing)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -44,6 +45,12 @@ void appendLE(Bytes& bytes, uint32_t value, int count)
 {
     for (int i = 0; i < count; ++i)
         bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+Bytes truncated(Bytes bytes, size_t keep)
+{
+    bytes.resize(keep);
+    return bytes;
 }
 
 // A binary greymap of filePixel samples (16-bit samples most significant byte first) behind the given header.
@@ -244,8 +251,7 @@ class ImageFileRouting : public ImageFilesTest, public ::testing::WithParamInter
 {
 };
 
-// The own PGM reader gives a greymap of maxval 1023 Mono10, FreeImage Mono16; the own BMP reader refuses 16 bits,
-// which FreeImage reads.
+// The own PGM reader gives a greymap of maxval 1023 Mono10, FreeImage Mono16; both BMP readers refuse 16 bits.
 TEST_P(ImageFileRouting, TakesTheReaderOfTheName)
 {
     const RoutingCase& testCase = GetParam();
@@ -282,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "has an unsupported bit count: 16. Only 8 and 24 bits are supported."},
                       RoutingCase{"UpperBmpOwnReader", "a.BMP", Content::Bmp16Bit, false, false, ibpfAuto,
                                   "has an unsupported bit count: 16."},
-                      RoutingCase{"BmpWithFreeImage", "a.bmp", Content::Bmp16Bit, true, true, ibpfMono16, ""}),
+                      // RGB555 is no grey image.
+                      RoutingCase{"BmpWithFreeImage", "a.bmp", Content::Bmp16Bit, true, false, ibpfAuto,
+                                  "(16-bit RGB bitmaps (RGB555, RGB565) are not supported)"}),
     [](const ::testing::TestParamInfo<RoutingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImageFilesTest, MissingFileIsReported)
@@ -291,6 +299,59 @@ TEST_F(ImageFilesTest, MissingFileIsReported)
     EXPECT_EQ(errors(), std::vector<std::string>{"ReadImageFromFile: Could not open image file '" + m_directory +
                                                  "none.pgm'.\n"});
 }
+
+// ---- Files that are no regular files ----
+
+struct SpecialFileCase
+{
+    const char* name;
+    const char* fileName;
+    bool withFreeImage;
+    bool isFifo; // else a directory
+};
+
+void PrintTo(const SpecialFileCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.name;
+}
+
+class SpecialImageFile : public ImageFilesTest, public ::testing::WithParamInterface<SpecialFileCase>
+{
+};
+
+// A FIFO without a writer blocks an open or a read that waits: both the reader and the depth query refuse it at once.
+TEST_P(SpecialImageFile, IsRefusedWithoutWaiting)
+{
+    const SpecialFileCase& testCase = GetParam();
+    if (testCase.withFreeImage)
+        loadFreeImage();
+    const std::string path = m_directory + testCase.fileName;
+    if (testCase.isFifo)
+        makeFifo(path);
+    else
+        std::filesystem::create_directory(path);
+    const std::vector<std::string> fifos{path};
+    bool isRead = true;
+    EXPECT_TRUE(returnsWithoutAWriter([&] { isRead = read(path); }, fifos));
+    EXPECT_FALSE(isRead);
+    EXPECT_TRUE(hasError("ReadImageFromFile: Could not open image file '" + path + "' (not a regular file).\n"))
+        << testing::PrintToString(errors());
+    uint16_t bits = 1;
+    EXPECT_TRUE(returnsWithoutAWriter([&] { bits = GetImageFileBitsPerPixel(path); }, fifos));
+    // A greymap's depth comes from its name.
+    EXPECT_EQ(bits, std::string(testCase.fileName) == "s.pgm" ? 8 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageFilesTest, SpecialImageFile,
+                         ::testing::Values(SpecialFileCase{"FifoPgm", "s.pgm", false, true},
+                                           SpecialFileCase{"FifoBmp", "s.bmp", false, true},
+                                           SpecialFileCase{"FifoBmpWithFreeImage", "s.bmp", true, true},
+                                           SpecialFileCase{"FifoPng", "s.png", true, true},
+                                           SpecialFileCase{"DirectoryPng", "s.png", true, false},
+                                           SpecialFileCase{"DirectoryBmp", "s.bmp", false, false}),
+                         [](const ::testing::TestParamInfo<SpecialFileCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---- PGM ----
 
@@ -307,16 +368,58 @@ TEST_F(ImageFilesTest, PgmWithCommentHoldsTheFileBytes)
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(ImageFilesTest, PgmLogsEachHeaderValueBeyondTheThird)
+// Headers as the greymap format allows them: a stream of values with comments, the raster behind the single
+// whitespace that follows maxval, whatever bytes it starts with.
+struct PgmHeaderCase
 {
-    const std::string path = write("a.pgm", pgmFile("P5\n640 480 255 7\n", 640, 480, 1));
-    ASSERT_TRUE(read(path));
-    EXPECT_EQ(layout().GetWidth(), 640u);
-    EXPECT_EQ(layout().GetHeight(), 480u);
+    const char* name;
+    const char* header;
+    // The first raster bytes, in place of those of filePixel.
+    const char* rasterStart;
+};
+
+void PrintTo(const PgmHeaderCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.name;
+}
+
+class PgmHeader : public ImageFilesTest, public ::testing::WithParamInterface<PgmHeaderCase>
+{
+};
+
+TEST_P(PgmHeader, IsReadAsAStreamOfValues)
+{
+    const std::string header = GetParam().header;
+    Bytes bytes = pgmFile(header, 4, 3, 1);
+    const std::string rasterStart = GetParam().rasterStart;
+    std::copy(rasterStart.begin(), rasterStart.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()));
+    ASSERT_TRUE(read(write("a.pgm", bytes))) << testing::PrintToString(errors());
     EXPECT_EQ(layout().GetPixelFormat(), ibpfMono8);
-    EXPECT_EQ(errors(), std::vector<std::string>{"ReadImageFromFile: Additional header parameter in file " + path +
-                                                 " detected: 7. Ignored!\n"});
-    expectWindow(0, 0, 640, 480, 1);
+    ASSERT_EQ(layout().GetWidth(), 4u);
+    ASSERT_EQ(layout().GetHeight(), 3u);
+    for (uint32_t y = 0; y < 3; ++y)
+        ASSERT_EQ(std::memcmp(line(y), bytes.data() + header.size() + y * 4, 4), 0) << y;
+    EXPECT_TRUE(errors().empty()) << testing::PrintToString(errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageFilesTest, PgmHeader,
+    ::testing::Values(PgmHeaderCase{"OneLine", "P5 4 3 255\n", ""},
+                      PgmHeaderCase{"RasterBehindABlank", "P5\n4 3\n255 ", ""},
+                      PgmHeaderCase{"ValueBehindMaxvalIsRaster", "P5\n4 3 255 ", "7\n"},
+                      PgmHeaderCase{"RasterStartsWithWhitespace", "P5\n4 3\n255\n", " \n\t#"},
+                      PgmHeaderCase{"CommentsBetweenValues", "P5#magic\n4 # width\n3\n# maxval\n255\n", ""},
+                      PgmHeaderCase{"CommentEndsMaxval", "P5 4 3 255# maxval\n", "\n "},
+                      PgmHeaderCase{"OtherWhitespace", "P5\t4\v3\f255\r", "\n\r"},
+                      PgmHeaderCase{"CarriageReturnsAndLineFeeds", "P5\r\n4 3\r\n255\r\n", ""}),
+    [](const ::testing::TestParamInfo<PgmHeaderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImageFilesTest, PgmHeaderValueThatIsNoNumberIsRefused)
+{
+    const std::string path = write("a.pgm", pgmFile("P5\n4 3x\n255\n", 4, 3, 1));
+    EXPECT_FALSE(read(path));
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"ReadImageFromFile: " + path + " has an invalid header value '3x'.\n"});
 }
 
 TEST_F(ImageFilesTest, PgmLongCommentIsSkippedWhole)
@@ -578,6 +681,60 @@ TEST_F(ImageFilesTest, ColourPaletteGivesTheRedComponents)
     }
 }
 
+// Bit depths FreeImage shares between image types: the type decides.
+struct FreeImageTypeCase
+{
+    const char* name;
+    FreeImageShape shape;
+    const char* fileName;
+    const char* error;
+};
+
+void PrintTo(const FreeImageTypeCase& testCase, std::ostream* pStream)
+{
+    *pStream << testCase.name;
+}
+
+class FreeImageTypes : public ImageFilesTest, public ::testing::WithParamInterface<FreeImageTypeCase>
+{
+};
+
+TEST_P(FreeImageTypes, AreRefusedWhereTheDepthIsNotTheFormats)
+{
+    loadFreeImage();
+    const std::string path = m_directory + GetParam().fileName;
+    writeFreeImage(path, GetParam().shape);
+    EXPECT_FALSE(read(path));
+    EXPECT_TRUE(hasError(GetParam().error)) << testing::PrintToString(errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageFilesTest, FreeImageTypes,
+                         ::testing::Values(FreeImageTypeCase{"Rgb555Bmp",
+                                                             {FIT_BITMAP, 6, 4, 16, FIF_BMP, {}},
+                                                             "f.bmp",
+                                                             "(16-bit RGB bitmaps (RGB555, RGB565) are not supported)"},
+                                           FreeImageTypeCase{"FloatTiff",
+                                                             {FIT_FLOAT, 6, 4, 32, FIF_TIFF, {}},
+                                                             "f.tif",
+                                                             "(unsupported image type 6 with 32 bits per pixel)"}),
+                         [](const ::testing::TestParamInfo<FreeImageTypeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The depth comes from the header: a file whose pixels are cut off still tells it, while reading it fails.
+TEST_F(ImageFilesTest, DepthIsTakenFromTheHeaderWithoutDecodingThePixels)
+{
+    loadFreeImage();
+    const std::string path = m_directory + "whole.png";
+    writeFreeImage(path, {FIT_BITMAP, 64, 64, 24, FIF_PNG, {}});
+    std::ifstream whole(path, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+    const std::string cut = write("cut.png", truncated(bytes, bytes.size() / 2));
+    EXPECT_EQ(GetImageFileBitsPerPixel(path), 24);
+    EXPECT_EQ(GetImageFileBitsPerPixel(cut), 24);
+    EXPECT_FALSE(read(cut));
+}
+
 TEST_F(ImageFilesTest, OneBitFileIsRefused)
 {
     loadFreeImage();
@@ -631,12 +788,6 @@ Bytes textBytes(const std::string& text)
 {
     Bytes bytes;
     appendText(bytes, text);
-    return bytes;
-}
-
-Bytes truncated(Bytes bytes, size_t keep)
-{
-    bytes.resize(keep);
     return bytes;
 }
 

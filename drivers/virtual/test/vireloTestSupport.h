@@ -11,12 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 // Helpers of the simulated camera's tests.
 namespace zv::test {
@@ -32,6 +39,33 @@ inline bool isLibraryMapped(const char* pName)
         dlclose(pHandle);
     }
     return pHandle != nullptr;
+}
+
+// Makes a FIFO at path; fails the test when it cannot.
+inline void makeFifo(const std::string& path)
+{
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+}
+
+// Runs call on a thread of its own; true when it returns within a generous bound. A call that blocks on one of the
+// FIFOs (in an open or a read that waits for a writer) is released after the bound by opening each FIFO for writing
+// and closing it again until the call has returned; false then.
+template <typename TCall> bool returnsWithoutAWriter(TCall call, const std::vector<std::string>& fifos)
+{
+    auto done = std::async(std::launch::async, std::move(call));
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        for (const std::string& fifo : fifos) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+    done.get();
+    return false;
 }
 
 // The component of that name directly in the list behind hList; fails the test when there is none.

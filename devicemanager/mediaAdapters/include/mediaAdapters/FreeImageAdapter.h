@@ -48,10 +48,16 @@ public:
     // The file's image, its type taken from the content, else from the name; null when the type cannot be determined
     // or read, when loading fails or while the library is not loaded. The caller unloads the bitmap.
     FIBITMAP* load(const std::string& path) const;
+    // As load, but only the header where the format's plug-in can (FreeImage's FIF_LOAD_NOPIXELS): the bitmap tells
+    // its type, size and bits per pixel without its pixels being decoded. Other formats are loaded whole.
+    FIBITMAP* loadHeader(const std::string& path) const;
     // Frees a bitmap of load; nothing for null or while the library is not loaded.
     void unload(FIBITMAP* pBitmap) const;
     // Properties of a bitmap of load; 0 or null while the library is not loaded.
     unsigned getBPP(FIBITMAP* pBitmap) const;
+    // FreeImage's FREE_IMAGE_TYPE: FIT_BITMAP (1) for the standard bitmaps of 1 to 32 bits (16 bits: RGB555 or
+    // RGB565), FIT_UINT16 (2) for 16-bit grey, FIT_RGB16 (9) for 48-bit RGB, ...; 0 (FIT_UNKNOWN) for null.
+    int getImageType(FIBITMAP* pBitmap) const;
     unsigned getWidth(FIBITMAP* pBitmap) const;
     unsigned getHeight(FIBITMAP* pBitmap) const;
     // The palette: 4 bytes per entry (blue, green, red, reserved); null for images without one.
@@ -61,6 +67,8 @@ public:
 
 private:
     struct Functions;
+
+    FIBITMAP* loadWithFlags(const std::string& path, int flags) const;
 
     // Guards m_pLibrary and m_pFunctions while resolveFunctions fills them; readers go by m_isLoaded, which is set
     // only after both are complete.

@@ -6,6 +6,7 @@
 #include "osAbstraction/CEvent.h"
 #include "osAbstraction/CStopWatch.h"
 #include "osAbstraction/CThread.h"
+#include "virelo/CImageDirectoryListing.h"
 
 #include <array>
 #include <atomic>
@@ -131,7 +132,8 @@ public:
     std::unique_ptr<CFuncObjData> CreateData() override;
     // The completion queue has no limit.
     bool IsActive() const override;
-    // dcAbort ends the requests waiting for the generator with Result 3; every other code does nothing. 0.
+    // dcAbort ends the requests waiting for the generator and the one it holds (also in its frame delay) with
+    // Result 3; every other code does nothing. 0.
     int DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount) override;
     // The colour class of what the device delivers for hSetting: kTransferMono, kTransferBayer, kTransferRGB or
     // kTransferYUV, as the code of TImageBufferPixelFormat the core passes on.
@@ -154,6 +156,8 @@ public:
     // taken yet.
     size_t GetQueuedRequestCount() const { return m_completionQueue.size(); }
     size_t GetPendingGenerationCount() const { return m_generationQueue.size(); }
+    // Requests from Execute until the generator has signalled them: those it has not taken and the one it holds.
+    size_t GetGeneratorRequestCount();
     // Ramp phase and picture position of the moving patterns.
     int32_t GetRampPhase() const { return m_rampPhase; }
     int32_t GetPicturePositionX() const { return m_pictureX; }
@@ -251,13 +255,17 @@ private:
     // Set by an abort; with m_isShuttingDown every request still coming to the generator ends as aborted.
     bool m_isAbortRequested = false;
     bool m_isShuttingDown = false;
-    // Guards m_isAbortRequested, m_isShuttingDown, the abort event's reset and the frame delay computation. Taken
-    // before the generation queue's lock, never inside it.
+    // Requests from Execute until the generator signals them: those in the generation queue and the one it holds.
+    size_t m_generatorRequestCount = 0;
+    // Guards m_isAbortRequested, m_isShuttingDown, m_generatorRequestCount, the abort event's reset and the frame
+    // delay computation. Taken before the generation queue's lock, never inside it.
     CCriticalSection m_generatorLock;
     // Position of the next file of the image directory mode; -1 before the first. Guarded by m_fileIndexLock, as
     // requests may be prepared on several threads.
     int64_t m_nextFileIndex = -1;
     CCriticalSection m_fileIndexLock;
+    // The sorted listing of the image directory, kept until the directory changes.
+    CImageDirectoryListing m_imageDirectoryListing;
     std::atomic<bool> m_areThreadsStopped{false};
 };
 
