@@ -87,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         ValueTextCase{"TextConversionOnIntFallsBack", zv::vtInt, zv::slotFromInt(3), "%s", "3"},
         ValueTextCase{"StarFallsBack", zv::vtFloat, zv::slotFromDouble(1.0), "%*f", "1.000000"},
         ValueTextCase{"EmptyFormatIsDefault", zv::vtInt64, zv::slotFromInt64(-7), "", "-7"},
-        ValueTextCase{"UnknownTypeIsEmpty", 7, zv::slotFromInt(1), "%d", ""}),
+        ValueTextCase{"UnknownTypeIsEmpty", 7, zv::slotFromInt(1), "%d", ""},
+        // "0x%p" printed "0x0x..." before.
+        ValueTextCase{"PointerDefaultHasOnePrefix", zv::vtPtr, ValSlot{.raw = 0xabc123}, nullptr, "0xabc123"},
+        ValueTextCase{"NullPointerDefault", zv::vtPtr, ValSlot{.raw = 0}, "0x%p", "0x0"},
+        ValueTextCase{"PointerOwnFormat", zv::vtPtr, ValSlot{.raw = 0xabc123}, "[%p]", "[0xabc123]"}),
     [](const auto& info) { return caseName(info.param.name); });
 
 TEST(ValueToText, FormatsTextsLongerThanTheStackBuffer)
