@@ -136,7 +136,9 @@ TEST_P(SettingsAttributeTextPlaces, ReadsBackExactly)
     EXPECT_EQ(document.find("Encoding=\"base64\"") == std::string::npos, textCase.isXMLText);
 
     CPropList* pImported = nullptr;
-    ASSERT_EQ(codeOf([&] { pImported = importSetting(settingName(store), kTextFlags | store, nullptr, 0xFFFF); }), 0);
+    const uint32_t storeFlag = store;
+    ASSERT_EQ(
+        codeOf([&] { pImported = importSetting(settingName(storeFlag), kTextFlags | storeFlag, nullptr, 0xFFFF); }), 0);
     EXPECT_EQ(textIn(*pImported, placeCase.place), expected);
     if (placeCase.place == Place::ContentDescriptor && !textCase.isXMLText) {
         EXPECT_EQ(getSettingContentDescriptor(settingName(store), 0, store), expected);
