@@ -422,7 +422,8 @@ TEST_F(CColorTwistFuncTest, ADeviceReportingDeviceSpecificGetsTheIdentityAndTheL
     m_pDriver->GetTestDeviceHead()->SetSensorCode(cticmmDeviceSpecific);
     set(CColorTwistFunc::fInputCorrectionEnable, 1);
     expectRows(result(), kIdentityRows);
-    enableTwist(*this);
+    setTwist(kTwist);
+    set(CColorTwistFunc::fTwistEnable, 1);
     expectRows(result(), kTwist);
     const std::vector<std::string> messages = errors();
     ASSERT_FALSE(messages.empty());
