@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstring>
@@ -354,6 +355,93 @@ TEST_F(CVirtualDeviceDriverTest, WaitsRacingTheCloseFailCleanly)
     waiters.join();
     for (size_t i = 0; i < kWaiterCount; ++i)
         EXPECT_TRUE(waiters.codes()[i] != 0 || waiters.results()[i] < 0) << i;
+}
+
+// The entry of the setting "Base" in "Setting".
+HOBJ baseSettingOf(CDriver& driver)
+{
+    for (HOBJ hEntry = firstEntryOf(driver.GetSettingsList()); hasComponentAt(hEntry);
+         hEntry = getHandleParam(hEntry, pidNextSibling)) {
+        if (CComponentAccessor(hEntry).getStringParam(pidName) == "Base")
+            return hEntry;
+    }
+    return 0;
+}
+
+// Six application threads started together queue, wait for, unlock and reset requests of a camera without frame
+// delay. A reset gives back what is still queued without delivering it; so no request may come back more often
+// than it was queued, and afterwards every request is free and comes back exactly once when queued again.
+TEST_F(CVirtualDeviceDriverTest, ResetsFromSixThreadsNeitherLoseNorRepeatARequest)
+{
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 200;
+    constexpr int kWaitTimeoutMs = 20;
+    constexpr int kGenerousWaitMs = 10000;
+    const HOBJ hBase = baseSettingOf(*m_pDriver);
+    ASSERT_NE(hBase, 0);
+    const HOBJ hCamera = listOf(entryOf(firstEntryOf(hBase), CVirtualDeviceFunc::kCameraListIndex));
+    writeInt32(entryOf(hCamera, CVirtualDeviceFunc::ceFrameDelay_us), 0);
+    const HOBJ hAoi = listOf(entryOf(hCamera, CVirtualDeviceFunc::ceAoi));
+    writeInt32(entryOf(hAoi, CVirtualDeviceFunc::aeW), 64);
+    writeInt32(entryOf(hAoi, CVirtualDeviceFunc::aeH), 48);
+    const size_t requestCount = m_pDriver->GetRequestCount();
+    std::vector<std::atomic<int>> queued(requestCount);
+    std::vector<std::atomic<int>> delivered(requestCount);
+    std::atomic<int> strays{0};
+    const auto takeOne = [&](int timeoutMs) {
+        const int requestNr = m_pDriver->ImageRequestWaitFor(timeoutMs, 0);
+        if (requestNr < 0)
+            return -1;
+        if (static_cast<size_t>(requestNr) >= requestCount) {
+            ++strays;
+            return requestNr;
+        }
+        ++delivered[static_cast<size_t>(requestNr)];
+        m_pDriver->ImageRequestUnlock(requestNr);
+        return requestNr;
+    };
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                const int requestNr = m_pDriver->ImageRequestSingle(0);
+                if (requestNr >= 0 && static_cast<size_t>(requestNr) < requestCount)
+                    ++queued[static_cast<size_t>(requestNr)];
+                else if (requestNr >= 0)
+                    ++strays;
+                if ((round + t) % 7 == 0)
+                    m_pDriver->ImageRequestReset(0, 0);
+                takeOne(round % 3 == 0 ? kWaitTimeoutMs : 0);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    m_pDriver->ImageRequestReset(0, 0);
+    while (takeOne(200) >= 0) {
+    }
+    EXPECT_EQ(strays.load(), 0);
+    int total = 0;
+    for (size_t nr = 0; nr < requestCount; ++nr) {
+        EXPECT_LE(delivered[nr].load(), queued[nr].load()) << "request " << nr;
+        total += delivered[nr].load();
+    }
+    EXPECT_GT(total, kThreads);
+    ASSERT_EQ(m_pDriver->GetFreeRequestCount(), requestCount);
+    for (size_t i = 0; i < requestCount; ++i)
+        ASSERT_GE(m_pDriver->ImageRequestSingle(0), 0) << i;
+    std::vector<int> comeBack(requestCount, 0);
+    for (size_t i = 0; i < requestCount; ++i) {
+        const int requestNr = takeOne(kGenerousWaitMs);
+        ASSERT_GE(requestNr, 0) << i;
+        ASSERT_LT(static_cast<size_t>(requestNr), requestCount);
+        ++comeBack[static_cast<size_t>(requestNr)];
+    }
+    EXPECT_LT(takeOne(0), 0);
+    for (size_t nr = 0; nr < requestCount; ++nr)
+        EXPECT_EQ(comeBack[nr], 1) << "request " << nr;
 }
 
 } // namespace
