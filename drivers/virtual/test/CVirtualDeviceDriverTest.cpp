@@ -360,8 +360,8 @@ TEST_F(CVirtualDeviceDriverTest, WaitsRacingTheCloseFailCleanly)
 // The entry of the setting "Base" in "Setting".
 HOBJ baseSettingOf(CDriver& driver)
 {
-    for (HOBJ hEntry = firstEntryOf(driver.GetSettingsList()); hasComponentAt(hEntry);
-         hEntry = getHandleParam(hEntry, pidNextSibling)) {
+    for (HOBJ hEntry = tc::firstEntryOf(driver.GetSettingsList()); tc::hasComponentAt(hEntry);
+         hEntry = tc::getHandleParam(hEntry, pidNextSibling)) {
         if (CComponentAccessor(hEntry).getStringParam(pidName) == "Base")
             return hEntry;
     }
@@ -379,11 +379,11 @@ TEST_F(CVirtualDeviceDriverTest, ResetsFromSixThreadsNeitherLoseNorRepeatAReques
     constexpr int kGenerousWaitMs = 10000;
     const HOBJ hBase = baseSettingOf(*m_pDriver);
     ASSERT_NE(hBase, 0);
-    const HOBJ hCamera = listOf(entryOf(firstEntryOf(hBase), CVirtualDeviceFunc::kCameraListIndex));
-    writeInt32(entryOf(hCamera, CVirtualDeviceFunc::ceFrameDelay_us), 0);
-    const HOBJ hAoi = listOf(entryOf(hCamera, CVirtualDeviceFunc::ceAoi));
-    writeInt32(entryOf(hAoi, CVirtualDeviceFunc::aeW), 64);
-    writeInt32(entryOf(hAoi, CVirtualDeviceFunc::aeH), 48);
+    const HOBJ hCamera = listOf(tc::entryOf(tc::firstEntryOf(hBase), CVirtualDeviceFunc::kCameraListIndex));
+    tc::writeInt32(tc::entryOf(hCamera, CVirtualDeviceFunc::ceFrameDelay_us), 0);
+    const HOBJ hAoi = listOf(tc::entryOf(hCamera, CVirtualDeviceFunc::ceAoi));
+    tc::writeInt32(tc::entryOf(hAoi, CVirtualDeviceFunc::aeW), 64);
+    tc::writeInt32(tc::entryOf(hAoi, CVirtualDeviceFunc::aeH), 48);
     const size_t requestCount = m_pDriver->GetRequestCount();
     std::vector<std::atomic<int>> queued(requestCount);
     std::vector<std::atomic<int>> delivered(requestCount);
