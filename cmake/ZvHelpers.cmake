@@ -6,14 +6,85 @@ function(zv_target_warnings target)
         $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra -Wformat=2 -Werror>)
 endfunction()
 
-# zv_add_test(<name> SOURCES <files...> LIBS <targets...> [LAUNCHER <program>])
-# One GoogleTest binary, registered with CTest test by test. A launcher runs the discovery and every test.
+# Test processes start once per shard, not once per case: a sanitizer build of a large test program spends seconds
+# in the dynamic loader before its first case. Every case still runs; a failing case names itself in the shard's
+# output ("[  FAILED  ] Suite.Case"). With -DZV_TEST_PER_CASE=ON every case is a CTest entry of its own instead.
+option(ZV_TEST_PER_CASE "Register every GoogleTest case as a CTest entry of its own" OFF)
+# How test programs are compiled. Their sources are compiled in batches (one compiler run parses GoogleTest and the
+# framework headers once for several sources), and in an optimised configuration at -O1: what is measured is the
+# libraries, which keep their flags.
+function(zv_test_build_settings target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+endfunction()
+
+# zv_register_gtest(<target> [NAME <name>] [SHARDS <n>] [TIMEOUT <s>] [FILTER <GoogleTest filter>] [PER_CASE]
+#                   [ENVIRONMENT <VAR=value...>] [PROPERTIES <name value...>])
+# Registers a GoogleTest program with CTest as <n> entries "<name>/<i>of<n>" (<name> alone for one shard), each
+# running every n-th case of the program (GoogleTest's sharding), so that `ctest -j` spreads them over the cores.
+# A launcher set as the target's CROSSCOMPILING_EMULATOR runs each shard. TIMEOUT is per shard. PER_CASE: every case
+# in a process of its own, for programs whose cases each need a fresh process.
+function(zv_register_gtest target)
+    cmake_parse_arguments(ARG "PER_CASE" "NAME;SHARDS;TIMEOUT;FILTER" "ENVIRONMENT;PROPERTIES" ${ARGN})
+    if(NOT ARG_NAME)
+        set(ARG_NAME ${target})
+    endif()
+    if(NOT ARG_SHARDS)
+        set(ARG_SHARDS 1)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 1500)
+    endif()
+    if(ZV_TEST_PER_CASE OR ARG_PER_CASE)
+        if(ARG_NAME STREQUAL target)
+            set(prefix "")
+        else()
+            set(prefix "${ARG_NAME}.")
+        endif()
+        if(NOT ARG_FILTER)
+            set(ARG_FILTER "*")
+        endif()
+        include(GoogleTest)
+        gtest_discover_tests(${target} TEST_PREFIX "${prefix}" TEST_FILTER "${ARG_FILTER}" DISCOVERY_TIMEOUT 60
+            PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
+        return()
+    endif()
+    get_target_property(launcher ${target} CROSSCOMPILING_EMULATOR)
+    if(NOT launcher)
+        set(launcher "")
+    endif()
+    set(arguments)
+    if(ARG_FILTER)
+        set(arguments --gtest_filter=${ARG_FILTER})
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        if(ARG_SHARDS EQUAL 1)
+            set(name ${ARG_NAME})
+            set(environment ${ARG_ENVIRONMENT})
+        else()
+            math(EXPR number "${index} + 1")
+            set(name "${ARG_NAME}/${number}of${ARG_SHARDS}")
+            set(environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index} ${ARG_ENVIRONMENT})
+        endif()
+        add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${target}> ${arguments})
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+        if(environment)
+            set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+        endif()
+    endforeach()
+endfunction()
+
+# zv_add_test(<name> SOURCES <files...> LIBS <targets...> [LAUNCHER <program>] [SHARDS <n>] [TIMEOUT <s>]
+#             [PER_CASE] [PROPERTIES <name value...>])
+# One GoogleTest program, registered with zv_register_gtest. A launcher runs every shard (and the discovery).
 function(zv_add_test name)
     if(NOT ZV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "LAUNCHER" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "PER_CASE" "LAUNCHER;SHARDS;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    zv_test_build_settings(${name})
     if(ARG_LAUNCHER)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_LAUNCHER})
     endif()
@@ -21,7 +92,16 @@ function(zv_add_test name)
     # The parameter-name generators of GoogleTest shadow its own parameters.
     target_compile_options(${name} PRIVATE -Wno-shadow)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    set(options)
+    if(ARG_PER_CASE)
+        list(APPEND options PER_CASE)
+    endif()
+    foreach(option SHARDS TIMEOUT)
+        if(ARG_${option})
+            list(APPEND options ${option} ${ARG_${option}})
+        endif()
+    endforeach()
+    zv_register_gtest(${name} ${options} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
 # zv_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
@@ -53,9 +133,10 @@ function(zv_add_c_header_check name header)
     endforeach()
 endfunction()
 
-# Shared libraries resolve every symbol at link time, except in the fuzz build: clang links its sanitizer
-# runtime into executables only, so the instrumented libraries leave those symbols to the fuzz target.
-if(ZV_FUZZ)
+# Shared libraries resolve every symbol at link time, except where clang instruments them (the fuzz build, a
+# sanitizer build): clang links its sanitizer runtime into executables only, so the instrumented libraries
+# leave those symbols to the program.
+if(ZV_FUZZ OR (ZV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     set(ZV_SHARED_NO_UNDEFINED "")
 else()
     set(ZV_SHARED_NO_UNDEFINED -Wl,--no-undefined)

@@ -2,6 +2,8 @@
 
 #include "posixSync.h"
 
+#include <sched.h>
+
 namespace zv {
 
 namespace {
@@ -28,6 +30,10 @@ CEventImpl::~CEventImpl()
             pthread_cond_broadcast(&m_condition);
             waitOnCondition(&m_condition, &m_mutex, kDrainTimeoutMs, [this] { return m_waiting == 0; });
         }
+    }
+    // A set that woke a waiter may still be broadcasting, outside the mutex; it leaves within a few instructions.
+    while (m_broadcastsInFlight.load(std::memory_order_acquire) != 0) {
+        sched_yield();
     }
     pthread_cond_destroy(&m_condition);
     destroyMutexUnlockingIfBusy(&m_mutex);
@@ -57,15 +63,25 @@ unsigned CEventImpl::lock(uint64_t timeoutMs)
 
 int CEventImpl::set()
 {
-    CPosixLock guard(&m_mutex);
-    if (!guard.isLocked()) {
-        return 0;
+    bool isWaking = false;
+    {
+        CPosixLock guard(&m_mutex);
+        if (!guard.isLocked()) {
+            return 0;
+        }
+        if (m_waiting > 0) {
+            ++m_generation;
+            isWaking = true;
+            m_broadcastsInFlight.fetch_add(1, std::memory_order_relaxed);
+        }
+        m_signalled = 1;
     }
-    if (m_waiting > 0) {
-        ++m_generation;
+    // After the unlock: a waiter woken under the mutex would only block on it again. Once the mutex is released, a
+    // woken waiter may destroy the event; the destructor waits for the broadcast to end.
+    if (isWaking) {
         pthread_cond_broadcast(&m_condition);
+        m_broadcastsInFlight.fetch_sub(1, std::memory_order_release);
     }
-    m_signalled = 1;
     return 1;
 }
 

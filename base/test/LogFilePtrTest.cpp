@@ -1,6 +1,5 @@
 #include "base/LogFilePtr.h"
 
-#include "base/CExpatImpl.h"
 #include "base/LogMsgWriter.h"
 #include "loggerTestEnvironment.h"
 
@@ -17,17 +16,12 @@
 namespace {
 
 using zvtest::countOf;
+using zvtest::parsesWithExpat;
 using zvtest::readFile;
 using zvtest::writeFile;
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>";
 constexpr const char* kRootEnd = "</Vexlor_riruvurLogFile>";
-
-bool parsesWithExpat(const std::string& text)
-{
-    CExpatImpl parser;
-    return parser.create() && parser.parse(text.c_str(), static_cast<int>(text.size()), true) != 0;
-}
 
 // One header and one closing element at the very end, and expat accepts the document.
 void expectWellFormedLog(const std::string& content)

@@ -1,6 +1,5 @@
 #include "base/LogMsgWriter.h"
 
-#include "base/CExpatImpl.h"
 #include "base/textHelpers.h"
 #include "loggerTestEnvironment.h"
 
@@ -14,6 +13,7 @@
 namespace {
 
 using zvtest::countOf;
+using zvtest::parsesWithExpat;
 using zvtest::readFile;
 
 // Decorated console line with an absolute time stamp: "{HH:MM:SS.mmm, td, pid, tid}: msg".
@@ -30,12 +30,6 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 };
-
-bool parsesWithExpat(const std::string& text)
-{
-    CExpatImpl parser;
-    return parser.create() && parser.parse(text.c_str(), static_cast<int>(text.size()), true) != 0;
-}
 
 TEST_F(LogMsgWriterTest, WithoutDebugFlagsFileReportsOnlyConfigurationToSystemLog)
 {

@@ -10,8 +10,6 @@
 
 namespace {
 
-using namespace std::string_literals;
-
 const uint64_t kPrimary = zv::getVendorOUI(1);
 const uint64_t kSecondary = zv::getVendorOUI(2);
 constexpr uint64_t kForeignMac = 0x001122334455ull;
@@ -221,6 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProposeFreeIPAddressNoRoom,
 
 TEST(ProposeFreeIPAddress, ProposesOnePerListedAddress)
 {
+    using namespace std::string_literals;
     RecordingProbe probe;
     zv::IPAddressProbe alwaysFree = [&probe](const std::string& local, const std::string& candidate) {
         probe.candidates.push_back(local + ">" + candidate);
@@ -246,6 +245,7 @@ TEST(ProposeFreeIPAddress, ProposesOnePerListedAddress)
 
 TEST(ProposeFreeIPAddress, BusyListEntryDropsEarlierProposals)
 {
+    using namespace std::string_literals;
     size_t calls = 0;
     zv::IPAddressProbe firstNetworkFree = [&calls](const std::string& local, const std::string&) {
         ++calls;

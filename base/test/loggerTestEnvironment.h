@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/CExpatImpl.h"
 #include "osAbstraction/dataDirectories.h"
 #include "osAbstraction/lockDirectory.h"
 #include "osAbstraction/systemDebugOutput.h"
@@ -74,6 +75,13 @@ inline size_t countOf(const std::string& text, const std::string& what)
     for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
         ++count;
     return count;
+}
+
+// Whether expat reads text as one whole, well-formed document.
+inline bool parsesWithExpat(const std::string& text)
+{
+    CExpatImpl parser;
+    return parser.create() && parser.parse(text.c_str(), static_cast<int>(text.size()), true) != 0;
 }
 
 // A temporary HOME with its data and log directory, a private lock directory and a capturing system-log sink.

@@ -15,13 +15,7 @@ extern char** environ;
 namespace quandortest {
 namespace {
 
-size_t countOf(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + what.size()))
-        ++count;
-    return count;
-}
+using zvtest::countOf;
 
 size_t countLines(const std::vector<std::string>& lines, const std::string& line)
 {

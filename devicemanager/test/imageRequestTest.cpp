@@ -19,7 +19,6 @@ namespace {
 constexpr int kRequestCount = 4;
 
 using ImageRequest = TestDriverPluginTest;
-constexpr int kWaitTimeoutMs = kRequestWaitTimeoutMs;
 
 TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
 {
@@ -37,7 +36,7 @@ TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
     std::set<int> finished;
     for (int i = 0; i < kRequestCount; ++i) {
         int requestNr = -1;
-        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
         finished.insert(requestNr);
     }
     EXPECT_EQ(finished, queued) << "request 0 is a request, not a failure";
@@ -49,7 +48,7 @@ TEST_F(ImageRequest, EveryRequestComesBackOnceAndCanBeQueuedAgain)
     // Single with no place for the number still queues the request.
     ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0) << lastErrorText();
     int requestNr = -1;
-    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
     EXPECT_TRUE(queued.count(requestNr) == 1) << requestNr;
     EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
     EXPECT_EQ(DMR_AcquisitionStop(hDrv), kAcquisitionControlResult) << lastErrorText();
@@ -71,7 +70,7 @@ void writeDriverInt(int32_t hDrv, const char* name, int32_t value)
 // Whether result queue 0 holds count numbers within the wait time-out.
 bool waitForResultCount(int32_t hDrv, int count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitTimeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRequestWaitTimeoutMs);
     for (;;) {
         int waiting = -1;
         if (DMR_ImageRequestResultQueueElementCount(hDrv, 0, &waiting) != 0)
@@ -100,7 +99,7 @@ TEST_F(ImageRequest, UnlockBeforeWaitForTakesTheNumberOutOfTheResultQueue)
     int second = -1;
     ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, &second), 0) << lastErrorText();
     int handedOut = -1;
-    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &handedOut), 0) << lastErrorText();
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &handedOut), 0) << lastErrorText();
     EXPECT_EQ(handedOut, second);
     EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, handedOut), 0) << lastErrorText();
 }
@@ -177,7 +176,7 @@ TEST_F(ImageRequest, RequestNumberOutsideTheArrayIsRefusedUntilTheDriverGrowsIt)
     std::set<int> finished;
     for (int i = 0; i < 8; ++i) {
         int requestNr = -1;
-        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
         finished.insert(requestNr);
     }
     EXPECT_EQ(finished.count(7), 1u);
@@ -217,7 +216,7 @@ public:
     bool waitFor(int count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitTimeoutMs), [&] { return m_count >= count; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kRequestWaitTimeoutMs), [&] { return m_count >= count; });
     }
 
 private:
@@ -249,7 +248,7 @@ int runCaptureLoop(int32_t hDrv, CaptureCounter& captures, std::vector<std::stri
             return code;
         check("DMR_ImageRequestSingle", code, {0, DEV_NO_FREE_REQUEST_AVAILABLE});
         int requestNr = -1;
-        code = DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr);
+        code = DMR_ImageRequestWaitFor(hDrv, kRequestWaitTimeoutMs, 0, &requestNr);
         if (endsTheLoop(code))
             return code;
         check("DMR_ImageRequestWaitFor", code, {0});

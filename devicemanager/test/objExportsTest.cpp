@@ -19,7 +19,6 @@ extern char** environ;
 namespace quandortest {
 namespace {
 
-constexpr int kFullAccess = 1;
 constexpr uint32_t kWritable = cfReadAccess | cfWriteAccess;
 constexpr int kValueTypeInt64 = 5;
 

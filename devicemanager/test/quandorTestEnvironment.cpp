@@ -14,8 +14,6 @@ namespace quandortest {
 
 namespace {
 
-constexpr int kFullAccess = 1;
-
 ParamRecord getParam(HOBJ hObj, int32_t paramID, const ParamRecord* pIn = nullptr, size_t inCount = 0,
                      int* pResult = nullptr)
 {

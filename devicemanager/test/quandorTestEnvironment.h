@@ -16,6 +16,11 @@
 
 namespace quandortest {
 
+// The access the tests pass to the property tree's calls.
+constexpr int kFullAccess = 1;
+// The storage flag of the property tree's RAM store (sfRAM).
+constexpr int kRAMStore = 0x4000;
+
 // The temporary directory the test program runs in (made by helpers/quandorTestSandbox.cpp): data/
 // (VEXLOR_RIRUVUR_DATA_DIR, with the debug-flags file that sends the "quandor" log to data/logs/quandor.txt), work/
 // (working directory), plugins/ (the loader's library path, filled by the tests with links to fake plug-ins) and locks/

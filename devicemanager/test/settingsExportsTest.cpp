@@ -13,8 +13,6 @@
 namespace quandortest {
 namespace {
 
-constexpr int kRAMStore = 0x4000;
-
 // "%08x" in text stands for the driver handle.
 std::string withHandle(const char* text, int32_t hDrv)
 {

@@ -12,7 +12,6 @@ namespace quandortest {
 namespace {
 
 constexpr int32_t kFileStore = 0x1000;
-constexpr int32_t kRAMStore = 0x4000;
 
 class SettingsOnDriver : public TestDriverPluginTest
 {

@@ -18,10 +18,10 @@ function(zv_add_fake_plugin variant baseName)
 endfunction()
 
 file(GLOB QUANDOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp)
-# libkelvane's C interface reads the lists the device manager builds. Discovery and every test run inside a
+# libkelvane's C interface reads the lists the device manager builds. Discovery and every case run inside a
 # sandbox of their own.
 zv_add_test(quandor_test SOURCES ${QUANDOR_TESTS} LIBS quandor kelvane ${CMAKE_DL_LIBS}
-    LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox)
+    LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox PER_CASE)
 # Header-only helpers of the base library's tests.
 target_include_directories(quandor_test PRIVATE ${PROJECT_SOURCE_DIR}/base/test
     $<TARGET_PROPERTY:zvbase,INTERFACE_INCLUDE_DIRECTORIES>)
@@ -33,7 +33,7 @@ target_compile_definitions(quandor_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE
 file(GLOB QUANDOR_INTERNAL_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/internal/*.cpp)
 zv_add_test(quandor_internal_test
     SOURCES ${QUANDOR_INTERNAL_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/test/quandorTestEnvironment.cpp
-    LIBS quandor_objects LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox)
+    LIBS quandor_objects LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox PER_CASE)
 target_include_directories(quandor_internal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${PROJECT_SOURCE_DIR}/base/test)
 target_compile_definitions(quandor_internal_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE_PLUGIN_FOLDER}")
 add_dependencies(quandor_internal_test quandor_test_sandbox)

@@ -5,7 +5,8 @@
 // Lists every device with serial and product, opens the first virtual camera, writes "PixelFormat", "Aoi/W",
 // "Aoi/H" (and "FrameDelay_us" when given) of the setting "Base", keeps every request of the device queued and
 // takes N images with DMR_ImageRequestSingle, DMR_ImageRequestWaitFor and DMR_ImageRequestUnlock. Prints frames per
-// second, the failed (result not OK) and dropped (gaps in FrameNr) counts and the mean of every channel of the last
+// second, the failed (result not OK) and dropped (gaps in FrameNr) counts, the generator's rate from the mean
+// "CaptureTime_s" of the statistics with the ratio of the two rates, and the mean of every channel of the last
 // image. On an error it prints the code's name and the last error and exits with 1.
 #include "quandor/quandor.h"
 
@@ -353,6 +354,9 @@ struct Counts
     int failed = 0;
     int64_t dropped = 0;
     double seconds = 0.0;
+    // Sum of the statistic "CaptureTime_s" read after every image: the time from the start of the generator's work
+    // on a request to the end of the processing chain.
+    double captureSeconds = 0.0;
 };
 
 // Keeps every request queued until frames images have arrived; reads and saves the last one before it goes back.
@@ -369,6 +373,9 @@ Counts acquire(int32_t hDrv, const Options& options)
         ++queued;
     }
     std::printf("%d request(s) in flight\n", queued);
+    int32_t hStatistics = -1;
+    check(DMR_FindList(hDrv, nullptr, dltStatistics, 0, &hStatistics), "DMR_FindList(Statistics)");
+    const int32_t hCaptureTime = property(hStatistics, "CaptureTime_s");
     int64_t lastFrameNr = -1;
     while (counts.frames < options.frames) {
         int requestNr = -1;
@@ -381,6 +388,9 @@ Counts acquire(int32_t hDrv, const Options& options)
             ++counts.failed;
         RequestInfo info{};
         check(DMR_GetImageRequestInfo(hDrv, requestNr, &info), "DMR_GetImageRequestInfo");
+        double capture_s = 0.0;
+        check(OBJ_GetF(hCaptureTime, &capture_s, 0), "OBJ_GetF(CaptureTime_s)");
+        counts.captureSeconds += capture_s;
         if (lastFrameNr >= 0 && info.frameNr > lastFrameNr + 1)
             counts.dropped += info.frameNr - lastFrameNr - 1;
         lastFrameNr = info.frameNr;
@@ -436,6 +446,13 @@ int main(int argc, char** argv)
         std::printf("%d frame(s) in %.3f s: %.1f frames per second, %d failed, %lld dropped\n", counts.frames,
                     counts.seconds, counts.seconds > 0 ? counts.frames / counts.seconds : 0.0, counts.failed,
                     static_cast<long long>(counts.dropped));
+        // The generator's own rate as the device reports it: one image per mean capture time, which also holds the
+        // hand-over to the processing chain, so the rate is a lower bound of the generator's.
+        const double capture_s = counts.captureSeconds / counts.frames;
+        const double generatorRate = capture_s > 0 ? 1.0 / capture_s : 0.0;
+        std::printf("generator: %.1f frames per second (mean CaptureTime_s %.6f s), delivered / generated: %.3f\n",
+                    generatorRate, capture_s,
+                    generatorRate > 0 && counts.seconds > 0 ? counts.frames / counts.seconds / generatorRate : 0.0);
     } catch (const DemoError& error) {
         if (error.code != 0)
             std::fprintf(stderr, "%s failed: %s(%d): %s\n", error.what.c_str(), DMR_ErrorCodeToString(error.code),

@@ -165,7 +165,9 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u*
 // reports as uninitialised.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // 16 pixels per 512-bit step from one 64-byte load: a dword permute puts four pixels in each 128-bit
 // lane, and the lanes stay in pixel order down to the narrowing store. With 3-byte pixels the load
@@ -685,7 +687,7 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE CChromaTerms chromaTerms(__m256i u, __m256i v)
     const __m256i zLo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(u, v), weights), offset);
     const __m256i zHi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(u, v), weights), offset);
     const __m256i z8 = _mm256_packus_epi32(_mm256_srli_epi32(zLo, 3), _mm256_srli_epi32(zHi, 3));
-    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(z8, _mm256_set1_epi16(33555)), 6);
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(z8, _mm256_set1_epi16(static_cast<short>(33555))), 6);
     t.g = _mm256_sub_epi16(q, _mm256_set1_epi16(125));
     // z % 1000 == 0: z / 8 divisible by 125 and z % 8 == (-(2 u + 5 v)) % 8 == 0.
     const __m256i low3 = _mm256_and_si256(
@@ -820,8 +822,9 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restr
 // GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
+#endif
 
 // The chroma terms of 32 pairs, as chromaTerms does them for 16.
 struct CChromaTerms512
@@ -853,7 +856,7 @@ FALCRUM_TARGET_VBMI FALCRUM_INLINE CChromaTerms512 chromaTerms512(__m512i u, __m
     const __m512i zLo = _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(u, v), weights), offset);
     const __m512i zHi = _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(u, v), weights), offset);
     const __m512i z8 = _mm512_packus_epi32(_mm512_srli_epi32(zLo, 3), _mm512_srli_epi32(zHi, 3));
-    const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(z8, _mm512_set1_epi16(33555)), 6);
+    const __m512i q = _mm512_srli_epi16(_mm512_mulhi_epu16(z8, _mm512_set1_epi16(static_cast<short>(33555))), 6);
     t.g = _mm512_sub_epi16(q, _mm512_set1_epi16(125));
     const __m512i low3 = _mm512_add_epi16(_mm512_add_epi16(u, u), _mm512_add_epi16(v, _mm512_slli_epi16(v, 2)));
     t.gTie = _mm512_mask_cmpeq_epi16_mask(_mm512_testn_epi16_mask(low3, _mm512_set1_epi16(7)),

@@ -479,7 +479,9 @@ FALCRUM_TARGET_V3 void swap3InPlaceBlocks(Ipp8u* p, int w, const int* order)
 // GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // With AVX-512 VBMI: 21 pixels per 64-byte permute, the last byte written back unchanged.
 __attribute__((target("arch=x86-64-v4,avx512vbmi"))) void swap3InPlaceVbmi(Ipp8u* p, int w, const int* order)

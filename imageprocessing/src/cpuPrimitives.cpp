@@ -21,25 +21,77 @@ struct FeatureProbe
 };
 
 #if defined(__x86_64__) || defined(__i386__)
+#if defined(__clang__)
+// clang 14 has no __builtin_cpu_supports name for MOVBE, RDRAND, F16C, ADX, RDSEED and SHA: their
+// probes read CPUID as GCC's runtime does, F16C only where the system saves the AVX registers.
+bool hasLeaf1EcxBit(unsigned bit)
+{
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit) != 0;
+}
+
+bool hasLeaf7EbxBit(unsigned bit)
+{
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit) != 0;
+}
+
+// XCR0 bits 1 and 2: the system saves the SSE and AVX registers.
+bool isAvxStateSaved()
+{
+    if (!hasLeaf1EcxBit(bit_OSXSAVE)) {
+        return false;
+    }
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 0x6u) == 0x6u;
+}
+
+#define FALCRUM_CPUID_PROBE(name, test) [] { return test; }
+#else
+#define FALCRUM_CPUID_PROBE(name, test) FALCRUM_PROBE(name)
+#endif
+
 // __builtin_cpu_supports takes only literal names, hence one probe per feature. The order is the
 // one of FALCRUM_CPU_FEATURE_TABLE.
 #define FALCRUM_PROBE(name) [] { return __builtin_cpu_supports(name) != 0; }
 const FeatureProbe kProbes[] = {
-    {0x00000001ULL, FALCRUM_PROBE("mmx")},      {0x00000002ULL, FALCRUM_PROBE("sse")},
-    {0x00000004ULL, FALCRUM_PROBE("sse2")},     {0x00000008ULL, FALCRUM_PROBE("sse3")},
-    {0x00000010ULL, FALCRUM_PROBE("ssse3")},    {0x00000020ULL, FALCRUM_PROBE("movbe")},
-    {0x00000040ULL, FALCRUM_PROBE("sse4.1")},   {0x00000080ULL, FALCRUM_PROBE("sse4.2")},
-    {0x00000100ULL, FALCRUM_PROBE("avx")},      {0x00000200ULL, FALCRUM_PROBE("aes")},
-    {0x00000400ULL, FALCRUM_PROBE("pclmul")},   {0x00000800ULL, FALCRUM_PROBE("rdrnd")},
-    {0x00001000ULL, FALCRUM_PROBE("f16c")},     {0x00002000ULL, FALCRUM_PROBE("avx2")},
-    {0x00004000ULL, FALCRUM_PROBE("fma")},      {0x00008000ULL, FALCRUM_PROBE("bmi")},
-    {0x00010000ULL, FALCRUM_PROBE("bmi2")},     {0x00020000ULL, FALCRUM_PROBE("adx")},
-    {0x00040000ULL, FALCRUM_PROBE("rdseed")},   {0x00080000ULL, FALCRUM_PROBE("sha")},
-    {0x00100000ULL, FALCRUM_PROBE("popcnt")},   {0x00200000ULL, FALCRUM_PROBE("avx512f")},
-    {0x00400000ULL, FALCRUM_PROBE("avx512cd")}, {0x00800000ULL, FALCRUM_PROBE("avx512dq")},
-    {0x01000000ULL, FALCRUM_PROBE("avx512bw")}, {0x02000000ULL, FALCRUM_PROBE("avx512vl")},
+    {0x00000001ULL, FALCRUM_PROBE("mmx")},
+    {0x00000002ULL, FALCRUM_PROBE("sse")},
+    {0x00000004ULL, FALCRUM_PROBE("sse2")},
+    {0x00000008ULL, FALCRUM_PROBE("sse3")},
+    {0x00000010ULL, FALCRUM_PROBE("ssse3")},
+    {0x00000020ULL, FALCRUM_CPUID_PROBE("movbe", hasLeaf1EcxBit(bit_MOVBE))},
+    {0x00000040ULL, FALCRUM_PROBE("sse4.1")},
+    {0x00000080ULL, FALCRUM_PROBE("sse4.2")},
+    {0x00000100ULL, FALCRUM_PROBE("avx")},
+    {0x00000200ULL, FALCRUM_PROBE("aes")},
+    {0x00000400ULL, FALCRUM_PROBE("pclmul")},
+    {0x00000800ULL, FALCRUM_CPUID_PROBE("rdrnd", hasLeaf1EcxBit(bit_RDRND))},
+    {0x00001000ULL, FALCRUM_CPUID_PROBE("f16c", hasLeaf1EcxBit(bit_F16C) && isAvxStateSaved())},
+    {0x00002000ULL, FALCRUM_PROBE("avx2")},
+    {0x00004000ULL, FALCRUM_PROBE("fma")},
+    {0x00008000ULL, FALCRUM_PROBE("bmi")},
+    {0x00010000ULL, FALCRUM_PROBE("bmi2")},
+    {0x00020000ULL, FALCRUM_CPUID_PROBE("adx", hasLeaf7EbxBit(bit_ADX))},
+    {0x00040000ULL, FALCRUM_CPUID_PROBE("rdseed", hasLeaf7EbxBit(bit_RDSEED))},
+    {0x00080000ULL, FALCRUM_CPUID_PROBE("sha", hasLeaf7EbxBit(bit_SHA))},
+    {0x00100000ULL, FALCRUM_PROBE("popcnt")},
+    {0x00200000ULL, FALCRUM_PROBE("avx512f")},
+    {0x00400000ULL, FALCRUM_PROBE("avx512cd")},
+    {0x00800000ULL, FALCRUM_PROBE("avx512dq")},
+    {0x01000000ULL, FALCRUM_PROBE("avx512bw")},
+    {0x02000000ULL, FALCRUM_PROBE("avx512vl")},
 };
 #undef FALCRUM_PROBE
+#undef FALCRUM_CPUID_PROBE
 #endif
 
 // Every probe bit is a bit of the public table, and the other way round.

@@ -24,6 +24,9 @@
 #if defined(__SANITIZE_THREAD__)
 // ThreadSanitizer instruments the clones' resolvers, which the loader runs before the sanitizer has started.
 #define FALCRUM_KERNEL
+#elif defined(__clang__)
+// clang 14 clones no function templates: the row kernels are built once, for the default target.
+#define FALCRUM_KERNEL
 #else
 #define FALCRUM_KERNEL __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif

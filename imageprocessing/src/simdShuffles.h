@@ -200,7 +200,9 @@ alignas(64) inline constexpr CPixelPermutes kPixelPermutes = makePixelPermutes()
 // GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Writes 64 pixels from their planes to q.
 FALCRUM_TARGET_VBMI FALCRUM_INLINE void mergePixels64(__m512i red, __m512i green, __m512i blue, std::uint8_t* q)

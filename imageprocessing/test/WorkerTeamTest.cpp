@@ -95,14 +95,22 @@ TEST(WorkerTeam, CallsFromInsideAnApplicationTeamAreCorrect)
         sources.push_back(pattern(100u + static_cast<unsigned>(c)));
     }
     std::atomic<int> good{0};
+    int team = 0;
+    // Under OMP_DYNAMIC the runtime may give the region fewer threads than it asks for.
+    const int dynamic = omp_get_dynamic();
+    omp_set_dynamic(0);
 #pragma omp parallel num_threads(kThreads)
     {
+#pragma omp single
+        team = omp_get_num_threads();
         const int t = omp_get_thread_num();
         if (copyAndFillHold(sources[t], copies[t], static_cast<Ipp8u>(t))) {
             good.fetch_add(1);
         }
     }
-    EXPECT_EQ(good.load(), kThreads);
+    omp_set_dynamic(dynamic);
+    EXPECT_GT(team, 1);
+    EXPECT_EQ(good.load(), team);
 }
 
 TEST(WorkerTeam, ChildOfForkRunsPrimitivesAndExits)

@@ -10,14 +10,8 @@
 #include "propertyTestHelpers.h"
 #include "valueText.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
-
-std::string caseName(const char* name)
-{
-    return name;
-}
 
 class CPropertyDictionary : public CPropertyFixture
 {
@@ -136,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CPropertyFlagText,
                                            FlagTextCase{"NoName", " | ", 0, -2012}),
                          [](const auto& info) { return caseName(info.param.name); });
 
-struct ParseCase
+struct TextInputCase
 {
     const char* name;
     int32_t type;
@@ -145,7 +139,7 @@ struct ParseCase
     int64_t stored;
 };
 
-class CPropertyTextInput : public CPropertyFixture, public ::testing::WithParamInterface<ParseCase>
+class CPropertyTextInput : public CPropertyFixture, public ::testing::WithParamInterface<TextInputCase>
 {
 };
 
@@ -159,14 +153,15 @@ TEST_P(CPropertyTextInput, ParsesNumbersOfTheText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CPropertyTextInput,
-                         ::testing::Values(ParseCase{"Int64HexFormatReadsHex", zv::vtInt64, "0x%lx", "10", 16},
-                                           ParseCase{"Int64DecimalFormat", zv::vtInt64, "%ld", "10", 10},
-                                           ParseCase{"Int64PrefixWithHexFormat", zv::vtInt64, "%lX", "0x10", 16},
-                                           ParseCase{"Int64PrefixWithDecimalFormat", zv::vtInt64, "%ld", "0x10", 16},
-                                           ParseCase{"IntLeadingZeroIsOctal", zv::vtInt, "", "010", 8},
-                                           ParseCase{"IntHexPrefix", zv::vtInt, "", "0x1F", 31},
-                                           ParseCase{"IntHexFormatStillDecimal", zv::vtInt, "%x", "10", 10},
-                                           ParseCase{"NoDigitsWritesNothing", zv::vtInt, "", "none", 0}),
+                         ::testing::Values(TextInputCase{"Int64HexFormatReadsHex", zv::vtInt64, "0x%lx", "10", 16},
+                                           TextInputCase{"Int64DecimalFormat", zv::vtInt64, "%ld", "10", 10},
+                                           TextInputCase{"Int64PrefixWithHexFormat", zv::vtInt64, "%lX", "0x10", 16},
+                                           TextInputCase{"Int64PrefixWithDecimalFormat", zv::vtInt64, "%ld", "0x10",
+                                                         16},
+                                           TextInputCase{"IntLeadingZeroIsOctal", zv::vtInt, "", "010", 8},
+                                           TextInputCase{"IntHexPrefix", zv::vtInt, "", "0x1F", 31},
+                                           TextInputCase{"IntHexFormatStillDecimal", zv::vtInt, "%x", "10", 10},
+                                           TextInputCase{"NoDigitsWritesNothing", zv::vtInt, "", "none", 0}),
                          [](const auto& info) { return caseName(info.param.name); });
 
 TEST_F(CPropertyDictionary, TextOfSeveralNumbersWritesSeveralValues)
@@ -277,10 +272,10 @@ TEST_F(CPropertyDictionary, InvalidStoredFormatIsReplacedWithWarning)
 }
 
 } // namespace
+} // namespace zv::test
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 class CPropertyTextDictionary : public CPropertyFixture
 {
@@ -306,3 +301,4 @@ TEST_F(CPropertyTextDictionary, CopyingValuesOfAnotherTypeIsRejected)
 }
 
 } // namespace
+} // namespace zv::test

@@ -10,15 +10,8 @@
 #include "base64.h"
 #include "propertyTestHelpers.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
-using zv::CPropertyS;
-
-std::string caseName(const char* name)
-{
-    return name;
-}
 
 std::vector<uint8_t> block(size_t count, uint8_t seed = 1)
 {
@@ -213,3 +206,4 @@ TEST_F(CPropertySBinary, NumbersAreStoredAsTheirDefaultText)
 }
 
 } // namespace
+} // namespace zv::test

@@ -11,21 +11,12 @@
 #include "base/Exceptions.h"
 #include "propertyTestHelpers.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
-using zv::CAccessToken;
-using zv::CProperty;
-using zv::ValBuffer;
 
 class CPropertyTest : public CPropertyFixture
 {
 };
-
-std::string caseName(const char* name)
-{
-    return name;
-}
 
 // ---- counts ----
 
@@ -454,3 +445,4 @@ TEST_F(CPropertyTest, ValidateChecksWithoutWriting)
 }
 
 } // namespace
+} // namespace zv::test

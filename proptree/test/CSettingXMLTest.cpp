@@ -8,10 +8,8 @@
 
 #include <functional>
 
+namespace zv::test {
 namespace {
-
-using namespace zv;
-using namespace zv::test;
 
 constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
@@ -825,3 +823,4 @@ TEST_F(CSettingXMLTest, ImportedListsCountEveryChangeBelowThem)
 }
 
 } // namespace
+} // namespace zv::test

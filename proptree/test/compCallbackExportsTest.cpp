@@ -15,11 +15,6 @@ using ZvCompAddSelectedFeature = CCApiTest;
 using ZvCompGetSelectedFeatures = CCApiTest;
 using ZvCompRegisterCallback = CCApiTest;
 
-int doNothing(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t)
-{
-    return 0;
-}
-
 int g_handlerRuns = 0;
 
 int countHandlerRun(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t)

@@ -16,7 +16,7 @@ struct TextCase
     const char* text;
 };
 
-std::string caseName(const ::testing::TestParamInfo<TextCase>& info)
+std::string textCaseName(const ::testing::TestParamInfo<TextCase>& info)
 {
     return info.param.name;
 }
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ComponentTypeText,
                                            TextCase{"UnknownValueType", 0x10006, "unknown component type"},
                                            TextCase{"Zero", 0, "unknown component type"},
                                            TextCase{"ListAndMethod", 0x60000, "unknown component type"}),
-                         caseName);
+                         textCaseName);
 
 class VisibilityText : public ::testing::TestWithParam<TextCase>
 {
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VisibilityText,
                                            TextCase{"Guru", 2, "Guru"}, TextCase{"Invisible", 3, "Invisible"},
                                            TextCase{"Four", 4, "Unknown visibility"},
                                            TextCase{"AllBits", 0xFFFFFFFF, "Unknown visibility"}),
-                         caseName);
+                         textCaseName);
 
 class RepresentationText : public ::testing::TestWithParam<TextCase>
 {
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RepresentationText,
                                            TextCase{"DirectoryName", 9, "DirectoryName"},
                                            TextCase{"Ten", 10, "Unknown representation"},
                                            TextCase{"AllBits", 0xFFFFFFFF, "Unknown representation"}),
-                         caseName);
+                         textCaseName);
 
 class FlagsText : public ::testing::TestWithParam<TextCase>
 {
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "cfShouldBeDisplayedAsList | cfAllowValueCombinations | cfInvisible | cfFixedSize | "
                                "cfWriteAccess | cfReadAccess"},
                       TextCase{"KnownWithUnknownBits", 0x80000000u | 0x8 | cfInvisible, "cfInvisible"}),
-    caseName);
+    textCaseName);
 
 TEST(FlagsTextSeparator, IsWrittenOnlyBetweenNames)
 {

@@ -1,5 +1,6 @@
 #include "kelvaneFrame.h"
 
+#include "CProperty.h"
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 #include "kelvane/kelvane.h"
@@ -217,7 +218,8 @@ TEST_F(HandleDecoding, ListIndexAndEmptyEntryAreInvalidComponents)
 TEST_F(HandleDecoding, TypeChecksNameTheComponentAndHandle)
 {
     CPropList& list = addList("cams");
-    addLeaf(list, "gain");
+    // A real property: decodeProperty hands out the component as one.
+    list.registerComponent(createProperty(vtInt, "gain", &list, 1, cfReadAccess | cfWriteAccess, "").release());
     const HOBJ hGain = CPropList::makeHandle(list.listID(), 0);
     EXPECT_NO_THROW(decodeProperty(hGain));
     EXPECT_EQ(cFrame(__func__, [&] { decodeListComponent(hGain); }), -2000);

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 class kelvaneSettings : public CSettingsFixture
 {
@@ -96,3 +95,4 @@ TEST_F(kelvaneSettings, ExportWithoutSerializeRightsWritesNothing)
 }
 
 } // namespace
+} // namespace zv::test

@@ -20,6 +20,18 @@
 
 namespace zv::test {
 
+// The test name of a table row: its name field.
+inline std::string caseName(const char* name)
+{
+    return name;
+}
+
+// A method or callback handler that does nothing and succeeds.
+inline int doNothing(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t)
+{
+    return 0;
+}
+
 constexpr auto kGenerousDeadline = std::chrono::seconds(30);
 
 // Waits until predicate holds or the deadline passes; returns the predicate's last value.
@@ -34,6 +46,8 @@ template <typename P> bool waitUntil(P predicate)
     return true;
 }
 
+// The capturing writes take printf formats (argument 1 is this).
+#define ZV_TEST_PRINTF_LIKE __attribute__((format(printf, 2, 3)))
 // Body of the capturing writes.
 #define ZV_TEST_CAPTURE_LOG(level)                                                                                     \
     va_list args;                                                                                                      \
@@ -51,13 +65,16 @@ public:
         std::string text;
     };
 
-    void writeDebug(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(0); }
-    void writeImportantInformation(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(1); }
-    void writeWarning(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(2); }
-    void writeError(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(3); }
-    void writeCriticalError(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(4); }
-    void writeInformation(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(5); }
-    void writeLoggerStatus(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(31); }
+    ZV_TEST_PRINTF_LIKE void writeDebug(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(0); }
+    ZV_TEST_PRINTF_LIKE void writeImportantInformation(const char* format, ...) const override
+    {
+        ZV_TEST_CAPTURE_LOG(1);
+    }
+    ZV_TEST_PRINTF_LIKE void writeWarning(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(2); }
+    ZV_TEST_PRINTF_LIKE void writeError(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(3); }
+    ZV_TEST_PRINTF_LIKE void writeCriticalError(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(4); }
+    ZV_TEST_PRINTF_LIKE void writeInformation(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(5); }
+    ZV_TEST_PRINTF_LIKE void writeLoggerStatus(const char* format, ...) const override { ZV_TEST_CAPTURE_LOG(31); }
 
     std::vector<Message> messages(int level) const
     {

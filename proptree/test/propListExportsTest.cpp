@@ -14,11 +14,6 @@ using ZvPropListRegisterMethod = CCApiTest;
 using ZvPropListUpdateWithList = CCApiTest;
 using ZvPropListClone = CCApiTest;
 
-int doNothing(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t)
-{
-    return 0;
-}
-
 TEST_F(ZvPropListCreate, NullNameCreatesNothing)
 {
     const size_t slotsBefore = CPropListRegistry::instance().slotCount();

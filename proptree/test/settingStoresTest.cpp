@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zv::test {
 namespace {
-
-using namespace zv;
-using namespace zv::test;
 
 struct FileNameCase
 {
@@ -173,3 +171,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, SanitizeSettingName,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace zv::test

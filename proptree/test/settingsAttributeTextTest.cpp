@@ -6,10 +6,8 @@
 
 #include <tuple>
 
+namespace zv::test {
 namespace {
-
-using namespace zv;
-using namespace zv::test;
 
 // Every byte but the terminator: invalid UTF-8 and the control characters that XML cannot carry at all.
 std::string allBytes()
@@ -35,7 +33,7 @@ std::string formatLiteral(const std::string& text)
     return literal;
 }
 
-struct TextCase
+struct AttributeTextCase
 {
     const char* name;
     std::string text;
@@ -120,8 +118,9 @@ protected:
     CPropList* m_pCam{nullptr};
 };
 
-class SettingsAttributeTextPlaces : public SettingsAttributeText,
-                                    public ::testing::WithParamInterface<std::tuple<TextCase, PlaceCase, uint32_t>>
+class SettingsAttributeTextPlaces
+    : public SettingsAttributeText,
+      public ::testing::WithParamInterface<std::tuple<AttributeTextCase, PlaceCase, uint32_t>>
 {
 };
 
@@ -137,7 +136,9 @@ TEST_P(SettingsAttributeTextPlaces, ReadsBackExactly)
     EXPECT_EQ(document.find("Encoding=\"base64\"") == std::string::npos, textCase.isXMLText);
 
     CPropList* pImported = nullptr;
-    ASSERT_EQ(codeOf([&] { pImported = importSetting(settingName(store), kTextFlags | store, nullptr, 0xFFFF); }), 0);
+    const uint32_t storeFlag = store;
+    ASSERT_EQ(
+        codeOf([&] { pImported = importSetting(settingName(storeFlag), kTextFlags | storeFlag, nullptr, 0xFFFF); }), 0);
     EXPECT_EQ(textIn(*pImported, placeCase.place), expected);
     if (placeCase.place == Place::ContentDescriptor && !textCase.isXMLText) {
         EXPECT_EQ(getSettingContentDescriptor(settingName(store), 0, store), expected);
@@ -151,16 +152,17 @@ TEST_P(SettingsAttributeTextPlaces, ReadsBackExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsAttributeTextPlaces,
-                         ::testing::Combine(::testing::Values(TextCase{"AllBytes", allBytes(), false},
-                                                              TextCase{"Latin1DegreeCelsius",
-                                                                       "\xb0"
-                                                                       "C",
-                                                                       false},
-                                                              TextCase{"ControlCharacters", "a\x01\x1b[0m\x7f", false},
-                                                              TextCase{"MarkupAndBlanks",
-                                                                       "&<>\"'\t\n\r \xc2\xb0"
-                                                                       "C",
-                                                                       true}),
+                         ::testing::Combine(::testing::Values(AttributeTextCase{"AllBytes", allBytes(), false},
+                                                              AttributeTextCase{"Latin1DegreeCelsius",
+                                                                                "\xb0"
+                                                                                "C",
+                                                                                false},
+                                                              AttributeTextCase{"ControlCharacters", "a\x01\x1b[0m\x7f",
+                                                                                false},
+                                                              AttributeTextCase{"MarkupAndBlanks",
+                                                                                "&<>\"'\t\n\r \xc2\xb0"
+                                                                                "C",
+                                                                                true}),
                                             ::testing::Values(PlaceCase{"ListName", Place::ListName},
                                                               PlaceCase{"SubListName", Place::SubListName},
                                                               PlaceCase{"PropertyName", Place::PropertyName},
@@ -241,3 +243,4 @@ TEST_F(SettingsAttributeText, EncodingSuffixWithoutItsAttributeIsNoCompanion)
 }
 
 } // namespace
+} // namespace zv::test

@@ -5,15 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zv::test {
 namespace {
-
-using namespace zv;
-using namespace zv::test;
-
-int noOp(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t)
-{
-    return 0;
-}
 
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
@@ -116,7 +109,7 @@ TEST_F(SettingsExport, FullDescriptionNamesLimitsAndWritesMethods)
 {
     CProperty& blob = addProperty(vtString, "Blob", 1, kRW | cfContainsBinaryData);
     blob.setBinarySizeMax(4096, CAccessToken::fullAccess());
-    auto pMethod = std::make_unique<CMethod>("Run@i", m_pList, &noOp, nullptr, 0, kRW);
+    auto pMethod = std::make_unique<CMethod>("Run@i", m_pList, &doNothing, nullptr, 0, kRW);
     m_pList->registerComponent(pMethod.get());
     pMethod.release();
 
@@ -218,3 +211,4 @@ TEST_F(SettingsExport, UnwritableFileFailsAndSkipsRAM)
 }
 
 } // namespace
+} // namespace zv::test

@@ -7,15 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "base/Exceptions.h"
+#include "kelvaneTestHelpers.h"
 
+namespace zv::test {
 namespace {
-
-using zv::ValSlot;
-
-std::string caseName(const char* name)
-{
-    return name;
-}
 
 struct FormatCase
 {
@@ -56,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"UnknownType", "%d", 9, false}),
     [](const auto& info) { return caseName(info.param.name); });
 
-struct TextCase
+struct ValueTextCase
 {
     const char* name;
     int32_t valueType;
@@ -65,7 +60,7 @@ struct TextCase
     std::string expected;
 };
 
-class ValueToText : public ::testing::TestWithParam<TextCase>
+class ValueToText : public ::testing::TestWithParam<ValueTextCase>
 {
 };
 
@@ -78,24 +73,25 @@ const char kText[] = "abc";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ValueToText,
-    ::testing::Values(TextCase{"IntDefault", zv::vtInt, zv::slotFromInt(-42), nullptr, "-42"},
-                      TextCase{"IntHex", zv::vtInt, zv::slotFromInt(255), "0x%04x", "0x00ff"},
-                      TextCase{"IntIgnoresUpperBytes", zv::vtInt, ValSlot{.raw = 0x1234567800000007ull}, "%d", "7"},
-                      TextCase{"IntAsLongLongIsSignExtended", zv::vtInt, zv::slotFromInt(-1), "%lld", "-1"},
-                      TextCase{"Int64Default", zv::vtInt64, zv::slotFromInt64(1ll << 40), nullptr, "1099511627776"},
-                      TextCase{"DoublePrecision", zv::vtFloat, zv::slotFromDouble(2.5), "%.2f dB", "2.50 dB"},
-                      TextCase{"TextDefault", zv::vtString, zv::slotFromText(kText), nullptr, "abc"},
-                      TextCase{"NullText", zv::vtString, zv::slotFromText(nullptr), "<%s>", "<>"},
-                      TextCase{"LiteralPercentKept", zv::vtInt, zv::slotFromInt(5), "%d%%", "5%"},
-                      TextCase{"HostileFormatFallsBack", zv::vtInt, zv::slotFromInt(3), "%s%s%n", "3"},
-                      TextCase{"TextConversionOnIntFallsBack", zv::vtInt, zv::slotFromInt(3), "%s", "3"},
-                      TextCase{"StarFallsBack", zv::vtFloat, zv::slotFromDouble(1.0), "%*f", "1.000000"},
-                      TextCase{"EmptyFormatIsDefault", zv::vtInt64, zv::slotFromInt64(-7), "", "-7"},
-                      TextCase{"UnknownTypeIsEmpty", 7, zv::slotFromInt(1), "%d", ""},
-                      // "0x%p" printed "0x0x..." before.
-                      TextCase{"PointerDefaultHasOnePrefix", zv::vtPtr, ValSlot{.raw = 0xabc123}, nullptr, "0xabc123"},
-                      TextCase{"NullPointerDefault", zv::vtPtr, ValSlot{.raw = 0}, "0x%p", "0x0"},
-                      TextCase{"PointerOwnFormat", zv::vtPtr, ValSlot{.raw = 0xabc123}, "[%p]", "[0xabc123]"}),
+    ::testing::Values(
+        ValueTextCase{"IntDefault", zv::vtInt, zv::slotFromInt(-42), nullptr, "-42"},
+        ValueTextCase{"IntHex", zv::vtInt, zv::slotFromInt(255), "0x%04x", "0x00ff"},
+        ValueTextCase{"IntIgnoresUpperBytes", zv::vtInt, ValSlot{.raw = 0x1234567800000007ull}, "%d", "7"},
+        ValueTextCase{"IntAsLongLongIsSignExtended", zv::vtInt, zv::slotFromInt(-1), "%lld", "-1"},
+        ValueTextCase{"Int64Default", zv::vtInt64, zv::slotFromInt64(1ll << 40), nullptr, "1099511627776"},
+        ValueTextCase{"DoublePrecision", zv::vtFloat, zv::slotFromDouble(2.5), "%.2f dB", "2.50 dB"},
+        ValueTextCase{"TextDefault", zv::vtString, zv::slotFromText(kText), nullptr, "abc"},
+        ValueTextCase{"NullText", zv::vtString, zv::slotFromText(nullptr), "<%s>", "<>"},
+        ValueTextCase{"LiteralPercentKept", zv::vtInt, zv::slotFromInt(5), "%d%%", "5%"},
+        ValueTextCase{"HostileFormatFallsBack", zv::vtInt, zv::slotFromInt(3), "%s%s%n", "3"},
+        ValueTextCase{"TextConversionOnIntFallsBack", zv::vtInt, zv::slotFromInt(3), "%s", "3"},
+        ValueTextCase{"StarFallsBack", zv::vtFloat, zv::slotFromDouble(1.0), "%*f", "1.000000"},
+        ValueTextCase{"EmptyFormatIsDefault", zv::vtInt64, zv::slotFromInt64(-7), "", "-7"},
+        ValueTextCase{"UnknownTypeIsEmpty", 7, zv::slotFromInt(1), "%d", ""},
+        // "0x%p" printed "0x0x..." before.
+        ValueTextCase{"PointerDefaultHasOnePrefix", zv::vtPtr, ValSlot{.raw = 0xabc123}, nullptr, "0xabc123"},
+        ValueTextCase{"NullPointerDefault", zv::vtPtr, ValSlot{.raw = 0}, "0x%p", "0x0"},
+        ValueTextCase{"PointerOwnFormat", zv::vtPtr, ValSlot{.raw = 0xabc123}, "[%p]", "[0xabc123]"}),
     [](const auto& info) { return caseName(info.param.name); });
 
 TEST(ValueToText, FormatsTextsLongerThanTheStackBuffer)
@@ -199,3 +195,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyTextToCaller,
                          [](const auto& info) { return caseName(info.param.name); });
 
 } // namespace
+} // namespace zv::test

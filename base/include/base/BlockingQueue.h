@@ -60,26 +60,32 @@ public:
     // kPushed, kRejectedFull (full, reject mode) or kRejectedClosed. In drop-oldest mode a full queue
     // first discards its oldest elements until there is room. On kPushed *pDropped (when given)
     // receives the number of elements dropped; on a rejection it is left alone.
+    //
+    // The events are set after the lock is released, so that a woken taker does not block on it at once; a take that
+    // found the queue empty reset its event under the lock before, so the set still reaches it. The owner keeps the
+    // queue alive until every push has returned (it joins the pushing threads before destroying it).
     int push(const T& item, uint64_t* pDropped = nullptr)
     {
-        std::lock_guard<CCriticalSection> guard(m_lock);
-        if (m_closed) {
-            return kRejectedClosed;
-        }
         uint64_t dropped = 0;
-        if (m_items.size() >= m_capacity) {
-            if (m_overflowMode == kOverflowReject) {
-                return kRejectedFull;
+        {
+            std::lock_guard<CCriticalSection> guard(m_lock);
+            if (m_closed) {
+                return kRejectedClosed;
             }
-            if (m_overflowMode == kOverflowDropOldest) {
-                // Stops at an empty queue: a capacity of 0 would otherwise never be satisfied.
-                while (!m_items.empty() && m_items.size() >= m_capacity) {
-                    m_items.popFront(nullptr);
-                    ++dropped;
+            if (m_items.size() >= m_capacity) {
+                if (m_overflowMode == kOverflowReject) {
+                    return kRejectedFull;
+                }
+                if (m_overflowMode == kOverflowDropOldest) {
+                    // Stops at an empty queue: a capacity of 0 would otherwise never be satisfied.
+                    while (!m_items.empty() && m_items.size() >= m_capacity) {
+                        m_items.popFront(nullptr);
+                        ++dropped;
+                    }
                 }
             }
+            m_items.pushBack(item);
         }
-        m_items.pushBack(item);
         m_notEmpty.set();
         if ((m_attachedFlag.load(std::memory_order_acquire) & kAttached) != 0) {
             m_pAttachedEvent->setSource(this);
@@ -127,8 +133,10 @@ public:
     // the queue empty, which then waits normally; while it is off that take returns at once.
     void requestWakeUp()
     {
-        std::lock_guard<CCriticalSection> guard(m_lock);
-        m_wakeUpRequest = true;
+        {
+            std::lock_guard<CCriticalSection> guard(m_lock);
+            m_wakeUpRequest = true;
+        }
         m_notEmpty.set();
     }
     void setWakeUpAfterWaitOnly(bool afterWaitOnly)

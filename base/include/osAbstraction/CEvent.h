@@ -2,6 +2,7 @@
 
 #include "osAbstraction/CSyncObj.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <pthread.h>
@@ -15,7 +16,7 @@ class CEventImpl : public CSyncObjImpl
 {
 public:
     CEventImpl();
-    // Wakes every waiter (they return kWaitSignalled) and waits until they have left.
+    // Wakes every waiter (they return kWaitSignalled) and waits until they and the sets still waking them have left.
     ~CEventImpl() override;
 
     // Waits for the event; kWaitSignalled, kWaitTimeout or kWaitError.
@@ -27,7 +28,7 @@ public:
     uint32_t waiterCount() const;
 
 private:
-    // m_mutex guards every field below.
+    // m_mutex guards every field below but m_broadcastsInFlight.
     mutable pthread_mutex_t m_mutex;
     pthread_cond_t m_condition;
     uint32_t m_waiting = 0;
@@ -36,6 +37,8 @@ private:
     // although the first to wake clears the flag.
     uint64_t m_generation = 0;
     bool m_destroying = false;
+    // Sets that released the mutex and have not yet finished waking the waiters; written under m_mutex when raised.
+    std::atomic<uint32_t> m_broadcastsInFlight{0};
 };
 
 class CEvent : public CSyncObj

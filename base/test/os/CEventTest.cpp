@@ -110,4 +110,27 @@ TEST(CEvent, DestructionWakesAWaiterSafely)
     EXPECT_EQ(result.load(), kWaitSignalled);
 }
 
+// The waiter that a set wakes owns the event and destroys it at once, as the request completion does with the done
+// event of a request: the set must not touch it afterwards (the sanitizer builds report that).
+TEST(CEvent, WokenWaiterMayDestroyTheEventAsSoonAsItWakes)
+{
+    constexpr int kRounds = 50;
+    for (int round = 0; round < kRounds; ++round) {
+        auto* pEvent = new zv::CEvent();
+        zv::CEventImpl* pImpl = pEvent->getImpl();
+        std::thread waiter([pEvent] {
+            const unsigned result = pEvent->waitFor(kInfiniteTimeoutMs);
+            delete pEvent;
+            EXPECT_EQ(result, kWaitSignalled);
+        });
+        // Yielding instead of sleeping: the rounds stay short.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (pImpl->waiterCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        pEvent->set();
+        waiter.join();
+    }
+}
+
 } // namespace

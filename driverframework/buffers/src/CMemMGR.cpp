@@ -76,7 +76,15 @@ int memMGRUpdate(HOBJ /*hCall*/, HOBJ /*hOwner*/, ParamRecord* pUserRecords, siz
 
 } // namespace
 
-CMemMGR::CMemMGR(const ILogMsgWriter& logWriter) : m_logWriter(logWriter) {}
+CMemMGR::CMemMGR(const ILogMsgWriter& logWriter)
+    : m_pHeapBlocks(std::make_shared<CHeapBlockCache>()), m_logWriter(logWriter)
+{
+}
+
+CMemMGR::~CMemMGR()
+{
+    m_pHeapBlocks->setCapacity(0);
+}
 
 HOBJ CMemMGR::CreateBase(const CComponentAccessor& parent, const CComponentAccessor& settingsParent)
 {
@@ -261,7 +269,7 @@ std::unique_ptr<CBuffer> CMemMGR::CreateBuffer(int memoryMode) const
 {
     switch (memoryMode) {
     case kMemoryModeHeap:
-        return std::make_unique<CPoolBuffer>(m_alignments[kAlignmentHeap]);
+        return std::make_unique<CPoolBuffer>(m_alignments[kAlignmentHeap], m_pHeapBlocks);
     case kMemoryModePool: {
         CMemPool* const pActive = m_pActivePool.load();
         if (pActive == nullptr)

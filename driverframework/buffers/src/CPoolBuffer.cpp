@@ -2,10 +2,16 @@
 
 #include <limits>
 #include <new>
+#include <utility>
+
+#include "driverframework/CHeapBlockCache.h"
 
 namespace zv {
 
-CPoolBuffer::CPoolBuffer(int alignment) : CBuffer(alignment, 0) {}
+CPoolBuffer::CPoolBuffer(int alignment, std::shared_ptr<CHeapBlockCache> pCache)
+    : CBuffer(alignment, 0), m_pCache(std::move(pCache))
+{
+}
 
 CPoolBuffer::~CPoolBuffer()
 {
@@ -34,12 +40,18 @@ void CPoolBuffer::Free()
 
 void* CPoolBuffer::allocateHeap(size_t size)
 {
+    if (m_pCache)
+        return m_pCache->take(size);
     return new (std::nothrow) uint8_t[size];
 }
 
 void CPoolBuffer::freeHeap(void* pMemory)
 {
-    delete[] static_cast<uint8_t*>(pMemory);
+    // Called while the buffer still reports the byte count of pMemory.
+    if (m_pCache)
+        m_pCache->give(static_cast<uint8_t*>(pMemory), static_cast<size_t>(GetAllocatedSize()));
+    else
+        delete[] static_cast<uint8_t*>(pMemory);
 }
 
 } // namespace zv

@@ -20,12 +20,12 @@
 namespace zv {
 namespace {
 
-constexpr uint8_t kUntouched = 0xA5;
+constexpr uint8_t kUntouchedMemoryByte = 0xA5;
 
 // What the fills must write, computed byte by byte and word by word.
 std::vector<uint8_t> expectedFill(int32_t mode, uint16_t value, const std::vector<uint8_t>& pattern, uint64_t size)
 {
-    std::vector<uint8_t> out(size, kUntouched);
+    std::vector<uint8_t> out(size, kUntouchedMemoryByte);
     if (mode == mimPattern) {
         for (uint64_t i = 0; !pattern.empty() && i < size; ++i) {
             out[i] = pattern[i % pattern.size()];
@@ -62,7 +62,7 @@ TEST_P(MemoryInitFill, WritesTheImageBytesOnly)
     const FillCase& c = GetParam();
     // Untouched guard bytes before and behind the target catch a fill that runs over.
     constexpr uint64_t kGuard = 16;
-    std::vector<uint8_t> memory(c.offset + c.size + kGuard + 8, kUntouched);
+    std::vector<uint8_t> memory(c.offset + c.size + kGuard + 8, kUntouchedMemoryByte);
     auto* const pAligned = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory.data()) + 7) & ~uintptr_t{7});
     uint8_t* const pTarget = pAligned + c.offset;
     switch (c.mode) {
@@ -79,10 +79,10 @@ TEST_P(MemoryInitFill, WritesTheImageBytesOnly)
     const std::vector<uint8_t> written(pTarget, pTarget + c.size);
     EXPECT_EQ(written, expectedFill(c.mode, c.value, c.pattern, c.size));
     for (uint8_t* p = memory.data(); p < pTarget; ++p) {
-        ASSERT_EQ(*p, kUntouched) << "before the target";
+        ASSERT_EQ(*p, kUntouchedMemoryByte) << "before the target";
     }
     for (uint64_t i = 0; i < kGuard; ++i) {
-        ASSERT_EQ(pTarget[c.size + i], kUntouched) << "behind the target at " << i;
+        ASSERT_EQ(pTarget[c.size + i], kUntouchedMemoryByte) << "behind the target at " << i;
     }
 }
 
@@ -110,18 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MemoryInitFill, LiteralBytesOfTheDocumentedCases)
 {
-    std::vector<uint8_t> bytes(8, kUntouched);
+    std::vector<uint8_t> bytes(8, kUntouchedMemoryByte);
     const uint8_t pattern[] = {1, 2, 3};
     memoryInitPattern(bytes.data(), bytes.size(), pattern, sizeof(pattern));
     EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 2, 3, 1, 2, 3, 1, 2}));
 
-    alignas(2) uint8_t five[6] = {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched};
+    alignas(2) uint8_t five[6] = {kUntouchedMemoryByte, kUntouchedMemoryByte, kUntouchedMemoryByte,
+                                  kUntouchedMemoryByte, kUntouchedMemoryByte, kUntouchedMemoryByte};
     memoryInitFixedValue(five, 5, 300);
     uint16_t words[2] = {};
     std::memcpy(words, five, sizeof(words));
     EXPECT_EQ(words[0], 300);
     EXPECT_EQ(words[1], 300);
-    EXPECT_EQ(five[4], kUntouched);
+    EXPECT_EQ(five[4], kUntouchedMemoryByte);
 }
 
 // A layout over a heap buffer; the footer holds guard bytes.
@@ -133,14 +134,14 @@ protected:
         m_layout.SetFooterSize(kFooter);
         m_layout.AttachBuffer(std::make_unique<CPoolBuffer>(64));
         m_layout.Allocate(ibpfMono8, 7, 3);
-        std::memset(data(), kUntouched, m_layout.GetSizeWithFooter());
+        std::memset(data(), kUntouchedMemoryByte, m_layout.GetSizeWithFooter());
     }
     uint8_t* data() { return m_layout.GetBuffer()->GetBufferPointer(); }
     std::vector<uint8_t> image() { return {data(), data() + m_layout.GetImageSize()}; }
     bool isFooterUntouched()
     {
         for (uint64_t i = 0; i < kFooter; ++i) {
-            if (data()[m_layout.GetImageSize() + i] != kUntouched) {
+            if (data()[m_layout.GetImageSize() + i] != kUntouchedMemoryByte) {
                 return false;
             }
         }
@@ -178,12 +179,12 @@ TEST_F(MemoryInitApply, PatternModeWithoutPatternWritesNothing)
 {
     m_init.SetMode(mimPattern);
     m_init.Apply(m_layout);
-    EXPECT_EQ(image(), std::vector<uint8_t>(21, kUntouched));
+    EXPECT_EQ(image(), std::vector<uint8_t>(21, kUntouchedMemoryByte));
     m_init.SetPattern({1});
     m_init.SetPattern({});
     EXPECT_EQ(m_init.GetPatternSize(), 0u);
     m_init.Apply(m_layout);
-    EXPECT_EQ(image(), std::vector<uint8_t>(21, kUntouched));
+    EXPECT_EQ(image(), std::vector<uint8_t>(21, kUntouchedMemoryByte));
 }
 
 TEST_F(MemoryInitApply, LayoutWithoutBufferOrMemoryIsLeftAlone)

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Block
+struct RingPoolBlock
 {
     uint64_t id = 0;
     uint64_t offset = 0;
@@ -23,9 +23,9 @@ class CRingPool : public ::testing::Test
 protected:
     void SetUp() override { m_pool.Init(m_memory.data(), m_memory.size()); }
 
-    Block get(uint64_t size)
+    RingPoolBlock get(uint64_t size)
     {
-        Block block;
+        RingPoolBlock block;
         void* pAddress = nullptr;
         uint64_t allocated = 0;
         m_pool.GetBlock(block.id, size, allocated, pAddress);
@@ -41,8 +41,8 @@ protected:
 
 TEST_F(CRingPool, HandsOutBlocksOneAfterAnother)
 {
-    const Block first = get(400);
-    const Block second = get(400);
+    const RingPoolBlock first = get(400);
+    const RingPoolBlock second = get(400);
     EXPECT_EQ(first.id, 0u);
     EXPECT_EQ(first.offset, 0u);
     EXPECT_EQ(second.id, 1u);
@@ -55,7 +55,7 @@ TEST_F(CRingPool, HandsOutBlocksOneAfterAnother)
 
     m_pool.FreeBlock(first.id);
     EXPECT_TRUE(m_pool.IsBufferAvailable());
-    const Block third = get(400);
+    const RingPoolBlock third = get(400);
     EXPECT_EQ(third.offset, 0u);
     EXPECT_EQ(m_pool.GetUsedBlocks(), 2);
 }
@@ -70,8 +70,8 @@ TEST_F(CRingPool, BlockEndingAtTheEndOfTheAreaStartsAtZero)
 // its memory for good. Now its memory comes back with the oldest block.
 TEST_F(CRingPool, OutOfOrderReturnComesBackWithTheOldest)
 {
-    const Block first = get(400);
-    const Block second = get(400);
+    const RingPoolBlock first = get(400);
+    const RingPoolBlock second = get(400);
     m_pool.FreeBlock(second.id);
     EXPECT_EQ(m_pool.GetUsedBlocks(), 1);
     EXPECT_EQ(m_pool.GetUsedBytes(), 400u);
@@ -88,10 +88,10 @@ TEST_F(CRingPool, OutOfOrderReturnComesBackWithTheOldest)
 
 TEST_F(CRingPool, ReleasedBlocksComeBackUpToTheNextBlockOut)
 {
-    const Block a = get(200);
-    const Block b = get(200);
-    const Block c = get(200);
-    const Block d = get(200);
+    const RingPoolBlock a = get(200);
+    const RingPoolBlock b = get(200);
+    const RingPoolBlock c = get(200);
+    const RingPoolBlock d = get(200);
     m_pool.FreeBlock(b.id);
     m_pool.FreeBlock(b.id);
     m_pool.FreeBlock(d.id);
@@ -114,7 +114,7 @@ TEST_F(CRingPool, ReleasedBlocksComeBackUpToTheNextBlockOut)
 // placed the next block over one still out.
 TEST_F(CRingPool, SizeAboveTheAreaIsRefused)
 {
-    const Block first = get(400);
+    const RingPoolBlock first = get(400);
     try {
         get(UINT64_MAX - 398);
         FAIL() << "no exception";
@@ -124,7 +124,7 @@ TEST_F(CRingPool, SizeAboveTheAreaIsRefused)
     EXPECT_THROW(get(1001), zv::EMaxBufferSizeExceeded);
     EXPECT_EQ(m_pool.GetUsedBlocks(), 1);
     EXPECT_EQ(m_pool.GetWritePosition(), 400u);
-    const Block second = get(400);
+    const RingPoolBlock second = get(400);
     EXPECT_EQ(second.offset, 400u);
     EXPECT_GE(second.offset, first.offset + first.size);
 }
@@ -162,8 +162,8 @@ TEST_F(CRingPool, HoldsAtMostItsMaximumBlockCount)
 // refusals locked the ring up for good.
 TEST_F(CRingPool, RefusedWrappingRequestsLeaveTheRingUsable)
 {
-    const Block first = get(400);
-    const Block second = get(400);
+    const RingPoolBlock first = get(400);
+    const RingPoolBlock second = get(400);
     EXPECT_THROW(get(400), zv::ENoBufferAvailable);
     EXPECT_EQ(m_pool.GetWritePosition(), 800u);
     EXPECT_EQ(m_pool.GetWrapCount(), 0);
@@ -181,7 +181,7 @@ TEST_F(CRingPool, RefusedWrappingRequestsLeaveTheRingUsable)
 
 TEST_F(CRingPool, RefusedRequestKeepsTheWritePosition)
 {
-    const Block first = get(400);
+    const RingPoolBlock first = get(400);
     get(400);
     EXPECT_THROW(get(400), zv::ENoBufferAvailable);
     m_pool.FreeBlock(first.id);
@@ -210,7 +210,7 @@ TEST_F(CRingPool, MaximumSizeIsTheArea)
 
 TEST_F(CRingPool, InitForgetsBlocksStillOut)
 {
-    const Block block = get(400);
+    const RingPoolBlock block = get(400);
     m_pool.Init(m_memory.data(), m_memory.size());
     EXPECT_EQ(m_pool.GetUsedBlocks(), 0);
     m_pool.FreeBlock(block.id);
@@ -225,7 +225,7 @@ TEST_F(CRingPool, RandomTrafficKeepsBlocksApartAndForecastsRight)
 {
     std::mt19937 random(20261215);
     std::uniform_int_distribution<uint64_t> sizes(1, 450);
-    std::deque<Block> out;
+    std::deque<RingPoolBlock> out;
     uint64_t lastSize = 0;
     for (int step = 0; step < 20000; ++step) {
         const int action = static_cast<int>(random() % 3);
@@ -240,7 +240,7 @@ TEST_F(CRingPool, RandomTrafficKeepsBlocksApartAndForecastsRight)
         const bool sameSize = action == 1 && lastSize != 0;
         const uint64_t size = sameSize ? lastSize : sizes(random);
         const bool forecast = m_pool.IsBufferAvailable();
-        Block block;
+        RingPoolBlock block;
         try {
             block = get(size);
         } catch (const zv::ENoBufferAvailable&) {
@@ -250,7 +250,7 @@ TEST_F(CRingPool, RandomTrafficKeepsBlocksApartAndForecastsRight)
         }
         EXPECT_FALSE(sameSize && !forecast) << step;
         EXPECT_LE(block.offset + block.size, 1000u) << step;
-        for (const Block& other : out)
+        for (const RingPoolBlock& other : out)
             EXPECT_TRUE(block.offset + block.size <= other.offset || other.offset + other.size <= block.offset) << step;
         out.push_back(block);
         lastSize = size;

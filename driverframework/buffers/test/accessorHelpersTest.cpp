@@ -79,11 +79,6 @@ class SetListVisibilityToGuruRecursivelyTest : public CAccessorTreeTest
 {
 };
 
-uint32_t visibilityOf(HOBJ hObj)
-{
-    return queryParam(hObj, pidVisibility).value.uintRep;
-}
-
 TEST_F(SetListVisibilityToGuruRecursivelyTest, CoversFollowingSiblingsAndWholeSubtrees)
 {
     CComponentAccessor test(m_hTest);
@@ -111,16 +106,6 @@ TEST_F(SetListVisibilityToGuruRecursivelyTest, StopsAtInvalidOrMissingComponent)
     EXPECT_NO_THROW(SetListVisibilityToGuruRecursively(INVALID_ID));
     EXPECT_NO_THROW(SetListVisibilityToGuruRecursively(hProp & 0xFFFF0000u));
     EXPECT_EQ(visibilityOf(hProp), static_cast<uint32_t>(cvBeginner));
-}
-
-std::vector<std::string> textsOf(HOBJ hProp)
-{
-    std::vector<std::string> texts;
-    const uint32_t count = queryParam(hProp, pidValueCount).value.uintRep;
-    for (uint32_t i = 0; i < count; ++i) {
-        texts.push_back(CComponentAccessor(hProp).readString(static_cast<int>(i)));
-    }
-    return texts;
 }
 
 TEST_F(CAccessorTreeTest, WriteStringPropertyWritesTextsFromTheFirstIndex)

@@ -16,6 +16,9 @@
 // layout: a result on any layout must equal the result on the default layout.
 namespace zv::test {
 
+// The byte the layouts' padding and gaps are filled with.
+constexpr uint8_t kPaddingFill = 0xE7;
+
 enum class TLayoutKind
 {
     Default,

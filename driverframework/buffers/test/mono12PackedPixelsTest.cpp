@@ -9,26 +9,26 @@
 namespace zv::test {
 namespace {
 
-using Bytes = std::array<uint8_t, 6>;
+using PackedBytes = std::array<uint8_t, 6>;
 
-struct WriteCase
+struct Mono12WriteCase
 {
     const char* name;
     Mono12PackedSampleWriter write;
     int64_t index;
     uint8_t prefill;
-    Bytes expected;
+    PackedBytes expected;
 };
 
-class Mono12PackedWriters : public ::testing::TestWithParam<WriteCase>
+class Mono12PackedWriters : public ::testing::TestWithParam<Mono12WriteCase>
 {
 };
 
 // 0xFABC: the writers take bits 0..11 (0xABC) and drop the top nibble.
 TEST_P(Mono12PackedWriters, ChangeOnlyTheNamedBits)
 {
-    const WriteCase& c = GetParam();
-    Bytes bytes;
+    const Mono12WriteCase& c = GetParam();
+    PackedBytes bytes;
     bytes.fill(c.prefill);
     c.write(bytes.data(), c.index, 0xFABC);
     EXPECT_EQ(bytes, c.expected);
@@ -37,18 +37,18 @@ TEST_P(Mono12PackedWriters, ChangeOnlyTheNamedBits)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Mono12PackedWriters,
     ::testing::Values(
-        WriteCase{"V1EvenOnZeros", SetMono12PackedV1Sample, 0, 0x00, {0xBC, 0x0A, 0x00, 0x00, 0x00, 0x00}},
-        WriteCase{"V1EvenOnOnes", SetMono12PackedV1Sample, 0, 0xFF, {0xBC, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF}},
-        WriteCase{"V1OddOnZeros", SetMono12PackedV1Sample, 1, 0x00, {0x00, 0xC0, 0xAB, 0x00, 0x00, 0x00}},
-        WriteCase{"V1OddOnOnes", SetMono12PackedV1Sample, 1, 0xFF, {0xFF, 0xCF, 0xAB, 0xFF, 0xFF, 0xFF}},
-        WriteCase{"V1SecondPairEven", SetMono12PackedV1Sample, 2, 0x00, {0x00, 0x00, 0x00, 0xBC, 0x0A, 0x00}},
-        WriteCase{"V1SecondPairOdd", SetMono12PackedV1Sample, 3, 0xFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xCF, 0xAB}},
-        WriteCase{"V2EvenOnZeros", SetMono12PackedV2Sample, 0, 0x00, {0xAB, 0x0C, 0x00, 0x00, 0x00, 0x00}},
-        WriteCase{"V2EvenOnOnes", SetMono12PackedV2Sample, 0, 0xFF, {0xAB, 0xFC, 0xFF, 0xFF, 0xFF, 0xFF}},
-        WriteCase{"V2OddOnZeros", SetMono12PackedV2Sample, 1, 0x00, {0x00, 0xC0, 0xAB, 0x00, 0x00, 0x00}},
-        WriteCase{"V2OddOnOnes", SetMono12PackedV2Sample, 1, 0xFF, {0xFF, 0xCF, 0xAB, 0xFF, 0xFF, 0xFF}},
-        WriteCase{"V2SecondPairEven", SetMono12PackedV2Sample, 2, 0xFF, {0xFF, 0xFF, 0xFF, 0xAB, 0xFC, 0xFF}},
-        WriteCase{"V2SecondPairOdd", SetMono12PackedV2Sample, 3, 0x00, {0x00, 0x00, 0x00, 0x00, 0xC0, 0xAB}}),
+        Mono12WriteCase{"V1EvenOnZeros", SetMono12PackedV1Sample, 0, 0x00, {0xBC, 0x0A, 0x00, 0x00, 0x00, 0x00}},
+        Mono12WriteCase{"V1EvenOnOnes", SetMono12PackedV1Sample, 0, 0xFF, {0xBC, 0xFA, 0xFF, 0xFF, 0xFF, 0xFF}},
+        Mono12WriteCase{"V1OddOnZeros", SetMono12PackedV1Sample, 1, 0x00, {0x00, 0xC0, 0xAB, 0x00, 0x00, 0x00}},
+        Mono12WriteCase{"V1OddOnOnes", SetMono12PackedV1Sample, 1, 0xFF, {0xFF, 0xCF, 0xAB, 0xFF, 0xFF, 0xFF}},
+        Mono12WriteCase{"V1SecondPairEven", SetMono12PackedV1Sample, 2, 0x00, {0x00, 0x00, 0x00, 0xBC, 0x0A, 0x00}},
+        Mono12WriteCase{"V1SecondPairOdd", SetMono12PackedV1Sample, 3, 0xFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xCF, 0xAB}},
+        Mono12WriteCase{"V2EvenOnZeros", SetMono12PackedV2Sample, 0, 0x00, {0xAB, 0x0C, 0x00, 0x00, 0x00, 0x00}},
+        Mono12WriteCase{"V2EvenOnOnes", SetMono12PackedV2Sample, 0, 0xFF, {0xAB, 0xFC, 0xFF, 0xFF, 0xFF, 0xFF}},
+        Mono12WriteCase{"V2OddOnZeros", SetMono12PackedV2Sample, 1, 0x00, {0x00, 0xC0, 0xAB, 0x00, 0x00, 0x00}},
+        Mono12WriteCase{"V2OddOnOnes", SetMono12PackedV2Sample, 1, 0xFF, {0xFF, 0xCF, 0xAB, 0xFF, 0xFF, 0xFF}},
+        Mono12WriteCase{"V2SecondPairEven", SetMono12PackedV2Sample, 2, 0xFF, {0xFF, 0xFF, 0xFF, 0xAB, 0xFC, 0xFF}},
+        Mono12WriteCase{"V2SecondPairOdd", SetMono12PackedV2Sample, 3, 0x00, {0x00, 0x00, 0x00, 0x00, 0xC0, 0xAB}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Neighbours sharing a byte keep each other's nibble, in either write order.

@@ -37,7 +37,7 @@ constexpr Sizes kRequired1_5 = {2885, 460800, 2};
 constexpr Sizes kNoBytes = {0, 0, 0};
 
 // Pitches are for width 641, offsets for 641 x 3 with the layout's channel entries.
-struct FormatCase
+struct PixelFormatCase
 {
     const char* name;
     TImageBufferPixelFormat format;
@@ -60,7 +60,7 @@ struct FormatCase
 };
 
 // clang-format off
-const FormatCase kFormatCases[] = {
+const PixelFormatCase kFormatCases[] = {
     {"Raw", ibpfRaw, 1, 0, 0.0, 0, 0, false, true, false, false, false,
      {"Raw", "Raw", "Raw"}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 0}, kSize1, kNoBytes},
     {"Mono8", ibpfMono8, 1, 1, 1.0, 8, 255, false, true, false, false, false,
@@ -126,13 +126,13 @@ const FormatCase kFormatCases[] = {
 };
 // clang-format on
 
-class PixelFormatTable : public ::testing::TestWithParam<FormatCase>
+class PixelFormatTable : public ::testing::TestWithParam<PixelFormatCase>
 {
 };
 
 TEST_P(PixelFormatTable, HasTheSpecifiedProperties)
 {
-    const FormatCase& c = GetParam();
+    const PixelFormatCase& c = GetParam();
     const TImageBufferPixelFormat f = c.format;
     EXPECT_EQ(GetPixelFormatAsString(f), "ibpf" + std::string(c.name));
     EXPECT_STREQ(GetPixelFormatAsString_Stripped(f), c.name);
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, PixelFormatTable, ::testing::ValuesIn(kForm
 TEST(PixelFormat, TableCoversEveryValidValue)
 {
     std::set<int> covered;
-    for (const FormatCase& c : kFormatCases)
+    for (const PixelFormatCase& c : kFormatCases)
         covered.insert(static_cast<int>(c.format));
     EXPECT_EQ(covered.size(), 30u);
     for (int value = -3; value < 40; ++value)

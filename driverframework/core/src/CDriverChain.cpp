@@ -54,6 +54,8 @@ void CDriver::ApplyRequestCount(uint32_t requestCount)
     m_pLogWriter->writeInformation("Current 'RequestCount' for device %s(%s): %u.\n", m_device.GetSerial().c_str(),
                                    product.c_str(), requestCount);
     m_funcObjs.ForEachStage([requestCount](CFuncObj& stage) { stage.ResizeDataArray(requestCount); });
+    // Buffers freed at their last unlock leave their memory for the next request's.
+    m_memMGR.SetHeapBlockCapacity(requestCount);
 }
 
 void CDriver::UpdateComponentFlags()

@@ -197,7 +197,7 @@ TEST(CAutoController, ColourWithThreeOrFourBytesGivesOneWithoutAStep)
     }
 }
 
-struct Mono12Case
+struct AutoControlMono12Case
 {
     const char* name;
     TImageBufferPixelFormat format;
@@ -206,14 +206,14 @@ struct Mono12Case
     CAutoController::Aoi aoi;
 };
 
-class CAutoControllerMono12 : public ::testing::TestWithParam<Mono12Case>
+class CAutoControllerMono12 : public ::testing::TestWithParam<AutoControlMono12Case>
 {
 };
 
 // The packed mean must equal the 16-bit mean of the same pixels, every pixel counted once, with one thread and all.
 TEST_P(CAutoControllerMono12, MeanEqualsTheSixteenBitMeanOnAnyThreadCount)
 {
-    const Mono12Case& param = GetParam();
+    const AutoControlMono12Case& param = GetParam();
     std::mt19937 random(param.width * 7919u + param.height);
     std::uniform_int_distribution<int> value(0, 0xFFF);
     std::vector<uint16_t> pixels(static_cast<size_t>(param.width) * param.height);
@@ -245,15 +245,15 @@ TEST_P(CAutoControllerMono12, MeanEqualsTheSixteenBitMeanOnAnyThreadCount)
 
 INSTANTIATE_TEST_SUITE_P(
     Images, CAutoControllerMono12,
-    ::testing::Values(Mono12Case{"V1Full", ibpfMono12Packed_V1, 640, 480, {0, 0, 640, 480}},
-                      Mono12Case{"V2Full", ibpfMono12Packed_V2, 640, 480, {0, 0, 640, 480}},
-                      Mono12Case{"V1OddWidthOddStart", ibpfMono12Packed_V1, 333, 201, {17, 3, 250, 190}},
-                      Mono12Case{"V2OddWidthOddStart", ibpfMono12Packed_V2, 333, 201, {17, 3, 250, 190}},
-                      Mono12Case{"V1OnePixel", ibpfMono12Packed_V1, 5, 3, {3, 1, 1, 1}},
-                      Mono12Case{"V2EvenStartOddCount", ibpfMono12Packed_V2, 9, 7, {2, 1, 5, 6}},
+    ::testing::Values(AutoControlMono12Case{"V1Full", ibpfMono12Packed_V1, 640, 480, {0, 0, 640, 480}},
+                      AutoControlMono12Case{"V2Full", ibpfMono12Packed_V2, 640, 480, {0, 0, 640, 480}},
+                      AutoControlMono12Case{"V1OddWidthOddStart", ibpfMono12Packed_V1, 333, 201, {17, 3, 250, 190}},
+                      AutoControlMono12Case{"V2OddWidthOddStart", ibpfMono12Packed_V2, 333, 201, {17, 3, 250, 190}},
+                      AutoControlMono12Case{"V1OnePixel", ibpfMono12Packed_V1, 5, 3, {3, 1, 1, 1}},
+                      AutoControlMono12Case{"V2EvenStartOddCount", ibpfMono12Packed_V2, 9, 7, {2, 1, 5, 6}},
                       // Large enough to be summed by the whole team.
-                      Mono12Case{"V1LargeOnTheTeam", ibpfMono12Packed_V1, 2048, 2048, {0, 0, 2048, 2048}},
-                      Mono12Case{"V2LargeOnTheTeam", ibpfMono12Packed_V2, 2048, 2049, {1, 0, 2047, 2049}}),
+                      AutoControlMono12Case{"V1LargeOnTheTeam", ibpfMono12Packed_V1, 2048, 2048, {0, 0, 2048, 2048}},
+                      AutoControlMono12Case{"V2LargeOnTheTeam", ibpfMono12Packed_V2, 2048, 2049, {1, 0, 2047, 2049}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AoiCase

@@ -328,13 +328,6 @@ TEST_F(CDeviceFuncObjFirmwareTest, SwitchesAreGuruBooleans)
     }
 }
 
-int64_t callMethod(HOBJ hMethod)
-{
-    int64_t result = 0;
-    EXPECT_EQ(zvMethCall(hMethod, nullptr, 0, &result, 1), 0) << nameOf(hMethod);
-    return result;
-}
-
 TEST_F(CDeviceFuncObjFirmwareTest, MethodsOfAHeadWithoutFirmwareUpdateAnswerNotImplemented)
 {
     head().CreateFirmwareUpdateList(false, false, false);

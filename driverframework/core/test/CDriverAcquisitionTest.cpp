@@ -20,33 +20,6 @@
 namespace zv::test {
 namespace {
 
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
-bool isInvisible(HOBJ hObj)
-{
-    return (queryParam(hObj, pidFlags).value.uintRep & cfInvisible) != 0;
-}
-
-std::pair<int32_t, std::string> lastError()
-{
-    int32_t code = 0;
-    char text[1024] = {};
-    size_t size = sizeof(text);
-    kelvaneGetLastError(&code, text, &size);
-    return {code, text};
-}
-
-// The method's return value; the call itself must succeed.
-int64_t callMethod(HOBJ hMethod)
-{
-    int64_t result = 0;
-    EXPECT_EQ(zvMethCall(hMethod, nullptr, 0, &result, 1), 0) << nameOf(hMethod);
-    return result;
-}
-
 std::vector<std::string> errorLinesWith(const CCapturingLogger& logger, const std::string& text)
 {
     std::vector<std::string> lines;
@@ -160,7 +133,7 @@ TEST_F(CDriverAcquisitionTest, TrampolinesRefuseARecordThatIsNoPointer)
 
 // ---- Request control "Mode" ----
 
-struct ModeCase
+struct AcquisitionModeCase
 {
     const char* name;
     int32_t mode;
@@ -169,7 +142,8 @@ struct ModeCase
     bool isRequestToUseHidden;
 };
 
-class CDriverRequestControlMode : public CDriverAcquisitionTest, public ::testing::WithParamInterface<ModeCase>
+class CDriverRequestControlMode : public CDriverAcquisitionTest,
+                                  public ::testing::WithParamInterface<AcquisitionModeCase>
 {
 protected:
     HOBJ control(uint32_t index) const { return entry(entry(m_pDriver->GetRequestControlsList(), 0), index); }
@@ -193,11 +167,11 @@ TEST_P(CDriverRequestControlMode, ShowsTheEntriesTheModeUses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, CDriverRequestControlMode,
-                         ::testing::Values(ModeCase{"Manual", 0, false, false, false},
-                                           ModeCase{"Live", 1, true, true, true},
-                                           ModeCase{"Counting", 2, true, true, true},
-                                           ModeCase{"Trial", 3, false, false, false},
-                                           ModeCase{"UpdateBufferLayout", 4, false, true, true}),
+                         ::testing::Values(AcquisitionModeCase{"Manual", 0, false, false, false},
+                                           AcquisitionModeCase{"Live", 1, true, true, true},
+                                           AcquisitionModeCase{"Counting", 2, true, true, true},
+                                           AcquisitionModeCase{"Trial", 3, false, false, false},
+                                           AcquisitionModeCase{"UpdateBufferLayout", 4, false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A list laid out like a request control whose "Mode" takes any value.

@@ -17,21 +17,6 @@
 namespace zv::test {
 namespace {
 
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
-std::vector<std::string> textsOf(HOBJ hProp)
-{
-    std::vector<std::string> texts;
-    const uint32_t count = queryParam(hProp, pidValueCount).value.uintRep;
-    for (uint32_t i = 0; i < count; ++i) {
-        texts.push_back(CComponentAccessor(hProp).readString(static_cast<int>(i)));
-    }
-    return texts;
-}
-
 // Adds its own list behind "Info".
 class RecommendingDriver : public TestDriverWithHead<>
 {

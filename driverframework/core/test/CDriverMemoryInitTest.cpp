@@ -23,7 +23,7 @@
 namespace zv::test {
 namespace {
 
-constexpr uint8_t kUntouched = 0xA5;
+constexpr uint8_t kUntouchedBufferByte = 0xA5;
 
 uint32_t binarySize(HOBJ hProp)
 {
@@ -86,7 +86,7 @@ protected:
     HOBJ m_hMemoryInit = INVALID_ID;
 };
 
-struct VisibilityCase
+struct MemoryInitVisibilityCase
 {
     const char* name;
     bool isEnabled;
@@ -95,7 +95,8 @@ struct VisibilityCase
     std::vector<bool> visible;
 };
 
-class MemoryInitFeatureChanged : public CDriverMemoryInitTest, public ::testing::WithParamInterface<VisibilityCase>
+class MemoryInitFeatureChanged : public CDriverMemoryInitTest,
+                                 public ::testing::WithParamInterface<MemoryInitVisibilityCase>
 {
 };
 
@@ -107,21 +108,21 @@ TEST_P(MemoryInitFeatureChanged, ShowsTheEntriesOfTheMode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MemoryInitFeatureChanged,
-                         ::testing::Values(VisibilityCase{"Off", false, 1, {true, false, false, false, false, false}},
-                                           VisibilityCase{
-                                               "FixedValue", true, 0, {true, true, true, false, false, false}},
-                                           VisibilityCase{"Ramp", true, 1, {true, true, true, false, false, false}},
-                                           VisibilityCase{"Pattern", true, 2, {true, true, false, true, true, true}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MemoryInitFeatureChanged,
+    ::testing::Values(MemoryInitVisibilityCase{"Off", false, 1, {true, false, false, false, false, false}},
+                      MemoryInitVisibilityCase{"FixedValue", true, 0, {true, true, true, false, false, false}},
+                      MemoryInitVisibilityCase{"Ramp", true, 1, {true, true, true, false, false, false}},
+                      MemoryInitVisibilityCase{"Pattern", true, 2, {true, true, false, true, true, true}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CDriverMemoryInitTest, InstallationFillsOnlyWhileEnabled)
 {
     CImageLayout2D layout(ibpfMono8);
     EXPECT_EQ(m_pDriver->InstallBuffer_Prologue(&layout, ibpfMono8, 16, 2, true, 0, 0, 0, true, nullptr), 1);
-    std::memset(layout.GetBuffer()->GetBufferPointer(), kUntouched, 32);
+    std::memset(layout.GetBuffer()->GetBufferPointer(), kUntouchedBufferByte, 32);
     EXPECT_EQ(m_pDriver->InstallBuffer_Prologue(&layout, ibpfMono8, 16, 2, true, 0, 0, 0, true, nullptr), 0);
-    EXPECT_EQ(layout.GetBuffer()->GetBufferPointer()[5], kUntouched);
+    EXPECT_EQ(layout.GetBuffer()->GetBufferPointer()[5], kUntouchedBufferByte);
 
     configure(true, mimRamp, 3);
     m_pDriver->InstallBuffer_Prologue(&layout, ibpfMono8, 16, 2, true, 0, 0, 0, true, nullptr);
@@ -136,13 +137,13 @@ TEST_F(CDriverMemoryInitTest, FillLeavesTheAdditionalSize)
     CImageLayout2D layout(ibpfMono8);
     layout.AttachBuffer(std::make_unique<CPoolBuffer>(0));
     layout.GetBuffer()->SizeBuffer(64);
-    std::memset(layout.GetBuffer()->GetBufferPointer(), kUntouched, 64);
+    std::memset(layout.GetBuffer()->GetBufferPointer(), kUntouchedBufferByte, 64);
     m_pDriver->InstallBuffer_Prologue(&layout, ibpfMono8, 4, 4, true, 0, 0, 8, true, nullptr);
     const uint8_t* const p = layout.GetBuffer()->GetBufferPointer();
     EXPECT_EQ(layout.GetSizeWithFooter(), 24u);
     EXPECT_EQ(std::vector<uint8_t>(p, p + 24), [] {
         std::vector<uint8_t> expected(24, 9);
-        std::fill(expected.begin() + 16, expected.end(), kUntouched);
+        std::fill(expected.begin() + 16, expected.end(), kUntouchedBufferByte);
         return expected;
     }());
 }

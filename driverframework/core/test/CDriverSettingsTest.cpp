@@ -81,11 +81,6 @@ constexpr uint32_t kLoadFlag = 0x8000;
 // The name of the property tree's cross-process lock (zvGlobalLock).
 constexpr const char* kKelvaneGlobalLockName = "kelvanemutex_0C203D7F-5DC8-48ca-8893-97466994F3A4";
 
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
 // Exposes what the settings change in the driver.
 class SettingsTestDriver : public TestDriver
 {

@@ -22,13 +22,6 @@
 namespace zv::test {
 namespace {
 
-constexpr int kUserAccess = 0;
-
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
 std::string textParam(HOBJ hObj, int32_t paramID)
 {
     return CComponentAccessor(hObj).getStringParam(paramID);
@@ -64,28 +57,6 @@ int writeAsUser(HOBJ hProp, int32_t value)
     slot.intVal = value;
     ZvValBufferView view{1, 1, &slot};
     return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kUserAccess);
-}
-
-int32_t readIntAt(HOBJ hProp, int valueIndex)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{1, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, valueIndex, 1), 0) << nameOf(hProp) << " at " << valueIndex;
-    return slot.intVal;
-}
-
-std::string readAsText(HOBJ hProp)
-{
-    return CComponentAccessor(hProp).readValueAsString();
-}
-
-std::pair<int32_t, std::string> lastError()
-{
-    int32_t code = 0;
-    char text[512] = {};
-    size_t size = sizeof(text);
-    kelvaneGetLastError(&code, text, &size);
-    return {code, text};
 }
 
 class CDriverTest : public CDeviceListTest
@@ -387,7 +358,7 @@ TEST_F(CDriverTest, RequestCountMaximumIsTheLimit)
 {
     TestDriver& driver = open();
     const HOBJ hRequestCount = entry(driver.GetSystemList(), CDriver::kSystemRequestCount);
-    EXPECT_EQ(readIntAt(hRequestCount, -1), 32767);
+    EXPECT_EQ(readInt(hRequestCount, -1), 32767);
     EXPECT_EQ(CDriver::kMaxRequestCount, 32767);
 }
 
@@ -395,7 +366,7 @@ TEST_F(CDriverTest, ResultQueueCountMakesTheQueues)
 {
     TestDriver& driver = open(TestDriverConfig{.resultQueueCount = 4});
     EXPECT_EQ(driver.GetResultQueueCount(), 4u);
-    EXPECT_EQ(readIntAt(baseControlEntry(driver, CDriver::kRequestCtrlResultQueue), -1), 3);
+    EXPECT_EQ(readInt(baseControlEntry(driver, CDriver::kRequestCtrlResultQueue), -1), 3);
 }
 
 TEST_F(CDriverTest, SingleResultQueueAcceptsOnlyZero)
@@ -455,8 +426,8 @@ TEST_P(CDriverProcessors, SetTheImageProcessingThreadCount)
     const HOBJ hThreads = entry(driver.GetImageProcessingControlList(), 1);
     EXPECT_EQ(nameOf(hThreads), "ImageProcessingMaximumThreadCount");
     EXPECT_EQ(readInt(hThreads), GetParam().threadCount);
-    EXPECT_EQ(readIntAt(hThreads, -1), GetParam().processorCount);
-    EXPECT_EQ(readIntAt(hThreads, -2), 1);
+    EXPECT_EQ(readInt(hThreads, -1), GetParam().processorCount);
+    EXPECT_EQ(readInt(hThreads, -2), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CDriverProcessors,

@@ -16,14 +16,6 @@ namespace zv::test {
 namespace {
 
 constexpr int kNoWriteRights = -2004;
-constexpr int kUserAccess = 0;
-int32_t readIntAt(HOBJ hProp, int valueIndex)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{1, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, valueIndex, 1), 0) << "value index " << valueIndex;
-    return slot.intVal;
-}
 
 bool hasLimit(HOBJ hProp, int32_t key)
 {
@@ -35,24 +27,11 @@ bool hasLimit(HOBJ hProp, int32_t key)
     return out.value.uintRep != 0;
 }
 
-uint32_t flagsOf(HOBJ hObj)
-{
-    return queryParam(hObj, pidFlags).value.uintRep;
-}
-
 int writeIntAsUser(HOBJ hProp, int32_t value)
 {
     ZvValSlot slot{};
     slot.intVal = value;
     ZvValBufferView view{1, 1, &slot};
-    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kUserAccess);
-}
-
-int writeTextAsUser(HOBJ hProp, const std::string& value)
-{
-    ZvValSlot slot{};
-    slot.textVal = value.c_str();
-    ZvValBufferView view{4, 1, &slot};
     return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kUserAccess);
 }
 
@@ -100,7 +79,7 @@ TEST_F(DeviceBaseTest, ThrowsWithoutDeviceList)
 }
 
 // One fixed entry of the device-list entry as the device manager sees it.
-struct EntryCase
+struct DeviceEntryCase
 {
     const char* name;
     uint32_t index;
@@ -111,13 +90,13 @@ struct EntryCase
     std::vector<std::pair<std::string, int32_t>> dictionary;
 };
 
-class DeviceListEntryLayout : public DeviceBaseTest, public ::testing::WithParamInterface<EntryCase>
+class DeviceListEntryLayout : public DeviceBaseTest, public ::testing::WithParamInterface<DeviceEntryCase>
 {
 };
 
 TEST_P(DeviceListEntryLayout, HasNameTypeFlagsVisibilityAndDictionary)
 {
-    const EntryCase& expected = GetParam();
+    const DeviceEntryCase& expected = GetParam();
     const auto pDevice = makeDevice();
     const HOBJ hEntry = pDevice->entry(expected.index);
     ASSERT_NE(hEntry, INVALID_ID);
@@ -135,71 +114,72 @@ const std::vector<std::pair<std::string, int32_t>> kNoYes = {{"No", 0}, {"Yes", 
 INSTANTIATE_TEST_SUITE_P(
     Entries, DeviceListEntryLayout,
     ::testing::Values(
-        EntryCase{"DeviceClass",
-                  0,
-                  ctPropInt,
-                  0x5,
-                  cvBeginner,
-                  crUndefined,
-                  {{"Generic", 0}, {"Camera", 1}, {"IntelligentCamera", 2}, {"3DCamera", 4}, {"FrameGrabber", 3}}},
-        EntryCase{"Family", 1, ctPropString, 0x15, cvBeginner, crUndefined, {}},
-        EntryCase{"DeviceFamilyName", 2, ctPropString, 0x5, cvBeginner, crUndefined, {}},
-        EntryCase{"Product", 3, ctPropString, 0x15, cvBeginner, crUndefined, {}},
-        EntryCase{"DeviceModelName", 4, ctPropString, 0x5, cvBeginner, crUndefined, {}},
-        EntryCase{"Capabilities",
-                  5,
-                  ctPropInt,
-                  0x25,
-                  cvExpert,
-                  crUndefined,
-                  {{"None", 0},
-                   {"Hotplugable", 1},
-                   {"SelectableVideoInputs", 2},
-                   {"NonVolatileUserData", 4},
-                   {"CameraDescriptionSupport", 8},
-                   {"EventSupport", 16}}},
-        EntryCase{"Serial", 6, ctPropString, 0x5, cvBeginner, crUndefined, {}},
-        EntryCase{"State",
-                  7,
-                  ctPropInt,
-                  0x5,
-                  cvBeginner,
-                  crUndefined,
-                  {{"Absent", 0}, {"Present", 1}, {"Initializing", 2}, {"Unreachable", 3}, {"PowerDown", 4}}},
-        EntryCase{"DeviceID", 8, ctPropInt, 0x5, cvBeginner, crUndefined, {}},
-        EntryCase{"DeviceVersion", 9, ctPropString, 0x5, cvBeginner, crUndefined, {}},
-        EntryCase{"FirmwareVersion", 10, ctPropInt, 0x5, cvBeginner, crUndefined, {{"1.2.3", 66051}}},
-        EntryCase{"LoadSettings", 11, ctPropInt, 0x7, cvGuru, crUndefined, {{"Auto", 0}, {"NoLoad", 1}}},
-        EntryCase{"AutoLoadSettingOrder", 12, ctPropString, 0x45, cvExpert, crUndefined, {}},
-        EntryCase{"InterfaceLayout", 13, ctPropInt, 0x7, cvBeginner, crUndefined, {{"DeviceSpecific", 1}}},
-        EntryCase{"CustomDataDirectory", 14, ctPropString, 0x7, cvGuru, crUndefined, {}},
-        EntryCase{"DriverLib", 15, ctPropString, 0x15, cvInvisible, crFileName, {}},
-        EntryCase{"DefaultRequestCount", 16, ctPropInt, 0x7, cvGuru, crLogarithmic, {}},
-        EntryCase{"StreamChannelCount", 17, ctPropInt, 0x5, cvGuru, crUndefined, {}},
-        EntryCase{"ResultQueueCount", 18, ctPropInt, 0x7, cvGuru, crUndefined, {}},
-        EntryCase{"AllowUnrecommendedFeatures", 19, ctPropInt, 0x17, cvGuru, crBoolean, kNoYes},
-        EntryCase{"AcquisitionStartStopBehaviour", 20, ctPropInt, 0x17, cvGuru, crUndefined, {{"Default", 0}}},
-        EntryCase{"UserControlledImageProcessingEnable", 21, ctPropInt, 0x7, cvGuru, crBoolean, kNoYes},
-        EntryCase{"HWUpdateResult",
-                  23,
-                  ctPropInt,
-                  0x15,
-                  cvGuru,
-                  crUndefined,
-                  {{"No update has been performed so far", 0},
-                   {"Updating firmware...", 1},
-                   {"Error during firmware update.", 2},
-                   {"Successfully performed firmware update", 4},
-                   {"Error during firmware verify.", 13},
-                   {"Successfully performed firmware verify", 14},
-                   {"Device already in use. Unable to perform update.", 3},
-                   {"Setting device ID...", 5},
-                   {"Error setting device ID.", 6},
-                   {"Successfully set new device ID.", 8},
-                   {"Error user data too long.", 9},
-                   {"Write error in set user data.", 10},
-                   {"Successfully set user data.", 11},
-                   {"Failed to read user data.", 12}}}),
+        DeviceEntryCase{
+            "DeviceClass",
+            0,
+            ctPropInt,
+            0x5,
+            cvBeginner,
+            crUndefined,
+            {{"Generic", 0}, {"Camera", 1}, {"IntelligentCamera", 2}, {"3DCamera", 4}, {"FrameGrabber", 3}}},
+        DeviceEntryCase{"Family", 1, ctPropString, 0x15, cvBeginner, crUndefined, {}},
+        DeviceEntryCase{"DeviceFamilyName", 2, ctPropString, 0x5, cvBeginner, crUndefined, {}},
+        DeviceEntryCase{"Product", 3, ctPropString, 0x15, cvBeginner, crUndefined, {}},
+        DeviceEntryCase{"DeviceModelName", 4, ctPropString, 0x5, cvBeginner, crUndefined, {}},
+        DeviceEntryCase{"Capabilities",
+                        5,
+                        ctPropInt,
+                        0x25,
+                        cvExpert,
+                        crUndefined,
+                        {{"None", 0},
+                         {"Hotplugable", 1},
+                         {"SelectableVideoInputs", 2},
+                         {"NonVolatileUserData", 4},
+                         {"CameraDescriptionSupport", 8},
+                         {"EventSupport", 16}}},
+        DeviceEntryCase{"Serial", 6, ctPropString, 0x5, cvBeginner, crUndefined, {}},
+        DeviceEntryCase{"State",
+                        7,
+                        ctPropInt,
+                        0x5,
+                        cvBeginner,
+                        crUndefined,
+                        {{"Absent", 0}, {"Present", 1}, {"Initializing", 2}, {"Unreachable", 3}, {"PowerDown", 4}}},
+        DeviceEntryCase{"DeviceID", 8, ctPropInt, 0x5, cvBeginner, crUndefined, {}},
+        DeviceEntryCase{"DeviceVersion", 9, ctPropString, 0x5, cvBeginner, crUndefined, {}},
+        DeviceEntryCase{"FirmwareVersion", 10, ctPropInt, 0x5, cvBeginner, crUndefined, {{"1.2.3", 66051}}},
+        DeviceEntryCase{"LoadSettings", 11, ctPropInt, 0x7, cvGuru, crUndefined, {{"Auto", 0}, {"NoLoad", 1}}},
+        DeviceEntryCase{"AutoLoadSettingOrder", 12, ctPropString, 0x45, cvExpert, crUndefined, {}},
+        DeviceEntryCase{"InterfaceLayout", 13, ctPropInt, 0x7, cvBeginner, crUndefined, {{"DeviceSpecific", 1}}},
+        DeviceEntryCase{"CustomDataDirectory", 14, ctPropString, 0x7, cvGuru, crUndefined, {}},
+        DeviceEntryCase{"DriverLib", 15, ctPropString, 0x15, cvInvisible, crFileName, {}},
+        DeviceEntryCase{"DefaultRequestCount", 16, ctPropInt, 0x7, cvGuru, crLogarithmic, {}},
+        DeviceEntryCase{"StreamChannelCount", 17, ctPropInt, 0x5, cvGuru, crUndefined, {}},
+        DeviceEntryCase{"ResultQueueCount", 18, ctPropInt, 0x7, cvGuru, crUndefined, {}},
+        DeviceEntryCase{"AllowUnrecommendedFeatures", 19, ctPropInt, 0x17, cvGuru, crBoolean, kNoYes},
+        DeviceEntryCase{"AcquisitionStartStopBehaviour", 20, ctPropInt, 0x17, cvGuru, crUndefined, {{"Default", 0}}},
+        DeviceEntryCase{"UserControlledImageProcessingEnable", 21, ctPropInt, 0x7, cvGuru, crBoolean, kNoYes},
+        DeviceEntryCase{"HWUpdateResult",
+                        23,
+                        ctPropInt,
+                        0x15,
+                        cvGuru,
+                        crUndefined,
+                        {{"No update has been performed so far", 0},
+                         {"Updating firmware...", 1},
+                         {"Error during firmware update.", 2},
+                         {"Successfully performed firmware update", 4},
+                         {"Error during firmware verify.", 13},
+                         {"Successfully performed firmware verify", 14},
+                         {"Device already in use. Unable to perform update.", 3},
+                         {"Setting device ID...", 5},
+                         {"Error setting device ID.", 6},
+                         {"Successfully set new device ID.", 8},
+                         {"Error user data too long.", 9},
+                         {"Write error in set user data.", 10},
+                         {"Successfully set user data.", 11},
+                         {"Failed to read user data.", 12}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceBaseTest, EntriesHoldTheDeviceValues)
@@ -208,7 +188,7 @@ TEST_F(DeviceBaseTest, EntriesHoldTheDeviceValues)
     const auto text = [&](uint32_t index, int valueIndex = 0) {
         return CComponentAccessor(pDevice->entry(index)).readString(valueIndex);
     };
-    const auto number = [&](uint32_t index) { return readIntAt(pDevice->entry(index), 0); };
+    const auto number = [&](uint32_t index) { return readInt(pDevice->entry(index), 0); };
 
     EXPECT_EQ(number(DeviceBase::eiDeviceClass), 1);
     EXPECT_EQ(text(DeviceBase::eiFamily), "F3");
@@ -253,7 +233,7 @@ TEST_F(DeviceBaseTest, FirmwareVersionReadsItsTextWhenGivenOne)
     logInformationToSystemLog("F3-007");
     const auto pDevice = makeDevice();
     const CComponentAccessor firmware(pDevice->entry(DeviceBase::eiFirmwareVersion));
-    EXPECT_EQ(readIntAt(firmware.hObj(), 0), 66051);
+    EXPECT_EQ(readInt(firmware.hObj(), 0), 66051);
     EXPECT_EQ(firmware.readValueAsString(), "1.2.3");
     EXPECT_EQ(systemLogLinesWith("FirmwareVersion: 1.2.3,").size(), 1u);
 }
@@ -265,7 +245,7 @@ TEST_F(DeviceBaseTest, FirmwareVersionWithoutTextReadsNumber)
     config.firmwareVersionText.clear();
     const auto pDevice = makeDevice(config);
     const CComponentAccessor firmware(pDevice->entry(DeviceBase::eiFirmwareVersion));
-    EXPECT_EQ(readIntAt(firmware.hObj(), 0), 66051);
+    EXPECT_EQ(readInt(firmware.hObj(), 0), 66051);
     EXPECT_EQ(firmware.readValueAsString(), "66051");
     EXPECT_TRUE(dictionaryOf(firmware.hObj()).empty());
     EXPECT_EQ(systemLogLinesWith("FirmwareVersion: 66051,").size(), 1u);
@@ -275,15 +255,15 @@ TEST_F(DeviceBaseTest, QueueCountsHaveTheirLimits)
 {
     const auto pDevice = makeDevice();
     const HOBJ hRequests = pDevice->entry(DeviceBase::eiDefaultRequestCount);
-    EXPECT_EQ(readIntAt(hRequests, -2), 1);
+    EXPECT_EQ(readInt(hRequests, -2), 1);
     // The largest signed 16-bit value, not 65535.
-    EXPECT_EQ(readIntAt(hRequests, -1), 32767);
+    EXPECT_EQ(readInt(hRequests, -1), 32767);
     const HOBJ hResultQueues = pDevice->entry(DeviceBase::eiResultQueueCount);
-    EXPECT_EQ(readIntAt(hResultQueues, -2), 1);
-    EXPECT_EQ(readIntAt(hResultQueues, -1), 32);
+    EXPECT_EQ(readInt(hResultQueues, -2), 1);
+    EXPECT_EQ(readInt(hResultQueues, -1), 32);
     const HOBJ hStreamChannels = pDevice->entry(DeviceBase::eiStreamChannelCount);
     EXPECT_TRUE(hasLimit(hStreamChannels, -2));
-    EXPECT_EQ(readIntAt(hStreamChannels, -2), 0);
+    EXPECT_EQ(readInt(hStreamChannels, -2), 0);
     EXPECT_FALSE(hasLimit(hStreamChannels, -1));
 }
 
@@ -292,7 +272,7 @@ TEST_F(DeviceBaseTest, DefaultRequestCountIsSignExtended)
     TestDeviceConfig config;
     config.defaultRequestCount = INT16_MAX;
     const auto pDevice = makeDevice(config);
-    EXPECT_EQ(readIntAt(pDevice->entry(DeviceBase::eiDefaultRequestCount), 0), 32767);
+    EXPECT_EQ(readInt(pDevice->entry(DeviceBase::eiDefaultRequestCount), 0), 32767);
 }
 
 TEST_F(DeviceBaseTest, ConstructionLogLineNamesDeviceAndMissingLogFile)

@@ -15,30 +15,11 @@
 namespace zv::test {
 namespace {
 
-constexpr int kUserAccess = 0;
 constexpr uint32_t kIndexMask = 0xFFFFu;
-
-uint32_t flagsOf(HOBJ hObj)
-{
-    return queryParam(hObj, pidFlags).value.uintRep;
-}
 
 bool isWritable(HOBJ hObj)
 {
     return (flagsOf(hObj) & cfWriteAccess) != 0;
-}
-
-int writeTextAsUser(HOBJ hProp, const std::string& value)
-{
-    ZvValSlot slot{};
-    slot.textVal = value.c_str();
-    ZvValBufferView view{4, 1, &slot};
-    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kUserAccess);
-}
-
-std::string readText(HOBJ hProp)
-{
-    return CComponentAccessor(hProp).readString();
 }
 
 std::vector<int32_t> dictionaryValuesOf(HOBJ hProp)
@@ -48,21 +29,6 @@ std::vector<int32_t> dictionaryValuesOf(HOBJ hProp)
         result.push_back(entry.second);
     }
     return result;
-}
-
-struct LastError
-{
-    int32_t code;
-    std::string text;
-};
-
-LastError lastError()
-{
-    char text[512] = {};
-    size_t size = sizeof(text);
-    int32_t code = 0;
-    EXPECT_EQ(kelvaneGetLastError(&code, text, &size), 0);
-    return LastError{code, text};
 }
 
 // A test device on a fresh device list, and the handles of its user data list once built.
@@ -353,8 +319,8 @@ TEST_F(DeviceBaseUserData, DeleteNeedsTypedPassword)
     ASSERT_EQ(writeTextAsUser(password(0), "secre"), 0);
     EXPECT_EQ(deleteEntry(0), -2128);
     EXPECT_TRUE(exists(entry(0)));
-    EXPECT_EQ(lastError().code, -1);
-    EXPECT_EQ(lastError().text, "before");
+    EXPECT_EQ(lastError().first, -1);
+    EXPECT_EQ(lastError().second, "before");
 
     ASSERT_EQ(writeTextAsUser(password(0), "secret"), 0);
     EXPECT_EQ(deleteEntry(0), 0);
@@ -370,8 +336,8 @@ TEST_F(DeviceBaseUserData, DeleteReportsBadIndexAndParameters)
 {
     build(v2Image(concat({v2Record("a", "1", 3), v2Record("b", "2", 3)})));
     EXPECT_EQ(deleteEntry(2), -2112);
-    EXPECT_EQ(lastError().code, -2112);
-    EXPECT_EQ(lastError().text, "Invalid user data entry index(2)");
+    EXPECT_EQ(lastError().first, -2112);
+    EXPECT_EQ(lastError().second, "Invalid user data entry index(2)");
 
     ParamRecord user{};
     user.type = prtPointer;

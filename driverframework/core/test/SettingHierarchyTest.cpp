@@ -225,7 +225,7 @@ TEST_F(SettingHierarchyTest, NameXMLCannotCarryIsLeftOutWithItsChildren)
     CComponentAccessor(m_hTest).updateFromFile(m_name, sfRAM, 0);
 }
 
-struct BlockCase
+struct HierarchyBlockCase
 {
     const char* name;
     const char* document;
@@ -233,7 +233,7 @@ struct BlockCase
     const char* error; // the one error line expected, or empty
 };
 
-class SettingHierarchyQuery : public SettingHierarchyTest, public ::testing::WithParamInterface<BlockCase>
+class SettingHierarchyQuery : public SettingHierarchyTest, public ::testing::WithParamInterface<HierarchyBlockCase>
 {
 };
 
@@ -252,35 +252,36 @@ TEST_P(SettingHierarchyQuery, ReadsEntriesAndLogsOnce)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingHierarchyQuery,
     ::testing::Values(
-        BlockCase{"EntryInsideBase",
-                  "<P><HierarchyTable><HierarchyEntry name=\"Base\"><HierarchyEntry name=\"A\"/></HierarchyEntry>"
-                  "</HierarchyTable></P>",
-                  {{"Base", ""}, {"A", "Base"}},
-                  ""},
-        BlockCase{"TwoTables",
-                  "<P><HierarchyTable><HierarchyEntry name=\"Base\"/></HierarchyTable>"
-                  "<HierarchyTable><HierarchyEntry name=\"B\"/></HierarchyTable></P>",
-                  {{"Base", ""}, {"B", ""}},
-                  "ERROR!!! more than one hierarchy tables detected.\n"},
-        BlockCase{"NestedTable",
-                  "<P><HierarchyTable><HierarchyTable></HierarchyTable></HierarchyTable></P>",
-                  {},
-                  "ERROR!!! Nested hierarchy table detected.\n"},
-        BlockCase{"EntryWithoutName",
-                  "<P><HierarchyEntry name=\"Base\"><HierarchyEntry other=\"x\"><HierarchyEntry name=\"A\"/>"
-                  "</HierarchyEntry></HierarchyEntry></P>",
-                  {{"Base", ""}, {"A", "Base"}},
-                  "ERROR: HierarchyEntry element without a name attribute detected.\n"},
-        BlockCase{"LastOccurrenceWins",
-                  "<P><HierarchyEntry name=\"A\"/><HierarchyEntry name=\"X\"><HierarchyEntry name=\"A\"/>"
-                  "</HierarchyEntry></P>",
-                  {{"A", "X"}, {"X", ""}},
-                  ""},
-        BlockCase{"MalformedKeepsWhatWasRead",
-                  "<P><HierarchyEntry name=\"Base\"><HierarchyEntry name=\"A\"></P>",
-                  {{"Base", ""}, {"A", "Base"}},
-                  "query("},
-        BlockCase{"Empty", "", {}, "ERROR!!! XML error: "}),
+        HierarchyBlockCase{
+            "EntryInsideBase",
+            "<P><HierarchyTable><HierarchyEntry name=\"Base\"><HierarchyEntry name=\"A\"/></HierarchyEntry>"
+            "</HierarchyTable></P>",
+            {{"Base", ""}, {"A", "Base"}},
+            ""},
+        HierarchyBlockCase{"TwoTables",
+                           "<P><HierarchyTable><HierarchyEntry name=\"Base\"/></HierarchyTable>"
+                           "<HierarchyTable><HierarchyEntry name=\"B\"/></HierarchyTable></P>",
+                           {{"Base", ""}, {"B", ""}},
+                           "ERROR!!! more than one hierarchy tables detected.\n"},
+        HierarchyBlockCase{"NestedTable",
+                           "<P><HierarchyTable><HierarchyTable></HierarchyTable></HierarchyTable></P>",
+                           {},
+                           "ERROR!!! Nested hierarchy table detected.\n"},
+        HierarchyBlockCase{"EntryWithoutName",
+                           "<P><HierarchyEntry name=\"Base\"><HierarchyEntry other=\"x\"><HierarchyEntry name=\"A\"/>"
+                           "</HierarchyEntry></HierarchyEntry></P>",
+                           {{"Base", ""}, {"A", "Base"}},
+                           "ERROR: HierarchyEntry element without a name attribute detected.\n"},
+        HierarchyBlockCase{"LastOccurrenceWins",
+                           "<P><HierarchyEntry name=\"A\"/><HierarchyEntry name=\"X\"><HierarchyEntry name=\"A\"/>"
+                           "</HierarchyEntry></P>",
+                           {{"A", "X"}, {"X", ""}},
+                           ""},
+        HierarchyBlockCase{"MalformedKeepsWhatWasRead",
+                           "<P><HierarchyEntry name=\"Base\"><HierarchyEntry name=\"A\"></P>",
+                           {{"Base", ""}, {"A", "Base"}},
+                           "query("},
+        HierarchyBlockCase{"Empty", "", {}, "ERROR!!! XML error: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingHierarchyTest, MissingRAMSettingThrowsCantAccessData)

@@ -164,6 +164,16 @@ private:
     TestDriverConfig m_config;
 };
 
+// Entry index of the list behind hListComponent.
+inline HOBJ entry(HOBJ hListComponent, uint32_t index)
+{
+    return TestDriver::entryOfList(hListComponent, index);
+}
+inline HOBJ entryIn(HOBJ hListComponent, uint32_t index)
+{
+    return entry(hListComponent, index);
+}
+
 // A TestDevice with the given serial (family "F3") in the device list hDeviceList. Its entry stays in the list.
 std::unique_ptr<DeviceBase> makeTestDevice(HOBJ hDeviceList, const std::string& serial = "S1");
 

@@ -73,7 +73,7 @@ TEST_F(AutoControlLists, BuildsTheHiddenParameterListWithItsDefaults)
     const AutoControlHandles handles = create();
     ASSERT_EQ(handles.hParameters, entryBelow(m_hCamera, 5));
     EXPECT_EQ(nameOf(handles.hParameters), "AutoControlParameters");
-    EXPECT_TRUE(isHidden(handles.hParameters));
+    EXPECT_TRUE(isInvisible(handles.hParameters));
     EXPECT_EQ(CComponentAccessor(handles.hParameters).getStringParam(pidDocString),
               "Provides access to the control parameters for AGC and AEC.");
 
@@ -216,7 +216,7 @@ TEST_F(AutoControlLists, CopiesFallBackForUndefinedLimits)
     EXPECT_EQ(readDoubleValue(hDoubleDestination, -3), 0.25);
 }
 
-struct VisibilityCase
+struct AutoControlVisibilityCase
 {
     const char* name;
     bool isControlOn;
@@ -227,13 +227,13 @@ struct VisibilityCase
     bool isAoiHidden;
 };
 
-class AutoControlVisibility : public AutoControlLists, public ::testing::WithParamInterface<VisibilityCase>
+class AutoControlVisibility : public AutoControlLists, public ::testing::WithParamInterface<AutoControlVisibilityCase>
 {
 };
 
 TEST_P(AutoControlVisibility, ShowsWhatApplies)
 {
-    const VisibilityCase& param = GetParam();
+    const AutoControlVisibilityCase& param = GetParam();
     const AutoControlHandles handles = create();
     // Start from the opposite of every expectation.
     for (uint32_t i = 0; i < 10; ++i) {
@@ -248,24 +248,25 @@ TEST_P(AutoControlVisibility, ShowsWhatApplies)
     writeIntValue(handles.hAoiMode, param.aoiMode);
     UpdateAutoControlVisibility(handles.hParameters, param.isControlOn);
 
-    EXPECT_EQ(isHidden(handles.hParameters), param.isParametersHidden);
+    EXPECT_EQ(isInvisible(handles.hParameters), param.isParametersHidden);
     // Entries of a hidden list read as hidden whatever their own flag.
     UpdateAutoControlVisibility(handles.hParameters, true);
-    EXPECT_EQ(isHidden(entryBelow(handles.hParameters, acpControllerParameter)), param.isControllerParameterHidden);
-    EXPECT_EQ(isHidden(entryBelow(handles.hParameters, acpAoi)), param.isAoiHidden);
+    EXPECT_EQ(isInvisible(entryBelow(handles.hParameters, acpControllerParameter)), param.isControllerParameterHidden);
+    EXPECT_EQ(isInvisible(entryBelow(handles.hParameters, acpAoi)), param.isAoiHidden);
     for (const uint32_t shown : {0u, 3u, 4u, 6u, 7u, 8u, 9u}) {
-        EXPECT_FALSE(isHidden(entryBelow(handles.hParameters, shown))) << shown;
+        EXPECT_FALSE(isInvisible(entryBelow(handles.hParameters, shown))) << shown;
     }
     // "DesiredAverageGreyValue" is left as it was.
-    EXPECT_TRUE(isHidden(entryBelow(handles.hParameters, acpDesiredAverageGreyValue)));
+    EXPECT_TRUE(isInvisible(entryBelow(handles.hParameters, acpDesiredAverageGreyValue)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AutoControlVisibility,
-                         ::testing::Values(VisibilityCase{"Off", false, acsFast, acamCentered, true, true, true},
-                                           VisibilityCase{"OnFast", true, acsFast, acamCentered, false, true, true},
-                                           VisibilityCase{"OnUserSpeed", true, acsUser, acamFull, false, false, true},
-                                           VisibilityCase{"OnUserAoi", true, acsSlow, acamUser, false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AutoControlVisibility,
+    ::testing::Values(AutoControlVisibilityCase{"Off", false, acsFast, acamCentered, true, true, true},
+                      AutoControlVisibilityCase{"OnFast", true, acsFast, acamCentered, false, true, true},
+                      AutoControlVisibilityCase{"OnUserSpeed", true, acsUser, acamFull, false, false, true},
+                      AutoControlVisibilityCase{"OnUserAoi", true, acsSlow, acamUser, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutoControlLists, MissingUserSpeedIsAddedOnce)
 {

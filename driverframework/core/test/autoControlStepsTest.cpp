@@ -10,14 +10,14 @@
 namespace zv::test {
 namespace {
 
-constexpr AutoControlLimits kLimits{0.0, 24.0, 10, 5000};
+constexpr zv::AutoControlLimits kLimits{0.0, 24.0, 10, 5000};
 
 struct ExposureCase
 {
     const char* name;
     double factor;
     int32_t exposure;
-    AutoControlLimits limits;
+    zv::AutoControlLimits limits;
     int32_t expectedExposure;
     double expectedFactor;
 };
@@ -62,7 +62,7 @@ struct GainCase
     const char* name;
     double factor;
     double gain;
-    AutoControlLimits limits;
+    zv::AutoControlLimits limits;
     double expectedGain;
 };
 
@@ -107,7 +107,7 @@ TEST(ShiftGainToExposure, ExposureBeyondInt32GivesTheUpperLimit)
     EXPECT_EQ(values.exposure_us, INT32_MAX);
 }
 
-struct DelayCase
+struct StepDelayCase
 {
     const char* name;
     int32_t delay;
@@ -115,13 +115,13 @@ struct DelayCase
     std::vector<uint32_t> controlled;
 };
 
-class ControlledImages : public ::testing::TestWithParam<DelayCase>
+class ControlledImages : public ::testing::TestWithParam<StepDelayCase>
 {
 };
 
 TEST_P(ControlledImages, AreEveryPeriodthImage)
 {
-    const DelayCase& param = GetParam();
+    const StepDelayCase& param = GetParam();
     std::vector<uint32_t> controlled;
     for (uint32_t image = 0; image <= 10; ++image) {
         if (IsControlledImage(image, param.delay, param.extraDelay)) {
@@ -133,11 +133,11 @@ TEST_P(ControlledImages, AreEveryPeriodthImage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ControlledImages,
-    ::testing::Values(DelayCase{"NoDelayFourRequests", 0, 4, {0, 4, 8}},
-                      DelayCase{"OneDelayFourRequests", 1, 4, {0, 5, 10}},
+    ::testing::Values(StepDelayCase{"NoDelayFourRequests", 0, 4, {0, 4, 8}},
+                      StepDelayCase{"OneDelayFourRequests", 1, 4, {0, 5, 10}},
                       // Divided by zero before.
-                      DelayCase{"ZeroPeriodControlsEveryImage", 0, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                      DelayCase{"NegativePeriodControlsEveryImage", 0, -3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}),
+                      StepDelayCase{"ZeroPeriodControlsEveryImage", 0, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                      StepDelayCase{"NegativePeriodControlsEveryImage", 0, -3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The sum of the two delays does not fit int32.

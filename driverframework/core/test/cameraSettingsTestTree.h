@@ -55,11 +55,6 @@ inline uint32_t componentFlags(HOBJ hObj)
     return queryParam(hObj, pidFlags).value.uintRep;
 }
 
-inline bool isHidden(HOBJ hObj)
-{
-    return (componentFlags(hObj) & cfInvisible) != 0;
-}
-
 inline HOBJ entryInList(HOBJ hInList, uint32_t index)
 {
     return (hInList & 0xFFFF0000u) | (index & 0xFFFFu);

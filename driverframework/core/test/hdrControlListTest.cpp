@@ -23,11 +23,6 @@ protected:
     }
 };
 
-uint32_t visibilityOf(HOBJ hObj)
-{
-    return queryParam(hObj, pidVisibility).value.uintRep;
-}
-
 TEST_F(HDRControlList, BuildsFixedAndUserModesAndTheKneePoints)
 {
     const HOBJ hEntry = create(3);
@@ -115,19 +110,19 @@ TEST_P(HDRControlVisibility, ShowsWhatApplies)
     // Any entry of the list will do.
     EXPECT_EQ(UpdateHDRVisibility(entryBelow(hEntry, hdrKneePointCount)), 0);
 
-    EXPECT_EQ(isHidden(entryBelow(hEntry, hdrMode)), param.isModeHidden);
-    EXPECT_EQ(isHidden(entryBelow(hEntry, hdrKneePointCount)), param.isCountHidden);
-    EXPECT_FALSE(isHidden(entryBelow(hEntry, hdrEnable)));
+    EXPECT_EQ(isInvisible(entryBelow(hEntry, hdrMode)), param.isModeHidden);
+    EXPECT_EQ(isInvisible(entryBelow(hEntry, hdrKneePointCount)), param.isCountHidden);
+    EXPECT_FALSE(isInvisible(entryBelow(hEntry, hdrEnable)));
     if (param.maxKneePoints < 1) {
         return;
     }
     const HOBJ hKneePoints = entryBelow(hEntry, hdrKneePoints);
-    EXPECT_EQ(isHidden(hKneePoints), param.isCountHidden);
+    EXPECT_EQ(isInvisible(hKneePoints), param.isCountHidden);
     for (uint32_t i = 0; i < param.isKneePointHidden.size(); ++i) {
         const HOBJ hKneePoint = entryBelow(hKneePoints, i);
-        EXPECT_EQ(isHidden(hKneePoint), param.isKneePointHidden[i]) << i;
-        EXPECT_EQ(isHidden(entryBelow(hKneePoint, 0)), param.isKneePointHidden[i]) << i;
-        EXPECT_EQ(isHidden(entryBelow(hKneePoint, 1)), param.isKneePointHidden[i]) << i;
+        EXPECT_EQ(isInvisible(hKneePoint), param.isKneePointHidden[i]) << i;
+        EXPECT_EQ(isInvisible(entryBelow(hKneePoint, 0)), param.isKneePointHidden[i]) << i;
+        EXPECT_EQ(isInvisible(entryBelow(hKneePoint, 1)), param.isKneePointHidden[i]) << i;
     }
 }
 
@@ -149,10 +144,10 @@ TEST_F(HDRControlList, ShowsKneePointsAgainWhenTheCountGrows)
     writeIntValue(entryBelow(hEntry, hdrMode), 100);
     UpdateHDRVisibility(entryBelow(hEntry, hdrEnable));
     const HOBJ hKneePoints = entryBelow(hEntry, hdrKneePoints);
-    EXPECT_TRUE(isHidden(entryBelow(hKneePoints, 2)));
+    EXPECT_TRUE(isInvisible(entryBelow(hKneePoints, 2)));
     writeIntValue(entryBelow(hEntry, hdrKneePointCount), 3);
     UpdateHDRVisibility(entryBelow(hEntry, hdrEnable));
-    EXPECT_FALSE(isHidden(entryBelow(entryBelow(hKneePoints, 2), 0)));
+    EXPECT_FALSE(isInvisible(entryBelow(entryBelow(hKneePoints, 2), 0)));
 }
 
 } // namespace

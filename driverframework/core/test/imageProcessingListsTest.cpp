@@ -10,11 +10,6 @@
 namespace zv::test {
 namespace {
 
-HOBJ entryAt(HOBJ hListEntry, uint32_t index)
-{
-    return (queryParam(hListEntry, pidFirstChild).value.hObj & 0xFFFF0000u) | index;
-}
-
 class ImageProcessingLists : public CAccessorTreeTest
 {
 protected:

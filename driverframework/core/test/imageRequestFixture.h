@@ -63,20 +63,6 @@ inline ParamRecord textRecord(const char* pText)
     return record;
 }
 
-inline std::pair<int32_t, std::string> lastError()
-{
-    int32_t code = 0;
-    char text[1024] = {};
-    size_t size = sizeof(text);
-    kelvaneGetLastError(&code, text, &size);
-    return {code, text};
-}
-
-inline HOBJ entryIn(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
 inline std::string valueText(HOBJ hProp)
 {
     return CComponentAccessor(hProp).readValueAsString();
@@ -106,13 +92,6 @@ inline void writeValueInt(HOBJ hProp, int32_t value, int index = 0)
     slot.intVal = value;
     ZvValBufferView view{1, 1, &slot};
     ASSERT_EQ(zvPropSetVal(hProp, &view, index, 1, nullptr, 0, 1), 0) << hProp;
-}
-
-inline bool isHidden(HOBJ hObj)
-{
-    ParamRecord out{};
-    EXPECT_EQ(zvCompGetParam(hObj, pidFlags, nullptr, 0, &out, 1, 1), 0);
-    return (out.value.uintRep & cfInvisible) != 0;
 }
 
 // Waits, without sleeping, until condition holds or the deadline passes; whether it holds.

@@ -8,6 +8,7 @@
 #include "driverframework/requestTemplate.h"
 
 #include "TestDriver.h"
+#include "accessorTestTree.h"
 #include "capturingLogger.h"
 #include "loggerTestEnvironment.h"
 
@@ -37,74 +38,14 @@ inline HOBJ firstEntry(HOBJ hListComponent)
     return param(hListComponent, pidFirstChild).value.hObj;
 }
 
-inline HOBJ entryAt(HOBJ hListComponent, uint32_t index)
-{
-    return (firstEntry(hListComponent) & 0xFFFF0000u) | index;
-}
-
-inline bool exists(HOBJ hObj)
-{
-    ParamRecord out{};
-    return zvCompGetParam(hObj, pidExists, nullptr, 0, &out, 1, 1) == 0 && out.value.uintRep != 0;
-}
-
-inline std::string nameOf(HOBJ hObj)
-{
-    return CComponentAccessor(hObj).getStringParam(pidName);
-}
-
-inline uint32_t flagsOf(HOBJ hObj)
-{
-    return param(hObj, pidFlags).value.uintRep;
-}
-
-inline bool isInvisible(HOBJ hObj)
-{
-    return (flagsOf(hObj) & cfInvisible) != 0;
-}
-
-inline uint32_t valueCount(HOBJ hObj)
-{
-    return param(hObj, pidValueCount).value.uintRep;
-}
-
 inline uint32_t changeCounter(HOBJ hObj)
 {
     return param(hObj, pidChangeCounter).value.uintRep;
 }
 
-inline HOBJ addProp(HOBJ hListComponent, const std::string& name, int valueType, uint32_t index, uint32_t flags = kRW)
-{
-    HOBJ cell = index;
-    const HOBJ hList = param(hListComponent, pidListHandle).value.hObj;
-    EXPECT_EQ(zvPropListRegisterProp(hList, name.c_str(), valueType, 1, flags, nullptr, &cell, 1), 0) << name;
-    return cell;
-}
-
 inline HOBJ addList(HOBJ hListComponent, const std::string& name, uint32_t index = 0xFFFF)
 {
     return CComponentAccessor(hListComponent).createList(name, 0, kRW, index);
-}
-
-inline void writeSlot(HOBJ hProp, int type, ZvValSlot slot, int index = 0)
-{
-    ZvValBufferView view{type, 1, &slot};
-    ASSERT_EQ(zvPropSetVal(hProp, &view, index, 1, nullptr, 0, 1), 0) << nameOf(hProp);
-}
-
-inline ZvValSlot readSlot(HOBJ hProp, int type, int index = 0)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{type, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0) << nameOf(hProp);
-    return slot;
-}
-
-inline void writeInt(HOBJ hProp, int32_t value, int index = 0)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    writeSlot(hProp, 1, slot, index);
 }
 
 inline void writeInt64(HOBJ hProp, int64_t value)
@@ -121,11 +62,6 @@ inline void writePtr(HOBJ hProp, void* pValue)
     writeSlot(hProp, 3, slot);
 }
 
-inline int32_t readInt(HOBJ hProp, int index = 0)
-{
-    return readSlot(hProp, 1, index).intVal;
-}
-
 inline int64_t readInt64(HOBJ hProp, int index = 0)
 {
     return readSlot(hProp, 5, index).int64Val;
@@ -139,16 +75,6 @@ inline double readDouble(HOBJ hProp)
 inline void* readPtr(HOBJ hProp)
 {
     return readSlot(hProp, 3).ptrVal;
-}
-
-inline std::string readText(HOBJ hProp, int index = 0)
-{
-    return CComponentAccessor(hProp).readString(index);
-}
-
-inline std::string readAsText(HOBJ hProp, int index = 0)
-{
-    return CComponentAccessor(hProp).readValueAsString(std::string(), index);
 }
 
 // A test driver on a device of its own (its messages go to m_logger; every request information value supported),

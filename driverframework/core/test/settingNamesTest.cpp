@@ -41,14 +41,14 @@ private:
     std::optional<zvtest::ScopedEnvironmentVariable> m_dataDir;
 };
 
-struct NameCase
+struct SettingNameCase
 {
     const char* name;
     const char* deviceText;
     const char* settingName; // below the settings folder
 };
 
-class deviceSettingName : public DataDirectoryTest, public ::testing::WithParamInterface<NameCase>
+class deviceSettingName : public DataDirectoryTest, public ::testing::WithParamInterface<SettingNameCase>
 {
 };
 
@@ -62,12 +62,12 @@ TEST_P(deviceSettingName, StaysInsideTheSettingsFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, deviceSettingName,
-                         ::testing::Values(NameCase{"Plain", "F3", "F3"}, NameCase{"Slash", "A/B", "A#B"},
-                                           NameCase{"ClimbsUp", "../../x", "#.#..#x"}, NameCase{"Dot", ".", "#"},
-                                           NameCase{"DotDot", "..", "#."},
-                                           NameCase{"FileNameCharacters", "<>:\"/\\|?*", "#########"},
-                                           NameCase{"ControlCharacters", "a\tb\x7f\x1f", "a#b##"},
-                                           NameCase{"InnerDotsStay", "a.b..c", "a.b..c"}),
+                         ::testing::Values(SettingNameCase{"Plain", "F3", "F3"}, SettingNameCase{"Slash", "A/B", "A#B"},
+                                           SettingNameCase{"ClimbsUp", "../../x", "#.#..#x"},
+                                           SettingNameCase{"Dot", ".", "#"}, SettingNameCase{"DotDot", "..", "#."},
+                                           SettingNameCase{"FileNameCharacters", "<>:\"/\\|?*", "#########"},
+                                           SettingNameCase{"ControlCharacters", "a\tb\x7f\x1f", "a#b##"},
+                                           SettingNameCase{"InnerDotsStay", "a.b..c", "a.b..c"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataDirectoryTest, CreatesAPrivateSettingsFolder)

@@ -130,7 +130,9 @@ void CFltFormatConvert::YUV422PackedToBGR888Packed(const CImageLayout2D& source,
 
 void CFltFormatConvert::YUV422PackedToMono(const CImageLayout2D& source, CImageLayout2D& destination)
 {
-    const auto [pSource, pDestination] = requireData("YUV422PackedToMono", source, destination);
+    const auto data = requireData("YUV422PackedToMono", source, destination);
+    const uint8_t* const pSource = data.pSource;
+    uint8_t* const pDestination = data.pDestination;
     const int bits = source.GetChannelBitDepth(0);
     if (bits == 10 || bits == 12 || bits == 14 || bits == 16) {
         const auto region = boundedRegion(m_regionSize, source, destination);

@@ -277,7 +277,7 @@ int32_t flippedParity(int32_t parity, int32_t mode, uint32_t width, uint32_t hei
 
 } // namespace
 
-CFltMirror::CFltMirror(CImageLayout2D* pStageLayout) : CFltBase("Mirror", false), m_pStageLayout(pStageLayout)
+CFltMirror::CFltMirror(CImageLayout2D* /*pStageLayout*/) : CFltBase("Mirror", false)
 {
     for (int32_t format = ibpfMono8; format <= ibpfRGB888Planar; ++format) {
         if (format != 19 && format != ibpfMono12Packed_V1 && format != ibpfMono12Packed_V2) {

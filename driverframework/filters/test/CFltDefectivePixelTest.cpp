@@ -246,7 +246,7 @@ TEST_F(CFltDefectivePixelTest, RefusesFormatsOtherThanMono)
     EXPECT_EQ(run(filter(CFltDefectivePixel::dpmReplace3x3Median), *pImage), CProcHead::srFailed);
 }
 
-struct CalibrationCase
+struct DefectivePixelCalibrationCase
 {
     const char* name;
     TImageBufferPixelFormat format;
@@ -258,14 +258,14 @@ struct CalibrationCase
 };
 
 class CFltDefectivePixelCalibration : public CFltDefectivePixelTest,
-                                      public ::testing::WithParamInterface<CalibrationCase>
+                                      public ::testing::WithParamInterface<DefectivePixelCalibrationCase>
 {
 };
 
 // A 5 x 5 frame of background with one pixel at (3, 1); the image stays unchanged.
 TEST_P(CFltDefectivePixelCalibration, FindsPixelsAgainstTheFloorOfTheMean)
 {
-    const CalibrationCase& c = GetParam();
+    const DefectivePixelCalibrationCase& c = GetParam();
     auto pImage = makeHeapImage(c.format, 5, 5, c.background);
     setPixel(*pImage, 3, 1, c.pixel);
     m_filter.SetLeakyADCLimit(static_cast<uint8_t>(c.limitOrPercent));
@@ -281,19 +281,22 @@ TEST_P(CFltDefectivePixelCalibration, FindsPixelsAgainstTheFloorOfTheMean)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CFltDefectivePixelCalibration,
     ::testing::Values(
-        CalibrationCase{"LeakyAt50", ibpfMono8, CFltDefectivePixel::dpmCalibrateLeaky, 10, 70, 50, true},
-        CalibrationCase{"NotLeakyAt70", ibpfMono8, CFltDefectivePixel::dpmCalibrateLeaky, 10, 70, 70, false},
-        CalibrationCase{"LeakyMono12Scaled", ibpfMono12, CFltDefectivePixel::dpmCalibrateLeaky, 160, 1120, 50, true},
-        CalibrationCase{"NotLeakyMono12Scaled", ibpfMono12, CFltDefectivePixel::dpmCalibrateLeaky, 160, 1120, 70,
-                        false},
-        CalibrationCase{"ColdAt15", ibpfMono8, CFltDefectivePixel::dpmCalibrateCold, 100, 80, 15, true},
-        CalibrationCase{"NotCold", ibpfMono8, CFltDefectivePixel::dpmCalibrateCold, 100, 90, 15, false},
-        CalibrationCase{"HotAt15", ibpfMono16, CFltDefectivePixel::dpmCalibrateHot, 100, 150, 15, true},
-        CalibrationCase{"ColdIsNotHot", ibpfMono8, CFltDefectivePixel::dpmCalibrateHot, 100, 80, 15, false},
-        CalibrationCase{"HotAndColdFindsCold", ibpfMono8, CFltDefectivePixel::dpmCalibrateHotAndCold, 100, 80, 15,
-                        true},
-        CalibrationCase{"HotAndColdFindsHot", ibpfMono8, CFltDefectivePixel::dpmCalibrateHotAndCold, 100, 150, 15,
-                        true}),
+        DefectivePixelCalibrationCase{"LeakyAt50", ibpfMono8, CFltDefectivePixel::dpmCalibrateLeaky, 10, 70, 50, true},
+        DefectivePixelCalibrationCase{"NotLeakyAt70", ibpfMono8, CFltDefectivePixel::dpmCalibrateLeaky, 10, 70, 70,
+                                      false},
+        DefectivePixelCalibrationCase{"LeakyMono12Scaled", ibpfMono12, CFltDefectivePixel::dpmCalibrateLeaky, 160, 1120,
+                                      50, true},
+        DefectivePixelCalibrationCase{"NotLeakyMono12Scaled", ibpfMono12, CFltDefectivePixel::dpmCalibrateLeaky, 160,
+                                      1120, 70, false},
+        DefectivePixelCalibrationCase{"ColdAt15", ibpfMono8, CFltDefectivePixel::dpmCalibrateCold, 100, 80, 15, true},
+        DefectivePixelCalibrationCase{"NotCold", ibpfMono8, CFltDefectivePixel::dpmCalibrateCold, 100, 90, 15, false},
+        DefectivePixelCalibrationCase{"HotAt15", ibpfMono16, CFltDefectivePixel::dpmCalibrateHot, 100, 150, 15, true},
+        DefectivePixelCalibrationCase{"ColdIsNotHot", ibpfMono8, CFltDefectivePixel::dpmCalibrateHot, 100, 80, 15,
+                                      false},
+        DefectivePixelCalibrationCase{"HotAndColdFindsCold", ibpfMono8, CFltDefectivePixel::dpmCalibrateHotAndCold, 100,
+                                      80, 15, true},
+        DefectivePixelCalibrationCase{"HotAndColdFindsHot", ibpfMono8, CFltDefectivePixel::dpmCalibrateHotAndCold, 100,
+                                      150, 15, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Red pixels of 200 raise the image's mean; the greens are judged against their own.

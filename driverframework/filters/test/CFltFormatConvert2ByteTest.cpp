@@ -22,14 +22,7 @@
 
 namespace zv::test {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 using Samples = std::vector<uint16_t>;
-
-uint32_t word(uint32_t bits0, uint32_t bits10, uint32_t bits20)
-{
-    return bits0 | bits10 << 10 | bits20 << 20;
-}
 
 // Inputs of 16-bit samples or packed streams, converted through DoExecute; every conversion is checked to leave
 // both intermediates unlocked.

@@ -19,9 +19,7 @@
 namespace zv::test {
 namespace {
 
-constexpr uint8_t kPaddingFill = 0xE7;
-
-struct Outcome
+struct LayoutOutcome
 {
     int32_t result = -1;
     bool isInPlace = false;
@@ -48,7 +46,7 @@ protected:
         FormatConvertTest::TearDown();
     }
 
-    Outcome run(TImageBufferPixelFormat d, uint32_t width, uint32_t height, TLayoutKind kind)
+    LayoutOutcome run(TImageBufferPixelFormat d, uint32_t width, uint32_t height, TLayoutKind kind)
     {
         const TImageBufferPixelFormat s = GetParam();
         fillInstalledBuffers(true, 0x3C);
@@ -64,7 +62,7 @@ protected:
             offsets.push_back(input.GetChannelOffset(c));
         }
         m_pFilter->SetOutputFormat(d);
-        Outcome outcome;
+        LayoutOutcome outcome;
         CImageLayout2D* const pOutput = m_pFilter->Execute(m_pDriver.get(), m_pRequest, &input, outcome.result);
         if (outcome.result == CProcHead::srApplied) {
             outcome.isInPlace = pOutput == &input;
@@ -96,14 +94,14 @@ protected:
     void check(TImageBufferPixelFormat d, uint32_t width, uint32_t height)
     {
         const TImageBufferPixelFormat s = GetParam();
-        const Outcome expected = run(d, width, height, TLayoutKind::Default);
+        const LayoutOutcome expected = run(d, width, height, TLayoutKind::Default);
         for (const LayoutKindCase& kind : layoutKinds()) {
             if (!changesLayout(kind.kind, s)) {
                 continue;
             }
             const std::string what = std::string(GetPixelFormatAsString(s)) + " to " + GetPixelFormatAsString(d) + " " +
                                      std::to_string(width) + "x" + std::to_string(height) + " on " + kind.name;
-            const Outcome outcome = run(d, width, height, kind.kind);
+            const LayoutOutcome outcome = run(d, width, height, kind.kind);
             ASSERT_EQ(outcome.result, expected.result) << what;
             EXPECT_EQ(outcome.isInPlace, expected.isInPlace) << what;
             EXPECT_EQ(outcome.format, expected.format) << what;
@@ -133,14 +131,14 @@ TEST_P(FormatConvertOnLayouts, EveryDestinationGivesTheRowsOfTheDefaultLayout)
     }
 }
 
-std::vector<TImageBufferPixelFormat> registeredSources()
+std::vector<TImageBufferPixelFormat> filterInputFormats()
 {
     const CFltFormatConvert filter(nullptr);
     return std::vector<TImageBufferPixelFormat>(filter.GetSupportedInputFormats().begin(),
                                                 filter.GetSupportedInputFormats().end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, FormatConvertOnLayouts, ::testing::ValuesIn(registeredSources()),
+INSTANTIATE_TEST_SUITE_P(Sources, FormatConvertOnLayouts, ::testing::ValuesIn(filterInputFormats()),
                          [](const auto& info) { return std::string(GetPixelFormatAsString(info.param) + 4); });
 
 // A Mono12 camera with padded lines asked for Mono16: the samples are shifted in place and stay in their rows.

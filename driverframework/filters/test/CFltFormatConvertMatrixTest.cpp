@@ -16,8 +16,6 @@
 namespace zv::test {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 bool isYUV422Source(TImageBufferPixelFormat s)
 {
     return s == ibpfYUV422Packed || s == ibpfYUV422_UYVYPacked || s == ibpfYUV422Planar || s == ibpfYUV422_10Packed ||
@@ -138,7 +136,7 @@ bool unwrittenByte(TImageBufferPixelFormat s, TImageBufferPixelFormat d, const C
     return false;
 }
 
-struct Outcome
+struct MatrixOutcome
 {
     int32_t result = -1;
     Bytes bytes;
@@ -148,7 +146,7 @@ struct Outcome
 class FormatConvertMatrix : public FormatConvertTest, public ::testing::WithParamInterface<TImageBufferPixelFormat>
 {
 protected:
-    Outcome run(TImageBufferPixelFormat d, uint32_t width, uint32_t height, uint16_t fill, int threads)
+    MatrixOutcome run(TImageBufferPixelFormat d, uint32_t width, uint32_t height, uint16_t fill, int threads)
     {
         const TImageBufferPixelFormat s = GetParam();
         fillInstalledBuffers(true, fill);
@@ -162,7 +160,7 @@ protected:
         m_pFilter->SetOutputFormat(d);
         const int previous = omp_get_max_threads();
         omp_set_num_threads(threads);
-        Outcome outcome;
+        MatrixOutcome outcome;
         CImageLayout2D* const pOutput = m_pFilter->Execute(m_pDriver.get(), m_pRequest, &input, outcome.result);
         omp_set_num_threads(previous);
         if (outcome.result == CProcHead::srApplied) {
@@ -196,14 +194,14 @@ protected:
         const std::string what = std::string(GetPixelFormatAsString(s)) + " to " +
                                  (d == ibpfRaw ? "ibpfRaw" : GetPixelFormatAsString(d)) + " " + std::to_string(width) +
                                  "x" + std::to_string(height);
-        const Outcome zeros = run(d, width, height, 0x0000, 1);
+        const MatrixOutcome zeros = run(d, width, height, 0x0000, 1);
         if (s == ibpfRaw || s == ibpfYUV444Planar || s == ibpfMono32) {
             // Not registered: the filter never converts from them.
             EXPECT_EQ(zeros.result, CProcHead::srFailed) << what;
             return;
         }
-        const Outcome zerosAll = run(d, width, height, 0x0000, omp_get_max_threads());
-        const Outcome ones = run(d, width, height, 0xFFFF, omp_get_max_threads());
+        const MatrixOutcome zerosAll = run(d, width, height, 0x0000, omp_get_max_threads());
+        const MatrixOutcome ones = run(d, width, height, 0xFFFF, omp_get_max_threads());
         EXPECT_EQ(zeros.result, zerosAll.result) << what;
         EXPECT_EQ(zeros.result, ones.result) << what;
         if (d == ibpfRaw || d == ibpfYUV444Planar || d == ibpfMono32) {
@@ -246,7 +244,7 @@ TEST_P(FormatConvertMatrix, EveryDestinationConvertsOrIsRefusedAsSpecified)
     }
 }
 
-std::vector<TImageBufferPixelFormat> registeredSources()
+std::vector<TImageBufferPixelFormat> validPixelFormats()
 {
     std::vector<TImageBufferPixelFormat> sources;
     for (int value = ibpfRaw; value <= ibpfRGB888Planar; ++value) {
@@ -258,7 +256,7 @@ std::vector<TImageBufferPixelFormat> registeredSources()
     return sources;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, FormatConvertMatrix, ::testing::ValuesIn(registeredSources()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Sources, FormatConvertMatrix, ::testing::ValuesIn(validPixelFormats()), [](const auto& info) {
     return info.param == ibpfRaw ? std::string("Raw") : std::string(GetPixelFormatAsString(info.param) + 4);
 });
 

@@ -12,8 +12,6 @@
 namespace zv::test {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
 struct GreyCase
 {
     const char* name;
@@ -68,14 +66,14 @@ INSTANTIATE_TEST_SUITE_P(
         GreyCase{"YUV411IncompleteGroup", ibpfYUV411_UYYVYY_Packed, {1, 2, 3, 4, 5}, {{128, 1, 2, 128, 3, 4, 128}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct ShiftCase
+struct Mono8ShiftCase
 {
     const char* name;
     int32_t shift;
     bool isValid;
 };
 
-class Mono8ToMono16Shift : public FormatConvertTest, public ::testing::WithParamInterface<ShiftCase>
+class Mono8ToMono16Shift : public FormatConvertTest, public ::testing::WithParamInterface<Mono8ShiftCase>
 {
 };
 
@@ -104,8 +102,8 @@ TEST_P(Mono8ToMono16Shift, ShiftsValidCountsAndReportsOthersAfterWidening)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, Mono8ToMono16Shift,
-                         ::testing::Values(ShiftCase{"Zero", 0, true}, ShiftCase{"Eight", 8, true},
-                                           ShiftCase{"Nine", 9, false}, ShiftCase{"Negative", -1, false}),
+                         ::testing::Values(Mono8ShiftCase{"Zero", 0, true}, Mono8ShiftCase{"Eight", 8, true},
+                                           Mono8ShiftCase{"Nine", 9, false}, Mono8ShiftCase{"Negative", -1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormatConvertTest, Mono8ToMono16WidensEveryStripeOfALargeImage)

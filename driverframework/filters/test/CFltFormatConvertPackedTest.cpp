@@ -15,17 +15,10 @@
 
 namespace zv::test {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 using Samples = std::vector<uint16_t>;
 
 constexpr int kBGROrder[3] = {2, 1, 0};
 constexpr int kRGBOrder[3] = {0, 1, 2};
-
-uint32_t word(uint32_t bits0, uint32_t bits10, uint32_t bits20)
-{
-    return bits0 | bits10 << 10 | bits20 << 20;
-}
 
 class FormatConvertPackedTest : public FormatConvertLayoutsTest
 {

@@ -30,12 +30,12 @@ struct RGB
     uint8_t b;
 };
 
-constexpr uint32_t kWidth = 4;
-constexpr uint32_t kHeight = 2;
+constexpr uint32_t kColourWidth = 4;
+constexpr uint32_t kColourHeight = 2;
 // Pure colours, mid grey, white and pixels whose chroma lands near a step.
-const std::array<RGB, kWidth* kHeight> kPixels = {RGB{255, 0, 0},   RGB{0, 0, 255},    RGB{128, 128, 128},
-                                                  RGB{10, 200, 30}, RGB{0, 255, 0},    RGB{247, 3, 99},
-                                                  RGB{1, 2, 3},     RGB{255, 255, 255}};
+const std::array<RGB, kColourWidth* kColourHeight> kPixels = {RGB{255, 0, 0},   RGB{0, 0, 255},    RGB{128, 128, 128},
+                                                              RGB{10, 200, 30}, RGB{0, 255, 0},    RGB{247, 3, 99},
+                                                              RGB{1, 2, 3},     RGB{255, 255, 255}};
 
 // The image bytes a destination holds: per plane, the rows one after the other.
 using Planes = std::vector<std::vector<uint8_t>>;
@@ -64,19 +64,19 @@ std::vector<uint8_t> widened(const std::vector<uint8_t>& bytes, int shift)
 // What the destination of the red-first pixels must hold: the primitives' results, reordered and widened.
 Planes expectedFor(TImageBufferPixelFormat destination)
 {
-    const std::vector<uint8_t> rgb = redFirst(kPixels.data(), kWidth * kHeight);
-    const IppiSize roi{kWidth, kHeight};
-    const int rgbStep = 3 * kWidth;
-    std::vector<uint8_t> grey(kWidth * kHeight);
-    EXPECT_EQ(ippiRGBToGray_8u_C3C1R(rgb.data(), rgbStep, grey.data(), kWidth, roi), ippStsNoErr);
-    std::vector<uint8_t> yuv444(3 * kWidth * kHeight);
+    const std::vector<uint8_t> rgb = redFirst(kPixels.data(), kColourWidth * kColourHeight);
+    const IppiSize roi{kColourWidth, kColourHeight};
+    const int rgbStep = 3 * kColourWidth;
+    std::vector<uint8_t> grey(kColourWidth * kColourHeight);
+    EXPECT_EQ(ippiRGBToGray_8u_C3C1R(rgb.data(), rgbStep, grey.data(), kColourWidth, roi), ippStsNoErr);
+    std::vector<uint8_t> yuv444(3 * kColourWidth * kColourHeight);
     EXPECT_EQ(ippiRGBToYUV_8u_C3R(rgb.data(), rgbStep, yuv444.data(), rgbStep, roi), ippStsNoErr);
     std::vector<uint8_t> uyv444 = yuv444;
     for (size_t i = 0; i < uyv444.size(); i += 3) {
         std::swap(uyv444[i], uyv444[i + 1]);
     }
-    std::vector<uint8_t> yuv422(2 * kWidth * kHeight);
-    EXPECT_EQ(ippiRGBToYUV422_8u_C3C2R(rgb.data(), rgbStep, yuv422.data(), 2 * kWidth, roi), ippStsNoErr);
+    std::vector<uint8_t> yuv422(2 * kColourWidth * kColourHeight);
+    EXPECT_EQ(ippiRGBToYUV422_8u_C3C2R(rgb.data(), rgbStep, yuv422.data(), 2 * kColourWidth, roi), ippStsNoErr);
     std::vector<uint8_t> uyvy422 = yuv422;
     for (size_t i = 0; i < uyvy422.size(); i += 2) {
         std::swap(uyvy422[i], uyvy422[i + 1]);
@@ -107,10 +107,11 @@ Planes expectedFor(TImageBufferPixelFormat destination)
     case ibpfYUV422_UYVY_10Packed:
         return {widened(uyvy422, 2)};
     case ibpfYUV422Planar: {
-        Planes planes = {std::vector<uint8_t>(kWidth * kHeight), std::vector<uint8_t>(kWidth / 2 * kHeight),
-                         std::vector<uint8_t>(kWidth / 2 * kHeight)};
+        Planes planes = {std::vector<uint8_t>(kColourWidth * kColourHeight),
+                         std::vector<uint8_t>(kColourWidth / 2 * kColourHeight),
+                         std::vector<uint8_t>(kColourWidth / 2 * kColourHeight)};
         Ipp8u* pPlanes[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
-        int steps[3] = {kWidth, kWidth / 2, kWidth / 2};
+        int steps[3] = {kColourWidth, kColourWidth / 2, kColourWidth / 2};
         EXPECT_EQ(ippiRGBToYUV422_8u_C3P3R(rgb.data(), rgbStep, pPlanes, steps, roi), ippStsNoErr);
         return planes;
     }
@@ -177,16 +178,16 @@ void writePixels(CImageLayout2D& layout, const RGB* pPixels, uint32_t width, uin
 TEST_P(RGB8ColourRoute, GivesThePrimitivesResultOfTheRedFirstPixels)
 {
     const auto [source, destination] = GetParam();
-    makeImage(m_input, source, kWidth, kHeight);
-    writePixels(m_input, kPixels.data(), kWidth, kHeight);
+    makeImage(m_input, source, kColourWidth, kColourHeight);
+    writePixels(m_input, kPixels.data(), kColourWidth, kColourHeight);
     CImageLayout2D* const pOutput = convert(destination, m_input);
     ASSERT_NE(pOutput, &m_input);
     ASSERT_EQ(pOutput->GetPixelFormat(), destination);
     const Planes expected = expectedFor(destination);
     ASSERT_EQ(expected.size(), destination == ibpfYUV422Planar ? 3u : 1u);
     for (size_t k = 0; k < expected.size(); ++k) {
-        const size_t perRow = expected[k].size() / kHeight;
-        for (uint32_t y = 0; y < kHeight; ++y) {
+        const size_t perRow = expected[k].size() / kColourHeight;
+        for (uint32_t y = 0; y < kColourHeight; ++y) {
             const std::vector<uint8_t> want(expected[k].begin() + static_cast<std::ptrdiff_t>(y * perRow),
                                             expected[k].begin() + static_cast<std::ptrdiff_t>((y + 1) * perRow));
             EXPECT_EQ(rowBytes(*pOutput, y, perRow, static_cast<int>(k)), want) << "plane " << k << " row " << y;

@@ -13,8 +13,6 @@
 
 namespace zv::test {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 // Expected bytes; -1 for a byte whose value is not checked.
 using Expected = std::vector<int>;
 

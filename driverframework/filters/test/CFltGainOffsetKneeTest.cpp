@@ -42,7 +42,7 @@ protected:
     CFltGainOffsetKnee m_filter;
 };
 
-struct MonoCase
+struct KneeMonoCase
 {
     const char* name;
     TImageBufferPixelFormat format;
@@ -52,7 +52,7 @@ struct MonoCase
     uint16_t out;
 };
 
-class CFltGainOffsetKneeMono : public CFltGainOffsetKneeTest, public ::testing::WithParamInterface<MonoCase>
+class CFltGainOffsetKneeMono : public CFltGainOffsetKneeTest, public ::testing::WithParamInterface<KneeMonoCase>
 {
 };
 
@@ -81,11 +81,11 @@ TEST_P(CFltGainOffsetKneeMono, MapsThroughTheClampedLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CFltGainOffsetKneeMono,
-                         ::testing::Values(MonoCase{"Mono8ClampsAtTheTop", ibpfMono8, 1.5, 0.0, 200, 255},
-                                           MonoCase{"Mono8NegativeOffset", ibpfMono8, 1.0, -10.0, 100, 75},
-                                           MonoCase{"Mono8ClampsAtZero", ibpfMono8, 1.0, -50.0, 100, 0},
-                                           MonoCase{"Mono12ClampsAtItsMaximum", ibpfMono12, 1.2, 0.0, 4000, 4095},
-                                           MonoCase{"Mono16Offset", ibpfMono16, 0.5, 1.0, 1000, 1155}),
+                         ::testing::Values(KneeMonoCase{"Mono8ClampsAtTheTop", ibpfMono8, 1.5, 0.0, 200, 255},
+                                           KneeMonoCase{"Mono8NegativeOffset", ibpfMono8, 1.0, -10.0, 100, 75},
+                                           KneeMonoCase{"Mono8ClampsAtZero", ibpfMono8, 1.0, -50.0, 100, 0},
+                                           KneeMonoCase{"Mono12ClampsAtItsMaximum", ibpfMono12, 1.2, 0.0, 4000, 4095},
+                                           KneeMonoCase{"Mono16Offset", ibpfMono16, 0.5, 1.0, 1000, 1155}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CFltGainOffsetKneeTest, TheMasterOffsetAddsToEveryChannel)

@@ -30,8 +30,8 @@ const std::vector<XCode> kXCodes = {
     {"4X2", 4, 2, 0}, {"4X2E", 4, 2, 'E'}};
 
 // A multiple of every R * k, and enough pixels for several parts of the parallel loop.
-constexpr uint32_t kWidth = 240;
-constexpr uint32_t kHeight = 160;
+constexpr uint32_t kTapSortWidth = 240;
+constexpr uint32_t kTapSortHeight = 160;
 
 // Column of the image that step s carries for region r, tap j.
 int32_t columnOf(const XCode& code, int32_t width, int32_t s, int32_t r, int32_t j)
@@ -117,15 +117,15 @@ TEST_P(CFltTapSortSortsBack, EveryCodeOnOneAndAllThreads)
 {
     const auto [x, y, format, isInPlace] = GetParam();
     const XCode& code = kXCodes[static_cast<size_t>(x)];
-    const auto sources = sourcesOf(code, y, kWidth, kHeight);
+    const auto sources = sourcesOf(code, y, kTapSortWidth, kTapSortHeight);
     const int maxThreads = omp_get_max_threads();
     for (const int threads : {1, maxThreads}) {
         SCOPED_TRACE(threads);
-        makeImage(m_input, format, kWidth, kHeight, 0);
+        makeImage(m_input, format, kTapSortWidth, kTapSortHeight, 0);
         const int bytes = m_input.GetBytesPerPixel();
         const uint32_t pitch = m_input.GetLinePitch(0);
-        for (int32_t line = 0; line < static_cast<int32_t>(kHeight); ++line) {
-            for (int32_t column = 0; column < static_cast<int32_t>(kWidth); ++column) {
+        for (int32_t line = 0; line < static_cast<int32_t>(kTapSortHeight); ++line) {
+            for (int32_t column = 0; column < static_cast<int32_t>(kTapSortWidth); ++column) {
                 const Position in = sources[static_cast<size_t>(line)][static_cast<size_t>(column)];
                 valueOf(line, column, bytes,
                         data(m_input) + static_cast<size_t>(in.line) * pitch + static_cast<size_t>(in.column) * bytes);
@@ -138,12 +138,12 @@ TEST_P(CFltTapSortSortsBack, EveryCodeOnOneAndAllThreads)
         ASSERT_EQ(result, CProcHead::srApplied);
         ASSERT_EQ(pOutput == &m_input, isInPlace);
         ASSERT_EQ(pOutput->GetPixelFormat(), format);
-        ASSERT_EQ(pOutput->GetWidth(), kWidth);
-        ASSERT_EQ(pOutput->GetHeight(), kHeight);
+        ASSERT_EQ(pOutput->GetWidth(), kTapSortWidth);
+        ASSERT_EQ(pOutput->GetHeight(), kTapSortHeight);
         int mismatches = 0;
         std::vector<uint8_t> expected(static_cast<size_t>(bytes));
-        for (int32_t line = 0; line < static_cast<int32_t>(kHeight); ++line) {
-            for (int32_t column = 0; column < static_cast<int32_t>(kWidth); ++column) {
+        for (int32_t line = 0; line < static_cast<int32_t>(kTapSortHeight); ++line) {
+            for (int32_t column = 0; column < static_cast<int32_t>(kTapSortWidth); ++column) {
                 valueOf(line, column, bytes, expected.data());
                 const uint8_t* const pPixel = data(*pOutput) + static_cast<size_t>(line) * pOutput->GetLinePitch(0) +
                                               static_cast<size_t>(column) * bytes;

@@ -35,8 +35,6 @@
 namespace zv::test {
 namespace {
 
-constexpr uint8_t kPaddingFill = 0xE7;
-
 // What the filters of a run use besides the image: the lists, correction image, converter and layouts a stage owns.
 struct FilterContext
 {
@@ -347,7 +345,7 @@ void PrintTo(const FilterCase& c, std::ostream* pStream)
     *pStream << c.name;
 }
 
-struct Outcome
+struct FilterOutcome
 {
     int32_t result = -1;
     bool isInPlace = false;
@@ -380,7 +378,7 @@ protected:
         FormatConvertTest::TearDown();
     }
 
-    Outcome run(TImageBufferPixelFormat format, TLayoutKind kind)
+    FilterOutcome run(TImageBufferPixelFormat format, TLayoutKind kind)
     {
         const FilterCase& c = GetParam();
         fillInstalledBuffers(true, 0x3C);
@@ -399,7 +397,7 @@ protected:
             pitches.push_back(input.GetLinePitch(e));
         }
         std::unique_ptr<CFltBase> pFilter = c.make(context, input);
-        Outcome outcome;
+        FilterOutcome outcome;
         CImageLayout2D* const pOutput = pFilter->Execute(m_pDriver.get(), m_pRequest, &input, outcome.result);
         outcome.isInPlace = pOutput == &input;
         if (outcome.result == CProcHead::srApplied && pOutput != nullptr) {
@@ -436,14 +434,14 @@ TEST_P(FiltersOnLayouts, GiveTheResultOfTheDefaultLayout)
 {
     const FilterCase& c = GetParam();
     for (const TImageBufferPixelFormat format : c.formats) {
-        const Outcome expected = run(format, TLayoutKind::Default);
+        const FilterOutcome expected = run(format, TLayoutKind::Default);
         EXPECT_EQ(expected.result, CProcHead::srApplied) << GetPixelFormatAsString(format);
         for (const LayoutKindCase& kind : layoutKinds()) {
             if (!changesLayout(kind.kind, format)) {
                 continue;
             }
             const std::string what = std::string(GetPixelFormatAsString(format)) + " on " + kind.name;
-            const Outcome outcome = run(format, kind.kind);
+            const FilterOutcome outcome = run(format, kind.kind);
             ASSERT_EQ(outcome.result, expected.result) << what;
             EXPECT_EQ(outcome.isInPlace, expected.isInPlace) << what;
             EXPECT_EQ(outcome.format, expected.format) << what;

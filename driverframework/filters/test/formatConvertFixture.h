@@ -20,6 +20,14 @@
 
 namespace zv::test {
 
+using Bytes = std::vector<uint8_t>;
+
+// Three 10-bit samples packed in one 32-bit word, the first in the lowest bits.
+inline uint32_t word(uint32_t bits0, uint32_t bits10, uint32_t bits20)
+{
+    return bits0 | bits10 << 10 | bits20 << 20;
+}
+
 // Bytes the tests preset in buffers, to see what a routine leaves alone.
 constexpr uint8_t kUntouched = 0xA5;
 

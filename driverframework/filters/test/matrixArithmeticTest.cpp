@@ -12,9 +12,9 @@ namespace zv::test {
 namespace {
 
 // A rows x cols matrix with its row pointers.
-struct Matrix
+struct DenseMatrix
 {
-    Matrix(uint32_t rowCount, uint32_t colCount, double fill = 0.0)
+    DenseMatrix(uint32_t rowCount, uint32_t colCount, double fill = 0.0)
         : cols(colCount), elements(static_cast<size_t>(rowCount) * colCount, fill), rows(rowCount)
     {
         for (uint32_t r = 0; r < rowCount; ++r) {
@@ -30,11 +30,11 @@ struct Matrix
     std::vector<double*> rows;
 };
 
-Matrix randomMatrix(uint32_t rowCount, uint32_t colCount, uint32_t seed)
+DenseMatrix randomMatrix(uint32_t rowCount, uint32_t colCount, uint32_t seed)
 {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<double> value(-2.0, 2.0);
-    Matrix matrix(rowCount, colCount);
+    DenseMatrix matrix(rowCount, colCount);
     for (double& element : matrix.elements) {
         element = value(generator);
     }
@@ -43,9 +43,9 @@ Matrix randomMatrix(uint32_t rowCount, uint32_t colCount, uint32_t seed)
 
 TEST(MatrixArithmetic, ThreeByThreeIsTheFusedChainFromZero)
 {
-    const Matrix a = randomMatrix(3, 3, 1);
-    const Matrix b = randomMatrix(3, 3, 2);
-    Matrix c(3, 3, 42.0);
+    const DenseMatrix a = randomMatrix(3, 3, 1);
+    const DenseMatrix b = randomMatrix(3, 3, 2);
+    DenseMatrix c(3, 3, 42.0);
     multiplyMatrices(3, 3, 3, a.in(), b.in(), c.out());
     for (uint32_t i = 0; i < 3; ++i) {
         for (uint32_t j = 0; j < 3; ++j) {
@@ -74,11 +74,11 @@ class MatrixProduct : public ::testing::TestWithParam<ProductCase>
 TEST_P(MatrixProduct, MatchesThePlainKernel)
 {
     const auto [name, n, m, p] = GetParam();
-    const Matrix a = randomMatrix(n, p, 3);
-    const Matrix b = randomMatrix(p, m, 4);
-    Matrix c(n, m, 7.0);
+    const DenseMatrix a = randomMatrix(n, p, 3);
+    const DenseMatrix b = randomMatrix(p, m, 4);
+    DenseMatrix c(n, m, 7.0);
     multiplyMatrices(n, m, p, a.in(), b.in(), c.out());
-    Matrix reference(n, m);
+    DenseMatrix reference(n, m);
     multiplyAccumulateBlock(0, n, 0, m, 0, p, a.in(), b.in(), reference.out());
     for (uint32_t i = 0; i < n; ++i) {
         for (uint32_t j = 0; j < m; ++j) {
@@ -102,9 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatrixProduct,
 
 TEST(MatrixArithmetic, AZeroInnerExtentLeavesTheClearedProduct)
 {
-    const Matrix a(4, 1, 1.0);
-    const Matrix b(1, 5, 1.0);
-    Matrix c(4, 5, 9.0);
+    const DenseMatrix a(4, 1, 1.0);
+    const DenseMatrix b(1, 5, 1.0);
+    DenseMatrix c(4, 5, 9.0);
     multiplyMatrices(4, 5, 0, a.in(), b.in(), c.out());
     for (const double element : c.elements) {
         EXPECT_EQ(element, 0.0);
@@ -113,9 +113,9 @@ TEST(MatrixArithmetic, AZeroInnerExtentLeavesTheClearedProduct)
 
 TEST(MatrixArithmetic, SumsAndDifferencesWriteThroughViews)
 {
-    const Matrix a = randomMatrix(4, 4, 5);
-    const Matrix b = randomMatrix(4, 4, 6);
-    Matrix c(4, 4, 0.0);
+    const DenseMatrix a = randomMatrix(4, 4, 5);
+    const DenseMatrix b = randomMatrix(4, 4, 6);
+    DenseMatrix c(4, 4, 0.0);
     std::vector<double*> view(2);
     makeSubMatrixView(view.data(), 2, c.out(), 1, 2);
     std::vector<const double*> aView(2);

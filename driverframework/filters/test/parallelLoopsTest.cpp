@@ -108,7 +108,7 @@ TEST(GetOpenMPProcessorCount, IsTheProcessorCountOfTheRuntime)
 
 constexpr uint8_t kPadding = 0xEE;
 
-struct SwapCase
+struct ParallelSwapCase
 {
     const char* name;
     int32_t width;
@@ -119,13 +119,13 @@ struct SwapCase
     int32_t padding;
 };
 
-class ParallelSwapWordHalvesCases : public ::testing::TestWithParam<SwapCase>
+class ParallelSwapWordHalvesCases : public ::testing::TestWithParam<ParallelSwapCase>
 {
 };
 
 TEST_P(ParallelSwapWordHalvesCases, RotatesEveryWordAndLeavesThePadding)
 {
-    const SwapCase& c = GetParam();
+    const ParallelSwapCase& c = GetParam();
     const int32_t pitch = 4 * c.width + c.padding;
     for (const bool isOneThread : {false, true}) {
         std::vector<uint8_t> memory(static_cast<size_t>(pitch) * c.height + 8, kPadding);
@@ -152,9 +152,11 @@ TEST_P(ParallelSwapWordHalvesCases, RotatesEveryWordAndLeavesThePadding)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParallelSwapWordHalvesCases,
-                         ::testing::Values(SwapCase{"OneWord", 1, 1, 0, 6}, SwapCase{"OddWidth", 3, 3, 0, 6},
-                                           SwapCase{"Unaligned", 5, 2, 2, 6}, SwapCase{"ManyParts", 301, 200, 1, 6},
-                                           SwapCase{"RowsWithoutGaps", 301, 200, 0, 0}),
+                         ::testing::Values(ParallelSwapCase{"OneWord", 1, 1, 0, 6},
+                                           ParallelSwapCase{"OddWidth", 3, 3, 0, 6},
+                                           ParallelSwapCase{"Unaligned", 5, 2, 2, 6},
+                                           ParallelSwapCase{"ManyParts", 301, 200, 1, 6},
+                                           ParallelSwapCase{"RowsWithoutGaps", 301, 200, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using UnpackFunction = void (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t);

@@ -21,17 +21,10 @@ namespace zv::test {
 namespace {
 
 using Stage = CBayerConversionFunc;
-using colourprocessing::entryIn;
-using colourprocessing::flagsOf;
 using colourprocessing::getDouble;
 using colourprocessing::getInt;
 using colourprocessing::setDouble;
 using colourprocessing::setInt;
-
-bool isInvisible(HOBJ hObj)
-{
-    return (flagsOf(hObj) & cfInvisible) != 0;
-}
 
 // The driver's colour processing stage on request 0, which uses the setting "Base".
 class CBayerConversionFuncTest : public colourprocessing::ColourProcessingStageTest

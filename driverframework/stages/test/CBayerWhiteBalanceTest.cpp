@@ -23,19 +23,10 @@ namespace zv::test {
 namespace {
 
 using Stage = CBayerConversionFunc;
-using colourprocessing::entryIn;
-using colourprocessing::flagsOf;
 using colourprocessing::getDouble;
 using colourprocessing::getInt;
 using colourprocessing::setDouble;
 using colourprocessing::setInt;
-
-uint32_t visibilityOf(HOBJ hObj)
-{
-    ParamRecord out{};
-    EXPECT_EQ(zvCompGetParam(hObj, pidVisibility, nullptr, 0, &out, 1, 1), 0);
-    return out.value.uintRep;
-}
 
 // The driver's colour processing stage; requests 0 and 1 use the setting "Base" of a Bayer device.
 class CBayerWhiteBalanceTest : public colourprocessing::ColourProcessingStageTest

@@ -22,7 +22,7 @@ namespace {
 using Rows = std::array<std::array<double, 4>, 3>;
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 
-constexpr Rows kIdentity = {{{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}}};
+constexpr Rows kIdentityRows = {{{1.0, 0.0, 0.0, 0.0}, {0.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 0.0}}};
 constexpr uint32_t kSonyICX424 = 0x20010007;
 // Half the rows' step width, and a little.
 constexpr double kStepTolerance = 5.1e-6;
@@ -193,7 +193,7 @@ TEST_F(CColorTwistFuncTest, PublishesSeventeenGuruFeaturesWithTheirDefaults)
     ASSERT_EQ(twistRow.size(), 4u);
     EXPECT_NEAR(twistRow[2], 1.0, 1e-9);
     EXPECT_NEAR(twistRow[3], 0.0, 1e-9);
-    expectRows(result(), kIdentity);
+    expectRows(result(), kIdentityRows);
     EXPECT_EQ(queryParam(feature(CColorTwistFunc::fResultingRow0), pidFlags).value.uintRep, 0x45u);
     EXPECT_EQ(queryParam(feature(CColorTwistFunc::fTwistRow0), pidFlags).value.uintRep, 0x47u);
     EXPECT_NE(zvPropSetVal(feature(CColorTwistFunc::fTwistRow0), nullptr, 0, 1, nullptr, 0, 1), 0);
@@ -252,7 +252,7 @@ TEST_F(CColorTwistFuncTest, AnyChangeWithEverythingOffWritesTheIdentity)
                    std::vector<double>(
                        index >= CColorTwistFunc::fTwistRow0 && index < CColorTwistFunc::fTwistRow0 + 3 ? 4 : 3, 0.25));
         }
-        expectRows(result(), kIdentity);
+        expectRows(result(), kIdentityRows);
     }
     EXPECT_TRUE(errors().empty());
 }
@@ -421,8 +421,9 @@ TEST_F(CColorTwistFuncTest, ADeviceReportingDeviceSpecificGetsTheIdentityAndTheL
     setMatrix(CColorTwistFunc::fInputCorrectionRow0, kUserInput);
     m_pDriver->GetTestDeviceHead()->SetSensorCode(cticmmDeviceSpecific);
     set(CColorTwistFunc::fInputCorrectionEnable, 1);
-    expectRows(result(), kIdentity);
-    enableTwist(*this);
+    expectRows(result(), kIdentityRows);
+    setTwist(kTwist);
+    set(CColorTwistFunc::fTwistEnable, 1);
     expectRows(result(), kTwist);
     const std::vector<std::string> messages = errors();
     ASSERT_FALSE(messages.empty());
@@ -433,7 +434,7 @@ TEST_F(CColorTwistFuncTest, ACodeWithoutMatrixFromTheDeviceGetsTheIdentity)
 {
     m_pDriver->GetTestDeviceHead()->SetSensorCode(0x20010030);
     set(CColorTwistFunc::fInputCorrectionEnable, 1);
-    expectRows(result(), kIdentity);
+    expectRows(result(), kIdentityRows);
     // Once per list: the template's and the derived "Base" setting's.
     ASSERT_FALSE(errors().empty());
     for (const std::string& message : errors()) {
@@ -521,7 +522,7 @@ TEST_F(CColorTwistFuncTest, PrepareHandsTheResultReversedAndOnlyAtThePrepare)
     EXPECT_NEAR(filter.GetMatrix()[0], kOutputCorrectionMatrices[1].rows[2][2], kStepTolerance);
     EXPECT_NEAR(filter.GetMatrix()[3], 0.0, 1e-9);
     // The template's list stayed as it was.
-    expectRows(result(), kIdentity);
+    expectRows(result(), kIdentityRows);
 }
 
 } // namespace

@@ -24,7 +24,7 @@
 namespace zv::test {
 namespace {
 
-using namespace treecalls;
+namespace tc = treecalls;
 using Entry = CDefectivePixelsFunc::TEntry;
 
 std::vector<int32_t> readValues(HOBJ hProp)
@@ -32,11 +32,6 @@ std::vector<int32_t> readValues(HOBJ hProp)
     std::vector<int32_t> values;
     ReadIntPropertyArray(hProp, values, 0, -1);
     return values;
-}
-
-uint32_t valueCount(HOBJ hProp)
-{
-    return getParam(hProp, pidValueCount).value.uintRep;
 }
 
 class CDefectivePixelsFuncTest : public DetachedStageFixture<CDefectivePixelsFunc>
@@ -57,7 +52,7 @@ protected:
     // An entry of the stage's list in the setting that request 0 uses.
     HOBJ requestFeature(uint32_t index)
     {
-        return entry(entryOf(request().GetImageProcessingFirstEntry(), CDefectivePixelsFunc::kListIndex), index);
+        return entry(tc::entryOf(request().GetImageProcessingFirstEntry(), CDefectivePixelsFunc::kListIndex), index);
     }
     static TestDeviceHead::DefectivePixelDevice deviceWith(size_t count)
     {
@@ -84,12 +79,12 @@ TEST_F(CDefectivePixelsFuncTest, PublishesItsFeaturesInItsEntryOfImageProcessing
 {
     CDefectivePixelsFunc& stage = open();
     EXPECT_EQ(CComponentAccessor(stage.GetFeatureList()).getStringParam(pidName), "DefectivePixelsFilter");
-    EXPECT_EQ(readInt32(feature(Entry::eMode)), 0);
-    EXPECT_EQ(readInt32(feature(Entry::eLeakyPixelDeviation_ADCLimit)), 50);
-    EXPECT_EQ(readInt32(feature(Entry::eColdPixelDeviation_pc)), 15);
-    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount)), 1024);
-    EXPECT_EQ(readInt32(feature(Entry::ePixelsFound)), 0);
-    EXPECT_TRUE(hasFlag(feature(Entry::eReadFromDevice), cfInvisible));
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMode)), 0);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eLeakyPixelDeviation_ADCLimit)), 50);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eColdPixelDeviation_pc)), 15);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMaxDetectionCount)), 1024);
+    EXPECT_EQ(tc::readInt32(feature(Entry::ePixelsFound)), 0);
+    EXPECT_TRUE(tc::hasFlag(feature(Entry::eReadFromDevice), cfInvisible));
     EXPECT_EQ(CComponentAccessor(feature(Entry::eOffsetY)).getStringParam(pidName), "DefectivePixelOffsetY");
     EXPECT_EQ(stage.GetMaxCount(), 1024);
 }
@@ -100,9 +95,9 @@ TEST_F(CDefectivePixelsFuncTest, TakesTheDevicesMaximumAndShowsItsMethods)
     device.maxCount = 4096;
     CDefectivePixelsFunc& stage = open(device);
     EXPECT_EQ(stage.GetMaxCount(), 4096);
-    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount)), 4096);
-    EXPECT_FALSE(hasFlag(feature(Entry::eReadFromDevice), cfInvisible));
-    EXPECT_FALSE(hasFlag(feature(Entry::eWriteToDevice), cfInvisible));
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMaxDetectionCount)), 4096);
+    EXPECT_FALSE(tc::hasFlag(feature(Entry::eReadFromDevice), cfInvisible));
+    EXPECT_FALSE(tc::hasFlag(feature(Entry::eWriteToDevice), cfInvisible));
 }
 
 TEST_F(CDefectivePixelsFuncTest, ADeviceMaximumAboveTheLimitRaisesIt)
@@ -111,8 +106,8 @@ TEST_F(CDefectivePixelsFuncTest, ADeviceMaximumAboveTheLimitRaisesIt)
     device.maxCount = 100000;
     CDefectivePixelsFunc& stage = open(device);
     EXPECT_EQ(stage.GetMaxCount(), 100000);
-    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount)), 100000);
-    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount), kLimitMaximum), 100000);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMaxDetectionCount)), 100000);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMaxDetectionCount), tc::kLimitMaximum), 100000);
 }
 
 TEST_F(CDefectivePixelsFuncTest, OffsetsKeepTheCountsInStepAndResetEmptiesEverything)
@@ -122,30 +117,30 @@ TEST_F(CDefectivePixelsFuncTest, OffsetsKeepTheCountsInStepAndResetEmptiesEveryt
     EXPECT_EQ(stage.GetPixelListX().size(), 5u);
 
     WriteIntPropertyArray(feature(Entry::eOffsetX), {4, 5, 6}, 0);
-    setValueCount(feature(Entry::eOffsetX), 3);
-    EXPECT_EQ(readInt32(feature(Entry::ePixelsFound)), 3);
+    tc::setValueCount(feature(Entry::eOffsetX), 3);
+    EXPECT_EQ(tc::readInt32(feature(Entry::ePixelsFound)), 3);
     EXPECT_EQ(valueCount(feature(Entry::eOffsetY)), 3u);
 
-    writeInt32(feature(Entry::eMode), CFltDefectivePixel::dpmResetCalibration);
+    tc::writeInt32(feature(Entry::eMode), CFltDefectivePixel::dpmResetCalibration);
     EXPECT_TRUE(stage.GetPixelListX().empty());
     EXPECT_TRUE(stage.GetPixelListY().empty());
     EXPECT_EQ(readValues(feature(Entry::eOffsetX)), std::vector<int32_t>{0});
     EXPECT_EQ(readValues(feature(Entry::eOffsetY)), std::vector<int32_t>{0});
-    EXPECT_EQ(readInt32(feature(Entry::ePixelsFound)), 0);
-    EXPECT_EQ(readInt32(feature(Entry::eMode)), CFltDefectivePixel::dpmOff);
+    EXPECT_EQ(tc::readInt32(feature(Entry::ePixelsFound)), 0);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMode)), CFltDefectivePixel::dpmOff);
 
     // The single pair (0, 0) a reset leaves is no defective pixel.
     stage.Update();
     EXPECT_TRUE(stage.GetPixelListX().empty());
-    EXPECT_EQ(readInt32(feature(Entry::ePixelsFound)), 0);
+    EXPECT_EQ(tc::readInt32(feature(Entry::ePixelsFound)), 0);
 }
 
 TEST_F(CDefectivePixelsFuncTest, CalibrationRunsForThePreparedRequestAndPublishesItsFinds)
 {
     CDefectivePixelsFunc& stage = open();
-    writeInt32(requestFeature(Entry::eMode), CFltDefectivePixel::dpmCalibrateHot);
+    tc::writeInt32(requestFeature(Entry::eMode), CFltDefectivePixel::dpmCalibrateHot);
     ASSERT_EQ(stage.Prepare(request()), 0);
-    EXPECT_EQ(readInt32(requestFeature(Entry::eMode)), CFltDefectivePixel::dpmReplace3x3Median);
+    EXPECT_EQ(tc::readInt32(requestFeature(Entry::eMode)), CFltDefectivePixel::dpmReplace3x3Median);
     EXPECT_EQ(stage.GetFilter(request()).GetMode(), CFltDefectivePixel::dpmCalibrateHot);
 
     CImageLayout2D& frame = image(ibpfMono8, 8, 4, 100);
@@ -154,7 +149,7 @@ TEST_F(CDefectivePixelsFuncTest, CalibrationRunsForThePreparedRequestAndPublishe
     EXPECT_EQ(execute(frame), CProcHead::srApplied);
     EXPECT_EQ(readValues(requestFeature(Entry::eOffsetX)), (std::vector<int32_t>{6, 2}));
     EXPECT_EQ(readValues(requestFeature(Entry::eOffsetY)), (std::vector<int32_t>{1, 3}));
-    EXPECT_EQ(readInt32(requestFeature(Entry::ePixelsFound)), 2);
+    EXPECT_EQ(tc::readInt32(requestFeature(Entry::ePixelsFound)), 2);
 
     // The next request replaces them by the median of their neighbours.
     ASSERT_EQ(stage.Prepare(request()), 0);
@@ -166,7 +161,7 @@ TEST_F(CDefectivePixelsFuncTest, CalibrationRunsForThePreparedRequestAndPublishe
 TEST_F(CDefectivePixelsFuncTest, AReplaceModeWithAnEmptyListIsNotActive)
 {
     CDefectivePixelsFunc& stage = open();
-    writeInt32(requestFeature(Entry::eMode), CFltDefectivePixel::dpmReplace3x3Median);
+    tc::writeInt32(requestFeature(Entry::eMode), CFltDefectivePixel::dpmReplace3x3Median);
     ASSERT_EQ(stage.Prepare(request()), 0);
     EXPECT_EQ(execute(image(ibpfMono8, 8, 4, 100)), CProcHead::srNotActive);
 }
@@ -174,11 +169,11 @@ TEST_F(CDefectivePixelsFuncTest, AReplaceModeWithAnEmptyListIsNotActive)
 TEST_F(CDefectivePixelsFuncTest, ExecuteReloadsChangedCoordinatesOfTheRequestsSetting)
 {
     CDefectivePixelsFunc& stage = open();
-    writeInt32(requestFeature(Entry::eMode), CFltDefectivePixel::dpmReplace3x1Average);
+    tc::writeInt32(requestFeature(Entry::eMode), CFltDefectivePixel::dpmReplace3x1Average);
     WriteIntPropertyArray(requestFeature(Entry::eOffsetY), {0, 1}, 0);
     WriteIntPropertyArray(requestFeature(Entry::eOffsetX), {1, 3, 5}, 0);
     // The handler keeps the counts in step.
-    EXPECT_EQ(readInt32(requestFeature(Entry::ePixelsFound)), 3);
+    EXPECT_EQ(tc::readInt32(requestFeature(Entry::ePixelsFound)), 3);
     EXPECT_EQ(valueCount(requestFeature(Entry::eOffsetY)), 3u);
     ASSERT_EQ(stage.Prepare(request()), 0);
     CImageLayout2D& frame = image(ibpfMono8, 8, 2, 10);
@@ -190,7 +185,7 @@ TEST_F(CDefectivePixelsFuncTest, ExecuteReloadsChangedCoordinatesOfTheRequestsSe
 
     // Found 0 empties the lists on the next change.
     WriteIntPropertyArray(requestFeature(Entry::eOffsetX), {2}, 0);
-    writeInt32(requestFeature(Entry::ePixelsFound), 0);
+    tc::writeInt32(requestFeature(Entry::ePixelsFound), 0);
     EXPECT_EQ(execute(frame), CProcHead::srNotActive);
     EXPECT_TRUE(stage.GetPixelListX().empty());
 }
@@ -200,7 +195,7 @@ TEST_F(CDefectivePixelsFuncTest, ALowerMaximumCutsBothLists)
     CDefectivePixelsFunc& stage = open(deviceWith(300));
     ASSERT_EQ(stage.ReadFromDevice(static_cast<int>(feature(Entry::eReadFromDevice))), 0);
     ASSERT_EQ(stage.GetPixelListX().size(), 300u);
-    writeInt32(feature(Entry::eMaxDetectionCount), 256);
+    tc::writeInt32(feature(Entry::eMaxDetectionCount), 256);
     EXPECT_EQ(stage.GetMaxCount(), 256);
     EXPECT_EQ(stage.GetPixelListX().size(), 256u);
     EXPECT_EQ(stage.GetPixelListY().size(), 256u);
@@ -212,9 +207,9 @@ TEST_F(CDefectivePixelsFuncTest, ALargerDeviceListRaisesTheMaximumAndItsLimit)
 {
     CDefectivePixelsFunc& stage = open(deviceWith(2000));
     ASSERT_EQ(stage.ReadFromDevice(static_cast<int>(feature(Entry::eReadFromDevice))), 0);
-    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount)), 2000);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMaxDetectionCount)), 2000);
     EXPECT_EQ(stage.GetMaxCount(), 2000);
-    EXPECT_EQ(readInt32(feature(Entry::ePixelsFound)), 2000);
+    EXPECT_EQ(tc::readInt32(feature(Entry::ePixelsFound)), 2000);
     const std::vector<int32_t> xs = stage.GetPixelListX();
     EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
     EXPECT_EQ(messages('I', "increase the value of 'DefectivePixelsMaxDetectionCount' from 1024 to 2000").size(), 1u);
@@ -222,8 +217,8 @@ TEST_F(CDefectivePixelsFuncTest, ALargerDeviceListRaisesTheMaximumAndItsLimit)
 
     head().m_defectivePixelSupport = deviceWith(70000);
     ASSERT_EQ(stage.ReadFromDevice(static_cast<int>(feature(Entry::eReadFromDevice))), 0);
-    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount)), 70000);
-    EXPECT_EQ(readInt32(feature(Entry::eMaxDetectionCount), kLimitMaximum), 70000);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMaxDetectionCount)), 70000);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMaxDetectionCount), tc::kLimitMaximum), 70000);
     EXPECT_EQ(messages('I', "maximum value of 'DefectivePixelsMaxDetectionCount' from 65536 to 70000").size(), 1u);
     // The device's pairs are merged without duplicates: 2000 of them were known already.
     EXPECT_EQ(stage.GetPixelListX().size(), 70000u);
@@ -241,7 +236,7 @@ TEST_F(CDefectivePixelsFuncTest, DeviceListsOfUnequalLengthAreRefused)
                   .size(),
               1u);
     EXPECT_TRUE(stage.GetPixelListX().empty());
-    EXPECT_EQ(readInt32(feature(Entry::ePixelsFound)), 0);
+    EXPECT_EQ(tc::readInt32(feature(Entry::ePixelsFound)), 0);
 }
 
 TEST_F(CDefectivePixelsFuncTest, WritingWithNothingFoundClearsTheDevicesList)
@@ -249,13 +244,13 @@ TEST_F(CDefectivePixelsFuncTest, WritingWithNothingFoundClearsTheDevicesList)
     CDefectivePixelsFunc& stage = open(TestDeviceHead::DefectivePixelDevice{});
     WriteIntPropertyArray(feature(Entry::eOffsetX), {4, 5}, 0);
     WriteIntPropertyArray(feature(Entry::eOffsetY), {6, 7}, 0);
-    writeInt32(feature(Entry::ePixelsFound), 0);
+    tc::writeInt32(feature(Entry::ePixelsFound), 0);
     EXPECT_EQ(stage.WriteToDevice(static_cast<int>(feature(Entry::eWriteToDevice))), 0);
     ASSERT_EQ(head().m_defectivePixelsWritten.size(), 1u);
     EXPECT_TRUE(head().m_defectivePixelsWritten[0].x.empty());
     EXPECT_TRUE(head().m_defectivePixelsWritten[0].y.empty());
 
-    writeInt32(feature(Entry::ePixelsFound), 2);
+    tc::writeInt32(feature(Entry::ePixelsFound), 2);
     EXPECT_EQ(stage.WriteToDevice(static_cast<int>(feature(Entry::eWriteToDevice))), 0);
     EXPECT_EQ(head().m_defectivePixelsWritten[1].x, (std::vector<int32_t>{4, 5}));
     EXPECT_EQ(head().m_defectivePixelsWritten[1].y, (std::vector<int32_t>{6, 7}));
@@ -288,7 +283,7 @@ TEST_F(CDefectivePixelsFuncTest, UpdateRestoresTheStoredListAndTheDevicesList)
     stage.Update();
     EXPECT_EQ(head().m_defectivePixelReadCount, 1);
     EXPECT_EQ(stage.GetPixelListX().size(), 303u);
-    EXPECT_EQ(readInt32(feature(Entry::ePixelsFound)), 303);
+    EXPECT_EQ(tc::readInt32(feature(Entry::ePixelsFound)), 303);
     EXPECT_TRUE(CFltDefectivePixel::ContainsPixel(1001, 2, stage.GetPixelListX(), stage.GetPixelListY()));
     EXPECT_TRUE(CFltDefectivePixel::ContainsPixel(2000, 3, stage.GetPixelListX(), stage.GetPixelListY()));
 }
@@ -304,7 +299,7 @@ TEST_F(CDefectivePixelsFuncTest, UpdateLeavesSmallDeviceListsAndUnwritableDevice
     stage.Update();
     EXPECT_EQ(head().m_defectivePixelReadCount, 0);
     EXPECT_TRUE(stage.GetPixelListX().empty());
-    EXPECT_EQ(readInt32(feature(Entry::eMode)), CFltDefectivePixel::dpmOff);
+    EXPECT_EQ(tc::readInt32(feature(Entry::eMode)), CFltDefectivePixel::dpmOff);
 }
 
 // A worker's filter appends to the lists while another thread publishes them: publishing copies them under the lock.
@@ -326,7 +321,7 @@ TEST_F(CDefectivePixelsFuncTest, PublishingWhileAFilterAppendsSeesWholeLists)
         start.arrive_and_wait();
         for (int i = 0; i < kRounds; ++i) {
             // Each round lets the filter append one pair more.
-            writeInt32(feature(Entry::eMaxDetectionCount), kFirstMaximum + i);
+            tc::writeInt32(feature(Entry::eMaxDetectionCount), kFirstMaximum + i);
             int32_t result = CProcHead::srSkipped;
             filter.Execute(nullptr, nullptr, &frame, result);
             applied += result == CProcHead::srApplied ? 1 : 0;
@@ -335,7 +330,7 @@ TEST_F(CDefectivePixelsFuncTest, PublishingWhileAFilterAppendsSeesWholeLists)
     start.arrive_and_wait();
     for (int i = 0; i < kRounds; ++i) {
         stage.StorePixelLists(feature(0));
-        const int32_t found = readInt32(feature(Entry::ePixelsFound));
+        const int32_t found = tc::readInt32(feature(Entry::ePixelsFound));
         EXPECT_TRUE(found == 0 || (found >= kFirstMaximum && found < kFirstMaximum + kRounds)) << found;
     }
     calibrating.join();

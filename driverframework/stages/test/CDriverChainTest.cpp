@@ -22,21 +22,6 @@
 namespace zv::test {
 namespace {
 
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
-uint32_t flagsOf(HOBJ hObj)
-{
-    return queryParam(hObj, pidFlags).value.uintRep;
-}
-
-std::string readAsText(HOBJ hProp)
-{
-    return CComponentAccessor(hProp).readValueAsString();
-}
-
 class CDriverChainTest : public CDeviceListTest
 {
 protected:

@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using EntryPoint = int (*)(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t);
 
-struct EntryPointCase
+struct ImageRequestEntryPointCase
 {
     const char* name;
     EntryPoint pFunction;
@@ -280,7 +280,8 @@ struct EntryPointCase
     size_t need;
 };
 
-class CDriverImageRequestRecords : public CDriverImageRequestsTest, public ::testing::WithParamInterface<EntryPointCase>
+class CDriverImageRequestRecords : public CDriverImageRequestsTest,
+                                   public ::testing::WithParamInterface<ImageRequestEntryPointCase>
 {
 };
 
@@ -310,13 +311,14 @@ TEST_P(CDriverImageRequestRecords, TooFewCallRecordsAreRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, CDriverImageRequestRecords,
-    ::testing::Values(EntryPointCase{"Single", &CDriver::DriverImageRequestSingle, 1},
-                      EntryPointCase{"Unlock", &CDriver::DriverImageRequestUnlock, 1},
-                      EntryPointCase{"Configure", &CDriver::DriverImageRequestConfigure, 1},
-                      EntryPointCase{"ResultQueueElementCount", &CDriver::DriverImageRequestResultQueueElementCount, 1},
-                      EntryPointCase{"WaitFor", &CDriver::DriverImageRequestWaitFor, 2},
-                      EntryPointCase{"Reset", &CDriver::DriverImageRequestReset, 2},
-                      EntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, 2}),
+    ::testing::Values(ImageRequestEntryPointCase{"Single", &CDriver::DriverImageRequestSingle, 1},
+                      ImageRequestEntryPointCase{"Unlock", &CDriver::DriverImageRequestUnlock, 1},
+                      ImageRequestEntryPointCase{"Configure", &CDriver::DriverImageRequestConfigure, 1},
+                      ImageRequestEntryPointCase{"ResultQueueElementCount",
+                                                 &CDriver::DriverImageRequestResultQueueElementCount, 1},
+                      ImageRequestEntryPointCase{"WaitFor", &CDriver::DriverImageRequestWaitFor, 2},
+                      ImageRequestEntryPointCase{"Reset", &CDriver::DriverImageRequestReset, 2},
+                      ImageRequestEntryPointCase{"CreateRequestControl", &CDriver::DriverCreateRequestControl, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CDriverImageRequestsTest, WorkerStartsAndRunsWhateverPriorityIsAllowed)

@@ -18,9 +18,9 @@ namespace zv::test {
 namespace {
 
 // Positions in "Statistics".
-constexpr uint32_t kFrameCount = 3;
-constexpr uint32_t kErrorCount = 4;
-constexpr uint32_t kAbortedRequestsCount = 6;
+constexpr uint32_t kStatisticsFrameCount = 3;
+constexpr uint32_t kStatisticsErrorCount = 4;
+constexpr uint32_t kStatisticsAbortedRequestsCount = 6;
 // Entries of "Info".
 constexpr uint32_t kInfoFrameNr = 0;
 constexpr uint32_t kInfoTimeStamp = 1;
@@ -46,7 +46,7 @@ TEST_F(CDriverWorkerTest, OneRequestTravelsTheWholeRoad)
     EXPECT_EQ(pPixels[pitch * 2 + 5], 7);
     EXPECT_EQ(pPixels[pitch * 479 + 639], static_cast<uint8_t>(479 + 639));
     for (const uint32_t index : {kInfoFrameNr, kInfoTimeStamp, kInfoSettingUsed}) {
-        EXPECT_FALSE(isHidden(infoEntry(0, index))) << index;
+        EXPECT_FALSE(isInvisible(infoEntry(0, index))) << index;
     }
     EXPECT_EQ(valueInt64(infoEntry(0, kInfoTimeStamp)), 1000);
     EXPECT_EQ(valueInt(infoEntry(0, kInfoSettingUsed)), static_cast<int32_t>(driver().GetBaseSetting()));
@@ -74,7 +74,7 @@ TEST_F(CDriverWorkerTest, TenRequestsThroughFourComeBackInOrder)
         }
     }
     EXPECT_EQ(delivered, queued);
-    EXPECT_EQ(valueInt(statistic(kFrameCount)), 10);
+    EXPECT_EQ(valueInt(statistic(kStatisticsFrameCount)), 10);
     EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
 }
 
@@ -87,7 +87,7 @@ TEST_F(CDriverWorkerTest, TrialModeGoesToProcessRequest)
     EXPECT_EQ(head().m_processRequestCount, 1);
 }
 
-struct ResultCase
+struct WorkerResultCase
 {
     const char* name;
     int32_t result;
@@ -96,7 +96,7 @@ struct ResultCase
     bool isFed;
 };
 
-class CDriverWorkerResult : public CDriverWorkerTest, public ::testing::WithParamInterface<ResultCase>
+class CDriverWorkerResult : public CDriverWorkerTest, public ::testing::WithParamInterface<WorkerResultCase>
 {
 };
 
@@ -107,18 +107,20 @@ TEST_P(CDriverWorkerResult, EveryResultIsDeliveredAndCountedOnlyGoodOnesFeedTheE
     ASSERT_EQ(single(), 0);
     EXPECT_EQ(waitFor(5000), 0);
     EXPECT_EQ(valueText(requestEntry(0, kRequestResultIndex)), GetParam().pResultText);
-    EXPECT_EQ(valueInt(statistic(kFrameCount)), 1);
-    EXPECT_EQ(valueInt(statistic(kErrorCount)), GetParam().result != 0 ? 1 : 0);
-    EXPECT_EQ(valueInt(statistic(kAbortedRequestsCount)), GetParam().result == 3 ? 1 : 0);
+    EXPECT_EQ(valueInt(statistic(kStatisticsFrameCount)), 1);
+    EXPECT_EQ(valueInt(statistic(kStatisticsErrorCount)), GetParam().result != 0 ? 1 : 0);
+    EXPECT_EQ(valueInt(statistic(kStatisticsAbortedRequestsCount)), GetParam().result == 3 ? 1 : 0);
     EXPECT_EQ(driver().statistics().snapshot().averageImageSize,
               GetParam().isFed ? uint64_t{DeliveringTestHead::kWidth * DeliveringTestHead::kHeight} : 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, CDriverWorkerResult,
-                         ::testing::Values(ResultCase{"OK", 0, "OK", true}, ResultCase{"Timeout", 1, "Timeout", true},
-                                           ResultCase{"Aborted", 3, "Request aborted", false},
-                                           ResultCase{"Unprocessible", INT32_MIN,
-                                                      "The request couldn't be processed (internal error)", false}),
+                         ::testing::Values(WorkerResultCase{"OK", 0, "OK", true},
+                                           WorkerResultCase{"Timeout", 1, "Timeout", true},
+                                           WorkerResultCase{"Aborted", 3, "Request aborted", false},
+                                           WorkerResultCase{"Unprocessible", INT32_MIN,
+                                                            "The request couldn't be processed (internal error)",
+                                                            false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CDriverWorkerTest, WaitTakesTheRequestQueueFirstWhenBothHoldItems)
@@ -212,7 +214,7 @@ TEST_F(CDriverWorkerTest, CompletedRequestIsDeliveredWithoutStatisticsAndLeavesN
     head().m_completeRequests = true;
     ASSERT_EQ(single(), 0);
     EXPECT_EQ(waitFor(5000), 0);
-    EXPECT_EQ(valueInt(statistic(kFrameCount)), 0);
+    EXPECT_EQ(valueInt(statistic(kStatisticsFrameCount)), 0);
     // Nothing is in process any more, so a reset completes at once.
     auto resetDone = std::async(std::launch::async, [&] { return reset(); });
     const bool isDone = resetDone.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
@@ -291,7 +293,7 @@ TEST_F(CDriverWorkerHoldTest, ResetWaitsForTheRequestsInProcessAndPoolsEverythin
     EXPECT_EQ(head().m_deviceControls.back(), dcAbort);
     EXPECT_EQ(head().m_lastArguments, (std::vector<int64_t>{0, 0}));
     // Returned during the reset, neither counts as an error.
-    EXPECT_EQ(valueInt(statistic(kErrorCount)), 0);
+    EXPECT_EQ(valueInt(statistic(kStatisticsErrorCount)), 0);
 }
 
 TEST_F(CDriverWorkerHoldTest, ResetWithNothingInProcessEndsAWaitAsAbandoned)

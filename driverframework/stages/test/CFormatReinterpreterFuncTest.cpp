@@ -30,7 +30,7 @@ protected:
     CFormatReinterpreterFunc& reinterpreter() { return stage<CFormatReinterpreterFunc>(ckFormatReinterpreter); }
     HOBJ setting(uint32_t index) const { return feature(CFormatReinterpreterFunc::kListIndex, index); }
     HOBJ templateFeature(uint32_t index) { return entry(reinterpreter().GetFeatureList(), index); }
-    void configure(int32_t enable, int32_t mode, int32_t parity = 0)
+    void configureReinterpreter(int32_t enable, int32_t mode, int32_t parity = 0)
     {
         writeInt(setting(CFormatReinterpreterFunc::fiEnable), enable);
         writeInt(setting(CFormatReinterpreterFunc::fiMode), mode);
@@ -100,7 +100,7 @@ TEST_F(CFormatReinterpreterFuncTest, TheParityIsShownOnlyForModesThatKeepTheForm
 
 TEST_F(CFormatReinterpreterFuncTest, Mono8BecomesThreeChannelsOfAThirdOfTheWidth)
 {
-    configure(1, kMono8ToRGB888Packed);
+    configureReinterpreter(1, kMono8ToRGB888Packed);
     ASSERT_EQ(prepare(), 0);
     makeImage(ibpfMono8, 1920);
     m_image.SetAttribute(ilaBayerMosaicParity, bmpRG);
@@ -124,7 +124,7 @@ TEST_F(CFormatReinterpreterFuncTest, Mono8BecomesThreeChannelsOfAThirdOfTheWidth
     EXPECT_TRUE(m_image.GetAttribute(ilaOffsetX, value));
 }
 
-struct DeclineCase
+struct ReinterpreterDeclineCase
 {
     const char* name;
     int32_t mode;
@@ -133,13 +133,13 @@ struct DeclineCase
 };
 
 class CFormatReinterpreterFuncDecline : public CFormatReinterpreterFuncTest,
-                                        public ::testing::WithParamInterface<DeclineCase>
+                                        public ::testing::WithParamInterface<ReinterpreterDeclineCase>
 {
 };
 
 TEST_P(CFormatReinterpreterFuncDecline, PassesTheBufferUnchanged)
 {
-    configure(1, GetParam().mode);
+    configureReinterpreter(1, GetParam().mode);
     ASSERT_EQ(prepare(), 0);
     makeImage(GetParam().format, GetParam().width);
     EXPECT_EQ(runFilter(), CProcHead::srNotApplicable);
@@ -147,16 +147,16 @@ TEST_P(CFormatReinterpreterFuncDecline, PassesTheBufferUnchanged)
     EXPECT_EQ(m_image.GetWidth(), GetParam().width);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CFormatReinterpreterFuncDecline,
-                         ::testing::Values(DeclineCase{"OtherSourceFormat", kMono12ToRGB121212Packed, ibpfMono8, 1920},
-                                           DeclineCase{"WidthNoMultipleOfThree", kMono8ToRGB888Packed, ibpfMono8, 640},
-                                           DeclineCase{"MultiChannelInput", kMono8ToRGB888Packed, ibpfRGB888Packed,
-                                                       30}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CFormatReinterpreterFuncDecline,
+    ::testing::Values(ReinterpreterDeclineCase{"OtherSourceFormat", kMono12ToRGB121212Packed, ibpfMono8, 1920},
+                      ReinterpreterDeclineCase{"WidthNoMultipleOfThree", kMono8ToRGB888Packed, ibpfMono8, 640},
+                      ReinterpreterDeclineCase{"MultiChannelInput", kMono8ToRGB888Packed, ibpfRGB888Packed, 30}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CFormatReinterpreterFuncTest, AModeThatKeepsTheFormatSetsOrRemovesTheParity)
 {
-    configure(1, kMono8ToMono8, bmpBG);
+    configureReinterpreter(1, kMono8ToMono8, bmpBG);
     ASSERT_EQ(prepare(), 0);
     makeImage(ibpfMono8, 64);
     EXPECT_EQ(runFilter(), CProcHead::srApplied);
@@ -166,7 +166,7 @@ TEST_F(CFormatReinterpreterFuncTest, AModeThatKeepsTheFormatSetsOrRemovesThePari
     EXPECT_EQ(m_image.GetPixelFormat(), ibpfMono8);
     EXPECT_EQ(m_image.GetWidth(), 64U);
 
-    configure(1, kMono8ToMono8, -1);
+    configureReinterpreter(1, kMono8ToMono8, -1);
     ASSERT_EQ(prepare(), 0);
     EXPECT_EQ(runFilter(), CProcHead::srApplied);
     EXPECT_FALSE(m_image.GetAttribute(ilaBayerMosaicParity, parity));
@@ -175,7 +175,7 @@ TEST_F(CFormatReinterpreterFuncTest, AModeThatKeepsTheFormatSetsOrRemovesThePari
 // Mode and parity of the setting reach the filter only while the stage is on.
 TEST_F(CFormatReinterpreterFuncTest, WhileOffTheFilterIsInactiveAndKeepsItsMode)
 {
-    configure(0, kMono8ToMono8, bmpGB);
+    configureReinterpreter(0, kMono8ToMono8, bmpGB);
     ASSERT_EQ(prepare(), 0);
     CFltFormatReinterpreter& filter = reinterpreter().GetFilter(*m_pRequest);
     EXPECT_FALSE(filter.IsActive());
@@ -189,7 +189,7 @@ TEST_F(CFormatReinterpreterFuncTest, WhileOffTheFilterIsInactiveAndKeepsItsMode)
 
 TEST_F(CFormatReinterpreterFuncTest, EnabledItNarrowsTheAcceptableFormatsToMono)
 {
-    configure(1, kMono8ToRGB888Packed);
+    configureReinterpreter(1, kMono8ToRGB888Packed);
     ASSERT_EQ(prepare(), 0);
     for (const TImageBufferPixelFormat format : m_pDriver->head().m_preparedCandidates) {
         EXPECT_EQ(GetChannelCount(format), 1) << format;
@@ -201,7 +201,7 @@ TEST_F(CFormatReinterpreterFuncTest, EnabledItNarrowsTheAcceptableFormatsToMono)
 // converts it into the requested Mono8 instead of staying off.
 TEST_F(CFormatReinterpreterFuncTest, TheStagesBehindSeeTheReinterpretedFormat)
 {
-    configure(1, kMono8ToRGB888Packed);
+    configureReinterpreter(1, kMono8ToRGB888Packed);
     writeInt(destinationPixelFormat(), 2);
     ASSERT_EQ(prepare(), 0);
     EXPECT_EQ(parameters().currentPixelFormat, ibpfRGB888Packed);

@@ -124,7 +124,7 @@ TEST_F(CFuncObjChainAssembly, InsertsBehindTheLastStageAndMakesItTheLast)
     EXPECT_EQ(m_chain.Find(20)->GetPredecessor(), m_chain.Find(ckBuffer));
 }
 
-struct RefusalCase
+struct ChainRefusalCase
 {
     const char* name;
     bool hasStage;
@@ -133,7 +133,7 @@ struct RefusalCase
     const char* message;
 };
 
-class CFuncObjChainRefusal : public CFuncObjChainAssembly, public ::testing::WithParamInterface<RefusalCase>
+class CFuncObjChainRefusal : public CFuncObjChainAssembly, public ::testing::WithParamInterface<ChainRefusalCase>
 {
 };
 
@@ -161,15 +161,15 @@ TEST_P(CFuncObjChainRefusal, LogsDeletesTheStageAndLeavesTheChain)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CFuncObjChainRefusal,
     ::testing::Values(
-        RefusalCase{"NullStage", false, ckFlatField, 16,
-                    "InsertCustomFuncObject: Invalid custom filter pointer detected!\n"},
-        RefusalCase{"UnknownAnchor", true, 42, 16,
-                    "InsertCustomFuncObject: Invalid insertion position(42) for custom filter detected!\n"},
+        ChainRefusalCase{"NullStage", false, ckFlatField, 16,
+                         "InsertCustomFuncObject: Invalid custom filter pointer detected!\n"},
+        ChainRefusalCase{"UnknownAnchor", true, 42, 16,
+                         "InsertCustomFuncObject: Invalid insertion position(42) for custom filter detected!\n"},
         // Stored under a taken key the stage stayed linked but out of reach of every walk and of the clean-up.
-        RefusalCase{"TakenKey", true, ckFlatField, ckFormatConvert,
-                    "InsertCustomFuncObject: Custom filter key 12 is already in use!\n"},
-        RefusalCase{"KeyOfItsAnchor", true, ckMirror, ckMirror,
-                    "InsertCustomFuncObject: Custom filter key 8 is already in use!\n"}),
+        ChainRefusalCase{"TakenKey", true, ckFlatField, ckFormatConvert,
+                         "InsertCustomFuncObject: Custom filter key 12 is already in use!\n"},
+        ChainRefusalCase{"KeyOfItsAnchor", true, ckMirror, ckMirror,
+                         "InsertCustomFuncObject: Custom filter key 8 is already in use!\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CFuncObjChainAssembly, DumpsTheMapWhenTheLinksAreBrokenAndKeepsTheLastStage)

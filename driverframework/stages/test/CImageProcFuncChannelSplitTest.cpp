@@ -107,7 +107,7 @@ TEST_F(CImageProcFuncChannelSplitTest, OffItPassesTheImageAndTheFormat)
     EXPECT_EQ(m_pRequest->GetCurrentLayout()->GetWidth(), 640U);
 }
 
-struct FormatCase
+struct ChannelSplitFormatCase
 {
     const char* name;
     TImageBufferPixelFormat arriving;
@@ -115,7 +115,7 @@ struct FormatCase
 };
 
 class CImageProcFuncChannelSplitFormat : public CImageProcFuncChannelSplitTest,
-                                         public ::testing::WithParamInterface<FormatCase>
+                                         public ::testing::WithParamInterface<ChannelSplitFormatCase>
 {
 };
 
@@ -137,9 +137,9 @@ TEST_P(CImageProcFuncChannelSplitFormat, TheStagesBehindSeeOneChannel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CImageProcFuncChannelSplitFormat,
-                         ::testing::Values(FormatCase{"RGB888Packed", ibpfRGB888Packed, ibpfMono8},
-                                           FormatCase{"RGB121212Packed", ibpfRGB121212Packed, ibpfMono12},
-                                           FormatCase{"Mono14", ibpfMono14, ibpfMono14}),
+                         ::testing::Values(ChannelSplitFormatCase{"RGB888Packed", ibpfRGB888Packed, ibpfMono8},
+                                           ChannelSplitFormatCase{"RGB121212Packed", ibpfRGB121212Packed, ibpfMono12},
+                                           ChannelSplitFormatCase{"Mono14", ibpfMono14, ibpfMono14}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CImageProcFuncChannelSplitTest, EnabledItNarrowsTheAcceptableFormats)

@@ -15,14 +15,14 @@
 namespace zv::test {
 namespace {
 
-using Stage = CImageProcFuncGainOffsetKnee;
+using GainOffsetKneeStage = CImageProcFuncGainOffsetKnee;
 
-class CImageProcFuncGainOffsetKneeTest : public ChainStageFixture<Stage, ckGainOffsetKnee>
+class CImageProcFuncGainOffsetKneeTest : public ChainStageFixture<GainOffsetKneeStage, ckGainOffsetKnee>
 {
 protected:
     HOBJ channel(uint32_t channelIndex, uint32_t index) const
     {
-        return entry(entry(feature(Stage::fChannels), channelIndex), index);
+        return entry(entry(feature(GainOffsetKneeStage::fChannels), channelIndex), index);
     }
     static double readDoubleValue(HOBJ hProp)
     {
@@ -42,47 +42,48 @@ protected:
 
 TEST_F(CImageProcFuncGainOffsetKneeTest, PublishesItsFeaturesWithTheirDefaultsAndLimits)
 {
-    EXPECT_EQ(m_pStage->GetFeatureList(),
-              entry(entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex), Stage::kListIndex));
+    EXPECT_EQ(m_pStage->GetFeatureList(), entry(entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex),
+                                                GainOffsetKneeStage::kListIndex));
     EXPECT_EQ(nameOf(m_pStage->GetFeatureList()), "GainOffsetKnee");
-    EXPECT_EQ(nameOf(feature(Stage::fEnable)), "GainOffsetKneeEnable");
-    EXPECT_EQ(readInt(feature(Stage::fEnable)), 0);
-    EXPECT_EQ(dictionaryOf(feature(Stage::fEnable)),
+    EXPECT_EQ(nameOf(feature(GainOffsetKneeStage::fEnable)), "GainOffsetKneeEnable");
+    EXPECT_EQ(readInt(feature(GainOffsetKneeStage::fEnable)), 0);
+    EXPECT_EQ(dictionaryOf(feature(GainOffsetKneeStage::fEnable)),
               (std::vector<std::pair<std::string, int32_t>>{{"On", 1}, {"Off", 0}}));
-    EXPECT_EQ(readDoubleValue(feature(Stage::fMasterOffset)), 0.0);
-    EXPECT_EQ(nameOf(feature(Stage::fChannels)), "GainOffsetKneeChannels");
-    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
-        const HOBJ hChannel = entry(feature(Stage::fChannels), c);
+    EXPECT_EQ(readDoubleValue(feature(GainOffsetKneeStage::fMasterOffset)), 0.0);
+    EXPECT_EQ(nameOf(feature(GainOffsetKneeStage::fChannels)), "GainOffsetKneeChannels");
+    for (uint32_t c = 0; c < GainOffsetKneeStage::kChannelListCount; ++c) {
+        const HOBJ hChannel = entry(feature(GainOffsetKneeStage::fChannels), c);
         EXPECT_EQ(nameOf(hChannel), "Channel-" + std::to_string(c));
         EXPECT_EQ(CComponentAccessor(hChannel).getStringParam(pidDocString), BuildChannelDocumentation(c, true));
-        EXPECT_EQ(nameOf(channel(c, Stage::cfGain)), "Gain");
-        EXPECT_EQ(readDoubleValue(channel(c, Stage::cfGain)), 1.0);
-        EXPECT_EQ(nameOf(channel(c, Stage::cfOffset)), "Offset_pc");
-        EXPECT_EQ(readDoubleValue(channel(c, Stage::cfOffset)), 0.0);
-        EXPECT_EQ(queryParam(channel(c, Stage::cfGain), pidVisibility).value.uintRep, cvExpert);
+        EXPECT_EQ(nameOf(channel(c, GainOffsetKneeStage::cfGain)), "Gain");
+        EXPECT_EQ(readDoubleValue(channel(c, GainOffsetKneeStage::cfGain)), 1.0);
+        EXPECT_EQ(nameOf(channel(c, GainOffsetKneeStage::cfOffset)), "Offset_pc");
+        EXPECT_EQ(readDoubleValue(channel(c, GainOffsetKneeStage::cfOffset)), 0.0);
+        EXPECT_EQ(queryParam(channel(c, GainOffsetKneeStage::cfGain), pidVisibility).value.uintRep, cvExpert);
     }
-    EXPECT_EQ(writeDoubleValue(channel(2, Stage::cfGain), 10.0), 0);
-    EXPECT_NE(writeDoubleValue(channel(2, Stage::cfGain), 10.5), 0);
-    EXPECT_EQ(writeDoubleValue(channel(2, Stage::cfOffset), -100.0), 0);
-    EXPECT_NE(writeDoubleValue(channel(2, Stage::cfOffset), -100.5), 0);
+    EXPECT_EQ(writeDoubleValue(channel(2, GainOffsetKneeStage::cfGain), 10.0), 0);
+    EXPECT_NE(writeDoubleValue(channel(2, GainOffsetKneeStage::cfGain), 10.5), 0);
+    EXPECT_EQ(writeDoubleValue(channel(2, GainOffsetKneeStage::cfOffset), -100.0), 0);
+    EXPECT_NE(writeDoubleValue(channel(2, GainOffsetKneeStage::cfOffset), -100.5), 0);
 }
 
 TEST_F(CImageProcFuncGainOffsetKneeTest, OffHidesEverythingBelowTheEnableAndOnShowsIt)
 {
-    std::vector<HOBJ> dependents = {feature(Stage::fMasterOffset), feature(Stage::fChannels)};
-    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
-        dependents.push_back(entry(feature(Stage::fChannels), c));
-        dependents.push_back(channel(c, Stage::cfGain));
-        dependents.push_back(channel(c, Stage::cfOffset));
+    std::vector<HOBJ> dependents = {feature(GainOffsetKneeStage::fMasterOffset),
+                                    feature(GainOffsetKneeStage::fChannels)};
+    for (uint32_t c = 0; c < GainOffsetKneeStage::kChannelListCount; ++c) {
+        dependents.push_back(entry(feature(GainOffsetKneeStage::fChannels), c));
+        dependents.push_back(channel(c, GainOffsetKneeStage::cfGain));
+        dependents.push_back(channel(c, GainOffsetKneeStage::cfOffset));
     }
     for (const HOBJ hObj : dependents) {
         EXPECT_TRUE(hasInvisibleFlag(hObj)) << nameOf(hObj);
     }
-    writeInt(feature(Stage::fEnable), 1);
+    writeInt(feature(GainOffsetKneeStage::fEnable), 1);
     for (const HOBJ hObj : dependents) {
         EXPECT_FALSE(hasInvisibleFlag(hObj)) << nameOf(hObj);
     }
-    writeInt(feature(Stage::fEnable), 0);
+    writeInt(feature(GainOffsetKneeStage::fEnable), 0);
     for (const HOBJ hObj : dependents) {
         EXPECT_TRUE(hasInvisibleFlag(hObj)) << nameOf(hObj);
     }
@@ -96,9 +97,10 @@ TEST_F(CImageProcFuncGainOffsetKneeTest, PrepareHandsTheValuesOfTheRequestsSetti
     const auto at = [hFirst](uint32_t index) { return (hFirst & 0xFFFF0000u) | index; };
     CFltGainOffsetKnee& filter = m_pStage->GetFilter(0);
 
-    writeInt(at(Stage::fEnable), 1);
-    ASSERT_EQ(writeDoubleValue(entry(entry(at(Stage::fChannels), 1), Stage::cfGain), 2.0), 0);
-    ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), 5.0), 0);
+    writeInt(at(GainOffsetKneeStage::fEnable), 1);
+    ASSERT_EQ(writeDoubleValue(entry(entry(at(GainOffsetKneeStage::fChannels), 1), GainOffsetKneeStage::cfGain), 2.0),
+              0);
+    ASSERT_EQ(writeDoubleValue(at(GainOffsetKneeStage::fMasterOffset), 5.0), 0);
     head.GetProcessingParameters().currentPixelFormat = ibpfMono12;
     EXPECT_EQ(m_pStage->Prepare(head), 0);
     EXPECT_TRUE(filter.IsEnabled());
@@ -108,8 +110,8 @@ TEST_F(CImageProcFuncGainOffsetKneeTest, PrepareHandsTheValuesOfTheRequestsSetti
     EXPECT_EQ(filter.GetDestinationFormat(), ibpfMono12);
 
     // Off: the filter is off and keeps what it had.
-    ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), -5.0), 0);
-    writeInt(at(Stage::fEnable), 0);
+    ASSERT_EQ(writeDoubleValue(at(GainOffsetKneeStage::fMasterOffset), -5.0), 0);
+    writeInt(at(GainOffsetKneeStage::fEnable), 0);
     EXPECT_EQ(m_pStage->Prepare(head), 0);
     EXPECT_FALSE(filter.IsEnabled());
     EXPECT_EQ(filter.GetMasterOffset(), 5.0);
@@ -121,8 +123,8 @@ TEST_F(CImageProcFuncGainOffsetKneeTest, APredecessorsErrorIsReturnedWithoutTran
     CProcHead& head = *m_pDriver->GetRequest(0);
     const HOBJ hFirst = bindRequestToBase(head);
     const auto at = [hFirst](uint32_t index) { return (hFirst & 0xFFFF0000u) | index; };
-    writeInt(at(Stage::fEnable), 1);
-    ASSERT_EQ(writeDoubleValue(at(Stage::fMasterOffset), 7.0), 0);
+    writeInt(at(GainOffsetKneeStage::fEnable), 1);
+    ASSERT_EQ(writeDoubleValue(at(GainOffsetKneeStage::fMasterOffset), 7.0), 0);
     // A stage in front that refuses the request.
     EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_EQ(m_pStage->GetFilter(0).GetMasterOffset(), 0.0);

@@ -18,30 +18,30 @@
 namespace zv::test {
 namespace {
 
-using Stage = CImageProcFuncMirror;
+using MirrorStage = CImageProcFuncMirror;
 
-class CImageProcFuncMirrorTest : public ChainStageFixture<Stage, ckMirror>
+class CImageProcFuncMirrorTest : public ChainStageFixture<MirrorStage, ckMirror>
 {
 protected:
-    HOBJ channelMode(uint32_t channel) const { return entry(entry(feature(Stage::fChannels), channel), 0); }
+    HOBJ channelMode(uint32_t channel) const { return entry(entry(feature(MirrorStage::fChannels), channel), 0); }
 };
 
 TEST_F(CImageProcFuncMirrorTest, PublishesItsFeatureTree)
 {
     const HOBJ hImageProcessing = entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex);
-    EXPECT_EQ(m_pStage->GetDeprecatedMode(), entry(hImageProcessing, Stage::kDeprecatedModeIndex));
+    EXPECT_EQ(m_pStage->GetDeprecatedMode(), entry(hImageProcessing, MirrorStage::kDeprecatedModeIndex));
     EXPECT_EQ(nameOf(m_pStage->GetDeprecatedMode()), "MirrorMode");
     EXPECT_TRUE(hasInvisibleFlag(m_pStage->GetDeprecatedMode()));
-    EXPECT_EQ(m_pStage->GetFeatureList(), entry(hImageProcessing, Stage::kListIndex));
-    EXPECT_EQ(nameOf(feature(Stage::fOperationMode)), "MirrorOperationMode");
-    EXPECT_EQ(dictionaryOf(feature(Stage::fOperationMode)),
+    EXPECT_EQ(m_pStage->GetFeatureList(), entry(hImageProcessing, MirrorStage::kListIndex));
+    EXPECT_EQ(nameOf(feature(MirrorStage::fOperationMode)), "MirrorOperationMode");
+    EXPECT_EQ(dictionaryOf(feature(MirrorStage::fOperationMode)),
               (std::vector<std::pair<std::string, int32_t>>{{"Global", 0}, {"ChannelBased", 1}}));
-    EXPECT_EQ(dictionaryOf(feature(Stage::fModeGlobal)),
+    EXPECT_EQ(dictionaryOf(feature(MirrorStage::fModeGlobal)),
               (std::vector<std::pair<std::string, int32_t>>{{"Off", 0}, {"TopDown", 1}, {"LeftRight", 2}}));
-    writeInt(feature(Stage::fModeGlobal), 3);
-    EXPECT_EQ(readInt(feature(Stage::fModeGlobal)), 3);
-    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
-        const HOBJ hChannel = entry(feature(Stage::fChannels), c);
+    writeInt(feature(MirrorStage::fModeGlobal), 3);
+    EXPECT_EQ(readInt(feature(MirrorStage::fModeGlobal)), 3);
+    for (uint32_t c = 0; c < MirrorStage::kChannelListCount; ++c) {
+        const HOBJ hChannel = entry(feature(MirrorStage::fChannels), c);
         EXPECT_EQ(nameOf(hChannel), "Channel-" + std::to_string(c));
         EXPECT_EQ(CComponentAccessor(hChannel).getStringParam(pidDocString), BuildChannelDocumentation(c, false));
         EXPECT_EQ(nameOf(channelMode(c)), "MirrorMode");
@@ -50,22 +50,22 @@ TEST_F(CImageProcFuncMirrorTest, PublishesItsFeatureTree)
 
 TEST_F(CImageProcFuncMirrorTest, OperationModeSwitchesBetweenGlobalAndChannels)
 {
-    std::vector<HOBJ> channelParts = {feature(Stage::fChannels)};
-    for (uint32_t c = 0; c < Stage::kChannelListCount; ++c) {
-        channelParts.push_back(entry(feature(Stage::fChannels), c));
+    std::vector<HOBJ> channelParts = {feature(MirrorStage::fChannels)};
+    for (uint32_t c = 0; c < MirrorStage::kChannelListCount; ++c) {
+        channelParts.push_back(entry(feature(MirrorStage::fChannels), c));
         channelParts.push_back(channelMode(c));
     }
     const auto expectShown = [&](bool isChannelBased) {
-        EXPECT_EQ(hasInvisibleFlag(feature(Stage::fModeGlobal)), isChannelBased);
+        EXPECT_EQ(hasInvisibleFlag(feature(MirrorStage::fModeGlobal)), isChannelBased);
         for (const HOBJ hObj : channelParts) {
             EXPECT_EQ(hasInvisibleFlag(hObj), !isChannelBased) << nameOf(hObj);
         }
         EXPECT_TRUE(hasInvisibleFlag(m_pStage->GetDeprecatedMode()));
     };
     expectShown(false);
-    writeInt(feature(Stage::fOperationMode), 1);
+    writeInt(feature(MirrorStage::fOperationMode), 1);
     expectShown(true);
-    writeInt(feature(Stage::fOperationMode), 0);
+    writeInt(feature(MirrorStage::fOperationMode), 0);
     expectShown(false);
 }
 
@@ -91,10 +91,11 @@ TEST_P(CImageProcFuncMirrorPrepare, ChoosesTheChannelModes)
     head.BindRequestControl(hControl);
     head.UpdateRequestControlBinding();
     const HOBJ hImageProcessing = entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex);
-    const HOBJ hList = entry(hImageProcessing, Stage::kListIndex);
-    GetParam().arrange([hList](uint32_t index) { return entry(hList, index); },
-                       [hList](uint32_t channel) { return entry(entry(entry(hList, Stage::fChannels), channel), 0); },
-                       entry(hImageProcessing, Stage::kDeprecatedModeIndex));
+    const HOBJ hList = entry(hImageProcessing, MirrorStage::kListIndex);
+    GetParam().arrange(
+        [hList](uint32_t index) { return entry(hList, index); },
+        [hList](uint32_t channel) { return entry(entry(entry(hList, MirrorStage::fChannels), channel), 0); },
+        entry(hImageProcessing, MirrorStage::kDeprecatedModeIndex));
     const uint32_t buffersBefore = head.GetIntermediateBufferCount();
     EXPECT_EQ(m_pStage->Prepare(head), 0);
     CFltMirror& filter = m_pStage->GetFilter(0);
@@ -110,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrepareCase{"FreshDefaultsAreOff", [](auto&, auto&, HOBJ) {}, false, {0, 0, 0}},
                       PrepareCase{"GlobalOffNotAtDefaultSkipsTheFallback",
                                   [](auto& feature, auto&, HOBJ hDeprecated) {
-                                      writeInt(feature(Stage::fModeGlobal), 2);
-                                      writeInt(feature(Stage::fModeGlobal), 0);
+                                      writeInt(feature(MirrorStage::fModeGlobal), 2);
+                                      writeInt(feature(MirrorStage::fModeGlobal), 0);
                                       writeInt(hDeprecated, 1);
                                   },
                                   false,
@@ -121,19 +122,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   true,
                                   {2, 2, 2}},
                       PrepareCase{"GlobalModeForAllChannels",
-                                  [](auto& feature, auto&, HOBJ) { writeInt(feature(Stage::fModeGlobal), 3); },
+                                  [](auto& feature, auto&, HOBJ) { writeInt(feature(MirrorStage::fModeGlobal), 3); },
                                   true,
                                   {3, 3, 3}},
                       PrepareCase{"ChannelBased",
                                   [](auto& feature, auto& channel, HOBJ) {
-                                      writeInt(feature(Stage::fOperationMode), 1);
+                                      writeInt(feature(MirrorStage::fOperationMode), 1);
                                       writeInt(channel(1), 3);
                                   },
                                   true,
                                   {0, 3, 0}},
                       PrepareCase{"ChannelBasedAllOffTakesTheDeprecatedMode",
                                   [](auto& feature, auto&, HOBJ hDeprecated) {
-                                      writeInt(feature(Stage::fOperationMode), 1);
+                                      writeInt(feature(MirrorStage::fOperationMode), 1);
                                       writeInt(hDeprecated, 1);
                                   },
                                   true,
@@ -148,8 +149,8 @@ TEST_F(CImageProcFuncMirrorTest, AnEnabledMirrorDropsTheMono12PackedCandidates)
     writeInt(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(m_pDriver->GetBaseSetting()));
     head.BindRequestControl(hControl);
     head.UpdateRequestControlBinding();
-    const HOBJ hList = entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), Stage::kListIndex);
-    writeInt(entry(hList, Stage::fModeGlobal), 2);
+    const HOBJ hList = entry(entry(m_pDriver->GetBaseSetting(), kSettingImageProcessingIndex), MirrorStage::kListIndex);
+    writeInt(entry(hList, MirrorStage::fModeGlobal), 2);
     // Only the stage itself, without the stages in front.
     CFuncObj* const pPredecessor = m_pStage->GetPredecessor();
     m_pStage->SetPredecessor(nullptr);

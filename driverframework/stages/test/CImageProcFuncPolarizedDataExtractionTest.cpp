@@ -14,9 +14,9 @@
 namespace zv::test {
 namespace {
 
-using Stage = CImageProcFuncPolarizedDataExtraction;
+using PolarizedStage = CImageProcFuncPolarizedDataExtraction;
 
-class CImageProcFuncPolarizedDataExtractionTest : public ChainStageFixture<Stage, ckPolarizedDataExtraction>
+class CImageProcFuncPolarizedDataExtractionTest : public ChainStageFixture<PolarizedStage, ckPolarizedDataExtraction>
 {
 protected:
     static int32_t maximumOf(HOBJ hProp)
@@ -31,7 +31,7 @@ protected:
 TEST_F(CImageProcFuncPolarizedDataExtractionTest, OffByDefaultWithOnlyTheEnableShown)
 {
     EXPECT_EQ(m_pStage->GetFeatureList(),
-              entry(entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex), Stage::kListIndex));
+              entry(entry(m_pDriver->GetSettingTemplate(), kSettingImageProcessingIndex), PolarizedStage::kListIndex));
     EXPECT_EQ(nameOf(m_pStage->GetFeatureList()), "PolarizedDataExtraction");
     EXPECT_EQ(queryParam(m_pStage->GetFeatureList(), pidVisibility).value.uintRep, cvExpert);
     const std::vector<std::string> names = {
@@ -46,7 +46,7 @@ TEST_F(CImageProcFuncPolarizedDataExtractionTest, OffByDefaultWithOnlyTheEnableS
         EXPECT_EQ(hasInvisibleFlag(feature(i)), i != 0) << names[i];
         EXPECT_EQ(queryParam(feature(i), pidVisibility).value.uintRep, cvExpert) << names[i];
     }
-    EXPECT_EQ(dictionaryOf(feature(Stage::fMode)),
+    EXPECT_EQ(dictionaryOf(feature(PolarizedStage::fMode)),
               (std::vector<std::pair<std::string, int32_t>>{{"Vertical", 0},
                                                             {"Horizontal", 1},
                                                             {"ExtractSingle", 2},
@@ -55,52 +55,53 @@ TEST_F(CImageProcFuncPolarizedDataExtractionTest, OffByDefaultWithOnlyTheEnableS
                                                             {"2By2", 5},
                                                             {"DegreeOfPolarization", 7},
                                                             {"AngleOfPolarization", 6}}));
-    EXPECT_EQ(dictionaryOf(feature(Stage::fEnable)), (std::vector<std::pair<std::string, int32_t>>{{"On", 1}, {"Off", 0}}));
-    EXPECT_EQ(maximumOf(feature(Stage::fChannelIndex)), 3);
-    EXPECT_EQ(maximumOf(feature(Stage::fUpperLimit)), 65535);
+    EXPECT_EQ(dictionaryOf(feature(PolarizedStage::fEnable)),
+              (std::vector<std::pair<std::string, int32_t>>{{"On", 1}, {"Off", 0}}));
+    EXPECT_EQ(maximumOf(feature(PolarizedStage::fChannelIndex)), 3);
+    EXPECT_EQ(maximumOf(feature(PolarizedStage::fUpperLimit)), 65535);
     EXPECT_TRUE(m_logger.messagesOfLevel('E').empty());
 }
 
 TEST_F(CImageProcFuncPolarizedDataExtractionTest, TheModeShowsTheFeaturesItUses)
 {
-    writeInt(feature(Stage::fEnable), 1);
-    writeInt(feature(Stage::fMode), 2);
-    EXPECT_FALSE(hasInvisibleFlag(feature(Stage::fMode)));
-    EXPECT_FALSE(hasInvisibleFlag(feature(Stage::fInterpolationMode)));
-    EXPECT_FALSE(hasInvisibleFlag(feature(Stage::fChannelIndex)));
-    EXPECT_TRUE(hasInvisibleFlag(feature(Stage::fLowerLimit)));
-    EXPECT_TRUE(hasInvisibleFlag(feature(Stage::fUpperLimit)));
-    writeInt(feature(Stage::fMode), 4);
-    EXPECT_TRUE(hasInvisibleFlag(feature(Stage::fInterpolationMode)));
-    EXPECT_TRUE(hasInvisibleFlag(feature(Stage::fChannelIndex)));
-    EXPECT_FALSE(hasInvisibleFlag(feature(Stage::fLowerLimit)));
-    EXPECT_FALSE(hasInvisibleFlag(feature(Stage::fUpperLimit)));
+    writeInt(feature(PolarizedStage::fEnable), 1);
+    writeInt(feature(PolarizedStage::fMode), 2);
+    EXPECT_FALSE(hasInvisibleFlag(feature(PolarizedStage::fMode)));
+    EXPECT_FALSE(hasInvisibleFlag(feature(PolarizedStage::fInterpolationMode)));
+    EXPECT_FALSE(hasInvisibleFlag(feature(PolarizedStage::fChannelIndex)));
+    EXPECT_TRUE(hasInvisibleFlag(feature(PolarizedStage::fLowerLimit)));
+    EXPECT_TRUE(hasInvisibleFlag(feature(PolarizedStage::fUpperLimit)));
+    writeInt(feature(PolarizedStage::fMode), 4);
+    EXPECT_TRUE(hasInvisibleFlag(feature(PolarizedStage::fInterpolationMode)));
+    EXPECT_TRUE(hasInvisibleFlag(feature(PolarizedStage::fChannelIndex)));
+    EXPECT_FALSE(hasInvisibleFlag(feature(PolarizedStage::fLowerLimit)));
+    EXPECT_FALSE(hasInvisibleFlag(feature(PolarizedStage::fUpperLimit)));
     // The window size stays as registered.
-    EXPECT_TRUE(hasInvisibleFlag(feature(Stage::fWindowWidth)));
-    writeInt(feature(Stage::fEnable), 0);
-    for (uint32_t i = 1; i <= Stage::fUpperLimit; ++i) {
+    EXPECT_TRUE(hasInvisibleFlag(feature(PolarizedStage::fWindowWidth)));
+    writeInt(feature(PolarizedStage::fEnable), 0);
+    for (uint32_t i = 1; i <= PolarizedStage::fUpperLimit; ++i) {
         EXPECT_TRUE(hasInvisibleFlag(feature(i))) << i;
     }
 }
 
 TEST_F(CImageProcFuncPolarizedDataExtractionTest, TheWindowKeepsTheChannelIndexMaximum)
 {
-    writeInt(feature(Stage::fWindowWidth), 3);
-    EXPECT_EQ(maximumOf(feature(Stage::fChannelIndex)), 5);
-    writeInt(feature(Stage::fWindowWidth), 1);
-    writeInt(feature(Stage::fWindowHeight), 1);
-    EXPECT_EQ(maximumOf(feature(Stage::fChannelIndex)), 0);
+    writeInt(feature(PolarizedStage::fWindowWidth), 3);
+    EXPECT_EQ(maximumOf(feature(PolarizedStage::fChannelIndex)), 5);
+    writeInt(feature(PolarizedStage::fWindowWidth), 1);
+    writeInt(feature(PolarizedStage::fWindowHeight), 1);
+    EXPECT_EQ(maximumOf(feature(PolarizedStage::fChannelIndex)), 0);
     EXPECT_TRUE(m_logger.messagesOfLevel('E').empty());
 }
 
-struct FormatCase
+struct PolarizedStageFormatCase
 {
     TImageBufferPixelFormat arriving;
     TImageBufferPixelFormat leaving;
 };
 
 class CImageProcFuncPolarizedDataExtractionFormats : public CImageProcFuncPolarizedDataExtractionTest,
-                                                     public ::testing::WithParamInterface<FormatCase>
+                                                     public ::testing::WithParamInterface<PolarizedStageFormatCase>
 {
 };
 
@@ -108,7 +109,7 @@ TEST_P(CImageProcFuncPolarizedDataExtractionFormats, PrepareLeavesASingleChannel
 {
     CProcHead& head = *m_pDriver->GetRequest(0);
     const HOBJ hFirst = bindRequestToBase(head);
-    writeInt((hFirst & 0xFFFF0000u) | Stage::fEnable, 1);
+    writeInt((hFirst & 0xFFFF0000u) | PolarizedStage::fEnable, 1);
     head.GetProcessingParameters().currentPixelFormat = GetParam().arriving;
     EXPECT_EQ(m_pStage->Prepare(head), 0);
     EXPECT_EQ(head.GetProcessingParameters().currentPixelFormat, GetParam().leaving);
@@ -116,9 +117,10 @@ TEST_P(CImageProcFuncPolarizedDataExtractionFormats, PrepareLeavesASingleChannel
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CImageProcFuncPolarizedDataExtractionFormats,
-                         ::testing::Values(FormatCase{ibpfMono8, ibpfMono8}, FormatCase{ibpfMono14, ibpfMono14},
-                                           FormatCase{ibpfRGB888Packed, ibpfMono8},
-                                           FormatCase{ibpfRGB121212Packed, ibpfMono12}));
+                         ::testing::Values(PolarizedStageFormatCase{ibpfMono8, ibpfMono8},
+                                           PolarizedStageFormatCase{ibpfMono14, ibpfMono14},
+                                           PolarizedStageFormatCase{ibpfRGB888Packed, ibpfMono8},
+                                           PolarizedStageFormatCase{ibpfRGB121212Packed, ibpfMono12}));
 
 TEST_F(CImageProcFuncPolarizedDataExtractionTest, PrepareHandsTheParametersAndSplitsTheIndex)
 {
@@ -136,14 +138,14 @@ TEST_F(CImageProcFuncPolarizedDataExtractionTest, PrepareHandsTheParametersAndSp
     EXPECT_EQ(head.GetIntermediateBufferCount(), buffersBefore);
     EXPECT_EQ(head.GetProcessingParameters().currentPixelFormat, ibpfRGB888Packed);
 
-    writeInt(at(Stage::fEnable), 1);
-    writeInt(at(Stage::fMode), 4);
-    writeInt(at(Stage::fWindowWidth), 3);
-    writeInt(at(Stage::fChannelIndex), 4);
-    writeInt(at(Stage::fInterpolationMode), 1);
+    writeInt(at(PolarizedStage::fEnable), 1);
+    writeInt(at(PolarizedStage::fMode), 4);
+    writeInt(at(PolarizedStage::fWindowWidth), 3);
+    writeInt(at(PolarizedStage::fChannelIndex), 4);
+    writeInt(at(PolarizedStage::fInterpolationMode), 1);
     // The limits are handed over as they are, also the wrong way round.
-    writeInt(at(Stage::fLowerLimit), 200);
-    writeInt(at(Stage::fUpperLimit), 100);
+    writeInt(at(PolarizedStage::fLowerLimit), 200);
+    writeInt(at(PolarizedStage::fUpperLimit), 100);
     head.GetProcessingParameters().currentPixelFormat = ibpfMono10;
     head.GetProcessingParameters().candidateInputFormats = {ibpfRGB888Packed, ibpfMono10, ibpfMono8};
     EXPECT_EQ(m_pStage->Prepare(head), 0);
@@ -164,11 +166,11 @@ TEST_F(CImageProcFuncPolarizedDataExtractionTest, PrepareHandsTheParametersAndSp
     EXPECT_EQ(filter.GetParameters(), expected);
 
     // A stored index beyond a window that shrank is taken as the window's last pixel.
-    writeInt(at(Stage::fWindowWidth), 4);
-    writeInt(at(Stage::fWindowHeight), 1);
-    writeInt(at(Stage::fChannelIndex), 3);
-    writeInt(at(Stage::fWindowWidth), 2);
-    EXPECT_EQ(maximumOf(at(Stage::fChannelIndex)), 1);
+    writeInt(at(PolarizedStage::fWindowWidth), 4);
+    writeInt(at(PolarizedStage::fWindowHeight), 1);
+    writeInt(at(PolarizedStage::fChannelIndex), 3);
+    writeInt(at(PolarizedStage::fWindowWidth), 2);
+    EXPECT_EQ(maximumOf(at(PolarizedStage::fChannelIndex)), 1);
     // Split as it was, 3 would give the position (1, 1), outside the 2 x 1 window.
     EXPECT_EQ(m_pStage->Prepare(head), 0);
     EXPECT_EQ(filter.GetParameters().horizontalPosition, 1);
@@ -179,7 +181,7 @@ TEST_F(CImageProcFuncPolarizedDataExtractionTest, APredecessorsErrorIsReturnedBe
 {
     CProcHead& head = *m_pDriver->GetRequest(0);
     const HOBJ hFirst = bindRequestToBase(head);
-    writeInt((hFirst & 0xFFFF0000u) | Stage::fEnable, 1);
+    writeInt((hFirst & 0xFFFF0000u) | PolarizedStage::fEnable, 1);
     head.GetProcessingParameters().currentPixelFormat = ibpfRGB888Packed;
     EXPECT_EQ(prepareBehindRefusingStage(head, -2124), -2124);
     EXPECT_FALSE(m_pStage->GetFilter(0).IsEnabled());

@@ -1,5 +1,6 @@
 #include "driverframework/CPixelCorrectionFunc.h"
 
+#include "TestDriver.h"
 #include "defectivePixelFixture.h"
 #include "detachedStageFixture.h"
 #include "driverframework/DeviceDataBlock.h"
@@ -23,12 +24,7 @@
 namespace zv::test {
 namespace {
 
-using namespace treecalls;
-
-HOBJ entry(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
+namespace tc = treecalls;
 
 uint32_t correctionAt(const CImageLayout2D& correction, uint32_t x, uint32_t y)
 {
@@ -49,7 +45,7 @@ protected:
     TStage& open(int32_t key) { return this->openStage(key, {}, 2, true); }
     HOBJ requestFeature(uint32_t index, size_t nr = 0)
     {
-        return entry(entryOf(request(nr).GetImageProcessingFirstEntry(), TStage::kListPosition), index);
+        return entry(tc::entryOf(request(nr).GetImageProcessingFirstEntry(), TStage::kListPosition), index);
     }
     int prepare(TImageBufferPixelFormat format = ibpfMono8, size_t nr = 0)
     {
@@ -62,7 +58,7 @@ protected:
                                    uint32_t width = 4, uint32_t height = 2)
     {
         std::vector<int32_t> codes;
-        writeInt32(requestFeature(0), 2);
+        tc::writeInt32(requestFeature(0), 2);
         for (const uint32_t value : values) {
             EXPECT_EQ(prepare(format), 0);
             codes.push_back(code());
@@ -101,20 +97,18 @@ CorrectionImageRecord record4x2(int32_t format, std::vector<uint32_t> values)
     return record;
 }
 
-} // namespace
-
 TEST_F(CDarkCurrentFuncTest, ASeriesOfFiveAveragesAndStoresSixteenBitValues)
 {
     CDarkCurrentFunc& stage = open(ckDarkCurrent);
     EXPECT_EQ(CComponentAccessor(stage.GetFeatureList()).getStringParam(pidName), "DarkCurrentFilter");
-    EXPECT_EQ(readInt32(feature(6)), 5);
-    writeInt32(requestFeature(0), 2);
+    EXPECT_EQ(tc::readInt32(feature(6)), 5);
+    tc::writeInt32(requestFeature(0), 2);
     std::vector<int32_t> codes;
     const uint32_t values[] = {10, 20, 30, 40, 50};
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(prepare(), 0);
         codes.push_back(code());
-        EXPECT_EQ(readInt32(requestFeature(0)), i < 4 ? 2 : 0);
+        EXPECT_EQ(tc::readInt32(requestFeature(0)), i < 4 ? 2 : 0);
         EXPECT_TRUE(request().GetProcessingParameters().keep);
         EXPECT_EQ(execute(image(ibpfMono8, 4, 2, values[i])), CProcHead::srApplied);
     }
@@ -128,7 +122,7 @@ TEST_F(CDarkCurrentFuncTest, ASeriesOfFiveAveragesAndStoresSixteenBitValues)
     EXPECT_EQ(record.values, std::vector<uint32_t>(8, 30));
 
     // Correcting with it.
-    writeInt32(requestFeature(0), 1);
+    tc::writeInt32(requestFeature(0), 1);
     ASSERT_EQ(prepare(), 0);
     EXPECT_EQ(code(), 1);
     CImageLayout2D& bright = image(ibpfMono8, 4, 2, 100);
@@ -142,18 +136,18 @@ TEST_F(CDarkCurrentFuncTest, ASeriesOfFiveAveragesAndStoresSixteenBitValues)
 TEST_F(CDarkCurrentFuncTest, TwelveBitSeriesStoreThirtyTwoBitValuesAndSingleImagesAreStoredAtOnce)
 {
     CDarkCurrentFunc& stage = open(ckDarkCurrent);
-    writeInt32(requestFeature(6), 2);
+    tc::writeInt32(requestFeature(6), 2);
     EXPECT_EQ(calibrate(ibpfMono12, {1000, 1001}), (std::vector<int32_t>{5, 4}));
     CorrectionImageRecord record;
     EXPECT_EQ(storedRecord(CDarkCurrentFunc::kSection, record), DeviceDataBlock::kTagCorrection32);
     EXPECT_EQ(record.pixelFormat, ibpfMono32);
     EXPECT_EQ(record.values, std::vector<uint32_t>(8, 1001));
 
-    writeInt32(requestFeature(6), 1);
-    writeInt32(requestFeature(0), 2);
+    tc::writeInt32(requestFeature(6), 1);
+    tc::writeInt32(requestFeature(0), 2);
     ASSERT_EQ(prepare(), 0);
     EXPECT_EQ(code(), 6);
-    EXPECT_EQ(readInt32(requestFeature(0)), 0);
+    EXPECT_EQ(tc::readInt32(requestFeature(0)), 0);
     execute(image(ibpfMono8, 2, 2, 9));
     EXPECT_EQ(storedRecord(CDarkCurrentFunc::kSection, record), DeviceDataBlock::kTagCorrection16);
     EXPECT_EQ(record.values, std::vector<uint32_t>(4, 9));
@@ -163,11 +157,11 @@ TEST_F(CDarkCurrentFuncTest, TwelveBitSeriesStoreThirtyTwoBitValuesAndSingleImag
 TEST_F(CDarkCurrentFuncTest, LeavingCalibrateKeepsTheLatchedCountAndOtherModesCountNothing)
 {
     CDarkCurrentFunc& stage = open(ckDarkCurrent);
-    writeInt32(requestFeature(6), 3);
+    tc::writeInt32(requestFeature(6), 3);
     EXPECT_EQ(calibrate(ibpfMono8, {10}), (std::vector<int32_t>{5}));
     for (const int32_t mode : {1, 3, 0}) {
-        writeInt32(requestFeature(0), mode);
-        writeInt32(requestFeature(6), 7);
+        tc::writeInt32(requestFeature(0), mode);
+        tc::writeInt32(requestFeature(6), 7);
         ASSERT_EQ(prepare(), 0);
         EXPECT_EQ(code(), mode);
         EXPECT_EQ(stage.GetRemainingCalibrationImages(), 2);
@@ -180,7 +174,7 @@ TEST_F(CDarkCurrentFuncTest, LeavingCalibrateKeepsTheLatchedCountAndOtherModesCo
 TEST_F(CDarkCurrentFuncTest, CalibratingAnUnsupportedFormatIsRefusedWithoutCounting)
 {
     CDarkCurrentFunc& stage = open(ckDarkCurrent);
-    writeInt32(requestFeature(0), 2);
+    tc::writeInt32(requestFeature(0), 2);
     EXPECT_EQ(prepare(ibpfRGB888Packed), -2108);
     int32_t errorCode = 0;
     char text[512] = {};
@@ -190,17 +184,17 @@ TEST_F(CDarkCurrentFuncTest, CalibratingAnUnsupportedFormatIsRefusedWithoutCount
     EXPECT_EQ(std::string(text).rfind("Pixel format 'ibpfRGB888Packed' is not supported by filter ", 0), 0u) << text;
     EXPECT_EQ(stage.GetRemainingCalibrationImages(), -1);
     EXPECT_EQ(stage.GetCalibrationImageCount(), -1);
-    EXPECT_EQ(readInt32(requestFeature(0)), 2);
+    EXPECT_EQ(tc::readInt32(requestFeature(0)), 2);
 }
 
 TEST_F(CDarkCurrentFuncTest, ModeShowsTheImageCountOnlyWhileCalibrating)
 {
     open(ckDarkCurrent);
-    EXPECT_TRUE(hasFlag(feature(6), cfInvisible));
-    writeInt32(feature(0), 2);
-    EXPECT_FALSE(hasFlag(feature(6), cfInvisible));
-    writeInt32(feature(0), 1);
-    EXPECT_TRUE(hasFlag(feature(6), cfInvisible));
+    EXPECT_TRUE(tc::hasFlag(feature(6), cfInvisible));
+    tc::writeInt32(feature(0), 2);
+    EXPECT_FALSE(tc::hasFlag(feature(6), cfInvisible));
+    tc::writeInt32(feature(0), 1);
+    EXPECT_TRUE(tc::hasFlag(feature(6), cfInvisible));
 }
 
 TEST_F(CDarkCurrentFuncTest, UpdateLoadsRecordsAndLegacyBlocks)
@@ -289,11 +283,11 @@ TEST_F(CFlatFieldFuncTest, CalibratesCorrectsAndReloadsTheSameCorrection)
 {
     CFlatFieldFunc& stage = open(ckFlatField);
     EXPECT_EQ(CComponentAccessor(stage.GetFeatureList()).getStringParam(pidName), "FlatFieldFilter");
-    EXPECT_EQ(readInt32(feature(CFlatFieldFunc::eCorrectionModeReverseX)), 0);
-    EXPECT_EQ(readInt32(feature(CFlatFieldFunc::eCorrectionModeReverseY)), 0);
-    EXPECT_EQ(readInt32(feature(CFlatFieldFunc::eCorrectionAoiMode)), 1);
-    writeInt32(requestFeature(CFlatFieldFunc::eCalibrationImageCount), 1);
-    writeInt32(requestFeature(0), 2);
+    EXPECT_EQ(tc::readInt32(feature(CFlatFieldFunc::eCorrectionModeReverseX)), 0);
+    EXPECT_EQ(tc::readInt32(feature(CFlatFieldFunc::eCorrectionModeReverseY)), 0);
+    EXPECT_EQ(tc::readInt32(feature(CFlatFieldFunc::eCorrectionAoiMode)), 1);
+    tc::writeInt32(requestFeature(CFlatFieldFunc::eCalibrationImageCount), 1);
+    tc::writeInt32(requestFeature(0), 2);
     ASSERT_EQ(prepare(), 0);
     CImageLayout2D& calibration = image(ibpfMono8, 4, 2, 100);
     setPixel(calibration, 2, 0, 200);
@@ -301,7 +295,7 @@ TEST_F(CFlatFieldFuncTest, CalibratesCorrectsAndReloadsTheSameCorrection)
     execute(calibration);
     EXPECT_EQ(stage.GetSmallestCorrectionFactor(), 100u);
 
-    writeInt32(requestFeature(0), 1);
+    tc::writeInt32(requestFeature(0), 1);
     ASSERT_EQ(prepare(), 0);
     CImageLayout2D& first = image(ibpfMono8, 4, 2, 200);
     execute(first);
@@ -321,11 +315,11 @@ TEST_F(CFlatFieldFuncTest, CalibratesCorrectsAndReloadsTheSameCorrection)
     }
 
     // Reverse X and the correction AOI reach the filter.
-    writeInt32(requestFeature(CFlatFieldFunc::eCorrectionModeReverseX), 1);
-    writeInt32(requestFeature(CFlatFieldFunc::eCorrectionAoiMode), 2);
-    const HOBJ hAoi = firstEntryOf(requestFeature(CFlatFieldFunc::eCorrectionAOI));
-    writeInt32(entryOf(hAoi, 0), 1);
-    writeInt32(entryOf(hAoi, 2), 1);
+    tc::writeInt32(requestFeature(CFlatFieldFunc::eCorrectionModeReverseX), 1);
+    tc::writeInt32(requestFeature(CFlatFieldFunc::eCorrectionAoiMode), 2);
+    const HOBJ hAoi = tc::firstEntryOf(requestFeature(CFlatFieldFunc::eCorrectionAOI));
+    tc::writeInt32(tc::entryOf(hAoi, 0), 1);
+    tc::writeInt32(tc::entryOf(hAoi, 2), 1);
     ASSERT_EQ(prepare(), 0);
     CImageLayout2D& mirrored = image(ibpfMono8, 4, 2, 200);
     execute(mirrored);
@@ -340,32 +334,32 @@ TEST_F(CFlatFieldFuncTest, FeaturesShowWithModeAndAoiModes)
 {
     open(ckFlatField);
     using E = CFlatFieldFunc::TEntry;
-    const auto visible = [&](uint32_t index) { return !hasFlag(feature(index), cfInvisible); };
+    const auto visible = [&](uint32_t index) { return !tc::hasFlag(feature(index), cfInvisible); };
     const E all[] = {E::eCorrectionMode,         E::eCorrectionAoiMode,      E::eCorrectionAOI,
                      E::eCorrectionModeReverseX, E::eCorrectionModeReverseY, E::eCalibrationImageCount,
                      E::eCalibrationAoiMode,     E::eCalibrationAOI};
     for (const E index : all) {
         EXPECT_FALSE(visible(index)) << index;
     }
-    writeInt32(feature(0), 1);
+    tc::writeInt32(feature(0), 1);
     for (const E index :
          {E::eCorrectionMode, E::eCorrectionAoiMode, E::eCorrectionModeReverseX, E::eCorrectionModeReverseY}) {
         EXPECT_TRUE(visible(index)) << index;
     }
     EXPECT_FALSE(visible(E::eCorrectionAOI));
     EXPECT_FALSE(visible(E::eCalibrationImageCount));
-    writeInt32(feature(E::eCorrectionAoiMode), 2);
+    tc::writeInt32(feature(E::eCorrectionAoiMode), 2);
     EXPECT_TRUE(visible(E::eCorrectionAOI));
 
-    writeInt32(feature(0), 2);
+    tc::writeInt32(feature(0), 2);
     EXPECT_TRUE(visible(E::eCalibrationImageCount));
     EXPECT_TRUE(visible(E::eCalibrationAoiMode));
     EXPECT_FALSE(visible(E::eCalibrationAOI));
     EXPECT_FALSE(visible(E::eCorrectionAOI));
     EXPECT_FALSE(visible(E::eCorrectionMode));
-    writeInt32(feature(E::eCalibrationAoiMode), 2);
+    tc::writeInt32(feature(E::eCalibrationAoiMode), 2);
     EXPECT_TRUE(visible(E::eCalibrationAOI));
-    writeInt32(feature(0), 0);
+    tc::writeInt32(feature(0), 0);
     for (const E index : all) {
         EXPECT_FALSE(visible(index)) << index;
     }
@@ -375,14 +369,14 @@ TEST_F(CFlatFieldFuncTest, AoisDefaultToVgaAndRefuseValuesOutOfRange)
 {
     open(ckFlatField);
     for (const uint32_t list : {CFlatFieldFunc::eCorrectionAOI, CFlatFieldFunc::eCalibrationAOI}) {
-        const HOBJ hAoi = firstEntryOf(feature(list));
+        const HOBJ hAoi = tc::firstEntryOf(feature(list));
         const int32_t defaults[] = {0, 0, 640, 480};
         for (uint32_t i = 0; i < 4; ++i) {
-            EXPECT_EQ(readInt32(entryOf(hAoi, i)), defaults[i]);
+            EXPECT_EQ(tc::readInt32(tc::entryOf(hAoi, i)), defaults[i]);
         }
-        EXPECT_ANY_THROW(writeInt32(entryOf(hAoi, 2), 100001));
-        EXPECT_ANY_THROW(writeInt32(entryOf(hAoi, 0), -1));
-        EXPECT_EQ(readInt32(entryOf(hAoi, 2)), 640);
+        EXPECT_ANY_THROW(tc::writeInt32(tc::entryOf(hAoi, 2), 100001));
+        EXPECT_ANY_THROW(tc::writeInt32(tc::entryOf(hAoi, 0), -1));
+        EXPECT_EQ(tc::readInt32(tc::entryOf(hAoi, 2)), 640);
     }
 }
 
@@ -397,7 +391,7 @@ TEST_F(CDarkCurrentFuncTest, UpdateLoopingWhileImagesAreCorrected)
     record.values.assign(size_t{4096} * 3000, 10);
     store(CDarkCurrentFunc::kSection, DeviceDataBlock::kTagCorrection32, BuildCorrectionImagePayload(record, false));
     stage.Update();
-    writeInt32(requestFeature(0), 1);
+    tc::writeInt32(requestFeature(0), 1);
     ASSERT_EQ(prepare(), 0);
     std::atomic<bool> isDone{false};
     std::barrier start(2);
@@ -424,14 +418,14 @@ TEST_F(CDarkCurrentFuncTest, UpdateLoopingWhileImagesAreCorrected)
 TEST_F(CDarkCurrentFuncTest, TwoThreadsPreparingFormOneSeries)
 {
     CDarkCurrentFunc& stage = open(ckDarkCurrent);
-    writeInt32(requestFeature(0, 0), 2);
-    writeInt32(requestFeature(0, 1), 2);
+    tc::writeInt32(requestFeature(0, 0), 2);
+    tc::writeInt32(requestFeature(0, 1), 2);
     std::barrier start(2);
     std::vector<int32_t> codes[2];
     const auto preparer = [&](size_t nr, int count) {
         start.arrive_and_wait();
         for (int i = 0; i < count; ++i) {
-            writeInt32(requestFeature(0, nr), 2);
+            tc::writeInt32(requestFeature(0, nr), 2);
             if (prepare(ibpfMono8, nr) == 0) {
                 codes[nr].push_back(code(nr));
             }
@@ -448,22 +442,18 @@ TEST_F(CDarkCurrentFuncTest, TwoThreadsPreparingFormOneSeries)
     EXPECT_EQ(stage.GetRemainingCalibrationImages(), -1);
 }
 
-} // namespace zv::test
-
-namespace zv::test {
-
 TEST_F(CFlatFieldFuncTest, TwoSettingsHandEachFilterItsOwnValues)
 {
     open(ckFlatField);
     const HOBJ hOther = m_pDriver->CreateSetting("Other", "Base");
     const HOBJ hControl = entry(m_pDriver->GetRequestControlsList(), 0);
-    writeInt32(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(hOther));
+    tc::writeInt32(entry(hControl, CDriver::kRequestCtrlSetting), static_cast<int32_t>(hOther));
     request(1).UpdateRequestControlBinding();
     ASSERT_NE(requestFeature(0, 0), requestFeature(0, 1));
-    writeInt32(requestFeature(CFlatFieldFunc::eCorrectionModeReverseY, 1), 1);
-    writeInt32(requestFeature(CFlatFieldFunc::eCalibrationAoiMode, 1), 2);
-    writeInt32(entryOf(firstEntryOf(requestFeature(CFlatFieldFunc::eCalibrationAOI, 1)), 3), 7);
-    writeInt32(entryOf(firstEntryOf(requestFeature(CFlatFieldFunc::eCorrectionAOI, 1)), 0), 5);
+    tc::writeInt32(requestFeature(CFlatFieldFunc::eCorrectionModeReverseY, 1), 1);
+    tc::writeInt32(requestFeature(CFlatFieldFunc::eCalibrationAoiMode, 1), 2);
+    tc::writeInt32(tc::entryOf(tc::firstEntryOf(requestFeature(CFlatFieldFunc::eCalibrationAOI, 1)), 3), 7);
+    tc::writeInt32(tc::entryOf(tc::firstEntryOf(requestFeature(CFlatFieldFunc::eCorrectionAOI, 1)), 0), 5);
     ASSERT_EQ(prepare(ibpfMono8, 0), 0);
     ASSERT_EQ(prepare(ibpfMono8, 1), 0);
     const CFltFlatField& first = m_pStage->GetFilter(request(0));
@@ -478,4 +468,5 @@ TEST_F(CFlatFieldFuncTest, TwoSettingsHandEachFilterItsOwnValues)
     EXPECT_EQ(second.GetCorrectionAoi().x, 5);
 }
 
+} // namespace
 } // namespace zv::test

@@ -62,7 +62,7 @@ TEST_F(CTapSortFuncTest, PublishesItsEnableAndRunsBehindTheFlatFieldStage)
     EXPECT_TRUE(m_logger.messagesOfLevel('E').empty());
 }
 
-struct PrepareCase
+struct TapSortPrepareCase
 {
     const char* pName;
     int32_t x;
@@ -77,13 +77,13 @@ struct PrepareCase
     const char* pError;
 };
 
-class CTapSortFuncPrepare : public CTapSortFuncTest, public ::testing::WithParamInterface<PrepareCase>
+class CTapSortFuncPrepare : public CTapSortFuncTest, public ::testing::WithParamInterface<TapSortPrepareCase>
 {
 };
 
 TEST_P(CTapSortFuncPrepare, DecidesFromTheGeometryAndTheOptimisation)
 {
-    const PrepareCase& c = GetParam();
+    const TapSortPrepareCase& c = GetParam();
     CProcHead& head = *m_pDriver->GetRequest(0);
     writeInt(bindRequestToBase(head), c.enable);
     setOptimization(c.optimization);
@@ -120,15 +120,16 @@ TEST_P(CTapSortFuncPrepare, DecidesFromTheGeometryAndTheOptimisation)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CTapSortFuncPrepare,
-    ::testing::Values(PrepareCase{"Plain", 0, 0, 1, 0, false, false, 0, {0, 0}, nullptr},
-                      PrepareCase{"TwoTapsMinimizeMemory", 2, 0, 1, 1, true, true, 0, {0, 0}, nullptr},
-                      PrepareCase{"TwoTapsMaximizeSpeed", 2, 0, 1, 0, true, false, 1, {0, 0}, nullptr},
-                      PrepareCase{"TwoTapsTwoLinesMinimizeMemory", 2, 2, 1, 1, true, false, 1, {0, 0}, nullptr},
-                      PrepareCase{"LinesOnly", 1, 1, 1, 1, true, false, 1, {0, 0}, nullptr},
-                      PrepareCase{"InvalidGeometry", 7, 1, 1, 0, false, false, 0, {7, 1},
-                                  "Prepare: Invalid tap geometry: 7_1.\n"},
-                      PrepareCase{"OneRegionOnly", 7, 0, 1, 0, false, false, 0, {7, 0}, nullptr},
-                      PrepareCase{"OffKeepsTheGeometry", 2, 2, 0, 0, false, false, 0, {2, 2}, nullptr}),
+    ::testing::Values(
+        TapSortPrepareCase{"Plain", 0, 0, 1, 0, false, false, 0, {0, 0}, nullptr},
+        TapSortPrepareCase{"TwoTapsMinimizeMemory", 2, 0, 1, 1, true, true, 0, {0, 0}, nullptr},
+        TapSortPrepareCase{"TwoTapsMaximizeSpeed", 2, 0, 1, 0, true, false, 1, {0, 0}, nullptr},
+        TapSortPrepareCase{"TwoTapsTwoLinesMinimizeMemory", 2, 2, 1, 1, true, false, 1, {0, 0}, nullptr},
+        TapSortPrepareCase{"LinesOnly", 1, 1, 1, 1, true, false, 1, {0, 0}, nullptr},
+        TapSortPrepareCase{
+            "InvalidGeometry", 7, 1, 1, 0, false, false, 0, {7, 1}, "Prepare: Invalid tap geometry: 7_1.\n"},
+        TapSortPrepareCase{"OneRegionOnly", 7, 0, 1, 0, false, false, 0, {7, 0}, nullptr},
+        TapSortPrepareCase{"OffKeepsTheGeometry", 2, 2, 0, 0, false, false, 0, {2, 2}, nullptr}),
     [](const auto& info) { return std::string(info.param.pName); });
 
 TEST_F(CTapSortFuncTest, APredecessorsErrorIsReturnedBeforeTheFilterIsTouched)

@@ -2,6 +2,7 @@
 
 #include "driverframework/CBayerConversionFunc.h"
 
+#include "accessorTestTree.h"
 #include "bayerTestImages.h"
 #include "driverframework/chainStages.h"
 #include "driverframework/imageProcessingLists.h"
@@ -13,18 +14,6 @@
 
 // The driver's colour processing stage and the property calls of its tests, whose codes the tests check.
 namespace zv::test::colourprocessing {
-
-inline HOBJ entryIn(HOBJ hListComponent, uint32_t index)
-{
-    return TestDriver::entryOfList(hListComponent, index);
-}
-
-inline uint32_t flagsOf(HOBJ hObj)
-{
-    ParamRecord out{};
-    EXPECT_EQ(zvCompGetParam(hObj, pidFlags, nullptr, 0, &out, 1, 1), 0);
-    return out.value.uintRep;
-}
 
 inline int setInt(HOBJ hProp, int32_t value)
 {

@@ -22,32 +22,9 @@ public:
     std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
 };
 
-HOBJ entryAt(HOBJ hListEntry, uint32_t index)
-{
-    return (queryParam(hListEntry, pidFirstChild).value.hObj & 0xFFFF0000u) | index;
-}
-
-uint32_t flagsOf(HOBJ hObj)
-{
-    return queryParam(hObj, pidFlags).value.uintRep;
-}
-
 std::string textOf(HOBJ hObj, int32_t paramID)
 {
     return CComponentAccessor(hObj).getStringParam(paramID);
-}
-
-std::string valueText(HOBJ hProp)
-{
-    return CComponentAccessor(hProp).readValueAsString();
-}
-
-ZvValSlot readSlot(HOBJ hProp, int type, int index = 0)
-{
-    ZvValSlot slot{};
-    ZvValBufferView view{type, 1, &slot};
-    EXPECT_EQ(zvPropGetVal(hProp, &view, index, 1), 0) << nameOf(hProp);
-    return slot;
 }
 
 // A "Setting" template with "BasedOn" and an empty "Request" template in a list of the test's own, and a chain of
@@ -181,14 +158,14 @@ TEST_F(CRequestTemplateTest, ADerivedRequestStartsIdleOkEmptyAndUnknown)
 {
     create();
     const HOBJ hDerived = deriveRequest();
-    EXPECT_EQ(valueText(entryAt(hDerived, kRequestStateIndex)), "Idle");
-    EXPECT_EQ(valueText(entryAt(hDerived, kRequestResultIndex)), "OK");
+    EXPECT_EQ(readAsText(entryAt(hDerived, kRequestStateIndex)), "Idle");
+    EXPECT_EQ(readAsText(entryAt(hDerived, kRequestResultIndex)), "OK");
     EXPECT_EQ(readSlot(entryAt(hDerived, kRequestBufferSizeFilledIndex), 5).int64Val, 0);
-    EXPECT_EQ(valueText(entryAt(hDerived, kRequestPayloadTypeIndex)), "Unknown");
+    EXPECT_EQ(readAsText(entryAt(hDerived, kRequestPayloadTypeIndex)), "Unknown");
 
     const HOBJ hPayload = entryAt(hDerived, kRequestPayloadTypeIndex);
     writeInt(hPayload, ptMultiPart);
-    EXPECT_EQ(valueText(hPayload), "MultiPart");
+    EXPECT_EQ(readAsText(hPayload), "MultiPart");
     // The GenTL codes 2, 3, 4 and 9 have no text.
     ZvValSlot slot{};
     slot.intVal = 4;
@@ -218,7 +195,7 @@ TEST_F(CRequestTemplateTest, InfoHoldsTheHiddenInformationValuesWithTheirStartVa
         EXPECT_EQ(flagsOf(hValue), static_cast<uint32_t>(cfReadAccess | cfFixedSize | cfInvisible));
         EXPECT_FALSE(textOf(hValue, pidDocString).empty());
         if (expected[index].type != ctPropFloat) {
-            EXPECT_EQ(valueText(hValue), expected[index].startText);
+            EXPECT_EQ(readAsText(hValue), expected[index].startText);
         }
     }
     EXPECT_EQ(textOf(info(2), pidFormatString), "0x%08x");
@@ -263,7 +240,7 @@ TEST_F(CRequestTemplateTest, SupportedValuesGetWritableSwitches)
     EXPECT_EQ(asked, (std::vector<int32_t>{3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(nameOf(switchAt(6)), "Gain_dB");
     EXPECT_EQ(flagsOf(switchAt(6)), static_cast<uint32_t>(cfReadAccess | cfWriteAccess | cfFixedSize));
-    EXPECT_EQ(valueText(switchAt(6)), "Off");
+    EXPECT_EQ(readAsText(switchAt(6)), "Off");
     EXPECT_EQ(flagsOf(switchAt(3)), 0x17U);
 }
 
@@ -304,7 +281,7 @@ TEST_F(CRequestTemplateTest, ImageProcessingResultsMirrorTheNumberedChain)
         EXPECT_EQ(nameOf(hResult), pStage->GetName());
         EXPECT_EQ(flagsOf(hResult), static_cast<uint32_t>(cfReadAccess | cfFixedSize));
         EXPECT_EQ(readInt(hResult), 0);
-        EXPECT_EQ(valueText(hResult), "NotActive");
+        EXPECT_EQ(readAsText(hResult), "NotActive");
         EXPECT_EQ(dictionaryOf(hResult),
                   (std::vector<std::pair<std::string, int32_t>>{
                       {"NotActive", 0}, {"Applied", 1}, {"Failed", 2}, {"Skipped", 3}, {"NotApplicable", 4}}));
@@ -334,7 +311,7 @@ TEST_F(CRequestTemplateTest, AnUnnumberedStageIsAppended)
     EXPECT_EQ(nameOf(entryAt(hResults, 3)), "Unnumbered");
 }
 
-struct FailureCase
+struct TemplateFailureCase
 {
     const char* name;
     // Occupies the entry of the setting template where the switch list goes.
@@ -343,7 +320,7 @@ struct FailureCase
     int32_t hookCode;
 };
 
-class CRequestTemplateFailure : public CRequestTemplateTest, public ::testing::WithParamInterface<FailureCase>
+class CRequestTemplateFailure : public CRequestTemplateTest, public ::testing::WithParamInterface<TemplateFailureCase>
 {
 };
 
@@ -385,8 +362,8 @@ TEST_P(CRequestTemplateFailure, RemovesTheListsAndRethrows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CRequestTemplateFailure,
-                         ::testing::Values(FailureCase{"SwitchEntryTaken", true, 0},
-                                           FailureCase{"DriverValuesThrow", false, -2124}),
+                         ::testing::Values(TemplateFailureCase{"SwitchEntryTaken", true, 0},
+                                           TemplateFailureCase{"DriverValuesThrow", false, -2124}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstring>
@@ -25,7 +26,7 @@ namespace zv::test {
 
 namespace {
 
-using namespace treecalls;
+namespace tc = treecalls;
 
 constexpr uint32_t kInfoStateIndex = 3;
 constexpr uint32_t kInfoCaptureBufferAlignmentIndex = 6;
@@ -79,29 +80,29 @@ protected:
         requestData.m_layout.SetLinePitch(640 + paddingX, 0);
         requestData.m_layout.SetImageSize((640 + paddingX) * 480);
     }
-    HOBJ infoEntry(uint32_t index) const { return entryOf(firstEntryOf(m_pDriver->GetInfoList()), index); }
+    HOBJ infoEntry(uint32_t index) const { return tc::entryOf(tc::firstEntryOf(m_pDriver->GetInfoList()), index); }
     static int64_t partValue(const CProcHead& head, uint32_t part, TBufferPartEntry entry, int index = 0)
     {
-        return readInt64(entryOf(head.GetBufferPartList(part), entry), index);
+        return tc::readInt64(tc::entryOf(head.GetBufferPartList(part), entry), index);
     }
     static const void* partAddress(const CProcHead& head, uint32_t part)
     {
-        return readPointer(entryOf(head.GetBufferPartList(part), bpeAddress));
+        return tc::readPointer(tc::entryOf(head.GetBufferPartList(part), bpeAddress));
     }
     // The entry named name of the list that hInList lies in; INVALID_ID for none.
     static HOBJ entryNamed(HOBJ hInList, const std::string& name)
     {
         constexpr uint32_t kSearchedEntries = 64;
         for (uint32_t index = 0; index < kSearchedEntries; ++index) {
-            const HOBJ hEntry = entryOf(hInList, index);
-            if (hasComponentAt(hEntry) && CComponentAccessor(hEntry).getStringParam(pidName) == name)
+            const HOBJ hEntry = tc::entryOf(hInList, index);
+            if (tc::hasComponentAt(hEntry) && CComponentAccessor(hEntry).getStringParam(pidName) == name)
                 return hEntry;
         }
         return INVALID_ID;
     }
     static uint32_t partCount(const CProcHead& head)
     {
-        return getParam(head.GetBufferParts(), pidElementCount).value.uintRep;
+        return tc::getParam(head.GetBufferParts(), pidElementCount).value.uintRep;
     }
 
     std::unique_ptr<DeviceVirtual> m_pDevice;
@@ -110,8 +111,8 @@ protected:
 
 TEST_F(CVirtualDeviceDriverTest, IsPresentWithCaptureBufferAlignmentOf4096)
 {
-    EXPECT_EQ(readInt32(infoEntry(kInfoStateIndex)), 1);
-    EXPECT_EQ(readInt32(infoEntry(kInfoCaptureBufferAlignmentIndex)), 4096);
+    EXPECT_EQ(tc::readInt32(infoEntry(kInfoStateIndex)), 1);
+    EXPECT_EQ(tc::readInt32(infoEntry(kInfoCaptureBufferAlignmentIndex)), 4096);
     EXPECT_TRUE(m_pDriver->IsWorkerRunning());
 }
 
@@ -132,18 +133,18 @@ TEST_F(CVirtualDeviceDriverTest, RequestsCarryAReadOnlyUserDataProperty)
     ASSERT_GT(m_pDriver->GetRequestCount(), 0u);
     for (size_t requestNr = 0; requestNr < m_pDriver->GetRequestCount(); ++requestNr) {
         const HOBJ hUserData =
-            entryOf(request(requestNr).GetInfoFirstEntry(), ProcHeadVirtualDevice::kUserDataInfoIndex);
+            tc::entryOf(request(requestNr).GetInfoFirstEntry(), ProcHeadVirtualDevice::kUserDataInfoIndex);
         EXPECT_EQ(CComponentAccessor(hUserData).getStringParam(pidName), "UserData");
-        EXPECT_FALSE(hasFlag(hUserData, cfWriteAccess));
+        EXPECT_FALSE(tc::hasFlag(hUserData, cfWriteAccess));
     }
 }
 
 // The switches of "RequestInfo" decide which information values a request shows.
 TEST_F(CVirtualDeviceDriverTest, OnlyTheSupportedOptionalInformationCanBeSwitchedOn)
 {
-    const HOBJ hBase = entryNamed(firstEntryOf(m_pDriver->GetSettingsList()), "Base");
+    const HOBJ hBase = entryNamed(tc::firstEntryOf(m_pDriver->GetSettingsList()), "Base");
     ASSERT_NE(hBase, INVALID_ID);
-    const HOBJ hSwitches = firstEntryOf(entryOf(firstEntryOf(hBase), kSettingRequestInfoIndex));
+    const HOBJ hSwitches = tc::firstEntryOf(tc::entryOf(tc::firstEntryOf(hBase), kSettingRequestInfoIndex));
     struct Visibility
     {
         const char* name;
@@ -155,26 +156,26 @@ TEST_F(CVirtualDeviceDriverTest, OnlyTheSupportedOptionalInformationCanBeSwitche
           Visibility{"MissingData_pc", false}}) {
         const HOBJ hSwitch = entryNamed(hSwitches, item.name);
         ASSERT_NE(hSwitch, INVALID_ID) << item.name;
-        EXPECT_EQ(!hasFlag(hSwitch, cfInvisible), item.isVisible) << item.name;
+        EXPECT_EQ(!tc::hasFlag(hSwitch, cfInvisible), item.isVisible) << item.name;
     }
-    const HOBJ hUserDataSwitch = entryOf(hSwitches, ProcHeadVirtualDevice::kUserDataInfoIndex);
+    const HOBJ hUserDataSwitch = tc::entryOf(hSwitches, ProcHeadVirtualDevice::kUserDataInfoIndex);
     EXPECT_EQ(CComponentAccessor(hUserDataSwitch).getStringParam(pidName), "UserData");
-    EXPECT_EQ(readInt32(hUserDataSwitch), 1);
+    EXPECT_EQ(tc::readInt32(hUserDataSwitch), 1);
 }
 
 TEST_F(CVirtualDeviceDriverTest, UserDataValuesFollowTheLastList)
 {
     ProcHeadVirtualDevice& head = request(0);
-    const HOBJ hUserData = entryOf(head.GetInfoFirstEntry(), ProcHeadVirtualDevice::kUserDataInfoIndex);
+    const HOBJ hUserData = tc::entryOf(head.GetInfoFirstEntry(), ProcHeadVirtualDevice::kUserDataInfoIndex);
     head.SetUserData({"first", "second"});
     head.FlushRequestInfo();
-    EXPECT_EQ(getParam(hUserData, pidValueCount).value.uintRep, 2u);
+    EXPECT_EQ(tc::getParam(hUserData, pidValueCount).value.uintRep, 2u);
     EXPECT_EQ(CComponentAccessor(hUserData).readString(0), "first");
     EXPECT_EQ(CComponentAccessor(hUserData).readString(1), "second");
     head.SetUserData(head.GetUserData());
     head.SetUserData({"only"});
     head.FlushRequestInfo();
-    EXPECT_EQ(getParam(hUserData, pidValueCount).value.uintRep, 1u);
+    EXPECT_EQ(tc::getParam(hUserData, pidValueCount).value.uintRep, 1u);
     EXPECT_EQ(CComponentAccessor(hUserData).readString(0), "only");
 }
 
@@ -206,8 +207,8 @@ TEST_P(CVirtualDeviceDriverParts, DescribeImagePictureAndRamp)
     EXPECT_EQ(partValue(req, 0, bpeLinePitch), 640 + c.paddingX);
     EXPECT_EQ(partValue(req, 0, bpePixelPitch), 1);
     EXPECT_EQ(partValue(req, 0, bpeChannelCount), 1);
-    EXPECT_EQ(CComponentAccessor(entryOf(req.GetBufferPartList(0), bpeChannelDesc)).readString(), "Mono8");
-    EXPECT_EQ(readInt32(entryOf(req.GetBufferPartList(0), bpePixelFormat)), ibpfMono8);
+    EXPECT_EQ(CComponentAccessor(tc::entryOf(req.GetBufferPartList(0), bpeChannelDesc)).readString(), "Mono8");
+    EXPECT_EQ(tc::readInt32(tc::entryOf(req.GetBufferPartList(0), bpePixelFormat)), ibpfMono8);
     EXPECT_EQ(partValue(req, 0, bpeBayerMosaicParity), -1);
     EXPECT_EQ(partValue(req, 0, bpeSourceID), 255);
     EXPECT_EQ(partValue(req, 0, bpeRegionID), 65535);
@@ -223,14 +224,14 @@ TEST_P(CVirtualDeviceDriverParts, DescribeImagePictureAndRamp)
     EXPECT_EQ(partValue(req, 1, bpeDataSize), static_cast<int64_t>(picture.size()));
     EXPECT_EQ(partValue(req, 1, bpeWidth), width);
     EXPECT_EQ(partValue(req, 1, bpeHeight), height);
-    EXPECT_EQ(readInt32(entryOf(req.GetBufferPartList(1), bpePixelFormat)), ibpfRaw);
+    EXPECT_EQ(tc::readInt32(tc::entryOf(req.GetBufferPartList(1), bpePixelFormat)), ibpfRaw);
     EXPECT_EQ(partAddress(req, 1), req.GetPartCopy(1));
     EXPECT_EQ(std::memcmp(partAddress(req, 1), picture.data(), picture.size()), 0);
     EXPECT_EQ(partValue(req, 2, bpeDataSize), 16384);
     EXPECT_EQ(partValue(req, 2, bpeWidth), 256);
     EXPECT_EQ(partValue(req, 2, bpeHeight), 64);
     EXPECT_EQ(partValue(req, 2, bpeLinePitch), 256);
-    EXPECT_EQ(CComponentAccessor(entryOf(req.GetBufferPartList(2), bpeChannelDesc)).readString(), "Mono8");
+    EXPECT_EQ(CComponentAccessor(tc::entryOf(req.GetBufferPartList(2), bpeChannelDesc)).readString(), "Mono8");
     const auto* pRamp = static_cast<const uint8_t*>(partAddress(req, 2));
     EXPECT_EQ(pRamp, req.GetPartCopy(2));
     for (size_t i = 0; i < 16384; ++i)
@@ -328,7 +329,7 @@ private:
 // them: every wait ends with an error before the driver goes away (ASan sees any touch afterwards).
 TEST_F(CVirtualDeviceDriverTest, ClosingEndsEveryWaitBeforeTheDriverGoesAway)
 {
-    const HOBJ hWaitFor = entryOf(firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex);
+    const HOBJ hWaitFor = tc::entryOf(tc::firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex);
     ASSERT_EQ(CComponentAccessor(hWaitFor).getStringParam(pidName), "ImageRequestWaitFor@iii");
     CWaiters waiters(hWaitFor);
     waiters.release();
@@ -348,12 +349,99 @@ TEST_F(CVirtualDeviceDriverTest, ClosingEndsEveryWaitBeforeTheDriverGoesAway)
 // Waits that start while the device closes find it closing or gone; none blocks or succeeds.
 TEST_F(CVirtualDeviceDriverTest, WaitsRacingTheCloseFailCleanly)
 {
-    CWaiters waiters(entryOf(firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex));
+    CWaiters waiters(tc::entryOf(tc::firstEntryOf(m_pDriver->GetMethodsList()), kWaitForMethodIndex));
     waiters.release();
     m_pDriver.reset();
     waiters.join();
     for (size_t i = 0; i < kWaiterCount; ++i)
         EXPECT_TRUE(waiters.codes()[i] != 0 || waiters.results()[i] < 0) << i;
+}
+
+// The entry of the setting "Base" in "Setting".
+HOBJ baseSettingOf(CDriver& driver)
+{
+    for (HOBJ hEntry = tc::firstEntryOf(driver.GetSettingsList()); tc::hasComponentAt(hEntry);
+         hEntry = tc::getHandleParam(hEntry, pidNextSibling)) {
+        if (CComponentAccessor(hEntry).getStringParam(pidName) == "Base")
+            return hEntry;
+    }
+    return 0;
+}
+
+// Six application threads started together queue, wait for, unlock and reset requests of a camera without frame
+// delay. A reset gives back what is still queued without delivering it; so no request may come back more often
+// than it was queued, and afterwards every request is free and comes back exactly once when queued again.
+TEST_F(CVirtualDeviceDriverTest, ResetsFromSixThreadsNeitherLoseNorRepeatARequest)
+{
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 200;
+    constexpr int kWaitTimeoutMs = 20;
+    constexpr int kGenerousWaitMs = 10000;
+    const HOBJ hBase = baseSettingOf(*m_pDriver);
+    ASSERT_NE(hBase, 0);
+    const HOBJ hCamera = listOf(tc::entryOf(tc::firstEntryOf(hBase), CVirtualDeviceFunc::kCameraListIndex));
+    tc::writeInt32(tc::entryOf(hCamera, CVirtualDeviceFunc::ceFrameDelay_us), 0);
+    const HOBJ hAoi = listOf(tc::entryOf(hCamera, CVirtualDeviceFunc::ceAoi));
+    tc::writeInt32(tc::entryOf(hAoi, CVirtualDeviceFunc::aeW), 64);
+    tc::writeInt32(tc::entryOf(hAoi, CVirtualDeviceFunc::aeH), 48);
+    const size_t requestCount = m_pDriver->GetRequestCount();
+    std::vector<std::atomic<int>> queued(requestCount);
+    std::vector<std::atomic<int>> delivered(requestCount);
+    std::atomic<int> strays{0};
+    const auto takeOne = [&](int timeoutMs) {
+        const int requestNr = m_pDriver->ImageRequestWaitFor(timeoutMs, 0);
+        if (requestNr < 0)
+            return -1;
+        if (static_cast<size_t>(requestNr) >= requestCount) {
+            ++strays;
+            return requestNr;
+        }
+        ++delivered[static_cast<size_t>(requestNr)];
+        m_pDriver->ImageRequestUnlock(requestNr);
+        return requestNr;
+    };
+    std::barrier start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                const int requestNr = m_pDriver->ImageRequestSingle(0);
+                if (requestNr >= 0 && static_cast<size_t>(requestNr) < requestCount)
+                    ++queued[static_cast<size_t>(requestNr)];
+                else if (requestNr >= 0)
+                    ++strays;
+                if ((round + t) % 7 == 0)
+                    m_pDriver->ImageRequestReset(0, 0);
+                takeOne(round % 3 == 0 ? kWaitTimeoutMs : 0);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    m_pDriver->ImageRequestReset(0, 0);
+    while (takeOne(200) >= 0) {
+    }
+    EXPECT_EQ(strays.load(), 0);
+    int total = 0;
+    for (size_t nr = 0; nr < requestCount; ++nr) {
+        EXPECT_LE(delivered[nr].load(), queued[nr].load()) << "request " << nr;
+        total += delivered[nr].load();
+    }
+    EXPECT_GT(total, kThreads);
+    ASSERT_EQ(m_pDriver->GetFreeRequestCount(), requestCount);
+    for (size_t i = 0; i < requestCount; ++i)
+        ASSERT_GE(m_pDriver->ImageRequestSingle(0), 0) << i;
+    std::vector<int> comeBack(requestCount, 0);
+    for (size_t i = 0; i < requestCount; ++i) {
+        const int requestNr = takeOne(kGenerousWaitMs);
+        ASSERT_GE(requestNr, 0) << i;
+        ASSERT_LT(static_cast<size_t>(requestNr), requestCount);
+        ++comeBack[static_cast<size_t>(requestNr)];
+    }
+    EXPECT_LT(takeOne(0), 0);
+    for (size_t nr = 0; nr < requestCount; ++nr)
+        EXPECT_EQ(comeBack[nr], 1) << "request " << nr;
 }
 
 } // namespace

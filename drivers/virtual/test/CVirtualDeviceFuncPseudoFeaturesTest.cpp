@@ -18,7 +18,6 @@ namespace {
 
 namespace tc = treecalls;
 
-constexpr uint32_t kFlags7 = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlags71 = kFlags7 | cfShouldBeDisplayedAsList;
 
 class PseudoFeaturesTest : public VirtualCameraTest

@@ -22,7 +22,6 @@ namespace tc = treecalls;
 using Entry = CVirtualDeviceFunc::TCameraEntry;
 
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
-constexpr uint32_t kFlags7 = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlags23 = kFlags7 | cfInvisible;
 constexpr uint32_t kFlags55 = kFlags23 | cfAllowValueCombinations;
 constexpr uint32_t kFlags3 = cfReadAccess | cfWriteAccess;

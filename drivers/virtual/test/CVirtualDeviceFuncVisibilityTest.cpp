@@ -136,7 +136,7 @@ constexpr uint32_t kAoiMode = Entry::ceAoiMode;
 constexpr uint32_t kGain = Entry::ceGain_dB;
 constexpr uint32_t kTestMode = Entry::ceTestMode;
 constexpr uint32_t kDepth = Entry::ceChannelBitDepth;
-constexpr uint32_t kPadding = Entry::cePaddingX;
+constexpr uint32_t kPaddingX = Entry::cePaddingX;
 constexpr uint32_t kDirectory = Entry::ceImageDirectory;
 constexpr uint32_t kImageType = Entry::ceImageType;
 constexpr uint32_t kParity = Entry::ceBayerMosaicParity;
@@ -158,12 +158,12 @@ INSTANTIATE_TEST_SUITE_P(
                        ibpfAuto,
                        vtmMovingYUV422PlanarRamp,
                        {},
-                       {kAoiMode, kDirectory, kImageType, kParity, kPadding, kDepth}},
+                       {kAoiMode, kDirectory, kImageType, kParity, kPaddingX, kDepth}},
         VisibilityCase{"AutoHotAndColdBayerShowsParity",
                        ibpfAuto,
                        vtmHotAndColdPixelTestImageBayer,
                        {},
-                       {kAoiMode, kDirectory, kImageType, kPadding, kBarWidth}},
+                       {kAoiMode, kDirectory, kImageType, kPaddingX, kBarWidth}},
         VisibilityCase{"AutoBayerRampShowsParityAndBars",
                        ibpfAuto,
                        vtmMovingBayerDataRamp,
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ibpfMono12Packed_V1,
                        vtmMovingMonoRamp,
                        0,
-                       {kAoiMode, kDirectory, kImageType, kTestMode, kDepth, kPadding}},
+                       {kAoiMode, kDirectory, kImageType, kTestMode, kDepth, kPaddingX}},
         VisibilityCase{"YUV411ShowsBarsAndPadding",
                        ibpfYUV411_UYYVYY_Packed,
                        vtmMovingMonoRamp,
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ibpfAuto,
                        vtmImageDirectory,
                        {},
-                       {kUserData, kPadding, kBarWidth, kDepth}}),
+                       {kUserData, kPaddingX, kBarWidth, kDepth}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A "PixelFormat" value that the effective mode table does not know counts as "EmptyMonoBuffer". Only the template

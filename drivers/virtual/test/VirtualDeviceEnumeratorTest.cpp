@@ -18,7 +18,7 @@
 namespace zv::test {
 namespace {
 
-using namespace treecalls;
+namespace tc = treecalls;
 
 constexpr const char* kFreeImageLineStart = "VirtualDeviceEnumerator: The 'FreeImage' library could not be loaded.";
 
@@ -28,9 +28,10 @@ protected:
     std::vector<std::string> serialsInDeviceList() const
     {
         std::vector<std::string> serials;
-        for (HOBJ hEntry = firstEntryOf(m_hDeviceList); hEntry != INVALID_ID && (hEntry & kIndexMask) != kIndexMask;
-             hEntry = getHandleParam(hEntry, pidNextSibling)) {
-            if ((getParam(hEntry, pidType).value.uintRep & ctList) != 0) {
+        for (HOBJ hEntry = tc::firstEntryOf(m_hDeviceList);
+             hEntry != INVALID_ID && (hEntry & tc::kIndexMask) != tc::kIndexMask;
+             hEntry = tc::getHandleParam(hEntry, pidNextSibling)) {
+            if ((tc::getParam(hEntry, pidType).value.uintRep & ctList) != 0) {
                 serials.push_back(CComponentAccessor(hEntry).getStringParam(pidName));
             }
         }
@@ -68,7 +69,7 @@ TEST_F(VirtualDeviceEnumeratorTest, WithoutFeaturesFileCreatesTwoVirtualDevices)
         const auto text = [&](const char* pName) {
             return CComponentAccessor(componentIn(hDevice, pName)).readString();
         };
-        const auto number = [&](const char* pName) { return readInt32(componentIn(hDevice, pName)); };
+        const auto number = [&](const char* pName) { return tc::readInt32(componentIn(hDevice, pName)); };
         EXPECT_EQ(number("DeviceID"), i);
         EXPECT_EQ(text("Serial"), sprintf("VD%06d", i + 1));
         EXPECT_EQ(text("Product"), "VirtualDevice");
@@ -89,10 +90,10 @@ TEST_F(VirtualDeviceEnumeratorTest, SecondEnumerateCreatesNothing)
     writeFeaturesFile("virelo", 3);
     VirtualDeviceEnumerator enumerator(m_hDeviceList, &m_log);
     ASSERT_EQ(enumerator.Enumerate(), 3);
-    const uint32_t slots = getParam(m_hDeviceList, pidEntryCount).value.uintRep;
+    const uint32_t slots = tc::getParam(m_hDeviceList, pidEntryCount).value.uintRep;
     writeFeaturesFile("virelo", 5);
     EXPECT_EQ(enumerator.Enumerate(), 3);
-    EXPECT_EQ(getParam(m_hDeviceList, pidEntryCount).value.uintRep, slots);
+    EXPECT_EQ(tc::getParam(m_hDeviceList, pidEntryCount).value.uintRep, slots);
     EXPECT_EQ(serialsInDeviceList(), serialsUpTo(3));
 }
 
@@ -197,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
 // running into a failed registration.
 TEST_F(VirtualDeviceEnumeratorTest, LargeDeviceCountTakesOnlyTheEntriesLeftInTheDeviceList)
 {
-    const HOBJ hOtherDevices =
-        registerProp(listOf(m_hDeviceList), "OtherDriversDevices", kTypeInt32, cfReadAccess | cfWriteAccess, 0xFFFB);
-    writeInt32(hOtherDevices, 1);
+    const HOBJ hOtherDevices = tc::registerProp(tc::listOf(m_hDeviceList), "OtherDriversDevices", tc::kTypeInt32,
+                                                cfReadAccess | cfWriteAccess, 0xFFFB);
+    tc::writeInt32(hOtherDevices, 1);
     writeFeaturesFile("virelo", 1000000);
     VirtualDeviceEnumerator enumerator(m_hDeviceList, &m_log);
     EXPECT_EQ(enumerator.Enumerate(), 3);

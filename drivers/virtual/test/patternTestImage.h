@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -42,5 +43,12 @@ struct PatternImage
     int32_t linePitch;
     std::vector<uint8_t> bytes;
 };
+
+// Sample offsets of the packed YUV layouts (RampBandSpec::sampleOffsets).
+constexpr std::array<int32_t, 6> kYUYV = {0, 2, 1, 3, 0, 0};
+constexpr std::array<int32_t, 6> kUYVY = {1, 3, 0, 2, 0, 0};
+constexpr std::array<int32_t, 6> kUYYVYY = {1, 2, 0, 3, 4, 5};
+constexpr std::array<int32_t, 6> kYUV = {0, 1, 2, 0, 0, 0};
+constexpr std::array<int32_t, 6> kUYV = {1, 0, 2, 0, 0, 0};
 
 } // namespace zv::test

@@ -5,6 +5,8 @@
 #include "virelo/testPatterns.h"
 #include "virelo/yuvRamps.h"
 
+#include "patternTestImage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,12 +175,6 @@ template <typename TSample> TDraw overlay(uint32_t channelCount, int32_t pixelPi
         AddHotAndColdPixels<TSample>(p, g.width, g.height, g.linePitches[0], channelCount, pixelPitch);
     };
 }
-
-constexpr std::array<int32_t, 6> kYUYV = {0, 2, 1, 3, 0, 0};
-constexpr std::array<int32_t, 6> kUYVY = {1, 3, 0, 2, 0, 0};
-constexpr std::array<int32_t, 6> kUYYVYY = {1, 2, 0, 3, 4, 5};
-constexpr std::array<int32_t, 6> kYUV = {0, 1, 2, 0, 0, 0};
-constexpr std::array<int32_t, 6> kUYV = {1, 0, 2, 0, 0, 0};
 
 SweepCase small(const char* name, TImageBufferPixelFormat format, TDraw draw)
 {

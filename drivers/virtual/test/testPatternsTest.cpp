@@ -219,22 +219,22 @@ TEST(DrawVerticalMonoRamp, BorderInvertsLikeTheHorizontalRamp)
 // Bayer patterns
 
 // The colours of the positions (even line, even x), (even line, odd x), (odd line, even x), (odd line, odd x).
-struct ParityCase
+struct ParityColours
 {
     const char* name;
     int32_t parity;
     const char* colours;
 };
 
-const ParityCase kParities[] = {
+const ParityColours kParityColours[] = {
     {"GreenRed", 0, "GRBG"}, {"RedGreen", 1, "RGGB"}, {"BlueGreen", 2, "BGGR"}, {"GreenBlue", 3, "GBRG"}};
 
-char colourAt(const ParityCase& parity, int32_t x, int32_t y)
+char colourAt(const ParityColours& parity, int32_t x, int32_t y)
 {
     return parity.colours[2 * (y & 1) + (x & 1)];
 }
 
-RampBandSpec bandOf(char colour)
+RampBandSpec bandOfColour(char colour)
 {
     RampBandSpec band;
     band.red = colour == 'R' || colour == 'W';
@@ -243,7 +243,7 @@ RampBandSpec bandOf(char colour)
     return band;
 }
 
-class DrawBayerRampBandColours : public ::testing::TestWithParam<std::tuple<ParityCase, char>>
+class DrawBayerRampBandColours : public ::testing::TestWithParam<std::tuple<ParityColours, char>>
 {
 };
 
@@ -254,7 +254,7 @@ TEST_P(DrawBayerRampBandColours, OnlyTheSwitchedColourCarriesTheRamp)
     constexpr int32_t kWidth = 6;
     constexpr int32_t kPitch = 2 * kWidth + 1;
     PatternImage image(kWidth, 5, kPitch, 0xEE);
-    DrawBayerRampBand<uint16_t>(image.data(), kWidth, 5, kPitch, 8, parity.parity, 1, bandOf(colour), 1.0, 0);
+    DrawBayerRampBand<uint16_t>(image.data(), kWidth, 5, kPitch, 8, parity.parity, 1, bandOfColour(colour), 1.0, 0);
     for (int32_t y = 0; y < 5; ++y) {
         for (int32_t x = 0; x < kWidth; ++x) {
             const uint32_t expected = colourAt(parity, x, y) == colour ? unitGainLevel(x, 1, 8, kWidth) : 0;
@@ -264,7 +264,7 @@ TEST_P(DrawBayerRampBandColours, OnlyTheSwitchedColourCarriesTheRamp)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DrawBayerRampBandColours,
-                         ::testing::Combine(::testing::ValuesIn(kParities), ::testing::Values('R', 'G', 'B')),
+                         ::testing::Combine(::testing::ValuesIn(kParityColours), ::testing::Values('R', 'G', 'B')),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param);
                          });
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawBayerRampBandColours,
 TEST(DrawBayerRampBand, ParityOutsideTheTableGivesEverySampleTheLevel)
 {
     PatternImage image(8, 3, 8);
-    DrawBayerRampBand<uint8_t>(image.data(), 8, 3, 8, 8, 5, 2, bandOf('R'), 1.0, 3);
+    DrawBayerRampBand<uint8_t>(image.data(), 8, 3, 8, 8, 5, 2, bandOfColour('R'), 1.0, 3);
     for (int32_t y = 0; y < 3; ++y) {
         for (int32_t x = 0; x < 8; ++x)
             ASSERT_EQ(image.at<uint8_t>(x, y), unitGainLevel((3 + x) % 8, 2, 8, 8)) << "x " << x << " y " << y;
@@ -301,7 +301,7 @@ TEST_P(DrawBayerFourBandsSplit, BandsOfTwoEighthsAndTheRestWhite)
     for (int32_t y = 0; y < c.height; ++y) {
         const char band = c.bands[y];
         for (int32_t x = 0; x < kWidth; ++x) {
-            const char colour = colourAt(kParities[1], x, y);
+            const char colour = colourAt(kParityColours[1], x, y);
             const bool isOn = band == 'W' || band == colour;
             ASSERT_EQ(image.at<uint8_t>(x, y), isOn ? unitGainLevel(x, 1, 8, kWidth) : 0)
                 << "x " << x << " y " << y << " band " << band;
@@ -316,14 +316,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, DrawBayerFourBandsSplit,
                                            BayerBandsCase{"BelowEightAllWhite", 7, "WWWWWWW"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class DrawBayerWhiteBalanceImagePlacement : public ::testing::TestWithParam<ParityCase>
+class DrawBayerWhiteBalanceImagePlacement : public ::testing::TestWithParam<ParityColours>
 {
 };
 
 // Wide lines at aligned and at odd addresses (odd line pitch), and odd widths.
 TEST_P(DrawBayerWhiteBalanceImagePlacement, PlacesTheValuesByParity)
 {
-    const ParityCase& parity = GetParam();
+    const ParityColours& parity = GetParam();
     const auto expectedAt = [&](int32_t x, int32_t y, int red, int green, int blue) {
         const char colour = colourAt(parity, x, y);
         return colour == 'R' ? red : colour == 'G' ? green : blue;
@@ -345,7 +345,7 @@ TEST_P(DrawBayerWhiteBalanceImagePlacement, PlacesTheValuesByParity)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrawBayerWhiteBalanceImagePlacement, ::testing::ValuesIn(kParities),
+INSTANTIATE_TEST_SUITE_P(Cases, DrawBayerWhiteBalanceImagePlacement, ::testing::ValuesIn(kParityColours),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawBayerWhiteBalanceImage, ParityOutsideTheTableGivesGreenEverywhere)
@@ -473,7 +473,7 @@ TEST_P(DrawBayer12PackedFourBandsSplit, EveryPixelByItsBandAndColour)
     for (int32_t y = 0; y < c.height; ++y) {
         const char band = c.bands[y];
         for (int32_t x = 0; x < c.width; ++x) {
-            const char colour = colourAt(kParities[0], x, y);
+            const char colour = colourAt(kParityColours[0], x, y);
             const uint32_t expected = band == 'W' || band == colour ? unitGainLevel(x, 1, 12, c.width) : 0;
             ASSERT_EQ(format.read(stream.data(), y * c.width + x), expected)
                 << "x " << x << " y " << y << " band " << band;
@@ -494,7 +494,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DrawBayer12PackedRampBand, OneLineBandWritesOneLine)
 {
     std::vector<uint8_t> stream(packedBytes(4, 3), 0xEE);
-    DrawBayer12PackedRampBand(stream.data(), 2, 4, 1, 12, 5, 1, bandOf('W'), 1.0, 0, SetMono12PackedV1Sample);
+    DrawBayer12PackedRampBand(stream.data(), 2, 4, 1, 12, 5, 1, bandOfColour('W'), 1.0, 0, SetMono12PackedV1Sample);
     EXPECT_EQ(std::vector<uint8_t>(stream.begin(), stream.begin() + 12), std::vector<uint8_t>(12, 0xEE));
     for (int32_t x = 0; x < 4; ++x)
         EXPECT_EQ(ReadMono12Packed_V1Pixel(stream.data(), 8 + x), unitGainLevel(x, 1, 12, 4)) << "x " << x;

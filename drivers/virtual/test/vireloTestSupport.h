@@ -28,6 +28,9 @@
 // Helpers of the simulated camera's tests.
 namespace zv::test {
 
+// The flags of the camera's settings: readable, writable, of fixed size.
+constexpr uint32_t kFlags7 = cfReadAccess | cfWriteAccess | cfFixedSize;
+
 // Whether the library is mapped into the process.
 inline bool isLibraryMapped(const char* pName)
 {

@@ -150,10 +150,6 @@ RampBandSpec bandOf(uint8_t red, uint8_t green, uint8_t blue, std::array<int32_t
     return band;
 }
 
-constexpr std::array<int32_t, 6> kYUYV = {0, 2, 1, 3, 0, 0};
-constexpr std::array<int32_t, 6> kUYYVYY = {1, 2, 0, 3, 4, 5};
-constexpr std::array<int32_t, 6> kYUV = {0, 1, 2, 0, 0, 0};
-
 // The ramp value shows in the luma of a white pixel: Y of (s, s, s).
 uint8_t whiteLuma(uint8_t s)
 {

@@ -8,10 +8,8 @@
 #include <string>
 #include <typeinfo>
 
+namespace zv::test {
 namespace {
-
-using namespace zv;
-using namespace zv::test;
 
 enum class TMessage
 {
@@ -101,3 +99,4 @@ TEST_F(throwPropertyTreeErrorFixture, NameQueryOfDeadHandleThrowsItsOwnError)
 }
 
 } // namespace
+} // namespace zv::test

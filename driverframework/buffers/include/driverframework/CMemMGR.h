@@ -2,6 +2,7 @@
 
 #include "driverframework/CBuffer.h"
 #include "driverframework/CComponentAccessor.h"
+#include "driverframework/CHeapBlockCache.h"
 #include "driverframework/CMemBlockPool.h"
 #include "driverframework/CRingPool.h"
 #include "osAbstraction/CCriticalSection.h"
@@ -38,7 +39,8 @@ public:
 
     // logWriter is the driver's and must outlive the manager.
     explicit CMemMGR(const ILogMsgWriter& logWriter);
-    virtual ~CMemMGR() = default;
+    // Heap buffers that outlive the manager give their memory straight back to the heap.
+    virtual ~CMemMGR();
     CMemMGR(const CMemMGR&) = delete;
     CMemMGR& operator=(const CMemMGR&) = delete;
 
@@ -70,6 +72,11 @@ public:
     // one step under its lock; closed, it hands out nothing until it is activated again, also to buffers made for
     // it before. Any thread.
     int ConfigurePool(int memoryMode, int blockSize);
+    // Heap buffers give their memory back to the manager, which keeps up to capacity blocks (0: none) of the sizes
+    // in use for the next heap buffers; blocks already kept are freed. The driver passes its request count. Any
+    // thread.
+    void SetHeapBlockCapacity(size_t capacity) { m_pHeapBlocks->setCapacity(capacity); }
+    const CHeapBlockCache& GetHeapBlocks() const { return *m_pHeapBlocks; }
     // A new buffer without memory, for the caller to own: a heap buffer for mode 0, a block buffer of the
     // active pool for mode 1; null for mode 1 without active pool and for any other mode.
     std::unique_ptr<CBuffer> CreateBuffer(int memoryMode) const;
@@ -107,6 +114,7 @@ private:
     int switchPool(int memoryMode, int blockSize);
 
     CMemBlockPool m_blockPool;
+    std::shared_ptr<CHeapBlockCache> m_pHeapBlocks;
     CRingPool m_ringPool;
     void* m_pMemoryBase = nullptr;
     int32_t m_memorySize = 0;

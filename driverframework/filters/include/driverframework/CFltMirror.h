@@ -23,7 +23,7 @@ enum TMirrorMode : int32_t
 class CFltMirror : public CFltBase
 {
 public:
-    // pStageLayout: the stage's layout, not owned; kept as the filter's output layout of the stage.
+    // pStageLayout: the stage's layout, not owned. The filter mirrors in place: its output layout is its input's.
     explicit CFltMirror(CImageLayout2D* pStageLayout);
 
     void SetChannelModes(int32_t mode0, int32_t mode1, int32_t mode2);
@@ -35,7 +35,6 @@ protected:
     CImageLayout2D* DoExecute(CDriver* pDriver, CProcHead* pRequest, CImageLayout2D* pInput) override;
 
 private:
-    CImageLayout2D* m_pStageLayout;
     std::array<int32_t, 3> m_modes{};
 };
 

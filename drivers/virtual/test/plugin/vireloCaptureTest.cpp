@@ -16,7 +16,6 @@
 namespace quandortest {
 namespace {
 
-constexpr int kFullAccess = 1;
 constexpr int kWaitTimeoutMs = 30000;
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;

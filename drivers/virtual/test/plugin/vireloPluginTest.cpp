@@ -17,7 +17,6 @@
 namespace quandortest {
 namespace {
 
-constexpr int kFullAccess = 1;
 // Entries of a driver's "DriverData" list (the list behind the driver handle).
 constexpr uint32_t kDriverDataInfo = 5;
 
