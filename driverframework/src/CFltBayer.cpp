@@ -347,15 +347,8 @@ template <typename T> Plane<T> asConst(const MutablePlane<T>& plane, int32_t max
 template <typename T, typename F> void forEachPart(const Mosaic& m, F&& body)
 {
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), m.width, m.height);
-    ParallelLoopFailure failure;
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
-        if (failure.HasFailed()) {
-            continue;
-        }
-        failure.Run(part, [&] { body(part, plan.GetFirstRow(part), plan.GetFirstRow(part) + plan.GetRowCount(part)); });
-    }
-    failure.RethrowIfFailed();
+    RunParallelParts(plan.partCount,
+                     [&](int32_t part) { body(part, plan.GetFirstRow(part), plan.GetFirstRow(part) + plan.GetRowCount(part)); });
 }
 
 bool isOutputFormat(TImageBufferPixelFormat format)
