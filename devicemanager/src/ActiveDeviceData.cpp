@@ -7,10 +7,23 @@
 #include "kelvane/kelvaneObjects.h"
 #include "propertyTreeAccess.h"
 #include "quandor/quandor.h"
+#include "quandorLibrary.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace zv {
+
+namespace {
+
+// A close that still waits for calls after this long says so in the log, and again after every further period.
+constexpr int kCloseWarningPeriodMs = 10000;
+
+// The devices the calling thread is inside a call on, innermost last; a device appears once per nested call.
+thread_local std::vector<const ActiveDeviceData*> t_calledDevices;
+
+} // namespace
 
 void releaseMutex(std::unique_ptr<CMutex>& pMutex)
 {
@@ -33,6 +46,62 @@ ActiveDeviceData::~ActiveDeviceData()
 void ActiveDeviceData::releaseDeviceMutex()
 {
     releaseMutex(m_pDeviceMutex);
+}
+
+// ---- Calls and close ----
+
+ActiveDeviceData::CCallScope::CCallScope(ActiveDeviceData& device) : m_device(device)
+{
+    {
+        std::scoped_lock lock(device.m_callMutex);
+        m_isEntered = !device.m_isClosing;
+        if (m_isEntered)
+            ++device.m_callCount;
+    }
+    if (m_isEntered)
+        t_calledDevices.push_back(&device);
+}
+
+ActiveDeviceData::CCallScope::~CCallScope()
+{
+    if (!m_isEntered)
+        return;
+    t_calledDevices.pop_back();
+    {
+        std::scoped_lock lock(m_device.m_callMutex);
+        --m_device.m_callCount;
+    }
+    m_device.m_callLeft.notify_all();
+}
+
+bool ActiveDeviceData::isClosing() const
+{
+    std::scoped_lock lock(m_callMutex);
+    return m_isClosing;
+}
+
+bool ActiveDeviceData::isCalledByThisThread() const
+{
+    return std::find(t_calledDevices.begin(), t_calledDevices.end(), this) != t_calledDevices.end();
+}
+
+bool ActiveDeviceData::isThisThreadInAnyCall()
+{
+    return !t_calledDevices.empty();
+}
+
+void ActiveDeviceData::beginClose()
+{
+    std::unique_lock lock(m_callMutex);
+    m_isClosing = true;
+    while (!m_callLeft.wait_for(lock, std::chrono::milliseconds(kCloseWarningPeriodMs),
+                                [this] { return m_callCount == 0; })) {
+        const int count = m_callCount;
+        lock.unlock();
+        quandorLog().writeWarning("%s: %d call(s) into the device are still in progress; the close waits for them.\n",
+                                  "closeDevice", count);
+        lock.lock();
+    }
 }
 
 // ---- Request objects ----

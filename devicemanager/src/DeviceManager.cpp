@@ -281,6 +281,11 @@ int DeviceManager::closeOpenDevice(Device& device, int32_t hDrv)
         const auto it = m_openDevices.find(static_cast<uint32_t>(hDrv));
         // Another device's handle must close nothing.
         if (it != m_openDevices.end() && it->second->deviceHandle() == device.handle()) {
+            // The close would wait for the very call that runs it.
+            if (it->second->isCalledByThisThread())
+                throw EDeviceManagerError(
+                    sprintf("%s can't be closed from within a call on it", device.entryName().c_str()),
+                    DMR_EXECUTION_PROHIBITED);
             pActive = it->second;
             m_openDevices.erase(it);
         }
@@ -288,6 +293,7 @@ int DeviceManager::closeOpenDevice(Device& device, int32_t hDrv)
     if (pActive == nullptr)
         throw EDeviceManagerError(sprintf("Can't find the device mutex %s in handle list", device.mutexName().c_str()),
                                   DMR_DEV_NOT_FOUND);
+    pActive->beginClose();
     closeDevice(device, hDrv);
     // Only now may another process open the device.
     pActive->releaseDeviceMutex();
@@ -362,6 +368,7 @@ void DeviceManager::tearDown()
             hDrv = m_openDevices.begin()->first;
             pActive = m_openDevices.begin()->second;
         }
+        pActive->beginClose();
         const std::shared_ptr<Device> pDevice = findDevice(pActive->deviceHandle());
         if (pDevice == nullptr) {
             log.writeCriticalError("%s: Internal error! Couldn't find active device in device list.\n", "DMR_Close");

@@ -46,7 +46,7 @@ struct DeviceManager
     // The DMR_Init sequence after the second-call test; returns the Devices list handle. Rolls back completely
     // before it rethrows.
     HOBJ initialise();
-    // The last DMR_Close.
+    // The last DMR_Close; every open device closes as closeOpenDevice closes it. Not from within a call into a device.
     void tearDown();
     void registerDrivers();
     void registerDriver(const DriverTableEntry& row);
@@ -56,7 +56,9 @@ struct DeviceManager
     // The loaded plug-in named by the device's "DriverLib", null when it is not loaded.
     std::shared_ptr<DriverLibAccess> driverOf(const Device& device) const;
 
-    // DMR_OpenDevice and DMR_CloseDevice under the device's m_lock; results as the exports'.
+    // DMR_OpenDevice and DMR_CloseDevice under the device's m_lock; results as the exports'. The close refuses new
+    // calls into the device and waits for those in progress before DriverClose; from within such a call it gives
+    // -2128 (DMR_EXECUTION_PROHIBITED).
     int openDevice(Device& device, int32_t* pHDrv);
     int closeOpenDevice(Device& device, int32_t hDrv);
     // DriverClose of the device's plug-in and the reset of its driver handle; logs a plug-in that is not loaded.

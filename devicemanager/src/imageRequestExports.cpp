@@ -2,6 +2,9 @@
 // interface.
 #include "requestExportFrame.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 constexpr const char* kAcquisitionStart = "DMR_AcquisitionStart";
@@ -13,11 +16,47 @@ constexpr const char* kReset = "DMR_ImageRequestReset";
 constexpr const char* kConfigure = "DMR_ImageRequestConfigure";
 constexpr const char* kElementCount = "DMR_ImageRequestResultQueueElementCount";
 
+// A longer wait, or one without limit, goes to the driver in waits of at most this long, so that a close of the
+// device waits at most this long for it.
+constexpr int kWaitSliceMs = 100;
+
 // body(interface) on the open device of hDrv.
 template <typename TBody> int runOnInterface(int32_t hDrv, TBody&& body)
 {
     return zv::runOnOpenDevice(hDrv,
                                [&](zv::ActiveDeviceData& device) -> int { return body(device.functionInterface()); });
+}
+
+// The driver's "ImageRequestWaitFor@iii" for up to timeout_ms (negative: no limit), in slices. A slice that times
+// out is followed by the next until the time is up; one that fails sooner ends the wait with its result. A close
+// that begins meanwhile ends the wait after the current slice with -2135 (DMR_WAIT_ABANDONED).
+int waitInSlices(const zv::ActiveDeviceData& device, int timeout_ms, int queueNr)
+{
+    using Clock = std::chrono::steady_clock;
+    const zv::DeviceDriverFunctionInterface& functions = device.functionInterface();
+    const HOBJ hMethod = functions.method(zv::dmImageRequestWaitFor);
+    if (timeout_ms >= 0 && timeout_ms <= kWaitSliceMs)
+        return functions.invokeMethodII(hMethod, timeout_ms, queueNr);
+    const bool isLimited = timeout_ms >= 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeout_ms, 0));
+    for (;;) {
+        int slice_ms = kWaitSliceMs;
+        if (isLimited) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            slice_ms = static_cast<int>(std::clamp<decltype(left)>(left, 0, kWaitSliceMs));
+        }
+        const Clock::time_point start = Clock::now();
+        const int result = functions.invokeMethodII(hMethod, slice_ms, queueNr);
+        if (result != DEV_WAIT_FOR_REQUEST_FAILED)
+            return result;
+        // A time-out comes after the slice; the same code sooner is a failure of the wait.
+        if (Clock::now() - start < std::chrono::milliseconds(slice_ms / 2))
+            return result;
+        if (device.isClosing())
+            return DMR_WAIT_ABANDONED;
+        if (isLimited && Clock::now() >= deadline)
+            return result;
+    }
 }
 
 } // namespace
@@ -58,9 +97,8 @@ extern "C" QUANDOR_API int DMR_ImageRequestWaitFor(int32_t hDrv, int timeout_ms,
 {
     return zv::openDeviceFrame(kWaitFor, [&]() -> int {
         zv::requireNotNull(pRequestNr, "pRequestNr");
-        return runOnInterface(hDrv, [&](const zv::DeviceDriverFunctionInterface& functions) {
-            const int result =
-                functions.invokeMethodII(functions.method(zv::dmImageRequestWaitFor), timeout_ms, queueNr);
+        return zv::runOnOpenDevice(hDrv, [&](zv::ActiveDeviceData& device) -> int {
+            const int result = waitInSlices(device, timeout_ms, queueNr);
             if (result < 0)
                 return zv::setDeviceManagerLastError(result, "Failed to wait on buffer");
             *pRequestNr = result;

@@ -49,6 +49,13 @@ extern "C" QUANDOR_API int DMR_Close(void)
             log.writeInformation("-%s\n", kClose);
             return zv::setDeviceManagerLastError(DMR_NOT_INITIALIZED, "Device manager has not been initialised");
         }
+        // The last close would wait for the very call that runs it.
+        if (manager.m_initCount == 1 && zv::ActiveDeviceData::isThisThreadInAnyCall()) {
+            log.writeInformation("-%s\n", kClose);
+            return zv::setDeviceManagerLastError(DMR_EXECUTION_PROHIBITED,
+                                                 "The device manager can't be closed from within a call on one of "
+                                                 "its devices");
+        }
         if (--manager.m_initCount == 0)
             manager.tearDown();
         log.writeInformation("-%s\n", kClose);

@@ -193,12 +193,25 @@ std::string readValueAsString(HOBJ hProp)
     return readPropertyValueAsText(hProp, nullptr, 0);
 }
 
+HOBJ originOf(HOBJ hListEntry)
+{
+    return getParam(hListEntry, pidOrigin).value.hObj;
+}
+
 int32_t readInt(HOBJ hProp)
 {
     ZvValSlot slot{};
     ZvValBufferView view{prtInt, 1, &slot};
     check(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
     return slot.intVal;
+}
+
+void writeInt(HOBJ hProp, int32_t value)
+{
+    ZvValSlot slot{};
+    slot.intVal = value;
+    const ZvValBufferView view{prtInt, 1, &slot};
+    check(hProp, zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess));
 }
 
 } // namespace zv

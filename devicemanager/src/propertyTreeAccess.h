@@ -47,6 +47,9 @@ bool hasEntry(HOBJ hInList, const std::string& name);
 HOBJ findBelow(HOBJ hEntry, const std::string& name, int maxDepth = -1);
 // The list entry reached from the list behind hEntry along path ("A/B"); throws when a piece is missing.
 HOBJ listByPath(HOBJ hEntry, const std::string& path);
+// The list a derived list was derived from in the end (itself when it is not derived), as its entry in its owner:
+// the owner of the dictionaries its properties share.
+HOBJ originOf(HOBJ hListEntry);
 // The component's TComponentType and name.
 uint32_t componentType(HOBJ hObj);
 std::string componentName(HOBJ hObj);
@@ -58,5 +61,6 @@ int32_t callMethod(HOBJ hMethod, ParamRecord* pRecords, size_t recordCount);
 std::string readString(HOBJ hProp);
 std::string readValueAsString(HOBJ hProp);
 int32_t readInt(HOBJ hProp);
+void writeInt(HOBJ hProp, int32_t value);
 
 } // namespace zv

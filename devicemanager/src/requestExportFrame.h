@@ -29,12 +29,16 @@ template <typename TBody> int openDeviceFrame(const char* exportName, TBody&& bo
     return dmrFrame(exportName, [&]() -> int { return mapDeviceMethodErrors(body); });
 }
 
-// body(ActiveDeviceData&) on the open device of hDrv, which the shared reference keeps while the body runs;
-// -2100 (DMR_DEV_NOT_FOUND) without touching the last error when no device is open under hDrv.
+// body(ActiveDeviceData&) on the open device of hDrv as one call into it: the shared reference keeps the device
+// data and the call scope keeps a close from destroying the driver while the body runs. -2100 (DMR_DEV_NOT_FOUND)
+// without touching the last error when no device is open under hDrv or its close has begun.
 template <typename TBody> int runOnOpenDevice(int32_t hDrv, TBody&& body)
 {
     const std::shared_ptr<ActiveDeviceData> pDevice = deviceManager().findOpenDevice(hDrv);
     if (pDevice == nullptr)
+        return DMR_DEV_NOT_FOUND;
+    const ActiveDeviceData::CCallScope call(*pDevice);
+    if (!call.isEntered())
         return DMR_DEV_NOT_FOUND;
     return body(*pDevice);
 }

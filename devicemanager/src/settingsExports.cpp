@@ -4,11 +4,14 @@
 #include "base/propertyTreeErrors.h"
 #include "base/textHelpers.h"
 #include "dmrFrame.h"
-#include "requestExportFrame.h"
+#include "kelvane/kelvaneObjects.h"
 #include "kelvane/kelvaneSettings.h"
 #include "propertyTreeAccess.h"
+#include "requestExportFrame.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,7 @@ constexpr const char* kBaseName = "Base";
 constexpr const char* kHierarchySuffix = "_SettingHierarchy";
 // Lists found below the driver handle.
 constexpr int kDriversSearchDepth = 1;
+constexpr int kFullAccess = 1;
 
 // body(const ActiveDeviceData&) on the open device of hDrv, inside dmrFrame: -2100 with the last error untouched
 // when no device is open under hDrv. A missing method (ENotAMethod) gives -2126 and a missing component
@@ -159,6 +163,113 @@ int callRTCtrProgram(const char* exportName, int32_t hDrv, int32_t hRTCtrProgram
     });
 }
 
+// Request states of a request's "State" while the driver works on it.
+constexpr int32_t kRequestWaiting = 1;
+constexpr int32_t kRequestCapturing = 2;
+
+// The entry named name of the list behind hEntry, INVALID_ID when there is none.
+HOBJ entryOf(HOBJ hEntry, const char* name)
+{
+    const HOBJ hFirst = zv::firstChild(hEntry);
+    return zv::hasEntry(hFirst, name) ? zv::entryByName(hFirst, name) : INVALID_ID;
+}
+
+struct SettingEntry
+{
+    std::string name;
+    HOBJ hEntry;
+};
+
+// The setting name and every setting derived from it, directly or further down (by their "BasedOn"): what the
+// deletion of name takes with it.
+std::vector<SettingEntry> settingWithDerived(HOBJ hDrv, const std::string& name)
+{
+    std::vector<SettingEntry> all;
+    std::map<std::string, std::string> basedOn;
+    const HOBJ hSettings = zv::listByPath(hDrv, kSettingPath);
+    for (HOBJ hSetting = zv::firstChild(hSettings); zv::componentExists(hSetting);
+         hSetting = zv::nextSibling(hSetting)) {
+        const std::string settingName = zv::componentName(hSetting);
+        const HOBJ hBasedOn = entryOf(hSetting, "BasedOn");
+        basedOn[settingName] = hBasedOn != INVALID_ID ? zv::readString(hBasedOn) : std::string();
+        all.push_back({settingName, hSetting});
+    }
+    std::vector<SettingEntry> doomed;
+    for (const SettingEntry& setting : all) {
+        // The chain of bases ends at a name without setting ("Default") or after one pass over every setting.
+        std::string current = setting.name;
+        for (size_t step = 0; step <= all.size() && current != name; ++step) {
+            const auto it = basedOn.find(current);
+            if (it == basedOn.end())
+                break;
+            current = it->second;
+        }
+        if (current == name)
+            doomed.push_back(setting);
+    }
+    return doomed;
+}
+
+// The number of a request that is queued or being captured with one of the settings (its "Info/SettingUsed"), and
+// that setting's name; -1 when there is none.
+int requestUsingSettings(HOBJ hDrv, const std::vector<SettingEntry>& settings, std::string& usedName)
+{
+    const HOBJ hRequests = zv::listByPath(hDrv, "ImagingSubsystem/Requests");
+    int requestNr = 0;
+    for (HOBJ hRequest = zv::firstChild(hRequests); zv::componentExists(hRequest);
+         hRequest = zv::nextSibling(hRequest), ++requestNr) {
+        const HOBJ hState = entryOf(hRequest, "State");
+        const int32_t state = hState != INVALID_ID ? zv::readInt(hState) : 0;
+        if (state != kRequestWaiting && state != kRequestCapturing)
+            continue;
+        const HOBJ hInfo = entryOf(hRequest, "Info");
+        const HOBJ hUsed = hInfo != INVALID_ID ? entryOf(hInfo, "SettingUsed") : INVALID_ID;
+        if (hUsed == INVALID_ID)
+            continue;
+        const int32_t used = zv::readInt(hUsed);
+        for (const SettingEntry& setting : settings) {
+            if (used == static_cast<int32_t>(setting.hEntry)) {
+                usedName = setting.name;
+                return requestNr;
+            }
+        }
+    }
+    return -1;
+}
+
+// After the deletion of settings: each name that is gone leaves the "Setting" selector of every request control and
+// "SettingUsed" of the requests, and a control that selected it selects "Base".
+void forgetDeletedSettings(HOBJ hDrv, const std::vector<SettingEntry>& settings)
+{
+    const auto hBase = static_cast<int32_t>(zv::listByPath(hDrv, std::string(kSettingPath) + "/" + kBaseName));
+    const HOBJ hControls = zv::listByPath(hDrv, kRequestCtrlPath);
+    const HOBJ hRequests = zv::listByPath(hDrv, "ImagingSubsystem/Requests");
+    for (const SettingEntry& setting : settings) {
+        if (zv::componentExists(setting.hEntry))
+            continue;
+        for (HOBJ hControl = zv::firstChild(hControls); zv::componentExists(hControl);
+             hControl = zv::nextSibling(hControl)) {
+            const HOBJ hSelector = entryOf(hControl, "Setting");
+            if (hSelector == INVALID_ID)
+                continue;
+            if (zv::readInt(hSelector) == static_cast<int32_t>(setting.hEntry))
+                zv::writeInt(hSelector, hBase);
+            // The controls share the dictionary of the list they were all derived from, which alone may change it;
+            // the second and later controls find the name gone already.
+            const HOBJ hShared = entryOf(zv::originOf(hControl), "Setting");
+            if (hShared != INVALID_ID)
+                zvPropRemoveTranslationEntry(hShared, setting.name.c_str(), kFullAccess);
+        }
+        for (HOBJ hRequest = zv::firstChild(hRequests); zv::componentExists(hRequest);
+             hRequest = zv::nextSibling(hRequest)) {
+            const HOBJ hInfo = entryOf(hRequest, "Info");
+            const HOBJ hUsed = hInfo != INVALID_ID ? entryOf(zv::originOf(hInfo), "SettingUsed") : INVALID_ID;
+            if (hUsed != INVALID_ID)
+                zvPropRemoveTranslationEntry(hUsed, setting.name.c_str(), kFullAccess);
+        }
+    }
+}
+
 // A non-zero code of a stored-setting call is stored again with the property tree's own text.
 int restatePropertyTreeError(int code)
 {
@@ -192,10 +303,24 @@ extern "C" QUANDOR_API int DMR_DeleteList(int32_t hDrv, const char* pName, int32
                 std::string(pName).find('/') != std::string::npos)
                 return DMR_INVALID_PARAMETER;
             const std::string path = std::string(type == dltSetting ? kSettingPath : kRequestCtrlPath) + "/" + pName;
-            const HOBJ hList = zv::listHandleOf(zv::listByPath(static_cast<HOBJ>(hDrv), path));
+            const HOBJ hEntry = zv::listByPath(static_cast<HOBJ>(hDrv), path);
+            std::vector<SettingEntry> doomed;
+            if (type == dltSetting) {
+                // The stages of such a request would fail on it.
+                doomed = settingWithDerived(static_cast<HOBJ>(hDrv), pName);
+                std::string usedName;
+                const int requestNr = requestUsingSettings(static_cast<HOBJ>(hDrv), doomed, usedName);
+                if (requestNr >= 0)
+                    return zv::setDeviceManagerLastError(
+                        DMR_BUSY, zv::sprintf("Setting '%s' is in use by request %d, which is queued or being "
+                                              "captured",
+                                              usedName.c_str(), requestNr));
+            }
+            const HOBJ hList = zv::listHandleOf(hEntry);
             const int result = zvPropListDelete(hList, 0);
             if (result != 0)
                 zv::throwPropertyTreeError(hList, result);
+            forgetDeletedSettings(static_cast<HOBJ>(hDrv), doomed);
             return 0;
         });
     });

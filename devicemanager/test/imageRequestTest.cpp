@@ -4,7 +4,14 @@
 
 #include "kelvane/kelvaneObjects.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace quandortest {
 namespace {
@@ -59,6 +66,43 @@ void writeDriverInt(int32_t hDrv, const char* name, int32_t value)
     slot.intVal = value;
     ZvValBufferView view{prtInt, 1, &slot};
     ASSERT_EQ(zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, 1), 0) << name;
+}
+
+// Whether result queue 0 holds count numbers within the wait time-out.
+bool waitForResultCount(int32_t hDrv, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitTimeoutMs);
+    for (;;) {
+        int waiting = -1;
+        if (DMR_ImageRequestResultQueueElementCount(hDrv, 0, &waiting) != 0)
+            return false;
+        if (waiting >= count)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A finished request given back before WaitFor handed it out takes its number out of the result queue with it:
+// WaitFor handed that number out later, when the request was queued again for another image.
+TEST_F(ImageRequest, UnlockBeforeWaitForTakesTheNumberOutOfTheResultQueue)
+{
+    const int32_t hDrv = open();
+    ASSERT_NE(hDrv, -1);
+    int first = -1;
+    ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, &first), 0) << lastErrorText();
+    ASSERT_TRUE(waitForResultCount(hDrv, 1));
+    EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, first), 0) << lastErrorText();
+    int waiting = -1;
+    ASSERT_EQ(DMR_ImageRequestResultQueueElementCount(hDrv, 0, &waiting), 0) << lastErrorText();
+    EXPECT_EQ(waiting, 0);
+    int second = -1;
+    ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, &second), 0) << lastErrorText();
+    int handedOut = -1;
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &handedOut), 0) << lastErrorText();
+    EXPECT_EQ(handedOut, second);
+    EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, handedOut), 0) << lastErrorText();
 }
 
 TEST_F(ImageRequest, WaitForWithoutFinishedRequestFailsWithItsText)
@@ -148,6 +192,132 @@ TEST_F(ImageRequest, RequestNumberOutsideTheArrayIsRefusedUntilTheDriverGrowsIt)
     EXPECT_EQ(DMR_GetImageRequestResult(hDrv, 2, &result), DEV_INVALID_REQUEST_NUMBER);
     EXPECT_EQ(lastErrorText(), "Request number 2 is invalid. There are only 2 requests at the moment");
 }
+
+struct CloseRaceCase
+{
+    const char* name;
+    int threadCount;
+    int roundCount;
+    // The last DMR_Close instead of DMR_CloseDevice.
+    bool isManagerClose;
+};
+
+// Counts the requests the capture loops have finished, so that the close can wait for the loops to come round.
+class CaptureCounter
+{
+public:
+    void add()
+    {
+        {
+            std::scoped_lock lock(m_mutex);
+            ++m_count;
+        }
+        m_changed.notify_all();
+    }
+    bool waitFor(int count)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitTimeoutMs), [&] { return m_count >= count; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_count = 0;
+};
+
+// A call of the loop that ends it: the device is not open (any more), or its close ended a wait.
+bool endsTheLoop(int code)
+{
+    return code == DMR_DEV_NOT_FOUND || code == DMR_WAIT_ABANDONED;
+}
+
+// The ordinary capture loop (Single, WaitFor, a read of the result, Unlock, the queue's element count) until a call
+// ends it; that call's code. Codes no call may give go to unexpected as "<export>: <code>". Several loops share
+// the requests: a Single may find none free.
+int runCaptureLoop(int32_t hDrv, CaptureCounter& captures, std::vector<std::string>& unexpected)
+{
+    const auto check = [&](const char* what, int code, std::initializer_list<int> allowed) {
+        for (const int expected : allowed)
+            if (code == expected)
+                return;
+        unexpected.push_back(std::string(what) + ": " + std::to_string(code));
+    };
+    for (;;) {
+        int code = DMR_ImageRequestSingle(hDrv, 0, nullptr);
+        if (endsTheLoop(code))
+            return code;
+        check("DMR_ImageRequestSingle", code, {0, DEV_NO_FREE_REQUEST_AVAILABLE});
+        int requestNr = -1;
+        code = DMR_ImageRequestWaitFor(hDrv, kWaitTimeoutMs, 0, &requestNr);
+        if (endsTheLoop(code))
+            return code;
+        check("DMR_ImageRequestWaitFor", code, {0});
+        if (code == 0) {
+            RequestResult result{};
+            code = DMR_GetImageRequestResult(hDrv, requestNr, &result);
+            if (endsTheLoop(code))
+                return code;
+            check("DMR_GetImageRequestResult", code, {0});
+            code = DMR_ImageRequestUnlock(hDrv, requestNr);
+            if (endsTheLoop(code))
+                return code;
+            check("DMR_ImageRequestUnlock", code, {0});
+            captures.add();
+        }
+        int waiting = 0;
+        code = DMR_ImageRequestResultQueueElementCount(hDrv, 0, &waiting);
+        if (endsTheLoop(code))
+            return code;
+        check("DMR_ImageRequestResultQueueElementCount", code, {0});
+    }
+}
+
+class ImageRequestCloseRace : public TestDriverPluginTest, public ::testing::WithParamInterface<CloseRaceCase>
+{
+};
+
+// The close comes after the loops have finished round % 4 requests, so that it meets them at every step; the driver
+// must outlive every call that reached it (a use after free under the sanitizers before).
+TEST_P(ImageRequestCloseRace, CallsThatLoseTheRaceGetNotOpen)
+{
+    const CloseRaceCase& c = GetParam();
+    for (int round = 0; round < c.roundCount; ++round) {
+        if (round == 0 || c.isManagerClose) {
+            m_hDev = -1;
+            ASSERT_NE(open(), -1);
+        } else {
+            ASSERT_EQ(DMR_OpenDevice(m_hDev, &m_hDrv), 0) << lastErrorText();
+        }
+        const int32_t hDrv = m_hDrv;
+        CaptureCounter captures;
+        std::vector<std::vector<std::string>> unexpected(static_cast<size_t>(c.threadCount));
+        std::vector<int> endCodes(static_cast<size_t>(c.threadCount), 0);
+        std::vector<std::thread> loops;
+        for (size_t t = 0; t < static_cast<size_t>(c.threadCount); ++t)
+            loops.emplace_back([&, t] { endCodes[t] = runCaptureLoop(hDrv, captures, unexpected[t]); });
+        EXPECT_TRUE(captures.waitFor(round % 4)) << "round " << round;
+        if (c.isManagerClose)
+            EXPECT_EQ(DMR_Close(), 0) << lastErrorText();
+        else
+            EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0) << lastErrorText();
+        m_hDrv = -1;
+        for (std::thread& loop : loops)
+            loop.join();
+        for (size_t t = 0; t < loops.size(); ++t) {
+            EXPECT_TRUE(endsTheLoop(endCodes[t])) << "round " << round << ", thread " << t << ": " << endCodes[t];
+            EXPECT_TRUE(unexpected[t].empty()) << "round " << round << ", thread " << t << ": " << unexpected[t][0];
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImageRequestCloseRace,
+                         ::testing::Values(CloseRaceCase{"OneThread", 1, 20, false},
+                                           CloseRaceCase{"EightThreads", 8, 15, false},
+                                           CloseRaceCase{"EightThreadsAndTheLastManagerClose", 8, 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef ZV_ON_SIMULATED_CAMERA
 // A driver that lacks a method reports it; the fake plug-in leaves out what its knob names.

@@ -16,9 +16,10 @@
 
 namespace quandortest {
 
-// The temporary directory the test program runs in (made by helpers/quandorTestSandbox.cpp): data/ (VEXLOR_RIRUVUR_DATA_DIR, with
-// the debug-flags file that sends the "quandor" log to data/logs/quandor.txt), work/ (working directory) and
-// plugins/ (the loader's library path, filled by the tests with links to fake plug-ins).
+// The temporary directory the test program runs in (made by helpers/quandorTestSandbox.cpp): data/
+// (VEXLOR_RIRUVUR_DATA_DIR, with the debug-flags file that sends the "quandor" log to data/logs/quandor.txt), work/
+// (working directory), plugins/ (the loader's library path, filled by the tests with links to fake plug-ins) and locks/
+// (the root of the lock directory, ZV_TEST_LOCK_DIRECTORY_ROOT).
 std::string sandbox();
 inline std::string pluginFolder()
 {
@@ -72,10 +73,10 @@ HOBJ driversList();
 // Names of the lists in "Drivers".
 std::vector<std::string> driverNames();
 bool isPresent(HOBJ hEntry);
-// The lock file of a named mutex in the system's lock directory.
+// The lock file of a named mutex in the sandbox's lock directory.
 inline std::string lockFile(const std::string& mutexName)
 {
-    return "/tmp/zv/" + mutexName;
+    return sandbox() + "/locks/zv/" + mutexName;
 }
 // The name of a component.
 std::string componentName(HOBJ hObj);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace quandortest {
@@ -98,6 +99,104 @@ TEST_P(SettingsRoundTrip, LoadBringsTheSavedValueBack)
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsRoundTrip,
                          ::testing::Values(StoreCase{"File", kFileStore}, StoreCase{"RAM", kRAMStore}),
                          [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+// A name that no path reaches: the list could be made but never found or deleted, and a setting stored without a name
+// never loaded.
+TEST_F(SettingsOnDriver, NamesThatNoPathReachesAreRefused)
+{
+    ASSERT_NE(open(), -1);
+    for (const char* name : {"a/b", "", "/", "Base/Inner"}) {
+        int32_t hList = 77;
+        EXPECT_EQ(DMR_CreateSetting(m_hDrv, name, "Base", &hList), DEV_INPUT_PARAM_INVALID) << "'" << name << "'";
+        EXPECT_EQ(hList, -1);
+        EXPECT_EQ(DMR_CreateRequestControl(m_hDrv, name, "Base", &hList), DEV_INPUT_PARAM_INVALID) << name;
+    }
+    EXPECT_EQ(findList("a"), -1);
+    EXPECT_EQ(DMR_SaveSetting(m_hDrv, "", kRAMStore, sUser), DEV_INPUT_PARAM_INVALID);
+}
+
+// A deleted setting's name stayed in the request controls' "Setting" selector, and a control that selected it made
+// every later request fail.
+TEST_F(SettingsOnDriver, DeletedSettingLeavesTheSelectorAndItsControlSelectsBase)
+{
+    ASSERT_NE(open(), -1);
+    int32_t hGone = -1;
+    ASSERT_EQ(DMR_CreateSetting(m_hDrv, "Gone", "Base", &hGone), 0) << lastErrorText();
+    int32_t hGoneToo = -1;
+    ASSERT_EQ(DMR_CreateSetting(m_hDrv, "GoneToo", "Gone", &hGoneToo), 0) << lastErrorText();
+    int32_t hSelector = -1;
+    ASSERT_EQ(OBJ_GetHandleEx(findList("Base", dltRequestCtrl), "Setting", &hSelector, 0, 0), 0) << lastErrorText();
+    int32_t dictSize = 0;
+    ASSERT_EQ(OBJ_GetDictSize(hSelector, &dictSize), 0);
+    EXPECT_EQ(dictSize, 3);
+    ASSERT_EQ(OBJ_SetI(hSelector, hGoneToo, 0), 0) << lastErrorText();
+
+    // GoneToo goes with the setting it was derived from.
+    ASSERT_EQ(DMR_DeleteList(m_hDrv, "Gone", dltSetting), 0) << lastErrorText();
+    EXPECT_EQ(findList("GoneToo"), -1);
+    ASSERT_EQ(OBJ_GetDictSize(hSelector, &dictSize), 0);
+    EXPECT_EQ(dictSize, 1);
+    int32_t selected = -1;
+    ASSERT_EQ(OBJ_GetI(hSelector, &selected, 0), 0);
+    EXPECT_EQ(selected, findList("Base"));
+    int requestNr = -1;
+    ASSERT_EQ(DMR_ImageRequestSingle(m_hDrv, 0, nullptr), 0) << lastErrorText();
+    ASSERT_EQ(DMR_ImageRequestWaitFor(m_hDrv, kRequestWaitTimeoutMs, 0, &requestNr), 0) << lastErrorText();
+    RequestResult result{};
+    ASSERT_EQ(DMR_GetImageRequestResult(m_hDrv, requestNr, &result), 0) << lastErrorText();
+    EXPECT_EQ(result.result, 0);
+    EXPECT_EQ(DMR_ImageRequestUnlock(m_hDrv, requestNr), 0);
+}
+
+struct SettingNameCase
+{
+    const char* label;
+    const char* name;
+};
+
+class StoredSettingNames : public SettingsOnDriver, public ::testing::WithParamInterface<SettingNameCase>
+{
+protected:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(sandbox() + "/work/sub", ignored);
+        std::filesystem::remove(sandbox() + "/outside", ignored);
+        std::filesystem::remove(sandbox() + "/outside.xml", ignored);
+        SettingsOnDriver::TearDown();
+    }
+};
+
+// The deletion removes the file that the save wrote (the name with ".xml" unless it has an inner dot) and nothing
+// else: it removed a file of exactly the name before, so the setting stayed and a file of another owner went.
+TEST_P(StoredSettingNames, DeleteRemovesTheSavedFileAndNothingElse)
+{
+    ASSERT_NE(open(), -1);
+    const std::string name = GetParam().name;
+    std::filesystem::create_directories(sandbox() + "/work/sub");
+    ASSERT_EQ(DMR_SaveSetting(m_hDrv, name.c_str(), kFileStore, sUser), 0) << lastErrorText();
+    ASSERT_EQ(DMR_IsSettingAvailable(name.c_str(), kFileStore, sUser), 0) << lastErrorText();
+    const bool isSavedUnderItsName =
+        name.find('.', name.find_last_of('/') + 2) != std::string::npos && name.back() != '.';
+    if (!isSavedUnderItsName)
+        std::ofstream(name) << "another file";
+    EXPECT_EQ(DMR_DeleteSetting(name.c_str(), kFileStore, sUser), 0) << lastErrorText();
+    EXPECT_NE(DMR_IsSettingAvailable(name.c_str(), kFileStore, sUser), 0);
+    if (!isSavedUnderItsName) {
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoredSettingNames,
+    ::testing::Values(SettingNameCase{"Plain", "plain"}, SettingNameCase{"Space", "with space"},
+                      SettingNameCase{"TrailingDot", "trailing."}, SettingNameCase{"LeadingDot", ".leading"},
+                      SettingNameCase{"InFolder", "sub/inner"}, SettingNameCase{"InParentFolder", "../outside"},
+                      SettingNameCase{"Backslash", "back\\slash"}, SettingNameCase{"Percent", "percent%s%n"},
+                      SettingNameCase{"Utf8", "umlaut\xc3\xbc"}, SettingNameCase{"Semicolon", "semi;colon"},
+                      SettingNameCase{"Quotes", "quote'\""}, SettingNameCase{"Wildcards", "star*?"},
+                      SettingNameCase{"InnerDot", "dot.inside"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SettingsOnDriver, MissingSettingGivesTheDriversCode)
 {

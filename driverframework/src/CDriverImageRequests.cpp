@@ -2,9 +2,12 @@
 // back, resets, and the request-control factory.
 #include "driverframework/CDriver.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -176,6 +179,18 @@ int CDriver::CreateListFromCall(const char* pFunction, const char* pWhat,
                     sprintf("The name of the source %s must be specified", pWhat));
         return kDevInputParamInvalid;
     }
+    // Applications find settings and request controls by a '/'-separated path: a list that no path names could be
+    // neither found nor deleted, and one without a name not loaded again.
+    if (*pName == '\0') {
+        ReportError(pFunction, __LINE__, kDevInputParamInvalid,
+                    sprintf("The name of the new %s must be specified", pWhat));
+        return kDevInputParamInvalid;
+    }
+    if (std::strchr(pName, '/')) {
+        ReportError(pFunction, __LINE__, kDevInputParamInvalid,
+                    sprintf("The name of the new %s must not contain '/': '%s'", pWhat, pName));
+        return kDevInputParamInvalid;
+    }
     try {
         const HOBJ hList = (this->*create)(pName, pSourceName);
         if (callerRecordCount > kCreateHandleRecord) {
@@ -289,6 +304,47 @@ int CDriver::CheckResultQueueIndex(const char* pFunction, int queueNr) const
     return kDmrInvalidQueueSelection;
 }
 
+bool CDriver::TakeWaitingResult(int requestNr, int queueNr)
+{
+    std::scoped_lock lock(m_driverLock);
+    if (requestNr < 0 || static_cast<size_t>(requestNr) >= m_requests.size()) {
+        return false;
+    }
+    CProcHead& request = *m_requests[static_cast<size_t>(requestNr)];
+    if (request.GetWaitingResultQueue() != queueNr) {
+        return false;
+    }
+    request.SetWaitingResultQueue(-1);
+    return true;
+}
+
+void CDriver::WithdrawWaitingResult(CProcHead& request)
+{
+    const int32_t queueNr = request.GetWaitingResultQueue();
+    if (queueNr < 0) {
+        return;
+    }
+    request.SetWaitingResultQueue(-1);
+    if (static_cast<size_t>(queueNr) >= m_resultQueues.size()) {
+        return;
+    }
+    // The queue keeps the order of the other numbers. Only as many items are taken as it holds: a take from the empty
+    // queue would use up a wake-up meant for a waiting thread.
+    CRQItemQueue& queue = *m_resultQueues[static_cast<size_t>(queueNr)];
+    std::lock_guard<CCriticalSection> queueLock(queue.getLock());
+    const auto requestNr = static_cast<uint64_t>(static_cast<uint32_t>(request.GetRequestNr()));
+    std::vector<CRQItem> kept;
+    CRQItem item;
+    for (size_t count = queue.size(); count > 0 && queue.pop(0, &item) == CRQItemQueue::kPopTaken; --count) {
+        if (item.function != CRQItem::qfRequestReady || (item.p0 & kRequestNrMask) != requestNr) {
+            kept.push_back(item);
+        }
+    }
+    for (const CRQItem& keptItem : kept) {
+        queue.push(keptItem);
+    }
+}
+
 int CDriver::ImageRequestWaitFor(int timeout_ms, int queueNr)
 {
     if (const int code = CheckResultQueueIndex("ImageRequestWaitFor", queueNr); code != 0) {
@@ -296,7 +352,18 @@ int CDriver::ImageRequestWaitFor(int timeout_ms, int queueNr)
     }
     CRQItem item;
     const uint64_t timeout = timeout_ms < 0 ? kInfiniteTimeoutMs : static_cast<uint64_t>(timeout_ms);
-    const int result = m_resultQueues[static_cast<size_t>(queueNr)]->pop(timeout, &item);
+    CStopWatch waited;
+    int result = CRQItemQueue::kPopTimeout;
+    for (;;) {
+        const uint64_t elapsed_ms = static_cast<uint64_t>(waited.elapsed() * 1000.0);
+        const uint64_t left = timeout == kInfiniteTimeoutMs ? timeout : timeout - std::min(timeout, elapsed_ms);
+        result = m_resultQueues[static_cast<size_t>(queueNr)]->pop(left, &item);
+        // A number whose request was unlocked before it was handed out is no longer that request's: it is passed over.
+        if (result != CRQItemQueue::kPopTaken || item.function != CRQItem::qfRequestReady ||
+            TakeWaitingResult(static_cast<int>(item.p0 & kRequestNrMask), queueNr)) {
+            break;
+        }
+    }
     switch (result) {
     case CRQItemQueue::kPopTaken:
         if (item.function == CRQItem::qfRequestReady) {

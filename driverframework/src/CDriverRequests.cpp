@@ -56,6 +56,9 @@ int CDriver::ProcHeadUnlock(CProcHead& request, int32_t requestNr)
         if (request.SetState(CProcHead::rsIdle, CProcHead::rsReady, 0) != 0) {
             return reportUnlockError(__LINE__, requestNr);
         }
+        // Unlocked before ImageRequestWaitFor handed it out: its number must not come out later for the request's
+        // next use.
+        WithdrawWaitingResult(request);
         if (CImageLayout2D* const pLayout = request.DetachImageBuffer()) {
             pLayout->ReleaseBuffer();
         }

@@ -1,5 +1,7 @@
 #include "driverframework/CDriver.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,7 +83,8 @@ int readSettingsCall(const ParamRecord* pRecords, size_t count, SettingsCall& ca
                        static_cast<int>(kSettingsCallRecordCount));
         return kDevWrongInputParamCount;
     }
-    if (pRecords[0].type != prtString || pRecords[0].value.pcRep == nullptr) {
+    // A setting stored without a name could not be loaded again.
+    if (pRecords[0].type != prtString || pRecords[0].value.pcRep == nullptr || *pRecords[0].value.pcRep == '\0') {
         text = "Invalid setting name";
         return kDevInputParamInvalid;
     }
@@ -189,8 +192,9 @@ int CDriver::LoadSettingsFromDefault()
 int CDriver::SaveSettingsToDefault()
 {
     const std::string serialSetting = deviceSettingName(DeviceText(DeviceBase::eiSerial));
-    // May fail without effect on the result: the device may have no setting of its own.
-    zvDeleteSetting(serialSetting.c_str(), sfNative, kScopeUser, kCallerFlag);
+    // May fail without effect on the result: the device may have no setting of its own. The native store keeps its
+    // settings as files, which only a deletion from the file store reaches.
+    zvDeleteSetting(serialSetting.c_str(), sfFile, kScopeUser, kCallerFlag);
     SettingHierarchy(*m_pLogWriter).remove(serialSetting, sfNative, kScopeUser);
     return SaveSettings(deviceSettingName(DeviceText(DeviceBase::eiFamily)), sfNative, kScopeUser);
 }
@@ -227,7 +231,44 @@ void CDriver::DeleteDerivedSettings()
         zvPropRemoveTranslationEntry(m_hRequestCtrlSetting, name.c_str(), kCallerFlag);
         if (hasComponentAt(m_hSettingUsed))
             zvPropRemoveTranslationEntry(m_hSettingUsed, name.c_str(), kCallerFlag);
+        // A setting goes together with the settings derived from it, which are then gone by their turn.
+        if (!existsAt(hEntry))
+            continue;
         check(hEntry, zvPropListDelete(getHandleParam(hEntry, pidListHandle), kCallerFlag));
+    }
+}
+
+std::map<HOBJ, std::string> CDriver::CollectControlSettings() const
+{
+    std::map<HOBJ, std::string> selected;
+    for (HOBJ hControl = firstEntryOf(m_hRequestControls);
+         hControl != INVALID_ID && (hControl & kIndexMask) != kIndexMask && existsAt(hControl);
+         hControl = getHandleParam(hControl, pidNextSibling)) {
+        const auto hSetting = static_cast<HOBJ>(readInt32(entryAt(hControl, kRequestCtrlSetting)));
+        if (existsAt(hSetting))
+            selected[hControl] = CComponentAccessor(hSetting).getStringParam(pidName);
+    }
+    return selected;
+}
+
+void CDriver::RebindControlSettings(const std::map<HOBJ, std::string>& selected)
+{
+    std::map<std::string, HOBJ> settings;
+    std::set<HOBJ> handles;
+    for (HOBJ hEntry = firstEntryOf(m_hSettings);
+         hEntry != INVALID_ID && (hEntry & kIndexMask) != kIndexMask && existsAt(hEntry);
+         hEntry = getHandleParam(hEntry, pidNextSibling)) {
+        settings[CComponentAccessor(hEntry).getStringParam(pidName)] = hEntry;
+        handles.insert(hEntry);
+    }
+    for (const auto& [hControl, name] : selected) {
+        const auto setting = settings.find(name);
+        if (!existsAt(hControl) || setting == settings.end())
+            continue;
+        const HOBJ hSelector = entryAt(hControl, kRequestCtrlSetting);
+        // A selection of a setting that exists stays, also one that the load has just made.
+        if (handles.count(static_cast<HOBJ>(readInt32(hSelector))) == 0)
+            writeInt32(hSelector, static_cast<int32_t>(setting->second));
     }
 }
 
@@ -248,6 +289,8 @@ void CDriver::CreateDerivedSettings(const SettingHierarchyMap& hierarchy, const 
 int CDriver::SaveSettings(const std::string& name, uint32_t storageFlags, int scope)
 {
     try {
+        // Setting and hierarchy are one store: another process's save must not come between them.
+        const CGlobalSettingLockScope lock("SaveSettings");
         // Without a chain (a driver still being built) the device end's default: the plain export.
         int result = 0;
         if (m_pDeviceFuncObj)
@@ -293,12 +336,17 @@ int CDriver::LoadSettings(const std::string& name, uint32_t storageFlags, int sc
     try {
         SettingHierarchyMap hierarchy;
         SettingHierarchy(*m_pLogWriter).query(name, hierarchy, storageFlags, scope);
-        if (hierarchy.size() >= 2) {
-            if (getParam(m_hSettings, pidEntryCount).value.uintRep >= 2)
-                DeleteDerivedSettings();
-            CreateDerivedSettings(hierarchy, kRootSetting);
-        }
-        return load(m_hDriverData);
+        if (hierarchy.size() < 2)
+            return load(m_hDriverData);
+        // The re-created settings have new handles: a control that selected one selects it again by name.
+        const std::map<HOBJ, std::string> selected = CollectControlSettings();
+        if (getParam(m_hSettings, pidEntryCount).value.uintRep >= 2)
+            DeleteDerivedSettings();
+        CreateDerivedSettings(hierarchy, kRootSetting);
+        RebindControlSettings(selected);
+        const int result = load(m_hDriverData);
+        RebindControlSettings(selected);
+        return result;
     } catch (const Ezv& error) {
         if (error.getErrorCode() != kCantAccessData) {
             kelvaneSetLastError(error.getErrorCode(), failureText(error).c_str());

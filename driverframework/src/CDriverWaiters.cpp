@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "base/NoDestructor.h"
 #include "driverframework/driverResultCodes.h"
 
 namespace zv {
@@ -31,8 +32,9 @@ struct LiveDriverRegistry
 
 LiveDriverRegistry& registry()
 {
-    static LiveDriverRegistry instance;
-    return instance;
+    // Never destroyed: a driver that a process exit leaves open may still end its waits afterwards.
+    static NoDestructor<LiveDriverRegistry> s_instance;
+    return *s_instance;
 }
 
 } // namespace

@@ -346,8 +346,13 @@ void CDriver::DeliverResult(CProcHead& request)
         ImageRequestUnlock(request.GetRequestNr());
         return;
     }
-    m_resultQueues[static_cast<size_t>(queueNr)]->push(makeItem(
-        CRQItem::qfRequestReady, static_cast<uint64_t>(static_cast<uint32_t>(request.GetRequestNr())), 0, 0, nullptr));
+    // Under the driver lock, so that an unlock before the hand-out finds the number in the queue and takes it out.
+    std::scoped_lock lock(m_driverLock);
+    if (m_resultQueues[static_cast<size_t>(queueNr)]->push(
+            makeItem(CRQItem::qfRequestReady, static_cast<uint64_t>(static_cast<uint32_t>(request.GetRequestNr())), 0,
+                     0, nullptr)) == CRQItemQueue::kPushed) {
+        request.SetWaitingResultQueue(queueNr);
+    }
 }
 
 void CDriver::HandleReset(WorkerState& state, const CRQItem& item)

@@ -102,6 +102,31 @@ std::string methodNamePart(const std::string& text)
     return part;
 }
 
+// Whether access is one of the six modes that "Access" offers: read and write alone or together, each with or
+// without password.
+bool isUserDataAccessMode(int32_t access)
+{
+    const int32_t readWrite = access & (kUserDataAccessRead | kUserDataAccessWrite);
+    return readWrite != 0 && (access & ~(kUserDataAccessRead | kUserDataAccessWrite | kUserDataAccessPassword)) == 0;
+}
+
+// Takes out the records whose access mode "Access" cannot hold, each logged for pFunction: one such record of a
+// device's memory must not cost the others.
+void dropRecordsWithoutAccessMode(std::vector<UserDataRecord>& records, const ILogMsgWriter& log, const char* pFunction)
+{
+    size_t index = 0;
+    std::erase_if(records, [&](const UserDataRecord& record) {
+        const bool isDropped = !isUserDataAccessMode(record.access);
+        if (isDropped) {
+            log.writeError("%s: user data record %zu('%s') has the access mode 0x%02x, which is none of the six "
+                           "modes; the record is skipped.\n",
+                           pFunction, index, record.name.c_str(), static_cast<unsigned>(record.access));
+        }
+        ++index;
+        return isDropped;
+    });
+}
+
 DeviceBase* deviceFrom(const ParamRecord* pUserRecords, size_t userRecordCount)
 {
     return static_cast<DeviceBase*>(ObjectFromUserRecords(pUserRecords, userRecordCount));
@@ -214,6 +239,7 @@ void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
     OnUserDataReceived(pImage, sizeBytes);
     std::vector<UserDataRecord> records;
     InterpretUserData(pImage, sizeBytes, records);
+    dropRecordsWithoutAccessMode(records, *m_pLogWriter, "CreateUserDataList");
     for (size_t i = 0; i < records.size(); ++i) {
         const UserDataRecord& record = records[i];
         RegisterUserDataEntry(record.name, record.data, record.password, record.access, record.validated != 0,
@@ -548,6 +574,7 @@ void DeviceBase::RefreshUserData(const void* pImage, size_t sizeBytes)
         NotificationSuppressionScope suppression(m_hEntries.hObj());
         std::vector<UserDataRecord> records;
         InterpretUserData(pImage, sizeBytes, records);
+        dropRecordsWithoutAccessMode(records, *m_pLogWriter, "RefreshUserData");
         const std::vector<HOBJ> entries = entriesOf(UserDataEntries());
         for (size_t i = records.size(); i < entries.size(); ++i) {
             m_userDataPasswords.erase(entries[i]);

@@ -8,13 +8,16 @@
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/settingNames.h"
 #include "kelvane/kelvaneSettings.h"
+#include "osAbstraction/CMutex.h"
 #include "osAbstraction/CThread.h"
+#include "osAbstraction/lockDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +78,8 @@ namespace zv::test {
 namespace {
 
 constexpr uint32_t kLoadFlag = 0x8000;
+// The name of the property tree's cross-process lock (zvGlobalLock).
+constexpr const char* kKelvaneGlobalLockName = "kelvanemutex_0C203D7F-5DC8-48ca-8893-97466994F3A4";
 
 HOBJ entry(HOBJ hListComponent, uint32_t index)
 {
@@ -371,6 +376,40 @@ TEST_F(CDriverSettingsTest, DerivedSettingIsCreatedAgainWhenLoaded)
     EXPECT_EQ(queryParam(driver.GetRequestCtrlSettingSelector(), pidDictSize).value.uintRep, 2u);
 }
 
+// Deleting Fast took Fast2 with it, and the deletion of Fast2 then failed: the load gave -2021 and left neither.
+TEST_F(CDriverSettingsTest, TwoLevelsOfDerivedSettingsAreCreatedAgainAndStaySelected)
+{
+    SettingsTestDriver& driver = open();
+    driver.CreateSetting("Fast", "Base");
+    driver.CreateSetting("Fast2", "Fast");
+    const HOBJ hSelector = entry(entry(driver.GetRequestControlsList(), 0), CDriver::kRequestCtrlSetting);
+    writeInt(hSelector, static_cast<int32_t>(entry(driver.GetSettingsList(), 2)));
+    ASSERT_EQ(driver.SaveSettings("twoLevels", sfFile, 1), 0);
+
+    EXPECT_EQ(driver.LoadSettings("twoLevels", sfFile, 1, true), 0);
+    const std::vector<std::string> names = settingNames(driver);
+    EXPECT_EQ(names, (std::vector<std::string>{"Base", "Fast", "Fast2"}));
+    EXPECT_EQ(basedOn(driver, "Fast2"), "Fast");
+    // The control still selects Fast2, now under its new handle.
+    const auto hSelected = static_cast<HOBJ>(readInt(hSelector));
+    ASSERT_TRUE(exists(hSelected));
+    EXPECT_EQ(nameOf(hSelected), "Fast2");
+    EXPECT_GE(driver.ImageRequestSingle(0), 0);
+}
+
+// A device's own setting wins every automatic load, so saving the default removes it; the native store keeps it as
+// a file that the deletion through the native flags never reached.
+TEST_F(CDriverSettingsTest, SavingTheDefaultRemovesTheDevicesOwnSetting)
+{
+    SettingsTestDriver& driver = open();
+    const std::string serial = driver.GetDevice().GetSerial();
+    ASSERT_EQ(driver.SaveSettings(deviceSettingName(serial), sfNative, 1), 0);
+    ASSERT_EQ(zvDoesSettingExist(deviceSettingName(serial).c_str(), sfNative, 1, 1), 0);
+    EXPECT_EQ(callMethod(driver, kSaveSettingsToDefault, {}), 0);
+    EXPECT_NE(zvDoesSettingExist(deviceSettingName(serial).c_str(), sfNative, 1, 1), 0);
+    EXPECT_EQ(zvDoesSettingExist(deviceSettingName("F3").c_str(), sfNative, 1, 1), 0);
+}
+
 TEST_F(CDriverSettingsTest, DerivedSettingsAreCreatedParentFirst)
 {
     SettingsTestDriver& driver = open();
@@ -494,6 +533,8 @@ public:
     {
         m_settingCalls.push_back({"save", hList, name, storageFlags, scope});
         CDeviceFuncObj::SaveSettings(hList, name, storageFlags, scope);
+        if (m_afterSave)
+            m_afterSave();
         return m_answer;
     }
     int LoadSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override
@@ -505,6 +546,8 @@ public:
 
     std::vector<Call> m_settingCalls;
     int m_answer = 0;
+    // Runs once the setting is stored.
+    std::function<void()> m_afterSave;
 };
 
 class CDriverSettingsThroughDeviceEnd : public CDriverSettingsTest
@@ -544,6 +587,28 @@ TEST_F(CDriverSettingsThroughDeviceEnd, SaveAndLoadGoThroughTheDeviceEndWithItsA
     EXPECT_EQ(m_pHead->m_settingCalls[1].function, "load");
     EXPECT_EQ(m_pHead->m_settingCalls[1].hList, driver.GetDriverData());
     EXPECT_EQ(m_pHead->m_settingCalls[1].storageFlags, static_cast<unsigned>(sfFile | kLoadFlag));
+}
+
+// Another process's save may not come between the setting and its hierarchy: the tree's cross-process lock is
+// still held when the device end has stored the setting (it was released in between before).
+TEST_F(CDriverSettingsThroughDeviceEnd, SaveHoldsTheGlobalLockFromSettingToHierarchy)
+{
+    SettingsTestDriver& driver = openWithRecordingHead();
+    driver.CreateSetting("Fast", "Base");
+    std::optional<bool> isFreeAfterSetting;
+    m_pHead->m_afterSave = [&] {
+        // A second object of the name excludes the tree's like another process's, in the lock directory of the
+        // tree's copy of the base library.
+        setLockDirectoryRootForTesting("");
+        CMutex otherProcess(false, kKelvaneGlobalLockName);
+        setLockDirectoryRootForTesting(m_root + "/locks");
+        isFreeAfterSetting = otherProcess.tryLock();
+        if (*isFreeAfterSetting)
+            otherProcess.unlock();
+    };
+    EXPECT_EQ(driver.SaveSettings("locked", sfFile, 1), 0);
+    ASSERT_TRUE(isFreeAfterSetting.has_value());
+    EXPECT_FALSE(*isFreeAfterSetting);
 }
 
 // A setting stored as the acquisition settings alone loads through the device end into "Setting".

@@ -172,6 +172,27 @@ TEST_F(DeviceBaseUserData, TwoRecordsBecomeValidatedEntries)
     EXPECT_EQ(flagsOf(password(1)) & cfInvisible, 0u);
 }
 
+class DeviceBaseUserDataAccessMode : public DeviceBaseUserData, public ::testing::WithParamInterface<uint8_t>
+{
+};
+
+// A record whose access byte is none of the six modes threw out of the build with the list half made, and every
+// record was lost; now that one is skipped.
+TEST_P(DeviceBaseUserDataAccessMode, RecordWithoutModeIsSkippedAndTheOthersStay)
+{
+    build(v2Image(concat({v2Record("a", "1", 3), v2Record("bad", "x", GetParam()), v2Record("c", "3", 5, "pw")})));
+    EXPECT_EQ(elementCount(at(0)), 2u);
+    EXPECT_EQ(readText(name(0)), "a");
+    EXPECT_EQ(readText(name(1)), "c");
+    EXPECT_EQ(readInt(access(1)), 5);
+    EXPECT_EQ(readInt(validated(1)), 1);
+    EXPECT_EQ(nameOf(at(6)), "MemoryConsumed_bytes");
+    EXPECT_EQ(consumed(), 10 + (1 + 1 + 4) + (1 + 1 + 4 + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceBaseUserDataAccessMode, ::testing::Values(4, 8, 0x0B, 0x80),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param); });
+
 TEST_F(DeviceBaseUserData, ReconnectBehaviourVisibleOnlyWithHotplugable)
 {
     build(Bytes(512, 0));

@@ -38,9 +38,11 @@ public:
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CDeviceFuncData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ /*hSetting*/) override { return m_transferFormat; }
     // Format negotiation: the device delivers m_deliveredFormat where a test sets one (else the current format stays
-    // as the test left it); notes what the stages behind asked for.
+    // as the test left it); notes what the stages behind asked for. Any thread: applications queue requests from
+    // several at once.
     int Prepare(CProcHead& head) override
     {
+        std::scoped_lock lock(m_preparedMutex);
         m_preparedDestination = head.GetProcessingParameters().destinationPixelFormat;
         m_preparedCandidates = head.GetProcessingParameters().candidateInputFormats;
         if (m_deliveredFormat) {
@@ -175,6 +177,7 @@ public:
     // Format negotiation: the answer of Prepare, the format it delivers and what it saw.
     int m_prepareResult = 0;
     std::optional<TImageBufferPixelFormat> m_deliveredFormat;
+    // Read once no Prepare runs.
     TImageBufferPixelFormat m_preparedDestination = ibpfAuto;
     std::vector<TImageBufferPixelFormat> m_preparedCandidates;
 
@@ -192,6 +195,9 @@ private:
             throw *m_error;
         }
     }
+
+    // Guards what Prepare notes.
+    std::mutex m_preparedMutex;
 };
 
 // A device end that captures like a camera: installs a Mono8 640x480 buffer into the request's device data, writes

@@ -2,10 +2,12 @@
 # Runs the sample for five 64 x 48 frames in a fresh folder and reads its PNG back; the folder is removed afterwards.
 # The frames show the top left corner of the simulated camera's picture, whose blue grows and red falls from left to
 # right and whose green grows from bottom to top: red outweighs blue everywhere inside its white frame.
+# The simulated camera's device mutex lies in the folder too, where no other process on the machine meets it.
 file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/data/logs")
+file(MAKE_DIRECTORY "${WORK}/data/logs" "${WORK}/locks")
 set(ENV{LD_LIBRARY_PATH} "${PLUGIN_FOLDER}")
 set(ENV{VEXLOR_RIRUVUR_DATA_DIR} "${WORK}/data")
+set(ENV{ZV_TEST_LOCK_DIRECTORY_ROOT} "${WORK}/locks")
 execute_process(COMMAND "${DEMO}" --frames 5 --format RGB888Packed --width 64 --height 48 --frame-delay-us 0
         --output "${WORK}/last.png"
     WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -19,6 +20,9 @@ namespace zv {
 namespace {
 
 constexpr char kDefaultLockRoot[] = "/tmp";
+// Test seam for whole processes and for the copies of this library in plug-ins: an absolute path in this variable
+// replaces the root "/tmp" from the process start on.
+constexpr char kLockRootVariable[] = "ZV_TEST_LOCK_DIRECTORY_ROOT";
 constexpr char kLockDirectoryName[] = "/zv";
 constexpr char kUserLockDirectoryPrefix[] = "/zv-";
 constexpr mode_t kLockDirectoryMode = 01777;
@@ -29,10 +33,17 @@ constexpr size_t kMaxFileNameBytes = 255;
 // Bytes of a long name kept in front of its digest: enough to recognise it in a directory listing.
 constexpr size_t kKeptNameBytes = 160;
 
+// "/tmp", or the absolute path of kLockRootVariable.
+std::string defaultLockRoot()
+{
+    const char* root = std::getenv(kLockRootVariable);
+    return root != nullptr && root[0] == '/' ? std::string(root) : std::string(kDefaultLockRoot);
+}
+
 struct LockRoot
 {
     std::mutex mutex; // guards root, reportedChoice and guardTimeoutMs
-    std::string root = kDefaultLockRoot;
+    std::string root = defaultLockRoot();
     // The lock directory last reported by usableLockDirectory; empty while it is the shared one.
     std::string reportedChoice;
     uint64_t guardTimeoutMs = kGuardTimeoutMs;
@@ -71,7 +82,7 @@ void setLockDirectoryRootForTesting(const std::string& root)
 {
     LockRoot& instance = lockRoot();
     std::scoped_lock lock(instance.mutex);
-    instance.root = root.empty() ? std::string(kDefaultLockRoot) : root;
+    instance.root = root.empty() ? defaultLockRoot() : root;
     instance.reportedChoice.clear();
 }
 

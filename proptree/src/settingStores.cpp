@@ -87,7 +87,8 @@ void deleteSetting(const std::string& name, int /*scope*/, uint32_t storageFlags
 {
     switch (storageFlags) {
     case sfFile:
-        if (std::remove(name.c_str()) != 0)
+        // The file the export wrote, never another one that merely has the setting's name.
+        if (std::remove(settingFileName(name).c_str()) != 0)
             throw ECantAccessData(sprintf("Could not locate setting '%s' in file system", name.c_str()));
         return;
     case sfRAM:

@@ -23,7 +23,8 @@ std::string settingFileName(const std::string& name);
 
 // With sfRAM: whether the RAM store holds name; otherwise whether the file of settingFileName can be read.
 bool doesSettingExist(const std::string& name, int scope, uint32_t storageFlags);
-// Exactly sfFile: removes the file named exactly by name (no ".xml" rule); exactly sfRAM: the RAM entry.
+// Exactly sfFile: removes the file of settingFileName, the one an export of name writes; exactly sfRAM: the RAM
+// entry.
 // ECantAccessData when there is nothing to remove, EUnsupportedParameter for sfNative (1 or 3),
 // EInvalidInputParameter for any other flags.
 void deleteSetting(const std::string& name, int scope, uint32_t storageFlags);

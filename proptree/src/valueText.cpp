@@ -250,6 +250,27 @@ void appendIntegerArg(std::string& out, const char* format, ArgKind kind, bool i
     }
 }
 
+// A valid pointer format whose "%p" comes right after "0x" (the default "0x%p" among them) with "%lx" in its place,
+// empty for any other format: "%p" writes a "0x" of its own, which would then show twice.
+std::string hexPointerFormat(const char* format)
+{
+    const char* conversion = nullptr;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p == '%' && p[1] == '%') {
+            ++p;
+        } else if (*p == '%') {
+            conversion = p;
+            break;
+        }
+    }
+    if (!conversion || conversion - format < 2 || conversion[-2] != '0' ||
+        (conversion[-1] != 'x' && conversion[-1] != 'X'))
+        return std::string();
+    std::string rewritten(format);
+    const size_t at = rewritten.find('p', static_cast<size_t>(conversion - format));
+    return at == std::string::npos ? std::string() : rewritten.replace(at, 1, "lx");
+}
+
 void appendValue(std::string& out, int32_t valueType, const ValSlot& slot, const char* format, const FormatSpec& conversion)
 {
     switch (conversion.kind) {
@@ -257,7 +278,10 @@ void appendValue(std::string& out, int32_t valueType, const ValSlot& slot, const
         appendOne(out, format, slot.doubleVal);
         break;
     case ArgKind::Pointer:
-        appendOne(out, format, slot.ptrVal);
+        if (const std::string hexFormat = hexPointerFormat(format); !hexFormat.empty())
+            appendOne(out, hexFormat.c_str(), static_cast<unsigned long>(reinterpret_cast<uintptr_t>(slot.ptrVal)));
+        else
+            appendOne(out, format, slot.ptrVal);
         break;
     case ArgKind::Text:
         appendOne(out, format, slot.textVal ? slot.textVal : "");

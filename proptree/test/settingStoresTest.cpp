@@ -38,15 +38,18 @@ class SettingStores : public CSettingsFixture
 {
 };
 
-TEST_F(SettingStores, DeleteRemovesExactFileNameOnly)
+// The file the export wrote goes; a file of the setting's bare name is someone else's (it stayed, and that one went,
+// before).
+TEST_F(SettingStores, DeleteRemovesTheExportedFileOnly)
 {
     CPropList& list = addList("cam");
     const std::string name = path("cam1");
     exportSetting(name, &list, sfFile);
     writeFile(name, "x");
     deleteSetting(name, 0, sfFile);
-    EXPECT_FALSE(std::filesystem::exists(name));
-    EXPECT_TRUE(std::filesystem::exists(name + ".xml"));
+    EXPECT_TRUE(std::filesystem::exists(name));
+    EXPECT_FALSE(std::filesystem::exists(name + ".xml"));
+    EXPECT_FALSE(doesSettingExist(name, 0, sfFile));
     EXPECT_EQ(codeOf([&] { deleteSetting(name, 0, sfFile); }), -2025);
 }
 

@@ -91,7 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"TextConversionOnIntFallsBack", zv::vtInt, zv::slotFromInt(3), "%s", "3"},
                       TextCase{"StarFallsBack", zv::vtFloat, zv::slotFromDouble(1.0), "%*f", "1.000000"},
                       TextCase{"EmptyFormatIsDefault", zv::vtInt64, zv::slotFromInt64(-7), "", "-7"},
-                      TextCase{"UnknownTypeIsEmpty", 7, zv::slotFromInt(1), "%d", ""}),
+                      TextCase{"UnknownTypeIsEmpty", 7, zv::slotFromInt(1), "%d", ""},
+                      // "0x%p" printed "0x0x..." before.
+                      TextCase{"PointerDefaultHasOnePrefix", zv::vtPtr, ValSlot{.raw = 0xabc123}, nullptr, "0xabc123"},
+                      TextCase{"NullPointerDefault", zv::vtPtr, ValSlot{.raw = 0}, "0x%p", "0x0"},
+                      TextCase{"PointerOwnFormat", zv::vtPtr, ValSlot{.raw = 0xabc123}, "[%p]", "[0xabc123]"}),
     [](const auto& info) { return caseName(info.param.name); });
 
 TEST(ValueToText, FormatsTextsLongerThanTheStackBuffer)

@@ -4,6 +4,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "base/NoDestructor.h"
 #include "osAbstraction/CLibrary.h"
 
 namespace zv {
@@ -12,7 +13,9 @@ namespace {
 
 // Guards g_pFreeImageAdapter and g_libraryNameOverride.
 std::mutex g_freeImageMutex;
-std::unique_ptr<FreeImageAdapter> g_pFreeImageAdapter;
+// Never destroyed by the runtime, only by destroyInstance: an exit may come while a thread still uses the adapter,
+// and a destructor of another library (the simulated camera's enumerator) may release it after this one had run.
+NoDestructor<std::unique_ptr<FreeImageAdapter>> g_pFreeImageAdapter;
 std::string g_libraryNameOverride;
 
 } // namespace
@@ -56,10 +59,10 @@ FreeImageAdapter::~FreeImageAdapter() = default;
 FreeImageAdapter& FreeImageAdapter::instance()
 {
     std::scoped_lock lock(g_freeImageMutex);
-    if (!g_pFreeImageAdapter) {
-        g_pFreeImageAdapter = std::make_unique<FreeImageAdapter>();
+    if (!*g_pFreeImageAdapter) {
+        *g_pFreeImageAdapter = std::make_unique<FreeImageAdapter>();
     }
-    return *g_pFreeImageAdapter;
+    return **g_pFreeImageAdapter;
 }
 
 void FreeImageAdapter::destroyInstance()
@@ -67,7 +70,7 @@ void FreeImageAdapter::destroyInstance()
     std::unique_ptr<FreeImageAdapter> pAdapter;
     {
         std::scoped_lock lock(g_freeImageMutex);
-        pAdapter = std::move(g_pFreeImageAdapter);
+        pAdapter = std::move(*g_pFreeImageAdapter);
     }
 }
 

@@ -436,12 +436,14 @@ FAKE_EXPORT const char* GetVersion(void)
     return FAKE_VERSION;
 }
 
-/* The state of the device mutex of the interface list hDrv ("<entry>_Interface"): its lock file "<entry>_Mutex_l" is
- * exclusively locked while the mutex is held. */
+/* The state of the device mutex of the interface list hDrv ("<entry>_Interface"): its lock file "<entry>_Mutex_l" in
+ * the lock directory ("<root>/zv", the root "/tmp" unless ZV_TEST_LOCK_DIRECTORY_ROOT names one) is exclusively
+ * locked while the mutex is held. */
 static const char* deviceMutexState(HOBJ hDrv)
 {
     static const char suffix[] = "_Interface";
-    char path[FAKE_TEXT_SIZE * 2];
+    const char* root = getenv("ZV_TEST_LOCK_DIRECTORY_ROOT");
+    char path[FAKE_TEXT_SIZE * 4];
     const char* state = "none";
     ParamRecord name;
     size_t length;
@@ -451,7 +453,9 @@ static const char* deviceMutexState(HOBJ hDrv)
     length = strlen(name.value.pcRep);
     if (length < sizeof(suffix) - 1)
         return "?";
-    snprintf(path, sizeof(path), "/tmp/zv/%.*s_Mutex_l", (int)(length - (sizeof(suffix) - 1)), name.value.pcRep);
+    if (root == NULL || root[0] != '/')
+        root = "/tmp";
+    snprintf(path, sizeof(path), "%s/zv/%.*s_Mutex_l", root, (int)(length - (sizeof(suffix) - 1)), name.value.pcRep);
     fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         state = flock(fd, LOCK_EX | LOCK_NB) == 0 ? "free" : "held";

@@ -1,6 +1,8 @@
 // quandorTestSandbox <program> [arguments]: runs the program in a temporary directory that is removed afterwards. The
 // device manager's logger reads the data directory when the library is loaded, and the loader reads its library
-// path when the process starts, so both must be set before the test program starts.
+// path when the process starts, so both must be set before the test program starts. The lock directory lies in the
+// sandbox too, for the program, the plug-ins it loads and the processes it starts: the tests neither leave lock files
+// in the machine's lock directory nor meet the device mutexes of other processes there.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +26,8 @@ int runInSandbox(char** programArguments)
         return 1;
     }
     const std::string root = pattern;
-    for (const std::string& dir : {root + "/data", root + "/data/logs", root + "/work", root + "/plugins"})
+    for (const std::string& dir :
+         {root + "/data", root + "/data/logs", root + "/work", root + "/plugins", root + "/locks"})
         mkdir(dir.c_str(), 0700);
     std::ofstream(root + "/data/logs/zvDebugFlags.zvd") << kDebugFlags;
     // The child starts in another working directory.
@@ -38,6 +41,7 @@ int runInSandbox(char** programArguments)
         setenv(kSandboxVariable, root.c_str(), 1);
         setenv("VEXLOR_RIRUVUR_DATA_DIR", (root + "/data").c_str(), 1);
         setenv("LD_LIBRARY_PATH", (root + "/plugins").c_str(), 1);
+        setenv("ZV_TEST_LOCK_DIRECTORY_ROOT", (root + "/locks").c_str(), 1);
         if (chdir((root + "/work").c_str()) != 0)
             _exit(126);
         execv(program, programArguments);

@@ -340,7 +340,8 @@ public:
     // Reserves a request, binds it to request control requestCtrlNr, prepares the chain and queues it: the request
     // number. Mode "UpdateBufferLayout" prepares "CurrentRequestLayout" instead and queues nothing.
     int ImageRequestSingle(int requestCtrlNr);
-    // The next finished request of result queue queueNr, waiting up to timeout_ms (negative: no limit).
+    // The next finished request of result queue queueNr, waiting up to timeout_ms (negative: no limit). Only a
+    // number whose request still waits there to be handed out comes out; others are passed over.
     int ImageRequestWaitFor(int timeout_ms, int queueNr);
     int ImageRequestUnlock(int requestNr);
     int ImageRequestConfigure(int requestNr);
@@ -632,6 +633,11 @@ protected:
 private:
     // Enters the driver into the registry of AbandonWaiters; the constructor's last step.
     void RegisterForWaits();
+    // Under the driver lock: whether request requestNr still waited in result queue queueNr, which is then no longer
+    // so (ImageRequestWaitFor hands it out).
+    bool TakeWaitingResult(int requestNr, int queueNr);
+    // Takes the request's number out of the result queue it waits in; the caller holds the driver lock.
+    void WithdrawWaitingResult(CProcHead& request);
     // Bodies of the "Methods" entries without parameters.
     int LoadSettingsFromDefault();
     int SaveSettingsToDefault();
@@ -642,6 +648,11 @@ private:
     SettingHierarchyMap CollectSettingHierarchy() const;
     // Deletes every setting not based on "Default", with its names in the selectors.
     void DeleteDerivedSettings();
+    // The name of the setting each request control selects, by the control's entry.
+    std::map<HOBJ, std::string> CollectControlSettings() const;
+    // Lets every control of selected that selects no existing setting any more select the setting of its name in
+    // selected again, when there is one.
+    void RebindControlSettings(const std::map<HOBJ, std::string>& selected);
     HOBJ FilterParameterEntry(uint16_t index) const;
 
     void BuildTree();

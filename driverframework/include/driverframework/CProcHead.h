@@ -285,6 +285,10 @@ public:
     // in the statistics. Clear at construction.
     bool IsCompletionFlagSet() const { return m_isCompletionFlagSet; }
     void SetCompletionFlag(bool isSet) { m_isCompletionFlagSet = isSet; }
+    // The result queue in which the request's number waits for ImageRequestWaitFor, -1 when it waits in none (not
+    // finished yet, or handed out already). Guarded by the driver's lock.
+    int32_t GetWaitingResultQueue() const { return m_waitingResultQueue; }
+    void SetWaitingResultQueue(int32_t queueNr) { m_waitingResultQueue = queueNr; }
 
     // ---- Look-up tables (CImageProcFuncLUT) ----
     // What the LUT stage hands on for the request: written in its Prepare before its predecessor's Prepare, read by
@@ -335,6 +339,7 @@ private:
     TImageBufferPixelFormat m_deliveredPixelFormat = ibpfMono8;
     TapGeometry m_tapGeometry;
     bool m_isCompletionFlagSet = false;
+    int32_t m_waitingResultQueue = -1;
     CImageLayout2D* m_pCurrentLayout = nullptr;
     ProcessingParameters m_processingParameters;
     // Guarded by m_stateLock.

@@ -1,6 +1,7 @@
 // The entry points of libvirelo, the simulated-camera driver plug-in of the device manager.
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "base/NoDestructor.h"
 #include "driverframework/DriverConfigurator.h"
 #include "driverframework/driverResultCodes.h"
 #include "kelvane/kelvane.h"
@@ -22,18 +23,43 @@ namespace {
 
 constexpr int kFullAccess = 1;
 
-// Exists from the loading of the library to its unloading.
-zv::LogMsgWriter s_logWriter(zv::DeviceVirtual::kDriverLibName, zv::LogMsgWriter::kDebugFlagsFileName);
+// What the entry points share.
+struct PluginState
+{
+    zv::LogMsgWriter logWriter{zv::DeviceVirtual::kDriverLibName, zv::LogMsgWriter::kDebugFlagsFileName};
+    // Created by the first DriverEnum, destroyed by DriverEnumClose. The device manager calls DriverEnum and
+    // DriverEnumClose under its exclusive lock, never beside DriverInit or DriverClose, which only read the devices.
+    std::unique_ptr<zv::VirtualDeviceEnumerator> pEnumerator;
+    // Guards drivers: DriverInit and DriverClose may come from several threads at once.
+    std::mutex driversMutex;
+    // The open drivers by driver handle. DriverClose finds its driver here rather than through the driver's
+    // object-access method, whose int result cannot carry a 64-bit address.
+    std::map<HOBJ, std::unique_ptr<zv::CVirtualDeviceDriver>> drivers;
+};
 
-// Created by the first DriverEnum, destroyed by DriverEnumClose. The device manager calls DriverEnum and
-// DriverEnumClose under its exclusive lock, never beside DriverInit or DriverClose, which only read the devices.
-std::unique_ptr<zv::VirtualDeviceEnumerator> s_pEnumerator;
+// Exists from the loading of the library; the runtime never destroys it, s_stateEnd does when that is safe.
+zv::NoDestructor<PluginState> s_state;
 
-// Guards s_drivers: DriverInit and DriverClose may come from several threads at once.
-std::mutex s_driversMutex;
-// The open drivers by driver handle. DriverClose finds its driver here rather than through the driver's
-// object-access method, whose int result cannot carry a 64-bit address.
-std::map<HOBJ, std::unique_ptr<zv::CVirtualDeviceDriver>> s_drivers;
+// Runs when the library is unloaded or the process exits. DMR_Close closes every driver and calls DriverEnumClose
+// before it unloads the library, so that the state goes with it. A process that exits without DMR_Close leaves
+// drivers whose threads still run and devices whose lists live in libkelvane, whose own teardown comes later: the
+// drivers' threads are stopped and everything else stays as it is.
+struct PluginStateEnd
+{
+    PluginStateEnd() = default;
+    PluginStateEnd(const PluginStateEnd&) = delete;
+    PluginStateEnd& operator=(const PluginStateEnd&) = delete;
+    ~PluginStateEnd()
+    {
+        PluginState& state = *s_state;
+        if (!state.pEnumerator && state.drivers.empty()) {
+            s_state.get()->~PluginState();
+            return;
+        }
+        for (const auto& [hDrv, pDriver] : state.drivers)
+            pDriver->StopThreads();
+    }
+} s_stateEnd;
 
 std::string componentName(HOBJ hObj)
 {
@@ -61,20 +87,21 @@ VIRELO_EXPORT const char* GetVersion(void)
 
 VIRELO_EXPORT int DriverEnum(HOBJ hDevList)
 {
+    PluginState& state = *s_state;
     try {
-        if (!s_pEnumerator)
-            s_pEnumerator = std::make_unique<zv::VirtualDeviceEnumerator>(hDevList, &s_logWriter);
-        return s_pEnumerator->Enumerate();
+        if (!state.pEnumerator)
+            state.pEnumerator = std::make_unique<zv::VirtualDeviceEnumerator>(hDevList, &state.logWriter);
+        return state.pEnumerator->Enumerate();
     } catch (const zv::Ezv& error) {
-        s_logWriter.writeError("%s(%s): Exception: %s(%d)\n", "DriverEnum", "VirtualDeviceEnumerator",
-                               error.getErrorString().c_str(), error.getErrorCode());
+        state.logWriter.writeError("%s(%s): Exception: %s(%d)\n", "DriverEnum", "VirtualDeviceEnumerator",
+                                   error.getErrorString().c_str(), error.getErrorCode());
         return 0;
     }
 }
 
 VIRELO_EXPORT int DriverEnumClose(void)
 {
-    s_pEnumerator.reset();
+    s_state->pEnumerator.reset();
     return 0;
 }
 
@@ -82,12 +109,13 @@ VIRELO_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
 {
     if (pHDrv == nullptr)
         return zv::kDmrInvalidParameter;
+    PluginState& state = *s_state;
     const std::string name = componentName(hDev);
-    zv::DeviceVirtual* const pDevice = s_pEnumerator ? s_pEnumerator->FindDevice(name) : nullptr;
+    zv::DeviceVirtual* const pDevice = state.pEnumerator ? state.pEnumerator->FindDevice(name) : nullptr;
     if (pDevice == nullptr) {
         // The driver core needs a device; no driver object is made for a name the enumerator does not hold.
         const std::string text = "No virtual device is named '" + name + "'";
-        s_logWriter.writeError("%s(%s): %s.\n", "DriverInit", zv::DeviceVirtual::kDriverLibName, text.c_str());
+        state.logWriter.writeError("%s(%s): %s.\n", "DriverInit", zv::DeviceVirtual::kDriverLibName, text.c_str());
         kelvaneSetLastError(zv::kDmrDevNotFound, text.c_str());
         return zv::kDmrDevNotFound;
     }
@@ -95,28 +123,29 @@ VIRELO_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
         auto pDriver = std::make_unique<zv::CVirtualDeviceDriver>(*pDevice);
         const HOBJ hDrv = pDriver->GetDriverData();
         {
-            std::scoped_lock lock(s_driversMutex);
-            s_drivers[hDrv] = std::move(pDriver);
+            std::scoped_lock lock(state.driversMutex);
+            state.drivers[hDrv] = std::move(pDriver);
         }
         *pHDrv = static_cast<int32_t>(hDrv);
         return 0;
     } catch (const zv::Ezv& error) {
-        s_logWriter.writeError("%s(%s): Exception: %s(%d)\n", "DriverInit", zv::DeviceVirtual::kDriverLibName,
-                               error.getErrorString().c_str(), error.getErrorCode());
+        state.logWriter.writeError("%s(%s): Exception: %s(%d)\n", "DriverInit", zv::DeviceVirtual::kDriverLibName,
+                                   error.getErrorString().c_str(), error.getErrorCode());
         return error.getErrorCode();
     }
 }
 
 VIRELO_EXPORT int DriverClose(HOBJ hDrv)
 {
+    PluginState& state = *s_state;
     std::unique_ptr<zv::CVirtualDeviceDriver> pDriver;
     {
-        std::scoped_lock lock(s_driversMutex);
-        const auto it = s_drivers.find(hDrv);
-        if (it == s_drivers.end())
+        std::scoped_lock lock(state.driversMutex);
+        const auto it = state.drivers.find(hDrv);
+        if (it == state.drivers.end())
             return 0;
         pDriver = std::move(it->second);
-        s_drivers.erase(it);
+        state.drivers.erase(it);
     }
     // Outside the lock: the destruction ends the waits on this device and joins the driver's threads.
     pDriver.reset();
@@ -126,12 +155,12 @@ VIRELO_EXPORT int DriverClose(HOBJ hDrv)
 VIRELO_EXPORT int DriverGetParam(HOBJ handle, int32_t paramID, const ParamRecord* pIn, size_t inCount,
                                  ParamRecord* pOut, size_t outCount)
 {
-    zv::DriverConfigurator configurator(&s_logWriter);
+    zv::DriverConfigurator configurator(&s_state->logWriter);
     return zv::GetParam(configurator, static_cast<int32_t>(handle), paramID, pIn, inCount, pOut, outCount);
 }
 
 VIRELO_EXPORT int DriverSetParam(HOBJ handle, int32_t paramID, const ParamRecord* pRecords, size_t recordCount)
 {
-    zv::DriverConfigurator configurator(&s_logWriter);
+    zv::DriverConfigurator configurator(&s_state->logWriter);
     return zv::SetParam(configurator, static_cast<int32_t>(handle), paramID, pRecords, recordCount);
 }

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "driverframework/CBufferFunc.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/requestTemplate.h"
@@ -207,10 +208,20 @@ void CVirtualDeviceFunc::CompleteRequest(const CRQItem& item, uint64_t& frameCou
         pDriver->QueueRequestResult(handBackResult, &head, 1);
         return;
     }
-    if (CFuncObj* const pSuccessor = GetSuccessor()) {
-        // The request may be on its way already when this fails: it is not touched again.
-        runLogged(log, "ThreadRequestCompletion", requestNr, [&] { pSuccessor->Execute(head); });
+    CFuncObj* const pSuccessor = GetSuccessor();
+    if (!pSuccessor || runLogged(log, "ThreadRequestCompletion", requestNr, [&] { pSuccessor->Execute(head); })) {
+        return;
     }
+    // The stages post a request only at the Buffer stage, their last step, so a request whose stage threw (its
+    // setting deleted under it, for one) is not posted yet: it goes back as one that could not be processed instead
+    // of staying in process for good.
+    runLogged(log, "ThreadRequestCompletion", requestNr, [&] {
+        if (CImageLayout2D* const pLayout = head.GetCurrentLayout()) {
+            pLayout->ReleaseBuffer();
+        }
+        setEmptyResult(head, rrUnprocessible);
+    });
+    CBufferFunc::PostRequest(pDriver, head, rrUnprocessible);
 }
 
 } // namespace zv

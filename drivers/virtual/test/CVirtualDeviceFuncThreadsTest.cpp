@@ -1,5 +1,6 @@
 #include "virelo/CVirtualDeviceFunc.h"
 
+#include "driverframework/CDriver.h"
 #include "driverframework/CImageBuffer.h"
 #include "driverframework/deviceControl.h"
 #include "driverframework/requestTemplate.h"
@@ -97,6 +98,23 @@ INSTANTIATE_TEST_SUITE_P(Table, Pacing,
                                            PacingCase{"NoTimeout", 30000, 0, rrOK},
                                            PacingCase{"TimeoutAboveTheDelay", 10000, 50, rrOK}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The stages of a request whose setting is deleted while it waits for its image throw; the request was then never
+// posted and stayed in process for good (no free request, a reset that never returned).
+TEST_F(VirtualThreads, RequestWhoseStageThrowsComesBackAsNotProcessed)
+{
+    open();
+    set(Entry::ceFrameDelay_us, 300000);
+    const HOBJ hSetting = driver().CreateSetting("Doomed", "Base");
+    treecalls::writeInt32(controlEntry(CDriver::kRequestCtrlSetting), static_cast<int32_t>(hSetting));
+    const int requestNr = single();
+    ASSERT_GE(requestNr, 0);
+    ASSERT_EQ(zvPropListDelete(treecalls::getHandleParam(hSetting, pidListHandle), 1), 0);
+    constexpr int kBoundedWait_ms = 10000;
+    EXPECT_EQ(driver().ImageRequestWaitFor(kBoundedWait_ms, 0), requestNr);
+    EXPECT_EQ(resultOf(requestNr), rrUnprocessible);
+    EXPECT_EQ(sizeFilledOf(requestNr), 0);
+}
 
 TEST_F(VirtualThreads, AbortEndsTheQueuedRequestsInOrderAndTheNextIsProduced)
 {

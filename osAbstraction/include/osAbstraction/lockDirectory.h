@@ -8,7 +8,9 @@
 
 namespace zv {
 
-// The directory shared by all processes and users of the system for lock files: "<root>/zv" with root "/tmp".
+// The directory shared by all processes and users of the system for lock files: "<root>/zv" with root "/tmp". Tests
+// give a process (and the plug-ins it loads) a root of its own through the environment variable
+// ZV_TEST_LOCK_DIRECTORY_ROOT, an absolute path read when the lock directory is first asked for.
 std::string getLockDirectory();
 
 // The per-user lock directory "<root>/zv-<effective uid>", used when the shared one is unusable (another user's
@@ -20,7 +22,8 @@ std::string getUserLockDirectory();
 // the shared directory is written to the system log, with the problem, once until the choice changes.
 std::string usableLockDirectory();
 
-// Test seam: replaces the root "/tmp" of the lock directory for this process; an empty text restores "/tmp".
+// Test seam: replaces the root of the lock directory for this copy of the library; an empty text restores the
+// default ("/tmp" or ZV_TEST_LOCK_DIRECTORY_ROOT).
 void setLockDirectoryRootForTesting(const std::string& root);
 
 enum TLockDirectoryState

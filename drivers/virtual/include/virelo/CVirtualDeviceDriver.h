@@ -35,11 +35,12 @@ public:
     // throws: a failure is logged and the request goes without what was not registered.
     void RegisterAdditionalRequestProperties(HOBJ hRequestTemplate, RequestInfoItems& items) override;
     size_t CreateCustomFuncObjs(std::vector<CustomFuncObjRecord>& records) override;
+    // Stops the device head's threads and the worker; what the destructor and a failed set-up share, and all that a
+    // process exit does to a driver still open: its device tree stays. A second call does nothing more.
+    void StopThreads() noexcept;
 
 private:
     void SetUp();
-    // Stops the device head's threads and the worker; what the destructor and a failed set-up share.
-    void StopThreads() noexcept;
 };
 
 } // namespace zv

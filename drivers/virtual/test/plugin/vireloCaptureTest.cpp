@@ -244,5 +244,42 @@ TEST_F(VireloCapture, ClosingTheDeviceEndsAWaitWithAnError)
     EXPECT_EQ(requestNr, 77);
 }
 
+// A setting that queued requests use is not deleted: their stages failed on it, the requests never came back and
+// the reset waited for them for good. Once the requests are back it goes, and the control selects "Base" again.
+TEST_F(VireloCapture, SettingInUseIsKeptUntilItsRequestsAreBack)
+{
+    writeInt(findBelow(m_hDrv, "FrameDelay_us"), 60000000);
+    int32_t hSlow = -1;
+    ASSERT_EQ(DMR_CreateSetting(m_hDrv, "Slow", "Base", &hSlow), 0) << lastErrorText();
+    int32_t hControl = -1;
+    ASSERT_EQ(DMR_FindList(m_hDrv, "Base", dltRequestCtrl, 0, &hControl), 0) << lastErrorText();
+    int32_t hSelector = -1;
+    ASSERT_EQ(OBJ_GetHandleEx(hControl, "Setting", &hSelector, 0, 0), 0) << lastErrorText();
+    ASSERT_EQ(OBJ_SetI(hSelector, hSlow, 0), 0) << lastErrorText();
+    ASSERT_EQ(DMR_ImageRequestSingle(m_hDrv, 0, nullptr), 0) << lastErrorText();
+    ASSERT_EQ(DMR_ImageRequestSingle(m_hDrv, 0, nullptr), 0) << lastErrorText();
+
+    ASSERT_EQ(DMR_DeleteList(m_hDrv, "Slow", dltSetting), DMR_BUSY);
+    EXPECT_NE(lastErrorText().find("Slow"), std::string::npos) << lastErrorText();
+    int32_t hFound = -1;
+    EXPECT_EQ(DMR_FindList(m_hDrv, "Slow", dltSetting, 0, &hFound), 0);
+    EXPECT_EQ(hFound, hSlow);
+
+    EXPECT_EQ(DMR_ImageRequestReset(m_hDrv, 0, 0), 0) << lastErrorText();
+    EXPECT_EQ(DMR_DeleteList(m_hDrv, "Slow", dltSetting), 0) << lastErrorText();
+    int32_t selected = -1;
+    ASSERT_EQ(OBJ_GetI(hSelector, &selected, 0), 0);
+    int32_t hBase = -1;
+    ASSERT_EQ(DMR_FindList(m_hDrv, "Base", dltSetting, 0, &hBase), 0);
+    EXPECT_EQ(selected, hBase);
+    writeInt(findBelow(m_hDrv, "FrameDelay_us"), 0);
+    const int requestNr = capture();
+    ASSERT_GE(requestNr, 0);
+    RequestResult result{};
+    ASSERT_EQ(DMR_GetImageRequestResult(m_hDrv, requestNr, &result), 0) << lastErrorText();
+    EXPECT_EQ(result.result, 0);
+    EXPECT_EQ(DMR_ImageRequestUnlock(m_hDrv, requestNr), 0) << lastErrorText();
+}
+
 } // namespace
 } // namespace quandortest

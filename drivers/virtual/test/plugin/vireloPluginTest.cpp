@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdint>
 #include <string>
@@ -196,6 +198,40 @@ TEST_F(VireloPlugin, AnotherProcessCannotOpenAnOpenDevice)
     EXPECT_EQ(helper.ask("open VD000001"), "0");
     EXPECT_EQ(helper.ask("close"), "0");
 }
+
+struct ExitCase
+{
+    const char* name;
+    // The arguments of the exit helper.
+    std::vector<std::string> arguments;
+};
+
+class VireloPluginExit : public VireloPlugin, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+// The process ends on the plug-in still loaded: neither its static destructors nor the media adapter's may free what
+// the other frees (a double free before), nor end a driver whose tree libkelvane may have torn down.
+TEST_P(VireloPluginExit, ProcessEndsWithoutDMR_CloseAndExitsZero)
+{
+    std::vector<std::string> arguments = GetParam().arguments;
+    arguments.insert(arguments.begin(), ZV_EXIT_HELPER);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, ZV_EXIT_HELPER, nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VireloPluginExit,
+                         ::testing::Values(ExitCase{"ReturnFromMainAfterInit", {"init"}},
+                                           ExitCase{"ExitWithQueuedRequests", {"VD000001"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quandortest
