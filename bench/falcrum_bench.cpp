@@ -585,7 +585,7 @@ public:
         ConsoleReporter::Finalize();
         const char* policy = std::getenv("OMP_WAIT_POLICY");
         std::printf("\nlibfalcrum against its peers, median times in us; OMP_WAIT_POLICY=%s; all cores = %d threads\n"
-                    "(libfalcrum: at most cores - 1), libyuv striped over an OpenMP team by bands of rows\n",
+                    "(libfalcrum: its worker team), libyuv striped over an OpenMP team by bands of rows\n",
                     policy != nullptr ? policy : "(unset)", omp_get_num_procs());
         std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %11s\n", "primitive", "size", "thr", "ours", "OpenCV",
                     "libyuv", "memcpy", "ours/best", "memcpy/ours");

@@ -49,6 +49,10 @@ void runOurs(benchmark::State& state, bool isFlat, zv::TImageBufferPixelFormat f
     uint32_t smallest = 100;
     CBenchDarkCurrent dark(&correction, &lock);
     CBenchFlatField flat(&correction, &lock, &smallest);
+    // As the stage hands them: tables of the correction image made at the first correction.
+    zv::CCorrectionTables tables;
+    dark.SetCorrectionTables(&tables);
+    flat.SetCorrectionTables(&tables);
     dark.SetCode(zv::CFltPixelCorrectionBase::pccCorrect);
     flat.SetCode(zv::CFltPixelCorrectionBase::pccCorrect);
     zv::CImageLayout2D image(format);

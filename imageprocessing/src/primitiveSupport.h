@@ -173,9 +173,9 @@ inline bool isParallelWorthIt(IppiSize roi, long long minPixels = kParallelMinPi
 
 // Threads of a parallel region: the application's choice (OMP_NUM_THREADS, omp_set_num_threads,
 // OMP_DYNAMIC) where it asked for fewer than the processors or lets the runtime size the team;
-// otherwise one fewer than the processors, so that one core busy with another process does not
-// hold up every call at its join. Called from inside a parallel region of the application's that
-// may not nest another, one thread.
+// otherwise every processor: a worker that shares its core with another process sits regions out
+// (workerTeam.cpp), so that such a core does not hold up every call at its join. Called from inside
+// a parallel region of the application's that may not nest another, one thread.
 inline int teamSize()
 {
     if (omp_get_active_level() >= omp_get_max_active_levels()) {
@@ -185,10 +185,7 @@ inline int teamSize()
     // flushes the TLB (a virtual machine without tagged address spaces), so ask once.
     static const int processors = omp_get_num_procs();
     const int wanted = omp_get_max_threads();
-    if (omp_get_dynamic() || wanted < processors) {
-        return wanted;
-    }
-    return processors > 1 ? processors - 1 : 1;
+    return omp_get_dynamic() || wanted < processors ? wanted : processors;
 }
 
 // Chunks of a region for a team: a few per thread, so that the others take over the share of a

@@ -2,7 +2,9 @@
 
 #include <linux/futex.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +20,9 @@
 #include <immintrin.h>
 #endif
 
+#include "falcrum/falcrum.h"
+#include "primitiveSupport.h"
+
 namespace falcrum {
 namespace {
 
@@ -28,10 +33,26 @@ constexpr auto kSpinTime = std::chrono::microseconds(100);
 
 // Most workers the team starts, whatever the caller asks.
 constexpr int kMostWorkers = 255;
+// One group of chunks per thread of a region: the caller's and every worker's.
+constexpr int kMostGroups = kMostWorkers + 1;
 
-void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected)
+// A worker that another process's thread preempted shares its core: a chunk it holds then waits a whole
+// time slice of the other thread (milliseconds), and the region with it. Such a worker asks the kernel
+// at most this often whether it was preempted...
+constexpr auto kPreemptionCheckInterval = std::chrono::milliseconds(1);
+// ... and, when it was, sits the regions of this long out, asleep, so that the scheduler can give the
+// core to the other thread and the rest of the team takes its chunks; the time doubles while it keeps
+// being preempted when it comes back.
+constexpr auto kFirstStepOut = std::chrono::milliseconds(20);
+constexpr auto kLongestStepOut = std::chrono::milliseconds(320);
+
+// Set on the team's workers and on a caller while its region runs: a region started from inside a chunk
+// runs on its thread alone, as the team is taken.
+thread_local bool t_isInRegion = false;
+
+void futexWait(std::atomic<std::uint32_t>& word, std::uint32_t expected, const timespec* pTimeout = nullptr)
 {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, expected, pTimeout, nullptr, 0);
 }
 
 void futexWake(std::atomic<std::uint32_t>& word, int count)
@@ -63,13 +84,63 @@ template <class F> bool spinUntil(F ready)
     }
 }
 
-// The claim word of a region: its generation, its chunk count and the next chunk to hand out. A
-// thread that read the region's function for one generation runs a chunk only if its claim on that
-// same generation succeeds, which cannot happen once the caller has moved on to the next region.
-constexpr std::uint64_t claimWord(std::uint32_t generation, std::uint32_t chunks, std::uint32_t next)
+// The claim word of one group of a region's chunks: the region's generation, the end of the chunks not
+// yet handed out and the next of them. A thread that read the region's function for one generation
+// runs a chunk only if its claim on that same generation succeeds, which cannot happen once the caller
+// has moved on to the next region.
+constexpr std::uint64_t claimWord(std::uint32_t generation, std::uint32_t end, std::uint32_t next)
 {
-    return static_cast<std::uint64_t>(generation) << 32 | static_cast<std::uint64_t>(chunks) << 16 | next;
+    return static_cast<std::uint64_t>(generation) << 32 | static_cast<std::uint64_t>(end) << 16 | next;
 }
+
+struct alignas(64) CGroup
+{
+    std::atomic<std::uint64_t> claims{0};
+};
+
+// Tells a worker whether another process's thread keeps preempting it (getrusage's involuntary context
+// switches), asking the kernel at most every kPreemptionCheckInterval.
+class CPreemptionWatch
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Whether the worker sits regions out at now.
+    bool isSteppedOut(Clock::time_point now) const { return now < m_stepOutEnd; }
+    Clock::time_point stepOutEnd() const { return m_stepOutEnd; }
+
+    // After the worker's part of a region.
+    void check(Clock::time_point now)
+    {
+        if (now < m_nextCheck) {
+            return;
+        }
+        m_nextCheck = now + kPreemptionCheckInterval;
+        rusage usage{};
+        if (getrusage(RUSAGE_THREAD, &usage) != 0) {
+            return;
+        }
+        const long switches = usage.ru_nivcsw;
+        const bool isPreempted = m_switches >= 0 && switches > m_switches;
+        m_switches = switches;
+        if (!isPreempted) {
+            m_stepOut = Clock::duration::zero();
+            return;
+        }
+        m_stepOut = m_stepOut == Clock::duration::zero() ? Clock::duration(kFirstStepOut)
+                                                         : std::min<Clock::duration>(2 * m_stepOut, kLongestStepOut);
+        m_stepOutEnd = now + m_stepOut;
+    }
+
+    // Back from sitting out: the switches of the sleep are voluntary, but count from here.
+    void rejoin() { m_switches = -1; }
+
+private:
+    Clock::time_point m_nextCheck{};
+    Clock::time_point m_stepOutEnd{};
+    Clock::duration m_stepOut = Clock::duration::zero();
+    long m_switches = -1;
+};
 
 class CTeam
 {
@@ -83,6 +154,8 @@ public:
         m_stopping.store(true, std::memory_order_seq_cst);
         m_generation.fetch_add(1, std::memory_order_seq_cst);
         futexWake(m_generation, INT_MAX);
+        m_steppedOut.fetch_add(1, std::memory_order_seq_cst);
+        futexWake(m_steppedOut, INT_MAX);
         for (std::thread& worker : m_workers) {
             // A child of fork has none of its parent's workers.
             if (getpid() == m_owner) {
@@ -103,14 +176,23 @@ public:
         const std::uint32_t generation = m_generation.load(std::memory_order_relaxed) + 1;
         m_chunk.store(chunk, std::memory_order_relaxed);
         m_context.store(context, std::memory_order_relaxed);
-        m_team.store(threads, std::memory_order_relaxed);
+        const int groups = threads < kMostGroups ? threads : kMostGroups;
+        m_team.store(groups, std::memory_order_relaxed);
         m_finished.store(0, std::memory_order_relaxed);
-        m_claims.store(claimWord(generation, static_cast<std::uint32_t>(chunks), 0), std::memory_order_relaxed);
+        m_chunks.store(static_cast<std::uint32_t>(chunks), std::memory_order_relaxed);
+        // Group g holds the g-th share of consecutive chunks, so that a region repeated with the same count
+        // gives each thread the data it had in its caches the last time.
+        for (int g = 0; g < groups; ++g) {
+            const auto edge = [&](int e) {
+                return static_cast<std::uint32_t>(static_cast<long long>(chunks) * e / groups);
+            };
+            m_groups[g].claims.store(claimWord(generation, edge(g + 1), edge(g)), std::memory_order_relaxed);
+        }
         m_generation.store(generation, std::memory_order_seq_cst);
         if (m_sleepers.load(std::memory_order_seq_cst) > 0) {
             futexWake(m_generation, INT_MAX);
         }
-        claimAndRun(generation);
+        claimAndRun(generation, 0, groups);
         const auto finished = [&] { return m_finished.load(std::memory_order_acquire) == static_cast<std::uint32_t>(chunks); };
         if (!spinUntil(finished)) {
             m_callerWaiting.store(true, std::memory_order_seq_cst);
@@ -144,7 +226,18 @@ private:
 
     void work(int index, std::uint32_t seen)
     {
+        t_isInRegion = true;
+        CPreemptionWatch watch;
         for (;;) {
+            if (watch.isSteppedOut(CPreemptionWatch::Clock::now())) {
+                sitOut(watch.stepOutEnd());
+                watch.rejoin();
+                seen = m_generation.load(std::memory_order_acquire);
+                if (m_stopping.load(std::memory_order_acquire)) {
+                    return;
+                }
+                continue;
+            }
             const auto moved = [&] { return m_generation.load(std::memory_order_acquire) != seen; };
             if (!spinUntil(moved)) {
                 m_sleepers.fetch_add(1, std::memory_order_seq_cst);
@@ -158,33 +251,59 @@ private:
                 return;
             }
             // Workers beyond the caller's team size sit this region out.
-            if (index + 1 < m_team.load(std::memory_order_relaxed)) {
-                claimAndRun(seen);
+            const int groups = m_team.load(std::memory_order_relaxed);
+            if (index + 1 < groups) {
+                claimAndRun(seen, index + 1, groups);
+                watch.check(CPreemptionWatch::Clock::now());
             }
         }
     }
 
-    // Runs chunks of the region of this generation until none is left to hand out.
-    void claimAndRun(std::uint32_t generation)
+    // Asleep until the deadline or the team's end; the caller neither wakes nor waits for such a worker.
+    void sitOut(CPreemptionWatch::Clock::time_point until)
+    {
+        for (;;) {
+            const std::uint32_t word = m_steppedOut.load(std::memory_order_seq_cst);
+            const auto left = until - CPreemptionWatch::Clock::now();
+            if (left <= CPreemptionWatch::Clock::duration::zero() || m_stopping.load(std::memory_order_acquire)) {
+                return;
+            }
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            const timespec timeout{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+            futexWait(m_steppedOut, word, &timeout);
+        }
+    }
+
+    // Runs chunks of the region of this generation until none is left to hand out: from the front of the
+    // thread's own group (slot), then from the back of the others'.
+    void claimAndRun(std::uint32_t generation, int slot, int groups)
     {
         const ChunkFunction chunk = m_chunk.load(std::memory_order_relaxed);
         void* const context = m_context.load(std::memory_order_relaxed);
-        std::uint64_t claims = m_claims.load(std::memory_order_acquire);
-        for (;;) {
-            const auto chunks = static_cast<std::uint32_t>(claims >> 16 & 0xffff);
-            const auto next = static_cast<std::uint32_t>(claims & 0xffff);
-            if (static_cast<std::uint32_t>(claims >> 32) != generation || next >= chunks) {
-                return;
+        for (int i = 0; i < groups; ++i) {
+            std::atomic<std::uint64_t>& word = m_groups[(slot + i) % groups].claims;
+            const bool isOwn = i == 0;
+            std::uint64_t claims = word.load(std::memory_order_acquire);
+            for (;;) {
+                const auto end = static_cast<std::uint32_t>(claims >> 16 & 0xffff);
+                const auto next = static_cast<std::uint32_t>(claims & 0xffff);
+                if (static_cast<std::uint32_t>(claims >> 32) != generation) {
+                    return; // the region is over
+                }
+                if (next >= end) {
+                    break;
+                }
+                const std::uint64_t claimed = isOwn ? claims + 1 : claims - (std::uint64_t{1} << 16);
+                if (!word.compare_exchange_weak(claims, claimed, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                    continue;
+                }
+                chunk(context, static_cast<int>(isOwn ? next : end - 1));
+                if (m_finished.fetch_add(1, std::memory_order_seq_cst) + 1 == m_chunks.load(std::memory_order_relaxed) &&
+                    m_callerWaiting.load(std::memory_order_seq_cst)) {
+                    futexWake(m_finished, 1);
+                }
+                claims = word.load(std::memory_order_acquire);
             }
-            if (!m_claims.compare_exchange_weak(claims, claims + 1, std::memory_order_acq_rel, std::memory_order_acquire)) {
-                continue;
-            }
-            chunk(context, static_cast<int>(next));
-            if (m_finished.fetch_add(1, std::memory_order_seq_cst) + 1 == chunks &&
-                m_callerWaiting.load(std::memory_order_seq_cst)) {
-                futexWake(m_finished, 1);
-            }
-            claims = m_claims.load(std::memory_order_acquire);
         }
     }
 
@@ -192,7 +311,8 @@ private:
     std::vector<std::thread> m_workers;
     const pid_t m_owner = getpid();
     std::atomic<std::uint32_t> m_generation{0};
-    std::atomic<std::uint64_t> m_claims{0};
+    CGroup m_groups[kMostGroups];
+    std::atomic<std::uint32_t> m_chunks{0};
     std::atomic<ChunkFunction> m_chunk{nullptr};
     std::atomic<void*> m_context{nullptr};
     std::atomic<int> m_team{0};
@@ -200,6 +320,8 @@ private:
     std::atomic<int> m_sleepers{0};
     std::atomic<bool> m_callerWaiting{false};
     std::atomic<bool> m_stopping{false};
+    // Workers that sit regions out wait on this word; the team's end changes it.
+    std::atomic<std::uint32_t> m_steppedOut{0};
 };
 
 // Set once the team is gone (library unloaded, process exiting) or in a child of fork: regions then
@@ -224,8 +346,14 @@ CTeam& sharedTeam()
 void runChunks(int threads, int chunks, ChunkFunction chunk, void* context)
 {
     constexpr int kMostChunks = 0xffff;
-    if (threads < 2 || chunks < 2 || chunks > kMostChunks || g_closed.load(std::memory_order_acquire) ||
-        !sharedTeam().run(threads, chunks, chunk, context)) {
+    bool isRun = false;
+    if (threads >= 2 && chunks >= 2 && chunks <= kMostChunks && !t_isInRegion &&
+        !g_closed.load(std::memory_order_acquire)) {
+        t_isInRegion = true;
+        isRun = sharedTeam().run(threads, chunks, chunk, context);
+        t_isInRegion = false;
+    }
+    if (!isRun) {
         for (int k = 0; k < chunks; ++k) {
             chunk(context, k);
         }
@@ -233,3 +361,24 @@ void runChunks(int threads, int chunks, ChunkFunction chunk, void* context)
 }
 
 } // namespace falcrum
+
+extern "C" {
+
+FALCRUM_API IppStatus falcrumRunChunks(int chunkCount, FalcrumChunkFunction pChunk, void* pContext)
+{
+    if (pChunk == nullptr) {
+        return ippStsNullPtrErr;
+    }
+    if (chunkCount < 0) {
+        return ippStsSizeErr;
+    }
+    falcrum::runChunks(falcrum::teamSize(), chunkCount, pChunk, pContext);
+    return ippStsNoErr;
+}
+
+FALCRUM_API int falcrumGetTeamSize(void)
+{
+    return falcrum::teamSize();
+}
+
+} // extern "C"

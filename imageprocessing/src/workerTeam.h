@@ -1,8 +1,9 @@
 #pragma once
 // The library's own fork-join team: the caller and up to threads - 1 workers share the chunks of one
-// region. Workers that finish keep looking for the next region for a short while before they sleep, so
+// region, each starting on its own share of consecutive chunks and then taking the others' from their
+// ends. Workers that finish keep looking for the next region for a short while before they sleep, so
 // that the primitives one frame runs back to back find them awake whatever wait policy the
-// application gave OpenMP.
+// application gave OpenMP; a worker that another process preempts sits regions out for a while.
 
 namespace falcrum {
 
@@ -10,7 +11,7 @@ using ChunkFunction = void (*)(void* context, int chunk);
 
 // Calls chunk(context, k) once for every k in 0..chunks-1 on up to threads threads, the caller among
 // them, and returns when every call has returned. Runs them all on the calling thread when the team is
-// in use by another thread or cannot start. chunk must not throw.
+// in use by another thread or cannot start, and when called from inside a chunk. chunk must not throw.
 void runChunks(int threads, int chunks, ChunkFunction chunk, void* context);
 
 template <class F> inline void forEachChunk(int threads, int chunks, F& chunkFunction)

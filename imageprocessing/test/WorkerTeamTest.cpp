@@ -132,4 +132,97 @@ TEST(WorkerTeam, ChildOfForkRunsPrimitivesAndExits)
     EXPECT_TRUE(copyAndFillHold(source, copy, 3)); // and the parent's team still works
 }
 
+// The team's entry point for the application's own loops: every chunk once, also from several callers at once and
+// from inside a chunk, and the refusals.
+struct ChunkCounts
+{
+    std::vector<std::atomic<int>> calls;
+    std::atomic<int> nestedCalls{0};
+    bool isNesting = false;
+
+    explicit ChunkCounts(int count) : calls(static_cast<std::size_t>(count)) {}
+};
+
+void countChunk(void* pContext, int chunk)
+{
+    auto& counts = *static_cast<ChunkCounts*>(pContext);
+    counts.calls[static_cast<std::size_t>(chunk)].fetch_add(1);
+    if (counts.isNesting && chunk % 7 == 0) {
+        ChunkCounts inner(5);
+        if (falcrumRunChunks(5, countChunk, &inner) == ippStsNoErr &&
+            std::all_of(inner.calls.begin(), inner.calls.end(), [](const std::atomic<int>& n) { return n.load() == 1; })) {
+            counts.nestedCalls.fetch_add(1);
+        }
+    }
+}
+
+bool isEveryChunkCalledOnce(const ChunkCounts& counts)
+{
+    return std::all_of(counts.calls.begin(), counts.calls.end(), [](const std::atomic<int>& n) { return n.load() == 1; });
+}
+
+TEST(WorkerTeam, RunChunksCallsEveryChunkOnceForEveryCount)
+{
+    for (const int count : {0, 1, 2, 3, 31, 256, 257, 1000, 65535, 65536, 70000}) {
+        SCOPED_TRACE(count);
+        ChunkCounts counts(count);
+        ASSERT_EQ(falcrumRunChunks(count, countChunk, &counts), ippStsNoErr);
+        EXPECT_TRUE(isEveryChunkCalledOnce(counts));
+    }
+}
+
+TEST(WorkerTeam, RunChunksFromInsideAChunkRunsTheInnerChunksToo)
+{
+    ChunkCounts counts(64);
+    counts.isNesting = true;
+    ASSERT_EQ(falcrumRunChunks(64, countChunk, &counts), ippStsNoErr);
+    EXPECT_TRUE(isEveryChunkCalledOnce(counts));
+    EXPECT_EQ(counts.nestedCalls.load(), 10);
+}
+
+TEST(WorkerTeam, RunChunksOfConcurrentCallersEachRunTheirOwn)
+{
+    constexpr int kCallers = 6;
+    constexpr int kRounds = 20;
+    std::barrier start(kCallers);
+    std::atomic<int> good{0};
+    std::vector<std::thread> callers;
+    for (int c = 0; c < kCallers; ++c) {
+        callers.emplace_back([&, c] {
+            start.arrive_and_wait();
+            for (int r = 0; r < kRounds; ++r) {
+                ChunkCounts counts(40 + c * 13 + r);
+                if (falcrumRunChunks(static_cast<int>(counts.calls.size()), countChunk, &counts) == ippStsNoErr &&
+                    isEveryChunkCalledOnce(counts)) {
+                    good.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::thread& t : callers) {
+        t.join();
+    }
+    EXPECT_EQ(good.load(), kCallers * kRounds);
+}
+
+TEST(WorkerTeam, RunChunksRefusesANullFunctionAndANegativeCount)
+{
+    ChunkCounts counts(1);
+    EXPECT_EQ(falcrumRunChunks(1, nullptr, &counts), ippStsNullPtrErr);
+    EXPECT_EQ(falcrumRunChunks(-1, countChunk, &counts), ippStsSizeErr);
+    EXPECT_EQ(counts.calls[0].load(), 0);
+}
+
+TEST(WorkerTeam, TeamSizeFollowsTheApplicationsThreadCount)
+{
+    const int processors = omp_get_num_procs();
+    const int saved = omp_get_max_threads();
+    omp_set_num_threads(2);
+    EXPECT_EQ(falcrumGetTeamSize(), std::min(2, processors));
+    // Asked for every processor, the team takes every processor.
+    omp_set_num_threads(processors);
+    EXPECT_EQ(falcrumGetTeamSize(), processors);
+    omp_set_num_threads(saved);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "base/textHelpers.h"
 #include "driverframework/BufferInstallationScope.h"
@@ -16,6 +17,11 @@
 #include "driverframework/parallelLoops.h"
 #include "falcrum/falcrum.h"
 #include "imageSamples.h"
+#include "kernelLevel.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zv {
 
@@ -347,15 +353,8 @@ template <typename T> Plane<T> asConst(const MutablePlane<T>& plane, int32_t max
 template <typename T, typename F> void forEachPart(const Mosaic& m, F&& body)
 {
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), m.width, m.height);
-    ParallelLoopFailure failure;
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
-        if (failure.HasFailed()) {
-            continue;
-        }
-        failure.Run(part, [&] { body(part, plan.GetFirstRow(part), plan.GetFirstRow(part) + plan.GetRowCount(part)); });
-    }
-    failure.RethrowIfFailed();
+    RunParallelParts(plan.partCount,
+                     [&](int32_t part) { body(part, plan.GetFirstRow(part), plan.GetFirstRow(part) + plan.GetRowCount(part)); });
 }
 
 bool isOutputFormat(TImageBufferPixelFormat format)
@@ -715,10 +714,10 @@ inline void bilinearPixel(const Mosaic& m, bool isRedRow, const uint8_t* pUp, co
 // kOddIsChroma: the odd pixel of each pair is the row's red or blue site.
 template <typename T, typename TOut, int N, bool kRedRow, bool kOddIsChroma>
 void bilinearInterior(const uint8_t* __restrict pUp, const uint8_t* __restrict pMid, const uint8_t* __restrict pDown,
-                      uint8_t* __restrict pOut, int32_t pairCount, int shift, int32_t maxValue)
+                      uint8_t* __restrict pOut, int32_t firstPair, int32_t pairCount, int shift, int32_t maxValue)
 {
     const auto at = [maxValue](const uint8_t* pRow, int32_t column) { return sampleOf<T>(pRow, column, maxValue); };
-    for (int32_t k = 0; k < pairCount; ++k) {
+    for (int32_t k = firstPair; k < pairCount; ++k) {
         const int32_t x0 = 2 * k + 1;
         int32_t colour[2][3];
         for (int i = 0; i < 2; ++i) {
@@ -752,6 +751,105 @@ void bilinearInterior(const uint8_t* __restrict pUp, const uint8_t* __restrict p
     }
 }
 
+// The pairs of bilinearInterior for 8-bit samples of at most 255 into 3-byte pixels, 16 pairs per step from the first;
+// returns the pairs done. A step reads the bytes of its 32 pixels and one beside them on each side.
+using BilinearPairs8 = int32_t (*)(const uint8_t* pUp, const uint8_t* pMid, const uint8_t* pDown, uint8_t* pOut,
+                                   int32_t pairCount, bool isRedRow, bool isOddChroma);
+
+int32_t bilinearPairs8Portable(const uint8_t*, const uint8_t*, const uint8_t*, uint8_t*, int32_t, bool, bool)
+{
+    return 0;
+}
+
+#if defined(__x86_64__)
+ZV_TARGET_AVX2 inline __m256i load32(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// (a + b + c + d + 2) >> 2 of 32 bytes each.
+ZV_TARGET_AVX2 inline __m256i meanOfFour(__m256i a, __m256i b, __m256i c, __m256i d)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i two = _mm256_set1_epi16(2);
+    const __m256i lowSum =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)),
+                         _mm256_add_epi16(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)));
+    const __m256i highSum =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero)),
+                         _mm256_add_epi16(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
+    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lowSum, two), 2),
+                               _mm256_srli_epi16(_mm256_add_epi16(highSum, two), 2));
+}
+
+// Byte k of 48 bytes of 16 pixels: sample k / 3 of plane k % 3.
+ZV_TARGET_AVX2 inline void storePixels16(uint8_t* pOut, __m128i b, __m128i g, __m128i r)
+{
+    alignas(16) static constexpr int8_t kMasks[3][3][16] = {
+        {{0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5},
+         {-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1},
+         {-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1}},
+        {{-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1},
+         {5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10},
+         {-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1}},
+        {{-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1},
+         {-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1},
+         {10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15}}};
+    for (int block = 0; block < 3; ++block) {
+        const __m128i* const pMasks = reinterpret_cast<const __m128i*>(kMasks[block]);
+        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, _mm_load_si128(pMasks)),
+                                                        _mm_shuffle_epi8(g, _mm_load_si128(pMasks + 1))),
+                                           _mm_shuffle_epi8(r, _mm_load_si128(pMasks + 2)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 16 * block), bytes);
+    }
+}
+
+ZV_TARGET_AVX2 int32_t bilinearPairs8AVX2(const uint8_t* pUp, const uint8_t* pMid, const uint8_t* pDown, uint8_t* pOut,
+                                          int32_t pairCount, bool isRedRow, bool isOddChroma)
+{
+    // Lanes of the first pixel of each pair (even lanes) are chroma sites unless the odd ones are.
+    const __m256i evenLanes = _mm256_set1_epi16(0x00FF);
+    const __m256i chroma = isOddChroma ? evenLanes : _mm256_xor_si256(evenLanes, _mm256_set1_epi8(-1));
+    int32_t k = 0;
+    for (; k + 16 <= pairCount; k += 16) {
+        const int32_t x0 = 2 * k + 1;
+        const __m256i midLeft = load32(pMid + x0 - 1);
+        const __m256i mid = load32(pMid + x0);
+        const __m256i midRight = load32(pMid + x0 + 1);
+        const __m256i up = load32(pUp + x0);
+        const __m256i down = load32(pDown + x0);
+        // Chroma sites: green of the four beside, the other chroma of the four diagonal.
+        const __m256i greenOfFour = meanOfFour(midLeft, midRight, up, down);
+        const __m256i diagonal = meanOfFour(load32(pUp + x0 - 1), load32(pUp + x0 + 1),
+                                            load32(pDown + x0 - 1), load32(pDown + x0 + 1));
+        // Green sites: the row's chroma from left and right, the other from above and below.
+        const __m256i horizontal = _mm256_avg_epu8(midLeft, midRight);
+        const __m256i vertical = _mm256_avg_epu8(up, down);
+        const __m256i own = _mm256_blendv_epi8(horizontal, mid, chroma);
+        const __m256i green = _mm256_blendv_epi8(mid, greenOfFour, chroma);
+        const __m256i other = _mm256_blendv_epi8(vertical, diagonal, chroma);
+        const __m256i blue = isRedRow ? other : own;
+        const __m256i red = isRedRow ? own : other;
+        uint8_t* const p = pOut + 3 * static_cast<ptrdiff_t>(x0);
+        storePixels16(p, _mm256_castsi256_si128(blue), _mm256_castsi256_si128(green), _mm256_castsi256_si128(red));
+        storePixels16(p + 48, _mm256_extracti128_si256(blue, 1), _mm256_extracti128_si256(green, 1),
+                      _mm256_extracti128_si256(red, 1));
+    }
+    return k;
+}
+#endif
+
+BilinearPairs8 bilinearPairs8()
+{
+#if defined(__x86_64__)
+    static const BilinearPairs8 kernel = PickKernel<BilinearPairs8>(bilinearPairs8Portable, bilinearPairs8AVX2,
+                                                                   bilinearPairs8AVX2);
+#else
+    static const BilinearPairs8 kernel = bilinearPairs8Portable;
+#endif
+    return kernel;
+}
+
 template <typename T, typename TOut, int N>
 void bilinearPackedImage(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
 {
@@ -767,16 +865,22 @@ void bilinearPackedImage(const Mosaic& m, const Plane<T>& source, CImageLayout2D
             uint8_t* const pOut = pData + static_cast<size_t>(y) * pitch;
             const bool isRedRow = (y & 1) == m.ry;
             const bool isOddChroma = isRedRow == (1 == m.rx);
+            int32_t done = 0;
+            if constexpr (std::is_same_v<T, uint8_t> && std::is_same_v<TOut, uint8_t> && N == 3) {
+                if (shift == 0 && m.maxValue == 255) {
+                    done = bilinearPairs8()(pUp, pMid, pDown, pOut, pairCount, isRedRow, isOddChroma);
+                }
+            }
             if (isRedRow) {
                 if (isOddChroma) {
-                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
+                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, done, pairCount, shift, m.maxValue);
                 } else {
-                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
+                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, done, pairCount, shift, m.maxValue);
                 }
             } else if (isOddChroma) {
-                bilinearInterior<T, TOut, N, false, true>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
+                bilinearInterior<T, TOut, N, false, true>(pUp, pMid, pDown, pOut, done, pairCount, shift, m.maxValue);
             } else {
-                bilinearInterior<T, TOut, N, false, false>(pUp, pMid, pDown, pOut, pairCount, shift, m.maxValue);
+                bilinearInterior<T, TOut, N, false, false>(pUp, pMid, pDown, pOut, done, pairCount, shift, m.maxValue);
             }
             // The first pixel and what the pairs left at the end.
             for (int32_t x = 0; x < m.width; x = (x == 0 ? 1 + 2 * pairCount : x + 1)) {

@@ -1,7 +1,6 @@
 #include "driverframework/CFltChannelSplit.h"
 
 #include <immintrin.h>
-#include <omp.h>
 
 #include <array>
 #include <cstring>
@@ -241,8 +240,7 @@ void gatherRows(const uint8_t* pPixels, int srcStep, const GatherTargets& target
     }
 #endif
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
+    RunParallelParts(plan.partCount, [&](int32_t part) {
         const int32_t end = plan.GetFirstRow(part) + plan.GetRowCount(part);
         for (int32_t y = plan.GetFirstRow(part); y < end; ++y) {
             const uint8_t* const pRow = pPixels + static_cast<ptrdiff_t>(y) * srcStep;
@@ -277,7 +275,7 @@ void gatherRows(const uint8_t* pPixels, int srcStep, const GatherTargets& target
                 }
             }
         }
-    }
+    });
 }
 
 void gatherPacked(const SourceShape& shape, const uint8_t* pPixels, int srcStep, const GatherTargets& targets,

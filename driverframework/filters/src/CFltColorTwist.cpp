@@ -340,12 +340,7 @@ template <typename TPlacement, typename TAcc>
 void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
 {
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), image.width, height);
-    const auto forEachPart = [&plan](const auto& rows) {
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-        for (int32_t part = 0; part < plan.partCount; ++part) {
-            rows(plan.GetFirstRow(part), plan.GetRowCount(part));
-        }
-    };
+    const auto forEachPart = [&plan](const auto& rows) { ForEachPlanPart(plan, rows); };
 #if defined(__x86_64__)
     if (hasAVX2()) {
         using TSample = typename TPlacement::Sample;

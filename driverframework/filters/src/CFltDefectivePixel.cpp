@@ -427,10 +427,9 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
     const int32_t width = static_cast<int32_t>(image.GetWidth());
     const int32_t height = static_cast<int32_t>(image.GetHeight());
     const bool isLaneMode = mode == dpmReplace3x3Median || mode == dpmReplace3x3FilteredAverage;
-    const int64_t blockCount = static_cast<int64_t>((pairCount + kLanes - 1) / kLanes);
-#pragma omp parallel for schedule(static) if (pairCount >= kParallelMinPixels)
-    for (int64_t block = 0; block < blockCount; ++block) {
-        const size_t first = static_cast<size_t>(block) * kLanes;
+    const size_t blockCount = (pairCount + kLanes - 1) / kLanes;
+    const auto replaceBlock = [&](size_t block) {
+        const size_t first = block * kLanes;
         const size_t end = std::min(pairCount, first + kLanes);
         bool isInterior = isLaneMode && end - first == kLanes;
         for (size_t i = first; i < end && isInterior; ++i) {
@@ -440,7 +439,7 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
         if (isInterior) {
             (sizeof(TPixel) == 1 ? replaceLanes8 : replaceLanes16)(pData, pitch, distance, &xs[first], &ys[first],
                                                                    mode == dpmReplace3x3Median, &values[first]);
-            continue;
+            return;
         }
         for (size_t i = first; i < end; ++i) {
             const int32_t x = xs[i];
@@ -461,7 +460,19 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
                 values[i] = value;
             }
         }
-    }
+    };
+    // Runs of blocks for the team, a few per processor.
+    const int32_t runCount =
+        pairCount >= kParallelMinPixels
+            ? static_cast<int32_t>(std::min<size_t>(blockCount, static_cast<size_t>(4 * GetOpenMPProcessorCount())))
+            : 1;
+    RunParallelParts(runCount, [&](int32_t run) {
+        const size_t firstBlock = blockCount * static_cast<size_t>(run) / static_cast<size_t>(runCount);
+        const size_t endBlock = blockCount * static_cast<size_t>(run + 1) / static_cast<size_t>(runCount);
+        for (size_t block = firstBlock; block < endBlock; ++block) {
+            replaceBlock(block);
+        }
+    });
     for (size_t i = 0; i < pairCount; ++i) {
         if (values[i] != kUnchanged) {
             storeSample<TPixel>(pData + static_cast<size_t>(ys[i]) * pitch, xs[i], static_cast<TPixel>(values[i]));
@@ -481,35 +492,34 @@ template <typename TPixel> void CFltDefectivePixel::Calibrate(CImageLayout2D& im
     const int32_t greenPhase = (parity == bmpGR || parity == bmpGB) ? 0 : 1;
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
 
-    uint64_t sum0 = 0;
-    uint64_t sum1 = 0;
-    uint64_t sum2 = 0;
-    uint64_t count0 = 0;
-    uint64_t count1 = 0;
-    uint64_t count2 = 0;
-#pragma omp parallel for schedule(static) reduction(+ : sum0, sum1, sum2, count0, count1, count2) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
+    // Per part, summed in part order afterwards.
+    struct Totals
+    {
+        uint64_t sums[3] = {0, 0, 0};
+        uint64_t counts[3] = {0, 0, 0};
+    };
+    std::vector<Totals> partTotals(static_cast<size_t>(plan.partCount));
+    RunParallelParts(plan.partCount, [&](int32_t part) {
+        Totals& totals = partTotals[static_cast<size_t>(part)];
         const int32_t firstRow = plan.GetFirstRow(part);
         const int32_t endRow = firstRow + plan.GetRowCount(part);
-        uint64_t partSums[3] = {0, 0, 0};
-        uint64_t partCounts[3] = {0, 0, 0};
         for (int32_t y = firstRow; y < endRow; ++y) {
             const uint8_t* const pRow = pData + static_cast<size_t>(y) * pitch;
             for (int32_t x = 0; x < width; ++x) {
                 const int cls = isMosaic ? mosaicClass(x, y, greenPhase) : 0;
-                partSums[cls] += loadSample<TPixel>(pRow, x);
-                ++partCounts[cls];
+                totals.sums[cls] += loadSample<TPixel>(pRow, x);
+                ++totals.counts[cls];
             }
         }
-        sum0 += partSums[0];
-        sum1 += partSums[1];
-        sum2 += partSums[2];
-        count0 += partCounts[0];
-        count1 += partCounts[1];
-        count2 += partCounts[2];
+    });
+    uint64_t sums[3] = {0, 0, 0};
+    uint64_t counts[3] = {0, 0, 0};
+    for (const Totals& totals : partTotals) {
+        for (int i = 0; i < 3; ++i) {
+            sums[i] += totals.sums[i];
+            counts[i] += totals.counts[i];
+        }
     }
-    const uint64_t sums[3] = {sum0, sum1, sum2};
-    const uint64_t counts[3] = {count0, count1, count2};
     int64_t means[3] = {0, 0, 0};
     for (int i = 0; i < 3; ++i) {
         means[i] = counts[i] != 0 ? static_cast<int64_t>(sums[i] / counts[i]) : 0;
@@ -539,8 +549,7 @@ template <typename TPixel> void CFltDefectivePixel::Calibrate(CImageLayout2D& im
         limit = static_cast<size_t>(std::max(0, *m_pMaxCount)) + m_pX->size();
     }
     std::vector<std::vector<std::pair<int32_t, int32_t>>> found(static_cast<size_t>(plan.partCount));
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
+    RunParallelParts(plan.partCount, [&](int32_t part) {
         std::vector<std::pair<int32_t, int32_t>>& partFound = found[static_cast<size_t>(part)];
         const int32_t firstRow = plan.GetFirstRow(part);
         const int32_t endRow = firstRow + plan.GetRowCount(part);
@@ -553,7 +562,7 @@ template <typename TPixel> void CFltDefectivePixel::Calibrate(CImageLayout2D& im
                 }
             }
         }
-    }
+    });
 
     std::lock_guard<CCriticalSection> lock(*m_pLock);
     std::vector<int32_t>& xs = *m_pX;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "driverframework/imageProcessingErrors.h"
+#include "driverframework/parallelLoops.h"
 #include "formatConvertHelpers.h"
 
 namespace zv {
@@ -93,14 +94,13 @@ void convertPacked(const CImageLayout2D& source, CImageLayout2D& destination, co
     const uint64_t sourcePitch = source.GetLinePitch(0);
     const uint64_t destinationPitch = destination.GetLinePitch(0);
     const auto rows = static_cast<int64_t>(height);
-#pragma omp parallel for schedule(static)
-    for (int64_t row = 0; row < rows; ++row) {
+    ForEachParallelIteration(rows, int64_t{width} * rows >= 32768, [&](int64_t row) {
         const T* s = reinterpret_cast<const T*>(pSource + static_cast<uint64_t>(row) * sourcePitch);
         T* d = reinterpret_cast<T*>(pDestination + static_cast<uint64_t>(row) * destinationPitch);
         for (uint32_t x = 0; x < width; ++x, s += sourceStride, d += destinationStride) {
             pixel(s[s0], s[s1], s[s2], &d[d0], &d[d1], &d[d2], offset, maximum);
         }
-    }
+    });
 }
 
 } // namespace

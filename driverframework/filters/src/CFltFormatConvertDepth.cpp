@@ -88,15 +88,14 @@ void CFltFormatConvert::Mono16ToMono16(CImageLayout2D& layout, int32_t width, in
     // An empty image has no part: one call over it lets the primitive report the size.
     const int32_t parts = plan.partCount > 0 ? plan.partCount : 1;
     ParallelLoopFailure failure;
-#pragma omp parallel for schedule(static) if (parts > 1)
-    for (int32_t part = 0; part < parts; ++part) {
+    RunParallelParts(parts, [&](int32_t part) {
         const int32_t firstRow = plan.GetFirstRow(part);
         const IppiSize roi{width, plan.partCount > 0 ? plan.GetRowCount(part) : height};
         Ipp16u* const pRows = pData != nullptr ? rowOf(pData, step, firstRow) : nullptr;
         const IppStatus status = isLeft ? ippiLShiftC_16u_C1IR(count, pRows, step, roi)
                                         : ippiRShiftC_16u_C1IR(count, pRows, step, roi);
         failure.CheckStatus(part, status, "Mono16ToMono16", primitive);
-    }
+    });
     failure.RethrowIfFailed();
     layout.SetPixelFormat(newFormat);
 }
@@ -120,20 +119,19 @@ void CFltFormatConvert::Mono16ToMono8(CImageLayout2D& source, CImageLayout2D& de
     const int32_t parts = plan.partCount > 0 ? plan.partCount : 1;
     ParallelLoopFailure failure;
     // Each part is shifted and then narrowed while its rows are still in the cache.
-#pragma omp parallel for schedule(static) if (parts > 1)
-    for (int32_t part = 0; part < parts; ++part) {
+    RunParallelParts(parts, [&](int32_t part) {
         const int32_t firstRow = plan.GetFirstRow(part);
         const IppiSize roi{width, plan.partCount > 0 ? plan.GetRowCount(part) : height};
         Ipp16u* const pRows = pSource != nullptr ? rowOf(pSource, sourceStep, firstRow) : nullptr;
         const IppStatus shifted = ippiRShiftC_16u_C1IR(static_cast<Ipp32u>(shift), pRows, sourceStep, roi);
         failure.CheckStatus(part, shifted, "Mono16ToMono8", "(ippiRShiftC_16u_C1IR)");
         if (shifted != ippStsNoErr) {
-            continue;
+            return;
         }
         Ipp8u* const pOut = pDestination != nullptr ? pDestination + int64_t{firstRow} * destinationStep : nullptr;
         failure.CheckStatus(part, ippiConvert_16u8u_C1R(pRows, sourceStep, pOut, destinationStep, roi),
                             "Mono16ToMono8", "(ippiConvert_16u8u_C1R)");
-    }
+    });
     failure.RethrowIfFailed();
 }
 
@@ -153,14 +151,13 @@ void CFltFormatConvert::Mono32ToMono16(const CImageLayout2D& source, CImageLayou
     const int64_t destinationPitch = destination.GetLinePitch(0);
     const auto count = static_cast<uint32_t>(shift);
     // Called on layouts of other filters too, whose rows may start at any byte.
-#pragma omp parallel for schedule(static) if (int64_t{width} * height >= 32768)
-    for (int32_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, int64_t{width} * height >= 32768, [&](int32_t y) {
         const uint8_t* const pIn = pSource + y * sourcePitch;
         uint8_t* const pOut = pDestination + y * destinationPitch;
         for (int32_t x = 0; x < width; ++x) {
             storeSample<uint16_t>(pOut, x, static_cast<uint16_t>(loadSample<uint32_t>(pIn, x) >> count));
         }
-    }
+    });
 }
 
 void CFltFormatConvert::Mono32ToMono32(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
@@ -171,10 +168,9 @@ void CFltFormatConvert::Mono32ToMono32(const CImageLayout2D& source, CImageLayou
     uint8_t* const pDestination = dataOf(destination);
     const int64_t sourcePitch = source.GetLinePitch(0);
     const int64_t destinationPitch = destination.GetLinePitch(0);
-#pragma omp parallel for schedule(static) if (int64_t{width} * height >= 32768)
-    for (int32_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, int64_t{width} * height >= 32768, [&](int32_t y) {
         std::memcpy(pDestination + y * destinationPitch, pSource + y * sourcePitch, static_cast<size_t>(width) * 4);
-    }
+    });
 }
 
 void CFltFormatConvert::Mono16ToRGB16Packed(const CImageLayout2D& source, CImageLayout2D& destination)
@@ -210,15 +206,14 @@ void CFltFormatConvert::MonoToYUV422Packed(const CImageLayout2D& source, CImageL
     const int64_t sourcePitch = source.GetLinePitch(0);
     const int64_t destinationPitch = destination.GetLinePitch(0);
     const int lumaPosition = yuyv ? 0 : 1;
-#pragma omp parallel for schedule(static) if (int64_t{width} * height >= 32768)
-    for (int32_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, int64_t{width} * height >= 32768, [&](int32_t y) {
         const auto* const pIn = reinterpret_cast<const uint16_t*>(pSource + y * sourcePitch);
         auto* const pOut = reinterpret_cast<uint16_t*>(pDestination + y * destinationPitch);
         for (int32_t x = 0; x < width; ++x) {
             pOut[2 * x + lumaPosition] = pIn[x];
             pOut[2 * x + 1 - lumaPosition] = chroma;
         }
-    }
+    });
 }
 
 void CFltFormatConvert::Mono16ToYUV444Packed(const CImageLayout2D& source, CImageLayout2D& destination,

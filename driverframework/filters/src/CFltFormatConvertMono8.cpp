@@ -70,10 +70,9 @@ void CFltFormatConvert::Mono8ToMono16(const CImageLayout2D& source, CImageLayout
     const int32_t stripes = (height - 1) / rowsPerStripe + 1;
     const bool isParallel = stripes > 1 && int64_t{width} * height >= kParallelMinPixels;
     ParallelLoopFailure failure;
-#pragma omp parallel for schedule(static) if (isParallel)
-    for (int32_t stripe = 0; stripe < stripes; ++stripe) {
+    ForEachParallelIteration(stripes, isParallel, [&](int32_t stripe) {
         if (failure.HasFailed()) {
-            continue;
+            return;
         }
         const int32_t firstRow = stripe * rowsPerStripe;
         const IppiSize roi{width, std::min(rowsPerStripe, height - firstRow)};
@@ -86,7 +85,7 @@ void CFltFormatConvert::Mono8ToMono16(const CImageLayout2D& source, CImageLayout
             failure.CheckStatus(stripe, ippiLShiftC_16u_C1IR(static_cast<Ipp32u>(shift), pRows, destinationStep, roi),
                                 "Mono8ToMono16", "(ippiLShiftC_16u_C1IR)");
         }
-    }
+    });
     failure.RethrowIfFailed();
 }
 
@@ -181,8 +180,7 @@ void CFltFormatConvert::Mono8ToYUV411_UYYVYY_Packed(const CImageLayout2D& source
         std::min<uint64_t>(destination.GetLinePitch(0), (3 * uint64_t{destination.GetWidth()}) / 2);
     const uint64_t sourcePitch = source.GetLinePitch(0);
     const uint64_t destinationPitch = destination.GetLinePitch(0);
-#pragma omp parallel for schedule(static)
-    for (int64_t y = 0; y < rows; ++y) {
+    ForEachParallelIteration(rows, int64_t{width} * rows >= 32768, [&](int64_t y) {
         const uint8_t* const pFrom = pSource + static_cast<uint64_t>(y) * sourcePitch;
         uint8_t* const pTo = pDestination + static_cast<uint64_t>(y) * destinationPitch;
         for (uint32_t x = 0; x < width; ++x) {
@@ -192,7 +190,7 @@ void CFltFormatConvert::Mono8ToYUV411_UYYVYY_Packed(const CImageLayout2D& source
             }
             pTo[position] = pFrom[x];
         }
-    }
+    });
 }
 
 } // namespace zv

@@ -7,6 +7,7 @@
 
 #include "base/textHelpers.h"
 #include "driverframework/imageProcessingErrors.h"
+#include "driverframework/parallelLoops.h"
 #include "formatConvertHelpers.h"
 
 namespace zv {
@@ -73,8 +74,7 @@ void unpackRows(const CImageLayout2D& source, CImageLayout2D& destination, int32
     const int o0 = order[0];
     const int o1 = order[1];
     const int o2 = order[2];
-#pragma omp parallel for schedule(static) if (isParallel)
-    for (int32_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, isParallel, [&](int32_t y) {
         const auto* const pIn = reinterpret_cast<const uint32_t*>(pSource + y * sourcePitch);
         auto* const pOut = reinterpret_cast<Sample*>(pDestination + y * destinationPitch);
         if (o0 == 2 && o1 == 1 && o2 == 0) {
@@ -89,7 +89,7 @@ void unpackRows(const CImageLayout2D& source, CImageLayout2D& destination, int32
                 pOut[3 * x + o2] = static_cast<Sample>((w >> (20 + Shift)) & mask);
             }
         }
-    }
+    });
 }
 
 template <int O0, int O1, int O2, int Stride>
@@ -117,8 +117,7 @@ void packMono12Rows(const CImageLayout2D& source, uint8_t* pStream, int32_t widt
     const int32_t rowsPerUnit = (streamWidth & 1) != 0 ? 2 : 1;
     const int32_t units = (height + rowsPerUnit - 1) / rowsPerUnit;
     const bool isParallel = units > 1 && int64_t{width} * height >= kParallelMinPixels;
-#pragma omp parallel for schedule(static) if (isParallel)
-    for (int32_t unit = 0; unit < units; ++unit) {
+    ForEachParallelIteration(units, isParallel, [&](int32_t unit) {
         const int32_t lastRow = unit * rowsPerUnit + rowsPerUnit < height ? unit * rowsPerUnit + rowsPerUnit : height;
         for (int32_t y = unit * rowsPerUnit; y < lastRow; ++y) {
             const auto* const pIn = reinterpret_cast<const uint16_t*>(pSource + y * sourcePitch);
@@ -142,7 +141,7 @@ void packMono12Rows(const CImageLayout2D& source, uint8_t* pStream, int32_t widt
                 set(pStream, first + x, pIn[x]);
             }
         }
-    }
+    });
 }
 
 } // namespace
@@ -192,8 +191,7 @@ void CFltFormatConvert::PackToBGR101010Packed_V2(const CImageLayout2D& source, C
     const int o0 = order[0];
     const int o1 = order[1];
     const int o2 = order[2];
-#pragma omp parallel for schedule(static) if (isParallel)
-    for (int32_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, isParallel, [&](int32_t y) {
         const auto* const pIn = reinterpret_cast<const uint16_t*>(pSource + y * sourcePitch);
         auto* const pOut = reinterpret_cast<uint32_t*>(pDestination + y * destinationPitch);
         if (o0 == 2 && o1 == 1 && o2 == 0 && sourceStride == 3) {
@@ -206,7 +204,7 @@ void CFltFormatConvert::PackToBGR101010Packed_V2(const CImageLayout2D& source, C
                 pOut[x] = uint32_t{s[o0]} | uint32_t{s[o1]} << 10 | (uint32_t{s[o2]} & kTenBits) << 20;
             }
         }
-    }
+    });
 }
 
 void CFltFormatConvert::Mono12ToMono12Packed(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,

@@ -90,15 +90,14 @@ void CFltFormatConvert::RGB888PackedToBGR888Packed(CImageLayout2D& layout)
         return;
     }
     ParallelLoopFailure failure;
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
+    RunParallelParts(plan.partCount, [&](int32_t part) {
         // A null pData stays null, so that the primitive reports it.
         uint8_t* const pStripe =
             pData != nullptr ? pData + static_cast<int64_t>(plan.GetFirstRow(part)) * step : nullptr;
         const IppiSize stripe{m_regionSize.width, plan.GetRowCount(part)};
         failure.CheckStatus(part, ippiSwapChannels_8u_C3IR(pStripe, step, stripe, kRedBlueSwapOrder),
                             "RGB888PackedToBGR888Packed", "(ippiSwapChannels_8u_C3IR)");
-    }
+    });
     failure.RethrowIfFailed();
 }
 
@@ -116,11 +115,10 @@ void CFltFormatConvert::CopyPlanes(const CImageLayout2D& source, CImageLayout2D&
         uint8_t* const pTo = pDestination + destination.GetChannelOffset(channel);
         const uint64_t fromPitch = source.GetLinePitch(channel);
         const uint64_t toPitch = destination.GetLinePitch(channel);
-#pragma omp parallel for schedule(static)
-        for (int64_t y = 0; y < rows; ++y) {
+        ForEachParallelIteration(rows, static_cast<int64_t>(rowBytes) * rows >= 32768, [&](int64_t y) {
             std::memcpy(pTo + static_cast<uint64_t>(y) * toPitch, pFrom + static_cast<uint64_t>(y) * fromPitch,
                         rowBytes);
-        }
+        });
     }
 }
 

@@ -165,14 +165,13 @@ void CFltFormatConvert::PackToBGR101010Packed_V2_FromRGB888(const CImageLayout2D
     const int o0 = order[0];
     const int o1 = order[1];
     const int o2 = order[2];
-#pragma omp parallel for schedule(static)
-    for (int32_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, int64_t{width} * height >= 32768, [&](int32_t y) {
         const uint8_t* p = pSource + static_cast<uint64_t>(y) * sourcePitch;
         uint8_t* pTo = pDestination + static_cast<uint64_t>(y) * destinationPitch;
         for (int32_t x = 0; x < width; ++x, p += pixelStride, pTo += sizeof(uint32_t)) {
             storeWord(pTo, packFields(p[o0], p[o1], p[o2]));
         }
-    }
+    });
 }
 
 void CFltFormatConvert::PackToBGR101010Packed_V2_FromMono8(const CImageLayout2D& source, CImageLayout2D& destination,
@@ -187,15 +186,14 @@ void CFltFormatConvert::PackToBGR101010Packed_V2_FromMono8(const CImageLayout2D&
     requireRows(destination, width, height, sizeof(uint32_t), "PackToBGR101010Packed_V2_FromMono8");
     const uint64_t sourcePitch = source.GetLinePitch(0);
     const uint64_t destinationPitch = destination.GetLinePitch(0);
-#pragma omp parallel for schedule(static)
-    for (int32_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, int64_t{width} * height >= 32768, [&](int32_t y) {
         const uint8_t* const pFrom = pSource + static_cast<uint64_t>(y) * sourcePitch;
         uint8_t* const pTo = pDestination + static_cast<uint64_t>(y) * destinationPitch;
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t v = pFrom[x];
             storeWord(pTo + sizeof(uint32_t) * static_cast<uint32_t>(x), packFields(v, v, v));
         }
-    }
+    });
 }
 
 void CFltFormatConvert::YUV422PackedToYUV411_UYYVYY_Packed(const CImageLayout2D& source, CImageLayout2D& destination,
@@ -220,8 +218,7 @@ void CFltFormatConvert::YUV422PackedToYUV411_UYYVYY_Packed(const CImageLayout2D&
     static constexpr uint8_t kFromYUYV[kYUV411GroupBytes] = {1, 0, 2, 3, 4, 6};
     static constexpr uint8_t kFromUYVY[kYUV411GroupBytes] = {0, 1, 3, 2, 5, 7};
     const uint8_t* const pick = isYUYVSource ? kFromYUYV : kFromUYVY;
-#pragma omp parallel for schedule(static)
-    for (int64_t y = 0; y < rows; ++y) {
+    ForEachParallelIteration(rows, static_cast<int64_t>(groups) * rows >= 8192, [&](int64_t y) {
         const uint8_t* s = pSource + static_cast<uint64_t>(y) * sourcePitch;
         uint8_t* d = pDestination + static_cast<uint64_t>(y) * destinationPitch;
         for (uint64_t g = 0; g < groups; ++g, s += kYUV422GroupBytes, d += kYUV411GroupBytes) {
@@ -229,7 +226,7 @@ void CFltFormatConvert::YUV422PackedToYUV411_UYYVYY_Packed(const CImageLayout2D&
                 d[k] = s[pick[k]];
             }
         }
-    }
+    });
 }
 
 void CFltFormatConvert::YUV422PackedFormatFlip(CImageLayout2D& layout, bool relabel)

@@ -112,14 +112,8 @@ template <typename TSample, typename TPatternOfRow>
 void applyImage(uint8_t* pData, int64_t pitch, int64_t samplesPerRow, int32_t width, int32_t height,
                 const uint16_t* const* pTables, const TPatternOfRow& patternOfRow)
 {
-    const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
-        const int32_t first = plan.GetFirstRow(part);
-        for (int32_t y = first; y < first + plan.GetRowCount(part); ++y) {
-            applyRow<TSample>(pData + y * pitch, samplesPerRow, patternOfRow(y), pTables);
-        }
-    }
+    ForEachParallelRow(width, height,
+                       [&](int32_t y) { applyRow<TSample>(pData + y * pitch, samplesPerRow, patternOfRow(y), pTables); });
 }
 
 } // namespace

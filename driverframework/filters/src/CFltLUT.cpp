@@ -130,15 +130,12 @@ void mapPlanes(const std::vector<Plane>& planes, uint32_t width, uint32_t height
                 rowLookups[parity][k] = pLookups[plane.tables[parity][k]];
             }
         }
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-        for (int32_t part = 0; part < plan.partCount; ++part) {
-            const int32_t firstRow = plan.GetFirstRow(part);
-            const int32_t endRow = firstRow + plan.GetRowCount(part);
-            for (int32_t y = firstRow; y < endRow; ++y) {
+        ForEachPlanPart(plan, [&](int32_t firstRow, int32_t rowCount) {
+            for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
                 mapRow<T>(plane.pattern, plane.pFirstRow + static_cast<size_t>(y) * plane.pitch, plane.samplesPerRow,
                           rowLookups[y & 1]);
             }
-        }
+        });
     }
 }
 

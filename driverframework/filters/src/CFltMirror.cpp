@@ -175,14 +175,7 @@ struct ChannelView
 
 template <typename F> void parallelRows(int32_t rowCount, int32_t width, const F& function)
 {
-    const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, rowCount);
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
-        const int32_t first = plan.GetFirstRow(part);
-        for (int32_t y = first; y < first + plan.GetRowCount(part); ++y) {
-            function(y);
-        }
-    }
+    ForEachParallelRow(width, rowCount, function);
 }
 
 void flipChannel(const ChannelView& view, int32_t mode)

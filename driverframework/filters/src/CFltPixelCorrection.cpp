@@ -1,6 +1,11 @@
 #include "driverframework/CFltPixelCorrection.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -14,7 +19,9 @@
 #include "driverframework/DeviceDataBlock.h"
 #include "driverframework/correctionImageRecord.h"
 #include "driverframework/imageProcessingErrors.h"
+#include "driverframework/parallelLoops.h"
 #include "imageSamples.h"
+#include "kernelLevel.h"
 
 namespace zv {
 
@@ -97,14 +104,13 @@ template <typename TPixel> void accumulateRows(const CImageLayout2D& image, CIma
     const auto y0 = static_cast<int64_t>(region.y0);
     const auto y1 = static_cast<int64_t>(region.y1);
     const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
-#pragma omp parallel for schedule(static) if (pixels >= kParallelMinPixels)
-    for (int64_t y = y0; y < y1; ++y) {
-        const uint8_t* const pIn = pImage + y * imagePitch;
-        uint8_t* const pSum = pSums + y * sumsPitch;
+    ForEachParallelIteration(y1 - y0, pixels >= kParallelMinPixels, [&](int64_t row) {
+        const uint8_t* const pIn = pImage + (y0 + row) * imagePitch;
+        uint8_t* const pSum = pSums + (y0 + row) * sumsPitch;
         for (uint32_t x = region.x0; x < region.x1; ++x) {
             storeSample<uint32_t>(pSum, x, loadSample<uint32_t>(pSum, x) + loadSample<TPixel>(pIn, x));
         }
-    }
+    });
 }
 
 template <typename TPixel> void subtractRows(CImageLayout2D& image, const CImageLayout2D& correction)
@@ -116,8 +122,7 @@ template <typename TPixel> void subtractRows(CImageLayout2D& image, const CImage
     const int64_t width = image.GetWidth();
     const int64_t height = image.GetHeight();
     const auto maximum = static_cast<int32_t>(image.GetMaxChannelValue());
-#pragma omp parallel for schedule(static) if (width * height >= kParallelMinPixels)
-    for (int64_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, width * height >= kParallelMinPixels, [&](int64_t y) {
         uint8_t* const pRow = pImage + y * imagePitch;
         const uint8_t* const pD = pCorrection + y * correctionPitch;
         for (int64_t x = 0; x < width; ++x) {
@@ -126,7 +131,7 @@ template <typename TPixel> void subtractRows(CImageLayout2D& image, const CImage
             const int32_t value = static_cast<int32_t>(loadSample<TPixel>(pRow, x)) - d;
             storeSample<TPixel>(pRow, x, static_cast<TPixel>(std::min(std::max(value, 0), maximum)));
         }
-    }
+    });
 }
 
 template <typename TPixel>
@@ -144,8 +149,8 @@ void scaleRows(CImageLayout2D& image, const CImageLayout2D& correction, const Re
     const auto y1 = static_cast<int64_t>(region.y1);
     const uint64_t scaledSmallest = uint64_t{smallest} << 16;
     const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
-#pragma omp parallel for schedule(static) if (pixels >= kParallelMinPixels)
-    for (int64_t y = y0; y < y1; ++y) {
+    ForEachParallelIteration(y1 - y0, pixels >= kParallelMinPixels, [&](int64_t row) {
+        const int64_t y = y0 + row;
         uint8_t* const pRow = pImage + y * imagePitch;
         const int64_t cy = isReverseY ? height - 1 - y : y;
         const uint8_t* const pF = pCorrection + cy * correctionPitch;
@@ -158,7 +163,225 @@ void scaleRows(CImageLayout2D& image, const CImageLayout2D& correction, const Re
             const uint64_t value = loadSample<TPixel>(pRow, x);
             storeSample<TPixel>(pRow, x, static_cast<TPixel>(std::min<uint64_t>((value * q + 0x8000) >> 16, maximum)));
         }
+    });
+}
+
+// ---- tables of the correction image ----
+//
+// The corrections of Mono8 images and the flat field of every depth work from values derived once per correction
+// image (CCorrectionTables), one per image pixel in image order, that give the same bytes as the formulas above.
+
+enum TTableKind : int32_t
+{
+    // Flat field, 8-bit pixels of at most 255: q clamped to 2^24 - 1, F = 0 as q = 2^16 (v stays v).
+    tkScale8 = 1,
+    // Flat field, 16-bit pixels: q clamped to kMostScale, F = 0 as kKeepPixel.
+    tkScale16 = 2,
+    // Dark current, 8-bit pixels of at most 255, no D below 0: min(D, 255).
+    tkSubtractUnsigned8 = 3,
+    // Dark current, 8-bit pixels of at most 255: D clamped to +-255.
+    tkSubtractSigned8 = 4
+};
+
+constexpr uint32_t kKeepPixel = 0xFFFFFFFF;
+constexpr uint32_t kMostScale = 0xFFFFFFFE;
+
+// Where v * q + 2^15 reaches (maximum + 1) * 2^16 for v = 1 every v of at least 1 saturates: a larger q gives the same
+// result.
+uint32_t scaleLimit(uint64_t maximum)
+{
+    return static_cast<uint32_t>(std::min<uint64_t>(((maximum + 1) << 16) - 1, kMostScale));
+}
+
+using ScaleRow8 = void (*)(uint8_t* pRow, const uint32_t* pScales, int64_t count);
+using SubtractRowUnsigned8 = void (*)(uint8_t* pRow, const uint8_t* pValues, int64_t count);
+using SubtractRowSigned8 = void (*)(uint8_t* pRow, const int16_t* pValues, int64_t count);
+
+inline __attribute__((always_inline)) void scaleRow8Tail(uint8_t* pRow, const uint32_t* pScales, int64_t x, int64_t count)
+{
+    for (; x < count; ++x) {
+        const uint32_t value = (uint32_t{pRow[x]} * pScales[x] + 0x8000u) >> 16;
+        pRow[x] = static_cast<uint8_t>(std::min(value, 255u));
     }
+}
+
+inline __attribute__((always_inline)) void subtractRowUnsigned8Tail(uint8_t* pRow, const uint8_t* pValues, int64_t x,
+                                                                    int64_t count)
+{
+    for (; x < count; ++x) {
+        pRow[x] = static_cast<uint8_t>(pRow[x] > pValues[x] ? pRow[x] - pValues[x] : 0);
+    }
+}
+
+inline __attribute__((always_inline)) void subtractRowSigned8Tail(uint8_t* pRow, const int16_t* pValues, int64_t x,
+                                                                  int64_t count)
+{
+    for (; x < count; ++x) {
+        const int value = int{pRow[x]} - pValues[x];
+        pRow[x] = static_cast<uint8_t>(std::min(std::max(value, 0), 255));
+    }
+}
+
+void scaleRow8Portable(uint8_t* pRow, const uint32_t* pScales, int64_t count)
+{
+    scaleRow8Tail(pRow, pScales, 0, count);
+}
+
+void subtractRowUnsigned8Portable(uint8_t* pRow, const uint8_t* pValues, int64_t count)
+{
+    subtractRowUnsigned8Tail(pRow, pValues, 0, count);
+}
+
+void subtractRowSigned8Portable(uint8_t* pRow, const int16_t* pValues, int64_t count)
+{
+    subtractRowSigned8Tail(pRow, pValues, 0, count);
+}
+
+#if defined(__x86_64__)
+ZV_TARGET_AVX2 void scaleRow8AVX2(uint8_t* pRow, const uint32_t* pScales, int64_t count)
+{
+    const __m256i half = _mm256_set1_epi32(0x8000);
+    const __m256i most = _mm256_set1_epi32(255);
+    int64_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x));
+        const __m256i low = _mm256_cvtepu8_epi32(pixels);
+        const __m256i high = _mm256_cvtepu8_epi32(_mm_srli_si128(pixels, 8));
+        const __m256i q0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pScales + x));
+        const __m256i q1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pScales + x + 8));
+        const __m256i r0 =
+            _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(low, q0), half), 16), most);
+        const __m256i r1 =
+            _mm256_min_epu32(_mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(high, q1), half), 16), most);
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(r0, r1), 0xD8);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pRow + x), bytes);
+    }
+    scaleRow8Tail(pRow, pScales, x, count);
+}
+
+ZV_TARGET_AVX2 void subtractRowUnsigned8AVX2(uint8_t* pRow, const uint8_t* pValues, int64_t count)
+{
+    int64_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pRow + x));
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pValues + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pRow + x), _mm256_subs_epu8(pixels, values));
+    }
+    subtractRowUnsigned8Tail(pRow, pValues, x, count);
+}
+
+ZV_TARGET_AVX2 void subtractRowSigned8AVX2(uint8_t* pRow, const int16_t* pValues, int64_t count)
+{
+    int64_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m256i pixels = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pRow + x)));
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pValues + x));
+        // The difference lies in -255 .. 510: the pack saturates it into 0 .. 255.
+        const __m256i difference = _mm256_sub_epi16(pixels, values);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm256_castsi256_si128(difference), _mm256_extracti128_si256(difference, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pRow + x), bytes);
+    }
+    subtractRowSigned8Tail(pRow, pValues, x, count);
+}
+#endif
+
+// The row kernels of the processor, chosen once.
+struct RowKernels
+{
+    ScaleRow8 scale8;
+    SubtractRowUnsigned8 subtractUnsigned8;
+    SubtractRowSigned8 subtractSigned8;
+};
+
+const RowKernels& rowKernels()
+{
+#if defined(__x86_64__)
+    static const RowKernels kernels{
+        PickKernel<ScaleRow8>(scaleRow8Portable, scaleRow8AVX2, scaleRow8AVX2),
+        PickKernel<SubtractRowUnsigned8>(subtractRowUnsigned8Portable, subtractRowUnsigned8AVX2,
+                                         subtractRowUnsigned8AVX2),
+        PickKernel<SubtractRowSigned8>(subtractRowSigned8Portable, subtractRowSigned8AVX2, subtractRowSigned8AVX2)};
+#else
+    static const RowKernels kernels{scaleRow8Portable, subtractRowUnsigned8Portable, subtractRowSigned8Portable};
+#endif
+    return kernels;
+}
+
+// What a table depends on besides the correction image's content.
+std::array<uint64_t, 8> tableKey(const CImageLayout2D& correction, int32_t kind, uint64_t maximum, uint32_t smallest,
+                                 bool isReverseX, bool isReverseY)
+{
+    return {reinterpret_cast<uintptr_t>(dataOf(correction)),
+            correction.GetWidth(),
+            correction.GetHeight(),
+            correction.GetLinePitch(0),
+            static_cast<uint64_t>(kind),
+            maximum,
+            smallest,
+            uint64_t{isReverseX} | uint64_t{isReverseY} << 1};
+}
+
+size_t pixelCountOf(const CImageLayout2D& correction)
+{
+    return size_t{correction.GetWidth()} * size_t{correction.GetHeight()};
+}
+
+void makeScaleTable(CCorrectionTables::Table& table, const CImageLayout2D& correction, uint32_t smallest,
+                    uint32_t limit, uint32_t keep, bool isReverseX, bool isReverseY)
+{
+    const int64_t width = correction.GetWidth();
+    const int64_t height = correction.GetHeight();
+    const uint64_t scaledSmallest = uint64_t{smallest} << 16;
+    table.words.resize(pixelCountOf(correction));
+    const uint8_t* const pData = dataOf(correction);
+    const int64_t pitch = correction.GetLinePitch(0);
+    ForEachParallelRow(static_cast<int32_t>(width), static_cast<int32_t>(height), [&](int32_t y) {
+        const uint8_t* const pF = pData + (isReverseY ? height - 1 - y : y) * pitch;
+        uint32_t* const pOut = table.words.data() + y * width;
+        for (int64_t x = 0; x < width; ++x) {
+            const uint32_t factor = loadSample<uint32_t>(pF, isReverseX ? width - 1 - x : x);
+            pOut[x] = factor == 0 ? keep
+                                  : static_cast<uint32_t>(std::min<uint64_t>((scaledSmallest + factor / 2) / factor, limit));
+        }
+    });
+}
+
+// The flat field of the region from a table of the image's size.
+void scaleWithTable(CImageLayout2D& image, const std::shared_ptr<const CCorrectionTables::Table>& pTable,
+                    const Region& region)
+{
+    uint8_t* const pImage = dataOf(image);
+    const int64_t imagePitch = image.GetLinePitch(0);
+    const int64_t width = image.GetWidth();
+    const uint64_t maximum = image.GetMaxChannelValue();
+    const auto y0 = static_cast<int64_t>(region.y0);
+    const auto x0 = static_cast<int64_t>(region.x0);
+    const int64_t columns = int64_t{region.x1} - region.x0;
+    const int64_t rows = int64_t{region.y1} - region.y0;
+    const bool isParallel = rows * columns >= kParallelMinPixels;
+    if (pTable->kind == tkScale8) {
+        const ScaleRow8 scaleRow = rowKernels().scale8;
+        ForEachParallelIteration(rows, isParallel, [&](int64_t row) {
+            const int64_t y = y0 + row;
+            scaleRow(pImage + y * imagePitch + x0, pTable->words.data() + y * width + x0, columns);
+        });
+        return;
+    }
+    ForEachParallelIteration(rows, isParallel, [&](int64_t row) {
+        const int64_t y = y0 + row;
+        uint8_t* const pRow = pImage + y * imagePitch;
+        const uint32_t* const pScales = pTable->words.data() + y * width;
+        for (int64_t x = x0; x < x0 + columns; ++x) {
+            const uint32_t q = pScales[x];
+            if (q == kKeepPixel) {
+                continue;
+            }
+            const uint64_t value = loadSample<uint16_t>(pRow, x);
+            storeSample<uint16_t>(pRow, x, static_cast<uint16_t>(std::min<uint64_t>((value * q + 0x8000) >> 16, maximum)));
+        }
+    });
 }
 
 } // namespace
@@ -195,6 +418,7 @@ void CFltPixelCorrectionBase::AllocateCorrectionImage(const CImageLayout2D& layo
     if (m_pLock) {
         lock = std::unique_lock<std::shared_mutex>(*m_pLock);
     }
+    InvalidateTables();
     CImageLayout2D& correction = *m_pCorrectionImage;
     if (!correction.GetBuffer() && !pDriver) {
         correction.AttachBuffer(std::make_unique<CHeapCorrectionBuffer>());
@@ -227,6 +451,7 @@ void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CI
     if (m_pLock) {
         lock = std::unique_lock<std::shared_mutex>(*m_pLock);
     }
+    InvalidateTables();
     CImageLayout2D& correction = *m_pCorrectionImage;
     uint8_t* const pData = dataOf(correction);
     if (!pData) {
@@ -236,14 +461,13 @@ void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CI
     const int64_t height = correction.GetHeight();
     const int64_t pitch = correction.GetLinePitch(0);
     const auto divisor = static_cast<uint64_t>(count);
-#pragma omp parallel for schedule(static) if (width * height >= kParallelMinPixels)
-    for (int64_t y = 0; y < height; ++y) {
+    ForEachParallelIteration(height, width * height >= kParallelMinPixels, [&](int64_t y) {
         uint8_t* const pRow = pData + y * pitch;
         for (int64_t x = 0; x < width; ++x) {
             storeSample<uint32_t>(pRow, x,
                                   static_cast<uint32_t>((loadSample<uint32_t>(pRow, x) + divisor / 2) / divisor));
         }
-    }
+    });
     CorrectionImageChanged();
 
     // The record: 16-bit values after images of up to 8 bits, else 32-bit values.
@@ -300,6 +524,7 @@ CImageLayout2D* CFltPixelCorrectionBase::DoExecute(CDriver* pDriver, CProcHead* 
             lock = std::shared_lock<std::shared_mutex>(*m_pLock);
         }
         if (isSameSize(*pInput, *m_pCorrectionImage) && dataOf(*m_pCorrectionImage)) {
+            InvalidateTables();
             Accumulate(*pInput);
         }
         return pInput;
@@ -318,6 +543,7 @@ CImageLayout2D* CFltPixelCorrectionBase::DoExecute(CDriver* pDriver, CProcHead* 
         break;
     case pccAccumulate:
     case pccLastCalibrationImage:
+        InvalidateTables();
         Accumulate(*pInput);
         break;
     default:
@@ -344,11 +570,60 @@ CFltDarkCurrent::CFltDarkCurrent(CImageLayout2D* pCorrectionImage, std::shared_m
 
 void CFltDarkCurrent::Correct(CImageLayout2D& image)
 {
-    if (image.GetBytesPerPixel() == 1) {
-        subtractRows<uint8_t>(image, GetCorrectionImage());
-    } else {
-        subtractRows<uint16_t>(image, GetCorrectionImage());
+    const CImageLayout2D& correction = GetCorrectionImage();
+    if (image.GetBytesPerPixel() != 1) {
+        subtractRows<uint16_t>(image, correction);
+        return;
     }
+    if (image.GetMaxChannelValue() != 255) {
+        subtractRows<uint8_t>(image, correction);
+        return;
+    }
+    // For pixels of 0 .. 255 a D beyond +-255 gives the same result as +-255.
+    const auto pTable = GetTable(tableKey(correction, 0, 255, 0, false, false), [&](CCorrectionTables::Table& table) {
+        const uint8_t* const pData = dataOf(correction);
+        const int64_t pitch = correction.GetLinePitch(0);
+        const int64_t width = correction.GetWidth();
+        const int64_t height = correction.GetHeight();
+        bool hasNegative = false;
+        for (int64_t y = 0; y < height && !hasNegative; ++y) {
+            for (int64_t x = 0; x < width; ++x) {
+                if (loadSample<int32_t>(pData + y * pitch, x) < 0) {
+                    hasNegative = true;
+                    break;
+                }
+            }
+        }
+        table.kind = hasNegative ? tkSubtractSigned8 : tkSubtractUnsigned8;
+        if (hasNegative) {
+            table.halves.resize(pixelCountOf(correction));
+        } else {
+            table.bytes.resize(pixelCountOf(correction));
+        }
+        ForEachParallelRow(static_cast<int32_t>(width), static_cast<int32_t>(height), [&](int32_t y) {
+            const uint8_t* const pD = pData + y * pitch;
+            for (int64_t x = 0; x < width; ++x) {
+                const int32_t d = std::min(std::max(loadSample<int32_t>(pD, x), -255), 255);
+                if (hasNegative) {
+                    table.halves[static_cast<size_t>(y * width + x)] = static_cast<int16_t>(d);
+                } else {
+                    table.bytes[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(d);
+                }
+            }
+        });
+    });
+    uint8_t* const pImage = dataOf(image);
+    const int64_t pitch = image.GetLinePitch(0);
+    const int64_t width = image.GetWidth();
+    const int64_t height = image.GetHeight();
+    const RowKernels& kernels = rowKernels();
+    ForEachParallelIteration(height, width * height >= kParallelMinPixels, [&](int64_t y) {
+        if (pTable->kind == tkSubtractUnsigned8) {
+            kernels.subtractUnsigned8(pImage + y * pitch, pTable->bytes.data() + y * width, width);
+        } else {
+            kernels.subtractSigned8(pImage + y * pitch, pTable->halves.data() + y * width, width);
+        }
+    });
 }
 
 // ---- CFltFlatField ----
@@ -393,11 +668,28 @@ void CFltFlatField::Correct(CImageLayout2D& image)
                               ? clampRegion(m_correctionAoi.x, m_correctionAoi.y, m_correctionAoi.w, m_correctionAoi.h,
                                             image.GetWidth(), image.GetHeight())
                               : fullRegion(image);
-    if (image.GetBytesPerPixel() == 1) {
-        scaleRows<uint8_t>(image, GetCorrectionImage(), region, smallest, m_isReverseX, m_isReverseY);
-    } else {
-        scaleRows<uint16_t>(image, GetCorrectionImage(), region, smallest, m_isReverseX, m_isReverseY);
+    const CImageLayout2D& correction = GetCorrectionImage();
+    const uint64_t maximum = image.GetMaxChannelValue();
+    const bool is8Bit = image.GetBytesPerPixel() == 1;
+    if ((is8Bit && maximum != 255) || maximum > 0xFFFF) {
+        if (is8Bit) {
+            scaleRows<uint8_t>(image, correction, region, smallest, m_isReverseX, m_isReverseY);
+        } else {
+            scaleRows<uint16_t>(image, correction, region, smallest, m_isReverseX, m_isReverseY);
+        }
+        return;
     }
+    const int32_t kind = is8Bit ? tkScale8 : tkScale16;
+    const bool isReverseX = m_isReverseX;
+    const bool isReverseY = m_isReverseY;
+    const auto pTable = GetTable(tableKey(correction, kind, maximum, smallest, isReverseX, isReverseY),
+                                 [&](CCorrectionTables::Table& table) {
+                                     table.kind = kind;
+                                     // With pixels of at most 255, q = 2^16 leaves them as they are.
+                                     makeScaleTable(table, correction, smallest, is8Bit ? 0xFFFFFF : scaleLimit(maximum),
+                                                    is8Bit ? 0x10000 : kKeepPixel, isReverseX, isReverseY);
+                                 });
+    scaleWithTable(image, pTable, region);
 }
 
 void CFltFlatField::Accumulate(const CImageLayout2D& image)

@@ -1,6 +1,5 @@
 #include "driverframework/CFltPolarizedDataExtraction.h"
 
-#include <omp.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -305,8 +304,7 @@ template <typename T> void extract(const Job& job, const Source<T>& src, uint8_t
     const auto upper = static_cast<uint32_t>(isUpperNegative ? 0 : p.upperLimit);
 
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), fullWidth, job.outHeight);
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
+    RunParallelParts(plan.partCount, [&](int32_t part) {
         const int32_t end = plan.GetFirstRow(part) + plan.GetRowCount(part);
         for (int32_t yo = plan.GetFirstRow(part); yo < end; ++yo) {
             T* const pOut = reinterpret_cast<T*>(pDst + static_cast<ptrdiff_t>(yo) * dstPitch);
@@ -361,7 +359,7 @@ template <typename T> void extract(const Job& job, const Source<T>& src, uint8_t
                 break;
             }
         }
-    }
+    });
 }
 
 } // namespace

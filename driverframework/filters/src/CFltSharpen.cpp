@@ -57,8 +57,7 @@ template <int N>
 void sharpenImage(const uint8_t* pCopy, size_t copyPitch, uint8_t* pData, size_t pitch, int32_t width, int32_t height)
 {
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
+    RunParallelParts(plan.partCount, [&](int32_t part) {
         const int32_t first = plan.GetFirstRow(part);
         const int32_t end = first + plan.GetRowCount(part);
         for (int32_t y = first; y < end; ++y) {
@@ -74,7 +73,7 @@ void sharpenImage(const uint8_t* pCopy, size_t copyPitch, uint8_t* pData, size_t
                 sharpenRow<N>(pUp, pMid, pDown, pOut, width, 0, width);
             }
         }
-    }
+    });
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "driverframework/CFltTapSort.h"
 
-#include <omp.h>
 
 #include <array>
 #include <cstddef>
@@ -205,8 +204,7 @@ CImageLayout2D* CFltTapSort::DoExecute(CDriver* pDriver, CProcHead* pRequest, CI
     const size_t lineBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
 
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
+    RunParallelParts(plan.partCount, [&](int32_t part) {
         std::vector<uint8_t> line(isLineBuffered ? lineBytes : 0);
         const int32_t end = plan.GetFirstRow(part) + plan.GetRowCount(part);
         for (int32_t y = plan.GetFirstRow(part); y < end; ++y) {
@@ -219,7 +217,7 @@ CImageLayout2D* CFltTapSort::DoExecute(CDriver* pDriver, CProcHead* pRequest, CI
                 gather(pSrcData + static_cast<ptrdiff_t>(sourceRowOf(y)) * srcPitch, pRow, pOffsets, width);
             }
         }
-    }
+    });
     return pOutput;
 }
 

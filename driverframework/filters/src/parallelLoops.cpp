@@ -36,11 +36,7 @@ int64_t partCountFor(int processorCount, int64_t pixels)
 // Calls partFunction(firstRow, rowCount) for the parts of the plan, spread over the team.
 template <typename F> void forEachPart(int32_t width, int32_t height, F&& partFunction)
 {
-    const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), width, height);
-#pragma omp parallel for schedule(static) if (plan.partCount > 1)
-    for (int32_t part = 0; part < plan.partCount; ++part) {
-        partFunction(plan.GetFirstRow(part), plan.GetRowCount(part));
-    }
+    ForEachPlanPart(ComputeParallelChunking(GetOpenMPProcessorCount(), width, height), partFunction);
 }
 
 uint8_t* rowOf(uint8_t* pData, int32_t linePitch, int32_t y)

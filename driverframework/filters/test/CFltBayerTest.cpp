@@ -301,6 +301,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, CFltBayerReference,
                                            ReferenceCase{"Mono16", ibpfMono16, ibpfRGB161616Packed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Rows wide enough for the vector kernels of the bilinear rule, with the widths around their steps.
+TEST_F(CFltBayerTest, WideRowsOfEveryParityMatchThePerPixelRules)
+{
+    std::mt19937 random(50);
+    std::uniform_int_distribution<int32_t> value(0, 255);
+    for (const int32_t width : {33, 34, 35, 36, 37, 66, 67, 68, 69, 131}) {
+        for (const int32_t height : {2, 5}) {
+            for (int32_t parity = 0; parity < 4; ++parity) {
+                makeMosaic(ibpfMono8, width, height, parity, [&](int32_t, int32_t) { return value(random); });
+                const ReferenceDemosaic reference(inputSamples(), width, height, parity, 8);
+                for (const int32_t algorithm : kAlgorithms) {
+                    filter().SetAlgorithm(algorithm);
+                    filter().SetSharpenThreshold(3);
+                    filter().SetSharpenGain(37.5);
+                    filter().SetOutputFormat(ibpfRGB888Packed);
+                    const CImageLayout2D& output = demosaic();
+                    for (int32_t y = 0; y < height; ++y) {
+                        for (int32_t x = 0; x < width; ++x) {
+                            ASSERT_EQ(rgbAt(output, x, y), reference.at(algorithm, x, y, 3, 37.5))
+                                << "parity " << parity << " algorithm " << algorithm << " at " << x << "," << y
+                                << " of " << width << "x" << height;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Vertical step from black to white at x = 6 of a grey scene.
 TEST_F(CFltBayerTest, EdgeSensingKeepsAStepThatBilinearBlurs)
 {

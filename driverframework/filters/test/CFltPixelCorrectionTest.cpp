@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <shared_mutex>
@@ -243,6 +245,188 @@ TEST_F(FlatFieldFixture, NothingClipsAboveTheFormatMaximum)
     runFilter(filter, *pImage);
     EXPECT_EQ(pixelAt(*pImage, 0, 0), 1023u);
     EXPECT_EQ(pixelAt(*pImage, 1, 0), 1000u);
+}
+
+// The filters against their formulas, per pixel, on values that reach every clamp: dark current
+// out = clamp(v - D, 0, max), flat field out = min((v * q + 2^15) >> 16, max), q = (Fmin * 2^16 + F / 2) / F, F = 0
+// leaving v. Widths that are no multiple of the vector kernels' steps, with and without the stage's tables (then
+// twice, the second time from the kept table).
+namespace {
+
+uint32_t nextRandom(uint64_t& state)
+{
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(state >> 33);
+}
+
+// Correction values from a small set of edges and random values beside them.
+uint32_t edgyValue(uint64_t& state, const std::vector<uint32_t>& edges)
+{
+    const uint32_t r = nextRandom(state);
+    return (r & 3) != 0 ? edges[(r >> 2) % edges.size()] : nextRandom(state) ^ (nextRandom(state) << 16);
+}
+
+uint32_t expectedDark(uint32_t v, uint32_t d, uint32_t maximum)
+{
+    const int64_t value = int64_t{v} - static_cast<int32_t>(d);
+    return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, maximum));
+}
+
+uint32_t expectedFlat(uint32_t v, uint32_t factor, uint32_t smallest, uint32_t maximum)
+{
+    if (factor == 0) {
+        return v;
+    }
+    const uint64_t q = ((uint64_t{smallest} << 16) + factor / 2) / factor;
+    return static_cast<uint32_t>(std::min<uint64_t>((uint64_t{v} * q + 0x8000) >> 16, maximum));
+}
+
+struct ReferenceCase
+{
+    TImageBufferPixelFormat format;
+    uint32_t width;
+    uint32_t height;
+    bool isFlat;
+    // Dark current: whether D takes negative values; flat field: the smallest factor.
+    uint32_t parameter;
+};
+
+class PixelCorrectionReferenceTest : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>>
+{
+};
+
+} // namespace
+
+TEST_P(PixelCorrectionReferenceTest, EveryPixelFollowsTheFormula)
+{
+    const auto& [c, isShared] = GetParam();
+    uint64_t state = c.width * 7919u + c.height * 104729u + c.parameter + (c.isFlat ? 1u : 0u);
+    const uint32_t maximum = static_cast<uint32_t>(makeHeapImage(c.format, 1, 1)->GetMaxChannelValue());
+    const uint32_t storage = c.format == ibpfMono8 ? 255u : 65535u;
+    CImageLayout2D correction(ibpfMono32);
+    std::vector<uint32_t> values(size_t{c.width} * c.height);
+    const std::vector<uint32_t> darkEdges =
+        c.parameter != 0 ? std::vector<uint32_t>{0, 1, 254, 255, 256, 0xFFFFFFFFu, 0xFFFFFF01u, 0xFFFFFF00u,
+                                                 0xFFFFFEFFu, 0x10000, 0x10001, 0x80000000u, 0x7FFFFFFFu, 1023, 1024}
+                         : std::vector<uint32_t>{0, 1, 254, 255, 256, 0x10000, 0x10001, 0x7FFFFFFFu, 1023, 1024};
+    const std::vector<uint32_t> flatEdges{0, 1, 2, 3, c.parameter - 1, c.parameter, c.parameter + 1,
+                                          2 * c.parameter, 0x7FFFFFFFu, 0xFFFFFFFFu, 255, 256};
+    for (uint32_t& value : values) {
+        value = edgyValue(state, c.isFlat ? flatEdges : darkEdges);
+        if (!c.isFlat && c.parameter == 0) {
+            value &= 0x7FFFFFFFu;
+        }
+    }
+    fillCorrection(correction, c.width, c.height, values);
+    std::shared_mutex lock;
+    CCorrectionTables tables;
+    uint32_t smallest = c.parameter;
+    CFltDarkCurrent dark(&correction, &lock);
+    CFltFlatField flat(&correction, &lock, &smallest);
+    if (isShared) {
+        dark.SetCorrectionTables(&tables);
+        flat.SetCorrectionTables(&tables);
+    }
+    CFltPixelCorrectionBase& filter = c.isFlat ? static_cast<CFltPixelCorrectionBase&>(flat) : dark;
+    filter.SetCode(CFltPixelCorrectionBase::pccCorrect);
+    const std::vector<uint32_t> pixelEdges{0, 1, maximum - 1, maximum, maximum + 1, storage};
+    for (int round = 0; round < (isShared ? 2 : 1); ++round) {
+        for (const bool isReverse : {false, true}) {
+            if (!c.isFlat && isReverse) {
+                continue;
+            }
+            flat.SetReverseX(isReverse);
+            flat.SetReverseY(isReverse);
+            auto pImage = makeHeapImage(c.format, c.width, c.height);
+            std::vector<uint32_t> pixels(values.size());
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                pixels[i] = std::min(edgyValue(state, pixelEdges) & storage, storage);
+                setPixel(*pImage, static_cast<uint32_t>(i % c.width), static_cast<uint32_t>(i / c.width), pixels[i]);
+            }
+            ASSERT_EQ(runFilter(filter, *pImage), CProcHead::srApplied);
+            size_t mismatches = 0;
+            for (uint32_t y = 0; y < c.height; ++y) {
+                for (uint32_t x = 0; x < c.width; ++x) {
+                    const uint32_t fx = isReverse ? c.width - 1 - x : x;
+                    const uint32_t fy = isReverse ? c.height - 1 - y : y;
+                    const uint32_t v = pixels[size_t{y} * c.width + x];
+                    const uint32_t f = values[size_t{fy} * c.width + fx];
+                    const uint32_t expected = c.isFlat ? expectedFlat(v, f, smallest, maximum) : expectedDark(v, f, maximum);
+                    if (pixelAt(*pImage, x, y) != expected && ++mismatches <= 5) {
+                        ADD_FAILURE() << "at " << x << "," << y << ": v " << v << " correction " << f << " gives "
+                                      << pixelAt(*pImage, x, y) << ", expected " << expected;
+                    }
+                }
+            }
+            EXPECT_EQ(mismatches, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PixelCorrectionReferenceTest,
+    ::testing::Combine(::testing::Values(ReferenceCase{ibpfMono8, 67, 9, false, 0}, ReferenceCase{ibpfMono8, 67, 9, false, 1},
+                                         ReferenceCase{ibpfMono8, 300, 120, false, 1},
+                                         ReferenceCase{ibpfMono10, 37, 5, false, 1},
+                                         ReferenceCase{ibpfMono16, 37, 5, false, 1},
+                                         ReferenceCase{ibpfMono8, 67, 9, true, 100},
+                                         ReferenceCase{ibpfMono8, 300, 120, true, 100},
+                                         ReferenceCase{ibpfMono8, 33, 3, true, 0xFFFFFFFEu},
+                                         ReferenceCase{ibpfMono10, 37, 5, true, 1000},
+                                         ReferenceCase{ibpfMono12, 37, 5, true, 0x12345678u},
+                                         ReferenceCase{ibpfMono16, 37, 5, true, 0xFFFFFFFEu},
+                                         ReferenceCase{ibpfMono16, 300, 120, true, 7}),
+                       ::testing::Bool()));
+
+// Filters of several requests share the stage's tables: a calibration by one of them must reach the corrections of
+// the others.
+TEST(PixelCorrectionTablesTest, ACalibrationThroughAnotherFilterReplacesTheSharedTable)
+{
+    for (const bool isFlat : {false, true}) {
+        SCOPED_TRACE(isFlat ? "flat field" : "dark current");
+        CImageLayout2D correction(ibpfMono32);
+        fillCorrection(correction, 40, 2, std::vector<uint32_t>(80, 10));
+        std::shared_mutex lock;
+        CCorrectionTables tables;
+        uint32_t smallest = 10;
+        std::unique_ptr<CFltPixelCorrectionBase> pCorrecting;
+        std::unique_ptr<CFltPixelCorrectionBase> pCalibrating;
+        if (isFlat) {
+            pCorrecting = std::make_unique<CFltFlatField>(&correction, &lock, &smallest);
+            pCalibrating = std::make_unique<CFltFlatField>(&correction, &lock, &smallest);
+        } else {
+            pCorrecting = std::make_unique<CFltDarkCurrent>(&correction, &lock);
+            pCalibrating = std::make_unique<CFltDarkCurrent>(&correction, &lock);
+        }
+        pCorrecting->SetCorrectionTables(&tables);
+        pCalibrating->SetCorrectionTables(&tables);
+        pCorrecting->SetCode(CFltPixelCorrectionBase::pccCorrect);
+        auto pImage = makeHeapImage(ibpfMono8, 40, 2, 100);
+        runFilter(*pCorrecting, *pImage);
+        EXPECT_EQ(pixelAt(*pImage, 39, 1), isFlat ? 100u : 90u);
+
+        // Two images: the left half 20 and 40, the right half 40 and 60.
+        for (const int32_t code : {CFltPixelCorrectionBase::pccFirstCalibrationImage,
+                                   CFltPixelCorrectionBase::pccLastCalibrationImage}) {
+            auto pCalibration = makeHeapImage(ibpfMono8, 40, 2, code == CFltPixelCorrectionBase::pccLastCalibrationImage ? 40 : 20);
+            for (uint32_t x = 20; x < 40; ++x) {
+                for (uint32_t y = 0; y < 2; ++y) {
+                    setPixel(*pCalibration, x, y, pixelAt(*pCalibration, x, y) + 20);
+                }
+            }
+            pCalibrating->SetCode(code);
+            runFilter(*pCalibrating, *pCalibration);
+            if (code == CFltPixelCorrectionBase::pccLastCalibrationImage) {
+                pCalibrating->AverageCorrectionLayout(nullptr, *pCalibration, 2);
+            }
+        }
+        ASSERT_EQ(correctionRow(correction, 1)[39], 50u);
+        pImage = makeHeapImage(ibpfMono8, 40, 2, 100);
+        runFilter(*pCorrecting, *pImage);
+        // Flat field: the smallest factor is now 30, the right half scaled by 30 / 50.
+        EXPECT_EQ(pixelAt(*pImage, 0, 0), isFlat ? 100u : 70u);
+        EXPECT_EQ(pixelAt(*pImage, 39, 1), isFlat ? 60u : 50u);
+    }
 }
 
 TEST(CFltFlatFieldTest, SmallestFactorIgnoresZerosAndClampsTheRegion)

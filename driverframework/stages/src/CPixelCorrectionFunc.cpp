@@ -249,6 +249,7 @@ void CPixelCorrectionFunc<TFilter, TStoredPixel, TCorrectionPixel>::Update()
         return;
     }
     std::unique_lock<std::shared_mutex> lock(m_lock);
+    m_tables.Invalidate();
     try {
         m_correctionImage.ReleaseBuffer();
         GetDriver()->InstallBuffer_Prologue(&m_correctionImage, ibpfMono32, static_cast<int32_t>(record.width),
@@ -278,6 +279,7 @@ template <typename TFilter, typename TStoredPixel, typename TCorrectionPixel>
 void CPixelCorrectionFunc<TFilter, TStoredPixel, TCorrectionPixel>::ReleaseInternalBuffers()
 {
     std::unique_lock<std::shared_mutex> lock(m_lock);
+    m_tables.Invalidate();
     m_correctionImage.ReleaseBuffer();
 }
 
@@ -296,7 +298,9 @@ CDarkCurrentFunc::CDarkCurrentFunc(CDriver* pDriver, const std::string& listName
 
 std::unique_ptr<CFltDarkCurrent> CDarkCurrentFunc::MakeFilter()
 {
-    return std::make_unique<CFltDarkCurrent>(&m_correctionImage, &m_lock);
+    auto pFilter = std::make_unique<CFltDarkCurrent>(&m_correctionImage, &m_lock);
+    pFilter->SetCorrectionTables(&m_tables);
+    return pFilter;
 }
 
 int CDarkCurrentFunc::PropertyChanged(int hChangedValue)
@@ -381,7 +385,9 @@ CFlatFieldFunc::CFlatFieldFunc(CDriver* pDriver, const std::string& listName, ui
 
 std::unique_ptr<CFltFlatField> CFlatFieldFunc::MakeFilter()
 {
-    return std::make_unique<CFltFlatField>(&m_correctionImage, &m_lock, &m_smallestFactor);
+    auto pFilter = std::make_unique<CFltFlatField>(&m_correctionImage, &m_lock, &m_smallestFactor);
+    pFilter->SetCorrectionTables(&m_tables);
+    return pFilter;
 }
 
 uint32_t CFlatFieldFunc::GetSmallestCorrectionFactor() const

@@ -6,8 +6,9 @@
  * - the region size gives width and height in pixels; rows are processed independently and,
  *   for regions large enough, in parallel by the library's own threads: as many as the application's
  *   OpenMP settings ask for where they ask for fewer than the processors or set OMP_DYNAMIC, otherwise
- *   one fewer than the processors, and one inside a parallel region of the application's that may not
- *   nest another; the call returns when all are done;
+ *   one per processor, and one inside a parallel region of the application's that may not nest
+ *   another; a thread that another process keeps preempting sits regions out for a while; the call
+ *   returns when all are done;
  * - the status is checked in this order: a null pointer gives ippStsNullPtrErr, a width or height
  *   below 1 gives ippStsSizeErr, a step below 1 gives ippStsStepErr; nothing is written then;
  * - source and destination regions must not overlap unless the function works in place (suffix IR). */
@@ -80,6 +81,19 @@ typedef enum
  * when pCpuidInfoRegs is not null, the registers EAX, EBX, ECX, EDX of CPUID leaf 1 (zeros when the
  * processor has no CPUID). ippStsNullPtrErr when pFeaturesMask is null. */
 FALCRUM_API IppStatus ippGetCpuFeatures(Ipp64u* pFeaturesMask, Ipp32u pCpuidInfoRegs[4]);
+
+/* The library's worker team for the application's own loops: falcrumRunChunks calls
+ * pChunk(pContext, k) once for every k in 0..chunkCount-1, on as many threads as falcrumGetTeamSize
+ * tells on the calling thread, the calling thread among them, and returns when every call has returned.
+ * Each thread starts on its own share of consecutive chunks, so that a loop repeated with the same count
+ * finds its data in the same thread's caches; the others take the chunks of a thread that is late. The
+ * calls run one after the other on the calling thread while the team serves another caller, for a
+ * count above 65535, and inside pChunk. pChunk must return normally (no exception, no longjmp).
+ * ippStsNullPtrErr for a null pChunk, ippStsSizeErr for a count below 0; a count of 0 calls nothing. */
+typedef void (*FalcrumChunkFunction)(void* pContext, int chunk);
+FALCRUM_API IppStatus falcrumRunChunks(int chunkCount, FalcrumChunkFunction pChunk, void* pContext);
+/* The threads a region of the calling thread is shared among, as for the image functions. */
+FALCRUM_API int falcrumGetTeamSize(void);
 
 /* Returns a block of length bytes whose address is a multiple of 64, to be given back with ippFree;
  * null when length is below 1 or the memory is exhausted. */

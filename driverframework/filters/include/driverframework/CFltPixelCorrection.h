@@ -2,10 +2,59 @@
 
 #include "driverframework/CFltPixelProcessingBase.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 namespace zv {
+
+// What the filters of one stage derive from its correction image to correct with (per-pixel factors, clamped
+// values), made at the first correction after a change and shared by all of them. Every writer of the correction
+// image calls Invalidate while it holds the image's lock exclusively, or shared while it adds to the image.
+class CCorrectionTables
+{
+public:
+    // The derived values of one correction image in image order, for the key they were made for.
+    struct Table
+    {
+        std::array<uint64_t, 8> key{};
+        uint64_t generation = 0;
+        // The form the values took; the filter's own numbering.
+        int32_t kind = 0;
+        std::vector<uint32_t> words;
+        std::vector<uint8_t> bytes;
+        std::vector<int16_t> halves;
+    };
+
+    void Invalidate() { m_generation.fetch_add(1, std::memory_order_seq_cst); }
+    // The table for key since the last Invalidate; make(table) fills a new one where there is none. make may throw;
+    // the cache then stays as it was.
+    template <typename F> std::shared_ptr<const Table> Get(const std::array<uint64_t, 8>& key, F&& make)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const uint64_t generation = m_generation.load(std::memory_order_seq_cst);
+        if (m_pTable && m_pTable->generation == generation && m_pTable->key == key) {
+            return m_pTable;
+        }
+        m_pTable.reset();
+        auto pTable = std::make_shared<Table>();
+        pTable->key = key;
+        pTable->generation = generation;
+        make(*pTable);
+        m_pTable = std::move(pTable);
+        return m_pTable;
+    }
+
+private:
+    std::atomic<uint64_t> m_generation{0};
+    // Guards m_pTable; a filter that holds a table keeps it alive after a newer one replaced it.
+    std::mutex m_mutex;
+    std::shared_ptr<const Table> m_pTable;
+};
 
 // Base of the filters that correct Mono8 ... Mono16 images in place with a correction image of the owning stage,
 // and learn it from a series of calibration images. The correction image (always ibpfMono32) and the lock guarding
@@ -34,6 +83,9 @@ public:
     // The filter-parameter section that AverageCorrectionLayout writes the record into.
     void SetParameterSection(uint16_t section) { m_section = section; }
     CImageLayout2D& GetCorrectionImage() const { return *m_pCorrectionImage; }
+    // The stage's tables of its correction image, outliving the filter; without them (null, the default) every
+    // correction derives its values anew.
+    void SetCorrectionTables(CCorrectionTables* pTables) { m_pTables = pTables; }
 
     // Codes 1 to 4 decline an image whose size differs from the correction image's.
     bool IsNotApplicable(const CProcHead* pRequest, const CImageLayout2D& input) const override;
@@ -57,10 +109,28 @@ protected:
     virtual void CorrectionImageChanged() {}
 
     std::shared_mutex* GetLock() const { return m_pLock; }
+    // The table for key: the stage's where it has tables, else one made for this call alone.
+    template <typename F> std::shared_ptr<const CCorrectionTables::Table> GetTable(const std::array<uint64_t, 8>& key, F&& make)
+    {
+        if (m_pTables) {
+            return m_pTables->Get(key, make);
+        }
+        auto pTable = std::make_shared<CCorrectionTables::Table>();
+        pTable->key = key;
+        make(*pTable);
+        return pTable;
+    }
+    void InvalidateTables()
+    {
+        if (m_pTables) {
+            m_pTables->Invalidate();
+        }
+    }
 
 private:
     CImageLayout2D* m_pCorrectionImage;
     std::shared_mutex* m_pLock;
+    CCorrectionTables* m_pTables = nullptr;
     int32_t m_code = pccOff;
     uint16_t m_section = 0;
 };

@@ -6,8 +6,11 @@
 #include <limits>
 #include <mutex>
 
-// The row loops that the image filters share. They run on the calling thread's OpenMP team and return after
-// every worker has finished; nothing they do throws from a worker.
+#include "falcrum/falcrum.h"
+
+// The row loops that the image filters share. They run on the worker team of the image primitives (libfalcrum's
+// falcrumRunChunks: as many threads as the application's OpenMP settings allow, a thread that another process keeps
+// preempting sitting out) and return after every part has run; nothing they do throws from a worker.
 namespace zv {
 
 // Processors available to the parallel loops; asked once per process.
@@ -30,6 +33,38 @@ struct ParallelChunking
 // a multiple of processorCount where one is at most 32, and never more parts than rows. A width or height
 // of 0 or below is an empty image.
 ParallelChunking ComputeParallelChunking(int processorCount, int32_t width, int32_t height);
+
+// Calls partFunction(part) once for every part 0 .. partCount - 1, shared among the primitives' worker team, and
+// returns after the last. An exception leaving a part is raised on the calling thread once every part has run; of
+// several, the one of the lowest part. Parts must be independent.
+template <typename F> void RunParallelParts(int32_t partCount, F&& partFunction);
+
+// Calls rowsFunction(firstRow, rowCount) for every part of the plan, shared as RunParallelParts does.
+template <typename F> void ForEachPlanPart(const ParallelChunking& plan, F&& rowsFunction)
+{
+    RunParallelParts(plan.partCount, [&](int32_t part) { rowsFunction(plan.GetFirstRow(part), plan.GetRowCount(part)); });
+}
+
+// Calls iterationFunction(i) for every i in 0 .. count - 1: where isParallel holds, shared as RunParallelParts does
+// in runs of consecutive iterations, a few per processor; otherwise on the calling thread.
+template <typename TIndex, typename F> void ForEachParallelIteration(TIndex count, bool isParallel, F&& iterationFunction)
+{
+    if (count <= 0) {
+        return;
+    }
+    constexpr int kRunsPerProcessor = 4;
+    const auto most = static_cast<TIndex>(isParallel ? kRunsPerProcessor * GetOpenMPProcessorCount() : 1);
+    const auto runs = static_cast<int32_t>(count < most ? count : most);
+    RunParallelParts(runs, [&](int32_t run) {
+        const auto edge = [&](int32_t r) { return static_cast<TIndex>(static_cast<int64_t>(count) * r / runs); };
+        for (TIndex i = edge(run), end = edge(run + 1); i < end; ++i) {
+            iterationFunction(i);
+        }
+    });
+}
+
+// Calls rowFunction(y) for every row 0 .. height - 1 in the parts of ComputeParallelChunking for width x height.
+template <typename F> void ForEachParallelRow(int32_t width, int32_t height, F&& rowFunction);
 
 // Rotates every 32-bit word of width words per row by 16 bits in place, exchanging the two 16-bit samples of each
 // pair; the bytes behind the words of a row stay untouched. pData needs no alignment. A null pData or a line pitch
@@ -99,5 +134,33 @@ private:
     const char* m_pSource = nullptr;
     const char* m_pAdditionalInfo = nullptr;
 };
+
+template <typename F> void RunParallelParts(int32_t partCount, F&& partFunction)
+{
+    struct Context
+    {
+        F* pFunction;
+        ParallelLoopFailure failure;
+    } context{&partFunction, {}};
+    const auto run = [](void* pContext, int part) {
+        Context& c = *static_cast<Context*>(pContext);
+        if (!c.failure.HasFailed()) {
+            c.failure.Run(part, [&] { (*c.pFunction)(static_cast<int32_t>(part)); });
+        }
+    };
+    if (partCount > 0) {
+        falcrumRunChunks(partCount, run, &context);
+    }
+    context.failure.RethrowIfFailed();
+}
+
+template <typename F> void ForEachParallelRow(int32_t width, int32_t height, F&& rowFunction)
+{
+    ForEachPlanPart(ComputeParallelChunking(GetOpenMPProcessorCount(), width, height), [&](int32_t first, int32_t count) {
+        for (int32_t y = first; y < first + count; ++y) {
+            rowFunction(y);
+        }
+    });
+}
 
 } // namespace zv

@@ -68,6 +68,8 @@ protected:
 
     CImageLayout2D m_correctionImage{ibpfMono32};
     mutable std::shared_mutex m_lock;
+    // What the filters derive from m_correctionImage; invalidated wherever the stage changes it.
+    CCorrectionTables m_tables;
     HOBJ m_hList = INVALID_ID;
     HOBJ m_hHandler = INVALID_ID;
 
