@@ -295,8 +295,6 @@ class PixelCorrectionReferenceTest : public ::testing::TestWithParam<std::tuple<
 {
 };
 
-} // namespace
-
 TEST_P(PixelCorrectionReferenceTest, EveryPixelFollowsTheFormula)
 {
     const auto& [c, isShared] = GetParam();
@@ -377,6 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          ReferenceCase{ibpfMono16, 37, 5, true, 0xFFFFFFFEu},
                                          ReferenceCase{ibpfMono16, 300, 120, true, 7}),
                        ::testing::Bool()));
+} // namespace
 
 // Filters of several requests share the stage's tables: a calibration by one of them must reach the corrections of
 // the others.
