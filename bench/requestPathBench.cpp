@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "generatorBench.h"
 #include "ratioReporter.h"
 
 #include <sched.h>
@@ -206,22 +207,7 @@ void runGenerator(benchmark::State& state, Shape shape)
                                  zv::DeviceVirtual::kFirmwareVersion, 0);
         zv::CVirtualDeviceDriver driver(device);
         auto& head = static_cast<zv::CVirtualDeviceFunc&>(*driver.GetDeviceFuncObj());
-        zv::CProcHead& request = *driver.GetRequest(0);
-        auto& data = static_cast<zv::CVirtualDeviceFunc::CData&>(*head.GetData(0));
-        data.m_testMode = shape.testMode;
-        data.m_channelBitDepth = 8;
-        data.m_width = shape.width;
-        data.m_height = shape.height;
-        data.m_gain_dB = 0.0;
-        data.m_paddingX = 0;
-        data.m_barWidth = 32;
-        data.m_frameDelay_us = 0;
-        for (auto _ : state) {
-            head.GenerateImage(request);
-            benchmark::DoNotOptimize(data.m_layout.GetBuffer());
-            benchmark::ClobberMemory();
-        }
-        data.m_layout.ReleaseBuffer();
+        zvbench::generateFrames(state, head, *driver.GetRequest(0), shape.testMode, shape.width, shape.height);
         state.counters["per_s"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "generatorBench.h"
 #include "ratioReporter.h"
 
 #include <cstdint>
@@ -137,22 +138,7 @@ void runGenerateImage(benchmark::State& state, Shape shape)
 {
     CVirtualCamera camera(shape);
     zv::CVirtualDeviceFunc& head = camera.head();
-    zv::CProcHead& request = *camera.driver().GetRequest(0);
-    auto& data = static_cast<zv::CVirtualDeviceFunc::CData&>(*head.GetData(0));
-    data.m_testMode = shape.testMode;
-    data.m_channelBitDepth = 8;
-    data.m_width = shape.width;
-    data.m_height = shape.height;
-    data.m_gain_dB = 0.0;
-    data.m_paddingX = 0;
-    data.m_barWidth = 32;
-    data.m_frameDelay_us = 0;
-    for (auto _ : state) {
-        head.GenerateImage(request);
-        benchmark::DoNotOptimize(data.m_layout.GetBuffer());
-        benchmark::ClobberMemory();
-    }
-    data.m_layout.ReleaseBuffer();
+    zvbench::generateFrames(state, head, *camera.driver().GetRequest(0), shape.testMode, shape.width, shape.height);
     countFrames(state, shape);
 }
 
