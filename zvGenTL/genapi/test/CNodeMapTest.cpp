@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+
+#include <sys/mman.h>
 
 using namespace zv::GenApi;
 using zv::GenApi::test::CDescriptionBuilder;
@@ -459,21 +462,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CNodeMapFactory, RefusesADescriptionOverTheSizeLimit)
 {
-    const std::string huge(DescriptionLimits::kMaxDescriptionBytes + 1, ' ');
-    EXPECT_THROW(CNodeMapFactory(ContentType_Xml, huge.data(), huge.size()), zv::GenICam::GenericException);
+    // Untouched anonymous pages: the size is refused before a byte is read.
+    const size_t size = DescriptionLimits::kMaxDescriptionBytes + 1;
+    void* pData = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pData, MAP_FAILED);
+    EXPECT_THROW(CNodeMapFactory(ContentType_Xml, pData, size), zv::GenICam::GenericException);
+    munmap(pData, size);
 }
 
-TEST(CNodeMapFactory, RefusesAnArchiveUnpackingOverTheSizeLimit)
+TEST(CNodeMapFactory, RefusesAnArchiveDeclaringMoreThanTheSizeLimit)
 {
-    // Spaces pack to a few kilobytes.
-    const std::string archive =
-        CDescriptionBuilder::zip("big.xml", std::string(DescriptionLimits::kMaxDescriptionBytes + 1, ' '));
-    ASSERT_LT(archive.size(), 1u << 20);
+    std::string archive = cameraDescription().zipped();
+    const uint32_t declared = static_cast<uint32_t>(DescriptionLimits::kMaxDescriptionBytes + 1);
+    patch32(archive, kLocalSizeOffset, declared);
+    patch32(archive, archive.find("PK\1\2") + kCentralSizeOffset, declared);
     CNodeMapRef nodeMap;
     try {
         nodeMap._LoadXMLFromZIPData(archive.data(), archive.size());
         FAIL() << "loaded";
     } catch (const zv::GenICam::GenericException& exception) {
-        EXPECT_NE(std::string(exception.GetDescription()).find("over the limit"), std::string::npos);
+        EXPECT_NE(std::string(exception.GetDescription()).find("over the limit"), std::string::npos)
+            << exception.GetDescription();
     }
 }
