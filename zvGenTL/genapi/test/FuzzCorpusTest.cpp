@@ -1,4 +1,5 @@
 // Replays the seed inputs of the fuzz targets through their own bodies.
+#include "../fuzz/chunkEventFuzzing.h"
 #include "../fuzz/descriptionFuzzing.h"
 
 #include <gtest/gtest.h>
@@ -32,4 +33,12 @@ TEST(NodeMapDescriptionFuzzCorpus, SeedsLoadAndReadWithoutFault)
         loaded += zv::GenApi::fuzzing::fuzzDescription(input.data(), input.size()) != 0 ? 1 : 0;
     // The fake camera's description, plain and zipped, loads.
     EXPECT_GE(loaded, 2u);
+}
+
+TEST(ChunkEventFuzzCorpus, SeedsDecodeWithoutFault)
+{
+    const auto inputs = seeds("chunkEvent_fuzz");
+    ASSERT_GE(inputs.size(), 4u);
+    for (const auto& input : inputs)
+        zv::GenApi::fuzzing::fuzzChunksAndEvents(input.data(), input.size());
 }
