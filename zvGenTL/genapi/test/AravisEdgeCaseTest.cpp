@@ -140,8 +140,6 @@ class AravisEdgeCase : public ::testing::TestWithParam<EdgeCase>
 {
 };
 
-} // namespace
-
 TEST_P(AravisEdgeCase, BothEnginesAgree)
 {
     const EdgeCase& edge = GetParam();
@@ -251,3 +249,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, AravisEdgeCase, ::testing::Values(
              {{kFreeMemory + 4, 0, 4, false}}, "E", Query::Symbolics, "A,C"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+} // namespace

@@ -71,8 +71,6 @@ protected:
     CNodeMapRef m_nodeMap;
 };
 
-} // namespace
-
 TEST_F(SelectorsAgainstAravis, SelectedAndSelectingListsMatch)
 {
     const std::vector<std::string> all = {"LineSelector", "LineMode", "LineInverter", "GainSelector", "Gain", "Start"};
@@ -138,3 +136,5 @@ TEST_F(SelectorsAgainstAravis, CommandIsDoneOnceTheDeviceClearsIt)
     g_clear_error(&pError);
     EXPECT_TRUE(start->IsDone());
 }
+
+} // namespace

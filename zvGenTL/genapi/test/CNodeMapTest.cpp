@@ -73,8 +73,6 @@ std::vector<std::string> describe(const CNodeMapRef& nodeMap)
     return lines;
 }
 
-} // namespace
-
 TEST_F(NodeMapFixture, ReadsEveryKind)
 {
     EXPECT_EQ(CIntegerPtr(m_nodeMap._GetNode("Width"))->GetValue(), 640);
@@ -165,8 +163,6 @@ TEST_F(NodeMapFixture, PointerOfAnotherInterfaceIsEmpty)
     EXPECT_TRUE(CIntegerPtr(m_nodeMap._GetNode("WidthRegister")).IsValid());
 }
 
-namespace {
-
 struct RangeCase
 {
     const char* name;
@@ -177,8 +173,6 @@ struct RangeCase
 class IntegerRange : public NodeMapFixture, public ::testing::WithParamInterface<RangeCase>
 {
 };
-
-} // namespace
 
 TEST_P(IntegerRange, VerifiedWriteKeepsMinMaxAndIncrement)
 {
@@ -297,8 +291,6 @@ TEST(CNodeMapRef, IndexedRegisterMovesWithItsIndex)
     EXPECT_EQ(value->GetValue(), 22);
 }
 
-namespace {
-
 struct RefusalCase
 {
     const char* name;
@@ -326,8 +318,6 @@ std::string deeplyNested()
         text += "</Group>";
     return text + "</RegisterDescription>";
 }
-
-} // namespace
 
 TEST_P(DescriptionRefusal, ThrowsNamingNodeAndFault)
 {
@@ -396,8 +386,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "'EnumEntry_E_X'", "has no Value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-namespace {
-
 // Offsets of the sizes and CRC in a zip's local header ("PK\3\4") and central header ("PK\1\2").
 constexpr size_t kLocalCrcOffset = 14;
 constexpr size_t kLocalSizeOffset = 22;
@@ -427,8 +415,6 @@ struct ZipCase
 class ZippedRefusal : public ::testing::TestWithParam<ZipCase>
 {
 };
-
-} // namespace
 
 TEST_P(ZippedRefusal, RefusesTheArchive)
 {
@@ -485,3 +471,5 @@ TEST(CNodeMapFactory, RefusesAnArchiveDeclaringMoreThanTheSizeLimit)
             << exception.GetDescription();
     }
 }
+
+} // namespace

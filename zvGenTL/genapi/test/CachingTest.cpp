@@ -43,8 +43,6 @@ int64_t valueOf(INodeMap& nodeMap, const char* name, bool ignoreCache = false)
     return CIntegerPtr(nodeMap.GetNode(name))->GetValue(false, ignoreCache);
 }
 
-} // namespace
-
 TEST_P(NodeCaching, ReadsThePortAsTheModeSays)
 {
     CMemoryPort port(0x100);
@@ -125,3 +123,5 @@ TEST(NodeCaching, SelectorWriteMovesTheIndexedRegister)
     CIntegerPtr(nodeMap._GetNode("Selector"))->SetValue(1);
     EXPECT_EQ(valueOf(*nodeMap._GetNodeMap(), "R"), 22);
 }
+
+} // namespace

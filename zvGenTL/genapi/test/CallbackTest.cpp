@@ -54,8 +54,6 @@ protected:
     CNodeMapRef m_nodeMap;
 };
 
-} // namespace
-
 TEST_F(NodeCallbacks, RegisterWriteFiresTheNodeAndItsDependentsOnceAfterTheLock)
 {
     Counter width;
@@ -130,8 +128,6 @@ TEST_F(NodeCallbacks, CallbackMayDestroyTheNodeMap)
     EXPECT_EQ(after.count(), 1);
 }
 
-namespace {
-
 struct PollCase
 {
     const char* name;
@@ -141,8 +137,6 @@ struct PollCase
 class NodePolling : public ::testing::TestWithParam<PollCase>
 {
 };
-
-} // namespace
 
 TEST_P(NodePolling, RereadsOnceThePollingTimeRanOut)
 {
@@ -208,3 +202,5 @@ TEST(NodeMapLock, ReadersWritersInvalidationAndPollingRunTogether)
     EXPECT_GE(fired.count(), kRounds);
     EXPECT_EQ(CIntegerPtr(nodeMap._GetNode("Width"))->GetValue(), kRounds);
 }
+
+} // namespace

@@ -108,8 +108,6 @@ protected:
     CNodeMapRef m_nodeMap;
 };
 
-} // namespace
-
 TEST_F(ChunkAdapters, GigEVisionTrailerGivesItsValuesAndRebasesWithoutAWalk)
 {
     expectGeometry("NA", "NA", "NA");
@@ -164,8 +162,6 @@ TEST_F(ChunkAdapters, ChunkChangeFiresItsFeatures)
     EXPECT_EQ(fired, 1);
 }
 
-namespace {
-
 enum class AdapterKind
 {
     Trailer,
@@ -193,8 +189,6 @@ void patchLength(Layout& layout, size_t chunk, uint32_t length)
     for (int index = 0; index < 4; ++index)
         layout.bytes.at(at + index) = static_cast<uint8_t>(length >> ((3 - index) * 8));
 }
-
-} // namespace
 
 TEST_P(MalformedChunks, IgnoresWhatLeavesTheBuffer)
 {
@@ -248,8 +242,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     "640", "480", "NA"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-namespace {
-
 std::string eventDescription()
 {
     return CDescriptionBuilder()
@@ -268,8 +260,6 @@ std::vector<uint8_t> exposureEndMessage(uint16_t frameId, uint64_t timestamp)
     putValue(message, timestamp, 8, true);
     return message;
 }
-
-} // namespace
 
 TEST(CEventAdapterGeneric, DeliveredMessageFeedsTheFeaturesOfItsEventId)
 {
@@ -305,3 +295,5 @@ TEST(CEventAdapterGeneric, FeatureBeyondTheMessageThrows)
     EXPECT_EQ(answer(nodeMap, "EventExposureEndTimestamp"), "AccessException");
     EXPECT_THROW(adapter.DeliverMessage(message.data(), 4, "not hex"), zv::GenICam::InvalidArgumentException);
 }
+
+} // namespace

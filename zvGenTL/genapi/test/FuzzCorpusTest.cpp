@@ -22,8 +22,6 @@ std::vector<std::vector<uint8_t>> seeds(const char* target)
     return inputs;
 }
 
-} // namespace
-
 TEST(NodeMapDescriptionFuzzCorpus, SeedsLoadAndReadWithoutFault)
 {
     const auto inputs = seeds("nodeMapDescription_fuzz");
@@ -42,3 +40,5 @@ TEST(ChunkEventFuzzCorpus, SeedsDecodeWithoutFault)
     for (const auto& input : inputs)
         zv::GenApi::fuzzing::fuzzChunksAndEvents(input.data(), input.size());
 }
+
+} // namespace
