@@ -100,6 +100,8 @@ public:
     // Drops what the node itself caches.
     virtual void invalidateOwnCache() {}
     ECachingMode cachingMode() const;
+    virtual ERepresentation representation() const { return m_representation; }
+    virtual std::string unit() const { return m_unit; }
 
     // Dependencies: the nodes this node reads and those that read it.
     const std::vector<CNode*>& dependents() const { return m_dependents; }

@@ -421,57 +421,6 @@ void CIntRegNode::doSetInt(int64_t value, bool /*verify*/)
     writeRaw(raw);
 }
 
-void CIntRegNode::SetValue(int64_t value, bool verify)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    setInt(value, verify);
-}
-
-int64_t CIntRegNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getInt(verify, ignoreCache);
-}
-
-int64_t CIntRegNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMin();
-}
-
-int64_t CIntRegNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMax();
-}
-
-ERepresentation CIntRegNode::GetRepresentation()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_representation;
-}
-
-gcstring CIntRegNode::GetUnit() const
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_unit;
-}
-
-std::string CIntRegNode::toText(bool verify, bool ignoreCache)
-{
-    return formatInteger(getInt(verify, ignoreCache), m_representation);
-}
-
-void CIntRegNode::fromText(const std::string& valueText, bool verify)
-{
-    int64_t value = 0;
-    if (!parseInteger(valueText, value))
-        throw GenICam::InvalidArgumentException("Node '" + name() + "': '" + valueText + "' is no integer");
-    setInt(value, verify);
-}
-
 // ---- FloatReg
 
 void CFloatRegNode::load(const XmlElement& element, CLoadContext& context)
@@ -511,14 +460,6 @@ void CFloatRegNode::doSetFloat(double value, bool /*verify*/)
     writeRaw(raw);
 }
 
-int64_t CFloatRegNode::doGetInt(bool verify, bool ignoreCache)
-{
-    const double value = std::trunc(doGetFloat(verify, ignoreCache));
-    if (!std::isfinite(value) || value < -9.223372036854775808e18 || value >= 9.223372036854775808e18)
-        fail("value outside the 64-bit range");
-    return static_cast<int64_t>(value);
-}
-
 double CFloatRegNode::doGetFloatMin()
 {
     return length() == 4 ? -static_cast<double>(std::numeric_limits<float>::max())
@@ -528,51 +469,6 @@ double CFloatRegNode::doGetFloatMin()
 double CFloatRegNode::doGetFloatMax()
 {
     return length() == 4 ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
-}
-
-std::string CFloatRegNode::valueText(bool ignoreCache)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.17g", getFloat(false, ignoreCache));
-    return text;
-}
-
-void CFloatRegNode::SetValue(double value, bool /*verify*/)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    setFloat(value, true);
-}
-
-double CFloatRegNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getFloat(verify, ignoreCache);
-}
-
-double CFloatRegNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMin();
-}
-
-double CFloatRegNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMax();
-}
-
-ERepresentation CFloatRegNode::GetRepresentation()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_representation;
-}
-
-gcstring CFloatRegNode::GetUnit() const
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_unit;
 }
 
 // ---- StringReg
