@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "../zvGenTL/genapi/test/aravisPeer.h"
 #include "ratioReporter.h"
 
 namespace {
@@ -49,26 +50,9 @@ std::string accessDescription(const char* cachable)
         .xml();
 }
 
-class CFakeDevice
+zv::GenApi::test::CFakeDevice& fakeDevice()
 {
-public:
-    CFakeDevice() : m_pDevice(arv_fake_device_new("BENCH0", nullptr)) {}
-    ~CFakeDevice()
-    {
-        if (m_pDevice != nullptr)
-            g_object_unref(m_pDevice);
-    }
-    CFakeDevice(const CFakeDevice&) = delete;
-    CFakeDevice& operator=(const CFakeDevice&) = delete;
-    ArvDevice* get() const { return m_pDevice; }
-
-private:
-    ArvDevice* m_pDevice;
-};
-
-CFakeDevice& fakeDevice()
-{
-    static CFakeDevice device;
+    static zv::GenApi::test::CFakeDevice device;
     return device;
 }
 
@@ -87,7 +71,7 @@ void loadAravis(benchmark::State& state)
 {
     const std::string xml = generatedDescription();
     for (auto _ : state) {
-        ArvGc* pGc = arv_gc_new(fakeDevice().get(), xml.data(), xml.size());
+        ArvGc* pGc = arv_gc_new(fakeDevice().device(), xml.data(), xml.size());
         benchmark::DoNotOptimize(arv_gc_get_node(pGc, "K499"));
         g_object_unref(pGc);
     }
@@ -120,7 +104,7 @@ void accessOurs(benchmark::State& state, Access access)
 void accessAravis(benchmark::State& state, Access access)
 {
     const std::string xml = accessDescription(access == Access::GetUncached ? "NoCache" : "WriteThrough");
-    ArvGc* pGc = arv_gc_new(fakeDevice().get(), xml.data(), xml.size());
+    ArvGc* pGc = arv_gc_new(fakeDevice().device(), xml.data(), xml.size());
     arv_gc_set_register_cache_policy(pGc, access == Access::GetUncached ? ARV_REGISTER_CACHE_POLICY_DISABLE
                                                                         : ARV_REGISTER_CACHE_POLICY_ENABLE);
     arv_gc_set_range_check_policy(pGc, ARV_RANGE_CHECK_POLICY_ENABLE);
@@ -145,7 +129,7 @@ void accessAravis(benchmark::State& state, Access access)
 
 int main(int argc, char** argv)
 {
-    if (fakeDevice().get() == nullptr) {
+    if (fakeDevice().device() == nullptr) {
         std::fprintf(stderr, "genapi_bench: aravis cannot create its fake device\n");
         return 1;
     }

@@ -216,6 +216,19 @@ protected:
 };
 
 // Text helpers of descriptions.
+// The value paired with text in a table of {text, value}; false when no entry has that text.
+template <class T, size_t N>
+bool findByName(const std::pair<const char*, T> (&table)[N], const std::string& text, T& value)
+{
+    for (const auto& [name, candidate] : table) {
+        if (text == name) {
+            value = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A decimal or hexadecimal ("0x") 64-bit integer, optionally signed; false for anything else.
 bool parseInteger(const std::string& text, int64_t& value);
 bool parseFloat(const std::string& text, double& value);

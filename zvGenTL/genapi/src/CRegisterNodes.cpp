@@ -143,15 +143,8 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
             }
             m_indexes.push_back(index);
         } else if (tag == "AccessMode") {
-            static const std::pair<const char*, EAccessMode> kModes[] = {{"RO", RO}, {"WO", WO}, {"RW", RW}};
-            bool isKnown = false;
-            for (const auto& [text, mode] : kModes) {
-                if (child.text == text) {
-                    m_access = mode;
-                    isKnown = true;
-                }
-            }
-            if (!isKnown)
+            static constexpr std::pair<const char*, EAccessMode> kModes[] = {{"RO", RO}, {"WO", WO}, {"RW", RW}};
+            if (!findByName(kModes, child.text, m_access))
                 fail("unknown access mode '" + child.text + "'");
         } else if (tag == "pPort") {
             m_portName = child.text;
