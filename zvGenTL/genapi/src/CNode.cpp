@@ -261,17 +261,37 @@ EAccessMode CNode::GetAccessMode() const
     return accessMode();
 }
 
-EAccessMode CNode::accessMode() const
+template <class Result, class Compute> Result CNode::guarded(Busy property, Result fallback, Compute compute) const
 {
-    if (m_isComputingAccess)
-        return _CycleDetectAccessMode;
-    m_isComputingAccess = true;
+    if ((m_busy & property) != 0)
+        return fallback;
+    m_busy |= property;
     struct Reset
     {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_isComputingAccess};
+        uint8_t& busy;
+        uint8_t property;
+        ~Reset() { busy &= static_cast<uint8_t>(~property); }
+    } reset{m_busy, property};
+    return compute();
+}
 
+EAccessMode CNode::accessMode() const
+{
+    return guarded(kAccessBusy, _CycleDetectAccessMode, [this] { return accessModeOnce(); });
+}
+
+ERepresentation CNode::representation() const
+{
+    return guarded(kRepresentationBusy, m_representation, [this] { return ownRepresentation(); });
+}
+
+std::string CNode::unit() const
+{
+    return guarded(kUnitBusy, m_unit, [this] { return ownUnit(); });
+}
+
+EAccessMode CNode::accessModeOnce() const
+{
     // A switch that cannot be read counts as the safe answer: not implemented, not available, locked.
     auto switchValue = [](const ValueRef& ref, bool fallback) {
         if (!ref.isSet())
@@ -351,7 +371,7 @@ ECachingMode CNode::cachingMode() const
 {
     if (m_cachable)
         return *m_cachable;
-    return ownCachingMode();
+    return guarded(kCachingModeBusy, NoCache, [this] { return ownCachingMode(); });
 }
 
 ECachingMode CNode::ownCachingMode() const
@@ -409,11 +429,13 @@ void CNode::InvalidateNode()
 
 bool CNode::cacheValid() const
 {
-    for (const CNode* pReference : m_references) {
-        if (!pReference->cacheValid())
-            return false;
-    }
-    return true;
+    return guarded(kCacheBusy, false, [this] {
+        for (const CNode* pReference : m_references) {
+            if (!pReference->cacheValid())
+                return false;
+        }
+        return true;
+    });
 }
 
 std::string CNode::valueText(bool ignoreCache)

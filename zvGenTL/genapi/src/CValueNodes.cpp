@@ -78,14 +78,14 @@ int64_t CIntegerNode::doGetIntInc()
     return inc;
 }
 
-ERepresentation CIntegerNode::representation() const
+ERepresentation CIntegerNode::ownRepresentation() const
 {
     if (m_representation == _UndefinedRepresentation && m_value.isNode())
         return m_value.node->representation();
     return m_representation;
 }
 
-std::string CIntegerNode::unit() const
+std::string CIntegerNode::ownUnit() const
 {
     if (m_unit.empty() && m_value.isNode())
         return m_value.node->unit();
@@ -145,7 +145,7 @@ double CFloatNode::floatInc()
     return m_inc.isSet() ? refFloat(m_inc, false, false) : 0.0;
 }
 
-std::string CFloatNode::unit() const
+std::string CFloatNode::ownUnit() const
 {
     if (m_unit.empty() && m_value.isNode())
         return m_value.node->unit();

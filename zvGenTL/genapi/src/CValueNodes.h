@@ -13,10 +13,10 @@ public:
     using CIntegerValue::CIntegerValue;
     void load(const XmlElement& element, CLoadContext& context) override;
     void resolve(CLoadContext& context) override;
-    ERepresentation representation() const override;
-    std::string unit() const override;
 
 protected:
+    ERepresentation ownRepresentation() const override;
+    std::string ownUnit() const override;
     EAccessMode ownAccessMode() const override { return refAccess(m_value); }
     ECachingMode ownCachingMode() const override;
     int64_t doGetInt(bool verify, bool ignoreCache) override;
@@ -39,9 +39,9 @@ public:
     using CFloatValue::CFloatValue;
     void load(const XmlElement& element, CLoadContext& context) override;
     void resolve(CLoadContext& context) override;
-    std::string unit() const override;
 
 protected:
+    std::string ownUnit() const override;
     EAccessMode ownAccessMode() const override { return refAccess(m_value); }
     ECachingMode ownCachingMode() const override;
     double doGetFloat(bool verify, bool ignoreCache) override;

@@ -254,6 +254,13 @@ TEST(CNodeMapRef, ValueCycleThrowsInsteadOfOverflowingTheStack)
                                    .xml());
     EXPECT_THROW(CIntegerPtr(nodeMap._GetNode("A"))->GetValue(), zv::GenICam::GenericException);
     EXPECT_THROW(CIntegerPtr(nodeMap._GetNode("B"))->GetMax(), zv::GenICam::GenericException);
+    // The properties found through references end within the cycle too.
+    EXPECT_EQ(nodeMap._GetNode("A")->GetAccessMode(), _CycleDetectAccessMode);
+    EXPECT_EQ(nodeMap._GetNode("A")->GetCachingMode(), NoCache);
+    EXPECT_FALSE(CValuePtr(nodeMap._GetNode("A"))->IsValueCacheValid());
+    EXPECT_EQ(CIntegerPtr(nodeMap._GetNode("A"))->GetUnit(), "");
+    EXPECT_EQ(CIntegerPtr(nodeMap._GetNode("A"))->GetRepresentation(), _UndefinedRepresentation);
+    nodeMap._Poll(1000);
 }
 
 TEST(CNodeMapRef, AddressWrappingSixtyFourBitsMakesNoPortCall)
