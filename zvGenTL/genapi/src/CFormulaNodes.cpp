@@ -70,7 +70,7 @@ void CFormulaVariables::resolve(CNode& owner, CLoadContext& context, const std::
             variable.node = context.findNode(owner, variable.nodeName, "pVariable");
             owner.addReference(variable.node);
         } else if (!variable.isConstant) {
-            variable.expression = parse(owner, variable.expressionText);
+            variable.expression = parse(owner, variable.expressionText, context.limits());
         }
         ++m_visibleCount;
     }
@@ -101,10 +101,9 @@ CFormula::Resolver CFormulaVariables::resolver() const
     };
 }
 
-CFormula CFormulaVariables::parse(const CNode& owner, const std::string& text) const
+CFormula CFormulaVariables::parse(const CNode& owner, const std::string& text, const DescriptionLimits& limits) const
 {
-    return CFormula(text, resolver(), owner.name(), DescriptionLimits::kMaxFormulaLength,
-                    DescriptionLimits::kMaxFormulaDepth);
+    return CFormula(text, resolver(), owner.name(), limits.maxFormulaLength, limits.maxFormulaDepth);
 }
 
 template <class T> T CFormulaVariables::value(int index, bool ignoreCache, const T* pExtra) const
@@ -163,7 +162,7 @@ void CSwissKnifeFormula::load(const CNode& owner, const XmlElement& element)
 void CSwissKnifeFormula::resolve(CNode& owner, CLoadContext& context)
 {
     variables.resolve(owner, context, {});
-    formula = variables.parse(owner, text);
+    formula = variables.parse(owner, text, context.limits());
 }
 
 void CConverterFormulas::load(const CNode& owner, const XmlElement& element, CLoadContext& context)
@@ -180,9 +179,9 @@ void CConverterFormulas::resolve(CNode& owner, CLoadContext& context)
 {
     context.resolve(owner, value, "pValue");
     variables.resolve(owner, context, {"FROM"});
-    to = variables.parse(owner, toText);
+    to = variables.parse(owner, toText, context.limits());
     variables.resolve(owner, context, {"TO"});
-    from = variables.parse(owner, fromText);
+    from = variables.parse(owner, fromText, context.limits());
 }
 
 // ---- SwissKnife, IntSwissKnife

@@ -3,6 +3,8 @@
 #include "CFormula.h"
 #include "CNumericValue.h"
 
+#include <genapi/CNodeMapRef.h>
+
 namespace zv::GenApi {
 
 // The variables of a formula node: pVariable (a node, also as NAME.Value, NAME.Min, NAME.Max, NAME.Inc),
@@ -14,7 +16,7 @@ public:
     void resolve(CNode& owner, CLoadContext& context, const std::vector<std::string>& extraNames);
     // A resolver for formulas of the owner; extra names (FROM, TO) get the indices kExtraBase, kExtraBase + 1 ...
     CFormula::Resolver resolver() const;
-    CFormula parse(const CNode& owner, const std::string& text) const;
+    CFormula parse(const CNode& owner, const std::string& text, const DescriptionLimits& limits) const;
     template <class T> T value(int index, bool ignoreCache, const T* pExtra) const;
 
     static constexpr int kExtraBase = 1 << 20;

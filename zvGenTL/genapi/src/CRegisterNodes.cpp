@@ -161,10 +161,9 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
     context.readRef(*this, element, "Length", "pLength", m_length);
     if (!m_length.isSet())
         fail("has no Length");
-    if (!m_length.isNode() &&
-        (m_length.intValue <= 0 || m_length.intValue > DescriptionLimits::kMaxRegisterLengthBytes))
-        fail("length " + std::to_string(m_length.intValue) + " outside 1.." +
-             std::to_string(DescriptionLimits::kMaxRegisterLengthBytes));
+    m_maxLengthBytes = context.limits().maxRegisterLengthBytes;
+    if (!m_length.isNode() && (m_length.intValue <= 0 || m_length.intValue > m_maxLengthBytes))
+        fail("length " + std::to_string(m_length.intValue) + " outside 1.." + std::to_string(m_maxLengthBytes));
     if (m_addresses.empty())
         fail("has no Address");
     if (m_portName.empty())
@@ -209,9 +208,8 @@ uint64_t CRegisterNode::address()
 int64_t CRegisterNode::length()
 {
     const int64_t value = refInt(m_length, false, false);
-    if (value <= 0 || value > DescriptionLimits::kMaxRegisterLengthBytes)
-        fail("length " + std::to_string(value) + " outside 1.." +
-             std::to_string(DescriptionLimits::kMaxRegisterLengthBytes));
+    if (value <= 0 || value > m_maxLengthBytes)
+        fail("length " + std::to_string(value) + " outside 1.." + std::to_string(m_maxLengthBytes));
     return value;
 }
 

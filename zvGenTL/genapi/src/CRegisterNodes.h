@@ -2,6 +2,8 @@
 
 #include "CNumericValue.h"
 
+#include <genapi/CNodeMapRef.h>
+
 #include <optional>
 #include <vector>
 
@@ -93,6 +95,7 @@ private:
     std::vector<ValueRef> m_addresses;
     std::vector<Index> m_indexes;
     ValueRef m_length;
+    int64_t m_maxLengthBytes{DescriptionLimits::kMaxRegisterLengthBytes};
     EAccessMode m_access{RO};
     std::string m_portName;
     CPortNode* m_pPort{nullptr};

@@ -479,4 +479,48 @@ TEST(CNodeMapFactory, RefusesAnArchiveDeclaringMoreThanTheSizeLimit)
     }
 }
 
+struct LimitCase
+{
+    const char* name;
+    std::function<void(DescriptionLimits&)> lower;
+    std::string description;
+    const char* fault;
+};
+
+class LoweredLimit : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(LoweredLimit, RefusesWhatExceedsIt)
+{
+    DescriptionLimits limits;
+    GetParam().lower(limits);
+    const std::string& description = GetParam().description;
+    CNodeMapFactory factory(ContentType_Auto, description.data(), description.size(), limits);
+    try {
+        factory.CreateNodeMap();
+        FAIL() << "loaded";
+    } catch (const zv::GenICam::GenericException& exception) {
+        EXPECT_NE(std::string(exception.GetDescription()).find(GetParam().fault), std::string::npos)
+            << exception.GetDescription();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoweredLimit,
+    ::testing::Values(LimitCase{"NodeCount", [](DescriptionLimits& limits) { limits.maxNodeCount = 10; },
+                                cameraDescription().xml(), "more than 10 nodes"},
+                      LimitCase{"ElementCount", [](DescriptionLimits& limits) { limits.maxNodeCount = 1; },
+                                cameraDescription().xml(), "more than 16 elements"},
+                      LimitCase{"UnpackedSize", [](DescriptionLimits& limits) { limits.maxDescriptionBytes = 1500; },
+                                cameraDescription().zipped(), "over the limit of 1500"},
+                      LimitCase{"RegisterLength", [](DescriptionLimits& limits) { limits.maxRegisterLengthBytes = 8; },
+                                cameraDescription().xml(), "length 16 outside 1..8"},
+                      LimitCase{"FormulaLength", [](DescriptionLimits& limits) { limits.maxFormulaLength = 4; },
+                                cameraDescription().xml(), "formula longer than 4"},
+                      LimitCase{"FormulaDepth", [](DescriptionLimits& limits) { limits.maxFormulaDepth = 1; },
+                                withNode("<IntSwissKnife Name=\"K\"><Formula>(1)</Formula></IntSwissKnife>"),
+                                "nested too deeply"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

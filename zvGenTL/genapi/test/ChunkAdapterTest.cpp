@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace zv::GenApi;
 using zv::GenApi::test::CDescriptionBuilder;
@@ -149,6 +150,21 @@ TEST_F(ChunkAdapters, GenDCPartGivesItsValuesAndRebases)
     adapter.UpdateBuffer(second.bytes.data());
     expectGeometry("8", "6", "4");
     EXPECT_EQ(adapter.GetWalkCount(), 1u);
+}
+
+TEST(ChunkAdapterLifetime, NodeMapDestroyedFirstLeavesTheAdaptersDetached)
+{
+    auto pNodeMap = std::make_unique<CNodeMapRef>();
+    pNodeMap->_LoadXMLFromString(chunkDescription());
+    const Layout buffer = trailerBuffer(640, 480, 7, true);
+    CChunkAdapterGEV chunks(pNodeMap->_GetNodeMap());
+    chunks.AttachBuffer(buffer.bytes.data(), static_cast<int64_t>(buffer.bytes.size()));
+    CEventAdapterGeneric events(pNodeMap->_GetNodeMap());
+    pNodeMap.reset();
+    // Without a node map these touch nothing; the adapters' destructors neither.
+    chunks.UpdateBuffer(buffer.bytes.data());
+    EXPECT_THROW(chunks.AttachBuffer(buffer.bytes.data(), 8), zv::GenICam::LogicalErrorException);
+    EXPECT_THROW(events.DeliverMessage(buffer.bytes.data(), 8, "9001"), zv::GenICam::LogicalErrorException);
 }
 
 TEST_F(ChunkAdapters, ChunkChangeFiresItsFeatures)
