@@ -20,7 +20,8 @@ std::mutex g_instanceMutex;
 // exits.
 zv::NoDestructor<std::unique_ptr<LibraryAdapter>> g_pInstance;
 
-const CDropAllLogWriter g_silentLogger;
+// The writer of an adapter before its first attach; as lasting as the adapter.
+zv::NoDestructor<CDropAllLogWriter> g_silentLogger;
 
 struct ErrorName
 {
@@ -50,7 +51,7 @@ using VersionFunction = const libusb_version* (*)();
 
 } // namespace
 
-LibraryAdapter::LibraryAdapter() : m_pLogger(&g_silentLogger) {}
+LibraryAdapter::LibraryAdapter() : m_pLogger(g_silentLogger.get()) {}
 
 LibraryAdapter::~LibraryAdapter()
 {

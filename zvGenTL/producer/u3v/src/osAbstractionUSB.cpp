@@ -71,12 +71,12 @@ public:
         if (!m_pLibrary->isLoaded() || !bindFunctions()) {
             return;
         }
-        if (functions.init(&m_pContext) != 0) {
+        if (m_functions.init(&m_pContext) != 0) {
             m_pContext = nullptr;
             return;
         }
         m_hasContext = true;
-        const ssize_t count = functions.getDeviceList(m_pContext, &m_ppList);
+        const ssize_t count = m_functions.getDeviceList(m_pContext, &m_ppList);
         if (count < 0) {
             m_ppList = nullptr;
             return;
@@ -87,10 +87,10 @@ public:
     ~ScanSession()
     {
         if (m_ppList != nullptr) {
-            functions.freeDeviceList(m_ppList, 1);
+            m_functions.freeDeviceList(m_ppList, 1);
         }
         if (m_hasContext) {
-            functions.exit(m_pContext);
+            m_functions.exit(m_pContext);
         }
     }
 
@@ -101,12 +101,12 @@ public:
     std::span<libusb_device* const> devices() const { return m_devices; }
 
     // Bound as far as the session got; only used while devices() is not empty.
-    ScanFunctions functions;
+    const ScanFunctions& functions() const { return m_functions; }
 
 private:
     bool bindFunctions()
     {
-        ScanFunctions& f = functions;
+        ScanFunctions& f = m_functions;
         const CLibrary& library = *m_pLibrary;
         const bool hasRequired = bind(library, "libusb_init", f.init) && bind(library, "libusb_exit", f.exit) &&
                                  bind(library, "libusb_get_device_list", f.getDeviceList) &&
@@ -126,7 +126,9 @@ private:
         return hasRequired;
     }
 
+    // Destroyed last: the library stays loaded until the destructor has given everything back.
     std::unique_ptr<CLibrary> m_pLibrary;
+    ScanFunctions m_functions;
     libusb_context* m_pContext = nullptr;
     bool m_hasContext = false;
     libusb_device** m_ppList = nullptr;
@@ -303,7 +305,7 @@ size_t getUSBHostControllers(std::vector<USBHostControllerRecord>& records, cons
 {
     records.clear();
     const ScanSession session;
-    const ScanFunctions& f = session.functions;
+    const ScanFunctions& f = session.functions();
     std::vector<uint8_t> buses;
     std::vector<uint32_t> revisions;
     for (libusb_device* pDevice : session.devices()) {
@@ -332,7 +334,7 @@ size_t getUSBDevices(const std::string& interfaceID, std::vector<USBDeviceRecord
 {
     records.clear();
     const ScanSession session;
-    const ScanFunctions& f = session.functions;
+    const ScanFunctions& f = session.functions();
     const std::string busText =
         interfaceID.size() >= kBusTextLength ? interfaceID.substr(interfaceID.size() - kBusTextLength) : "";
     for (libusb_device* pDevice : session.devices()) {

@@ -93,9 +93,9 @@ TEST_F(LibraryAdapterTest, OldLibusbAttachesWithoutOptionalFunctions)
     EXPECT_TRUE(adapter.isInitialised());
     EXPECT_FALSE(adapter.isHotplugSupported());
     EXPECT_EQ(adapter.getBoundFunctionCount(), kRequiredFunctionCount);
-    EXPECT_TRUE(log.has("Iattach: Detected libusb version 1.0.8 or smaller.\n"));
-    EXPECT_TRUE(log.has("Ilibusb_check_hotplugging_support: Cannot deduce hotplugging support, "
-                        "libusb_has_capability() function is missing!\n"));
+    EXPECT_TRUE(u3vtest::hasMessage(log, "Iattach: Detected libusb version 1.0.8 or smaller.\n"));
+    EXPECT_TRUE(u3vtest::hasMessage(log, "Ilibusb_check_hotplugging_support: Cannot deduce hotplugging support, "
+                                         "libusb_has_capability() function is missing!\n"));
 }
 
 TEST_F(LibraryAdapterTest, MissingRequiredFunctionKeepsLibraryButNoContext)
@@ -125,8 +125,8 @@ TEST_F(LibraryAdapterTest, FailingInitIsLoggedAndLeavesAdapterUninitialised)
         adapter.attach(log, {kFakeUSB});
         EXPECT_FALSE(adapter.isInitialised());
         EXPECT_EQ(adapter.getLibContext(), nullptr);
-        EXPECT_TRUE(
-            log.has("Eattach: Call to 'plibusb_init_( &pLibContext_ )' failed. Error: -99(LIBUSB_ERROR_OTHER).\n"));
+        EXPECT_TRUE(u3vtest::hasMessage(
+            log, "Eattach: Call to 'plibusb_init_( &pLibContext_ )' failed. Error: -99(LIBUSB_ERROR_OTHER).\n"));
     }
     EXPECT_EQ(fakeusb::counters().exitCalls, 0);
 }
