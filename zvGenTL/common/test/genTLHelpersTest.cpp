@@ -46,8 +46,9 @@ TEST_P(CopyStringToUserBuffer, CopiesOnlyWhatFits)
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(size, c.sizeAfter);
     const bool copied = c.withBuffer && c.code == 0;
-    if (copied)
+    if (copied) {
         EXPECT_EQ(std::string(buffer.data()), c.text);
+    }
     // Nothing beyond the text's NUL is written, and nothing at all on failure or for a size query.
     const size_t written = copied ? c.text.size() + 1 : 0;
     for (size_t i = written; i < buffer.size(); ++i)
