@@ -2,6 +2,10 @@
 
 namespace zv::test {
 
+// A row names the fields it sets; the others keep their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 const std::vector<DescriptionExpectation>& expectedDescriptions()
 {
     static const std::vector<DescriptionExpectation> kDescriptions =
@@ -2431,5 +2435,7 @@ const std::vector<DescriptionExpectation>& expectedDescriptions()
         };
     return kDescriptions;
 }
+
+#pragma GCC diagnostic pop
 
 } // namespace zv::test
