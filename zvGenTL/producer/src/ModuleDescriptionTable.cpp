@@ -3,7 +3,6 @@
 #include "embeddedDescriptions.h"
 
 #include "base/Exceptions.h"
-#include "base/NoDestructor.h"
 #include "base/textHelpers.h"
 
 #include <cstdio>
@@ -82,8 +81,8 @@ const std::vector<ModuleURLInfo>& ModuleDescriptionTable::GetDescriptions(uint32
 
 const ModuleDescriptionTable& GetModuleDescriptionTable()
 {
-    static zv::NoDestructor<ModuleDescriptionTable> s_table;
-    return *s_table;
+    static const ModuleDescriptionTable s_table;
+    return s_table;
 }
 
 namespace {

@@ -1,7 +1,5 @@
 #include "praxen/TransportLayerBasePort.h"
 
-#include "base/NoDestructor.h"
-
 #include <mutex>
 #include <set>
 
@@ -14,11 +12,10 @@ struct LivePorts
     std::set<const IAbstractPort*> ports;
 };
 
-// Never destroyed: ports of a library that is unloaded without GCCloseLib leave it during static destruction.
 LivePorts& livePorts()
 {
-    static zv::NoDestructor<LivePorts> s_ports;
-    return *s_ports;
+    static LivePorts s_ports;
+    return s_ports;
 }
 
 } // namespace
@@ -35,6 +32,11 @@ TransportLayerBasePort::~TransportLayerBasePort()
     LivePorts& live = livePorts();
     std::scoped_lock lock(live.mutex);
     live.ports.erase(this);
+}
+
+void TransportLayerBasePort::CreateLivePortRegistry()
+{
+    livePorts();
 }
 
 TransportLayerBasePort* TransportLayerBasePort::FindLivePort(const void* pHandle)

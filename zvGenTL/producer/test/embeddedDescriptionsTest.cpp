@@ -86,10 +86,12 @@ TEST_P(EmbeddedDescription, PortNodeCarriesThePortName)
     for (const XmlNode& node : model.nodes()) {
         ports += node.kind == "Port" ? 1 : 0;
         // Every register is read through the module's port in little-endian order.
-        if (node.hasLeaf("pPort"))
+        if (node.hasLeaf("pPort")) {
             EXPECT_EQ(node.leaf("pPort"), expected().portName) << node.name();
-        if (node.kind == "IntReg" || node.kind == "FloatReg" || node.kind == "StructReg")
+        }
+        if (node.kind == "IntReg" || node.kind == "FloatReg" || node.kind == "StructReg") {
             EXPECT_EQ(node.leaf("Endianess"), "LittleEndian") << node.name();
+        }
     }
     EXPECT_EQ(ports, 1u);
 }

@@ -55,5 +55,5 @@ private:
     std::array<std::vector<ModuleURLInfo>, mtLAST> m_descriptions;
 };
 
-// The library's table; it lives until the process ends.
+// The library's table, built when the library is loaded.
 const ModuleDescriptionTable& GetModuleDescriptionTable();

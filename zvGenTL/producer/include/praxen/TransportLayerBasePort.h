@@ -20,6 +20,8 @@ public:
     // The live port whose handle is pHandle; null for an address that is no live port (stale or foreign). Callers
     // hold the global producer lock, under which ports are created and destroyed.
     static TransportLayerBasePort* FindLivePort(const void* pHandle);
+    // Creates the registry; the producer file's load calls it, so that the registry outlives every port.
+    static void CreateLivePortRegistry();
 
     virtual bool HasReadAccess() const = 0;
     virtual bool HasWriteAccess() const = 0;

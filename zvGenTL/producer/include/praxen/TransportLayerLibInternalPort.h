@@ -56,12 +56,12 @@ public:
 protected:
     // Guards the register memory against port transfers that run at the same time; held by Read, Write and
     // OnWrite. Lock order: the global producer lock, the access lock, then this lock.
-    zv::CCriticalSection& GetRegisterLock() { return m_registerLock; }
+    zv::CCriticalSection& GetRegisterLock() const { return m_registerLock; }
 
 private:
     void ReadDescription(uint64_t address, void* pBuffer, size_t* piSize) const;
 
     const ModuleType m_moduleType;
     TransportLayerLibInternalPort* m_pParent;
-    zv::CCriticalSection m_registerLock;
+    mutable zv::CCriticalSection m_registerLock;
 };
