@@ -432,7 +432,8 @@ void SystemModule::SetIgnoredInterfaceInfo(const std::string& key, const std::st
         m_ignoreTable.erase(key);
     } else if (!zv::isStorableIgnoreEntry(key, value)) {
         zv::producerLogWriter()->writeError("%s: Entry '%s' with flag '%s' not stored: neither may hold '=', a "
-                                            "carriage return or a line feed, and the key may not be empty.\n",
+                                            "carriage return or a line feed, and the key may neither be empty nor "
+                                            "start with '#'.\n",
                                             "SetIgnoredInterfaceInfo", key.c_str(), value.c_str());
     } else {
         m_ignoreTable[key] = value;

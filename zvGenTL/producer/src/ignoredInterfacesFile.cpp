@@ -57,7 +57,7 @@ std::string formatIgnoredInterfaces(const IgnoreTable& table)
 bool isStorableIgnoreEntry(const std::string& key, const std::string& flag)
 {
     const auto storable = [](const std::string& s) { return s.find_first_of("=\r\n") == std::string::npos; };
-    return !key.empty() && storable(key) && storable(flag);
+    return !key.empty() && key[0] != '#' && storable(key) && storable(flag);
 }
 
 } // namespace zv

@@ -55,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"FirstDuplicateWins", "GEV=I\nGEV=U\n", {{"GEV", "I"}}, {}},
                       ReadCase{"CommentsAndBlankLines", "# a\n\n   \n   # b=c\nU3V=I", {{"U3V", "I"}}, {}},
                       ReadCase{"CarriageReturnLineFeed", "GEV=I\r\nU3V=U\r\n", {{"GEV", "I"}, {"U3V", "U"}}, {}},
-                      ReadCase{"CarriageReturnInside", "a\rb=I\n", {}, {"a\rb=I"}}),
+                      ReadCase{"CarriageReturnInside", "a\rb=I\n", {}, {"a\rb=I"}},
+                      // Written back, the key would start a comment line.
+                      ReadCase{"KeyThatStartsAComment", "=# =U\n", {}, {"=# =U"}},
+                      ReadCase{"KeyOfBlanks", "=  =U\n", {}, {"=  =U"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FormatIgnoredInterfaces, WritesTheHeaderThenTheEntriesInKeyOrder)
@@ -155,11 +158,11 @@ TEST_F(IgnoredInterfacesFile, MissingLogDirectoryFailsTheWriteButKeepsTheEntry)
 TEST_F(IgnoredInterfacesFile, EntryThatNoLineCanHoldIsNotStored)
 {
     createSystemModule();
-    for (const char* key : {"a=b", "a\nb", "a\rb", ""})
+    for (const char* key : {"a=b", "a\nb", "a\rb", "", "#a"})
         systemModule()->SetIgnoredInterfaceInfo(key, "I");
     systemModule()->SetIgnoredInterfaceInfo("GEV", "I\nU3V=I");
     EXPECT_EQ(systemModule()->GetIgnoreTable(), IgnoreTable{});
-    EXPECT_EQ(errors().size(), 1u + 5u);
+    EXPECT_EQ(errors().size(), 1u + 6u);
 }
 
 // Two threads change the ignore settings through the port at the same time: the file stays one whole file

@@ -117,7 +117,8 @@ public:
     // Whether the ignore table holds key with the flag exactly "I".
     bool IsIgnored(const std::string& key) const;
     // A non-empty value sets the entry, an empty one erases it; an entry that a file line cannot hold (a key or
-    // value with '=', CR or LF, an empty key) is not stored and logged. Callers write the file afterwards.
+    // value with '=', CR or LF, an empty key or one that starts with '#') is not stored and logged. Callers write the
+    // file afterwards.
     void SetIgnoredInterfaceInfo(const std::string& key, const std::string& value);
     // A copy of the ignore table.
     zv::IgnoreTable GetIgnoreTable() const;
