@@ -72,7 +72,7 @@ TEST_F(SystemModuleTest, ProducerTechnologiesAreGigEVisionThenUSB3Vision)
 struct TechnologyCase
 {
     const char* name;
-    std::vector<FakeEnumeratorSpec> technologies;
+    std::vector<FakeTechnology> technologies;
     uint32_t tlType;
     uint32_t interfaceType;
     const char* supported;

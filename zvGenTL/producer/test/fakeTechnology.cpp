@@ -18,11 +18,11 @@ struct FakeState
 {
     // Guards every field.
     std::mutex mutex;
-    std::vector<FakeEnumeratorSpec> technologies;
+    std::vector<FakeTechnology> technologies;
     std::vector<std::string> events;
 };
 
-std::vector<FakeEnumeratorSpec> defaultTechnologies()
+std::vector<FakeTechnology> defaultTechnologies()
 {
     return {{InterfaceEnumeratorGEV().GetTLType(), InterfaceEnumeratorGEV().GetDescription(), {}},
             {InterfaceEnumeratorU3V().GetTLType(), InterfaceEnumeratorU3V().GetDescription(), {}}};
@@ -40,30 +40,30 @@ void record(const std::string& tlType, const char* operation)
     state().events.push_back(tlType + ":" + operation);
 }
 
-std::vector<FakeInterfaceSpec> interfacesOf(const std::string& tlType)
+std::vector<FakeInterface> interfacesOf(const std::string& tlType)
 {
     std::scoped_lock lock(state().mutex);
-    for (const FakeEnumeratorSpec& spec : state().technologies) {
-        if (spec.tlType == tlType)
-            return spec.interfaces;
+    for (const FakeTechnology& entry : state().technologies) {
+        if (entry.tlType == tlType)
+            return entry.interfaces;
     }
     return {};
 }
 
 } // namespace
 
-void setFakeTechnologies(const std::vector<FakeEnumeratorSpec>& technologies)
+void setFakeTechnologies(const std::vector<FakeTechnology>& technologies)
 {
     std::scoped_lock lock(state().mutex);
     state().technologies = technologies;
 }
 
-void setFakeInterfaces(const std::string& tlType, const std::vector<FakeInterfaceSpec>& interfaces)
+void setFakeInterfaces(const std::string& tlType, const std::vector<FakeInterface>& interfaces)
 {
     std::scoped_lock lock(state().mutex);
-    for (FakeEnumeratorSpec& spec : state().technologies) {
-        if (spec.tlType == tlType)
-            spec.interfaces = interfaces;
+    for (FakeTechnology& entry : state().technologies) {
+        if (entry.tlType == tlType)
+            entry.interfaces = interfaces;
     }
 }
 
@@ -88,7 +88,7 @@ void clearFakeTechnologyEvents()
 
 bool scriptFakeTechnologies(const std::string& script)
 {
-    std::vector<FakeEnumeratorSpec> technologies;
+    std::vector<FakeTechnology> technologies;
     std::istringstream lines(script);
     std::string line;
     while (std::getline(lines, line)) {
@@ -102,16 +102,16 @@ bool scriptFakeTechnologies(const std::string& script)
         std::string rest;
         std::getline(words >> std::ws, rest);
         if (kind == "enumerator") {
-            technologies.push_back(FakeEnumeratorSpec{tlType, rest, {}});
+            technologies.push_back(FakeTechnology{tlType, rest, {}});
         } else if (kind == "interface") {
             auto it = std::find_if(technologies.begin(), technologies.end(),
-                                   [&](const FakeEnumeratorSpec& spec) { return spec.tlType == tlType; });
+                                   [&](const FakeTechnology& entry) { return entry.tlType == tlType; });
             std::istringstream parts(rest);
-            FakeInterfaceSpec spec;
-            if (it == technologies.end() || !(parts >> spec.id))
+            FakeInterface entry;
+            if (it == technologies.end() || !(parts >> entry.id))
                 return false;
-            std::getline(parts >> std::ws, spec.displayName);
-            it->interfaces.push_back(spec);
+            std::getline(parts >> std::ws, entry.displayName);
+            it->interfaces.push_back(entry);
         } else {
             return false;
         }
@@ -120,15 +120,15 @@ bool scriptFakeTechnologies(const std::string& script)
     return true;
 }
 
-FakeInterfaceModule::FakeInterfaceModule(const std::string& tlType, const FakeInterfaceSpec& spec)
-    : m_tlType(tlType), m_displayName(spec.displayName)
+FakeInterfaceModule::FakeInterfaceModule(const std::string& tlType, const FakeInterface& entry)
+    : m_tlType(tlType), m_displayName(entry.displayName)
 {
-    Registers().WriteText(interfaceRegisters::kInterfaceID, interfaceRegisters::kInterfaceIDBytes, spec.id);
+    Registers().WriteText(interfaceRegisters::kInterfaceID, interfaceRegisters::kInterfaceIDBytes, entry.id);
     Registers().Write32(interfaceRegisters::kInterfaceType, zv::TLTypeFromString(tlType));
 }
 
-FakeInterfaceEnumerator::FakeInterfaceEnumerator(const FakeEnumeratorSpec& spec)
-    : InterfaceEnumerator(spec.tlType, spec.description)
+FakeInterfaceEnumerator::FakeInterfaceEnumerator(const FakeTechnology& entry)
+    : InterfaceEnumerator(entry.tlType, entry.description)
 {
 }
 
@@ -156,11 +156,11 @@ void FakeInterfaceEnumerator::OnSystemModuleWrite(SystemRegisters&)
 bool FakeInterfaceEnumerator::UpdateInterfaceList(const zv::IgnoreTable& ignoreTable)
 {
     record(GetTLType(), "UpdateInterfaceList");
-    const std::vector<FakeInterfaceSpec> found = interfacesOf(GetTLType());
+    const std::vector<FakeInterface> found = interfacesOf(GetTLType());
     bool changed = false;
     for (auto it = m_interfaces.begin(); it != m_interfaces.end();) {
         const std::string id = (*it)->GetInterfaceID();
-        if (std::none_of(found.begin(), found.end(), [&](const FakeInterfaceSpec& spec) { return spec.id == id; })) {
+        if (std::none_of(found.begin(), found.end(), [&](const FakeInterface& entry) { return entry.id == id; })) {
             (*it)->GetAccessLock().lockWrite();
             it = m_interfaces.erase(it);
             changed = true;
@@ -168,12 +168,12 @@ bool FakeInterfaceEnumerator::UpdateInterfaceList(const zv::IgnoreTable& ignoreT
             ++it;
         }
     }
-    for (const FakeInterfaceSpec& spec : found) {
+    for (const FakeInterface& interface : found) {
         if (std::any_of(m_interfaces.begin(), m_interfaces.end(),
-                        [&](const auto& pInterface) { return pInterface->GetInterfaceID() == spec.id; }))
+                        [&](const auto& pInterface) { return pInterface->GetInterfaceID() == interface.id; }))
             continue;
-        auto pInterface = std::make_unique<FakeInterfaceModule>(GetTLType(), spec);
-        const auto entry = ignoreTable.find(spec.id);
+        auto pInterface = std::make_unique<FakeInterfaceModule>(GetTLType(), interface);
+        const auto entry = ignoreTable.find(interface.id);
         pInterface->SetDeviceUpdateListBehaviour(entry == ignoreTable.end() ? dulbNotConfigured
                                                  : entry->second == "I"     ? dulbForceIgnore
                                                                             : dulbForceEnumerate);
@@ -187,13 +187,13 @@ bool FakeInterfaceEnumerator::UpdateInterfaceList(const zv::IgnoreTable& ignoreT
 
 std::vector<std::unique_ptr<InterfaceEnumerator>> CreateInterfaceEnumerators()
 {
-    std::vector<zv::test::FakeEnumeratorSpec> technologies;
+    std::vector<zv::test::FakeTechnology> technologies;
     {
         std::scoped_lock lock(zv::test::state().mutex);
         technologies = zv::test::state().technologies;
     }
     std::vector<std::unique_ptr<InterfaceEnumerator>> enumerators;
-    for (const zv::test::FakeEnumeratorSpec& spec : technologies)
-        enumerators.push_back(std::make_unique<zv::test::FakeInterfaceEnumerator>(spec));
+    for (const zv::test::FakeTechnology& entry : technologies)
+        enumerators.push_back(std::make_unique<zv::test::FakeInterfaceEnumerator>(entry));
     return enumerators;
 }

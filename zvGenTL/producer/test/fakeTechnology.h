@@ -9,25 +9,25 @@
 namespace zv::test {
 
 // An interface that a fake enumerator finds.
-struct FakeInterfaceSpec
+struct FakeInterface
 {
     std::string id;
     std::string displayName;
 };
 
 // A technology of the fake: its TL type, protocol description and the interfaces it finds now.
-struct FakeEnumeratorSpec
+struct FakeTechnology
 {
     std::string tlType;
     std::string description;
-    std::vector<FakeInterfaceSpec> interfaces;
+    std::vector<FakeInterface> interfaces;
 };
 
 // The technologies that CreateInterfaceEnumerators makes from now on; at first GEV and U3V with the producer's
 // descriptions and no interfaces.
-void setFakeTechnologies(const std::vector<FakeEnumeratorSpec>& technologies);
+void setFakeTechnologies(const std::vector<FakeTechnology>& technologies);
 // Changes what the enumerators of tlType find at their next update.
-void setFakeInterfaces(const std::string& tlType, const std::vector<FakeInterfaceSpec>& interfaces);
+void setFakeInterfaces(const std::string& tlType, const std::vector<FakeInterface>& interfaces);
 // Back to the first state, events cleared.
 void resetFakeTechnologies();
 
@@ -43,7 +43,7 @@ bool scriptFakeTechnologies(const std::string& script);
 class FakeInterfaceModule : public InterfaceModule
 {
 public:
-    FakeInterfaceModule(const std::string& tlType, const FakeInterfaceSpec& spec);
+    FakeInterfaceModule(const std::string& tlType, const FakeInterface& entry);
 
     std::string GetTLType() const override { return m_tlType; }
     std::string GetDisplayName() const override { return m_displayName; }
@@ -56,13 +56,13 @@ private:
 class FakeInterfaceEnumerator : public InterfaceEnumerator
 {
 public:
-    explicit FakeInterfaceEnumerator(const FakeEnumeratorSpec& spec);
+    explicit FakeInterfaceEnumerator(const FakeTechnology& entry);
     ~FakeInterfaceEnumerator() override;
 
     void SetUp(SystemRegisters& registers, const zv::IgnoreTable& ignoreTable) override;
     void CleanUp(SystemRegisters& registers) override;
     void OnSystemModuleWrite(SystemRegisters& registers) override;
-    // Keeps one module per interface of the technology's spec: vanished ones deleted, new ones appended with
+    // Keeps one module per interface of the technology: vanished ones deleted, new ones appended with
     // their device-update behaviour from the ignore table.
     bool UpdateInterfaceList(const zv::IgnoreTable& ignoreTable) override;
 };

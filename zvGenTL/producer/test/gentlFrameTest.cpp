@@ -214,7 +214,7 @@ TEST_F(InitialisedGenTLFrame, HandlesAreCheckedAgainstTheLiveModules)
     std::scoped_lock lock(producerLibrary().globalLock);
     EXPECT_EQ(ToSystemModule(hSystem), &system);
     EXPECT_EQ(&ResolveTLHandle(hSystem), &system);
-    FakeInterfaceModule interface("GEV", FakeInterfaceSpec{"if0", "Interface 0"});
+    FakeInterfaceModule interface("GEV", FakeInterface{"if0", "Interface 0"});
     EXPECT_EQ(ToInterfaceModule(HandleOf(interface)), &interface);
 
     int notAModule = 0;
