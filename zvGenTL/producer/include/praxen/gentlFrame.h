@@ -64,11 +64,11 @@ struct FrameChecks
 
 namespace detail {
 
-// Steps 7 and 8 of the frame for a caught code and text: the per-thread record (unless -1002 or not storing) and
-// the log line "<function>: <text>.". Never throws.
+// The end of the frame for a caught code and text: the per-thread record (unless -1002 or not storing) and the
+// log line "<function>: <text>.". Never throws.
 GC_ERROR finishFrame(const char* function, GC_ERROR code, const char* text, bool storeLastError) noexcept;
 
-// Steps 2 and 3: the initialisation and transport-layer checks.
+// The initialisation and transport-layer checks of FrameChecks.
 void checkFrame(const char* function, const FrameChecks& checks);
 
 } // namespace detail
