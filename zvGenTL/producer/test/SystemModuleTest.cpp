@@ -195,6 +195,15 @@ TEST_F(SystemModuleTest, BehaviourOfTheSelectedInterfaceIsStoredByItsID)
     EXPECT_EQ(systemModule()->GetIgnoreTable(), IgnoreTable{});
 }
 
+TEST_F(SystemModuleTest, BehaviourWithoutAnInterfaceStoresNothing)
+{
+    createSystemModule();
+    ASSERT_EQ(writeSystemRegister(kDeviceUpdateListBehaviour, 1), GC_ERR_SUCCESS);
+    EXPECT_EQ(systemModule()->GetIgnoreTable(), IgnoreTable{});
+    // Only the missing ignore file of the construction.
+    EXPECT_EQ(errors().size(), 1u);
+}
+
 // A selector above 10 used to put its enable word outside the 68 bytes of the writable section (11 hit
 // InterfaceUpdateList, 0xFFFFFFFF far beyond the registers).
 TEST_F(SystemModuleTest, SelectorWithoutEnableWordTouchesNothingOutsideTheRegisters)
