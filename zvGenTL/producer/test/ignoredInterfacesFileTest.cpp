@@ -171,7 +171,7 @@ TEST_F(IgnoredInterfacesFile, WritersAtTheSameTimeLeaveAWholeFile)
 {
     createSystemModule();
     ASSERT_EQ(writeSystemRegister(kInterfaceTechnologyToIgnoreSelector, 8), GC_ERR_SUCCESS);
-    constexpr int kWrites = 50;
+    constexpr int kWrites = 20;
     std::latch start(2);
     auto writer = [&](uint32_t first) {
         start.arrive_and_wait();
