@@ -87,6 +87,8 @@ uint16_t splitMessageChannelPacket(uint8_t* pBytes, size_t size, const MessageSi
 {
     if (pLeftover != nullptr)
         *pLeftover = 0;
+    if (size < kGVCPHeaderSize_bytes)
+        return kGEVStatusInvalidHeader;
     const uint8_t flags = pBytes[1];
     const uint16_t command = getUInt16(pBytes + 2);
     if (getUInt16(pBytes + 6) == 0)

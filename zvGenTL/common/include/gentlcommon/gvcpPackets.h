@@ -135,7 +135,8 @@ enum class BroadcastAnswer
 BroadcastAnswer checkBroadcastAnswer(const uint8_t* pBytes, size_t size, uint32_t expectedSize, uint16_t command,
                                      uint16_t requestID);
 
-// What the message channel makes of one datagram of size bytes (at least 8, key 0x42): calls notify with each
+// What the message channel makes of one datagram of size bytes (key 0x42; fewer than 8 bytes are an invalid
+// header and give nothing): calls notify with each
 // message for the observers (an EVENT holding several items becomes one message per item, each with the
 // datagram's header and the item's length; pBytes is changed for that) and returns the status of its
 // acknowledge. *pLeftover receives the bytes of an EVENT that fill no item.
