@@ -65,15 +65,14 @@ int GigEVisionClient::Disconnect()
 int GigEVisionClient::Reconnect(const std::string& deviceAddress, const std::string& adapterAddress, uint16_t port)
 {
     std::scoped_lock lock(lock_);
-    socket_.create(Socket::kTypeUDP);
     return DoBindAndConnect(deviceAddress, adapterAddress, port);
 }
 
 int GigEVisionClient::DoBindAndConnect(const std::string& deviceAddress, const std::string& adapterAddress,
                                        uint16_t port)
 {
-    if (!socket_.isValid())
-        socket_.create(Socket::kTypeUDP);
+    // A fresh socket, so that an earlier attempt that bound it but failed to connect does not refuse this one.
+    socket_.create(Socket::kTypeUDP);
     int result = socket_.bind(0, adapterAddress);
     if (result != 0) {
         pLogWriter_->writeError("%s(%d): Calling 'bind' for a GVCP socket connection on adapter '%s' did fail with "

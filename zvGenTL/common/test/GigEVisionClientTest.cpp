@@ -348,6 +348,24 @@ TEST_F(GigEVisionClientTransaction, DeviceErrorStatusStillAnswers)
     EXPECT_EQ(value, 0x12345678u);
 }
 
+// A failed connect must not leave a bound socket behind that refuses the next attempt.
+TEST(GigEVisionClient, ConnectsAfterAFailedAttempt)
+{
+    CScriptedGVCPPeer peer;
+    peer.setHandler(
+        [](CScriptedGVCPPeer& device, const Datagram& request) { device.reply(request, answerOf(request, Bytes(4))); });
+    gev::GigEVisionClient client(nullptr);
+    EXPECT_NE(client.Connect("no address", "127.0.0.1", peer.port()), 0);
+    EXPECT_FALSE(client.IsConnected());
+    ASSERT_EQ(client.Connect("127.0.0.1", "127.0.0.1", peer.port()), 0);
+    uint32_t value = 0;
+    EXPECT_TRUE(client.ReadRegister(&value, 4, 0x0A00, nullptr, nullptr));
+    EXPECT_EQ(client.Disconnect(), 0);
+    EXPECT_FALSE(client.IsConnected());
+    ASSERT_EQ(client.Reconnect("127.0.0.1", "127.0.0.1", peer.port()), 0);
+    EXPECT_TRUE(client.ReadRegister(&value, 4, 0x0A00, nullptr, nullptr));
+}
+
 TEST(GigEVisionClient, UnconnectedAccessFailsWithoutTouchingTheBuffer)
 {
     gev::GigEVisionClient client(nullptr);
