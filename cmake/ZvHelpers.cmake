@@ -141,3 +141,14 @@ if(ZV_FUZZ OR (ZV_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
 else()
     set(ZV_SHARED_NO_UNDEFINED -Wl,--no-undefined)
 endif()
+
+# zv_embed_file(<output.cpp> <input> <header> <name>): a source generated at build time that defines zv::<name>
+# (the bytes of input) and zv::<name>Size, as declared by header.
+function(zv_embed_file output input header name)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DHEADER=${header} -DNAME=${name}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embedFile.cmake
+        DEPENDS ${input} ${PROJECT_SOURCE_DIR}/cmake/embedFile.cmake
+        COMMENT "Embedding ${input}"
+        VERBATIM)
+endfunction()

@@ -4,7 +4,9 @@
 #include "osAbstraction/dataDirectories.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -123,13 +125,22 @@ std::string getLibraryVersionString(const char* name)
     return version.major < 0 ? std::string(kUnknownVersion) : version.toString(".");
 }
 
-std::string getModuleFileName(const void* address)
+std::string getModulePath(const void* address)
 {
     Dl_info info{};
     if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
         return {};
     }
-    const std::string path(info.dli_fname);
+    char resolved[PATH_MAX];
+    if (realpath(info.dli_fname, resolved) != nullptr) {
+        return resolved;
+    }
+    return info.dli_fname;
+}
+
+std::string getModuleFileName(const void* address)
+{
+    const std::string path = getModulePath(address);
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -165,6 +165,13 @@ size_t splitString(const std::string& text, const std::string& delimiters, std::
     return tokens.size();
 }
 
+size_t TrimLeft(std::string& text, const std::string& characters)
+{
+    const size_t first = std::min(text.find_first_not_of(characters), text.size());
+    text.erase(0, first);
+    return first;
+}
+
 int compareNoCase(const std::string& a, const std::string& b)
 {
     const size_t common = std::min(a.size(), b.size());

@@ -68,6 +68,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplitString,
                                            SplitCase{"NoDelimiterInText", "abc", ".", {"abc"}}),
                          [](const auto& info) { return nameOf(info.param.name); });
 
+struct TrimCase
+{
+    const char* name;
+    std::string text;
+    std::string characters;
+    std::string trimmed;
+    size_t removed;
+};
+
+class TrimLeft : public ::testing::TestWithParam<TrimCase>
+{
+};
+
+TEST_P(TrimLeft, RemovesOnlyLeadingCharactersOfTheSet)
+{
+    std::string text = GetParam().text;
+    EXPECT_EQ(zv::TrimLeft(text, GetParam().characters), GetParam().removed);
+    EXPECT_EQ(text, GetParam().trimmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrimLeft,
+                         ::testing::Values(TrimCase{"Leading", "  \tab ", " \t", "ab ", 3},
+                                           TrimCase{"NoneLeading", "ab  ", " ", "ab  ", 0},
+                                           TrimCase{"OnlySetCharacters", "   ", " ", "", 3},
+                                           TrimCase{"EmptyText", "", " ", "", 0},
+                                           TrimCase{"EmptySet", " a", "", " a", 0}),
+                         [](const auto& info) { return nameOf(info.param.name); });
+
 struct CompareCase
 {
     const char* name;

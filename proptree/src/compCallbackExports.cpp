@@ -5,11 +5,11 @@
 #include "CCallbackComponentChanged.h"
 #include "CCallbackPropertyAccess.h"
 #include "CComponent.h"
-#include "CHandleManager.h"
 #include "CMethod.h"
 #include "CPropList.h"
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
+#include "callbackHandles.h"
 #include "exportHelpers.h"
 #include "kelvaneFrame.h"
 
@@ -29,13 +29,13 @@ CComponent& componentOf(HOBJ handle)
 
 CCallback& callbackFromHandle(uint64_t callbackHandle)
 {
-    return *CHandleManager::callbacks().object(callbackHandle & 0xFFFFu);
+    return callbackOf(callbackHandles(), callbackHandle);
 }
 
 // Registers the new callback and returns its handle (type in bits 16-31, slot in bits 0-15).
 uint64_t registerCallback(std::unique_ptr<CCallback> pCallback)
 {
-    const uint16_t slot = CHandleManager::callbacks().registerObject(pCallback.get());
+    const uint16_t slot = callbackHandles().registerObject(pCallback.get());
     const uint64_t handle = (static_cast<uint64_t>(pCallback->type()) << 16) | slot;
     pCallback.release();
     return handle;
@@ -125,7 +125,7 @@ extern "C" KELVANE_API int zvCompDeleteCallback(uint64_t callbackHandle, int)
 {
     return zv::cFrame(__func__, [&] {
         zv::CCallback& callback = zv::callbackFromHandle(callbackHandle);
-        auto& manager = zv::CHandleManager::callbacks();
+        auto& manager = zv::callbackHandles();
         manager.unregisterObject(manager.getHandle(&callback));
         // A run in progress holds a reference of its own and deletes the callback when it ends.
         if (callback.release() == 0)

@@ -2,10 +2,10 @@
 #include "kelvaneLibrary.h"
 #include "CCallback.h"
 #include "CCompAccessLock.h"
-#include "CHandleManager.h"
 #include "CPropListRegistry.h"
 #include "base/NoDestructor.h"
 #include "base/instanceCounters.h"
+#include "callbackHandles.h"
 #include "kelvane/kelvane.h"
 #include "kelvaneFrame.h"
 #include "kelvaneLog.h"
@@ -97,7 +97,7 @@ extern "C" KELVANE_API unsigned int kelvaneLibDone(void)
     }
     // Callbacks the application never deleted: the components they were attached to are gone now. A run in
     // progress keeps its own reference and ends the object itself.
-    for (zv::CCallback* pCallback : zv::CHandleManager::callbacks().takeAllObjects()) {
+    for (zv::CCallback* pCallback : zv::callbackHandles().takeAllObjects()) {
         if (pCallback->release() == 0)
             delete pCallback;
     }

@@ -1,7 +1,7 @@
 // The library's own reference, held from load to unload. Only in the shared library: the C++ tests link the
 // core statically and start it themselves.
 #include "CAccessToken.h"
-#include "CHandleManager.h"
+#include "callbackHandles.h"
 #include "kelvane/kelvane.h"
 
 namespace {
@@ -12,7 +12,7 @@ public:
     CLoadReference()
     {
         // The objects used by the teardown exist before this one, so they are destroyed after it.
-        zv::CHandleManager::callbacks();
+        zv::callbackHandles();
         zv::CAccessToken::fullAccess();
         kelvaneLibInit();
     }

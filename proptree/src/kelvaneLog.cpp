@@ -1,64 +1,38 @@
 #include "kelvaneLog.h"
-#include "base/NoDestructor.h"
 
-#include <atomic>
-#include <memory>
+#include "base/LibraryLogWriter.h"
+#include "base/NoDestructor.h"
 
 namespace zv {
 
 namespace {
 
-constexpr const char* kKelvaneLoggerName = "kelvane";
-
-// Never destroyed by the runtime, so that the library's teardown can still log at exit; the last library end
-// destroys the writer it owns.
-struct LogState
+CLibraryLogWriter& logWriter()
 {
-    CDropAllLogWriter dropAllWriter;
-    std::atomic<ILogMsgWriter*> pOverride{nullptr};
-    std::atomic<ILogMsgWriter*> pLibraryWriter{nullptr};
-    // Owner of the writer published in pLibraryWriter; changed only by library start and end, which the
-    // library never runs concurrently with other calls.
-    std::unique_ptr<LogMsgWriter> libraryWriter;
-};
-
-LogState& logState()
-{
-    static NoDestructor<LogState> s_state;
-    return *s_state;
+    static NoDestructor<CLibraryLogWriter> s_writer("kelvane");
+    return *s_writer;
 }
 
 } // namespace
 
 ILogMsgWriter* kelvaneLogWriter()
 {
-    LogState& state = logState();
-    if (ILogMsgWriter* pOverride = state.pOverride.load(std::memory_order_acquire))
-        return pOverride;
-    if (ILogMsgWriter* pWriter = state.pLibraryWriter.load(std::memory_order_acquire))
-        return pWriter;
-    return &state.dropAllWriter;
+    return logWriter().get();
 }
 
 void openKelvaneLogWriter()
 {
-    LogState& state = logState();
-    if (state.libraryWriter)
-        return;
-    state.libraryWriter = std::make_unique<LogMsgWriter>(kKelvaneLoggerName, LogMsgWriter::kDebugFlagsFileName);
-    state.pLibraryWriter.store(state.libraryWriter.get(), std::memory_order_release);
+    logWriter().open();
 }
 
 void closeKelvaneLogWriter()
 {
-    LogState& state = logState();
-    state.pLibraryWriter.store(nullptr, std::memory_order_release);
-    state.libraryWriter.reset();
+    logWriter().close();
 }
 
 ILogMsgWriter* setKelvaneLogWriterOverride(ILogMsgWriter* pWriter)
 {
-    return logState().pOverride.exchange(pWriter, std::memory_order_acq_rel);
+    return logWriter().setOverride(pWriter);
 }
 
 } // namespace zv

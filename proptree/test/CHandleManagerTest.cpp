@@ -1,4 +1,4 @@
-#include "CHandleManager.h"
+#include "callbackHandles.h"
 
 #include "base/Exceptions.h"
 #include "kelvaneTestHelpers.h"
@@ -10,27 +10,27 @@ namespace {
 
 TEST(CHandleManager, ReusesTheMostRecentlyFreedSlot)
 {
-    CHandleManager manager;
+    CCallbackHandleManager manager;
     CTestCallback a([](HOBJ) {}), b([](HOBJ) {}), c([](HOBJ) {}), d([](HOBJ) {});
     EXPECT_EQ(manager.registerObject(&a), 0);
     EXPECT_EQ(manager.registerObject(&b), 1);
     EXPECT_EQ(manager.registerObject(&c), 2);
     manager.unregisterObject(manager.getHandle(&b));
     EXPECT_EQ(manager.registerObject(&d), 1);
-    EXPECT_EQ(manager.object(1), &d);
+    EXPECT_EQ(manager.find(1), &d);
     // Only the low 16 bits address the slot; the type bits above are ignored.
-    EXPECT_EQ(manager.object(0x30002), &c);
+    EXPECT_EQ(manager.find(0x30002), &c);
     EXPECT_EQ(manager.slotCount(), 3u);
 }
 
 TEST(CHandleManager, RejectsFreeAndUnknownHandles)
 {
-    CHandleManager manager;
+    CCallbackHandleManager manager;
     CTestCallback a([](HOBJ) {});
     manager.unregisterObject(manager.registerObject(&a));
     for (uint64_t handle : {uint64_t{0}, uint64_t{1}, uint64_t{0xFFFF}}) {
         try {
-            manager.object(handle);
+            callbackOf(manager, handle);
             FAIL() << handle;
         } catch (const Ezv& e) {
             EXPECT_EQ(e.getErrorCode(), -2029);
@@ -48,9 +48,9 @@ TEST(CHandleManager, RejectsFreeAndUnknownHandles)
 
 TEST(CHandleManager, HoldsAtMost65535Objects)
 {
-    CHandleManager manager;
+    CCallbackHandleManager manager;
     CTestCallback a([](HOBJ) {});
-    for (size_t i = 0; i < CHandleManager::kMaxSlotCount; ++i)
+    for (size_t i = 0; i < CCallbackHandleManager::kMaxSlotCount; ++i)
         manager.registerObject(&a);
     try {
         manager.registerObject(&a);

@@ -2,9 +2,9 @@
 
 #include "CAccessToken.h"
 #include "CCallback.h"
-#include "CHandleManager.h"
 #include "CPropList.h"
 #include "CProperty.h"
+#include "callbackHandles.h"
 #include "kelvane/kelvaneSettings.h"
 #include "kelvaneFrame.h"
 
@@ -393,7 +393,7 @@ class ComponentLifetimeConcurrentDeletion : public ComponentLifetime,
 TEST_P(ComponentLifetimeConcurrentDeletion, DeletionWaitsForTheRunAndThenTearsDown)
 {
     const uint64_t handle = attachChangedCallback(m_hProp);
-    const CCallback* pCallback = CHandleManager::callbacks().object(handle & 0xFFFFu);
+    const CCallback* pCallback = &callbackOf(callbackHandles(), handle);
     std::atomic<bool> started{false};
     const HOBJ hList = m_hList;
     const auto act = GetParam().act;

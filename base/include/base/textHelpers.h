@@ -25,6 +25,9 @@ int hexDigitValue(char c);
 // Runs of delimiters give no empty tokens; an empty delimiter set gives the whole text as one token.
 size_t splitString(const std::string& text, const std::string& delimiters, std::vector<std::string>& tokens);
 
+// Removes the leading characters of text that belong to characters and returns how many were removed.
+size_t TrimLeft(std::string& text, const std::string& characters);
+
 // Case-insensitive comparison of the toupper forms: -1, 0 or 1; a proper prefix is less.
 int compareNoCase(const std::string& a, const std::string& b);
 

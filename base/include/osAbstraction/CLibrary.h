@@ -53,8 +53,10 @@ VersionInfo getLibraryVersion(const std::string& name);
 // negative.
 std::string getLibraryVersionString(const char* name);
 
-// The file name, without directory, of the loaded image (executable or shared library) that holds address; empty
-// when none does.
+// The full path of the loaded image (executable or shared library) that holds address, with links and "." or ".."
+// resolved when the file still exists (else as the loader knows it); empty when no image holds it.
+std::string getModulePath(const void* address);
+// The file name, without directory, of getModulePath(address).
 std::string getModuleFileName(const void* address);
 
 // The places to try for the USB access library, in order: the loader's search by soname, the distribution's

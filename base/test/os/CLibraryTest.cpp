@@ -164,6 +164,17 @@ TEST_F(CLibraryTest, ModuleFileNameNamesImageOfAddress)
     EXPECT_EQ(zv::getModuleFileName(nullptr), "");
 }
 
+TEST_F(CLibraryTest, ModulePathIsTheResolvedPathOfTheLoadedFile)
+{
+    const std::filesystem::path directory(kLibraryDirectory);
+    const std::string detour = kLibraryDirectory + "/../" + directory.filename().string() + "/libzvTestVersioned.so";
+    zv::CLibrary library(detour.c_str(), false);
+    ASSERT_TRUE(library.isLoaded());
+    EXPECT_EQ(zv::getModulePath(library.resolve("zvTestVersionedAnswer")),
+              std::filesystem::canonical(kVersioned).string());
+    EXPECT_EQ(zv::getModulePath(nullptr), "");
+}
+
 TEST(getLibUSBSearchPaths, StartsWithLoaderSearchAndEndsWithToolkitCopy)
 {
     const std::vector<std::string>& paths = zv::getLibUSBSearchPaths();

@@ -1,0 +1,115 @@
+#include "gentlcommon/GenTL.h"
+#include "gentlcommon/GenTLExtensions.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <type_traits>
+
+namespace {
+
+// Each function-pointer type must be the type of its function's address: a consumer binds exports through them.
+#define ZV_EXPECT_POINTER_TYPE(function) static_assert(std::is_same_v<P##function, decltype(&function)>, #function);
+
+ZV_EXPECT_POINTER_TYPE(GCGetInfo)
+ZV_EXPECT_POINTER_TYPE(GCGetLastError)
+ZV_EXPECT_POINTER_TYPE(GCInitLib)
+ZV_EXPECT_POINTER_TYPE(GCCloseLib)
+ZV_EXPECT_POINTER_TYPE(GCReadPort)
+ZV_EXPECT_POINTER_TYPE(GCWritePort)
+ZV_EXPECT_POINTER_TYPE(GCGetPortURL)
+ZV_EXPECT_POINTER_TYPE(GCGetPortInfo)
+ZV_EXPECT_POINTER_TYPE(GCRegisterEvent)
+ZV_EXPECT_POINTER_TYPE(GCUnregisterEvent)
+ZV_EXPECT_POINTER_TYPE(EventGetData)
+ZV_EXPECT_POINTER_TYPE(EventGetDataInfo)
+ZV_EXPECT_POINTER_TYPE(EventGetInfo)
+ZV_EXPECT_POINTER_TYPE(EventFlush)
+ZV_EXPECT_POINTER_TYPE(EventKill)
+ZV_EXPECT_POINTER_TYPE(TLOpen)
+ZV_EXPECT_POINTER_TYPE(TLClose)
+ZV_EXPECT_POINTER_TYPE(TLGetInfo)
+ZV_EXPECT_POINTER_TYPE(TLGetNumInterfaces)
+ZV_EXPECT_POINTER_TYPE(TLGetInterfaceID)
+ZV_EXPECT_POINTER_TYPE(TLGetInterfaceInfo)
+ZV_EXPECT_POINTER_TYPE(TLOpenInterface)
+ZV_EXPECT_POINTER_TYPE(TLUpdateInterfaceList)
+ZV_EXPECT_POINTER_TYPE(IFClose)
+ZV_EXPECT_POINTER_TYPE(IFGetInfo)
+ZV_EXPECT_POINTER_TYPE(IFGetNumDevices)
+ZV_EXPECT_POINTER_TYPE(IFGetDeviceID)
+ZV_EXPECT_POINTER_TYPE(IFUpdateDeviceList)
+ZV_EXPECT_POINTER_TYPE(IFGetDeviceInfo)
+ZV_EXPECT_POINTER_TYPE(IFOpenDevice)
+ZV_EXPECT_POINTER_TYPE(DevGetPort)
+ZV_EXPECT_POINTER_TYPE(DevGetNumDataStreams)
+ZV_EXPECT_POINTER_TYPE(DevGetDataStreamID)
+ZV_EXPECT_POINTER_TYPE(DevOpenDataStream)
+ZV_EXPECT_POINTER_TYPE(DevGetInfo)
+ZV_EXPECT_POINTER_TYPE(DevClose)
+ZV_EXPECT_POINTER_TYPE(DSAnnounceBuffer)
+ZV_EXPECT_POINTER_TYPE(DSAllocAndAnnounceBuffer)
+ZV_EXPECT_POINTER_TYPE(DSFlushQueue)
+ZV_EXPECT_POINTER_TYPE(DSStartAcquisition)
+ZV_EXPECT_POINTER_TYPE(DSStopAcquisition)
+ZV_EXPECT_POINTER_TYPE(DSGetInfo)
+ZV_EXPECT_POINTER_TYPE(DSGetBufferID)
+ZV_EXPECT_POINTER_TYPE(DSClose)
+ZV_EXPECT_POINTER_TYPE(DSRevokeBuffer)
+ZV_EXPECT_POINTER_TYPE(DSQueueBuffer)
+ZV_EXPECT_POINTER_TYPE(DSGetBufferInfo)
+ZV_EXPECT_POINTER_TYPE(GCGetNumPortURLs)
+ZV_EXPECT_POINTER_TYPE(GCGetPortURLInfo)
+ZV_EXPECT_POINTER_TYPE(GCReadPortStacked)
+ZV_EXPECT_POINTER_TYPE(GCWritePortStacked)
+ZV_EXPECT_POINTER_TYPE(DSGetBufferChunkData)
+ZV_EXPECT_POINTER_TYPE(IFGetParentTL)
+ZV_EXPECT_POINTER_TYPE(DevGetParentIF)
+ZV_EXPECT_POINTER_TYPE(DSGetParentDev)
+ZV_EXPECT_POINTER_TYPE(DSGetNumBufferParts)
+ZV_EXPECT_POINTER_TYPE(DSGetBufferPartInfo)
+ZV_EXPECT_POINTER_TYPE(DSAnnounceCompositeBuffer)
+ZV_EXPECT_POINTER_TYPE(DSGetBufferInfoStacked)
+ZV_EXPECT_POINTER_TYPE(DSGetBufferPartInfoStacked)
+ZV_EXPECT_POINTER_TYPE(DSGetNumFlows)
+ZV_EXPECT_POINTER_TYPE(DSGetFlowInfo)
+ZV_EXPECT_POINTER_TYPE(DSGetNumBufferSegments)
+ZV_EXPECT_POINTER_TYPE(DSGetBufferSegmentInfo)
+ZV_EXPECT_POINTER_TYPE(TLIZV_GCSetParam)
+ZV_EXPECT_POINTER_TYPE(TLIZV_IFSetDeviceInfo)
+ZV_EXPECT_POINTER_TYPE(TLIZV_IFGetDeviceInterfaceInfo)
+ZV_EXPECT_POINTER_TYPE(TLIZV_IFSetInterfaceParam)
+ZV_EXPECT_POINTER_TYPE(TLIZV_DevSetParam)
+ZV_EXPECT_POINTER_TYPE(TLIZV_DevGetInterfaceParam)
+ZV_EXPECT_POINTER_TYPE(TLIZV_DevSetInterfaceParam)
+ZV_EXPECT_POINTER_TYPE(TLIZV_DSQueueBufferEx)
+ZV_EXPECT_POINTER_TYPE(TLIZV_DSSetStreamParam)
+ZV_EXPECT_POINTER_TYPE(TLIZV_IsValidIPv4Address)
+ZV_EXPECT_POINTER_TYPE(TLIZV_DoAddressesMatch)
+ZV_EXPECT_POINTER_TYPE(TLIZV_ForceIP)
+ZV_EXPECT_POINTER_TYPE(TLIZV_MACFromSerial)
+#undef ZV_EXPECT_POINTER_TYPE
+
+// Every enumeration travels as a signed 32-bit integer across the interface.
+static_assert(std::is_same_v<GC_ERROR, int32_t> && std::is_same_v<INFO_DATATYPE, int32_t> &&
+              std::is_same_v<BUFFER_INFO_CMD, int32_t> && std::is_same_v<EVENT_TYPE, int32_t>);
+
+TEST(GenTLHeader, StackedRecordsHaveThePackedLayout)
+{
+    EXPECT_EQ(offsetof(PORT_REGISTER_STACK_ENTRY, Address), 0u);
+    EXPECT_EQ(offsetof(PORT_REGISTER_STACK_ENTRY, pBuffer), 8u);
+    EXPECT_EQ(offsetof(PORT_REGISTER_STACK_ENTRY, Size), 16u);
+    EXPECT_EQ(offsetof(SINGLE_CHUNK_DATA, ChunkOffset), 8u);
+    EXPECT_EQ(offsetof(SINGLE_CHUNK_DATA, ChunkLength), 16u);
+    EXPECT_EQ(offsetof(DS_BUFFER_INFO_STACKED, iType), 4u);
+    EXPECT_EQ(offsetof(DS_BUFFER_INFO_STACKED, pBuffer), 8u);
+    EXPECT_EQ(offsetof(DS_BUFFER_INFO_STACKED, iSize), 16u);
+    EXPECT_EQ(offsetof(DS_BUFFER_PART_INFO_STACKED, iInfoCmd), 4u);
+    EXPECT_EQ(offsetof(DS_BUFFER_PART_INFO_STACKED, pBuffer), 16u);
+    EXPECT_EQ(offsetof(DS_BUFFER_PART_INFO_STACKED, iSize), 24u);
+    // An array of packed entries has no padding between them.
+    EXPECT_EQ(sizeof(DS_BUFFER_INFO_STACKED[3]), 84u);
+    EXPECT_EQ(sizeof(EVENT_NEW_BUFFER_DATA), 16u);
+}
+
+} // namespace

@@ -1,0 +1,11 @@
+#include "praxen/InterfaceEnumerator.h"
+#include "praxen/InterfaceEnumeratorGEV.h"
+#include "praxen/InterfaceEnumeratorU3V.h"
+
+std::vector<std::unique_ptr<InterfaceEnumerator>> CreateInterfaceEnumerators()
+{
+    std::vector<std::unique_ptr<InterfaceEnumerator>> enumerators;
+    enumerators.push_back(std::make_unique<InterfaceEnumeratorGEV>());
+    enumerators.push_back(std::make_unique<InterfaceEnumeratorU3V>());
+    return enumerators;
+}
