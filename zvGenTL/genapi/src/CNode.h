@@ -225,6 +225,9 @@ public:
     void GetSelectedFeatures(FeatureList_t& features) const override;
     void GetSelectingFeatures(FeatureList_t& features) const override;
 
+    // Lock held, writability not checked: sets the value from text (a String's pValue).
+    void setFromText(const std::string& valueText, bool verify) { fromText(valueText, verify); }
+
 protected:
     // The value as the node's text; lock held, readability checked.
     virtual std::string toText(bool verify, bool ignoreCache);

@@ -279,9 +279,37 @@ void CStringNode::load(const XmlElement& element, CLoadContext& context)
 {
     CValueNode::load(element, context);
     const XmlElement* value = element.child("Value");
-    if (value == nullptr)
-        fail("has no Value");
-    m_text = value->text;
+    const XmlElement* pValue = element.child("pValue");
+    if (value == nullptr && pValue == nullptr)
+        fail("has neither Value nor pValue");
+    if (value != nullptr && pValue != nullptr)
+        fail("has both Value and pValue");
+    if (value != nullptr)
+        m_text = value->text;
+    else
+        m_valueName = pValue->text;
+}
+
+void CStringNode::resolve(CLoadContext& context)
+{
+    CValueNode::resolve(context);
+    if (m_valueName.empty())
+        return;
+    CNode* pNode = context.findNode(*this, m_valueName, "pValue");
+    m_pValue = dynamic_cast<CValueNode*>(pNode);
+    if (m_pValue == nullptr || dynamic_cast<IString*>(pNode) == nullptr)
+        fail("pValue '" + m_valueName + "' is no string");
+    addReference(m_pValue);
+}
+
+ECachingMode CStringNode::ownCachingMode() const
+{
+    return m_pValue != nullptr ? m_pValue->cachingMode() : WriteThrough;
+}
+
+std::string CStringNode::valueText(bool ignoreCache)
+{
+    return m_pValue != nullptr ? m_pValue->valueText(ignoreCache) : m_text;
 }
 
 void CStringNode::SetValue(const gcstring& value, bool verify)
@@ -291,20 +319,25 @@ void CStringNode::SetValue(const gcstring& value, bool verify)
     fromText(value, verify);
 }
 
-gcstring CStringNode::GetValue(bool /*verify*/, bool /*ignoreCache*/)
+gcstring CStringNode::GetValue(bool /*verify*/, bool ignoreCache)
 {
     CNodeMap::Lock lock(nodeMap());
     requireReadable();
-    return m_text;
+    return valueText(ignoreCache);
 }
 
 int64_t CStringNode::GetMaxLength()
 {
+    CNodeMap::Lock lock(nodeMap());
+    if (m_pValue != nullptr)
+        return dynamic_cast<IString&>(*m_pValue).GetMaxLength();
     return std::numeric_limits<int64_t>::max();
 }
 
-void CStringNode::fromText(const std::string& valueText, bool /*verify*/)
+void CStringNode::fromText(const std::string& valueText, bool verify)
 {
+    if (m_pValue != nullptr)
+        return m_pValue->setFromText(valueText, verify);
     m_text = valueText;
     nodeMap().notifyChanged(this);
 }
@@ -362,11 +395,18 @@ ECachingMode CEnumerationNode::ownCachingMode() const
 
 CEnumEntryNode* CEnumerationNode::entryOf(int64_t value) const
 {
+    // The device's value names its entry even where the entry is not implemented; an implemented entry of the
+    // same value comes first.
+    CEnumEntryNode* pFound = nullptr;
     for (CEnumEntryNode* pEntry : m_entries) {
-        if (pEntry->value() == value && IsImplemented(pEntry->accessMode()))
+        if (pEntry->value() != value)
+            continue;
+        if (IsImplemented(pEntry->accessMode()))
             return pEntry;
+        if (pFound == nullptr)
+            pFound = pEntry;
     }
-    return nullptr;
+    return pFound;
 }
 
 CEnumEntryNode* CEnumerationNode::entryNamed(const std::string& symbolic) const

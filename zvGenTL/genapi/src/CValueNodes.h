@@ -114,18 +114,23 @@ public:
     using CValueNode::CValueNode;
     EInterfaceType GetPrincipalInterfaceType() const override { return intfIString; }
     void load(const XmlElement& element, CLoadContext& context) override;
+    void resolve(CLoadContext& context) override;
 
     void SetValue(const gcstring& value, bool verify = true) override;
     gcstring GetValue(bool verify = false, bool ignoreCache = false) override;
     int64_t GetMaxLength() override;
+    std::string valueText(bool ignoreCache) override;
 
 protected:
-    std::string valueText(bool /*ignoreCache*/) override { return m_text; }
+    EAccessMode ownAccessMode() const override { return m_pValue != nullptr ? m_pValue->accessMode() : RW; }
+    ECachingMode ownCachingMode() const override;
     void fromText(const std::string& valueText, bool verify) override;
-    bool cacheValid() const override { return true; }
 
 private:
+    // The text held here, or the string node pValue.
     std::string m_text;
+    std::string m_valueName;
+    CValueNode* m_pValue{nullptr};
 };
 
 // Category: a list of features.

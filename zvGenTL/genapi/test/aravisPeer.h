@@ -11,14 +11,22 @@
 
 namespace zv::GenApi::test {
 
-// Our port over the memory of an aravis device.
+// Our port over the memory of aravis's fake device. Access outside its memory throws without reaching aravis,
+// whose fake camera does not check such addresses itself.
 class CAravisDevicePort : public IPort
 {
 public:
     explicit CAravisDevicePort(ArvDevice* pDevice) : m_pDevice(pDevice) {}
     EAccessMode GetAccessMode() const override { return RW; }
+    static bool isInMemory(int64_t address, int64_t length)
+    {
+        return address >= 0 && length >= 0 && address <= ARV_FAKE_CAMERA_MEMORY_SIZE &&
+               length <= ARV_FAKE_CAMERA_MEMORY_SIZE - address;
+    }
     void Read(void* pBuffer, int64_t address, int64_t length) override
     {
+        if (!isInMemory(address, length))
+            throw GenICam::AccessException("fake device: read outside its memory");
         GError* pError = nullptr;
         if (!arv_device_read_memory(m_pDevice, static_cast<guint64>(address), static_cast<guint32>(length), pBuffer,
                                     &pError))
@@ -26,12 +34,13 @@ public:
     }
     void Write(const void* pBuffer, int64_t address, int64_t length) override
     {
+        if (!isInMemory(address, length))
+            throw GenICam::AccessException("fake device: write outside its memory");
         GError* pError = nullptr;
         if (!arv_device_write_memory(m_pDevice, static_cast<guint64>(address), static_cast<guint32>(length),
                                      const_cast<void*>(pBuffer), &pError))
             fail(pError, "write");
     }
-    uint64_t readCount() const { return m_reads; }
 
 private:
     [[noreturn]] static void fail(GError* pError, const char* what)
@@ -41,7 +50,6 @@ private:
         throw GenICam::AccessException(text);
     }
     ArvDevice* m_pDevice;
-    uint64_t m_reads{0};
 };
 
 // The in-process fake camera with its description.
