@@ -91,11 +91,12 @@ void expectSameRead(const std::function<Value()>& ours, const std::function<Thei
     GError* pError = nullptr;
     const TheirValue theirValue = theirs(&pError);
     const std::string theirFault = takeError(pError);
-    if (ourValue && theirFault.empty())
+    if (ourValue && theirFault.empty()) {
         compare(*ourValue, theirValue);
-    else if (rule == ReadRule::BothOrNeither)
+    } else if (rule == ReadRule::BothOrNeither) {
         EXPECT_EQ(ourValue.has_value(), theirFault.empty())
             << what << ": ours '" << ourFault << "', aravis '" << theirFault << "'";
+    }
 }
 
 // Kind, access mode, value, limits and entries of one feature in both engines.
