@@ -69,7 +69,7 @@ public:
     void InvalidateNode() override;
     INodeMap* GetNodeMap() const override;
 
-    // Loading: reads the node's own elements, then resolves the names it refers to. Throw GenericException.
+    // Loading: reads the node's own elements, then resolves the names it refers to; both throw GenericException.
     virtual void load(const XmlElement& element, CLoadContext& context);
     virtual void resolve(CLoadContext& context);
 

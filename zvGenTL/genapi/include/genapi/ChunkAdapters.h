@@ -41,7 +41,8 @@ public:
     uint64_t GetWalkCount() const { return m_walkCount; }
 
 protected:
-    // cacheSize: -1 keeps every chunk value cached until the next attach; accepted for compatibility.
+    // cacheSize is taken for callers that pass one (-1); chunk values are cached as their features' caching mode
+    // says, and every attach or re-base invalidates them.
     CChunkAdapter(INodeMap* pNodeMap, int64_t cacheSize);
 
     struct Chunk

@@ -207,7 +207,7 @@ struct INodeMap
     virtual uint64_t GetNumNodes() const = 0;
 };
 
-// Registers fn of obj as a callback of node; returns the handle.
+// Registers a member function of client as a callback of the node; returns the handle.
 template <class Client>
 CallbackHandleType Register(INode* pNode, Client& client, void (Client::*member)(INode*),
                             ECallbackType callbackType = cbPostInsideLock)
