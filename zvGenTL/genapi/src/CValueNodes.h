@@ -107,7 +107,7 @@ private:
     ValueRef m_commandValue;
 };
 
-// String: a text held by the node map.
+// String: a text held by the node map, or the text of the string node pValue.
 class CStringNode : public CValueNode, public virtual IString
 {
 public:
