@@ -1,0 +1,18 @@
+#pragma once
+
+#include "CDescriptionParser.h"
+#include "CNodeMap.h"
+
+#include <memory>
+#include <string>
+
+namespace zv::GenApi {
+
+// Builds a node map from a parsed description; a fault throws GenericException naming the node.
+std::unique_ptr<CNodeMap> buildNodeMap(const XmlElement& root, const std::string& deviceName);
+
+// Parses and builds a description that is XML text or a zip archive holding it, with the limits of
+// DescriptionLimits.
+std::unique_ptr<CNodeMap> loadNodeMap(const std::string& data, bool isZipped, const std::string& deviceName);
+
+} // namespace zv::GenApi
