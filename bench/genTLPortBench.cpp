@@ -28,8 +28,7 @@ constexpr int64_t kRegisterBytes = 4;
 class CPortBenchSetup
 {
 public:
-    CPortBenchSetup()
-        : m_client(std::string(ZV_SCRIPTED_PRODUCER_DIR) + "/scriptedProducer_full.cti")
+    CPortBenchSetup() : m_client(std::string(ZV_SCRIPTED_PRODUCER_DIR) + "/scriptedProducer_full.cti")
     {
         char pattern[] = "/tmp/zvGenTLPortBench.XXXXXX";
         if (mkdtemp(pattern) != nullptr) {

@@ -122,8 +122,8 @@ GC_ERROR GenTLEvent::GetDataInfoString(EVENT_DATA_INFO_CMD iInfoCmd, std::string
     };
     INFO_DATATYPE type = INFO_DATATYPE_STRING;
     size_t size = 0;
-    GC_ERROR result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type,
-                                                      nullptr, &size);
+    GC_ERROR result =
+        m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type, nullptr, &size);
     if (result != GC_ERR_SUCCESS) {
         logFailure(kStringSizeQueryLine, GCErrorToString(result), "size query");
         return result;
@@ -137,8 +137,8 @@ GC_ERROR GenTLEvent::GetDataInfoString(EVENT_DATA_INFO_CMD iInfoCmd, std::string
     const size_t bufferSize = size;
     const auto pText = std::make_unique<char[]>(bufferSize);
     type = INFO_DATATYPE_STRING;
-    result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type,
-                                             pText.get(), &size);
+    result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type, pText.get(),
+                                             &size);
     if (result != GC_ERR_SUCCESS) {
         logFailure(kStringDataQueryLine, GCErrorToString(result), "data query");
         return result;

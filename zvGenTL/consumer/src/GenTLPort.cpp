@@ -11,7 +11,12 @@ namespace zv {
 namespace {
 
 constexpr const char* kAccessModeTexts[] = {
-    "GenApi::NI", "GenApi::NA", "GenApi::WO", "GenApi::RO", "GenApi::RW", "GenApi::_UndefinedAccessMode",
+    "GenApi::NI",
+    "GenApi::NA",
+    "GenApi::WO",
+    "GenApi::RO",
+    "GenApi::RW",
+    "GenApi::_UndefinedAccessMode",
     "GenApi::_CycleDetectAccessMode",
 };
 constexpr uint32_t kAccessModeCount = sizeof(kAccessModeTexts) / sizeof(kAccessModeTexts[0]);

@@ -146,8 +146,7 @@ void GenTLProducerAdapter::LogCallFailure(const char* operation, const char* mem
                           arguments, GCErrorToString(result), GetLibraryPath(), lastError.c_str());
 }
 
-GC_ERROR GenTLProducerAdapter::GetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
-                                       size_t* piSize) const
+GC_ERROR GenTLProducerAdapter::GetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize) const
 {
     const GC_ERROR result = pTLGetInfo_(TLHandle_, iInfoCmd, piType, pBuffer, piSize);
     if (result != GC_ERR_SUCCESS)

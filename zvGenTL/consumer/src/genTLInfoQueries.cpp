@@ -90,8 +90,7 @@ std::string queryText(const ILogMsgWriter* pLog, const char* function, int line,
 }
 
 // The call text of the handle forms: "<name>( <handle>, <command>, <type>, <buffer>, <size address> )".
-template <typename THandle>
-auto handleCallText(const char* callName, THandle handle, const char* commandText)
+template <typename THandle> auto handleCallText(const char* callName, THandle handle, const char* commandText)
 {
     return [=](const void* pBuffer, size_t* pSize, INFO_DATATYPE type) {
         return zv::sprintf("%s( %p, %s, %s, %s, %p )", callName, handle, commandText, InfoDatatypeToString(type),
@@ -101,8 +100,7 @@ auto handleCallText(const char* callName, THandle handle, const char* commandTex
 
 } // namespace
 
-std::string GetSystemStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer,
-                                TL_INFO_CMD iInfoCmd)
+std::string GetSystemStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer, TL_INFO_CMD iInfoCmd)
 {
     return queryText(
         pLog, __func__, __LINE__,
@@ -138,8 +136,8 @@ std::string GetDeviceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAd
         handleCallText("DevGetInfo", hDevice, DeviceInfoCmdToString(iInfoCmd)), TextQueryOptions{});
 }
 
-std::string GetDeviceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer,
-                                IF_HANDLE hInterface, const std::string& deviceID, DEVICE_INFO_CMD iInfoCmd)
+std::string GetDeviceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer, IF_HANDLE hInterface,
+                                const std::string& deviceID, DEVICE_INFO_CMD iInfoCmd)
 {
     return queryText(
         pLog, __func__, __LINE__,
@@ -148,8 +146,8 @@ std::string GetDeviceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAd
         },
         [&](const void* pBuffer, size_t* pSize, INFO_DATATYPE type) {
             return zv::sprintf("IFGetDeviceInfo( %p, %s, %s, %s, %s, %p )", hInterface, deviceID.c_str(),
-                               DeviceInfoCmdToString(iInfoCmd), InfoDatatypeToString(type),
-                               bufferText(pBuffer).c_str(), static_cast<void*>(pSize));
+                               DeviceInfoCmdToString(iInfoCmd), InfoDatatypeToString(type), bufferText(pBuffer).c_str(),
+                               static_cast<void*>(pSize));
         },
         TextQueryOptions{});
 }

@@ -18,8 +18,8 @@ std::string TextUpToFirstZero(const char* pBuffer, size_t bufferSize)
 
 std::string ProducerSizeRefusalText(size_t announcedSize)
 {
-    return zv::sprintf("%s(announced size %zu above the limit of %zu bytes)", GCErrorToString(GC_ERR_RESOURCE_EXHAUSTED),
-                       announcedSize, kMaxProducerDataBytes);
+    return zv::sprintf("%s(announced size %zu above the limit of %zu bytes)",
+                       GCErrorToString(GC_ERR_RESOURCE_EXHAUSTED), announcedSize, kMaxProducerDataBytes);
 }
 
 } // namespace zv

@@ -247,8 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, GenTLEventDataText,
     ::testing::Values(
         DataTextCase{"WithoutZeroByte", sizedValue(INFO_DATATYPE_STRING, "Event", -1, -1), GC_ERR_SUCCESS, "Event", 2},
-        DataTextCase{"SecondCallReportsMore", sizedValue(INFO_DATATYPE_STRING, "Ev", -1, 999), GC_ERR_SUCCESS, "Ev",
-                     2},
+        DataTextCase{"SecondCallReportsMore", sizedValue(INFO_DATATYPE_STRING, "Ev", -1, 999), GC_ERR_SUCCESS, "Ev", 2},
         DataTextCase{"SizeAboveOneMiB", sizedValue(INFO_DATATYPE_STRING, "Event", 2 * 1024 * 1024, -1),
                      GC_ERR_RESOURCE_EXHAUSTED, "", 1}),
     [](const auto& info) { return std::string(info.param.name); });

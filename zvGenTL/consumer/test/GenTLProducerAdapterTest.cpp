@@ -46,17 +46,16 @@ TEST_P(GenTLProducerAdapterBinding, InfersVersionAndKindFromTheExports)
     EXPECT_TRUE(errors().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flavours, GenTLProducerAdapterBinding,
-    ::testing::Values(BindingCase{"RequiredOnly", "required", 0, 2, false, false},
-                      BindingCase{"WithoutChunkData", "v11", 1, 2, false, true},
-                      BindingCase{"WithoutIFGetParentTL", "v13", 3, 2, true, true},
-                      BindingCase{"WithoutDSGetNumFlows", "v15", 5, 2, true, true},
-                      BindingCase{"Full", "full", 6, 2, true, true},
-                      BindingCase{"OnlyDSSetStreamParam", "streamParam", 6, 2, true, true},
-                      BindingCase{"OnlyDevSetParam", "devSetParam", 6, 0, true, true},
-                      BindingCase{"OwnExtensions", "own", 6, 0, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flavours, GenTLProducerAdapterBinding,
+                         ::testing::Values(BindingCase{"RequiredOnly", "required", 0, 2, false, false},
+                                           BindingCase{"WithoutChunkData", "v11", 1, 2, false, true},
+                                           BindingCase{"WithoutIFGetParentTL", "v13", 3, 2, true, true},
+                                           BindingCase{"WithoutDSGetNumFlows", "v15", 5, 2, true, true},
+                                           BindingCase{"Full", "full", 6, 2, true, true},
+                                           BindingCase{"OnlyDSSetStreamParam", "streamParam", 6, 2, true, true},
+                                           BindingCase{"OnlyDevSetParam", "devSetParam", 6, 0, true, true},
+                                           BindingCase{"OwnExtensions", "own", 6, 0, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedProducerTest, BindsOptionalEntryPointsOnlyWhenExported)
 {
@@ -103,8 +102,8 @@ TEST_P(GenTLProducerAdapterLoadFailure, ThrowsBeforeAnyGenTLCall)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GenTLProducerAdapterLoadFailure,
     ::testing::Values(
-        LoadFailureCase{"RequiredFunctionMissing", [] { return zv::test::scriptedProducerPath("noBufferInfo"); },
-                        -2109, "The symbol DSGetBufferInfo couldn't be found in <path>"},
+        LoadFailureCase{"RequiredFunctionMissing", [] { return zv::test::scriptedProducerPath("noBufferInfo"); }, -2109,
+                        "The symbol DSGetBufferInfo couldn't be found in <path>"},
         LoadFailureCase{"NoFile", [] { return zv::test::scriptedProducerPath("noSuchFlavour"); }, -2125,
                         "Dynamic Library <path> not found on the system"},
         LoadFailureCase{"EmptyPath", [] { return std::string(); }, -2125, "A library name cannot be empty"}),
@@ -300,15 +299,13 @@ TEST_P(GCErrorToDriverErrorCode, MapsGenTLCodes)
     EXPECT_EQ(zv::GCErrorToDriverErrorCode(GetParam().gcError), GetParam().driverCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, GCErrorToDriverErrorCode,
-                         ::testing::Values(DriverCodeCase{"Success", 0, 0}, DriverCodeCase{"Error", -1001, -2124},
-                                           DriverCodeCase{"InvalidHandle", -1006, -2108},
-                                           DriverCodeCase{"Timeout", -1011, -2134},
-                                           DriverCodeCase{"InvalidIndex", -1017, -2014},
-                                           DriverCodeCase{"Busy", -1022, -2146},
-                                           DriverCodeCase{"Ambiguous", -1023, -2124},
-                                           DriverCodeCase{"BelowTheRange", -1024, -1024},
-                                           DriverCodeCase{"AboveTheRange", -1000, -1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Codes, GCErrorToDriverErrorCode,
+    ::testing::Values(DriverCodeCase{"Success", 0, 0}, DriverCodeCase{"Error", -1001, -2124},
+                      DriverCodeCase{"InvalidHandle", -1006, -2108}, DriverCodeCase{"Timeout", -1011, -2134},
+                      DriverCodeCase{"InvalidIndex", -1017, -2014}, DriverCodeCase{"Busy", -1022, -2146},
+                      DriverCodeCase{"Ambiguous", -1023, -2124}, DriverCodeCase{"BelowTheRange", -1024, -1024},
+                      DriverCodeCase{"AboveTheRange", -1000, -1000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -105,8 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextSizeCase{"Terminated", ScriptedValue::text("Camera"), "Camera", 2, false},
                       TextSizeCase{"EndsAtTheBufferWithoutZeroByte", sizedText("Camera", -1, -1), "Camera", 2, false},
                       TextSizeCase{"SecondCallReportsMore", sizedText("Cam", -1, 4096), "Cam", 2, false},
-                      TextSizeCase{"UpToTheFirstZeroByte", sizedText(std::string("Ca\0ra", 5), -1, -1), "Ca", 2,
-                                   false},
+                      TextSizeCase{"UpToTheFirstZeroByte", sizedText(std::string("Ca\0ra", 5), -1, -1), "Ca", 2, false},
                       TextSizeCase{"SizeAboveOneMiB", sizedText("Camera", 1024 * 1024 + 1, -1), "", 1, true},
                       TextSizeCase{"SecondCallReportsZero", sizedText("Camera", -1, 0), "", 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -139,25 +138,26 @@ TEST_P(GenTLInfoQueriesFailure, LogsTheCallAndGivesAnEmptyText)
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, GenTLInfoQueriesFailure,
-    ::testing::Values(
-        QueryFailureCase{"System", "GCGetInfo",
-                         [](const GenTLProducerAdapter& producer, const zv::test::CCapturingLogger& log) {
-                             return zv::GetSystemStringInfo(&log, &producer, TL_INFO_VENDOR);
-                         },
-                         std::string("GCGetInfo\\( TL_INFO_VENDOR, INFO_DATATYPE_STRING, 0, ") + kPointer +
-                             " \\): GC_ERR_IO\\.\n"},
-        QueryFailureCase{"Port", "GCGetPortInfo",
-                         [](const GenTLProducerAdapter& producer, const zv::test::CCapturingLogger& log) {
-                             return zv::GetPortStringInfo(&log, &producer, producer.TLHandle_, PORT_INFO_VENDOR);
-                         },
-                         handlePattern("GCGetPortInfo", "PORT_INFO_VENDOR")},
-        QueryFailureCase{"PortURL", "GCGetPortURLInfo",
-                         [](const GenTLProducerAdapter& producer, const zv::test::CCapturingLogger& log) {
-                             return zv::GetPortURLStringInfo(&log, &producer, producer.TLHandle_, URL_INFO_URL, 3,
-                                                             false);
-                         },
-                         std::string("GCGetPortURLInfo\\( ") + kPointer + ", 3, URL_INFO_URL, INFO_DATATYPE_STRING, 0, " +
-                             kPointer + " \\): GC_ERR_IO\\.\n"}),
+    ::testing::Values(QueryFailureCase{"System", "GCGetInfo",
+                                       [](const GenTLProducerAdapter& producer, const zv::test::CCapturingLogger& log) {
+                                           return zv::GetSystemStringInfo(&log, &producer, TL_INFO_VENDOR);
+                                       },
+                                       std::string("GCGetInfo\\( TL_INFO_VENDOR, INFO_DATATYPE_STRING, 0, ") +
+                                           kPointer + " \\): GC_ERR_IO\\.\n"},
+                      QueryFailureCase{"Port", "GCGetPortInfo",
+                                       [](const GenTLProducerAdapter& producer, const zv::test::CCapturingLogger& log) {
+                                           return zv::GetPortStringInfo(&log, &producer, producer.TLHandle_,
+                                                                        PORT_INFO_VENDOR);
+                                       },
+                                       handlePattern("GCGetPortInfo", "PORT_INFO_VENDOR")},
+                      QueryFailureCase{"PortURL", "GCGetPortURLInfo",
+                                       [](const GenTLProducerAdapter& producer, const zv::test::CCapturingLogger& log) {
+                                           return zv::GetPortURLStringInfo(&log, &producer, producer.TLHandle_,
+                                                                           URL_INFO_URL, 3, false);
+                                       },
+                                       std::string("GCGetPortURLInfo\\( ") + kPointer +
+                                           ", 3, URL_INFO_URL, INFO_DATATYPE_STRING, 0, " + kPointer +
+                                           " \\): GC_ERR_IO\\.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenTLInfoQueries, InterfaceAndDeviceFormsNameTheirCall)
@@ -171,10 +171,11 @@ TEST_F(GenTLInfoQueries, InterfaceAndDeviceFormsNameTheirCall)
     EXPECT_TRUE(std::regex_match(found[0], std::regex("GetInterfaceStringInfo\\([0-9]+\\): ERROR during call to " +
                                                       handlePattern("IFGetInfo", "INTERFACE_INFO_TLTYPE"))))
         << found[0];
-    EXPECT_TRUE(std::regex_match(found[1], std::regex(std::string("GetDeviceStringInfo\\([0-9]+\\): ERROR during call "
-                                                                  "to IFGetDeviceInfo\\( ") +
-                                                      kPointer + ", DEV0, DEVICE_INFO_MODEL, INFO_DATATYPE_STRING, 0, " +
-                                                      kPointer + " \\): GC_ERR_IO\\.\n")))
+    EXPECT_TRUE(
+        std::regex_match(found[1], std::regex(std::string("GetDeviceStringInfo\\([0-9]+\\): ERROR during call "
+                                                          "to IFGetDeviceInfo\\( ") +
+                                              kPointer + ", DEV0, DEVICE_INFO_MODEL, INFO_DATATYPE_STRING, 0, " +
+                                              kPointer + " \\): GC_ERR_IO\\.\n")))
         << found[1];
 }
 
@@ -270,15 +271,15 @@ TEST_P(GenTLInfoQueriesLegacyURL, KeepsAllAnnouncedBytesAndNoMore)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, GenTLInfoQueriesLegacyURL,
-    ::testing::Values(
-        LegacyURLCase{"KeepsTheZeroByte", ScriptedValue::text("Local:a.zip;100;20"), GC_ERR_SUCCESS,
-                      std::string("Local:a.zip;100;20\0", 19), false},
-        LegacyURLCase{"SecondCallReportsMore", sizedText("Local:a", -1, 4096), GC_ERR_SUCCESS, "Local:a", false},
-        LegacyURLCase{"SecondCallReportsLess", sizedText(std::string("Local:a\0", 8), -1, 4), GC_ERR_SUCCESS,
-                      "Loca", false},
-        LegacyURLCase{"SizeZero", sizedText("Local:a", 0, -1), GC_ERR_SUCCESS, "", true},
-        LegacyURLCase{"SizeAboveOneMiB", sizedText("Local:a", 4 * 1024 * 1024, -1), GC_ERR_RESOURCE_EXHAUSTED, "",
-                      true}),
+    ::testing::Values(LegacyURLCase{"KeepsTheZeroByte", ScriptedValue::text("Local:a.zip;100;20"), GC_ERR_SUCCESS,
+                                    std::string("Local:a.zip;100;20\0", 19), false},
+                      LegacyURLCase{"SecondCallReportsMore", sizedText("Local:a", -1, 4096), GC_ERR_SUCCESS, "Local:a",
+                                    false},
+                      LegacyURLCase{"SecondCallReportsLess", sizedText(std::string("Local:a\0", 8), -1, 4),
+                                    GC_ERR_SUCCESS, "Loca", false},
+                      LegacyURLCase{"SizeZero", sizedText("Local:a", 0, -1), GC_ERR_SUCCESS, "", true},
+                      LegacyURLCase{"SizeAboveOneMiB", sizedText("Local:a", 4 * 1024 * 1024, -1),
+                                    GC_ERR_RESOURCE_EXHAUSTED, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenTLInfoQueries, AFailingLegacyURLIsReturned)

@@ -26,7 +26,8 @@ public:
     // Registers the event; a failed registration leaves it unusable (GC_ERR_NOT_IMPLEMENTED is only an information
     // message). From GenTL 1.2 on the data buffer takes the producer's EVENT_SIZE_MAX when it is at most
     // kMaxProducerDataBytes.
-    GenTLEvent(GenTLProducerAdapter* pProducer, EVENTSRC_HANDLE hModule, EVENT_TYPE eventType, const ILogMsgWriter* pLog);
+    GenTLEvent(GenTLProducerAdapter* pProducer, EVENTSRC_HANDLE hModule, EVENT_TYPE eventType,
+               const ILogMsgWriter* pLog);
     // Unregisters when usable.
     ~GenTLEvent();
     GenTLEvent(const GenTLEvent&) = delete;

@@ -12,7 +12,7 @@
 class ILogMsgWriter;
 
 // The GenTL functions a producer must export, in the binding's fixed order.
-#define ZV_GENTL_REQUIRED_ENTRY_POINTS(X)                                                                             \
+#define ZV_GENTL_REQUIRED_ENTRY_POINTS(X)                                                                              \
     X(GCGetInfo)                                                                                                       \
     X(GCGetLastError)                                                                                                  \
     X(GCInitLib)                                                                                                       \
@@ -62,7 +62,7 @@ class ILogMsgWriter;
     X(DSGetBufferInfo)
 
 // The functions of later GenTL versions and the extensions of the system's own producer, in the binding's order.
-#define ZV_GENTL_OPTIONAL_ENTRY_POINTS(X)                                                                             \
+#define ZV_GENTL_OPTIONAL_ENTRY_POINTS(X)                                                                              \
     X(GCGetNumPortURLs)                                                                                                \
     X(GCGetPortURLInfo)                                                                                                \
     X(GCReadPortStacked)                                                                                               \

@@ -16,16 +16,15 @@ namespace zv {
 
 class GenTLProducerAdapter;
 
-std::string GetSystemStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer,
-                                TL_INFO_CMD iInfoCmd);
+std::string GetSystemStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer, TL_INFO_CMD iInfoCmd);
 std::string GetInterfaceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer,
                                    IF_HANDLE hInterface, INTERFACE_INFO_CMD iInfoCmd);
 // DevGetInfo on an open device.
 std::string GetDeviceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer, DEV_HANDLE hDevice,
                                 DEVICE_INFO_CMD iInfoCmd);
 // IFGetDeviceInfo on a device of an open interface.
-std::string GetDeviceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer,
-                                IF_HANDLE hInterface, const std::string& deviceID, DEVICE_INFO_CMD iInfoCmd);
+std::string GetDeviceStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer, IF_HANDLE hInterface,
+                                const std::string& deviceID, DEVICE_INFO_CMD iInfoCmd);
 std::string GetPortStringInfo(const ILogMsgWriter* pLog, const GenTLProducerAdapter* pProducer, PORT_HANDLE hPort,
                               PORT_INFO_CMD iInfoCmd);
 // With wholeBuffer every byte of the returned size, zero bytes included. GC_ERR_NO_DATA and

@@ -441,8 +441,7 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
             reply.bytes.assign(static_cast<const char*>(request.pData), request.iDataSize);
         reply.sizeForQuery = request.iSizeForQuery;
         reply.sizeAfterData = request.iSizeAfterData;
-        m_info[InfoKey{request.iTable, request.iModule, textOf(request.pID), request.iInfoCmd, request.iIndex}] =
-            reply;
+        m_info[InfoKey{request.iTable, request.iModule, textOf(request.pID), request.iInfoCmd, request.iIndex}] = reply;
         return GC_ERR_SUCCESS;
     }
     case SCRIPTED_CMD_INJECT_ERROR: {

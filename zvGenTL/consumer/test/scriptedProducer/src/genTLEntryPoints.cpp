@@ -183,7 +183,8 @@ GC_ERROR closeHandle(const char* function, void* handle, int32_t kind)
 
 GC_ERROR noDataStream(const char* function, const void* handle)
 {
-    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR { return invalidHandle(p, handle); });
+    return frame(function, kInitialised,
+                 [&](CScriptedProducer& p, Lock&) -> GC_ERROR { return invalidHandle(p, handle); });
 }
 
 // The remote device's event data: the 64-bit event id, then its data. Error events: the 32-bit code, then the text.
@@ -475,8 +476,8 @@ GC_API EventGetInfo(EVENT_HANDLE hEvent, EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE*
         if (!pEvent)
             return invalidHandle(p, hEvent);
         bool hasEntry = false;
-        const InfoKey key = scripted::keyOf(SCRIPTED_TABLE_EVENT_INFO, *pEvent->pSource, iInfoCmd,
-                                            static_cast<uint32_t>(pEvent->type));
+        const InfoKey key =
+            scripted::keyOf(SCRIPTED_TABLE_EVENT_INFO, *pEvent->pSource, iInfoCmd, static_cast<uint32_t>(pEvent->type));
         GC_ERROR result = p.replyFromTable(key, piType, pBuffer, piSize, &hasEntry);
         if (!hasEntry) {
             const uint64_t queued = pEvent->queue.size();
@@ -488,8 +489,8 @@ GC_API EventGetInfo(EVENT_HANDLE hEvent, EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE*
                 result = replyValue(INFO_DATATYPE_UINT64, &queued, sizeof(queued), piType, pBuffer, piSize);
                 break;
             case EVENT_NUM_FIRED:
-                result = replyValue(INFO_DATATYPE_UINT64, &pEvent->fired, sizeof(pEvent->fired), piType, pBuffer,
-                                    piSize);
+                result =
+                    replyValue(INFO_DATATYPE_UINT64, &pEvent->fired, sizeof(pEvent->fired), piType, pBuffer, piSize);
                 break;
             case EVENT_SIZE_MAX:
             case EVENT_INFO_DATA_SIZE_MAX:
