@@ -62,22 +62,30 @@ GenApi::EAccessMode GenTLPort::GetAccessMode() const
                                            : GenApi::_UndefinedAccesMode;
 }
 
-void GenTLPort::Read(void* pBuffer, int64_t address, int64_t length)
+bool GenTLPort::isAccessAllowed(bool isWrite, int64_t address, int64_t length) const
 {
     if (length < 0) {
         if (m_boReportErrors)
-            ThrowTransportLayerException("Read error at " + accessText(address, length) + ": negative length",
+            ThrowTransportLayerException(std::string(isWrite ? "Write" : "Read") + " error at " +
+                                             accessText(address, length) + ": negative length",
                                          GC_ERR_INVALID_PARAMETER);
-        return;
+        return false;
     }
-    if (!isReadable(m_accessMode)) {
-        if (m_boReportErrors)
-            ThrowTransportLayerException("Attempt to read to " + accessText(address, length) +
-                                             " while the port is neither in RW nor in RO but in " +
-                                             AccessModeToString(m_accessMode) + " mode",
-                                         GC_ERR_ACCESS_DENIED);
+    if (isWrite ? isWritable(m_accessMode) : isReadable(m_accessMode))
+        return true;
+    if (m_boReportErrors)
+        ThrowTransportLayerException(std::string("Attempt to ") + (isWrite ? "write" : "read") + " to " +
+                                         accessText(address, length) + " while the port is neither in RW nor in " +
+                                         (isWrite ? "WO" : "RO") + " but in " + AccessModeToString(m_accessMode) +
+                                         " mode",
+                                     GC_ERR_ACCESS_DENIED);
+    return false;
+}
+
+void GenTLPort::Read(void* pBuffer, int64_t address, int64_t length)
+{
+    if (!isAccessAllowed(false, address, length))
         return;
-    }
     size_t size = static_cast<size_t>(length);
     const GC_ERROR result = m_pProducer->pGCReadPort_(m_hPort, static_cast<uint64_t>(address), pBuffer, &size);
     if (result != GC_ERR_SUCCESS && m_boReportErrors)
@@ -86,20 +94,8 @@ void GenTLPort::Read(void* pBuffer, int64_t address, int64_t length)
 
 void GenTLPort::Write(const void* pBuffer, int64_t address, int64_t length)
 {
-    if (length < 0) {
-        if (m_boReportErrors)
-            ThrowTransportLayerException("Write error at " + accessText(address, length) + ": negative length",
-                                         GC_ERR_INVALID_PARAMETER);
+    if (!isAccessAllowed(true, address, length))
         return;
-    }
-    if (!isWritable(m_accessMode)) {
-        if (m_boReportErrors)
-            ThrowTransportLayerException("Attempt to write to " + accessText(address, length) +
-                                             " while the port is neither in RW nor in WO but in " +
-                                             AccessModeToString(m_accessMode) + " mode",
-                                         GC_ERR_ACCESS_DENIED);
-        return;
-    }
     size_t size = static_cast<size_t>(length);
     const GC_ERROR result = m_pProducer->pGCWritePort_(m_hPort, static_cast<uint64_t>(address), pBuffer, &size);
     if (result != GC_ERR_SUCCESS && m_boReportErrors) {

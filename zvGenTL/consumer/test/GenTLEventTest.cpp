@@ -218,14 +218,6 @@ struct DataTextCase
     size_t dataInfoCalls;
 };
 
-ScriptedValue sizedValue(INFO_DATATYPE type, const std::string& bytes, int64_t sizeForQuery, int64_t sizeAfterData)
-{
-    ScriptedValue value = ScriptedValue::raw(type, bytes);
-    value.sizeForQuery = sizeForQuery;
-    value.sizeAfterData = sizeAfterData;
-    return value;
-}
-
 class GenTLEventDataText : public GenTLEventTest, public ::testing::WithParamInterface<DataTextCase>
 {
 };
@@ -245,11 +237,13 @@ TEST_P(GenTLEventDataText, NeverReadsPastTheAnnouncedSize)
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, GenTLEventDataText,
-    ::testing::Values(
-        DataTextCase{"WithoutZeroByte", sizedValue(INFO_DATATYPE_STRING, "Event", -1, -1), GC_ERR_SUCCESS, "Event", 2},
-        DataTextCase{"SecondCallReportsMore", sizedValue(INFO_DATATYPE_STRING, "Ev", -1, 999), GC_ERR_SUCCESS, "Ev", 2},
-        DataTextCase{"SizeAboveOneMiB", sizedValue(INFO_DATATYPE_STRING, "Event", 2 * 1024 * 1024, -1),
-                     GC_ERR_RESOURCE_EXHAUSTED, "", 1}),
+    ::testing::Values(DataTextCase{"WithoutZeroByte", ScriptedValue::sized(INFO_DATATYPE_STRING, "Event", -1, -1),
+                                   GC_ERR_SUCCESS, "Event", 2},
+                      DataTextCase{"SecondCallReportsMore", ScriptedValue::sized(INFO_DATATYPE_STRING, "Ev", -1, 999),
+                                   GC_ERR_SUCCESS, "Ev", 2},
+                      DataTextCase{"SizeAboveOneMiB",
+                                   ScriptedValue::sized(INFO_DATATYPE_STRING, "Event", 2 * 1024 * 1024, -1),
+                                   GC_ERR_RESOURCE_EXHAUSTED, "", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenTLEventTest, ABufferAboveOneMiBIsRefusedAndTheCallersArrayKept)
@@ -257,7 +251,7 @@ TEST_F(GenTLEventTest, ABufferAboveOneMiBIsRefusedAndTheCallersArrayKept)
     const auto pEvent = remoteDeviceEvent();
     client().pushRemoteDeviceEvent(kDeviceID, 7, "abc");
     ASSERT_EQ(pEvent->Wait(0), GC_ERR_SUCCESS);
-    setEventDataInfo(EVENT_DATA_VALUE, sizedValue(INFO_DATATYPE_BUFFER, "abc", 1024 * 1024 + 1, -1));
+    setEventDataInfo(EVENT_DATA_VALUE, ScriptedValue::sized(INFO_DATATYPE_BUFFER, "abc", 1024 * 1024 + 1, -1));
     auto data = std::make_unique<uint8_t[]>(1);
     const uint8_t* pKept = data.get();
     size_t size = 99;
@@ -273,7 +267,7 @@ TEST_F(GenTLEventTest, ABufferWhoseSecondCallReportsMoreIsCutToItsArray)
     const auto pEvent = remoteDeviceEvent();
     client().pushRemoteDeviceEvent(kDeviceID, 7, "abc");
     ASSERT_EQ(pEvent->Wait(0), GC_ERR_SUCCESS);
-    setEventDataInfo(EVENT_DATA_VALUE, sizedValue(INFO_DATATYPE_BUFFER, "ab", -1, 4096));
+    setEventDataInfo(EVENT_DATA_VALUE, ScriptedValue::sized(INFO_DATATYPE_BUFFER, "ab", -1, 4096));
     std::unique_ptr<uint8_t[]> data;
     size_t size = 0;
     EXPECT_EQ(pEvent->GetDataInfoBuffer(EVENT_DATA_VALUE, data, size), GC_ERR_SUCCESS);

@@ -256,22 +256,18 @@ TEST_P(GenTLProducerAdapterLastError, ReadsNoMoreThanTheAnnouncedSize)
     EXPECT_EQ(text, GetParam().text);
 }
 
-ScriptedValue lastErrorReply(const std::string& bytes, int64_t sizeForQuery = -1, int64_t sizeAfterData = -1)
-{
-    ScriptedValue value = ScriptedValue::raw(INFO_DATATYPE_STRING, bytes);
-    value.sizeForQuery = sizeForQuery;
-    value.sizeAfterData = sizeAfterData;
-    return value;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Replies, GenTLProducerAdapterLastError,
-    ::testing::Values(LastErrorCase{"Terminated", lastErrorReply(std::string("busy\0", 5)), GC_ERR_BUSY, "busy"},
-                      LastErrorCase{"WithoutZeroByte", lastErrorReply("busy"), GC_ERR_BUSY, "busy"},
-                      LastErrorCase{"SecondCallReportsMore", lastErrorReply("bu", -1, 4096), GC_ERR_BUSY, "bu"},
-                      LastErrorCase{"SizeAboveOneMiB", lastErrorReply("busy", 2 * 1024 * 1024),
-                                    GC_ERR_RESOURCE_EXHAUSTED, "untouched"},
-                      LastErrorCase{"SizeZero", lastErrorReply("", 0), GC_ERR_BUSY, "untouched"}),
+    ::testing::Values(
+        LastErrorCase{"Terminated", ScriptedValue::sized(INFO_DATATYPE_STRING, std::string("busy\0", 5), -1, -1),
+                      GC_ERR_BUSY, "busy"},
+        LastErrorCase{"WithoutZeroByte", ScriptedValue::sized(INFO_DATATYPE_STRING, "busy", -1, -1), GC_ERR_BUSY,
+                      "busy"},
+        LastErrorCase{"SecondCallReportsMore", ScriptedValue::sized(INFO_DATATYPE_STRING, "bu", -1, 4096), GC_ERR_BUSY,
+                      "bu"},
+        LastErrorCase{"SizeAboveOneMiB", ScriptedValue::sized(INFO_DATATYPE_STRING, "busy", 2 * 1024 * 1024, -1),
+                      GC_ERR_RESOURCE_EXHAUSTED, "untouched"},
+        LastErrorCase{"SizeZero", ScriptedValue::sized(INFO_DATATYPE_STRING, "", 0, -1), GC_ERR_BUSY, "untouched"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptedProducerTest, LastErrorTextStaysUntouchedWhenTheQueryFails)

@@ -78,14 +78,6 @@ struct TextSizeCase
     bool isLogged;
 };
 
-ScriptedValue sizedText(const std::string& bytes, int64_t sizeForQuery, int64_t sizeAfterData)
-{
-    ScriptedValue value = ScriptedValue::raw(INFO_DATATYPE_STRING, bytes);
-    value.sizeForQuery = sizeForQuery;
-    value.sizeAfterData = sizeAfterData;
-    return value;
-}
-
 class GenTLInfoQueriesTextSize : public GenTLInfoQueries, public ::testing::WithParamInterface<TextSizeCase>
 {
 };
@@ -103,11 +95,18 @@ TEST_P(GenTLInfoQueriesTextSize, NeverReadsPastTheAnnouncedSize)
 INSTANTIATE_TEST_SUITE_P(
     Replies, GenTLInfoQueriesTextSize,
     ::testing::Values(TextSizeCase{"Terminated", ScriptedValue::text("Camera"), "Camera", 2, false},
-                      TextSizeCase{"EndsAtTheBufferWithoutZeroByte", sizedText("Camera", -1, -1), "Camera", 2, false},
-                      TextSizeCase{"SecondCallReportsMore", sizedText("Cam", -1, 4096), "Cam", 2, false},
-                      TextSizeCase{"UpToTheFirstZeroByte", sizedText(std::string("Ca\0ra", 5), -1, -1), "Ca", 2, false},
-                      TextSizeCase{"SizeAboveOneMiB", sizedText("Camera", 1024 * 1024 + 1, -1), "", 1, true},
-                      TextSizeCase{"SecondCallReportsZero", sizedText("Camera", -1, 0), "", 2, true}),
+                      TextSizeCase{"EndsAtTheBufferWithoutZeroByte",
+                                   ScriptedValue::sized(INFO_DATATYPE_STRING, "Camera", -1, -1), "Camera", 2, false},
+                      TextSizeCase{"SecondCallReportsMore", ScriptedValue::sized(INFO_DATATYPE_STRING, "Cam", -1, 4096),
+                                   "Cam", 2, false},
+                      TextSizeCase{"UpToTheFirstZeroByte",
+                                   ScriptedValue::sized(INFO_DATATYPE_STRING, std::string("Ca\0ra", 5), -1, -1), "Ca",
+                                   2, false},
+                      TextSizeCase{"SizeAboveOneMiB",
+                                   ScriptedValue::sized(INFO_DATATYPE_STRING, "Camera", 1024 * 1024 + 1, -1), "", 1,
+                                   true},
+                      TextSizeCase{"SecondCallReportsZero", ScriptedValue::sized(INFO_DATATYPE_STRING, "Camera", -1, 0),
+                                   "", 2, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct QueryFailureCase
@@ -273,12 +272,16 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, GenTLInfoQueriesLegacyURL,
     ::testing::Values(LegacyURLCase{"KeepsTheZeroByte", ScriptedValue::text("Local:a.zip;100;20"), GC_ERR_SUCCESS,
                                     std::string("Local:a.zip;100;20\0", 19), false},
-                      LegacyURLCase{"SecondCallReportsMore", sizedText("Local:a", -1, 4096), GC_ERR_SUCCESS, "Local:a",
-                                    false},
-                      LegacyURLCase{"SecondCallReportsLess", sizedText(std::string("Local:a\0", 8), -1, 4),
+                      LegacyURLCase{"SecondCallReportsMore",
+                                    ScriptedValue::sized(INFO_DATATYPE_STRING, "Local:a", -1, 4096), GC_ERR_SUCCESS,
+                                    "Local:a", false},
+                      LegacyURLCase{"SecondCallReportsLess",
+                                    ScriptedValue::sized(INFO_DATATYPE_STRING, std::string("Local:a\0", 8), -1, 4),
                                     GC_ERR_SUCCESS, "Loca", false},
-                      LegacyURLCase{"SizeZero", sizedText("Local:a", 0, -1), GC_ERR_SUCCESS, "", true},
-                      LegacyURLCase{"SizeAboveOneMiB", sizedText("Local:a", 4 * 1024 * 1024, -1),
+                      LegacyURLCase{"SizeZero", ScriptedValue::sized(INFO_DATATYPE_STRING, "Local:a", 0, -1),
+                                    GC_ERR_SUCCESS, "", true},
+                      LegacyURLCase{"SizeAboveOneMiB",
+                                    ScriptedValue::sized(INFO_DATATYPE_STRING, "Local:a", 4 * 1024 * 1024, -1),
                                     GC_ERR_RESOURCE_EXHAUSTED, "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 

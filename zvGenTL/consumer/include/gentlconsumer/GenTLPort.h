@@ -44,6 +44,9 @@ public:
     PORT_HANDLE GetPortHandle() const { return m_hPort; }
 
 protected:
+    // False, or with error reporting on the exception, for a negative length or an access the mode refuses.
+    bool isAccessAllowed(bool isWrite, int64_t address, int64_t length) const;
+
     GenTLProducerAdapter* m_pProducer;
     PORT_HANDLE m_hPort;
     uint32_t m_accessMode;

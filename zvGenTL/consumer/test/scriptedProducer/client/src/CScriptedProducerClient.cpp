@@ -37,6 +37,15 @@ ScriptedValue ScriptedValue::raw(INFO_DATATYPE type, const std::string& bytes)
     return value;
 }
 
+ScriptedValue ScriptedValue::sized(INFO_DATATYPE type, const std::string& bytes, int64_t sizeForQuery,
+                                   int64_t sizeAfterData)
+{
+    ScriptedValue value = raw(type, bytes);
+    value.sizeForQuery = sizeForQuery;
+    value.sizeAfterData = sizeAfterData;
+    return value;
+}
+
 ScriptedValue ScriptedValue::int32(int32_t value)
 {
     return valueOf(INFO_DATATYPE_INT32, value);

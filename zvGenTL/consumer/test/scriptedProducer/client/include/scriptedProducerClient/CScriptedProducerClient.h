@@ -22,6 +22,9 @@ struct ScriptedValue
     static ScriptedValue text(const std::string& text);
     // Bytes as they are (a text without zero byte, a buffer).
     static ScriptedValue raw(INFO_DATATYPE type, const std::string& bytes);
+    // Bytes with the sizes the producer tells.
+    static ScriptedValue sized(INFO_DATATYPE type, const std::string& bytes, int64_t sizeForQuery,
+                               int64_t sizeAfterData);
     static ScriptedValue int32(int32_t value);
     static ScriptedValue uint64(uint64_t value);
     static ScriptedValue sizeT(size_t value);
