@@ -134,22 +134,50 @@ std::string getModuleFileName(const void* address)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-const std::vector<std::string>& getLibUSBSearchPaths()
+namespace {
+
+struct LibUSBSearchPaths
+{
+    std::vector<std::string> paths;
+    bool hasPathForTesting = false; // paths.front() came from setFirstLibUSBSearchPathForTesting
+};
+
+LibUSBSearchPaths& libUSBSearchPaths()
 {
     // A function-local static: filled once, thread-safe.
-    static const std::vector<std::string> paths = [] {
-        std::vector<std::string> list{kLibUSBSoname};
+    static LibUSBSearchPaths list = [] {
+        LibUSBSearchPaths fixed;
+        fixed.paths.push_back(kLibUSBSoname);
         utsname system{};
         if (uname(&system) == 0) {
             const std::string multiarch = std::string("/usr/lib/") + system.machine + "-linux-gnu/" + kLibUSBSoname;
             if (access(multiarch.c_str(), R_OK) == 0) {
-                list.push_back(multiarch);
+                fixed.paths.push_back(multiarch);
             }
         }
-        list.push_back(findInstalledLibrary(kLibUSBToolkitPrefix, kLibUSBToolkitName) + kLibraryExtension);
-        return list;
+        fixed.paths.push_back(findInstalledLibrary(kLibUSBToolkitPrefix, kLibUSBToolkitName) + kLibraryExtension);
+        return fixed;
     }();
-    return paths;
+    return list;
+}
+
+} // namespace
+
+const std::vector<std::string>& getLibUSBSearchPaths()
+{
+    return libUSBSearchPaths().paths;
+}
+
+void setFirstLibUSBSearchPathForTesting(const std::string& path)
+{
+    LibUSBSearchPaths& list = libUSBSearchPaths();
+    if (list.hasPathForTesting) {
+        list.paths.erase(list.paths.begin());
+    }
+    list.hasPathForTesting = !path.empty();
+    if (list.hasPathForTesting) {
+        list.paths.insert(list.paths.begin(), path);
+    }
 }
 
 } // namespace zv

@@ -62,4 +62,8 @@ std::string getModuleFileName(const void* address);
 // once per process.
 const std::vector<std::string>& getLibUSBSearchPaths();
 
+// Test seam: puts path in front of the list of getLibUSBSearchPaths, replacing a path put there before; an empty
+// text takes it away again. Only while no other thread reads the list.
+void setFirstLibUSBSearchPathForTesting(const std::string& path);
+
 } // namespace zv

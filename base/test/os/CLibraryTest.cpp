@@ -173,4 +173,18 @@ TEST(getLibUSBSearchPaths, StartsWithLoaderSearchAndEndsWithToolkitCopy)
     EXPECT_EQ(&paths, &zv::getLibUSBSearchPaths());
 }
 
+TEST(getLibUSBSearchPaths, TestSeamPutsOnePathFirstAndTakesItBack)
+{
+    const std::vector<std::string> fixed = zv::getLibUSBSearchPaths();
+    zv::setFirstLibUSBSearchPathForTesting("/tmp/a/libusb-1.0.so");
+    zv::setFirstLibUSBSearchPathForTesting("/tmp/b/libusb-1.0.so");
+    std::vector<std::string> expected{"/tmp/b/libusb-1.0.so"};
+    expected.insert(expected.end(), fixed.begin(), fixed.end());
+    EXPECT_EQ(zv::getLibUSBSearchPaths(), expected);
+    zv::setFirstLibUSBSearchPathForTesting("");
+    EXPECT_EQ(zv::getLibUSBSearchPaths(), fixed);
+    zv::setFirstLibUSBSearchPathForTesting("");
+    EXPECT_EQ(zv::getLibUSBSearchPaths(), fixed);
+}
+
 } // namespace

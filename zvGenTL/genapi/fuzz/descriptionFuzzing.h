@@ -36,13 +36,23 @@ inline uint64_t fuzzDescription(const uint8_t* data, size_t size)
     nodeMap._GetNodeMap()->GetNodes(nodes);
     for (INode* pNode : nodes) {
         try {
-            sum += static_cast<uint64_t>(pNode->GetAccessMode()) + pNode->GetName().size();
-            if (CValuePtr value = pNode; value.IsValid() && IsReadable(pNode->GetAccessMode()))
-                sum += value->ToString().size();
+            sum += static_cast<uint64_t>(pNode->GetAccessMode()) + pNode->GetName().size() +
+                   static_cast<uint64_t>(pNode->GetCachingMode());
+            if (CValuePtr value = pNode; value.IsValid()) {
+                sum += value->IsValueCacheValid() ? 1 : 0;
+                if (IsReadable(pNode->GetAccessMode()))
+                    sum += value->ToString().size();
+            }
+            if (CSelectorPtr selector = pNode; selector.IsValid()) {
+                FeatureList_t features;
+                selector->GetSelectingFeatures(features);
+                sum += features.size();
+            }
             if (CIntegerPtr integer = pNode; integer.IsValid())
-                sum += static_cast<uint64_t>(integer->GetMin() ^ integer->GetMax() ^ integer->GetInc());
+                sum += static_cast<uint64_t>(integer->GetMin() ^ integer->GetMax() ^ integer->GetInc()) +
+                       integer->GetUnit().size() + static_cast<uint64_t>(integer->GetRepresentation());
             if (CFloatPtr floating = pNode; floating.IsValid())
-                sum += static_cast<uint64_t>(floating->GetMin() < floating->GetMax());
+                sum += static_cast<uint64_t>(floating->GetMin() < floating->GetMax()) + floating->GetUnit().size();
             if (CEnumerationPtr enumeration = pNode; enumeration.IsValid()) {
                 gcstring_vector symbolics;
                 enumeration->GetSymbolics(symbolics);

@@ -70,7 +70,7 @@ void CFormulaVariables::resolve(CNode& owner, CLoadContext& context, const std::
             variable.node = context.findNode(owner, variable.nodeName, "pVariable");
             owner.addReference(variable.node);
         } else if (!variable.isConstant) {
-            variable.expression = parse(owner, variable.expressionText);
+            variable.expression = parse(owner, variable.expressionText, context.limits());
         }
         ++m_visibleCount;
     }
@@ -101,10 +101,9 @@ CFormula::Resolver CFormulaVariables::resolver() const
     };
 }
 
-CFormula CFormulaVariables::parse(const CNode& owner, const std::string& text) const
+CFormula CFormulaVariables::parse(const CNode& owner, const std::string& text, const DescriptionLimits& limits) const
 {
-    return CFormula(text, resolver(), owner.name(), DescriptionLimits::kMaxFormulaLength,
-                    DescriptionLimits::kMaxFormulaDepth);
+    return CFormula(text, resolver(), owner.name(), limits.maxFormulaLength, limits.maxFormulaDepth);
 }
 
 template <class T> T CFormulaVariables::value(int index, bool ignoreCache, const T* pExtra) const
@@ -152,184 +151,114 @@ template <class T> T CFormulaVariables::value(int index, bool ignoreCache, const
 template int64_t CFormulaVariables::value<int64_t>(int, bool, const int64_t*) const;
 template double CFormulaVariables::value<double>(int, bool, const double*) const;
 
-// ---- SwissKnife
+// ---- Formula holders
+
+void CSwissKnifeFormula::load(const CNode& owner, const XmlElement& element)
+{
+    variables.load(owner, element);
+    text = requireText(owner, element, "Formula");
+}
+
+void CSwissKnifeFormula::resolve(CNode& owner, CLoadContext& context)
+{
+    variables.resolve(owner, context, {});
+    formula = variables.parse(owner, text, context.limits());
+}
+
+void CConverterFormulas::load(const CNode& owner, const XmlElement& element, CLoadContext& context)
+{
+    variables.load(owner, element);
+    context.readRef(owner, element, "", "pValue", value);
+    if (!value.isNode())
+        throw GenICam::GenericException("Node '" + owner.name() + "': has no pValue");
+    toText = requireText(owner, element, "FormulaTo");
+    fromText = requireText(owner, element, "FormulaFrom");
+}
+
+void CConverterFormulas::resolve(CNode& owner, CLoadContext& context)
+{
+    context.resolve(owner, value, "pValue");
+    variables.resolve(owner, context, {"FROM"});
+    to = variables.parse(owner, toText, context.limits());
+    variables.resolve(owner, context, {"TO"});
+    from = variables.parse(owner, fromText, context.limits());
+}
+
+// ---- SwissKnife, IntSwissKnife
 
 void CSwissKnifeNode::load(const XmlElement& element, CLoadContext& context)
 {
-    CValueNode::load(element, context);
-    m_variables.load(*this, element);
-    m_formulaText = requireText(*this, element, "Formula");
+    CFloatValue::load(element, context);
+    m_formula.load(*this, element);
 }
 
 void CSwissKnifeNode::resolve(CLoadContext& context)
 {
-    CValueNode::resolve(context);
-    m_variables.resolve(*this, context, {});
-    m_formula = m_variables.parse(*this, m_formulaText);
+    CFloatValue::resolve(context);
+    m_formula.resolve(*this, context);
 }
 
 double CSwissKnifeNode::doGetFloat(bool /*verify*/, bool ignoreCache)
 {
-    return m_formula.evaluateFloat(
-        [this, ignoreCache](int index) { return m_variables.value<double>(index, ignoreCache, nullptr); });
+    return m_formula.formula.evaluateFloat(
+        [this, ignoreCache](int index) { return m_formula.variables.value<double>(index, ignoreCache, nullptr); });
 }
-
-int64_t CSwissKnifeNode::doGetInt(bool verify, bool ignoreCache)
-{
-    return roundToInt(*this, std::trunc(doGetFloat(verify, ignoreCache)));
-}
-
-double CSwissKnifeNode::doGetFloatMin()
-{
-    return -std::numeric_limits<double>::max();
-}
-
-double CSwissKnifeNode::doGetFloatMax()
-{
-    return std::numeric_limits<double>::max();
-}
-
-std::string CSwissKnifeNode::valueText(bool ignoreCache)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.17g", getFloat(false, ignoreCache));
-    return text;
-}
-
-void CSwissKnifeNode::SetValue(double /*value*/, bool /*verify*/)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-}
-
-double CSwissKnifeNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getFloat(verify, ignoreCache);
-}
-
-double CSwissKnifeNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMin();
-}
-
-double CSwissKnifeNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMax();
-}
-
-// ---- IntSwissKnife
 
 void CIntSwissKnifeNode::load(const XmlElement& element, CLoadContext& context)
 {
-    CValueNode::load(element, context);
-    m_variables.load(*this, element);
-    m_formulaText = requireText(*this, element, "Formula");
+    CIntegerValue::load(element, context);
+    m_formula.load(*this, element);
 }
 
 void CIntSwissKnifeNode::resolve(CLoadContext& context)
 {
-    CValueNode::resolve(context);
-    m_variables.resolve(*this, context, {});
-    m_formula = m_variables.parse(*this, m_formulaText);
+    CIntegerValue::resolve(context);
+    m_formula.resolve(*this, context);
 }
 
 int64_t CIntSwissKnifeNode::doGetInt(bool /*verify*/, bool ignoreCache)
 {
-    return m_formula.evaluateInt(
-        [this, ignoreCache](int index) { return m_variables.value<int64_t>(index, ignoreCache, nullptr); });
+    return m_formula.formula.evaluateInt(
+        [this, ignoreCache](int index) { return m_formula.variables.value<int64_t>(index, ignoreCache, nullptr); });
 }
 
-std::string CIntSwissKnifeNode::toText(bool verify, bool ignoreCache)
-{
-    return formatInteger(getInt(verify, ignoreCache), m_representation);
-}
-
-void CIntSwissKnifeNode::SetValue(int64_t /*value*/, bool /*verify*/)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-}
-
-int64_t CIntSwissKnifeNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getInt(verify, ignoreCache);
-}
-
-int64_t CIntSwissKnifeNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMin();
-}
-
-int64_t CIntSwissKnifeNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMax();
-}
-
-// ---- Converter
+// ---- Converter, IntConverter
 
 void CConverterNode::load(const XmlElement& element, CLoadContext& context)
 {
-    CValueNode::load(element, context);
-    m_variables.load(*this, element);
-    context.readRef(*this, element, "", "pValue", m_value);
-    if (!m_value.isNode())
-        fail("has no pValue");
-    m_toText = requireText(*this, element, "FormulaTo");
-    m_fromText = requireText(*this, element, "FormulaFrom");
+    CFloatValue::load(element, context);
+    m_converter.load(*this, element, context);
 }
 
 void CConverterNode::resolve(CLoadContext& context)
 {
-    CValueNode::resolve(context);
-    context.resolve(*this, m_value, "pValue");
-    m_variables.resolve(*this, context, {"FROM"});
-    m_formulaTo = m_variables.parse(*this, m_toText);
-    m_variables.resolve(*this, context, {"TO"});
-    m_formulaFrom = m_variables.parse(*this, m_fromText);
+    CFloatValue::resolve(context);
+    m_converter.resolve(*this, context);
 }
 
 double CConverterNode::from(double to, bool ignoreCache) const
 {
-    return m_formulaFrom.evaluateFloat(
-        [this, ignoreCache, to](int index) { return m_variables.value<double>(index, ignoreCache, &to); });
+    return m_converter.from.evaluateFloat(
+        [this, ignoreCache, to](int index) { return m_converter.variables.value<double>(index, ignoreCache, &to); });
 }
 
 double CConverterNode::doGetFloat(bool verify, bool ignoreCache)
 {
-    return from(m_value.node->getFloat(verify, ignoreCache), ignoreCache);
-}
-
-int64_t CConverterNode::doGetInt(bool verify, bool ignoreCache)
-{
-    return roundToInt(*this, std::trunc(doGetFloat(verify, ignoreCache)));
+    return from(m_converter.value.node->getFloat(verify, ignoreCache), ignoreCache);
 }
 
 void CConverterNode::doSetFloat(double value, bool verify)
 {
-    if (verify) {
-        const auto [min, max] = convertedRange();
-        if (!(value >= min && value <= max))
-            failRange("value " + std::to_string(value) + " outside " + std::to_string(min) + ".." +
-                      std::to_string(max));
-    }
-    const double converted =
-        m_formulaTo.evaluateFloat([this, value](int index) { return m_variables.value<double>(index, false, &value); });
-    m_value.node->setFloat(converted, verify);
+    const double converted = m_converter.to.evaluateFloat(
+        [this, value](int index) { return m_converter.variables.value<double>(index, false, &value); });
+    m_converter.value.node->setFloat(converted, verify);
 }
 
 std::pair<double, double> CConverterNode::convertedRange()
 {
     try {
-        const double low = from(m_value.node->getFloatMin(), false);
-        const double high = from(m_value.node->getFloatMax(), false);
+        const double low = from(m_converter.value.node->getFloatMin(), false);
+        const double high = from(m_converter.value.node->getFloatMax(), false);
         return {std::min(low, high), std::max(low, high)};
     } catch (const GenICam::GenericException&) {
         // A formula undefined at an end of pValue's range (a division by 0) leaves the range open.
@@ -337,141 +266,45 @@ std::pair<double, double> CConverterNode::convertedRange()
     }
 }
 
-double CConverterNode::doGetFloatMin()
-{
-    return convertedRange().first;
-}
-
-double CConverterNode::doGetFloatMax()
-{
-    return convertedRange().second;
-}
-
-std::string CConverterNode::valueText(bool ignoreCache)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.17g", getFloat(false, ignoreCache));
-    return text;
-}
-
-void CConverterNode::SetValue(double value, bool verify)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    setFloat(value, verify);
-}
-
-double CConverterNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getFloat(verify, ignoreCache);
-}
-
-double CConverterNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMin();
-}
-
-double CConverterNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMax();
-}
-
-// ---- IntConverter
-
 void CIntConverterNode::load(const XmlElement& element, CLoadContext& context)
 {
-    CValueNode::load(element, context);
-    m_variables.load(*this, element);
-    context.readRef(*this, element, "", "pValue", m_value);
-    if (!m_value.isNode())
-        fail("has no pValue");
-    m_toText = requireText(*this, element, "FormulaTo");
-    m_fromText = requireText(*this, element, "FormulaFrom");
+    CIntegerValue::load(element, context);
+    m_converter.load(*this, element, context);
 }
 
 void CIntConverterNode::resolve(CLoadContext& context)
 {
-    CValueNode::resolve(context);
-    context.resolve(*this, m_value, "pValue");
-    m_variables.resolve(*this, context, {"FROM"});
-    m_formulaTo = m_variables.parse(*this, m_toText);
-    m_variables.resolve(*this, context, {"TO"});
-    m_formulaFrom = m_variables.parse(*this, m_fromText);
+    CIntegerValue::resolve(context);
+    m_converter.resolve(*this, context);
+}
+
+int64_t CIntConverterNode::from(int64_t to, bool ignoreCache) const
+{
+    return m_converter.from.evaluateInt(
+        [this, ignoreCache, &to](int index) { return m_converter.variables.value<int64_t>(index, ignoreCache, &to); });
 }
 
 int64_t CIntConverterNode::doGetInt(bool verify, bool ignoreCache)
 {
-    const int64_t to = m_value.node->getInt(verify, ignoreCache);
-    return m_formulaFrom.evaluateInt(
-        [this, ignoreCache, &to](int index) { return m_variables.value<int64_t>(index, ignoreCache, &to); });
+    return from(m_converter.value.node->getInt(verify, ignoreCache), ignoreCache);
 }
 
 void CIntConverterNode::doSetInt(int64_t value, bool verify)
 {
-    if (verify) {
-        const auto [min, max] = convertedRange();
-        if (value < min || value > max)
-            failRange("value " + std::to_string(value) + " outside " + std::to_string(min) + ".." +
-                      std::to_string(max));
-    }
-    const int64_t converted =
-        m_formulaTo.evaluateInt([this, &value](int index) { return m_variables.value<int64_t>(index, false, &value); });
-    m_value.node->setInt(converted, verify);
+    const int64_t converted = m_converter.to.evaluateInt(
+        [this, &value](int index) { return m_converter.variables.value<int64_t>(index, false, &value); });
+    m_converter.value.node->setInt(converted, verify);
 }
 
 std::pair<int64_t, int64_t> CIntConverterNode::convertedRange()
 {
     try {
-        auto convert = [this](int64_t to) {
-            return m_formulaFrom.evaluateInt(
-                [this, &to](int index) { return m_variables.value<int64_t>(index, false, &to); });
-        };
-        const int64_t low = convert(m_value.node->getIntMin());
-        const int64_t high = convert(m_value.node->getIntMax());
+        const int64_t low = from(m_converter.value.node->getIntMin(), false);
+        const int64_t high = from(m_converter.value.node->getIntMax(), false);
         return {std::min(low, high), std::max(low, high)};
     } catch (const GenICam::GenericException&) {
         return {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
     }
-}
-
-int64_t CIntConverterNode::doGetIntMin()
-{
-    return convertedRange().first;
-}
-
-int64_t CIntConverterNode::doGetIntMax()
-{
-    return convertedRange().second;
-}
-
-void CIntConverterNode::SetValue(int64_t value, bool verify)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    setInt(value, verify);
-}
-
-int64_t CIntConverterNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getInt(verify, ignoreCache);
-}
-
-int64_t CIntConverterNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMin();
-}
-
-int64_t CIntConverterNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMax();
 }
 
 } // namespace zv::GenApi

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CFormula.h"
-#include "CNode.h"
+#include "CNumericValue.h"
+
+#include <genapi/CNodeMapRef.h>
 
 namespace zv::GenApi {
 
@@ -14,7 +16,7 @@ public:
     void resolve(CNode& owner, CLoadContext& context, const std::vector<std::string>& extraNames);
     // A resolver for formulas of the owner; extra names (FROM, TO) get the indices kExtraBase, kExtraBase + 1 ...
     CFormula::Resolver resolver() const;
-    CFormula parse(const CNode& owner, const std::string& text) const;
+    CFormula parse(const CNode& owner, const std::string& text, const DescriptionLimits& limits) const;
     template <class T> T value(int index, bool ignoreCache, const T* pExtra) const;
 
     static constexpr int kExtraBase = 1 << 20;
@@ -37,144 +39,107 @@ private:
     size_t m_visibleCount{0};
 };
 
-// SwissKnife and IntSwissKnife: the read-only value of a formula.
-class CSwissKnifeNode : public CValueNode, public virtual IFloat
+// The formula of a SwissKnife or IntSwissKnife with its variables.
+struct CSwissKnifeFormula
 {
-public:
-    using CValueNode::CValueNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIFloat; }
-    void load(const XmlElement& element, CLoadContext& context) override;
-    void resolve(CLoadContext& context) override;
+    void load(const CNode& owner, const XmlElement& element);
+    void resolve(CNode& owner, CLoadContext& context);
 
-    void SetValue(double value, bool verify = true) override;
-    double GetValue(bool verify = false, bool ignoreCache = false) override;
-    double GetMin() override;
-    double GetMax() override;
-    bool HasInc() override { return false; }
-    double GetInc() override { return 0.0; }
-    double_autovector_t GetListOfValidValues(bool /*bounded*/ = true) override { return {}; }
-    ERepresentation GetRepresentation() override { return m_representation; }
-    gcstring GetUnit() const override { return m_unit; }
-
-protected:
-    EAccessMode ownAccessMode() const override { return RO; }
-    int64_t doGetInt(bool verify, bool ignoreCache) override;
-    double doGetFloat(bool verify, bool ignoreCache) override;
-    double doGetFloatMin() override;
-    double doGetFloatMax() override;
-    std::string valueText(bool ignoreCache) override;
-
-private:
-    CFormulaVariables m_variables;
-    std::string m_formulaText;
-    CFormula m_formula;
+    CFormulaVariables variables;
+    std::string text;
+    CFormula formula;
 };
 
-class CIntSwissKnifeNode : public CValueNode, public virtual IInteger
+// The two formulas of a Converter or IntConverter, their variables and the node they convert.
+struct CConverterFormulas
+{
+    void load(const CNode& owner, const XmlElement& element, CLoadContext& context);
+    void resolve(CNode& owner, CLoadContext& context);
+
+    CFormulaVariables variables;
+    ValueRef value;
+    std::string toText;
+    std::string fromText;
+    CFormula to;
+    CFormula from;
+};
+
+// SwissKnife and IntSwissKnife: the read-only value of a formula.
+class CSwissKnifeNode : public CFloatValue<CValueNode>
 {
 public:
-    using CValueNode::CValueNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIInteger; }
+    using CFloatValue::CFloatValue;
     void load(const XmlElement& element, CLoadContext& context) override;
     void resolve(CLoadContext& context) override;
 
-    void SetValue(int64_t value, bool verify = true) override;
-    int64_t GetValue(bool verify = false, bool ignoreCache = false) override;
-    int64_t GetMin() override;
-    int64_t GetMax() override;
-    int64_t GetInc() override { return 1; }
-    int64_autovector_t GetListOfValidValues(bool /*bounded*/ = true) override { return {}; }
-    ERepresentation GetRepresentation() override { return m_representation; }
-    gcstring GetUnit() const override { return m_unit; }
+protected:
+    EAccessMode ownAccessMode() const override { return RO; }
+    double doGetFloat(bool verify, bool ignoreCache) override;
+
+private:
+    CSwissKnifeFormula m_formula;
+};
+
+class CIntSwissKnifeNode : public CIntegerValue<CValueNode>
+{
+public:
+    using CIntegerValue::CIntegerValue;
+    void load(const XmlElement& element, CLoadContext& context) override;
+    void resolve(CLoadContext& context) override;
 
 protected:
     EAccessMode ownAccessMode() const override { return RO; }
     int64_t doGetInt(bool verify, bool ignoreCache) override;
-    std::string toText(bool verify, bool ignoreCache) override;
 
 private:
-    CFormulaVariables m_variables;
-    std::string m_formulaText;
-    CFormula m_formula;
+    CSwissKnifeFormula m_formula;
 };
 
 // Converter and IntConverter: pValue seen through FormulaFrom (TO: pValue's value) and written through FormulaTo
-// (FROM: the value to write).
-class CConverterNode : public CValueNode, public virtual IFloat
+// (FROM: the value to write). The limits are pValue's, converted.
+class CConverterNode : public CFloatValue<CValueNode>
 {
 public:
-    using CValueNode::CValueNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIFloat; }
+    using CFloatValue::CFloatValue;
     void load(const XmlElement& element, CLoadContext& context) override;
     void resolve(CLoadContext& context) override;
 
-    void SetValue(double value, bool verify = true) override;
-    double GetValue(bool verify = false, bool ignoreCache = false) override;
-    double GetMin() override;
-    double GetMax() override;
-    bool HasInc() override { return false; }
-    double GetInc() override { return 0.0; }
-    double_autovector_t GetListOfValidValues(bool /*bounded*/ = true) override { return {}; }
-    ERepresentation GetRepresentation() override { return m_representation; }
-    gcstring GetUnit() const override { return m_unit; }
-
 protected:
-    EAccessMode ownAccessMode() const override { return refAccess(m_value); }
-    ECachingMode ownCachingMode() const override { return m_value.node->cachingMode(); }
-    int64_t doGetInt(bool verify, bool ignoreCache) override;
+    EAccessMode ownAccessMode() const override { return refAccess(m_converter.value); }
+    ECachingMode ownCachingMode() const override { return m_converter.value.node->cachingMode(); }
     double doGetFloat(bool verify, bool ignoreCache) override;
     void doSetFloat(double value, bool verify) override;
-    double doGetFloatMin() override;
-    double doGetFloatMax() override;
-    std::string valueText(bool ignoreCache) override;
+    double doGetFloatMin() override { return convertedRange().first; }
+    double doGetFloatMax() override { return convertedRange().second; }
 
 private:
     double from(double to, bool ignoreCache) const;
     // The converted value at both ends of pValue's range, low end first.
     std::pair<double, double> convertedRange();
 
-    CFormulaVariables m_variables;
-    ValueRef m_value;
-    std::string m_toText;
-    std::string m_fromText;
-    CFormula m_formulaTo;
-    CFormula m_formulaFrom;
+    CConverterFormulas m_converter;
 };
 
-class CIntConverterNode : public CValueNode, public virtual IInteger
+class CIntConverterNode : public CIntegerValue<CValueNode>
 {
 public:
-    using CValueNode::CValueNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIInteger; }
+    using CIntegerValue::CIntegerValue;
     void load(const XmlElement& element, CLoadContext& context) override;
     void resolve(CLoadContext& context) override;
 
-    void SetValue(int64_t value, bool verify = true) override;
-    int64_t GetValue(bool verify = false, bool ignoreCache = false) override;
-    int64_t GetMin() override;
-    int64_t GetMax() override;
-    int64_t GetInc() override { return 1; }
-    int64_autovector_t GetListOfValidValues(bool /*bounded*/ = true) override { return {}; }
-    ERepresentation GetRepresentation() override { return m_representation; }
-    gcstring GetUnit() const override { return m_unit; }
-
 protected:
-    EAccessMode ownAccessMode() const override { return refAccess(m_value); }
-    ECachingMode ownCachingMode() const override { return m_value.node->cachingMode(); }
+    EAccessMode ownAccessMode() const override { return refAccess(m_converter.value); }
+    ECachingMode ownCachingMode() const override { return m_converter.value.node->cachingMode(); }
     int64_t doGetInt(bool verify, bool ignoreCache) override;
     void doSetInt(int64_t value, bool verify) override;
-    int64_t doGetIntMin() override;
-    int64_t doGetIntMax() override;
+    int64_t doGetIntMin() override { return convertedRange().first; }
+    int64_t doGetIntMax() override { return convertedRange().second; }
 
 private:
+    int64_t from(int64_t to, bool ignoreCache) const;
     std::pair<int64_t, int64_t> convertedRange();
 
-    CFormulaVariables m_variables;
-    ValueRef m_value;
-    std::string m_toText;
-    std::string m_fromText;
-    CFormula m_formulaTo;
-    CFormula m_formulaFrom;
+    CConverterFormulas m_converter;
 };
 
 } // namespace zv::GenApi

@@ -124,18 +124,15 @@ std::string formatInteger(int64_t value, ERepresentation representation)
 
 namespace {
 
-bool parseAccessMode(const std::string& text, EAccessMode& mode)
-{
-    static const std::pair<const char*, EAccessMode> kModes[] = {
-        {"NI", NI}, {"NA", NA}, {"WO", WO}, {"RO", RO}, {"RW", RW}};
-    for (const auto& [name, value] : kModes) {
-        if (text == name) {
-            mode = value;
-            return true;
-        }
-    }
-    return false;
-}
+constexpr std::pair<const char*, EAccessMode> kAccessModes[] = {
+    {"NI", NI}, {"NA", NA}, {"WO", WO}, {"RO", RO}, {"RW", RW}};
+constexpr std::pair<const char*, EVisibility> kVisibilities[] = {
+    {"Beginner", Beginner}, {"Expert", Expert}, {"Guru", Guru}, {"Invisible", Invisible}};
+constexpr std::pair<const char*, ECachingMode> kCachingModes[] = {
+    {"NoCache", NoCache}, {"WriteThrough", WriteThrough}, {"WriteAround", WriteAround}};
+constexpr std::pair<const char*, ERepresentation> kRepresentations[] = {
+    {"Linear", Linear},       {"Logarithmic", Logarithmic}, {"Boolean", Boolean},       {"PureNumber", PureNumber},
+    {"HexNumber", HexNumber}, {"IPV4Address", IPV4Address}, {"MACAddress", MACAddress}, {"TimeElapsed", PureNumber}};
 
 } // namespace
 
@@ -179,16 +176,7 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
         else if (tag == "DisplayName")
             m_displayName = child.text;
         else if (tag == "Visibility") {
-            static const std::pair<const char*, EVisibility> kVisibilities[] = {
-                {"Beginner", Beginner}, {"Expert", Expert}, {"Guru", Guru}, {"Invisible", Invisible}};
-            bool isKnown = false;
-            for (const auto& [text, visibility] : kVisibilities) {
-                if (child.text == text) {
-                    m_visibility = visibility;
-                    isKnown = true;
-                }
-            }
-            if (!isKnown)
+            if (!findByName(kVisibilities, child.text, m_visibility))
                 fail("unknown visibility '" + child.text + "'");
         } else if (tag == "pIsImplemented")
             context.readRefElement(*this, child, true, m_isImplemented, false);
@@ -198,7 +186,7 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
             context.readRefElement(*this, child, true, m_isLocked, false);
         else if (tag == "ImposedAccessMode") {
             EAccessMode mode = RW;
-            if (!parseAccessMode(child.text, mode))
+            if (!findByName(kAccessModes, child.text, mode))
                 fail("unknown access mode '" + child.text + "'");
             m_imposedAccessMode = mode;
         } else if (tag == "pInvalidator")
@@ -211,26 +199,14 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
                 fail("negative polling time");
             m_pollingTimeMs = pollingTime;
         } else if (tag == "Cachable") {
-            if (child.text == "NoCache")
-                m_cachable = NoCache;
-            else if (child.text == "WriteThrough")
-                m_cachable = WriteThrough;
-            else if (child.text == "WriteAround")
-                m_cachable = WriteAround;
-            else
+            ECachingMode mode = WriteThrough;
+            if (!findByName(kCachingModes, child.text, mode))
                 fail("unknown caching mode '" + child.text + "'");
+            m_cachable = mode;
         } else if (tag == "Unit")
             m_unit = child.text;
-        else if (tag == "Representation") {
-            static const std::pair<const char*, ERepresentation> kRepresentations[] = {
-                {"Linear", Linear},         {"Logarithmic", Logarithmic}, {"Boolean", Boolean},
-                {"PureNumber", PureNumber}, {"HexNumber", HexNumber},     {"IPV4Address", IPV4Address},
-                {"MACAddress", MACAddress}, {"TimeElapsed", PureNumber}};
-            for (const auto& [text, representation] : kRepresentations) {
-                if (child.text == text)
-                    m_representation = representation;
-            }
-        }
+        else if (tag == "Representation")
+            findByName(kRepresentations, child.text, m_representation);
     }
 }
 
@@ -285,17 +261,37 @@ EAccessMode CNode::GetAccessMode() const
     return accessMode();
 }
 
-EAccessMode CNode::accessMode() const
+template <class Result, class Compute> Result CNode::guarded(Busy property, Result fallback, Compute compute) const
 {
-    if (m_isComputingAccess)
-        return _CycleDetectAccessMode;
-    m_isComputingAccess = true;
+    if ((m_busy & property) != 0)
+        return fallback;
+    m_busy |= property;
     struct Reset
     {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_isComputingAccess};
+        uint8_t& busy;
+        uint8_t property;
+        ~Reset() { busy &= static_cast<uint8_t>(~property); }
+    } reset{m_busy, property};
+    return compute();
+}
 
+EAccessMode CNode::accessMode() const
+{
+    return guarded(kAccessBusy, _CycleDetectAccessMode, [this] { return accessModeOnce(); });
+}
+
+ERepresentation CNode::representation() const
+{
+    return guarded(kRepresentationBusy, m_representation, [this] { return ownRepresentation(); });
+}
+
+std::string CNode::unit() const
+{
+    return guarded(kUnitBusy, m_unit, [this] { return ownUnit(); });
+}
+
+EAccessMode CNode::accessModeOnce() const
+{
     // A switch that cannot be read counts as the safe answer: not implemented, not available, locked.
     auto switchValue = [](const ValueRef& ref, bool fallback) {
         if (!ref.isSet())
@@ -375,7 +371,7 @@ ECachingMode CNode::cachingMode() const
 {
     if (m_cachable)
         return *m_cachable;
-    return ownCachingMode();
+    return guarded(kCachingModeBusy, NoCache, [this] { return ownCachingMode(); });
 }
 
 ECachingMode CNode::ownCachingMode() const
@@ -433,11 +429,13 @@ void CNode::InvalidateNode()
 
 bool CNode::cacheValid() const
 {
-    for (const CNode* pReference : m_references) {
-        if (!pReference->cacheValid())
-            return false;
-    }
-    return true;
+    return guarded(kCacheBusy, false, [this] {
+        for (const CNode* pReference : m_references) {
+            if (!pReference->cacheValid())
+                return false;
+        }
+        return true;
+    });
 }
 
 std::string CNode::valueText(bool ignoreCache)

@@ -95,11 +95,13 @@ public:
     double getFloatMax();
     // The value as text, for change detection.
     virtual std::string valueText(bool ignoreCache);
-    // Whether every value the node reads is cached.
+    // Whether every value the node reads is cached; false within a reference cycle.
     virtual bool cacheValid() const;
     // Drops what the node itself caches.
     virtual void invalidateOwnCache() {}
     ECachingMode cachingMode() const;
+    ERepresentation representation() const;
+    std::string unit() const;
 
     // Dependencies: the nodes this node reads and those that read it.
     const std::vector<CNode*>& dependents() const { return m_dependents; }
@@ -126,8 +128,12 @@ public:
     std::vector<CNode*> m_selecting;
 
 protected:
+    // What a node kind says before the common rules apply. Each of these reaches other nodes only through their
+    // guarded forms above, so that a reference cycle ends.
     virtual EAccessMode ownAccessMode() const { return RW; }
     virtual ECachingMode ownCachingMode() const;
+    virtual ERepresentation ownRepresentation() const { return m_representation; }
+    virtual std::string ownUnit() const { return m_unit; }
     virtual int64_t doGetInt(bool verify, bool ignoreCache);
     virtual void doSetInt(int64_t value, bool verify);
     virtual double doGetFloat(bool verify, bool ignoreCache);
@@ -158,6 +164,8 @@ private:
     friend class CNodeMap;
     class EvaluationGuard;
 
+    EAccessMode accessModeOnce() const;
+
     CNodeMap& m_nodeMap;
     std::string m_name;
     std::string m_kind;
@@ -176,7 +184,18 @@ private:
 
     std::vector<CNode*> m_references;
     std::vector<CNode*> m_dependents;
-    mutable bool m_isComputingAccess{false};
+    // Properties this node is computing now, one bit each: a second entry is a reference cycle.
+    enum Busy : uint8_t
+    {
+        kAccessBusy = 1,
+        kCacheBusy = 2,
+        kCachingModeBusy = 4,
+        kRepresentationBusy = 8,
+        kUnitBusy = 16
+    };
+    // Runs compute unless this node is computing the same property already; then gives fallback.
+    template <class Result, class Compute> Result guarded(Busy property, Result fallback, Compute compute) const;
+    mutable uint8_t m_busy{0};
 
     std::vector<std::shared_ptr<CallbackEntry>> m_callbacks;
 };
@@ -214,6 +233,19 @@ protected:
 };
 
 // Text helpers of descriptions.
+// The value paired with text in a table of {text, value}; false when no entry has that text.
+template <class T, size_t N>
+bool findByName(const std::pair<const char*, T> (&table)[N], const std::string& text, T& value)
+{
+    for (const auto& [name, candidate] : table) {
+        if (text == name) {
+            value = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A decimal or hexadecimal ("0x") 64-bit integer, optionally signed; false for anything else.
 bool parseInteger(const std::string& text, int64_t& value);
 bool parseFloat(const std::string& text, double& value);

@@ -34,7 +34,23 @@ CNodeMap::Lock::~Lock()
 
 CNodeMap::CNodeMap(std::string deviceName) : m_deviceName(std::move(deviceName)) {}
 
-CNodeMap::~CNodeMap() = default;
+CNodeMap::~CNodeMap()
+{
+    for (CNodeMap** ppNodeMap : m_watchers)
+        *ppNodeMap = nullptr;
+}
+
+void CNodeMap::addWatcher(CNodeMap** ppNodeMap)
+{
+    Lock lock(*this);
+    m_watchers.push_back(ppNodeMap);
+}
+
+void CNodeMap::removeWatcher(CNodeMap** ppNodeMap)
+{
+    Lock lock(*this);
+    m_watchers.erase(std::remove(m_watchers.begin(), m_watchers.end(), ppNodeMap), m_watchers.end());
+}
 
 void CNodeMap::addNode(std::unique_ptr<CNode> node)
 {

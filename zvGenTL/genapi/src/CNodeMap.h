@@ -2,6 +2,7 @@
 
 #include "CNode.h"
 
+#include <genapi/CNodeMapRef.h>
 #include <genapi/Interfaces.h>
 
 #include <memory>
@@ -62,6 +63,10 @@ public:
     int& evaluationDepth() { return m_evaluationDepth; }
     CallbackHandleType nextCallbackHandle() { return ++m_lastCallbackHandle; }
 
+    // An adapter's pointer to this node map, cleared when the node map goes first.
+    void addWatcher(CNodeMap** ppNodeMap);
+    void removeWatcher(CNodeMap** ppNodeMap);
+
     // Lock held: the chunk ports (ChunkID) and the event ports (EventID).
     std::vector<CPortNode*> chunkPorts() const;
     std::vector<CPortNode*> eventPorts() const;
@@ -82,13 +87,14 @@ private:
     int m_evaluationDepth{0};
     CallbackHandleType m_lastCallbackHandle{0};
     std::vector<std::shared_ptr<CNode::CallbackEntry>> m_pendingOutsideLock;
+    std::vector<CNodeMap**> m_watchers;
 };
 
 // What nodes need while they load.
 class CLoadContext
 {
 public:
-    CLoadContext(CNodeMap& nodeMap) : m_nodeMap(nodeMap) {}
+    CLoadContext(CNodeMap& nodeMap, const DescriptionLimits& limits) : m_nodeMap(nodeMap), m_limits(limits) {}
 
     // Reads the constant element or the pointer element into ref; a malformed constant throws.
     void readRef(const CNode& owner, const XmlElement& element, const char* constantName, const char* pointerName,
@@ -101,9 +107,11 @@ public:
     int64_t readInteger(const CNode& owner, const XmlElement& child) const;
 
     CNodeMap& nodeMap() const { return m_nodeMap; }
+    const DescriptionLimits& limits() const { return m_limits; }
 
 private:
     CNodeMap& m_nodeMap;
+    const DescriptionLimits& m_limits;
 };
 
 } // namespace zv::GenApi

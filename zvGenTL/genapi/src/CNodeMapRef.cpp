@@ -12,13 +12,15 @@ constexpr const char* kNotPresent = "Feature not present (reference not valid)";
 
 } // namespace
 
-CNodeMapFactory::CNodeMapFactory(EContentType contentType, const void* pData, size_t size) : m_contentType(contentType)
+CNodeMapFactory::CNodeMapFactory(EContentType contentType, const void* pData, size_t size,
+                                 const DescriptionLimits& limits)
+    : m_contentType(contentType), m_limits(limits)
 {
     if (pData == nullptr && size != 0)
         throw GenICam::InvalidArgumentException("CNodeMapFactory: null data");
-    if (size > DescriptionLimits::kMaxDescriptionBytes)
+    if (size > m_limits.maxDescriptionBytes)
         throw GenICam::GenericException("Description of " + std::to_string(size) + " bytes over the limit of " +
-                                        std::to_string(DescriptionLimits::kMaxDescriptionBytes));
+                                        std::to_string(m_limits.maxDescriptionBytes));
     if (size != 0)
         m_data.assign(static_cast<const char*>(pData), size);
 }
@@ -35,7 +37,7 @@ std::unique_ptr<INodeMap> CNodeMapFactory::CreateNodeMap(const gcstring& deviceN
     bool isZipped = m_contentType == ContentType_ZippedXml;
     if (m_contentType == ContentType_Auto)
         isZipped = isZipArchiveSignature(m_data);
-    return loadNodeMap(m_data, isZipped, deviceName);
+    return loadNodeMap(m_data, isZipped, deviceName, m_limits);
 }
 
 CNodeMapRef::CNodeMapRef(const gcstring& deviceName) : m_deviceName(deviceName) {}

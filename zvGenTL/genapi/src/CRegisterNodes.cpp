@@ -143,15 +143,8 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
             }
             m_indexes.push_back(index);
         } else if (tag == "AccessMode") {
-            static const std::pair<const char*, EAccessMode> kModes[] = {{"RO", RO}, {"WO", WO}, {"RW", RW}};
-            bool isKnown = false;
-            for (const auto& [text, mode] : kModes) {
-                if (child.text == text) {
-                    m_access = mode;
-                    isKnown = true;
-                }
-            }
-            if (!isKnown)
+            static constexpr std::pair<const char*, EAccessMode> kModes[] = {{"RO", RO}, {"WO", WO}, {"RW", RW}};
+            if (!findByName(kModes, child.text, m_access))
                 fail("unknown access mode '" + child.text + "'");
         } else if (tag == "pPort") {
             m_portName = child.text;
@@ -168,10 +161,9 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
     context.readRef(*this, element, "Length", "pLength", m_length);
     if (!m_length.isSet())
         fail("has no Length");
-    if (!m_length.isNode() &&
-        (m_length.intValue <= 0 || m_length.intValue > DescriptionLimits::kMaxRegisterLengthBytes))
-        fail("length " + std::to_string(m_length.intValue) + " outside 1.." +
-             std::to_string(DescriptionLimits::kMaxRegisterLengthBytes));
+    m_maxLengthBytes = context.limits().maxRegisterLengthBytes;
+    if (!m_length.isNode() && (m_length.intValue <= 0 || m_length.intValue > m_maxLengthBytes))
+        fail("length " + std::to_string(m_length.intValue) + " outside 1.." + std::to_string(m_maxLengthBytes));
     if (m_addresses.empty())
         fail("has no Address");
     if (m_portName.empty())
@@ -216,9 +208,8 @@ uint64_t CRegisterNode::address()
 int64_t CRegisterNode::length()
 {
     const int64_t value = refInt(m_length, false, false);
-    if (value <= 0 || value > DescriptionLimits::kMaxRegisterLengthBytes)
-        fail("length " + std::to_string(value) + " outside 1.." +
-             std::to_string(DescriptionLimits::kMaxRegisterLengthBytes));
+    if (value <= 0 || value > m_maxLengthBytes)
+        fail("length " + std::to_string(value) + " outside 1.." + std::to_string(m_maxLengthBytes));
     return value;
 }
 
@@ -421,57 +412,6 @@ void CIntRegNode::doSetInt(int64_t value, bool /*verify*/)
     writeRaw(raw);
 }
 
-void CIntRegNode::SetValue(int64_t value, bool verify)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    setInt(value, verify);
-}
-
-int64_t CIntRegNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getInt(verify, ignoreCache);
-}
-
-int64_t CIntRegNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMin();
-}
-
-int64_t CIntRegNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMax();
-}
-
-ERepresentation CIntRegNode::GetRepresentation()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_representation;
-}
-
-gcstring CIntRegNode::GetUnit() const
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_unit;
-}
-
-std::string CIntRegNode::toText(bool verify, bool ignoreCache)
-{
-    return formatInteger(getInt(verify, ignoreCache), m_representation);
-}
-
-void CIntRegNode::fromText(const std::string& valueText, bool verify)
-{
-    int64_t value = 0;
-    if (!parseInteger(valueText, value))
-        throw GenICam::InvalidArgumentException("Node '" + name() + "': '" + valueText + "' is no integer");
-    setInt(value, verify);
-}
-
 // ---- FloatReg
 
 void CFloatRegNode::load(const XmlElement& element, CLoadContext& context)
@@ -511,14 +451,6 @@ void CFloatRegNode::doSetFloat(double value, bool /*verify*/)
     writeRaw(raw);
 }
 
-int64_t CFloatRegNode::doGetInt(bool verify, bool ignoreCache)
-{
-    const double value = std::trunc(doGetFloat(verify, ignoreCache));
-    if (!std::isfinite(value) || value < -9.223372036854775808e18 || value >= 9.223372036854775808e18)
-        fail("value outside the 64-bit range");
-    return static_cast<int64_t>(value);
-}
-
 double CFloatRegNode::doGetFloatMin()
 {
     return length() == 4 ? -static_cast<double>(std::numeric_limits<float>::max())
@@ -528,51 +460,6 @@ double CFloatRegNode::doGetFloatMin()
 double CFloatRegNode::doGetFloatMax()
 {
     return length() == 4 ? static_cast<double>(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
-}
-
-std::string CFloatRegNode::valueText(bool ignoreCache)
-{
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.17g", getFloat(false, ignoreCache));
-    return text;
-}
-
-void CFloatRegNode::SetValue(double value, bool /*verify*/)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    setFloat(value, true);
-}
-
-double CFloatRegNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getFloat(verify, ignoreCache);
-}
-
-double CFloatRegNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMin();
-}
-
-double CFloatRegNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMax();
-}
-
-ERepresentation CFloatRegNode::GetRepresentation()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_representation;
-}
-
-gcstring CFloatRegNode::GetUnit() const
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_unit;
 }
 
 // ---- StringReg

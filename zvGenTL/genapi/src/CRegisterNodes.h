@@ -1,6 +1,8 @@
 #pragma once
 
-#include "CNode.h"
+#include "CNumericValue.h"
+
+#include <genapi/CNodeMapRef.h>
 
 #include <optional>
 #include <vector>
@@ -93,6 +95,7 @@ private:
     std::vector<ValueRef> m_addresses;
     std::vector<Index> m_indexes;
     ValueRef m_length;
+    int64_t m_maxLengthBytes{DescriptionLimits::kMaxRegisterLengthBytes};
     EAccessMode m_access{RO};
     std::string m_portName;
     CPortNode* m_pPort{nullptr};
@@ -104,30 +107,17 @@ private:
 };
 
 // IntReg, MaskedIntReg and StructEntry: an integer in the whole register or in a bit field of it.
-class CIntRegNode : public CRegisterNode, public virtual IInteger
+class CIntRegNode : public CIntegerValue<CRegisterNode>
 {
 public:
-    using CRegisterNode::CRegisterNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIInteger; }
+    using CIntegerValue::CIntegerValue;
     void load(const XmlElement& element, CLoadContext& context) override;
-
-    void SetValue(int64_t value, bool verify = true) override;
-    int64_t GetValue(bool verify = false, bool ignoreCache = false) override;
-    int64_t GetMin() override;
-    int64_t GetMax() override;
-    int64_t GetInc() override { return 1; }
-    int64_autovector_t GetListOfValidValues(bool /*bounded*/ = true) override { return {}; }
-    ERepresentation GetRepresentation() override;
-    gcstring GetUnit() const override;
 
 protected:
     int64_t doGetInt(bool verify, bool ignoreCache) override;
     void doSetInt(int64_t value, bool verify) override;
     int64_t doGetIntMin() override;
     int64_t doGetIntMax() override;
-    std::string valueText(bool ignoreCache) override { return std::to_string(getInt(false, ignoreCache)); }
-    std::string toText(bool verify, bool ignoreCache) override;
-    void fromText(const std::string& valueText, bool verify) override;
 
 private:
     // Bit width of the value: the field's or the register's.
@@ -140,30 +130,17 @@ private:
 };
 
 // FloatReg: an IEEE float of 4 or 8 bytes.
-class CFloatRegNode : public CRegisterNode, public virtual IFloat
+class CFloatRegNode : public CFloatValue<CRegisterNode>
 {
 public:
-    using CRegisterNode::CRegisterNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIFloat; }
+    using CFloatValue::CFloatValue;
     void load(const XmlElement& element, CLoadContext& context) override;
 
-    void SetValue(double value, bool verify = true) override;
-    double GetValue(bool verify = false, bool ignoreCache = false) override;
-    double GetMin() override;
-    double GetMax() override;
-    bool HasInc() override { return false; }
-    double GetInc() override { return 0.0; }
-    double_autovector_t GetListOfValidValues(bool /*bounded*/ = true) override { return {}; }
-    ERepresentation GetRepresentation() override;
-    gcstring GetUnit() const override;
-
 protected:
-    int64_t doGetInt(bool verify, bool ignoreCache) override;
     double doGetFloat(bool verify, bool ignoreCache) override;
     void doSetFloat(double value, bool verify) override;
     double doGetFloatMin() override;
     double doGetFloatMax() override;
-    std::string valueText(bool ignoreCache) override;
 };
 
 // StringReg: a zero-padded text of the register's length.

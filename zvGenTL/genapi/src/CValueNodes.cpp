@@ -53,8 +53,6 @@ int64_t CIntegerNode::doGetInt(bool verify, bool ignoreCache)
 
 void CIntegerNode::doSetInt(int64_t value, bool verify)
 {
-    if (verify)
-        checkRange(value);
     setRefInt(m_value, value, verify);
 }
 
@@ -80,95 +78,18 @@ int64_t CIntegerNode::doGetIntInc()
     return inc;
 }
 
-void CIntegerNode::checkRange(int64_t value)
+ERepresentation CIntegerNode::ownRepresentation() const
 {
-    const int64_t min = doGetIntMin();
-    const int64_t max = doGetIntMax();
-    if (value < min || value > max)
-        failRange("value " + std::to_string(value) + " outside " + std::to_string(min) + ".." + std::to_string(max));
-    const int64_t inc = doGetIntInc();
-    // (value - min) in unsigned arithmetic: the difference of two 64-bit values fits 64 unsigned bits.
-    if (inc > 1 && (static_cast<uint64_t>(value) - static_cast<uint64_t>(min)) % static_cast<uint64_t>(inc) != 0)
-        failRange("value " + std::to_string(value) + " off the increment " + std::to_string(inc) + " from " +
-                  std::to_string(min));
-}
-
-void CIntegerNode::SetValue(int64_t value, bool verify)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    // The range is checked for every write (a verified one in doSetInt): a value off the limits never reaches the
-    // device.
-    if (!verify)
-        checkRange(value);
-    setInt(value, verify);
-}
-
-int64_t CIntegerNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    const int64_t value = getInt(verify, ignoreCache);
-    if (verify)
-        checkRange(value);
-    return value;
-}
-
-int64_t CIntegerNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMin();
-}
-
-int64_t CIntegerNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntMax();
-}
-
-int64_t CIntegerNode::GetInc()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getIntInc();
-}
-
-int64_autovector_t CIntegerNode::GetListOfValidValues(bool /*bounded*/)
-{
-    return {};
-}
-
-ERepresentation CIntegerNode::GetRepresentation()
-{
-    CNodeMap::Lock lock(nodeMap());
-    if (m_representation == _UndefinedRepresentation && m_value.isNode()) {
-        if (auto* pInteger = dynamic_cast<IInteger*>(m_value.node))
-            return pInteger->GetRepresentation();
-    }
+    if (m_representation == _UndefinedRepresentation && m_value.isNode())
+        return m_value.node->representation();
     return m_representation;
 }
 
-gcstring CIntegerNode::GetUnit() const
+std::string CIntegerNode::ownUnit() const
 {
-    CNodeMap::Lock lock(nodeMap());
-    if (m_unit.empty() && m_value.isNode()) {
-        if (auto* pInteger = dynamic_cast<IInteger*>(m_value.node))
-            return pInteger->GetUnit();
-    }
+    if (m_unit.empty() && m_value.isNode())
+        return m_value.node->unit();
     return m_unit;
-}
-
-std::string CIntegerNode::toText(bool verify, bool ignoreCache)
-{
-    return formatInteger(getInt(verify, ignoreCache), m_representation);
-}
-
-void CIntegerNode::fromText(const std::string& valueText, bool verify)
-{
-    int64_t value = 0;
-    if (!parseInteger(valueText, value))
-        throw GenICam::InvalidArgumentException("Node '" + name() + "': '" + valueText + "' is no integer");
-    checkRange(value);
-    setInt(value, verify);
 }
 
 // ---- Float
@@ -195,14 +116,6 @@ ECachingMode CFloatNode::ownCachingMode() const
     return m_value.isNode() ? m_value.node->cachingMode() : WriteThrough;
 }
 
-int64_t CFloatNode::doGetInt(bool verify, bool ignoreCache)
-{
-    const double value = std::trunc(doGetFloat(verify, ignoreCache));
-    if (!std::isfinite(value) || value < -9.223372036854775808e18 || value >= 9.223372036854775808e18)
-        fail("value outside the 64-bit range");
-    return static_cast<int64_t>(value);
-}
-
 double CFloatNode::doGetFloat(bool verify, bool ignoreCache)
 {
     return refFloat(m_value, verify, ignoreCache);
@@ -210,13 +123,6 @@ double CFloatNode::doGetFloat(bool verify, bool ignoreCache)
 
 void CFloatNode::doSetFloat(double value, bool verify)
 {
-    if (verify) {
-        const double min = doGetFloatMin();
-        const double max = doGetFloatMax();
-        if (!(value >= min && value <= max))
-            failRange("value " + std::to_string(value) + " outside " + std::to_string(min) + ".." +
-                      std::to_string(max));
-    }
     setRefFloat(m_value, value, verify);
 }
 
@@ -234,80 +140,15 @@ double CFloatNode::doGetFloatMax()
     return m_value.isNode() ? m_value.node->getFloatMax() : std::numeric_limits<double>::max();
 }
 
-std::string CFloatNode::valueText(bool ignoreCache)
+double CFloatNode::floatInc()
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%.17g", getFloat(false, ignoreCache));
-    return text;
-}
-
-void CFloatNode::fromText(const std::string& valueText, bool verify)
-{
-    double value = 0.0;
-    if (!parseFloat(valueText, value))
-        throw GenICam::InvalidArgumentException("Node '" + name() + "': '" + valueText + "' is no number");
-    doSetFloat(value, true);
-    (void)verify;
-}
-
-void CFloatNode::SetValue(double value, bool verify)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireWritable();
-    // As for integers, the range is checked for every write.
-    doSetFloat(value, true);
-    (void)verify;
-}
-
-double CFloatNode::GetValue(bool verify, bool ignoreCache)
-{
-    CNodeMap::Lock lock(nodeMap());
-    requireReadable();
-    return getFloat(verify, ignoreCache);
-}
-
-double CFloatNode::GetMin()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMin();
-}
-
-double CFloatNode::GetMax()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return getFloatMax();
-}
-
-bool CFloatNode::HasInc()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_inc.isSet();
-}
-
-double CFloatNode::GetInc()
-{
-    CNodeMap::Lock lock(nodeMap());
     return m_inc.isSet() ? refFloat(m_inc, false, false) : 0.0;
 }
 
-double_autovector_t CFloatNode::GetListOfValidValues(bool /*bounded*/)
+std::string CFloatNode::ownUnit() const
 {
-    return {};
-}
-
-ERepresentation CFloatNode::GetRepresentation()
-{
-    CNodeMap::Lock lock(nodeMap());
-    return m_representation;
-}
-
-gcstring CFloatNode::GetUnit() const
-{
-    CNodeMap::Lock lock(nodeMap());
-    if (m_unit.empty() && m_value.isNode()) {
-        if (auto* pFloat = dynamic_cast<IFloat*>(m_value.node))
-            return pFloat->GetUnit();
-    }
+    if (m_unit.empty() && m_value.isNode())
+        return m_value.node->unit();
     return m_unit;
 }
 

@@ -1,30 +1,22 @@
 #pragma once
 
-#include "CNode.h"
+#include "CNumericValue.h"
 
 namespace zv::GenApi {
 
 class CEnumEntryNode;
 
 // Integer: a value in a constant or in the node pValue, with its own or pValue's limits.
-class CIntegerNode : public CValueNode, public virtual IInteger
+class CIntegerNode : public CIntegerValue<CValueNode>
 {
 public:
-    using CValueNode::CValueNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIInteger; }
+    using CIntegerValue::CIntegerValue;
     void load(const XmlElement& element, CLoadContext& context) override;
     void resolve(CLoadContext& context) override;
 
-    void SetValue(int64_t value, bool verify = true) override;
-    int64_t GetValue(bool verify = false, bool ignoreCache = false) override;
-    int64_t GetMin() override;
-    int64_t GetMax() override;
-    int64_t GetInc() override;
-    int64_autovector_t GetListOfValidValues(bool bounded = true) override;
-    ERepresentation GetRepresentation() override;
-    gcstring GetUnit() const override;
-
 protected:
+    ERepresentation ownRepresentation() const override;
+    std::string ownUnit() const override;
     EAccessMode ownAccessMode() const override { return refAccess(m_value); }
     ECachingMode ownCachingMode() const override;
     int64_t doGetInt(bool verify, bool ignoreCache) override;
@@ -32,10 +24,6 @@ protected:
     int64_t doGetIntMin() override;
     int64_t doGetIntMax() override;
     int64_t doGetIntInc() override;
-    std::string toText(bool verify, bool ignoreCache) override;
-    void fromText(const std::string& valueText, bool verify) override;
-    // Lock held: throws OutOfRangeException for a value off minimum, maximum or increment.
-    void checkRange(int64_t value);
 
 private:
     ValueRef m_value;
@@ -45,34 +33,22 @@ private:
 };
 
 // Float: a value in a constant or in the node pValue.
-class CFloatNode : public CValueNode, public virtual IFloat
+class CFloatNode : public CFloatValue<CValueNode>
 {
 public:
-    using CValueNode::CValueNode;
-    EInterfaceType GetPrincipalInterfaceType() const override { return intfIFloat; }
+    using CFloatValue::CFloatValue;
     void load(const XmlElement& element, CLoadContext& context) override;
     void resolve(CLoadContext& context) override;
 
-    void SetValue(double value, bool verify = true) override;
-    double GetValue(bool verify = false, bool ignoreCache = false) override;
-    double GetMin() override;
-    double GetMax() override;
-    bool HasInc() override;
-    double GetInc() override;
-    double_autovector_t GetListOfValidValues(bool bounded = true) override;
-    ERepresentation GetRepresentation() override;
-    gcstring GetUnit() const override;
-
 protected:
+    std::string ownUnit() const override;
     EAccessMode ownAccessMode() const override { return refAccess(m_value); }
     ECachingMode ownCachingMode() const override;
-    int64_t doGetInt(bool verify, bool ignoreCache) override;
     double doGetFloat(bool verify, bool ignoreCache) override;
     void doSetFloat(double value, bool verify) override;
     double doGetFloatMin() override;
     double doGetFloatMax() override;
-    std::string valueText(bool ignoreCache) override;
-    void fromText(const std::string& valueText, bool verify) override;
+    double floatInc() override;
 
 private:
     ValueRef m_value;

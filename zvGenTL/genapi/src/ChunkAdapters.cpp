@@ -45,12 +45,16 @@ void CChunkAdapter::AttachNodeMap(INodeMap* pNodeMap)
     CNodeMap* pInternal = internalNodeMap(pNodeMap);
     DetachNodeMap();
     m_pNodeMap = pInternal;
+    if (m_pNodeMap != nullptr)
+        m_pNodeMap->addWatcher(&m_pNodeMap);
 }
 
 void CChunkAdapter::DetachNodeMap()
 {
-    if (m_pNodeMap != nullptr)
-        DetachBuffer();
+    if (m_pNodeMap == nullptr)
+        return;
+    DetachBuffer();
+    m_pNodeMap->removeWatcher(&m_pNodeMap);
     m_pNodeMap = nullptr;
 }
 
@@ -174,15 +178,24 @@ CEventAdapterGeneric::CEventAdapterGeneric(INodeMap* pNodeMap)
     AttachNodeMap(pNodeMap);
 }
 
-CEventAdapterGeneric::~CEventAdapterGeneric() = default;
+CEventAdapterGeneric::~CEventAdapterGeneric()
+{
+    DetachNodeMap();
+}
 
 void CEventAdapterGeneric::AttachNodeMap(INodeMap* pNodeMap)
 {
-    m_pNodeMap = internalNodeMap(pNodeMap);
+    CNodeMap* pInternal = internalNodeMap(pNodeMap);
+    DetachNodeMap();
+    m_pNodeMap = pInternal;
+    if (m_pNodeMap != nullptr)
+        m_pNodeMap->addWatcher(&m_pNodeMap);
 }
 
 void CEventAdapterGeneric::DetachNodeMap()
 {
+    if (m_pNodeMap != nullptr)
+        m_pNodeMap->removeWatcher(&m_pNodeMap);
     m_pNodeMap = nullptr;
 }
 

@@ -53,7 +53,10 @@ const std::map<std::string, NodeCreator>& nodeCreators()
 class CBuilder
 {
 public:
-    explicit CBuilder(const std::string& deviceName) : m_nodeMap(std::make_unique<CNodeMap>(deviceName)) {}
+    CBuilder(const std::string& deviceName, const DescriptionLimits& limits)
+        : m_nodeMap(std::make_unique<CNodeMap>(deviceName)), m_limits(limits)
+    {
+    }
 
     std::unique_ptr<CNodeMap> build(const XmlElement& root)
     {
@@ -61,7 +64,7 @@ public:
             throw GenICam::GenericException("Description: the root element is <" + root.name +
                                             ">, not <RegisterDescription>");
         collect(root);
-        CLoadContext context(*m_nodeMap);
+        CLoadContext context(*m_nodeMap, m_limits);
         for (auto& [node, element] : m_pending)
             node->load(*element, context);
         for (auto& [node, element] : m_pending)
@@ -81,6 +84,9 @@ private:
 
     CNode* add(std::unique_ptr<CNode> node, const XmlElement& element)
     {
+        if (m_pending.size() >= m_limits.maxNodeCount)
+            throw GenICam::GenericException("Description: more than " + std::to_string(m_limits.maxNodeCount) +
+                                            " nodes");
         CNode* pNode = node.get();
         m_nodeMap->addNode(std::move(node));
         m_pending.emplace_back(pNode, &element);
@@ -133,10 +139,14 @@ private:
     }
 
     std::unique_ptr<CNodeMap> m_nodeMap;
+    const DescriptionLimits& m_limits;
     std::vector<std::pair<CNode*, const XmlElement*>> m_pending;
     // Stable addresses for the merged StructEntry elements.
     std::deque<XmlElement> m_merged;
 };
+
+// Elements a node may have on average before the description counts as too large.
+constexpr size_t kElementsPerNode = 16;
 
 bool hasXmlExtension(const std::string& name)
 {
@@ -150,18 +160,20 @@ bool hasXmlExtension(const std::string& name)
 
 } // namespace
 
-std::unique_ptr<CNodeMap> buildNodeMap(const XmlElement& root, const std::string& deviceName)
+std::unique_ptr<CNodeMap> buildNodeMap(const XmlElement& root, const std::string& deviceName,
+                                       const DescriptionLimits& limits)
 {
-    CBuilder builder(deviceName);
+    CBuilder builder(deviceName, limits);
     return builder.build(root);
 }
 
-std::unique_ptr<CNodeMap> loadNodeMap(const std::string& data, bool isZipped, const std::string& deviceName)
+std::unique_ptr<CNodeMap> loadNodeMap(const std::string& data, bool isZipped, const std::string& deviceName,
+                                      const DescriptionLimits& limits)
 {
-    constexpr uint64_t kMaxBytes = DescriptionLimits::kMaxDescriptionBytes;
-    if (data.size() > kMaxBytes)
+    const uint64_t maxBytes = limits.maxDescriptionBytes;
+    if (data.size() > maxBytes)
         throw GenICam::GenericException("Description of " + std::to_string(data.size()) + " bytes over the limit of " +
-                                        std::to_string(kMaxBytes));
+                                        std::to_string(maxBytes));
     std::string xmlText;
     const std::string* pText = &data;
     if (isZipped) {
@@ -172,18 +184,17 @@ std::unique_ptr<CNodeMap> loadNodeMap(const std::string& data, bool isZipped, co
         const auto entry = std::find_if(names.begin(), names.end(), hasXmlExtension);
         if (entry == names.end())
             throw GenICam::GenericException("Description: the zip archive holds no .xml file");
-        if (archive.getEntrySize(*entry) > kMaxBytes)
+        if (archive.getEntrySize(*entry) > maxBytes)
             throw GenICam::GenericException("Description: '" + *entry + "' declares " +
                                             std::to_string(archive.getEntrySize(*entry)) +
-                                            " bytes, over the limit of " + std::to_string(kMaxBytes));
+                                            " bytes, over the limit of " + std::to_string(maxBytes));
         if (!archive.readEntry(*entry, xmlText))
             throw GenICam::GenericException("Description: '" + *entry +
                                             "' cannot be read whole (its size or CRC does not match)");
         pText = &xmlText;
     }
-    const XmlElement root =
-        parseDescription(*pText, DescriptionLimits::kMaxNodeCount * 8, DescriptionLimits::kMaxElementDepth);
-    return buildNodeMap(root, deviceName);
+    const XmlElement root = parseDescription(*pText, limits.maxNodeCount * kElementsPerNode, limits.maxElementDepth);
+    return buildNodeMap(root, deviceName, limits);
 }
 
 } // namespace zv::GenApi

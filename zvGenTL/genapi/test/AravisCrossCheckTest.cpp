@@ -95,8 +95,6 @@ EInterfaceType aravisKind(ArvGcFeatureNode* pNode)
     return intfIBase;
 }
 
-} // namespace
-
 TEST_F(AravisFakeCamera, EveryFeatureBelowRootMatches)
 {
     const std::vector<std::string> names = ourFeatures("Root");
@@ -126,8 +124,9 @@ TEST_F(AravisFakeCamera, EveryFeatureBelowRootMatches)
                 {ours->GetInc(), arv_gc_integer_get_inc}};
             for (const auto& [value, get] : limits) {
                 const gint64 theirs = get(pInteger, &pError);
-                if (pError == nullptr)
+                if (pError == nullptr) {
                     EXPECT_EQ(value, theirs);
+                }
                 g_clear_error(&pError);
             }
             break;
@@ -170,8 +169,6 @@ TEST_F(AravisFakeCamera, EveryFeatureBelowRootMatches)
     }
 }
 
-namespace {
-
 enum class Writer
 {
     Ours,
@@ -189,8 +186,6 @@ struct WriteCase
 class AravisWriteBack : public AravisFakeCamera, public ::testing::WithParamInterface<WriteCase>
 {
 };
-
-} // namespace
 
 TEST_P(AravisWriteBack, ReadsBackThroughTheOtherEngine)
 {
@@ -254,3 +249,5 @@ TEST_F(AravisFakeCamera, TriggerModeFollowsTheSelectorInBothEngines)
     EXPECT_STREQ(arv_gc_enumeration_get_string_value(pTheirMode, &pError), "Off");
     EXPECT_EQ(pError, nullptr) << takeError(pError);
 }
+
+} // namespace

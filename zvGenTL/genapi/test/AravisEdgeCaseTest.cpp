@@ -140,8 +140,6 @@ class AravisEdgeCase : public ::testing::TestWithParam<EdgeCase>
 {
 };
 
-} // namespace
-
 TEST_P(AravisEdgeCase, BothEnginesAgree)
 {
     const EdgeCase& edge = GetParam();
@@ -198,6 +196,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, AravisEdgeCase, ::testing::Values(
              "<pPort>Device</pPort><Endianess>BigEndian</Endianess>"
              "<StructEntry Name=\"B\"><Bit>7</Bit></StructEntry></StructReg>",
              {{kFreeMemory, 1u << 24, 4, true}}, "B", Query::Value, "1"},
+    EdgeCase{"FloatRegDoubleBigEndian", reg("F", kFreeMemory, 8, "", "BigEndian", "Unsigned", "FloatReg"),
+             {{kFreeMemory, 0x4004000000000000ull, 8, true}}, "F", Query::Value, "2.5"},
+    EdgeCase{"FloatRegSingleLittleEndian", reg("F", kFreeMemory, 4, "", "LittleEndian", "Unsigned", "FloatReg"),
+             {{kFreeMemory, 0xC0200000u, 4, false}}, "F", Query::Value, "-2.5"},
+    EdgeCase{"IntConverter",
+             reg("R", kFreeMemory) + "<IntConverter Name=\"C\"><FormulaTo>FROM/4</FormulaTo>"
+             "<FormulaFrom>TO*4+1</FormulaFrom><pValue>R</pValue></IntConverter>",
+             {{kFreeMemory, 25, 4, false}}, "C", Query::Value, "101"},
     EdgeCase{"ShiftAndMask",
              reg("A", kFreeMemory) + "<IntSwissKnife Name=\"K\"><pVariable Name=\"A\">A</pVariable>"
              "<Formula>(A&gt;&gt;16)&amp;0xFF</Formula></IntSwissKnife>",
@@ -251,3 +257,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, AravisEdgeCase, ::testing::Values(
              {{kFreeMemory + 4, 0, 4, false}}, "E", Query::Symbolics, "A,C"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+} // namespace

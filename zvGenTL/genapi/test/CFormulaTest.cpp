@@ -68,8 +68,6 @@ class FormulaLoadFault : public ::testing::TestWithParam<FaultCase>
 {
 };
 
-} // namespace
-
 TEST_P(IntegerFormula, EvaluatesInSixtyFourBits)
 {
     CNodeMapRef nodeMap;
@@ -189,3 +187,5 @@ TEST(FormulaLimits, ALongFlatSumStaysWithinTheTreeDepth)
     nodeMap._LoadXMLFromString(formulaDescription(formula, true));
     EXPECT_EQ(CIntegerPtr(nodeMap._GetNode("K"))->GetValue(), 200);
 }
+
+} // namespace

@@ -9,6 +9,8 @@ using namespace zv::GenApi;
 using zv::GenApi::test::CDescriptionBuilder;
 using zv::GenApi::test::CMemoryPort;
 
+namespace {
+
 TEST(CNodeMapRef, LoadsAndReadsAnInteger)
 {
     CDescriptionBuilder builder;
@@ -22,3 +24,5 @@ TEST(CNodeMapRef, LoadsAndReadsAnInteger)
     CIntegerPtr width = nodeMap._GetNode("Width");
     EXPECT_EQ(width->GetValue(), 64);
 }
+
+} // namespace

@@ -73,8 +73,6 @@ std::vector<std::string> describe(const CNodeMapRef& nodeMap)
     return lines;
 }
 
-} // namespace
-
 TEST_F(NodeMapFixture, ReadsEveryKind)
 {
     EXPECT_EQ(CIntegerPtr(m_nodeMap._GetNode("Width"))->GetValue(), 640);
@@ -165,8 +163,6 @@ TEST_F(NodeMapFixture, PointerOfAnotherInterfaceIsEmpty)
     EXPECT_TRUE(CIntegerPtr(m_nodeMap._GetNode("WidthRegister")).IsValid());
 }
 
-namespace {
-
 struct RangeCase
 {
     const char* name;
@@ -177,8 +173,6 @@ struct RangeCase
 class IntegerRange : public NodeMapFixture, public ::testing::WithParamInterface<RangeCase>
 {
 };
-
-} // namespace
 
 TEST_P(IntegerRange, VerifiedWriteKeepsMinMaxAndIncrement)
 {
@@ -260,6 +254,13 @@ TEST(CNodeMapRef, ValueCycleThrowsInsteadOfOverflowingTheStack)
                                    .xml());
     EXPECT_THROW(CIntegerPtr(nodeMap._GetNode("A"))->GetValue(), zv::GenICam::GenericException);
     EXPECT_THROW(CIntegerPtr(nodeMap._GetNode("B"))->GetMax(), zv::GenICam::GenericException);
+    // The properties found through references end within the cycle too.
+    EXPECT_EQ(nodeMap._GetNode("A")->GetAccessMode(), _CycleDetectAccessMode);
+    EXPECT_EQ(nodeMap._GetNode("A")->GetCachingMode(), NoCache);
+    EXPECT_FALSE(CValuePtr(nodeMap._GetNode("A"))->IsValueCacheValid());
+    EXPECT_EQ(CIntegerPtr(nodeMap._GetNode("A"))->GetUnit(), "");
+    EXPECT_EQ(CIntegerPtr(nodeMap._GetNode("A"))->GetRepresentation(), _UndefinedRepresentation);
+    nodeMap._Poll(1000);
 }
 
 TEST(CNodeMapRef, AddressWrappingSixtyFourBitsMakesNoPortCall)
@@ -297,8 +298,6 @@ TEST(CNodeMapRef, IndexedRegisterMovesWithItsIndex)
     EXPECT_EQ(value->GetValue(), 22);
 }
 
-namespace {
-
 struct RefusalCase
 {
     const char* name;
@@ -326,8 +325,6 @@ std::string deeplyNested()
         text += "</Group>";
     return text + "</RegisterDescription>";
 }
-
-} // namespace
 
 TEST_P(DescriptionRefusal, ThrowsNamingNodeAndFault)
 {
@@ -396,8 +393,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "'EnumEntry_E_X'", "has no Value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-namespace {
-
 // Offsets of the sizes and CRC in a zip's local header ("PK\3\4") and central header ("PK\1\2").
 constexpr size_t kLocalCrcOffset = 14;
 constexpr size_t kLocalSizeOffset = 22;
@@ -427,8 +422,6 @@ struct ZipCase
 class ZippedRefusal : public ::testing::TestWithParam<ZipCase>
 {
 };
-
-} // namespace
 
 TEST_P(ZippedRefusal, RefusesTheArchive)
 {
@@ -485,3 +478,49 @@ TEST(CNodeMapFactory, RefusesAnArchiveDeclaringMoreThanTheSizeLimit)
             << exception.GetDescription();
     }
 }
+
+struct LimitCase
+{
+    const char* name;
+    std::function<void(DescriptionLimits&)> lower;
+    std::string description;
+    const char* fault;
+};
+
+class LoweredLimit : public ::testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(LoweredLimit, RefusesWhatExceedsIt)
+{
+    DescriptionLimits limits;
+    GetParam().lower(limits);
+    const std::string& description = GetParam().description;
+    CNodeMapFactory factory(ContentType_Auto, description.data(), description.size(), limits);
+    try {
+        factory.CreateNodeMap();
+        FAIL() << "loaded";
+    } catch (const zv::GenICam::GenericException& exception) {
+        EXPECT_NE(std::string(exception.GetDescription()).find(GetParam().fault), std::string::npos)
+            << exception.GetDescription();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoweredLimit,
+    ::testing::Values(LimitCase{"NodeCount", [](DescriptionLimits& limits) { limits.maxNodeCount = 10; },
+                                cameraDescription().xml(), "more than 10 nodes"},
+                      LimitCase{"ElementCount", [](DescriptionLimits& limits) { limits.maxNodeCount = 1; },
+                                cameraDescription().xml(), "more than 16 elements"},
+                      LimitCase{"UnpackedSize", [](DescriptionLimits& limits) { limits.maxDescriptionBytes = 1500; },
+                                cameraDescription().zipped(), "over the limit of 1500"},
+                      LimitCase{"RegisterLength", [](DescriptionLimits& limits) { limits.maxRegisterLengthBytes = 8; },
+                                cameraDescription().xml(), "length 16 outside 1..8"},
+                      LimitCase{"FormulaLength", [](DescriptionLimits& limits) { limits.maxFormulaLength = 4; },
+                                cameraDescription().xml(), "formula longer than 4"},
+                      LimitCase{"FormulaDepth", [](DescriptionLimits& limits) { limits.maxFormulaDepth = 1; },
+                                withNode("<IntSwissKnife Name=\"K\"><Formula>(1)</Formula></IntSwissKnife>"),
+                                "nested too deeply"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

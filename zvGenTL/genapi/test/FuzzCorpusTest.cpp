@@ -1,4 +1,5 @@
 // Replays the seed inputs of the fuzz targets through their own bodies.
+#include "../fuzz/chunkEventFuzzing.h"
 #include "../fuzz/descriptionFuzzing.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@ std::vector<std::vector<uint8_t>> seeds(const char* target)
     return inputs;
 }
 
-} // namespace
-
 TEST(NodeMapDescriptionFuzzCorpus, SeedsLoadAndReadWithoutFault)
 {
     const auto inputs = seeds("nodeMapDescription_fuzz");
@@ -33,3 +32,13 @@ TEST(NodeMapDescriptionFuzzCorpus, SeedsLoadAndReadWithoutFault)
     // The fake camera's description, plain and zipped, loads.
     EXPECT_GE(loaded, 2u);
 }
+
+TEST(ChunkEventFuzzCorpus, SeedsDecodeWithoutFault)
+{
+    const auto inputs = seeds("chunkEvent_fuzz");
+    ASSERT_GE(inputs.size(), 4u);
+    for (const auto& input : inputs)
+        zv::GenApi::fuzzing::fuzzChunksAndEvents(input.data(), input.size());
+}
+
+} // namespace

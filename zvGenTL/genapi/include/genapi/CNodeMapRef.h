@@ -17,7 +17,8 @@ enum EContentType
     ContentType_ZippedXml = 2
 };
 
-// Limits on a description: descriptions come from devices and files.
+// Limits on a description: descriptions come from devices and files. The defaults hold for every device; tests
+// may lower them.
 struct DescriptionLimits
 {
     static constexpr uint64_t kMaxDescriptionBytes = 64ull * 1024 * 1024;
@@ -25,8 +26,17 @@ struct DescriptionLimits
     static constexpr size_t kMaxElementDepth = 64;
     static constexpr size_t kMaxFormulaLength = 16 * 1024;
     static constexpr size_t kMaxFormulaDepth = 64;
-    // Largest register a node may declare, in bytes.
     static constexpr int64_t kMaxRegisterLengthBytes = 16 * 1024 * 1024;
+
+    // Packed and unpacked.
+    uint64_t maxDescriptionBytes{kMaxDescriptionBytes};
+    size_t maxNodeCount{kMaxNodeCount};
+    size_t maxElementDepth{kMaxElementDepth};
+    size_t maxFormulaLength{kMaxFormulaLength};
+    // Nesting of parentheses, unary operators and functions; the tree may be four times as deep.
+    size_t maxFormulaDepth{kMaxFormulaDepth};
+    // Largest register a node may declare.
+    int64_t maxRegisterLengthBytes{kMaxRegisterLengthBytes};
 };
 
 // Holds a description (copied) and builds node maps from it. A description with a document type, entities,
@@ -34,7 +44,7 @@ struct DescriptionLimits
 class CNodeMapFactory
 {
 public:
-    CNodeMapFactory(EContentType contentType, const void* pData, size_t size);
+    CNodeMapFactory(EContentType contentType, const void* pData, size_t size, const DescriptionLimits& limits = {});
     explicit CNodeMapFactory(const std::string& xmlText);
     ~CNodeMapFactory();
     CNodeMapFactory(const CNodeMapFactory&) = delete;
@@ -45,6 +55,7 @@ public:
 
 private:
     EContentType m_contentType;
+    DescriptionLimits m_limits;
     std::string m_data;
 };
 

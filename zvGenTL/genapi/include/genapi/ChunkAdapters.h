@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 namespace zv::GenApi {
 
@@ -21,8 +21,8 @@ struct SingleChunkData
 
 // Connects the chunk ports (those with a ChunkID) of a node map to the chunks of a buffer. A chunk port whose
 // chunk the buffer lacks is NA, and so are its features. Chunks come from devices: a chunk whose bytes do not lie
-// wholly inside the buffer is ignored. The buffer stays the caller's and must stay valid while attached. One
-// thread at a time; the node map's lock guards the ports.
+// wholly inside the buffer is ignored. The buffer stays the caller's and must stay valid while attached. A node
+// map destroyed first leaves the adapter detached. One thread at a time; the node map's lock guards the ports.
 class CChunkAdapter
 {
 public:
@@ -33,7 +33,7 @@ public:
     // Detaches any earlier node map (and its buffer).
     void AttachNodeMap(INodeMap* pNodeMap);
     void DetachNodeMap();
-    // Chunks found; the features of every chunk port change.
+    // Forgets the buffer: every chunk port and its features become NA.
     void DetachBuffer();
     // Moves the attached chunks to a buffer of the same layout at pBaseAddress, without a new walk; null detaches.
     void UpdateBuffer(const uint8_t* pBaseAddress);
@@ -93,7 +93,8 @@ public:
     void AttachBuffer(const uint8_t* pBaseAddress, int64_t length, void* pAttachStatistics = nullptr);
 };
 
-// Delivers event messages to the event ports (those with an EventID) of a node map.
+// Delivers event messages to the event ports (those with an EventID) of a node map. A node map destroyed first
+// leaves the adapter detached.
 class CEventAdapterGeneric
 {
 public:

@@ -1,0 +1,747 @@
+#include "fakeUSB.h"
+
+#include "fakeUSBBackend.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+// libusb declares its three handle types without defining them; the fake's are these.
+struct libusb_context
+{
+    int unused = 0;
+};
+
+struct libusb_device
+{
+    fakeusb::Device script;
+    int references = 0;
+};
+
+struct libusb_device_handle
+{
+    libusb_device* pDevice = nullptr;
+    std::set<int> claimed;
+};
+
+namespace fakeusb {
+
+namespace {
+
+// A configuration descriptor with everything it points at.
+struct ConfigStorage
+{
+    libusb_config_descriptor config{};
+    std::vector<libusb_interface> interfaces;
+    std::vector<std::vector<libusb_interface_descriptor>> settings;
+    std::vector<std::vector<std::vector<libusb_endpoint_descriptor>>> endpoints;
+    std::vector<std::unique_ptr<unsigned char[]>> extras;
+
+    // A copy of bytes in an allocation of exactly their size (null for none).
+    const unsigned char* keep(const std::vector<uint8_t>& bytes)
+    {
+        if (bytes.empty()) {
+            return nullptr;
+        }
+        extras.push_back(std::make_unique<unsigned char[]>(bytes.size()));
+        std::memcpy(extras.back().get(), bytes.data(), bytes.size());
+        return extras.back().get();
+    }
+};
+
+struct State
+{
+    std::vector<std::unique_ptr<libusb_device>> devices;
+    std::set<libusb_context*> contexts;
+    std::set<libusb_device**> lists;
+    std::set<libusb_device_handle*> handles;
+    std::map<const libusb_config_descriptor*, std::unique_ptr<ConfigStorage>> configs;
+    std::set<libusb_transfer*> transfers;
+    int initResult = 0;
+    int deviceListResult = 0;
+    bool hasHotplug = false;
+    Counters counters;
+    std::vector<std::string> calls;
+    std::vector<std::string> faults;
+};
+
+// Guards g_state.
+std::mutex g_mutex;
+State g_state;
+int g_loadedVariants = 0;
+libusb_context g_defaultContext;
+
+const libusb_version kVersion = {1, 0, 27, 11882, "-rc2", "fake"};
+
+struct ErrorName
+{
+    int code;
+    const char* name;
+};
+
+constexpr ErrorName kErrorNames[] = {
+    {LIBUSB_SUCCESS, "LIBUSB_SUCCESS"},
+    {LIBUSB_ERROR_IO, "LIBUSB_ERROR_IO"},
+    {LIBUSB_ERROR_INVALID_PARAM, "LIBUSB_ERROR_INVALID_PARAM"},
+    {LIBUSB_ERROR_ACCESS, "LIBUSB_ERROR_ACCESS"},
+    {LIBUSB_ERROR_NO_DEVICE, "LIBUSB_ERROR_NO_DEVICE"},
+    {LIBUSB_ERROR_NOT_FOUND, "LIBUSB_ERROR_NOT_FOUND"},
+    {LIBUSB_ERROR_BUSY, "LIBUSB_ERROR_BUSY"},
+    {LIBUSB_ERROR_TIMEOUT, "LIBUSB_ERROR_TIMEOUT"},
+    {LIBUSB_ERROR_OVERFLOW, "LIBUSB_ERROR_OVERFLOW"},
+    {LIBUSB_ERROR_PIPE, "LIBUSB_ERROR_PIPE"},
+    {LIBUSB_ERROR_INTERRUPTED, "LIBUSB_ERROR_INTERRUPTED"},
+    {LIBUSB_ERROR_NO_MEM, "LIBUSB_ERROR_NO_MEM"},
+    {LIBUSB_ERROR_NOT_SUPPORTED, "LIBUSB_ERROR_NOT_SUPPORTED"},
+    {LIBUSB_ERROR_OTHER, "LIBUSB_ERROR_OTHER"},
+};
+
+void recordCall(const std::string& call)
+{
+    g_state.calls.push_back(call);
+}
+
+void recordFault(const std::string& fault)
+{
+    g_state.faults.push_back(fault);
+}
+
+std::string pointerText(const void* pointer)
+{
+    char text[32];
+    snprintf(text, sizeof(text), "%p", pointer);
+    return text;
+}
+
+// A device the code may use: one of ours, with a reference held.
+libusb_device* checkDevice(libusb_device* pDevice, const char* function)
+{
+    const auto known = std::find_if(g_state.devices.begin(), g_state.devices.end(),
+                                    [pDevice](const auto& pKnown) { return pKnown.get() == pDevice; });
+    if (known == g_state.devices.end()) {
+        recordFault(std::string(function) + ": unknown device " + pointerText(pDevice));
+        return nullptr;
+    }
+    if (pDevice->references < 1) {
+        recordFault(std::string(function) + ": device " + pointerText(pDevice) + " used without a reference");
+    }
+    return pDevice;
+}
+
+libusb_device_handle* checkHandle(libusb_device_handle* pHandle, const char* function)
+{
+    if (g_state.handles.count(pHandle) == 0) {
+        recordFault(std::string(function) + ": unknown handle " + pointerText(pHandle));
+        return nullptr;
+    }
+    return pHandle;
+}
+
+bool checkContext(libusb_context* pContext, const char* function)
+{
+    if (g_state.contexts.count(pContext != nullptr ? pContext : &g_defaultContext) == 0) {
+        recordFault(std::string(function) + ": unknown context " + pointerText(pContext));
+        return false;
+    }
+    return true;
+}
+
+void unreference(libusb_device* pDevice, const char* function)
+{
+    if (--pDevice->references < 0) {
+        recordFault(std::string(function) + ": device " + pointerText(pDevice) + " released once too often");
+    }
+}
+
+std::unique_ptr<ConfigStorage> buildConfig(const Configuration& configuration)
+{
+    auto pStorage = std::make_unique<ConfigStorage>();
+    ConfigStorage& storage = *pStorage;
+    storage.settings.resize(configuration.interfaces.size());
+    storage.endpoints.resize(configuration.interfaces.size());
+    for (size_t i = 0; i < configuration.interfaces.size(); ++i) {
+        const Interface& interface = configuration.interfaces[i];
+        storage.endpoints[i].resize(interface.altSettings.size());
+        for (size_t a = 0; a < interface.altSettings.size(); ++a) {
+            const AltSetting& setting = interface.altSettings[a];
+            for (const Endpoint& endpoint : setting.endpoints) {
+                libusb_endpoint_descriptor descriptor{};
+                descriptor.bLength = LIBUSB_DT_ENDPOINT_SIZE;
+                descriptor.bDescriptorType = LIBUSB_DT_ENDPOINT;
+                descriptor.bEndpointAddress = endpoint.address;
+                descriptor.bmAttributes = endpoint.attributes;
+                descriptor.wMaxPacketSize = endpoint.maxPacketSize;
+                descriptor.bInterval = endpoint.interval;
+                descriptor.extra = storage.keep(endpoint.extra);
+                descriptor.extra_length = static_cast<int>(endpoint.extra.size());
+                storage.endpoints[i][a].push_back(descriptor);
+            }
+            libusb_interface_descriptor descriptor{};
+            descriptor.bLength = LIBUSB_DT_INTERFACE_SIZE;
+            descriptor.bDescriptorType = LIBUSB_DT_INTERFACE;
+            descriptor.bInterfaceNumber = static_cast<uint8_t>(i);
+            descriptor.bAlternateSetting = static_cast<uint8_t>(a);
+            descriptor.bNumEndpoints = static_cast<uint8_t>(setting.endpoints.size());
+            descriptor.bInterfaceClass = setting.interfaceClass;
+            descriptor.bInterfaceSubClass = setting.interfaceSubClass;
+            descriptor.bInterfaceProtocol = setting.interfaceProtocol;
+            descriptor.iInterface = setting.iInterface;
+            descriptor.endpoint = storage.endpoints[i][a].empty() ? nullptr : storage.endpoints[i][a].data();
+            descriptor.extra = storage.keep(setting.extra);
+            descriptor.extra_length = static_cast<int>(setting.extra.size());
+            storage.settings[i].push_back(descriptor);
+        }
+        storage.interfaces.push_back(
+            libusb_interface{storage.settings[i].data(), static_cast<int>(storage.settings[i].size())});
+    }
+    storage.config.bLength = LIBUSB_DT_CONFIG_SIZE;
+    storage.config.bDescriptorType = LIBUSB_DT_CONFIG;
+    storage.config.bNumInterfaces = static_cast<uint8_t>(configuration.interfaces.size());
+    storage.config.bConfigurationValue = configuration.value;
+    storage.config.interface = storage.interfaces.empty() ? nullptr : storage.interfaces.data();
+    storage.config.extra = storage.keep(configuration.extra);
+    storage.config.extra_length = static_cast<int>(configuration.extra.size());
+    return pStorage;
+}
+
+// Takes back whatever is still handed out; each counts as a fault.
+void takeBackEverything()
+{
+    for (libusb_device** pList : g_state.lists) {
+        recordFault("reset: a device list was never freed");
+        delete[] pList;
+    }
+    for (libusb_device_handle* pHandle : g_state.handles) {
+        recordFault("reset: a handle was never closed");
+        delete pHandle;
+    }
+    for (libusb_context* pContext : g_state.contexts) {
+        recordFault("reset: a context was never exited");
+        if (pContext != &g_defaultContext) {
+            delete pContext;
+        }
+    }
+    if (!g_state.configs.empty()) {
+        recordFault("reset: a configuration descriptor was never freed");
+    }
+    for (libusb_transfer* pTransfer : g_state.transfers) {
+        recordFault("reset: a transfer was never freed");
+        std::free(pTransfer);
+    }
+}
+
+} // namespace
+
+void reset()
+{
+    std::scoped_lock lock(g_mutex);
+    takeBackEverything();
+    g_state = State();
+}
+
+size_t addDevice(const Device& script)
+{
+    std::scoped_lock lock(g_mutex);
+    auto pDevice = std::make_unique<libusb_device>();
+    pDevice->script = script;
+    g_state.devices.push_back(std::move(pDevice));
+    return g_state.devices.size() - 1;
+}
+
+Device& device(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.devices.at(index)->script;
+}
+
+const void* devicePointer(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.devices.at(index).get();
+}
+
+int referencesOf(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.devices.at(index)->references;
+}
+
+void setInitResult(int result)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.initResult = result;
+}
+
+void setDeviceListResult(int result)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.deviceListResult = result;
+}
+
+void setHotplugCapability(bool supported)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.hasHotplug = supported;
+}
+
+Counters counters()
+{
+    std::scoped_lock lock(g_mutex);
+    Counters current = g_state.counters;
+    current.liveContexts = static_cast<int>(g_state.contexts.size());
+    current.liveLists = static_cast<int>(g_state.lists.size());
+    current.liveHandles = static_cast<int>(g_state.handles.size());
+    current.liveConfigDescriptors = static_cast<int>(g_state.configs.size());
+    current.liveTransfers = static_cast<int>(g_state.transfers.size());
+    return current;
+}
+
+int loadedVariants()
+{
+    std::scoped_lock lock(g_mutex);
+    return g_loadedVariants;
+}
+
+std::vector<std::string> calls()
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.calls;
+}
+
+void clearCalls()
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.calls.clear();
+}
+
+std::vector<std::string> faults()
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.faults;
+}
+
+namespace backend {
+
+void noteVariantLoaded(int change)
+{
+    std::scoped_lock lock(g_mutex);
+    g_loadedVariants += change;
+}
+
+int init(libusb_context** ctx)
+{
+    std::scoped_lock lock(g_mutex);
+    ++g_state.counters.initCalls;
+    recordCall("libusb_init");
+    if (g_state.initResult != 0) {
+        return g_state.initResult;
+    }
+    libusb_context* pContext = ctx != nullptr ? new libusb_context : &g_defaultContext;
+    g_state.contexts.insert(pContext);
+    if (ctx != nullptr) {
+        *ctx = pContext;
+    }
+    return LIBUSB_SUCCESS;
+}
+
+void exit(libusb_context* ctx)
+{
+    std::scoped_lock lock(g_mutex);
+    ++g_state.counters.exitCalls;
+    recordCall("libusb_exit");
+    if (!checkContext(ctx, "libusb_exit")) {
+        return;
+    }
+    libusb_context* pContext = ctx != nullptr ? ctx : &g_defaultContext;
+    g_state.contexts.erase(pContext);
+    if (pContext != &g_defaultContext) {
+        delete pContext;
+    }
+}
+
+void setDebug(libusb_context*, int level)
+{
+    std::scoped_lock lock(g_mutex);
+    recordCall("libusb_set_debug(" + std::to_string(level) + ")");
+}
+
+ssize_t getDeviceList(libusb_context* ctx, libusb_device*** list)
+{
+    std::scoped_lock lock(g_mutex);
+    ++g_state.counters.deviceListCalls;
+    if (!checkContext(ctx, "libusb_get_device_list") || list == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    if (g_state.deviceListResult < 0) {
+        return g_state.deviceListResult;
+    }
+    auto pList = new libusb_device*[g_state.devices.size() + 1];
+    for (size_t i = 0; i < g_state.devices.size(); ++i) {
+        pList[i] = g_state.devices[i].get();
+        ++pList[i]->references;
+    }
+    pList[g_state.devices.size()] = nullptr;
+    g_state.lists.insert(pList);
+    *list = pList;
+    return static_cast<ssize_t>(g_state.devices.size());
+}
+
+void freeDeviceList(libusb_device** list, int unrefDevices)
+{
+    std::scoped_lock lock(g_mutex);
+    if (list == nullptr) {
+        return;
+    }
+    if (g_state.lists.erase(list) == 0) {
+        recordFault("libusb_free_device_list: unknown list " + pointerText(list));
+        return;
+    }
+    for (libusb_device** pEntry = list; unrefDevices != 0 && *pEntry != nullptr; ++pEntry) {
+        unreference(*pEntry, "libusb_free_device_list");
+    }
+    delete[] list;
+}
+
+uint8_t getBusNumber(libusb_device* dev)
+{
+    std::scoped_lock lock(g_mutex);
+    return checkDevice(dev, "libusb_get_bus_number") != nullptr ? dev->script.bus : 0;
+}
+
+int getDeviceDescriptor(libusb_device* dev, libusb_device_descriptor* desc)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkDevice(dev, "libusb_get_device_descriptor") == nullptr || desc == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const Device& script = dev->script;
+    if (script.descriptorResult != 0) {
+        return script.descriptorResult;
+    }
+    *desc = libusb_device_descriptor{};
+    desc->bLength = LIBUSB_DT_DEVICE_SIZE;
+    desc->bDescriptorType = LIBUSB_DT_DEVICE;
+    desc->bcdUSB = script.bcdUSB;
+    desc->bDeviceClass = script.deviceClass;
+    desc->bDeviceSubClass = script.deviceSubClass;
+    desc->bDeviceProtocol = script.deviceProtocol;
+    desc->bMaxPacketSize0 = 9;
+    desc->idVendor = script.vendorID;
+    desc->idProduct = script.productID;
+    desc->bcdDevice = script.bcdDevice;
+    desc->iManufacturer = script.iManufacturer;
+    desc->iProduct = script.iProduct;
+    desc->iSerialNumber = script.iSerialNumber;
+    desc->bNumConfigurations = script.numConfigurations;
+    return LIBUSB_SUCCESS;
+}
+
+int open(libusb_device* dev, libusb_device_handle** handle)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkDevice(dev, "libusb_open") == nullptr || handle == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    recordCall("libusb_open");
+    if (dev->script.openResult != 0) {
+        return dev->script.openResult;
+    }
+    auto pHandle = new libusb_device_handle;
+    pHandle->pDevice = dev;
+    ++dev->references;
+    g_state.handles.insert(pHandle);
+    *handle = pHandle;
+    return LIBUSB_SUCCESS;
+}
+
+void close(libusb_device_handle* handle)
+{
+    std::scoped_lock lock(g_mutex);
+    if (handle == nullptr || checkHandle(handle, "libusb_close") == nullptr) {
+        return;
+    }
+    recordCall("libusb_close");
+    g_state.handles.erase(handle);
+    unreference(handle->pDevice, "libusb_close");
+    delete handle;
+}
+
+int claimInterface(libusb_device_handle* handle, int interfaceNumber)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_claim_interface") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    recordCall("libusb_claim_interface(" + std::to_string(interfaceNumber) + ")");
+    const int result = handle->pDevice->script.claimResult;
+    if (result == 0) {
+        handle->claimed.insert(interfaceNumber);
+    }
+    return result;
+}
+
+int releaseInterface(libusb_device_handle* handle, int interfaceNumber)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_release_interface") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    recordCall("libusb_release_interface(" + std::to_string(interfaceNumber) + ")");
+    if (handle->pDevice->script.releaseResult != 0) {
+        return handle->pDevice->script.releaseResult;
+    }
+    return handle->claimed.erase(interfaceNumber) != 0 ? LIBUSB_SUCCESS : LIBUSB_ERROR_NOT_FOUND;
+}
+
+int setInterfaceAltSetting(libusb_device_handle* handle, int interfaceNumber, int alternateSetting)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_set_interface_alt_setting") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    recordCall("libusb_set_interface_alt_setting(" + std::to_string(interfaceNumber) + ", " +
+               std::to_string(alternateSetting) + ")");
+    if (handle->pDevice->script.altSettingResult != 0) {
+        return handle->pDevice->script.altSettingResult;
+    }
+    return handle->claimed.count(interfaceNumber) != 0 ? LIBUSB_SUCCESS : LIBUSB_ERROR_NOT_FOUND;
+}
+
+int controlTransfer(libusb_device_handle*, uint8_t, uint8_t, uint16_t, uint16_t, unsigned char*, uint16_t, unsigned int)
+{
+    return LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
+int bulkTransfer(libusb_device_handle*, unsigned char, unsigned char*, int, int*, unsigned int)
+{
+    return LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
+int clearHalt(libusb_device_handle*, unsigned char)
+{
+    return LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
+void freeConfigDescriptor(libusb_config_descriptor* config)
+{
+    std::scoped_lock lock(g_mutex);
+    if (config != nullptr && g_state.configs.erase(config) == 0) {
+        recordFault("libusb_free_config_descriptor: unknown descriptor " + pointerText(config));
+    }
+}
+
+int getActiveConfigDescriptor(libusb_device* dev, libusb_config_descriptor** config)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkDevice(dev, "libusb_get_active_config_descriptor") == nullptr || config == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const Device& script = dev->script;
+    const auto active =
+        std::find_if(script.configurations.begin(), script.configurations.end(),
+                     [&script](const Configuration& c) { return c.value == script.activeConfiguration; });
+    if (script.activeConfiguration == 0 || active == script.configurations.end()) {
+        return LIBUSB_ERROR_NOT_FOUND;
+    }
+    std::unique_ptr<ConfigStorage> pStorage = buildConfig(*active);
+    *config = &pStorage->config;
+    g_state.configs.emplace(&pStorage->config, std::move(pStorage));
+    return LIBUSB_SUCCESS;
+}
+
+int getStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, unsigned char* data, int length)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_get_string_descriptor_ascii") == nullptr || index == 0 || data == nullptr ||
+        length < 1) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const auto found = handle->pDevice->script.strings.find(index);
+    if (found == handle->pDevice->script.strings.end()) {
+        return LIBUSB_ERROR_PIPE;
+    }
+    const size_t count = std::min(found->second.size(), static_cast<size_t>(length) - 1);
+    std::memcpy(data, found->second.data(), count);
+    data[count] = '\0';
+    return static_cast<int>(count);
+}
+
+libusb_transfer* allocTransfer(int isoPackets)
+{
+    std::scoped_lock lock(g_mutex);
+    if (isoPackets < 0) {
+        return nullptr;
+    }
+    const size_t size =
+        sizeof(libusb_transfer) + sizeof(libusb_iso_packet_descriptor) * static_cast<size_t>(isoPackets);
+    auto pTransfer = static_cast<libusb_transfer*>(std::calloc(1, size));
+    if (pTransfer != nullptr) {
+        pTransfer->num_iso_packets = isoPackets;
+        g_state.transfers.insert(pTransfer);
+    }
+    return pTransfer;
+}
+
+int submitTransfer(libusb_transfer*)
+{
+    return LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
+void freeTransfer(libusb_transfer* transfer)
+{
+    std::scoped_lock lock(g_mutex);
+    if (transfer == nullptr) {
+        return;
+    }
+    if (g_state.transfers.erase(transfer) == 0) {
+        recordFault("libusb_free_transfer: unknown transfer " + pointerText(transfer));
+        return;
+    }
+    std::free(transfer);
+}
+
+int cancelTransfer(libusb_transfer*)
+{
+    return LIBUSB_ERROR_NOT_FOUND;
+}
+
+int handleEvents(libusb_context*)
+{
+    return LIBUSB_SUCCESS;
+}
+
+int getConfiguration(libusb_device_handle* handle, int* config)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_get_configuration") == nullptr || config == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    recordCall("libusb_get_configuration");
+    if (handle->pDevice->script.getConfigurationResult != 0) {
+        return handle->pDevice->script.getConfigurationResult;
+    }
+    *config = handle->pDevice->script.activeConfiguration;
+    return LIBUSB_SUCCESS;
+}
+
+int setConfiguration(libusb_device_handle* handle, int configuration)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_set_configuration") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    recordCall("libusb_set_configuration(" + std::to_string(configuration) + ")");
+    Device& script = handle->pDevice->script;
+    const bool exists = std::any_of(script.configurations.begin(), script.configurations.end(),
+                                    [configuration](const Configuration& c) { return c.value == configuration; });
+    if (configuration > 0 && !exists) {
+        return LIBUSB_ERROR_NOT_FOUND;
+    }
+    script.activeConfiguration = std::max(configuration, 0);
+    return LIBUSB_SUCCESS;
+}
+
+const libusb_version* getVersion()
+{
+    return &kVersion;
+}
+
+const char* errorName(int code)
+{
+    for (const ErrorName& entry : kErrorNames) {
+        if (entry.code == code) {
+            return entry.name;
+        }
+    }
+    return "**UNKNOWN**";
+}
+
+int getDeviceSpeed(libusb_device* dev)
+{
+    std::scoped_lock lock(g_mutex);
+    return checkDevice(dev, "libusb_get_device_speed") != nullptr ? dev->script.speed : LIBUSB_SPEED_UNKNOWN;
+}
+
+libusb_device* getParent(libusb_device* dev)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkDevice(dev, "libusb_get_parent") == nullptr || dev->script.ports.empty()) {
+        return nullptr;
+    }
+    const std::vector<uint8_t> parentPorts(dev->script.ports.begin(), dev->script.ports.end() - 1);
+    for (const auto& pCandidate : g_state.devices) {
+        if (pCandidate->script.bus == dev->script.bus && pCandidate->script.ports == parentPorts) {
+            return pCandidate.get();
+        }
+    }
+    return nullptr;
+}
+
+uint8_t getPortNumber(libusb_device* dev)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkDevice(dev, "libusb_get_port_number") == nullptr || dev->script.ports.empty()) {
+        return 0;
+    }
+    return dev->script.ports.back();
+}
+
+int getPortNumbers(libusb_device* dev, uint8_t* ports, int length)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkDevice(dev, "libusb_get_port_numbers") == nullptr || ports == nullptr || length < 1) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const std::vector<uint8_t>& path = dev->script.ports;
+    if (path.size() > static_cast<size_t>(length)) {
+        return LIBUSB_ERROR_OVERFLOW;
+    }
+    std::copy(path.begin(), path.end(), ports);
+    return static_cast<int>(path.size());
+}
+
+int handleEventsCompleted(libusb_context*, int*)
+{
+    return LIBUSB_SUCCESS;
+}
+
+int handleEventsTimeoutCompleted(libusb_context*, struct timeval*, int*)
+{
+    return LIBUSB_SUCCESS;
+}
+
+int hasCapability(uint32_t capability)
+{
+    std::scoped_lock lock(g_mutex);
+    if (capability == LIBUSB_CAP_HAS_CAPABILITY) {
+        return 1;
+    }
+    return capability == LIBUSB_CAP_HAS_HOTPLUG && g_state.hasHotplug ? 1 : 0;
+}
+
+int hotplugRegisterCallback(libusb_context*, int, int, int, int, int, libusb_hotplug_callback_fn, void*,
+                            libusb_hotplug_callback_handle*)
+{
+    return LIBUSB_ERROR_NOT_SUPPORTED;
+}
+
+void hotplugDeregisterCallback(libusb_context*, libusb_hotplug_callback_handle) {}
+
+int setAutoDetachKernelDriver(libusb_device_handle* handle, int enable)
+{
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_set_auto_detach_kernel_driver") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    recordCall("libusb_set_auto_detach_kernel_driver(" + std::to_string(enable) + ")");
+    return handle->pDevice->script.autoDetachResult;
+}
+
+} // namespace backend
+
+} // namespace fakeusb
