@@ -8,6 +8,7 @@
 #include "gentlcommon/genTLHelpers.h"
 #include "gentlcommon/jpegHelpers.h"
 
+#include <bit>
 #include <mutex>
 #include <stdexcept>
 
@@ -24,11 +25,6 @@ constexpr uint32_t kAnnounceBufferMinimumCount = 1;
 constexpr uint32_t kNoAnnounceMaximum = 0xFFFFFFFF;
 // QueueBuffer flags bit 0: the buffer is counted as held already.
 constexpr uint32_t kQueueFlagCounted = 0x1;
-
-bool isPowerOfTwo(size_t value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
-}
 
 } // namespace
 
@@ -169,7 +165,7 @@ GenTLBuffer* DataStreamModule::AnnounceBuffer(void* pMemory, size_t size, void* 
     }
     const size_t alignment = GetBufferAlignment();
     if (pMemory != nullptr && alignment != 0) {
-        if (!isPowerOfTwo(alignment))
+        if (!std::has_single_bit(alignment))
             throw std::invalid_argument("align: Invalid alignment");
         if (reinterpret_cast<uintptr_t>(pMemory) % alignment != 0)
             throw ETLInvalidBuffer(sprintf("Buffer memory(%p) is not aligned properly. This stream requires buffers "

@@ -22,8 +22,6 @@ using namespace deviceRegisters;
 
 namespace {
 
-constexpr const char* kDebugFlagsFileName = "zvDebugFlags.zvd";
-
 [[noreturn]] void throwUnsupportedInValueSection(DEVICE_INFO_CMD iInfoCmd)
 {
     throw zv::ETLInvalidParameter(zv::sprintf("Unsupported value for iInfoCmd(%d(%s)) in value section", iInfoCmd,
@@ -37,7 +35,6 @@ DeviceModule::DeviceModule(InterfaceModule* pParent)
       m_registers({{0x1000000, 512088, true}, {0x2000000, 1056, false}, {0x80000000, 16, false}}),
       m_accessMode(DEVICE_ACCESS_NONE)
 {
-    OnSetParent(pParent);
 }
 
 DeviceModule::~DeviceModule()
@@ -207,9 +204,9 @@ void DeviceModule::CreateLogWriter(const std::string& baseName, size_t index)
     if (m_pLogWriter)
         return;
     std::string name = zv::sprintf("%s-%03zu", baseName.c_str(), index);
-    if (!zv::isDebugWriterConfigured(name.c_str(), kDebugFlagsFileName))
+    if (!zv::isDebugWriterConfigured(name.c_str(), LogMsgWriter::kDebugFlagsFileName))
         name = zv::sprintf("%s%zu", baseName.c_str(), index);
-    m_pLogWriter = std::make_unique<LogMsgWriter>(name.c_str(), kDebugFlagsFileName);
+    m_pLogWriter = std::make_unique<LogMsgWriter>(name.c_str(), LogMsgWriter::kDebugFlagsFileName);
 }
 
 ILogMsgWriter* DeviceModule::GetLogWriter() const

@@ -4,6 +4,7 @@
 #include "base/textHelpers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -19,11 +20,6 @@ constexpr uint64_t kBufferSizeRegister = 0x08;
 constexpr uint64_t kUserPointerRegister = 0x10;
 constexpr size_t kRegisterMapBytes = 24;
 constexpr uint64_t kUserDataLength = 8;
-
-bool isPowerOfTwo(size_t value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
-}
 
 bool isPayloadAddress(uint64_t address)
 {
@@ -45,7 +41,7 @@ uint8_t* BufferAllocator_Heap::Allocate(size_t size, size_t alignment)
         throw std::bad_array_new_length();
     m_pRawMemory = new uint8_t[rawSize];
     m_rawSize = rawSize;
-    if (!isPowerOfTwo(alignment))
+    if (!std::has_single_bit(alignment))
         throw std::invalid_argument("align: Invalid alignment");
     const uintptr_t raw = reinterpret_cast<uintptr_t>(m_pRawMemory);
     return m_pRawMemory + ((alignment - raw % alignment) % alignment);
@@ -83,12 +79,12 @@ std::string GenTLBuffer::GetPortID() const
     return sprintf("Buffer_%p", static_cast<const void*>(this));
 }
 
-uint64_t GenTLBuffer::PayloadOffset(uint64_t address) const
+std::pair<uint64_t, size_t> GenTLBuffer::PayloadRange(uint64_t address, size_t requested) const
 {
     const uint64_t offset = address - kBufferPayloadWindowAddress;
     if (offset >= m_bufferSize)
         throw ETLInvalidAddress(sprintf("Invalid address(0x%lx) for this port", address));
-    return offset;
+    return {offset, static_cast<size_t>(std::min<uint64_t>(requested, m_bufferSize - offset))};
 }
 
 void GenTLBuffer::Read(uint64_t address, void* pBuffer, size_t* piSize)
@@ -97,9 +93,8 @@ void GenTLBuffer::Read(uint64_t address, void* pBuffer, size_t* piSize)
         TransportLayerLibInternalPort::Read(address, pBuffer, piSize);
         return;
     }
-    const uint64_t offset = PayloadOffset(address);
     const size_t requested = *piSize;
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(requested, m_bufferSize - offset));
+    const auto [offset, count] = PayloadRange(address, requested);
     std::memcpy(pBuffer, m_pPayload + offset, count);
     if (count < requested) {
         *piSize = count;
@@ -114,9 +109,8 @@ void GenTLBuffer::Write(uint64_t address, const void* pBuffer, size_t* piSize)
         TransportLayerLibInternalPort::Write(address, pBuffer, piSize);
         return;
     }
-    const uint64_t offset = PayloadOffset(address);
     const size_t requested = *piSize;
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(requested, m_bufferSize - offset));
+    const auto [offset, count] = PayloadRange(address, requested);
     std::memcpy(m_pPayload + offset, pBuffer, count);
     if (count < requested) {
         *piSize = count;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace zv {
 
@@ -175,8 +176,9 @@ protected:
     const ILogMsgWriter& GetLogWriter() const { return *m_pLogWriter; }
 
 private:
-    // The payload-window offset of address; ETLInvalidAddress at or beyond the buffer size.
-    uint64_t PayloadOffset(uint64_t address) const;
+    // The payload offset of a transfer at address and how many of its requested bytes fit; ETLInvalidAddress at
+    // or beyond the buffer size.
+    std::pair<uint64_t, size_t> PayloadRange(uint64_t address, size_t requested) const;
 
     std::unique_ptr<BufferAllocator> m_pAllocator;
     // Guarded by the register lock of the port base; read-only for the port.
