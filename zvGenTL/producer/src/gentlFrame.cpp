@@ -2,6 +2,7 @@
 
 #include "praxen/InterfaceModule.h"
 #include "praxen/SystemModule.h"
+#include "praxen/producerRegistries.h"
 
 #include "base/LibraryLogWriter.h"
 #include "base/textHelpers.h"
@@ -38,7 +39,9 @@ ProducerLibraryState::~ProducerLibraryState() = default;
 
 ProducerLibraryState& producerLibrary()
 {
-    // Destroyed after the producer file's unload has torn the modules down (praxenLoad).
+    // The registries exist first, so that they outlive the modules of the state. Destroyed after the producer
+    // file's unload has torn the modules down (praxenLoad).
+    producerRegistries();
     static ProducerLibraryState s_state;
     return s_state;
 }
@@ -171,6 +174,13 @@ InterfaceModule* ToInterfaceModule(void* hIface)
     if (auto* pModule = dynamic_cast<InterfaceModule*>(TransportLayerBasePort::FindLivePort(hIface)))
         return pModule;
     throw zv::ETLInvalidHandle(invalidHandleText(hIface));
+}
+
+zv::DataStreamModule* ResolveDataStreamHandle(void* hDataStream)
+{
+    if (zv::DataStreamModule* pStream = zv::producerRegistries().dataStreams.FindStream(hDataStream))
+        return pStream;
+    throw zv::ETLInvalidHandle(zv::sprintf("Invalid stream handle(source pointer: 0x%p)", hDataStream));
 }
 
 SystemModule& ResolveTLHandle(void* hTL)
