@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
+#include "devicePelkanEntries.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
@@ -19,39 +20,11 @@ namespace zv {
 namespace {
 
 using namespace treecalls;
+using namespace pelkanentries;
 
 constexpr const char* kDriverLibraryName = "trevant";
 constexpr const char* kDeviceMutexSuffix = "_A93CCA7D-9945-49CF-8CB1-894BDD3FD532";
 constexpr int32_t kStatePresent = 1;
-constexpr int kNoParam = -1;
-
-struct Translation
-{
-    const char* pText;
-    int64_t value;
-};
-
-// One entry the GenTL device adds to the device-list entry.
-struct EntrySpec
-{
-    uint32_t index;
-    const char* pName;
-    int32_t valueType;
-    uint32_t flags;
-    const char* pFormat = nullptr;
-    int visibility = kNoParam;
-    int representation = kNoParam;
-    const char* pDocString = nullptr;
-    std::span<const Translation> translations = {};
-    std::optional<int64_t> initialValue = std::nullopt;
-    std::optional<int64_t> minimum = std::nullopt;
-    std::optional<int64_t> maximum = std::nullopt;
-};
-
-constexpr uint32_t kFlagsRF = cfReadAccess | cfFixedSize;
-constexpr uint32_t kFlagsRWF = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsRWFI = cfReadAccess | cfWriteAccess | cfFixedSize | cfInvisible;
-
 constexpr Translation kDesiredAccessTranslations[] = {{"Read", 2}, {"Control", 3}, {"Exclusive", 4}};
 constexpr Translation kOnOffTranslations[] = {{"On", 1}, {"Off", 0}};
 constexpr Translation kGrantedAccessTranslations[] = {
@@ -213,36 +186,6 @@ const EntrySpec kAccessAndOptionEntries[] = {
      .visibility = cvExpert,
      .representation = crFileName},
 };
-
-void writeEntryValue(HOBJ hEntry, int32_t valueType, int64_t value, int index = 0)
-{
-    if (valueType == kTypeInt64)
-        writeInt64(hEntry, value, index);
-    else
-        writeInt32(hEntry, static_cast<int32_t>(value), index);
-}
-
-// Registers the entry: the property, its visibility, representation and documentation, its translations, its
-// limits and last its initial value.
-HOBJ registerEntry(HOBJ hList, const EntrySpec& spec)
-{
-    const HOBJ hEntry = registerProp(hList, spec.pName, spec.valueType, spec.flags, spec.index, spec.pFormat);
-    if (spec.visibility != kNoParam)
-        setVisibility(hEntry, static_cast<TComponentVisibility>(spec.visibility));
-    if (spec.representation != kNoParam)
-        setUIntParam(hEntry, pidRepresentation, prtRepresentation, static_cast<uint32_t>(spec.representation));
-    if (spec.pDocString != nullptr)
-        setDocString(hEntry, spec.pDocString);
-    for (const Translation& translation : spec.translations)
-        addTranslation(hEntry, translation.pText, translation.value);
-    if (spec.minimum)
-        writeEntryValue(hEntry, spec.valueType, *spec.minimum, kLimitMinimum);
-    if (spec.maximum)
-        writeEntryValue(hEntry, spec.valueType, *spec.maximum, kLimitMaximum);
-    if (spec.initialValue)
-        writeEntryValue(hEntry, spec.valueType, *spec.initialValue);
-    return hEntry;
-}
 
 constexpr const char* kFirmwareVersionDocBytesAndBits =
     "The integer representation of the firmware version uses one byte per major and minor number, 12 bit for the "

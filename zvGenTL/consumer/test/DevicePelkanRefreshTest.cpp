@@ -12,19 +12,10 @@ namespace zv::test {
 namespace {
 
 constexpr int32_t kCapabilityNonVolatileUserData = 4;
-// Registers of the user data areas and the newer register block, as the scripted camera offers them.
-constexpr uint64_t kRegisterBlockStart = 0x1080000;
-constexpr size_t kRegisterBlockBytes = 0x400;
 
 class DevicePelkanRefreshTest : public DevicePelkanTest
 {
 protected:
-    void addRegisterBlock()
-    {
-        client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kRegisterBlockStart,
-                              std::string(kRegisterBlockBytes, '\0'));
-    }
-
     std::vector<AccessRecord> registerReads() const { return m_pClient->accesses("GCReadPort"); }
 };
 
@@ -197,7 +188,7 @@ class PelkanUserDataRead : public DevicePelkanRefreshTest, public ::testing::Wit
 
 TEST_P(PelkanUserDataRead, ReadsTheFamilysBlockFromNewEnoughFirmware)
 {
-    addRegisterBlock();
+    addRegisterBlocks();
     DetectedDeviceInfo info = makeInfo();
     info.deviceFamily = GetParam().family;
     info.firmwareVersion = GetParam().firmwareVersion;
@@ -231,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PelkanUserDataRead,
 
 TEST_F(DevicePelkanRefreshTest, HalvetReportsTheMissingReadAndRefusesWrites)
 {
-    addRegisterBlock();
+    addRegisterBlocks();
     DetectedDeviceInfo info = makeInfo();
     info.deviceFamily = 0x30004;
     info.firmwareVersion = 0x02000000;
@@ -246,7 +237,7 @@ TEST_F(DevicePelkanRefreshTest, HalvetReportsTheMissingReadAndRefusesWrites)
 
 TEST_F(DevicePelkanRefreshTest, ReadReportingMoreThanAskedBuildsTheListFromTheAskedBytes)
 {
-    addRegisterBlock();
+    addRegisterBlocks();
     client().setReadReport(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, 1 << 20);
     DetectedDeviceInfo info = makeInfo();
     info.firmwareVersion = 0x02000000;
@@ -265,7 +256,7 @@ TEST_F(DevicePelkanRefreshTest, UnreadableBlockKeepsCapabilities)
 
 TEST_F(DevicePelkanRefreshTest, RefreshOfAnOpenDeviceUsesAndKeepsTheOpen)
 {
-    addRegisterBlock();
+    addRegisterBlocks();
     DetectedDeviceInfo info = makeInfo();
     info.firmwareVersion = 0x02000000;
     DevicePelkan& device = makeDevice(info);
@@ -298,7 +289,7 @@ class PelkanUserDataWrite : public DevicePelkanRefreshTest, public ::testing::Wi
 TEST_P(PelkanUserDataWrite, WritesTheBlockThroughAShortOpen)
 {
     useProducer("full");
-    addRegisterBlock();
+    addRegisterBlocks();
     DetectedDeviceInfo info = makeInfo();
     info.deviceFamily = GetParam().family;
     DevicePelkan& device = makeDevice(info);
@@ -330,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DevicePelkanRefreshTest, OwnProducerWritesInsideTheFlashTimeout)
 {
-    addRegisterBlock();
+    addRegisterBlocks();
     client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID,
                      DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, ScriptedValue::int32(300));
     DevicePelkan& device = makeDevice();
@@ -348,7 +339,7 @@ TEST_F(DevicePelkanRefreshTest, OwnProducerWritesInsideTheFlashTimeout)
 
 TEST_F(DevicePelkanRefreshTest, UnreadableTimeoutIsRestoredAs200)
 {
-    addRegisterBlock();
+    addRegisterBlocks();
     DevicePelkan& device = makeDevice();
     const std::string block(512, 'u');
     ASSERT_EQ(device.WriteToHardware(block.data(), block.size()), 0);
@@ -360,7 +351,7 @@ TEST_F(DevicePelkanRefreshTest, UnreadableTimeoutIsRestoredAs200)
 TEST_F(DevicePelkanRefreshTest, OtherProducerCannotRaiseTheTimeout)
 {
     useProducer("full");
-    addRegisterBlock();
+    addRegisterBlocks();
     DevicePelkan& device = makeDevice();
     const std::string block(512, 'u');
     ASSERT_EQ(device.WriteToHardware(block.data(), block.size()), 0);

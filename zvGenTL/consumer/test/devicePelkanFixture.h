@@ -182,6 +182,14 @@ protected:
 
     DevicePelkan& makeDevice() { return makeDevice(makeInfo()); }
 
+    // The register blocks the maker's cameras have, zero-filled: the newer block with the user data and the block of
+    // the oldest variant.
+    void addRegisterBlocks()
+    {
+        client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, 0x1080000, std::string(0x400, '\0'));
+        client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, 0xB0001000, std::string(0x300, '\0'));
+    }
+
     // The writes to the remote device's registers, in order.
     std::vector<AccessRecord> registerWrites() const { return m_pClient->accesses("GCWritePort"); }
 

@@ -21,6 +21,7 @@ class CEvent;
 class GenTLProducerAdapter;
 class PelkanDriverView;
 class PelkanEnumeratorView;
+struct PortURLInfo;
 
 // One GenTL device that a producer reports on one of its interfaces, and its entry in the device list. The
 // enumerator creates it when it first detects the device, refreshes it on every later device-list update, tells it
@@ -167,19 +168,40 @@ public:
     // Asks the own producer to update the firmware of a Sorvit device: the mapped producer result.
     int UpdateFirmwareKRV_CA_RG();
 
-    // ---- Description files and manufacturing data ----
+    // ---- Description files ----
 
-    // Refreshes the device-memory description locations in place.
+    // Fills "DescriptionFileLocations" from the device's URL list the first time the device can be opened and sets
+    // "State" (Present, or Unreachable when the device can be neither opened nor is in use).
+    void UpdateDescriptionFileLocations();
+    // Refreshes the device-memory locations in place.
     void UpdateXMLDescriptionSublists();
-    // Writes value under key into the device's keyed data store: 0, or a driver code.
+    // The description "DescriptionToUse" selects, from the cache when its SHA-1 matches the device's, else from
+    // the device, a local directory or the custom file: true with the text (an XML text with one zero byte
+    // appended) and whether it is zipped.
+    bool GetSelectedDeviceDescription(std::string& description, bool& isZipped);
+    // Body of "Download@i": writes the location's description from device memory into its "DestinationDirectory".
+    // 0, or -2122.
+    int DoDownload(HOBJ hMethod);
+    // The directory that caches the device's descriptions.
+    std::string GetGenICamCacheDirectory() const;
+    // customDataDirectory + "/genicam" (one separator), or the data directory's GenICam directory for an empty one.
+    static std::string BuildGenICamDirectory(const std::string& customDataDirectory);
+
+    // ---- Manufacturing data ----
+    // 0; -2126 for a family without the function; -2140 when the device cannot be opened with control access;
+    // -2122 when a write fails; -2108 for a text longer than its register; -2113 for a malformed text.
+
+    int SetSerialAndType(const std::string& serial, const std::string& type);
+    int SetSensorTypeAndColor(int32_t sensorType, int32_t colorOption);
+    int SetDeviceVersionAndPartNumber(const std::string& version);
+    int SetFirmwareStorageLocation(int32_t location);
+    int SetManufacturerAndMAC(const std::string& manufacturer, const std::string& mac);
+    int SetSensorRevisionAndCode(const std::string& revision, const std::string& code);
     int SetIntData(int32_t key, int32_t value);
+    int SetStrData(int32_t key, const std::string& text);
 
     // ---- Accessors ----
 
-    const std::string& GetDeviceID() const { return m_deviceID; }
-    const std::string& GetTLType() const { return m_TLType; }
-    GenTLProducerAdapter* GetProducer() const { return m_pProducer; }
-    uint32_t GetFamilyCode() const { return m_familyCode; }
     // 1 (GigE Vision) until the first flag update of a "U3V" or "PCI" device, 4 (PFNC 32-bit) afterwards.
     int64_t GetPixelFormatNamespace() const { return m_pixelFormatNamespace; }
     DEV_HANDLE GetDeviceHandle() const { return m_hDev.load(); }
@@ -197,6 +219,26 @@ public:
     static int WriteBootLoaderAndBootProgrammerStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
                                                     size_t userRecordCount, ParamRecord* pCallerRecords,
                                                     size_t callerRecordCount);
+    static int DownloadStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                            ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int SetSerialAndTypeStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                    ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int SetSensorTypeAndColorStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                         ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int SetDeviceVersionAndPartNumberStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                 size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                 size_t callerRecordCount);
+    static int SetManufacturerAndMACStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                         ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int SetFirmwareStorageLocationStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                              size_t userRecordCount, ParamRecord* pCallerRecords,
+                                              size_t callerRecordCount);
+    static int SetSensorRevisionAndCodeStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                            ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int SetIntDataStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                              ParamRecord* pCallerRecords, size_t callerRecordCount);
+    static int SetStrDataStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                              ParamRecord* pCallerRecords, size_t callerRecordCount);
 
 private:
     // Holds m_deviceMutex for its life.
@@ -223,7 +265,6 @@ private:
         OpenScope(const OpenScope&) = delete;
         OpenScope& operator=(const OpenScope&) = delete;
 
-        int Result() const { return m_result; }
         bool IsDeviceOpen() const { return m_device.m_hDev.load() != nullptr; }
 
     private:
@@ -256,11 +297,34 @@ private:
     int PostAndWait(int32_t code, const char* pFunction, const char* pMessageName);
     int SendBootRequest(int32_t command, const char* pFunction, const char* pArguments);
 
+    // Description files.
     // "DescriptionFileLocations" as an entry of the entry list.
     HOBJ DescriptionLocations() const;
     uint32_t DescriptionLocationSlots() const;
     // The entry index of sub-list n, or INVALID_ID when the sub-list or the entry is not there.
     HOBJ LocationEntry(uint32_t n, uint32_t index) const;
+    void AddDescriptionFileLocation(HOBJ hLocations, uint32_t n, const PortURLInfo& entry, const std::string& hash);
+    HOBJ RegisterFileLocationProperty(HOBJ hList);
+    // The SHA-1 the own producer reports for URL n; empty with other producers.
+    std::string ReadURLHash(uint32_t n) const;
+    // Reads the cached copy of fileName into data; clears data when it does not match the 20-byte hash.
+    void TryToUseLocalDeviceDescription(const std::string& fileName, std::vector<char>& data, const std::string& hash);
+    bool GetDescriptionData(uint32_t n, std::vector<char>& data);
+    bool ReadDescriptionDataFromDevice(uint32_t n, std::vector<char>& data);
+    // The 20-byte hash the location expects, or an empty text.
+    std::string ExpectedDescriptionHash(uint32_t n, const std::string& fileName) const;
+
+    // Manufacturing data.
+    int DoSetSerialAndType(const std::string& serial, const std::string& type);
+    void DoSetModel_zvEmbedded(const std::string& type, uint32_t& status, int& result);
+    int DoSetSensorTypeAndColor(int32_t sensorType, int32_t colorOption, uint64_t typeRegister, uint64_t colorRegister);
+    int DoSetIntData(int32_t key, int32_t value, uint64_t valueRegister, uint64_t keyRegister);
+    int DoSetStrData(int32_t key, const std::string& text, uint64_t dataRegister, uint64_t keyRegister,
+                     size_t registerBytes);
+    int WriteStringRegister(uint64_t address, size_t registerBytes, const std::string& text);
+    // GCWritePort of a 32-bit value as it is: the GenTL result.
+    int WriteRegister(uint64_t address, uint32_t value);
+    int EnterManufacturerMode(const char* pFunction);
 
     std::atomic<PelkanDriverView*> m_pDriver{nullptr};
     // Written under m_deviceMutex; read without it only to test whether the device is open.

@@ -10,9 +10,6 @@ namespace scripted {
 
 namespace {
 
-thread_local GC_ERROR t_lastErrorCode = GC_ERR_SUCCESS;
-thread_local std::string t_lastErrorText;
-
 bool addressRangeEnds(uint64_t address, size_t size, uint64_t* pEnd)
 {
     return !__builtin_add_overflow(address, static_cast<uint64_t>(size), pEnd);
@@ -205,19 +202,16 @@ void CScriptedProducer::recordAccess(const char* function, const std::string& id
 
 GC_ERROR CScriptedProducer::fail(GC_ERROR code, const std::string& text)
 {
-    t_lastErrorCode = code;
-    t_lastErrorText = text;
+    const std::scoped_lock lock(m_lastErrorMutex);
+    m_lastErrors[std::this_thread::get_id()] = LastError{code, text};
     return code;
 }
 
-GC_ERROR CScriptedProducer::lastErrorCode() const
+CScriptedProducer::LastError CScriptedProducer::lastError() const
 {
-    return t_lastErrorCode;
-}
-
-const std::string& CScriptedProducer::lastErrorText() const
-{
-    return t_lastErrorText;
+    const std::scoped_lock lock(m_lastErrorMutex);
+    const auto it = m_lastErrors.find(std::this_thread::get_id());
+    return it != m_lastErrors.end() ? it->second : LastError{};
 }
 
 Module* CScriptedProducer::openModule(const void* handle, int32_t kind) const

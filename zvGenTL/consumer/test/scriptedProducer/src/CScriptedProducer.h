@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace scripted {
@@ -112,8 +113,13 @@ public:
                       size_t dataSize);
     // Leaves code and text as the calling thread's last error and returns code.
     GC_ERROR fail(GC_ERROR code, const std::string& text);
-    GC_ERROR lastErrorCode() const;
-    const std::string& lastErrorText() const;
+    struct LastError
+    {
+        GC_ERROR code = GC_ERR_SUCCESS;
+        std::string text;
+    };
+    // The calling thread's last error.
+    LastError lastError() const;
 
     GC_ERROR control(const SCRIPTED_REQUEST& request);
 
@@ -158,6 +164,11 @@ private:
     std::vector<std::string> m_accessLog;
     bool m_isCallLogOn = true;
     std::set<const void*> m_openHandles;
+    // Guards m_lastErrors; taken alone, never while waiting for m_mutex. The last errors are kept per thread in a
+    // map rather than in thread-local storage, so that unloading the producer leaves no dynamic TLS behind, which
+    // the leak checker would trip over.
+    mutable std::mutex m_lastErrorMutex;
+    std::map<std::thread::id, LastError> m_lastErrors;
     std::map<const void*, std::shared_ptr<Event>> m_events;
 };
 

@@ -255,9 +255,10 @@ GC_API GCGetLastError(GC_ERROR* piErrorCode, char* sErrText, size_t* piSize)
     return frame(__func__, kAnyTime, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
         if (piErrorCode == nullptr || piSize == nullptr)
             return GC_ERR_INVALID_PARAMETER;
-        *piErrorCode = p.lastErrorCode();
+        const CScriptedProducer::LastError lastError = p.lastError();
+        *piErrorCode = lastError.code;
         const InfoReply* pOverride = p.findInfo(scripted::keyOf(SCRIPTED_TABLE_LAST_ERROR, p.system, 0));
-        return scripted::replyInfo(pOverride != nullptr ? *pOverride : scripted::textReply(p.lastErrorText()), nullptr,
+        return scripted::replyInfo(pOverride != nullptr ? *pOverride : scripted::textReply(lastError.text), nullptr,
                                    sErrText, piSize);
     });
 }
