@@ -13,6 +13,8 @@
 #include "osAbstraction/timeHelpers.h"
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace zv {
 
@@ -323,12 +325,17 @@ int DevicePelkan::PropChanged()
     setFlag(GetEntry(eiAutoNegotiatePacketSizeMode), cfInvisible, ReadEntryInt(eiAutoNegotiatePacketSize) == 0);
 
     const std::string interfaceID = CComponentAccessor(GetEntry(eiInterfaceID)).readValueAsString();
-    const auto it = m_interfaces.find(interfaceID);
-    if (it != m_interfaces.end()) {
+    std::optional<std::string> guid;
+    {
+        const std::scoped_lock lock(m_interfacesLock);
+        if (const auto it = m_interfaces.find(interfaceID); it != m_interfaces.end())
+            guid = it->second.second;
+    }
+    if (guid) {
         writeString(
             GetEntry(eiInterfaceDisplayName),
             GetInterfaceStringInfo(&GetLogWriter(), m_pProducer, GetInterfaceHandle(), INTERFACE_INFO_DISPLAYNAME));
-        writeString(GetEntry(eiInterfaceGUID), it->second.second);
+        writeString(GetEntry(eiInterfaceGUID), *guid);
     }
     return 0;
 }

@@ -14,6 +14,10 @@
 #include "osAbstraction/Socket.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace zv {
@@ -56,7 +60,9 @@ void removeTranslations(HOBJ hProp)
 
 void DevicePelkan::UpdatePropsCustom(const DetectedDeviceInfo& info)
 {
-    m_deviceID = info.deviceID;
+    // Other threads read the ID while they use the device; it is written only when it changed.
+    if (m_deviceID != info.deviceID)
+        m_deviceID = info.deviceID;
     writeString(GetEntry(eiProduct), info.model);
     if (!info.userDefinedName.empty()) {
         const HOBJ hDeviceID = GetEntry(eiDeviceID);
@@ -82,8 +88,11 @@ void DevicePelkan::UpdatePropsCustom(const DetectedDeviceInfo& info)
     }
     writeString(hIPAddress, info.ipAddress);
 
-    if (&info.interfaces != &m_interfaces)
-        m_interfaces = info.interfaces;
+    const std::map<std::string, std::pair<std::string, std::string>> interfaces = info.interfaces;
+    {
+        const std::scoped_lock lock(m_interfacesLock);
+        m_interfaces = interfaces;
+    }
     {
         const HOBJ hInterfaceID = GetEntry(eiInterfaceID);
         const HOBJ hInterfaceGUID = GetEntry(eiInterfaceGUID);
@@ -91,7 +100,7 @@ void DevicePelkan::UpdatePropsCustom(const DetectedDeviceInfo& info)
         removeTranslations(hInterfaceID);
         removeTranslations(hInterfaceGUID);
         int64_t n = 0;
-        for (const auto& [interfaceID, names] : m_interfaces) {
+        for (const auto& [interfaceID, names] : interfaces) {
             addTranslation(hInterfaceID, interfaceID.c_str(), static_cast<int64_t>(macStringToUInt64(interfaceID)));
             addTranslation(hInterfaceGUID, names.second.c_str(), n++);
         }

@@ -339,6 +339,9 @@ private:
     // Guarded by m_deviceMutex.
     PORT_HANDLE m_hPort = nullptr;
     uint32_t m_familyCode;
+    // Guards m_interfaces, which the refresh writes while the change callback reads it; never held while calling
+    // out.
+    std::mutex m_interfacesLock;
     std::map<std::string, std::pair<std::string, std::string>> m_interfaces;
     bool m_boAutoNegotiationSupported = true;
     const PelkanEnumeratorView& m_enumerator;
