@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,11 @@ TEST_P(PelkanUserDataRead, ReadsTheFamilysBlockFromNewEnoughFirmware)
     EXPECT_EQ(reads[0].size, 512u);
     EXPECT_EQ(capabilities & kCapabilityNonVolatileUserData, kCapabilityNonVolatileUserData);
     EXPECT_NE(entryOf(device, DeviceBase::eiUserData), INVALID_ID);
+    // The user data list registers its handler in the library-wide "Callbacks" list.
+    const std::vector<std::string> callbacks = callbackNames();
+    EXPECT_EQ(std::count_if(callbacks.begin(), callbacks.end(),
+                            [](const std::string& name) { return name.ends_with("_UpdateUserData@i"); }),
+              1);
     // The short open is closed again.
     EXPECT_EQ(device.GetDeviceHandle(), nullptr);
     EXPECT_EQ(m_pClient->accesses("DevClose").size(), 1u);

@@ -38,16 +38,6 @@ int64_t readInt64Value(HOBJ hProp)
     return readSlot(hProp, 5).int64Val;
 }
 
-// The names of the entries of the list behind a list entry.
-std::vector<std::string> entryNames(HOBJ hListEntry)
-{
-    std::vector<std::string> names;
-    for (HOBJ hEntry = queryParam(hListEntry, pidFirstChild).value.hObj; hEntry != INVALID_ID && exists(hEntry);
-         hEntry = queryParam(hEntry, pidNextSibling).value.hObj)
-        names.push_back(nameOf(hEntry));
-    return names;
-}
-
 // One entry the GenTL device adds to the device-list entry.
 struct PelkanEntryCase
 {
@@ -311,7 +301,7 @@ TEST_F(DevicePelkanTest, RegistersItsChangeCallbackNamedAfterSerialAndAddress)
     char address[64];
     std::snprintf(address, sizeof(address), "SER1_0x%" PRIxPTR "_PropChangedStub@ii",
                   reinterpret_cast<uintptr_t>(&first));
-    const std::vector<std::string> names = entryNames(m_enumerator.hCallbacks);
+    const std::vector<std::string> names = callbackNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), std::string(address)), 1);
     std::snprintf(address, sizeof(address), "SER1_0x%" PRIxPTR "_PropChangedStub@ii",
                   reinterpret_cast<uintptr_t>(&second));
@@ -323,9 +313,9 @@ TEST_F(DevicePelkanTest, RegistersItsChangeCallbackNamedAfterSerialAndAddress)
 TEST_F(DevicePelkanTest, DestructionRemovesTheChangeCallback)
 {
     makeDevice();
-    const size_t withDevice = entryNames(m_enumerator.hCallbacks).size();
+    const size_t withDevice = callbackNames().size();
     m_devices.clear();
-    EXPECT_EQ(entryNames(m_enumerator.hCallbacks).size(), withDevice - 1);
+    EXPECT_EQ(callbackNames().size(), withDevice - 1);
 }
 
 TEST_F(DevicePelkanTest, WithoutCallbacksListConstructionFails)

@@ -193,6 +193,16 @@ protected:
     // The writes to the remote device's registers, in order.
     std::vector<AccessRecord> registerWrites() const { return m_pClient->accesses("GCWritePort"); }
 
+    // The names of the methods in the "Callbacks" list.
+    std::vector<std::string> callbackNames() const
+    {
+        std::vector<std::string> names;
+        for (HOBJ hEntry = queryParam(m_enumerator.hCallbacks, pidFirstChild).value.hObj;
+             hEntry != INVALID_ID && exists(hEntry); hEntry = queryParam(hEntry, pidNextSibling).value.hObj)
+            names.push_back(nameOf(hEntry));
+        return names;
+    }
+
     // The device's log lines (error, warning and information) that contain text.
     std::vector<std::string> logLinesWith(const std::string& text) { return systemLogLinesWith(text); }
 
