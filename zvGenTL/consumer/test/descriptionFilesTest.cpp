@@ -1,6 +1,7 @@
 #include "gentlconsumer/descriptionFiles.h"
 
 #include "capturingLogger.h"
+#include "loggerTestEnvironment.h"
 #include "sha1Digest.h"
 
 #include <gtest/gtest.h>
@@ -9,26 +10,19 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace zv::test {
 namespace {
 
-class DescriptionFiles : public ::testing::Test
+// Each test works in the temporary directory of the logger's test environment.
+class DescriptionFiles : public zvtest::LoggerTestEnvironment
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zvDescriptionFiles.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_directory = pattern;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_directory, ignored);
+        LoggerTestEnvironment::SetUp();
+        m_directory = m_root;
     }
 
     std::string path(const std::string& name) const { return m_directory + "/" + name; }
