@@ -138,12 +138,17 @@ GC_ERROR GenTLProducerAdapter::GetLastErrorText(std::string* pText) const
 void GenTLProducerAdapter::LogCallFailure(const char* operation, const char* member, const char* arguments,
                                           GC_ERROR result) const
 {
-    if (m_pLogger == nullptr)
-        return;
+    if (m_pLogger != nullptr)
+        LogCallFailure(*m_pLogger, operation, member, arguments, result);
+}
+
+void GenTLProducerAdapter::LogCallFailure(const ILogMsgWriter& logWriter, const char* operation, const char* member,
+                                          const char* arguments, GC_ERROR result) const
+{
     std::string lastError;
     GetLastErrorText(&lastError);
-    m_pLogger->writeError("%s: ERROR while calling %s%s: %s(Last error from producer '%s': %s).\n", operation, member,
-                          arguments, GCErrorToString(result), GetLibraryPath(), lastError.c_str());
+    logWriter.writeError("%s: ERROR while calling %s%s: %s(Last error from producer '%s': %s).\n", operation, member,
+                         arguments, GCErrorToString(result), GetLibraryPath(), lastError.c_str());
 }
 
 GC_ERROR GenTLProducerAdapter::GetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize) const

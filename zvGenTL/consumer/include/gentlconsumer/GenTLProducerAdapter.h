@@ -141,6 +141,9 @@ public:
     // Writes the failed-call message "<operation>: ERROR while calling <member><arguments>: <error>(Last error from
     // producer '<path>': <text>)." at error level.
     void LogCallFailure(const char* operation, const char* member, const char* arguments, GC_ERROR result) const;
+    // The same message to logWriter (a device's writer) instead of the producer's.
+    void LogCallFailure(const ILogMsgWriter& logWriter, const char* operation, const char* member,
+                        const char* arguments, GC_ERROR result) const;
 
     // The transport-layer calls with TLHandle_ first; a failure is logged and returned unchanged.
     GC_ERROR GetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize) const;

@@ -10,9 +10,6 @@ namespace scripted {
 
 namespace {
 
-thread_local GC_ERROR t_lastErrorCode = GC_ERR_SUCCESS;
-thread_local std::string t_lastErrorText;
-
 bool addressRangeEnds(uint64_t address, size_t size, uint64_t* pEnd)
 {
     return !__builtin_add_overflow(address, static_cast<uint64_t>(size), pEnd);
@@ -143,6 +140,7 @@ void CScriptedProducer::reset()
     m_callCounts.clear();
     m_injections.clear();
     m_callLog.clear();
+    m_accessLog.clear();
     m_isCallLogOn = true;
     setDefaultInfo(system);
 }
@@ -181,21 +179,39 @@ GC_ERROR CScriptedProducer::enter(const char* function)
     return GC_ERR_SUCCESS;
 }
 
+void CScriptedProducer::recordAccess(const char* function, const std::string& id, uint64_t number, uint64_t size,
+                                     const void* pData, size_t dataSize)
+{
+    if (!m_isCallLogOn)
+        return;
+    char head[160];
+    std::snprintf(head, sizeof(head), " %llx %llx ", static_cast<unsigned long long>(number),
+                  static_cast<unsigned long long>(size));
+    // The system's empty id is "-", so that the fields stay separated.
+    std::string line = std::string(function) + ' ' + (id.empty() ? std::string("-") : id) + head;
+    if (pData == nullptr || dataSize == 0)
+        line += '-';
+    const auto* pBytes = static_cast<const uint8_t*>(pData);
+    for (size_t i = 0; pBytes != nullptr && i < dataSize; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof(hex), "%02x", pBytes[i]);
+        line += hex;
+    }
+    m_accessLog.push_back(std::move(line));
+}
+
 GC_ERROR CScriptedProducer::fail(GC_ERROR code, const std::string& text)
 {
-    t_lastErrorCode = code;
-    t_lastErrorText = text;
+    const std::scoped_lock lock(m_lastErrorMutex);
+    m_lastErrors[std::this_thread::get_id()] = LastError{code, text};
     return code;
 }
 
-GC_ERROR CScriptedProducer::lastErrorCode() const
+CScriptedProducer::LastError CScriptedProducer::lastError() const
 {
-    return t_lastErrorCode;
-}
-
-const std::string& CScriptedProducer::lastErrorText() const
-{
-    return t_lastErrorText;
+    const std::scoped_lock lock(m_lastErrorMutex);
+    const auto it = m_lastErrors.find(std::this_thread::get_id());
+    return it != m_lastErrors.end() ? it->second : LastError{};
 }
 
 Module* CScriptedProducer::openModule(const void* handle, int32_t kind) const
@@ -387,10 +403,10 @@ GC_ERROR CScriptedProducer::pushEvent(const SCRIPTED_REQUEST& request)
     return GC_ERR_SUCCESS;
 }
 
-GC_ERROR CScriptedProducer::copyCallLog(const SCRIPTED_REQUEST& request) const
+GC_ERROR CScriptedProducer::copyLog(const std::vector<std::string>& lines, const SCRIPTED_REQUEST& request) const
 {
     std::string log;
-    for (const std::string& line : m_callLog) {
+    for (const std::string& line : lines) {
         log += line;
         log += '\n';
     }
@@ -469,7 +485,16 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
     case SCRIPTED_CMD_PUSH_EVENT:
         return pushEvent(request);
     case SCRIPTED_CMD_GET_CALL_LOG:
-        return copyCallLog(request);
+        return copyLog(m_callLog, request);
+    case SCRIPTED_CMD_GET_ACCESS_LOG:
+        return copyLog(m_accessLog, request);
+    case SCRIPTED_CMD_SET_READ_REPORT: {
+        Module* pPort = moduleOf(request.iModule, request.pID);
+        if (pPort == nullptr)
+            return GC_ERR_INVALID_ID;
+        pPort->readSizeReport = request.iSizeAfterData;
+        return GC_ERR_SUCCESS;
+    }
     case SCRIPTED_CMD_SET_CALL_LOG:
         m_isCallLogOn = request.iCode != 0;
         return GC_ERR_SUCCESS;

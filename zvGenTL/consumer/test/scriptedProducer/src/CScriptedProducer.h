@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace scripted {
@@ -85,6 +86,8 @@ struct Module
     std::vector<std::unique_ptr<Module>> children;
     // The remote device of a device.
     std::unique_ptr<Module> pRemote;
+    // What GCReadPort reports after a read; -1: the size read.
+    int64_t readSizeReport = -1;
 };
 
 struct Injection
@@ -105,10 +108,18 @@ public:
 
     // Counts and logs a call of function; the injected failure of this call, or GC_ERR_SUCCESS.
     GC_ERROR enter(const char* function);
+    // Adds a line to the access log (see SCRIPTED_CMD_GET_ACCESS_LOG) while calls are logged.
+    void recordAccess(const char* function, const std::string& id, uint64_t number, uint64_t size, const void* pData,
+                      size_t dataSize);
     // Leaves code and text as the calling thread's last error and returns code.
     GC_ERROR fail(GC_ERROR code, const std::string& text);
-    GC_ERROR lastErrorCode() const;
-    const std::string& lastErrorText() const;
+    struct LastError
+    {
+        GC_ERROR code = GC_ERR_SUCCESS;
+        std::string text;
+    };
+    // The calling thread's last error.
+    LastError lastError() const;
 
     GC_ERROR control(const SCRIPTED_REQUEST& request);
 
@@ -143,15 +154,21 @@ private:
                   size_t size, uint32_t index = 0);
     GC_ERROR setDescription(Module& port, const std::string& fileName, const std::string& description);
     GC_ERROR pushEvent(const SCRIPTED_REQUEST& request);
-    GC_ERROR copyCallLog(const SCRIPTED_REQUEST& request) const;
+    GC_ERROR copyLog(const std::vector<std::string>& log, const SCRIPTED_REQUEST& request) const;
 
     std::mutex m_mutex;
     std::map<InfoKey, InfoReply> m_info;
     std::map<std::string, uint64_t> m_callCounts;
     std::map<std::string, std::vector<Injection>> m_injections;
     std::vector<std::string> m_callLog;
+    std::vector<std::string> m_accessLog;
     bool m_isCallLogOn = true;
     std::set<const void*> m_openHandles;
+    // Guards m_lastErrors; taken alone, never while waiting for m_mutex. The last errors are kept per thread in a
+    // map rather than in thread-local storage, so that unloading the producer leaves no dynamic TLS behind, which
+    // the leak checker would trip over.
+    mutable std::mutex m_lastErrorMutex;
+    std::map<std::thread::id, LastError> m_lastErrors;
     std::map<const void*, std::shared_ptr<Event>> m_events;
 };
 

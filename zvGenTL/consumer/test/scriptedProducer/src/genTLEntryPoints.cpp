@@ -90,6 +90,20 @@ void closeModule(CScriptedProducer& producer, Module& module)
         closeModule(producer, *pChild);
 }
 
+// Adds an access to the log before frame() runs the call, so that the log shows calls an injected failure refuses.
+// moduleID names the module; without it, the open module of handle does (nothing is logged when it is not open).
+void recordAttempt(const char* function, const void* handle, const char* moduleID, uint64_t number, uint64_t size,
+                   const void* pData, size_t dataSize)
+{
+    CScriptedProducer& producer = CScriptedProducer::instance();
+    const Lock lock = producer.lock();
+    if (moduleID != nullptr) {
+        producer.recordAccess(function, moduleID, number, size, pData, dataSize);
+    } else if (const Module* pModule = producer.openModule(handle); pModule != nullptr) {
+        producer.recordAccess(function, pModule->id, number, size, pData, dataSize);
+    }
+}
+
 Module* childAt(Module& parent, uint32_t index)
 {
     return index < parent.children.size() ? parent.children[index].get() : nullptr;
@@ -241,9 +255,10 @@ GC_API GCGetLastError(GC_ERROR* piErrorCode, char* sErrText, size_t* piSize)
     return frame(__func__, kAnyTime, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
         if (piErrorCode == nullptr || piSize == nullptr)
             return GC_ERR_INVALID_PARAMETER;
-        *piErrorCode = p.lastErrorCode();
+        const CScriptedProducer::LastError lastError = p.lastError();
+        *piErrorCode = lastError.code;
         const InfoReply* pOverride = p.findInfo(scripted::keyOf(SCRIPTED_TABLE_LAST_ERROR, p.system, 0));
-        return scripted::replyInfo(pOverride != nullptr ? *pOverride : scripted::textReply(p.lastErrorText()), nullptr,
+        return scripted::replyInfo(pOverride != nullptr ? *pOverride : scripted::textReply(lastError.text), nullptr,
                                    sErrText, piSize);
     });
 }
@@ -269,6 +284,7 @@ GC_API GCCloseLib(void)
 
 GC_API GCReadPort(PORT_HANDLE hPort, uint64_t iAddress, void* pBuffer, size_t* piSize)
 {
+    recordAttempt(__func__, hPort, nullptr, iAddress, piSize != nullptr ? *piSize : 0, nullptr, 0);
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
         Module* pPort = p.openModule(hPort);
         if (pPort == nullptr)
@@ -277,12 +293,16 @@ GC_API GCReadPort(PORT_HANDLE hPort, uint64_t iAddress, void* pBuffer, size_t* p
             return invalidParameter(p, "buffer");
         if (!pPort->registers.read(iAddress, pBuffer, *piSize))
             return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
+        if (pPort->readSizeReport >= 0)
+            *piSize = static_cast<size_t>(pPort->readSizeReport);
         return GC_ERR_SUCCESS;
     });
 }
 
 GC_API GCWritePort(PORT_HANDLE hPort, uint64_t iAddress, const void* pBuffer, size_t* piSize)
 {
+    const size_t size = pBuffer != nullptr && piSize != nullptr ? *piSize : 0;
+    recordAttempt(__func__, hPort, nullptr, iAddress, size, pBuffer, size);
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
         Module* pPort = p.openModule(hPort);
         if (pPort == nullptr)
@@ -622,8 +642,10 @@ GC_API IFGetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID, DEVICE_INFO_CMD 
     return childInfo(__func__, hIface, SCRIPTED_MODULE_INTERFACE, sDeviceID, iInfoCmd, piType, pBuffer, piSize);
 }
 
-GC_API IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, DEVICE_ACCESS_FLAGS, DEV_HANDLE* phDevice)
+GC_API IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, DEVICE_ACCESS_FLAGS iOpenFlags, DEV_HANDLE* phDevice)
 {
+    recordAttempt(__func__, hIface, sDeviceID != nullptr ? sDeviceID : "", static_cast<uint64_t>(iOpenFlags), 0,
+                  nullptr, 0);
     return openChild(__func__, hIface, SCRIPTED_MODULE_INTERFACE, sDeviceID, phDevice);
 }
 
@@ -677,6 +699,7 @@ GC_API DevGetInfo(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* p
 
 GC_API DevClose(DEV_HANDLE hDevice)
 {
+    recordAttempt(__func__, hDevice, nullptr, 0, 0, nullptr, 0);
     return closeHandle(__func__, hDevice, SCRIPTED_MODULE_DEVICE);
 }
 
@@ -822,24 +845,33 @@ GC_API TLIZV_GCSetParam(TL_INFO_CMD, INFO_DATATYPE*, const void*, size_t*)
     return frame(__func__, kInitialised, [&](CScriptedProducer&, Lock&) -> GC_ERROR { return GC_ERR_SUCCESS; });
 }
 
-GC_API TLIZV_IFSetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID, DEVICE_INFO_CMD, INFO_DATATYPE*, const void*,
-                             size_t*)
+GC_API TLIZV_IFSetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE*,
+                             const void* pBuffer, size_t* piSize)
 {
+    const size_t size = pBuffer != nullptr && piSize != nullptr ? *piSize : 0;
+    recordAttempt(__func__, hIface, sDeviceID != nullptr ? sDeviceID : "", static_cast<uint64_t>(iInfoCmd), size,
+                  pBuffer, size);
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
         Module* pInterface = p.openModule(hIface, SCRIPTED_MODULE_INTERFACE);
         if (pInterface == nullptr)
             return invalidHandle(p, hIface);
         if (sDeviceID == nullptr || p.findChild(*pInterface, sDeviceID) == nullptr)
             return p.fail(GC_ERR_INVALID_ID, "unknown device");
+        if (pBuffer == nullptr || piSize == nullptr)
+            return invalidParameter(p, "buffer");
         return GC_ERR_SUCCESS;
     });
 }
 
-GC_API TLIZV_DevSetParam(DEV_HANDLE hDevice, DEVICE_INFO_CMD, const void*, size_t)
+GC_API TLIZV_DevSetParam(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, const void* pBuffer, size_t iSize)
 {
+    recordAttempt(__func__, hDevice, nullptr, static_cast<uint64_t>(iInfoCmd), iSize, pBuffer,
+                  pBuffer != nullptr ? iSize : 0);
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
         if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
             return invalidHandle(p, hDevice);
+        if (pBuffer == nullptr)
+            return invalidParameter(p, "buffer");
         return GC_ERR_SUCCESS;
     });
 }

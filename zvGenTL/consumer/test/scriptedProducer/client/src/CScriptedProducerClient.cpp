@@ -190,20 +190,59 @@ void CScriptedProducerClient::setCallLogging(bool isOn)
     send(scriptedRequest, "setCallLogging");
 }
 
-std::vector<std::string> CScriptedProducerClient::callLog() const
+void CScriptedProducerClient::setReadReport(int32_t module, const std::string& id, int64_t sizeAfterRead)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_READ_REPORT);
+    scriptedRequest.iModule = module;
+    scriptedRequest.pID = id.c_str();
+    scriptedRequest.iSizeAfterData = sizeAfterRead;
+    send(scriptedRequest, "setReadReport");
+}
+
+std::vector<std::string> CScriptedProducerClient::logLines(int32_t command, const char* what) const
 {
     size_t size = 0;
-    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_GET_CALL_LOG);
+    SCRIPTED_REQUEST scriptedRequest = request(command);
     scriptedRequest.piOutSize = &size;
-    send(scriptedRequest, "callLog size");
+    send(scriptedRequest, what);
     std::string text(size, '\0');
     scriptedRequest.pOut = text.data();
-    send(scriptedRequest, "callLog");
+    send(scriptedRequest, what);
     std::vector<std::string> lines;
     std::istringstream stream(text.substr(0, text.find('\0')));
     for (std::string line; std::getline(stream, line);)
         lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> CScriptedProducerClient::callLog() const
+{
+    return logLines(SCRIPTED_CMD_GET_CALL_LOG, "callLog");
+}
+
+std::vector<AccessRecord> CScriptedProducerClient::accessLog() const
+{
+    std::vector<AccessRecord> records;
+    for (const std::string& line : logLines(SCRIPTED_CMD_GET_ACCESS_LOG, "accessLog")) {
+        std::istringstream fields(line);
+        AccessRecord record;
+        std::string hexBytes;
+        fields >> record.function >> record.moduleID >> std::hex >> record.number >> record.size >> hexBytes;
+        for (size_t i = 0; hexBytes != "-" && i + 1 < hexBytes.size(); i += 2)
+            record.bytes += static_cast<char>(std::stoi(hexBytes.substr(i, 2), nullptr, 16));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<AccessRecord> CScriptedProducerClient::accesses(const std::string& function) const
+{
+    std::vector<AccessRecord> found;
+    for (AccessRecord& record : accessLog()) {
+        if (record.function == function)
+            found.push_back(std::move(record));
+    }
+    return found;
 }
 
 size_t CScriptedProducerClient::callCount(const std::string& function) const

@@ -36,8 +36,15 @@ enum SCRIPTED_COMMAND_LIST
     SCRIPTED_CMD_PUSH_EVENT = 7,
     /* pOut/piOutSize: the call log, one function name a line, by GenTL string rules. */
     SCRIPTED_CMD_GET_CALL_LOG = 8,
-    /* iCode: 0 stops logging calls, 1 logs them (the default). */
-    SCRIPTED_CMD_SET_CALL_LOG = 9
+    /* iCode: 0 stops logging calls and accesses, 1 logs them (the default). */
+    SCRIPTED_CMD_SET_CALL_LOG = 9,
+    /* pOut/piOutSize: the access log, by GenTL string rules. One line per register access, device open and close
+     * and vendor setting, an injected failure or not: "<function> <module id, - for the system> <hex number> <hex size>
+     * <hex bytes or ->", the number being the address (GCReadPort, GCWritePort), the access flags (IFOpenDevice) or the
+     * information command (TLIZV_DevSetParam, TLIZV_IFSetDeviceInfo); the bytes those written, "-" for none. */
+    SCRIPTED_CMD_GET_ACCESS_LOG = 10,
+    /* iModule, pID: the port; iSizeAfterData: the size GCReadPort reports after a successful read (-1: honest). */
+    SCRIPTED_CMD_SET_READ_REPORT = 11
 };
 
 enum SCRIPTED_MODULE_LIST

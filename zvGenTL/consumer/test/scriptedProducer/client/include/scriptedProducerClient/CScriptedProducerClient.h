@@ -30,6 +30,20 @@ struct ScriptedValue
     static ScriptedValue sizeT(size_t value);
 };
 
+// One line of the access log: a register access, a device open or close, or a vendor setting.
+struct AccessRecord
+{
+    std::string function;
+    std::string moduleID;
+    // The address, the access flags or the information command.
+    uint64_t number = 0;
+    uint64_t size = 0;
+    // The bytes written or set; empty for reads, opens and closes.
+    std::string bytes;
+
+    bool operator==(const AccessRecord&) const = default;
+};
+
 // The test's end of the scripted producer at path: keeps the library loaded for its own life (so that the script
 // and the call log survive the producer adapters under test), resets the script when it starts and ends. Every
 // failing request throws std::runtime_error naming it.
@@ -59,12 +73,18 @@ public:
     void pushRemoteDeviceEvent(const std::string& deviceID, uint64_t eventID, const std::string& data,
                                int64_t sizeAfterData = -1);
     void setCallLogging(bool isOn);
+    // The size GCReadPort on the port reports after a read; -1 keeps it honest.
+    void setReadReport(int32_t module, const std::string& id, int64_t sizeAfterRead);
 
     std::vector<std::string> callLog() const;
+    std::vector<AccessRecord> accessLog() const;
+    // The access records of one function, in order.
+    std::vector<AccessRecord> accesses(const std::string& function) const;
     size_t callCount(const std::string& function) const;
 
 private:
     void send(SCRIPTED_REQUEST& request, const char* what) const;
+    std::vector<std::string> logLines(int32_t command, const char* what) const;
 
     std::string m_path;
     CLibrary m_library;
