@@ -11,6 +11,7 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
 #include "imageSamples.h"
+#include "kernelLevel.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -142,18 +143,6 @@ __attribute__((target("avx2"))) void twistRowsAVX2(const Image& image, const Ker
                                                    int32_t rowCount)
 {
     twistRowsBody<TPlacement>(image, kernel, firstRow, rowCount);
-}
-
-bool hasAVX2()
-{
-    static const bool isSupported = __builtin_cpu_supports("avx2");
-    return isSupported;
-}
-
-bool hasFMA()
-{
-    static const bool isSupported = __builtin_cpu_supports("fma");
-    return isSupported;
 }
 
 // The 8-bit kernel in 16-bit multiply-adds: every coefficient q = 256 * qh + ql with 0 <= ql < 256 and the bias
@@ -309,12 +298,274 @@ __attribute__((target("avx2,fma"))) int32_t twistRow16AVX2(uint8_t* pRow, int32_
     return x;
 }
 
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The bytes of the first n <= 16 pixels of kStride bytes.
+template <int kStride> ZV_TARGET_AVX512 inline __mmask64 pixelBytes(int32_t n)
+{
+    return n * kStride == 64 ? ~__mmask64{0} : (__mmask64{1} << (n * kStride)) - 1;
+}
+
+// twistRow8AVX2 sixteen pixels a step: the whole row, the steps at its end masked, so that only its pixels' bytes are
+// read and written (the fourth byte of 4-byte pixels is written back as read).
+// The byte indices of twistRow8AVX512: pixel p's bytes c0 and c1 to the 16-bit pair of lane p, c2 to its low half
+// (the high half takes the constant 1), and from the packed results, which hold channel c of the pixels 4 L .. 4 L + 3
+// at bytes 16 L + 4 c .. of lane L, back to the pixels.
+template <int kStride> struct Twist8Indices
+{
+    alignas(64) int8_t pairs01[64] = {};
+    alignas(64) int8_t pairs2[64] = {};
+    alignas(64) int8_t order[64] = {};
+};
+
+template <int kStride> constexpr Twist8Indices<kStride> makeTwist8Indices()
+{
+    Twist8Indices<kStride> indices;
+    for (int p = 0; p < 16; ++p) {
+        indices.pairs01[4 * p] = static_cast<int8_t>(kStride * p);
+        indices.pairs01[4 * p + 2] = static_cast<int8_t>(kStride * p + 1);
+        indices.pairs2[4 * p] = static_cast<int8_t>(kStride * p + 2);
+        for (int c = 0; c < kStride; ++c) {
+            indices.order[kStride * p + c] = static_cast<int8_t>(16 * (p / 4) + 4 * (c < 3 ? c : 0) + p % 4);
+        }
+    }
+    return indices;
+}
+
+template <int kStride> constexpr Twist8Indices<kStride> kTwist8Indices = makeTwist8Indices<kStride>();
+
+// twistRow8AVX2 sixteen pixels a step: the whole row, the steps at its end masked, so that only its pixels' bytes are
+// read and written (the fourth byte of 4-byte pixels is written back as read).
+template <int kStride> ZV_TARGET_AVX512 void twistRow8AVX512(uint8_t* pRow, int32_t width, const SplitKernel& kernel)
+{
+    const Twist8Indices<kStride>& indices = kTwist8Indices<kStride>;
+    const __m512i pairIndex01 = _mm512_load_si512(indices.pairs01);
+    const __m512i pairIndex2 = _mm512_load_si512(indices.pairs2);
+    const __m512i orderIndex = _mm512_load_si512(indices.order);
+    // Bytes 0 and 2 of every lane, byte 0 of every lane.
+    constexpr __mmask64 kPairBytes = 0x5555555555555555ull;
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
+    // The fourth byte of 4-byte pixels keeps what the row held.
+    constexpr __mmask64 kWritten = kStride == 4 ? 0x7777777777777777ull : ~__mmask64{0};
+    const __m512i one = _mm512_set1_epi32(0x00010000);
+    __m512i coefficients[3][4];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            coefficients[i][j] = _mm512_set1_epi32(kernel.pairs[i][j]);
+        }
+    }
+    for (int32_t x = 0; x < width; x += 16) {
+        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * kStride;
+        // Whole 64-byte loads while they stay inside the row: masked ones cost more.
+        const bool isInside = (x + 16) * kStride + (kStride == 3 ? 16 : 0) <= width * kStride;
+        const __mmask64 bytes = pixelBytes<kStride>(std::min(width - x, 16));
+        const __m512i pixels = isInside ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(bytes, p);
+        const __m512i c01 = _mm512_maskz_permutexvar_epi8(kPairBytes, pairIndex01, pixels);
+        const __m512i c21 = _mm512_or_si512(_mm512_maskz_permutexvar_epi8(kLowBytes, pairIndex2, pixels), one);
+        __m512i result[3];
+        for (int i = 0; i < 3; ++i) {
+            const __m512i high =
+                _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, coefficients[i][0]), c21, coefficients[i][1]);
+            const __m512i low =
+                _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, coefficients[i][2]), c21, coefficients[i][3]);
+            result[i] = _mm512_srai_epi32(_mm512_add_epi32(_mm512_slli_epi32(high, 8), low), kFractionBits);
+        }
+        // Saturation clamps to 0 .. 255.
+        const __m512i packed =
+            _mm512_packus_epi16(_mm512_packs_epi32(result[0], result[1]), _mm512_packs_epi32(result[2], result[2]));
+        const __m512i ordered = _mm512_permutexvar_epi8(orderIndex, packed);
+        if (isInside && kStride == 3) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_castsi512_si256(ordered));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm512_extracti32x4_epi32(ordered, 2));
+        } else if (isInside) {
+            _mm512_storeu_si512(p, _mm512_mask_blend_epi8(kWritten, pixels, ordered));
+        } else {
+            _mm512_mask_storeu_epi8(p, bytes & kWritten, ordered);
+        }
+    }
+}
+
+// The 2-byte kernel in byte multiply-adds: with every sample c = 256 h + l (0 <= h, l < 256) and every coefficient
+// q = 65536 d2 + 256 d1 + d0 in digits of -128 .. 127, a row's sum is T0 + 256 T1 + 65536 T2 + 2^24 T3 + bias with
+// Tk the sum of the products d_a h or d_a l whose digit and sample byte weigh 256^k together, so that
+// sum >> 16 = T2 + 256 T3 + ((T1 + ((T0 + bias) >> 8)) >> 8), every part exact in 32 bits when the bias is below
+// 2^31 - 2^17. Each product set is one four-byte dot product of the bytes (l0, l1, l2, h0) or (h0, h1, h2, 0).
+struct SplitKernel16
+{
+    // Per output, four signed bytes each: T0 and the first halves of T1 and T2 with (l0, l1, l2, h0), the second
+    // halves and T3 with (h0, h1, h2, 0).
+    int32_t t0[3];
+    int32_t t1Low[3];
+    int32_t t1High[3];
+    int32_t t2Low[3];
+    int32_t t2High[3];
+    int32_t t3[3];
+    int32_t bias[3];
+    int32_t maximum;
+};
+
+// Four signed bytes as one word, the first in the low byte.
+int32_t bytesOf(int64_t b0, int64_t b1, int64_t b2, int64_t b3)
+{
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<uint8_t>(b0)) | static_cast<uint32_t>(static_cast<uint8_t>(b1)) << 8 |
+        static_cast<uint32_t>(static_cast<uint8_t>(b2)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b3)) << 24);
+}
+
+template <typename TAcc> bool splitKernel16Of(const Kernel<TAcc>& kernel, SplitKernel16& split)
+{
+    constexpr int64_t kMostBias = (int64_t{1} << 31) - (int64_t{1} << 17);
+    for (int i = 0; i < 3; ++i) {
+        int64_t d[3][3];
+        for (int j = 0; j < 3; ++j) {
+            int64_t rest = static_cast<int64_t>(kernel.q[i][j]);
+            for (int k = 0; k < 3; ++k) {
+                d[j][k] = ((rest + 128) & 0xFF) - 128;
+                rest = (rest - d[j][k]) / 256;
+            }
+            if (rest != 0) {
+                return false;
+            }
+        }
+        const auto bias = static_cast<int64_t>(kernel.bias[i]);
+        if (bias <= -kMostBias || bias >= kMostBias) {
+            return false;
+        }
+        split.t0[i] = bytesOf(d[0][0], d[1][0], d[2][0], 0);
+        split.t1Low[i] = bytesOf(d[0][1], d[1][1], d[2][1], d[0][0]);
+        split.t1High[i] = bytesOf(0, d[1][0], d[2][0], 0);
+        split.t2Low[i] = bytesOf(d[0][2], d[1][2], d[2][2], d[0][1]);
+        split.t2High[i] = bytesOf(0, d[1][1], d[2][1], 0);
+        split.t3[i] = bytesOf(d[0][2], d[1][2], d[2][2], 0);
+        split.bias[i] = static_cast<int32_t>(bias);
+    }
+    split.maximum = static_cast<int32_t>(kernel.maximum);
+    return true;
+}
+
+// The indices of twistRow16AVX512: the bytes (l0, l1, l2, h0) and (h0, h1, h2, 0) of the sixteen pixels of a step
+// (96 bytes in two registers) into the lanes of the pixels, and from the packed results, which hold in lane L
+// channel 0 and then channel 1 of the pixels 4 L .. 4 L + 3 (first) or channel 2 twice (second), back to the pixels.
+struct Twist16Indices
+{
+    alignas(64) int8_t lows[64] = {};
+    alignas(64) int8_t highs[64] = {};
+    alignas(64) int16_t order[2][32] = {};
+};
+
+constexpr Twist16Indices makeTwist16Indices()
+{
+    Twist16Indices indices;
+    for (int p = 0; p < 16; ++p) {
+        for (int j = 0; j < 3; ++j) {
+            indices.lows[4 * p + j] = static_cast<int8_t>(6 * p + 2 * j);
+            indices.highs[4 * p + j] = static_cast<int8_t>(6 * p + 2 * j + 1);
+        }
+        indices.lows[4 * p + 3] = static_cast<int8_t>(6 * p + 1);
+    }
+    for (int w = 0; w < 48; ++w) {
+        const int p = w / 3;
+        const int c = w % 3;
+        const int word = 8 * (p / 4) + p % 4;
+        indices.order[w / 32][w % 32] = static_cast<int16_t>(c == 0 ? word : (c == 1 ? word + 4 : 32 + word));
+    }
+    return indices;
+}
+
+constexpr Twist16Indices kTwist16Indices = makeTwist16Indices();
+
+// Packed 16-bit pixels of three samples through the split kernel, sixteen per step: the whole row, the step at its end
+// masked, so that only its pixels are read and written. kIsFullRange: the maximum is 65535.
+template <bool kIsFullRange>
+ZV_TARGET_AVX512 void twistRow16AVX512(uint8_t* pRow, int32_t width, const SplitKernel16& kernel)
+{
+    const Twist16Indices& indices = kTwist16Indices;
+    const __m512i lowIndex = _mm512_load_si512(indices.lows);
+    const __m512i highIndex = _mm512_load_si512(indices.highs);
+    // The fourth byte of every lane of the high bytes is 0.
+    constexpr __mmask64 kHighBytes = 0x7777777777777777ull;
+    const __m512i orderFirst = _mm512_load_si512(indices.order[0]);
+    const __m512i orderSecond = _mm512_load_si512(indices.order[1]);
+    __m512i t0[3];
+    __m512i t1Low[3];
+    __m512i t1High[3];
+    __m512i t2Low[3];
+    __m512i t2High[3];
+    __m512i t3[3];
+    __m512i bias[3];
+    for (int i = 0; i < 3; ++i) {
+        t0[i] = _mm512_set1_epi32(kernel.t0[i]);
+        t1Low[i] = _mm512_set1_epi32(kernel.t1Low[i]);
+        t1High[i] = _mm512_set1_epi32(kernel.t1High[i]);
+        t2Low[i] = _mm512_set1_epi32(kernel.t2Low[i]);
+        t2High[i] = _mm512_set1_epi32(kernel.t2High[i]);
+        t3[i] = _mm512_set1_epi32(kernel.t3[i]);
+        bias[i] = _mm512_set1_epi32(kernel.bias[i]);
+    }
+    const __m512i maximum = _mm512_set1_epi32(kernel.maximum);
+    const __m512i zero = _mm512_setzero_si512();
+    for (int32_t x = 0; x < width; x += 16) {
+        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 6;
+        // Whole loads and stores inside the row: masked ones cost more.
+        const bool isInside = x + 16 <= width;
+        const int32_t samples = 3 * std::min(width - x, 16);
+        const auto wordsFrom = [samples](int32_t first) {
+            const int32_t count = std::clamp(samples - first, 0, 32);
+            return count == 32 ? ~__mmask32{0} : (__mmask32{1} << count) - 1;
+        };
+        const __mmask32 firstWords = wordsFrom(0);
+        const __mmask32 secondWords = wordsFrom(32);
+        const __m512i first = isInside ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi16(firstWords, p);
+        const __m512i second =
+            isInside ? _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64)))
+                     : _mm512_maskz_loadu_epi16(secondWords, p + 64);
+        const __m512i lows = _mm512_permutex2var_epi8(first, lowIndex, second);
+        const __m512i highs = _mm512_maskz_permutex2var_epi8(kHighBytes, first, highIndex, second);
+        __m512i result[3];
+        for (int i = 0; i < 3; ++i) {
+            // Each part added to the shifted sum of the parts below it.
+            const __m512i sum0 = _mm512_dpbusd_epi32(bias[i], lows, t0[i]);
+            const __m512i sum1 =
+                _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_srai_epi32(sum0, 8), lows, t1Low[i]), highs, t1High[i]);
+            const __m512i sum2 =
+                _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_srai_epi32(sum1, 8), lows, t2Low[i]), highs, t2High[i]);
+            const __m512i sum = _mm512_add_epi32(sum2, _mm512_slli_epi32(_mm512_dpbusd_epi32(zero, highs, t3[i]), 8));
+            // The pack saturates below 0 and above 65535.
+            result[i] = kIsFullRange ? sum : _mm512_min_epi32(sum, maximum);
+        }
+        const __m512i packed01 = _mm512_packus_epi32(result[0], result[1]);
+        const __m512i packed2 = _mm512_packus_epi32(result[2], result[2]);
+        const __m512i out0 = _mm512_permutex2var_epi16(packed01, orderFirst, packed2);
+        const __m512i out1 = _mm512_permutex2var_epi16(packed01, orderSecond, packed2);
+        if (isInside) {
+            _mm512_storeu_si512(p, out0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), _mm512_castsi512_si256(out1));
+        } else {
+            _mm512_mask_storeu_epi16(p, firstWords, out0);
+            _mm512_mask_storeu_epi16(p + 64, secondWords, out1);
+        }
+    }
+}
+
+#pragma GCC diagnostic pop
+
 // Rows of packed 8-bit pixels (channels at positions 0, 1, 2) through the split kernel, the rest of each row
 // through the plain one.
 template <typename TPlacement>
 __attribute__((target("avx2"))) void twistRows8Split(const Image& image, const Kernel<int32_t>& kernel,
                                                      const SplitKernel& split, int32_t firstRow, int32_t rowCount)
 {
+    if (GetKernelLevel() == KernelLevel::AVX512) {
+        for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
+            twistRow8AVX512<TPlacement::stride>(image.pChannel[0] + y * image.pitch[0], image.width, split);
+        }
+        return;
+    }
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
         uint8_t* const pRow = image.pChannel[0] + y * image.pitch[0];
         for (int32_t x = twistRow8AVX2<TPlacement::stride>(pRow, image.width, split); x < image.width; ++x) {
@@ -342,7 +593,7 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), image.width, height);
     const auto forEachPart = [&plan](const auto& rows) { ForEachPlanPart(plan, rows); };
 #if defined(__x86_64__)
-    if (hasAVX2()) {
+    if (GetKernelLevel() != KernelLevel::Portable) {
         using TSample = typename TPlacement::Sample;
         constexpr bool isPackedInOrder = !TPlacement::isPlanar && TPlacement::b == 0 && TPlacement::g == 1;
         if constexpr (isPackedInOrder && std::is_same_v<TSample, uint8_t> && std::is_same_v<TAcc, int32_t>) {
@@ -354,11 +605,21 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
                 return;
             }
         }
-        if constexpr (isPackedInOrder && std::is_same_v<TSample, uint16_t> && std::is_same_v<TAcc, double>) {
-            if (hasFMA()) {
-                forEachPart([&](int32_t first, int32_t count) { twistRows16Double(image, kernel, first, count); });
+        if constexpr (isPackedInOrder && std::is_same_v<TSample, uint16_t>) {
+            SplitKernel16 split{};
+            if (GetKernelLevel() == KernelLevel::AVX512 && splitKernel16Of(kernel, split)) {
+                const auto row = split.maximum == 0xFFFF ? twistRow16AVX512<true> : twistRow16AVX512<false>;
+                forEachPart([&](int32_t first, int32_t count) {
+                    for (int32_t y = first; y < first + count; ++y) {
+                        row(image.pChannel[0] + y * image.pitch[0], image.width, split);
+                    }
+                });
                 return;
             }
+        }
+        if constexpr (isPackedInOrder && std::is_same_v<TSample, uint16_t> && std::is_same_v<TAcc, double>) {
+            forEachPart([&](int32_t first, int32_t count) { twistRows16Double(image, kernel, first, count); });
+            return;
         }
         forEachPart(
             [&](int32_t first, int32_t count) { twistRowsAVX2<TPlacement, TAcc>(image, kernel, first, count); });
