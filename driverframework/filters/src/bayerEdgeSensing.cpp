@@ -256,6 +256,113 @@ ZV_TARGET_AVX2 int32_t colourPairsAVX2(const uint8_t* pSource, int32_t width, in
 }
 
 #undef ZV_LANE_FUNCTION
+
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// greenSitesAVX2 for 1-byte samples in 512-bit vectors: 32 sites a step.
+ZV_TARGET_AVX512 int32_t greenSites8AVX512(const uint8_t* const* pRows, int parity, int32_t width, int32_t,
+                                           int32_t first, uint8_t* pGreens, int16_t* pDifferences)
+{
+    constexpr int32_t kSamples = 64;
+    const __m512i lowBytes = _mm512_set1_epi16(0xFF);
+    const __m512i maxLanes = _mm512_set1_epi16(255);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i two = _mm512_set1_epi16(2);
+    const __m512i four = _mm512_set1_epi16(4);
+    int32_t k = first;
+    for (; parity + 2 * k + 2 + kSamples <= width; k += kSamples / 2) {
+        const int32_t x = parity + 2 * k;
+        const uint8_t* const pMid = pRows[2] + x;
+        const __m512i before = _mm512_loadu_si512(pMid - 2);
+        const __m512i centreAndRight = _mm512_loadu_si512(pMid);
+        const __m512i farRight = _mm512_and_si512(_mm512_loadu_si512(pMid + 2), lowBytes);
+        const __m512i farLeft = _mm512_and_si512(before, lowBytes);
+        const __m512i left = _mm512_srli_epi16(before, 8);
+        const __m512i centre = _mm512_and_si512(centreAndRight, lowBytes);
+        const __m512i right = _mm512_srli_epi16(centreAndRight, 8);
+        const __m512i farUp = _mm512_and_si512(_mm512_loadu_si512(pRows[0] + x), lowBytes);
+        const __m512i up = _mm512_and_si512(_mm512_loadu_si512(pRows[1] + x), lowBytes);
+        const __m512i down = _mm512_and_si512(_mm512_loadu_si512(pRows[3] + x), lowBytes);
+        const __m512i farDown = _mm512_and_si512(_mm512_loadu_si512(pRows[4] + x), lowBytes);
+        const __m512i c2 = _mm512_add_epi16(centre, centre);
+        const __m512i horizontalCurve = _mm512_sub_epi16(_mm512_sub_epi16(c2, farLeft), farRight);
+        const __m512i verticalCurve = _mm512_sub_epi16(_mm512_sub_epi16(c2, farUp), farDown);
+        const __m512i gradH =
+            _mm512_add_epi16(_mm512_abs_epi16(_mm512_sub_epi16(left, right)), _mm512_abs_epi16(horizontalCurve));
+        const __m512i gradV =
+            _mm512_add_epi16(_mm512_abs_epi16(_mm512_sub_epi16(up, down)), _mm512_abs_epi16(verticalCurve));
+        const __m512i leftRight = _mm512_add_epi16(left, right);
+        const __m512i upDown = _mm512_add_epi16(up, down);
+        const __m512i h = _mm512_add_epi16(_mm512_add_epi16(leftRight, leftRight), horizontalCurve);
+        const __m512i v = _mm512_add_epi16(_mm512_add_epi16(upDown, upDown), verticalCurve);
+        __m512i green = _mm512_srai_epi16(_mm512_add_epi16(_mm512_add_epi16(h, v), four), 3);
+        green = _mm512_mask_blend_epi16(_mm512_cmpgt_epi16_mask(gradV, gradH), green,
+                                        _mm512_srai_epi16(_mm512_add_epi16(h, two), 2));
+        green = _mm512_mask_blend_epi16(_mm512_cmpgt_epi16_mask(gradH, gradV), green,
+                                        _mm512_srai_epi16(_mm512_add_epi16(v, two), 2));
+        green = _mm512_min_epi16(_mm512_max_epi16(green, zero), maxLanes);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pGreens + k), _mm512_cvtepi16_epi8(green));
+        _mm512_storeu_si512(pDifferences + k, _mm512_sub_epi16(centre, green));
+    }
+    return k;
+}
+
+template <bool kOddChroma>
+ZV_TARGET_AVX512 __attribute__((always_inline)) inline __m512i pairsOf512(__m512i atChroma, __m512i atGreen)
+{
+    return kOddChroma ? _mm512_or_si512(atGreen, _mm512_slli_epi16(atChroma, 8))
+                      : _mm512_or_si512(atChroma, _mm512_slli_epi16(atGreen, 8));
+}
+
+// colourPairsAVX2 for 1-byte samples in 512-bit vectors: 32 pairs a step.
+template <bool kOddChroma>
+ZV_TARGET_AVX512 int32_t colourPairs8AVX512(const uint8_t* pSource, int32_t width, int32_t, const uint8_t* pGreens,
+                                            const int16_t* pUp, const int16_t* pMid, const int16_t* pDown,
+                                            uint8_t* pOwn, uint8_t* pOther, uint8_t* pGreen)
+{
+    constexpr int32_t kDiagonal = kOddChroma ? 0 : -1;
+    constexpr int32_t kBeside = kOddChroma ? -1 : 0;
+    constexpr int32_t kSamples = 64;
+    const __m512i lowBytes = _mm512_set1_epi16(0xFF);
+    const __m512i maxLanes = _mm512_set1_epi16(255);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i two = _mm512_set1_epi16(2);
+    int32_t p = 0;
+    for (; 2 * p + kSamples <= width; p += kSamples / 2) {
+        const __m512i samples = _mm512_loadu_si512(pSource + 2 * p);
+        const __m512i chroma = kOddChroma ? _mm512_srli_epi16(samples, 8) : _mm512_and_si512(samples, lowBytes);
+        const __m512i green = kOddChroma ? _mm512_and_si512(samples, lowBytes) : _mm512_srli_epi16(samples, 8);
+        const __m512i siteGreen =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pGreens + p)));
+        const __m512i diagonalSum = _mm512_add_epi16(
+            _mm512_add_epi16(_mm512_loadu_si512(pUp + p + kDiagonal), _mm512_loadu_si512(pUp + p + kDiagonal + 1)),
+            _mm512_add_epi16(_mm512_loadu_si512(pDown + p + kDiagonal), _mm512_loadu_si512(pDown + p + kDiagonal + 1)));
+        const __m512i diagonal = _mm512_srai_epi16(_mm512_add_epi16(diagonalSum, two), 2);
+        const __m512i beside =
+            _mm512_srai_epi16(_mm512_add_epi16(_mm512_add_epi16(_mm512_loadu_si512(pMid + p + kBeside),
+                                                                _mm512_loadu_si512(pMid + p + kBeside + 1)),
+                                               one),
+                              1);
+        const __m512i above = _mm512_srai_epi16(
+            _mm512_add_epi16(_mm512_add_epi16(_mm512_loadu_si512(pUp + p), _mm512_loadu_si512(pDown + p)), one), 1);
+        const __m512i chromaOther =
+            _mm512_min_epi16(_mm512_max_epi16(_mm512_add_epi16(siteGreen, diagonal), zero), maxLanes);
+        const __m512i greenOwn = _mm512_min_epi16(_mm512_max_epi16(_mm512_add_epi16(green, beside), zero), maxLanes);
+        const __m512i greenOther = _mm512_min_epi16(_mm512_max_epi16(_mm512_add_epi16(green, above), zero), maxLanes);
+        _mm512_storeu_si512(pOwn + 2 * p, pairsOf512<kOddChroma>(chroma, greenOwn));
+        _mm512_storeu_si512(pOther + 2 * p, pairsOf512<kOddChroma>(chromaOther, greenOther));
+        _mm512_storeu_si512(pGreen + 2 * p, pairsOf512<kOddChroma>(siteGreen, green));
+    }
+    return p;
+}
+
+#pragma GCC diagnostic pop
 #endif
 
 template <typename T> struct EdgeSensingKernels
@@ -272,6 +379,11 @@ template <typename T> const EdgeSensingKernels<T>& edgeSensingKernels()
 #if defined(__x86_64__)
     using L = std::conditional_t<sizeof(T) == 1, Lanes16, Lanes32>;
     const EdgeSensingKernels<T> avx2{greenSitesAVX2<L>, colourPairsAVX2<L, false>, colourPairsAVX2<L, true>};
+    if constexpr (sizeof(T) == 1) {
+        const EdgeSensingKernels<T> avx512{greenSites8AVX512, colourPairs8AVX512<false>, colourPairs8AVX512<true>};
+        static const EdgeSensingKernels<T> kernels = PickKernel(portable, avx2, avx512);
+        return kernels;
+    }
     static const EdgeSensingKernels<T> kernels = PickKernel(portable, avx2, avx2);
 #else
     static const EdgeSensingKernels<T> kernels = portable;
