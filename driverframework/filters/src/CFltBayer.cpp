@@ -872,6 +872,59 @@ template <typename T> MosaicPlane<T> planeOf(const CImageLayout2D& layout, int32
     return {imageDataOf(layout) + layout.GetChannelOffset(0), layout.GetLinePitch(0), maxValue};
 }
 
+// Maps the samples of an 8-bit row through the byte tables of its even and of its odd columns.
+using MapRow8 = void (*)(const uint8_t* pIn, uint8_t* pOut, int32_t width, const uint8_t* pEven, const uint8_t* pOdd);
+
+inline void mapRow8Tail(const uint8_t* pIn, uint8_t* pOut, int32_t x, int32_t width, const uint8_t* pEven,
+                        const uint8_t* pOdd)
+{
+    for (; x < width; ++x) {
+        pOut[x] = ((x & 1) == 0 ? pEven : pOdd)[pIn[x]];
+    }
+}
+
+void mapRow8Portable(const uint8_t* pIn, uint8_t* pOut, int32_t width, const uint8_t* pEven, const uint8_t* pOdd)
+{
+    mapRow8Tail(pIn, pOut, 0, width, pEven, pOdd);
+}
+
+#if defined(__x86_64__)
+// 64 samples a step, each table in four registers: the byte permutes look up the entries below and above 128, the
+// sample's top bit picks one of them.
+ZV_TARGET_AVX512 void mapRow8AVX512(const uint8_t* pIn, uint8_t* pOut, int32_t width, const uint8_t* pEven,
+                                    const uint8_t* pOdd)
+{
+    __m512i even[4];
+    __m512i odd[4];
+    for (int i = 0; i < 4; ++i) {
+        even[i] = _mm512_loadu_si512(pEven + 64 * i);
+        odd[i] = _mm512_loadu_si512(pOdd + 64 * i);
+    }
+    constexpr __mmask64 kOddColumns = 0xAAAAAAAAAAAAAAAAull;
+    int32_t x = 0;
+    for (; x + 64 <= width; x += 64) {
+        const __m512i samples = _mm512_loadu_si512(pIn + x);
+        const __mmask64 isHigh = _mm512_movepi8_mask(samples);
+        const __m512i atEven = _mm512_mask_blend_epi8(isHigh, _mm512_permutex2var_epi8(even[0], samples, even[1]),
+                                                      _mm512_permutex2var_epi8(even[2], samples, even[3]));
+        const __m512i atOdd = _mm512_mask_blend_epi8(isHigh, _mm512_permutex2var_epi8(odd[0], samples, odd[1]),
+                                                     _mm512_permutex2var_epi8(odd[2], samples, odd[3]));
+        _mm512_storeu_si512(pOut + x, _mm512_mask_blend_epi8(kOddColumns, atEven, atOdd));
+    }
+    mapRow8Tail(pIn, pOut, x, width, pEven, pOdd);
+}
+#endif
+
+MapRow8 mapRow8()
+{
+#if defined(__x86_64__)
+    static const MapRow8 kernel = PickKernel<MapRow8>(mapRow8Portable, mapRow8Portable, mapRow8AVX512);
+#else
+    static const MapRow8 kernel = mapRow8Portable;
+#endif
+    return kernel;
+}
+
 // The input mapped through the converter's tables into a work layout; the input itself for neutral tables.
 template <typename T>
 MosaicPlane<T> mappedSource(const BayerMosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter,
@@ -887,13 +940,28 @@ MosaicPlane<T> mappedSource(const BayerMosaic& m, const CImageLayout2D& input, B
     scope.emplace(driver, &workLayout, static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) * sizeof(T),
                   false, 0, 0, 0);
     const MutablePlane<T> mapped = workPlane<T>(workLayout, m.width, m.height, 0);
+    // The tables of an 8-bit mosaic hold bytes.
+    uint8_t bytes[3][256] = {};
+    if constexpr (sizeof(T) == 1) {
+        for (int c = 0; c < 3; ++c) {
+            for (int v = 0; v < 256; ++v) {
+                bytes[c][v] = static_cast<uint8_t>(tables[c][v]);
+            }
+        }
+    }
     forEachPart(m, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             const bool isRedRow = (y & 1) == m.ry;
+            const int even = ((0 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1;
+            const int odd = ((1 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1;
             const uint8_t* const pIn = source.row(y);
             T* const pOut = mapped.row(y);
-            const uint16_t* const pEven = tables[((0 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
-            const uint16_t* const pOdd = tables[((1 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
+            if constexpr (sizeof(T) == 1) {
+                mapRow8()(pIn, pOut, m.width, bytes[even], bytes[odd]);
+                continue;
+            }
+            const uint16_t* const pEven = tables[even];
+            const uint16_t* const pOdd = tables[odd];
             const int32_t maxValue = m.maxValue;
             int32_t x = 0;
             for (; x + 1 < m.width; x += 2) {

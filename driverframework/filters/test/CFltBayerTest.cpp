@@ -425,6 +425,39 @@ TEST_F(CFltBayerTest, GainsAndOffsetMapEachSampleThroughItsColoursTable)
     EXPECT_EQ(rgbAt(demosaic(), 2, 2), (Rgb{200, 200, 100}));
 }
 
+// Rows wide enough for the vector lookups, in every parity: each sample through its colour's table, then the
+// demosaicing of the mapped mosaic.
+TEST_F(CFltBayerTest, GainsMapWideRowsThroughEachSitesTable)
+{
+    std::mt19937 random(51);
+    std::uniform_int_distribution<int32_t> value(0, 255);
+    const double gains[3] = {1.37, 0.81, 2.2};
+    const double offset_pc = -3.5;
+    for (const int32_t width : {63, 64, 65, 130}) {
+        for (int32_t parity = 0; parity < 4; ++parity) {
+            makeMosaic(ibpfMono8, width, 3, parity, [&](int32_t, int32_t) { return value(random); });
+            std::vector<int32_t> samples = inputSamples();
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const int colour =
+                    bayerColourAt(parity, static_cast<int32_t>(i) % width, static_cast<int32_t>(i) / width);
+                const double mapped = std::floor(samples[i] * gains[colour] + offset_pc * 255 / 100.0 + 0.5);
+                samples[i] = static_cast<int32_t>(std::clamp(mapped, 0.0, 255.0));
+            }
+            const ReferenceDemosaic reference(samples, width, 3, parity, 8);
+            filter().SetAlgorithm(bcaLinearInterpolation);
+            filter().SetOutputFormat(ibpfRGB888Packed);
+            filter().SetWhiteBalanceParameters(0, gains[0], gains[1], gains[2], offset_pc, 1.0);
+            const CImageLayout2D& output = demosaic();
+            for (int32_t y = 0; y < 3; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    ASSERT_EQ(rgbAt(output, x, y), reference.at(bcaLinearInterpolation, x, y))
+                        << "parity " << parity << " at " << x << "," << y << " of " << width;
+                }
+            }
+        }
+    }
+}
+
 // A 2-byte sample may hold more than its bit depth: with and without gains it counts as the depth's maximum, also
 // after a shift to 8 bits, where 1024 of a Mono10 image would otherwise wrap to 0.
 TEST_F(CFltBayerTest, SamplesAboveTheBitDepthAreClampedWithAndWithoutGains)
