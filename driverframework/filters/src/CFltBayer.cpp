@@ -9,6 +9,7 @@
 
 #include "base/textHelpers.h"
 #include "bayerEdgeSensing.h"
+#include "byteLookup.h"
 #include "driverframework/BufferInstallationScope.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CDriver.h"
@@ -872,59 +873,6 @@ template <typename T> MosaicPlane<T> planeOf(const CImageLayout2D& layout, int32
     return {imageDataOf(layout) + layout.GetChannelOffset(0), layout.GetLinePitch(0), maxValue};
 }
 
-// Maps the samples of an 8-bit row through the byte tables of its even and of its odd columns.
-using MapRow8 = void (*)(const uint8_t* pIn, uint8_t* pOut, int32_t width, const uint8_t* pEven, const uint8_t* pOdd);
-
-inline void mapRow8Tail(const uint8_t* pIn, uint8_t* pOut, int32_t x, int32_t width, const uint8_t* pEven,
-                        const uint8_t* pOdd)
-{
-    for (; x < width; ++x) {
-        pOut[x] = ((x & 1) == 0 ? pEven : pOdd)[pIn[x]];
-    }
-}
-
-void mapRow8Portable(const uint8_t* pIn, uint8_t* pOut, int32_t width, const uint8_t* pEven, const uint8_t* pOdd)
-{
-    mapRow8Tail(pIn, pOut, 0, width, pEven, pOdd);
-}
-
-#if defined(__x86_64__)
-// 64 samples a step, each table in four registers: the byte permutes look up the entries below and above 128, the
-// sample's top bit picks one of them.
-ZV_TARGET_AVX512 void mapRow8AVX512(const uint8_t* pIn, uint8_t* pOut, int32_t width, const uint8_t* pEven,
-                                    const uint8_t* pOdd)
-{
-    __m512i even[4];
-    __m512i odd[4];
-    for (int i = 0; i < 4; ++i) {
-        even[i] = _mm512_loadu_si512(pEven + 64 * i);
-        odd[i] = _mm512_loadu_si512(pOdd + 64 * i);
-    }
-    constexpr __mmask64 kOddColumns = 0xAAAAAAAAAAAAAAAAull;
-    int32_t x = 0;
-    for (; x + 64 <= width; x += 64) {
-        const __m512i samples = _mm512_loadu_si512(pIn + x);
-        const __mmask64 isHigh = _mm512_movepi8_mask(samples);
-        const __m512i atEven = _mm512_mask_blend_epi8(isHigh, _mm512_permutex2var_epi8(even[0], samples, even[1]),
-                                                      _mm512_permutex2var_epi8(even[2], samples, even[3]));
-        const __m512i atOdd = _mm512_mask_blend_epi8(isHigh, _mm512_permutex2var_epi8(odd[0], samples, odd[1]),
-                                                     _mm512_permutex2var_epi8(odd[2], samples, odd[3]));
-        _mm512_storeu_si512(pOut + x, _mm512_mask_blend_epi8(kOddColumns, atEven, atOdd));
-    }
-    mapRow8Tail(pIn, pOut, x, width, pEven, pOdd);
-}
-#endif
-
-MapRow8 mapRow8()
-{
-#if defined(__x86_64__)
-    static const MapRow8 kernel = PickKernel<MapRow8>(mapRow8Portable, mapRow8Portable, mapRow8AVX512);
-#else
-    static const MapRow8 kernel = mapRow8Portable;
-#endif
-    return kernel;
-}
-
 // The input mapped through the converter's tables into a work layout; the input itself for neutral tables.
 template <typename T>
 MosaicPlane<T> mappedSource(const BayerMosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter,
@@ -957,7 +905,7 @@ MosaicPlane<T> mappedSource(const BayerMosaic& m, const CImageLayout2D& input, B
             const uint8_t* const pIn = source.row(y);
             T* const pOut = mapped.row(y);
             if constexpr (sizeof(T) == 1) {
-                mapRow8()(pIn, pOut, m.width, bytes[even], bytes[odd]);
+                MapByteRow(pIn, pOut, m.width, bytes[even], bytes[odd]);
                 continue;
             }
             const uint16_t* const pEven = tables[even];
