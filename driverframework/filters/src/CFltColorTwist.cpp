@@ -311,8 +311,6 @@ template <int kStride> ZV_TARGET_AVX512 inline __mmask64 pixelBytes(int32_t n)
     return n * kStride == 64 ? ~__mmask64{0} : (__mmask64{1} << (n * kStride)) - 1;
 }
 
-// twistRow8AVX2 sixteen pixels a step: the whole row, the steps at its end masked, so that only its pixels' bytes are
-// read and written (the fourth byte of 4-byte pixels is written back as read).
 // The byte indices of twistRow8AVX512: pixel p's bytes c0 and c1 to the 16-bit pair of lane p, c2 to its low half
 // (the high half takes the constant 1), and from the packed results, which hold channel c of the pixels 4 L .. 4 L + 3
 // at bytes 16 L + 4 c .. of lane L, back to the pixels.
@@ -339,216 +337,252 @@ template <int kStride> constexpr Twist8Indices<kStride> makeTwist8Indices()
 
 template <int kStride> constexpr Twist8Indices<kStride> kTwist8Indices = makeTwist8Indices<kStride>();
 
-// twistRow8AVX2 sixteen pixels a step: the whole row, the steps at its end masked, so that only its pixels' bytes are
-// read and written (the fourth byte of 4-byte pixels is written back as read).
-template <int kStride> ZV_TARGET_AVX512 void twistRow8AVX512(uint8_t* pRow, int32_t width, const SplitKernel& kernel)
+// The registers of twistRow8AVX512.
+template <int kStride> struct Twist8Vectors
 {
-    const Twist8Indices<kStride>& indices = kTwist8Indices<kStride>;
-    const __m512i pairIndex01 = _mm512_load_si512(indices.pairs01);
-    const __m512i pairIndex2 = _mm512_load_si512(indices.pairs2);
-    const __m512i orderIndex = _mm512_load_si512(indices.order);
+    __m512i pairIndex01;
+    __m512i pairIndex2;
+    __m512i orderIndex;
+    __m512i one;
+    __m512i coefficients[3][4];
+};
+
+// Sixteen pixels from p on through the split kernel; kIsWhole: the step loads and stores whole registers inside the
+// row, else only the bytes of its first n pixels. The fourth byte of 4-byte pixels is written back as read.
+template <int kStride, bool kIsWhole>
+ZV_TARGET_AVX512 __attribute__((always_inline)) inline void twistStep8(uint8_t* p, int32_t n,
+                                                                       const Twist8Vectors<kStride>& v)
+{
     // Bytes 0 and 2 of every lane, byte 0 of every lane.
     constexpr __mmask64 kPairBytes = 0x5555555555555555ull;
     constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
-    // The fourth byte of 4-byte pixels keeps what the row held.
     constexpr __mmask64 kWritten = kStride == 4 ? 0x7777777777777777ull : ~__mmask64{0};
-    const __m512i one = _mm512_set1_epi32(0x00010000);
-    __m512i coefficients[3][4];
+    const __mmask64 bytes = kIsWhole ? ~__mmask64{0} : pixelBytes<kStride>(n);
+    const __m512i pixels = kIsWhole ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(bytes, p);
+    const __m512i c01 = _mm512_maskz_permutexvar_epi8(kPairBytes, v.pairIndex01, pixels);
+    const __m512i c21 = _mm512_or_si512(_mm512_maskz_permutexvar_epi8(kLowBytes, v.pairIndex2, pixels), v.one);
+    __m512i result[3];
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            coefficients[i][j] = _mm512_set1_epi32(kernel.pairs[i][j]);
-        }
+        const __m512i high =
+            _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, v.coefficients[i][0]), c21, v.coefficients[i][1]);
+        const __m512i low =
+            _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, v.coefficients[i][2]), c21, v.coefficients[i][3]);
+        result[i] = _mm512_srai_epi32(_mm512_add_epi32(_mm512_slli_epi32(high, 8), low), kFractionBits);
     }
-    for (int32_t x = 0; x < width; x += 16) {
-        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * kStride;
-        // Whole 64-byte loads while they stay inside the row: masked ones cost more.
-        const bool isInside = (x + 16) * kStride + (kStride == 3 ? 16 : 0) <= width * kStride;
-        const __mmask64 bytes = pixelBytes<kStride>(std::min(width - x, 16));
-        const __m512i pixels = isInside ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(bytes, p);
-        const __m512i c01 = _mm512_maskz_permutexvar_epi8(kPairBytes, pairIndex01, pixels);
-        const __m512i c21 = _mm512_or_si512(_mm512_maskz_permutexvar_epi8(kLowBytes, pairIndex2, pixels), one);
-        __m512i result[3];
-        for (int i = 0; i < 3; ++i) {
-            const __m512i high =
-                _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, coefficients[i][0]), c21, coefficients[i][1]);
-            const __m512i low =
-                _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, coefficients[i][2]), c21, coefficients[i][3]);
-            result[i] = _mm512_srai_epi32(_mm512_add_epi32(_mm512_slli_epi32(high, 8), low), kFractionBits);
-        }
-        // Saturation clamps to 0 .. 255.
-        const __m512i packed =
-            _mm512_packus_epi16(_mm512_packs_epi32(result[0], result[1]), _mm512_packs_epi32(result[2], result[2]));
-        const __m512i ordered = _mm512_permutexvar_epi8(orderIndex, packed);
-        if (isInside && kStride == 3) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_castsi512_si256(ordered));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm512_extracti32x4_epi32(ordered, 2));
-        } else if (isInside) {
-            _mm512_storeu_si512(p, _mm512_mask_blend_epi8(kWritten, pixels, ordered));
-        } else {
-            _mm512_mask_storeu_epi8(p, bytes & kWritten, ordered);
-        }
+    // Saturation clamps to 0 .. 255.
+    const __m512i packed =
+        _mm512_packus_epi16(_mm512_packs_epi32(result[0], result[1]), _mm512_packs_epi32(result[2], result[2]));
+    const __m512i ordered = _mm512_permutexvar_epi8(v.orderIndex, packed);
+    if constexpr (!kIsWhole) {
+        _mm512_mask_storeu_epi8(p, bytes & kWritten, ordered);
+    } else if constexpr (kStride == 3) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_castsi512_si256(ordered));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm512_extracti32x4_epi32(ordered, 2));
+    } else {
+        _mm512_storeu_si512(p, _mm512_mask_blend_epi8(kWritten, pixels, ordered));
     }
 }
 
-// The 2-byte kernel in byte multiply-adds: with every sample c = 256 h + l (0 <= h, l < 256) and every coefficient
-// q = 65536 d2 + 256 d1 + d0 in digits of -128 .. 127, a row's sum is T0 + 256 T1 + 65536 T2 + 2^24 T3 + bias with
-// Tk the sum of the products d_a h or d_a l whose digit and sample byte weigh 256^k together, so that
-// sum >> 16 = T2 + 256 T3 + ((T1 + ((T0 + bias) >> 8)) >> 8), every part exact in 32 bits when the bias is below
-// 2^31 - 2^17. Each product set is one four-byte dot product of the bytes (l0, l1, l2, h0) or (h0, h1, h2, 0).
+// twistRow8AVX2 sixteen pixels a step: the whole row, the steps at its end masked, so that only its pixels' bytes are
+// read and written (masked loads and stores cost more than whole ones).
+template <int kStride> ZV_TARGET_AVX512 void twistRow8AVX512(uint8_t* pRow, int32_t width, const SplitKernel& kernel)
+{
+    const Twist8Indices<kStride>& indices = kTwist8Indices<kStride>;
+    Twist8Vectors<kStride> v;
+    v.pairIndex01 = _mm512_load_si512(indices.pairs01);
+    v.pairIndex2 = _mm512_load_si512(indices.pairs2);
+    v.orderIndex = _mm512_load_si512(indices.order);
+    v.one = _mm512_set1_epi32(0x00010000);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            v.coefficients[i][j] = _mm512_set1_epi32(kernel.pairs[i][j]);
+        }
+    }
+    // A whole step loads 64 bytes.
+    int32_t x = 0;
+    for (; x * kStride + 64 <= width * kStride; x += 16) {
+        twistStep8<kStride, true>(pRow + static_cast<ptrdiff_t>(x) * kStride, 16, v);
+    }
+    for (; x < width; x += 16) {
+        twistStep8<kStride, false>(pRow + static_cast<ptrdiff_t>(x) * kStride, std::min(width - x, 16), v);
+    }
+}
+
+// The 2-byte kernel in 16-bit multiply-adds of the samples less 32768, c' = c - 32768, which fit 16 bits: with every
+// coefficient q = 32768 qh + ql (-16384 <= ql < 16384) a row's sum is 32768 B + A + K for B = qh0 c'0 + qh1 c'1 +
+// qh2 c'2, A = ql0 c'0 + ql1 c'1 + ql2 c'2 and K = bias + 32768 (q0 + q1 + q2) = 65536 Kh + Kl (0 <= Kl < 65536),
+// so that sum >> 16 = Kh + ((B + ((A + Kl) >> 15)) >> 1), every part exact in 32 bits when each |qh| stays below
+// 21845.
 struct SplitKernel16
 {
-    // Per output, four signed bytes each: T0 and the first halves of T1 and T2 with (l0, l1, l2, h0), the second
-    // halves and T3 with (h0, h1, h2, 0).
-    int32_t t0[3];
-    int32_t t1Low[3];
-    int32_t t1High[3];
-    int32_t t2Low[3];
-    int32_t t2High[3];
-    int32_t t3[3];
-    int32_t bias[3];
+    // Per output, each pair the two 16-bit halves of a word: (qh0, qh1), (qh2, 0), (ql0, ql1), (ql2, 0).
+    int32_t high01[3];
+    int32_t high2[3];
+    int32_t low01[3];
+    int32_t low2[3];
+    int32_t kl[3];
+    int32_t kh[3];
     int32_t maximum;
 };
 
-// Four signed bytes as one word, the first in the low byte.
-int32_t bytesOf(int64_t b0, int64_t b1, int64_t b2, int64_t b3)
-{
-    return static_cast<int32_t>(
-        static_cast<uint32_t>(static_cast<uint8_t>(b0)) | static_cast<uint32_t>(static_cast<uint8_t>(b1)) << 8 |
-        static_cast<uint32_t>(static_cast<uint8_t>(b2)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b3)) << 24);
-}
-
 template <typename TAcc> bool splitKernel16Of(const Kernel<TAcc>& kernel, SplitKernel16& split)
 {
-    constexpr int64_t kMostBias = (int64_t{1} << 31) - (int64_t{1} << 17);
+    constexpr int64_t kMostHigh = 21844;
+    constexpr int64_t kMostSum = int64_t{1} << 46;
     for (int i = 0; i < 3; ++i) {
-        int64_t d[3][3];
+        int64_t high[3];
+        int64_t low[3];
+        int64_t sum = 0;
         for (int j = 0; j < 3; ++j) {
-            int64_t rest = static_cast<int64_t>(kernel.q[i][j]);
-            for (int k = 0; k < 3; ++k) {
-                d[j][k] = ((rest + 128) & 0xFF) - 128;
-                rest = (rest - d[j][k]) / 256;
-            }
-            if (rest != 0) {
+            const auto q = static_cast<int64_t>(kernel.q[i][j]);
+            low[j] = ((q + 16384) & 0x7FFF) - 16384;
+            high[j] = (q - low[j]) / 32768;
+            if (high[j] < -kMostHigh || high[j] > kMostHigh) {
                 return false;
             }
+            sum += q;
         }
         const auto bias = static_cast<int64_t>(kernel.bias[i]);
-        if (bias <= -kMostBias || bias >= kMostBias) {
+        if (bias <= -kMostSum || bias >= kMostSum) {
             return false;
         }
-        split.t0[i] = bytesOf(d[0][0], d[1][0], d[2][0], 0);
-        split.t1Low[i] = bytesOf(d[0][1], d[1][1], d[2][1], d[0][0]);
-        split.t1High[i] = bytesOf(0, d[1][0], d[2][0], 0);
-        split.t2Low[i] = bytesOf(d[0][2], d[1][2], d[2][2], d[0][1]);
-        split.t2High[i] = bytesOf(0, d[1][1], d[2][1], 0);
-        split.t3[i] = bytesOf(d[0][2], d[1][2], d[2][2], 0);
-        split.bias[i] = static_cast<int32_t>(bias);
+        const int64_t k = bias + 32768 * sum;
+        split.high01[i] = pairOf(high[0], high[1]);
+        split.high2[i] = pairOf(high[2], 0);
+        split.low01[i] = pairOf(low[0], low[1]);
+        split.low2[i] = pairOf(low[2], 0);
+        split.kl[i] = static_cast<int32_t>(k & 0xFFFF);
+        split.kh[i] = static_cast<int32_t>(k >> 16);
     }
     split.maximum = static_cast<int32_t>(kernel.maximum);
     return true;
 }
 
-// The indices of twistRow16AVX512: the bytes (l0, l1, l2, h0) and (h0, h1, h2, 0) of the sixteen pixels of a step
-// (96 bytes in two registers) into the lanes of the pixels, and from the packed results, which hold in lane L
-// channel 0 and then channel 1 of the pixels 4 L .. 4 L + 3 (first) or channel 2 twice (second), back to the pixels.
+// The byte indices of twistRow16AVX512: the samples (c0, c1) and (c2, 0) of the sixteen pixels of a step (96 bytes in
+// two registers) into the lanes of the pixels, and from the packed results, which hold in lane L channel 0 and then
+// channel 1 of the pixels 4 L .. 4 L + 3 (first) or channel 2 twice (second), back to the pixels.
 struct Twist16Indices
 {
-    alignas(64) int8_t lows[64] = {};
-    alignas(64) int8_t highs[64] = {};
-    alignas(64) int16_t order[2][32] = {};
+    alignas(64) int8_t pairs01[64] = {};
+    alignas(64) int8_t pairs2[64] = {};
+    alignas(64) int8_t order[2][64] = {};
 };
 
+// Word w is bytes 2 w and 2 w + 1.
 constexpr Twist16Indices makeTwist16Indices()
 {
     Twist16Indices indices;
+    const auto setWord = [](int8_t* pIndex, int at, int word) {
+        pIndex[2 * at] = static_cast<int8_t>(2 * word);
+        pIndex[2 * at + 1] = static_cast<int8_t>(2 * word + 1);
+    };
     for (int p = 0; p < 16; ++p) {
-        for (int j = 0; j < 3; ++j) {
-            indices.lows[4 * p + j] = static_cast<int8_t>(6 * p + 2 * j);
-            indices.highs[4 * p + j] = static_cast<int8_t>(6 * p + 2 * j + 1);
-        }
-        indices.lows[4 * p + 3] = static_cast<int8_t>(6 * p + 1);
+        setWord(indices.pairs01, 2 * p, 3 * p);
+        setWord(indices.pairs01, 2 * p + 1, 3 * p + 1);
+        setWord(indices.pairs2, 2 * p, 3 * p + 2);
     }
     for (int w = 0; w < 48; ++w) {
         const int p = w / 3;
         const int c = w % 3;
         const int word = 8 * (p / 4) + p % 4;
-        indices.order[w / 32][w % 32] = static_cast<int16_t>(c == 0 ? word : (c == 1 ? word + 4 : 32 + word));
+        setWord(indices.order[w / 32], w % 32, c == 0 ? word : (c == 1 ? word + 4 : 32 + word));
     }
     return indices;
 }
 
 constexpr Twist16Indices kTwist16Indices = makeTwist16Indices();
 
+// The registers of twistRow16AVX512.
+struct Twist16Vectors
+{
+    __m512i pairIndex01;
+    __m512i pairIndex2;
+    __m512i orderFirst;
+    __m512i orderSecond;
+    __m512i offset01;
+    __m512i offset2;
+    __m512i high01[3];
+    __m512i high2[3];
+    __m512i low01[3];
+    __m512i low2[3];
+    __m512i kl[3];
+    __m512i kh[3];
+    __m512i maximum;
+};
+
+// The first n <= 32 words.
+ZV_TARGET_AVX512 inline __mmask32 firstWords(int32_t n)
+{
+    return n >= 32 ? ~__mmask32{0} : (__mmask32{1} << std::max(n, 0)) - 1;
+}
+
+// Sixteen pixels from p on through the split kernel; kIsWhole: the step loads and stores whole registers inside the
+// row, else only the 3 n samples of its first n pixels. kIsFullRange: the maximum is 65535.
+template <bool kIsFullRange, bool kIsWhole>
+ZV_TARGET_AVX512 __attribute__((always_inline)) inline void twistStep16(uint8_t* p, int32_t n, const Twist16Vectors& v)
+{
+    // The bytes of the even words of every lane.
+    constexpr __mmask64 kLowWords = 0x3333333333333333ull;
+    const __mmask32 firstHalf = kIsWhole ? ~__mmask32{0} : firstWords(3 * n);
+    const __mmask32 secondHalf = kIsWhole ? ~__mmask32{0} : firstWords(3 * n - 32);
+    const __m512i first = kIsWhole ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi16(firstHalf, p);
+    const __m512i second = kIsWhole
+                               ? _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64)))
+                               : _mm512_maskz_loadu_epi16(secondHalf, p + 64);
+    const __m512i c01 = _mm512_xor_si512(_mm512_permutex2var_epi8(first, v.pairIndex01, second), v.offset01);
+    const __m512i c2 =
+        _mm512_xor_si512(_mm512_maskz_permutex2var_epi8(kLowWords, first, v.pairIndex2, second), v.offset2);
+    __m512i result[3];
+    for (int i = 0; i < 3; ++i) {
+        const __m512i a = _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(v.kl[i], c01, v.low01[i]), c2, v.low2[i]);
+        const __m512i b = _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, v.high01[i]), c2, v.high2[i]);
+        const __m512i sum =
+            _mm512_add_epi32(v.kh[i], _mm512_srai_epi32(_mm512_add_epi32(b, _mm512_srai_epi32(a, 15)), 1));
+        // The pack saturates below 0 and above 65535.
+        result[i] = kIsFullRange ? sum : _mm512_min_epi32(sum, v.maximum);
+    }
+    const __m512i packed01 = _mm512_packus_epi32(result[0], result[1]);
+    const __m512i packed2 = _mm512_packus_epi32(result[2], result[2]);
+    const __m512i out0 = _mm512_permutex2var_epi8(packed01, v.orderFirst, packed2);
+    const __m512i out1 = _mm512_permutex2var_epi8(packed01, v.orderSecond, packed2);
+    if constexpr (kIsWhole) {
+        _mm512_storeu_si512(p, out0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), _mm512_castsi512_si256(out1));
+    } else {
+        _mm512_mask_storeu_epi16(p, firstHalf, out0);
+        _mm512_mask_storeu_epi16(p + 64, secondHalf, out1);
+    }
+}
+
 // Packed 16-bit pixels of three samples through the split kernel, sixteen per step: the whole row, the step at its end
-// masked, so that only its pixels are read and written. kIsFullRange: the maximum is 65535.
+// masked, so that only its pixels are read and written (masked loads and stores cost more than whole ones).
 template <bool kIsFullRange>
 ZV_TARGET_AVX512 void twistRow16AVX512(uint8_t* pRow, int32_t width, const SplitKernel16& kernel)
 {
     const Twist16Indices& indices = kTwist16Indices;
-    const __m512i lowIndex = _mm512_load_si512(indices.lows);
-    const __m512i highIndex = _mm512_load_si512(indices.highs);
-    // The fourth byte of every lane of the high bytes is 0.
-    constexpr __mmask64 kHighBytes = 0x7777777777777777ull;
-    const __m512i orderFirst = _mm512_load_si512(indices.order[0]);
-    const __m512i orderSecond = _mm512_load_si512(indices.order[1]);
-    __m512i t0[3];
-    __m512i t1Low[3];
-    __m512i t1High[3];
-    __m512i t2Low[3];
-    __m512i t2High[3];
-    __m512i t3[3];
-    __m512i bias[3];
+    Twist16Vectors v;
+    v.pairIndex01 = _mm512_load_si512(indices.pairs01);
+    v.pairIndex2 = _mm512_load_si512(indices.pairs2);
+    v.orderFirst = _mm512_load_si512(indices.order[0]);
+    v.orderSecond = _mm512_load_si512(indices.order[1]);
+    // The samples less 32768, and the zero beside c2 as it is.
+    v.offset01 = _mm512_set1_epi16(static_cast<int16_t>(0x8000));
+    v.offset2 = _mm512_set1_epi32(0x8000);
     for (int i = 0; i < 3; ++i) {
-        t0[i] = _mm512_set1_epi32(kernel.t0[i]);
-        t1Low[i] = _mm512_set1_epi32(kernel.t1Low[i]);
-        t1High[i] = _mm512_set1_epi32(kernel.t1High[i]);
-        t2Low[i] = _mm512_set1_epi32(kernel.t2Low[i]);
-        t2High[i] = _mm512_set1_epi32(kernel.t2High[i]);
-        t3[i] = _mm512_set1_epi32(kernel.t3[i]);
-        bias[i] = _mm512_set1_epi32(kernel.bias[i]);
+        v.high01[i] = _mm512_set1_epi32(kernel.high01[i]);
+        v.high2[i] = _mm512_set1_epi32(kernel.high2[i]);
+        v.low01[i] = _mm512_set1_epi32(kernel.low01[i]);
+        v.low2[i] = _mm512_set1_epi32(kernel.low2[i]);
+        v.kl[i] = _mm512_set1_epi32(kernel.kl[i]);
+        v.kh[i] = _mm512_set1_epi32(kernel.kh[i]);
     }
-    const __m512i maximum = _mm512_set1_epi32(kernel.maximum);
-    const __m512i zero = _mm512_setzero_si512();
-    for (int32_t x = 0; x < width; x += 16) {
-        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 6;
-        // Whole loads and stores inside the row: masked ones cost more.
-        const bool isInside = x + 16 <= width;
-        const int32_t samples = 3 * std::min(width - x, 16);
-        const auto wordsFrom = [samples](int32_t first) {
-            const int32_t count = std::clamp(samples - first, 0, 32);
-            return count == 32 ? ~__mmask32{0} : (__mmask32{1} << count) - 1;
-        };
-        const __mmask32 firstWords = wordsFrom(0);
-        const __mmask32 secondWords = wordsFrom(32);
-        const __m512i first = isInside ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi16(firstWords, p);
-        const __m512i second =
-            isInside ? _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64)))
-                     : _mm512_maskz_loadu_epi16(secondWords, p + 64);
-        const __m512i lows = _mm512_permutex2var_epi8(first, lowIndex, second);
-        const __m512i highs = _mm512_maskz_permutex2var_epi8(kHighBytes, first, highIndex, second);
-        __m512i result[3];
-        for (int i = 0; i < 3; ++i) {
-            // Each part added to the shifted sum of the parts below it.
-            const __m512i sum0 = _mm512_dpbusd_epi32(bias[i], lows, t0[i]);
-            const __m512i sum1 =
-                _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_srai_epi32(sum0, 8), lows, t1Low[i]), highs, t1High[i]);
-            const __m512i sum2 =
-                _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_srai_epi32(sum1, 8), lows, t2Low[i]), highs, t2High[i]);
-            const __m512i sum = _mm512_add_epi32(sum2, _mm512_slli_epi32(_mm512_dpbusd_epi32(zero, highs, t3[i]), 8));
-            // The pack saturates below 0 and above 65535.
-            result[i] = kIsFullRange ? sum : _mm512_min_epi32(sum, maximum);
-        }
-        const __m512i packed01 = _mm512_packus_epi32(result[0], result[1]);
-        const __m512i packed2 = _mm512_packus_epi32(result[2], result[2]);
-        const __m512i out0 = _mm512_permutex2var_epi16(packed01, orderFirst, packed2);
-        const __m512i out1 = _mm512_permutex2var_epi16(packed01, orderSecond, packed2);
-        if (isInside) {
-            _mm512_storeu_si512(p, out0);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), _mm512_castsi512_si256(out1));
-        } else {
-            _mm512_mask_storeu_epi16(p, firstWords, out0);
-            _mm512_mask_storeu_epi16(p + 64, secondWords, out1);
-        }
+    v.maximum = _mm512_set1_epi32(kernel.maximum);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        twistStep16<kIsFullRange, true>(pRow + static_cast<ptrdiff_t>(x) * 6, 16, v);
+    }
+    if (x < width) {
+        twistStep16<kIsFullRange, false>(pRow + static_cast<ptrdiff_t>(x) * 6, width - x, v);
     }
 }
 
