@@ -65,6 +65,7 @@ using ColourPairsKernel = int32_t (*)(const uint8_t* pSource, int32_t width, int
                                       const DifferenceOf<T>* pUp, const DifferenceOf<T>* pMid,
                                       const DifferenceOf<T>* pDown, T* pOwn, T* pOther, T* pGreen);
 
+// The portable kernels leave every site and pair to the scalar rules of CEdgeSensingRows.
 template <typename T>
 int32_t greenSitesPortable(const uint8_t* const*, int, int32_t, int32_t, int32_t first, T*, DifferenceOf<T>*)
 {
