@@ -8,6 +8,8 @@
 #include <type_traits>
 
 #include "base/textHelpers.h"
+#include "bayerEdgeSensing.h"
+#include "byteLookup.h"
 #include "driverframework/BufferInstallationScope.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CDriver.h"
@@ -67,18 +69,7 @@ namespace {
 constexpr const char* kFilterName = "BayerConversion";
 constexpr const char* kSource = "CFltBayer::DoExecute";
 
-// Where the colours of a mosaic sit: red at (rx, ry) of each 2 x 2 cell, blue diagonal to it, green elsewhere.
-struct Mosaic
-{
-    int32_t width;
-    int32_t height;
-    int bits;
-    int32_t maxValue;
-    int rx;
-    int ry;
-};
-
-Mosaic mosaicOf(const CImageLayout2D& input, int32_t parity)
+BayerMosaic mosaicOf(const CImageLayout2D& input, int32_t parity)
 {
     static constexpr int kRedX[4] = {1, 0, 1, 0};
     static constexpr int kRedY[4] = {0, 0, 1, 1};
@@ -91,44 +82,9 @@ Mosaic mosaicOf(const CImageLayout2D& input, int32_t parity)
             kRedY[parity & 3]};
 }
 
-// The index of a sample outside 0 .. n - 1 reflected about the border pixels (period 2 (n - 1)); n >= 2.
-inline int32_t reflect(int32_t i, int32_t n)
-{
-    if (i >= 0 && i < n) {
-        return i;
-    }
-    const int32_t period = 2 * (n - 1);
-    i %= period;
-    if (i < 0) {
-        i += period;
-    }
-    return i < n ? i : period - i;
-}
-
 inline int32_t clampTo(int32_t v, int32_t maxValue)
 {
     return v < 0 ? 0 : (v > maxValue ? maxValue : v);
-}
-
-// A plane of samples of type T whose rows lie pitch bytes apart and may start at any byte. Samples above maxValue,
-// which a 2-byte sample of a lower bit depth may hold, read as maxValue.
-template <typename T> struct Plane
-{
-    const uint8_t* pData;
-    size_t pitch;
-    int32_t maxValue;
-    const uint8_t* row(int32_t y) const { return pData + static_cast<size_t>(y) * pitch; }
-};
-
-// Sample x of a row of a plane, limited to the plane's maximum.
-template <typename T> inline int32_t sampleOf(const uint8_t* pRow, int32_t x, int32_t maxValue)
-{
-    const int32_t value = loadSample<T>(pRow, x);
-    if constexpr (sizeof(T) == 1) {
-        return value;
-    } else {
-        return std::min(value, maxValue);
-    }
 }
 
 template <typename T> struct MutablePlane
@@ -140,88 +96,73 @@ template <typename T> struct MutablePlane
 
 // Row y of a plane widened to int32 with pad reflected samples on either side; pRow points at sample 0.
 template <typename T>
-void loadPaddedRow(const Plane<T>& plane, int32_t y, int32_t width, int32_t height, int pad, int32_t* pRow)
+void loadPaddedRow(const MosaicPlane<T>& plane, int32_t y, int32_t width, int32_t height, int pad, int32_t* pRow)
 {
-    const uint8_t* const pSource = plane.row(reflect(y, height));
+    const uint8_t* const pSource = plane.row(reflectIndex(y, height));
     const int32_t maxValue = plane.maxValue;
     for (int32_t x = 0; x < width; ++x) {
         pRow[x] = sampleOf<T>(pSource, x, maxValue);
     }
     for (int i = 1; i <= pad; ++i) {
-        pRow[-i] = sampleOf<T>(pSource, reflect(-i, width), maxValue);
-        pRow[width - 1 + i] = sampleOf<T>(pSource, reflect(width - 1 + i, width), maxValue);
+        pRow[-i] = sampleOf<T>(pSource, reflectIndex(-i, width), maxValue);
+        pRow[width - 1 + i] = sampleOf<T>(pSource, reflectIndex(width - 1 + i, width), maxValue);
     }
 }
 
-// Per-thread rows of the demosaicing.
-struct Scratch
-{
-    static constexpr int kPad = 2;
-    explicit Scratch(int32_t width, int rowCount) : stride(static_cast<size_t>(width) + 2 * kPad)
-    {
-        storage.resize(stride * static_cast<size_t>(rowCount));
-    }
-    int32_t* row(int index) { return storage.data() + stride * static_cast<size_t>(index) + kPad; }
-
-    size_t stride;
-    std::vector<int32_t> storage;
-};
-
-// The padded rows y - half .. y + half of a plane, each loaded once while y walks down: advance() drops the top
-// row and loads the next one below.
+// The source rows y - 1 .. y + 1 of a plane widened to int32 and padded by one reflected sample on either side, each
+// loaded once while y walks down: advance() drops the top row and loads the next one below.
 template <typename T> class RowWindow
 {
 public:
-    RowWindow(const Plane<T>& plane, const Mosaic& m, Scratch& scratch, int firstScratchRow, int half, int pad,
-              int32_t y)
-        : m_plane(plane), m_m(m), m_half(half), m_pad(pad), m_y(y)
+    RowWindow(const MosaicPlane<T>& plane, const BayerMosaic& m, int32_t y)
+        : m_plane(plane), m_m(m), m_stride(static_cast<size_t>(m.width) + 2), m_y(y)
     {
-        for (int i = 0; i < 2 * half + 1; ++i) {
-            m_rows[i] = scratch.row(firstScratchRow + i);
-            loadPaddedRow(plane, y - half + i, m.width, m.height, pad, m_rows[i]);
+        m_storage.resize(3 * m_stride);
+        for (int i = 0; i < 3; ++i) {
+            m_rows[i] = m_storage.data() + static_cast<size_t>(i) * m_stride + 1;
+            loadPaddedRow(plane, y - 1 + i, m.width, m.height, 1, m_rows[i]);
         }
     }
-    // Row y - half + i.
-    int32_t* row(int i) const { return m_rows[i]; }
-    int32_t* const* rows() const { return m_rows; }
+    // Row y - 1 + i.
+    const int32_t* row(int i) const { return m_rows[i]; }
     void advance()
     {
         int32_t* const pTop = m_rows[0];
-        for (int i = 0; i < 2 * m_half; ++i) {
-            m_rows[i] = m_rows[i + 1];
-        }
-        m_rows[2 * m_half] = pTop;
+        m_rows[0] = m_rows[1];
+        m_rows[1] = m_rows[2];
+        m_rows[2] = pTop;
         ++m_y;
-        loadPaddedRow(m_plane, m_y + m_half, m_m.width, m_m.height, m_pad, pTop);
+        loadPaddedRow(m_plane, m_y + 1, m_m.width, m_m.height, 1, pTop);
     }
 
 private:
-    const Plane<T>& m_plane;
-    const Mosaic& m_m;
-    int m_half;
-    int m_pad;
+    const MosaicPlane<T>& m_plane;
+    const BayerMosaic& m_m;
+    size_t m_stride;
     int32_t m_y;
-    int32_t* m_rows[5] = {};
+    std::vector<int32_t> m_storage;
+    int32_t* m_rows[3] = {};
 };
 
 // Bilinear colours of row y from the source rows above (pUp), at (pMid) and below (pDown).
-void bilinearRow(const Mosaic& m, int32_t y, const int32_t* pUp, const int32_t* pMid, const int32_t* pDown, int32_t* pR,
-                 int32_t* pG, int32_t* pB)
+template <typename T>
+void bilinearRow(const BayerMosaic& m, int32_t y, const int32_t* pUp, const int32_t* pMid, const int32_t* pDown, T* pR,
+                 T* pG, T* pB)
 {
-    const bool isRedRow = (y & 1) == m.ry;
+    const bool isRedRow = m.isRedRow(y);
     for (int32_t x = 0; x < m.width; ++x) {
         const bool isRedColumn = (x & 1) == m.rx;
-        const int32_t cross = (pMid[x - 1] + pMid[x + 1] + pUp[x] + pDown[x] + 2) >> 2;
-        const int32_t diagonal = (pUp[x - 1] + pUp[x + 1] + pDown[x - 1] + pDown[x + 1] + 2) >> 2;
-        const int32_t horizontal = (pMid[x - 1] + pMid[x + 1] + 1) >> 1;
-        const int32_t vertical = (pUp[x] + pDown[x] + 1) >> 1;
+        const auto cross = static_cast<T>((pMid[x - 1] + pMid[x + 1] + pUp[x] + pDown[x] + 2) >> 2);
+        const auto diagonal = static_cast<T>((pUp[x - 1] + pUp[x + 1] + pDown[x - 1] + pDown[x + 1] + 2) >> 2);
+        const auto horizontal = static_cast<T>((pMid[x - 1] + pMid[x + 1] + 1) >> 1);
+        const auto vertical = static_cast<T>((pUp[x] + pDown[x] + 1) >> 1);
         if (isRedRow == isRedColumn) {
             // A red or blue site.
             pG[x] = cross;
-            (isRedRow ? pR : pB)[x] = pMid[x];
+            (isRedRow ? pR : pB)[x] = static_cast<T>(pMid[x]);
             (isRedRow ? pB : pR)[x] = diagonal;
         } else {
-            pG[x] = pMid[x];
+            pG[x] = static_cast<T>(pMid[x]);
             (isRedRow ? pR : pB)[x] = horizontal;
             (isRedRow ? pB : pR)[x] = vertical;
         }
@@ -229,8 +170,7 @@ void bilinearRow(const Mosaic& m, int32_t y, const int32_t* pUp, const int32_t* 
 }
 
 // Cell colours of row y: each 2 x 2 cell at even coordinates gives its R and B, G its own or the cell's mean.
-template <typename T>
-void packedRow(const Mosaic& m, const Plane<T>& source, int32_t y, int32_t* pR, int32_t* pG, int32_t* pB)
+template <typename T> void packedRow(const BayerMosaic& m, const MosaicPlane<T>& source, int32_t y, T* pR, T* pG, T* pB)
 {
     int32_t cy = y & ~1;
     if (cy + 1 >= m.height) {
@@ -240,94 +180,103 @@ void packedRow(const Mosaic& m, const Plane<T>& source, int32_t y, int32_t* pR, 
     const uint8_t* const pBlueLine = source.row(cy + 1 - m.ry);
     const uint8_t* const pOwn = source.row(y);
     const int32_t maxValue = source.maxValue;
-    const bool isRedRow = (y & 1) == m.ry;
+    const bool isRedRow = m.isRedRow(y);
     for (int32_t x = 0; x < m.width; ++x) {
         int32_t cx = x & ~1;
         if (cx + 1 >= m.width) {
             cx -= 2;
         }
-        pR[x] = sampleOf<T>(pRedLine, cx + m.rx, maxValue);
-        pB[x] = sampleOf<T>(pBlueLine, cx + 1 - m.rx, maxValue);
+        pR[x] = static_cast<T>(sampleOf<T>(pRedLine, cx + m.rx, maxValue));
+        pB[x] = static_cast<T>(sampleOf<T>(pBlueLine, cx + 1 - m.rx, maxValue));
         const bool isGreenSite = isRedRow != ((x & 1) == m.rx);
-        pG[x] =
-            isGreenSite
-                ? sampleOf<T>(pOwn, x, maxValue)
-                : (sampleOf<T>(pRedLine, cx + 1 - m.rx, maxValue) + sampleOf<T>(pBlueLine, cx + m.rx, maxValue) + 1) >>
-                      1;
+        pG[x] = static_cast<T>(isGreenSite ? sampleOf<T>(pOwn, x, maxValue)
+                                           : (sampleOf<T>(pRedLine, cx + 1 - m.rx, maxValue) +
+                                              sampleOf<T>(pBlueLine, cx + m.rx, maxValue) + 1) >>
+                                                 1);
     }
 }
 
-// Green of row y by the edge-directed rule from five source rows (pRows[2] is row y).
-void edgeSensingGreenRow(const Mosaic& m, int32_t y, int32_t* const* pRows, int32_t* pG)
+// The detail boost of "AdaptiveEdgeSensingPlus" on one channel row from its rows above, at and below, each padded by
+// one reflected sample on either side.
+template <typename T>
+void sharpenRow(int32_t width, int32_t maxValue, int32_t threshold, int32_t weight, const T* pUp, const T* pMid,
+                const T* pDown, T* pOut)
 {
-    const bool isRedRow = (y & 1) == m.ry;
-    const int32_t* const pMid = pRows[2];
-    for (int32_t x = 0; x < m.width; ++x) {
-        const bool isRedColumn = (x & 1) == m.rx;
-        if (isRedRow != isRedColumn) {
-            pG[x] = pMid[x];
-            continue;
-        }
-        const int32_t c2 = 2 * pMid[x];
-        const int32_t gradH = std::abs(pMid[x - 1] - pMid[x + 1]) + std::abs(c2 - pMid[x - 2] - pMid[x + 2]);
-        const int32_t gradV = std::abs(pRows[1][x] - pRows[3][x]) + std::abs(c2 - pRows[0][x] - pRows[4][x]);
-        const int32_t h = 2 * (pMid[x - 1] + pMid[x + 1]) + c2 - pMid[x - 2] - pMid[x + 2];
-        const int32_t v = 2 * (pRows[1][x] + pRows[3][x]) + c2 - pRows[0][x] - pRows[4][x];
-        int32_t g = 0;
-        if (gradH < gradV) {
-            g = (h + 2) >> 2;
-        } else if (gradV < gradH) {
-            g = (v + 2) >> 2;
-        } else {
-            g = (h + v + 4) >> 3;
-        }
-        pG[x] = clampTo(g, m.maxValue);
-    }
-}
-
-// Red and blue of row y by the bilinear rule on R - G and B - G; pS* are source rows, pG* green rows.
-void colourDifferenceRow(const Mosaic& m, int32_t y, const int32_t* pSUp, const int32_t* pSMid, const int32_t* pSDown,
-                         const int32_t* pGUp, const int32_t* pGMid, const int32_t* pGDown, int32_t* pR, int32_t* pB)
-{
-    const bool isRedRow = (y & 1) == m.ry;
-    for (int32_t x = 0; x < m.width; ++x) {
-        const bool isRedColumn = (x & 1) == m.rx;
-        const int32_t g = pGMid[x];
-        if (isRedRow == isRedColumn) {
-            const int32_t diagonal = (pSUp[x - 1] - pGUp[x - 1] + pSUp[x + 1] - pGUp[x + 1] + pSDown[x - 1] -
-                                      pGDown[x - 1] + pSDown[x + 1] - pGDown[x + 1] + 2) >>
-                                     2;
-            (isRedRow ? pR : pB)[x] = pSMid[x];
-            (isRedRow ? pB : pR)[x] = clampTo(g + diagonal, m.maxValue);
-        } else {
-            const int32_t horizontal = (pSMid[x - 1] - pGMid[x - 1] + pSMid[x + 1] - pGMid[x + 1] + 1) >> 1;
-            const int32_t vertical = (pSUp[x] - pGUp[x] + pSDown[x] - pGDown[x] + 1) >> 1;
-            (isRedRow ? pR : pB)[x] = clampTo(g + horizontal, m.maxValue);
-            (isRedRow ? pB : pR)[x] = clampTo(g + vertical, m.maxValue);
-        }
-    }
-}
-
-// The detail boost of "AdaptiveEdgeSensingPlus" on one channel row from its rows above, at and below.
-void sharpenRow(const Mosaic& m, int32_t threshold, int32_t weight, const int32_t* pUp, const int32_t* pMid,
-                const int32_t* pDown, int32_t* pOut)
-{
-    for (int32_t x = 0; x < m.width; ++x) {
+    for (int32_t x = 0; x < width; ++x) {
         const int32_t sum = pUp[x - 1] + pUp[x] + pUp[x + 1] + pMid[x - 1] + pMid[x] + pMid[x + 1] + pDown[x - 1] +
                             pDown[x] + pDown[x + 1];
         const int32_t mean = (sum + 4) / 9;
         const int32_t v = pMid[x];
         const int32_t d = v - mean;
-        pOut[x] = std::abs(d) >= threshold ? clampTo(v + d * weight / 400, m.maxValue) : v;
+        pOut[x] = static_cast<T>(std::abs(d) >= threshold ? clampTo(v + d * weight / 400, maxValue) : v);
     }
 }
 
-// Receives the colour rows of the image; row() is called from the parallel parts, each row once.
-class RowSink
+// "AdaptiveEdgeSensingPlus": the edge-sensing colours of consecutive rows, each channel sharpened over the 3 x 3
+// neighbourhood of every pixel (rows and columns reflected at the borders).
+template <typename T> class CSharpenedRows
 {
 public:
-    virtual ~RowSink() = default;
-    virtual void row(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB) = 0;
+    CSharpenedRows(const BayerMosaic& m, const MosaicPlane<T>& source, int32_t firstRow, int32_t threshold,
+                   int32_t weight)
+        : m_m(m), m_colours(m, source, std::max(firstRow - 1, 0)), m_stride(static_cast<size_t>(m.width) + 2),
+          m_next(std::max(firstRow - 1, 0)), m_y(firstRow), m_threshold(threshold), m_weight(weight)
+    {
+        m_rows.resize(9 * m_stride);
+        m_out.resize(3 * static_cast<size_t>(m.width));
+        while (m_next <= firstRow) {
+            pull();
+        }
+    }
+
+    void next(const T*& pR, const T*& pG, const T*& pB)
+    {
+        const int32_t y = m_y++;
+        const int32_t below = reflectIndex(y + 1, m_m.height);
+        while (m_next <= below) {
+            pull();
+        }
+        const int32_t above = reflectIndex(y - 1, m_m.height);
+        T* pOut[3];
+        for (int c = 0; c < 3; ++c) {
+            pOut[c] = m_out.data() + static_cast<size_t>(c) * static_cast<size_t>(m_m.width);
+            sharpenRow(m_m.width, m_m.maxValue, m_threshold, m_weight, row(above, c), row(y, c), row(below, c),
+                       pOut[c]);
+        }
+        pR = pOut[0];
+        pG = pOut[1];
+        pB = pOut[2];
+    }
+
+private:
+    // Colour c of row y, which the window holds.
+    T* row(int32_t y, int c) { return m_rows.data() + (static_cast<size_t>(y % 3) * 3 + c) * m_stride + 1; }
+    // The edge-sensing colours of the next row into the window, with their reflected neighbours at both ends.
+    void pull()
+    {
+        const T* pIn[3];
+        m_colours.next(pIn[0], pIn[1], pIn[2]);
+        const int32_t width = m_m.width;
+        for (int c = 0; c < 3; ++c) {
+            T* const pRow = row(m_next, c);
+            std::copy(pIn[c], pIn[c] + width, pRow);
+            pRow[-1] = pRow[1];
+            pRow[width] = pRow[width - 2];
+        }
+        ++m_next;
+    }
+
+    const BayerMosaic& m_m;
+    CEdgeSensingRows<T> m_colours;
+    size_t m_stride;
+    // The next row m_colours gives.
+    int32_t m_next;
+    int32_t m_y;
+    int32_t m_threshold;
+    int32_t m_weight;
+    // Three rows of three channels.
+    std::vector<T> m_rows;
+    std::vector<T> m_out;
 };
 
 struct DemosaicSettings
@@ -345,16 +294,29 @@ template <typename T> MutablePlane<T> workPlane(CImageLayout2D& layout, int32_t 
             static_cast<size_t>(width)};
 }
 
-template <typename T> Plane<T> asConst(const MutablePlane<T>& plane, int32_t maxValue)
+template <typename T> MosaicPlane<T> asConst(const MutablePlane<T>& plane, int32_t maxValue)
 {
     return {reinterpret_cast<const uint8_t*>(plane.pData), plane.pitch * sizeof(T), maxValue};
 }
 
-template <typename T, typename F> void forEachPart(const Mosaic& m, F&& body)
+// The split of the image's rows among the team of the calling thread: a few parts per thread, so that the others
+// take over the share of a thread that another process holds back; one part without a team.
+ParallelChunking partsOf(const BayerMosaic& m)
 {
-    const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), m.width, m.height);
-    RunParallelParts(plan.partCount,
-                     [&](int32_t part) { body(part, plan.GetFirstRow(part), plan.GetFirstRow(part) + plan.GetRowCount(part)); });
+    return ComputeParallelChunking(falcrumGetTeamSize(), m.width, m.height);
+}
+
+// Calls body(part, firstRow, endRow) for every part of the plan, shared among the team.
+template <typename F> void forEachPart(const ParallelChunking& plan, F&& body)
+{
+    RunParallelParts(plan.partCount, [&](int32_t part) {
+        body(part, plan.GetFirstRow(part), plan.GetFirstRow(part) + plan.GetRowCount(part));
+    });
+}
+
+template <typename F> void forEachPart(const BayerMosaic& m, F&& body)
+{
+    forEachPart(partsOf(m), body);
 }
 
 bool isOutputFormat(TImageBufferPixelFormat format)
@@ -380,104 +342,55 @@ bool isOutputFormat(TImageBufferPixelFormat format)
     }
 }
 
-inline int32_t partCountOf(const Mosaic& m)
-{
-    return ComputeParallelChunking(GetOpenMPProcessorCount(), m.width, m.height).partCount;
-}
-
-// Demosaics source into sink. pGreenLayout holds the intermediate planes of the edge-sensing algorithms.
-template <typename T>
-void demosaic(const Mosaic& m, const Plane<T>& source, const DemosaicSettings& settings, CDriver& driver,
-              CImageLayout2D& greenLayout, RowSink& sink)
+// Demosaics the rows of the plan's parts into sink.row(part, y, pR, pG, pB), each row once, from the part's thread.
+template <typename T, typename TSink>
+void demosaic(const BayerMosaic& m, const MosaicPlane<T>& source, const DemosaicSettings& settings,
+              const ParallelChunking& plan, TSink& sink)
 {
     const int32_t algorithm = settings.algorithm;
+    const size_t width = static_cast<size_t>(m.width);
     if (algorithm == bcaPackedInterpolation) {
-        forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
-            Scratch scratch(m.width, 3);
+        forEachPart(plan, [&](int32_t part, int32_t first, int32_t end) {
+            std::vector<T> colours(3 * width);
             for (int32_t y = first; y < end; ++y) {
-                packedRow(m, source, y, scratch.row(0), scratch.row(1), scratch.row(2));
-                sink.row(part, y, scratch.row(0), scratch.row(1), scratch.row(2));
+                packedRow(m, source, y, colours.data(), colours.data() + width, colours.data() + 2 * width);
+                sink.row(part, y, colours.data(), colours.data() + width, colours.data() + 2 * width);
             }
         });
         return;
     }
-    if (algorithm != bcaAdaptiveEdgeSensing && algorithm != bcaAdaptiveEdgeSensingPlus) {
-        forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
-            Scratch scratch(m.width, 6);
-            RowWindow<T> window(source, m, scratch, 0, 1, 1, first);
+    if (algorithm == bcaAdaptiveEdgeSensing) {
+        forEachPart(plan, [&](int32_t part, int32_t first, int32_t end) {
+            CEdgeSensingRows<T> rows(m, source, first);
             for (int32_t y = first; y < end; ++y) {
-                if (y > first) {
-                    window.advance();
-                }
-                bilinearRow(m, y, window.row(0), window.row(1), window.row(2), scratch.row(3), scratch.row(4),
-                            scratch.row(5));
-                sink.row(part, y, scratch.row(3), scratch.row(4), scratch.row(5));
+                const T* pColours[3];
+                rows.next(pColours[0], pColours[1], pColours[2]);
+                sink.row(part, y, pColours[0], pColours[1], pColours[2]);
             }
         });
         return;
     }
-    const bool isPlus = algorithm == bcaAdaptiveEdgeSensingPlus;
-    const uint64_t planeBytes = static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) * sizeof(T);
-    BufferInstallationScope scope(driver, &greenLayout, planeBytes * (isPlus ? 3 : 1), false, 0, 0, 0);
-    const MutablePlane<T> green = workPlane<T>(greenLayout, m.width, m.height, 0);
-    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
-        Scratch scratch(m.width, 6);
-        RowWindow<T> window(source, m, scratch, 0, 2, 2, first);
+    if (algorithm == bcaAdaptiveEdgeSensingPlus) {
+        forEachPart(plan, [&](int32_t part, int32_t first, int32_t end) {
+            CSharpenedRows<T> rows(m, source, first, settings.sharpenThreshold, settings.sharpenWeight);
+            for (int32_t y = first; y < end; ++y) {
+                const T* pColours[3];
+                rows.next(pColours[0], pColours[1], pColours[2]);
+                sink.row(part, y, pColours[0], pColours[1], pColours[2]);
+            }
+        });
+        return;
+    }
+    forEachPart(plan, [&](int32_t part, int32_t first, int32_t end) {
+        std::vector<T> colours(3 * width);
+        RowWindow<T> window(source, m, first);
         for (int32_t y = first; y < end; ++y) {
             if (y > first) {
                 window.advance();
             }
-            edgeSensingGreenRow(m, y, window.rows(), scratch.row(5));
-            T* const pOut = green.row(y);
-            for (int32_t x = 0; x < m.width; ++x) {
-                pOut[x] = static_cast<T>(scratch.row(5)[x]);
-            }
-        }
-    });
-    const Plane<T> greenPlane = asConst(green, m.maxValue);
-    const MutablePlane<T> red = isPlus ? workPlane<T>(greenLayout, m.width, m.height, 1) : MutablePlane<T>{};
-    const MutablePlane<T> blue = isPlus ? workPlane<T>(greenLayout, m.width, m.height, 2) : MutablePlane<T>{};
-    forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
-        Scratch scratch(m.width, 8);
-        RowWindow<T> sources(source, m, scratch, 0, 1, 1, first);
-        RowWindow<T> greens(greenPlane, m, scratch, 3, 1, 1, first);
-        for (int32_t y = first; y < end; ++y) {
-            if (y > first) {
-                sources.advance();
-                greens.advance();
-            }
-            colourDifferenceRow(m, y, sources.row(0), sources.row(1), sources.row(2), greens.row(0), greens.row(1),
-                                greens.row(2), scratch.row(6), scratch.row(7));
-            if (!isPlus) {
-                sink.row(part, y, scratch.row(6), greens.row(1), scratch.row(7));
-                continue;
-            }
-            T* const pRed = red.row(y);
-            T* const pBlue = blue.row(y);
-            for (int32_t x = 0; x < m.width; ++x) {
-                pRed[x] = static_cast<T>(scratch.row(6)[x]);
-                pBlue[x] = static_cast<T>(scratch.row(7)[x]);
-            }
-        }
-    });
-    if (!isPlus) {
-        return;
-    }
-    const Plane<T> planes[3] = {asConst(red, m.maxValue), greenPlane, asConst(blue, m.maxValue)};
-    forEachPart<T>(m, [&](int32_t part, int32_t first, int32_t end) {
-        Scratch scratch(m.width, 12);
-        RowWindow<T> windows[3] = {RowWindow<T>(planes[0], m, scratch, 0, 1, 1, first),
-                                   RowWindow<T>(planes[1], m, scratch, 3, 1, 1, first),
-                                   RowWindow<T>(planes[2], m, scratch, 6, 1, 1, first)};
-        for (int32_t y = first; y < end; ++y) {
-            for (int c = 0; c < 3; ++c) {
-                if (y > first) {
-                    windows[c].advance();
-                }
-                sharpenRow(m, settings.sharpenThreshold, settings.sharpenWeight, windows[c].row(0), windows[c].row(1),
-                           windows[c].row(2), scratch.row(9 + c));
-            }
-            sink.row(part, y, scratch.row(9), scratch.row(10), scratch.row(11));
+            bilinearRow(m, y, window.row(0), window.row(1), window.row(2), colours.data(), colours.data() + width,
+                        colours.data() + 2 * width);
+            sink.row(part, y, colours.data(), colours.data() + width, colours.data() + 2 * width);
         }
     });
 }
@@ -487,59 +400,103 @@ inline int32_t shifted(int32_t v, int shift)
     return shift >= 0 ? v >> shift : v << -shift;
 }
 
+void checkStatus(IppStatus status, const char* pPrimitive)
+{
+    if (status != ippStsNoErr) {
+        ThrowImageProcessingExceptionWithCode(kSource, status, pPrimitive);
+    }
+}
+
 // Writes the colour rows into the output image: packed BGR (or RGB), planar RGB or grey.
-template <typename T> class OutputSink : public RowSink
+template <typename T> class OutputSink
 {
 public:
-    OutputSink(const Mosaic& m, CImageLayout2D& output) : m_m(m), m_output(output)
+    OutputSink(const BayerMosaic& m, CImageLayout2D& output, const ParallelChunking& plan) : m_m(m), m_output(output)
     {
         m_pData = output.GetBuffer()->GetBufferPointer();
         m_format = output.GetPixelFormat();
         m_shift = m.bits - output.GetChannelBitDepth();
-        m_grey.resize(static_cast<size_t>(std::max(partCountOf(m), 1)));
+        m_grey.resize(static_cast<size_t>(std::max(plan.partCount, 1)));
+        if (m_format == ibpfRGBx888Packed) {
+            m_zeros.assign(static_cast<size_t>(m.width), 0);
+        }
     }
 
-    void row(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB) override
+    void row(int32_t part, int32_t y, const T* pR, const T* pG, const T* pB)
     {
         const int32_t width = m_m.width;
+        uint8_t* const pOut = m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0);
+        const IppiSize roi{width, 1};
+        const int pitch = static_cast<int>(m_output.GetLinePitch(0));
+        if constexpr (sizeof(T) == 1) {
+            if (m_shift == 0) {
+                switch (m_format) {
+                case ibpfRGBx888Packed: {
+                    const Ipp8u* const planes[4] = {pB, pG, pR, m_zeros.data()};
+                    checkStatus(ippiCopy_8u_P4C4R(planes, width, pOut, pitch, roi), "ippiCopy_8u_P4C4R");
+                    return;
+                }
+                case ibpfRGB888Packed: {
+                    const Ipp8u* const planes[3] = {pB, pG, pR};
+                    checkStatus(ippiCopy_8u_P3C3R(planes, width, pOut, pitch, roi), "ippiCopy_8u_P3C3R");
+                    return;
+                }
+                case ibpfBGR888Packed: {
+                    const Ipp8u* const planes[3] = {pR, pG, pB};
+                    checkStatus(ippiCopy_8u_P3C3R(planes, width, pOut, pitch, roi), "ippiCopy_8u_P3C3R");
+                    return;
+                }
+                default:
+                    break;
+                }
+            }
+        } else {
+            // Rows of 2-byte samples may start at any byte.
+            if (m_shift == 0 && m_output.GetChannelCount() == 3 && !IsPlanarFormat(m_format) &&
+                isRowAligned(pOut, pitch, sizeof(uint16_t))) {
+                const Ipp16u* const planes[3] = {pB, pG, pR};
+                checkStatus(ippiCopy_16u_P3C3R(planes, 2 * width, reinterpret_cast<Ipp16u*>(pOut), pitch, roi),
+                            "ippiCopy_16u_P3C3R");
+                return;
+            }
+        }
         switch (m_format) {
         case ibpfRGBx888Packed:
-            packed<uint8_t, 4>(y, pB, pG, pR);
+            packed<uint8_t, 4>(pOut, pB, pG, pR);
             break;
         case ibpfRGB888Packed:
-            packed<uint8_t, 3>(y, pB, pG, pR);
+            packed<uint8_t, 3>(pOut, pB, pG, pR);
             break;
         case ibpfBGR888Packed:
-            packed<uint8_t, 3>(y, pR, pG, pB);
+            packed<uint8_t, 3>(pOut, pR, pG, pB);
             break;
         case ibpfRGB101010Packed:
         case ibpfRGB121212Packed:
         case ibpfRGB141414Packed:
         case ibpfRGB161616Packed:
-            packed<uint16_t, 3>(y, pB, pG, pR);
+            packed<uint16_t, 3>(pOut, pB, pG, pR);
             break;
         case ibpfRGBx888Planar:
         case ibpfRGB888Planar: {
-            const int32_t* const planes[3] = {pR, pG, pB};
+            const T* const planes[3] = {pR, pG, pB};
             for (int c = 0; c < m_output.GetChannelEntryCount(); ++c) {
-                uint8_t* const pOut =
+                uint8_t* const pPlane =
                     m_pData + m_output.GetChannelOffset(c) + static_cast<size_t>(y) * m_output.GetLinePitch(c);
                 for (int32_t x = 0; x < width; ++x) {
-                    pOut[x] = c < 3 ? static_cast<uint8_t>(shifted(planes[c][x], m_shift)) : 0;
+                    pPlane[x] = c < 3 ? static_cast<uint8_t>(shifted(planes[c][x], m_shift)) : 0;
                 }
             }
             break;
         }
         default:
-            greyRow(part, y, pR, pG, pB);
+            greyRow(part, pOut, pR, pG, pB);
             break;
         }
     }
 
 private:
-    template <typename TOut, int N> void packed(int32_t y, const int32_t* p0, const int32_t* p1, const int32_t* p2)
+    template <typename TOut, int N> void packed(uint8_t* pOut, const T* p0, const T* p1, const T* p2)
     {
-        uint8_t* const pOut = m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0);
         const int shift = m_shift;
         for (int32_t x = 0; x < m_m.width; ++x) {
             storeSample<TOut>(pOut, N * x, static_cast<TOut>(shifted(p0[x], shift)));
@@ -551,28 +508,24 @@ private:
         }
     }
 
-    void greyRow(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB)
+    void greyRow(int32_t part, uint8_t* pOut, const T* pR, const T* pG, const T* pB)
     {
         const int32_t width = m_m.width;
         Grey& grey = m_grey[static_cast<size_t>(part)];
         grey.rgb.resize(static_cast<size_t>(width) * 3);
         grey.mono.resize(static_cast<size_t>(width));
-        for (int32_t x = 0; x < width; ++x) {
-            grey.rgb[3 * static_cast<size_t>(x)] = static_cast<T>(pR[x]);
-            grey.rgb[3 * static_cast<size_t>(x) + 1] = static_cast<T>(pG[x]);
-            grey.rgb[3 * static_cast<size_t>(x) + 2] = static_cast<T>(pB[x]);
-        }
         const IppiSize roi{width, 1};
-        IppStatus status = ippStsNoErr;
+        const int rowBytes = static_cast<int>(sizeof(T)) * width;
+        const T* const planes[3] = {pR, pG, pB};
         if constexpr (sizeof(T) == 1) {
-            status = ippiRGBToGray_8u_C3C1R(grey.rgb.data(), 3 * width, grey.mono.data(), width, roi);
+            checkStatus(ippiCopy_8u_P3C3R(planes, rowBytes, grey.rgb.data(), 3 * rowBytes, roi), "ippiCopy_8u_P3C3R");
+            checkStatus(ippiRGBToGray_8u_C3C1R(grey.rgb.data(), 3 * rowBytes, grey.mono.data(), rowBytes, roi),
+                        "ippiRGBToGray");
         } else {
-            status = ippiRGBToGray_16u_C3C1R(grey.rgb.data(), 6 * width, grey.mono.data(), 2 * width, roi);
+            checkStatus(ippiCopy_16u_P3C3R(planes, rowBytes, grey.rgb.data(), 3 * rowBytes, roi), "ippiCopy_16u_P3C3R");
+            checkStatus(ippiRGBToGray_16u_C3C1R(grey.rgb.data(), 3 * rowBytes, grey.mono.data(), rowBytes, roi),
+                        "ippiRGBToGray");
         }
-        if (status != ippStsNoErr) {
-            ThrowImageProcessingExceptionWithCode(kSource, status, "ippiRGBToGray");
-        }
-        uint8_t* const pOut = m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0);
         if (m_output.GetBytesPerPixel() == 1) {
             for (int32_t x = 0; x < width; ++x) {
                 pOut[x] = static_cast<uint8_t>(shifted(grey.mono[static_cast<size_t>(x)], m_shift));
@@ -590,25 +543,27 @@ private:
         std::vector<T> rgb;
         std::vector<T> mono;
     };
-    const Mosaic& m_m;
+    const BayerMosaic& m_m;
     CImageLayout2D& m_output;
     uint8_t* m_pData = nullptr;
     TImageBufferPixelFormat m_format = ibpfRaw;
     int m_shift = 0;
     std::vector<Grey> m_grey;
+    // The fourth plane of 4-byte pixels.
+    std::vector<uint8_t> m_zeros;
 };
 
 // Sums each colour over a rectangle of the image, per part; exact, so the total does not depend on the split.
-class MeanSink : public RowSink
+class MeanSink
 {
 public:
-    MeanSink(const Mosaic& m, int32_t x, int32_t y, int32_t width, int32_t height)
+    MeanSink(int32_t x, int32_t y, int32_t width, int32_t height, const ParallelChunking& plan)
         : m_x(x), m_y(y), m_width(width), m_height(height)
     {
-        m_sums.resize(static_cast<size_t>(std::max(partCountOf(m), 1)));
+        m_sums.resize(static_cast<size_t>(std::max(plan.partCount, 1)));
     }
 
-    void row(int32_t part, int32_t y, const int32_t* pR, const int32_t* pG, const int32_t* pB) override
+    template <typename T> void row(int32_t part, int32_t y, const T* pR, const T* pG, const T* pB)
     {
         if (y < m_y || y >= m_y + m_height) {
             return;
@@ -645,7 +600,7 @@ private:
 };
 
 // The four colour components as quadrants: top R and G of the red lines, bottom G of the blue lines and B.
-template <typename T> void writePlanes(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+template <typename T> void writePlanes(const BayerMosaic& m, const MosaicPlane<T>& source, CImageLayout2D& output)
 {
     uint8_t* const pData = output.GetBuffer()->GetBufferPointer();
     const size_t pitch = output.GetLinePitch(0);
@@ -653,7 +608,7 @@ template <typename T> void writePlanes(const Mosaic& m, const Plane<T>& source, 
     const bool isWide = output.GetBytesPerPixel() == 2;
     const int32_t halfWidth = m.width / 2;
     const int32_t halfHeight = m.height / 2;
-    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+    forEachPart(m, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             const bool isTop = y < halfHeight;
             const int32_t line = isTop ? 2 * y + m.ry : 2 * (y - halfHeight) + 1 - m.ry;
@@ -679,8 +634,8 @@ template <typename T> void writePlanes(const Mosaic& m, const Plane<T>& source, 
 
 // One pixel of the bilinear rule; xm and xp are the (reflected) columns beside x.
 template <typename T, typename TOut, int N>
-inline void bilinearPixel(const Mosaic& m, bool isRedRow, const uint8_t* pUp, const uint8_t* pMid, const uint8_t* pDown,
-                          int32_t x, int32_t xm, int32_t xp, uint8_t* pOut, int shift)
+inline void bilinearPixel(const BayerMosaic& m, bool isRedRow, const uint8_t* pUp, const uint8_t* pMid,
+                          const uint8_t* pDown, int32_t x, int32_t xm, int32_t xp, uint8_t* pOut, int shift)
 {
     const int32_t maxValue = m.maxValue;
     const auto at = [maxValue](const uint8_t* pRow, int32_t column) { return sampleOf<T>(pRow, column, maxValue); };
@@ -851,17 +806,17 @@ BilinearPairs8 bilinearPairs8()
 }
 
 template <typename T, typename TOut, int N>
-void bilinearPackedImage(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+void bilinearPackedImage(const BayerMosaic& m, const MosaicPlane<T>& source, CImageLayout2D& output)
 {
     uint8_t* const pData = output.GetBuffer()->GetBufferPointer();
     const size_t pitch = output.GetLinePitch(0);
     const int shift = m.bits - output.GetChannelBitDepth();
     const int32_t pairCount = m.width >= 3 ? (m.width - 2) / 2 : 0;
-    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+    forEachPart(m, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
-            const uint8_t* const pUp = source.row(reflect(y - 1, m.height));
+            const uint8_t* const pUp = source.row(reflectIndex(y - 1, m.height));
             const uint8_t* const pMid = source.row(y);
-            const uint8_t* const pDown = source.row(reflect(y + 1, m.height));
+            const uint8_t* const pDown = source.row(reflectIndex(y + 1, m.height));
             uint8_t* const pOut = pData + static_cast<size_t>(y) * pitch;
             const bool isRedRow = (y & 1) == m.ry;
             const bool isOddChroma = isRedRow == (1 == m.rx);
@@ -884,15 +839,15 @@ void bilinearPackedImage(const Mosaic& m, const Plane<T>& source, CImageLayout2D
             }
             // The first pixel and what the pairs left at the end.
             for (int32_t x = 0; x < m.width; x = (x == 0 ? 1 + 2 * pairCount : x + 1)) {
-                bilinearPixel<T, TOut, N>(m, isRedRow, pUp, pMid, pDown, x, reflect(x - 1, m.width),
-                                          reflect(x + 1, m.width), pOut, shift);
+                bilinearPixel<T, TOut, N>(m, isRedRow, pUp, pMid, pDown, x, reflectIndex(x - 1, m.width),
+                                          reflectIndex(x + 1, m.width), pOut, shift);
             }
         }
     });
 }
 
 // The bilinear demosaicing straight into a packed BGR output; false when the output is not such a format.
-template <typename T> bool bilinearPacked(const Mosaic& m, const Plane<T>& source, CImageLayout2D& output)
+template <typename T> bool bilinearPacked(const BayerMosaic& m, const MosaicPlane<T>& source, CImageLayout2D& output)
 {
     switch (output.GetPixelFormat()) {
     case ibpfRGBx888Packed:
@@ -913,17 +868,17 @@ template <typename T> bool bilinearPacked(const Mosaic& m, const Plane<T>& sourc
 }
 
 // Channel 0 of the layout, stepped in bytes: a line pitch need not be a multiple of the sample size.
-template <typename T> Plane<T> planeOf(const CImageLayout2D& layout, int32_t maxValue)
+template <typename T> MosaicPlane<T> planeOf(const CImageLayout2D& layout, int32_t maxValue)
 {
     return {imageDataOf(layout) + layout.GetChannelOffset(0), layout.GetLinePitch(0), maxValue};
 }
 
 // The input mapped through the converter's tables into a work layout; the input itself for neutral tables.
 template <typename T>
-Plane<T> mappedSource(const Mosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter, CDriver& driver,
-                      CImageLayout2D& workLayout, std::optional<BufferInstallationScope>& scope)
+MosaicPlane<T> mappedSource(const BayerMosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter,
+                            CDriver& driver, CImageLayout2D& workLayout, std::optional<BufferInstallationScope>& scope)
 {
-    const Plane<T> source = planeOf<T>(input, m.maxValue);
+    const MosaicPlane<T> source = planeOf<T>(input, m.maxValue);
     if (converter.IsNeutral()) {
         return source;
     }
@@ -933,13 +888,28 @@ Plane<T> mappedSource(const Mosaic& m, const CImageLayout2D& input, BayerMosaicC
     scope.emplace(driver, &workLayout, static_cast<uint64_t>(m.width) * static_cast<uint64_t>(m.height) * sizeof(T),
                   false, 0, 0, 0);
     const MutablePlane<T> mapped = workPlane<T>(workLayout, m.width, m.height, 0);
-    forEachPart<T>(m, [&](int32_t, int32_t first, int32_t end) {
+    // The tables of an 8-bit mosaic hold bytes.
+    uint8_t bytes[3][256] = {};
+    if constexpr (sizeof(T) == 1) {
+        for (int c = 0; c < 3; ++c) {
+            for (int v = 0; v < 256; ++v) {
+                bytes[c][v] = static_cast<uint8_t>(tables[c][v]);
+            }
+        }
+    }
+    forEachPart(m, [&](int32_t, int32_t first, int32_t end) {
         for (int32_t y = first; y < end; ++y) {
             const bool isRedRow = (y & 1) == m.ry;
+            const int even = ((0 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1;
+            const int odd = ((1 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1;
             const uint8_t* const pIn = source.row(y);
             T* const pOut = mapped.row(y);
-            const uint16_t* const pEven = tables[((0 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
-            const uint16_t* const pOdd = tables[((1 == m.rx) == isRedRow) ? (isRedRow ? 0 : 2) : 1];
+            if constexpr (sizeof(T) == 1) {
+                MapByteRow(pIn, pOut, m.width, bytes[even], bytes[odd]);
+                continue;
+            }
+            const uint16_t* const pEven = tables[even];
+            const uint16_t* const pOdd = tables[odd];
             const int32_t maxValue = m.maxValue;
             int32_t x = 0;
             for (; x + 1 < m.width; x += 2) {
@@ -1012,26 +982,39 @@ void CFltBayer::GetWhiteBalanceGains(double& red, double& green, double& blue) c
 namespace {
 
 template <typename T>
-void runDemosaic(const Mosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter, CDriver& driver,
-                 std::vector<CImageLayout2D*>& workLayouts, const DemosaicSettings& settings, bool isBayerPlanes,
-                 RowSink* pSink, CImageLayout2D* pOutput)
+void runDemosaic(const BayerMosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter, CDriver& driver,
+                 CImageLayout2D& workLayout, const DemosaicSettings& settings, bool isBayerPlanes,
+                 CImageLayout2D& output)
 {
     std::optional<BufferInstallationScope> mappedScope;
-    const Plane<T> source = mappedSource<T>(m, input, converter, driver, *workLayouts[0], mappedScope);
+    const MosaicPlane<T> source = mappedSource<T>(m, input, converter, driver, workLayout, mappedScope);
     if (isBayerPlanes) {
-        writePlanes(m, source, *pOutput);
-        return;
-    }
-    if (pSink) {
-        demosaic(m, source, settings, driver, *workLayouts[1], *pSink);
+        writePlanes(m, source, output);
         return;
     }
     const bool isBilinear = settings.algorithm == bcaLinearInterpolation || settings.algorithm == bcaLinearPacked;
-    if (isBilinear && m.bits - pOutput->GetChannelBitDepth() >= 0 && bilinearPacked(m, source, *pOutput)) {
+    if (isBilinear && m.bits - output.GetChannelBitDepth() >= 0 && bilinearPacked(m, source, output)) {
         return;
     }
-    OutputSink<T> sink(m, *pOutput);
-    demosaic(m, source, settings, driver, *workLayouts[1], sink);
+    const ParallelChunking plan = partsOf(m);
+    OutputSink<T> sink(m, output, plan);
+    demosaic(m, source, settings, plan, sink);
+}
+
+// The mean of each demosaiced colour over the rectangle x, y, width, height of the input.
+template <typename T>
+void meanColours(const BayerMosaic& m, const CImageLayout2D& input, BayerMosaicConversion& converter, CDriver& driver,
+                 CImageLayout2D& workLayout, const DemosaicSettings& settings, int32_t x, int32_t y, int32_t width,
+                 int32_t height, double (&means)[3])
+{
+    std::optional<BufferInstallationScope> mappedScope;
+    const MosaicPlane<T> source = mappedSource<T>(m, input, converter, driver, workLayout, mappedScope);
+    const ParallelChunking plan = partsOf(m);
+    MeanSink sink(x, y, width, height, plan);
+    demosaic(m, source, settings, plan, sink);
+    for (int c = 0; c < 3; ++c) {
+        means[c] = sink.mean(c);
+    }
 }
 
 } // namespace
@@ -1040,7 +1023,7 @@ void CFltBayer::calibrate(CDriver& driver, const CImageLayout2D& input)
 {
     int32_t parity = 0;
     input.GetAttribute(ilaBayerMosaicParity, parity);
-    const Mosaic m = mosaicOf(input, parity);
+    const BayerMosaic m = mosaicOf(input, parity);
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = m.width;
@@ -1064,15 +1047,16 @@ void CFltBayer::calibrate(CDriver& driver, const CImageLayout2D& input)
         }
     }
     m_pConverter->SetGains(1.0, 1.0, 1.0, m_wbOffset_pc);
-    MeanSink sink(m, x, y, width, height);
     const DemosaicSettings settings{m_algorithm == bcaAdaptiveEdgeSensingPlus ? bcaAdaptiveEdgeSensing : m_algorithm, 0,
                                     0};
+    double means[3] = {};
     if (m.bits <= 8) {
-        runDemosaic<uint8_t>(m, input, *m_pConverter, driver, *m_pWorkLayouts, settings, false, &sink, nullptr);
+        meanColours<uint8_t>(m, input, *m_pConverter, driver, *(*m_pWorkLayouts)[0], settings, x, y, width, height,
+                             means);
     } else {
-        runDemosaic<uint16_t>(m, input, *m_pConverter, driver, *m_pWorkLayouts, settings, false, &sink, nullptr);
+        meanColours<uint16_t>(m, input, *m_pConverter, driver, *(*m_pWorkLayouts)[0], settings, x, y, width, height,
+                              means);
     }
-    double means[3] = {sink.mean(0), sink.mean(1), sink.mean(2)};
     for (double& mean : means) {
         if (mean == 0.0) {
             mean = 1.0;
@@ -1128,15 +1112,14 @@ CImageLayout2D* CFltBayer::DoExecute(CDriver* pDriver, CProcHead* pRequest, CIma
 
     int32_t parity = 0;
     input.GetAttribute(ilaBayerMosaicParity, parity);
-    const Mosaic m = mosaicOf(input, parity);
+    const BayerMosaic m = mosaicOf(input, parity);
     const DemosaicSettings settings{m_algorithm, m_sharpenThreshold, static_cast<int32_t>(4.0 * m_sharpenGain)};
     m_isSharpenChanged = false;
+    CImageLayout2D& workLayout = *(*m_pWorkLayouts)[0];
     if (m.bits <= 8) {
-        runDemosaic<uint8_t>(m, input, *m_pConverter, *pDriver, *m_pWorkLayouts, settings, m_isBayerPlanes, nullptr,
-                             pOutput);
+        runDemosaic<uint8_t>(m, input, *m_pConverter, *pDriver, workLayout, settings, m_isBayerPlanes, *pOutput);
     } else {
-        runDemosaic<uint16_t>(m, input, *m_pConverter, *pDriver, *m_pWorkLayouts, settings, m_isBayerPlanes, nullptr,
-                              pOutput);
+        runDemosaic<uint16_t>(m, input, *m_pConverter, *pDriver, workLayout, settings, m_isBayerPlanes, *pOutput);
     }
     return pOutput;
 }

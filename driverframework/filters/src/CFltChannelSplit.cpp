@@ -14,6 +14,7 @@
 #include "driverframework/parallelLoops.h"
 #include "falcrum/falcrum.h"
 #include "imageSamples.h"
+#include "kernelLevel.h"
 
 namespace zv {
 
@@ -109,10 +110,10 @@ void checkStatus(int status, const char* pPrimitive)
 }
 
 #if defined(__x86_64__)
+// The AVX2 kernels run at the process's kernel level (FALCRUM_KERNEL_LEVEL lowers it).
 bool hasAVX2()
 {
-    static const bool isSupported = __builtin_cpu_supports("avx2");
-    return isSupported;
+    return GetKernelLevel() != KernelLevel::Portable;
 }
 
 // Byte shuffles that collect one channel: 16 output bytes from the pixelBytes / sampleBytes 16-byte chunks that

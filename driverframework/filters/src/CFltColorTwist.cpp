@@ -11,6 +11,7 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
 #include "imageSamples.h"
+#include "kernelLevel.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -142,18 +143,6 @@ __attribute__((target("avx2"))) void twistRowsAVX2(const Image& image, const Ker
                                                    int32_t rowCount)
 {
     twistRowsBody<TPlacement>(image, kernel, firstRow, rowCount);
-}
-
-bool hasAVX2()
-{
-    static const bool isSupported = __builtin_cpu_supports("avx2");
-    return isSupported;
-}
-
-bool hasFMA()
-{
-    static const bool isSupported = __builtin_cpu_supports("fma");
-    return isSupported;
 }
 
 // The 8-bit kernel in 16-bit multiply-adds: every coefficient q = 256 * qh + ql with 0 <= ql < 256 and the bias
@@ -309,12 +298,308 @@ __attribute__((target("avx2,fma"))) int32_t twistRow16AVX2(uint8_t* pRow, int32_
     return x;
 }
 
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The bytes of the first n <= 16 pixels of kStride bytes.
+template <int kStride> ZV_TARGET_AVX512 inline __mmask64 pixelBytes(int32_t n)
+{
+    return n * kStride == 64 ? ~__mmask64{0} : (__mmask64{1} << (n * kStride)) - 1;
+}
+
+// The byte indices of twistRow8AVX512: pixel p's bytes c0 and c1 to the 16-bit pair of lane p, c2 to its low half
+// (the high half takes the constant 1), and from the packed results, which hold channel c of the pixels 4 L .. 4 L + 3
+// at bytes 16 L + 4 c .. of lane L, back to the pixels.
+template <int kStride> struct Twist8Indices
+{
+    alignas(64) int8_t pairs01[64] = {};
+    alignas(64) int8_t pairs2[64] = {};
+    alignas(64) int8_t order[64] = {};
+};
+
+template <int kStride> constexpr Twist8Indices<kStride> makeTwist8Indices()
+{
+    Twist8Indices<kStride> indices;
+    for (int p = 0; p < 16; ++p) {
+        indices.pairs01[4 * p] = static_cast<int8_t>(kStride * p);
+        indices.pairs01[4 * p + 2] = static_cast<int8_t>(kStride * p + 1);
+        indices.pairs2[4 * p] = static_cast<int8_t>(kStride * p + 2);
+        for (int c = 0; c < kStride; ++c) {
+            indices.order[kStride * p + c] = static_cast<int8_t>(16 * (p / 4) + 4 * (c < 3 ? c : 0) + p % 4);
+        }
+    }
+    return indices;
+}
+
+template <int kStride> constexpr Twist8Indices<kStride> kTwist8Indices = makeTwist8Indices<kStride>();
+
+// The registers of twistRow8AVX512.
+template <int kStride> struct Twist8Vectors
+{
+    __m512i pairIndex01;
+    __m512i pairIndex2;
+    __m512i orderIndex;
+    __m512i one;
+    __m512i coefficients[3][4];
+};
+
+// Sixteen pixels from p on through the split kernel; kIsWhole: the step loads and stores whole registers inside the
+// row, else only the bytes of its first n pixels. The fourth byte of 4-byte pixels is written back as read.
+template <int kStride, bool kIsWhole>
+ZV_TARGET_AVX512 __attribute__((always_inline)) inline void twistStep8(uint8_t* p, int32_t n,
+                                                                       const Twist8Vectors<kStride>& v)
+{
+    // Bytes 0 and 2 of every lane, byte 0 of every lane.
+    constexpr __mmask64 kPairBytes = 0x5555555555555555ull;
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
+    constexpr __mmask64 kWritten = kStride == 4 ? 0x7777777777777777ull : ~__mmask64{0};
+    const __mmask64 bytes = kIsWhole ? ~__mmask64{0} : pixelBytes<kStride>(n);
+    const __m512i pixels = kIsWhole ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi8(bytes, p);
+    const __m512i c01 = _mm512_maskz_permutexvar_epi8(kPairBytes, v.pairIndex01, pixels);
+    const __m512i c21 = _mm512_or_si512(_mm512_maskz_permutexvar_epi8(kLowBytes, v.pairIndex2, pixels), v.one);
+    __m512i result[3];
+    for (int i = 0; i < 3; ++i) {
+        const __m512i high =
+            _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, v.coefficients[i][0]), c21, v.coefficients[i][1]);
+        const __m512i low =
+            _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, v.coefficients[i][2]), c21, v.coefficients[i][3]);
+        result[i] = _mm512_srai_epi32(_mm512_add_epi32(_mm512_slli_epi32(high, 8), low), kFractionBits);
+    }
+    // Saturation clamps to 0 .. 255.
+    const __m512i packed =
+        _mm512_packus_epi16(_mm512_packs_epi32(result[0], result[1]), _mm512_packs_epi32(result[2], result[2]));
+    const __m512i ordered = _mm512_permutexvar_epi8(v.orderIndex, packed);
+    if constexpr (!kIsWhole) {
+        _mm512_mask_storeu_epi8(p, bytes & kWritten, ordered);
+    } else if constexpr (kStride == 3) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_castsi512_si256(ordered));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm512_extracti32x4_epi32(ordered, 2));
+    } else {
+        _mm512_storeu_si512(p, _mm512_mask_blend_epi8(kWritten, pixels, ordered));
+    }
+}
+
+// twistRow8AVX2 sixteen pixels a step: the whole row, the steps at its end masked, so that only its pixels' bytes are
+// read and written (masked loads and stores cost more than whole ones).
+template <int kStride> ZV_TARGET_AVX512 void twistRow8AVX512(uint8_t* pRow, int32_t width, const SplitKernel& kernel)
+{
+    const Twist8Indices<kStride>& indices = kTwist8Indices<kStride>;
+    Twist8Vectors<kStride> v;
+    v.pairIndex01 = _mm512_load_si512(indices.pairs01);
+    v.pairIndex2 = _mm512_load_si512(indices.pairs2);
+    v.orderIndex = _mm512_load_si512(indices.order);
+    v.one = _mm512_set1_epi32(0x00010000);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            v.coefficients[i][j] = _mm512_set1_epi32(kernel.pairs[i][j]);
+        }
+    }
+    // A whole step loads 64 bytes.
+    int32_t x = 0;
+    for (; x * kStride + 64 <= width * kStride; x += 16) {
+        twistStep8<kStride, true>(pRow + static_cast<ptrdiff_t>(x) * kStride, 16, v);
+    }
+    for (; x < width; x += 16) {
+        twistStep8<kStride, false>(pRow + static_cast<ptrdiff_t>(x) * kStride, std::min(width - x, 16), v);
+    }
+}
+
+// The 2-byte kernel in 16-bit multiply-adds of the samples less 32768, c' = c - 32768, which fit 16 bits: with every
+// coefficient q = 32768 qh + ql (-16384 <= ql < 16384) a row's sum is 32768 B + A + K for B = qh0 c'0 + qh1 c'1 +
+// qh2 c'2, A = ql0 c'0 + ql1 c'1 + ql2 c'2 and K = bias + 32768 (q0 + q1 + q2) = 65536 Kh + Kl (0 <= Kl < 65536),
+// so that sum >> 16 = Kh + ((B + ((A + Kl) >> 15)) >> 1), every part exact in 32 bits when each |qh| stays below
+// 21845.
+struct SplitKernel16
+{
+    // Per output, each pair the two 16-bit halves of a word: (qh0, qh1), (qh2, 0), (ql0, ql1), (ql2, 0).
+    int32_t high01[3];
+    int32_t high2[3];
+    int32_t low01[3];
+    int32_t low2[3];
+    int32_t kl[3];
+    int32_t kh[3];
+    int32_t maximum;
+};
+
+template <typename TAcc> bool splitKernel16Of(const Kernel<TAcc>& kernel, SplitKernel16& split)
+{
+    constexpr int64_t kMostHigh = 21844;
+    constexpr int64_t kMostSum = int64_t{1} << 46;
+    for (int i = 0; i < 3; ++i) {
+        int64_t high[3];
+        int64_t low[3];
+        int64_t sum = 0;
+        for (int j = 0; j < 3; ++j) {
+            const auto q = static_cast<int64_t>(kernel.q[i][j]);
+            low[j] = ((q + 16384) & 0x7FFF) - 16384;
+            high[j] = (q - low[j]) / 32768;
+            if (high[j] < -kMostHigh || high[j] > kMostHigh) {
+                return false;
+            }
+            sum += q;
+        }
+        const auto bias = static_cast<int64_t>(kernel.bias[i]);
+        if (bias <= -kMostSum || bias >= kMostSum) {
+            return false;
+        }
+        const int64_t k = bias + 32768 * sum;
+        split.high01[i] = pairOf(high[0], high[1]);
+        split.high2[i] = pairOf(high[2], 0);
+        split.low01[i] = pairOf(low[0], low[1]);
+        split.low2[i] = pairOf(low[2], 0);
+        split.kl[i] = static_cast<int32_t>(k & 0xFFFF);
+        split.kh[i] = static_cast<int32_t>(k >> 16);
+    }
+    split.maximum = static_cast<int32_t>(kernel.maximum);
+    return true;
+}
+
+// The byte indices of twistRow16AVX512: the samples (c0, c1) and (c2, 0) of the sixteen pixels of a step (96 bytes in
+// two registers) into the lanes of the pixels, and from the packed results, which hold in lane L channel 0 and then
+// channel 1 of the pixels 4 L .. 4 L + 3 (first) or channel 2 twice (second), back to the pixels.
+struct Twist16Indices
+{
+    alignas(64) int8_t pairs01[64] = {};
+    alignas(64) int8_t pairs2[64] = {};
+    alignas(64) int8_t order[2][64] = {};
+};
+
+// Word w is bytes 2 w and 2 w + 1.
+constexpr Twist16Indices makeTwist16Indices()
+{
+    Twist16Indices indices;
+    const auto setWord = [](int8_t* pIndex, int at, int word) {
+        pIndex[2 * at] = static_cast<int8_t>(2 * word);
+        pIndex[2 * at + 1] = static_cast<int8_t>(2 * word + 1);
+    };
+    for (int p = 0; p < 16; ++p) {
+        setWord(indices.pairs01, 2 * p, 3 * p);
+        setWord(indices.pairs01, 2 * p + 1, 3 * p + 1);
+        setWord(indices.pairs2, 2 * p, 3 * p + 2);
+    }
+    for (int w = 0; w < 48; ++w) {
+        const int p = w / 3;
+        const int c = w % 3;
+        const int word = 8 * (p / 4) + p % 4;
+        setWord(indices.order[w / 32], w % 32, c == 0 ? word : (c == 1 ? word + 4 : 32 + word));
+    }
+    return indices;
+}
+
+constexpr Twist16Indices kTwist16Indices = makeTwist16Indices();
+
+// The registers of twistRow16AVX512.
+struct Twist16Vectors
+{
+    __m512i pairIndex01;
+    __m512i pairIndex2;
+    __m512i orderFirst;
+    __m512i orderSecond;
+    __m512i offset01;
+    __m512i offset2;
+    __m512i high01[3];
+    __m512i high2[3];
+    __m512i low01[3];
+    __m512i low2[3];
+    __m512i kl[3];
+    __m512i kh[3];
+    __m512i maximum;
+};
+
+// The first n <= 32 words.
+ZV_TARGET_AVX512 inline __mmask32 firstWords(int32_t n)
+{
+    return n >= 32 ? ~__mmask32{0} : (__mmask32{1} << std::max(n, 0)) - 1;
+}
+
+// Sixteen pixels from p on through the split kernel; kIsWhole: the step loads and stores whole registers inside the
+// row, else only the 3 n samples of its first n pixels. kIsFullRange: the maximum is 65535.
+template <bool kIsFullRange, bool kIsWhole>
+ZV_TARGET_AVX512 __attribute__((always_inline)) inline void twistStep16(uint8_t* p, int32_t n, const Twist16Vectors& v)
+{
+    // The bytes of the even words of every lane.
+    constexpr __mmask64 kLowWords = 0x3333333333333333ull;
+    const __mmask32 firstHalf = kIsWhole ? ~__mmask32{0} : firstWords(3 * n);
+    const __mmask32 secondHalf = kIsWhole ? ~__mmask32{0} : firstWords(3 * n - 32);
+    const __m512i first = kIsWhole ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi16(firstHalf, p);
+    const __m512i second = kIsWhole
+                               ? _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64)))
+                               : _mm512_maskz_loadu_epi16(secondHalf, p + 64);
+    const __m512i c01 = _mm512_xor_si512(_mm512_permutex2var_epi8(first, v.pairIndex01, second), v.offset01);
+    const __m512i c2 =
+        _mm512_xor_si512(_mm512_maskz_permutex2var_epi8(kLowWords, first, v.pairIndex2, second), v.offset2);
+    __m512i result[3];
+    for (int i = 0; i < 3; ++i) {
+        const __m512i a = _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(v.kl[i], c01, v.low01[i]), c2, v.low2[i]);
+        const __m512i b = _mm512_dpwssd_epi32(_mm512_madd_epi16(c01, v.high01[i]), c2, v.high2[i]);
+        const __m512i sum =
+            _mm512_add_epi32(v.kh[i], _mm512_srai_epi32(_mm512_add_epi32(b, _mm512_srai_epi32(a, 15)), 1));
+        // The pack saturates below 0 and above 65535.
+        result[i] = kIsFullRange ? sum : _mm512_min_epi32(sum, v.maximum);
+    }
+    const __m512i packed01 = _mm512_packus_epi32(result[0], result[1]);
+    const __m512i packed2 = _mm512_packus_epi32(result[2], result[2]);
+    const __m512i out0 = _mm512_permutex2var_epi8(packed01, v.orderFirst, packed2);
+    const __m512i out1 = _mm512_permutex2var_epi8(packed01, v.orderSecond, packed2);
+    if constexpr (kIsWhole) {
+        _mm512_storeu_si512(p, out0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), _mm512_castsi512_si256(out1));
+    } else {
+        _mm512_mask_storeu_epi16(p, firstHalf, out0);
+        _mm512_mask_storeu_epi16(p + 64, secondHalf, out1);
+    }
+}
+
+// Packed 16-bit pixels of three samples through the split kernel, sixteen per step: the whole row, the step at its end
+// masked, so that only its pixels are read and written (masked loads and stores cost more than whole ones).
+template <bool kIsFullRange>
+ZV_TARGET_AVX512 void twistRow16AVX512(uint8_t* pRow, int32_t width, const SplitKernel16& kernel)
+{
+    const Twist16Indices& indices = kTwist16Indices;
+    Twist16Vectors v;
+    v.pairIndex01 = _mm512_load_si512(indices.pairs01);
+    v.pairIndex2 = _mm512_load_si512(indices.pairs2);
+    v.orderFirst = _mm512_load_si512(indices.order[0]);
+    v.orderSecond = _mm512_load_si512(indices.order[1]);
+    // The samples less 32768, and the zero beside c2 as it is.
+    v.offset01 = _mm512_set1_epi16(static_cast<int16_t>(0x8000));
+    v.offset2 = _mm512_set1_epi32(0x8000);
+    for (int i = 0; i < 3; ++i) {
+        v.high01[i] = _mm512_set1_epi32(kernel.high01[i]);
+        v.high2[i] = _mm512_set1_epi32(kernel.high2[i]);
+        v.low01[i] = _mm512_set1_epi32(kernel.low01[i]);
+        v.low2[i] = _mm512_set1_epi32(kernel.low2[i]);
+        v.kl[i] = _mm512_set1_epi32(kernel.kl[i]);
+        v.kh[i] = _mm512_set1_epi32(kernel.kh[i]);
+    }
+    v.maximum = _mm512_set1_epi32(kernel.maximum);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        twistStep16<kIsFullRange, true>(pRow + static_cast<ptrdiff_t>(x) * 6, 16, v);
+    }
+    if (x < width) {
+        twistStep16<kIsFullRange, false>(pRow + static_cast<ptrdiff_t>(x) * 6, width - x, v);
+    }
+}
+
+#pragma GCC diagnostic pop
+
 // Rows of packed 8-bit pixels (channels at positions 0, 1, 2) through the split kernel, the rest of each row
 // through the plain one.
 template <typename TPlacement>
 __attribute__((target("avx2"))) void twistRows8Split(const Image& image, const Kernel<int32_t>& kernel,
                                                      const SplitKernel& split, int32_t firstRow, int32_t rowCount)
 {
+    if (GetKernelLevel() == KernelLevel::AVX512) {
+        for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
+            twistRow8AVX512<TPlacement::stride>(image.pChannel[0] + y * image.pitch[0], image.width, split);
+        }
+        return;
+    }
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
         uint8_t* const pRow = image.pChannel[0] + y * image.pitch[0];
         for (int32_t x = twistRow8AVX2<TPlacement::stride>(pRow, image.width, split); x < image.width; ++x) {
@@ -342,7 +627,7 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
     const ParallelChunking plan = ComputeParallelChunking(GetOpenMPProcessorCount(), image.width, height);
     const auto forEachPart = [&plan](const auto& rows) { ForEachPlanPart(plan, rows); };
 #if defined(__x86_64__)
-    if (hasAVX2()) {
+    if (GetKernelLevel() != KernelLevel::Portable) {
         using TSample = typename TPlacement::Sample;
         constexpr bool isPackedInOrder = !TPlacement::isPlanar && TPlacement::b == 0 && TPlacement::g == 1;
         if constexpr (isPackedInOrder && std::is_same_v<TSample, uint8_t> && std::is_same_v<TAcc, int32_t>) {
@@ -354,11 +639,21 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
                 return;
             }
         }
-        if constexpr (isPackedInOrder && std::is_same_v<TSample, uint16_t> && std::is_same_v<TAcc, double>) {
-            if (hasFMA()) {
-                forEachPart([&](int32_t first, int32_t count) { twistRows16Double(image, kernel, first, count); });
+        if constexpr (isPackedInOrder && std::is_same_v<TSample, uint16_t>) {
+            SplitKernel16 split{};
+            if (GetKernelLevel() == KernelLevel::AVX512 && splitKernel16Of(kernel, split)) {
+                const auto row = split.maximum == 0xFFFF ? twistRow16AVX512<true> : twistRow16AVX512<false>;
+                forEachPart([&](int32_t first, int32_t count) {
+                    for (int32_t y = first; y < first + count; ++y) {
+                        row(image.pChannel[0] + y * image.pitch[0], image.width, split);
+                    }
+                });
                 return;
             }
+        }
+        if constexpr (isPackedInOrder && std::is_same_v<TSample, uint16_t> && std::is_same_v<TAcc, double>) {
+            forEachPart([&](int32_t first, int32_t count) { twistRows16Double(image, kernel, first, count); });
+            return;
         }
         forEachPart(
             [&](int32_t first, int32_t count) { twistRowsAVX2<TPlacement, TAcc>(image, kernel, first, count); });

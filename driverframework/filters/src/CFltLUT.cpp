@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byteLookup.h"
 #include "driverframework/CBuffer.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/imageProcessingErrors.h"
@@ -102,6 +103,12 @@ template <typename T, int kPattern> void mapRowByWords(uint8_t* pRow, size_t sam
 
 template <typename T> void mapRow(int pattern, uint8_t* pRow, size_t samples, const T* const* pLookups)
 {
+    if constexpr (sizeof(T) == 1) {
+        if (pattern <= 2) {
+            MapByteRow(pRow, pRow, static_cast<int64_t>(samples), pLookups[0], pLookups[pattern - 1]);
+            return;
+        }
+    }
     switch (pattern) {
     case 1:
         mapRowByWords<T, 1>(pRow, samples, pLookups);

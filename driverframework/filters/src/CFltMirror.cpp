@@ -10,6 +10,11 @@
 #include "driverframework/imageProcessingErrors.h"
 #include "driverframework/parallelLoops.h"
 #include "imageSamples.h"
+#include "kernelLevel.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace zv {
 
@@ -210,8 +215,108 @@ template <size_t kBytes> void reversePixels(uint8_t* pRow, int64_t count)
     }
 }
 
+#if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The byte order that reverses the kBlock / kBytes pixels of a block of kBlock bytes.
+template <int kBytes, int kBlock> struct ReversedOrder
+{
+    alignas(64) int8_t index[64] = {};
+};
+
+template <int kBytes, int kBlock> constexpr ReversedOrder<kBytes, kBlock> makeReversedOrder()
+{
+    ReversedOrder<kBytes, kBlock> order;
+    constexpr int kPixels = kBlock / kBytes;
+    for (int i = 0; i < kBlock; ++i) {
+        order.index[i] = static_cast<int8_t>((kPixels - 1 - i / kBytes) * kBytes + i % kBytes);
+    }
+    return order;
+}
+
+template <int kBytes, int kBlock>
+constexpr ReversedOrder<kBytes, kBlock> kReversedOrder = makeReversedOrder<kBytes, kBlock>();
+
+// The kBlock bytes at p; blocks of 48 bytes are loaded and stored as 32 and 16 bytes, so that nothing beyond them is
+// touched.
+template <int kBlock> ZV_TARGET_AVX512 inline __m512i loadBlock(const uint8_t* p)
+{
+    if constexpr (kBlock == 64) {
+        return _mm512_loadu_si512(p);
+    } else {
+        const __m512i low = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        return _mm512_inserti32x4(low, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), 2);
+    }
+}
+
+template <int kBlock> ZV_TARGET_AVX512 inline void storeBlock(uint8_t* p, __m512i block)
+{
+    if constexpr (kBlock == 64) {
+        _mm512_storeu_si512(p, block);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm512_castsi512_si256(block));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm512_extracti32x4_epi32(block, 2));
+    }
+}
+
+// Reverses the pixels of kBytes bytes at both ends of a row a block at a time, each block's pixels reversed by one
+// byte permute, while two whole blocks fit between the ends; returns how many pixels it moved at each end. The
+// pixels in between keep their places.
+template <int kBytes> ZV_TARGET_AVX512 int64_t reverseEndsAVX512(uint8_t* pRow, int64_t count)
+{
+    constexpr int kBlock = kBytes == 3 || kBytes == 6 ? 48 : 64;
+    constexpr int64_t kPixels = kBlock / kBytes;
+    const __m512i order = _mm512_load_si512(kReversedOrder<kBytes, kBlock>.index);
+    int64_t done = 0;
+    for (; count - 2 * done >= 2 * kPixels; done += kPixels) {
+        uint8_t* const pFront = pRow + done * kBytes;
+        uint8_t* const pBack = pRow + (count - done - kPixels) * kBytes;
+        const __m512i front = loadBlock<kBlock>(pFront);
+        const __m512i back = loadBlock<kBlock>(pBack);
+        storeBlock<kBlock>(pFront, _mm512_permutexvar_epi8(order, back));
+        storeBlock<kBlock>(pBack, _mm512_permutexvar_epi8(order, front));
+    }
+    return done;
+}
+
+#pragma GCC diagnostic pop
+
+int64_t reverseEnds(uint8_t* pRow, int64_t count, uint32_t bytesPerPixel)
+{
+    if (GetKernelLevel() != KernelLevel::AVX512) {
+        return 0;
+    }
+    switch (bytesPerPixel) {
+    case 1:
+        return reverseEndsAVX512<1>(pRow, count);
+    case 2:
+        return reverseEndsAVX512<2>(pRow, count);
+    case 3:
+        return reverseEndsAVX512<3>(pRow, count);
+    case 4:
+        return reverseEndsAVX512<4>(pRow, count);
+    default:
+        return reverseEndsAVX512<6>(pRow, count);
+    }
+}
+#else
+int64_t reverseEnds(uint8_t*, int64_t, uint32_t)
+{
+    return 0;
+}
+#endif
+
 void reverseRow(uint8_t* pRow, int64_t count, uint32_t bytesPerPixel)
 {
+    // The ends first, then the pixels between them.
+    const int64_t done = reverseEnds(pRow, count, bytesPerPixel);
+    pRow += done * bytesPerPixel;
+    count -= 2 * done;
     switch (bytesPerPixel) {
     case 1:
         std::reverse(pRow, pRow + count);
@@ -245,6 +350,19 @@ void reverseRow(uint8_t* pRow, int64_t count, uint32_t bytesPerPixel)
 void flipWhole(uint8_t* pData, int64_t pitch, int32_t width, int32_t height, uint32_t bytesPerPixel, int32_t mode)
 {
     const int64_t rowBytes = static_cast<int64_t>(width) * bytesPerPixel;
+    if (mode == (mmTopDown | mmLeftRight)) {
+        // Both ways in one pass over each pair of rows: swapped, then each reversed while it is in the caches.
+        parallelRows((height + 1) / 2, width, [&](int32_t y) {
+            uint8_t* const pRow = pData + y * pitch;
+            uint8_t* const pOther = pData + (height - 1 - y) * pitch;
+            if (pOther != pRow) {
+                std::swap_ranges(pRow, pRow + rowBytes, pOther);
+                reverseRow(pOther, width, bytesPerPixel);
+            }
+            reverseRow(pRow, width, bytesPerPixel);
+        });
+        return;
+    }
     if ((mode & mmTopDown) != 0) {
         parallelRows(height / 2, width, [&](int32_t y) {
             std::swap_ranges(pData + y * pitch, pData + y * pitch + rowBytes, pData + (height - 1 - y) * pitch);

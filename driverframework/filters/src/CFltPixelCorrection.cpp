@@ -180,7 +180,11 @@ enum TTableKind : int32_t
     // Dark current, 8-bit pixels of at most 255, no D below 0: min(D, 255).
     tkSubtractUnsigned8 = 3,
     // Dark current, 8-bit pixels of at most 255: D clamped to +-255.
-    tkSubtractSigned8 = 4
+    tkSubtractSigned8 = 4,
+    // Dark current, 2-byte pixels, no D below 0: min(D, 65535).
+    tkSubtractUnsigned16 = 5,
+    // Dark current, 2-byte pixels: D clamped to +-65535.
+    tkSubtractSigned16 = 6
 };
 
 constexpr uint32_t kKeepPixel = 0xFFFFFFFF;
@@ -196,6 +200,9 @@ uint32_t scaleLimit(uint64_t maximum)
 using ScaleRow8 = void (*)(uint8_t* pRow, const uint32_t* pScales, int64_t count);
 using SubtractRowUnsigned8 = void (*)(uint8_t* pRow, const uint8_t* pValues, int64_t count);
 using SubtractRowSigned8 = void (*)(uint8_t* pRow, const int16_t* pValues, int64_t count);
+// Rows of 2-byte pixels, which may start at any byte; results limited to maximum.
+using SubtractRowUnsigned16 = void (*)(uint8_t* pRow, const uint16_t* pValues, int64_t count, uint16_t maximum);
+using SubtractRowSigned16 = void (*)(uint8_t* pRow, const int32_t* pValues, int64_t count, int32_t maximum);
 
 inline __attribute__((always_inline)) void scaleRow8Tail(uint8_t* pRow, const uint32_t* pScales, int64_t x, int64_t count)
 {
@@ -220,6 +227,35 @@ inline __attribute__((always_inline)) void subtractRowSigned8Tail(uint8_t* pRow,
         const int value = int{pRow[x]} - pValues[x];
         pRow[x] = static_cast<uint8_t>(std::min(std::max(value, 0), 255));
     }
+}
+
+inline __attribute__((always_inline)) void subtractRowUnsigned16Tail(uint8_t* pRow, const uint16_t* pValues, int64_t x,
+                                                                     int64_t count, uint16_t maximum)
+{
+    for (; x < count; ++x) {
+        const uint16_t value = loadSample<uint16_t>(pRow, x);
+        const auto difference = static_cast<uint16_t>(value > pValues[x] ? value - pValues[x] : 0);
+        storeSample<uint16_t>(pRow, x, std::min(difference, maximum));
+    }
+}
+
+inline __attribute__((always_inline)) void subtractRowSigned16Tail(uint8_t* pRow, const int32_t* pValues, int64_t x,
+                                                                   int64_t count, int32_t maximum)
+{
+    for (; x < count; ++x) {
+        const int32_t value = int32_t{loadSample<uint16_t>(pRow, x)} - pValues[x];
+        storeSample<uint16_t>(pRow, x, static_cast<uint16_t>(std::min(std::max(value, 0), maximum)));
+    }
+}
+
+void subtractRowUnsigned16Portable(uint8_t* pRow, const uint16_t* pValues, int64_t count, uint16_t maximum)
+{
+    subtractRowUnsigned16Tail(pRow, pValues, 0, count, maximum);
+}
+
+void subtractRowSigned16Portable(uint8_t* pRow, const int32_t* pValues, int64_t count, int32_t maximum)
+{
+    subtractRowSigned16Tail(pRow, pValues, 0, count, maximum);
 }
 
 void scaleRow8Portable(uint8_t* pRow, const uint32_t* pScales, int64_t count)
@@ -285,6 +321,38 @@ ZV_TARGET_AVX2 void subtractRowSigned8AVX2(uint8_t* pRow, const int16_t* pValues
     }
     subtractRowSigned8Tail(pRow, pValues, x, count);
 }
+
+ZV_TARGET_AVX2 void subtractRowUnsigned16AVX2(uint8_t* pRow, const uint16_t* pValues, int64_t count, uint16_t maximum)
+{
+    const __m256i most = _mm256_set1_epi16(static_cast<int16_t>(maximum));
+    int64_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        __m256i* const pPixels = reinterpret_cast<__m256i*>(pRow + 2 * x);
+        const __m256i values = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pValues + x));
+        _mm256_storeu_si256(pPixels, _mm256_min_epu16(_mm256_subs_epu16(_mm256_loadu_si256(pPixels), values), most));
+    }
+    subtractRowUnsigned16Tail(pRow, pValues, x, count, maximum);
+}
+
+ZV_TARGET_AVX2 void subtractRowSigned16AVX2(uint8_t* pRow, const int32_t* pValues, int64_t count, int32_t maximum)
+{
+    const __m256i most = _mm256_set1_epi32(maximum);
+    const __m256i zero = _mm256_setzero_si256();
+    int64_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        __m256i* const pPixels = reinterpret_cast<__m256i*>(pRow + 2 * x);
+        const __m256i pixels = _mm256_loadu_si256(pPixels);
+        const __m256i low = _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(pixels)),
+                                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pValues + x)));
+        const __m256i high = _mm256_sub_epi32(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(pixels, 1)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pValues + x + 8)));
+        // Limited to 0 .. maximum first: the pack saturates at 65535 only.
+        const __m256i packed = _mm256_packus_epi32(_mm256_min_epi32(_mm256_max_epi32(low, zero), most),
+                                                   _mm256_min_epi32(_mm256_max_epi32(high, zero), most));
+        _mm256_storeu_si256(pPixels, _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    subtractRowSigned16Tail(pRow, pValues, x, count, maximum);
+}
 #endif
 
 // The row kernels of the processor, chosen once.
@@ -293,6 +361,8 @@ struct RowKernels
     ScaleRow8 scale8;
     SubtractRowUnsigned8 subtractUnsigned8;
     SubtractRowSigned8 subtractSigned8;
+    SubtractRowUnsigned16 subtractUnsigned16;
+    SubtractRowSigned16 subtractSigned16;
 };
 
 const RowKernels& rowKernels()
@@ -302,9 +372,13 @@ const RowKernels& rowKernels()
         PickKernel<ScaleRow8>(scaleRow8Portable, scaleRow8AVX2, scaleRow8AVX2),
         PickKernel<SubtractRowUnsigned8>(subtractRowUnsigned8Portable, subtractRowUnsigned8AVX2,
                                          subtractRowUnsigned8AVX2),
-        PickKernel<SubtractRowSigned8>(subtractRowSigned8Portable, subtractRowSigned8AVX2, subtractRowSigned8AVX2)};
+        PickKernel<SubtractRowSigned8>(subtractRowSigned8Portable, subtractRowSigned8AVX2, subtractRowSigned8AVX2),
+        PickKernel<SubtractRowUnsigned16>(subtractRowUnsigned16Portable, subtractRowUnsigned16AVX2,
+                                          subtractRowUnsigned16AVX2),
+        PickKernel<SubtractRowSigned16>(subtractRowSigned16Portable, subtractRowSigned16AVX2, subtractRowSigned16AVX2)};
 #else
-    static const RowKernels kernels{scaleRow8Portable, subtractRowUnsigned8Portable, subtractRowSigned8Portable};
+    static const RowKernels kernels{scaleRow8Portable, subtractRowUnsigned8Portable, subtractRowSigned8Portable,
+                                    subtractRowUnsigned16Portable, subtractRowSigned16Portable};
 #endif
     return kernels;
 }
@@ -571,57 +645,89 @@ CFltDarkCurrent::CFltDarkCurrent(CImageLayout2D* pCorrectionImage, std::shared_m
 void CFltDarkCurrent::Correct(CImageLayout2D& image)
 {
     const CImageLayout2D& correction = GetCorrectionImage();
-    if (image.GetBytesPerPixel() != 1) {
-        subtractRows<uint16_t>(image, correction);
-        return;
-    }
-    if (image.GetMaxChannelValue() != 255) {
+    const bool is8Bit = image.GetBytesPerPixel() == 1;
+    if (is8Bit && image.GetMaxChannelValue() != 255) {
         subtractRows<uint8_t>(image, correction);
         return;
     }
-    // For pixels of 0 .. 255 a D beyond +-255 gives the same result as +-255.
-    const auto pTable = GetTable(tableKey(correction, 0, 255, 0, false, false), [&](CCorrectionTables::Table& table) {
-        const uint8_t* const pData = dataOf(correction);
-        const int64_t pitch = correction.GetLinePitch(0);
-        const int64_t width = correction.GetWidth();
-        const int64_t height = correction.GetHeight();
-        bool hasNegative = false;
-        for (int64_t y = 0; y < height && !hasNegative; ++y) {
-            for (int64_t x = 0; x < width; ++x) {
-                if (loadSample<int32_t>(pData + y * pitch, x) < 0) {
-                    hasNegative = true;
-                    break;
+    // For 8-bit pixels of 0 .. 255 a D beyond +-255 gives the same result as +-255, for 2-byte pixels a D beyond
+    // +-65535 the same as +-65535.
+    const int32_t limit = is8Bit ? 255 : 0xFFFF;
+    const auto pTable = GetTable(
+        tableKey(correction, 0, static_cast<uint64_t>(limit), 0, false, false), [&](CCorrectionTables::Table& table) {
+            const uint8_t* const pData = dataOf(correction);
+            const int64_t pitch = correction.GetLinePitch(0);
+            const int64_t width = correction.GetWidth();
+            const int64_t height = correction.GetHeight();
+            bool hasNegative = false;
+            for (int64_t y = 0; y < height && !hasNegative; ++y) {
+                for (int64_t x = 0; x < width; ++x) {
+                    if (loadSample<int32_t>(pData + y * pitch, x) < 0) {
+                        hasNegative = true;
+                        break;
+                    }
                 }
             }
-        }
-        table.kind = hasNegative ? tkSubtractSigned8 : tkSubtractUnsigned8;
-        if (hasNegative) {
-            table.halves.resize(pixelCountOf(correction));
-        } else {
-            table.bytes.resize(pixelCountOf(correction));
-        }
-        ForEachParallelRow(static_cast<int32_t>(width), static_cast<int32_t>(height), [&](int32_t y) {
-            const uint8_t* const pD = pData + y * pitch;
-            for (int64_t x = 0; x < width; ++x) {
-                const int32_t d = std::min(std::max(loadSample<int32_t>(pD, x), -255), 255);
-                if (hasNegative) {
-                    table.halves[static_cast<size_t>(y * width + x)] = static_cast<int16_t>(d);
-                } else {
-                    table.bytes[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(d);
-                }
+            const size_t count = pixelCountOf(correction);
+            if (is8Bit && hasNegative) {
+                table.kind = tkSubtractSigned8;
+                table.halves.resize(count);
+            } else if (is8Bit) {
+                table.kind = tkSubtractUnsigned8;
+                table.bytes.resize(count);
+            } else if (hasNegative) {
+                table.kind = tkSubtractSigned16;
+                table.signedWords.resize(count);
+            } else {
+                table.kind = tkSubtractUnsigned16;
+                table.unsignedHalves.resize(count);
             }
+            ForEachParallelRow(static_cast<int32_t>(width), static_cast<int32_t>(height), [&](int32_t y) {
+                const uint8_t* const pD = pData + y * pitch;
+                const auto first = static_cast<size_t>(y * width);
+                for (int64_t x = 0; x < width; ++x) {
+                    const int32_t d = std::min(std::max(loadSample<int32_t>(pD, x), -limit), limit);
+                    const size_t i = first + static_cast<size_t>(x);
+                    switch (table.kind) {
+                    case tkSubtractSigned8:
+                        table.halves[i] = static_cast<int16_t>(d);
+                        break;
+                    case tkSubtractUnsigned8:
+                        table.bytes[i] = static_cast<uint8_t>(d);
+                        break;
+                    case tkSubtractSigned16:
+                        table.signedWords[i] = d;
+                        break;
+                    default:
+                        table.unsignedHalves[i] = static_cast<uint16_t>(d);
+                        break;
+                    }
+                }
+            });
         });
-    });
     uint8_t* const pImage = dataOf(image);
     const int64_t pitch = image.GetLinePitch(0);
     const int64_t width = image.GetWidth();
     const int64_t height = image.GetHeight();
+    const auto maximum = static_cast<int32_t>(image.GetMaxChannelValue());
     const RowKernels& kernels = rowKernels();
     ForEachParallelIteration(height, width * height >= kParallelMinPixels, [&](int64_t y) {
-        if (pTable->kind == tkSubtractUnsigned8) {
-            kernels.subtractUnsigned8(pImage + y * pitch, pTable->bytes.data() + y * width, width);
-        } else {
-            kernels.subtractSigned8(pImage + y * pitch, pTable->halves.data() + y * width, width);
+        uint8_t* const pRow = pImage + y * pitch;
+        const int64_t first = y * width;
+        switch (pTable->kind) {
+        case tkSubtractUnsigned8:
+            kernels.subtractUnsigned8(pRow, pTable->bytes.data() + first, width);
+            break;
+        case tkSubtractSigned8:
+            kernels.subtractSigned8(pRow, pTable->halves.data() + first, width);
+            break;
+        case tkSubtractUnsigned16:
+            kernels.subtractUnsigned16(pRow, pTable->unsignedHalves.data() + first, width,
+                                       static_cast<uint16_t>(maximum));
+            break;
+        default:
+            kernels.subtractSigned16(pRow, pTable->signedWords.data() + first, width, maximum);
+            break;
         }
     });
 }

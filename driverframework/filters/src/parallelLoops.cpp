@@ -10,6 +10,7 @@
 #endif
 
 #include "driverframework/imageProcessingErrors.h"
+#include "kernelLevel.h"
 
 namespace zv {
 
@@ -45,10 +46,10 @@ uint8_t* rowOf(uint8_t* pData, int32_t linePitch, int32_t y)
 }
 
 #if defined(__x86_64__)
+// The AVX2 kernels run at the process's kernel level (FALCRUM_KERNEL_LEVEL lowers it).
 bool hasAVX2()
 {
-    static const bool isSupported = __builtin_cpu_supports("avx2");
-    return isSupported;
+    return GetKernelLevel() != KernelLevel::Portable;
 }
 
 // The whole groups of 16 words of the run; returns how many words it did.

@@ -301,21 +301,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, CFltBayerReference,
                                            ReferenceCase{"Mono16", ibpfMono16, ibpfRGB161616Packed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Rows wide enough for the vector kernels of the bilinear rule, with the widths around their steps.
-TEST_F(CFltBayerTest, WideRowsOfEveryParityMatchThePerPixelRules)
+struct WideCase
+{
+    const char* name;
+    TImageBufferPixelFormat input;
+    TImageBufferPixelFormat output;
+    // Drawn samples reach this; above the bit depth they count as its maximum.
+    int32_t largestSample;
+};
+
+class CFltBayerWideRows : public CFltBayerTest, public ::testing::WithParamInterface<WideCase>
+{
+};
+
+// Rows wide enough for the vector kernels, with the widths around their steps, in every parity.
+TEST_P(CFltBayerWideRows, MatchThePerPixelRules)
 {
     std::mt19937 random(50);
-    std::uniform_int_distribution<int32_t> value(0, 255);
+    const int bits = GetChannelBitDepth(GetParam().input);
+    const int32_t maximum = (1 << bits) - 1;
+    std::uniform_int_distribution<int32_t> value(0, GetParam().largestSample);
     for (const int32_t width : {33, 34, 35, 36, 37, 66, 67, 68, 69, 131}) {
         for (const int32_t height : {2, 5}) {
             for (int32_t parity = 0; parity < 4; ++parity) {
-                makeMosaic(ibpfMono8, width, height, parity, [&](int32_t, int32_t) { return value(random); });
-                const ReferenceDemosaic reference(inputSamples(), width, height, parity, 8);
+                makeMosaic(GetParam().input, width, height, parity, [&](int32_t, int32_t) { return value(random); });
+                std::vector<int32_t> samples = inputSamples();
+                for (int32_t& sample : samples) {
+                    sample = std::min(sample, maximum);
+                }
+                const ReferenceDemosaic reference(samples, width, height, parity, bits);
                 for (const int32_t algorithm : kAlgorithms) {
                     filter().SetAlgorithm(algorithm);
                     filter().SetSharpenThreshold(3);
                     filter().SetSharpenGain(37.5);
-                    filter().SetOutputFormat(ibpfRGB888Packed);
+                    filter().SetOutputFormat(GetParam().output);
                     const CImageLayout2D& output = demosaic();
                     for (int32_t y = 0; y < height; ++y) {
                         for (int32_t x = 0; x < width; ++x) {
@@ -329,6 +348,12 @@ TEST_F(CFltBayerTest, WideRowsOfEveryParityMatchThePerPixelRules)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, CFltBayerWideRows,
+                         ::testing::Values(WideCase{"Mono8", ibpfMono8, ibpfRGB888Packed, 255},
+                                           WideCase{"Mono12AboveItsDepth", ibpfMono12, ibpfRGB121212Packed, 0xFFFF},
+                                           WideCase{"Mono16", ibpfMono16, ibpfRGB161616Packed, 0xFFFF}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Vertical step from black to white at x = 6 of a grey scene.
 TEST_F(CFltBayerTest, EdgeSensingKeepsAStepThatBilinearBlurs)
@@ -398,6 +423,39 @@ TEST_F(CFltBayerTest, GainsAndOffsetMapEachSampleThroughItsColoursTable)
     // The total gain multiplies every colour's gain.
     filter().SetWhiteBalanceParameters(0, 1.0, 1.0, 0.5, 0.0, 2.0);
     EXPECT_EQ(rgbAt(demosaic(), 2, 2), (Rgb{200, 200, 100}));
+}
+
+// Rows wide enough for the vector lookups, in every parity: each sample through its colour's table, then the
+// demosaicing of the mapped mosaic.
+TEST_F(CFltBayerTest, GainsMapWideRowsThroughEachSitesTable)
+{
+    std::mt19937 random(51);
+    std::uniform_int_distribution<int32_t> value(0, 255);
+    const double gains[3] = {1.37, 0.81, 2.2};
+    const double offset_pc = -3.5;
+    for (const int32_t width : {63, 64, 65, 130}) {
+        for (int32_t parity = 0; parity < 4; ++parity) {
+            makeMosaic(ibpfMono8, width, 3, parity, [&](int32_t, int32_t) { return value(random); });
+            std::vector<int32_t> samples = inputSamples();
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const int colour =
+                    bayerColourAt(parity, static_cast<int32_t>(i) % width, static_cast<int32_t>(i) / width);
+                const double mapped = std::floor(samples[i] * gains[colour] + offset_pc * 255 / 100.0 + 0.5);
+                samples[i] = static_cast<int32_t>(std::clamp(mapped, 0.0, 255.0));
+            }
+            const ReferenceDemosaic reference(samples, width, 3, parity, 8);
+            filter().SetAlgorithm(bcaLinearInterpolation);
+            filter().SetOutputFormat(ibpfRGB888Packed);
+            filter().SetWhiteBalanceParameters(0, gains[0], gains[1], gains[2], offset_pc, 1.0);
+            const CImageLayout2D& output = demosaic();
+            for (int32_t y = 0; y < 3; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    ASSERT_EQ(rgbAt(output, x, y), reference.at(bcaLinearInterpolation, x, y))
+                        << "parity " << parity << " at " << x << "," << y << " of " << width;
+                }
+            }
+        }
+    }
 }
 
 // A 2-byte sample may hold more than its bit depth: with and without gains it counts as the depth's maximum, also

@@ -90,25 +90,31 @@ TEST_P(CFltMirrorFlip, MatchesAWholePixelFlip)
     EXPECT_EQ(bytes(), expected);
 }
 
+// Odd and even sizes, and rows wide enough for the vector kernels (several blocks and a rest at each end).
 std::vector<FlipCase> flipCases()
 {
+    struct Size
+    {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+    };
+    constexpr Size kSizes[] = {{"Odd", 7, 5}, {"Even", 8, 4}, {"WideOdd", 157, 5}, {"WideEven", 130, 4}};
+    const std::pair<const char*, TImageBufferPixelFormat> formats[] = {{"Mono8", ibpfMono8},
+                                                                       {"Mono16", ibpfMono16},
+                                                                       {"RGB888Packed", ibpfRGB888Packed},
+                                                                       {"RGBx888Packed", ibpfRGBx888Packed},
+                                                                       {"RGB161616Packed", ibpfRGB161616Packed},
+                                                                       {"RGB888Planar", ibpfRGB888Planar}};
+    static std::vector<std::string> names;
+    names.reserve(std::size(formats) * std::size(kSizes) * 3);
     std::vector<FlipCase> cases;
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> result;
-        for (const char* format : {"Mono8", "Mono16", "RGB888Packed", "RGB888Planar"}) {
-            for (const char* size : {"Odd", "Even"}) {
-                for (const char* mode : {"TopDown", "LeftRight", "Both"}) {
-                    result.push_back(std::string(format) + size + mode);
-                }
-            }
-        }
-        return result;
-    }();
-    size_t n = 0;
-    for (const TImageBufferPixelFormat format : {ibpfMono8, ibpfMono16, ibpfRGB888Packed, ibpfRGB888Planar}) {
-        for (const bool isOdd : {true, false}) {
-            for (const int32_t mode : {1, 2, 3}) {
-                cases.push_back({names[n++].c_str(), format, isOdd ? 7u : 8u, isOdd ? 5u : 4u, mode});
+    for (const auto& [formatName, format] : formats) {
+        for (const Size& size : kSizes) {
+            for (const auto& [modeName, mode] :
+                 {std::pair{"TopDown", 1}, std::pair{"LeftRight", 2}, std::pair{"Both", 3}}) {
+                names.push_back(std::string(formatName) + size.name + modeName);
+                cases.push_back({names.back().c_str(), format, size.width, size.height, mode});
             }
         }
     }

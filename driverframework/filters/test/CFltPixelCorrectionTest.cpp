@@ -363,18 +363,18 @@ TEST_P(PixelCorrectionReferenceTest, EveryPixelFollowsTheFormula)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PixelCorrectionReferenceTest,
-    ::testing::Combine(::testing::Values(ReferenceCase{ibpfMono8, 67, 9, false, 0}, ReferenceCase{ibpfMono8, 67, 9, false, 1},
-                                         ReferenceCase{ibpfMono8, 300, 120, false, 1},
-                                         ReferenceCase{ibpfMono10, 37, 5, false, 1},
-                                         ReferenceCase{ibpfMono16, 37, 5, false, 1},
-                                         ReferenceCase{ibpfMono8, 67, 9, true, 100},
-                                         ReferenceCase{ibpfMono8, 300, 120, true, 100},
-                                         ReferenceCase{ibpfMono8, 33, 3, true, 0xFFFFFFFEu},
-                                         ReferenceCase{ibpfMono10, 37, 5, true, 1000},
-                                         ReferenceCase{ibpfMono12, 37, 5, true, 0x12345678u},
-                                         ReferenceCase{ibpfMono16, 37, 5, true, 0xFFFFFFFEu},
-                                         ReferenceCase{ibpfMono16, 300, 120, true, 7}),
-                       ::testing::Bool()));
+    ::testing::Combine(
+        ::testing::Values(ReferenceCase{ibpfMono8, 67, 9, false, 0}, ReferenceCase{ibpfMono8, 67, 9, false, 1},
+                          ReferenceCase{ibpfMono8, 300, 120, false, 1}, ReferenceCase{ibpfMono10, 37, 5, false, 1},
+                          ReferenceCase{ibpfMono12, 67, 9, false, 0}, ReferenceCase{ibpfMono16, 37, 5, false, 0},
+                          ReferenceCase{ibpfMono16, 37, 5, false, 1}, ReferenceCase{ibpfMono16, 300, 120, false, 1},
+                          ReferenceCase{ibpfMono8, 67, 9, true, 100}, ReferenceCase{ibpfMono8, 300, 120, true, 100},
+                          ReferenceCase{ibpfMono8, 33, 3, true, 0xFFFFFFFEu},
+                          ReferenceCase{ibpfMono10, 37, 5, true, 1000},
+                          ReferenceCase{ibpfMono12, 37, 5, true, 0x12345678u},
+                          ReferenceCase{ibpfMono16, 37, 5, true, 0xFFFFFFFEu},
+                          ReferenceCase{ibpfMono16, 300, 120, true, 7}),
+        ::testing::Bool()));
 } // namespace
 
 // Filters of several requests share the stage's tables: a calibration by one of them must reach the corrections of

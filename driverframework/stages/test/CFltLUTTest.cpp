@@ -192,8 +192,8 @@ TEST_F(CFltLUTTest, AnyThreadCountGivesTheSameBytes)
     }
 }
 
-// Widths that are no multiple of a word's samples, with and without a Bayer parity, against the rule sample by
-// sample: out = table[min(v, length - 1)], at most the format's maximum.
+// Widths that are no multiple of a word's or a vector's samples, with and without a Bayer parity, against the rule
+// sample by sample: out = table[min(v, length - 1)], at most the format's maximum.
 TEST_F(CFltLUTTest, EverySampleFollowsTheRuleAtAnyWidth)
 {
     m_filter.SetLUTMode(CFltLUT::lmDirect);
@@ -208,7 +208,7 @@ TEST_F(CFltLUTTest, EverySampleFollowsTheRuleAtAnyWidth)
     }
     for (const TImageBufferPixelFormat format : {ibpfMono8, ibpfMono10}) {
         for (const int32_t parity : {-1, static_cast<int32_t>(bmpBG)}) {
-            for (const uint32_t width : {1U, 7U, 37U}) {
+            for (const uint32_t width : {1U, 7U, 37U, 64U, 65U, 131U}) {
                 image(format, width, 3);
                 m_image.RemoveAttribute(ilaBayerMosaicParity);
                 if (parity >= 0) {

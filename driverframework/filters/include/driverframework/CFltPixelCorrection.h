@@ -28,6 +28,8 @@ public:
         std::vector<uint32_t> words;
         std::vector<uint8_t> bytes;
         std::vector<int16_t> halves;
+        std::vector<uint16_t> unsignedHalves;
+        std::vector<int32_t> signedWords;
     };
 
     void Invalidate() { m_generation.fetch_add(1, std::memory_order_seq_cst); }
