@@ -3,6 +3,7 @@
 #include "praxen/ModuleDescriptionTable.h"
 #include "praxen/TransportLayerBasePort.h"
 #include "praxen/gentlFrame.h"
+#include "praxen/producerRegistries.h"
 
 #include <mutex>
 
@@ -15,6 +16,7 @@ public:
     {
         // The objects that the unload uses exist before this one, so they are destroyed after it.
         TransportLayerBasePort::CreateLivePortRegistry();
+        zv::producerRegistries();
         zv::producerLibrary();
         GetModuleDescriptionTable();
         zv::openProducerLogWriter();

@@ -2,6 +2,7 @@
 
 #include "praxen/InterfaceModule.h"
 #include "praxen/gentlFrame.h"
+#include "praxen/userBufferHelpers.h"
 
 #include "base/Exceptions.h"
 #include "base/VersionInfo.h"
@@ -77,18 +78,6 @@ std::string logDirectory()
     return buffer;
 }
 
-// A number answer of GetInfo: *piSize is the value's size; a buffer must hold it.
-template <typename T> void copyValue(T value, void* pBuffer, size_t* piSize)
-{
-    if (pBuffer != nullptr) {
-        if (*piSize < sizeof(T))
-            throw zv::ETLBufferTooSmall(zv::sprintf("Buffer too small. Got %u while %u where needed",
-                                                    static_cast<unsigned>(*piSize), static_cast<unsigned>(sizeof(T))));
-        std::memcpy(pBuffer, &value, sizeof(T));
-    }
-    *piSize = sizeof(T);
-}
-
 } // namespace
 
 SystemRegisters::SystemRegisters()
@@ -156,10 +145,9 @@ SystemModule::SystemModule(std::vector<std::unique_ptr<InterfaceEnumerator>> enu
     m_registers.Write32(kInterfaceUpdateList, kCommandIdle);
     m_registers.Write32(kInterfaceSelector, 0);
 
-    const auto entry = ignoreTable.find(m_registers.ReadText(kInterfaceID, kInterfaceIDBytes));
-    m_registers.Write32(kDeviceUpdateListBehaviour, entry == ignoreTable.end() ? dulbNotConfigured
-                                                    : entry->second == "I"     ? dulbForceIgnore
-                                                                               : dulbForceEnumerate);
+    m_registers.Write32(
+        kDeviceUpdateListBehaviour,
+        DeviceUpdateListBehaviourFromIgnoreTable(ignoreTable, m_registers.ReadText(kInterfaceID, kInterfaceIDBytes)));
 }
 
 SystemModule::~SystemModule()
@@ -244,19 +232,19 @@ void SystemModule::GetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pB
         answer = text(kTLDisplayName, kTLDisplayNameBytes);
         break;
     case TL_INFO_CHAR_ENCODING:
-        copyValue<int32_t>(TL_CHAR_ENCODING_ASCII, pBuffer, piSize);
+        zv::CopyValueToUserBuffer<int32_t>(TL_CHAR_ENCODING_ASCII, pBuffer, piSize);
         return;
     case TL_INFO_GENTL_VER_MAJOR:
-        copyValue<uint32_t>(m_registers.Read32(kGenTLVersionMajor), pBuffer, piSize);
+        zv::CopyValueToUserBuffer<uint32_t>(m_registers.Read32(kGenTLVersionMajor), pBuffer, piSize);
         return;
     case TL_INFO_GENTL_VER_MINOR:
-        copyValue<uint32_t>(m_registers.Read32(kGenTLVersionMinor), pBuffer, piSize);
+        zv::CopyValueToUserBuffer<uint32_t>(m_registers.Read32(kGenTLVersionMinor), pBuffer, piSize);
         return;
     case TL_INFO_LEGACY_MODE:
-        copyValue<bool8_t>(IsLegacyMode() ? 1 : 0, pBuffer, piSize);
+        zv::CopyValueToUserBuffer<bool8_t>(IsLegacyMode() ? 1 : 0, pBuffer, piSize);
         return;
     case TL_INFO_PRODUCTION_FEATURES_UNLOCKED:
-        copyValue<bool8_t>(AreProductionFeaturesUnlocked() ? 1 : 0, pBuffer, piSize);
+        zv::CopyValueToUserBuffer<bool8_t>(AreProductionFeaturesUnlocked() ? 1 : 0, pBuffer, piSize);
         return;
     }
     lock.unlock();

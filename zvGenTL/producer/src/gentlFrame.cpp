@@ -2,6 +2,7 @@
 
 #include "praxen/InterfaceModule.h"
 #include "praxen/SystemModule.h"
+#include "praxen/producerRegistries.h"
 
 #include "base/LibraryLogWriter.h"
 #include "base/textHelpers.h"
@@ -38,7 +39,9 @@ ProducerLibraryState::~ProducerLibraryState() = default;
 
 ProducerLibraryState& producerLibrary()
 {
-    // Destroyed after the producer file's unload has torn the modules down (praxenLoad).
+    // The registries exist first, so that they outlive the modules of the state. Destroyed after the producer
+    // file's unload has torn the modules down (praxenLoad).
+    producerRegistries();
     static ProducerLibraryState s_state;
     return s_state;
 }

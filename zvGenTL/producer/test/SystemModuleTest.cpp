@@ -186,6 +186,8 @@ TEST_F(SystemModuleTest, BehaviourOfTheSelectedInterfaceIsStoredByItsID)
     ASSERT_EQ(writeSystemRegister(kDeviceUpdateListBehaviour, 2), GC_ERR_SUCCESS);
     EXPECT_EQ(systemModule()->GetIgnoreTable(), (IgnoreTable{{"gev0", "U"}}));
     EXPECT_EQ(systemModule()->GetInterfaces()[0]->GetDeviceUpdateListBehaviour(), 2u);
+    const std::string file = zvtest::readFile(logPath(kIgnoredInterfacesFileName));
+    EXPECT_NE(file.find("\ngev0=U\n"), std::string::npos) << file;
     ASSERT_EQ(writeSystemRegister(kDeviceUpdateListBehaviour, 0), GC_ERR_SUCCESS);
     EXPECT_EQ(systemModule()->GetIgnoreTable(), IgnoreTable{});
     EXPECT_EQ(systemModule()->GetInterfaces()[0]->GetDeviceUpdateListBehaviour(), 0u);

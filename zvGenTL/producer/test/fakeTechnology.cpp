@@ -1,9 +1,14 @@
 #include "fakeTechnology.h"
 
+#include "fakeDevice.h"
+
+#include "praxen/DeviceModule.h"
 #include "praxen/InterfaceEnumeratorGEV.h"
 #include "praxen/InterfaceEnumeratorU3V.h"
 #include "praxen/SystemModule.h"
+#include "praxen/gentlFrame.h"
 
+#include "base/Exceptions.h"
 #include "gentlcommon/genTLHelpers.h"
 
 #include <algorithm>
@@ -34,10 +39,36 @@ FakeState& state()
     return s_state;
 }
 
-void record(const std::string& tlType, const char* operation)
+// The FakeInterface entry with that ID; null when none. With the state's mutex held.
+FakeInterface* interfaceEntry(const std::string& interfaceID)
+{
+    for (FakeTechnology& technology : state().technologies) {
+        for (FakeInterface& entry : technology.interfaces) {
+            if (entry.id == interfaceID)
+                return &entry;
+        }
+    }
+    return nullptr;
+}
+
+FakeDevice* deviceEntry(const std::string& deviceID)
+{
+    for (FakeTechnology& technology : state().technologies) {
+        for (FakeInterface& entry : technology.interfaces) {
+            for (FakeDevice& device : entry.devices) {
+                if (device.id == deviceID)
+                    return &device;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<FakeDevice> devicesOf(const std::string& interfaceID)
 {
     std::scoped_lock lock(state().mutex);
-    state().events.push_back(tlType + ":" + operation);
+    const FakeInterface* pEntry = interfaceEntry(interfaceID);
+    return pEntry ? pEntry->devices : std::vector<FakeDevice>{};
 }
 
 std::vector<FakeInterface> interfacesOf(const std::string& tlType)
@@ -65,6 +96,37 @@ void setFakeInterfaces(const std::string& tlType, const std::vector<FakeInterfac
         if (entry.tlType == tlType)
             entry.interfaces = interfaces;
     }
+}
+
+void setFakeDevices(const std::string& interfaceID, const std::vector<FakeDevice>& devices)
+{
+    std::scoped_lock lock(state().mutex);
+    if (FakeInterface* pEntry = interfaceEntry(interfaceID))
+        pEntry->devices = devices;
+}
+
+bool changeFakeDevice(const std::string& deviceID, const std::function<void(FakeDevice&)>& change)
+{
+    std::scoped_lock lock(state().mutex);
+    FakeDevice* pDevice = deviceEntry(deviceID);
+    if (pDevice)
+        change(*pDevice);
+    return pDevice != nullptr;
+}
+
+bool findFakeDevice(const std::string& deviceID, FakeDevice& device)
+{
+    std::scoped_lock lock(state().mutex);
+    const FakeDevice* pDevice = deviceEntry(deviceID);
+    if (pDevice)
+        device = *pDevice;
+    return pDevice != nullptr;
+}
+
+void recordFakeEvent(const std::string& who, const std::string& operation)
+{
+    std::scoped_lock lock(state().mutex);
+    state().events.push_back(who + ":" + operation);
 }
 
 void resetFakeTechnologies()
@@ -107,11 +169,26 @@ bool scriptFakeTechnologies(const std::string& script)
             auto it = std::find_if(technologies.begin(), technologies.end(),
                                    [&](const FakeTechnology& entry) { return entry.tlType == tlType; });
             std::istringstream parts(rest);
-            FakeInterface entry;
+            FakeInterface entry({}, {});
             if (it == technologies.end() || !(parts >> entry.id))
                 return false;
             std::getline(parts >> std::ws, entry.displayName);
             it->interfaces.push_back(entry);
+        } else if (kind == "device") {
+            // The second word is the interface ID here.
+            FakeInterface* pInterface = nullptr;
+            for (FakeTechnology& technology : technologies) {
+                for (FakeInterface& entry : technology.interfaces) {
+                    if (entry.id == tlType)
+                        pInterface = &entry;
+                }
+            }
+            std::istringstream parts(rest);
+            FakeDevice device;
+            if (pInterface == nullptr || !(parts >> device.id))
+                return false;
+            parts >> device.serial >> device.model;
+            pInterface->devices.push_back(device);
         } else {
             return false;
         }
@@ -127,6 +204,58 @@ FakeInterfaceModule::FakeInterfaceModule(const std::string& tlType, const FakeIn
     Registers().Write32(interfaceRegisters::kInterfaceType, zv::TLTypeFromString(tlType));
 }
 
+FakeInterfaceModule::~FakeInterfaceModule()
+{
+    recordFakeEvent(GetInterfaceID(), "deleted");
+}
+
+bool FakeInterfaceModule::UpdateDeviceList(uint64_t timeoutMs)
+{
+    const std::string interfaceID = GetInterfaceID();
+    recordFakeEvent(interfaceID, "UpdateDeviceList(" + std::to_string(timeoutMs) + ")");
+    if (GetOpenCount() == 0)
+        throw zv::ETLInvalidHandle("Interface '" + interfaceID + "' is not open");
+    if (IsIgnored()) {
+        producerLogWriter()->writeInformation("%s: Explicitly ignoring interface '%s' during device enumeration.\n",
+                                              "UpdateDeviceList", interfaceID.c_str());
+        UpdateSelectedDeviceInfo();
+        return false;
+    }
+    const std::vector<FakeDevice> found = devicesOf(interfaceID);
+    const auto answers = [&](const std::string& deviceID) {
+        return std::any_of(found.begin(), found.end(),
+                           [&](const FakeDevice& device) { return device.id == deviceID && device.answers; });
+    };
+    bool changed = false;
+    for (size_t i = 0; i < GetDevices().size();) {
+        DeviceModule& device = *GetDevices()[i];
+        if (answers(device.GetDeviceID())) {
+            changed = changed || device.IsLost();
+            device.SetLost(false);
+        } else if (device.IsOpen() && !IsAutoDeleteLostDevicesEnabled()) {
+            changed = changed || !device.IsLost();
+            device.SetLost(true);
+        } else {
+            DeleteDevice(i);
+            changed = true;
+            continue;
+        }
+        ++i;
+    }
+    for (const FakeDevice& device : found) {
+        if (device.answers && FindDevice(device.id) == nullptr) {
+            AppendDevice(std::make_unique<FakeDeviceModule>(this, device));
+            changed = true;
+        }
+    }
+    UpdateAccessibleDeviceCount();
+    std::ostringstream summary;
+    WriteDeviceListSummary(summary);
+    producerLogWriter()->writeInformation("%s: %s\n", "UpdateDeviceList", summary.str().c_str());
+    UpdateSelectedDeviceInfo();
+    return changed;
+}
+
 FakeInterfaceEnumerator::FakeInterfaceEnumerator(const FakeTechnology& entry)
     : InterfaceEnumerator(entry.tlType, entry.description)
 {
@@ -134,38 +263,37 @@ FakeInterfaceEnumerator::FakeInterfaceEnumerator(const FakeTechnology& entry)
 
 FakeInterfaceEnumerator::~FakeInterfaceEnumerator()
 {
-    record(GetTLType(), "deleted");
+    recordFakeEvent(GetTLType(), "deleted");
 }
 
 void FakeInterfaceEnumerator::SetUp(SystemRegisters&, const zv::IgnoreTable&)
 {
-    record(GetTLType(), "SetUp");
+    recordFakeEvent(GetTLType(), "SetUp");
 }
 
 void FakeInterfaceEnumerator::CleanUp(SystemRegisters& registers)
 {
-    record(GetTLType(), "CleanUp");
+    recordFakeEvent(GetTLType(), "CleanUp");
     InterfaceEnumerator::CleanUp(registers);
 }
 
 void FakeInterfaceEnumerator::OnSystemModuleWrite(SystemRegisters&)
 {
-    record(GetTLType(), "OnSystemModuleWrite");
+    recordFakeEvent(GetTLType(), "OnSystemModuleWrite");
 }
 
 bool FakeInterfaceEnumerator::UpdateInterfaceList(const zv::IgnoreTable& ignoreTable)
 {
-    record(GetTLType(), "UpdateInterfaceList");
+    recordFakeEvent(GetTLType(), "UpdateInterfaceList");
     const std::vector<FakeInterface> found = interfacesOf(GetTLType());
     bool changed = false;
-    for (auto it = m_interfaces.begin(); it != m_interfaces.end();) {
-        const std::string id = (*it)->GetInterfaceID();
+    for (size_t i = 0; i < m_interfaces.size();) {
+        const std::string id = m_interfaces[i]->GetInterfaceID();
         if (std::none_of(found.begin(), found.end(), [&](const FakeInterface& entry) { return entry.id == id; })) {
-            (*it)->GetAccessLock().lockWrite();
-            it = m_interfaces.erase(it);
+            RemoveInterface(i);
             changed = true;
         } else {
-            ++it;
+            ++i;
         }
     }
     for (const FakeInterface& interface : found) {
@@ -173,10 +301,7 @@ bool FakeInterfaceEnumerator::UpdateInterfaceList(const zv::IgnoreTable& ignoreT
                         [&](const auto& pInterface) { return pInterface->GetInterfaceID() == interface.id; }))
             continue;
         auto pInterface = std::make_unique<FakeInterfaceModule>(GetTLType(), interface);
-        const auto entry = ignoreTable.find(interface.id);
-        pInterface->SetDeviceUpdateListBehaviour(entry == ignoreTable.end() ? dulbNotConfigured
-                                                 : entry->second == "I"     ? dulbForceIgnore
-                                                                            : dulbForceEnumerate);
+        pInterface->SetDeviceUpdateListBehaviour(DeviceUpdateListBehaviourFromIgnoreTable(ignoreTable, interface.id));
         m_interfaces.push_back(std::move(pInterface));
         changed = true;
     }

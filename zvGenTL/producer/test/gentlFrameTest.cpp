@@ -1,5 +1,6 @@
 #include "praxen/gentlFrame.h"
 
+#include "praxenTestHelpers.h"
 #include "producerTestEnvironment.h"
 
 #include "base/textHelpers.h"

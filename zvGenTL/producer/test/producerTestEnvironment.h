@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakeDevice.h"
 #include "fakeTechnology.h"
 #include "praxen/SystemModule.h"
 #include "praxen/gentlFrame.h"
@@ -12,6 +13,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,10 +79,7 @@ protected:
     // A port write of the System module as GCWritePort runs it (the frame's "portAccess").
     static GC_ERROR writeSystemPort(uint64_t address, const void* pBuffer, size_t* piSize)
     {
-        return gentlFrame("portAccess", [&] {
-            SystemModule* pSystem = ToSystemModule(HandleOf(*systemModule()));
-            runPortTransfer(HandleOf(*pSystem), *pSystem, [&] { pSystem->Write(address, pBuffer, piSize); });
-        });
+        return writePort(*systemModule(), address, pBuffer, piSize);
     }
 
     static GC_ERROR writeSystemRegister(uint64_t address, uint32_t value)
@@ -89,22 +88,70 @@ protected:
         return writeSystemPort(address, &value, &size);
     }
 
-    static uint32_t readSystemRegister(uint64_t address)
+    static uint32_t readSystemRegister(uint64_t address) { return readRegister(*systemModule(), address); }
+
+    static std::string readSystemText(uint64_t address, size_t bytes)
     {
-        uint32_t value = 0;
+        return readText(*systemModule(), address, bytes);
+    }
+
+    // A port write as GCWritePort runs it (the frame's "portAccess"), its deferred work included.
+    static GC_ERROR writePort(TransportLayerBasePort& port, uint64_t address, const void* pBuffer, size_t* piSize)
+    {
+        return gentlFrame("portAccess", [&] {
+            runPortTransfer(HandleOf(port), port, [&] { port.Write(address, pBuffer, piSize); });
+        });
+    }
+
+    static GC_ERROR writeRegister(TransportLayerBasePort& port, uint64_t address, uint32_t value)
+    {
+        size_t size = sizeof(value);
+        return writePort(port, address, &value, &size);
+    }
+
+    template <typename T = uint32_t> static T readRegister(TransportLayerBasePort& port, uint64_t address)
+    {
+        T value = 0;
         size_t size = sizeof(value);
         std::scoped_lock lock(producerLibrary().globalLock);
-        systemModule()->Read(address, &value, &size);
+        port.Read(address, &value, &size);
         return value;
     }
 
-    static std::string readSystemText(uint64_t address, size_t bytes)
+    static std::string readText(TransportLayerBasePort& port, uint64_t address, size_t bytes)
     {
         std::string text(bytes, '\0');
         size_t size = bytes;
         std::scoped_lock lock(producerLibrary().globalLock);
-        systemModule()->Read(address, text.data(), &size);
+        port.Read(address, text.data(), &size);
         return text.substr(0, text.find('\0'));
+    }
+
+    // A System module of the fake technologies (made unless there is one) with its interface list updated, and
+    // its interface interfaceID opened with its device list updated.
+    static InterfaceModule& openInterface(const std::string& interfaceID)
+    {
+        std::scoped_lock lock(producerLibrary().globalLock);
+        SystemModule* pSystem = systemModule() ? systemModule() : &SystemModule::Create(CreateInterfaceEnumerators());
+        pSystem->UpdateInterfaceList();
+        for (InterfaceModule* pInterface : pSystem->GetInterfaces()) {
+            if (pInterface->GetInterfaceID() == interfaceID) {
+                pInterface->Open();
+                pInterface->UpdateDeviceList(0);
+                return *pInterface;
+            }
+        }
+        throw std::runtime_error("no fake interface " + interfaceID);
+    }
+
+    // The listed device deviceID of interface as the fake's device module.
+    static FakeDeviceModule& fakeDevice(const InterfaceModule& interface, const std::string& deviceID)
+    {
+        std::scoped_lock lock(producerLibrary().globalLock);
+        auto* pDevice = dynamic_cast<FakeDeviceModule*>(interface.FindDevice(deviceID));
+        if (pDevice == nullptr)
+            throw std::runtime_error("no fake device " + deviceID);
+        return *pDevice;
     }
 
     CCapturingLogger m_log;

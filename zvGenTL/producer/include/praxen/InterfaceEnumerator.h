@@ -41,6 +41,10 @@ public:
 protected:
     InterfaceEnumerator(std::string tlType, std::string description);
 
+    // For UpdateInterfaceList: closes the interface at index, takes its access lock as writer (a port transfer
+    // inside it ends first), deletes it and erases its entry.
+    void RemoveInterface(size_t index);
+
     std::vector<std::unique_ptr<InterfaceModule>> m_interfaces;
 
 private:
