@@ -196,6 +196,8 @@ std::vector<GenCPCommandRecord> genCPCommands(size_t index);
 void clearGenCPCommands(size_t index);
 // The synchronous bulk transfers of every device, in order.
 std::vector<BulkTransferRecord> bulkTransfers();
+// Whether calls, GenCP commands and bulk transfers are recorded (from reset on); benchmarks switch it off.
+void setRecording(bool isRecording);
 // Stores bytes at address of the device's register space: inside an existing region they replace its bytes,
 // otherwise they become a region of their own.
 void setMemory(size_t index, uint64_t address, const std::vector<uint8_t>& bytes);

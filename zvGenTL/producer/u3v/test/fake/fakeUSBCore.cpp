@@ -25,6 +25,8 @@ struct libusb_device
     // The GenCP device's state besides its script.
     std::set<uint8_t> haltedEndpoints;
     std::deque<std::vector<uint8_t>> acknowledges;
+    // Buffers of acknowledges already taken, to be filled again.
+    std::vector<std::vector<uint8_t>> spareBuffers;
     std::deque<fakeusb::GenCPAnswer> answers;
     std::vector<fakeusb::GenCPCommandRecord> commands;
     uint32_t eraseIdleLeft = 0;
@@ -71,6 +73,7 @@ struct State
     std::map<const libusb_config_descriptor*, std::unique_ptr<ConfigStorage>> configs;
     std::set<libusb_transfer*> transfers;
     std::vector<BulkTransferRecord> bulkTransfers;
+    bool isRecording = true;
     int initResult = 0;
     int deviceListResult = 0;
     bool hasHotplug = false;
@@ -112,7 +115,9 @@ constexpr ErrorName kErrorNames[] = {
 
 void recordCall(const std::string& call)
 {
-    g_state.calls.push_back(call);
+    if (g_state.isRecording) {
+        g_state.calls.push_back(call);
+    }
 }
 
 void recordFault(const std::string& fault)
@@ -247,15 +252,26 @@ void putLE(std::vector<uint8_t>& bytes, uint64_t value, size_t size)
     }
 }
 
-std::vector<uint8_t> header(uint32_t prefix, uint16_t status, uint16_t commandId, uint16_t length, uint16_t requestId)
+// A packet buffer, reusing one already sent.
+std::vector<uint8_t> newPacket(libusb_device& device)
 {
     std::vector<uint8_t> packet;
+    if (!device.spareBuffers.empty()) {
+        packet = std::move(device.spareBuffers.back());
+        device.spareBuffers.pop_back();
+        packet.clear();
+    }
+    return packet;
+}
+
+void putHeader(std::vector<uint8_t>& packet, uint32_t prefix, uint16_t status, uint16_t commandId, uint16_t length,
+               uint16_t requestId)
+{
     putLE(packet, prefix, 4);
     putLE(packet, status, 2);
     putLE(packet, commandId, 2);
     putLE(packet, length, 2);
     putLE(packet, requestId, 2);
-    return packet;
 }
 
 // The region that holds size bytes at address, or null.
@@ -303,11 +319,18 @@ uint32_t readEraseRegister(libusb_device& device)
 int receiveCommand(libusb_device& device, const unsigned char* pPacket, int length)
 {
     fakeusb::GenCPDevice& script = device.script.genCP;
+    for (std::vector<uint8_t>& stale : device.acknowledges) {
+        device.spareBuffers.push_back(std::move(stale));
+    }
     device.acknowledges.clear();
     fakeusb::GenCPCommandRecord record;
-    record.packet.assign(pPacket, pPacket + length);
+    if (g_state.isRecording) {
+        record.packet.assign(pPacket, pPacket + length);
+    }
     if (static_cast<size_t>(length) < kHeader || getLE(pPacket, 4) != kPrefix) {
-        device.commands.push_back(record);
+        if (g_state.isRecording) {
+            device.commands.push_back(record);
+        }
         return LIBUSB_SUCCESS;
     }
     record.flags = static_cast<uint16_t>(getLE(pPacket + 4, 2));
@@ -322,28 +345,32 @@ int receiveCommand(libusb_device& device, const unsigned char* pPacket, int leng
         record.address = getLE(pPacket + kHeader, 8);
         record.count = dataLength - 8u;
     }
-    device.commands.push_back(record);
     const fakeusb::GenCPAnswer answer = takeAnswer(device, record.address);
     if (answer.outResult != 0) {
-        device.commands.pop_back();
         return answer.outResult;
     }
+    if (g_state.isRecording) {
+        device.commands.push_back(record);
+    }
     uint16_t status = 0;
-    std::vector<uint8_t> data;
+    // The acknowledge's data after a header of kHeader bytes, filled in at the end.
+    std::vector<uint8_t> acknowledge = newPacket(device);
+    acknowledge.resize(kHeader);
     if (!isComplete) {
         status = kInvalidHeader;
     } else if (record.commandId == kReadMem && dataLength == 12) {
         uint64_t offset = 0;
         if (record.address == fakeusb::GenCPDevice::kFlashEraseRegister && record.count == 4) {
-            putLE(data, readEraseRegister(device), 4);
+            putLE(acknowledge, readEraseRegister(device), 4);
         } else if (const std::vector<uint8_t>* pRegion = regionOf(script, record.address, record.count, offset)) {
-            data.assign(pRegion->begin() + static_cast<ptrdiff_t>(offset),
-                        pRegion->begin() + static_cast<ptrdiff_t>(offset + record.count));
+            const size_t count = std::min<size_t>(record.count, answer.dataBytes.value_or(record.count));
+            acknowledge.insert(acknowledge.end(), pRegion->begin() + static_cast<ptrdiff_t>(offset),
+                               pRegion->begin() + static_cast<ptrdiff_t>(offset + count));
         } else {
             status = kInvalidAddress;
         }
         if (answer.dataBytes) {
-            data.resize(std::min(data.size(), *answer.dataBytes));
+            acknowledge.resize(std::min(acknowledge.size(), kHeader + *answer.dataBytes));
         }
     } else if (record.commandId == kWriteMem && dataLength >= 8) {
         uint64_t offset = 0;
@@ -357,8 +384,8 @@ int receiveCommand(libusb_device& device, const unsigned char* pPacket, int leng
         } else if (!isScripted) {
             std::memcpy(pRegion->data() + offset, pPacket + kHeader + 8, record.count);
         }
-        putLE(data, 0, 2);
-        putLE(data, status == 0 ? answer.bytesWritten.value_or(static_cast<uint16_t>(record.count)) : 0, 2);
+        putLE(acknowledge, 0, 2);
+        putLE(acknowledge, status == 0 ? answer.bytesWritten.value_or(static_cast<uint16_t>(record.count)) : 0, 2);
     } else {
         status = kNotImplemented;
     }
@@ -367,10 +394,11 @@ int receiveCommand(libusb_device& device, const unsigned char* pPacket, int leng
     }
     const uint16_t requestId = answer.requestId.value_or(record.requestId);
     for (uint32_t i = 0; i < answer.pendings; ++i) {
-        std::vector<uint8_t> pending = header(answer.prefix.value_or(kPrefix), 0, kPending, 4, requestId);
+        std::vector<uint8_t> pending = newPacket(device);
+        putHeader(pending, answer.prefix.value_or(kPrefix), 0, kPending, 4, requestId);
         putLE(pending, 0, 2);
         putLE(pending, answer.pendingTimeoutMs, 2);
-        device.acknowledges.push_back(pending);
+        device.acknowledges.push_back(std::move(pending));
     }
     if (answer.noAnswer) {
         return LIBUSB_SUCCESS;
@@ -379,12 +407,13 @@ int receiveCommand(libusb_device& device, const unsigned char* pPacket, int leng
         device.acknowledges.push_back(*answer.packet);
         return LIBUSB_SUCCESS;
     }
-    std::vector<uint8_t> acknowledge =
-        header(answer.prefix.value_or(kPrefix), answer.status.value_or(status),
-               answer.commandId.value_or(static_cast<uint16_t>(record.commandId + 1)),
-               answer.lengthField.value_or(static_cast<uint16_t>(data.size())), requestId);
-    acknowledge.insert(acknowledge.end(), data.begin(), data.end());
-    device.acknowledges.push_back(acknowledge);
+    std::vector<uint8_t> header = newPacket(device);
+    putHeader(header, answer.prefix.value_or(kPrefix), answer.status.value_or(status),
+              answer.commandId.value_or(static_cast<uint16_t>(record.commandId + 1)),
+              answer.lengthField.value_or(static_cast<uint16_t>(acknowledge.size() - kHeader)), requestId);
+    std::copy(header.begin(), header.end(), acknowledge.begin());
+    device.spareBuffers.push_back(std::move(header));
+    device.acknowledges.push_back(std::move(acknowledge));
     return LIBUSB_SUCCESS;
 }
 
@@ -394,12 +423,14 @@ int sendAcknowledge(libusb_device& device, unsigned char* pData, int length, int
     if (device.acknowledges.empty()) {
         return LIBUSB_ERROR_TIMEOUT;
     }
-    const std::vector<uint8_t> acknowledge = device.acknowledges.front();
+    std::vector<uint8_t> acknowledge = std::move(device.acknowledges.front());
     device.acknowledges.pop_front();
     const size_t count = std::min(acknowledge.size(), static_cast<size_t>(length));
     std::memcpy(pData, acknowledge.data(), count);
     *pTransferred = static_cast<int>(count);
-    return count < acknowledge.size() ? LIBUSB_ERROR_OVERFLOW : LIBUSB_SUCCESS;
+    const bool isCut = count < acknowledge.size();
+    device.spareBuffers.push_back(std::move(acknowledge));
+    return isCut ? LIBUSB_ERROR_OVERFLOW : LIBUSB_SUCCESS;
 }
 
 } // namespace gencp
@@ -542,6 +573,12 @@ std::vector<BulkTransferRecord> bulkTransfers()
 {
     std::scoped_lock lock(g_mutex);
     return g_state.bulkTransfers;
+}
+
+void setRecording(bool isRecording)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.isRecording = isRecording;
 }
 
 void setMemory(size_t index, uint64_t address, const std::vector<uint8_t>& bytes)
@@ -821,7 +858,9 @@ int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned 
             result = gencp::sendAcknowledge(device, data, length, transferred);
         }
     }
-    g_state.bulkTransfers.push_back({endpoint, length, timeout, result});
+    if (g_state.isRecording) {
+        g_state.bulkTransfers.push_back({endpoint, length, timeout, result});
+    }
     return result;
 }
 
