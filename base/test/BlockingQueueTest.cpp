@@ -123,6 +123,34 @@ TEST_F(BlockingQueueTest, ClosedQueueRefusesPushesButGivesUpWhatItHolds)
     EXPECT_EQ(queue.pop(0, &p), Queue::kPopTimeout);
 }
 
+TEST_F(BlockingQueueTest, ClosingWakesAWaitingTakeWhenAskedTo)
+{
+    Queue queue;
+    queue.setClosedEmptyTakeReturns(true);
+    int result = -1;
+    std::thread taker([&] { result = queue.pop(kGenerousMs); });
+    ASSERT_TRUE(waitForTaker(queue));
+    queue.setClosed(true);
+    taker.join();
+    EXPECT_EQ(result, Queue::kPopWokenOrFailed);
+    // Closed and empty: every later take returns at once; a closed queue still hands out what it holds.
+    EXPECT_EQ(queue.pop(kGenerousMs), Queue::kPopWokenOrFailed);
+    queue.setClosed(false);
+    queue.push(element(1));
+    queue.setClosed(true);
+    int* p = nullptr;
+    EXPECT_EQ(queue.pop(kGenerousMs, &p), Queue::kPopTaken);
+    EXPECT_EQ(p, element(1));
+    EXPECT_EQ(queue.pop(kGenerousMs), Queue::kPopWokenOrFailed);
+}
+
+TEST_F(BlockingQueueTest, ClosedEmptyQueueWaitsOutTheTimeOutByDefault)
+{
+    Queue queue;
+    queue.setClosed(true);
+    EXPECT_EQ(queue.pop(20), Queue::kPopTimeout);
+}
+
 TEST_F(BlockingQueueTest, ClosedBeatsFullInRejectMode)
 {
     Queue queue(1);

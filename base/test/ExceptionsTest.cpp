@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExceptionCase{"EInternalError", raise<zv::EInternalError>(kText), -2124, kText},
         ExceptionCase{"ELibraryNotFound", raise<zv::ELibraryNotFound>(std::string("libx.so")), -2125,
                       "Dynamic Library libx.so not found on the system"},
+        ExceptionCase{"ELibraryNotFoundEmptyName", raise<zv::ELibraryNotFound>(std::string()), -2125,
+                      "A library name cannot be empty"},
         ExceptionCase{"EFeatureNotAvailable", raise<zv::EFeatureNotAvailable>(kText), -2127, kText},
         ExceptionCase{"EAccessDenied", raise<zv::EAccessDenied>(kText), -2140, kText},
         ExceptionCase{"ERequest", raise<zv::ERequest>(kText, -2116), -2116, kText},

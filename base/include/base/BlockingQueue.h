@@ -100,7 +100,8 @@ public:
     // Takes the oldest element into *pItem (discarded when pItem is null): kPopTaken. An empty queue
     // waits up to timeoutMs (kInfiniteTimeoutMs: no limit) and tries again after each wake-up, with
     // the full time-out each time: kPopTimeout when a wait times out, kPopWokenOrFailed when a
-    // wake-up request is honoured or the wait fails. A time-out of 0 never blocks.
+    // wake-up request is honoured, the wait fails, or the queue is closed while setClosedEmptyTakeReturns is on.
+    // A time-out of 0 never blocks.
     int pop(uint64_t timeoutMs, T* pItem = nullptr)
     {
         bool waited = false;
@@ -113,6 +114,9 @@ public:
                 }
                 // Under the lock, so that a push from now on sets the event again.
                 m_notEmpty.reset();
+                if (m_closed && m_closedEmptyTakeReturns) {
+                    return kPopWokenOrFailed;
+                }
                 if (m_wakeUpRequest) {
                     m_wakeUpRequest = false;
                     if (waited || !m_wakeUpAfterWaitOnly) {
@@ -148,8 +152,22 @@ public:
     // A closed queue refuses pushes; what it holds can still be taken.
     void setClosed(bool closed)
     {
+        bool wake = false;
+        {
+            std::lock_guard<CCriticalSection> guard(m_lock);
+            m_closed = closed;
+            wake = closed && m_closedEmptyTakeReturns;
+        }
+        if (wake) {
+            m_notEmpty.set();
+        }
+    }
+    // While on (off by default), a take that finds the queue closed and empty returns kPopWokenOrFailed at once,
+    // and closing wakes a take that is waiting: for owners whose takers must not outwait the queue's end.
+    void setClosedEmptyTakeReturns(bool returns)
+    {
         std::lock_guard<CCriticalSection> guard(m_lock);
-        m_closed = closed;
+        m_closedEmptyTakeReturns = returns;
     }
     bool isClosed() const
     {
@@ -247,6 +265,7 @@ private:
     bool m_closed = false;
     bool m_wakeUpRequest = false;
     bool m_wakeUpAfterWaitOnly = true;
+    bool m_closedEmptyTakeReturns = false;
     int m_overflowMode;
 };
 

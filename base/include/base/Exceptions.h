@@ -317,8 +317,11 @@ public:
 class ELibraryNotFound : public EDriver
 {
 public:
+    // An empty name gets "A library name cannot be empty".
     explicit ELibraryNotFound(const std::string& library)
-        : EDriver("Dynamic Library " + library + " not found on the system", -2125)
+        : EDriver(library.empty() ? std::string("A library name cannot be empty")
+                                  : "Dynamic Library " + library + " not found on the system",
+                  -2125)
     {
     }
 };

@@ -16,7 +16,8 @@ constexpr uint64_t kLargestIndex = 0xFFFFFFFF;
 
 bool isStreamIDText(const std::string& message, const std::string& id)
 {
-    const std::string prefix = "'" + id + "' is not a valid stream identifier(";
+    // The message names the ID as a C text, up to a NUL.
+    const std::string prefix = "'" + std::string(id.c_str()) + "' is not a valid stream identifier(";
     return message == prefix + "not enough tokens)" || message == prefix + "last token must start with a digit)";
 }
 

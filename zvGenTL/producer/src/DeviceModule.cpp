@@ -1,5 +1,6 @@
 #include "praxen/DeviceModule.h"
 
+#include "praxen/DataStreamModule.h"
 #include "praxen/DevicePort.h"
 #include "praxen/ErrorHandler.h"
 #include "praxen/InterfaceModule.h"
@@ -12,14 +13,14 @@
 #include "gentlcommon/genTLHelpers.h"
 #include "gentlcommon/genTLTexts.h"
 
+#include <algorithm>
 #include <cctype>
+#include <exception>
 #include <vector>
 
 using namespace deviceRegisters;
 
 namespace {
-
-constexpr const char* kDebugFlagsFileName = "zvDebugFlags.zvd";
 
 [[noreturn]] void throwUnsupportedInValueSection(DEVICE_INFO_CMD iInfoCmd)
 {
@@ -34,7 +35,6 @@ DeviceModule::DeviceModule(InterfaceModule* pParent)
       m_registers({{0x1000000, 512088, true}, {0x2000000, 1056, false}, {0x80000000, 16, false}}),
       m_accessMode(DEVICE_ACCESS_NONE)
 {
-    OnSetParent(pParent);
 }
 
 DeviceModule::~DeviceModule()
@@ -173,6 +173,16 @@ void DeviceModule::GetInfo(DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void
     GetInfoValue(iInfoCmd, pBuffer, piSize);
 }
 
+std::string DeviceModule::GetInfoText(DEVICE_INFO_CMD iInfoCmd)
+{
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    size_t size = 0;
+    GetInfo(iInfoCmd, &type, nullptr, &size);
+    std::string text(size, '\0');
+    GetInfo(iInfoCmd, &type, text.data(), &size);
+    return text.substr(0, text.find('\0'));
+}
+
 std::string DeviceModule::GetDeviceID() const
 {
     return WithRegisters([](const RegisterBlock& registers) { return registers.ReadText(kDeviceID, kDeviceIDBytes); });
@@ -194,9 +204,9 @@ void DeviceModule::CreateLogWriter(const std::string& baseName, size_t index)
     if (m_pLogWriter)
         return;
     std::string name = zv::sprintf("%s-%03zu", baseName.c_str(), index);
-    if (!zv::isDebugWriterConfigured(name.c_str(), kDebugFlagsFileName))
+    if (!zv::isDebugWriterConfigured(name.c_str(), LogMsgWriter::kDebugFlagsFileName))
         name = zv::sprintf("%s%zu", baseName.c_str(), index);
-    m_pLogWriter = std::make_unique<LogMsgWriter>(name.c_str(), kDebugFlagsFileName);
+    m_pLogWriter = std::make_unique<LogMsgWriter>(name.c_str(), LogMsgWriter::kDebugFlagsFileName);
 }
 
 ILogMsgWriter* DeviceModule::GetLogWriter() const
@@ -244,6 +254,76 @@ uint32_t DeviceModule::StreamIndexFromID(const std::string& id) const
     const uint32_t index = ParseStreamIndex(id);
     ValidateStreamIndex(index);
     return index;
+}
+
+void DeviceModule::ValidateStreamChannelIndex(uint32_t index) const
+{
+    if (index >= GetNumDataStreams())
+        throw zv::ETLInvalidIndex(zv::sprintf("Invalid index(%u) for stream channel creation", index));
+    if (!IsOpen())
+        throw zv::ETLInvalidParameter("Device is not open");
+    std::scoped_lock lock(m_deviceLock);
+    if (const auto it = m_streams.find(index); it != m_streams.end())
+        throw zv::ETLResourceAlreadyInUse(
+            zv::sprintf("Stream channel %u for device '%s' has been created already(handle is 0x%p)", index,
+                        GetDeviceID().c_str(), static_cast<void*>(it->second.get())));
+}
+
+zv::DataStreamModule* DeviceModule::AddStream(uint32_t index, std::unique_ptr<zv::DataStreamModule> pStream)
+{
+    std::scoped_lock lock(m_deviceLock);
+    if (const auto it = m_streams.find(index); it != m_streams.end())
+        throw zv::ETLResourceAlreadyInUse(
+            zv::sprintf("Stream channel %u for device '%s' has been created already(handle is 0x%p)", index,
+                        GetDeviceID().c_str(), static_cast<void*>(it->second.get())));
+    zv::DataStreamModule* pAdded = pStream.get();
+    m_streams.emplace(index, std::move(pStream));
+    zv::producerRegistries().dataStreams.Enter(pAdded, this);
+    return pAdded;
+}
+
+void DeviceModule::CloseStream(zv::DataStreamModule* pStream)
+{
+    std::scoped_lock lock(m_deviceLock);
+    const auto it = std::find_if(m_streams.begin(), m_streams.end(),
+                                 [&](const auto& entry) { return entry.second.get() == pStream; });
+    if (it == m_streams.end())
+        throw zv::ETLInvalidParameter("Invalid stream handle(not registered)");
+    zv::LiveDataStreamRegistry& registry = zv::producerRegistries().dataStreams;
+    registry.Remove(pStream);
+    registry.ReleaseNewBufferEvent(pStream);
+    // A camera that does not answer still loses the stream: its failure is thrown once the stream is gone.
+    std::exception_ptr failure;
+    try {
+        OnStreamClosing(it->first, pStream);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    pStream->Shutdown();
+    // Held until the stream is gone: a port transfer or a wait for a new buffer inside it ends first.
+    pStream->GetAccessLock().lockWrite();
+    m_streams.erase(it);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DeviceModule::CloseAllStreams()
+{
+    std::scoped_lock lock(m_deviceLock);
+    while (!m_streams.empty()) {
+        try {
+            CloseStream(m_streams.begin()->second.get());
+        } catch (const zv::Ezv&) {
+            // The stream is gone; the camera's failure is dropped.
+        }
+    }
+}
+
+zv::DataStreamModule* DeviceModule::GetStream(uint32_t index) const
+{
+    std::scoped_lock lock(m_deviceLock);
+    const auto it = m_streams.find(index);
+    return it == m_streams.end() ? nullptr : it->second.get();
 }
 
 void DeviceModule::ThrowIfOpen() const
@@ -325,6 +405,7 @@ void DeviceModule::RemoveDeviceFromListOfOpenDevices(const ILogMsgWriter& log, D
 void DeviceModule::Shutdown()
 {
     std::scoped_lock deviceLock(m_deviceLock);
+    CloseAllStreams();
     if (IsOpen()) {
         RemoveDeviceFromListOfOpenDevices(*GetLogWriter(), this);
         Close();

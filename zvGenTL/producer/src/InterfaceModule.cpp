@@ -148,11 +148,8 @@ void InterfaceModule::UpdateSelectedDeviceInfo()
     const uint64_t linkSpeed = pSelected->GetLinkSpeed();
     const int32_t accessStatus = pSelected->GetCurrentAccessStatus();
     const std::string modelName = pSelected->GetModelName();
-    size_t serialSize = 0;
+    const std::string serial = pSelected->GetInfoText(DEVICE_INFO_SERIAL_NUMBER);
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-    pSelected->GetInfo(DEVICE_INFO_SERIAL_NUMBER, &type, nullptr, &serialSize);
-    std::string serial(serialSize, '\0');
-    pSelected->GetInfo(DEVICE_INFO_SERIAL_NUMBER, &type, serial.data(), &serialSize);
     uint32_t interfaceCount = 0;
     size_t countSize = sizeof(interfaceCount);
     pSelected->GetInfo(kDeviceInfoInterfaceCount, &type, &interfaceCount, &countSize);
@@ -162,7 +159,7 @@ void InterfaceModule::UpdateSelectedDeviceInfo()
     m_registers.Write64(kDeviceLinkSpeed, linkSpeed);
     m_registers.Write32(kDeviceAccessStatus, static_cast<uint32_t>(accessStatus));
     m_registers.WriteText(kDeviceModelName, kDeviceModelNameBytes, modelName);
-    m_registers.WriteText(kDeviceSerialNumber, kDeviceSerialNumberBytes, serial.c_str());
+    m_registers.WriteText(kDeviceSerialNumber, kDeviceSerialNumberBytes, serial);
     m_registers.Write32(kDeviceNetworkInterfaceCount, interfaceCount);
 }
 
@@ -264,14 +261,10 @@ void InterfaceModule::WriteDeviceListSummary(std::ostream& os) const
         DeviceModule* pDevice = GetAccessibleDevice(i);
         if (pDevice == nullptr)
             break;
-        size_t serialSize = 0;
-        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-        pDevice->GetInfo(DEVICE_INFO_SERIAL_NUMBER, &type, nullptr, &serialSize);
-        std::string serial(serialSize, '\0');
-        pDevice->GetInfo(DEVICE_INFO_SERIAL_NUMBER, &type, serial.data(), &serialSize);
         if (i != 0)
             os << ", ";
-        os << "ID: '" << pDevice->GetDeviceID() << "'(Serial: " << serial.c_str() << ", "
+        os << "ID: '" << pDevice->GetDeviceID() << "'(Serial: " << pDevice->GetInfoText(DEVICE_INFO_SERIAL_NUMBER)
+           << ", "
            << "LinkSpeed: " << pDevice->GetLinkSpeed() << ")";
         WriteDeviceDetails(os, i);
     }

@@ -176,6 +176,13 @@ InterfaceModule* ToInterfaceModule(void* hIface)
     throw zv::ETLInvalidHandle(invalidHandleText(hIface));
 }
 
+zv::DataStreamModule* ResolveDataStreamHandle(void* hDataStream)
+{
+    if (zv::DataStreamModule* pStream = zv::producerRegistries().dataStreams.FindStream(hDataStream))
+        return pStream;
+    throw zv::ETLInvalidHandle(zv::sprintf("Invalid stream handle(source pointer: 0x%p)", hDataStream));
+}
+
 SystemModule& ResolveTLHandle(void* hTL)
 {
     const std::unique_ptr<SystemModule>& pSystem = zv::producerLibrary().pSystemModule;

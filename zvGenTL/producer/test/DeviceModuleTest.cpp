@@ -41,13 +41,8 @@ protected:
 
     static std::string infoText(DeviceModule& device, DEVICE_INFO_CMD command)
     {
-        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-        size_t size = 0;
-        device.GetInfo(command, &type, nullptr, &size);
-        EXPECT_EQ(type, INFO_DATATYPE_STRING);
-        std::string text(size, '\0');
-        device.GetInfo(command, &type, text.data(), &size);
-        return text.substr(0, size - 1);
+        EXPECT_EQ(device.GetInfoDataType(command), INFO_DATATYPE_STRING);
+        return device.GetInfoText(command);
     }
 
     static size_t eventCount(const std::string& event)
@@ -525,15 +520,20 @@ TEST_F(DevicePortTest, URLQueryWithoutTheGlobalLockNeverWaitsForIt)
     entry.manifest = {manifestEntry("Local:a.xml;1000;200", 1, 0)};
     FakeDeviceModule& fake = deviceWith(entry);
     DevicePort& port = *fake.GetRemotePort();
-    std::scoped_lock lock(producerLibrary().globalLock);
-    auto query = std::async(std::launch::async, [&] {
-        port.GetAccessLock().lockRead();
-        size_t size = 0;
-        port.GetPortURL(nullptr, &size);
-        port.GetAccessLock().unlock();
-        return size;
-    });
-    ASSERT_EQ(query.wait_for(kDeviceDeadline), std::future_status::ready);
+    std::future<size_t> query;
+    std::future_status answered = std::future_status::timeout;
+    {
+        std::scoped_lock lock(producerLibrary().globalLock);
+        query = std::async(std::launch::async, [&] {
+            port.GetAccessLock().lockRead();
+            size_t size = 0;
+            port.GetPortURL(nullptr, &size);
+            port.GetAccessLock().unlock();
+            return size;
+        });
+        answered = query.wait_for(kDeviceDeadline);
+    }
+    ASSERT_EQ(answered, std::future_status::ready);
     EXPECT_EQ(query.get(), 42u);
 }
 

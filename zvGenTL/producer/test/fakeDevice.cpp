@@ -1,5 +1,7 @@
 #include "fakeDevice.h"
 
+#include "fakeDataStream.h"
+
 #include "praxen/DevicePort.h"
 #include "praxen/InterfaceModule.h"
 #include "praxen/gentlFrame.h"
@@ -11,6 +13,7 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace zv::test {
 
@@ -46,6 +49,14 @@ std::string FakeDeviceModule::GetTLType() const
 void FakeDeviceModule::OnStreamClosing(uint32_t index, zv::DataStreamModule*)
 {
     recordFakeEvent(m_initialEntry.id, "OnStreamClosing(" + std::to_string(index) + ")");
+    bool fails = false;
+    changeFakeDevice(m_initialEntry.id, [&](FakeDevice& entry) {
+        fails = entry.streamClosingFailures > 0;
+        if (fails)
+            --entry.streamClosingFailures;
+    });
+    if (fails)
+        throw ETLIOError("Device " + m_initialEntry.id + " does not answer");
 }
 
 std::string FakeDeviceModule::GetInfoString(DEVICE_INFO_CMD iInfoCmd)
@@ -79,14 +90,22 @@ bool FakeDeviceModule::Close()
 {
     recordFakeEvent(m_initialEntry.id, "Close");
     ThrowIfNotOpen();
+    CloseAllStreams();
     SetAccessMode(DEVICE_ACCESS_NONE);
     m_open = false;
     return true;
 }
 
-zv::DataStreamModule* FakeDeviceModule::CreateStream(uint32_t)
+zv::DataStreamModule* FakeDeviceModule::CreateStream(uint32_t index)
 {
-    throw ETLNotImplemented("FakeDeviceModule: no streams");
+    std::scoped_lock lock(GetDeviceLock());
+    ValidateStreamChannelIndex(index);
+    const std::string streamID = GetStreamID(index);
+    auto pStream = std::make_unique<FakeDataStream>(static_cast<uint16_t>(index), producerLogWriter(), GetTLType(),
+                                                    Entry().stream);
+    pStream->SetParent(this);
+    pStream->Init(streamID);
+    return AddStream(index, std::move(pStream));
 }
 
 int32_t FakeDeviceModule::GetCurrentAccessStatus()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fakeDataStream.h"
 #include "praxen/InterfaceEnumerator.h"
 #include "praxen/InterfaceModule.h"
 
@@ -46,6 +47,10 @@ struct FakeDevice
     std::string logWriterBase = "FakeDevice";
     size_t logWriterIndex = 0;
     uint32_t networkInterfaces = 1;
+    // How many OnStreamClosing calls fail from now on, as for a camera that does not answer.
+    int streamClosingFailures = 0;
+    // The script of the streams it opens.
+    FakeStreamScript stream;
 };
 
 // An interface that a fake enumerator finds, with the cameras on it.
@@ -86,7 +91,7 @@ void resetFakeTechnologies();
 // What the fakes did, in order: "<TLType>:<operation>" of the enumerators (SetUp, CleanUp, OnSystemModuleWrite,
 // UpdateInterfaceList, deleted), "<interface ID>:<operation>" of the interfaces (UpdateDeviceList(<timeout>),
 // deleted) and "<device ID>:<operation>" of the devices (Open(<flags>), Close, ReadRemote, WriteRemote,
-// DeviceGetURLs, deleted).
+// DeviceGetURLs, OnStreamClosing(<index>), deleted).
 std::vector<std::string> fakeTechnologyEvents();
 void clearFakeTechnologyEvents();
 // Appends "<who>:<operation>" to the events.

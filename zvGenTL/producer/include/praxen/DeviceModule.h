@@ -128,6 +128,8 @@ public:
 
     // The device info query of DevGetInfo and IFGetDeviceInfo: both pointers checked, *piType, then the value.
     void GetInfo(DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
+    // The text of a string command through the info query (GetInfo), as the interface and the streams read it.
+    std::string GetInfoText(DEVICE_INFO_CMD iInfoCmd);
     std::string GetDeviceID() const;
     uint64_t GetTimestampFrequency() const;
     // DeviceEndianessMechanism holds 0 (Legacy).
@@ -148,6 +150,23 @@ public:
     std::string GetStreamID(uint32_t index) const;
     // The number after the last underscore of id, validated; the text before it is not compared.
     uint32_t StreamIndexFromID(const std::string& id) const;
+
+    // The check before a stream is created: ETLInvalidIndex "Invalid index(%u) for stream channel creation" beyond
+    // the stream channels, ETLInvalidParameter "Device is not open", ETLResourceAlreadyInUse when the index has an
+    // open stream.
+    void ValidateStreamChannelIndex(uint32_t index) const;
+    // Under the device lock: enters the technology's new stream (parent and Init done) as the open stream of index
+    // and as a live data stream; the stream. An index with an open stream refuses it (the new one is destroyed).
+    zv::DataStreamModule* AddStream(uint32_t index, std::unique_ptr<zv::DataStreamModule> pStream);
+    // Under the device lock: the stream leaves the live data streams and its new-buffer event slot, OnStreamClosing,
+    // Shutdown (acquisition stopped, waiters woken), then it is deleted once nothing is inside it. A failure of
+    // OnStreamClosing is thrown after the stream is gone. ETLInvalidParameter "Invalid stream handle(not
+    // registered)" for a stream that is not this device's.
+    void CloseStream(zv::DataStreamModule* pStream);
+    // CloseStream of every stream, lowest index first; failures of the camera are dropped.
+    void CloseAllStreams();
+    // The open stream of index; null when none.
+    zv::DataStreamModule* GetStream(uint32_t index) const;
 
     // ETLResourceAlreadyInUse "Device '%s' is open already" when open.
     void ThrowIfOpen() const;
@@ -211,6 +230,8 @@ private:
     mutable std::mutex m_errorHandlerLock;
     std::unique_ptr<ErrorHandler> m_pErrorHandler;
     std::optional<uint16_t> m_errorEventSlot;
+    // The open streams by index, owned; guarded by the device lock.
+    std::map<uint32_t, std::unique_ptr<zv::DataStreamModule>> m_streams;
     std::atomic<uint32_t> m_accessMode;
     uint32_t m_networkInterfaceCount = 1;
     std::atomic<bool> m_lost{false};

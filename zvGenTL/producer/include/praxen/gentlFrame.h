@@ -21,6 +21,8 @@ class SystemModule;
 
 namespace zv {
 
+class DataStreamModule;
+
 // What every exported function of the producer shares, created when the library is loaded.
 struct ProducerLibraryState
 {
@@ -141,6 +143,9 @@ void runPortTransfer(void* hPort, TransportLayerBasePort& port, const std::funct
 SystemModule* ToSystemModule(void* hTL);
 // The same for an interface module of any technology.
 InterfaceModule* ToInterfaceModule(void* hIface);
+// The handle as a live data stream; zv::ETLInvalidHandle "Invalid stream handle(source pointer: 0x%p)" for any
+// other address. Callers hold the global producer lock, under which streams are destroyed.
+zv::DataStreamModule* ResolveDataStreamHandle(void* hDataStream);
 // The TL handle check of the transport-layer functions: the System module instance, else zv::ETLInvalidHandle
 // "Invalid transport layer handle"; then ToSystemModule.
 SystemModule& ResolveTLHandle(void* hTL);

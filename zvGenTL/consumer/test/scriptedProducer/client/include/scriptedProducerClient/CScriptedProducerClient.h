@@ -1,0 +1,74 @@
+#pragma once
+
+#include "osAbstraction/CLibrary.h"
+#include "scriptedProducer/scriptedProducerControl.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+
+// One scripted answer: type and bytes, and what the producer tells a size query (sizeForQuery) and reports after
+// copying (sizeAfterData); -1 keeps either honest.
+struct ScriptedValue
+{
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    std::string bytes;
+    int64_t sizeForQuery = -1;
+    int64_t sizeAfterData = -1;
+
+    // The text with its zero byte.
+    static ScriptedValue text(const std::string& text);
+    // Bytes as they are (a text without zero byte, a buffer).
+    static ScriptedValue raw(INFO_DATATYPE type, const std::string& bytes);
+    // Bytes with the sizes the producer tells.
+    static ScriptedValue sized(INFO_DATATYPE type, const std::string& bytes, int64_t sizeForQuery,
+                               int64_t sizeAfterData);
+    static ScriptedValue int32(int32_t value);
+    static ScriptedValue uint64(uint64_t value);
+    static ScriptedValue sizeT(size_t value);
+};
+
+// The test's end of the scripted producer at path: keeps the library loaded for its own life (so that the script
+// and the call log survive the producer adapters under test), resets the script when it starts and ends. Every
+// failing request throws std::runtime_error naming it.
+class CScriptedProducerClient
+{
+public:
+    explicit CScriptedProducerClient(const std::string& path);
+    ~CScriptedProducerClient();
+    CScriptedProducerClient(const CScriptedProducerClient&) = delete;
+    CScriptedProducerClient& operator=(const CScriptedProducerClient&) = delete;
+
+    const std::string& path() const { return m_path; }
+
+    void reset();
+    void addInterface(const std::string& interfaceID);
+    void addDevice(const std::string& interfaceID, const std::string& deviceID);
+    // Module ids: "" for the system, the interface or device id otherwise (the device id for its remote device).
+    void setInfo(int32_t table, int32_t module, const std::string& id, int32_t command, const ScriptedValue& value,
+                 uint32_t index = 0);
+    // callNumber 1: the function's next call fails; 0: every call fails.
+    void injectError(const std::string& function, uint32_t callNumber, GC_ERROR code,
+                     const std::string& lastError = std::string());
+    void setRegisters(int32_t module, const std::string& id, uint64_t address, const std::string& bytes);
+    void setDescription(int32_t module, const std::string& id, const std::string& fileName,
+                        const std::string& description);
+    void pushErrorEvent(int32_t module, const std::string& id, int32_t code, const std::string& text);
+    void pushRemoteDeviceEvent(const std::string& deviceID, uint64_t eventID, const std::string& data,
+                               int64_t sizeAfterData = -1);
+    void setCallLogging(bool isOn);
+
+    std::vector<std::string> callLog() const;
+    size_t callCount(const std::string& function) const;
+
+private:
+    void send(SCRIPTED_REQUEST& request, const char* what) const;
+
+    std::string m_path;
+    CLibrary m_library;
+    PScriptedProducerControl m_pControl;
+};
+
+} // namespace zv::test

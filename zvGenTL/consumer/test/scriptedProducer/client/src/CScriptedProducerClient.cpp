@@ -1,0 +1,215 @@
+#include "scriptedProducerClient/CScriptedProducerClient.h"
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+namespace zv::test {
+
+namespace {
+
+SCRIPTED_REQUEST request(int32_t command)
+{
+    SCRIPTED_REQUEST request{};
+    request.iCommand = command;
+    request.iSizeForQuery = -1;
+    request.iSizeAfterData = -1;
+    return request;
+}
+
+template <typename TValue> ScriptedValue valueOf(INFO_DATATYPE type, TValue value)
+{
+    return ScriptedValue::raw(type, std::string(reinterpret_cast<const char*>(&value), sizeof(value)));
+}
+
+} // namespace
+
+ScriptedValue ScriptedValue::text(const std::string& text)
+{
+    return raw(INFO_DATATYPE_STRING, text + '\0');
+}
+
+ScriptedValue ScriptedValue::raw(INFO_DATATYPE type, const std::string& bytes)
+{
+    ScriptedValue value;
+    value.type = type;
+    value.bytes = bytes;
+    return value;
+}
+
+ScriptedValue ScriptedValue::sized(INFO_DATATYPE type, const std::string& bytes, int64_t sizeForQuery,
+                                   int64_t sizeAfterData)
+{
+    ScriptedValue value = raw(type, bytes);
+    value.sizeForQuery = sizeForQuery;
+    value.sizeAfterData = sizeAfterData;
+    return value;
+}
+
+ScriptedValue ScriptedValue::int32(int32_t value)
+{
+    return valueOf(INFO_DATATYPE_INT32, value);
+}
+
+ScriptedValue ScriptedValue::uint64(uint64_t value)
+{
+    return valueOf(INFO_DATATYPE_UINT64, value);
+}
+
+ScriptedValue ScriptedValue::sizeT(size_t value)
+{
+    return valueOf(INFO_DATATYPE_SIZET, value);
+}
+
+CScriptedProducerClient::CScriptedProducerClient(const std::string& path)
+    : m_path(path), m_library(path.c_str(), false),
+      m_pControl(reinterpret_cast<PScriptedProducerControl>(m_library.resolve(SCRIPTED_CONTROL_ENTRY_NAME)))
+{
+    if (m_pControl == nullptr)
+        throw std::runtime_error("CScriptedProducerClient: no scripted producer at " + path);
+    reset();
+}
+
+CScriptedProducerClient::~CScriptedProducerClient()
+{
+    SCRIPTED_REQUEST resetRequest = request(SCRIPTED_CMD_RESET);
+    m_pControl(&resetRequest);
+}
+
+void CScriptedProducerClient::send(SCRIPTED_REQUEST& scriptedRequest, const char* what) const
+{
+    const GC_ERROR result = m_pControl(&scriptedRequest);
+    if (result != GC_ERR_SUCCESS)
+        throw std::runtime_error(std::string("CScriptedProducerClient: ") + what + " refused with " +
+                                 std::to_string(result));
+}
+
+void CScriptedProducerClient::reset()
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_RESET);
+    send(scriptedRequest, "reset");
+}
+
+void CScriptedProducerClient::addInterface(const std::string& interfaceID)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_ADD_INTERFACE);
+    scriptedRequest.pID = interfaceID.c_str();
+    send(scriptedRequest, "addInterface");
+}
+
+void CScriptedProducerClient::addDevice(const std::string& interfaceID, const std::string& deviceID)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_ADD_DEVICE);
+    scriptedRequest.pParentID = interfaceID.c_str();
+    scriptedRequest.pID = deviceID.c_str();
+    send(scriptedRequest, "addDevice");
+}
+
+void CScriptedProducerClient::setInfo(int32_t table, int32_t module, const std::string& id, int32_t command,
+                                      const ScriptedValue& value, uint32_t index)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_INFO);
+    scriptedRequest.iTable = table;
+    scriptedRequest.iModule = module;
+    scriptedRequest.pID = id.c_str();
+    scriptedRequest.iInfoCmd = command;
+    scriptedRequest.iIndex = index;
+    scriptedRequest.iDataType = value.type;
+    scriptedRequest.pData = value.bytes.data();
+    scriptedRequest.iDataSize = value.bytes.size();
+    scriptedRequest.iSizeForQuery = value.sizeForQuery;
+    scriptedRequest.iSizeAfterData = value.sizeAfterData;
+    send(scriptedRequest, "setInfo");
+}
+
+void CScriptedProducerClient::injectError(const std::string& function, uint32_t callNumber, GC_ERROR code,
+                                          const std::string& lastError)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_INJECT_ERROR);
+    scriptedRequest.pName = function.c_str();
+    scriptedRequest.iIndex = callNumber;
+    scriptedRequest.iCode = code;
+    scriptedRequest.pData = lastError.c_str();
+    send(scriptedRequest, "injectError");
+}
+
+void CScriptedProducerClient::setRegisters(int32_t module, const std::string& id, uint64_t address,
+                                           const std::string& bytes)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_REGISTERS);
+    scriptedRequest.iModule = module;
+    scriptedRequest.pID = id.c_str();
+    scriptedRequest.iAddress = address;
+    scriptedRequest.pData = bytes.data();
+    scriptedRequest.iDataSize = bytes.size();
+    send(scriptedRequest, "setRegisters");
+}
+
+void CScriptedProducerClient::setDescription(int32_t module, const std::string& id, const std::string& fileName,
+                                             const std::string& description)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_DESCRIPTION);
+    scriptedRequest.iModule = module;
+    scriptedRequest.pID = id.c_str();
+    scriptedRequest.pName = fileName.c_str();
+    scriptedRequest.pData = description.data();
+    scriptedRequest.iDataSize = description.size();
+    send(scriptedRequest, "setDescription");
+}
+
+void CScriptedProducerClient::pushErrorEvent(int32_t module, const std::string& id, int32_t code,
+                                             const std::string& text)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_PUSH_EVENT);
+    scriptedRequest.iModule = module;
+    scriptedRequest.pID = id.c_str();
+    scriptedRequest.iIndex = EVENT_ERROR;
+    scriptedRequest.iCode = code;
+    scriptedRequest.pData = text.c_str();
+    send(scriptedRequest, "pushErrorEvent");
+}
+
+void CScriptedProducerClient::pushRemoteDeviceEvent(const std::string& deviceID, uint64_t eventID,
+                                                    const std::string& data, int64_t sizeAfterData)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_PUSH_EVENT);
+    scriptedRequest.iModule = SCRIPTED_MODULE_DEVICE;
+    scriptedRequest.pID = deviceID.c_str();
+    scriptedRequest.iIndex = EVENT_REMOTE_DEVICE;
+    scriptedRequest.iAddress = eventID;
+    scriptedRequest.pData = data.data();
+    scriptedRequest.iDataSize = data.size();
+    scriptedRequest.iSizeAfterData = sizeAfterData;
+    send(scriptedRequest, "pushRemoteDeviceEvent");
+}
+
+void CScriptedProducerClient::setCallLogging(bool isOn)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_CALL_LOG);
+    scriptedRequest.iCode = isOn ? 1 : 0;
+    send(scriptedRequest, "setCallLogging");
+}
+
+std::vector<std::string> CScriptedProducerClient::callLog() const
+{
+    size_t size = 0;
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_GET_CALL_LOG);
+    scriptedRequest.piOutSize = &size;
+    send(scriptedRequest, "callLog size");
+    std::string text(size, '\0');
+    scriptedRequest.pOut = text.data();
+    send(scriptedRequest, "callLog");
+    std::vector<std::string> lines;
+    std::istringstream stream(text.substr(0, text.find('\0')));
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+size_t CScriptedProducerClient::callCount(const std::string& function) const
+{
+    const std::vector<std::string> log = callLog();
+    return static_cast<size_t>(std::count(log.begin(), log.end(), function));
+}
+
+} // namespace zv::test

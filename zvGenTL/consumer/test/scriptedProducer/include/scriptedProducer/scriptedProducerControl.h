@@ -1,0 +1,96 @@
+/* The control entry of the scripted producer, a GenTL producer built for the consumer's tests: the test scripts
+ * its modules and their information, register spaces with GenICam descriptions, failures of single calls and
+ * events, and reads the log of the GenTL calls it received. Plain C. Calls are serialised with the GenTL calls. */
+#pragma once
+
+#include "gentlcommon/GenTL.h"
+
+#include <stddef.h>
+#include <stdint.h>
+
+/* The name of the control entry, resolved like any export. */
+#define SCRIPTED_CONTROL_ENTRY_NAME "ScriptedProducerControl"
+
+enum SCRIPTED_COMMAND_LIST
+{
+    /* Forgets modules, information, injected failures, events and the call log; closes whatever was open. */
+    SCRIPTED_CMD_RESET = 0,
+    /* pID: a new interface. */
+    SCRIPTED_CMD_ADD_INTERFACE = 1,
+    /* pParentID: its interface, pID: a new device (with its remote device). */
+    SCRIPTED_CMD_ADD_DEVICE = 2,
+    /* iTable, iModule, pID, iInfoCmd, iIndex: the entry; iDataType, pData/iDataSize: its value; iSizeForQuery and
+     * iSizeAfterData (-1: honest) what the producer reports to a size query and after copying. */
+    SCRIPTED_CMD_SET_INFO = 3,
+    /* pName: the GenTL function; iIndex: which of its calls from now on fails (1 the next one, 0 every one);
+     * iCode: the result; pData (text, may be null): the last-error text the failing call leaves. */
+    SCRIPTED_CMD_INJECT_ERROR = 4,
+    /* iModule, pID: the port; iAddress, pData/iDataSize: bytes to store (a new register range where none is). */
+    SCRIPTED_CMD_SET_REGISTERS = 5,
+    /* iModule, pID: the port; pName: file name (".xml" or ".zip"); pData/iDataSize: the description. Stored at
+     * SCRIPTED_DESCRIPTION_ADDRESS with URL 0 (schema 1.1, file version 1.0.0, SHA-1) and the legacy URL. */
+    SCRIPTED_CMD_SET_DESCRIPTION = 6,
+    /* iModule, pID: the event source; iIndex: the event type. EVENT_ERROR: iCode and pData (text);
+     * EVENT_REMOTE_DEVICE: iAddress the event id and pData/iDataSize its data. iSizeAfterData (-1: honest): the
+     * size EventGetData reports. Fails with GC_ERR_INVALID_ID while no such event is registered. */
+    SCRIPTED_CMD_PUSH_EVENT = 7,
+    /* pOut/piOutSize: the call log, one function name a line, by GenTL string rules. */
+    SCRIPTED_CMD_GET_CALL_LOG = 8,
+    /* iCode: 0 stops logging calls, 1 logs them (the default). */
+    SCRIPTED_CMD_SET_CALL_LOG = 9
+};
+
+enum SCRIPTED_MODULE_LIST
+{
+    SCRIPTED_MODULE_SYSTEM = 0,
+    SCRIPTED_MODULE_INTERFACE = 1,
+    SCRIPTED_MODULE_DEVICE = 2,
+    SCRIPTED_MODULE_REMOTE_DEVICE = 3
+};
+
+enum SCRIPTED_TABLE_LIST
+{
+    /* GCGetInfo/TLGetInfo, TLGetInterfaceInfo/IFGetInfo, IFGetDeviceInfo/DevGetInfo. */
+    SCRIPTED_TABLE_MODULE_INFO = 0,
+    /* GCGetPortInfo. */
+    SCRIPTED_TABLE_PORT_INFO = 1,
+    /* GCGetPortURLInfo, iIndex the URL index; GCGetNumPortURLs counts the URL_INFO_URL entries. */
+    SCRIPTED_TABLE_URL_INFO = 2,
+    /* GCGetPortURL, iInfoCmd 0. */
+    SCRIPTED_TABLE_LEGACY_URL = 3,
+    /* EventGetInfo, iIndex the event type. */
+    SCRIPTED_TABLE_EVENT_INFO = 4,
+    /* EventGetDataInfo in place of the event data's own items, iIndex the event type. */
+    SCRIPTED_TABLE_EVENT_DATA_INFO = 5,
+    /* GCGetLastError's text in place of the last error's, iModule SYSTEM, iInfoCmd 0. */
+    SCRIPTED_TABLE_LAST_ERROR = 6
+};
+
+/* Where SCRIPTED_CMD_SET_DESCRIPTION puts a description; every port has registers at 0 .. 0xFFFF besides. */
+#define SCRIPTED_DESCRIPTION_ADDRESS 0x100000u
+#define SCRIPTED_REGISTER_SPACE_SIZE 0x10000u
+
+typedef struct S_SCRIPTED_REQUEST
+{
+    int32_t iCommand;
+    int32_t iModule;
+    const char* pID;
+    const char* pParentID;
+    const char* pName;
+    int32_t iTable;
+    int32_t iInfoCmd;
+    uint32_t iIndex;
+    int32_t iDataType;
+    int32_t iCode;
+    uint64_t iAddress;
+    const void* pData;
+    size_t iDataSize;
+    int64_t iSizeForQuery;
+    int64_t iSizeAfterData;
+    char* pOut;
+    size_t* piOutSize;
+} SCRIPTED_REQUEST;
+
+/* GC_ERR_SUCCESS, or GC_ERR_INVALID_PARAMETER, GC_ERR_INVALID_ID, GC_ERR_BUFFER_TOO_SMALL for a bad request. */
+GC_API ScriptedProducerControl(const SCRIPTED_REQUEST* pRequest);
+typedef GC_ERROR(GC_CALLTYPE* PScriptedProducerControl)(const SCRIPTED_REQUEST* pRequest);

@@ -1,0 +1,481 @@
+#include "CScriptedProducer.h"
+
+#include "base/CSHA1.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace scripted {
+
+namespace {
+
+thread_local GC_ERROR t_lastErrorCode = GC_ERR_SUCCESS;
+thread_local std::string t_lastErrorText;
+
+bool addressRangeEnds(uint64_t address, size_t size, uint64_t* pEnd)
+{
+    return !__builtin_add_overflow(address, static_cast<uint64_t>(size), pEnd);
+}
+
+const char* moduleName(int32_t kind)
+{
+    switch (kind) {
+    case SCRIPTED_MODULE_SYSTEM:
+        return "TLSystem";
+    case SCRIPTED_MODULE_INTERFACE:
+        return "TLInterface";
+    case SCRIPTED_MODULE_DEVICE:
+        return "TLDevice";
+    default:
+        return "Device";
+    }
+}
+
+std::string textOf(const char* pText)
+{
+    return pText != nullptr ? std::string(pText) : std::string();
+}
+
+} // namespace
+
+void RegisterSpace::store(uint64_t address, const uint8_t* pData, size_t size)
+{
+    uint64_t start = 0;
+    if (const std::vector<uint8_t>* pRange = rangeOf(address, size, &start); pRange != nullptr) {
+        std::copy(pData, pData + size, m_ranges[start].begin() + static_cast<ptrdiff_t>(address - start));
+        return;
+    }
+    m_ranges[address].assign(pData, pData + size);
+}
+
+const std::vector<uint8_t>* RegisterSpace::rangeOf(uint64_t address, size_t size, uint64_t* pStart) const
+{
+    uint64_t end = 0;
+    if (!addressRangeEnds(address, size, &end))
+        return nullptr;
+    auto it = m_ranges.upper_bound(address);
+    if (it == m_ranges.begin())
+        return nullptr;
+    --it;
+    if (end - it->first > it->second.size())
+        return nullptr;
+    *pStart = it->first;
+    return &it->second;
+}
+
+bool RegisterSpace::read(uint64_t address, void* pBuffer, size_t size) const
+{
+    uint64_t start = 0;
+    const std::vector<uint8_t>* pRange = rangeOf(address, size, &start);
+    if (pRange == nullptr)
+        return false;
+    if (size != 0)
+        std::memcpy(pBuffer, pRange->data() + (address - start), size);
+    return true;
+}
+
+bool RegisterSpace::write(uint64_t address, const void* pBuffer, size_t size)
+{
+    uint64_t start = 0;
+    if (rangeOf(address, size, &start) == nullptr)
+        return false;
+    if (size != 0)
+        std::memcpy(m_ranges[start].data() + (address - start), pBuffer, size);
+    return true;
+}
+
+InfoKey keyOf(int32_t table, const Module& module, int32_t command, uint32_t index)
+{
+    return InfoKey{table, module.kind, module.id, command, index};
+}
+
+GC_ERROR replyInfo(const InfoReply& reply, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    if (piSize == nullptr)
+        return GC_ERR_INVALID_PARAMETER;
+    if (piType != nullptr)
+        *piType = reply.type;
+    if (pBuffer == nullptr) {
+        *piSize = reply.sizeForQuery >= 0 ? static_cast<size_t>(reply.sizeForQuery) : reply.bytes.size();
+        return GC_ERR_SUCCESS;
+    }
+    const bool isHonest = reply.sizeForQuery < 0 && reply.sizeAfterData < 0;
+    if (isHonest && *piSize < reply.bytes.size())
+        return GC_ERR_BUFFER_TOO_SMALL;
+    const size_t copied = std::min(*piSize, reply.bytes.size());
+    std::memcpy(pBuffer, reply.bytes.data(), copied);
+    *piSize = reply.sizeAfterData >= 0 ? static_cast<size_t>(reply.sizeAfterData) : copied;
+    return GC_ERR_SUCCESS;
+}
+
+InfoReply textReply(const std::string& text)
+{
+    InfoReply reply;
+    reply.type = INFO_DATATYPE_STRING;
+    reply.bytes = text;
+    reply.bytes += '\0';
+    return reply;
+}
+
+CScriptedProducer& CScriptedProducer::instance()
+{
+    static CScriptedProducer producer;
+    return producer;
+}
+
+CScriptedProducer::CScriptedProducer()
+{
+    reset();
+}
+
+void CScriptedProducer::reset()
+{
+    closeAll();
+    isInitialised = false;
+    hasInterfaceListChanged = true;
+    system.children.clear();
+    system.events.clear();
+    system.registers = RegisterSpace();
+    system.kind = SCRIPTED_MODULE_SYSTEM;
+    system.id.clear();
+    m_info.clear();
+    m_callCounts.clear();
+    m_injections.clear();
+    m_callLog.clear();
+    m_isCallLogOn = true;
+    setDefaultInfo(system);
+}
+
+void CScriptedProducer::closeAll()
+{
+    for (auto& [handle, pEvent] : m_events) {
+        pEvent->isKilled = true;
+        pEvent->changed.notify_all();
+    }
+    m_events.clear();
+    m_openHandles.clear();
+    const auto closeTree = [](auto& self, Module& module) -> void {
+        module.isOpen = false;
+        module.events.clear();
+        if (module.pRemote)
+            self(self, *module.pRemote);
+        for (auto& pChild : module.children)
+            self(self, *pChild);
+    };
+    closeTree(closeTree, system);
+}
+
+GC_ERROR CScriptedProducer::enter(const char* function)
+{
+    if (m_isCallLogOn)
+        m_callLog.emplace_back(function);
+    const uint64_t callNumber = ++m_callCounts[function];
+    const auto it = m_injections.find(function);
+    if (it == m_injections.end())
+        return GC_ERR_SUCCESS;
+    for (const Injection& injection : it->second) {
+        if (injection.callNumber == 0 || injection.callNumber == callNumber)
+            return fail(injection.code, injection.lastError);
+    }
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR CScriptedProducer::fail(GC_ERROR code, const std::string& text)
+{
+    t_lastErrorCode = code;
+    t_lastErrorText = text;
+    return code;
+}
+
+GC_ERROR CScriptedProducer::lastErrorCode() const
+{
+    return t_lastErrorCode;
+}
+
+const std::string& CScriptedProducer::lastErrorText() const
+{
+    return t_lastErrorText;
+}
+
+Module* CScriptedProducer::openModule(const void* handle, int32_t kind) const
+{
+    if (handle == nullptr || m_openHandles.count(handle) == 0)
+        return nullptr;
+    Module* pModule = static_cast<Module*>(const_cast<void*>(handle));
+    return kind < 0 || pModule->kind == kind ? pModule : nullptr;
+}
+
+void CScriptedProducer::markOpen(Module& module, bool isOpen)
+{
+    module.isOpen = isOpen;
+    if (isOpen)
+        m_openHandles.insert(&module);
+    else
+        m_openHandles.erase(&module);
+}
+
+Module* CScriptedProducer::findChild(Module& parent, const std::string& id) const
+{
+    for (auto& pChild : parent.children) {
+        if (pChild->id == id)
+            return pChild.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Event> CScriptedProducer::findEvent(const void* handle) const
+{
+    const auto it = m_events.find(handle);
+    return it != m_events.end() ? it->second : nullptr;
+}
+
+const InfoReply* CScriptedProducer::findInfo(const InfoKey& key) const
+{
+    const auto it = m_info.find(key);
+    return it != m_info.end() ? &it->second : nullptr;
+}
+
+GC_ERROR CScriptedProducer::replyFromTable(const InfoKey& key, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize,
+                                           bool* hasEntry)
+{
+    const InfoReply* pReply = findInfo(key);
+    *hasEntry = pReply != nullptr;
+    return pReply != nullptr ? replyInfo(*pReply, piType, pBuffer, piSize) : GC_ERR_SUCCESS;
+}
+
+uint32_t CScriptedProducer::countURLs(const Module& port) const
+{
+    uint32_t count = 0;
+    while (findInfo(keyOf(SCRIPTED_TABLE_URL_INFO, port, URL_INFO_URL, count)) != nullptr)
+        ++count;
+    return count;
+}
+
+void CScriptedProducer::setText(int32_t table, const Module& module, int32_t command, const std::string& text,
+                                uint32_t index)
+{
+    m_info[keyOf(table, module, command, index)] = textReply(text);
+}
+
+void CScriptedProducer::setValue(int32_t table, const Module& module, int32_t command, INFO_DATATYPE type,
+                                 const void* pValue, size_t size, uint32_t index)
+{
+    InfoReply reply;
+    reply.type = type;
+    reply.bytes.assign(static_cast<const char*>(pValue), size);
+    m_info[keyOf(table, module, command, index)] = reply;
+}
+
+void CScriptedProducer::setDefaultInfo(const Module& module)
+{
+    const int32_t info = SCRIPTED_TABLE_MODULE_INFO;
+    switch (module.kind) {
+    case SCRIPTED_MODULE_SYSTEM: {
+        setText(info, module, TL_INFO_ID, "ScriptedTL");
+        setText(info, module, TL_INFO_VENDOR, "Scripted");
+        setText(info, module, TL_INFO_MODEL, "ScriptedProducer");
+        setText(info, module, TL_INFO_VERSION, "1.0");
+        setText(info, module, TL_INFO_TLTYPE, "Custom");
+        setText(info, module, TL_INFO_DISPLAYNAME, "Scripted producer");
+        const int32_t encoding = TL_CHAR_ENCODING_ASCII;
+        setValue(info, module, TL_INFO_CHAR_ENCODING, INFO_DATATYPE_INT32, &encoding, sizeof(encoding));
+        break;
+    }
+    case SCRIPTED_MODULE_INTERFACE:
+        setText(info, module, INTERFACE_INFO_ID, module.id);
+        setText(info, module, INTERFACE_INFO_DISPLAYNAME, module.id);
+        setText(info, module, INTERFACE_INFO_TLTYPE, "Custom");
+        break;
+    case SCRIPTED_MODULE_DEVICE: {
+        setText(info, module, DEVICE_INFO_ID, module.id);
+        setText(info, module, DEVICE_INFO_VENDOR, "Scripted");
+        setText(info, module, DEVICE_INFO_MODEL, "ScriptedCamera");
+        setText(info, module, DEVICE_INFO_TLTYPE, "Custom");
+        setText(info, module, DEVICE_INFO_DISPLAYNAME, module.id);
+        setText(info, module, DEVICE_INFO_SERIAL_NUMBER, module.id);
+        setText(info, module, DEVICE_INFO_VERSION, "1.0");
+        const int32_t status = DEVICE_ACCESS_STATUS_READWRITE;
+        setValue(info, module, DEVICE_INFO_ACCESS_STATUS, INFO_DATATYPE_INT32, &status, sizeof(status));
+        break;
+    }
+    default:
+        break;
+    }
+    setText(SCRIPTED_TABLE_PORT_INFO, module, PORT_INFO_ID, module.id.empty() ? "ScriptedTL" : module.id);
+    setText(SCRIPTED_TABLE_PORT_INFO, module, PORT_INFO_MODULE, moduleName(module.kind));
+    setText(SCRIPTED_TABLE_PORT_INFO, module, PORT_INFO_PORTNAME, "Device");
+}
+
+Module* CScriptedProducer::moduleOf(int32_t kind, const char* pID)
+{
+    const std::string id = textOf(pID);
+    if (kind == SCRIPTED_MODULE_SYSTEM)
+        return &system;
+    for (auto& pInterface : system.children) {
+        if (kind == SCRIPTED_MODULE_INTERFACE && pInterface->id == id)
+            return pInterface.get();
+        for (auto& pDevice : pInterface->children) {
+            if (pDevice->id != id)
+                continue;
+            if (kind == SCRIPTED_MODULE_DEVICE)
+                return pDevice.get();
+            if (kind == SCRIPTED_MODULE_REMOTE_DEVICE)
+                return pDevice->pRemote.get();
+        }
+    }
+    return nullptr;
+}
+
+GC_ERROR CScriptedProducer::setDescription(Module& port, const std::string& fileName, const std::string& description)
+{
+    const uint64_t address = SCRIPTED_DESCRIPTION_ADDRESS;
+    port.registers.store(address, reinterpret_cast<const uint8_t*>(description.data()), description.size());
+    zv::CSHA1 sha1;
+    sha1.update(reinterpret_cast<const uint8_t*>(description.data()), description.size());
+    sha1.finalize();
+    uint8_t hash[zv::CSHA1::kDigestBytes] = {};
+    sha1.getHash(hash);
+
+    char location[256];
+    std::snprintf(location, sizeof(location), "Local:%s;%llx;%zx", fileName.c_str(),
+                  static_cast<unsigned long long>(address), description.size());
+    const int32_t table = SCRIPTED_TABLE_URL_INFO;
+    setText(table, port, URL_INFO_URL, location);
+    const int32_t versions[] = {1, 1, 1, 0, 0};
+    const int32_t commands[] = {URL_INFO_SCHEMA_VER_MAJOR, URL_INFO_SCHEMA_VER_MINOR, URL_INFO_FILE_VER_MAJOR,
+                                URL_INFO_FILE_VER_MINOR, URL_INFO_FILE_VER_SUBMINOR};
+    for (size_t i = 0; i < sizeof(commands) / sizeof(commands[0]); ++i)
+        setValue(table, port, commands[i], INFO_DATATYPE_INT32, &versions[i], sizeof(versions[i]));
+    setValue(table, port, URL_INFO_FILE_SHA1_HASH, INFO_DATATYPE_BUFFER, hash, sizeof(hash));
+    setValue(table, port, URL_INFO_FILE_REGISTER_ADDRESS, INFO_DATATYPE_UINT64, &address, sizeof(address));
+    const uint64_t size = description.size();
+    setValue(table, port, URL_INFO_FILE_SIZE, INFO_DATATYPE_UINT64, &size, sizeof(size));
+    const int32_t scheme = URL_SCHEME_LOCAL;
+    setValue(table, port, URL_INFO_SCHEME, INFO_DATATYPE_INT32, &scheme, sizeof(scheme));
+    setText(table, port, URL_INFO_FILENAME, fileName);
+    setText(SCRIPTED_TABLE_LEGACY_URL, port, 0, std::string(location) + "?SchemaVersion=1.1.0");
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR CScriptedProducer::pushEvent(const SCRIPTED_REQUEST& request)
+{
+    Module* pSource = moduleOf(request.iModule, request.pID);
+    if (pSource == nullptr)
+        return GC_ERR_INVALID_ID;
+    const auto it = pSource->events.find(static_cast<EVENT_TYPE>(request.iIndex));
+    if (it == pSource->events.end())
+        return GC_ERR_INVALID_ID;
+    QueuedEvent queued;
+    queued.sizeAfterData = request.iSizeAfterData;
+    if (request.iIndex == EVENT_ERROR) {
+        // Error events: the 32-bit code, then the text with its zero byte.
+        const int32_t code = request.iCode;
+        queued.data.assign(reinterpret_cast<const char*>(&code), sizeof(code));
+        queued.data += textOf(static_cast<const char*>(request.pData));
+        queued.data += '\0';
+    } else {
+        // Other events: the 64-bit event id, then the event's data.
+        const uint64_t id = request.iAddress;
+        queued.data.assign(reinterpret_cast<const char*>(&id), sizeof(id));
+        if (request.pData != nullptr)
+            queued.data.append(static_cast<const char*>(request.pData), request.iDataSize);
+    }
+    it->second->queue.push_back(std::move(queued));
+    ++it->second->fired;
+    it->second->changed.notify_all();
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR CScriptedProducer::copyCallLog(const SCRIPTED_REQUEST& request) const
+{
+    std::string log;
+    for (const std::string& line : m_callLog) {
+        log += line;
+        log += '\n';
+    }
+    return replyInfo(textReply(log), nullptr, request.pOut, request.piOutSize);
+}
+
+GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
+{
+    switch (request.iCommand) {
+    case SCRIPTED_CMD_RESET:
+        reset();
+        return GC_ERR_SUCCESS;
+    case SCRIPTED_CMD_ADD_INTERFACE: {
+        if (request.pID == nullptr || findChild(system, request.pID) != nullptr)
+            return GC_ERR_INVALID_ID;
+        auto pInterface = std::make_unique<Module>();
+        pInterface->kind = SCRIPTED_MODULE_INTERFACE;
+        pInterface->id = request.pID;
+        pInterface->pParent = &system;
+        setDefaultInfo(*pInterface);
+        system.children.push_back(std::move(pInterface));
+        hasInterfaceListChanged = true;
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_ADD_DEVICE: {
+        Module* pInterface = request.pParentID != nullptr ? findChild(system, request.pParentID) : nullptr;
+        if (pInterface == nullptr || request.pID == nullptr || moduleOf(SCRIPTED_MODULE_DEVICE, request.pID) != nullptr)
+            return GC_ERR_INVALID_ID;
+        auto pDevice = std::make_unique<Module>();
+        pDevice->kind = SCRIPTED_MODULE_DEVICE;
+        pDevice->id = request.pID;
+        pDevice->pParent = pInterface;
+        pDevice->pRemote = std::make_unique<Module>();
+        pDevice->pRemote->kind = SCRIPTED_MODULE_REMOTE_DEVICE;
+        pDevice->pRemote->id = request.pID;
+        pDevice->pRemote->pParent = pDevice.get();
+        setDefaultInfo(*pDevice);
+        setDefaultInfo(*pDevice->pRemote);
+        pInterface->children.push_back(std::move(pDevice));
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_SET_INFO: {
+        if (moduleOf(request.iModule, request.pID) == nullptr || (request.pData == nullptr && request.iDataSize != 0))
+            return GC_ERR_INVALID_ID;
+        InfoReply reply;
+        reply.type = request.iDataType;
+        if (request.pData != nullptr)
+            reply.bytes.assign(static_cast<const char*>(request.pData), request.iDataSize);
+        reply.sizeForQuery = request.iSizeForQuery;
+        reply.sizeAfterData = request.iSizeAfterData;
+        m_info[InfoKey{request.iTable, request.iModule, textOf(request.pID), request.iInfoCmd, request.iIndex}] = reply;
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_INJECT_ERROR: {
+        if (request.pName == nullptr)
+            return GC_ERR_INVALID_PARAMETER;
+        const uint64_t callNumber = request.iIndex == 0 ? 0 : m_callCounts[request.pName] + request.iIndex;
+        m_injections[request.pName].push_back(
+            Injection{callNumber, request.iCode, textOf(static_cast<const char*>(request.pData))});
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_SET_REGISTERS: {
+        Module* pPort = moduleOf(request.iModule, request.pID);
+        if (pPort == nullptr || request.pData == nullptr)
+            return GC_ERR_INVALID_ID;
+        pPort->registers.store(request.iAddress, static_cast<const uint8_t*>(request.pData), request.iDataSize);
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_SET_DESCRIPTION: {
+        Module* pPort = moduleOf(request.iModule, request.pID);
+        if (pPort == nullptr || request.pName == nullptr || request.pData == nullptr)
+            return GC_ERR_INVALID_ID;
+        return setDescription(*pPort, request.pName,
+                              std::string(static_cast<const char*>(request.pData), request.iDataSize));
+    }
+    case SCRIPTED_CMD_PUSH_EVENT:
+        return pushEvent(request);
+    case SCRIPTED_CMD_GET_CALL_LOG:
+        return copyCallLog(request);
+    case SCRIPTED_CMD_SET_CALL_LOG:
+        m_isCallLogOn = request.iCode != 0;
+        return GC_ERR_SUCCESS;
+    default:
+        return GC_ERR_INVALID_PARAMETER;
+    }
+}
+
+} // namespace scripted

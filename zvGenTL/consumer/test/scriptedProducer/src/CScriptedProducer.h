@@ -1,0 +1,166 @@
+#pragma once
+
+#include "scriptedProducer/scriptedProducerControl.h"
+
+#include <compare>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace scripted {
+
+// One scripted answer of an information query.
+struct InfoReply
+{
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    std::string bytes;
+    // What a size query is told; -1: the size of bytes.
+    int64_t sizeForQuery = -1;
+    // What the caller is told after the copy; -1: the bytes copied.
+    int64_t sizeAfterData = -1;
+};
+
+struct InfoKey
+{
+    int32_t table;
+    int32_t module;
+    std::string id;
+    int32_t command;
+    uint32_t index;
+
+    auto operator<=>(const InfoKey&) const = default;
+};
+
+// A port's registers: ranges that an access must lie in whole.
+class RegisterSpace
+{
+public:
+    RegisterSpace() { m_ranges[0].resize(SCRIPTED_REGISTER_SPACE_SIZE); }
+    // Writes into the range holding [address, address + size) or makes a new range there.
+    void store(uint64_t address, const uint8_t* pData, size_t size);
+    bool read(uint64_t address, void* pBuffer, size_t size) const;
+    bool write(uint64_t address, const void* pBuffer, size_t size);
+
+private:
+    // The range holding [address, address + size), or null.
+    const std::vector<uint8_t>* rangeOf(uint64_t address, size_t size, uint64_t* pStart) const;
+
+    std::map<uint64_t, std::vector<uint8_t>> m_ranges;
+};
+
+struct Module;
+
+struct QueuedEvent
+{
+    std::string data;
+    // What EventGetData reports; -1: the data's size.
+    int64_t sizeAfterData = -1;
+};
+
+struct Event
+{
+    Module* pSource = nullptr;
+    EVENT_TYPE type = EVENT_ERROR;
+    std::deque<QueuedEvent> queue;
+    uint64_t fired = 0;
+    bool isKilled = false;
+    std::condition_variable changed;
+};
+
+struct Module
+{
+    int32_t kind = SCRIPTED_MODULE_SYSTEM;
+    std::string id;
+    Module* pParent = nullptr;
+    bool isOpen = false;
+    RegisterSpace registers;
+    std::map<EVENT_TYPE, std::shared_ptr<Event>> events;
+    // Interfaces of the system, devices of an interface.
+    std::vector<std::unique_ptr<Module>> children;
+    // The remote device of a device.
+    std::unique_ptr<Module> pRemote;
+};
+
+struct Injection
+{
+    uint64_t callNumber; // 0: every call
+    GC_ERROR code;
+    std::string lastError;
+};
+
+// The state of the scripted producer: one per loaded library. Every GenTL call and control request runs under
+// the mutex that lock() takes; EventGetData waits on an event with it released.
+class CScriptedProducer
+{
+public:
+    static CScriptedProducer& instance();
+
+    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
+
+    // Counts and logs a call of function; the injected failure of this call, or GC_ERR_SUCCESS.
+    GC_ERROR enter(const char* function);
+    // Leaves code and text as the calling thread's last error and returns code.
+    GC_ERROR fail(GC_ERROR code, const std::string& text);
+    GC_ERROR lastErrorCode() const;
+    const std::string& lastErrorText() const;
+
+    GC_ERROR control(const SCRIPTED_REQUEST& request);
+
+    // Answers a query from the scripted entry of key when there is one; hasEntry tells whether there was.
+    GC_ERROR replyFromTable(const InfoKey& key, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, bool* hasEntry);
+    const InfoReply* findInfo(const InfoKey& key) const;
+    uint32_t countURLs(const Module& port) const;
+
+    bool isInitialised = false;
+    Module system;
+
+    // Open modules by handle (the module's address); null for a handle that is not open (or of another kind when
+    // kind is not negative).
+    Module* openModule(const void* handle, int32_t kind = -1) const;
+    void markOpen(Module& module, bool isOpen);
+    Module* findChild(Module& parent, const std::string& id) const;
+    std::shared_ptr<Event> findEvent(const void* handle) const;
+    void addEvent(const std::shared_ptr<Event>& pEvent) { m_events[pEvent.get()] = pEvent; }
+    void removeEvent(const void* handle) { m_events.erase(handle); }
+    // Closes every module and drops every event (waiters see GC_ERR_ABORT).
+    void closeAll();
+
+    bool hasInterfaceListChanged = true;
+
+private:
+    CScriptedProducer();
+    void reset();
+    Module* moduleOf(int32_t kind, const char* pID);
+    void setDefaultInfo(const Module& module);
+    void setText(int32_t table, const Module& module, int32_t command, const std::string& text, uint32_t index = 0);
+    void setValue(int32_t table, const Module& module, int32_t command, INFO_DATATYPE type, const void* pValue,
+                  size_t size, uint32_t index = 0);
+    GC_ERROR setDescription(Module& port, const std::string& fileName, const std::string& description);
+    GC_ERROR pushEvent(const SCRIPTED_REQUEST& request);
+    GC_ERROR copyCallLog(const SCRIPTED_REQUEST& request) const;
+
+    std::mutex m_mutex;
+    std::map<InfoKey, InfoReply> m_info;
+    std::map<std::string, uint64_t> m_callCounts;
+    std::map<std::string, std::vector<Injection>> m_injections;
+    std::vector<std::string> m_callLog;
+    bool m_isCallLogOn = true;
+    std::set<const void*> m_openHandles;
+    std::map<const void*, std::shared_ptr<Event>> m_events;
+};
+
+// The key of a module's own entries.
+InfoKey keyOf(int32_t table, const Module& module, int32_t command, uint32_t index = 0);
+
+// The GenTL answer from reply: a size query gets the announced size; a data query gets as much as fits,
+// GC_ERR_BUFFER_TOO_SMALL when the reply is honest about its size and the buffer is smaller.
+GC_ERROR replyInfo(const InfoReply& reply, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
+InfoReply textReply(const std::string& text);
+
+} // namespace scripted

@@ -1,0 +1,868 @@
+// The GenTL functions of the scripted producer. Every one runs through frame(): counted and logged, failed when
+// a failure was injected for this call, under the producer's mutex, with no exception escaping. Data streams come
+// later: no stream can be opened yet, so every stream and buffer call answers GC_ERR_INVALID_HANDLE.
+#include "CScriptedProducer.h"
+
+#include "gentlcommon/GenTLExtensions.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+using scripted::CScriptedProducer;
+using scripted::InfoKey;
+using scripted::InfoReply;
+using scripted::Module;
+using Lock = std::unique_lock<std::mutex>;
+
+namespace {
+
+constexpr bool kAnyTime = false;
+constexpr bool kInitialised = true;
+constexpr size_t kDefaultEventSizeMax = 1024;
+// Longer waits are waits without limit in a test.
+constexpr uint64_t kLongestWaitMs = 24ull * 3600 * 1000;
+
+template <typename TBody> GC_ERROR frame(const char* function, bool needsInitialisation, TBody body)
+{
+    CScriptedProducer& producer = CScriptedProducer::instance();
+    try {
+        Lock lock = producer.lock();
+        if (const GC_ERROR injected = producer.enter(function); injected != GC_ERR_SUCCESS)
+            return injected;
+        if (needsInitialisation && !producer.isInitialised)
+            return producer.fail(GC_ERR_NOT_INITIALIZED, std::string(function) + ": GCInitLib was not called");
+        return body(producer, lock);
+    } catch (const std::bad_alloc&) {
+        return producer.fail(GC_ERR_OUT_OF_MEMORY, std::string(function) + ": out of memory");
+    } catch (...) {
+        return producer.fail(GC_ERR_ERROR, std::string(function) + ": unexpected exception");
+    }
+}
+
+GC_ERROR invalidHandle(CScriptedProducer& producer, const void* handle)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "invalid handle %p", handle);
+    return producer.fail(GC_ERR_INVALID_HANDLE, text);
+}
+
+GC_ERROR invalidParameter(CScriptedProducer& producer, const char* what)
+{
+    return producer.fail(GC_ERR_INVALID_PARAMETER, std::string("invalid parameter ") + what);
+}
+
+// Answers from the scripted entry of key, else missingCode.
+GC_ERROR replyOrFail(CScriptedProducer& producer, const InfoKey& key, INFO_DATATYPE* piType, void* pBuffer,
+                     size_t* piSize, GC_ERROR missingCode)
+{
+    bool hasEntry = false;
+    const GC_ERROR result = producer.replyFromTable(key, piType, pBuffer, piSize, &hasEntry);
+    if (!hasEntry)
+        return producer.fail(missingCode, "no such information");
+    return result == GC_ERR_SUCCESS ? result : producer.fail(result, "information query refused");
+}
+
+GC_ERROR replyValue(INFO_DATATYPE type, const void* pValue, size_t size, INFO_DATATYPE* piType, void* pBuffer,
+                    size_t* piSize)
+{
+    InfoReply reply;
+    reply.type = type;
+    reply.bytes.assign(static_cast<const char*>(pValue), size);
+    return scripted::replyInfo(reply, piType, pBuffer, piSize);
+}
+
+// Closes module and everything opened below it; its events end their waits with GC_ERR_ABORT.
+void closeModule(CScriptedProducer& producer, Module& module)
+{
+    for (auto& [type, pEvent] : module.events) {
+        pEvent->isKilled = true;
+        pEvent->changed.notify_all();
+        producer.removeEvent(pEvent.get());
+    }
+    module.events.clear();
+    producer.markOpen(module, false);
+    if (module.pRemote)
+        closeModule(producer, *module.pRemote);
+    for (auto& pChild : module.children)
+        closeModule(producer, *pChild);
+}
+
+Module* childAt(Module& parent, uint32_t index)
+{
+    return index < parent.children.size() ? parent.children[index].get() : nullptr;
+}
+
+GC_ERROR moduleInfo(const char* function, const void* handle, int32_t kind, int32_t command, INFO_DATATYPE* piType,
+                    void* pBuffer, size_t* piSize)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pModule = p.openModule(handle, kind);
+        if (pModule == nullptr)
+            return invalidHandle(p, handle);
+        return replyOrFail(p, scripted::keyOf(SCRIPTED_TABLE_MODULE_INFO, *pModule, command), piType, pBuffer, piSize,
+                           GC_ERR_NOT_IMPLEMENTED);
+    });
+}
+
+GC_ERROR childInfo(const char* function, const void* handle, int32_t kind, const char* childID, int32_t command,
+                   INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pParent = p.openModule(handle, kind);
+        if (pParent == nullptr)
+            return invalidHandle(p, handle);
+        Module* pChild = childID != nullptr ? p.findChild(*pParent, childID) : nullptr;
+        if (pChild == nullptr)
+            return p.fail(GC_ERR_INVALID_ID, "unknown id");
+        return replyOrFail(p, scripted::keyOf(SCRIPTED_TABLE_MODULE_INFO, *pChild, command), piType, pBuffer, piSize,
+                           GC_ERR_NOT_IMPLEMENTED);
+    });
+}
+
+GC_ERROR childID(const char* function, const void* handle, int32_t kind, uint32_t index, char* sID, size_t* piSize)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pParent = p.openModule(handle, kind);
+        if (pParent == nullptr)
+            return invalidHandle(p, handle);
+        Module* pChild = childAt(*pParent, index);
+        if (pChild == nullptr)
+            return p.fail(GC_ERR_INVALID_INDEX, "index beyond the list");
+        const GC_ERROR result = scripted::replyInfo(scripted::textReply(pChild->id), nullptr, sID, piSize);
+        return result == GC_ERR_SUCCESS ? result : p.fail(result, "ID buffer refused");
+    });
+}
+
+GC_ERROR childCount(const char* function, const void* handle, int32_t kind, uint32_t* piCount)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pParent = p.openModule(handle, kind);
+        if (pParent == nullptr)
+            return invalidHandle(p, handle);
+        if (piCount == nullptr)
+            return invalidParameter(p, "count");
+        *piCount = static_cast<uint32_t>(pParent->children.size());
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_ERROR openChild(const char* function, const void* handle, int32_t kind, const char* childID, void** phChild)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pParent = p.openModule(handle, kind);
+        if (pParent == nullptr)
+            return invalidHandle(p, handle);
+        if (phChild == nullptr)
+            return invalidParameter(p, "handle pointer");
+        Module* pChild = childID != nullptr ? p.findChild(*pParent, childID) : nullptr;
+        if (pChild == nullptr)
+            return p.fail(GC_ERR_INVALID_ID, "unknown id");
+        if (pChild->isOpen)
+            return p.fail(GC_ERR_RESOURCE_IN_USE, "already open");
+        p.markOpen(*pChild, true);
+        if (pChild->pRemote)
+            p.markOpen(*pChild->pRemote, true);
+        *phChild = pChild;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_ERROR closeHandle(const char* function, void* handle, int32_t kind)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pModule = p.openModule(handle, kind);
+        if (pModule == nullptr)
+            return invalidHandle(p, handle);
+        closeModule(p, *pModule);
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_ERROR noDataStream(const char* function, const void* handle)
+{
+    return frame(function, kInitialised,
+                 [&](CScriptedProducer& p, Lock&) -> GC_ERROR { return invalidHandle(p, handle); });
+}
+
+// The remote device's event data: the 64-bit event id, then its data. Error events: the 32-bit code, then the text.
+GC_ERROR eventDataInfo(const scripted::Event& event, const uint8_t* pIn, size_t inSize, EVENT_DATA_INFO_CMD command,
+                       INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    if (event.type == EVENT_ERROR) {
+        int32_t code = 0;
+        if (inSize < sizeof(code))
+            return GC_ERR_INVALID_PARAMETER;
+        std::memcpy(&code, pIn, sizeof(code));
+        if (command == EVENT_DATA_ID)
+            return replyValue(INFO_DATATYPE_INT32, &code, sizeof(code), piType, pBuffer, piSize);
+        if (command == EVENT_DATA_VALUE) {
+            const char* pText = reinterpret_cast<const char*>(pIn + sizeof(code));
+            const size_t available = inSize - sizeof(code);
+            const void* pZero = std::memchr(pText, '\0', available);
+            const size_t length = pZero != nullptr ? static_cast<const char*>(pZero) - pText : available;
+            return scripted::replyInfo(scripted::textReply(std::string(pText, length)), piType, pBuffer, piSize);
+        }
+        return GC_ERR_NOT_IMPLEMENTED;
+    }
+    uint64_t id = 0;
+    if (inSize < sizeof(id))
+        return GC_ERR_INVALID_PARAMETER;
+    std::memcpy(&id, pIn, sizeof(id));
+    switch (command) {
+    case EVENT_DATA_ID: {
+        char text[24];
+        std::snprintf(text, sizeof(text), "%llX", static_cast<unsigned long long>(id));
+        return scripted::replyInfo(scripted::textReply(text), piType, pBuffer, piSize);
+    }
+    case EVENT_DATA_VALUE:
+        return replyValue(INFO_DATATYPE_BUFFER, pIn + sizeof(id), inSize - sizeof(id), piType, pBuffer, piSize);
+    case EVENT_DATA_NUMID:
+        return replyValue(INFO_DATATYPE_UINT64, &id, sizeof(id), piType, pBuffer, piSize);
+    default:
+        return GC_ERR_NOT_IMPLEMENTED;
+    }
+}
+
+} // namespace
+
+GC_API GCGetInfo(TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return frame(__func__, kAnyTime, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        return replyOrFail(p, scripted::keyOf(SCRIPTED_TABLE_MODULE_INFO, p.system, iInfoCmd), piType, pBuffer, piSize,
+                           GC_ERR_NOT_IMPLEMENTED);
+    });
+}
+
+GC_API GCGetLastError(GC_ERROR* piErrorCode, char* sErrText, size_t* piSize)
+{
+    return frame(__func__, kAnyTime, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (piErrorCode == nullptr || piSize == nullptr)
+            return GC_ERR_INVALID_PARAMETER;
+        *piErrorCode = p.lastErrorCode();
+        const InfoReply* pOverride = p.findInfo(scripted::keyOf(SCRIPTED_TABLE_LAST_ERROR, p.system, 0));
+        return scripted::replyInfo(pOverride != nullptr ? *pOverride : scripted::textReply(p.lastErrorText()), nullptr,
+                                   sErrText, piSize);
+    });
+}
+
+GC_API GCInitLib(void)
+{
+    return frame(__func__, kAnyTime, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.isInitialised)
+            return p.fail(GC_ERR_RESOURCE_IN_USE, "GCInitLib: already initialised");
+        p.isInitialised = true;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API GCCloseLib(void)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        p.closeAll();
+        p.isInitialised = false;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API GCReadPort(PORT_HANDLE hPort, uint64_t iAddress, void* pBuffer, size_t* piSize)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pPort = p.openModule(hPort);
+        if (pPort == nullptr)
+            return invalidHandle(p, hPort);
+        if (pBuffer == nullptr || piSize == nullptr)
+            return invalidParameter(p, "buffer");
+        if (!pPort->registers.read(iAddress, pBuffer, *piSize))
+            return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API GCWritePort(PORT_HANDLE hPort, uint64_t iAddress, const void* pBuffer, size_t* piSize)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pPort = p.openModule(hPort);
+        if (pPort == nullptr)
+            return invalidHandle(p, hPort);
+        if (pBuffer == nullptr || piSize == nullptr)
+            return invalidParameter(p, "buffer");
+        if (!pPort->registers.write(iAddress, pBuffer, *piSize))
+            return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API GCGetPortURL(PORT_HANDLE hPort, char* sURL, size_t* piSize)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pPort = p.openModule(hPort);
+        if (pPort == nullptr)
+            return invalidHandle(p, hPort);
+        return replyOrFail(p, scripted::keyOf(SCRIPTED_TABLE_LEGACY_URL, *pPort, 0), nullptr, sURL, piSize,
+                           GC_ERR_NO_DATA);
+    });
+}
+
+GC_API GCGetPortInfo(PORT_HANDLE hPort, PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pPort = p.openModule(hPort);
+        if (pPort == nullptr)
+            return invalidHandle(p, hPort);
+        return replyOrFail(p, scripted::keyOf(SCRIPTED_TABLE_PORT_INFO, *pPort, iInfoCmd), piType, pBuffer, piSize,
+                           GC_ERR_NOT_IMPLEMENTED);
+    });
+}
+
+GC_API GCGetNumPortURLs(PORT_HANDLE hPort, uint32_t* piNumURLs)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pPort = p.openModule(hPort);
+        if (pPort == nullptr)
+            return invalidHandle(p, hPort);
+        if (piNumURLs == nullptr)
+            return invalidParameter(p, "count");
+        *piNumURLs = p.countURLs(*pPort);
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API GCGetPortURLInfo(PORT_HANDLE hPort, uint32_t iURLIndex, URL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                        void* pBuffer, size_t* piSize)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pPort = p.openModule(hPort);
+        if (pPort == nullptr)
+            return invalidHandle(p, hPort);
+        if (iURLIndex >= p.countURLs(*pPort))
+            return p.fail(GC_ERR_INVALID_INDEX, "no such URL");
+        return replyOrFail(p, scripted::keyOf(SCRIPTED_TABLE_URL_INFO, *pPort, iInfoCmd, iURLIndex), piType, pBuffer,
+                           piSize, GC_ERR_NO_DATA);
+    });
+}
+
+namespace {
+
+template <typename TAccess>
+GC_ERROR stackedAccess(const char* function, PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries,
+                       size_t* piNumEntries, TAccess access)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pPort = p.openModule(hPort);
+        if (pPort == nullptr)
+            return invalidHandle(p, hPort);
+        if (pEntries == nullptr || piNumEntries == nullptr)
+            return invalidParameter(p, "entries");
+        for (size_t i = 0; i < *piNumEntries; ++i) {
+            if (pEntries[i].pBuffer == nullptr || !access(*pPort, pEntries[i])) {
+                *piNumEntries = i;
+                return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
+            }
+        }
+        return GC_ERR_SUCCESS;
+    });
+}
+
+} // namespace
+
+GC_API GCReadPortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries)
+{
+    return stackedAccess(__func__, hPort, pEntries, piNumEntries, [](Module& port, PORT_REGISTER_STACK_ENTRY& entry) {
+        return port.registers.read(entry.Address, entry.pBuffer, entry.Size);
+    });
+}
+
+GC_API GCWritePortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries)
+{
+    return stackedAccess(__func__, hPort, pEntries, piNumEntries, [](Module& port, PORT_REGISTER_STACK_ENTRY& entry) {
+        return port.registers.write(entry.Address, entry.pBuffer, entry.Size);
+    });
+}
+
+GC_API GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID, EVENT_HANDLE* phEvent)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pSource = p.openModule(hEventSrc);
+        if (pSource == nullptr)
+            return invalidHandle(p, hEventSrc);
+        if (phEvent == nullptr)
+            return invalidParameter(p, "event handle pointer");
+        const bool isSupported =
+            iEventID == EVENT_ERROR || (iEventID == EVENT_REMOTE_DEVICE && pSource->kind == SCRIPTED_MODULE_DEVICE);
+        if (!isSupported)
+            return p.fail(GC_ERR_NOT_IMPLEMENTED, "event type not supported by this module");
+        if (pSource->events.count(iEventID) != 0)
+            return p.fail(GC_ERR_RESOURCE_IN_USE, "event already registered");
+        auto pEvent = std::make_shared<scripted::Event>();
+        pEvent->pSource = pSource;
+        pEvent->type = iEventID;
+        pSource->events[iEventID] = pEvent;
+        p.addEvent(pEvent);
+        *phEvent = pEvent.get();
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API GCUnregisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pSource = p.openModule(hEventSrc);
+        if (pSource == nullptr)
+            return invalidHandle(p, hEventSrc);
+        const auto it = pSource->events.find(iEventID);
+        if (it == pSource->events.end())
+            return p.fail(GC_ERR_INVALID_ID, "event not registered");
+        it->second->isKilled = true;
+        it->second->changed.notify_all();
+        p.removeEvent(it->second.get());
+        pSource->events.erase(it);
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API EventGetData(EVENT_HANDLE hEvent, void* pBuffer, size_t* piSize, uint64_t iTimeout)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock& lock) -> GC_ERROR {
+        const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
+        if (!pEvent)
+            return invalidHandle(p, hEvent);
+        if (pBuffer == nullptr || piSize == nullptr)
+            return invalidParameter(p, "buffer");
+        const auto isReady = [&] { return !pEvent->queue.empty() || pEvent->isKilled; };
+        pEvent->changed.wait_for(lock, std::chrono::milliseconds(std::min(iTimeout, kLongestWaitMs)), isReady);
+        if (pEvent->isKilled) {
+            pEvent->isKilled = false;
+            return p.fail(GC_ERR_ABORT, "wait aborted");
+        }
+        if (pEvent->queue.empty())
+            return p.fail(GC_ERR_TIMEOUT, "no event in time");
+        const scripted::QueuedEvent& next = pEvent->queue.front();
+        if (next.sizeAfterData < 0 && *piSize < next.data.size())
+            return p.fail(GC_ERR_BUFFER_TOO_SMALL, "event buffer too small");
+        std::memcpy(pBuffer, next.data.data(), std::min(*piSize, next.data.size()));
+        *piSize = next.sizeAfterData >= 0 ? static_cast<size_t>(next.sizeAfterData) : next.data.size();
+        pEvent->queue.pop_front();
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API EventGetDataInfo(EVENT_HANDLE hEvent, const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd,
+                        INFO_DATATYPE* piType, void* pOutBuffer, size_t* piOutSize)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
+        if (!pEvent)
+            return invalidHandle(p, hEvent);
+        if (pInBuffer == nullptr || piOutSize == nullptr)
+            return invalidParameter(p, "buffer");
+        bool hasEntry = false;
+        const InfoKey key = scripted::keyOf(SCRIPTED_TABLE_EVENT_DATA_INFO, *pEvent->pSource, iInfoCmd,
+                                            static_cast<uint32_t>(pEvent->type));
+        GC_ERROR result = p.replyFromTable(key, piType, pOutBuffer, piOutSize, &hasEntry);
+        if (!hasEntry)
+            result = eventDataInfo(*pEvent, static_cast<const uint8_t*>(pInBuffer), iInSize, iInfoCmd, piType,
+                                   pOutBuffer, piOutSize);
+        return result == GC_ERR_SUCCESS ? result : p.fail(result, "event data query refused");
+    });
+}
+
+GC_API EventGetInfo(EVENT_HANDLE hEvent, EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
+        if (!pEvent)
+            return invalidHandle(p, hEvent);
+        bool hasEntry = false;
+        const InfoKey key =
+            scripted::keyOf(SCRIPTED_TABLE_EVENT_INFO, *pEvent->pSource, iInfoCmd, static_cast<uint32_t>(pEvent->type));
+        GC_ERROR result = p.replyFromTable(key, piType, pBuffer, piSize, &hasEntry);
+        if (!hasEntry) {
+            const uint64_t queued = pEvent->queue.size();
+            switch (iInfoCmd) {
+            case EVENT_EVENT_TYPE:
+                result = replyValue(INFO_DATATYPE_INT32, &pEvent->type, sizeof(pEvent->type), piType, pBuffer, piSize);
+                break;
+            case EVENT_NUM_IN_QUEUE:
+                result = replyValue(INFO_DATATYPE_UINT64, &queued, sizeof(queued), piType, pBuffer, piSize);
+                break;
+            case EVENT_NUM_FIRED:
+                result =
+                    replyValue(INFO_DATATYPE_UINT64, &pEvent->fired, sizeof(pEvent->fired), piType, pBuffer, piSize);
+                break;
+            case EVENT_SIZE_MAX:
+            case EVENT_INFO_DATA_SIZE_MAX:
+                result = replyValue(INFO_DATATYPE_SIZET, &kDefaultEventSizeMax, sizeof(kDefaultEventSizeMax), piType,
+                                    pBuffer, piSize);
+                break;
+            default:
+                result = GC_ERR_NOT_IMPLEMENTED;
+                break;
+            }
+        }
+        return result == GC_ERR_SUCCESS ? result : p.fail(result, "event query refused");
+    });
+}
+
+GC_API EventFlush(EVENT_HANDLE hEvent)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
+        if (!pEvent)
+            return invalidHandle(p, hEvent);
+        pEvent->queue.clear();
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API EventKill(EVENT_HANDLE hEvent)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
+        if (!pEvent)
+            return invalidHandle(p, hEvent);
+        pEvent->isKilled = true;
+        pEvent->changed.notify_all();
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API TLOpen(TL_HANDLE* phTL)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (phTL == nullptr)
+            return invalidParameter(p, "phTL");
+        if (p.system.isOpen)
+            return p.fail(GC_ERR_RESOURCE_IN_USE, "TLOpen: already open");
+        p.markOpen(p.system, true);
+        *phTL = &p.system;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API TLClose(TL_HANDLE hTL)
+{
+    return closeHandle(__func__, hTL, SCRIPTED_MODULE_SYSTEM);
+}
+
+GC_API TLGetInfo(TL_HANDLE hTL, TL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return moduleInfo(__func__, hTL, SCRIPTED_MODULE_SYSTEM, iInfoCmd, piType, pBuffer, piSize);
+}
+
+GC_API TLGetNumInterfaces(TL_HANDLE hTL, uint32_t* piNumIfaces)
+{
+    return childCount(__func__, hTL, SCRIPTED_MODULE_SYSTEM, piNumIfaces);
+}
+
+GC_API TLGetInterfaceID(TL_HANDLE hTL, uint32_t iIndex, char* sID, size_t* piSize)
+{
+    return childID(__func__, hTL, SCRIPTED_MODULE_SYSTEM, iIndex, sID, piSize);
+}
+
+GC_API TLGetInterfaceInfo(TL_HANDLE hTL, const char* sIfaceID, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                          void* pBuffer, size_t* piSize)
+{
+    return childInfo(__func__, hTL, SCRIPTED_MODULE_SYSTEM, sIfaceID, iInfoCmd, piType, pBuffer, piSize);
+}
+
+GC_API TLOpenInterface(TL_HANDLE hTL, const char* sIfaceID, IF_HANDLE* phIface)
+{
+    return openChild(__func__, hTL, SCRIPTED_MODULE_SYSTEM, sIfaceID, phIface);
+}
+
+GC_API TLUpdateInterfaceList(TL_HANDLE hTL, bool8_t* pbChanged, uint64_t)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.openModule(hTL, SCRIPTED_MODULE_SYSTEM) == nullptr)
+            return invalidHandle(p, hTL);
+        if (pbChanged != nullptr)
+            *pbChanged = p.hasInterfaceListChanged ? 1 : 0;
+        p.hasInterfaceListChanged = false;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API IFClose(IF_HANDLE hIface)
+{
+    return closeHandle(__func__, hIface, SCRIPTED_MODULE_INTERFACE);
+}
+
+GC_API IFGetInfo(IF_HANDLE hIface, INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return moduleInfo(__func__, hIface, SCRIPTED_MODULE_INTERFACE, iInfoCmd, piType, pBuffer, piSize);
+}
+
+GC_API IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevices)
+{
+    return childCount(__func__, hIface, SCRIPTED_MODULE_INTERFACE, piNumDevices);
+}
+
+GC_API IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID, size_t* piSize)
+{
+    return childID(__func__, hIface, SCRIPTED_MODULE_INTERFACE, iIndex, sIDeviceID, piSize);
+}
+
+GC_API IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.openModule(hIface, SCRIPTED_MODULE_INTERFACE) == nullptr)
+            return invalidHandle(p, hIface);
+        if (pbChanged != nullptr)
+            *pbChanged = 0;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API IFGetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                       void* pBuffer, size_t* piSize)
+{
+    return childInfo(__func__, hIface, SCRIPTED_MODULE_INTERFACE, sDeviceID, iInfoCmd, piType, pBuffer, piSize);
+}
+
+GC_API IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, DEVICE_ACCESS_FLAGS, DEV_HANDLE* phDevice)
+{
+    return openChild(__func__, hIface, SCRIPTED_MODULE_INTERFACE, sDeviceID, phDevice);
+}
+
+GC_API DevGetPort(DEV_HANDLE hDevice, PORT_HANDLE* phRemoteDevice)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pDevice = p.openModule(hDevice, SCRIPTED_MODULE_DEVICE);
+        if (pDevice == nullptr)
+            return invalidHandle(p, hDevice);
+        if (phRemoteDevice == nullptr)
+            return invalidParameter(p, "phRemoteDevice");
+        *phRemoteDevice = pDevice->pRemote.get();
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API DevGetNumDataStreams(DEV_HANDLE hDevice, uint32_t* piNumDataStreams)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
+            return invalidHandle(p, hDevice);
+        if (piNumDataStreams == nullptr)
+            return invalidParameter(p, "count");
+        *piNumDataStreams = 0;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t, char*, size_t*)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
+            return invalidHandle(p, hDevice);
+        return p.fail(GC_ERR_INVALID_INDEX, "the device has no data stream");
+    });
+}
+
+GC_API DevOpenDataStream(DEV_HANDLE hDevice, const char*, DS_HANDLE*)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
+            return invalidHandle(p, hDevice);
+        return p.fail(GC_ERR_INVALID_ID, "the device has no data stream");
+    });
+}
+
+GC_API DevGetInfo(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return moduleInfo(__func__, hDevice, SCRIPTED_MODULE_DEVICE, iInfoCmd, piType, pBuffer, piSize);
+}
+
+GC_API DevClose(DEV_HANDLE hDevice)
+{
+    return closeHandle(__func__, hDevice, SCRIPTED_MODULE_DEVICE);
+}
+
+GC_API DSAnnounceBuffer(DS_HANDLE hDataStream, void*, size_t, void*, BUFFER_HANDLE*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, size_t, void*, BUFFER_HANDLE*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS, uint64_t)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSStopAcquisition(DS_HANDLE hDataStream, ACQ_STOP_FLAGS)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetInfo(DS_HANDLE hDataStream, STREAM_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetBufferID(DS_HANDLE hDataStream, uint32_t, BUFFER_HANDLE*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSClose(DS_HANDLE hDataStream)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE, void**, void**)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE, BUFFER_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HANDLE, SINGLE_CHUNK_DATA*, size_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API IFGetParentTL(IF_HANDLE hIface, TL_HANDLE* phSystem)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.openModule(hIface, SCRIPTED_MODULE_INTERFACE) == nullptr)
+            return invalidHandle(p, hIface);
+        if (phSystem == nullptr)
+            return invalidParameter(p, "phSystem");
+        *phSystem = &p.system;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API DevGetParentIF(DEV_HANDLE hDevice, IF_HANDLE* phIface)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pDevice = p.openModule(hDevice, SCRIPTED_MODULE_DEVICE);
+        if (pDevice == nullptr)
+            return invalidHandle(p, hDevice);
+        if (phIface == nullptr)
+            return invalidParameter(p, "phIface");
+        *phIface = pDevice->pParent;
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API DSGetParentDev(DS_HANDLE hDataStream, DEV_HANDLE*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetNumBufferParts(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetBufferPartInfo(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE*, void*,
+                           size_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSAnnounceCompositeBuffer(DS_HANDLE hDataStream, size_t, void**, size_t*, void*, BUFFER_HANDLE*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetBufferInfoStacked(DS_HANDLE hDataStream, BUFFER_HANDLE, DS_BUFFER_INFO_STACKED*, size_t)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetBufferPartInfoStacked(DS_HANDLE hDataStream, BUFFER_HANDLE, DS_BUFFER_PART_INFO_STACKED*, size_t)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetNumFlows(DS_HANDLE hDataStream, uint32_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetFlowInfo(DS_HANDLE hDataStream, uint32_t, FLOW_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetNumBufferSegments(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API DSGetBufferSegmentInfo(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t, SEGMENT_INFO_CMD, INFO_DATATYPE*, void*,
+                              size_t*)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API TLIZV_GCSetParam(TL_INFO_CMD, INFO_DATATYPE*, const void*, size_t*)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer&, Lock&) -> GC_ERROR { return GC_ERR_SUCCESS; });
+}
+
+GC_API TLIZV_IFSetDeviceInfo(IF_HANDLE hIface, const char* sDeviceID, DEVICE_INFO_CMD, INFO_DATATYPE*, const void*,
+                             size_t*)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pInterface = p.openModule(hIface, SCRIPTED_MODULE_INTERFACE);
+        if (pInterface == nullptr)
+            return invalidHandle(p, hIface);
+        if (sDeviceID == nullptr || p.findChild(*pInterface, sDeviceID) == nullptr)
+            return p.fail(GC_ERR_INVALID_ID, "unknown device");
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API TLIZV_DevSetParam(DEV_HANDLE hDevice, DEVICE_INFO_CMD, const void*, size_t)
+{
+    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
+            return invalidHandle(p, hDevice);
+        return GC_ERR_SUCCESS;
+    });
+}
+
+GC_API TLIZV_DSQueueBufferEx(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API TLIZV_DSSetStreamParam(DS_HANDLE hDataStream, int32_t, int32_t*, const void*, size_t)
+{
+    return noDataStream(__func__, hDataStream);
+}
+
+GC_API ScriptedProducerControl(const SCRIPTED_REQUEST* pRequest)
+{
+    if (pRequest == nullptr)
+        return GC_ERR_INVALID_PARAMETER;
+    CScriptedProducer& producer = CScriptedProducer::instance();
+    try {
+        const Lock lock = producer.lock();
+        return producer.control(*pRequest);
+    } catch (...) {
+        return GC_ERR_ERROR;
+    }
+}

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "CDescriptionParser.h"
+
+#include <genapi/Interfaces.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zv::GenApi {
+
+class CNodeMap;
+class CNode;
+class CLoadContext;
+
+// A value given in a description as a constant or as the name of the node that holds it.
+struct ValueRef
+{
+    enum class Kind
+    {
+        None,
+        Constant,
+        Node
+    };
+    Kind kind{Kind::None};
+    int64_t intValue{0};
+    double floatValue{0.0};
+    std::string text;
+    std::string nodeName;
+    CNode* node{nullptr};
+
+    bool isSet() const { return kind != Kind::None; }
+    bool isNode() const { return kind == Kind::Node; }
+};
+
+// Access modes of two conditions that both must hold.
+EAccessMode combineAccess(EAccessMode first, EAccessMode second);
+
+// The base of every node. Public interface calls lock the node map; the lower-case operations expect the lock held.
+// The evaluation operations throw GenericException for a node that has no such value.
+class CNode : public virtual INode
+{
+public:
+    CNode(CNodeMap& nodeMap, const XmlElement& element, std::string name);
+    ~CNode() override;
+    CNode(const CNode&) = delete;
+    CNode& operator=(const CNode&) = delete;
+
+    // INode
+    EAccessMode GetAccessMode() const override;
+    gcstring GetName(bool fullQualified = false) const override;
+    ENameSpace GetNameSpace() const override { return m_nameSpace; }
+    EVisibility GetVisibility() const override { return m_visibility; }
+    ECachingMode GetCachingMode() const override;
+    int64_t GetPollingTime() const override { return m_pollingTimeMs; }
+    EInterfaceType GetPrincipalInterfaceType() const override { return intfIBase; }
+    gcstring GetToolTip() const override { return m_toolTip; }
+    gcstring GetDescription() const override { return m_description; }
+    gcstring GetDisplayName() const override { return m_displayName; }
+    gcstring GetDeviceName() const override;
+    void GetParents(NodeList_t& parents) const override;
+    void GetChildren(NodeList_t& children) const override;
+    CallbackHandleType RegisterCallback(CNodeCallback* pCallback) override;
+    bool DeregisterCallback(CallbackHandleType hCallback) override;
+    void InvalidateNode() override;
+    INodeMap* GetNodeMap() const override;
+
+    // Loading: reads the node's own elements, then resolves the names it refers to; both throw GenericException.
+    virtual void load(const XmlElement& element, CLoadContext& context);
+    virtual void resolve(CLoadContext& context);
+
+    const std::string& name() const { return m_name; }
+    const std::string& kind() const { return m_kind; }
+    CNodeMap& nodeMap() const { return m_nodeMap; }
+
+    // Access mode with the switches, the imposed mode and cycles.
+    EAccessMode accessMode() const;
+    bool isReadable() const { return IsReadable(accessMode()); }
+    bool isWritable() const { return IsWritable(accessMode()); }
+    void requireReadable() const;
+    void requireWritable() const;
+
+    int64_t getInt(bool verify, bool ignoreCache);
+    void setInt(int64_t value, bool verify);
+    double getFloat(bool verify, bool ignoreCache);
+    void setFloat(double value, bool verify);
+    int64_t getIntMin();
+    int64_t getIntMax();
+    int64_t getIntInc();
+    double getFloatMin();
+    double getFloatMax();
+    // The value as text, for change detection.
+    virtual std::string valueText(bool ignoreCache);
+    // Whether every value the node reads is cached; false within a reference cycle.
+    virtual bool cacheValid() const;
+    // Drops what the node itself caches.
+    virtual void invalidateOwnCache() {}
+    ECachingMode cachingMode() const;
+    ERepresentation representation() const;
+    std::string unit() const;
+
+    // Dependencies: the nodes this node reads and those that read it.
+    const std::vector<CNode*>& dependents() const { return m_dependents; }
+    const std::vector<CNode*>& references() const { return m_references; }
+    void addReference(CNode* pTarget);
+    // Makes this node invalidated whenever pSource changes.
+    void addInvalidator(CNode* pSource);
+
+    // The callbacks to call for a change, copied.
+    struct CallbackEntry
+    {
+        std::unique_ptr<CNodeCallback> callback;
+        CallbackHandleType handle{0};
+        std::atomic<bool> isActive{true};
+    };
+    void collectCallbacks(std::vector<std::shared_ptr<CallbackEntry>>& callbacks) const;
+
+    // Polling bookkeeping (Poll).
+    int64_t m_pollingElapsedMs{0};
+    std::optional<std::string> m_lastPolledText;
+
+    // Selectors.
+    std::vector<CNode*> m_selected;
+    std::vector<CNode*> m_selecting;
+
+protected:
+    // What a node kind says before the common rules apply. Each of these reaches other nodes only through their
+    // guarded forms above, so that a reference cycle ends.
+    virtual EAccessMode ownAccessMode() const { return RW; }
+    virtual ECachingMode ownCachingMode() const;
+    virtual ERepresentation ownRepresentation() const { return m_representation; }
+    virtual std::string ownUnit() const { return m_unit; }
+    virtual int64_t doGetInt(bool verify, bool ignoreCache);
+    virtual void doSetInt(int64_t value, bool verify);
+    virtual double doGetFloat(bool verify, bool ignoreCache);
+    virtual void doSetFloat(double value, bool verify);
+    virtual int64_t doGetIntMin();
+    virtual int64_t doGetIntMax();
+    virtual int64_t doGetIntInc() { return 1; }
+    virtual double doGetFloatMin();
+    virtual double doGetFloatMax();
+
+    [[noreturn]] void fail(const std::string& what) const;
+    [[noreturn]] void failAccess(const std::string& what) const;
+    [[noreturn]] void failRange(const std::string& what) const;
+
+    // Value helpers over a ValueRef of this node. A constant is changed in place and counts as this node's change.
+    int64_t refInt(const ValueRef& ref, bool verify, bool ignoreCache);
+    double refFloat(const ValueRef& ref, bool verify, bool ignoreCache);
+    void setRefInt(ValueRef& ref, int64_t value, bool verify);
+    void setRefFloat(ValueRef& ref, double value, bool verify);
+    EAccessMode refAccess(const ValueRef& ref) const;
+
+    // The node's text elements.
+    std::string m_unit;
+    ERepresentation m_representation{_UndefinedRepresentation};
+    std::optional<ECachingMode> m_cachable;
+
+private:
+    friend class CNodeMap;
+    class EvaluationGuard;
+
+    EAccessMode accessModeOnce() const;
+
+    CNodeMap& m_nodeMap;
+    std::string m_name;
+    std::string m_kind;
+    ENameSpace m_nameSpace{Custom};
+    EVisibility m_visibility{Beginner};
+    std::string m_toolTip;
+    std::string m_description;
+    std::string m_displayName;
+    int64_t m_pollingTimeMs{-1};
+    ValueRef m_isImplemented;
+    ValueRef m_isAvailable;
+    ValueRef m_isLocked;
+    std::optional<EAccessMode> m_imposedAccessMode;
+    std::vector<std::string> m_invalidatorNames;
+    std::vector<std::string> m_selectedNames;
+
+    std::vector<CNode*> m_references;
+    std::vector<CNode*> m_dependents;
+    // Properties this node is computing now, one bit each: a second entry is a reference cycle.
+    enum Busy : uint8_t
+    {
+        kAccessBusy = 1,
+        kCacheBusy = 2,
+        kCachingModeBusy = 4,
+        kRepresentationBusy = 8,
+        kUnitBusy = 16
+    };
+    // Runs compute unless this node is computing the same property already; then gives fallback.
+    template <class Result, class Compute> Result guarded(Busy property, Result fallback, Compute compute) const;
+    mutable uint8_t m_busy{0};
+
+    std::vector<std::shared_ptr<CallbackEntry>> m_callbacks;
+};
+
+// The node of a kind the node map does not know: not implemented.
+class CUnknownNode : public CNode
+{
+public:
+    using CNode::CNode;
+
+protected:
+    EAccessMode ownAccessMode() const override { return NI; }
+};
+
+// Value nodes: the IValue part common to every node kind with a value.
+class CValueNode : public CNode, public virtual IValue, public virtual ISelector
+{
+public:
+    using CNode::CNode;
+    EAccessMode GetAccessMode() const override { return CNode::GetAccessMode(); }
+    INode* GetNode() override { return this; }
+    gcstring ToString(bool verify = false, bool ignoreCache = false) override;
+    void FromString(const gcstring& valueText, bool verify = true) override;
+    bool IsValueCacheValid() const override;
+
+    bool IsSelector() const override;
+    void GetSelectedFeatures(FeatureList_t& features) const override;
+    void GetSelectingFeatures(FeatureList_t& features) const override;
+
+    // Lock held, writability not checked: sets the value from text (a String's pValue).
+    void setFromText(const std::string& valueText, bool verify) { fromText(valueText, verify); }
+
+protected:
+    // The value as the node's text; lock held, readability checked.
+    virtual std::string toText(bool verify, bool ignoreCache);
+    // Sets the value from text; lock held, writability checked.
+    virtual void fromText(const std::string& valueText, bool verify);
+};
+
+// Text helpers of descriptions.
+// The value paired with text in a table of {text, value}; false when no entry has that text.
+template <class T, size_t N>
+bool findByName(const std::pair<const char*, T> (&table)[N], const std::string& text, T& value)
+{
+    for (const auto& [name, candidate] : table) {
+        if (text == name) {
+            value = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A decimal or hexadecimal ("0x") 64-bit integer, optionally signed; false for anything else.
+bool parseInteger(const std::string& text, int64_t& value);
+bool parseFloat(const std::string& text, double& value);
+// An integer as text in the representation's form.
+std::string formatInteger(int64_t value, ERepresentation representation);
+
+} // namespace zv::GenApi

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <genapi/Interfaces.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace zv::GenApi::test {
+
+// A port over a block of memory that counts its reads and writes. Access outside the block throws
+// AccessException; the access mode is settable.
+class CMemoryPort : public IPort
+{
+public:
+    explicit CMemoryPort(size_t size, EAccessMode accessMode = RW) : m_memory(size), m_accessMode(accessMode) {}
+
+    EAccessMode GetAccessMode() const override { return m_accessMode; }
+    void Read(void* pBuffer, int64_t address, int64_t length) override;
+    void Write(const void* pBuffer, int64_t address, int64_t length) override;
+
+    void setAccessMode(EAccessMode accessMode) { m_accessMode = accessMode; }
+    std::vector<uint8_t>& memory() { return m_memory; }
+    // Values at an address, in the given byte order.
+    void poke(int64_t address, uint64_t value, int length, bool isBigEndian);
+    uint64_t peek(int64_t address, int length, bool isBigEndian) const;
+
+    uint64_t readCount() const { return m_reads; }
+    uint64_t writeCount() const { return m_writes; }
+    void resetCounts()
+    {
+        m_reads = 0;
+        m_writes = 0;
+    }
+
+private:
+    void check(int64_t address, int64_t length) const;
+
+    std::vector<uint8_t> m_memory;
+    EAccessMode m_accessMode;
+    std::atomic<uint64_t> m_reads{0};
+    std::atomic<uint64_t> m_writes{0};
+};
+
+} // namespace zv::GenApi::test
