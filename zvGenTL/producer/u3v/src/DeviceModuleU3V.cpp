@@ -689,6 +689,7 @@ bool DeviceModuleU3V::Close()
 {
     std::scoped_lock lock(GetDeviceLock());
     ThrowIfNotOpen();
+    CloseAllStreams();
     streamPipes.clear();
     GetLogWriter()->writeInformation("%s: Closing USB device with GUID %s\n", "Close", deviceGUID.c_str());
     return CleanUp();

@@ -345,8 +345,7 @@ void DeviceModuleU3V_libusbx::SetupEventChannel()
 zv::DataStreamModule* DeviceModuleU3V_libusbx::CreateStream(uint32_t index)
 {
     std::scoped_lock lock(GetDeviceLock());
-    ValidateStreamIndex(index);
-    ThrowIfNotOpen();
+    ValidateStreamChannelIndex(index);
     if (index >= streamPipes.size()) {
         throw zv::ETLInvalidIndex(zv::sprintf("Invalid index(%u) for stream channel creation", index));
     }

@@ -99,7 +99,8 @@ public:
     // boot-programmer state and the two boot-programmer commands (0).
     void GetInfoValue(DEVICE_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize) override;
     INFO_DATATYPE GetInfoDataType(DEVICE_INFO_CMD iInfoCmd) override;
-    // ThrowIfNotOpen, drops the stream pipes, CleanUp; whether the control interface was released cleanly.
+    // ThrowIfNotOpen, closes the streams, drops the stream pipes, CleanUp; whether the control interface was
+    // released cleanly.
     bool Close() override;
     // Open: NOACCESS, OPEN_READONLY or OPEN_READWRITE by the access mode. Closed: BUSY when another process holds
     // the exclusive lock, READONLY when it holds the control lock, else READWRITE (UNKNOWN without access lock).
