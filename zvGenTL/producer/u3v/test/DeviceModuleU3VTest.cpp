@@ -395,6 +395,16 @@ TEST_F(DeviceModuleU3VWire, PendingAcknowledgesSetTheTimeoutOfTheNextWait)
     EXPECT_EQ(timeoutsOn(kControlOut, from), (std::vector<unsigned>{kResponseTime_ms}));
 }
 
+TEST_F(DeviceModuleU3VWire, APendingAcknowledgeWithoutTimeoutKeepsTheResponseTime)
+{
+    TestDevice& device = openCamera();
+    // libusb would wait without limit for a timeout of 0.
+    fakeusb::queueGenCPAnswer(0, answerWith([](auto& a) { a.pendings = 1, a.pendingTimeoutMs = 0; }));
+    const size_t from = fakeusb::bulkTransfers().size();
+    EXPECT_EQ(readUInt32(device, 0x01CC), kResponseTime_ms);
+    EXPECT_EQ(timeoutsOn(kControlIn, from), (std::vector<unsigned>{kResponseTime_ms, kResponseTime_ms}));
+}
+
 TEST_F(DeviceModuleU3VWire, AReadWaitsWhileAnotherProcessHoldsTheControlChannel)
 {
     TestDevice& device = openCamera();
