@@ -603,6 +603,10 @@ TEST_F(DeviceModuleU3VOpen, GenCPVersionOneZeroLeavesMultipleEventsDisabled)
     EXPECT_EQ(fakeusb::memoryAt(0, 0x01E0, 4), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_TRUE(device.IsGenCPVersionAtLeast(1, 0));
     EXPECT_FALSE(device.IsGenCPVersionAtLeast(1, 1));
+    EXPECT_TRUE(device.IsGenCPVersionAtLeast(0, 9));
+    EXPECT_TRUE(device.IsU3VVersionAtLeast(1, 0));
+    EXPECT_FALSE(device.IsU3VVersionAtLeast(1, 1));
+    EXPECT_FALSE(device.IsU3VVersionAtLeast(2, 0));
 }
 
 TEST_F(DeviceModuleU3VOpen, ReportsRegistersThatViolateTheStandard)

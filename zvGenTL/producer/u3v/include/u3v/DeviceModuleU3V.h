@@ -137,9 +137,7 @@ public:
     // size bytes at address up to the first zero byte; "" when they cannot be read.
     std::string ReadStringRegister(uint64_t address, size_t size);
 
-    const zv::USBDeviceRecord& GetDiscoveryInfo() const { return discovery; }
     const std::vector<std::unique_ptr<U3VPipe>>& GetStreamPipes() const { return streamPipes; }
-    bool IsBootProgrammerOutdated() const { return bootProgrammerOutdated; }
 
     // Flash of the own cameras over the vendor registers. None throws: failures are logged and give false.
     // The sector size and the first sector of the boot programmer (the last MiB of the flash); either may be null.
@@ -159,12 +157,12 @@ protected:
     DeviceModuleU3V(const zv::USBDeviceRecord& discoveryRecord, uint32_t deviceIndex, InterfaceModule* pParent);
 
     // The back end.
-    // Stops the event thread, releases the control interface, closes the USB device; clears isOpen, the access
-    // locks and the access mode. True when the control interface was released cleanly.
+    // Releases the control interface and closes the USB device; clears isOpen, the access locks and the access
+    // mode. True when the control interface was released cleanly.
     virtual bool CleanUp() = 0;
     // Opens the USB device; zv::ETLAccessDenied when it cannot.
     virtual void OpenUSBDevice() = 0;
-    // Claims the event interface and starts the event thread.
+    // Claims the event interface of a device opened for control.
     virtual void SetupEventChannel() = 0;
     // Walks the configuration descriptor into the pipes and claims the control interface.
     virtual void EnumerateDescriptors() = 0;
