@@ -104,21 +104,7 @@ private:
     int m_fds[2]{-1, -1};
 };
 
-// True when /proc/locks lists a flock request of pid that is waiting (an entry marked "->").
-bool isWaitingForFileLock(pid_t pid)
-{
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    const std::string pidText = " " + std::to_string(pid) + " ";
-    while (std::getline(locks, line)) {
-        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
-            line.find(pidText) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
+using zv::test::isWaitingForFileLock;
 using zv::test::threadState;
 
 template <typename Predicate> bool waitUntil(Predicate predicate)

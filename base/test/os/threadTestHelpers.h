@@ -34,4 +34,19 @@ inline char threadState(pid_t tid)
     return close == std::string::npos || close + 2 >= content.size() ? '?' : content[close + 2];
 }
 
+// True when /proc/locks lists a flock request of pid that is waiting (an entry marked "->").
+inline bool isWaitingForFileLock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    const std::string pidText = " " + std::to_string(pid) + " ";
+    while (std::getline(locks, line)) {
+        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
+            line.find(pidText) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace zv::test

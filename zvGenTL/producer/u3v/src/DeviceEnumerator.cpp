@@ -106,14 +106,12 @@ bool DeviceEnumerator::enumerate(const ILogMsgWriter& logger, uint32_t vendorID,
     return m_deviceList.empty();
 }
 
-bool DeviceEnumerator::getDeviceInfo(const std::string& identifier, DeviceInfo& info, const ILogMsgWriter& logger)
+const DeviceInfo* DeviceEnumerator::findEntry(const std::string& identifier, const ILogMsgWriter& logger) const
 {
     static constexpr char kOperation[] = "getDeviceInfo";
-    std::scoped_lock lock(m_lock);
     const auto found = m_deviceList.find(identifier);
     if (found != m_deviceList.end()) {
-        info = found->second;
-        return true;
+        return &found->second;
     }
     logger.writeError("%s: Could not locate device list entry for identifier '%s'. Available identifiers:\n",
                       kOperation, identifier.c_str());
@@ -123,7 +121,30 @@ bool DeviceEnumerator::getDeviceInfo(const std::string& identifier, DeviceInfo& 
     for (const auto& entry : m_deviceList) {
         logger.writeError("%s:   %s\n", kOperation, entry.first.c_str());
     }
-    return false;
+    return nullptr;
+}
+
+bool DeviceEnumerator::getDeviceInfo(const std::string& identifier, DeviceInfo& info, const ILogMsgWriter& logger)
+{
+    std::scoped_lock lock(m_lock);
+    const DeviceInfo* pEntry = findEntry(identifier, logger);
+    if (pEntry == nullptr) {
+        return false;
+    }
+    info = *pEntry;
+    return true;
+}
+
+int DeviceEnumerator::openDevice(const std::string& identifier, DeviceInfo& info, libusb_device_handle** pHandle,
+                                 const ILogMsgWriter& logger)
+{
+    std::scoped_lock lock(m_lock);
+    const DeviceInfo* pEntry = findEntry(identifier, logger);
+    if (pEntry == nullptr) {
+        return kNotListed;
+    }
+    info = *pEntry;
+    return LibraryAdapter::instance()->plibusb_open_(info.pDevice_, pHandle);
 }
 
 size_t DeviceEnumerator::getDeviceInfosByVidPid(std::vector<DeviceInfo>& infos, uint32_t vendorID, uint32_t productID)

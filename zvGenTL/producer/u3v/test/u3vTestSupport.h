@@ -2,6 +2,7 @@
 
 #include "capturingLogger.h"
 #include "fakeUSB.h"
+#include "loggerTestEnvironment.h"
 #include "u3v/LibraryAdapter.h"
 
 #include <algorithm>
@@ -28,12 +29,17 @@ inline bool hasMessage(const CCapturingLogger& logger, const std::string& messag
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
-// A fresh fake machine for every test; afterwards the process-wide adapter is gone, and nothing that libusb handed
-// out may be left, nor any misuse the fake saw.
-class FakeUSBTest : public ::testing::Test
+// A fresh fake machine for every test, with a private HOME, log and lock directory and the system log captured;
+// afterwards the process-wide adapter is gone, and nothing that libusb handed out may be left, nor any misuse the
+// fake saw.
+class FakeUSBTest : public zvtest::LoggerTestEnvironment
 {
 protected:
-    void SetUp() override { fakeusb::reset(); }
+    void SetUp() override
+    {
+        zvtest::LoggerTestEnvironment::SetUp();
+        fakeusb::reset();
+    }
 
     void TearDown() override
     {
@@ -47,6 +53,7 @@ protected:
         EXPECT_EQ(counters.liveTransfers, 0);
         EXPECT_EQ(fakeusb::loadedVariants(), 0);
         EXPECT_EQ(fakeusb::faults(), std::vector<std::string>());
+        zvtest::LoggerTestEnvironment::TearDown();
     }
 
     // Attaches the process-wide adapter to a fake variant.

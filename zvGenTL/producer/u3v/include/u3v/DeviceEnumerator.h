@@ -46,11 +46,20 @@ public:
     bool enumerate(const ILogMsgWriter& logger, uint32_t vendorID, uint32_t productID);
     // Copies the entry of identifier into info; a miss is logged with every identifier listed.
     bool getDeviceInfo(const std::string& identifier, DeviceInfo& info, const ILogMsgWriter& logger);
+    // The result of openDevice for an identifier that is not listed.
+    static constexpr int kNotListed = 1;
+    // Copies the entry of identifier into info and opens its device into *pHandle, both under the enumerator's lock,
+    // so that a rescan on another thread cannot free the device in between (the handle keeps it). libusb_open's
+    // result, or kNotListed after the miss is logged as by getDeviceInfo.
+    int openDevice(const std::string& identifier, DeviceInfo& info, libusb_device_handle** pHandle,
+                   const ILogMsgWriter& logger);
     // Appends the entries with these IDs (compared in 16 bits) in identifier order; returns the size of infos.
     size_t getDeviceInfosByVidPid(std::vector<DeviceInfo>& infos, uint32_t vendorID, uint32_t productID);
 
 private:
     void releaseDeviceList();
+    // The entry of identifier, or null after the miss is logged; with m_lock held.
+    const DeviceInfo* findEntry(const std::string& identifier, const ILogMsgWriter& logger) const;
 
     // Guarded by m_lock.
     std::map<std::string, DeviceInfo> m_deviceList;

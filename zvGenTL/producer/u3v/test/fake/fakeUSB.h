@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 // The simulated machine behind the fake libusb-1.0 libraries of the tests. Every variant library (all functions,
 // the functions of libusb 1.0.8, without one function) exports libusb's functions over this one state, which the test
 // scripts from its own process through the functions below: devices with descriptors, strings, bus positions and
-// speeds, results to answer instead of success, and counters of everything libusb hands out. Transfers, hot-plug and
+// speeds, results to answer instead of success, and counters of everything libusb hands out. A device may carry a
+// GenCP device on its control endpoints (synchronous bulk transfers, endpoint halts). Other transfers, hot-plug and
 // events are not simulated: those calls answer LIBUSB_ERROR_NOT_SUPPORTED (cancel: NOT_FOUND; event handling: 0).
 // Scripting happens between the calls of the code under test; the libusb functions themselves may run on any thread.
 namespace fakeusb {
@@ -47,6 +49,72 @@ struct Configuration
     std::vector<uint8_t> extra;
 };
 
+// What a GenCP device answers to one command in place of its own acknowledge: every field left at its default
+// keeps the device's own answer. An answer with matchAddress is used for the next command at that address, one
+// without for the next command; each is used once.
+struct GenCPAnswer
+{
+    std::optional<uint64_t> matchAddress;
+    // The command's bulk OUT fails with this result (the device never sees the command).
+    int outResult = 0;
+    // Pending acknowledges (with this timeout) that come before the answer.
+    uint32_t pendings = 0;
+    uint16_t pendingTimeoutMs = 0;
+    std::optional<uint32_t> prefix;
+    std::optional<uint16_t> status;
+    std::optional<uint16_t> commandId;
+    std::optional<uint16_t> requestId;
+    std::optional<uint16_t> lengthField;
+    // READMEM: this many data bytes (of those read) follow the header.
+    std::optional<size_t> dataBytes;
+    // WRITEMEM: this count is answered, and nothing is written.
+    std::optional<uint16_t> bytesWritten;
+    // Answered as it is in place of the acknowledge (pendings still come first).
+    std::optional<std::vector<uint8_t>> packet;
+    // No acknowledge: the bulk IN times out (the pendings still come).
+    bool noAnswer = false;
+};
+
+// The register space of a GenCP device and its control endpoints. READMEM and WRITEMEM of bytes inside one region
+// of memory succeed (a write changes the region); anything else answers GENCP_INVALID_ADDRESS, other commands
+// GENCP_NOT_IMPLEMENTED. The flash erase register of the own cameras (4 bytes at kFlashEraseRegister) is modelled:
+// after a write its reads show bit 0 clear eraseIdleReads times, then set eraseBusyReads times, then clear.
+struct GenCPDevice
+{
+    static constexpr uint64_t kFlashEraseRegister = 0xC0F80000;
+
+    bool isPresent = false;
+    // The control interface: commands are taken on the OUT endpoint, acknowledges given on the IN endpoint.
+    uint8_t interfaceNumber = 0;
+    uint8_t outEndpoint = 0x01;
+    uint8_t inEndpoint = 0x81;
+    // Start address -> bytes; regions do not overlap.
+    std::map<uint64_t, std::vector<uint8_t>> memory;
+    uint32_t eraseIdleReads = 0;
+    uint32_t eraseBusyReads = 2;
+};
+
+// One command as the GenCP device received it.
+struct GenCPCommandRecord
+{
+    uint16_t flags = 0;
+    uint16_t commandId = 0;
+    uint16_t requestId = 0;
+    // READMEM and WRITEMEM: the address and the bytes asked for or sent.
+    uint64_t address = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> packet;
+};
+
+// One synchronous bulk transfer of the code under test.
+struct BulkTransferRecord
+{
+    uint8_t endpoint = 0;
+    int length = 0;
+    unsigned timeout = 0;
+    int result = 0;
+};
+
 struct Device
 {
     uint16_t vendorID = 0x1AB2;
@@ -72,11 +140,14 @@ struct Device
     // Results answered instead of success (0 succeeds).
     int descriptorResult = 0;
     int openResult = 0;
+    // Results of the next libusb_open calls, in order, before openResult holds again.
+    std::vector<int> openResultSequence;
     int getConfigurationResult = 0;
     int claimResult = 0;
     int releaseResult = 0;
     int altSettingResult = 0;
     int autoDetachResult = 0;
+    GenCPDevice genCP;
 };
 
 struct Counters
@@ -114,7 +185,26 @@ int loadedVariants();
 // The calls that change state or that tests look for, in order, as "libusb_claim_interface(0)".
 std::vector<std::string> calls();
 void clearCalls();
-// Misuse seen: unknown or unreferenced devices, unknown handles, lists, contexts or descriptors, double releases.
+// Misuse seen: unknown or unreferenced devices, unknown handles, lists, contexts or descriptors, double releases,
+// transfers on interfaces not claimed.
 std::vector<std::string> faults();
+
+// Scripts the answer to a later command of the device's GenCP device.
+void queueGenCPAnswer(size_t index, const GenCPAnswer& answer);
+// The commands the device's GenCP device received, in order.
+std::vector<GenCPCommandRecord> genCPCommands(size_t index);
+void clearGenCPCommands(size_t index);
+// The synchronous bulk transfers of every device, in order.
+std::vector<BulkTransferRecord> bulkTransfers();
+// Whether calls, GenCP commands and bulk transfers are recorded (from reset on); benchmarks switch it off.
+void setRecording(bool isRecording);
+// Stores bytes at address of the device's register space: inside an existing region they replace its bytes,
+// otherwise they become a region of their own.
+void setMemory(size_t index, uint64_t address, const std::vector<uint8_t>& bytes);
+// Little-endian values through setMemory.
+void setRegister32(size_t index, uint64_t address, uint32_t value);
+void setRegister64(size_t index, uint64_t address, uint64_t value);
+// size bytes at address of one region; empty when no region holds them all.
+std::vector<uint8_t> memoryAt(size_t index, uint64_t address, size_t size);
 
 } // namespace fakeusb

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,6 +22,15 @@ struct libusb_device
 {
     fakeusb::Device script;
     int references = 0;
+    // The GenCP device's state besides its script.
+    std::set<uint8_t> haltedEndpoints;
+    std::deque<std::vector<uint8_t>> acknowledges;
+    // Buffers of acknowledges already taken, to be filled again.
+    std::vector<std::vector<uint8_t>> spareBuffers;
+    std::deque<fakeusb::GenCPAnswer> answers;
+    std::vector<fakeusb::GenCPCommandRecord> commands;
+    uint32_t eraseIdleLeft = 0;
+    uint32_t eraseBusyLeft = 0;
 };
 
 struct libusb_device_handle
@@ -62,6 +72,8 @@ struct State
     std::set<libusb_device_handle*> handles;
     std::map<const libusb_config_descriptor*, std::unique_ptr<ConfigStorage>> configs;
     std::set<libusb_transfer*> transfers;
+    std::vector<BulkTransferRecord> bulkTransfers;
+    bool isRecording = true;
     int initResult = 0;
     int deviceListResult = 0;
     bool hasHotplug = false;
@@ -103,7 +115,9 @@ constexpr ErrorName kErrorNames[] = {
 
 void recordCall(const std::string& call)
 {
-    g_state.calls.push_back(call);
+    if (g_state.isRecording) {
+        g_state.calls.push_back(call);
+    }
 }
 
 void recordFault(const std::string& fault)
@@ -208,6 +222,218 @@ std::unique_ptr<ConfigStorage> buildConfig(const Configuration& configuration)
     storage.config.extra_length = static_cast<int>(configuration.extra.size());
     return pStorage;
 }
+
+// The GenCP device's side of the control channel.
+namespace gencp {
+
+constexpr uint32_t kPrefix = 0x43563355;
+constexpr uint16_t kAcknowledgeRequested = 0x4000;
+constexpr uint16_t kReadMem = 0x0800;
+constexpr uint16_t kWriteMem = 0x0802;
+constexpr uint16_t kPending = 0x0805;
+constexpr uint16_t kNotImplemented = 0x8001;
+constexpr uint16_t kInvalidAddress = 0x8003;
+constexpr uint16_t kInvalidHeader = 0x800E;
+constexpr size_t kHeader = 12;
+
+uint64_t getLE(const unsigned char* pBytes, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = size; i > 0; --i) {
+        value = (value << 8) | pBytes[i - 1];
+    }
+    return value;
+}
+
+void putLE(std::vector<uint8_t>& bytes, uint64_t value, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    }
+}
+
+// A packet buffer, reusing one already sent.
+std::vector<uint8_t> newPacket(libusb_device& device)
+{
+    std::vector<uint8_t> packet;
+    if (!device.spareBuffers.empty()) {
+        packet = std::move(device.spareBuffers.back());
+        device.spareBuffers.pop_back();
+        packet.clear();
+    }
+    return packet;
+}
+
+void putHeader(std::vector<uint8_t>& packet, uint32_t prefix, uint16_t status, uint16_t commandId, uint16_t length,
+               uint16_t requestId)
+{
+    putLE(packet, prefix, 4);
+    putLE(packet, status, 2);
+    putLE(packet, commandId, 2);
+    putLE(packet, length, 2);
+    putLE(packet, requestId, 2);
+}
+
+// The region that holds size bytes at address, or null.
+std::vector<uint8_t>* regionOf(fakeusb::GenCPDevice& device, uint64_t address, size_t size, uint64_t& offset)
+{
+    auto found = device.memory.upper_bound(address);
+    if (found == device.memory.begin()) {
+        return nullptr;
+    }
+    --found;
+    offset = address - found->first;
+    if (offset > found->second.size() || size > found->second.size() - offset) {
+        return nullptr;
+    }
+    return &found->second;
+}
+
+// The scripted answer for a command at address (used up), or the default.
+fakeusb::GenCPAnswer takeAnswer(libusb_device& device, uint64_t address)
+{
+    for (auto entry = device.answers.begin(); entry != device.answers.end(); ++entry) {
+        if (!entry->matchAddress || *entry->matchAddress == address) {
+            fakeusb::GenCPAnswer answer = *entry;
+            device.answers.erase(entry);
+            return answer;
+        }
+    }
+    return {};
+}
+
+uint32_t readEraseRegister(libusb_device& device)
+{
+    if (device.eraseIdleLeft > 0) {
+        --device.eraseIdleLeft;
+        return 0;
+    }
+    if (device.eraseBusyLeft > 0) {
+        --device.eraseBusyLeft;
+        return 1;
+    }
+    return 0;
+}
+
+// Takes one command packet and queues what the device answers. Returns the result of the bulk OUT.
+int receiveCommand(libusb_device& device, const unsigned char* pPacket, int length)
+{
+    fakeusb::GenCPDevice& script = device.script.genCP;
+    for (std::vector<uint8_t>& stale : device.acknowledges) {
+        device.spareBuffers.push_back(std::move(stale));
+    }
+    device.acknowledges.clear();
+    fakeusb::GenCPCommandRecord record;
+    if (g_state.isRecording) {
+        record.packet.assign(pPacket, pPacket + length);
+    }
+    if (static_cast<size_t>(length) < kHeader || getLE(pPacket, 4) != kPrefix) {
+        if (g_state.isRecording) {
+            device.commands.push_back(record);
+        }
+        return LIBUSB_SUCCESS;
+    }
+    record.flags = static_cast<uint16_t>(getLE(pPacket + 4, 2));
+    record.commandId = static_cast<uint16_t>(getLE(pPacket + 6, 2));
+    const auto dataLength = static_cast<uint16_t>(getLE(pPacket + 8, 2));
+    record.requestId = static_cast<uint16_t>(getLE(pPacket + 10, 2));
+    const bool isComplete = static_cast<size_t>(length) == kHeader + dataLength;
+    if (isComplete && record.commandId == kReadMem && dataLength == 12) {
+        record.address = getLE(pPacket + kHeader, 8);
+        record.count = static_cast<uint32_t>(getLE(pPacket + kHeader + 10, 2));
+    } else if (isComplete && record.commandId == kWriteMem && dataLength >= 8) {
+        record.address = getLE(pPacket + kHeader, 8);
+        record.count = dataLength - 8u;
+    }
+    const fakeusb::GenCPAnswer answer = takeAnswer(device, record.address);
+    if (answer.outResult != 0) {
+        return answer.outResult;
+    }
+    if (g_state.isRecording) {
+        device.commands.push_back(record);
+    }
+    uint16_t status = 0;
+    // The acknowledge's data after a header of kHeader bytes, filled in at the end.
+    std::vector<uint8_t> acknowledge = newPacket(device);
+    acknowledge.resize(kHeader);
+    if (!isComplete) {
+        status = kInvalidHeader;
+    } else if (record.commandId == kReadMem && dataLength == 12) {
+        uint64_t offset = 0;
+        if (record.address == fakeusb::GenCPDevice::kFlashEraseRegister && record.count == 4) {
+            putLE(acknowledge, readEraseRegister(device), 4);
+        } else if (const std::vector<uint8_t>* pRegion = regionOf(script, record.address, record.count, offset)) {
+            const size_t count = std::min<size_t>(record.count, answer.dataBytes.value_or(record.count));
+            acknowledge.insert(acknowledge.end(), pRegion->begin() + static_cast<ptrdiff_t>(offset),
+                               pRegion->begin() + static_cast<ptrdiff_t>(offset + count));
+        } else {
+            status = kInvalidAddress;
+        }
+        if (answer.dataBytes) {
+            acknowledge.resize(std::min(acknowledge.size(), kHeader + *answer.dataBytes));
+        }
+    } else if (record.commandId == kWriteMem && dataLength >= 8) {
+        uint64_t offset = 0;
+        std::vector<uint8_t>* pRegion = regionOf(script, record.address, record.count, offset);
+        const bool isScripted = answer.bytesWritten || answer.status;
+        if (record.address == fakeusb::GenCPDevice::kFlashEraseRegister && record.count == 4 && !isScripted) {
+            device.eraseIdleLeft = script.eraseIdleReads;
+            device.eraseBusyLeft = script.eraseBusyReads;
+        } else if (pRegion == nullptr) {
+            status = kInvalidAddress;
+        } else if (!isScripted) {
+            std::memcpy(pRegion->data() + offset, pPacket + kHeader + 8, record.count);
+        }
+        putLE(acknowledge, 0, 2);
+        putLE(acknowledge, status == 0 ? answer.bytesWritten.value_or(static_cast<uint16_t>(record.count)) : 0, 2);
+    } else {
+        status = kNotImplemented;
+    }
+    if ((record.flags & kAcknowledgeRequested) == 0) {
+        return LIBUSB_SUCCESS;
+    }
+    const uint16_t requestId = answer.requestId.value_or(record.requestId);
+    for (uint32_t i = 0; i < answer.pendings; ++i) {
+        std::vector<uint8_t> pending = newPacket(device);
+        putHeader(pending, answer.prefix.value_or(kPrefix), 0, kPending, 4, requestId);
+        putLE(pending, 0, 2);
+        putLE(pending, answer.pendingTimeoutMs, 2);
+        device.acknowledges.push_back(std::move(pending));
+    }
+    if (answer.noAnswer) {
+        return LIBUSB_SUCCESS;
+    }
+    if (answer.packet) {
+        device.acknowledges.push_back(*answer.packet);
+        return LIBUSB_SUCCESS;
+    }
+    std::vector<uint8_t> header = newPacket(device);
+    putHeader(header, answer.prefix.value_or(kPrefix), answer.status.value_or(status),
+              answer.commandId.value_or(static_cast<uint16_t>(record.commandId + 1)),
+              answer.lengthField.value_or(static_cast<uint16_t>(acknowledge.size() - kHeader)), requestId);
+    std::copy(header.begin(), header.end(), acknowledge.begin());
+    device.spareBuffers.push_back(std::move(header));
+    device.acknowledges.push_back(std::move(acknowledge));
+    return LIBUSB_SUCCESS;
+}
+
+// Hands the next acknowledge to a bulk IN of length bytes.
+int sendAcknowledge(libusb_device& device, unsigned char* pData, int length, int* pTransferred)
+{
+    if (device.acknowledges.empty()) {
+        return LIBUSB_ERROR_TIMEOUT;
+    }
+    std::vector<uint8_t> acknowledge = std::move(device.acknowledges.front());
+    device.acknowledges.pop_front();
+    const size_t count = std::min(acknowledge.size(), static_cast<size_t>(length));
+    std::memcpy(pData, acknowledge.data(), count);
+    *pTransferred = static_cast<int>(count);
+    const bool isCut = count < acknowledge.size();
+    device.spareBuffers.push_back(std::move(acknowledge));
+    return isCut ? LIBUSB_ERROR_OVERFLOW : LIBUSB_SUCCESS;
+}
+
+} // namespace gencp
 
 // Takes back whatever is still handed out; each counts as a fault.
 void takeBackEverything()
@@ -323,6 +549,75 @@ std::vector<std::string> faults()
 {
     std::scoped_lock lock(g_mutex);
     return g_state.faults;
+}
+
+void queueGenCPAnswer(size_t index, const GenCPAnswer& answer)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.devices.at(index)->answers.push_back(answer);
+}
+
+std::vector<GenCPCommandRecord> genCPCommands(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.devices.at(index)->commands;
+}
+
+void clearGenCPCommands(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.devices.at(index)->commands.clear();
+}
+
+std::vector<BulkTransferRecord> bulkTransfers()
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.bulkTransfers;
+}
+
+void setRecording(bool isRecording)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.isRecording = isRecording;
+}
+
+void setMemory(size_t index, uint64_t address, const std::vector<uint8_t>& bytes)
+{
+    std::scoped_lock lock(g_mutex);
+    GenCPDevice& script = g_state.devices.at(index)->script.genCP;
+    uint64_t offset = 0;
+    if (std::vector<uint8_t>* pRegion = gencp::regionOf(script, address, bytes.size(), offset)) {
+        std::copy(bytes.begin(), bytes.end(), pRegion->begin() + static_cast<ptrdiff_t>(offset));
+        return;
+    }
+    script.memory[address] = bytes;
+}
+
+void setRegister32(size_t index, uint64_t address, uint32_t value)
+{
+    std::vector<uint8_t> bytes;
+    gencp::putLE(bytes, value, 4);
+    setMemory(index, address, bytes);
+}
+
+void setRegister64(size_t index, uint64_t address, uint64_t value)
+{
+    std::vector<uint8_t> bytes;
+    gencp::putLE(bytes, value, 8);
+    setMemory(index, address, bytes);
+}
+
+std::vector<uint8_t> memoryAt(size_t index, uint64_t address, size_t size)
+{
+    std::scoped_lock lock(g_mutex);
+    uint64_t offset = 0;
+    const std::vector<uint8_t>* pRegion =
+        gencp::regionOf(g_state.devices.at(index)->script.genCP, address, size, offset);
+    if (pRegion == nullptr) {
+        return {};
+    }
+    return std::vector<uint8_t>(pRegion->begin() + static_cast<ptrdiff_t>(offset),
+                                pRegion->begin() + static_cast<ptrdiff_t>(offset + size));
 }
 
 namespace backend {
@@ -448,8 +743,13 @@ int open(libusb_device* dev, libusb_device_handle** handle)
         return LIBUSB_ERROR_INVALID_PARAM;
     }
     recordCall("libusb_open");
-    if (dev->script.openResult != 0) {
-        return dev->script.openResult;
+    std::vector<int>& sequence = dev->script.openResultSequence;
+    const int result = sequence.empty() ? dev->script.openResult : sequence.front();
+    if (!sequence.empty()) {
+        sequence.erase(sequence.begin());
+    }
+    if (result != 0) {
+        return result;
     }
     auto pHandle = new libusb_device_handle;
     pHandle->pDevice = dev;
@@ -512,19 +812,69 @@ int setInterfaceAltSetting(libusb_device_handle* handle, int interfaceNumber, in
     return handle->claimed.count(interfaceNumber) != 0 ? LIBUSB_SUCCESS : LIBUSB_ERROR_NOT_FOUND;
 }
 
-int controlTransfer(libusb_device_handle*, uint8_t, uint8_t, uint16_t, uint16_t, unsigned char*, uint16_t, unsigned int)
+int controlTransfer(libusb_device_handle* handle, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                    unsigned char*, uint16_t length, unsigned int timeout)
 {
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_control_transfer") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    char text[96];
+    snprintf(text, sizeof(text), "libusb_control_transfer(0x%02x, %u, %u, 0x%02x, %u, %u)", requestType, request, value,
+             index, length, timeout);
+    recordCall(text);
+    // SET_FEATURE(ENDPOINT_HALT) to an endpoint.
+    constexpr uint8_t kToEndpoint = 0x02;
+    constexpr uint8_t kSetFeature = 3;
+    if (requestType == kToEndpoint && request == kSetFeature && value == 0 && length == 0) {
+        handle->pDevice->haltedEndpoints.insert(static_cast<uint8_t>(index));
+        return LIBUSB_SUCCESS;
+    }
     return LIBUSB_ERROR_NOT_SUPPORTED;
 }
 
-int bulkTransfer(libusb_device_handle*, unsigned char, unsigned char*, int, int*, unsigned int)
+int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
+                 int* transferred, unsigned int timeout)
 {
-    return LIBUSB_ERROR_NOT_SUPPORTED;
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_bulk_transfer") == nullptr || data == nullptr || length < 0 ||
+        transferred == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    *transferred = 0;
+    libusb_device& device = *handle->pDevice;
+    const GenCPDevice& script = device.script.genCP;
+    int result = LIBUSB_ERROR_NOT_SUPPORTED;
+    if (script.isPresent && (endpoint == script.outEndpoint || endpoint == script.inEndpoint)) {
+        if (handle->claimed.count(script.interfaceNumber) == 0) {
+            recordFault("libusb_bulk_transfer: interface " + std::to_string(script.interfaceNumber) + " not claimed");
+        }
+        if (device.haltedEndpoints.count(endpoint) != 0) {
+            result = LIBUSB_ERROR_PIPE;
+        } else if (endpoint == script.outEndpoint) {
+            result = gencp::receiveCommand(device, data, length);
+            *transferred = result == LIBUSB_SUCCESS ? length : 0;
+        } else {
+            result = gencp::sendAcknowledge(device, data, length, transferred);
+        }
+    }
+    if (g_state.isRecording) {
+        g_state.bulkTransfers.push_back({endpoint, length, timeout, result});
+    }
+    return result;
 }
 
-int clearHalt(libusb_device_handle*, unsigned char)
+int clearHalt(libusb_device_handle* handle, unsigned char endpoint)
 {
-    return LIBUSB_ERROR_NOT_SUPPORTED;
+    std::scoped_lock lock(g_mutex);
+    if (checkHandle(handle, "libusb_clear_halt") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    char text[48];
+    snprintf(text, sizeof(text), "libusb_clear_halt(0x%02x)", endpoint);
+    recordCall(text);
+    handle->pDevice->haltedEndpoints.erase(endpoint);
+    return LIBUSB_SUCCESS;
 }
 
 void freeConfigDescriptor(libusb_config_descriptor* config)
