@@ -4,7 +4,6 @@
 
 #include "base/textHelpers.h"
 
-#include <algorithm>
 #include <array>
 
 namespace zv {
@@ -89,19 +88,21 @@ std::string describe(const ImageBuffer& buffer)
                    buffer.iHeight);
 }
 
-// Lines 0 and height - 1 bound every line between them, whatever the sign of the pitch.
+// Lines of lineBytes at offset + y * linePitch: apart from each other, and lines 0 and height - 1 inside the buffer.
 std::string findLinesOutside(const ImageBuffer& buffer, int channel, int64_t offset, int64_t linePitch,
                              int64_t lineBytes)
 {
-    const int64_t lastStart = offset + (buffer.iHeight - 1) * linePitch;
-    const int64_t first = std::min(offset, lastStart);
-    const int64_t end = std::max(offset, lastStart) + lineBytes;
-    if (first >= 0 && end <= buffer.iSize)
+    if (linePitch < lineBytes)
+        return sprintf("The line pitch %lld of channel %d of the %s is below its %lld bytes per line",
+                       static_cast<long long>(linePitch), channel, describe(buffer).c_str(),
+                       static_cast<long long>(lineBytes));
+    const int64_t end = offset + (buffer.iHeight - 1) * linePitch + lineBytes;
+    if (offset >= 0 && end <= buffer.iSize)
         return {};
     return sprintf("Channel %d of the %s (offset %lld, line pitch %lld) needs bytes %lld to %lld, but the buffer "
                    "holds %d bytes",
                    channel, describe(buffer).c_str(), static_cast<long long>(offset), static_cast<long long>(linePitch),
-                   static_cast<long long>(first), static_cast<long long>(end - 1), buffer.iSize);
+                   static_cast<long long>(offset), static_cast<long long>(end - 1), buffer.iSize);
 }
 
 std::string findMissingChannels(const ImageBuffer& buffer, int count)
@@ -219,14 +220,9 @@ std::string findImageBufferLayoutFault(const ImageBuffer& buffer)
     if (packedBytesPerPixel(format) == 0)
         return {};
     std::string fault = findMissingChannels(buffer, 1);
-    if (!fault.empty())
-        return fault;
-    const int64_t linePitch = buffer.pChannels[0].iLinePitch;
-    const int64_t lineBytes = packedLineBytes(format, width);
-    if (linePitch < lineBytes)
-        return sprintf("The line pitch %lld of the %s is below its %lld bytes per line",
-                       static_cast<long long>(linePitch), describe(buffer).c_str(), static_cast<long long>(lineBytes));
-    return findLinesOutside(buffer, 0, 0, linePitch, lineBytes);
+    return fault.empty()
+               ? findLinesOutside(buffer, 0, 0, buffer.pChannels[0].iLinePitch, packedLineBytes(format, width))
+               : fault;
 }
 
 void checkImageBufferLayout(const ImageBuffer& buffer)

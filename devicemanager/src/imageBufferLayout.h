@@ -35,8 +35,9 @@ YUVPositions packedYUVPositions(TImageBufferPixelFormat format, size_t x);
 void requirePositiveImageSize(const ImageBuffer& buffer);
 // Why the media conversions may not read the buffer, "" when they may: every line of every channel they read of
 // the buffer's format must lie inside its iSize bytes at vpData, with width and height above 0, vpData set, a
-// channel record for each channel read, and for packed formats a line pitch of at least the bytes of a line.
-// Formats the media functions do not know pass; each function refuses them itself.
+// channel record for each channel read, and a line pitch of at least the bytes of a line (so that an image holds at
+// most about iSize bytes of pixels). Formats the media functions do not know pass; each function refuses them
+// itself.
 std::string findImageBufferLayoutFault(const ImageBuffer& buffer);
 // Throws EDeviceManagerError (-2112, DEV_INPUT_PARAM_INVALID) with the fault's text when there is one.
 void checkImageBufferLayout(const ImageBuffer& buffer);

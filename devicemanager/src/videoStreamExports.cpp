@@ -3,8 +3,6 @@
 #include "imageBufferLayout.h"
 #include "requestExportFrame.h"
 
-#include "base/textHelpers.h"
-
 namespace {
 
 constexpr const char* kInit = "DMR_InitVideoStreamAPI";

@@ -370,7 +370,7 @@ const SaveRefusalCase kSaveRefusals[] = {
      "a.png", iffPNG, DEV_INPUT_PARAM_INVALID, "Unsupported pixel format value(ibpfMono32(11))"},
     {"Mono32WiderThanItsPitch", [](ImageBuffer& image) { image.pixelFormat = ibpfMono32; }, "a.png", iffPNG,
      DEV_INPUT_PARAM_INVALID,
-     "The line pitch 4 of the ibpfMono32 image of 4 x 4 pixels is below its 16 bytes per line"},
+     "The line pitch 4 of channel 0 of the ibpfMono32 image of 4 x 4 pixels is below its 16 bytes per line"},
     {"Raw", [](ImageBuffer& image) { image.pixelFormat = ibpfRaw; }, "a.png", iffPNG, DEV_INPUT_PARAM_INVALID,
      "Unsupported pixel format value(ibpfRaw(0))"},
     {"Unassigned", [](ImageBuffer& image) { image.pixelFormat = static_cast<TImageBufferPixelFormat>(19); }, "a.png",
@@ -379,7 +379,7 @@ const SaveRefusalCase kSaveRefusals[] = {
      "Channel 0 of the ibpfMono8 image of 4 x 4 pixels (offset 0, line pitch 4) needs bytes 0 to 15, but the buffer "
      "holds 15 bytes"},
     {"WiderThanItsPitch", [](ImageBuffer& image) { image.iWidth = 5; }, "a.png", iffPNG, DEV_INPUT_PARAM_INVALID,
-     "The line pitch 4 of the ibpfMono8 image of 5 x 4 pixels is below its 5 bytes per line"},
+     "The line pitch 4 of channel 0 of the ibpfMono8 image of 5 x 4 pixels is below its 5 bytes per line"},
     {"UnknownExtension", [](ImageBuffer&) {}, "a.unknown", iffAuto, DMR_INTERNAL_ERROR,
      "Failed to store image with format 'ibpfMono8'(4x4)to file 'a.unknown'"},
     {"MissingFolder", [](ImageBuffer&) {}, "no/such/folder.png", iffPNG, DMR_INTERNAL_ERROR,

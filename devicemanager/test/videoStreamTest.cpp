@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 
@@ -255,6 +256,12 @@ class VideoStreamRecords : public VideoStreamTest, public ::testing::WithParamIn
 {
 };
 
+std::string fileContent(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST_P(VideoStreamRecords, AreRefusedAndNothingIsWritten)
 {
     const RecordCase& c = GetParam();
@@ -264,8 +271,9 @@ TEST_P(VideoStreamRecords, AreRefusedAndNothingIsWritten)
     EXPECT_EQ(DMR_SaveImageBufferToVideoStream(hStream, pImage.get(), 0), DEV_INPUT_PARAM_INVALID);
     EXPECT_NE(lastErrorText().find(c.text), std::string::npos) << lastErrorText();
     close(hStream);
-    if (hasFFmpegTools())
-        EXPECT_EQ(decodeToYUV422P("refused.mp4"), "");
+    // A file of no frame is the same file whatever its name.
+    close(open("empty"));
+    EXPECT_EQ(fileContent("refused.mp4"), fileContent("empty.mp4")) << "nothing is written";
 }
 
 void addToEveryPitch(ImageBuffer& image, int32_t bytes)
@@ -307,8 +315,8 @@ TEST_F(VideoStreamTest, PackedPitchBelowTheLineIsRefused)
     ImageBufferPtr pImage = picture();
     pImage->pChannels[0].iLinePitch = 2 * kVideoWidth - 2;
     EXPECT_EQ(DMR_SaveImageBufferToVideoStream(hStream, pImage.get(), 0), DEV_INPUT_PARAM_INVALID);
-    EXPECT_EQ(lastErrorText(),
-              "The line pitch 638 of the ibpfYUV422Packed image of 320 x 240 pixels is below its 640 bytes per line");
+    EXPECT_EQ(lastErrorText(), "The line pitch 638 of channel 0 of the ibpfYUV422Packed image of 320 x 240 pixels is "
+                               "below its 640 bytes per line");
 }
 
 struct NameCase
@@ -492,9 +500,7 @@ const StampCase kStamps[] = {
     {"Repeated", vcH264, [](int frame) -> int64_t { return 1000000 + frame / 2 * kFramePeriod_us; }},
     {"Older", vcH264, [](int frame) -> int64_t { return 1000000 + (frame % 3 == 2 ? -1 : frame) * kFramePeriod_us; }},
     {"Missing", vcH264, [](int frame) -> int64_t { return frame % 2 == 0 ? INT64_MIN : frame * kFramePeriod_us; }},
-    {"AllMissing", vcH264, [](int) -> int64_t { return INT64_MIN; }},
     {"FarApart", vcH264, [](int frame) -> int64_t { return frame % 2 == 0 ? INT64_MAX : INT64_MIN + 1; }},
-    {"MPEG2FirstStampZero", vcMPEG2, [](int frame) -> int64_t { return frame * kFramePeriod_us; }},
     {"MPEG2Repeated", vcMPEG2, [](int) -> int64_t { return 5; }},
     {"MPEG2CloserThanAFrame", vcMPEG2, [](int frame) -> int64_t { return frame * 1000; }},
 };

@@ -121,7 +121,7 @@ const LayoutCase kLayouts[] = {
      },
      "needs bytes 0 to 37, but the buffer holds 37 bytes"},
     {"Mono16PitchBelowTheLine", ibpfMono16, 8, 2, [](ImageBuffer& image) { image.pChannels[0].iLinePitch = 15; },
-     "The line pitch 15 of the ibpfMono16 image of 8 x 2 pixels is below its 16 bytes per line"},
+     "The line pitch 15 of channel 0 of the ibpfMono16 image of 8 x 2 pixels is below its 16 bytes per line"},
     {"RGB888PackedNegativePitch", ibpfRGB888Packed, 4, 2,
      [](ImageBuffer& image) { image.pChannels[0].iLinePitch = -12; }, "below its 12 bytes per line"},
     {"RGBx888PackedAsAllocated", ibpfRGBx888Packed, 5, 5, nullptr, ""},
@@ -151,20 +151,17 @@ const LayoutCase kLayouts[] = {
      [](ImageBuffer& image) { image.pChannels[2].iChannelOffset += 1; },
      "Channel 2 of the ibpfRGB888Planar image of 6 x 4 pixels (offset 49, line pitch 6) needs bytes 49 to 72, but the "
      "buffer holds 72 bytes"},
-    {"YUV444PlanarNegativePitchInside", ibpfYUV444Planar, 2, 2,
+    {"PlanarPitchZero", ibpfYUV444Planar, 2, 2, [](ImageBuffer& image) { image.pChannels[1].iLinePitch = 0; },
+     "The line pitch 0 of channel 1 of the ibpfYUV444Planar image of 2 x 2 pixels is below its 2 bytes per line"},
+    {"PlanarNegativePitch", ibpfYUV444Planar, 2, 2,
      [](ImageBuffer& image) {
          image.pChannels[0].iChannelOffset = 2;
          image.pChannels[0].iLinePitch = -2;
      },
-     ""},
-    {"YUV444PlanarNegativePitchBefore", ibpfYUV444Planar, 2, 2,
-     [](ImageBuffer& image) { image.pChannels[0].iLinePitch = -2; }, "needs bytes -2 to 1"},
-    {"YUV422PlanarChromaOfOddWidth", ibpfYUV422Planar, 4, 2,
-     [](ImageBuffer& image) {
-         image.iWidth = 3;
-         image.iSize = image.pChannels[2].iChannelOffset + image.pChannels[2].iLinePitch + 1;
-     },
-     "Channel 2"},
+     "The line pitch -2 of channel 0"},
+    {"YUV422PlanarChromaOfOddWidth", ibpfYUV422Planar, 4, 2, [](ImageBuffer& image) { image.iWidth = 3; }, ""},
+    {"YUV422PlanarChromaPitchBelowHalfTheWidth", ibpfYUV422Planar, 4, 2,
+     [](ImageBuffer& image) { image.pChannels[2].iLinePitch = 1; }, "line pitch 1 of channel 2"},
     {"PlanarWithoutChannelRecords", ibpfRGBx888Planar, 2, 2, [](ImageBuffer& image) { image.pChannels = nullptr; },
      "needs 3 channel records, the buffer has 0"},
     {"NoPixels", ibpfMono8, 2, 2, [](ImageBuffer& image) { image.vpData = nullptr; },
