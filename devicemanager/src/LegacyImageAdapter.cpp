@@ -550,33 +550,18 @@ int LegacyImageAdapter::processInterleaved(const ImageBuffer& buffer, int64_t hB
         return 0;
     }
     std::array<uint8_t*, 4> planes{};
-    std::array<int32_t, kThreePlanes> pitches{};
-    int mapped = 0;
-    const auto releaseMapped = [&] {
-        for (int k = 0; k < mapped; ++k)
-            pDLV_ReleasePtrEx_(hBuffer, kMapReadWrite, 0, 0, k, 0, 0, buffer.iWidth, buffer.iHeight,
-                               planes[static_cast<size_t>(k)]);
-    };
-    for (; mapped < kThreePlanes; ++mapped) {
-        void* pPlane = nullptr;
-        const size_t k = static_cast<size_t>(mapped);
-        if (pDLV_GetPtrEx_(hBuffer, kMapReadWrite, 0, 0, mapped, 0, 0, buffer.iWidth, buffer.iHeight, &pPlane,
-                           &pitches[k]) == 0 ||
-            pPlane == nullptr || pitches[k] != pitches[0] || pitches[k] < static_cast<int32_t>(lineBytes)) {
-            const int32_t error = pDLV_GetErrorCode_();
-            releaseMapped();
-            return fail(pFunction, __LINE__, DEV_INTERNAL_ERROR,
-                        sprintf("Can't retrieve plane pointer for pixel format '%s'(code: %d)", pName, error));
-        }
-        planes[k] = static_cast<uint8_t*>(pPlane);
-    }
+    int32_t pitch = 0;
+    if (!mapThreePlanes(buffer, hBuffer, lineBytes, planes.data(), pitch))
+        return fail(
+            pFunction, __LINE__, DEV_INTERNAL_ERROR,
+            sprintf("Can't retrieve plane pointer for pixel format '%s'(code: %d)", pName, pDLV_GetErrorCode_()));
     if (isFourChannels) {
         // The fourth byte goes to a scratch plane of the mapped planes' pitch.
-        scratch.prepare(1, static_cast<size_t>(pitches[0]) * static_cast<size_t>(buffer.iHeight));
+        scratch.prepare(1, static_cast<size_t>(pitch) * static_cast<size_t>(buffer.iHeight));
         planes[3] = scratch.planes[0].data();
     }
-    const int status = split(planes.data(), pitches[0]);
-    releaseMapped();
+    const int status = split(planes.data(), pitch);
+    releasePlanes(buffer, hBuffer, planes.data(), kThreePlanes);
     if (status != 0)
         return fail(pFunction, __LINE__, DEV_INTERNAL_ERROR,
                     sprintf(isFourChannels
@@ -689,41 +674,50 @@ int LegacyImageAdapter::processMono12PackedData(const ImageBuffer& buffer, int64
 int LegacyImageAdapter::processBGR101010PackedV2Data(const ImageBuffer& buffer, int64_t hBuffer)
 {
     std::array<uint8_t*, kThreePlanes> planes{};
-    std::array<int32_t, kThreePlanes> pitches{};
-    int mapped = 0;
-    int result = 0;
-    for (; mapped < kThreePlanes; ++mapped) {
-        void* pPlane = nullptr;
-        const size_t k = static_cast<size_t>(mapped);
-        if (pDLV_GetPtrEx_(hBuffer, kMapReadWrite, 0, 0, mapped, 0, 0, buffer.iWidth, buffer.iHeight, &pPlane,
-                           &pitches[k]) == 0 ||
-            pPlane == nullptr || pitches[k] < 2 * buffer.iWidth) {
-            result = fail("buildImage", __LINE__, DEV_INTERNAL_ERROR,
-                          sprintf("Can't retrieve plane pointer for pixel format '%s'(code: %d)",
-                                  getImageBufferPixelFormatName(buffer.pixelFormat), pDLV_GetErrorCode_()));
-            break;
-        }
-        planes[k] = static_cast<uint8_t*>(pPlane);
-    }
-    if (result == 0) {
-        const auto* pData = static_cast<const uint8_t*>(buffer.vpData);
-        const ptrdiff_t pitch = buffer.pChannels[0].iLinePitch;
-        for (int y = 0; y < buffer.iHeight; ++y) {
-            const uint8_t* pLine = pData + y * pitch;
-            for (size_t x = 0; x < static_cast<size_t>(buffer.iWidth); ++x) {
-                uint32_t word = 0;
-                std::memcpy(&word, pLine + 4 * x, sizeof(word));
-                for (size_t k = 0; k < planes.size(); ++k) {
-                    const auto sample = static_cast<uint16_t>((word >> (10 * k)) & 0x3FF);
-                    std::memcpy(planes[k] + static_cast<ptrdiff_t>(y) * pitches[k] + 2 * x, &sample, sizeof(sample));
-                }
+    int32_t pitch = 0;
+    if (!mapThreePlanes(buffer, hBuffer, 2 * static_cast<size_t>(buffer.iWidth), planes.data(), pitch))
+        return fail("buildImage", __LINE__, DEV_INTERNAL_ERROR,
+                    sprintf("Can't retrieve plane pointer for pixel format '%s'(code: %d)",
+                            getImageBufferPixelFormatName(buffer.pixelFormat), pDLV_GetErrorCode_()));
+    const auto* pData = static_cast<const uint8_t*>(buffer.vpData);
+    const ptrdiff_t sourcePitch = buffer.pChannels[0].iLinePitch;
+    for (int y = 0; y < buffer.iHeight; ++y) {
+        const uint8_t* pLine = pData + y * sourcePitch;
+        for (size_t x = 0; x < static_cast<size_t>(buffer.iWidth); ++x) {
+            uint32_t word = 0;
+            std::memcpy(&word, pLine + 4 * x, sizeof(word));
+            for (size_t k = 0; k < planes.size(); ++k) {
+                const auto sample = static_cast<uint16_t>((word >> (10 * k)) & 0x3FF);
+                std::memcpy(planes[k] + static_cast<ptrdiff_t>(y) * pitch + 2 * x, &sample, sizeof(sample));
             }
         }
     }
-    for (int k = 0; k < mapped; ++k)
-        pDLV_ReleasePtrEx_(hBuffer, kMapReadWrite, 0, 0, k, 0, 0, buffer.iWidth, buffer.iHeight,
-                           planes[static_cast<size_t>(k)]);
-    return result;
+    releasePlanes(buffer, hBuffer, planes.data(), kThreePlanes);
+    return 0;
+}
+
+bool LegacyImageAdapter::mapThreePlanes(const ImageBuffer& buffer, int64_t hBuffer, size_t lineBytes,
+                                        uint8_t** ppPlanes, int32_t& pitch)
+{
+    for (int k = 0; k < kThreePlanes; ++k) {
+        void* pPlane = nullptr;
+        int32_t planePitch = 0;
+        if (pDLV_GetPtrEx_(hBuffer, kMapReadWrite, 0, 0, k, 0, 0, buffer.iWidth, buffer.iHeight, &pPlane,
+                           &planePitch) == 0 ||
+            pPlane == nullptr || (k > 0 && planePitch != pitch) || planePitch < static_cast<int64_t>(lineBytes)) {
+            releasePlanes(buffer, hBuffer, ppPlanes, k);
+            return false;
+        }
+        ppPlanes[k] = static_cast<uint8_t*>(pPlane);
+        pitch = planePitch;
+    }
+    return true;
+}
+
+void LegacyImageAdapter::releasePlanes(const ImageBuffer& buffer, int64_t hBuffer, uint8_t* const* ppPlanes, int count)
+{
+    for (int k = 0; k < count; ++k)
+        pDLV_ReleasePtrEx_(hBuffer, kMapReadWrite, 0, 0, k, 0, 0, buffer.iWidth, buffer.iHeight, ppPlanes[k]);
 }
 
 } // namespace zv

@@ -98,6 +98,10 @@ private:
     int convertYUV422PlanarBuffer(const ImageBuffer& buffer, int64_t hBuffer);
     int processMono12PackedData(const ImageBuffer& buffer, int64_t hBuffer);
     int processBGR101010PackedV2Data(const ImageBuffer& buffer, int64_t hBuffer);
+    // Maps the buffer's planes 0 to 2 into ppPlanes, all of one pitch of at least lineBytes; false with none mapped.
+    bool mapThreePlanes(const ImageBuffer& buffer, int64_t hBuffer, size_t lineBytes, uint8_t** ppPlanes,
+                        int32_t& pitch);
+    void releasePlanes(const ImageBuffer& buffer, int64_t hBuffer, uint8_t* const* ppPlanes, int count);
     // Copies planes of scratch into the buffer's planes 0 to count - 1 from line pitch width x sampleSize.
     int putScratchPlanes(const ImageBuffer& buffer, int64_t hBuffer, const ScratchPlanes& scratch, int count,
                          int32_t dataType, const char* function);

@@ -65,15 +65,15 @@ if(NOT ZV_SANITIZE AND ZV_VALGRIND)
             --errors-for-leak-kinds=definite $<TARGET_FILE:quandor_exit_helper>)
 endif()
 
-# The legacy imaging library's stand-in: libdolvent.so in fakes/dolvent/, linked into the plug-in folder (the loader's
-# search path) by the tests that use it. Nothing ships it.
-add_library(fake_dolvent SHARED ${CMAKE_CURRENT_SOURCE_DIR}/test/fakes/fakeDolvent.c)
-zv_target_warnings(fake_dolvent)
-target_compile_options(fake_dolvent PRIVATE -std=c99 -pedantic)
-set_target_properties(fake_dolvent PROPERTIES OUTPUT_NAME dolvent C_VISIBILITY_PRESET hidden
-    LIBRARY_OUTPUT_DIRECTORY ${ZV_FAKE_PLUGIN_FOLDER}/dolvent)
+# The legacy imaging library's stand-in (libdolvent.so in fakes/dolvent/, see CMakeLists.txt), linked into the plug-in
+# folder (the loader's search path) by the tests that use it.
 add_dependencies(quandor_test fake_dolvent)
 add_dependencies(quandor_internal_test fake_dolvent)
+# The media functions' fuzz corpus, replayed on the stand-in.
+target_sources(quandor_internal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/imageBufferFuzzEntry.cpp)
+target_include_directories(quandor_internal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
+target_compile_definitions(quandor_internal_test PRIVATE ZV_DOLVENT_STAND_IN="$<TARGET_FILE:fake_dolvent>"
+    ZV_IMAGE_BUFFER_CORPUS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/imageBuffer_fuzz")
 
 zv_add_fake_plugin(ardex_1_4_1 zvArdex FAKE_VERSION="1.4.1.7")
 zv_add_fake_plugin(ardex_1_4_2 zvArdex FAKE_VERSION="1.4.2.0" FAKE_DEVICE_COUNT=2)

@@ -416,7 +416,8 @@ QUANDOR_API int DMR_ImageRequestSaveToVideoStream(int32_t hDrv, int requestNr, H
  * DMR_VEXLOR_MODE_ATTACH gives the image's own memory to a new buffer instead of copying where the format allows;
  * packed formats of three or four channels are then rearranged in that memory into planes (plane k at k * width *
  * height samples): the image's own layout is lost. YUV 4:2:2 and 4:1:1 images become three full-resolution planes,
- * the 12-bit packed formats 16-bit samples. After a failure past the allocation the new handle is left in *phBuffer
+ * the 12-bit packed formats 16-bit samples. A buffer that uses an image's memory lives in it: reused without
+ * DMR_VEXLOR_MODE_ATTACH it is filled there. After a failure past the allocation the new handle is left in *phBuffer
  * with incomplete content. */
 #define DMR_VEXLOR_MODE_ATTACH 0x1
 #define DMR_VEXLOR_MODE_REUSE 0x2

@@ -1,11 +1,10 @@
 #include "mediaAdapters/FreeImageAdapter.h"
 
 #include "base/Exceptions.h"
-#include "base/LogMsgWriter.h"
+#include "capturingLogger.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -68,23 +67,6 @@ bool isLibraryMapped(const char* pName)
     }
     return pHandle != nullptr;
 }
-
-// Keeps the error messages.
-class CErrorLog : public CDropAllLogWriter
-{
-public:
-    void writeError(const char* format, ...) const override __attribute__((format(printf, 2, 3)))
-    {
-        char text[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof(text), format, args);
-        va_end(args);
-        messages.push_back(text);
-    }
-
-    mutable std::vector<std::string> messages;
-};
 
 // A fresh adapter and a temporary directory; the library name seam is restored afterwards.
 class FreeImageAdapterTest : public ::testing::Test
@@ -228,17 +210,18 @@ TEST_F(FreeImageAdapterTest, SaveWithoutAFormatForTheNameFails)
 // FreeImage's diagnostics reach the log of the adapter that resolved, named by their format.
 TEST_F(FreeImageAdapterTest, FreeImageMessagesGoToTheLog)
 {
-    CErrorLog log;
+    zv::test::CCapturingLogger log;
     FreeImageAdapter& adapter = FreeImageAdapter::instance();
     adapter.resolveFunctions(&log);
     FreeImageAdapter::errorHandler(-1, "first");
     FreeImageAdapter::errorHandler(13, "second");
     const std::vector<uint8_t> broken{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     EXPECT_EQ(adapter.load(writeFile("broken.png", broken)), nullptr);
-    ASSERT_GE(log.messages.size(), 3u);
-    EXPECT_EQ(log.messages[0], "errorHandler: Format: 'UNKNOWN', Message: 'first'.\n");
-    EXPECT_EQ(log.messages[1], "errorHandler: Format: 'PNG', Message: 'second'.\n");
-    EXPECT_EQ(log.messages[2].rfind("errorHandler: Format: 'PNG', Message: '", 0), 0u) << log.messages[2];
+    const std::vector<std::string> errors = log.messagesOfLevel('E');
+    ASSERT_GE(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "errorHandler: Format: 'UNKNOWN', Message: 'first'.\n");
+    EXPECT_EQ(errors[1], "errorHandler: Format: 'PNG', Message: 'second'.\n");
+    EXPECT_EQ(errors[2].rfind("errorHandler: Format: 'PNG', Message: '", 0), 0u) << errors[2];
 }
 
 TEST_F(FreeImageAdapterTest, UnknownOrUnreadableFilesGiveNull)

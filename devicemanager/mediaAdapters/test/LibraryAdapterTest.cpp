@@ -3,14 +3,12 @@
 #include "mediaAdapters/ffmpeg/LibraryAdapter.h"
 
 #include "base/Exceptions.h"
-#include "base/LogMsgWriter.h"
+#include "capturingLogger.h"
 #include "loggerTestEnvironment.h"
 #include "mediaAdapters/mediaTexts.h"
-#include "osAbstraction/CLibrary.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -47,36 +45,6 @@ bool isMapped(const std::string& path)
     return pHandle != nullptr;
 }
 
-// Keeps the messages of the levels the adapter writes.
-class CRecordingLog : public CDropAllLogWriter
-{
-public:
-    void writeError(const char* format, ...) const override __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        record("error", format, args);
-        va_end(args);
-    }
-    void writeInformation(const char* format, ...) const override __attribute__((format(printf, 2, 3)))
-    {
-        va_list args;
-        va_start(args, format);
-        record("information", format, args);
-        va_end(args);
-    }
-
-    mutable std::vector<std::string> messages;
-
-private:
-    void record(const char* level, const char* format, va_list args) const __attribute__((format(printf, 3, 0)))
-    {
-        char text[1024];
-        std::vsnprintf(text, sizeof(text), format, args);
-        messages.push_back(std::string(level) + ": " + text);
-    }
-};
-
 // A fresh adapter; the default search path is an empty folder unless a test says otherwise.
 class LibraryAdapterTest : public ::testing::Test
 {
@@ -111,7 +79,7 @@ protected:
     void setDirectory(const char* value) { m_directory.emplace(LibraryAdapter::kDirectoryVariable, value); }
 
     std::string m_empty;
-    CRecordingLog m_log;
+    zv::test::CCapturingLogger m_log;
     std::optional<ScopedEnvironmentVariable> m_directory;
 };
 
@@ -170,12 +138,13 @@ TEST_F(LibraryAdapterTest, TriesTheDirectoryWithASlashFirst)
 {
     setDirectory(m_empty.c_str());
     ASSERT_TRUE(initFailure());
-    ASSERT_FALSE(m_log.messages.empty());
-    EXPECT_NE(m_log.messages[0].find("tryToLoadLibraries"), std::string::npos) << m_log.messages[0];
-    EXPECT_NE(m_log.messages[0].find("Dynamic Library " + m_empty + "/" +
-                                     soname("avcodec", LibraryAdapter::kAvcodecMajor) + " not found on the system"),
+    const std::vector<std::string> errors = m_log.messagesOfLevel('E');
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("tryToLoadLibraries(", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("): Dynamic Library " + m_empty + "/" + soname("avcodec", LibraryAdapter::kAvcodecMajor) +
+                             " not found on the system.\n"),
               std::string::npos)
-        << m_log.messages[0];
+        << errors[0];
 }
 
 TEST_F(LibraryAdapterTest, LibrariesOfAFailedDirectoryAreUnloaded)
@@ -192,12 +161,13 @@ TEST_F(LibraryAdapterTest, AnotherMajorIsLoggedWithBothVersions)
     const std::string directory = standIns("oldAvcodec");
     setDirectory(directory.c_str());
     ASSERT_TRUE(initFailure());
-    ASSERT_FALSE(m_log.messages.empty());
-    EXPECT_NE(m_log.messages[0].find("is version " + std::to_string(LibraryAdapter::kAvcodecMajor - 1) +
-                                     ".0.100, but this build needs major version " +
-                                     std::to_string(LibraryAdapter::kAvcodecMajor)),
+    const std::vector<std::string> errors = m_log.messagesOfLevel('E');
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("is version " + std::to_string(LibraryAdapter::kAvcodecMajor - 1) +
+                             ".0.100, but this build needs major version " +
+                             std::to_string(LibraryAdapter::kAvcodecMajor)),
               std::string::npos)
-        << m_log.messages[0];
+        << errors[0];
 }
 
 // av_rescale_q is bound although the stream writer may not call it: every function counts.
@@ -223,10 +193,11 @@ TEST_F(LibraryAdapterTest, DirectoryOfTheVariableIsUsedBeforeTheDefaultPath)
     EXPECT_EQ(adapter.packageMajor(), 5u);
     EXPECT_EQ(adapter.pavcodec_register_all_, nullptr);
     EXPECT_NE(adapter.pav_rescale_q_, nullptr);
-    ASSERT_EQ(m_log.messages.size(), 1u);
-    EXPECT_NE(m_log.messages[0].find("information: tryToLoadLibraries("), std::string::npos);
-    EXPECT_NE(m_log.messages[0].find("): Will use FFmpeg package 5.x from '" + directory + "/'.\n"), std::string::npos)
-        << m_log.messages[0];
+    const std::vector<std::string> messages = m_log.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("ItryToLoadLibraries(", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find("): Will use FFmpeg package 5.x from '" + directory + "/'.\n"), std::string::npos)
+        << messages[0];
 }
 
 // init starts from a reset: a failed search is repeated in full.
@@ -241,10 +212,13 @@ TEST_F(LibraryAdapterTest, LaterInitSearchesAgain)
 TEST_F(LibraryAdapterTest, SystemFFmpegLoadsFromTheDefaultPath)
 {
     LibraryAdapter::setDefaultPathDirectoryForTesting("");
-    if (!zv::CLibrary(soname("avcodec", LibraryAdapter::kAvcodecMajor).c_str(), false).isLoaded())
-        GTEST_SKIP() << "FFmpeg is not installed (scripts/install-deps)";
-    ASSERT_FALSE(initFailure());
-    EXPECT_NE(m_log.messages.at(0).find("from 'the systems default search path'"), std::string::npos);
+    // A library loaded once stays: trying is the test for it.
+    const std::optional<zv::Ezv> failure = initFailure();
+    if (failure && failure->getErrorCode() == -2127)
+        GTEST_SKIP() << "FFmpeg is not installed (scripts/install-deps): " << failure->getErrorString();
+    ASSERT_FALSE(failure) << failure->getErrorString();
+    ASSERT_FALSE(m_log.messagesOfLevel('I').empty());
+    EXPECT_NE(m_log.messagesOfLevel('I')[0].find("from 'the systems default search path'"), std::string::npos);
     EXPECT_EQ(LibraryAdapter::instance()->getFFmpegErrorString(AVERROR_EOF), "End of file");
 }
 
