@@ -8,7 +8,7 @@
 #include "base/textHelpers.h"
 #include "dmrFrame.h"
 #include "environmentSetup.h"
-#include "mediaAdapters/FreeImageAdapter.h"
+#include "imageFiles.h"
 #include "osAbstraction/systemQueries.h"
 #include "propertyTreeAccess.h"
 #include "quandor/quandor.h"
@@ -391,7 +391,7 @@ void DeviceManager::tearDown()
     closeDrivers();
     deleteDeviceManagerLists();
     LegacyImageAdapter::destroyInstance();
-    FreeImageAdapter::release();
+    releaseFreeImage();
     FFmpegStream::closeAll();
     const std::string report = reportInstanceCounters();
     if (!report.empty())

@@ -293,8 +293,8 @@ int LegacyImageAdapter::buildImage(const ImageBuffer* pBuffer, int32_t bayerPari
     const bool isAttachWanted = (mode & kModeAttach) != 0;
     bool isAttachable = isAttachWanted && !needsConversion(format) && dataTypeOf(format) != 0;
     if (isAttachable && !isLaidOutForAttach(buffer)) {
-        quandorLog().writeWarning("%s: The lines of this '%s' image do not lie as a buffer in its memory needs them: "
-                                  "the image is copied.\n",
+        quandorLog().writeWarning("%s: The lines of this '%s' image are no planes of its width: it is copied, not "
+                                  "attached.\n",
                                   "buildImage", getImageBufferPixelFormatName(format));
         isAttachable = false;
     }

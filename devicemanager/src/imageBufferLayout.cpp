@@ -158,31 +158,6 @@ int32_t packedBytesPerPixel(TImageBufferPixelFormat format)
     }
 }
 
-YUVPositions packedYUVPositions(TImageBufferPixelFormat format, size_t x)
-{
-    const size_t pair = 4 * (x / 2);
-    switch (format) {
-    case ibpfYUV422Packed:
-    case ibpfYUV422_10Packed:
-        return {2 * x, pair + 1, pair + 3};
-    case ibpfYUV422_UYVYPacked:
-    case ibpfYUV422_UYVY_10Packed:
-        return {pair + 1 + 2 * (x % 2), pair, pair + 2};
-    case ibpfYUV444Packed:
-    case ibpfYUV444_10Packed:
-        return {3 * x, 3 * x + 1, 3 * x + 2};
-    case ibpfYUV444_UYVPacked:
-    case ibpfYUV444_UYV_10Packed:
-        return {3 * x + 1, 3 * x, 3 * x + 2};
-    default: {
-        // ibpfYUV411_UYYVYY_Packed.
-        constexpr std::array<size_t, 4> kY = {1, 2, 4, 5};
-        const size_t group = 6 * (x / 4);
-        return {group + kY[x % 4], group, group + 3};
-    }
-    }
-}
-
 void requirePositiveImageSize(const ImageBuffer& buffer)
 {
     if (buffer.iWidth <= 0 || buffer.iHeight <= 0)

@@ -28,7 +28,30 @@ struct YUVPositions
     size_t u;
     size_t v;
 };
-YUVPositions packedYUVPositions(TImageBufferPixelFormat format, size_t x);
+inline YUVPositions packedYUVPositions(TImageBufferPixelFormat format, size_t x)
+{
+    const size_t pair = 4 * (x / 2);
+    switch (format) {
+    case ibpfYUV422Packed:
+    case ibpfYUV422_10Packed:
+        return {2 * x, pair + 1, pair + 3};
+    case ibpfYUV422_UYVYPacked:
+    case ibpfYUV422_UYVY_10Packed:
+        return {pair + 1 + 2 * (x % 2), pair, pair + 2};
+    case ibpfYUV444Packed:
+    case ibpfYUV444_10Packed:
+        return {3 * x, 3 * x + 1, 3 * x + 2};
+    case ibpfYUV444_UYVPacked:
+    case ibpfYUV444_UYV_10Packed:
+        return {3 * x + 1, 3 * x, 3 * x + 2};
+    default: {
+        // ibpfYUV411_UYYVYY_Packed.
+        const size_t group = 6 * (x / 4);
+        const size_t inGroup = x % 4;
+        return {group + inGroup + 1 + inGroup / 2, group, group + 3};
+    }
+    }
+}
 
 // Throws EDeviceManagerError (-2112, DEV_INPUT_PARAM_INVALID) "Invalid image size (<w> x <h>)" for a width or
 // height of 0 or less.

@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace zv {
 
@@ -141,22 +145,122 @@ struct YUVToRGB
 
     uint32_t clamp(double value) const
     {
-        const double cut = static_cast<double>(static_cast<int64_t>(value));
-        return static_cast<uint32_t>(std::clamp(cut, 0.0, maximum));
+        return value <= 0.0 ? 0u : value >= maximum ? static_cast<uint32_t>(maximum) : static_cast<uint32_t>(value);
     }
+    double chroma(uint32_t sample) const { return static_cast<double>(sample) - offset; }
     void convert(uint32_t y, uint32_t u, uint32_t v, uint32_t& r, uint32_t& g, uint32_t& b) const
     {
         const double dy = y;
-        const double du = static_cast<double>(u) - offset;
-        const double dv = static_cast<double>(v) - offset;
-        r = clamp(dy + 1.14 * dv);
-        g = clamp(dy - 0.394 * du - 0.581 * dv);
-        b = clamp(dy + 2.032 * du);
+        r = clamp(dy + 1.14 * chroma(v));
+        g = clamp(dy - 0.394 * chroma(u) - 0.581 * chroma(v));
+        b = clamp(dy + 2.032 * chroma(u));
     }
 };
 
 constexpr YUVToRGB k8BitYUV{128.0, 255.0};
 constexpr YUVToRGB k16BitYUV{32768.0, 65535.0};
+
+// k8BitYUV's results through tables: R of (V, Y) and B of (U, Y) computed with its expressions, and G as
+// clamp(Y - ceil(gu + gv)) of the pair (U, V). G = trunc((Y - gu) - gv) is that wherever the sum lies farther from an
+// integer than the rounding of the two subtractions reaches (about 1e-13); for the few pairs near an integer it is
+// computed with k8BitYUV's expression. The tests compare the tables with k8BitYUV for every U and V.
+class YUV8Tables
+{
+public:
+    static const YUV8Tables& instance()
+    {
+        static const YUV8Tables tables;
+        return tables;
+    }
+    // One pixel as B, G, R bytes.
+    void toBGR(uint32_t y, uint32_t u, uint32_t v, uint8_t* pOut) const
+    {
+        const int offset = m_greenOffset[u << 8 | v];
+        pOut[0] = m_b[u << 8 | y];
+        pOut[1] = offset != kNotExact ? m_clamp[y + offset + kClampBias] : greenByFormula(y, u, v);
+        pOut[2] = m_r[v << 8 | y];
+    }
+    // Two pixels of one U and V (4:2:2) as B, G, R bytes.
+    void pairToBGR(uint32_t y0, uint32_t y1, uint32_t u, uint32_t v, uint8_t* pOut) const
+    {
+        const int offset = m_greenOffset[u << 8 | v];
+        const uint8_t* pBlue = &m_b[u << 8];
+        const uint8_t* pRed = &m_r[v << 8];
+        pOut[0] = pBlue[y0];
+        pOut[2] = pRed[y0];
+        pOut[3] = pBlue[y1];
+        pOut[5] = pRed[y1];
+        if (offset != kNotExact) {
+            pOut[1] = m_clamp[y0 + offset + kClampBias];
+            pOut[4] = m_clamp[y1 + offset + kClampBias];
+        } else {
+            pOut[1] = greenByFormula(y0, u, v);
+            pOut[4] = greenByFormula(y1, u, v);
+        }
+    }
+
+private:
+    static constexpr int16_t kNotExact = INT16_MIN;
+    // Beyond this distance from an integer no rounding of the subtractions changes the cut.
+    static constexpr double kSafeDistance = 1e-9;
+    // Y + offset lies in [-kClampBias, 255 + kClampBias]: |gu + gv| stays below 0.394 * 128 + 0.581 * 128 + 1.
+    static constexpr int kClampBias = 128;
+
+    YUV8Tables()
+    {
+        for (uint32_t c = 0; c < 256; ++c) {
+            m_gu[c] = 0.394 * k8BitYUV.chroma(c);
+            m_gv[c] = 0.581 * k8BitYUV.chroma(c);
+        }
+        for (uint32_t c = 0; c < 256; ++c)
+            for (uint32_t x = 0; x < 256; ++x) {
+                const double dy = x;
+                m_r[c << 8 | x] = static_cast<uint8_t>(k8BitYUV.clamp(dy + 1.14 * k8BitYUV.chroma(c)));
+                m_b[c << 8 | x] = static_cast<uint8_t>(k8BitYUV.clamp(dy + 2.032 * k8BitYUV.chroma(c)));
+                const double sum = m_gu[c] + m_gv[x];
+                m_greenOffset[c << 8 | x] = std::fabs(sum - std::nearbyint(sum)) < kSafeDistance
+                                                ? kNotExact
+                                                : static_cast<int16_t>(-std::ceil(sum));
+            }
+        for (size_t i = 0; i < m_clamp.size(); ++i)
+            m_clamp[i] = static_cast<uint8_t>(std::clamp(static_cast<int>(i) - kClampBias, 0, 255));
+    }
+
+    uint8_t greenByFormula(uint32_t y, uint32_t u, uint32_t v) const
+    {
+        return static_cast<uint8_t>(k8BitYUV.clamp(static_cast<double>(y) - m_gu[u] - m_gv[v]));
+    }
+
+    std::array<uint8_t, 65536> m_r{};
+    std::array<uint8_t, 65536> m_b{};
+    std::array<int16_t, 65536> m_greenOffset{};
+    std::array<uint8_t, 256 + 2 * kClampBias> m_clamp{};
+    std::array<double, 256> m_gu{};
+    std::array<double, 256> m_gv{};
+};
+
+// Pixels of a packed 8-bit YUV format, whose samples lie where positions(x) says.
+template <typename TPositions>
+void packedYUV8ToBGR(const uint8_t* pIn, uint8_t* pOut, size_t width, TPositions positions)
+{
+    const YUV8Tables& tables = YUV8Tables::instance();
+    for (size_t x = 0; x < width; ++x) {
+        const YUVPositions at = positions(x);
+        tables.toBGR(pIn[at.y], pIn[at.u], pIn[at.v], pOut + 3 * x);
+    }
+}
+
+// 16-bit samples into 8 bits (shifted right) or 16 (shifted left), cut to the output's bits.
+template <bool is8Bit> void greyLine(const uint8_t* pIn, uint8_t* pOut, size_t width, int shift)
+{
+    for (size_t x = 0; x < width; ++x) {
+        const uint32_t sample = load16(pIn + 2 * x);
+        if constexpr (is8Bit)
+            pOut[x] = static_cast<uint8_t>(sample >> shift);
+        else
+            store16(pOut + 2 * x, sample << shift);
+    }
+}
 
 // Fills the bitmap of the checked image, line y into scan line height - 1 - y.
 class BitmapFiller
@@ -198,20 +302,15 @@ private:
         case ibpfRGB888Packed:
             std::memcpy(pOut, packedLine(y), m_width * static_cast<size_t>(packedBytesPerPixel(format)));
             return;
-        case ibpfMono16:
-            if (!is8Bit) {
-                std::memcpy(pOut, packedLine(y), 2 * m_width);
-                return;
-            }
-            [[fallthrough]];
         case ibpfMono10:
         case ibpfMono12:
-        case ibpfMono14: {
-            const uint8_t* pIn = packedLine(y);
-            for (size_t x = 0; x < m_width; ++x)
-                putGrey(pOut, x, scale(load16(pIn + 2 * x)));
+        case ibpfMono14:
+        case ibpfMono16:
+            if (is8Bit)
+                greyLine<true>(packedLine(y), pOut, m_width, shift);
+            else
+                greyLine<false>(packedLine(y), pOut, m_width, shift);
             return;
-        }
         case ibpfMono12Packed_V1:
         case ibpfMono12Packed_V2: {
             const auto read = format == ibpfMono12Packed_V1 ? ReadMono12Packed_V1Pixel : ReadMono12Packed_V2Pixel;
@@ -272,30 +371,52 @@ private:
             const uint8_t* pU = planeLine(1, y);
             const uint8_t* pV = planeLine(2, y);
             const size_t chromaShift = format == ibpfYUV422Planar ? 1 : 0;
+            const YUV8Tables& tables = YUV8Tables::instance();
             for (size_t x = 0; x < m_width; ++x)
-                putYUV(pOut, x, k8BitYUV, pY[x], pU[x >> chromaShift], pV[x >> chromaShift]);
+                tables.toBGR(pY[x], pU[x >> chromaShift], pV[x >> chromaShift], pOut + 3 * x);
             return;
         }
         case ibpfYUV422Packed:
-        case ibpfYUV422_UYVYPacked:
-        case ibpfYUV444Packed:
-        case ibpfYUV444_UYVPacked:
-        case ibpfYUV411_UYYVYY_Packed: {
+        case ibpfYUV422_UYVYPacked: {
+            // Whole pairs first: Y0 U Y1 V or U Y0 V Y1.
             const uint8_t* pIn = packedLine(y);
-            for (size_t x = 0; x < m_width; ++x) {
-                const YUVPositions at = packedYUVPositions(format, x);
-                putYUV(pOut, x, k8BitYUV, pIn[at.y], pIn[at.u], pIn[at.v]);
+            const YUV8Tables& tables = YUV8Tables::instance();
+            const bool isUYVY = format == ibpfYUV422_UYVYPacked;
+            const size_t pairs = m_width / 2;
+            for (size_t pair = 0; pair < pairs; ++pair, pIn += 4, pOut += 6) {
+                if (isUYVY)
+                    tables.pairToBGR(pIn[1], pIn[3], pIn[0], pIn[2], pOut);
+                else
+                    tables.pairToBGR(pIn[0], pIn[2], pIn[1], pIn[3], pOut);
             }
+            if (m_width % 2 != 0)
+                tables.toBGR(pIn[isUYVY ? 1 : 0], pIn[isUYVY ? 0 : 1], pIn[isUYVY ? 2 : 3], pOut);
             return;
         }
+        case ibpfYUV444Packed:
+            packedYUV8ToBGR(packedLine(y), pOut, m_width,
+                            [](size_t x) { return packedYUVPositions(ibpfYUV444Packed, x); });
+            return;
+        case ibpfYUV444_UYVPacked:
+            packedYUV8ToBGR(packedLine(y), pOut, m_width,
+                            [](size_t x) { return packedYUVPositions(ibpfYUV444_UYVPacked, x); });
+            return;
+        case ibpfYUV411_UYYVYY_Packed:
+            packedYUV8ToBGR(packedLine(y), pOut, m_width,
+                            [](size_t x) { return packedYUVPositions(ibpfYUV411_UYYVYY_Packed, x); });
+            return;
         default: {
             // The 10-bit YUV formats: 16-bit samples brought to 8 or 16 bits first.
             const uint8_t* pIn = packedLine(y);
             const YUVToRGB& conversion = is8Bit ? k8BitYUV : k16BitYUV;
             for (size_t x = 0; x < m_width; ++x) {
                 const YUVPositions at = packedYUVPositions(format, x);
-                putYUV(pOut, x, conversion, scale(load16(pIn + 2 * at.y)), scale(load16(pIn + 2 * at.u)),
-                       scale(load16(pIn + 2 * at.v)));
+                uint32_t r = 0;
+                uint32_t g = 0;
+                uint32_t b = 0;
+                conversion.convert(scale(load16(pIn + 2 * at.y)), scale(load16(pIn + 2 * at.u)),
+                                   scale(load16(pIn + 2 * at.v)), r, g, b);
+                putColour(pOut, x, r, g, b);
             }
             return;
         }
@@ -324,15 +445,6 @@ private:
             store16(p + 4, b);
         }
     }
-    void putYUV(uint8_t* pOut, size_t x, const YUVToRGB& conversion, uint32_t y, uint32_t u, uint32_t v) const
-    {
-        uint32_t r = 0;
-        uint32_t g = 0;
-        uint32_t b = 0;
-        conversion.convert(y, u, v, r, g, b);
-        putColour(pOut, x, r, g, b);
-    }
-
     const FreeImageAdapter& m_adapter;
     FIBITMAP* m_pBitmap;
     const ImageBuffer& m_buffer;
@@ -385,6 +497,55 @@ std::optional<TImageBufferPixelFormat> loadedFormatOf(const FreeImageAdapter& ad
     return std::nullopt;
 }
 
+// The bitmap of the last save, kept for the next one of the same kind: allocating and clearing a bitmap costs about as
+// much as filling it. Every pixel of a kept bitmap is written again; its line padding and palette stay as FreeImage
+// made them.
+struct KeptBitmap
+{
+    // Guards the members.
+    std::mutex mutex;
+    const FreeImageAdapter* pAdapter = nullptr;
+    FIBITMAP* pBitmap = nullptr;
+    int type = 0;
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+};
+
+KeptBitmap g_keptBitmap;
+
+// A bitmap of the kind, the kept one when it fits, else a new one; null when FreeImage cannot allocate it.
+FIBITMAP* takeBitmap(const FreeImageAdapter& adapter, int type, int width, int height, int bitsPerPixel)
+{
+    {
+        std::scoped_lock lock(g_keptBitmap.mutex);
+        KeptBitmap& kept = g_keptBitmap;
+        if (kept.pBitmap != nullptr && kept.pAdapter == &adapter && kept.type == type && kept.width == width &&
+            kept.height == height && kept.bitsPerPixel == bitsPerPixel)
+            return std::exchange(kept.pBitmap, nullptr);
+    }
+    return adapter.allocate(type, width, height, bitsPerPixel);
+}
+
+// Keeps the bitmap of the kind for the next save, in place of the one kept before.
+void keepBitmap(const FreeImageAdapter& adapter, FIBITMAP* pBitmap, int type, int width, int height, int bitsPerPixel)
+{
+    FIBITMAP* pOld = nullptr;
+    const FreeImageAdapter* pOldAdapter = nullptr;
+    {
+        std::scoped_lock lock(g_keptBitmap.mutex);
+        KeptBitmap& kept = g_keptBitmap;
+        pOld = std::exchange(kept.pBitmap, pBitmap);
+        pOldAdapter = std::exchange(kept.pAdapter, &adapter);
+        kept.type = type;
+        kept.width = width;
+        kept.height = height;
+        kept.bitsPerPixel = bitsPerPixel;
+    }
+    if (pOld != nullptr)
+        pOldAdapter->unload(pOld);
+}
+
 void copyFromBitmap(const FreeImageAdapter& adapter, FIBITMAP* pBitmap, ImageBuffer& buffer)
 {
     auto* pData = static_cast<uint8_t*>(buffer.vpData);
@@ -410,6 +571,36 @@ void copyFromBitmap(const FreeImageAdapter& adapter, FIBITMAP* pBitmap, ImageBuf
 }
 
 } // namespace
+
+void yuv8ToBGR(uint32_t y, uint32_t u, uint32_t v, uint8_t* pOut)
+{
+    YUV8Tables::instance().toBGR(y, u, v, pOut);
+}
+
+void yuv8ToBGRByFormula(uint32_t y, uint32_t u, uint32_t v, uint8_t* pOut)
+{
+    uint32_t r = 0;
+    uint32_t g = 0;
+    uint32_t b = 0;
+    k8BitYUV.convert(y, u, v, r, g, b);
+    pOut[0] = static_cast<uint8_t>(b);
+    pOut[1] = static_cast<uint8_t>(g);
+    pOut[2] = static_cast<uint8_t>(r);
+}
+
+void releaseFreeImage()
+{
+    FIBITMAP* pKept = nullptr;
+    const FreeImageAdapter* pAdapter = nullptr;
+    {
+        std::scoped_lock lock(g_keptBitmap.mutex);
+        pKept = std::exchange(g_keptBitmap.pBitmap, nullptr);
+        pAdapter = std::exchange(g_keptBitmap.pAdapter, nullptr);
+    }
+    if (pKept != nullptr)
+        pAdapter->unload(pKept);
+    FreeImageAdapter::release();
+}
 
 const FreeImageAdapter& loadedFreeImage()
 {
@@ -438,7 +629,7 @@ int renderImageBuffer(const FreeImageAdapter& adapter, const ImageBuffer& buffer
                                                {FreeImageAdapter::kTypeRGB16, 48}}};
     const Shape& shape = kShapes[static_cast<size_t>(target->output)];
     auto pNew = std::make_unique<FreeImageBitmapPtr>(
-        adapter, adapter.allocate(shape.type, buffer.iWidth, buffer.iHeight, shape.bitsPerPixel));
+        adapter, takeBitmap(adapter, shape.type, buffer.iWidth, buffer.iHeight, shape.bitsPerPixel));
     if (pNew->get() == nullptr)
         return setDeviceManagerLastError(
             DMR_INTERNAL_ERROR,
@@ -446,6 +637,14 @@ int renderImageBuffer(const FreeImageAdapter& adapter, const ImageBuffer& buffer
     BitmapFiller(adapter, pNew->get(), buffer, *target).fill();
     pBitmap = std::move(pNew);
     return 0;
+}
+
+void keepRenderedBitmap(std::unique_ptr<FreeImageBitmapPtr> pBitmap)
+{
+    const FreeImageAdapter& adapter = pBitmap->adapter();
+    FIBITMAP* pRaw = pBitmap->get();
+    keepBitmap(adapter, pBitmap->release(), adapter.getImageType(pRaw), static_cast<int>(adapter.getWidth(pRaw)),
+               static_cast<int>(adapter.getHeight(pRaw)), static_cast<int>(adapter.getBPP(pRaw)));
 }
 
 int saveImageBuffer(const ImageBuffer& buffer, const std::string& fileName, TImageFileFormat format)
@@ -459,7 +658,9 @@ int saveImageBuffer(const ImageBuffer& buffer, const std::string& fileName, TIma
     const int rendered = renderImageBuffer(adapter, buffer, isLimited, fileName, pBitmap);
     if (rendered != 0)
         return rendered;
-    if (!adapter.save(pBitmap->get(), fileName, fif))
+    const bool isSaved = adapter.save(pBitmap->get(), fileName, fif);
+    keepRenderedBitmap(std::move(pBitmap));
+    if (!isSaved)
         return setDeviceManagerLastError(DMR_INTERNAL_ERROR,
                                          sprintf("Failed to store image with format '%s'(%dx%d)to file '%s'",
                                                  getImageBufferPixelFormatName(buffer.pixelFormat), buffer.iWidth,

@@ -2,6 +2,7 @@
 // the pause clock, and FFmpeg and FreeImage that do not load.
 #include "FFmpegStream.h"
 #include "imageBufferLayout.h"
+#include "imageFiles.h"
 #include "quandorTestEnvironment.h"
 #include "videoTestSupport.h"
 
@@ -11,11 +12,33 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 namespace quandortest {
 namespace {
+
+// The conversions' integer path against the formula in double precision: every U and V, with every fourth Y (each
+// pair its own quarter, so that every Y meets every U and every V).
+TEST(YUV8ToBGR, EqualsTheFormula)
+{
+    size_t differences = 0;
+    for (uint32_t u = 0; u < 256; ++u)
+        for (uint32_t v = 0; v < 256; ++v)
+            for (uint32_t y = (u + v) % 4; y < 256; y += 4) {
+                uint8_t fast[3];
+                uint8_t formula[3];
+                zv::yuv8ToBGR(y, u, v, fast);
+                zv::yuv8ToBGRByFormula(y, u, v, formula);
+                differences += std::memcmp(fast, formula, 3) != 0 ? 1 : 0;
+            }
+    EXPECT_EQ(differences, 0u);
+    uint8_t clamped[3];
+    zv::yuv8ToBGR(255, 128, 255, clamped);
+    EXPECT_EQ(clamped[2], 255) << "R clamps";
+    EXPECT_EQ(clamped[1], 181) << "G = 255 - 0.581 * 127";
+}
 
 struct CRFCase
 {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 class ILogMsgWriter;
 // A FreeImage bitmap; only FreeImage looks inside.
@@ -110,6 +111,9 @@ public:
     FreeImageBitmapPtr& operator=(const FreeImageBitmapPtr&) = delete;
 
     FIBITMAP* get() const { return m_pBitmap; }
+    const FreeImageAdapter& adapter() const { return m_adapter; }
+    // Hands the bitmap to the caller, who unloads it.
+    FIBITMAP* release() { return std::exchange(m_pBitmap, nullptr); }
 
 private:
     const FreeImageAdapter& m_adapter;
