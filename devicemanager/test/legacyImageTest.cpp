@@ -425,6 +425,32 @@ INSTANTIATE_TEST_SUITE_P(Calls, LegacyImageRefusals, ::testing::ValuesIn(kRefusa
                              return std::string(info.param.name);
                          });
 
+// A buffer reused without attach mode is filled in its own memory: the image keeps its layout.
+TEST_F(LegacyImageTest, ReuseWithoutAttachLeavesTheImageAlone)
+{
+    const ImageBufferPtr pImage = imageOf(ibpfRGB888Packed, 4, 2, counting);
+    ASSERT_EQ(build(*pImage), 0) << lastErrorText();
+    const uint8_t* pOwnPlane = m_pDolvent->plane(m_hBuffer, 0);
+    ASSERT_EQ(build(*pImage, DMR_VEXLOR_MODE_REUSE), 0) << lastErrorText();
+    EXPECT_EQ(m_pDolvent->plane(m_hBuffer, 0), pOwnPlane);
+    for (size_t i = 0; i < 24; ++i)
+        ASSERT_EQ(pixelsAt(*pImage)[i], counting(i)) << i;
+    EXPECT_EQ(m_pDolvent->samples(m_hBuffer, 0)[1], counting(3 + 2)) << "R of pixel 1";
+}
+
+// 16-bit samples are split as such only where they start at even addresses.
+TEST_F(LegacyImageTest, SixteenBitSamplesAtOddAddressesAreRefused)
+{
+    ImageBufferPtr pImage = imageOf(ibpfRGB161616Packed, 5, 1, counting);
+    ImageBuffer record = *pImage;
+    record.iWidth = 4;
+    record.pChannels[0].iLinePitch = 25;
+    record.vpData = pixelsAt(*pImage) + 1;
+    record.iSize -= 1;
+    EXPECT_EQ(build(record), DEV_INPUT_PARAM_INVALID);
+    EXPECT_EQ(lastErrorText(), "The 16-bit samples of this 'ibpfRGB161616Packed' image do not start at even addresses");
+}
+
 // A record whose lines lie outside its memory is refused before a byte of it is read.
 TEST_F(LegacyImageTest, RecordOutsideItsSizeIsRefused)
 {
