@@ -426,8 +426,8 @@ QUANDOR_API int DMR_ImageRequestSaveToVideoStream(int32_t hDrv, int requestNr, H
  * (last error untouched), DMR_INVALID_PARAMETER, DEV_INPUT_PARAM_INVALID, DEV_UNSUPPORTED_PARAMETER,
  * DEV_INTERNAL_ERROR, DMR_LIBRARY_NOT_FOUND. */
 QUANDOR_API int DMR_GetVexlorRequestBufferEx(int32_t hDrv, int requestNr, int64_t* phBuffer, uint32_t mode);
-/* Any image as a dolvent buffer; pReserved and reservedSize must be 0 (DEV_INPUT_PARAM_INVALID). A failure of the
- * conversion is DMR_INTERNAL_ERROR with its text as last error. */
+/* Any image as a dolvent buffer, without Bayer parity; pReserved and reservedSize must be 0 (DEV_INPUT_PARAM_INVALID).
+ * Results as those of DMR_GetVexlorRequestBufferEx, and DMR_INTERNAL_ERROR for an unexpected failure inside. */
 QUANDOR_API int DMR_BuildVexlorImage(const ImageBuffer* pBuffer, int64_t* phBuffer, uint32_t mode, void* pReserved,
                                      size_t reservedSize);
 
