@@ -1,12 +1,14 @@
 #include "DeviceManager.h"
 
+#include "FFmpegStream.h"
+#include "LegacyImageAdapter.h"
 #include "base/Exceptions.h"
 #include "base/NoDestructor.h"
 #include "base/instanceCounters.h"
 #include "base/textHelpers.h"
 #include "dmrFrame.h"
 #include "environmentSetup.h"
-#include "mediaAdapters/mediaAdapters.h"
+#include "imageFiles.h"
 #include "osAbstraction/systemQueries.h"
 #include "propertyTreeAccess.h"
 #include "quandor/quandor.h"
@@ -388,8 +390,8 @@ void DeviceManager::tearDown()
     }
     closeDrivers();
     deleteDeviceManagerLists();
-    LegacyImagingAdapter::destroyInstance();
-    FreeImageAdapter::release();
+    LegacyImageAdapter::destroyInstance();
+    releaseFreeImage();
     FFmpegStream::closeAll();
     const std::string report = reportInstanceCounters();
     if (!report.empty())

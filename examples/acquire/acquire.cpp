@@ -10,8 +10,6 @@
 // image. On an error it prints the code's name and the last error and exits with 1.
 #include "quandor/quandor.h"
 
-#include <FreeImage.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -307,47 +305,6 @@ void printChannelMeans(const ImageBuffer& image)
     }
 }
 
-int channelNamed(const ImageBuffer& image, const char* name)
-{
-    for (int c = 0; c < image.iChannelCount; ++c)
-        if (std::strcmp(image.pChannels[c].szChannelDesc, name) == 0)
-            return c;
-    return -1;
-}
-
-// Grey for one channel, colour for channels named R, G and B; false for other images (YUV).
-bool savePng(const ImageBuffer& image, const std::string& fileName)
-{
-    const int red = channelNamed(image, "R");
-    const int green = channelNamed(image, "G");
-    const int blue = channelNamed(image, "B");
-    const bool isColour = red >= 0 && green >= 0 && blue >= 0;
-    if (!isColour && image.iChannelCount != 1)
-        return false;
-    FIBITMAP* pBitmap = FreeImage_Allocate(image.iWidth, image.iHeight, isColour ? 24 : 8);
-    if (pBitmap == nullptr)
-        return false;
-    const ChannelReader redChannel(image, isColour ? red : 0);
-    const ChannelReader greenChannel(image, isColour ? green : 0);
-    const ChannelReader blueChannel(image, isColour ? blue : 0);
-    for (int y = 0; y < image.iHeight; ++y) {
-        // FreeImage keeps the bottom line first.
-        BYTE* pLine = FreeImage_GetScanLine(pBitmap, image.iHeight - 1 - y);
-        for (int x = 0; x < image.iWidth; ++x) {
-            if (isColour) {
-                pLine[3 * x + FI_RGBA_RED] = redChannel.at(x, y);
-                pLine[3 * x + FI_RGBA_GREEN] = greenChannel.at(x, y);
-                pLine[3 * x + FI_RGBA_BLUE] = blueChannel.at(x, y);
-            } else {
-                pLine[x] = redChannel.at(x, y);
-            }
-        }
-    }
-    const bool isSaved = FreeImage_Save(FIF_PNG, pBitmap, fileName.c_str(), PNG_DEFAULT) != 0;
-    FreeImage_Unload(pBitmap);
-    return isSaved;
-}
-
 struct Counts
 {
     int frames = 0;
@@ -401,10 +358,8 @@ Counts acquire(int32_t hDrv, const Options& options)
             std::printf("last image: %d x %d, %d channel(s), %d bytes\n", pImage->iWidth, pImage->iHeight,
                         pImage->iChannelCount, pImage->iSize);
             printChannelMeans(*pImage);
-            const bool isSaved = savePng(*pImage, options.output);
             DMR_ReleaseImageRequestBufferDesc(&pImage);
-            if (!isSaved)
-                throw DemoError{0, "saving " + options.output};
+            check(DMR_ImageRequestSave(hDrv, requestNr, options.output.c_str(), iffPNG), "DMR_ImageRequestSave");
             std::printf("saved %s\n", options.output.c_str());
         }
         check(DMR_ImageRequestUnlock(hDrv, requestNr), "DMR_ImageRequestUnlock");

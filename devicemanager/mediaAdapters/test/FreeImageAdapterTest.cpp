@@ -1,10 +1,12 @@
 #include "mediaAdapters/FreeImageAdapter.h"
 
 #include "base/Exceptions.h"
+#include "capturingLogger.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -177,6 +179,51 @@ TEST_F(FreeImageAdapterTest, HeaderOnlyLoadTellsTypeAndSizeWithoutPixels)
     EXPECT_EQ(adapter.getImageType(nullptr), 0);
 }
 
+TEST_F(FreeImageAdapterTest, SavedBitmapLoadsBackWithItsFormatFromTheName)
+{
+    FreeImageAdapter& adapter = loadedAdapter();
+    FIBITMAP* pBitmap = adapter.allocate(FreeImageAdapter::kTypeBitmap, 2, 1, 24);
+    ASSERT_NE(pBitmap, nullptr);
+    const FreeImageBitmapPtr owner(adapter, pBitmap);
+    const std::vector<uint8_t> pixels{1, 2, 3, 250, 251, 252};
+    std::copy(pixels.begin(), pixels.end(), adapter.getScanLine(pBitmap, 0));
+    constexpr int kPng = 13;
+    const std::string path = m_directory + "/saved.png";
+    EXPECT_EQ(adapter.getFormatFromFileName(path), kPng);
+    ASSERT_TRUE(adapter.save(pBitmap, path, FreeImageAdapter::kUnknownFormat));
+    const FreeImageBitmapPtr loaded(adapter, adapter.load(path));
+    ASSERT_NE(loaded.get(), nullptr);
+    EXPECT_EQ(adapter.getBPP(loaded.get()), 24u);
+    const uint8_t* pLine = adapter.getScanLine(loaded.get(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(pLine, pLine + 6), pixels);
+}
+
+TEST_F(FreeImageAdapterTest, SaveWithoutAFormatForTheNameFails)
+{
+    FreeImageAdapter& adapter = loadedAdapter();
+    const FreeImageBitmapPtr bitmap(adapter, adapter.allocate(FreeImageAdapter::kTypeBitmap, 1, 1, 8));
+    EXPECT_EQ(adapter.getFormatFromFileName("a.nothing"), FreeImageAdapter::kUnknownFormat);
+    EXPECT_FALSE(adapter.save(bitmap.get(), m_directory + "/a.nothing", FreeImageAdapter::kUnknownFormat));
+    EXPECT_FALSE(std::filesystem::exists(m_directory + "/a.nothing"));
+}
+
+// FreeImage's diagnostics reach the log of the adapter that resolved, named by their format.
+TEST_F(FreeImageAdapterTest, FreeImageMessagesGoToTheLog)
+{
+    zv::test::CCapturingLogger log;
+    FreeImageAdapter& adapter = FreeImageAdapter::instance();
+    adapter.resolveFunctions(&log);
+    FreeImageAdapter::errorHandler(-1, "first");
+    FreeImageAdapter::errorHandler(13, "second");
+    const std::vector<uint8_t> broken{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    EXPECT_EQ(adapter.load(writeFile("broken.png", broken)), nullptr);
+    const std::vector<std::string> errors = log.messagesOfLevel('E');
+    ASSERT_GE(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "errorHandler: Format: 'UNKNOWN', Message: 'first'.\n");
+    EXPECT_EQ(errors[1], "errorHandler: Format: 'PNG', Message: 'second'.\n");
+    EXPECT_EQ(errors[2].rfind("errorHandler: Format: 'PNG', Message: '", 0), 0u) << errors[2];
+}
+
 TEST_F(FreeImageAdapterTest, UnknownOrUnreadableFilesGiveNull)
 {
     FreeImageAdapter& adapter = loadedAdapter();
@@ -217,7 +264,7 @@ TEST_F(FreeImageAdapterTest, LibraryWithoutFunctionsThrowsAndIsReleased)
         FAIL() << "no exception";
     } catch (const EExportedSymbolNotFound& error) {
         EXPECT_EQ(error.getErrorCode(), -2109);
-        EXPECT_EQ(error.getErrorString(), "The symbol FreeImage_GetFileType couldn't be found in libz.so.1");
+        EXPECT_EQ(error.getErrorString(), "The symbol FreeImage_SetOutputMessage couldn't be found in libz.so.1");
     }
     EXPECT_FALSE(adapter.isLoaded());
     EXPECT_EQ(isLibraryMapped(pOther), wasMapped);

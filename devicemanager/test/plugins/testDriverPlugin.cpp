@@ -3,9 +3,10 @@
 //
 // DriverEnum adds one device, serial "TestDriver0" followed by ZV_FAKE_DEVICE_TAG, with 4 requests. The knob
 // ZV_TESTDRIVER_IMAGE, read by DriverInit, replaces the picture:
-// "<pixel format>,<width>,<height>[,<line padding>[,<size shortfall>]]" (the format as a TImageBufferPixelFormat
-// value; the padding in bytes after every line of every channel, for formats whose planes are alike; the bytes by
-// which the published "Size" falls short of the picture, as a faulty driver's would). Line l of other pictures than the
+// "<pixel format>,<width>,<height>[,<line padding>[,<size shortfall>[,<Bayer parity>]]]" (the format as a
+// TImageBufferPixelFormat value; the padding in bytes after every line of every channel, for formats whose planes are
+// alike; the bytes by which the published "Size" falls short of the picture, as a faulty driver's would; the
+// TBayerMosaicParity of a mosaic, none when absent or -1). Line l of other pictures than the
 // unpadded Mono8 ramp holds (7 * o + l) mod 256 at byte o (Mono8: (o + l) mod 256), and every padding byte is
 // kPaddingByte.
 #include "TestDeviceHead.h"
@@ -42,11 +43,13 @@ struct ImageShape
     int32_t height = zv::test::DeliveringTestHead::kHeight;
     uint32_t linePadding = 0;
     uint32_t sizeShortfall = 0;
+    int32_t bayerParity = -1;
 
     bool isDefault() const
     {
         return format == zv::ibpfMono8 && width == zv::test::DeliveringTestHead::kWidth &&
-               height == zv::test::DeliveringTestHead::kHeight && linePadding == 0 && sizeShortfall == 0;
+               height == zv::test::DeliveringTestHead::kHeight && linePadding == 0 && sizeShortfall == 0 &&
+               bayerParity == -1;
     }
 };
 
@@ -61,13 +64,15 @@ ImageShape shapeFromKnob()
     int height = 0;
     unsigned padding = 0;
     unsigned shortfall = 0;
-    if (std::sscanf(knob, "%d,%d,%d,%u,%u", &format, &width, &height, &padding, &shortfall) >= 3 && width > 0 &&
-        height > 0) {
+    int parity = -1;
+    if (std::sscanf(knob, "%d,%d,%d,%u,%u,%d", &format, &width, &height, &padding, &shortfall, &parity) >= 3 &&
+        width > 0 && height > 0) {
         shape.format = static_cast<zv::TImageBufferPixelFormat>(format);
         shape.width = width;
         shape.height = height;
         shape.linePadding = padding;
         shape.sizeShortfall = shortfall;
+        shape.bayerParity = parity;
     }
     return shape;
 }
@@ -99,6 +104,8 @@ private:
         if (m_shape.linePadding != 0)
             addPadding(*pLayout, planes);
         fill(*pLayout, planes);
+        if (m_shape.bayerParity != -1)
+            pLayout->SetAttribute(zv::ilaBayerMosaicParity, m_shape.bayerParity);
         if (m_shape.sizeShortfall != 0)
             pLayout->SetImageSize(pLayout->GetImageSize() -
                                   std::min<uint64_t>(m_shape.sizeShortfall, pLayout->GetImageSize()));
