@@ -15,6 +15,11 @@ target_include_directories(vexlor_cpp_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/t
     ${PROJECT_SOURCE_DIR}/devicemanager/test ${PROJECT_SOURCE_DIR}/base/test)
 target_compile_definitions(vexlor_cpp_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_VEXLOR_CPP_PLUGIN_FOLDER}")
 add_dependencies(vexlor_cpp_test virelo quandor_test_sandbox)
+# The program's calls of these C functions pass through the recorder of cCallLog.cpp.
+foreach(function OBJ_AttachCallback OBJ_DetachCallback OBJ_DeleteCallback OBJ_Execute OBJ_GetBinary OBJ_GetBinaryEx
+        OBJ_SetBinary OBJ_SetS OBJ_SetI64 DMR_DeleteSetting DMR_GetDeviceCount DMR_ImageRequestSingle)
+    target_link_options(vexlor_cpp_test PRIVATE -Wl,--wrap=${function})
+endforeach()
 
 # zv_add_vexlor_test_plugin(<base name> <serial> [definitions...])
 # The TestDriver plug-in built as lib<base name>.so into plugins/<base name>/, with its own copy of the test

@@ -477,9 +477,11 @@ protected:
 };
 
 // A change callback. Derive from it, override execute and register the components to watch; execute runs on the
-// thread that changed the component. Copies share the C callback; the last one detaches it from every component
-// still registered and deletes it. execute is called on the object that created the callback, as long as that
-// object lives: its destruction waits for a running execute of another thread to end.
+// thread that changed the component, and an exception leaving it is dropped. Copies share the C callback; the last
+// one detaches it from every component still registered and deletes it. execute is called on the object that
+// created the callback as long as that object lives: endNotifications, which its destruction calls, waits for a
+// running execute of another thread and stops later ones. A derived class whose execute uses its own members calls
+// endNotifications first in its destructor, when other threads may change the components meanwhile.
 class ComponentCallback
 {
 public:
@@ -498,12 +500,12 @@ public:
     ComponentCallback& operator=(const ComponentCallback& other)
     {
         if (this != &other) {
-            forgetOwner();
+            endNotifications();
             m_pData = other.m_pData;
         }
         return *this;
     }
-    virtual ~ComponentCallback() { forgetOwner(); }
+    virtual ~ComponentCallback() { endNotifications(); }
 
     // Called for every change of a registered component; does nothing here.
     virtual void execute(Component& /*component*/, void* /*pUserData*/) {}
@@ -520,6 +522,20 @@ public:
         return true;
     }
     bool unregisterComponent(Component component) { return m_pData->unregisterComponent(component, true); }
+
+protected:
+    // Stops the notifications of this object: a running execute of another thread ends first, later ones call
+    // nothing. The shared callback stays registered for the copies.
+    void endNotifications()
+    {
+        if (!m_pData)
+            return;
+        std::scoped_lock lock(m_pData->m_pOwnerSlot->mutex);
+        if (m_pData->m_pOwnerSlot->pOwner == this)
+            m_pData->m_pOwnerSlot->pOwner = nullptr;
+    }
+
+public:
 
     // The state shared by copies.
     class ReferenceCountedData
@@ -606,15 +622,6 @@ private:
             pSlot->pOwner->execute(component, pSlot->pUserData);
         } catch (...) {
         }
-    }
-
-    void forgetOwner()
-    {
-        if (!m_pData)
-            return;
-        std::scoped_lock lock(m_pData->m_pOwnerSlot->mutex);
-        if (m_pData->m_pOwnerSlot->pOwner == this)
-            m_pData->m_pOwnerSlot->pOwner = nullptr;
     }
 
     std::shared_ptr<ReferenceCountedData> m_pData;

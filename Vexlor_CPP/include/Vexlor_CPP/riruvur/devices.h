@@ -178,9 +178,10 @@ public:
     DeviceManager() : m_pData(std::make_shared<ReferenceCountedData>()) {}
     virtual ~DeviceManager() = default;
 
-    // Brings the vector of devices up to date when the device list changed since the last call. Every index of the
-    // list has one place: an index whose device cannot be fetched yet keeps an empty place that a later call
-    // fills. True when a device object was added.
+    // Brings the vector of devices up to date when the device list changed since the last call. Every entry of
+    // the device list keeps its own place: a device is added at the index of its entry once the device manager
+    // finds it there (DMR_GetDevice by index), and an index it answers with another device or none stays empty
+    // until a later call fills it. True when a device object was added.
     bool updateInfoVector() const
     {
         ReferenceCountedData& data = *m_pData;
@@ -195,11 +196,16 @@ public:
         if (count > data.m_devices.size())
             data.m_devices.resize(count);
         bool isAdded = false;
-        for (uint32_t i = 0; i < count; ++i) {
+        Component entry = deviceList.firstChild();
+        for (uint32_t i = 0; i < count; ++i, ++entry) {
+            if (!entry.isValid()) {
+                data.m_isSynchronised = false;
+                break;
+            }
             if (data.m_devices[i])
                 continue;
             int32_t hDev = -1;
-            if (DMR_GetDevice(&hDev, DMR_SEARCH_BY_SERIAL, "*", i, '*') != detail::kNoError || hDev == -1) {
+            if (DMR_GetDevice(&hDev, DMR_SEARCH_BY_SERIAL, "*", i, '*') != detail::kNoError || hDev != entry.hObj()) {
                 data.m_isSynchronised = false;
                 continue;
             }

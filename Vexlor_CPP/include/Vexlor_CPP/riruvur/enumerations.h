@@ -14,6 +14,19 @@ namespace acquire {
 
 // The C header's enumeration: dltSetting, dltRequest, ..., dltDeviceDriver (13, the list of a driver library).
 using ::TDeviceListType;
+using ::dltCameraDescriptions;
+using ::dltDeviceDriver;
+using ::dltDeviceSpecificData;
+using ::dltImageMemoryManager;
+using ::dltInfo;
+using ::dltIOSubSystem;
+using ::dltRequest;
+using ::dltRequestCtrl;
+using ::dltRTCtr;
+using ::dltSetting;
+using ::dltStatistics;
+using ::dltSystemSettings;
+using ::dltUndefined;
 
 constexpr TDeviceListType dmltSetting = dltSetting;
 constexpr TDeviceListType dmltRequest = dltRequest;
@@ -94,6 +107,8 @@ enum TStorageFlag : int
 
 // The C header's scope: sGlobal, sUser.
 using ::TScope;
+using ::sGlobal;
+using ::sUser;
 
 // ---- Devices ----
 
