@@ -1,12 +1,14 @@
 #include "DeviceManager.h"
 
+#include "FFmpegStream.h"
+#include "LegacyImageAdapter.h"
 #include "base/Exceptions.h"
 #include "base/NoDestructor.h"
 #include "base/instanceCounters.h"
 #include "base/textHelpers.h"
 #include "dmrFrame.h"
 #include "environmentSetup.h"
-#include "mediaAdapters/mediaAdapters.h"
+#include "mediaAdapters/FreeImageAdapter.h"
 #include "osAbstraction/systemQueries.h"
 #include "propertyTreeAccess.h"
 #include "quandor/quandor.h"
@@ -388,7 +390,7 @@ void DeviceManager::tearDown()
     }
     closeDrivers();
     deleteDeviceManagerLists();
-    LegacyImagingAdapter::destroyInstance();
+    LegacyImageAdapter::destroyInstance();
     FreeImageAdapter::release();
     FFmpegStream::closeAll();
     const std::string report = reportInstanceCounters();

@@ -324,15 +324,5 @@ TEST(ImageBufferRecords, LayoutOfThePublicRecordsSeenFromC)
     EXPECT_EQ(quandorRecordLayoutViolations(), 0);
 }
 
-TEST(ImageBufferRecords, SaveIsNotAvailableYetAndSaysSo)
-{
-    ImageBuffer* pBuffer = nullptr;
-    ASSERT_EQ(DMR_AllocImageBuffer(&pBuffer, ibpfMono8, 4, 4), 0);
-    EXPECT_EQ(DMR_SaveImageBuffer(pBuffer, "unused.bmp", iffBMP), DMR_FEATURE_NOT_AVAILABLE);
-    EXPECT_NE(lastErrorText().find("not available"), std::string::npos) << lastErrorText();
-    EXPECT_EQ(DMR_SaveImageBuffer(nullptr, "unused.bmp", iffBMP), DMR_INVALID_PARAMETER);
-    EXPECT_EQ(DMR_ReleaseImageBuffer(&pBuffer), 0);
-}
-
 } // namespace
 } // namespace quandortest

@@ -10,6 +10,12 @@
 #include <filesystem>
 #include <system_error>
 
+// The H.265 encoder of the system (x265 3.5) leaves one block of each encoder it opened behind when it is closed.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 namespace quandortest {
 
 namespace {

@@ -158,16 +158,5 @@ TEST_F(RequestImageWrite, WriteBeyondTheDriversSizeChangesNothing)
     EXPECT_EQ(back[0], 30) << "the rows are checked before the first one is written";
 }
 
-TEST_F(RequestImageWrite, SaveReleasesItsDescriptorAndReportsTheMissingFileSupport)
-{
-    const int32_t hDrv = open();
-    ASSERT_NE(hDrv, -1);
-    const int requestNr = capture();
-    ASSERT_GE(requestNr, 0);
-    EXPECT_EQ(DMR_ImageRequestSave(hDrv, requestNr, "unused.bmp", iffBMP), DMR_FEATURE_NOT_AVAILABLE);
-    EXPECT_NE(lastErrorText().find("not available"), std::string::npos) << lastErrorText();
-    EXPECT_EQ(DMR_ImageRequestSave(hDrv, 9, "unused.bmp", iffBMP), DEV_INVALID_REQUEST_NUMBER);
-}
-
 } // namespace
 } // namespace quandortest

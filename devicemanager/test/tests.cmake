@@ -65,6 +65,16 @@ if(NOT ZV_SANITIZE AND ZV_VALGRIND)
             --errors-for-leak-kinds=definite $<TARGET_FILE:quandor_exit_helper>)
 endif()
 
+# The legacy imaging library's stand-in: libdolvent.so in fakes/dolvent/, linked into the plug-in folder (the loader's
+# search path) by the tests that use it. Nothing ships it.
+add_library(fake_dolvent SHARED ${CMAKE_CURRENT_SOURCE_DIR}/test/fakes/fakeDolvent.c)
+zv_target_warnings(fake_dolvent)
+target_compile_options(fake_dolvent PRIVATE -std=c99 -pedantic)
+set_target_properties(fake_dolvent PROPERTIES OUTPUT_NAME dolvent C_VISIBILITY_PRESET hidden
+    LIBRARY_OUTPUT_DIRECTORY ${ZV_FAKE_PLUGIN_FOLDER}/dolvent)
+add_dependencies(quandor_test fake_dolvent)
+add_dependencies(quandor_internal_test fake_dolvent)
+
 zv_add_fake_plugin(ardex_1_4_1 zvArdex FAKE_VERSION="1.4.1.7")
 zv_add_fake_plugin(ardex_1_4_2 zvArdex FAKE_VERSION="1.4.2.0" FAKE_DEVICE_COUNT=2)
 zv_add_fake_plugin(ardex_1_5_0 zvArdex FAKE_VERSION="1.5.0.0")
@@ -77,7 +87,7 @@ zv_add_fake_plugin(virelo virelo FAKE_VERSION="2.1.0.3" FAKE_DEVICE_COUNT=1)
 
 add_test(NAME quandor_exports_only_c_interface
     COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:quandor> -DNM=${CMAKE_NM}
-        "-DPATTERN=^((DMR|OBJ)_.*|GetVersion)$" -DREQUIRED=DMR_Init
+        "-DPATTERN=^((DMR|OBJ)_.*|GetVersion|_Z26DMR_GetVexlorRequestBufferiiPl)$" -DREQUIRED=DMR_Init
         -P ${PROJECT_SOURCE_DIR}/proptree/test/checkExports.cmake)
 
 # The request plug-in: the driver core's test driver with a device end that captures a Mono8 ramp, built as

@@ -344,8 +344,91 @@ QUANDOR_API int DMR_GetImageRequestParamS(int32_t hDrv, int requestNr, TImageReq
                                           size_t bufSize);
 /* Saves the request's image to the file through DMR_SaveImageBuffer. */
 QUANDOR_API int DMR_ImageRequestSave(int32_t hDrv, int requestNr, const char* pFileName, TImageFileFormat format);
-/* Writes the image to the file. Not available in this build: DMR_FEATURE_NOT_AVAILABLE. */
+
+/* ---- Image files ---- */
+
+/* Image files are written and read through FreeImage (libfreeimage.so.3), loaded on the first call; a call that
+ * cannot load it returns DMR_LIBRARY_NOT_FOUND and the next call tries again. */
+
+/* Writes the image as BMP, JPEG, PNG or TIFF; iffAuto and other values take the format from the file name. BMP and
+ * JPEG files hold 8 bits per sample (deeper samples shifted down); PNG and TIFF keep 16-bit grey and 48-bit RGB
+ * (samples of 10 to 14 bits shifted up to 16). YUV images are written as RGB. The top line of the image is the top
+ * line of the file. Results: 0, DMR_INVALID_PARAMETER (null pointers), DEV_INPUT_PARAM_INVALID (a size of 0 or
+ * less, a line or channel outside the iSize bytes at vpData, a format that cannot be written), DMR_INTERNAL_ERROR
+ * (no format for the name, FreeImage failed), DMR_LIBRARY_NOT_FOUND. */
 QUANDOR_API int DMR_SaveImageBuffer(const ImageBuffer* pBuffer, const char* pFileName, TImageFileFormat format);
+/* Reads an image file into a new buffer of DMR_AllocImageBuffer at *ppBuffer, which must be NULL; the caller
+ * releases it with DMR_ReleaseImageBuffer. 8-bit grey files give ibpfMono8, 16-bit grey ibpfMono16, 24-bit colour
+ * ibpfRGB888Packed, 32-bit ibpfRGBx888Packed, 48-bit ibpfRGB161616Packed; format is not used. Results: 0,
+ * DEV_INPUT_PARAM_INVALID (*ppBuffer not NULL), DMR_INVALID_PARAMETER, DMR_FILE_ACCESS_ERROR (no readable image
+ * file), DEV_UNSUPPORTED_PARAMETER (any other kind of image: fewer bits, colour palettes, 16-bit colour, floating
+ * point or 32-bit integer samples), DMR_LIBRARY_NOT_FOUND; nothing is allocated after a failure. */
+QUANDOR_API int DMR_LoadImageBuffer(ImageBuffer** ppBuffer, const char* pFileName, TImageFileFormat format);
+
+/* ---- Video streams ---- */
+
+/* Video files are written through FFmpeg 5 (libavcodec.so.59, libavformat.so.59, libavutil.so.57,
+ * libswscale.so.6), looked for in VEXLOR_RIRUVUR_FFMPEG_DIR when it is set and then on the loader's search path, and
+ * loaded by the first video call. A call that cannot load it returns DMR_FEATURE_NOT_AVAILABLE or
+ * DMR_EXPORTED_SYMBOL_NOT_FOUND with the places tried; DMR_InitVideoStreamAPI then keeps answering
+ * DMR_FEATURE_NOT_AVAILABLE, the other functions try again. All functions may be called from any thread; calls on
+ * the streams are serialised. */
+
+/* Codecs; the values are FFmpeg's codec identifiers. H.264 and H.265 are written into MP4 files (".mp4"), MPEG-2 as
+ * an elementary stream (".m2v"). */
+typedef QUANDOR_INT_ENUM(TVideoCodec){vcMPEG2 = 2, vcH264 = 27, vcH265 = 173} TVideoCodec;
+/* An open video stream; NULL is never one. */
+typedef void* HDMR_VIDEO_STREAM;
+
+/* Loads FFmpeg. Both arguments must be 0 (DEV_INPUT_PARAM_INVALID). */
+QUANDOR_API int DMR_InitVideoStreamAPI(void* pReserved, size_t reserved);
+/* Creates the local file pFileName, with the codec's extension appended unless the name ends with it (case
+ * sensitive), for images of width x height pixels at 25 frames per second. quality_pc (0 to 100, else
+ * DMR_INVALID_PARAMETER) sets the constant rate factor of H.264 and H.265 (51 - quality_pc * 0.51; 100 is lossless),
+ * bitrate (kbit/s) the rate of MPEG-2. Results: 0, DMR_INVALID_PARAMETER, -2029 (unknown codec), DEV_INTERNAL_ERROR
+ * (FFmpeg refused; a file already created stays). */
+QUANDOR_API int DMR_OpenVideoStream(const char* pFileName, uint32_t width, uint32_t height, TVideoCodec codec,
+                                    uint32_t quality_pc, uint32_t bitrate, HDMR_VIDEO_STREAM* pHVideoStream);
+/* Encodes what is left and finishes the file, also of a paused stream. A handle that is not open gives -2029. */
+QUANDOR_API int DMR_CloseVideoStream(HDMR_VIDEO_STREAM hVideoStream);
+/* Encodes one ibpfYUV422Packed or ibpfYUV422Planar image of the stream's size. timestamp_us is the image's time in
+ * microseconds, INT64_MIN when it has none (the previous one + 40 ms); times spent paused are taken out, and a time
+ * that does not rise is moved just behind the previous image's, so that every image is kept. Results: 0 (an image
+ * FFmpeg fails to encode or write is logged and dropped), DMR_INVALID_PARAMETER, DEV_INPUT_PARAM_INVALID (another
+ * format or size, a line outside the iSize bytes at vpData), DMR_EXECUTION_PROHIBITED while paused, -2029. */
+QUANDOR_API int DMR_SaveImageBufferToVideoStream(HDMR_VIDEO_STREAM hVideoStream, const ImageBuffer* pBuffer,
+                                                 int64_t timestamp_us);
+/* Pauses a running stream (DMR_BUSY when paused) and resumes a paused one (DMR_EXECUTION_PROHIBITED when running). */
+QUANDOR_API int DMR_PauseVideoStream(HDMR_VIDEO_STREAM hVideoStream);
+QUANDOR_API int DMR_ResumeVideoStream(HDMR_VIDEO_STREAM hVideoStream);
+/* 0 when paused, DMR_NOT_INITIALIZED when running; neither sets the last error. */
+QUANDOR_API int DMR_IsVideoStreamPaused(HDMR_VIDEO_STREAM hVideoStream);
+/* DMR_SaveImageBufferToVideoStream of the request's image and its "TimeStamp_us". */
+QUANDOR_API int DMR_ImageRequestSaveToVideoStream(int32_t hDrv, int requestNr, HDMR_VIDEO_STREAM hVideoStream);
+
+/* ---- The legacy imaging library's image type ---- */
+
+/* Buffers of the legacy imaging library dolvent, which is loaded on the first call from the loader's search path
+ * ("libdolvent.so"). Without it every call returns DMR_LIBRARY_NOT_FOUND, and only the first sets the last error.
+ * A handle is a signed 64-bit value, -1 for none; the caller owns it and frees it with dolvent's DLV_BufFree. A
+ * handle passed in is freed and replaced, unless mode holds DMR_VEXLOR_MODE_REUSE: then it is checked (size, bands,
+ * data type, Bayer usage; DEV_INTERNAL_ERROR on a mismatch, the buffer untouched) and filled.
+ * DMR_VEXLOR_MODE_ATTACH gives the image's own memory to a new buffer instead of copying where the format allows;
+ * packed formats of three or four channels are then rearranged in that memory into planes (plane k at k * width *
+ * height samples): the image's own layout is lost. YUV 4:2:2 and 4:1:1 images become three full-resolution planes,
+ * the 12-bit packed formats 16-bit samples. After a failure past the allocation the new handle is left in *phBuffer
+ * with incomplete content. */
+#define DMR_VEXLOR_MODE_ATTACH 0x1
+#define DMR_VEXLOR_MODE_REUSE 0x2
+
+/* The request's image as a dolvent buffer (Bayer images with the request's parity). Results: 0, DMR_DEV_NOT_FOUND
+ * (last error untouched), DMR_INVALID_PARAMETER, DEV_INPUT_PARAM_INVALID, DEV_UNSUPPORTED_PARAMETER,
+ * DEV_INTERNAL_ERROR, DMR_LIBRARY_NOT_FOUND. */
+QUANDOR_API int DMR_GetVexlorRequestBufferEx(int32_t hDrv, int requestNr, int64_t* phBuffer, uint32_t mode);
+/* Any image as a dolvent buffer; pReserved and reservedSize must be 0 (DEV_INPUT_PARAM_INVALID). A failure of the
+ * conversion is DMR_INTERNAL_ERROR with its text as last error. */
+QUANDOR_API int DMR_BuildVexlorImage(const ImageBuffer* pBuffer, int64_t* phBuffer, uint32_t mode, void* pReserved,
+                                     size_t reservedSize);
 
 /* ---- Error names, versions and the last error ---- */
 
@@ -588,4 +671,7 @@ QUANDOR_API int OBJ_FreeSMemory(char* pBuf);
 
 #ifdef __cplusplus
 }
+
+/* DMR_GetVexlorRequestBufferEx with mode 0, exported under its C++ name (int, int, long*). */
+QUANDOR_API int DMR_GetVexlorRequestBuffer(int hDrv, int requestNr, int64_t* phBuffer);
 #endif

@@ -5,6 +5,7 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/NoDestructor.h"
+#include "mediaAdapters/runTimeLibraries.h"
 #include "osAbstraction/CLibrary.h"
 
 namespace zv {
@@ -23,6 +24,8 @@ std::string g_libraryNameOverride;
 // The resolved entry points, typed after the library's own declarations.
 struct FreeImageAdapter::Functions
 {
+    decltype(&FreeImage_SetOutputMessage) pSetOutputMessage = nullptr;
+    decltype(&FreeImage_GetFormatFromFIF) pGetFormatFromFIF = nullptr;
     decltype(&FreeImage_GetFileType) pGetFileType = nullptr;
     decltype(&FreeImage_GetFIFFromFilename) pGetFIFFromFilename = nullptr;
     decltype(&FreeImage_FIFSupportsReading) pFIFSupportsReading = nullptr;
@@ -44,17 +47,25 @@ namespace {
 
 template <typename TFunction> void resolveInto(const CLibrary& library, const char* pSymbol, TFunction& pFunction)
 {
-    pFunction = reinterpret_cast<TFunction>(library.resolve(pSymbol));
-    if (pFunction == nullptr) {
-        throw EExportedSymbolNotFound(pSymbol, library.getPath());
-    }
+    pFunction = resolveRequiredSymbol<TFunction>(library, pSymbol);
+}
+
+void onFreeImageMessage(FREE_IMAGE_FORMAT format, const char* pMessage)
+{
+    FreeImageAdapter::errorHandler(static_cast<int>(format), pMessage);
 }
 
 } // namespace
 
 FreeImageAdapter::FreeImageAdapter() = default;
 
-FreeImageAdapter::~FreeImageAdapter() = default;
+FreeImageAdapter::~FreeImageAdapter()
+{
+    // FreeImage may outlive this copy of the adapter's code.
+    if (isLoaded()) {
+        m_pFunctions->pSetOutputMessage(nullptr);
+    }
+}
 
 FreeImageAdapter& FreeImageAdapter::instance()
 {
@@ -98,9 +109,11 @@ void FreeImageAdapter::resolveFunctions(const ILogMsgWriter* pLogWriter)
     }
     auto pLibrary = std::make_unique<CLibrary>(name.c_str(), false);
     if (!pLibrary->isLoaded()) {
-        throw ELibraryNotFound(name);
+        throwLibraryNotFound(name);
     }
     auto pFunctions = std::make_unique<Functions>();
+    resolveInto(*pLibrary, "FreeImage_SetOutputMessage", pFunctions->pSetOutputMessage);
+    resolveInto(*pLibrary, "FreeImage_GetFormatFromFIF", pFunctions->pGetFormatFromFIF);
     resolveInto(*pLibrary, "FreeImage_GetFileType", pFunctions->pGetFileType);
     resolveInto(*pLibrary, "FreeImage_GetFIFFromFilename", pFunctions->pGetFIFFromFilename);
     resolveInto(*pLibrary, "FreeImage_FIFSupportsReading", pFunctions->pFIFSupportsReading);
@@ -119,6 +132,8 @@ void FreeImageAdapter::resolveFunctions(const ILogMsgWriter* pLogWriter)
     static_assert(sizeof(Functions) == kFunctionCount * sizeof(void*), "every function is resolved");
     m_pLibrary = std::move(pLibrary);
     m_pFunctions = std::move(pFunctions);
+    m_pLogWriter.store(pLogWriter, std::memory_order_release);
+    m_pFunctions->pSetOutputMessage(onFreeImageMessage);
     m_isLoaded.store(true, std::memory_order_release);
     if (pLogWriter) {
         pLogWriter->writeDebug("%s: '%s' loaded, %zu functions resolved.\n", "resolveFunctions", name.c_str(),
@@ -183,9 +198,55 @@ const uint8_t* FreeImageAdapter::getPalette(FIBITMAP* pBitmap) const
     return isLoaded() ? reinterpret_cast<const uint8_t*>(m_pFunctions->pGetPalette(pBitmap)) : nullptr;
 }
 
-const uint8_t* FreeImageAdapter::getScanLine(FIBITMAP* pBitmap, int line) const
+uint8_t* FreeImageAdapter::getScanLine(FIBITMAP* pBitmap, int line) const
 {
     return isLoaded() ? m_pFunctions->pGetScanLine(pBitmap, line) : nullptr;
+}
+
+FIBITMAP* FreeImageAdapter::allocate(int type, int width, int height, int bitsPerPixel) const
+{
+    if (!isLoaded()) {
+        return nullptr;
+    }
+    return m_pFunctions->pAllocateT(static_cast<FREE_IMAGE_TYPE>(type), width, height, bitsPerPixel, 0, 0, 0);
+}
+
+int FreeImageAdapter::getFormatFromFileName(const std::string& path) const
+{
+    return isLoaded() ? static_cast<int>(m_pFunctions->pGetFIFFromFilename(path.c_str())) : kUnknownFormat;
+}
+
+bool FreeImageAdapter::save(FIBITMAP* pBitmap, const std::string& path, int format) const
+{
+    if (!isLoaded()) {
+        return false;
+    }
+    if (format == kUnknownFormat) {
+        format = getFormatFromFileName(path);
+    }
+    const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+    if (format == kUnknownFormat || !m_pFunctions->pFIFSupportsWriting(fif)) {
+        return false;
+    }
+    return m_pFunctions->pSave(fif, pBitmap, path.c_str(), 0) != 0;
+}
+
+void FreeImageAdapter::errorHandler(int format, const char* pMessage)
+{
+    const FreeImageAdapter& adapter = instance();
+    const ILogMsgWriter* pLogWriter = adapter.m_pLogWriter.load(std::memory_order_acquire);
+    if (pLogWriter == nullptr) {
+        return;
+    }
+    const char* pFormat = "UNKNOWN";
+    if (format != kUnknownFormat) {
+        const char* pName = adapter.isLoaded()
+                                ? adapter.m_pFunctions->pGetFormatFromFIF(static_cast<FREE_IMAGE_FORMAT>(format))
+                                : "UNBOUND FUNCTION POINTER 'pFreeImage_GetFormatFromFIF_'";
+        pFormat = pName != nullptr ? pName : "UNKNOWN";
+    }
+    pLogWriter->writeError("%s: Format: '%s', Message: '%s'.\n", "errorHandler", pFormat,
+                           pMessage != nullptr ? pMessage : "");
 }
 
 } // namespace zv

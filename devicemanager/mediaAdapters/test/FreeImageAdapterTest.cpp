@@ -1,10 +1,13 @@
 #include "mediaAdapters/FreeImageAdapter.h"
 
 #include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -65,6 +68,23 @@ bool isLibraryMapped(const char* pName)
     }
     return pHandle != nullptr;
 }
+
+// Keeps the error messages.
+class CErrorLog : public CDropAllLogWriter
+{
+public:
+    void writeError(const char* format, ...) const override __attribute__((format(printf, 2, 3)))
+    {
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+        messages.push_back(text);
+    }
+
+    mutable std::vector<std::string> messages;
+};
 
 // A fresh adapter and a temporary directory; the library name seam is restored afterwards.
 class FreeImageAdapterTest : public ::testing::Test
@@ -177,6 +197,50 @@ TEST_F(FreeImageAdapterTest, HeaderOnlyLoadTellsTypeAndSizeWithoutPixels)
     EXPECT_EQ(adapter.getImageType(nullptr), 0);
 }
 
+TEST_F(FreeImageAdapterTest, SavedBitmapLoadsBackWithItsFormatFromTheName)
+{
+    FreeImageAdapter& adapter = loadedAdapter();
+    FIBITMAP* pBitmap = adapter.allocate(FreeImageAdapter::kTypeBitmap, 2, 1, 24);
+    ASSERT_NE(pBitmap, nullptr);
+    const FreeImageBitmapPtr owner(adapter, pBitmap);
+    const std::vector<uint8_t> pixels{1, 2, 3, 250, 251, 252};
+    std::copy(pixels.begin(), pixels.end(), adapter.getScanLine(pBitmap, 0));
+    constexpr int kPng = 13;
+    const std::string path = m_directory + "/saved.png";
+    EXPECT_EQ(adapter.getFormatFromFileName(path), kPng);
+    ASSERT_TRUE(adapter.save(pBitmap, path, FreeImageAdapter::kUnknownFormat));
+    const FreeImageBitmapPtr loaded(adapter, adapter.load(path));
+    ASSERT_NE(loaded.get(), nullptr);
+    EXPECT_EQ(adapter.getBPP(loaded.get()), 24u);
+    const uint8_t* pLine = adapter.getScanLine(loaded.get(), 0);
+    EXPECT_EQ(std::vector<uint8_t>(pLine, pLine + 6), pixels);
+}
+
+TEST_F(FreeImageAdapterTest, SaveWithoutAFormatForTheNameFails)
+{
+    FreeImageAdapter& adapter = loadedAdapter();
+    const FreeImageBitmapPtr bitmap(adapter, adapter.allocate(FreeImageAdapter::kTypeBitmap, 1, 1, 8));
+    EXPECT_EQ(adapter.getFormatFromFileName("a.nothing"), FreeImageAdapter::kUnknownFormat);
+    EXPECT_FALSE(adapter.save(bitmap.get(), m_directory + "/a.nothing", FreeImageAdapter::kUnknownFormat));
+    EXPECT_FALSE(std::filesystem::exists(m_directory + "/a.nothing"));
+}
+
+// FreeImage's diagnostics reach the log of the adapter that resolved, named by their format.
+TEST_F(FreeImageAdapterTest, FreeImageMessagesGoToTheLog)
+{
+    CErrorLog log;
+    FreeImageAdapter& adapter = FreeImageAdapter::instance();
+    adapter.resolveFunctions(&log);
+    FreeImageAdapter::errorHandler(-1, "first");
+    FreeImageAdapter::errorHandler(13, "second");
+    const std::vector<uint8_t> broken{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    EXPECT_EQ(adapter.load(writeFile("broken.png", broken)), nullptr);
+    ASSERT_GE(log.messages.size(), 3u);
+    EXPECT_EQ(log.messages[0], "errorHandler: Format: 'UNKNOWN', Message: 'first'.\n");
+    EXPECT_EQ(log.messages[1], "errorHandler: Format: 'PNG', Message: 'second'.\n");
+    EXPECT_EQ(log.messages[2].rfind("errorHandler: Format: 'PNG', Message: '", 0), 0u) << log.messages[2];
+}
+
 TEST_F(FreeImageAdapterTest, UnknownOrUnreadableFilesGiveNull)
 {
     FreeImageAdapter& adapter = loadedAdapter();
@@ -217,7 +281,7 @@ TEST_F(FreeImageAdapterTest, LibraryWithoutFunctionsThrowsAndIsReleased)
         FAIL() << "no exception";
     } catch (const EExportedSymbolNotFound& error) {
         EXPECT_EQ(error.getErrorCode(), -2109);
-        EXPECT_EQ(error.getErrorString(), "The symbol FreeImage_GetFileType couldn't be found in libz.so.1");
+        EXPECT_EQ(error.getErrorString(), "The symbol FreeImage_SetOutputMessage couldn't be found in libz.so.1");
     }
     EXPECT_FALSE(adapter.isLoaded());
     EXPECT_EQ(isLibraryMapped(pOther), wasMapped);

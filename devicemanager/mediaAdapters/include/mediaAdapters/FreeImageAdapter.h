@@ -15,14 +15,20 @@ namespace zv {
 class CLibrary;
 
 // FreeImage 3.18, loaded by soname ("libfreeimage.so.3") when resolveFunctions runs. The library stays loaded until
-// the instance is destroyed; bitmaps must be unloaded before that.
+// the instance is destroyed; bitmaps must be unloaded before that. FreeImage's diagnostics go to the logger given to
+// resolveFunctions (errorHandler).
 class FreeImageAdapter
 {
 public:
     // The name the loader is given unless a test replaces it.
     static constexpr const char* kLibraryName = "libfreeimage.so.3";
     // Functions that must all resolve before the adapter counts as loaded.
-    static constexpr size_t kFunctionCount = 15;
+    static constexpr size_t kFunctionCount = 17;
+    // FreeImage's FREE_IMAGE_FORMAT for "none" and its FREE_IMAGE_TYPE values used by the image files.
+    static constexpr int kUnknownFormat = -1;
+    static constexpr int kTypeBitmap = 1;
+    static constexpr int kTypeUInt16 = 2;
+    static constexpr int kTypeRGB16 = 9;
 
     FreeImageAdapter();
     ~FreeImageAdapter();
@@ -41,7 +47,9 @@ public:
 
     // Loads the library and resolves its functions; nothing when loaded already. A library that does not load throws
     // ELibraryNotFound, a missing function EExportedSymbolNotFound; the adapter then stays unloaded and the library is
-    // released again. Success is written to pLogWriter (not owned, may be null) at debug level.
+    // released again. Success is written to pLogWriter (not owned, may be null, kept for errorHandler) at debug level.
+    // FreeImage holds one message handler per process: the adapter that resolved last receives the messages, and a
+    // destroyed adapter takes its handler back.
     void resolveFunctions(const ILogMsgWriter* pLogWriter);
     bool isLoaded() const { return m_isLoaded.load(std::memory_order_acquire); }
 
@@ -63,7 +71,19 @@ public:
     // The palette: 4 bytes per entry (blue, green, red, reserved); null for images without one.
     const uint8_t* getPalette(FIBITMAP* pBitmap) const;
     // Line line of the image, counted from the bottom.
-    const uint8_t* getScanLine(FIBITMAP* pBitmap, int line) const;
+    uint8_t* getScanLine(FIBITMAP* pBitmap, int line) const;
+
+    // A bitmap of FREE_IMAGE_TYPE type, width x height pixels of bitsPerPixel, without colour masks (8-bit bitmaps get
+    // FreeImage's grey palette); null when FreeImage refuses or while the library is not loaded. The caller unloads it.
+    FIBITMAP* allocate(int type, int width, int height, int bitsPerPixel) const;
+    // The FREE_IMAGE_FORMAT that the file name's extension names; kUnknownFormat when none, or not loaded.
+    int getFormatFromFileName(const std::string& path) const;
+    // Writes the bitmap as format (kUnknownFormat: the one the file name names); false when no format applies, the
+    // format cannot be written or FreeImage fails, or while the library is not loaded.
+    bool save(FIBITMAP* pBitmap, const std::string& path, int format) const;
+    // FreeImage's output-message handler: "errorHandler: Format: '<format>', Message: '<message>'." at error level to
+    // the logger of the current instance; nothing without one.
+    static void errorHandler(int format, const char* pMessage);
 
 private:
     struct Functions;
@@ -76,6 +96,24 @@ private:
     std::unique_ptr<CLibrary> m_pLibrary;
     std::unique_ptr<Functions> m_pFunctions;
     std::atomic<bool> m_isLoaded{false};
+    // Set by resolveFunctions, read by errorHandler.
+    std::atomic<const ILogMsgWriter*> m_pLogWriter{nullptr};
+};
+
+// Owner of one bitmap of the adapter, unloaded with it.
+class FreeImageBitmapPtr
+{
+public:
+    FreeImageBitmapPtr(const FreeImageAdapter& adapter, FIBITMAP* pBitmap) : m_adapter(adapter), m_pBitmap(pBitmap) {}
+    ~FreeImageBitmapPtr() { m_adapter.unload(m_pBitmap); }
+    FreeImageBitmapPtr(const FreeImageBitmapPtr&) = delete;
+    FreeImageBitmapPtr& operator=(const FreeImageBitmapPtr&) = delete;
+
+    FIBITMAP* get() const { return m_pBitmap; }
+
+private:
+    const FreeImageAdapter& m_adapter;
+    FIBITMAP* m_pBitmap;
 };
 
 } // namespace zv

@@ -1,5 +1,6 @@
 /* The names the FreeImage adapter resolves, and nothing behind them: a library that the loader really unloads (the
- * system's FreeImage stays mapped once loaded). The tests never call these. */
+ * system's FreeImage stays mapped once loaded). Of these only FreeImage_SetOutputMessage is called: by the adapter,
+ * when it resolves and when it is destroyed. */
 
 #define FAKE_FUNCTION(name)                                                                                            \
     int name(void);                                                                                                    \
@@ -8,6 +9,15 @@
         return 0;                                                                                                      \
     }
 
+typedef void (*FreeImageOutputMessage)(int format, const char* pMessage);
+
+void FreeImage_SetOutputMessage(FreeImageOutputMessage handler);
+void FreeImage_SetOutputMessage(FreeImageOutputMessage handler)
+{
+    (void)handler;
+}
+
+FAKE_FUNCTION(FreeImage_GetFormatFromFIF)
 FAKE_FUNCTION(FreeImage_GetFileType)
 FAKE_FUNCTION(FreeImage_GetFIFFromFilename)
 FAKE_FUNCTION(FreeImage_FIFSupportsReading)

@@ -1,0 +1,10 @@
+#include "mediaAdapters/runTimeLibraries.h"
+
+namespace zv {
+
+void throwLibraryNotFound(const std::string& name)
+{
+    throw ELibraryNotFound(name);
+}
+
+} // namespace zv
