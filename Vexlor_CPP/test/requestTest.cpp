@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -146,6 +148,42 @@ TEST_F(RequestTest, ChunkFeaturesAreCollectedWithTheGainSelectorsOfTheirLists)
     EXPECT_FALSE(fi.getRequest(1)->chunkWidth.isValid());
 }
 
+// A request of the application's own class, counting the objects alive.
+class CountedRequest : public va::Request
+{
+public:
+    CountedRequest(va::Device* pDev, int requestNr, int* pAlive) : Request(pDev, requestNr), m_pAlive(pAlive)
+    {
+        ++*m_pAlive;
+    }
+    ~CountedRequest() override { --*m_pAlive; }
+
+private:
+    int* m_pAlive;
+};
+
+class CountedRequestFactory : public va::RequestFactory
+{
+public:
+    va::Request* createRequest(va::Device* pDev, int requestNr) override
+    {
+        return new CountedRequest(pDev, requestNr, &alive);
+    }
+    int alive = 0;
+};
+
+TEST_F(RequestTest, FactoryMakesEveryRequestAndTheInterfaceDeletesThem)
+{
+    CountedRequestFactory factory;
+    {
+        const va::FunctionInterface fi(m_pDev, &factory);
+        EXPECT_NE(dynamic_cast<CountedRequest*>(fi.getRequest(2)), nullptr);
+        // The four requests and the layout request.
+        EXPECT_EQ(factory.alive, 5);
+    }
+    EXPECT_EQ(factory.alive, 0);
+}
+
 TEST_F(RequestTest, FeaturesTheCameraLacksStayUnbound)
 {
     const va::FunctionInterface fi(m_pDev);
@@ -154,6 +192,53 @@ TEST_F(RequestTest, FeaturesTheCameraLacksStayUnbound)
     EXPECT_FALSE(pRequest->ioStatesAtExposureStart.isValid());
     EXPECT_FALSE(pRequest->chunkOffsetX.isValid());
     EXPECT_EQ(pRequest->getChunkGainCount(), 0u);
+}
+
+// The width and height of the first sequence header of an MPEG-2 elementary stream; -1 without one.
+std::pair<int, int> mpeg2Size(const std::string& fileName)
+{
+    std::ifstream file(fileName, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t header = bytes.find(std::string("\x00\x00\x01\xB3", 4));
+    if (header == std::string::npos || header + 7 > bytes.size())
+        return {-1, -1};
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[header + 4 + i]); };
+    return {byte(0) << 4 | byte(1) >> 4, (byte(1) & 0x0F) << 8 | byte(2)};
+}
+
+TEST_F(RequestTest, VideoStreamIsMadeForTheImagesOfTheRequestsSize)
+{
+    if (DMR_InitVideoStreamAPI(nullptr, 0) != 0)
+        GTEST_SKIP() << "FFmpeg is not available: " << quandortest::lastErrorText();
+    const va::BasicDeviceSettingsWithAOI settings(m_pDev);
+    settings.aoiWidth.write(320);
+    settings.aoiHeight.write(240);
+    va::ImageDestination(m_pDev).pixelFormat.write(va::idpfYUV422Packed);
+    const va::FunctionInterface fi(m_pDev);
+    const int requestNr = capture(fi);
+    ASSERT_GE(requestNr, 0);
+    const va::Request* pRequest = fi.getRequest(requestNr);
+    ASSERT_EQ(pRequest->pixelFormat.read(), ibpfYUV422Packed);
+    {
+        const va::labs::VideoStream stream("clip", pRequest, vcMPEG2, 80, 2000);
+        EXPECT_EQ(stream.getCodec(), vcMPEG2);
+        ASSERT_NE(stream.getHandle(), nullptr);
+        EXPECT_EQ(DMR_ImageRequestSaveToVideoStream(m_pDev->hDrv(), requestNr, stream.getHandle()), 0)
+            << quandortest::lastErrorText();
+    }
+    EXPECT_EQ(fi.imageRequestUnlock(requestNr), 0);
+    EXPECT_EQ(mpeg2Size("clip.m2v"), std::make_pair(320, 240));
+}
+
+TEST_F(RequestTest, VideoStreamThatCannotBeOpenedRaisesFromItsConstructor)
+{
+    if (DMR_InitVideoStreamAPI(nullptr, 0) != 0)
+        GTEST_SKIP() << "FFmpeg is not available: " << quandortest::lastErrorText();
+    const va::FunctionInterface fi(m_pDev);
+    const auto e = raised([&] { va::labs::VideoStream("clip", fi.getRequest(0), vcH264, 101, 0); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->getErrorCode(), DMR_INVALID_PARAMETER);
+    EXPECT_GT(originLine(e->getErrorOrigin(), "create"), 0) << e->getErrorOrigin();
 }
 
 } // namespace

@@ -14,8 +14,14 @@ zv_add_test(vexlor_cpp_test SOURCES ${ZV_VEXLOR_CPP_TESTS}
 target_include_directories(vexlor_cpp_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test
     ${PROJECT_SOURCE_DIR}/devicemanager/test ${PROJECT_SOURCE_DIR}/base/test)
 target_compile_definitions(vexlor_cpp_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_VEXLOR_CPP_PLUGIN_FOLDER}")
+# The device manager's test environment defines the leak checker's suppression hook without declaring it first.
+# TODO: drop once quandorTestEnvironment.cpp declares __lsan_default_suppressions.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/devicemanager/test/quandorTestEnvironment.cpp PROPERTIES
+    COMPILE_OPTIONS -Wno-missing-declarations SKIP_UNITY_BUILD_INCLUSION ON)
 add_dependencies(vexlor_cpp_test virelo quandor_test_sandbox)
-# The program's calls of these C functions pass through the recorder of cCallLog.cpp.
+# The program's calls of these C functions pass through the recorder of cCallLog.cpp. mold 1.10 lays out a RELRO
+# segment the loader refuses for these wraps in a GCC build, so this program links with the GNU linker.
+target_link_options(vexlor_cpp_test PRIVATE -fuse-ld=bfd)
 foreach(function OBJ_AttachCallback OBJ_DetachCallback OBJ_DeleteCallback OBJ_Execute OBJ_GetBinary OBJ_GetBinaryEx
         OBJ_SetBinary OBJ_SetS OBJ_SetI64 DMR_DeleteSetting DMR_GetDeviceCount DMR_ImageRequestSingle)
     target_link_options(vexlor_cpp_test PRIVATE -Wl,--wrap=${function})

@@ -13,6 +13,7 @@
 #include "Vexlor_CPP/riruvur/driverLists.h"
 #include "Vexlor_CPP/riruvur/enumerations.h"
 #include "Vexlor_CPP/riruvur/exceptions.h"
+#include "Vexlor_CPP/riruvur/labs.h"
 #include "Vexlor_CPP/riruvur/properties.h"
 #include "Vexlor_CPP/riruvur/requests.h"
 #include "Vexlor_CPP/riruvur/settings.h"
@@ -20,8 +21,6 @@
 namespace Vexlor {
 namespace acquire {
 namespace GenICam {
-}
-namespace labs {
 }
 } // namespace acquire
 namespace riruvur = acquire;

@@ -661,12 +661,11 @@ enum TInterfaceEnumerationBehaviour : int
 
 // ---- Video streams ----
 
-enum TVideoCodec : int
-{
-    vcMPEG2 = 2,
-    vcH264 = 27,
-    vcH265 = 173
-};
+// The C header's codecs: vcMPEG2, vcH264, vcH265.
+using ::TVideoCodec;
+using ::vcH264;
+using ::vcH265;
+using ::vcMPEG2;
 
 } // namespace acquire
 } // namespace Vexlor

@@ -717,13 +717,29 @@ public:
 
 private:
     // A cached request stays when its "Result" and the "Width" of its image still lie below the entry of its
-    // number; a driver that rebuilt its request list made new components.
+    // number; a driver that rebuilt its request list made new components. Runs once per getRequest, so it reads
+    // names into a buffer of its own instead of strings.
     static bool isCurrent(const Request& request)
     {
-        const std::string& name = request.m_pData->m_name;
-        return request.result.isValid() && request.result.name() == "Result" &&
-               request.result.parent().name() == name && request.width.isValid() &&
-               request.width.parent().parent().name() == name;
+        const std::string& entryName = request.m_pData->m_name;
+        const int hResult = request.result.hObj();
+        const int hWidth = request.width.hObj();
+        return OBJ_CheckHandle(hResult, 2) == detail::kNoError && hasName(hResult, "Result") &&
+               hasName(parentOf(hResult), entryName) && OBJ_CheckHandle(hWidth, 2) == detail::kNoError &&
+               hasName(parentOf(parentOf(hWidth)), entryName);
+    }
+    // The list that owns the component's list; -1 when there is none or the call fails.
+    static int parentOf(int hObj)
+    {
+        int32_t hParent = -1;
+        return OBJ_GetParent(hObj, &hParent) == detail::kNoError ? hParent : -1;
+    }
+    static bool hasName(int hObj, const std::string& name)
+    {
+        char buffer[64] = "";
+        if (hObj == -1 || name.size() >= sizeof(buffer))
+            return hObj != -1 && Component(hObj).name() == name;
+        return OBJ_GetName(hObj, buffer, sizeof(buffer)) == detail::kNoError && name == buffer;
     }
     static int requestControlNumber(const ImageRequestControl* pRequestCtrl)
     {
