@@ -100,8 +100,8 @@ int __wrap_OBJ_DeleteCallback(uint64_t hCallback)
 
 int __wrap_OBJ_Execute(int32_t hMeth, const char* pParams, const char* pDelimiters, int32_t* pResult)
 {
-    const std::string text = std::string(pParams != nullptr ? pParams : "<null>") + "|" +
-                             (pDelimiters != nullptr ? pDelimiters : "<null>");
+    const std::string text =
+        std::string(pParams != nullptr ? pParams : "<null>") + "|" + (pDelimiters != nullptr ? pDelimiters : "<null>");
     vexlortest::record("OBJ_Execute", hMeth, text.c_str(), 0);
     return __real_OBJ_Execute(hMeth, pParams, pDelimiters, pResult);
 }

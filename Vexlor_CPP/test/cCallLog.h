@@ -12,7 +12,7 @@ namespace vexlortest {
 struct CCall
 {
     std::string function;
-    int32_t handle; // the component, driver or callback handle the call names; -1 for none
+    int32_t handle;   // the component, driver or callback handle the call names; -1 for none
     std::string text; // a text argument (name, parameters) where the function has one
     int64_t value;    // a number argument (value, index) where the function has one
 };

@@ -77,8 +77,10 @@ protected:
         VexlorTest::SetUp();
         m_hFixture = fixtureList(testDevice());
     }
-    va::PropertyI property(const char* name) { return va::PropertyI(static_cast<int>(addProperty(m_hFixture, name,
-                                                                                                tc::kTypeInt32))); }
+    va::PropertyI property(const char* name)
+    {
+        return va::PropertyI(static_cast<int>(addProperty(m_hFixture, name, tc::kTypeInt32)));
+    }
 
     HOBJ m_hFixture = INVALID_ID;
     std::atomic<int> m_count{0};

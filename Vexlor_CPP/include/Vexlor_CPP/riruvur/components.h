@@ -536,7 +536,6 @@ protected:
     }
 
 public:
-
     // The state shared by copies.
     class ReferenceCountedData
     {

@@ -13,7 +13,6 @@ namespace acquire {
 // ---- Lists of a device (DMR_FindList) ----
 
 // The C header's enumeration: dltSetting, dltRequest, ..., dltDeviceDriver (13, the list of a driver library).
-using ::TDeviceListType;
 using ::dltCameraDescriptions;
 using ::dltDeviceDriver;
 using ::dltDeviceSpecificData;
@@ -27,6 +26,7 @@ using ::dltSetting;
 using ::dltStatistics;
 using ::dltSystemSettings;
 using ::dltUndefined;
+using ::TDeviceListType;
 
 constexpr TDeviceListType dmltSetting = dltSetting;
 constexpr TDeviceListType dmltRequest = dltRequest;
@@ -106,9 +106,9 @@ enum TStorageFlag : int
 };
 
 // The C header's scope: sGlobal, sUser.
-using ::TScope;
 using ::sGlobal;
 using ::sUser;
+using ::TScope;
 
 // ---- Devices ----
 
