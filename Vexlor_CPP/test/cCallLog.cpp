@@ -66,6 +66,8 @@ int __real_OBJ_SetI64(int32_t hObj, int64_t value, int32_t index);
 int __real_DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope);
 int __real_DMR_GetDeviceCount(uint32_t* pDevCnt);
 int __real_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed);
+int __real_DMR_SaveSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
+int __real_DMR_LoadSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
 
 int __wrap_OBJ_AttachCallback(uint64_t hCallback, int32_t hObj);
 int __wrap_OBJ_DetachCallback(uint64_t hCallback, int32_t hObj);
@@ -79,6 +81,8 @@ int __wrap_OBJ_SetI64(int32_t hObj, int64_t value, int32_t index);
 int __wrap_DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope);
 int __wrap_DMR_GetDeviceCount(uint32_t* pDevCnt);
 int __wrap_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed);
+int __wrap_DMR_SaveSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
+int __wrap_DMR_LoadSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
 
 int __wrap_OBJ_AttachCallback(uint64_t hCallback, int32_t hObj)
 {
@@ -155,5 +159,17 @@ int __wrap_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequest
 {
     vexlortest::record("DMR_ImageRequestSingle", hDrv, nullptr, requestCtrlNr);
     return __real_DMR_ImageRequestSingle(hDrv, requestCtrlNr, pRequestUsed);
+}
+
+int __wrap_DMR_SaveSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope)
+{
+    vexlortest::record("DMR_SaveSetting", hDrv, pName, static_cast<int64_t>(storageFlags) << 8 | scope);
+    return __real_DMR_SaveSetting(hDrv, pName, storageFlags, scope);
+}
+
+int __wrap_DMR_LoadSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope)
+{
+    vexlortest::record("DMR_LoadSetting", hDrv, pName, static_cast<int64_t>(storageFlags) << 8 | scope);
+    return __real_DMR_LoadSetting(hDrv, pName, storageFlags, scope);
 }
 }
