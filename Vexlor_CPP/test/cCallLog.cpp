@@ -13,12 +13,12 @@ std::atomic<bool> s_isRecording{false};
 std::mutex s_callsMutex;
 std::vector<CCall> s_calls;
 
-void record(const char* pFunction, int32_t handle, const char* pText, int64_t value)
+void record(const char* pFunction, int32_t handle, const char* pText, int64_t value, double real = 0.0)
 {
     if (!s_isRecording.load())
         return;
     std::scoped_lock lock(s_callsMutex);
-    s_calls.push_back(CCall{pFunction, handle, pText != nullptr ? pText : "<null>", value});
+    s_calls.push_back(CCall{pFunction, handle, pText != nullptr ? pText : "<null>", value, real});
 }
 
 } // namespace
@@ -63,6 +63,7 @@ int __real_OBJ_GetBinaryEx(int32_t hObj, void* pBuf, unsigned int* pBufSize, int
 int __real_OBJ_SetBinary(int32_t hObj, const void* pBuf, int32_t bufSize, int32_t index);
 int __real_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
 int __real_OBJ_SetI64(int32_t hObj, int64_t value, int32_t index);
+int __real_OBJ_SetF(int32_t hObj, double value, int32_t index);
 int __real_DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope);
 int __real_DMR_GetDeviceCount(uint32_t* pDevCnt);
 int __real_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed);
@@ -78,6 +79,7 @@ int __wrap_OBJ_GetBinaryEx(int32_t hObj, void* pBuf, unsigned int* pBufSize, int
 int __wrap_OBJ_SetBinary(int32_t hObj, const void* pBuf, int32_t bufSize, int32_t index);
 int __wrap_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
 int __wrap_OBJ_SetI64(int32_t hObj, int64_t value, int32_t index);
+int __wrap_OBJ_SetF(int32_t hObj, double value, int32_t index);
 int __wrap_DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope);
 int __wrap_DMR_GetDeviceCount(uint32_t* pDevCnt);
 int __wrap_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed);
@@ -141,6 +143,12 @@ int __wrap_OBJ_SetI64(int32_t hObj, int64_t value, int32_t index)
 {
     vexlortest::record("OBJ_SetI64", hObj, nullptr, value);
     return __real_OBJ_SetI64(hObj, value, index);
+}
+
+int __wrap_OBJ_SetF(int32_t hObj, double value, int32_t index)
+{
+    vexlortest::record("OBJ_SetF", hObj, nullptr, index, value);
+    return __real_OBJ_SetF(hObj, value, index);
 }
 
 int __wrap_DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope)

@@ -15,6 +15,7 @@ struct CCall
     int32_t handle;   // the component, driver or callback handle the call names; -1 for none
     std::string text; // a text argument (name, parameters) where the function has one
     int64_t value;    // a number argument (value, index) where the function has one
+    double real;      // a floating-point value where the function writes one
 };
 
 // Records the calls while it lives; one recording at a time.

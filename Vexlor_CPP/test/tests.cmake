@@ -23,7 +23,7 @@ add_dependencies(vexlor_cpp_test virelo quandor_test_sandbox)
 # segment the loader refuses for these wraps in a GCC build, so this program links with the GNU linker.
 target_link_options(vexlor_cpp_test PRIVATE -fuse-ld=bfd)
 foreach(function OBJ_AttachCallback OBJ_DetachCallback OBJ_DeleteCallback OBJ_Execute OBJ_GetBinary OBJ_GetBinaryEx
-        OBJ_SetBinary OBJ_SetS OBJ_SetI64 DMR_DeleteSetting DMR_GetDeviceCount DMR_ImageRequestSingle DMR_SaveSetting
+        OBJ_SetBinary OBJ_SetS OBJ_SetI64 OBJ_SetF DMR_DeleteSetting DMR_GetDeviceCount DMR_ImageRequestSingle DMR_SaveSetting
         DMR_LoadSetting)
     target_link_options(vexlor_cpp_test PRIVATE -Wl,--wrap=${function})
 endforeach()
