@@ -165,6 +165,64 @@ private:
     EnumPropertyI64<long long> m_fileSize;
 };
 
+namespace detail {
+
+// A device file opened by a new adapter and the chunk size of its mode in characters; no adapter when a feature is
+// missing, the device refuses the file or the access buffer cannot hold one character (the file is closed again).
+struct OpenedDeviceFile
+{
+    std::unique_ptr<FileProtocolAdapter> pAdapter;
+    int characters = 0;
+};
+
+template <typename TChar> OpenedDeviceFile openDeviceFile(Device* pDev, const char* pFileName, unsigned int mode)
+{
+    OpenedDeviceFile file{std::make_unique<FileProtocolAdapter>(), 0};
+    if (!file.pAdapter->attach(pDev, "Base") || !file.pAdapter->openFile(pFileName, mode))
+        return OpenedDeviceFile{};
+    file.characters = file.pAdapter->getBufSize(pFileName, mode) / static_cast<int>(sizeof(TChar));
+    if (file.characters <= 0) {
+        file.pAdapter->closeFile(pFileName);
+        return OpenedDeviceFile{};
+    }
+    return file;
+}
+
+// The last steps of a stream buffer on the device file it opened (none for a buffer never opened), then the file's
+// close; exceptions of both are swallowed.
+template <typename TSteps>
+void finishDeviceFile(FileProtocolAdapter* pAdapter, const std::string& fileName, const TSteps& lastSteps) noexcept
+{
+    if (pAdapter == nullptr || fileName.empty())
+        return;
+    try {
+        lastSteps();
+        pAdapter->closeFile(fileName.c_str());
+    } catch (...) {
+    }
+}
+
+// A stream over a device file stream buffer of its own; closed until open.
+template <typename TStream, typename TBuffer> class DevFileStream : public TStream
+{
+public:
+    DevFileStream() : TStream(nullptr) { this->rdbuf(&m_buffer); }
+
+    // Opens the device file; failbit when it cannot be opened. Exceptions of the property accesses pass.
+    void open(Device* pDev, const char* pFileName, unsigned int mode)
+    {
+        if (m_buffer.open(pDev, pFileName, mode) == nullptr)
+            this->setstate(std::ios_base::failbit);
+        else
+            this->clear();
+    }
+
+private:
+    TBuffer m_buffer;
+};
+
+} // namespace detail
+
 // The write side: characters collect in a buffer of the access buffer's capacity, which goes to the device when it
 // is full, at sync and at the end.
 template <typename TChar = char, typename TTraits = std::char_traits<TChar>>
@@ -179,33 +237,21 @@ public:
     // Flushes and closes the device file; errors are swallowed.
     ~ODevFileStreamBuf() override
     {
-        if (m_pAdapter && !m_fileName.empty()) {
-            try {
-                flush();
-                m_pAdapter->closeFile(m_fileName.c_str());
-            } catch (...) {
-            }
-        }
+        detail::finishDeviceFile(m_pAdapter.get(), m_fileName, [this] { flush(); });
     }
 
     // Opens the device file for writing; this, or null when a feature is missing, the device refuses the file or
     // its access buffer cannot hold a chunk. Exceptions of the property accesses pass.
     ODevFileStreamBuf* open(Device* pDev, const char* pFileName, unsigned int mode)
     {
-        m_pAdapter = std::make_unique<FileProtocolAdapter>();
-        if (!m_pAdapter->attach(pDev, "Base") || !m_pAdapter->openFile(pFileName, mode)) {
-            m_pAdapter.reset();
+        m_pAdapter.reset();
+        detail::OpenedDeviceFile file = detail::openDeviceFile<TChar>(pDev, pFileName, mode);
+        if (!file.pAdapter)
             return nullptr;
-        }
-        const int size = m_pAdapter->getBufSize(pFileName, mode) / static_cast<int>(sizeof(TChar));
-        if (size <= 0) {
-            m_pAdapter->closeFile(pFileName);
-            m_pAdapter.reset();
-            return nullptr;
-        }
+        m_pAdapter = std::move(file.pAdapter);
         m_fileName = pFileName;
-        m_pBuffer = std::make_unique<TChar[]>(static_cast<size_t>(size));
-        this->setp(m_pBuffer.get(), m_pBuffer.get() + size);
+        m_pBuffer = std::make_unique<TChar[]>(static_cast<size_t>(file.characters));
+        this->setp(m_pBuffer.get(), m_pBuffer.get() + file.characters);
         return this;
     }
 
@@ -269,28 +315,18 @@ public:
     // Closes the device file; errors are swallowed.
     ~IDevFileStreamBuf() override
     {
-        if (m_pAdapter && !m_fileName.empty()) {
-            try {
-                m_pAdapter->closeFile(m_fileName.c_str());
-            } catch (...) {
-            }
-        }
+        detail::finishDeviceFile(m_pAdapter.get(), m_fileName, [] {});
     }
 
     // Opens the device file for reading; this, or null as ODevFileStreamBuf::open.
     IDevFileStreamBuf* open(Device* pDev, const char* pFileName, unsigned int mode)
     {
-        m_pAdapter = std::make_unique<FileProtocolAdapter>();
-        if (!m_pAdapter->attach(pDev, "Base") || !m_pAdapter->openFile(pFileName, mode)) {
-            m_pAdapter.reset();
+        m_pAdapter.reset();
+        detail::OpenedDeviceFile file = detail::openDeviceFile<TChar>(pDev, pFileName, mode);
+        if (!file.pAdapter)
             return nullptr;
-        }
-        m_bufferSize = m_pAdapter->getBufSize(pFileName, mode) / static_cast<int>(sizeof(TChar));
-        if (m_bufferSize <= 0) {
-            m_pAdapter->closeFile(pFileName);
-            m_pAdapter.reset();
-            return nullptr;
-        }
+        m_pAdapter = std::move(file.pAdapter);
+        m_bufferSize = file.characters;
         m_fileName = pFileName;
         m_pBuffer = std::make_unique<TChar[]>(static_cast<size_t>(m_bufferSize));
         // Empty at the buffer's start: the first read refills it, and nothing can be put back before it.
@@ -338,42 +374,16 @@ private:
 
 // An output stream to a device file; closed until open.
 template <typename TChar = char, typename TTraits = std::char_traits<TChar>>
-class ODevFileStreamBase : public std::basic_ostream<TChar, TTraits>
+class ODevFileStreamBase
+    : public detail::DevFileStream<std::basic_ostream<TChar, TTraits>, ODevFileStreamBuf<TChar, TTraits>>
 {
-public:
-    ODevFileStreamBase() : std::basic_ostream<TChar, TTraits>(nullptr) { this->rdbuf(&m_buffer); }
-
-    // Opens the device file; failbit when it cannot be opened. Exceptions of the property accesses pass.
-    void open(Device* pDev, const char* pFileName, unsigned int mode)
-    {
-        if (m_buffer.open(pDev, pFileName, mode) == nullptr)
-            this->setstate(std::ios_base::failbit);
-        else
-            this->clear();
-    }
-
-private:
-    ODevFileStreamBuf<TChar, TTraits> m_buffer;
 };
 
 // An input stream from a device file; closed until open.
 template <typename TChar = char, typename TTraits = std::char_traits<TChar>>
-class IDevFileStreamBase : public std::basic_istream<TChar, TTraits>
+class IDevFileStreamBase
+    : public detail::DevFileStream<std::basic_istream<TChar, TTraits>, IDevFileStreamBuf<TChar, TTraits>>
 {
-public:
-    IDevFileStreamBase() : std::basic_istream<TChar, TTraits>(nullptr) { this->rdbuf(&m_buffer); }
-
-    // Opens the device file; failbit when it cannot be opened. Exceptions of the property accesses pass.
-    void open(Device* pDev, const char* pFileName, unsigned int mode)
-    {
-        if (m_buffer.open(pDev, pFileName, mode) == nullptr)
-            this->setstate(std::ios_base::failbit);
-        else
-            this->clear();
-    }
-
-private:
-    IDevFileStreamBuf<TChar, TTraits> m_buffer;
 };
 
 } // namespace GenICam
