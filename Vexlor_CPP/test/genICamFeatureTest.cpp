@@ -103,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::vector<Binding>{{c.userSetDefault.hObj(), "UserSetDefaultSelector"},
                                                   {c.userSetDefaultSelector.hObj(), "UserSetDefaultSelector"}};
                   }},
+        GroupCase{"LookUpTableSelector",
+                  {"LUTSelector"},
+                  [](va::Device* pDev) {
+                      const vg::LUTControl c(pDev);
+                      return std::vector<Binding>{{c.lutSelector.hObj(), "LUTSelector"}, {c.lutEnable.hObj(), ""}};
+                  }},
+        GroupCase{"ColourTransformationValue",
+                  {"ColorTransformationValue"},
+                  [](va::Device* pDev) {
+                      const vg::ColorTransformationControl c(pDev);
+                      return std::vector<Binding>{{c.colorTransformationValue.hObj(), "ColorTransformationValue"},
+                                                  {c.colorTransformationSelector.hObj(), ""}};
+                  }},
+        GroupCase{
+            "PayloadSize",
+            {"PayloadSize"},
+            [](va::Device* pDev) {
+                const vg::TransportLayerControl c(pDev);
+                return std::vector<Binding>{{c.payloadSize.hObj(), "PayloadSize"}, {c.genDCStreamingMode.hObj(), ""}};
+            }},
+        GroupCase{"ChunkModeActive",
+                  {"ChunkModeActive"},
+                  [](va::Device* pDev) {
+                      const vg::ChunkDataControl c(pDev);
+                      return std::vector<Binding>{{c.chunkModeActive.hObj(), "ChunkModeActive"},
+                                                  {c.chunkXMLEnable.hObj(), ""}};
+                  }},
         GroupCase{"NoSequencerFeatures",
                   {"Width"},
                   [](va::Device* pDev) {

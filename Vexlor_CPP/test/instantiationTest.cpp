@@ -2,6 +2,7 @@
 // every exception class through the code that raises it.
 #include "vexlorTestEnvironment.h"
 
+#include "Vexlor_CPP/Vexlor_riruvur_GenICam_FileStream.h"
 #include "Vexlor_CPP/Vexlor_riruvur_helper.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,10 @@ template class EnumPropertyI64<long long>;
 template class EnumPropertyI64<TBayerMosaicParity>;
 template class EnumPropertyI64<TBufferPartDataType>;
 template class EnumPropertyF<double>;
+template class GenICam::ODevFileStreamBuf<char>;
+template class GenICam::IDevFileStreamBuf<char>;
+template class GenICam::ODevFileStreamBase<char>;
+template class GenICam::IDevFileStreamBase<char>;
 } // namespace acquire
 } // namespace Vexlor
 
