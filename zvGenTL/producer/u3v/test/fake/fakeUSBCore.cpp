@@ -929,7 +929,7 @@ int getStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, unsign
 libusb_transfer* allocTransfer(int isoPackets)
 {
     std::scoped_lock lock(g_mutex);
-    if (isoPackets < 0) {
+    if (isoPackets < 0 || streamengine::takeAllocationFailure()) {
         return nullptr;
     }
     const size_t size =

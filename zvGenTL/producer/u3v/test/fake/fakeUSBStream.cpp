@@ -41,6 +41,8 @@ struct StreamState
     std::map<std::pair<size_t, uint8_t>, StreamEndpoint> endpoints;
     std::map<libusb_transfer*, Flight> flights;
     uint32_t cancelDelay = 0;
+    int cancelledStatus = LIBUSB_TRANSFER_CANCELLED;
+    uint32_t allocationFailures = 0;
     int failResult = 0;
     uint32_t failCount = 0;
     uint32_t failSkip = 0;
@@ -65,7 +67,7 @@ void collect(std::vector<libusb_transfer*>& ready)
     for (auto it = g_stream.flights.begin(); it != g_stream.flights.end();) {
         Flight& flight = it->second;
         if (flight.isCancelled && flight.cancelDelayLeft == 0 && !flight.isHeldThisCall) {
-            it->first->status = LIBUSB_TRANSFER_CANCELLED;
+            it->first->status = static_cast<libusb_transfer_status>(g_stream.cancelledStatus);
             it->first->actual_length = 0;
             ready.push_back(it->first);
             ++g_stream.counters.cancelled;
@@ -149,6 +151,18 @@ void setCancelCompletionDelay(uint32_t pumps)
     g_stream.cancelDelay = pumps;
 }
 
+void setCancelledStatus(int status)
+{
+    std::scoped_lock lock(g_streamMutex);
+    g_stream.cancelledStatus = status;
+}
+
+void failTransferAllocations(uint32_t count)
+{
+    std::scoped_lock lock(g_streamMutex);
+    g_stream.allocationFailures = count;
+}
+
 void failStreamSubmits(int result, uint32_t count, uint32_t skip)
 {
     std::scoped_lock lock(g_streamMutex);
@@ -172,6 +186,16 @@ std::vector<int> submittedStreamLengths()
 }
 
 namespace streamengine {
+
+bool takeAllocationFailure()
+{
+    std::scoped_lock lock(g_streamMutex);
+    if (g_stream.allocationFailures == 0) {
+        return false;
+    }
+    --g_stream.allocationFailures;
+    return true;
+}
 
 bool isStreamEndpoint(size_t device, uint8_t endpoint)
 {

@@ -46,6 +46,11 @@ void setStreamSource(size_t device, uint8_t endpoint, StreamSource source);
 size_t queuedStreamChunks(size_t device, uint8_t endpoint);
 // A cancelled transfer completes only at the pumps-th event-handling call after its cancel (0: the next one).
 void setCancelCompletionDelay(uint32_t pumps);
+// Cancelled transfers complete with this status (LIBUSB_TRANSFER_CANCELLED by default), as when the device stalls
+// the endpoint while the host gives the transfers up.
+void setCancelledStatus(int status);
+// The next count calls of libusb_alloc_transfer answer null.
+void failTransferAllocations(uint32_t count);
 // libusb_submit_transfer answers result for the next count submits (after skip successful ones).
 void failStreamSubmits(int result, uint32_t count, uint32_t skip = 0);
 StreamCounters streamCounters();

@@ -12,6 +12,8 @@
 // calls the core.
 namespace fakeusb::streamengine {
 
+// Whether this libusb_alloc_transfer is to fail (counts the failure down).
+bool takeAllocationFailure();
 bool isStreamEndpoint(size_t device, uint8_t endpoint);
 int submit(size_t device, libusb_transfer* transfer);
 // LIBUSB_ERROR_NOT_FOUND for a transfer that is not in flight or was cancelled already.
