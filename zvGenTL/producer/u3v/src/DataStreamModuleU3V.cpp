@@ -197,7 +197,8 @@ void DataStreamModuleU3V::OnBufferQueued(GenTLBuffer* pBuffer)
 
 void DataStreamModuleU3V::OnAcquisitionCountReached()
 {
-    // Called with the announce lock held, which comes after the stream lock: the wait thread stops the stream.
+    // Called with the announce lock held, which comes after the stream lock: HandleCountReached stops the stream
+    // once the delivery has returned.
     SetRunning(false);
     m_countReached = true;
     m_waitEvent.set();
@@ -336,8 +337,10 @@ void DataStreamModuleU3V::PushKernelBufferToResultQueue(GenTLBufferU3V* pBuffer,
     if (pBuffer == nullptr) {
         return;
     }
+    // Held through the delivery: a start that follows the last requested block waits until the acquisition it ends
+    // is wound up.
+    std::scoped_lock lock(m_streamLock);
     {
-        std::scoped_lock lock(m_streamLock);
         UpdateUsedKernelBufferCount();
         if (!m_stopping && IsRunning() && m_transfersInKernel == 0) {
             Log().writeWarning("%s: Kernel buffer queue underrun detected!\n", "PushKernelBufferToResultQueue");
@@ -354,6 +357,16 @@ void DataStreamModuleU3V::PushKernelBufferToResultQueue(GenTLBufferU3V* pBuffer,
     }
     pBuffer->SetFlags(false, bsAcquiring);
     PushToResultQueue(pBuffer, status);
+    HandleCountReached();
+}
+
+void DataStreamModuleU3V::HandleCountReached()
+{
+    std::scoped_lock lock(m_streamLock);
+    if (m_countReached.exchange(false)) {
+        StopStream();
+        RequeueOutstandingBuffers();
+    }
 }
 
 bool DataStreamModuleU3V::RefillKernelQueue()
@@ -431,13 +444,15 @@ void DataStreamModuleU3V::Listen()
 
 void DataStreamModuleU3V::StopAndWait(uint32_t mode)
 {
+    SetStreamEnable(false);
     {
+        // One step, so that the wait thread cannot finish the stop before the transfers are aborted.
         std::scoped_lock lock(m_streamLock);
         m_stopDone.reset();
         m_stopMode = mode;
         m_stopping = true;
+        AbortAllTransfers();
     }
-    StopStream();
     WakeWaitThread();
     // The wait thread answers within one slice of its transfers; without it nobody would.
     while (m_stopDone.waitFor(kWaitSliceMs) != kWaitSignalled) {
@@ -495,10 +510,7 @@ void DataStreamModuleU3V::WaitForStreamData()
 {
     bool reenableStream = false;
     while (m_waitThread.isRunning()) {
-        if (m_countReached.exchange(false)) {
-            StopStream();
-            RequeueOutstandingBuffers();
-        }
+        HandleCountReached();
         m_waitEvent.reset();
         const bool fromKernel = m_kernelQueue.size() != 0;
         const bool fromInput = IsRunning() && IsQueueingPossible() && m_inputQueue.size() != 0;
@@ -561,9 +573,13 @@ void DataStreamModuleU3V::FinishStop(uint32_t mode)
     if (mode == kStopModeKill) {
         const size_t count = GetNumAnnounced();
         for (size_t i = 0; i < count; ++i) {
-            GenTLBuffer* const pBuffer = GetBufferByIndex(static_cast<uint32_t>(i));
-            if ((pBuffer->GetFlags() & bsAcquiring) != 0) {
-                QueueBuffer(pBuffer, 1);
+            try {
+                GenTLBuffer* const pBuffer = GetBufferByIndex(static_cast<uint32_t>(i));
+                if ((pBuffer->GetFlags() & bsAcquiring) != 0) {
+                    QueueBuffer(pBuffer, 1);
+                }
+            } catch (const Ezv&) {
+                // An idle buffer revoked meanwhile: the ones in the kernel cannot be.
             }
         }
         return;

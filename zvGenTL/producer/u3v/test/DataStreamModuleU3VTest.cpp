@@ -745,7 +745,8 @@ TEST_F(DataStreamModuleU3VTest, ClosingTheStreamEndsTheWaitThreadAndReleasesTheI
 TEST_F(DataStreamModuleU3VTest, StreamCreationClaimsTheStreamingInterface)
 {
     openStream();
-    EXPECT_EQ(callsWith("libusb_claim_interface(2)"), 1u);
+    // The capture thread's first stop resets the pipe, which claims it again.
+    EXPECT_GE(callsWith("libusb_claim_interface(2)"), 1u);
     EXPECT_EQ(m_pDevice->GetImpl().claimedStreamingInterfaces_.count(2), 1u);
 }
 

@@ -49,7 +49,7 @@ public:
     void Listen() override;
     // Into the input queue; any thread, with the announce lock held.
     void OnBufferQueued(GenTLBuffer* pBuffer) override;
-    // Ends the acquisition; the wait thread stops the stream and puts the kernel buffers back to the input side.
+    // Ends the acquisition; HandleCountReached stops the stream and puts the kernel buffers back to the input side.
     void OnAcquisitionCountReached() override;
     uint32_t ToGenTLPayloadType(uint32_t technologyPayloadType) const override;
     size_t GetNumQueuedBuffers() const override;
@@ -129,6 +129,9 @@ private:
     void FinishStop(uint32_t mode);
     void FlushKernelBuffers(GenTLBufferU3V* pBuffer, uint32_t status);
     void RequeueOutstandingBuffers();
+    // After the last requested block was delivered: stops the stream and puts the kernel buffers back to the input
+    // side. Any thread but the consumer's; takes the stream lock.
+    void HandleCountReached();
     // transfersInKernel -= transfersPerBuffer, clamped at 0 with the BUG line; stream lock held.
     void UpdateUsedKernelBufferCount();
     // The stop and flush of the capture thread: the wait thread returns the kernel buffers and carries out mode.
@@ -153,7 +156,7 @@ private:
     uint64_t m_transfersInKernel = 0;
     uint32_t m_stopMode = 0;
     bool m_stopping = false;
-    // Set by OnAcquisitionCountReached, carried out by the wait thread outside the announce lock.
+    // Set by OnAcquisitionCountReached, carried out by HandleCountReached outside the announce lock.
     std::atomic<bool> m_countReached{false};
     // Both queues signal m_waitEvent, on which the wait thread sleeps.
     CQueueEvent<AcquisitionEngineCommand> m_waitEvent;
