@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr size_t kBufferCount = 4;
+constexpr size_t kBufferCount = 8;
 constexpr uint64_t kWaitMs = 5000;
 
 // The opened camera on the fake with its stream acquiring frames of one size.
@@ -105,6 +105,17 @@ void BM_Ours(benchmark::State& state, uint32_t width, uint32_t height)
         state.SkipWithError("the camera of the fake libusb does not stream");
         closeCamera(setup);
         return;
+    }
+    // Every buffer filled once first: the first writes into fresh memory are the kernel's page faults, not the
+    // stream's work (the memcpy's destinations are touched at their construction too).
+    for (size_t i = 0; i < 2 * kBufferCount; ++i) {
+        zv::GenTLBuffer* pBuffer = nullptr;
+        if (setup.pStream->WaitForNewBuffer(kWaitMs, &pBuffer, true) != 1 || pBuffer == nullptr) {
+            state.SkipWithError("no frame");
+            closeCamera(setup);
+            return;
+        }
+        setup.pStream->QueueBufferByHandle(pBuffer);
     }
     uint64_t lost = 0;
     uint64_t incomplete = 0;
