@@ -814,3 +814,74 @@ TEST(U3VStreamPackets, ReplaysTheFuzzSeeds)
     }
     EXPECT_GT(count, 0u);
 }
+
+// What the leader and trailer of each USB3 Vision payload type leave in a buffer.
+struct PayloadTypeCase
+{
+    const char* name;
+    uint16_t tlType;
+    uint32_t genTLType;
+    uint64_t overhead;
+    bool hasImage;
+    size_t trailerSize;
+    uint64_t height;
+    uint64_t chunkLayoutID;
+    bool isUnsupported;
+};
+
+class U3VStreamPacketsPayloadType : public ::testing::TestWithParam<PayloadTypeCase>
+{
+protected:
+    zv::test::CCapturingLogger m_log;
+};
+
+TEST_P(U3VStreamPacketsPayloadType, FillsTheBuffer)
+{
+    const PayloadTypeCase& c = GetParam();
+    GenTLBufferU3V_libusbx buffer(nullptr, 4096, nullptr, 1, &m_log, 0);
+    buffer.AllocateAreas(1024, 1024, 0);
+    LeaderFields leader;
+    leader.blockID = 0x42;
+    leader.payloadType = c.tlType;
+    leader.width = 64;
+    leader.height = 32;
+    leader.timestamp = 777;
+    const std::vector<uint8_t> leaderData = leaderBytes(leader);
+    std::memcpy(buffer.GetLeaderArea(), leaderData.data(), leaderData.size());
+    zv::u3vstream::ProcessLeader(buffer, leaderData.size(), m_log);
+    TrailerFields trailer;
+    trailer.blockID = 0x42;
+    trailer.validPayloadSize = 2048;
+    trailer.sizeY = 16;
+    trailer.chunkLayoutID = 0x55;
+    trailer.size = c.trailerSize;
+    std::vector<uint8_t> trailerData = trailerBytes(trailer);
+    if (c.tlType == 0x4000) {
+        // Chunk data carries the layout ID where images carry their height.
+        putFitting(trailerData, 28, 0x55, 4);
+    }
+    std::memcpy(buffer.GetTrailerArea(), trailerData.data(), trailerData.size());
+    zv::u3vstream::ProcessTrailer(buffer, trailerData.size(), m_log);
+    EXPECT_EQ(buffer.GetPayloadType(), c.genTLType);
+    EXPECT_EQ(buffer.GetTransferredByteCount(), c.overhead + 2048);
+    EXPECT_EQ((buffer.GetFlags() & zv::bsImagePresent) != 0, c.hasImage);
+    EXPECT_NE(buffer.GetFlags() & zv::bsTrailerSeen, 0u);
+    EXPECT_EQ(buffer.GetSizeFilled(), 2048u);
+    EXPECT_EQ(buffer.Delivery().timestamp, c.genTLType != 0 && c.tlType != 0x1002 ? 777u : 0u);
+    EXPECT_EQ(buffer.Delivery().height, c.height);
+    EXPECT_EQ(buffer.Delivery().chunkLayoutID, c.chunkLayoutID);
+    EXPECT_EQ(hasMessage(m_log, std::string("ESetLeaderData: Unsupported payload type 0x") +
+                                    (c.tlType == 0x1002 ? "1002" : "7777") + ".\n"),
+              c.isUnsupported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, U3VStreamPacketsPayloadType,
+    ::testing::Values(PayloadTypeCase{"Image", 0x0001, PAYLOAD_TYPE_IMAGE, 84, true, 32, 16, 0, false},
+                      PayloadTypeCase{"GenDC", 0x1001, PAYLOAD_TYPE_GENDC, 56, false, 28, 0, 0, false},
+                      PayloadTypeCase{"GenDCContainer", 0x1002, PAYLOAD_TYPE_GENDC, 56, false, 28, 0, 0, true},
+                      PayloadTypeCase{"ChunkData", 0x4000, PAYLOAD_TYPE_CHUNK_ONLY, 60, false, 32, 0, 0x55, false},
+                      PayloadTypeCase{"ImageWithExtendedChunks", 0x4001, PAYLOAD_TYPE_IMAGE, 88, true, 36, 16, 0x55,
+                                      false},
+                      PayloadTypeCase{"Unknown", 0x7777, 0, 0, false, 28, 0, 0, true}),
+    [](const ::testing::TestParamInfo<PayloadTypeCase>& info) { return std::string(info.param.name); });

@@ -155,7 +155,7 @@ private:
     uint64_t m_lastBlockID = 0;
     uint64_t m_transfersInKernel = 0;
     uint32_t m_stopMode = 0;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping{false};
     // Set by OnAcquisitionCountReached, carried out by HandleCountReached outside the announce lock.
     std::atomic<bool> m_countReached{false};
     // Both queues signal m_waitEvent, on which the wait thread sleeps.
