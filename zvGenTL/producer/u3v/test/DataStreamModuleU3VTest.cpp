@@ -5,6 +5,8 @@
 #include "u3vStreamFrames.h"
 #include "u3vStreamFuzzEntry.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -305,6 +307,60 @@ TEST_F(DataStreamModuleU3VTest, DeliversCompleteMono8Frames)
     }
     EXPECT_EQ(stream.GetLostFrameCount(), 0u);
     stream.StopAcquisition(ACQ_STOP_FLAGS_DEFAULT);
+    EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
+}
+
+TEST_F(DataStreamModuleU3VTest, TwoConsumersRequeueingTogetherLoseNoFrame)
+{
+    constexpr uint64_t kFrames = 40;
+    DataStreamModuleU3V_libusbx& stream = openStream();
+    const auto payload = patternPayload(kFrameBytes, 3);
+    uint64_t nextID = 1;
+    fakeusb::setStreamSource(0, kStreamEndpoint, [&](std::vector<fakeusb::StreamChunk>& chunks) {
+        if (nextID > kFrames) {
+            return false;
+        }
+        LeaderFields leader;
+        leader.blockID = nextID;
+        TrailerFields trailer;
+        trailer.blockID = nextID;
+        trailer.validPayloadSize = kFrameBytes;
+        ++nextID;
+        chunks = imageBlock(leader, payload, trailer);
+        return true;
+    });
+    queueBuffers(4);
+    stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+    std::atomic<uint64_t> complete{0};
+    std::vector<std::vector<uint64_t>> seen(2);
+    auto consume = [&](size_t index) {
+        while (complete.load() < kFrames) {
+            GenTLBuffer* pBuffer = nullptr;
+            if (stream.WaitForNewBuffer(300, &pBuffer, true) != 1) {
+                return;
+            }
+            if ((pBuffer->GetFlags() & (zv::bsIncomplete | zv::bsCorrupt)) == 0) {
+                seen[index].push_back(pBuffer->Delivery().frameID);
+                ++complete;
+            }
+            stream.QueueBufferByHandle(pBuffer);
+        }
+    };
+    std::thread first(consume, 0);
+    std::thread second(consume, 1);
+    first.join();
+    second.join();
+    std::vector<uint64_t> ids = seen[0];
+    ids.insert(ids.end(), seen[1].begin(), seen[1].end());
+    std::sort(ids.begin(), ids.end());
+    std::vector<uint64_t> expected(kFrames);
+    for (uint64_t i = 0; i < kFrames; ++i) {
+        expected[i] = i + 1;
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+    stream.StopAcquisition(ACQ_STOP_FLAGS_KILL);
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 4u);
     EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
 }
 
