@@ -11,8 +11,9 @@
 // the functions of libusb 1.0.8, without one function) exports libusb's functions over this one state, which the test
 // scripts from its own process through the functions below: devices with descriptors, strings, bus positions and
 // speeds, results to answer instead of success, and counters of everything libusb hands out. A device may carry a
-// GenCP device on its control endpoints (synchronous bulk transfers, endpoint halts). Other transfers, hot-plug and
-// events are not simulated: those calls answer LIBUSB_ERROR_NOT_SUPPORTED (cancel: NOT_FOUND; event handling: 0).
+// GenCP device on its control endpoints (synchronous bulk transfers, endpoint halts) and streaming endpoints
+// (asynchronous transfers, fakeUSBStream.h). Other transfers, hot-plug and events are not simulated: those calls
+// answer LIBUSB_ERROR_NOT_SUPPORTED (cancel: NOT_FOUND; event handling: 0).
 // Scripting happens between the calls of the code under test; the libusb functions themselves may run on any thread.
 namespace fakeusb {
 

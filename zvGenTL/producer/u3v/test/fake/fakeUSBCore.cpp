@@ -1,6 +1,7 @@
 #include "fakeUSB.h"
 
 #include "fakeUSBBackend.h"
+#include "fakeUSBStreamEngine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -468,6 +469,7 @@ void reset()
     std::scoped_lock lock(g_mutex);
     takeBackEverything();
     g_state = State();
+    streamengine::reset();
 }
 
 size_t addDevice(const Device& script)
@@ -548,7 +550,10 @@ void clearCalls()
 std::vector<std::string> faults()
 {
     std::scoped_lock lock(g_mutex);
-    return g_state.faults;
+    std::vector<std::string> all = g_state.faults;
+    const std::vector<std::string> streamFaults = streamengine::faults();
+    all.insert(all.end(), streamFaults.begin(), streamFaults.end());
+    return all;
 }
 
 void queueGenCPAnswer(size_t index, const GenCPAnswer& answer)
@@ -924,7 +929,7 @@ int getStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, unsign
 libusb_transfer* allocTransfer(int isoPackets)
 {
     std::scoped_lock lock(g_mutex);
-    if (isoPackets < 0) {
+    if (isoPackets < 0 || streamengine::takeAllocationFailure()) {
         return nullptr;
     }
     const size_t size =
@@ -937,9 +942,40 @@ libusb_transfer* allocTransfer(int isoPackets)
     return pTransfer;
 }
 
-int submitTransfer(libusb_transfer*)
+int submitTransfer(libusb_transfer* transfer)
 {
-    return LIBUSB_ERROR_NOT_SUPPORTED;
+    std::scoped_lock lock(g_mutex);
+    if (transfer == nullptr || g_state.transfers.count(transfer) == 0) {
+        recordFault("libusb_submit_transfer: unknown transfer " + pointerText(transfer));
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    if (checkHandle(transfer->dev_handle, "libusb_submit_transfer") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const auto known = std::find_if(g_state.devices.begin(), g_state.devices.end(), [transfer](const auto& pDevice) {
+        return pDevice.get() == transfer->dev_handle->pDevice;
+    });
+    const size_t index = static_cast<size_t>(known - g_state.devices.begin());
+    if (!streamengine::isStreamEndpoint(index, transfer->endpoint)) {
+        return LIBUSB_ERROR_NOT_SUPPORTED;
+    }
+    const Device& script = (*known)->script;
+    for (const Configuration& configuration : script.configurations) {
+        if (configuration.value != script.activeConfiguration) {
+            continue;
+        }
+        for (size_t number = 0; number < configuration.interfaces.size(); ++number) {
+            for (const AltSetting& setting : configuration.interfaces[number].altSettings) {
+                const bool hasEndpoint =
+                    std::any_of(setting.endpoints.begin(), setting.endpoints.end(),
+                                [transfer](const Endpoint& endpoint) { return endpoint.address == transfer->endpoint; });
+                if (hasEndpoint && transfer->dev_handle->claimed.count(static_cast<int>(number)) == 0) {
+                    recordFault("libusb_submit_transfer: interface " + std::to_string(number) + " not claimed");
+                }
+            }
+        }
+    }
+    return streamengine::submit(index, transfer);
 }
 
 void freeTransfer(libusb_transfer* transfer)
@@ -952,12 +988,21 @@ void freeTransfer(libusb_transfer* transfer)
         recordFault("libusb_free_transfer: unknown transfer " + pointerText(transfer));
         return;
     }
+    if (streamengine::isInFlight(transfer)) {
+        recordFault("libusb_free_transfer: transfer freed in flight");
+        streamengine::forget(transfer);
+    }
     std::free(transfer);
 }
 
-int cancelTransfer(libusb_transfer*)
+int cancelTransfer(libusb_transfer* transfer)
 {
-    return LIBUSB_ERROR_NOT_FOUND;
+    std::scoped_lock lock(g_mutex);
+    if (transfer == nullptr || g_state.transfers.count(transfer) == 0) {
+        recordFault("libusb_cancel_transfer: unknown transfer " + pointerText(transfer));
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    return streamengine::cancel(transfer);
 }
 
 int handleEvents(libusb_context*)
@@ -1060,9 +1105,9 @@ int handleEventsCompleted(libusb_context*, int*)
     return LIBUSB_SUCCESS;
 }
 
-int handleEventsTimeoutCompleted(libusb_context*, struct timeval*, int*)
+int handleEventsTimeoutCompleted(libusb_context*, struct timeval* tv, int* completed)
 {
-    return LIBUSB_SUCCESS;
+    return streamengine::handleEvents(tv, completed);
 }
 
 int hasCapability(uint32_t capability)
