@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zv::test {
@@ -80,6 +82,18 @@ protected:
     {
         size_t size = 0;
         ASSERT_EQ(GCGetPortInfo(nullptr, PORT_INFO_ID, nullptr, nullptr, &size), GC_ERR_INVALID_HANDLE);
+    }
+
+    // Whether predicate holds within a generous deadline (the capture thread's work).
+    template <typename P> static bool eventually(P predicate)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!predicate()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     TL_HANDLE m_hTL = nullptr;
