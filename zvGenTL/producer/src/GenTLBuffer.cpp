@@ -704,14 +704,15 @@ void GenTLBuffer::ParseChunks()
         uint32_t words[2] = {0, 0};
         std::memcpy(words, m_pPayload + (remaining - kChunkTagBytes), sizeof(words));
         DecodeChunkTag(words);
+        // In 64 bits, so that a length near 2^32 cannot wrap into a small step; printed whole in the text.
         const uint64_t step = static_cast<uint64_t>(words[1]) + kChunkTagBytes;
         if (step > remaining)
             throw ETLParsingChunkData(sprintf(
                 "Parsing of the chunks in the buffer failed(would need to jump before the start of the payload buffer "
-                "for the next chunk (chunks processed: %u)). Jump of %u(0x%08x) bytes requested, %u bytes left in "
+                "for the next chunk (chunks processed: %u)). Jump of %lu(0x%08lx) bytes requested, %lu bytes left in "
                 "buffer",
-                static_cast<unsigned>(chunks.size()), static_cast<unsigned>(step), static_cast<unsigned>(step),
-                static_cast<unsigned>(remaining)));
+                static_cast<unsigned>(chunks.size()), static_cast<unsigned long>(step),
+                static_cast<unsigned long>(step), static_cast<unsigned long>(remaining)));
         SINGLE_CHUNK_DATA chunk;
         chunk.ChunkID = words[0];
         chunk.ChunkOffset = static_cast<ptrdiff_t>(remaining - step);
