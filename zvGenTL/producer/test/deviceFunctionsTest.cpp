@@ -137,8 +137,18 @@ TEST_F(DeviceFunctions, DeviceListedButNoLongerOpenIsNotInitialised)
     EXPECT_EQ(lastError(), before);
     EXPECT_EQ(errorsOf("DevClose"),
               std::vector<std::string>{"DevClose: Device 'CAM_A' is currently not initialised.\n"});
-    std::scoped_lock lock(producerLibrary().globalLock);
-    EXPECT_EQ(producerRegistries().openDevices.size(), 1u);
+    {
+        std::scoped_lock lock(producerLibrary().globalLock);
+        EXPECT_EQ(producerRegistries().openDevices.size(), 1u);
+    }
+    // Deleted with its interface, it leaves the open devices: its handle used to stay there, dangling.
+    ASSERT_EQ(IFClose(openIF("IF_GEV")), GC_ERR_SUCCESS);
+    {
+        std::scoped_lock lock(producerLibrary().globalLock);
+        EXPECT_TRUE(producerRegistries().openDevices.empty());
+    }
+    uint32_t count = 0;
+    EXPECT_EQ(DevGetNumDataStreams(hDevice, &count), GC_ERR_INVALID_HANDLE);
 }
 
 TEST_F(DeviceFunctions, BaseDeviceSetsNoParameterAndAsksForTheBufferFirst)
