@@ -80,6 +80,15 @@ void checkStackPointers(const TransportLayerBasePort& port, const PORT_REGISTER_
                         static_cast<const void*>(piNumEntries)));
 }
 
+// The arguments of one transfer.
+template <typename Buffer> struct Transfer
+{
+    TransportLayerBasePort& port;
+    uint64_t address;
+    Buffer pBuffer;
+    size_t* piSize;
+};
+
 INFO_DATATYPE urlInfoDataType(URL_INFO_CMD iInfoCmd)
 {
     switch (iInfoCmd) {
@@ -239,7 +248,12 @@ GC_API GCReadPort(PORT_HANDLE hPort, uint64_t iAddress, void* pBuffer, size_t* p
 {
     return zv::gentlFrame("portAccess", [&] {
         TransportLayerBasePort& port = portFromHandle(hPort);
-        zv::runPortTransfer(hPort, port, [&] { readPortChecked(port, iAddress, pBuffer, piSize); });
+        // One reference captured: the transfer fits the function object without an allocation.
+        const Transfer<void*> transfer{port, iAddress, pBuffer, piSize};
+        zv::runPortTransfer(
+            hPort, port,
+            [&transfer] { readPortChecked(transfer.port, transfer.address, transfer.pBuffer, transfer.piSize); },
+            false);
     });
 }
 
@@ -247,7 +261,10 @@ GC_API GCWritePort(PORT_HANDLE hPort, uint64_t iAddress, const void* pBuffer, si
 {
     return zv::gentlFrame("portAccess", [&] {
         TransportLayerBasePort& port = portFromHandle(hPort);
-        zv::runPortTransfer(hPort, port, [&] { writePortChecked(port, iAddress, pBuffer, piSize); });
+        const Transfer<const void*> transfer{port, iAddress, pBuffer, piSize};
+        zv::runPortTransfer(hPort, port, [&transfer] {
+            writePortChecked(transfer.port, transfer.address, transfer.pBuffer, transfer.piSize);
+        });
     });
 }
 
@@ -256,11 +273,14 @@ GC_API GCReadPortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries,
     return zv::gentlFrame("stackedPortAccess", [&] {
         TransportLayerBasePort& port = portFromHandle(hPort);
         checkStackPointers(port, pEntries, piNumEntries);
-        zv::runPortTransfer(hPort, port, [&] {
-            // The count is read again before every entry.
-            for (size_t i = 0; i < *piNumEntries; ++i)
-                readPortChecked(port, pEntries[i].Address, pEntries[i].pBuffer, &pEntries[i].Size);
-        });
+        zv::runPortTransfer(
+            hPort, port,
+            [&] {
+                // The count is read again before every entry.
+                for (size_t i = 0; i < *piNumEntries; ++i)
+                    readPortChecked(port, pEntries[i].Address, pEntries[i].pBuffer, &pEntries[i].Size);
+            },
+            false);
     });
 }
 
@@ -289,7 +309,8 @@ GC_API GCGetPortURL(PORT_HANDLE hPort, char* sURL, size_t* piSize)
 {
     return zv::gentlFrame("GCGetPortURL", [&] {
         TransportLayerBasePort& port = portForInfoQuery(hPort);
-        zv::runPortTransfer(hPort, port, [&] { port.GetPortURL(sURL, piSize); });
+        zv::runPortTransfer(
+            hPort, port, [&] { port.GetPortURL(sURL, piSize); }, false);
     });
 }
 
