@@ -1,5 +1,7 @@
 #include "gev/InterfaceModuleGEV.h"
 
+#include "gev/DeviceModuleGEV.h"
+
 #include "praxen/DeviceModule.h"
 #include "praxen/SystemModule.h"
 #include "praxen/gentlFrame.h"
@@ -155,6 +157,17 @@ std::string InterfaceModuleGEV::GetAdapterKey() const
 void InterfaceModuleGEV::OnWrite(uint64_t address, size_t size)
 {
     // With the register lock held (the port's write).
+    if (DeviceModuleGEV* pDevice = SelectedDevice()) {
+        RegisterBlock& registers = Registers();
+        if (touches(address, size, kSwitchoverEnable))
+            pDevice->SetSwitchoverEnable(registers.Read32(kSwitchoverEnable) != 0);
+        if (touches(address, size, kSwitchoverKey))
+            pDevice->SetSwitchoverKey(registers.Read32(kSwitchoverKey));
+        if (touches(address, size, kCommandChannelRetryCount))
+            pDevice->GetGVCPClient()->retryCount_ = registers.Read32(kCommandChannelRetryCount);
+        if (touches(address, size, kCommandChannelTimeoutMs))
+            pDevice->SetLinkCommandTimeout(registers.Read32(kCommandChannelTimeoutMs));
+    }
     std::vector<UnicastDestination>* pList = m_unicastDestinations.empty() ? nullptr : SelectedUnicastList();
     if (pList != nullptr) {
         RegisterBlock& registers = Registers();
@@ -198,7 +211,14 @@ void InterfaceModuleGEV::SaveUnicastDiscoveryDestinations()
     pSystem->FileWriteIgnoredInterfacesInfo();
 }
 
-void InterfaceModuleGEV::WriteDeviceDetails(std::ostream&, uint32_t) const {}
+void InterfaceModuleGEV::WriteDeviceDetails(std::ostream& os, uint32_t index) const
+{
+    const auto* pDevice = dynamic_cast<const DeviceModuleGEV*>(GetAccessibleDevice(index));
+    if (pDevice == nullptr)
+        return;
+    os << "(current IP: " << zv::ipv4ToString(pDevice->GetCurrentIP())
+       << ", detected on interface IP: " << pDevice->GetParentInterfaceIPAddress() << ")";
+}
 
 std::string InterfaceModuleGEV::GetInfoString(INTERFACE_INFO_CMD iInfoCmd) const
 {
@@ -316,19 +336,42 @@ void InterfaceModuleGEV::SetParam(INTERFACE_INFO_CMD iInfoCmd, const void* pBuff
     Registers().Write32(kAdvancedDeviceDiscoveryEnable, mode);
 }
 
+DeviceModuleGEV* InterfaceModuleGEV::SelectedDevice() const
+{
+    const uint32_t index = Registers().Read32(interfaceRegisters::kDeviceSelector);
+    if (index >= GetDevices().size())
+        return nullptr;
+    return dynamic_cast<DeviceModuleGEV*>(GetDevices()[index].get());
+}
+
 void InterfaceModuleGEV::UpdateSelectedDeviceInfo()
 {
     InterfaceModule::UpdateSelectedDeviceInfo();
     std::scoped_lock lock(GetRegisterLock());
-    Registers().Write32(interfaceRegisters::kDeviceType, kTLTypeGEV);
+    RegisterBlock& registers = Registers();
+    registers.Write32(interfaceRegisters::kDeviceType, kTLTypeGEV);
+    if (const DeviceModuleGEV* pDevice = SelectedDevice()) {
+        const auto& ack = pDevice->GetDiscoveryData().ack;
+        registers.Write32(kGevVersionMajor, ack.specVersionMajor);
+        registers.Write32(kGevVersionMinor, ack.specVersionMinor);
+        registers.Write32(kDeviceTLVersionMajor, ack.specVersionMajor);
+        registers.Write32(kDeviceTLVersionMinor, ack.specVersionMinor);
+        registers.WriteText(interfaceRegisters::kDeviceVendorName, interfaceRegisters::kDeviceVendorNameBytes,
+                            pDevice->GetManufacturerName());
+        registers.Write32(kCommandChannelTimeoutMs, pDevice->GetGVCPClient()->ackTimeout_ms_);
+        registers.Write32(kCommandChannelRetryCount, pDevice->GetGVCPClient()->retryCount_);
+        registers.Write32(kSwitchoverSupported,
+                          (pDevice->GetGVCPCapability() & gevBootstrap::kCapabilitySwitchover) != 0 ? 1 : 0);
+        registers.Write32(kSwitchoverEnable, pDevice->IsSwitchoverEnabled() ? 1 : 0);
+        registers.Write32(kSwitchoverKey, pDevice->GetSwitchoverKey());
+        registers.Write32(kDeviceIPAddress, pDevice->GetCurrentIP());
+        registers.Write32(kDeviceSubnetMask, pDevice->GetCurrentSubnetMask());
+        registers.Write64(kDeviceMACAddress, pDevice->GetMAC());
+        registers.Write32(kDeviceCCSP, pDevice->GetGVCPPort());
+        registers.Write32(kParentInterfaceIPAddress, pDevice->GetParentInterfaceIPAddressValue());
+        registers.Write32(kParentInterfaceSubnetMask, pDevice->GetParentInterfaceSubnetMaskValue());
+    }
     WriteAddressRegisters();
-}
-
-bool InterfaceModuleGEV::UpdateDeviceList(uint64_t)
-{
-    UpdateAccessibleDeviceCount();
-    UpdateSelectedDeviceInfo();
-    return false;
 }
 
 void InterfaceModuleGEV::FillSystemInterfaceInfo(SystemRegisters& registers)

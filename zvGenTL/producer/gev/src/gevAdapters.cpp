@@ -92,11 +92,34 @@ std::vector<zv::GigEVision::UnicastDestination> ParseUnicastDestinations(const s
         destination.port = zv::GigEVision::kGVCPPort;
         if (at != std::string::npos) {
             const size_t next = piece.find('@', at + 1);
-            destination.port = static_cast<uint16_t>(readDecimal(piece.substr(at + 1, next - at - 1)));
+            destination.port = ReadPortText(piece.substr(at + 1, next - at - 1));
         }
         destinations.push_back(destination);
     }
     return destinations;
+}
+
+uint16_t ReadPortText(const std::string& text)
+{
+    return static_cast<uint16_t>(readDecimal(text));
+}
+
+std::vector<uint16_t> ParseAnnouncedPorts(const std::string& manufacturerInfo)
+{
+    std::vector<uint16_t> ports;
+    std::vector<std::string> tokens;
+    zv::splitString(manufacturerInfo, ";", tokens);
+    for (const std::string& token : tokens) {
+        const size_t equals = token.find('=');
+        if (equals == std::string::npos || token.find('=', equals + 1) != std::string::npos ||
+            token.compare(0, equals, "PORTS") != 0)
+            continue;
+        std::vector<std::string> pieces;
+        zv::splitString(token.substr(equals + 1), ",", pieces);
+        for (const std::string& piece : pieces)
+            ports.push_back(ReadPortText(piece));
+    }
+    return ports;
 }
 
 std::string FormatUnicastDestinations(const std::vector<zv::GigEVision::UnicastDestination>& destinations)

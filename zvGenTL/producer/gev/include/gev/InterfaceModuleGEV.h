@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
+class DeviceModuleGEV;
 class TrafficSim;
 
 // Register addresses of the System module's GigE Vision features.
@@ -115,6 +118,15 @@ public:
     TrafficSim* GetTrafficSim() const { return m_pTrafficSim; }
     const zv::NetworkInterfaceInfo& GetAdapter() const { return m_adapter; }
     const UnicastDestinationMap& GetUnicastDestinations() const { return m_unicastDestinations; }
+    using DiscoveryResults = std::vector<zv::GigEVision::GVCPDiscoveryACKData>;
+    // One discovery round per adapter address (broadcast, configured unicast destinations, ports the answers
+    // announce); for every answer the adapter address and mask it is attributed to. The device list stays.
+    void DiscoverDevices(DiscoveryResults& results, uint32_t timeoutMs, std::vector<std::string>& parentAddresses,
+                         std::vector<std::string>& parentMasks);
+    // Appends the answers of one unicast exchange that results does not hold yet (same MAC and serial number).
+    void DiscoverDevicesByUnicast(DiscoveryResults& results, uint32_t timeoutMs, const std::string& address,
+                                  const std::set<zv::GigEVision::UnicastDestination>& destinations);
+    static DiscoveryResults::iterator FindDiscoveryRecordByMAC(DiscoveryResults& results, const std::string& mac);
     // The adapter key of the module's own information: "<INTERFACE_INFO_MAC_STRING>_<INTERFACE_INFO_NAME>".
     std::string GetAdapterKey() const;
 
@@ -128,6 +140,8 @@ private:
     void WriteUnicastDestinationRegisters(const std::vector<zv::GigEVision::UnicastDestination>& list, uint32_t index);
     std::vector<zv::GigEVision::UnicastDestination>* SelectedUnicastList();
     uint64_t GetMAC() const;
+    // The device at DeviceSelector; null without one. With the register lock held.
+    DeviceModuleGEV* SelectedDevice() const;
 
     zv::NetworkInterfaceInfo m_adapter;
     std::unique_ptr<zv::GigEVision::GigEVisionClient> m_pClient;

@@ -34,6 +34,11 @@ bool IsUsableAdapter(const zv::NetworkInterfaceInfo& adapter);
 // is read like atoi (overflow saturates) and cut to 16 bits; without '@' the port is 3956. Never throws but
 // std::bad_alloc.
 std::vector<zv::GigEVision::UnicastDestination> ParseUnicastDestinations(const std::string& value);
+// A port text read like atoi (overflow saturates) and cut to 16 bits.
+uint16_t ReadPortText(const std::string& text);
+// The further GVCP ports a device announces in its manufacturer-specific information: the ','-separated pieces of
+// every ';'-token "PORTS=<list>" (a token with more than one '=' counts not), each read by ReadPortText.
+std::vector<uint16_t> ParseAnnouncedPorts(const std::string& manufacturerInfo);
 // The table value of a list: ";<dotted address>@<port>" per destination whose address is not 0.
 std::string FormatUnicastDestinations(const std::vector<zv::GigEVision::UnicastDestination>& destinations);
 // The key of one adapter address's destination list: "<adapter key>_<dotted address>".
