@@ -8,6 +8,7 @@
 #include "base/textHelpers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -50,6 +51,20 @@ bool checkDestinations(const std::string& text)
     return readBack == written && again.size() == written.size();
 }
 
+// The manufacturer-specific field of a discovery answer, 48 bytes that need not end with a NUL.
+bool checkAnnouncedPorts(const std::string& bytes)
+{
+    char field[48];
+    std::memset(field, 'P', sizeof(field));
+    std::memcpy(field, bytes.data(), std::min(bytes.size(), sizeof(field)));
+    const std::string text(field, strnlen(field, sizeof(field)));
+    const std::vector<uint16_t> ports = ParseAnnouncedPorts(text);
+    // At most one port per ',' or ';' separated piece.
+    const size_t pieces =
+        1 + static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c == ',' || c == ';'; }));
+    return ports.size() <= pieces && text.size() <= sizeof(field);
+}
+
 } // namespace
 
 bool checkGEVTextInput(const uint8_t* pData, size_t size)
@@ -57,7 +72,14 @@ bool checkGEVTextInput(const uint8_t* pData, size_t size)
     if (size == 0)
         return true;
     const std::string text(reinterpret_cast<const char*>(pData) + 1, std::min(size, kLargestInputBytes) - 1);
-    return (pData[0] & 1) == 0 ? checkAddress(text) : checkDestinations(text);
+    switch (pData[0] % 3) {
+    case 0:
+        return checkAddress(text);
+    case 1:
+        return checkDestinations(text);
+    default:
+        return checkAnnouncedPorts(text);
+    }
 }
 
 } // namespace zv

@@ -1,3 +1,4 @@
+#include "fakeCamera.h"
 #include "gevDevicePeer.h"
 #include "gevTestSupport.h"
 
@@ -141,6 +142,26 @@ TEST_F(GEVDeviceTest, UnicastDiscoveryListsThePeer)
                                     "125000000)(current IP: 127.0.0.1, detected on interface IP: "
                                     "127.0.0.1)")
                      .empty());
+}
+
+TEST_F(GEVDeviceTest, InterfaceRegistersShowAndSetTheSelectedDevice)
+{
+    CGEVDevicePeer peer;
+    peer.setRegister(0x0934, 0x00200000);
+    DeviceModuleGEV& found = discover(peer);
+    using namespace gevInterfaceRegisters;
+    EXPECT_EQ(readRegister(*m_pInterface, kDeviceIPAddress), 0x7F000001u);
+    EXPECT_EQ(readRegister64(*m_pInterface, kDeviceMACAddress), 0x020000ABCDEFull);
+    EXPECT_EQ(readRegister(*m_pInterface, kDeviceCCSP), peer.port());
+    EXPECT_EQ(readRegister(*m_pInterface, kGevVersionMinor), 2u);
+    EXPECT_EQ(readRegister(*m_pInterface, kSwitchoverSupported), 1u);
+    EXPECT_EQ(readRegister(*m_pInterface, kParentInterfaceIPAddress), 0x7F000001u);
+    writeRegister(*m_pInterface, kCommandChannelTimeoutMs, 350);
+    writeRegister(*m_pInterface, kCommandChannelRetryCount, 5);
+    writeRegister(*m_pInterface, kSwitchoverKey, 0x77);
+    EXPECT_EQ(found.GetGVCPClient()->ackTimeout_ms_, 350u);
+    EXPECT_EQ(found.GetGVCPClient()->retryCount_, 5u);
+    EXPECT_EQ(found.GetSwitchoverKey(), 0x77u);
 }
 
 TEST_F(GEVDeviceTest, UpdateRefusesAClosedInterfaceAndCutsLongTimeouts)
@@ -583,12 +604,120 @@ TEST_F(GEVDeviceTest, LockNamesFromDeviceTextsStayInTheLockDirectory)
     EXPECT_TRUE(found.GetDeviceAccessLock().IsExclusiveLocked());
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root)) {
         const std::string path = entry.path().string();
-        if (entry.is_regular_file() && path.find("locks") == std::string::npos)
+        if (entry.is_regular_file() && path.find("locks") == std::string::npos) {
             EXPECT_EQ(path.find("_Exclusive"), std::string::npos) << path;
+        }
     }
     EXPECT_FALSE(std::filesystem::exists(m_root + "/x"));
     EXPECT_TRUE(close(found));
     EXPECT_FALSE(found.GetDeviceAccessLock().IsExclusiveLocked());
+}
+
+// aravis's fake camera on 127.0.0.1:3956 (serial GV01, model Fake, MAC 00:00:00:00:00:00, GVCP capability 0).
+class FakeCameraGEVTest : public GEVDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GEVDeviceTest::SetUp();
+        if (!m_camera.isStarted())
+            GTEST_SKIP() << zvtest::kFakeCamera << " is not installed";
+        zv::GigEVision::GigEVisionClient probe(nullptr);
+        ASSERT_TRUE(m_camera.waitUntilAnswering(probe));
+    }
+
+    DeviceModuleGEV& discoverCamera()
+    {
+        openInterface(";127.0.0.1@3956");
+        EXPECT_TRUE(update());
+        EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
+        return device(0);
+    }
+
+    uint32_t readCCP(DeviceModuleGEV& camera)
+    {
+        uint32_t value = 0;
+        size_t size = sizeof(value);
+        camera.GetRemotePort()->Read(0x0A00, &value, &size);
+        return zv::networkToHostLong(value);
+    }
+
+    zvtest::CFakeCamera m_camera;
+};
+
+TEST_F(FakeCameraGEVTest, SubnetBroadcastFindsNothingOnLoopback)
+{
+    openInterface("");
+    EXPECT_FALSE(update());
+    EXPECT_TRUE(m_pInterface->GetDevices().empty());
+}
+
+TEST_F(FakeCameraGEVTest, UnicastDestinationListsTheCamera)
+{
+    DeviceModuleGEV& camera = discoverCamera();
+    EXPECT_EQ(camera.GetDeviceID(), "GV01_Fake(00:00:00:00:00:00)");
+    EXPECT_EQ(camera.GetRemotePortID(), "Kestrow_Device_00:00:00:00:00:00_GVCP_Port");
+    EXPECT_EQ(camera.GetTimestampFrequency(), 1000000000u);
+    EXPECT_EQ(messagesContaining(m_log, 'I',
+                                 "got response from the following GEV device: ID: "
+                                 "'GV01_Fake(00:00:00:00:00:00)'(Serial: GV01")
+                  .size(),
+              1u);
+    EXPECT_FALSE(update());
+    EXPECT_EQ(&device(0), &camera);
+}
+
+TEST_F(FakeCameraGEVTest, ControlOpenHoldsTheCameraAndCloseGivesItBack)
+{
+    DeviceModuleGEV& camera = discoverCamera();
+    ASSERT_EQ(open(camera, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
+    EXPECT_TRUE(camera.GetDeviceAccessLock().IsControlLocked());
+    EXPECT_EQ(readCCP(camera) & 0x7, 2u);
+    EXPECT_EQ(camera.GetCurrentAccessStatus(), DEVICE_ACCESS_STATUS_OPEN_READWRITE);
+    zv::GigEVision::GigEVisionClient other(nullptr);
+    ASSERT_EQ(other.Connect("127.0.0.1", "127.0.0.1", 3956), 0);
+    other.retryCount_ = 0;
+    zv::GigEVision::GVCPWriteAck ack;
+    EXPECT_FALSE(other.WriteRegister(0x0A00, zv::hostToNetworkLong(2), &ack, nullptr));
+    EXPECT_TRUE(close(camera));
+    EXPECT_FALSE(camera.GetDeviceAccessLock().IsControlLocked());
+    EXPECT_FALSE(camera.GetDeviceAccessLock().IsInUseLocked());
+    EXPECT_EQ(camera.GetCurrentAccessStatus(), DEVICE_ACCESS_STATUS_READWRITE);
+}
+
+TEST_F(FakeCameraGEVTest, ReadOnlyOpenWritesNothing)
+{
+    DeviceModuleGEV& camera = discoverCamera();
+    ASSERT_EQ(open(camera, DEVICE_ACCESS_READONLY), GC_ERR_SUCCESS);
+    EXPECT_TRUE(camera.GetDeviceAccessLock().IsInUseLocked());
+    EXPECT_FALSE(camera.GetDeviceAccessLock().IsControlLocked());
+    EXPECT_EQ(readCCP(camera), 0u);
+    uint32_t value = 0;
+    size_t size = sizeof(value);
+    EXPECT_THROW(camera.GetRemotePort()->Write(0x0A00, &value, &size), zv::ETLAccessDenied);
+    EXPECT_TRUE(close(camera));
+    EXPECT_FALSE(camera.GetDeviceAccessLock().IsInUseLocked());
+}
+
+TEST_F(FakeCameraGEVTest, UserNameWrittenWordByWordShowsInTheNextDiscovery)
+{
+    DeviceModuleGEV& camera = discoverCamera();
+    ASSERT_EQ(open(camera, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
+    char name[16] = "cam-one";
+    size_t size = sizeof(name);
+    camera.GetRemotePort()->Write(0x00E8, name, &size);
+    char back[16] = {};
+    size = sizeof(back);
+    camera.GetRemotePort()->Read(0x00E8, back, &size);
+    EXPECT_EQ(std::string(back), "cam-one");
+    EXPECT_FALSE(update());
+    EXPECT_EQ(camera.GetUserDefinedName(), "cam-one");
+
+    const char longName[] = "0123456789abcdef";
+    camera.SetParam(DEVICE_INFO_USER_DEFINED_NAME, longName, 16);
+    EXPECT_FALSE(update());
+    EXPECT_EQ(camera.GetUserDefinedName(), "0123456789abcde");
+    EXPECT_TRUE(close(camera));
 }
 
 } // namespace
