@@ -107,11 +107,17 @@ void InterfaceModuleGEV::DiscoverDevices(DiscoveryResults& results, uint32_t tim
                                          std::vector<std::string>& parentAddresses,
                                          std::vector<std::string>& parentMasks)
 {
+    DiscoverDevicesFrom(m_adapter.addresses, m_adapter.netMasks, results, timeoutMs, parentAddresses, parentMasks);
+}
+
+void InterfaceModuleGEV::DiscoverDevicesFrom(const std::vector<std::string>& addresses,
+                                             const std::vector<std::string>& masks, DiscoveryResults& results,
+                                             uint32_t timeoutMs, std::vector<std::string>& parentAddresses,
+                                             std::vector<std::string>& parentMasks)
+{
     results.clear();
     parentAddresses.clear();
     parentMasks.clear();
-    const std::vector<std::string>& addresses = m_adapter.addresses;
-    const std::vector<std::string>& masks = m_adapter.netMasks;
     bool advanced = false;
     std::vector<UnicastDestination> configured;
     {
@@ -199,8 +205,11 @@ bool InterfaceModuleGEV::UpdateDeviceList(uint64_t timeoutMs)
     std::vector<std::string> parentAddresses;
     std::vector<std::string> parentMasks;
     {
+        // The adapter may be refreshed by an interface-list update while the lock is released.
+        const std::vector<std::string> addresses = m_adapter.addresses;
+        const std::vector<std::string> masks = m_adapter.netMasks;
         GlobalLockRelease release;
-        DiscoverDevices(results, static_cast<uint32_t>(timeoutMs), parentAddresses, parentMasks);
+        DiscoverDevicesFrom(addresses, masks, results, static_cast<uint32_t>(timeoutMs), parentAddresses, parentMasks);
     }
     if (results.empty() && GetDevices().empty()) {
         UpdateSelectedDeviceInfo();

@@ -135,6 +135,10 @@ protected:
     void OnClosed() override;
 
 private:
+    // DiscoverDevices from these adapter addresses and masks.
+    void DiscoverDevicesFrom(const std::vector<std::string>& addresses, const std::vector<std::string>& masks,
+                             DiscoveryResults& results, uint32_t timeoutMs, std::vector<std::string>& parentAddresses,
+                             std::vector<std::string>& parentMasks);
     // With the register lock held.
     void WriteAddressRegisters();
     void WriteUnicastDestinationRegisters(const std::vector<zv::GigEVision::UnicastDestination>& list, uint32_t index);
