@@ -164,6 +164,19 @@ TEST_F(GEVDeviceTest, InterfaceRegistersShowAndSetTheSelectedDevice)
     EXPECT_EQ(found.GetSwitchoverKey(), 0x77u);
 }
 
+TEST_F(GEVDeviceTest, DiscoveryTextsWithoutNULStayInTheirFields)
+{
+    CGEVDevicePeer peer;
+    // 16 serial characters run straight into the user-name field, 32 model characters into the version field.
+    peer.setDiscovery("ABCDEFGHIJKLMNOP", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 0x020000ABCDEFull, peer.address());
+    peer.setUserName("user");
+    DeviceModuleGEV& found = discover(peer);
+    EXPECT_EQ(found.GetUserDefinedName(), "user");
+    EXPECT_EQ(found.GetSerialNumber(), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(found.GetModelName(), std::string(32, 'M'));
+    EXPECT_EQ(found.GetDeviceID(), "ABCDEFGHIJKLMNOP_" + std::string(32, 'M') + "(02:00:00:ab:cd:ef)");
+}
+
 TEST_F(GEVDeviceTest, UpdateRefusesAClosedInterfaceAndCutsLongTimeouts)
 {
     createSystem();
@@ -260,6 +273,8 @@ TEST_P(CCPRefusal, LeavesTheDeviceClosed)
     EXPECT_FALSE(found.IsOpen());
     EXPECT_EQ(found.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_NONE));
     EXPECT_FALSE(found.GetDeviceAccessLock().IsControlLocked());
+    if (GetParam().status == 0x8001)
+        EXPECT_EQ(deviceLogged("Open: Status in acknowledge: 0x8001."), 1u);
     peer.setWriteStatus(0x0A00, 0);
     EXPECT_EQ(open(found, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
 }
@@ -523,20 +538,19 @@ TEST_P(StatusToError, MapsToTheTableCode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StatusToError,
-                         ::testing::Values(StatusCase{"NotImplemented", 0x8001, GC_ERR_NOT_IMPLEMENTED},
-                                           StatusCase{"InvalidParameter", 0x8002, GC_ERR_INVALID_PARAMETER},
-                                           StatusCase{"InvalidAddress", 0x8003, GC_ERR_INVALID_ADDRESS},
-                                           StatusCase{"WriteProtect", 0x8004, GC_ERR_ACCESS_DENIED},
-                                           StatusCase{"BadAlignment", 0x8005, GC_ERR_INVALID_ADDRESS},
-                                           StatusCase{"AccessDenied", 0x8006, GC_ERR_ACCESS_DENIED},
-                                           StatusCase{"Busy", 0x8007, GC_ERR_BUSY},
-                                           StatusCase{"Status8009", 0x8009, GC_ERR_INVALID_PARAMETER},
-                                           StatusCase{"Status800B", 0x800B, GC_ERR_TIMEOUT},
-                                           StatusCase{"Status800C", 0x800C, GC_ERR_IO},
-                                           StatusCase{"Status800F", 0x800F, GC_ERR_INVALID_PARAMETER},
-                                           StatusCase{"Other", 0x8FFF, GC_ERR_IO}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusToError,
+    ::testing::Values(StatusCase{"NotImplemented", 0x8001, GC_ERR_NOT_IMPLEMENTED},
+                      StatusCase{"InvalidParameter", 0x8002, GC_ERR_INVALID_PARAMETER},
+                      StatusCase{"InvalidAddress", 0x8003, GC_ERR_INVALID_ADDRESS},
+                      StatusCase{"WriteProtect", 0x8004, GC_ERR_ACCESS_DENIED},
+                      StatusCase{"BadAlignment", 0x8005, GC_ERR_INVALID_ADDRESS},
+                      StatusCase{"AccessDenied", 0x8006, GC_ERR_ACCESS_DENIED}, StatusCase{"Busy", 0x8007, GC_ERR_BUSY},
+                      StatusCase{"Status8009", 0x8009, GC_ERR_INVALID_PARAMETER},
+                      StatusCase{"Status800B", 0x800B, GC_ERR_TIMEOUT}, StatusCase{"Status800C", 0x800C, GC_ERR_IO},
+                      StatusCase{"Status800F", 0x800F, GC_ERR_INVALID_PARAMETER},
+                      StatusCase{"Other", 0x8FFF, GC_ERR_IO}, StatusCase{"NoAnswer", 0xFFFF, GC_ERR_IO}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GEVDeviceTest, ParametersAreCheckedAndApplied)
 {
@@ -650,6 +664,17 @@ TEST_F(FakeCameraGEVTest, SubnetBroadcastFindsNothingOnLoopback)
     openInterface("");
     EXPECT_FALSE(update());
     EXPECT_TRUE(m_pInterface->GetDevices().empty());
+}
+
+TEST_F(FakeCameraGEVTest, AdvancedDiscoveryListsTheCamera)
+{
+    openInterface("");
+    const uint32_t on = 1;
+    size_t size = sizeof(on);
+    m_pInterface->SetParam(INTERFACE_INFO_ADVANCED_DEVICE_DISCOVERY_MODE, &on, &size);
+    EXPECT_TRUE(update());
+    ASSERT_EQ(m_pInterface->GetDevices().size(), 1u);
+    EXPECT_EQ(device(0).GetDeviceID(), "GV01_Fake(00:00:00:00:00:00)");
 }
 
 TEST_F(FakeCameraGEVTest, UnicastDestinationListsTheCamera)

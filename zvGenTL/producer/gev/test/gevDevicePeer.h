@@ -104,6 +104,11 @@ public:
         m_currentIP = currentIP;
         m_manufacturerInfo = manufacturerInfo;
     }
+    void setUserName(const std::string& name)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_userName = name;
+    }
     void setAnswersDiscovery(bool answers)
     {
         std::scoped_lock lock(m_mutex);
@@ -256,6 +261,7 @@ private:
         text(136, 32, "1.0");
         text(168, 48, m_manufacturerInfo);
         text(216, 16, m_serial);
+        text(232, 16, m_userName);
         return payload;
     }
 
@@ -271,6 +277,7 @@ private:
     uint64_t m_mac = 0;
     uint32_t m_currentIP = 0;
     std::string m_manufacturerInfo;
+    std::string m_userName;
     std::vector<LoggedCommand> m_commands;
     // Last: its thread, which runs the handler, ends first.
     CScriptedGVCPPeer m_peer;
