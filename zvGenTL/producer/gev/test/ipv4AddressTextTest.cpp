@@ -1,4 +1,5 @@
 #include "praxen/ipv4AddressText.h"
+#include "praxen/gentlFrame.h"
 
 #include "gevTextsFuzzEntry.h"
 
@@ -9,7 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -67,6 +71,22 @@ TEST(TLIZV_IsValidIPv4Address, AnswersTheCheckAsCodes)
     EXPECT_EQ(TLIZV_IsValidIPv4Address("1.2.3."), GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(TLIZV_IsValidIPv4Address("1.2.33."), GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(TLIZV_IsValidIPv4Address(nullptr), GC_ERR_INVALID_PARAMETER);
+}
+
+TEST(TLIZV_IsValidIPv4Address, AnswersWhileAnotherThreadHoldsTheProducerLock)
+{
+    std::promise<void> locked;
+    std::promise<void> done;
+    std::thread holder([&] {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        locked.set_value();
+        done.get_future().wait();
+    });
+    locked.get_future().wait();
+    EXPECT_EQ(TLIZV_IsValidIPv4Address("192.168.0.1"), GC_ERR_SUCCESS);
+    EXPECT_EQ(TLIZV_IsValidIPv4Address("192.168.0"), GC_ERR_INVALID_PARAMETER);
+    done.set_value();
+    holder.join();
 }
 
 TEST(GEVTextsFuzzCorpus, EverySeedPassesTheFuzzerChecks)
