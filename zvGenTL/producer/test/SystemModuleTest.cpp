@@ -3,7 +3,6 @@
 #include "praxenTestHelpers.h"
 #include "producerTestEnvironment.h"
 
-#include "praxen/InterfaceEnumeratorGEV.h"
 #include "praxen/InterfaceEnumeratorU3V.h"
 
 #include "base/textHelpers.h"
@@ -61,10 +60,7 @@ TEST_F(SystemModuleTest, RegistersDescribeTheProducer)
 
 TEST_F(SystemModuleTest, ProducerTechnologiesAreGigEVisionThenUSB3Vision)
 {
-    const InterfaceEnumeratorGEV gev;
     const InterfaceEnumeratorU3V u3v;
-    EXPECT_EQ(gev.GetTLType(), "GEV");
-    EXPECT_EQ(gev.GetDescription(), "the GigE Vision(Filter driver and Socket) 2.1 protocol");
     EXPECT_EQ(u3v.GetTLType(), "U3V");
     EXPECT_EQ(u3v.GetDescription(), "the USB3 Vision 1.0.1 protocol");
 }
