@@ -79,7 +79,11 @@ std::string memberType(const std::string& typeName, const GeneratedCodeCollectio
 void appendMember(GeneratedFeatureInfo& record, const std::string& typeName, const std::string& identifier,
                   const GeneratedCodeCollection& collection)
 {
-    record.members += "\t" + memberType(typeName, collection) + " " + identifier + ";\n";
+    record.members += '\t';
+    record.members += memberType(typeName, collection);
+    record.members += ' ';
+    record.members += identifier;
+    record.members += ";\n";
 }
 
 void writeCategoryCode(const ICodeGenerator& generator, GenApi::INode* pCategory, GeneratedFeatureInfo& record,
