@@ -130,7 +130,8 @@ void WriteComponentLocatorCode(const ICodeGenerator& generator, HOBJ hList, Gene
         const std::string name = componentName(hList);
         record.brief = CComponentAccessor(hList).getStringParam(pidDocString);
         record.className = MakeUniqueIdentifier(MakeIdentifier(name), collection.usedClassNames);
-        record.usedIdentifiers = {"pDev", "index", "settingName", "locator", "oss", record.className};
+        record.usedIdentifiers = {"pDev",    "index",      "settingName",       "locator",       "oss",
+                                  "dltInfo", "dltSetting", "dltSystemSettings", record.className};
         if (GenApi::INode* pCategory = static_cast<GenApi::INode*>(storedNodePointer(hList)))
             WriteCategoryCode(generator, pCategory, record, collection);
         else

@@ -234,12 +234,21 @@ TEST_F(ClassCollection, HostileNamesBecomeDistinctIdentifiers)
 {
     const HOBJ hList = root("My-List 2");
     setDoc(hList, "Brief \"quoted\"\n#include <evil>\\");
-    for (const char* pName : {"Gain-Raw", "GainRaw", "Black Level", "3DMode", "class", "Index", "Locator", "pDev"})
+    for (const char* pName :
+         {"Gain-Raw", "GainRaw", "Black Level", "3DMode", "class", "Index", "Locator", "pDev", "DltSetting"})
         addFeature(hList, pName);
     collect(hList, "dltSetting");
     EXPECT_EQ(record().className, "MyList2");
-    EXPECT_EQ(record().initialisers, ",\n\t\tgainRaw(),\n\t\tgainRaw_2(),\n\t\tblackLevel(),\n\t\t_3DMode(),"
-                                     "\n\t\tclass_(),\n\t\tindex_2(),\n\t\tlocator_2(),\n\t\tpDev_2()");
+    EXPECT_EQ(record().initialisers,
+              ",\n\t\tgainRaw(),\n\t\tgainRaw_2(),\n\t\tblackLevel(),\n\t\t_3DMode(),"
+              "\n\t\tclass_(),\n\t\tindex_2(),\n\t\tlocator_2(),\n\t\tpDev_2(),\n\t\tdltSetting_2()");
+    // A class named after a name the generated code uses would hide it.
+    for (const char* pName : {"Vexlor", "std", "Method", "dltInfo"})
+        collect(root(pName), "dltInfo");
+    EXPECT_EQ(record(1).className, "Vexlor_2");
+    EXPECT_EQ(record(2).className, "std_2");
+    EXPECT_EQ(record(3).className, "Method_2");
+    EXPECT_EQ(record(4).className, "dltInfo_2");
     EXPECT_NE(record().bindings.find("locator.bindComponent( blackLevel, \"Black Level\" );"), std::string::npos);
     EXPECT_NE(record().locatorCode.find("findComponent( \"My-List 2\" )"), std::string::npos);
 }

@@ -125,6 +125,8 @@ TEST_F(GeneratedHeaderCompiles, EveryHeaderOfTheFixturesCompilesAndItsClassesCon
           "    hostile::Hostile mirrored(pDev);\n"
           "    hostile::class_ names(pDev);\n"
           "    hostile::_3DList empty(pDev);\n"
+          "    hostile::Vexlor_2 hiding(pDev);\n"
+          "    hiding.dltSetting_2.isValid();\n"
           "    hostile::PropertyI64Mode hostileMode = mirrored.mode;\n"
           "    (void)info; (void)mode; (void)pixelFormat; (void)names; (void)empty; (void)hostileMode;\n"
           "}\n");

@@ -98,6 +98,7 @@ protected:
             tc::addTranslation(hDictionary, pEntry, value++);
         setDoc(addFeature(hNames, "Doc\"\\"), "doc \\\n*/ \"");
         addFeatureList(hGenICam, "3D-List");
+        addFeature(addFeatureList(hGenICam, "Vexlor"), "DltSetting");
         m_generator = FixedNamespaceGenerator(MakeDeviceNamespace("My-Cam 2", "../../x/3D Cam", 1));
         m_collection.layoutNamespace = "Gen/../ICam";
         return header(

@@ -26,8 +26,8 @@ struct GeneratedFeatureInfo
     std::string bindings;
     // Member declarations with their doc comments.
     std::string members;
-    // Names the members may not take: the constructor's parameters and locals, the class name and the members
-    // declared so far.
+    // Names the members may not take: the constructor's parameters and locals, the list types it names, the class
+    // name and the members declared so far.
     std::set<std::string> usedIdentifiers;
 };
 
@@ -45,8 +45,12 @@ struct GeneratedCodeCollection
     std::vector<GeneratedFeatureInfo> classes;
     // One language-binding macro line per enumerated property emitted; duplicates are kept.
     std::vector<std::string> bindingMacros;
-    // Class names given so far; a second list of the same name gets a numbered class.
-    std::set<std::string> usedClassNames;
+    // Names a class may not take: those given so far (a second list of the same name gets a numbered class) and
+    // the names the generated code refers to unqualified or as the start of a qualified name.
+    std::set<std::string> usedClassNames = {"Vexlor",      "std",           "ComponentList",    "Method",
+                                            "PropertyI",   "PropertyI64",   "PropertyF",        "PropertyS",
+                                            "PropertyPtr", "EnumPropertyI", "EnumPropertyI64",  "EnumPropertyF",
+                                            "dltInfo",     "dltSetting",    "dltSystemSettings"};
 };
 
 // The name the GenTL function object knows the collection by.
