@@ -14,8 +14,6 @@ namespace zv {
 
 namespace {
 
-// Nesting of categories followed when collecting features with an "All" node.
-constexpr size_t kMaxCategoryDepth = 64;
 constexpr size_t kMaxThreadNameBytes = 15;
 constexpr const char* kPollingThreadName = "C_PT";
 

@@ -34,14 +34,6 @@ const char* integerFormat(GenApi::ERepresentation representation)
     }
 }
 
-// The tree's representation of a node map representation: the same order, one higher, undefined as 0.
-TComponentRepresentation treeRepresentation(GenApi::ERepresentation representation)
-{
-    if (representation < GenApi::Linear || representation >= GenApi::_UndefinedRepresentation)
-        return crUndefined;
-    return static_cast<TComponentRepresentation>(static_cast<int>(representation) + 1);
-}
-
 std::string doubleText(double value)
 {
     std::ostringstream text;
@@ -60,42 +52,73 @@ bool acceptsInt64(HOBJ hProp, int64_t value)
 
 } // namespace
 
-void GenICamAdapter::CopyNodeDocumentation(HOBJ hComponent, GenApi::INode* pNode) const
+TComponentRepresentation GenApiRepresentationToComponentRepresentation(int representation)
 {
+    if (representation < GenApi::Linear || representation > GenApi::MACAddress)
+        return crUndefined;
+    return static_cast<TComponentRepresentation>(representation + 1);
+}
+
+TComponentRepresentation GetNodeRepresentation(GenApi::INode* pNode)
+{
+    if (pNode == nullptr)
+        return crUndefined;
+    switch (pNode->GetPrincipalInterfaceType()) {
+    case GenApi::intfIFloat:
+        return GenApiRepresentationToComponentRepresentation(GenApi::CFloatPtr(pNode)->GetRepresentation());
+    case GenApi::intfIInteger:
+        return GenApiRepresentationToComponentRepresentation(GenApi::CIntegerPtr(pNode)->GetRepresentation());
+    case GenApi::intfIBoolean:
+        return crBoolean;
+    default:
+        return crUndefined;
+    }
+}
+
+TComponentVisibility GetNodeVisibility(GenApi::INode* pNode)
+{
+    if (pNode == nullptr)
+        return cvInvisible;
+    const int visibility = static_cast<int>(pNode->GetVisibility());
+    return static_cast<TComponentVisibility>(visibility < 0 || visibility > cvInvisible ? cvInvisible : visibility);
+}
+
+void ApplyNodeInfoToComponent(HOBJ hComponent, GenApi::INode* pNode)
+{
+    if (pNode == nullptr)
+        return;
     std::string documentation = pNode->GetDescription();
     if (documentation.empty())
         documentation = pNode->GetToolTip();
-    GenApi::ERepresentation representation = GenApi::_UndefinedRepresentation;
-    bool hasRepresentation = false;
     if (GenApi::CIntegerPtr pInteger(pNode); pInteger.IsValid()) {
         if (const std::string unit = pInteger->GetUnit(); !unit.empty())
             documentation += " (" + unit + ")";
-        representation = pInteger->GetRepresentation();
-        hasRepresentation = true;
     } else if (GenApi::CFloatPtr pFloat(pNode); pFloat.IsValid()) {
         if (const std::string unit = pFloat->GetUnit(); !unit.empty())
             documentation += " (" + unit + ")";
-        representation = pFloat->GetRepresentation();
-        hasRepresentation = true;
-    } else if (GenApi::CBooleanPtr pBoolean(pNode); pBoolean.IsValid()) {
-        representation = GenApi::Boolean;
-        hasRepresentation = true;
     } else if (GenApi::CEnumerationPtr pEnum(pNode); pEnum.IsValid()) {
-        GenApi::NodeList_t entries;
-        pEnum->GetEntries(entries);
-        for (GenApi::INode* pEntryNode : entries) {
-            GenApi::CEnumEntryPtr pEntry(pEntryNode);
-            if (pEntry.IsValid())
-                documentation += "\n" + pEntry->GetSymbolic() + ": " + pEntryNode->GetDescription();
+        GenApi::gcstring_vector symbolics;
+        pEnum->GetSymbolics(symbolics);
+        for (const std::string& symbolic : symbolics) {
+            GenApi::CEnumEntryPtr pEntry(pEnum->GetEntryByName(symbolic));
+            if (!pEntry.IsValid())
+                continue;
+            std::string entryText = pEntry->GetNode()->GetDescription();
+            if (entryText.empty())
+                entryText = pNode->GetToolTip();
+            documentation += "\n" + pEntry->GetSymbolic() + ": " + entryText;
         }
     }
     treecalls::setDocString(hComponent, documentation.c_str());
     if (const std::string displayName = pNode->GetDisplayName(); !displayName.empty())
         treecalls::setTextParam(hComponent, pidDisplayName, displayName.c_str());
-    const auto visibility = std::min<uint32_t>(static_cast<uint32_t>(pNode->GetVisibility()), cvInvisible);
-    treecalls::setVisibility(hComponent, static_cast<TComponentVisibility>(visibility));
-    if (hasRepresentation)
-        treecalls::setUIntParam(hComponent, pidRepresentation, prtRepresentation, treeRepresentation(representation));
+    treecalls::setVisibility(hComponent, GetNodeVisibility(pNode));
+    treecalls::setUIntParam(hComponent, pidRepresentation, prtRepresentation, GetNodeRepresentation(pNode));
+}
+
+void GenICamAdapter::CopyNodeDocumentation(HOBJ hComponent, GenApi::INode* pNode) const
+{
+    ApplyNodeInfoToComponent(hComponent, pNode);
 }
 
 bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChangedHandler, uint32_t position,
@@ -121,6 +144,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
     HOBJ hComponent = INVALID_ID;
     std::string componentName;
     try {
+        const HOBJ hTargetList = treecalls::listOf(hList);
         const uint32_t flags = GetComponentFlagsFromNode(pNode);
         componentName = name.empty() ? nodeName : name;
         info << nodeName << ";";
@@ -135,7 +159,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
             switch (pNode->GetPrincipalInterfaceType()) {
             case GenApi::intfIInteger: {
                 GenApi::CIntegerPtr pInteger(pNode);
-                hComponent = treecalls::registerProp(hList, componentName.c_str(), treecalls::kTypeInt64, flags,
+                hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeInt64, flags,
                                                      position, integerFormat(pInteger->GetRepresentation()));
                 const int64_t maximum = GetIntMaxOrDefault(pInteger);
                 const int64_t minimum = GetIntMinOrDefault(pInteger);
@@ -158,7 +182,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
             }
             case GenApi::intfIFloat: {
                 GenApi::CFloatPtr pFloat(pNode);
-                hComponent = treecalls::registerProp(hList, componentName.c_str(), treecalls::kTypeDouble, flags,
+                hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeDouble, flags,
                                                      position, "%.3f");
                 const double minimum = GetFloatMinOrDefault(pFloat);
                 const double maximum = GetFloatMaxOrDefault(pFloat);
@@ -185,8 +209,8 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
             }
             case GenApi::intfIBoolean: {
                 GenApi::CBooleanPtr pBoolean(pNode);
-                hComponent =
-                    treecalls::registerProp(hList, componentName.c_str(), treecalls::kTypeInt32, flags, position, "");
+                hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeInt32, flags,
+                                                     position, "");
                 treecalls::addTranslation(hComponent, "0", 0);
                 treecalls::addTranslation(hComponent, "1", 1);
                 info << "IBoolean;";
@@ -200,7 +224,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
             }
             case GenApi::intfIEnumeration: {
                 GenApi::CEnumerationPtr pEnum(pNode);
-                hComponent = treecalls::registerProp(hList, componentName.c_str(), treecalls::kTypeInt64,
+                hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeInt64,
                                                      flags | cfShouldBeDisplayedAsEnumeration, position, "");
                 info << "IEnumeration;";
                 GenApi::gcstring_vector symbolics;
@@ -227,8 +251,8 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
                 break;
             }
             case GenApi::intfIString: {
-                hComponent =
-                    treecalls::registerProp(hList, componentName.c_str(), treecalls::kTypeString, flags, position, "");
+                hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeString, flags,
+                                                     position, "");
                 info << "IString;";
                 if (isReadable) {
                     const std::string text = pValue->ToString(false, false);
@@ -239,8 +263,8 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
             }
             case GenApi::intfIRegister: {
                 GenApi::CRegisterPtr pRegister(pNode);
-                hComponent =
-                    treecalls::registerProp(hList, componentName.c_str(), treecalls::kTypeString, flags, position, "");
+                hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeString, flags,
+                                                     position, "");
                 info << "IRegister;";
                 if (isReadable) {
                     const int64_t length = pRegister->GetLength();
@@ -265,12 +289,12 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
                 const auto custom = m_customCommandMethods.find(nodeName);
                 if (custom != m_customCommandMethods.end()) {
                     const CommandMethodDesc& desc = *custom->second;
-                    hComponent = RegisterMethod(hList, methodName, desc.pFunction, desc.pParams.get(),
+                    hComponent = RegisterMethod(hTargetList, methodName, desc.pFunction, desc.pParams.get(),
                                                 static_cast<size_t>(desc.paramCount), flags, position);
                 } else {
                     const ParamRecord self = treecalls::pointerRecord(this);
-                    hComponent =
-                        RegisterMethod(hList, methodName, &GenICamAdapter::CommandMethod, &self, 1, flags, position);
+                    hComponent = RegisterMethod(hTargetList, methodName, &GenICamAdapter::CommandMethod, &self, 1,
+                                                flags, position);
                 }
                 break;
             }

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/propertyTreeValues.h"
+#include "base/textHelpers.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
@@ -39,10 +40,10 @@ private:
     TKey m_key;
 };
 
-// Stores a failure as the tree's last error and returns its code.
-int commandFailure(const ILogMsgWriter& logWriter, int32_t code, const std::string& text)
+// Logs a failure of the command method, stores it as the tree's last error and returns code.
+int commandFailure(const ILogMsgWriter& logWriter, int line, int32_t code, const std::string& text)
 {
-    logWriter.writeError("%s: %s.\n", "ExecuteCommand", text.c_str());
+    logWriter.writeError("%s(%d): %s.\n", "ExecuteCommand", line, text.c_str());
     kelvaneSetLastError(code, text.c_str());
     return code;
 }
@@ -268,37 +269,38 @@ int GenICamAdapter::OnRefreshComponentCache(int hComponentArgument)
 int GenICamAdapter::ExecuteCommand(int hMethodArgument)
 {
     const auto hMethod = static_cast<HOBJ>(hMethodArgument);
-    GenApi::INode* pNode = nullptr;
-    if (GenApi::IValue* pValue = NodeOfComponent(hMethod))
-        pNode = pValue->GetNode();
-    else {
-        const std::string methodName = CComponentAccessor(hMethod).getStringParam(pidName);
-        pNode = m_nodeMap._GetNode(methodName.substr(0, methodName.find('@')));
-    }
+    GenApi::IValue* pValue = NodeOfComponent(hMethod);
+    GenApi::INode* pNode = pValue != nullptr ? pValue->GetNode() : nullptr;
     GenApi::CCommandPtr pCommand(pNode);
     if (!pCommand.IsValid())
-        return commandFailure(*m_pLogWriter, kDmrInternalError, "Invalid command pointer");
+        return commandFailure(*m_pLogWriter, __LINE__, kDmrInternalError, "Invalid command pointer");
     const std::string name = pNode->GetName();
     try {
-        const GenApi::EAccessMode accessMode = pCommand->GetAccessMode();
-        if (!GenApi::IsWritable(accessMode))
-            return commandFailure(*m_pLogWriter, kDmrExecutionProhibited,
-                                  "Command '" + name + "' is not writable(" + GenApi::AccessModeName(accessMode) + ")");
-        pCommand->Execute(true);
-        // A write-only command cannot be asked whether it is done.
-        if (accessMode == GenApi::WO)
-            return 0;
+        if (!GenApi::IsWritable(pCommand->GetAccessMode()))
+            return commandFailure(*m_pLogWriter, __LINE__, kDmrExecutionProhibited,
+                                  "Failed to execute command '" + name + "'(no write access)");
+        const uint32_t interval_ms = m_methodPollingInterval_ms.load();
         const uint32_t retries = m_methodPollingMaxRetryCount.load();
-        for (uint32_t poll = 0; poll <= retries; ++poll) {
-            if (pCommand->IsDone(true))
+        if (GenApi::IsWritable(pCommand->GetAccessMode())) {
+            pCommand->Execute(true);
+            // A command that cannot be read back cannot be asked whether it is done.
+            if (retries == 0 || !GenApi::IsReadable(pCommand->GetAccessMode()))
                 return 0;
-            if (poll < retries)
-                std::this_thread::sleep_for(std::chrono::milliseconds(m_methodPollingInterval_ms.load()));
+            for (uint32_t poll = 0; poll <= retries; ++poll) {
+                if (pCommand->IsDone(true))
+                    return 0;
+                if (interval_ms != 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+            }
         }
+    } catch (const Ezv& error) {
+        commandFailure(*m_pLogWriter, __LINE__, kDmrExecutionFailed,
+                       zv::sprintf("%s(%d)", error.getErrorString().c_str(), error.getErrorCode()));
+        return error.getErrorCode();
     } catch (const GenICam::GenericException& exception) {
-        LogGenICamException(exception, "ExecuteCommand", __LINE__, *m_pLogWriter);
+        return commandFailure(*m_pLogWriter, __LINE__, kDmrInternalError, exception.GetDescription());
     }
-    return commandFailure(*m_pLogWriter, kDmrExecutionFailed,
+    return commandFailure(*m_pLogWriter, __LINE__, kDmrExecutionFailed,
                           "Execution of command '" + name + "' failed or took very long");
 }
 

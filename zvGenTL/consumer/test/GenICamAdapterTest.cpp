@@ -336,7 +336,8 @@ TEST_F(AdapterFixture, CopiesDocumentationDisplayNameAndRepresentation)
     EXPECT_EQ(CComponentAccessor(hWidth).getStringParam(pidDocString), "Image width (px)");
     EXPECT_EQ(CComponentAccessor(hWidth).getStringParam(pidDisplayName), "Width Of Image");
     const HOBJ hMode = mirror("Mode", false);
-    EXPECT_EQ(CComponentAccessor(hMode).getStringParam(pidDocString), "Operating mode\nOff: Nothing runs\nOn: ");
+    EXPECT_EQ(CComponentAccessor(hMode).getStringParam(pidDocString),
+              "Operating mode\nOff: Nothing runs\nOn: Operating mode");
     const HOBJ hHex = mirror("HexValue", false);
     EXPECT_EQ(queryParam(hHex, pidRepresentation).value.uintRep, static_cast<uint32_t>(crHexNumber));
 }

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class ILogMsgWriter;
 
@@ -83,7 +84,7 @@ public:
                        const std::string& name, bool boAttachNode, HOBJ* phComponent, bool boRegisterCallbacks);
     // The component flags a node's component gets: access, visibility, interface kind, caching and name tables.
     uint32_t GetComponentFlagsFromNode(GenApi::INode* pNode) const;
-    // Documentation, display name, visibility and representation of the node on hComponent.
+    // ApplyNodeInfoToComponent.
     void CopyNodeDocumentation(HOBJ hComponent, GenApi::INode* pNode) const;
     // Mirrors pNode's change notifications into hComponent. PropertyException when the node has one already.
     void RegisterNodeCallback(GenApi::INode* pNode, HOBJ hComponent);
@@ -117,6 +118,47 @@ public:
     HOBJ RegisterMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, uint32_t position);
     HOBJ RegisterMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, const ParamRecord* pParams,
                         size_t paramCount, uint32_t flags, uint32_t position);
+
+    // Feature lists from categories. List handles are list components (entries of their parent) or a list's own
+    // handle; the lists made are returned as entries of their parent, INVALID_ID for none. Features and categories
+    // named in excluded are not created. hCallbackMethod: the change handler of the created properties, or
+    // INVALID_ID. Run on the thread that builds the device's lists, with the node map not used elsewhere.
+    using ExcludedFeatureNames = std::set<std::string>;
+    static constexpr size_t kMaxCategoryDepth = 64;
+    // Values an integer selector is walked through at most.
+    static constexpr int64_t kMaxSelectorValueCount = 4096;
+
+    // The node of name, else the first node of a legacy category name for it. AccessException without a node map.
+    GenApi::INode* GetNodeWithCategoryFallback(const std::string& name) const;
+    // The usable category of that name and its features (without NI ones unless m_boCreateNotImplementedFeatures),
+    // or null.
+    GenApi::ICategory* CreateListFromCategoryPrecondition(const std::string& categoryName,
+                                                          GenApi::FeatureList_t& features);
+    // An empty list for the category below hParentList at index, named listName (or categoryName).
+    HOBJ CreateCategoryPropList(GenApi::INode* pCategory, HOBJ hParentList, const std::string& categoryName,
+                                const std::string& listName, uint32_t index);
+    // One category, flat, classic; features created before by this call are skipped.
+    HOBJ CreateListFromCategory(HOBJ hParentList, const std::string& categoryName, HOBJ hCallbackMethod,
+                                const std::string& listName, uint32_t index, const ExcludedFeatureNames& excluded);
+    // One category with its sub-categories, classic.
+    HOBJ CreateListFromCategoryRecursive(HOBJ hParentList, const std::string& categoryName, HOBJ hCallbackMethod,
+                                         const std::string& listName, uint32_t index,
+                                         const ExcludedFeatureNames& excluded);
+    // One category, unrolled: a list per selector, a sub-list per selector value.
+    HOBJ CreateListFromCategoryUnrolled(HOBJ hParentList, const std::string& categoryName, const std::string& listName,
+                                        uint32_t index, const ExcludedFeatureNames& excluded);
+    void CreateFeaturesUnrolled(HOBJ hList, const GenApi::FeatureList_t& features,
+                                const GenApi::FeatureList_t& categoryFeatures, const ExcludedFeatureNames& excluded);
+    // One list per root category below hRootList; returns hRootList.
+    HOBJ CreateFeatureListsFromRootCategories(HOBJ hRootList, HOBJ hCallbackMethod, bool boUnrolled,
+                                              const ExcludedFeatureNames& excluded);
+    // CreateListFromCategory for the category of categoryIndex (0..14; INVALID_ID outside).
+    HOBJ CreateCategoryList(HOBJ hParentList, int categoryIndex, HOBJ hCallbackMethod, const std::string& listName,
+                            uint32_t index, const ExcludedFeatureNames& excluded);
+    // Records the selector links among the entries of hList.
+    void ProcessSelectorData(HOBJ hList);
+    // The category name of a category index (0..14), or null.
+    static const char* GetCategoryName(int categoryIndex);
 
     // Switches the mirroring of node changes; returns whether it was disabled before.
     bool SetPollingEnabled(bool enable);
@@ -176,10 +218,19 @@ protected:
     bool m_boCreateNotImplementedFeatures{false};
     bool m_boReturnHandlerErrors{true};
     uint64_t m_createdElementCount{0};
+    // Names of the features CreateListFromCategory created.
+    std::map<std::string, std::string> m_createdFeatures;
+    // The categories being built, outermost first; only the building thread uses it.
+    std::vector<std::string> m_categoryPath;
 
 private:
     static void* PollingThreadFunction(void* pArgument);
     void PollOnce(uint32_t interval_ms);
+    void CreateFeaturesUnrolled(HOBJ hList, const GenApi::FeatureList_t& features,
+                                const GenApi::FeatureList_t& categoryFeatures, const ExcludedFeatureNames& excluded,
+                                const std::set<std::string>& enclosingNames);
+    // Puts categoryName on m_categoryPath; false (with an error line) when it is there already or too deep.
+    bool EnterCategory(const std::string& categoryName, const char* pFunction);
     void CollectFeaturesWithAllNode(GenApi::INode* pNode, std::set<GenApi::INode*>& visited, size_t depth);
     // The node that hComponent carries as shared user data, or null.
     static GenApi::IValue* NodeOfComponent(HOBJ hComponent);
@@ -187,6 +238,15 @@ private:
     // Removes a component that CreateElement made before it failed; failures are logged.
     void RemoveHalfMadeComponent(HOBJ hComponent, const std::string& componentName);
 };
+
+// Component attributes from a node: the tree's representation (a node map representation 0..6 plus one, else
+// undefined; Boolean nodes crBoolean), the visibility (at most cvInvisible; cvInvisible for a null node), and all of
+// them with the documentation (description or tool tip, the unit, one line per enumeration entry) and display name
+// written to hComponent. A null node writes nothing.
+TComponentRepresentation GenApiRepresentationToComponentRepresentation(int representation);
+TComponentRepresentation GetNodeRepresentation(GenApi::INode* pNode);
+TComponentVisibility GetNodeVisibility(GenApi::INode* pNode);
+void ApplyNodeInfoToComponent(HOBJ hComponent, GenApi::INode* pNode);
 
 // Removes the node callback hCallback of pNode (and the adapter's record of it) and clears the cell; nothing for a
 // null node.
