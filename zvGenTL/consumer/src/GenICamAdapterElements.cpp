@@ -92,10 +92,10 @@ void ApplyNodeInfoToComponent(HOBJ hComponent, GenApi::INode* pNode)
         documentation = pNode->GetToolTip();
     if (GenApi::CIntegerPtr pInteger(pNode); pInteger.IsValid()) {
         if (const std::string unit = pInteger->GetUnit(); !unit.empty())
-            documentation += " (" + unit + ")";
+            documentation.append(" (").append(unit).append(")");
     } else if (GenApi::CFloatPtr pFloat(pNode); pFloat.IsValid()) {
         if (const std::string unit = pFloat->GetUnit(); !unit.empty())
-            documentation += " (" + unit + ")";
+            documentation.append(" (").append(unit).append(")");
     } else if (GenApi::CEnumerationPtr pEnum(pNode); pEnum.IsValid()) {
         GenApi::gcstring_vector symbolics;
         pEnum->GetSymbolics(symbolics);
@@ -106,7 +106,7 @@ void ApplyNodeInfoToComponent(HOBJ hComponent, GenApi::INode* pNode)
             std::string entryText = pEntry->GetNode()->GetDescription();
             if (entryText.empty())
                 entryText = pNode->GetToolTip();
-            documentation += "\n" + pEntry->GetSymbolic() + ": " + entryText;
+            documentation.append("\n").append(pEntry->GetSymbolic()).append(": ").append(entryText);
         }
     }
     treecalls::setDocString(hComponent, documentation.c_str());
@@ -285,7 +285,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
             case GenApi::intfICommand: {
                 info << "ICommand;";
                 componentName = nodeName;
-                const std::string methodName = nodeName + "@i";
+                const std::string methodName = std::string(nodeName).append("@i");
                 const auto custom = m_customCommandMethods.find(nodeName);
                 if (custom != m_customCommandMethods.end()) {
                     const CommandMethodDesc& desc = *custom->second;
@@ -337,7 +337,8 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
         RemoveHalfMadeComponent(hComponent, componentName);
         return fail();
     } catch (const GenICam::GenericException& exception) {
-        LogGenICamException(exception, "CreateElement", __LINE__, *m_pLogWriter, " Info: " + info.str() + ".");
+        const std::string context = std::string(" Info: ").append(info.str()).append(".");
+        LogGenICamException(exception, "CreateElement", __LINE__, *m_pLogWriter, context);
         RemoveHalfMadeComponent(hComponent, componentName);
         return fail();
     }

@@ -169,18 +169,24 @@ TEST_P(CreateElementTable, MirrorsTheNode)
     const HOBJ hProp = mirror(c.node, false);
     ASSERT_NE(hProp, INVALID_ID);
     EXPECT_EQ(queryParam(hProp, pidType).value.uintRep, c.componentType);
-    if (*c.format != '\0')
+    if (*c.format != '\0') {
         EXPECT_EQ(CComponentAccessor(hProp).getStringParam(pidFormatString), c.format);
-    if (c.maximum)
+    }
+    if (c.maximum) {
         EXPECT_EQ(int64Limit(hProp, -1), c.maximum);
-    if (c.minimum)
+    }
+    if (c.minimum) {
         EXPECT_EQ(int64Limit(hProp, -2), c.minimum);
-    if (c.step)
+    }
+    if (c.step) {
         EXPECT_EQ(int64Limit(hProp, -3), c.step);
-    if (c.value)
+    }
+    if (c.value) {
         EXPECT_EQ(readPropertyValueAsText(hProp, "", 0), *c.value);
-    if (!c.isReadable)
+    }
+    if (!c.isReadable) {
         EXPECT_EQ(int64Limit(hProp, -4), std::nullopt) << "no default without a readable node";
+    }
 }
 
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
