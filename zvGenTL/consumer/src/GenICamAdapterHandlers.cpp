@@ -124,6 +124,18 @@ int GenICamAdapter::OnPropertyRead(int hComponentArgument)
             return 0;
     }
     CSuppressionScope<HOBJ, std::set<HOBJ>> suppression(m_critSect, m_suppressedComponents, hComponent);
+    try {
+        StoreNodeValue(hComponent, pValue);
+    } catch (const GenICam::GenericException& exception) {
+        LogGenICamException(exception, "OnPropertyRead", __LINE__, *m_pLogWriter);
+        if (m_boReturnHandlerErrors)
+            throw EInternalError(exception.GetDescription());
+    }
+    return 0;
+}
+
+void GenICamAdapter::StoreNodeValue(HOBJ hComponent, GenApi::IValue* pValue)
+{
     GenApi::INode* pNode = pValue->GetNode();
     const auto store = [&](bool ignoreCache) {
         switch (pNode->GetPrincipalInterfaceType()) {
@@ -157,17 +169,10 @@ int GenICamAdapter::OnPropertyRead(int hComponentArgument)
         }
     };
     try {
-        try {
-            store(false);
-        } catch (const GenICam::GenericException&) {
-            store(true);
-        }
-    } catch (const GenICam::GenericException& exception) {
-        LogGenICamException(exception, "OnPropertyRead", __LINE__, *m_pLogWriter);
-        if (m_boReturnHandlerErrors)
-            throw EInternalError(exception.GetDescription());
+        store(false);
+    } catch (const GenICam::GenericException&) {
+        store(true);
     }
-    return 0;
 }
 
 void GenICamAdapter::WriteValueToNode(HOBJ hComponent, GenApi::IValue* pValue)
@@ -251,13 +256,15 @@ int GenICamAdapter::OnRefreshComponentCache(int hComponentArgument)
     GenApi::IValue* pValue = NodeOfComponent(hComponent);
     if (pValue == nullptr)
         return 0;
+    {
+        // A value written after a dictionary rebuild must not travel back to the node.
+        std::scoped_lock lock(m_critSect);
+        if (!m_suppressedComponents.insert(hComponent).second)
+            return 0;
+    }
+    CSuppressionScope<HOBJ, std::set<HOBJ>> suppression(m_critSect, m_suppressedComponents, hComponent);
     try {
-        constexpr uint32_t kAccessFlags = cfReadAccess | cfWriteAccess;
-        const uint32_t wanted = GetComponentFlagsFromNode(pValue->GetNode()) & kAccessFlags;
-        const uint32_t current = treecalls::getParam(hComponent, pidFlags).value.uintRep & kAccessFlags;
-        for (const uint32_t flag : {static_cast<uint32_t>(cfReadAccess), static_cast<uint32_t>(cfWriteAccess)})
-            if ((wanted & flag) != (current & flag))
-                treecalls::setFlag(hComponent, flag, (wanted & flag) != 0);
+        UpdateComponentFromNode(hComponent, pValue, false);
     } catch (const GenICam::GenericException& exception) {
         LogGenICamException(exception, "OnRefreshComponentCache", __LINE__, *m_pLogWriter);
         if (m_boReturnHandlerErrors)

@@ -1,4 +1,4 @@
-#include "fakeIntegerNode.h"
+#include "fakeNodes.h"
 #include "genICamAdapterFixture.h"
 #include "loggerTestEnvironment.h"
 

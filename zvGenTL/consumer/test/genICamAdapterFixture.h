@@ -93,6 +93,7 @@ class TestAdapterTLI : public GenICamAdapterTLI
 public:
     using GenICamAdapter::m_boCreateNotImplementedFeatures;
     using GenICamAdapter::m_boReturnHandlerErrors;
+    using GenICamAdapter::m_boTrackNotImplemented;
     using GenICamAdapter::m_nodeMap;
     using GenICamAdapter::m_propertyChangedSuspendCount;
     using GenICamAdapterTLI::GenICamAdapterTLI;

@@ -1,6 +1,6 @@
 #include "gentlconsumer/nodeMapLookups.h"
 
-#include "fakeIntegerNode.h"
+#include "fakeNodes.h"
 
 #include <genapi/GenApi.h>
 #include <genapitest/CDescriptionBuilder.h>

@@ -96,7 +96,7 @@ public:
     // Change handler of hComponent: writes the property's value to its node. 0 when m_boReturnHandlerErrors is
     // false, whatever happened.
     int OnPropertyChanged(int hComponent);
-    // Tree refresh callback (type 3): takes the node's access into the component's flags.
+    // Tree refresh callback (type 3): UpdateComponentFromNode without the value.
     int OnRefreshComponentCache(int hComponent);
     // The generic command method of hMethod: executes its command and polls for completion. 0, or -2122 without a
     // command node, -2128 when it is not writable, -2136 when it is not done after the retries.
@@ -118,6 +118,13 @@ public:
     HOBJ RegisterMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, uint32_t position);
     HOBJ RegisterMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, const ParamRecord* pParams,
                         size_t paramCount, uint32_t flags, uint32_t position);
+
+    // Brings hComponent's read, write, invisible (and with m_boTrackNotImplemented not-implemented) flags, and for
+    // a readable property its dictionary and limits, to the node's present state; withValue also stores the node's
+    // value. Throws tree and GenICam errors; what was updated stays.
+    void UpdateComponentFromNode(HOBJ hComponent, GenApi::IValue* pValue, bool withValue);
+    void UpdateTranslationTableFromNode(HOBJ hProperty, GenApi::IValue* pValue);
+    void UpdateLimitsFromNode(HOBJ hProperty, GenApi::IValue* pValue);
 
     // Feature lists from categories. List handles are list components (entries of their parent) or a list's own
     // handle; the lists made are returned as entries of their parent, INVALID_ID for none. Features and categories
@@ -217,6 +224,8 @@ protected:
     std::string m_chunkCategoryName{"ChunkDataControl"};
     bool m_boCreateNotImplementedFeatures{false};
     bool m_boReturnHandlerErrors{true};
+    // Refreshes also follow the not-implemented state of nodes.
+    bool m_boTrackNotImplemented{false};
     uint64_t m_createdElementCount{0};
     // Names of the features CreateListFromCategory created.
     std::map<std::string, std::string> m_createdFeatures;
@@ -235,6 +244,8 @@ private:
     // The node that hComponent carries as shared user data, or null.
     static GenApi::IValue* NodeOfComponent(HOBJ hComponent);
     void WriteValueToNode(HOBJ hComponent, GenApi::IValue* pValue);
+    // Stores the node's value in the property (the cache first, then the device).
+    void StoreNodeValue(HOBJ hComponent, GenApi::IValue* pValue);
     // Removes a component that CreateElement made before it failed; failures are logged.
     void RemoveHalfMadeComponent(HOBJ hComponent, const std::string& componentName);
 };
@@ -247,6 +258,10 @@ TComponentRepresentation GenApiRepresentationToComponentRepresentation(int repre
 TComponentRepresentation GetNodeRepresentation(GenApi::INode* pNode);
 TComponentVisibility GetNodeVisibility(GenApi::INode* pNode);
 void ApplyNodeInfoToComponent(HOBJ hComponent, GenApi::INode* pNode);
+
+// Makes flag bit of hProperty equal to its state in wantedFlags, given its currentFlags; one tree call when they
+// differ. Throws a tree error.
+void SyncComponentFlag(HOBJ hProperty, uint32_t currentFlags, uint32_t wantedFlags, uint32_t bit);
 
 // Removes the node callback hCallback of pNode (and the adapter's record of it) and clears the cell; nothing for a
 // null node.

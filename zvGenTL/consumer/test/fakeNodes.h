@@ -8,12 +8,11 @@
 
 namespace zv::test {
 
-// An integer node with settable limits and valid values, for what the node map's descriptions cannot express (a
-// valid-value list, an increment of 0). Callbacks are refused.
-class CFakeIntegerNode : public GenApi::INode, public GenApi::IInteger
+// The node part of the fake nodes: a node of no node map whose callbacks are refused.
+class CFakeNodeBase : public virtual GenApi::INode
 {
 public:
-    explicit CFakeIntegerNode(std::string name) : m_name(std::move(name)) {}
+    explicit CFakeNodeBase(std::string name) : m_name(std::move(name)) {}
 
     GenApi::EAccessMode GetAccessMode() const override { return accessMode; }
     GenApi::gcstring GetName(bool) const override { return m_name; }
@@ -37,6 +36,20 @@ public:
     void InvalidateNode() override {}
     GenApi::INodeMap* GetNodeMap() const override { return nullptr; }
 
+    GenApi::EAccessMode accessMode{GenApi::RW};
+
+private:
+    std::string m_name;
+};
+
+// Nodes with settable limits and valid values, for what the node map's descriptions cannot express (a valid-value
+// list, an increment of 0).
+class CFakeIntegerNode : public CFakeNodeBase, public GenApi::IInteger
+{
+public:
+    explicit CFakeIntegerNode(std::string name) : CFakeNodeBase(std::move(name)) {}
+
+    GenApi::EAccessMode GetAccessMode() const override { return accessMode; }
     GenApi::INode* GetNode() override { return this; }
     GenApi::gcstring ToString(bool, bool) override { return std::to_string(value); }
     void FromString(const GenApi::gcstring& text, bool) override { value = std::stoll(text); }
@@ -51,15 +64,39 @@ public:
     GenApi::ERepresentation GetRepresentation() override { return GenApi::PureNumber; }
     GenApi::gcstring GetUnit() const override { return {}; }
 
-    GenApi::EAccessMode accessMode{GenApi::RW};
     int64_t value{0};
     int64_t minimum{0};
     int64_t maximum{100};
     int64_t increment{1};
     std::vector<int64_t> validValues;
+};
 
-private:
-    std::string m_name;
+class CFakeFloatNode : public CFakeNodeBase, public GenApi::IFloat
+{
+public:
+    explicit CFakeFloatNode(std::string name) : CFakeNodeBase(std::move(name)) {}
+
+    GenApi::EAccessMode GetAccessMode() const override { return accessMode; }
+    GenApi::EInterfaceType GetPrincipalInterfaceType() const override { return GenApi::intfIFloat; }
+    GenApi::INode* GetNode() override { return this; }
+    GenApi::gcstring ToString(bool, bool) override { return std::to_string(value); }
+    void FromString(const GenApi::gcstring& text, bool) override { value = std::stod(text); }
+    bool IsValueCacheValid() const override { return true; }
+
+    void SetValue(double newValue, bool) override { value = newValue; }
+    double GetValue(bool, bool) override { return value; }
+    double GetMin() override { return minimum; }
+    double GetMax() override { return maximum; }
+    bool HasInc() override { return false; }
+    double GetInc() override { return 0.0; }
+    GenApi::double_autovector_t GetListOfValidValues(bool) override { return validValues; }
+    GenApi::ERepresentation GetRepresentation() override { return GenApi::Linear; }
+    GenApi::gcstring GetUnit() const override { return {}; }
+
+    double value{0.0};
+    double minimum{0.0};
+    double maximum{1e7};
+    std::vector<double> validValues;
 };
 
 } // namespace zv::test
