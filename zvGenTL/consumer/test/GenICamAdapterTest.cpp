@@ -394,3 +394,66 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+std::string flagDescription()
+{
+    return CDescriptionBuilder()
+        .add("<Integer Name=\"Zero\"><Value>0</Value></Integer>")
+        .intReg("CmdReg", 0x10, 4)
+        .intReg("CmdWOReg", 0x14, 4, "WO")
+        .add("<Command Name=\"CmdNI\"><pIsImplemented>Zero</pIsImplemented><pValue>CmdReg</pValue>"
+             "<CommandValue>1</CommandValue></Command>")
+        .add("<Command Name=\"CmdNA\"><pIsAvailable>Zero</pIsAvailable><pValue>CmdReg</pValue>"
+             "<CommandValue>1</CommandValue></Command>")
+        .add("<Command Name=\"CmdWO\"><pValue>CmdWOReg</pValue><CommandValue>1</CommandValue></Command>")
+        .add("<Register Name=\"RegRO\"><Address>0x20</Address><Length>4</Length><AccessMode>RO</AccessMode>"
+             "<pPort>Device</pPort></Register>")
+        .add("<FloatReg Name=\"AcquisitionStart\"><Address>0x30</Address><Length>4</Length><AccessMode>RW"
+             "</AccessMode><pPort>Device</pPort><Endianess>LittleEndian</Endianess><Cachable>WriteAround</Cachable>"
+             "</FloatReg>")
+        .intReg("zvUserData", 0x40, 4)
+        .category("Root", "<pFeature>RegRO</pFeature>")
+        .xml();
+}
+
+struct ExactFlagCase
+{
+    const char* name;
+    const char* node;
+    uint32_t remoteDevice;
+    uint32_t transportLayer;
+};
+
+class ExactComponentFlags : public ::testing::TestWithParam<ExactFlagCase>
+{
+};
+
+TEST_P(ExactComponentFlags, OnBothAdapterKinds)
+{
+    CDropAllLogWriter log;
+    CMemoryPort port(kPortBytes);
+    GenICamAdapterRemoteDevice remote(flagDescription(), false, &log, &port, "statistics.flags.txt");
+    GenICamAdapterTLI transportLayer(flagDescription(), false, &log);
+    transportLayer.GetNodeMap()._Connect(&port);
+    EXPECT_EQ(remote.GetComponentFlagsFromNode(remote.GetNodeMap()._GetNode(GetParam().node)), GetParam().remoteDevice);
+    EXPECT_EQ(transportLayer.GetComponentFlagsFromNode(transportLayer.GetNodeMap()._GetNode(GetParam().node)),
+              GetParam().transportLayer);
+}
+
+// The node map gives commands and categories the caching mode NoCache, hence their 0x2000.
+INSTANTIATE_TEST_SUITE_P(Cases, ExactComponentFlags,
+                         ::testing::Values(ExactFlagCase{"NotImplemented", "CmdNI", 0x2410, 0x2410},
+                                           ExactFlagCase{"NotAvailable", "CmdNA", 0x2011, 0x2011},
+                                           ExactFlagCase{"WriteOnly", "CmdWO", 0x2002, 0x2002},
+                                           ExactFlagCase{"ReadOnlyRegister", "RegRO", 0x905, 0x905},
+                                           ExactFlagCase{"WriteAroundFloatNamedAcquisitionStart", "AcquisitionStart",
+                                                         0x2117, 0x2107},
+                                           ExactFlagCase{"UserData", "zvUserData", 0x187, 0x107},
+                                           ExactFlagCase{"CategoryHasAccessOnly", "Root", 0x2001, 0x2001}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zv::test
