@@ -106,8 +106,24 @@ GenApi::INode* GenICamAdapter::GetNodeWithCategoryFallback(const std::string& na
     return nullptr;
 }
 
+bool GenICamAdapter::TakeListBudget(const char* pFunction)
+{
+    if (++m_builtListCount <= kMaxBuiltListCount)
+        return true;
+    if (!m_boListBudgetReported) {
+        m_pLogWriter->writeError("%s: More than %lu lists for one category; the rest is left out.\n", pFunction,
+                                 static_cast<unsigned long>(kMaxBuiltListCount));
+        m_boListBudgetReported = true;
+    }
+    return false;
+}
+
 bool GenICamAdapter::EnterCategory(const std::string& categoryName, const char* pFunction)
 {
+    if (m_categoryPath.empty()) {
+        m_builtListCount = 0;
+        m_boListBudgetReported = false;
+    }
     if (std::find(m_categoryPath.begin(), m_categoryPath.end(), categoryName) != m_categoryPath.end()) {
         m_pLogWriter->writeError("%s: Category %s contains itself; skipped.\n", pFunction, categoryName.c_str());
         return false;
@@ -205,6 +221,8 @@ HOBJ GenICamAdapter::CreateListFromCategoryRecursive(HOBJ hParentList, const std
     if (pCategory == nullptr || !EnterCategory(categoryName, "CreateListFromCategoryRecursive"))
         return INVALID_ID;
     CPathScope path(m_categoryPath);
+    if (!TakeListBudget("CreateListFromCategoryRecursive"))
+        return INVALID_ID;
     const HOBJ hList = CreateCategoryPropList(pCategory->GetNode(), hParentList, categoryName, listName, index);
     for (GenApi::IValue* pFeature : features) {
         GenApi::INode* pNode = pFeature->GetNode();
@@ -235,6 +253,8 @@ HOBJ GenICamAdapter::CreateListFromCategoryUnrolled(HOBJ hParentList, const std:
     if (pCategory == nullptr || !EnterCategory(categoryName, "CreateListFromCategoryUnrolled"))
         return INVALID_ID;
     CPathScope path(m_categoryPath);
+    if (!TakeListBudget("CreateListFromCategoryUnrolled"))
+        return INVALID_ID;
     GenApi::FeatureList_t topLevel;
     for (GenApi::IValue* pFeature : features) {
         GenApi::INode* pNode = pFeature->GetNode();
@@ -297,7 +317,7 @@ void GenICamAdapter::CreateFeaturesUnrolled(HOBJ hList, const GenApi::FeatureLis
             if (std::find(categoryFeatures.begin(), categoryFeatures.end(), pSelected) != categoryFeatures.end() &&
                 excluded.count(pSelected->GetNode()->GetName()) == 0)
                 subFeatures.push_back(pSelected);
-        if (subFeatures.empty())
+        if (subFeatures.empty() || !TakeListBudget("CreateFeaturesUnrolled"))
             continue;
         const HOBJ hSelectorList = createSubList(hList, name, kAppendIndex);
         storeNode(hSelectorList, pFeature);
@@ -323,6 +343,8 @@ void GenICamAdapter::CreateFeaturesUnrolled(HOBJ hList, const GenApi::FeatureLis
                                              static_cast<long>(kMaxSelectorValueCount));
                     break;
                 }
+                if (!TakeListBudget("CreateFeaturesUnrolled"))
+                    break;
                 const HOBJ hValueList = createSubList(hSelectorList, std::to_string(value), kAppendIndex);
                 if (isWritable)
                     pInteger->SetValue(value, true);
@@ -340,6 +362,8 @@ void GenICamAdapter::CreateFeaturesUnrolled(HOBJ hList, const GenApi::FeatureLis
             GenApi::gcstring_vector symbolics;
             pEnum->GetSymbolics(symbolics);
             for (const std::string& symbolic : symbolics) {
+                if (!TakeListBudget("CreateFeaturesUnrolled"))
+                    break;
                 GenApi::IEnumEntry* pEntry = pEnum->GetEntryByName(symbolic);
                 const std::string entryName = pEntry != nullptr ? std::string(pEntry->GetSymbolic()) : symbolic;
                 const HOBJ hValueList = createSubList(hSelectorList, entryName, kAppendIndex);

@@ -1,5 +1,8 @@
 #include "genICamAdapterFixture.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace zv::test {
 namespace {
 
@@ -244,6 +247,23 @@ TEST(GenICamAdapterCategories, CategoriesThatContainEachOtherAreSkipped)
         tree.adapter().CreateFeatureListsFromRootCategories(tree.hRoot, INVALID_ID, unrolled, {});
         EXPECT_TRUE(hasMessage(tree.log.messagesOfLevel('E'), "Category A contains itself")) << unrolled;
     }
+}
+
+} // namespace
+} // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+TEST(GenICamAdapterCategories, NestedSelectorsEndAtTheListBudget)
+{
+    std::ifstream in(std::string(ZV_CATEGORY_LISTS_CORPUS_DIR) + "/nestedSelectors.xml");
+    const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TLIAdapter tree(description);
+    tree.adapter().CreateFeatureListsFromRootCategories(tree.hRoot, INVALID_ID, true, {});
+    EXPECT_TRUE(hasMessage(tree.log.messagesOfLevel('E'), "More than 8192 lists for one category"));
+    EXPECT_EQ(tree.entryNames(tree.find("Nested/SelA/0/SelB")).size(),
+              static_cast<size_t>(GenICamAdapter::kMaxSelectorValueCount));
 }
 
 } // namespace

@@ -134,6 +134,9 @@ public:
     static constexpr size_t kMaxCategoryDepth = 64;
     // Values an integer selector is walked through at most.
     static constexpr int64_t kMaxSelectorValueCount = 4096;
+    // Lists one build of a root category makes at most: nested selectors and categories met on several paths
+    // multiply, and the tree has 16-bit list IDs for the whole process.
+    static constexpr uint64_t kMaxBuiltListCount = 8192;
 
     // The node of name, else the first node of a legacy category name for it. AccessException without a node map.
     GenApi::INode* GetNodeWithCategoryFallback(const std::string& name) const;
@@ -231,6 +234,8 @@ protected:
     std::map<std::string, std::string> m_createdFeatures;
     // The categories being built, outermost first; only the building thread uses it.
     std::vector<std::string> m_categoryPath;
+    uint64_t m_builtListCount{0};
+    bool m_boListBudgetReported{false};
 
 private:
     static void* PollingThreadFunction(void* pArgument);
@@ -240,6 +245,8 @@ private:
                                 const std::set<std::string>& enclosingNames);
     // Puts categoryName on m_categoryPath; false (with an error line) when it is there already or too deep.
     bool EnterCategory(const std::string& categoryName, const char* pFunction);
+    // Counts one more list of the current build; false (with one error line per build) beyond kMaxBuiltListCount.
+    bool TakeListBudget(const char* pFunction);
     void CollectFeaturesWithAllNode(GenApi::INode* pNode, std::set<GenApi::INode*>& visited, size_t depth);
     // The node that hComponent carries as shared user data, or null.
     static GenApi::IValue* NodeOfComponent(HOBJ hComponent);
