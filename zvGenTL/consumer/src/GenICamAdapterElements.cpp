@@ -161,8 +161,8 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
                 GenApi::CIntegerPtr pInteger(pNode);
                 hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeInt64, flags,
                                                      position, integerFormat(pInteger->GetRepresentation()));
-                const int64_t maximum = GetIntMaxOrDefault(pInteger);
-                const int64_t minimum = GetIntMinOrDefault(pInteger);
+                const int64_t maximum = GetIntegerNodeMax(pInteger);
+                const int64_t minimum = GetIntegerNodeMin(pInteger);
                 const int64_t increment = GetIntIncOrDefault(pInteger);
                 info << "IInteger;Min=" << minimum << ",Max=" << maximum << ",Inc=" << increment;
                 treecalls::writeInt64(hComponent, maximum, treecalls::kLimitMaximum);
@@ -185,7 +185,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
                 hComponent = treecalls::registerProp(hTargetList, componentName.c_str(), treecalls::kTypeDouble, flags,
                                                      position, "%.3f");
                 const double minimum = GetFloatMinOrDefault(pFloat);
-                const double maximum = GetFloatMaxOrDefault(pFloat);
+                const double maximum = GetFloatNodeMax(pFloat);
                 info << "IFloat;Min=" << minimum << ",Max=" << maximum;
                 treecalls::writeDouble(hComponent, maximum, treecalls::kLimitMaximum);
                 treecalls::writeDouble(hComponent, minimum, treecalls::kLimitMinimum);

@@ -116,7 +116,7 @@ int64_t GetIntIncOrDefault(GenApi::IInteger* pInteger)
     }
 }
 
-int64_t GetIntMinOrDefault(GenApi::IInteger* pInteger)
+int64_t GetIntegerNodeMin(GenApi::IInteger* pInteger)
 {
     try {
         if (pInteger != nullptr && GenApi::IsReadable(pInteger->GetAccessMode()))
@@ -126,7 +126,7 @@ int64_t GetIntMinOrDefault(GenApi::IInteger* pInteger)
     return std::numeric_limits<int64_t>::min();
 }
 
-int64_t GetIntMaxOrDefault(GenApi::IInteger* pInteger)
+int64_t GetIntegerNodeMax(GenApi::IInteger* pInteger)
 {
     try {
         if (pInteger != nullptr && GenApi::IsReadable(pInteger->GetAccessMode()))
@@ -146,7 +146,7 @@ double GetFloatMinOrDefault(const GenApi::CFloatPtr& pFloat)
     return std::numeric_limits<double>::lowest();
 }
 
-double GetFloatMaxOrDefault(const GenApi::CFloatPtr& pFloat)
+double GetFloatNodeMax(const GenApi::CFloatPtr& pFloat)
 {
     try {
         if (isReadablePointer(pFloat))

@@ -343,3 +343,40 @@ TEST_F(RemoteDeviceAdapter, CountsWritesPerFeatureInTheStatisticsFile)
 
 } // namespace
 } // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+TEST_F(AdapterFixture, CommandWithoutNodePointerIsInvalid)
+{
+    HOBJ hStart = INVALID_ID;
+    ASSERT_TRUE(m_pAdapter->CreateElement(m_tree->hFeatures, node("AcquisitionStart"), INVALID_ID, kAppend, "", false,
+                                          &hStart, false));
+    int64_t result = 0;
+    ASSERT_EQ(zvMethCall(hStart, nullptr, 0, &result, 1), 0);
+    EXPECT_EQ(result, -2122);
+    int32_t code = 0;
+    char text[256] = {};
+    size_t size = sizeof(text);
+    ASSERT_EQ(kelvaneGetLastError(&code, text, &size), 0);
+    EXPECT_EQ(code, -2122);
+    EXPECT_STREQ(text, "Invalid command pointer");
+}
+
+TEST_F(AdapterFixture, SecondUpdateCallbackThrowsAndTheFirstStays)
+{
+    const HOBJ hWidth = mirror("Width");
+    const HOBJ hPayloadSize = mirror("PayloadSize");
+    try {
+        m_pAdapter->RegisterNodeCallback(node("PayloadSize"), hWidth);
+        FAIL() << "registered twice";
+    } catch (const GenICam::PropertyException& exception) {
+        EXPECT_STREQ(exception.GetDescription(), "The node PayloadSize already has a registered update callback");
+    }
+    const uint32_t before = attributeChangeCounter(hPayloadSize);
+    treecalls::writeInt64(hWidth, 320);
+    EXPECT_NE(attributeChangeCounter(hPayloadSize), before);
+}
+
+} // namespace
+} // namespace zv::test

@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1"},
         LookUpCase{"FloatMaxOfEmptyPointer",
                    [](NodeMapLookups&, GenApi::CNodeMapRef&) {
-                       return std::to_string(GetFloatMaxOrDefault(GenApi::CFloatPtr()) ==
+                       return std::to_string(GetFloatNodeMax(GenApi::CFloatPtr()) ==
                                              std::numeric_limits<double>::max());
                    },
                    "1"},
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "100"},
         LookUpCase{"IntegerLimitsOfNullPointer",
                    [](NodeMapLookups&, GenApi::CNodeMapRef&) {
-                       return std::to_string(GetIntMinOrDefault(nullptr) == std::numeric_limits<int64_t>::min() &&
-                                             GetIntMaxOrDefault(nullptr) == std::numeric_limits<int64_t>::max());
+                       return std::to_string(GetIntegerNodeMin(nullptr) == std::numeric_limits<int64_t>::min() &&
+                                             GetIntegerNodeMax(nullptr) == std::numeric_limits<int64_t>::max());
                    },
                    "1"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -189,6 +189,58 @@ TEST(NodeMapLookupsWithoutNodeMap, PassTheAccessException)
 {
     GenApi::CNodeMapRef empty;
     EXPECT_THROW(GetImplementedNode(empty, "Any"), GenICam::AccessException);
+}
+
+} // namespace
+} // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+// An integer and float node whose limits throw.
+class CThrowingIntegerNode : public CFakeIntegerNode
+{
+public:
+    CThrowingIntegerNode() : CFakeIntegerNode("Throwing") {}
+    int64_t GetMin() override { throw GenICam::AccessException("no minimum"); }
+    int64_t GetMax() override { throw GenICam::AccessException("no maximum"); }
+};
+
+class CThrowingFloatNode : public CFakeFloatNode
+{
+public:
+    CThrowingFloatNode() : CFakeFloatNode("Throwing") {}
+    double GetMax() override { throw GenICam::AccessException("no maximum"); }
+};
+
+TEST(SafeRangeReaders, FallBackForEmptyNotAvailableAndThrowingNodes)
+{
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr double kFloatMax = 1.7976931348623157e308;
+    EXPECT_EQ(GetIntegerNodeMin(nullptr), kMin);
+    EXPECT_EQ(GetIntegerNodeMax(nullptr), kMax);
+    EXPECT_EQ(GetFloatNodeMax(GenApi::CFloatPtr()), kFloatMax);
+
+    CFakeIntegerNode notAvailable("NotAvailable");
+    notAvailable.accessMode = GenApi::NA;
+    EXPECT_EQ(GetIntegerNodeMin(&notAvailable), kMin);
+    EXPECT_EQ(GetIntegerNodeMax(&notAvailable), kMax);
+    CFakeFloatNode floatNotAvailable("NotAvailable");
+    floatNotAvailable.accessMode = GenApi::NA;
+    EXPECT_EQ(GetFloatNodeMax(GenApi::CFloatPtr(&floatNotAvailable)), kFloatMax);
+
+    CThrowingIntegerNode throwing;
+    EXPECT_EQ(GetIntegerNodeMin(&throwing), kMin);
+    EXPECT_EQ(GetIntegerNodeMax(&throwing), kMax);
+    CThrowingFloatNode floatThrowing;
+    EXPECT_EQ(GetFloatNodeMax(GenApi::CFloatPtr(&floatThrowing)), kFloatMax);
+
+    CFakeIntegerNode readable("Readable");
+    readable.minimum = -3;
+    readable.maximum = 9;
+    EXPECT_EQ(GetIntegerNodeMin(&readable), -3);
+    EXPECT_EQ(GetIntegerNodeMax(&readable), 9);
 }
 
 } // namespace

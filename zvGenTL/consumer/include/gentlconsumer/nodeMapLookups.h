@@ -44,13 +44,13 @@ size_t FilterUnselectedFeatures(const GenApi::FeatureList_t& in, GenApi::Feature
 // 1, or the increment raised to at least 1.
 int64_t GetIntIncOrDefault(GenApi::IInteger* pInteger);
 // INT64_MIN, or the minimum.
-int64_t GetIntMinOrDefault(GenApi::IInteger* pInteger);
+int64_t GetIntegerNodeMin(GenApi::IInteger* pInteger);
 // INT64_MAX, or the maximum.
-int64_t GetIntMaxOrDefault(GenApi::IInteger* pInteger);
+int64_t GetIntegerNodeMax(GenApi::IInteger* pInteger);
 // -DBL_MAX, or the minimum.
 double GetFloatMinOrDefault(const GenApi::CFloatPtr& pFloat);
 // DBL_MAX, or the maximum.
-double GetFloatMaxOrDefault(const GenApi::CFloatPtr& pFloat);
+double GetFloatNodeMax(const GenApi::CFloatPtr& pFloat);
 
 bool IsFloatReadable(const GenApi::CFloatPtr& pFloat);
 bool IsIntegerReadable(const GenApi::CIntegerPtr& pInteger);
