@@ -1,3 +1,4 @@
+#include "fakeNodes.h"
 #include "genICamAdapterFixture.h"
 
 #include <fstream>
@@ -264,6 +265,43 @@ TEST(GenICamAdapterCategories, NestedSelectorsEndAtTheListBudget)
     EXPECT_TRUE(hasMessage(tree.log.messagesOfLevel('E'), "More than 8192 lists for one category"));
     EXPECT_EQ(tree.entryNames(tree.find("Nested/SelA/0/SelB")).size(),
               static_cast<size_t>(GenICamAdapter::kMaxSelectorValueCount));
+}
+
+} // namespace
+} // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+// The node map refuses such increments itself; a node of another implementation may answer 0.
+class CFakeIntegerSelector : public CFakeIntegerNode, public GenApi::ISelector
+{
+public:
+    CFakeIntegerSelector(std::string name, GenApi::IValue* pSelected)
+        : CFakeIntegerNode(std::move(name)), m_pSelected(pSelected)
+    {
+    }
+    GenApi::EAccessMode GetAccessMode() const override { return accessMode; }
+    bool IsSelector() const override { return true; }
+    void GetSelectedFeatures(GenApi::FeatureList_t& features) const override { features = {m_pSelected}; }
+    void GetSelectingFeatures(GenApi::FeatureList_t& features) const override { features.clear(); }
+
+private:
+    GenApi::IValue* m_pSelected;
+};
+
+TEST(GenICamAdapterCategories, IntegerSelectorIncrementBelowOneCountsAsOne)
+{
+    TLIAdapter tree(selectorDescription());
+    CFakeIntegerNode target("Target");
+    CFakeIntegerSelector selector("Sel", &target);
+    selector.maximum = 3;
+    selector.increment = 0;
+    selector.value = 2;
+    tree.adapter().CreateFeaturesUnrolled(tree.hRoot, {&selector}, {&selector, &target}, {});
+    EXPECT_EQ(tree.entryNames(tree.find("Sel")), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_NE(tree.find("Sel/3/Target"), INVALID_ID);
+    EXPECT_EQ(selector.value, 2);
 }
 
 } // namespace

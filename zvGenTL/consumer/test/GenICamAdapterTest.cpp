@@ -457,3 +457,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExactComponentFlags,
 
 } // namespace
 } // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+// The length comes from the description: a huge register is mirrored without reading it.
+TEST(GenICamAdapterRegisters, RegisterAboveOneMebibyteHasNoValue)
+{
+    const std::string description = CDescriptionBuilder()
+                                        .add("<Register Name=\"Huge\"><Address>0</Address><Length>0x200000</Length>"
+                                             "<AccessMode>RO</AccessMode><pPort>Device</pPort></Register>")
+                                        .category("Root", "<pFeature>Huge</pFeature>")
+                                        .xml();
+    CCapturingLogger log;
+    CMemoryPort port(kPortBytes);
+    AdapterTree tree;
+    GenICamAdapterTLI adapter(description, false, &log);
+    adapter.GetNodeMap()._Connect(&port);
+    HOBJ hHuge = INVALID_ID;
+    ASSERT_TRUE(adapter.CreateElement(tree.hFeatures, adapter.GetNodeMap()._GetNode("Huge"), INVALID_ID, kAppend, "",
+                                      true, &hHuge, false));
+    ASSERT_NE(hHuge, INVALID_ID);
+    EXPECT_EQ(port.readCount(), 0u);
+    const auto warnings = log.messagesOfLevel('W');
+    EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [](const std::string& message) {
+        return message.find("Register Huge has a length of 2097152 bytes") != std::string::npos;
+    }));
+}
+
+} // namespace
+} // namespace zv::test
