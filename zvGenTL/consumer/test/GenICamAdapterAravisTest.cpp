@@ -97,10 +97,11 @@ TEST(GenICamAdapterAravisCrossCheck, MirroredFakeCameraMatchesAravis)
                                  : (flags & cfWriteAccess) != 0                              ? "WO"
                                  : (flags & cfReadAccess) != 0                               ? "RO"
                                                                                              : "?";
-        if (access == "NA")
+        if (access == "NA") {
             EXPECT_EQ(flags & (cfReadAccess | cfWriteAccess | cfInvisible), uint32_t{cfReadAccess | cfInvisible});
-        else
+        } else {
             EXPECT_EQ(ours, access);
+        }
         if (access != "RO" && access != "RW")
             continue;
         ++compared;
@@ -113,22 +114,28 @@ TEST(GenICamAdapterAravisCrossCheck, MirroredFakeCameraMatchesAravis)
                 g_free(pSymbolics);
                 return symbolics;
             });
-            if (entries)
+            if (entries) {
                 EXPECT_EQ(dictionaryOf(hProp), *entries);
+            }
         } else if (ARV_IS_GC_FLOAT(pTheirs)) {
             auto* pFloat = ARV_GC_FLOAT(pTheirs);
-            if (const auto maximum = aravisRead([&](GError** e) { return arv_gc_float_get_max(pFloat, e); }))
+            if (const auto maximum = aravisRead([&](GError** e) { return arv_gc_float_get_max(pFloat, e); })) {
                 EXPECT_DOUBLE_EQ(treeDouble(hProp, -1).value_or(0.0), *maximum);
-            if (const auto minimum = aravisRead([&](GError** e) { return arv_gc_float_get_min(pFloat, e); }))
+            }
+            if (const auto minimum = aravisRead([&](GError** e) { return arv_gc_float_get_min(pFloat, e); })) {
                 EXPECT_DOUBLE_EQ(treeDouble(hProp, -2).value_or(0.0), *minimum);
+            }
         } else if (ARV_IS_GC_INTEGER(pTheirs) && !ARV_IS_GC_BOOLEAN(pTheirs)) {
             auto* pInteger = ARV_GC_INTEGER(pTheirs);
-            if (const auto maximum = aravisRead([&](GError** e) { return arv_gc_integer_get_max(pInteger, e); }))
+            if (const auto maximum = aravisRead([&](GError** e) { return arv_gc_integer_get_max(pInteger, e); })) {
                 EXPECT_EQ(treeInt64(hProp, -1), std::optional<int64_t>(*maximum));
-            if (const auto minimum = aravisRead([&](GError** e) { return arv_gc_integer_get_min(pInteger, e); }))
+            }
+            if (const auto minimum = aravisRead([&](GError** e) { return arv_gc_integer_get_min(pInteger, e); })) {
                 EXPECT_EQ(treeInt64(hProp, -2), std::optional<int64_t>(*minimum));
-            if (const auto increment = aravisRead([&](GError** e) { return arv_gc_integer_get_inc(pInteger, e); }))
+            }
+            if (const auto increment = aravisRead([&](GError** e) { return arv_gc_integer_get_inc(pInteger, e); })) {
                 EXPECT_EQ(treeInt64(hProp, -3), std::optional<int64_t>(std::max<int64_t>(*increment, 1)));
+            }
         }
     }
     EXPECT_GT(compared, 10u);
