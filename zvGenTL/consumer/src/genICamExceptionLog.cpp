@@ -5,10 +5,15 @@
 
 namespace zv {
 
+std::string FormatGenICamException(const GenICam::GenericException& exception, const std::string& context)
+{
+    return zv::sprintf("GenApi exception: %s.%s", exception.GetDescription(), context.c_str());
+}
+
 void LogGenICamException(const GenICam::GenericException& exception, const char* pName, int line,
                          const ILogMsgWriter& logWriter, const std::string& context)
 {
-    const std::string text = zv::sprintf("GenApi exception: %s.%s", exception.GetDescription(), context.c_str());
+    const std::string text = FormatGenICamException(exception, context);
     logWriter.writeError("%s(%d): %s\n", pName, line, text.c_str());
 }
 

@@ -2,7 +2,9 @@
 
 #include "base/Exceptions.h"
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace zv {
 
@@ -154,6 +156,22 @@ double GetFloatNodeMax(const GenApi::CFloatPtr& pFloat)
     } catch (const GenICam::GenericException&) {
     }
     return std::numeric_limits<double>::max();
+}
+
+bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t sleep_ms)
+{
+    if (pCommand == nullptr || !GenApi::IsWritable(pCommand->GetAccessMode()))
+        return false;
+    pCommand->Execute(true);
+    if (retries == 0 || !GenApi::IsReadable(pCommand->GetAccessMode()))
+        return true;
+    for (uint32_t poll = 0; poll <= retries; ++poll) {
+        if (pCommand->IsDone(true))
+            return true;
+        if (sleep_ms != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+    }
+    return false;
 }
 
 bool IsFloatReadable(const GenApi::CFloatPtr& pFloat)

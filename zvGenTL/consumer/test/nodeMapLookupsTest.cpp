@@ -245,3 +245,34 @@ TEST(SafeRangeReaders, FallBackForEmptyNotAvailableAndThrowingNodes)
 
 } // namespace
 } // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+TEST(ExecuteCommandAndWait, PollsRetriesPlusOneTimesAndSkipsWriteOnlyCommands)
+{
+    const std::string description = CDescriptionBuilder()
+                                        .intReg("StartReg", 0x10, 4)
+                                        .intReg("StopReg", 0x14, 4, "WO")
+                                        .add("<Command Name=\"Start\"><pValue>StartReg</pValue><CommandValue>1"
+                                             "</CommandValue></Command>")
+                                        .add("<Command Name=\"Stop\"><pValue>StopReg</pValue><CommandValue>1"
+                                             "</CommandValue></Command>")
+                                        .xml();
+    GenApi::CNodeMapRef nodeMap;
+    nodeMap._LoadXMLFromString(description);
+    CMemoryPort port(0x100);
+    nodeMap._Connect(&port);
+    EXPECT_FALSE(ExecuteCommandAndWait(nullptr, 3, 0));
+    EXPECT_TRUE(ExecuteCommandAndWait(GenApi::CCommandPtr(nodeMap._GetNode("Stop")), 3, 0));
+    EXPECT_EQ(port.readCount(), 0u);
+    // The register keeps the command value: never done.
+    port.resetCounts();
+    EXPECT_FALSE(ExecuteCommandAndWait(GenApi::CCommandPtr(nodeMap._GetNode("Start")), 3, 0));
+    EXPECT_EQ(port.readCount(), 4u);
+    port.setAccessMode(GenApi::RO);
+    EXPECT_FALSE(ExecuteCommandAndWait(GenApi::CCommandPtr(nodeMap._GetNode("Start")), 3, 0));
+}
+
+} // namespace
+} // namespace zv::test

@@ -8,7 +8,10 @@ class ILogMsgWriter;
 
 namespace zv {
 
-// Writes "<name>(<line>): GenApi exception: <description>.<context>\n" as an error.
+// "GenApi exception: <description>.<context>".
+std::string FormatGenICamException(const GenICam::GenericException& exception, const std::string& context);
+
+// Writes "<name>(<line>): " and FormatGenICamException as an error line.
 void LogGenICamException(const GenICam::GenericException& exception, const char* pName, int line,
                          const ILogMsgWriter& logWriter, const std::string& context = std::string());
 

@@ -52,6 +52,11 @@ double GetFloatMinOrDefault(const GenApi::CFloatPtr& pFloat);
 // DBL_MAX, or the maximum.
 double GetFloatNodeMax(const GenApi::CFloatPtr& pFloat);
 
+// Executes the command and, unless retries is 0 or the command cannot be read back, asks up to retries + 1 times
+// whether it is done, sleeping sleep_ms after each no. False for a null or unwritable command and when it never
+// reported done. GenICam exceptions pass.
+bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t sleep_ms);
+
 bool IsFloatReadable(const GenApi::CFloatPtr& pFloat);
 bool IsIntegerReadable(const GenApi::CIntegerPtr& pInteger);
 bool IsBooleanReadable(const GenApi::CBooleanPtr& pBoolean);
