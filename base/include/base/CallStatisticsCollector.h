@@ -51,6 +51,13 @@ public:
         ++m_counters[key];
     }
 
+    // Sets the count of key to 0, creating the entry when it is missing.
+    void resetCall(const TKey& key)
+    {
+        std::scoped_lock lock(m_lock);
+        m_counters[key] = 0;
+    }
+
 private:
     void writeStatistics()
     {
