@@ -1,6 +1,6 @@
 #include "praxen/InterfaceEnumerator.h"
 #include "praxen/InterfaceEnumeratorGEV.h"
-#include "praxen/InterfaceEnumeratorU3V.h"
+#include "u3v/InterfaceEnumeratorU3V.h"
 
 std::vector<std::unique_ptr<InterfaceEnumerator>> CreateInterfaceEnumerators()
 {

@@ -4,7 +4,6 @@
 #include "producerTestEnvironment.h"
 
 #include "praxen/InterfaceEnumeratorGEV.h"
-#include "praxen/InterfaceEnumeratorU3V.h"
 
 #include "base/textHelpers.h"
 #include "gentlcommon/GenTLExtensions.h"
@@ -59,14 +58,12 @@ TEST_F(SystemModuleTest, RegistersDescribeTheProducer)
               "official 1.6.0 compliant 'GenTL.h' header file.\n");
 }
 
+// The USB3 Vision enumerator's names are checked with the transport's tests.
 TEST_F(SystemModuleTest, ProducerTechnologiesAreGigEVisionThenUSB3Vision)
 {
     const InterfaceEnumeratorGEV gev;
-    const InterfaceEnumeratorU3V u3v;
     EXPECT_EQ(gev.GetTLType(), "GEV");
     EXPECT_EQ(gev.GetDescription(), "the GigE Vision(Filter driver and Socket) 2.1 protocol");
-    EXPECT_EQ(u3v.GetTLType(), "U3V");
-    EXPECT_EQ(u3v.GetDescription(), "the USB3 Vision 1.0.1 protocol");
 }
 
 struct TechnologyCase

@@ -4,7 +4,6 @@
 
 #include "praxen/DeviceModule.h"
 #include "praxen/InterfaceEnumeratorGEV.h"
-#include "praxen/InterfaceEnumeratorU3V.h"
 #include "praxen/SystemModule.h"
 #include "praxen/gentlFrame.h"
 
@@ -30,7 +29,7 @@ struct FakeState
 std::vector<FakeTechnology> defaultTechnologies()
 {
     return {{InterfaceEnumeratorGEV().GetTLType(), InterfaceEnumeratorGEV().GetDescription(), {}},
-            {InterfaceEnumeratorU3V().GetTLType(), InterfaceEnumeratorU3V().GetDescription(), {}}};
+            {"U3V", "the USB3 Vision 1.0.1 protocol", {}}};
 }
 
 FakeState& state()
