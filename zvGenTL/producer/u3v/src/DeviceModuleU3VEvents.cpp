@@ -4,6 +4,7 @@
 #include "u3v/u3vTexts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "base/Exceptions.h"
@@ -22,6 +23,8 @@ constexpr uint32_t kEventEnable = 1u << 0;
 constexpr size_t kPacketHeaderSize_bytes = 12;
 constexpr size_t kEventHeaderSize_bytes = 12;
 constexpr size_t kMinimumEventPacketSize_bytes = kPacketHeaderSize_bytes + kEventHeaderSize_bytes;
+// How long SetupEventThread waits for the thread's start-up.
+constexpr auto kEventThreadStartTimeout = std::chrono::seconds(5);
 
 void* eventThreadEntry(void* pArgument)
 {
@@ -86,12 +89,28 @@ void DeviceModuleU3V::SetupEventThread(uint8_t endpointAddress, uint32_t wMaxPac
     maxEventTransferLength = length;
     AbortAndResetPipe(eventPipe.get());
     EnableEvents();
+    {
+        std::scoped_lock lock(m_eventThreadReadyLock);
+        m_isEventThreadReady = false;
+    }
     const int result =
         eventThread.begin(eventThreadEntry, 0, this, kOperation, zv::sprintf("P_EV%s", serialNumber.c_str()));
     if (result != 0 && !eventThread.isRunning()) {
         GetLogWriter()->writeError("%s: Failed to start the event thread of device '%s'(%d).\n", kOperation,
                                    GetDeviceID().c_str(), result);
+        return;
     }
+    std::unique_lock lock(m_eventThreadReadyLock);
+    m_eventThreadReadyChanged.wait_for(lock, kEventThreadStartTimeout, [this] { return m_isEventThreadReady; });
+}
+
+void DeviceModuleU3V::SignalEventThreadReady()
+{
+    {
+        std::scoped_lock lock(m_eventThreadReadyLock);
+        m_isEventThreadReady = true;
+    }
+    m_eventThreadReadyChanged.notify_all();
 }
 
 bool DeviceModuleU3V::ResetEventPipeAndEnableEvents()

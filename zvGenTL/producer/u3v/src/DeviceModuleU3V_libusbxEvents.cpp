@@ -145,6 +145,7 @@ void DeviceModuleU3V_libusbx::EventThread()
         buffers.push_back(std::move(pBuffer));
     }
     EnableEvents();
+    SignalEventThreadReady();
     const size_t count = buffers.size();
     size_t i = 0;
     bool isFatal = false;

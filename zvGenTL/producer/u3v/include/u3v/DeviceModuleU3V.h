@@ -11,10 +11,12 @@
 #include "osAbstraction/CThread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -215,6 +217,9 @@ protected:
     virtual void EventThread() = 0;
     // Reads EI Control and writes it back with the enable bit; false when the read fails.
     bool EnableEvents();
+    // From the event thread once its transfers are queued and events enabled: SetupEventThread returns then, so
+    // that the thread's start-up traffic belongs to the open.
+    void SignalEventThreadReady();
 
     // For the back end's descriptor walk, under controlChannelLock: a pipe in an empty slot (an occupied one is
     // kept), reset when asked.
@@ -283,4 +288,8 @@ private:
 
     uint32_t m_erasePollInterval_ms = 100;
     std::unique_ptr<GenTLDeviceEventU3V> m_pDeviceEvent;
+    // Guards m_isEventThreadReady.
+    std::mutex m_eventThreadReadyLock;
+    std::condition_variable m_eventThreadReadyChanged;
+    bool m_isEventThreadReady = false;
 };
