@@ -181,6 +181,27 @@ void HotplugHandler_libusbx::HandleArrival(libusb_device* pDevice)
 {
     const libusbx::LibraryAdapter& adapter = *libusbx::LibraryAdapter::instance();
     const ILogMsgWriter& log = *zv::producerLogWriter();
+    // libusb referenced the arrived device only during its callback: it is used while a device list that holds it
+    // is held, and not at all once it has gone.
+    libusb_device** ppList = nullptr;
+    const ssize_t count = adapter.plibusb_get_device_list_(adapter.getLibContext(), &ppList);
+    if (count < 0) {
+        adapter.logCallFailure(log, "HandleHotplugThread",
+                               "libusbx::LibraryAdapter::instance()->plibusb_get_device_list_",
+                               "( pContext, &ppList )", static_cast<int>(count));
+        return;
+    }
+    const bool isPresent = std::find(ppList, ppList + count, pDevice) != ppList + count;
+    if (isPresent) {
+        HandlePresentArrival(pDevice);
+    }
+    adapter.plibusb_free_device_list_(ppList, 1);
+}
+
+void HotplugHandler_libusbx::HandlePresentArrival(libusb_device* pDevice)
+{
+    const libusbx::LibraryAdapter& adapter = *libusbx::LibraryAdapter::instance();
+    const ILogMsgWriter& log = *zv::producerLogWriter();
     std::scoped_lock lock(m_lock);
     libusb_device_descriptor descriptor{};
     adapter.plibusb_get_device_descriptor_(pDevice, &descriptor);

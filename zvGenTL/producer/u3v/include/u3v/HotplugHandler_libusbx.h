@@ -47,6 +47,8 @@ private:
     static void* HandleHotplugThreadStub(void* pArgument);
     void HandleHotplugThread(zv::CThread& thread);
     void HandleArrival(libusb_device* pDevice);
+    // With a device list that holds the device.
+    void HandlePresentArrival(libusb_device* pDevice);
 
     // Guards m_hHotPlug, both maps and m_pThread (the pointer, not the thread's work). Taken by the callback inside
     // libusb's event handling; never held while the thread is joined.

@@ -1231,9 +1231,20 @@ int pumpEvents(const struct timeval* tv, const int* completed)
             break;
         }
     }
+    // As libusb does, a reference is held on the device for the time of its callback.
+    for (const auto& call : delivery.hotplugCalls) {
+        ++call.second.first->references;
+    }
     lock.unlock();
     for (const auto& [hotplug, event] : delivery.hotplugCalls) {
         hotplug.callback(&g_defaultContext, event.first, event.second, hotplug.userData);
+    }
+    if (!delivery.hotplugCalls.empty()) {
+        lock.lock();
+        for (const auto& call : delivery.hotplugCalls) {
+            --call.second.first->references;
+        }
+        lock.unlock();
     }
     for (libusb_transfer* pTransfer : delivery.completed) {
         if (pTransfer->callback != nullptr) {
@@ -1392,13 +1403,18 @@ int hotplugRegisterCallback(libusb_context* ctx, int events, int flags, int, int
             for (const auto& pDevice : g_state.devices) {
                 if (!pDevice->isUnplugged) {
                     present.push_back(pDevice.get());
+                    ++pDevice->references;
                 }
             }
         }
     }
-    // As libusb does, the devices present are reported from inside the registration.
+    // As libusb does, the devices present are reported from inside the registration, referenced meanwhile.
     for (libusb_device* pDevice : present) {
         callback(&g_defaultContext, pDevice, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, userData);
+    }
+    std::scoped_lock lock(g_mutex);
+    for (libusb_device* pDevice : present) {
+        --pDevice->references;
     }
     return LIBUSB_SUCCESS;
 }
