@@ -55,7 +55,11 @@ void InterfaceEnumeratorU3V::SetUp(SystemRegisters& registers, const zv::IgnoreT
     registers.Write32(systemRegisters::kInterfaceTechnologyToIgnoreEnable + 4 * kTechnologySelectorU3V,
                       isIgnored ? 1 : 0);
     try {
-        libusbx::LibraryAdapter::instance()->attach(*zv::producerLogWriter());
+        if (m_candidates.empty()) {
+            libusbx::LibraryAdapter::instance()->attach(*zv::producerLogWriter());
+        } else {
+            libusbx::LibraryAdapter::instance()->attach(*zv::producerLogWriter(), m_candidates);
+        }
     } catch (const zv::Ezv& e) {
         zv::producerLogWriter()->writeError(
             "%s: Failed to connect to %s API(Reason: %s(%d)). USB3 Vision devices will not be available.\n", "SetUp",

@@ -111,7 +111,9 @@ protected:
         const size_t index = addCamera(camera);
         fakeusb::setMemory(index, kBootFlashInfo, kBootFlashInfoBytes);
         if (hasWindow) {
-            fakeusb::setMemory(index, kBootWindow, std::vector<uint8_t>(0x1000000, 0xFF));
+            // The sectors of the boot programmer (from 15 MiB) and of the boot loader (sector 0).
+            fakeusb::setMemory(index, kBootWindow + 0xF00000, std::vector<uint8_t>(0x100000, 0xFF));
+            fakeusb::setMemory(index, kBootWindow, std::vector<uint8_t>(0x10000, 0xFF));
         }
         fakeusb::setRegister32(index, kBootResetRegister, 0);
         zv::USBDeviceRecord record = cameraRecord();

@@ -3,6 +3,7 @@
 #include "praxen/InterfaceEnumerator.h"
 
 #include <string>
+#include <vector>
 
 // The USB3 Vision enumerator: connects libusb at set-up and keeps one interface module per USB host controller.
 // Runs under the global producer lock.
@@ -18,9 +19,12 @@ public:
     void SetUp(SystemRegisters& registers, const zv::IgnoreTable& ignoreTable) override;
     // Closed and deleted vanished controllers, appended new ones (behaviour from the table by InterfaceID).
     bool UpdateInterfaceList(const zv::IgnoreTable& ignoreTable) override;
-    // Test seam: the sysfs root of the controller scan ("/sys" by default).
+    // Test seams: the sysfs root of the controller scan ("/sys" by default) and the libusb candidates that SetUp
+    // tries in place of the search list.
     void SetSysfsRootForTesting(const std::string& root) { m_sysfsRoot = root; }
+    void SetLibUSBCandidatesForTesting(const std::vector<std::string>& candidates) { m_candidates = candidates; }
 
 private:
     std::string m_sysfsRoot = "/sys";
+    std::vector<std::string> m_candidates;
 };
