@@ -1,11 +1,14 @@
 #include "u3vDeviceTestSupport.h"
 
+#include "deviceEventsFuzzEntry.h"
 #include "praxen/ErrorHandler.h"
 #include "u3v/GenTLDeviceEventU3V.h"
 #include "u3v/genCPPackets.h"
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -370,6 +373,18 @@ TEST_F(DeviceModuleU3VEvents, UnplugWithoutErrorEventChangesNothing)
     size_t size = sizeof(bytes);
     ASSERT_TRUE(device.ReadRegister(0x01CC, bytes, &size));
     EXPECT_EQ(genCP::getUInt32LE(bytes), kResponseTime_ms);
+}
+
+TEST(DeviceEventsCorpus, SeedsPassTheFuzzTarget)
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_DEVICE_EVENTS_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(deviceEventsFuzzEntry(data.data(), data.size()), 0) << entry.path();
+        ++count;
+    }
+    EXPECT_GE(count, 8u);
 }
 
 } // namespace
