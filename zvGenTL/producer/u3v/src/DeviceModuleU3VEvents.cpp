@@ -138,23 +138,23 @@ void DeviceModuleU3V::ProcessEvent(const uint8_t* pPacket, size_t length)
     const uint32_t prefix = genCP::getUInt32LE(pPacket);
     const uint16_t commandId = genCP::getUInt16LE(pPacket + 6);
     const uint16_t scdLength = genCP::getUInt16LE(pPacket + 8);
-    const uint16_t requestId = genCP::getUInt16LE(pPacket + 10);
+    const uint16_t packetRequestId = genCP::getUInt16LE(pPacket + 10);
     if (prefix != genCP::kEventPrefix) {
         log.writeError("%s(%d): Invalid packet prefix magic(got 0x%08x while 0x%08x was expected). Command %s(req_id: "
                        "%d)(discarded).\n",
-                       kOperation, __LINE__, prefix, genCP::kEventPrefix, zv::GenCPCommandName(commandId), requestId);
+                       kOperation, __LINE__, prefix, genCP::kEventPrefix, zv::GenCPCommandName(commandId), packetRequestId);
         return;
     }
     if (commandId != genCP::kEventCommand) {
         log.writeError("%s(%d): Invalid command received: %s(req_id: %d)(discarded).\n", kOperation, __LINE__,
-                       zv::GenCPCommandName(commandId), requestId);
+                       zv::GenCPCommandName(commandId), packetRequestId);
         return;
     }
     const size_t packetSize = kPacketHeaderSize_bytes + scdLength;
     if (scdLength < kEventHeaderSize_bytes) {
         log.writeError("%s(%d): Short event command received(req_id: %d). Expected at least %d bytes, got %d"
                        "(discarded).\n",
-                       kOperation, __LINE__, requestId, static_cast<int>(kMinimumEventPacketSize_bytes),
+                       kOperation, __LINE__, packetRequestId, static_cast<int>(kMinimumEventPacketSize_bytes),
                        static_cast<int>(packetSize));
         return;
     }
@@ -164,7 +164,7 @@ void DeviceModuleU3V::ProcessEvent(const uint8_t* pPacket, size_t length)
     const auto weirdSize = [&] {
         log.writeWarning("%s: The device just sent an EVENT_CMD with a weird size(%u)(id: 0x%x). Will not forward "
                          "all the data of this packet.\n",
-                         kOperation, static_cast<unsigned>(packetSize), requestId);
+                         kOperation, static_cast<unsigned>(packetSize), packetRequestId);
     };
     const auto forward = [this](const uint8_t* pMessage, size_t size) {
         Notify({reinterpret_cast<signed char*>(const_cast<uint8_t*>(pMessage)), static_cast<unsigned long>(size)});
@@ -203,7 +203,7 @@ void DeviceModuleU3V::ProcessEvent(const uint8_t* pPacket, size_t length)
         if (sizeField < kEventHeaderSize_bytes) {
             log.writeWarning("%s: The device just sent an EVENT_CMD with a weird 'event_size'(%u)(id: 0x%x). Will not "
                              "forward all the data of this packet.\n",
-                             kOperation, sizeField, requestId);
+                             kOperation, sizeField, packetRequestId);
             return;
         }
         offset += eventSize;

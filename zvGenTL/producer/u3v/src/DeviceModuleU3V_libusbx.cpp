@@ -350,6 +350,11 @@ void DeviceModuleU3V_libusbx::SetupEventChannel()
                                    "SetupEventChannel", kSetupEventChannelSite, GetDeviceID().c_str(),
                                    FormatLastSystemError().c_str(), result);
     }
+    if (eventPipe->getEndpointAddress() == 0) {
+        GetLogWriter()->writeError("%s: The event interface of device %s has no bulk IN endpoint. Events disabled.\n",
+                                   "SetupEventChannel", GetDeviceID().c_str());
+        return;
+    }
     SetupEventThread(eventPipe->getEndpointAddress(), static_cast<uint32_t>(eventPipe->getMaximumTransferSize()));
 }
 

@@ -208,13 +208,14 @@ void DeviceModuleU3V_libusbx::EventThread()
             const int received = buffer.pTransfer->actual_length;
             ProcessEvent(buffer.GetData(), received > 0 ? std::min(static_cast<size_t>(received), buffer.GetSize()) : 0);
         } else if (status == LIBUSB_TRANSFER_NO_DEVICE) {
-            eventThread.requestStop();
+            // Reported before the thread shows as stopping.
             if (!adapter.isHotplugSupported()) {
                 log.writeError("%s(%d): Device '%s' is reported as being no longer present. As hotplug is not "
                                "supported on this platform the event thread will be shut down now.\n",
                                kOperation, kUnpluggedSite, GetDeviceID().c_str());
                 OnDeviceUnplugged();
             }
+            eventThread.requestStop();
         } else if (status == LIBUSB_TRANSFER_CANCELLED && (wasCancelledHere || !eventThread.isRunning())) {
             // Our own cancellation (after a fault or at the end) completing: nothing more to report.
         } else {

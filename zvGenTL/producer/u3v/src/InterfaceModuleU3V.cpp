@@ -24,6 +24,19 @@
 namespace {
 
 constexpr uint32_t kInterfaceTypeU3V = 8;
+constexpr uint32_t kDeviceTypeU3V = 8;
+// Registers of the selected device that only USB3 Vision fills, and their implemented bits.
+constexpr uint64_t kSelectedDeviceGUID = 0x2000338;
+constexpr size_t kSelectedDeviceGUIDBytes = 16;
+constexpr uint64_t kSelectedDeviceTLVersionMajor = 0x2000348;
+constexpr uint64_t kSelectedDeviceTLVersionMinor = 0x200034C;
+constexpr uint64_t kSelectedGenCPVersionMajor = 0x2000368;
+constexpr uint64_t kSelectedGenCPVersionMinor = 0x200036C;
+constexpr uint64_t kSelectedU3vVersionMajor = 0x2000370;
+constexpr uint64_t kSelectedU3vVersionMinor = 0x2000374;
+constexpr uint64_t kImplemented = 0x80000004;
+// zvInterfaceAutoDeleteLostDevicesEnable, zvU3VDeviceGUID and the four version features.
+constexpr uint32_t kImplementedBits = (1u << 1) | (1u << 2) | (0xFu << 7);
 constexpr char kU3VFunction[] = "USB3 Vision Device";
 
 struct GUIDTable
@@ -37,6 +50,14 @@ GUIDTable& guidTable()
 {
     static GUIDTable s_table;
     return s_table;
+}
+
+// The 32-bit version text of a discovery string: major in the high half.
+std::pair<uint32_t, uint32_t> versionOf(const std::string& text)
+{
+    uint32_t value = 0;
+    zv::stringToUInt32(text, &value, false);
+    return {value >> 16, value & 0xFFFF};
 }
 
 std::string stringOf(const zv::USBDeviceRecord& record, uint32_t key)
@@ -70,7 +91,31 @@ InterfaceModuleU3V::InterfaceModuleU3V(const zv::USBHostControllerRecord& contro
     Registers().Write32(kInterfaceType, kInterfaceTypeU3V);
     Registers().Write32(kInterfaceTLVersionMajor, 1);
     Registers().Write32(kInterfaceTLVersionMinor, 0);
+    Registers().Write32(kImplemented, Registers().Read32(kImplemented) | kImplementedBits);
     UpdateSelectedDeviceInfo();
+}
+
+void InterfaceModuleU3V::UpdateSelectedDeviceInfo()
+{
+    using namespace interfaceRegisters;
+    InterfaceModule::UpdateSelectedDeviceInfo();
+    std::scoped_lock lock(GetRegisterLock());
+    Registers().Write32(kDeviceType, kDeviceTypeU3V);
+    const uint32_t selected = Registers().Read32(kDeviceSelector);
+    if (selected >= GetDevices().size()) {
+        return;
+    }
+    const auto* pDevice = static_cast<const DeviceModuleU3V*>(GetDevices()[selected].get());
+    const zv::USBDeviceRecord& record = pDevice->GetDiscoveryRecord();
+    const auto genCP = versionOf(stringOf(record, zv::usGenCPVersion));
+    const auto u3v = versionOf(stringOf(record, zv::usU3VVersion));
+    Registers().Write32(kSelectedGenCPVersionMajor, genCP.first);
+    Registers().Write32(kSelectedGenCPVersionMinor, genCP.second);
+    Registers().Write32(kSelectedU3vVersionMajor, u3v.first);
+    Registers().Write32(kSelectedU3vVersionMinor, u3v.second);
+    Registers().Write32(kSelectedDeviceTLVersionMajor, u3v.first);
+    Registers().Write32(kSelectedDeviceTLVersionMinor, u3v.second);
+    Registers().WriteText(kSelectedDeviceGUID, kSelectedDeviceGUIDBytes, stringOf(record, zv::usDeviceGUID));
 }
 
 std::string InterfaceModuleU3V::GetInfoString(INTERFACE_INFO_CMD iInfoCmd) const

@@ -112,7 +112,7 @@ TEST_F(HotplugHandlerTest, ALeavingDeviceStopsItsEventThreadAndIsReportedUnplugg
                                                          "Manufacturer: Vendor") == 1; }));
     EXPECT_TRUE(hotplugEventually([&] { return !device.IsEventThreadRunning(); }));
     EXPECT_TRUE(hotplugEventually([&] { return device.GetAccessMode() == DEVICE_ACCESS_NONE; }));
-    EXPECT_EQ(device.GetErrorHandler()->GetFiredCount(), 1u);
+    EXPECT_TRUE(hotplugEventually([&] { return device.GetErrorHandler()->GetFiredCount() == 1; }));
     // With hot-plug the event thread leaves the report to the handler.
     EXPECT_EQ(linesWith("is reported as being no longer present"), 0u);
     device.UnregisterErrorEvent();

@@ -291,6 +291,29 @@ TEST_F(InterfaceModuleU3VTest, WithoutAutoDeleteAnOpenVanishedDeviceStaysMarkedL
     zv::producerRegistries().openDevices.erase(pOpen);
 }
 
+TEST_F(InterfaceModuleU3VTest, TheSelectedDeviceShowsItsVersionsAndGUID)
+{
+    fakeusb::addDevice(busCamera(1, "V1", "guid-versions"));
+    ASSERT_TRUE(m_pInterface->UpdateDeviceList(0));
+    const auto read32 = [this](uint64_t address) {
+        uint32_t value = 0;
+        size_t size = sizeof(value);
+        m_pInterface->Read(address, &value, &size);
+        return value;
+    };
+    EXPECT_EQ(read32(interfaceRegisters::kDeviceType), 8u);
+    EXPECT_EQ(read32(0x2000368), 1u);
+    EXPECT_EQ(read32(0x200036C), 1u);
+    EXPECT_EQ(read32(0x2000370), 1u);
+    EXPECT_EQ(read32(0x2000374), 0u);
+    EXPECT_EQ(read32(0x2000348), 1u);
+    char guid[17] = {};
+    size_t size = 16;
+    m_pInterface->Read(0x2000338, guid, &size);
+    EXPECT_STREQ(guid, "guid-versions");
+    EXPECT_EQ(read32(interfaceRegisters::kInterfaceType), 8u);
+}
+
 TEST_F(InterfaceModuleU3VTest, GUIDsKeepTheirIndexForTheProcess)
 {
     const uint64_t first = InterfaceModuleU3V::DeviceIndexOfGUID("guid-index-first");

@@ -134,6 +134,8 @@ public:
 
     // Takes a new discovery record of the same device (found again by the interface) and its texts.
     void UpdateDiscoveryInfo(const zv::USBDeviceRecord& record);
+    // The discovery record; changed only by UpdateDiscoveryInfo, under the global producer lock like its readers.
+    const zv::USBDeviceRecord& GetDiscoveryRecord() const { return discovery; }
     // Non-throwing register access: false without read (write) access or when the transaction fails (logged).
     bool ReadRegister(uint64_t address, void* pDestination, size_t* pSize);
     // Writes the 32-bit value at pSource.

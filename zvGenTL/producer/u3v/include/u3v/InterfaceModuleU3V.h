@@ -29,6 +29,9 @@ public:
     void GetInfoValue(INTERFACE_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize) const override;
     INFO_DATATYPE GetInfoDataType(INTERFACE_INFO_CMD iInfoCmd) const override;
     bool UpdateDeviceList(uint64_t timeoutMs) override;
+    // The base's selected-device registers, then DeviceType U3V and the selected device's GenCP and USB3 Vision
+    // versions, TL version and GUID.
+    void UpdateSelectedDeviceInfo() override;
 
     // The process-wide index of a device GUID: the number of GUIDs seen before it, kept for the process's life.
     static uint64_t DeviceIndexOfGUID(const std::string& guid);
