@@ -24,7 +24,10 @@ class EventFuzzDevice : public DeviceModuleU3V_libusbx
 {
 public:
     using DeviceModuleU3V_libusbx::DeviceModuleU3V_libusbx;
-    void SetMultiEvent(bool isMultiEvent) { deviceCapability = isMultiEvent ? u3vBootstrap::kCapabilityMultiEventSupported : 0; }
+    void SetMultiEvent(bool isMultiEvent)
+    {
+        deviceCapability = isMultiEvent ? u3vBootstrap::kCapabilityMultiEventSupported : 0;
+    }
 };
 
 struct EventTarget
@@ -53,13 +56,14 @@ void queryMessage(const GenTLDeviceEventU3V& events, const std::vector<uint8_t>&
 {
     auto pMessage = std::make_unique<uint8_t[]>(message.size());
     std::memcpy(pMessage.get(), message.data(), message.size());
-    for (const EVENT_DATA_INFO_CMD command : {EVENT_DATA_INFO_CMD{EVENT_DATA_ID}, EVENT_DATA_INFO_CMD{EVENT_DATA_VALUE}, EVENT_DATA_INFO_CMD{EVENT_DATA_NUMID}, EVENT_DATA_INFO_CMD{7}}) {
+    for (const EVENT_DATA_INFO_CMD command : {EVENT_DATA_INFO_CMD{EVENT_DATA_ID}, EVENT_DATA_INFO_CMD{EVENT_DATA_VALUE},
+                                              EVENT_DATA_INFO_CMD{EVENT_DATA_NUMID}, EVENT_DATA_INFO_CMD{7}}) {
         for (const size_t bufferSize : {size_t{0}, size_t{1}, size_t{8}, message.size() - kEventPacketHeaderSize}) {
             auto pBuffer = std::make_unique<uint8_t[]>(bufferSize + 1);
             size_t size = bufferSize;
             try {
-                events.GetEventDataInfo(pMessage.get(), message.size(), command, bufferSize == 0 ? nullptr : pBuffer.get(),
-                                        &size);
+                events.GetEventDataInfo(pMessage.get(), message.size(), command,
+                                        bufferSize == 0 ? nullptr : pBuffer.get(), &size);
                 if (command == EVENT_DATA_VALUE && size != message.size() - kEventPacketHeaderSize) {
                     std::abort();
                 }

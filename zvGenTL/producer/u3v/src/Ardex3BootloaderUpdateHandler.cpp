@@ -52,9 +52,9 @@ bool Ardex3BootloaderUpdateHandler::UpdateAllDevices(const std::string& interfac
     if (zv::getUSBDevices(interfaceID, records, vendorID, productID) == 0) {
         return false;
     }
-    zv::producerLogWriter()->writeInformation(
-        "%s(%d): %d %s device%s(vendor ID: 0x%08x, product ID: 0x%08x) found.\n", "UpdateAllDevices", 424,
-        static_cast<int>(records.size()), name, plural(records.size()), vendorID, productID);
+    zv::producerLogWriter()->writeInformation("%s(%d): %d %s device%s(vendor ID: 0x%08x, product ID: 0x%08x) found.\n",
+                                              "UpdateAllDevices", 424, static_cast<int>(records.size()), name,
+                                              plural(records.size()), vendorID, productID);
     return DoUpdateAllDevices(records, vendorID, productID, name);
 }
 

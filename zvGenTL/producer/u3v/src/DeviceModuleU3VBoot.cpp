@@ -62,7 +62,8 @@ void DeviceModuleU3V::Ardex3CheckForOutdatedBootProgrammer()
         return;
     }
     const auto info = discovery.strings.find(zv::usManufacturerInfo);
-    zv::VersionInfo version = info != discovery.strings.end() ? ExtractFirmwareVersion(info->second) : zv::VersionInfo();
+    zv::VersionInfo version =
+        info != discovery.strings.end() ? ExtractFirmwareVersion(info->second) : zv::VersionInfo();
     bool isOutdated = false;
     if (version.major != 0) {
         isOutdated = version == versionOne();
@@ -161,8 +162,7 @@ bool DeviceModuleU3V::Ardex3UpdateBootProgrammer()
     const zv::VersionInfo current =
         ardex3::rotateVersion(ExtractFirmwareVersion(DiscoveryString(zv::usManufacturerInfo)));
     log.writeInformation("%s: Trying to update the boot programmer of device '%s' from version '%s' to '%s' now.\n",
-                         kOperation, GetDeviceID().c_str(), current.toString().c_str(),
-                         newVersion.toString().c_str());
+                         kOperation, GetDeviceID().c_str(), current.toString().c_str(), newVersion.toString().c_str());
     if (!isUsableImage(log, kOperation, "boot programmer", image)) {
         return false;
     }
@@ -248,7 +248,7 @@ void DeviceModuleU3V::SetParam(DEVICE_INFO_CMD iInfoCmd, const void* pBuffer, si
         return;
     }
     if (!succeeded) {
-        throw zv::ETLGeneralError(zv::sprintf("%s failed for device '%s'", zv::DeviceInfoCmdToString(iInfoCmd),
-                                              GetDeviceID().c_str()));
+        throw zv::ETLGeneralError(
+            zv::sprintf("%s failed for device '%s'", zv::DeviceInfoCmdToString(iInfoCmd), GetDeviceID().c_str()));
     }
 }

@@ -75,9 +75,8 @@ void DeviceModuleU3V::SetupEventThread(uint8_t endpointAddress, uint32_t wMaxPac
     if (length > kMaximumEventTransferLength_bytes) {
         GetLogWriter()->writeError("%s: Device '%s' reports a maximum event transfer length of %u at address 0x%lx, "
                                    "more than the %u bytes this driver supports. Using %u bytes.\n",
-                                   kOperation, GetDeviceID().c_str(), length,
-                                   static_cast<unsigned long>(lengthAddress), kMaximumEventTransferLength_bytes,
-                                   kMaximumEventTransferLength_bytes);
+                                   kOperation, GetDeviceID().c_str(), length, static_cast<unsigned long>(lengthAddress),
+                                   kMaximumEventTransferLength_bytes, kMaximumEventTransferLength_bytes);
         length = kMaximumEventTransferLength_bytes;
     }
     {
@@ -142,7 +141,8 @@ void DeviceModuleU3V::ProcessEvent(const uint8_t* pPacket, size_t length)
     if (prefix != genCP::kEventPrefix) {
         log.writeError("%s(%d): Invalid packet prefix magic(got 0x%08x while 0x%08x was expected). Command %s(req_id: "
                        "%d)(discarded).\n",
-                       kOperation, __LINE__, prefix, genCP::kEventPrefix, zv::GenCPCommandName(commandId), packetRequestId);
+                       kOperation, __LINE__, prefix, genCP::kEventPrefix, zv::GenCPCommandName(commandId),
+                       packetRequestId);
         return;
     }
     if (commandId != genCP::kEventCommand) {

@@ -177,15 +177,16 @@ void DeviceModuleU3V_libusbx::EventThread()
             continue;
         }
         if (buffer.pTransfer->user_data == nullptr) {
-            log.writeCriticalError("%s(%d): No transfer completion parameter is attached to this(%p) transfer structure "
-                              "while processing event buffer %u. It does not make sense to continue! Terminating!\n",
-                              kOperation, kNoCompletionSite, static_cast<void*>(buffer.pTransfer),
-                              static_cast<unsigned>(i));
+            log.writeCriticalError(
+                "%s(%d): No transfer completion parameter is attached to this(%p) transfer structure "
+                "while processing event buffer %u. It does not make sense to continue! Terminating!\n",
+                kOperation, kNoCompletionSite, static_cast<void*>(buffer.pTransfer), static_cast<unsigned>(i));
             isFatal = true;
             break;
         }
         timeval tv{0, kEventSlice_us};
-        const int result = adapter.plibusb_handle_events_timeout_completed_(adapter.getLibContext(), &tv, &buffer.completed);
+        const int result =
+            adapter.plibusb_handle_events_timeout_completed_(adapter.getLibContext(), &tv, &buffer.completed);
         if (result < 0) {
             adapter.logCallFailure(log, kOperation,
                                    "libusbx::LibraryAdapter::instance()->plibusb_handle_events_timeout_completed_",
@@ -206,7 +207,8 @@ void DeviceModuleU3V_libusbx::EventThread()
         buffer.cancelled = false;
         if (status == LIBUSB_TRANSFER_COMPLETED) {
             const int received = buffer.pTransfer->actual_length;
-            ProcessEvent(buffer.GetData(), received > 0 ? std::min(static_cast<size_t>(received), buffer.GetSize()) : 0);
+            ProcessEvent(buffer.GetData(),
+                         received > 0 ? std::min(static_cast<size_t>(received), buffer.GetSize()) : 0);
         } else if (status == LIBUSB_TRANSFER_NO_DEVICE) {
             // Reported before the thread shows as stopping.
             if (!adapter.isHotplugSupported()) {

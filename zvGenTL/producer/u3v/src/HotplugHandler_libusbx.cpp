@@ -187,8 +187,8 @@ void HotplugHandler_libusbx::HandleArrival(libusb_device* pDevice)
     const ssize_t count = adapter.plibusb_get_device_list_(adapter.getLibContext(), &ppList);
     if (count < 0) {
         adapter.logCallFailure(log, "HandleHotplugThread",
-                               "libusbx::LibraryAdapter::instance()->plibusb_get_device_list_",
-                               "( pContext, &ppList )", static_cast<int>(count));
+                               "libusbx::LibraryAdapter::instance()->plibusb_get_device_list_", "( pContext, &ppList )",
+                               static_cast<int>(count));
         return;
     }
     const bool isPresent = std::find(ppList, ppList + count, pDevice) != ppList + count;
@@ -223,8 +223,8 @@ void HotplugHandler_libusbx::HandlePresentArrival(libusb_device* pDevice)
     }
     const std::string serialText(reinterpret_cast<const char*>(serial),
                                  strnlen(reinterpret_cast<const char*>(serial), kSerialBufferSize_bytes - 1));
-    const auto registered = m_identifierToDevice.find(
-        libusbx::makeDeviceIdentifier(descriptor.idVendor, descriptor.idProduct, serialText));
+    const auto registered =
+        m_identifierToDevice.find(libusbx::makeDeviceIdentifier(descriptor.idVendor, descriptor.idProduct, serialText));
     if (registered == m_identifierToDevice.end()) {
         return;
     }

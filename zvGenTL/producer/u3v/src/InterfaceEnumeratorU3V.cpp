@@ -44,8 +44,7 @@ void InterfaceEnumeratorU3V::SetUp(SystemRegisters& registers, const zv::IgnoreT
     InterfaceEnumerator::SetUp(registers, ignoreTable);
     registers.Write32(kInterfaceTypeImplemented, registers.Read32(kInterfaceTypeImplemented) | kInterfaceTypeU3VBit);
     registers.Write32(kVersionsImplemented, registers.Read32(kVersionsImplemented) | kVersionBits);
-    registers.Write32(kIgnoreSelectorImplemented,
-                      registers.Read32(kIgnoreSelectorImplemented) | kIgnoreSelectorU3VBit);
+    registers.Write32(kIgnoreSelectorImplemented, registers.Read32(kIgnoreSelectorImplemented) | kIgnoreSelectorU3VBit);
     registers.Write32(kGenCPVersionMajor, 1);
     registers.Write32(kGenCPVersionMinor, 1);
     registers.Write32(kU3vVersionMajor, 1);

@@ -147,7 +147,8 @@ uint32_t InterfaceModuleU3V::UpdateDevicesInBootloaderMode()
 {
     const SystemModule* pSystem = SystemModule::GetInstance();
     Ardex3BootloaderUpdateHandler handler;
-    handler.UpdateDevicesInBootloaderMode(GetInterfaceID(), pSystem != nullptr && pSystem->AreProductionFeaturesUnlocked());
+    handler.UpdateDevicesInBootloaderMode(GetInterfaceID(),
+                                          pSystem != nullptr && pSystem->AreProductionFeaturesUnlocked());
     return handler.GetUpdatedDeviceCount();
 }
 

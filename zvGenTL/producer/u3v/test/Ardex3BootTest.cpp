@@ -166,7 +166,8 @@ TEST(Ardex3Images, VersionTextsAndRotation)
     EXPECT_EQ(ardex3::rotateVersion(ardex3::parseImageVersion("U3VBootProgrammer-0.54.3650.2")).toString(),
               "2.54.3650.0");
     EXPECT_EQ(ardex3::rotateVersion(ardex3::parseImageVersion("x-1.2.3.4")).toString(), "1.2.3.4");
-    for (const char* text : {"", "0.54.3650.2", "a-b-1.2.3.4", "x-1.2.3", "x-1.2.3.4.5", "x-1..3.4", "x-1.2.3.99999999999"}) {
+    for (const char* text :
+         {"", "0.54.3650.2", "a-b-1.2.3.4", "x-1.2.3", "x-1.2.3.4.5", "x-1..3.4", "x-1.2.3.99999999999"}) {
         EXPECT_EQ(ardex3::parseImageVersion(text).toString(), "-1.-1.-1.-1") << text;
     }
 }
@@ -213,9 +214,8 @@ TEST_F(Ardex3Boot, AnUploadSendsVerifiedChunksThenStartsTheProgram)
     EXPECT_TRUE(handler.UpdateDevicesInBootloaderMode(kInterfaceOnBusOne, false));
     EXPECT_EQ(handler.GetUpdatedDeviceCount(), 1u);
     const std::vector<fakeusb::BootLoaderRequest> requests = fakeusb::bootLoaderRequests(index);
-    const std::vector<std::pair<uint8_t, uint16_t>> expected = {{0x42, 4096}, {0xC2, 4096}, {0x42, 4096},
-                                                                {0xC2, 4096}, {0x42, 4},    {0xC2, 4},
-                                                                {0x42, 8},    {0xC2, 8},    {0x42, 0}};
+    const std::vector<std::pair<uint8_t, uint16_t>> expected = {
+        {0x42, 4096}, {0xC2, 4096}, {0x42, 4096}, {0xC2, 4096}, {0x42, 4}, {0xC2, 4}, {0x42, 8}, {0xC2, 8}, {0x42, 0}};
     ASSERT_EQ(requests.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(requests[i].requestType, expected[i].first) << i;
@@ -357,9 +357,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Ardex3FlashErase,
 
 TEST_F(Ardex3Boot, WritingBootLoaderAndProgrammerNeedsProductionFeatures)
 {
-    ardex3::SetImagesForTesting(programmerImage(fx3Image({{0x40000000, 64}}, 0x40000000)),
-                                ardex3::FirmwareImage{fx3Image({{0x40000000, 32}}, 0x40000000),
-                                                      "zvArdex3Bootloader-0.32.1667.2"});
+    ardex3::SetImagesForTesting(
+        programmerImage(fx3Image({{0x40000000, 64}}, 0x40000000)),
+        ardex3::FirmwareImage{fx3Image({{0x40000000, 32}}, 0x40000000), "zvArdex3Bootloader-0.32.1667.2"});
     TestDevice& device = openOwnCamera("FV=0.54.3650.2");
     EXPECT_FALSE(device.Ardex3WriteBootLoaderAndBootProgrammer());
     EXPECT_TRUE(fakeusb::genCPCommands(0).empty());

@@ -170,14 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PacketCase{"TwoEventsAreSplit", {20, 16}, 0, true, 0, {32, 28}, ""},
         PacketCase{"WithoutMultiEventOneMessage", {20, 16}, 0, false, 0, {48}, ""},
-        PacketCase{"SecondSizeEightStopsAfterIt", {20, 8, 16}, 0, true, 0, {32, 24},
-                   "weird 'event_size'(8)(id: 0x7)"},
+        PacketCase{"SecondSizeEightStopsAfterIt", {20, 8, 16}, 0, true, 0, {32, 24}, "weird 'event_size'(8)(id: 0x7)"},
         PacketCase{"SixTrailingBytesAreLeft", {20, 16}, 6, true, 0, {32, 28}, "weird size(54)(id: 0x7)"},
         PacketCase{"OneEventFillingTheSCD", {36}, 0, true, 0, {48}, ""},
         PacketCase{"SCDBeyondTheTransferIsDropped", {20, 16}, 0, false, 10, {}, "weird size(48)(id: 0x7)"},
         PacketCase{"EventBeyondTheTransferStops", {20, 16}, 0, true, 10, {32}, "weird size(48)(id: 0x7)"},
-        PacketCase{"ShortSCD", {}, 4, true, 0, {}, "Short event command received(req_id: 7). Expected at least 24 "
-                                                   "bytes, got 16(discarded)"},
+        PacketCase{"ShortSCD",
+                   {},
+                   4,
+                   true,
+                   0,
+                   {},
+                   "Short event command received(req_id: 7). Expected at least 24 "
+                   "bytes, got 16(discarded)"},
         PacketCase{"ShorterThanAHeader", {20}, 0, true, 30, {}, "Short event command received(req_id: -1)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -221,9 +226,9 @@ TEST(GenTLDeviceEventU3V, GetEventDataInfoAnswersIdValueAndNumber)
     event.GetEventDataInfo(message.data(), message.size(), EVENT_DATA_NUMID, &number, &size);
     EXPECT_EQ(number, 0x4FFFu);
     size = 4;
-    EXPECT_EQ(eventsCodeOf([&] { event.GetEventDataInfo(message.data(), message.size(), EVENT_DATA_NUMID, &number,
-                                                        &size); }),
-              GC_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(
+        eventsCodeOf([&] { event.GetEventDataInfo(message.data(), message.size(), EVENT_DATA_NUMID, &number, &size); }),
+        GC_ERR_BUFFER_TOO_SMALL);
     EXPECT_EQ(eventsCodeOf([&] { event.GetEventDataInfo(message.data(), message.size(), 3, nullptr, &size); }),
               GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(event.GetMaxEventDataSize(), 1024u);
@@ -308,7 +313,8 @@ TEST_F(DeviceModuleU3VEvents, BuffersWhoseResubmissionFailedAreRetriedAfterAPaus
     }
     EXPECT_TRUE(eventually([&] { return m_recorder.messages().size() == 8; }));
     EXPECT_EQ(fakeusb::transfersInFlight(), 0);
-    EXPECT_TRUE(eventually([&] { return linesWith("There is no transfer handle associated with event buffer 0") >= 1; }));
+    EXPECT_TRUE(
+        eventually([&] { return linesWith("There is no transfer handle associated with event buffer 0") >= 1; }));
     // Every visit of a buffer without transfer waits before it tries again, so lines come slowly.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_LE(linesWith("There is no transfer handle associated with event buffer"), 8u);

@@ -67,8 +67,10 @@ TEST_F(HotplugHandlerTest, TheFirstRegistrationReportsThePresentDeviceAsArrived)
     EXPECT_EQ(HotplugHandler_libusbx::instance().GetRegisteredDeviceCount(), 1u);
     EXPECT_EQ(fakeusb::hotplugRegistrations(), 1);
     EXPECT_TRUE(HotplugHandler_libusbx::instance().IsThreadRunning());
-    EXPECT_TRUE(hotplugEventually([&] { return linesWith("OnHotPlug: [ARRIVAL] - Serial: S1234 Product: Model  "
-                                                         "Manufacturer: Vendor") == 1; }));
+    EXPECT_TRUE(hotplugEventually([&] {
+        return linesWith("OnHotPlug: [ARRIVAL] - Serial: S1234 Product: Model  "
+                         "Manufacturer: Vendor") == 1;
+    }));
     EXPECT_EQ(device.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_READONLY));
     m_pDevice.reset();
     EXPECT_EQ(fakeusb::hotplugRegistrations(), 0);
@@ -108,8 +110,10 @@ TEST_F(HotplugHandlerTest, ALeavingDeviceStopsItsEventThreadAndIsReportedUnplugg
     ASSERT_TRUE(device.IsEventThreadRunning());
     device.RegisterErrorEvent();
     fakeusb::unplugDevice(0);
-    EXPECT_TRUE(hotplugEventually([&] { return linesWith("OnHotPlug: [REMOVAL] - Serial: S1234 Product: Model  "
-                                                         "Manufacturer: Vendor") == 1; }));
+    EXPECT_TRUE(hotplugEventually([&] {
+        return linesWith("OnHotPlug: [REMOVAL] - Serial: S1234 Product: Model  "
+                         "Manufacturer: Vendor") == 1;
+    }));
     EXPECT_TRUE(hotplugEventually([&] { return !device.IsEventThreadRunning(); }));
     EXPECT_TRUE(hotplugEventually([&] { return device.GetAccessMode() == DEVICE_ACCESS_NONE; }));
     EXPECT_TRUE(hotplugEventually([&] { return device.GetErrorHandler()->GetFiredCount() == 1; }));
@@ -123,9 +127,10 @@ TEST_F(HotplugHandlerTest, AnUnknownIdentifierIsLoggedAndTheDeviceRemovedByValue
     addCamera();
     TestDevice& device = createDevice();
     HotplugHandler_libusbx::instance().Unregister("VID0000_PID0000_none", &device);
-    EXPECT_EQ(producerLinesWith("Unregister: Device VID0000_PID0000_none: Could not find this device in the list of hot-plug "
-                        "handlers('identifier to device' container)."),
-              1u);
+    EXPECT_EQ(
+        producerLinesWith("Unregister: Device VID0000_PID0000_none: Could not find this device in the list of hot-plug "
+                          "handlers('identifier to device' container)."),
+        1u);
     EXPECT_EQ(HotplugHandler_libusbx::instance().GetRegisteredDeviceCount(), 0u);
     EXPECT_FALSE(HotplugHandler_libusbx::instance().IsThreadRunning());
     // The destructor's own Unregister then only logs the miss.

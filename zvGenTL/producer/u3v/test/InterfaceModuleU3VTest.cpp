@@ -1,5 +1,5 @@
-#include "u3vTestSupport.h"
 #include "u3vCamera.h"
+#include "u3vTestSupport.h"
 
 #include "praxen/DeviceModule.h"
 #include "praxen/DevicePort.h"
@@ -142,8 +142,7 @@ TEST_F(InterfaceEnumeratorU3VTest, OneInterfacePerBusAndVanishedOnesGo)
     fakeusb::addDevice(busHub(0x03));
     EXPECT_TRUE(enumerator.UpdateInterfaceList({{"usb@03000000", "U"}}));
     EXPECT_EQ(interfaceIDs(), (std::vector<std::string>{"usb@14000000", "usb@03000000"}));
-    EXPECT_EQ(enumerator.GetInterfaces()[1]->GetDeviceUpdateListBehaviour(),
-              static_cast<uint32_t>(dulbForceEnumerate));
+    EXPECT_EQ(enumerator.GetInterfaces()[1]->GetDeviceUpdateListBehaviour(), static_cast<uint32_t>(dulbForceEnumerate));
 }
 
 TEST_F(InterfaceEnumeratorU3VTest, WithoutLibusbTheFailureIsLoggedOnceAndNoInterfacesAppear)
@@ -204,8 +203,7 @@ struct DeviceListCase
     const char* line;
 };
 
-class InterfaceModuleU3VDeviceList : public InterfaceModuleU3VTest,
-                                     public ::testing::WithParamInterface<DeviceListCase>
+class InterfaceModuleU3VDeviceList : public InterfaceModuleU3VTest, public ::testing::WithParamInterface<DeviceListCase>
 {
 };
 
@@ -334,7 +332,8 @@ TEST_F(InterfaceModuleU3VTest, GUIDsKeepTheirIndexForTheProcess)
 
 TEST_F(InterfaceModuleU3VTest, AnUploadToABootLoaderPausesAndRescans)
 {
-    std::vector<uint8_t> image = {'C', 'Y', 0x1C, 0xB0, 1, 0, 0, 0, 0, 0, 0, 0x40, 9, 8, 7, 6, 0, 0, 0, 0, 0, 0, 0, 0x40};
+    std::vector<uint8_t> image = {'C', 'Y', 0x1C, 0xB0, 1, 0, 0, 0, 0, 0, 0, 0x40,
+                                  9,   8,   7,    6,    0, 0, 0, 0, 0, 0, 0, 0x40};
     const uint32_t checksum = 0x06070809;
     for (int i = 0; i < 4; ++i) {
         image.push_back(static_cast<uint8_t>(checksum >> (8 * i)));
