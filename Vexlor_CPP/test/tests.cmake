@@ -19,9 +19,7 @@ target_compile_definitions(vexlor_cpp_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_V
 set_source_files_properties(${PROJECT_SOURCE_DIR}/devicemanager/test/quandorTestEnvironment.cpp PROPERTIES
     COMPILE_OPTIONS -Wno-missing-declarations SKIP_UNITY_BUILD_INCLUSION ON)
 add_dependencies(vexlor_cpp_test virelo quandor_test_sandbox)
-# The program's calls of these C functions pass through the recorder of cCallLog.cpp. mold 1.10 lays out a RELRO
-# segment the loader refuses for these wraps in a GCC build, so this program links with the GNU linker.
-target_link_options(vexlor_cpp_test PRIVATE -fuse-ld=bfd)
+# The program's calls of these C functions pass through the recorder of cCallLog.cpp.
 foreach(function OBJ_AttachCallback OBJ_DetachCallback OBJ_DeleteCallback OBJ_Execute OBJ_GetBinary OBJ_GetBinaryEx
         OBJ_SetBinary OBJ_SetS OBJ_SetI64 OBJ_SetF DMR_DeleteSetting DMR_GetDeviceCount DMR_ImageRequestSingle DMR_SaveSetting
         DMR_LoadSetting)

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Exceptions.h"
 #include "base/propertyTreeValues.h"
@@ -23,6 +25,63 @@ CComponentAccessor listContext(HOBJ hList)
     const bool hasEntry =
         zvCompGetParam(hList, pidParentList, nullptr, 0, &out, 1, kCallerFlag) == 0 && out.value.hObj != INVALID_ID;
     return CComponentAccessor(hasEntry ? out.value.hObj : hList);
+}
+
+// The value type of zvPropGetTranslationTable's value view for one element type.
+int32_t translationValueType(int32_t /*tag*/)
+{
+    return 1;
+}
+int32_t translationValueType(int64_t /*tag*/)
+{
+    return 5;
+}
+int32_t translationValueType(double /*tag*/)
+{
+    return 2;
+}
+
+int32_t slotValue(const ZvValSlot& slot, int32_t /*tag*/)
+{
+    return slot.intVal;
+}
+int64_t slotValue(const ZvValSlot& slot, int64_t /*tag*/)
+{
+    return slot.int64Val;
+}
+double slotValue(const ZvValSlot& slot, double /*tag*/)
+{
+    return slot.doubleVal;
+}
+
+template <typename T>
+void readTranslationTable(const CComponentAccessor& property, std::vector<std::pair<std::string, T>>& entries)
+{
+    std::vector<std::pair<std::string, T>> table;
+    int code = 0;
+    {
+        // The size and the table under one hold, and the names copied before the tree may change them.
+        CCompAccessLockScope lock;
+        ParamRecord out{};
+        code = zvCompGetParam(property.hObj(), pidDictSize, nullptr, 0, &out, 1, kCallerFlag);
+        if (code == 0) {
+            const size_t size = out.value.uintRep;
+            std::vector<ZvValSlot> names(size);
+            std::vector<ZvValSlot> values(size);
+            ZvValBufferView nameView{4, size, names.data()};
+            ZvValBufferView valueView{translationValueType(T{}), size, values.data()};
+            code = zvPropGetTranslationTable(property.hObj(), &nameView, &valueView, kCallerFlag);
+            if (code == 0) {
+                table.reserve(size);
+                for (size_t i = 0; i < size; ++i)
+                    table.emplace_back(names[i].textVal ? names[i].textVal : "", slotValue(values[i], T{}));
+            }
+        }
+    }
+    if (code != 0) {
+        throwPropertyTreeError(property, code);
+    }
+    entries = std::move(table);
 }
 
 } // namespace
@@ -186,6 +245,21 @@ HOBJ CComponentAccessor::cloneListInto(HOBJ hDestination, HOBJ hSource, const st
         throwPropertyTreeError(listContext(hDestination), code);
     }
     return cell;
+}
+
+void CComponentAccessor::getTranslationTable(std::vector<std::pair<std::string, int32_t>>& entries) const
+{
+    readTranslationTable(*this, entries);
+}
+
+void CComponentAccessor::getTranslationTable(std::vector<std::pair<std::string, int64_t>>& entries) const
+{
+    readTranslationTable(*this, entries);
+}
+
+void CComponentAccessor::getTranslationTable(std::vector<std::pair<std::string, double>>& entries) const
+{
+    readTranslationTable(*this, entries);
 }
 
 } // namespace zv

@@ -1,5 +1,6 @@
+#include "gev/InterfaceEnumeratorGEV.h"
+
 #include "praxen/InterfaceEnumerator.h"
-#include "praxen/InterfaceEnumeratorGEV.h"
 #include "u3v/InterfaceEnumeratorU3V.h"
 
 std::vector<std::unique_ptr<InterfaceEnumerator>> CreateInterfaceEnumerators()

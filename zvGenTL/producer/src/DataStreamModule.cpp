@@ -5,10 +5,14 @@
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 #include "gentlcommon/GenTL.h"
+#include "gentlcommon/GenTLExtensions.h"
 #include "gentlcommon/genTLHelpers.h"
+#include "gentlcommon/genTLTexts.h"
 #include "gentlcommon/jpegHelpers.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -82,6 +86,307 @@ int32_t DataStreamModule::GetCaptureThreadPriority() const
 size_t DataStreamModule::GetBufferAlignment() const
 {
     return 1;
+}
+
+namespace {
+
+// The too-small texts of the stream's answers.
+enum class SizeText
+{
+    Unsigned, // "Got %u while %u"
+    Size      // "Got %zu while %zu"
+};
+
+template <typename T> void answerValue(T value, SizeText sizeText, void* pBuffer, size_t* piSize)
+{
+    if (pBuffer == nullptr) {
+        *piSize = sizeof(T);
+        return;
+    }
+    if (*piSize < sizeof(T)) {
+        if (sizeText == SizeText::Size)
+            throw ETLBufferTooSmall(sprintf("Buffer too small. Got %zu while %zu where needed", *piSize, sizeof(T)));
+        throw ETLBufferTooSmall(sprintf("Buffer too small. Got %u while %u where needed",
+                                        static_cast<unsigned>(*piSize), static_cast<unsigned>(sizeof(T))));
+    }
+    std::memcpy(pBuffer, &value, sizeof(T));
+    *piSize = sizeof(T);
+}
+
+void answerBool(bool value, void* pBuffer, size_t* piSize)
+{
+    answerValue<uint8_t>(value ? 1 : 0, SizeText::Unsigned, pBuffer, piSize);
+}
+
+void answerCache(const GenDCTableCache& cache, void* pBuffer, size_t* piSize)
+{
+    const size_t size = cache.bytes.size();
+    if (pBuffer != nullptr) {
+        if (*piSize < size)
+            throw ETLBufferTooSmall(
+                sprintf("Buffer too small. Got %zu while %u where needed", *piSize, static_cast<unsigned>(size)));
+        if (size != 0)
+            std::memcpy(pBuffer, cache.bytes.data(), size);
+    }
+    *piSize = size;
+}
+
+// The flow table: the number of flows as a uint32 at byte 12, the size of flow i as a uint64 at byte 16 + 8 i.
+constexpr size_t kFlowCountOffset = 12;
+constexpr size_t kFlowSizesOffset = 16;
+
+// The flows whose sizes the cached table holds: a count that claims more than the bytes hold is cut to them.
+uint32_t flowCountOf(const GenDCTableCache& cache)
+{
+    const std::vector<uint8_t>& bytes = cache.bytes;
+    if (bytes.size() < kFlowSizesOffset)
+        return 0;
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + kFlowCountOffset, sizeof(count));
+    const size_t held = (bytes.size() - kFlowSizesOffset) / sizeof(uint64_t);
+    return static_cast<uint32_t>(std::min<size_t>(count, held));
+}
+
+[[noreturn]] void throwNotDefined(int32_t cmd, const std::string& technology)
+{
+    const char* const name = technology.c_str();
+    switch (cmd) {
+    case STREAM_INFO_PAYLOAD_SIZE:
+        throw ETLNotImplemented(sprintf("This data stream (%s) doesn't define a custom payload size. Query the "
+                                        "payload size from the device instead",
+                                        name));
+    case STREAM_INFO_RESEND_PARAMS:
+        throw ETLNotImplemented(sprintf("This data stream (%s) doesn't support custom resend related data", name));
+    case STREAM_INFO_SCPS:
+        throw ETLNotImplemented(sprintf("This data stream (%s) doesn't support reading the current packet size", name));
+    case STREAM_INFO_RDMA_BUFFER_LAYOUT_TABLE:
+        throw ETLNotImplemented(
+            sprintf("This data stream (%s) doesn't support reading the current RDMA buffer layout table", name));
+    default:
+        throw ETLNotImplemented(sprintf("This data stream (%s) doesn't define a custom pixel format. Query the "
+                                        "pixel format from the device instead",
+                                        name));
+    }
+}
+
+bool isNotDefinedByStream(int32_t cmd)
+{
+    return cmd == STREAM_INFO_PAYLOAD_SIZE || cmd == STREAM_INFO_RESEND_PARAMS || cmd == STREAM_INFO_SCPS ||
+           cmd == STREAM_INFO_RDMA_BUFFER_LAYOUT_TABLE || cmd == STREAM_INFO_PIXELFORMAT;
+}
+
+// Whether [first, first + size) and the register of bytes at address overlap; no sum can wrap.
+bool overlaps(uint64_t first, size_t size, uint64_t address, uint64_t bytes)
+{
+    if (size == 0)
+        return false;
+    const uint64_t last = first + std::min<uint64_t>(size - 1, UINT64_MAX - first);
+    return first <= address + bytes - 1 && last >= address;
+}
+
+} // namespace
+
+int32_t DataStreamModule::GetInfoDataType(int32_t cmd) const
+{
+    switch (cmd) {
+    case STREAM_INFO_ID:
+    case STREAM_INFO_TLTYPE:
+        return INFO_DATATYPE_STRING;
+    case STREAM_INFO_NUM_DELIVERED:
+    case STREAM_INFO_NUM_UNDERRUN:
+    case STREAM_INFO_NUM_STARTED:
+    case STREAM_INFO_NUM_PENDING:
+        return INFO_DATATYPE_UINT64;
+    case STREAM_INFO_NUM_ANNOUNCED:
+    case STREAM_INFO_NUM_QUEUED:
+    case STREAM_INFO_NUM_AWAIT_DELIVERY:
+    case STREAM_INFO_NUM_CHUNKS_MAX:
+    case STREAM_INFO_BUF_ANNOUNCE_MIN:
+    case STREAM_INFO_BUF_ALIGNMENT:
+    case STREAM_INFO_BUF_ANNOUNCE_MAX:
+        return INFO_DATATYPE_SIZET;
+    case STREAM_INFO_IS_GRABBING:
+    case STREAM_INFO_DEFINES_PAYLOADSIZE:
+    case STREAM_INFO_DO_RESET_STATISTICS:
+    case STREAM_INFO_DEFINES_PIXELFORMAT:
+    case STREAM_INFO_PREFERS_ALLOC_AND_ANNOUNCE:
+    case STREAM_INFO_SUPPORTS_RESEND_PARAMS:
+        return INFO_DATATYPE_BOOL8;
+    case STREAM_INFO_FLOW_TABLE:
+    case STREAM_INFO_GENDC_PREFETCH_DESCRIPTOR:
+        return INFO_DATATYPE_BUFFER;
+    default:
+        if (isNotDefinedByStream(cmd))
+            throwNotDefined(cmd, GetDriverTechnology());
+        throw ETLInvalidParameter(
+            sprintf("Unsupported value for iInfoCmd(%d(%s)) in type section", cmd, StreamInfoCmdToString(cmd)));
+    }
+}
+
+void DataStreamModule::GetInfo(int32_t cmd, void* pBuffer, size_t* piSize)
+{
+    switch (cmd) {
+    case STREAM_INFO_ID:
+        CopyStringToUserBuffer(GetPortID(), static_cast<char*>(pBuffer), piSize);
+        return;
+    case STREAM_INFO_TLTYPE:
+        CopyStringToUserBuffer(GetTLType(), static_cast<char*>(pBuffer), piSize);
+        return;
+    case STREAM_INFO_NUM_DELIVERED:
+        answerValue<uint64_t>(GetDeliveredFrameCount(), SizeText::Unsigned, pBuffer, piSize);
+        return;
+    case STREAM_INFO_NUM_UNDERRUN: {
+        uint64_t lost = 0;
+        {
+            std::scoped_lock lock(m_announceLock);
+            lost = GetLostFrameCount();
+        }
+        answerValue<uint64_t>(lost, SizeText::Unsigned, pBuffer, piSize);
+        return;
+    }
+    case STREAM_INFO_NUM_ANNOUNCED:
+        answerValue<uint64_t>(GetNumAnnounced(), SizeText::Size, pBuffer, piSize);
+        return;
+    case STREAM_INFO_NUM_QUEUED:
+        answerValue<uint64_t>(GetNumQueuedBuffers(), SizeText::Size, pBuffer, piSize);
+        return;
+    case STREAM_INFO_NUM_AWAIT_DELIVERY:
+        answerValue<uint64_t>(m_outputQueue.size(), SizeText::Size, pBuffer, piSize);
+        return;
+    case STREAM_INFO_NUM_STARTED:
+        answerValue<uint64_t>(GetNumStarted(), SizeText::Unsigned, pBuffer, piSize);
+        return;
+    case STREAM_INFO_IS_GRABBING:
+        answerBool(IsRunning(), pBuffer, piSize);
+        return;
+    case STREAM_INFO_DEFINES_PAYLOADSIZE:
+    case STREAM_INFO_DEFINES_PIXELFORMAT:
+    case STREAM_INFO_PREFERS_ALLOC_AND_ANNOUNCE:
+    case STREAM_INFO_SUPPORTS_RESEND_PARAMS:
+        answerBool(false, pBuffer, piSize);
+        return;
+    case STREAM_INFO_NUM_CHUNKS_MAX:
+        answerValue<uint64_t>(0, SizeText::Size, pBuffer, piSize);
+        return;
+    case STREAM_INFO_BUF_ANNOUNCE_MIN:
+        answerValue<uint64_t>(ReadRegister32(kAnnounceBufferMinimum), SizeText::Size, pBuffer, piSize);
+        return;
+    case STREAM_INFO_BUF_ALIGNMENT:
+        answerValue<uint64_t>(GetBufferAlignment(), SizeText::Size, pBuffer, piSize);
+        return;
+    case STREAM_INFO_FLOW_TABLE:
+        PrepareFlowTable();
+        answerCache(m_flowTableCache, pBuffer, piSize);
+        return;
+    case STREAM_INFO_GENDC_PREFETCH_DESCRIPTOR:
+        UpdateGenDCPrefetchDescriptor();
+        answerCache(m_prefetchDescriptorCache, pBuffer, piSize);
+        return;
+    case STREAM_INFO_NUM_PENDING:
+        answerValue<uint64_t>(GetNumPending(), SizeText::Unsigned, pBuffer, piSize);
+        return;
+    case STREAM_INFO_BUF_ANNOUNCE_MAX:
+        answerValue<uint64_t>(ReadRegister32(kAnnounceBufferMaximum), SizeText::Unsigned, pBuffer, piSize);
+        return;
+    default:
+        if (isNotDefinedByStream(cmd))
+            throwNotDefined(cmd, GetDriverTechnology());
+        throw ETLInvalidParameter(sprintf("Unsupported value for iInfoCmd(%d(%s)) in value section for this data "
+                                          "stream (%s)",
+                                          cmd, StreamInfoCmdToString(cmd), GetDriverTechnology().c_str()));
+    }
+}
+
+void DataStreamModule::SetStreamParam(int32_t cmd, const void*, size_t)
+{
+    if (cmd != STREAM_INFO_DO_RESET_STATISTICS)
+        throw ETLInvalidParameter(
+            sprintf("Unsupported value for iInfoCmd(%d(%s)) in value section", cmd, StreamInfoCmdToString(cmd)));
+    ResetStatistics();
+}
+
+void DataStreamModule::ResetStatistics() {}
+
+void DataStreamModule::PrepareFlowTable()
+{
+    throw ETLNotImplemented("The number of flows cannot be queried for this data stream");
+}
+
+void DataStreamModule::UpdateGenDCPrefetchDescriptor()
+{
+    throw ETLNotImplemented("The GenDC prefetch descriptor cannot be queried for this data stream");
+}
+
+int32_t DataStreamModule::GetFlowInfoDataType(int32_t cmd) const
+{
+    if (cmd == FLOW_INFO_SIZE)
+        return INFO_DATATYPE_SIZET;
+    throw ETLInvalidParameter(
+        sprintf("Unsupported value for iInfoCmd(%d(%s)) in type section", cmd, FlowInfoCmdToString(cmd)));
+}
+
+void DataStreamModule::GetFlowInfo(uint32_t flowIndex, int32_t cmd, void* pBuffer, size_t* piSize)
+{
+    PrepareFlowTable();
+    const uint32_t count = flowCountOf(m_flowTableCache);
+    if (flowIndex >= count)
+        throw ETLInvalidIndex(sprintf("Cannot query information for flow %u. The current setup contains %u flows only",
+                                      flowIndex, count));
+    if (cmd != FLOW_INFO_SIZE)
+        throw ETLInvalidParameter(
+            sprintf("Unsupported value for iInfoCmd(%d(%s)) in value section", cmd, FlowInfoCmdToString(cmd)));
+    if (pBuffer != nullptr) {
+        if (*piSize < sizeof(uint64_t))
+            throw ETLBufferTooSmall(
+                sprintf("Buffer too small. Got %zu while %zu where needed", *piSize, sizeof(uint64_t)));
+        std::memcpy(pBuffer, m_flowTableCache.bytes.data() + kFlowSizesOffset + sizeof(uint64_t) * flowIndex,
+                    sizeof(uint64_t));
+    }
+    *piSize = sizeof(uint64_t);
+}
+
+void DataStreamModule::Read(uint64_t address, void* pBuffer, size_t* piSize)
+{
+    // Computed before the register lock is taken: the counts take the announce and queue locks, which come first.
+    const size_t size = piSize != nullptr ? *piSize : 0;
+    if (overlaps(address, size, kInputBufferCount, 4))
+        WriteRegister32(kInputBufferCount, static_cast<uint32_t>(GetNumQueuedBuffers()));
+    if (overlaps(address, size, kOutputBufferCount, 4))
+        WriteRegister32(kOutputBufferCount, static_cast<uint32_t>(m_outputQueue.size()));
+    if (overlaps(address, size, kStartedFrameCount, 8))
+        WriteRegister64(kStartedFrameCount, GetNumStarted());
+    if (overlaps(address, size, kIsGrabbing, 4))
+        WriteRegister32(kIsGrabbing, IsRunning() ? 1 : 0);
+    if (overlaps(address, size, kBufferAlignment, 4))
+        WriteRegister32(kBufferAlignment, static_cast<uint32_t>(GetBufferAlignment()));
+    TransportLayerLibInternalPort::Read(address, pBuffer, piSize);
+}
+
+void DataStreamModule::GetInfoEntry(int32_t cmd, int32_t* piType, void* pBuffer, size_t* piSize)
+{
+    CheckInfoQueryPointers(piType, piSize);
+    *piType = GetInfoDataType(cmd);
+    GetInfo(cmd, pBuffer, piSize);
+}
+
+void DataStreamModule::SetStreamParamEntry(int32_t cmd, int32_t* piType, const void* pBuffer, size_t iSize)
+{
+    if (piType != nullptr)
+        *piType = GetInfoDataType(cmd);
+    SetStreamParam(cmd, pBuffer, iSize);
+}
+
+uint32_t DataStreamModule::GetNumFlows()
+{
+    PrepareFlowTable();
+    return flowCountOf(m_flowTableCache);
+}
+
+void DataStreamModule::GetFlowInfoEntry(uint32_t flowIndex, int32_t cmd, int32_t* piType, void* pBuffer, size_t* piSize)
+{
+    CheckInfoQueryPointers(piType, piSize);
+    *piType = GetFlowInfoDataType(cmd);
+    GetFlowInfo(flowIndex, cmd, pBuffer, piSize);
 }
 
 uint32_t DataStreamModule::ReadRegister32(uint64_t address) const
@@ -323,6 +628,9 @@ void DataStreamModule::StopAcquisition(uint32_t stopFlags)
         throw ETLResourceAlreadyInUse(
             "The acquisition has already been terminated or it has not been started for this data stream");
     PostCommand(AcquisitionEngineCommand::kStop, stopFlags);
+    // The next acquisition reads both tables again.
+    m_flowTableCache.valid = false;
+    m_prefetchDescriptorCache.valid = false;
 }
 
 size_t DataStreamModule::GetNumAnnounced() const

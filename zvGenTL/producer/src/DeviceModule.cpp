@@ -415,6 +415,9 @@ void DeviceModule::Shutdown()
     if (IsOpen()) {
         RemoveDeviceFromListOfOpenDevices(*GetLogWriter(), this);
         Close();
+    } else {
+        // A device whose camera closed under it stays listed until DevClose; its handle must not outlive it.
+        zv::producerRegistries().openDevices.erase(this);
     }
     if (m_pRemotePort) {
         // Held until the port is gone: a transfer that still runs on it ends first.

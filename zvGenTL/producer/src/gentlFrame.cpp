@@ -124,7 +124,7 @@ void ResetThreadLastError() noexcept
     StringCopySafe(t_lastError.text, sizeof(t_lastError.text), kNoErrorText);
 }
 
-void runPortTransfer(void* hPort, TransportLayerBasePort& port, const std::function<void()>& transfer)
+void runPortTransfer(void* hPort, TransportLayerBasePort& port, const std::function<void()>& transfer, bool isWrite)
 {
     CCriticalSection& globalLock = producerLibrary().globalLock;
     std::exception_ptr failure;
@@ -137,7 +137,13 @@ void runPortTransfer(void* hPort, TransportLayerBasePort& port, const std::funct
     }
     port.GetAccessLock().unlock();
     globalLock.lock();
-    // The module may have gone while the global lock was free; only a live one runs its deferred work.
+    // Only writes note deferred work. The module may have gone while the global lock was free; only a live one
+    // runs it.
+    if (!isWrite) {
+        if (failure)
+            std::rethrow_exception(failure);
+        return;
+    }
     if (auto* pModule = dynamic_cast<TransportLayerLibInternalPort*>(TransportLayerBasePort::FindLivePort(hPort))) {
         try {
             pModule->OnWriteCompleted();

@@ -3,7 +3,6 @@
 #include "praxenTestHelpers.h"
 #include "producerTestEnvironment.h"
 
-#include "praxen/InterfaceEnumeratorGEV.h"
 
 #include "base/textHelpers.h"
 #include "gentlcommon/GenTLExtensions.h"
@@ -58,13 +57,8 @@ TEST_F(SystemModuleTest, RegistersDescribeTheProducer)
               "official 1.6.0 compliant 'GenTL.h' header file.\n");
 }
 
-// The USB3 Vision enumerator's names are checked with the transport's tests.
-TEST_F(SystemModuleTest, ProducerTechnologiesAreGigEVisionThenUSB3Vision)
-{
-    const InterfaceEnumeratorGEV gev;
-    EXPECT_EQ(gev.GetTLType(), "GEV");
-    EXPECT_EQ(gev.GetDescription(), "the GigE Vision(Filter driver and Socket) 2.1 protocol");
-}
+// The names of both transports' enumerators are checked with the transports' tests (InterfaceEnumeratorGEVTest,
+// InterfaceEnumeratorU3VTest).
 
 struct TechnologyCase
 {

@@ -158,6 +158,24 @@ size_t FakeDataStream::GetBufferAlignment() const
     return Script().bufferAlignment;
 }
 
+void FakeDataStream::PrepareFlowTable()
+{
+    const std::vector<uint64_t> sizes = Script().flowSizes;
+    if (sizes.empty()) {
+        DataStreamModule::PrepareFlowTable();
+        return;
+    }
+    // The GenDC flow mapping table: the flow count at byte 12, the flow sizes from byte 16.
+    constexpr size_t kFlowCountOffset = 12;
+    constexpr size_t kFlowSizesOffset = 16;
+    GenDCTableCache& cache = FlowTableCache();
+    cache.bytes.assign(kFlowSizesOffset + sizeof(uint64_t) * sizes.size(), 0);
+    const auto count = static_cast<uint32_t>(sizes.size());
+    std::memcpy(cache.bytes.data() + kFlowCountOffset, &count, sizeof(count));
+    std::memcpy(cache.bytes.data() + kFlowSizesOffset, sizes.data(), sizeof(uint64_t) * sizes.size());
+    cache.valid = true;
+}
+
 void FakeDataStream::SetScript(const FakeStreamScript& script)
 {
     std::scoped_lock lock(m_lock);

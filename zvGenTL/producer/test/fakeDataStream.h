@@ -32,6 +32,8 @@ struct FakeStreamScript
     size_t bufferAlignment = 1;
     // Chunk tags in big-endian order (as GigE Vision sends them) instead of little endian.
     bool bigEndianTags = false;
+    // The sizes of the flows of the stream's GenDC flow table; empty: the stream has no flow table.
+    std::vector<uint64_t> flowSizes;
 };
 
 // A buffer of the fake stream; its chunk tags are in the order its stream was scripted with.
@@ -75,6 +77,8 @@ public:
     std::string GetDriverTechnology() const override { return "Fake streaming"; }
     size_t GetNumQueuedBuffers() const override { return m_pool.size(); }
     std::string GetTLType() const override { return m_tlType; }
+    // The flow table of the script's flow sizes; without flows the base's refusal.
+    void PrepareFlowTable() override;
 
     void SetScript(const FakeStreamScript& script);
     FakeStreamScript Script() const;

@@ -23,6 +23,10 @@ FakeDeviceModule::FakeDeviceModule(InterfaceModule* pParent, const FakeDevice& e
     CreateLogWriter(entry.logWriterBase, entry.logWriterIndex);
     SetRemotePort(std::make_unique<DevicePort>(this, entry.bigEndian));
     SetNetworkInterfaceCount(entry.networkInterfaces);
+    for (const auto& [address, value] : entry.remoteRegisters) {
+        if (address <= kRemoteMemoryBytes - sizeof(value))
+            std::memcpy(m_remoteMemory.data() + address, &value, sizeof(value));
+    }
     const uint32_t deviceType = TLTypeFromString(GetTLType());
     WithRegisters([&](RegisterBlock& registers) {
         registers.WriteText(deviceRegisters::kDeviceID, deviceRegisters::kDeviceIDBytes, entry.id);
@@ -93,7 +97,7 @@ bool FakeDeviceModule::Close()
     CloseAllStreams();
     SetAccessMode(DEVICE_ACCESS_NONE);
     m_open = false;
-    return true;
+    return !Entry().closeFails;
 }
 
 zv::DataStreamModule* FakeDeviceModule::CreateStream(uint32_t index)

@@ -3,7 +3,6 @@
 #include "fakeDevice.h"
 
 #include "praxen/DeviceModule.h"
-#include "praxen/InterfaceEnumeratorGEV.h"
 #include "praxen/SystemModule.h"
 #include "praxen/gentlFrame.h"
 
@@ -28,7 +27,7 @@ struct FakeState
 
 std::vector<FakeTechnology> defaultTechnologies()
 {
-    return {{InterfaceEnumeratorGEV().GetTLType(), InterfaceEnumeratorGEV().GetDescription(), {}},
+    return {{"GEV", "the GigE Vision(Filter driver and Socket) 2.1 protocol", {}},
             {"U3V", "the USB3 Vision 1.0.1 protocol", {}}};
 }
 
@@ -188,6 +187,23 @@ bool scriptFakeTechnologies(const std::string& script)
                 return false;
             parts >> device.serial >> device.model;
             pInterface->devices.push_back(device);
+        } else if (kind == "register") {
+            // The second word is the device ID here.
+            FakeDevice* pDevice = nullptr;
+            for (FakeTechnology& technology : technologies) {
+                for (FakeInterface& entry : technology.interfaces) {
+                    for (FakeDevice& device : entry.devices) {
+                        if (device.id == tlType)
+                            pDevice = &device;
+                    }
+                }
+            }
+            std::istringstream parts(rest);
+            uint64_t address = 0;
+            uint32_t value = 0;
+            if (pDevice == nullptr || !(parts >> std::hex >> address >> value))
+                return false;
+            pDevice->remoteRegisters[address] = value;
         } else {
             return false;
         }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,10 @@ struct FakeDevice
     uint32_t networkInterfaces = 1;
     // How many OnStreamClosing calls fail from now on, as for a camera that does not answer.
     int streamClosingFailures = 0;
+    // Close releases the camera but reports a failure.
+    bool closeFails = false;
+    // 32-bit values (little endian) that the camera's memory holds from the module's construction, by address.
+    std::map<uint64_t, uint32_t> remoteRegisters;
     // The script of the streams it opens.
     FakeStreamScript stream;
 };
@@ -98,8 +103,9 @@ void clearFakeTechnologyEvents();
 void recordFakeEvent(const std::string& who, const std::string& operation);
 
 // Reads a script of lines "enumerator <TLType> <description>", "interface <TLType> <ID> <display name>" and
-// "device <interface ID> <device ID> [<serial> [<model>]]" into the technologies; false for a line of any other
-// form (nothing changes then).
+// "device <interface ID> <device ID> [<serial> [<model>]]" and "register <device ID> <hex address> <hex value>"
+// (a remote register of a device scripted before) into the technologies; false for a line of any other form
+// (nothing changes then).
 bool scriptFakeTechnologies(const std::string& script);
 
 class FakeInterfaceModule : public InterfaceModule

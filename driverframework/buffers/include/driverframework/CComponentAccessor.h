@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -57,6 +59,12 @@ public:
     // component refers to; the handle of the new entry. A failed registration deletes the new list.
     HOBJ createList(const std::string& name, unsigned int entryCount, uint32_t flags, uint32_t index = 0xFFFF);
     CComponentAccessor& setDocString(const std::string& text);
+    // Replaces entries with the translation dictionary of this property (name and value of each entry, in
+    // dictionary order), read under one hold of the component access lock. The value type must be the
+    // property's. On failure entries are left as they were.
+    void getTranslationTable(std::vector<std::pair<std::string, int32_t>>& entries) const;
+    void getTranslationTable(std::vector<std::pair<std::string, int64_t>>& entries) const;
+    void getTranslationTable(std::vector<std::pair<std::string, double>>& entries) const;
     CComponentAccessor& setContentDescriptor(const std::string& text);
 
     // Removes this component from its list and sets the handle to INVALID_ID. Nothing happens when the handle is

@@ -42,6 +42,10 @@ inline constexpr uint64_t kAnnounceBufferMinimum = 0x20000E4;
 inline constexpr uint64_t kAnnounceBufferMaximum = 0x20000E8;
 inline constexpr uint64_t kDeliveredFrameCount = 0x20000EC;
 inline constexpr uint64_t kLostFrameCount = 0x20000F4;
+inline constexpr uint64_t kInputBufferCount = 0x20000FC;
+inline constexpr uint64_t kOutputBufferCount = 0x2000100;
+inline constexpr uint64_t kStartedFrameCount = 0x2000104;
+inline constexpr uint64_t kIsGrabbing = 0x2000110;
 inline constexpr uint64_t kBufferAlignment = 0x2000118;
 inline constexpr uint64_t kImplementedFlagsA = 0x80000000;
 inline constexpr uint64_t kImplementedFlagsB = 0x80000004;
@@ -78,6 +82,13 @@ struct AcquisitionEngineCommand
 using CommandQueue = BlockingQueue<AcquisitionEngineCommand>;
 
 inline constexpr char kDataStreamModuleClassName[] = "DataStreamModule";
+
+// A copy of a GenDC table of the device (flow table, prefetch descriptor) as the technology last read it.
+struct GenDCTableCache
+{
+    bool valid = false;
+    std::vector<uint8_t> bytes;
+};
 
 // A GenTL data stream of the producer (DS_HANDLE): it owns the buffers announced to it, queues them to the
 // technology, runs the technology's capture loop on its own thread "P_Li<index>" and hands delivered buffers out
@@ -147,6 +158,36 @@ public:
     virtual std::string GetDriverTechnology() const = 0;
     // The size of the technology's pool of queued buffers.
     virtual size_t GetNumQueuedBuffers() const = 0;
+    // The type section of DSGetInfo and TLIZV_DSSetStreamParam: the INFO_DATATYPE of a STREAM_INFO_CMD. Commands
+    // the stream does not define throw ETLNotImplemented naming GetDriverTechnology; unknown ones
+    // ETLInvalidParameter "... in type section". Technologies answer their own commands first.
+    virtual int32_t GetInfoDataType(int32_t cmd) const;
+    // The value section of DSGetInfo by the GenTL size rules (null pBuffer: size query); a failed query writes
+    // nothing and leaves *piSize.
+    virtual void GetInfo(int32_t cmd, void* pBuffer, size_t* piSize);
+    // TLIZV_DSSetStreamParam: STREAM_INFO_DO_RESET_STATISTICS runs ResetStatistics; other commands throw.
+    virtual void SetStreamParam(int32_t cmd, const void* pBuffer, size_t iSize);
+    // The technology resets its statistics; the base has none.
+    virtual void ResetStatistics();
+    // Makes the flow table cache valid and consistent, or throws; the base throws ETLNotImplemented.
+    virtual void PrepareFlowTable();
+    // Makes the prefetch descriptor cache valid, or throws; the base throws ETLNotImplemented.
+    virtual void UpdateGenDCPrefetchDescriptor();
+    virtual int32_t GetFlowInfoDataType(int32_t cmd) const;
+    // FLOW_INFO_SIZE of a flow of the cached flow table; ETLInvalidIndex beyond its flows.
+    virtual void GetFlowInfo(uint32_t flowIndex, int32_t cmd, void* pBuffer, size_t* piSize);
+    // Refreshes the volatile registers that the request touches, then reads as every module port.
+    void Read(uint64_t address, void* pBuffer, size_t* piSize) override;
+
+    // DSGetInfo after the handle: both pointers required, *piType, then the value.
+    void GetInfoEntry(int32_t cmd, int32_t* piType, void* pBuffer, size_t* piSize);
+    // TLIZV_DSSetStreamParam after the handle: *piType (when given) = the command's type, then SetStreamParam.
+    void SetStreamParamEntry(int32_t cmd, int32_t* piType, const void* pBuffer, size_t iSize);
+    // PrepareFlowTable, then the number of flows of the cached table.
+    uint32_t GetNumFlows();
+    // DSGetFlowInfo after the handle: both pointers required, *piType, then GetFlowInfo.
+    void GetFlowInfoEntry(uint32_t flowIndex, int32_t cmd, int32_t* piType, void* pBuffer, size_t* piSize);
+
     // Takes a buffer out of the announced set and destroys it; *ppMemory (when given) is the consumer's memory, or
     // null for producer memory, *ppPrivate its private pointer. A buffer that the stream holds is refused.
     virtual void RevokeBuffer(GenTLBuffer* pBuffer, void** ppMemory, void** ppPrivate);
@@ -218,6 +259,9 @@ protected:
     const ILogMsgWriter& GetLogWriter() const { return *m_pLogWriter; }
     // Adds lost blocks to StreamLostFrameCount.
     void AddLostFrames(uint64_t count);
+    // The caches that PrepareFlowTable and UpdateGenDCPrefetchDescriptor fill; consumer calls only (global lock).
+    GenDCTableCache& FlowTableCache() { return m_flowTableCache; }
+    GenDCTableCache& PrefetchDescriptorCache() { return m_prefetchDescriptorCache; }
     // The pixel endianness that every delivered buffer gets.
     uint32_t GetPixelEndianness() const { return m_pixelEndianness; }
 
@@ -256,6 +300,9 @@ private:
     std::map<const void*, std::unique_ptr<GenTLBuffer>> m_announced;
     std::atomic<uint64_t> m_commandTimeoutMs{kCommandTimeoutMs};
     bool m_shutDown = false;
+    // Changed and read by consumer calls, under the global producer lock.
+    GenDCTableCache m_flowTableCache;
+    GenDCTableCache m_prefetchDescriptorCache;
     [[no_unique_address]] CountedInstance<DataStreamModule, kDataStreamModuleClassName> m_instanceCount;
 };
 

@@ -26,7 +26,10 @@ class InterfaceModule;
 
 namespace zv {
 class DataStreamModule;
+namespace GigEVision {
+class GigEVisionClient;
 }
+} // namespace zv
 
 inline constexpr char kDeviceModuleClassName[] = "DeviceModule";
 
@@ -125,6 +128,10 @@ public:
     // The camera's registers and memory behind the remote-device port.
     virtual void ReadRemote(uint64_t address, void* pBuffer, size_t* piSize) = 0;
     virtual void WriteRemote(uint64_t address, const void* pBuffer, size_t* piSize) = 0;
+    // What TLIZV_ForceIP needs to reconnect a GigE Vision device: its GVCP client (null for other technologies)
+    // and the dotted address of the adapter through which it is reached (empty for other technologies).
+    virtual zv::GigEVision::GigEVisionClient* GetGVCPClient() const { return nullptr; }
+    virtual std::string GetParentInterfaceIPAddress() const { return {}; }
 
     // The device info query of DevGetInfo and IFGetDeviceInfo: both pointers checked, *piType, then the value.
     void GetInfo(DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);

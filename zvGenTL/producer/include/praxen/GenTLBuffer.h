@@ -5,6 +5,7 @@
 
 #include "base/CountedInstance.h"
 #include "base/LogMsgWriter.h"
+#include "gentlcommon/GenTL.h"
 #include "osAbstraction/CCriticalSection.h"
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zv {
 
@@ -23,6 +25,8 @@ enum BufferStateFlags : uint32_t
     bsIncomplete = 0x2,
     bsAcquiring = 0x4,
     bsQueued = 0x8,
+    // Copied into the BUFFER_INFO_FULL record; nothing in the producer sets it.
+    bsReserved = 0x10,
     bsNoNewData = 0x20,
     // The block was given up after the buffer's delivery time-out.
     bsGivenUpAfterTimeout = 0x40,
@@ -30,6 +34,8 @@ enum BufferStateFlags : uint32_t
     bsTrailerSeen = 0x100,
     bsCorrupt = 0x200,
     bsImagePresent = 0x400,
+    // Queuing the buffer for a USB transfer failed.
+    bsTransferQueueFailed = 0x800,
     bsDataLargerThanBuffer = 0x1000
 };
 
@@ -43,6 +49,37 @@ inline constexpr uint64_t kBufferPayloadWindowAddress = 0x80000000;
 inline constexpr uint64_t kBufferPayloadWindowEnd = 0x100000000;
 
 inline constexpr char kGenTLBufferClassName[] = "GenTLBuffer";
+
+// One part of a multi-part block, filled by the technology: the BUFFER_PART_INFO_FULL record, one 64-bit field per
+// BUFFER_PART_INFO_CMD 0 to 13 in that order.
+struct BufferPartRecord
+{
+    uint64_t base = 0;
+    uint64_t dataSize = 0;
+    uint64_t dataType = 0;
+    uint64_t dataFormat = 0;
+    uint64_t dataFormatNamespace = 0;
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t xOffset = 0;
+    uint64_t yOffset = 0;
+    uint64_t xPadding = 0;
+    // kNoSourceID: none.
+    uint64_t sourceID = 0;
+    uint64_t deliveredImageHeight = 0;
+    // kNoRegionID: none.
+    uint64_t regionID = 0;
+    // kNoDataPurposeID: none.
+    uint64_t dataPurposeID = 0;
+
+    static constexpr uint64_t kNoSourceID = 255;
+    static constexpr uint64_t kNoRegionID = 65535;
+    static constexpr uint64_t kNoDataPurposeID = 65535;
+};
+static_assert(sizeof(BufferPartRecord) == 112, "the BUFFER_PART_INFO_FULL layout");
+
+// Bytes of the BUFFER_INFO_FULL record.
+inline constexpr size_t kBufferInfoFullBytes = 224;
 
 // Allocator of a buffer's payload memory; serves one buffer.
 class BufferAllocator
@@ -130,12 +167,52 @@ public:
     virtual void DecodeChunkTag(uint32_t words[2]) const = 0;
     // The GenTL pixel format namespace of the pixel format.
     virtual uint64_t GetPixelFormatNamespace() const = 0;
+    // The value section of DSGetBufferInfo by the GenTL size rules (null pBuffer: size query). Most commands are
+    // refused while the state flags are 0 (never queued), the image geometry without bsImagePresent.
+    virtual void GetInfoValue(BUFFER_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize);
+    // The type section; unknown commands throw ETLInvalidParameter "... in data type section".
+    virtual INFO_DATATYPE GetInfoDataType(BUFFER_INFO_CMD iInfoCmd) const;
+    // One command of the part at partIndex, which must be below the part records' count.
+    virtual void GetPartInfoValue(uint32_t partIndex, BUFFER_PART_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize);
+    virtual INFO_DATATYPE GetPartInfoDataType(BUFFER_PART_INFO_CMD iInfoCmd) const;
+    // Composite buffers are not supported: every known command throws ETLNotImplemented.
+    virtual void GetSegmentInfoValue(uint32_t segmentIndex, SEGMENT_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize);
+    virtual INFO_DATATYPE GetSegmentInfoDataType(SEGMENT_INFO_CMD iInfoCmd) const;
     // The bytes on the wire for the last block; the base: the size filled.
     virtual uint64_t GetTransferredByteCount() const;
     // Clears the delivery state, the size filled and the flags and sets the pixel format to Mono8; keeps the
     // memory, payload type, packets expected, pixel endianness, queue option and queue count. Overrides call this
     // first.
     virtual void Reset();
+    // The buffer information query: *piType (when given) first, then the value (when piSize is given).
+    void GetInfo(BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
+    // Writes the fields of the BUFFER_INFO_FULL record (kBufferInfoFullBytes at pRecord); the bytes between them
+    // stay as they were.
+    void GetFullInfo(uint8_t* pRecord) const;
+    // The parts of a multi-part block: the part records, less the one of the chunk data when the buffer carries
+    // chunks. ETLNoData "This buffer does not contain any parts!" for other payload types.
+    uint32_t GetNumParts() const;
+    // The part index checked against GetNumParts, then the type (with piType) and the value (with piSize).
+    void GetPartInfo(uint32_t partIndex, BUFFER_PART_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                     size_t* piSize);
+    // Always ETLNotImplemented.
+    uint32_t GetNumSegments() const;
+    // Both pointers required; *piType, then GetSegmentInfoValue.
+    void GetSegmentInfo(uint32_t segmentIndex, SEGMENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                        size_t* piSize);
+    // The chunks of the chunk payload, walked once per delivery (ParseChunks). *piNumChunks: the capacity of
+    // pChunkData on entry (null pChunkData: size query), the number of chunks on return, also when the array is too
+    // small (ETLBufferTooSmall). ETLNoData without chunk payload; the walk's ETLParsingChunkData.
+    void GetChunkData(SINGLE_CHUNK_DATA* pChunkData, size_t* piNumChunks);
+    // Walks the chunk tags backwards from the end of the chunk payload into the chunk records, last chunk first;
+    // the records cover the chunk payload without gaps. Any tag that would reach outside the chunk payload throws
+    // ETLParsingChunkData and leaves the records empty. Only the chunk payload is read.
+    void ParseChunks();
+    const std::vector<SINGLE_CHUNK_DATA>& GetChunkRecords() const { return m_chunks; }
+    // The part records; the technology fills them while it holds the buffer.
+    std::vector<BufferPartRecord>& PartRecords() { return m_parts; }
+    const std::vector<BufferPartRecord>& PartRecords() const { return m_parts; }
+
     // Whether a block without leader, or without trailer, is incomplete.
     virtual bool IsLeaderRequired() const = 0;
     virtual bool IsTrailerRequired() const = 0;
@@ -199,6 +276,9 @@ private:
     // Guards m_queueCount; taken last, after every lock of the stream.
     mutable CCriticalSection m_queueCountLock;
     uint32_t m_queueCount = 0;
+    std::vector<BufferPartRecord> m_parts;
+    // The result of the last successful walk, or empty.
+    std::vector<SINGLE_CHUNK_DATA> m_chunks;
     [[no_unique_address]] CountedInstance<GenTLBuffer, kGenTLBufferClassName> m_instanceCount;
 };
 

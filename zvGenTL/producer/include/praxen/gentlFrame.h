@@ -131,10 +131,11 @@ void ResetThreadLastError() noexcept;
 inline constexpr size_t kLastErrorTextBytes = 8192;
 
 // A port transfer (read or write) without the global producer lock: with port's access lock held as reader and
-// the global lock released, runs transfer; then takes the global lock again and, when hPort is still a live module
-// port, runs its OnWriteCompleted. A failure of transfer wins over one of OnWriteCompleted. The caller holds the
-// global lock once (the frame's).
-void runPortTransfer(void* hPort, TransportLayerBasePort& port, const std::function<void()>& transfer);
+// the global lock released, runs transfer; then takes the global lock again and, for a write (isWrite) when hPort is
+// still a live module port, runs its OnWriteCompleted. A failure of transfer wins over one of OnWriteCompleted. The
+// caller holds the global lock once (the frame's).
+void runPortTransfer(void* hPort, TransportLayerBasePort& port, const std::function<void()>& transfer,
+                     bool isWrite = true);
 
 } // namespace zv
 

@@ -2,6 +2,7 @@
 
 #include "praxen/DeviceAccessLock.h"
 #include "praxen/gentlFrame.h"
+#include "u3v/DataStreamModuleU3V_libusbx.h"
 #include "u3v/DeviceEnumerator.h"
 #include "u3v/HotplugHandler_libusbx.h"
 #include "u3v/LibraryAdapter.h"
@@ -398,9 +399,39 @@ zv::DataStreamModule* DeviceModuleU3V_libusbx::CreateStream(uint32_t index)
         throw zv::ETLGeneralError(zv::sprintf("Could not create stream %d for device %s. %s.\n", index,
                                               GetDeviceID().c_str(), FormatLastSystemError().c_str()));
     }
-    // TODO(issue 94): claim the streaming interface and create the data stream once it exists.
-    throw zv::ETLNotImplemented(zv::sprintf("Could not create stream %d for device %s. Streams are not available.",
-                                            index, GetDeviceID().c_str()));
+    const libusbx::LibraryAdapter& adapter = *libusbx::LibraryAdapter::instance();
+    if (adapter.plibusb_handle_events_timeout_completed_ == nullptr) {
+        GetLogWriter()->writeError("%s: Could not create stream %u for device %s: the libusb in use lacks "
+                                   "'libusb_handle_events_timeout_completed'(libusb 1.0.9 or newer is needed).\n",
+                                   "CreateStream", index, GetDeviceID().c_str());
+        throw zv::ETLNotImplemented(zv::sprintf("Could not create stream %u for device %s. The libusb in use lacks "
+                                                "'libusb_handle_events_timeout_completed'",
+                                                index, GetDeviceID().c_str()));
+    }
+    const U3VPipe& pipe = *streamPipes[index];
+    const int result =
+        libusbx::libusb_claim_interface_and_set_alt_setting(pU3VImpl_->handle_, pipe.getInterfaceNumber(), 0);
+    if (result != 0) {
+        throw zv::ETLGeneralError(zv::sprintf("Calling 'libusb_claim_interface_and_set_alt_setting' failed while trying "
+                                              "to create stream %d for device %s. Last system error message: %s, "
+                                              "libusbx result: %d.\n",
+                                              index, GetDeviceID().c_str(), FormatLastSystemError().c_str(), result));
+    }
+    std::unique_ptr<zv::DataStreamModuleU3V_libusbx> pStream;
+    try {
+        pStream = std::make_unique<zv::DataStreamModuleU3V_libusbx>(static_cast<uint16_t>(index), pU3VImpl_->handle_,
+                                                                     pipe, this);
+        pStream->SetParent(this);
+        pStream->Init(GetStreamID(index));
+    } catch (...) {
+        // The stream releases the interface itself once it exists.
+        if (!pStream) {
+            adapter.plibusb_release_interface_(pU3VImpl_->handle_, pipe.getInterfaceNumber());
+        }
+        throw;
+    }
+    pU3VImpl_->claimedStreamingInterfaces_.insert(pipe.getInterfaceNumber());
+    return AddStream(index, std::move(pStream));
 }
 
 void DeviceModuleU3V_libusbx::CloseStreamChannel(uint32_t index)

@@ -149,6 +149,15 @@ public:
     std::string ReadStringRegister(uint64_t address, size_t size);
 
     const std::vector<std::unique_ptr<U3VPipe>>& GetStreamPipes() const { return streamPipes; }
+    // For the streams: the block of stream interface registers of stream index, the speed index of the discovery
+    // record and its USB serial number.
+    uint64_t GetStreamInterfaceAddress(uint32_t index) const { return sirmAddress + uint64_t{index} * sirmLength; }
+    uint32_t GetSpeedIndex() const { return discovery.speedIndex; }
+    std::string GetUSBSerialNumber() const
+    {
+        const auto found = discovery.strings.find(zv::usSerialNumber);
+        return found != discovery.strings.end() ? found->second : std::string();
+    }
 
     // Flash of the own cameras over the vendor registers. None throws: failures are logged and give false.
     // The sector size and the first sector of the boot programmer (the last MiB of the flash); either may be null.

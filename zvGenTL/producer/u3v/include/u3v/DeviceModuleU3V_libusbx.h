@@ -14,6 +14,10 @@ namespace libusbx {
 class DeviceEnumerator;
 }
 
+namespace zv {
+class DataStreamModuleU3V_libusbx;
+}
+
 // The USB3 Vision device module on libusb (through the process-wide libusbx::LibraryAdapter): opens the device
 // through its interface's enumerator, walks the descriptors into pipes, claims the control interface, runs the
 // control exchange as synchronous bulk transfers, halts and resets pipes, and closes the device.
@@ -30,7 +34,8 @@ public:
     // The stream's interface leaves the claimed set (CloseStreamChannel).
     void OnStreamClosing(uint32_t index, zv::DataStreamModule* pStream) override;
     // An index without streaming pipe throws zv::ETLInvalidIndex, a device not opened for control
-    // zv::ETLGeneralError, both before any libusb call.
+    // zv::ETLGeneralError, a libusb without libusb_handle_events_timeout_completed zv::ETLNotImplemented, all before
+    // any libusb call; a failed claim of the streaming interface zv::ETLGeneralError.
     zv::DataStreamModule* CreateStream(uint32_t index) override;
 
     // Copies the device's entry of the enumerator's list; a miss is logged and changes nothing.
@@ -59,6 +64,9 @@ protected:
     void EventThread() override;
 
 private:
+    // The stream resets its pipe.
+    friend class zv::DataStreamModuleU3V_libusbx;
+
     // "VID%04X_PID%04X_%s" with the USB serial number of the discovery record.
     std::string Identifier() const;
     // One interface descriptor (an alternate setting) of the configuration.

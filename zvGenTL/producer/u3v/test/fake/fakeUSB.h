@@ -11,9 +11,10 @@
 // the functions of libusb 1.0.8, without one function) exports libusb's functions over this one state, which the test
 // scripts from its own process through the functions below: devices with descriptors, strings, bus positions and
 // speeds, results to answer instead of success, and counters of everything libusb hands out. A device may carry a
-// GenCP device on its control endpoints (synchronous bulk transfers, endpoint halts) or be a boot loader (vendor
-// control requests). Asynchronous IN transfers and hot-plug are simulated as described at the end; other transfers
-// answer LIBUSB_ERROR_NOT_SUPPORTED.
+// GenCP device on its control endpoints (synchronous bulk transfers, endpoint halts), streaming endpoints
+// (asynchronous transfers, fakeUSBStream.h) or be a boot loader (vendor control requests). Asynchronous transfers on
+// other IN endpoints (the event endpoint) and hot-plug are simulated as described at the end; other transfers answer
+// LIBUSB_ERROR_NOT_SUPPORTED.
 // Scripting happens between the calls of the code under test; the libusb functions themselves may run on any thread.
 namespace fakeusb {
 

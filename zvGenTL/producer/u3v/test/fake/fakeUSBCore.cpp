@@ -1,6 +1,8 @@
 #include "fakeUSB.h"
 
 #include "fakeUSBBackend.h"
+#include "fakeUSBStream.h"
+#include "fakeUSBStreamEngine.h"
 
 #include <algorithm>
 #include <chrono>
@@ -505,6 +507,7 @@ void reset()
     std::scoped_lock lock(g_mutex);
     takeBackEverything();
     g_state = State();
+    streamengine::reset();
 }
 
 size_t addDevice(const Device& script)
@@ -589,7 +592,10 @@ void clearCalls()
 std::vector<std::string> faults()
 {
     std::scoped_lock lock(g_mutex);
-    return g_state.faults;
+    std::vector<std::string> all = g_state.faults;
+    const std::vector<std::string> streamFaults = streamengine::faults();
+    all.insert(all.end(), streamFaults.begin(), streamFaults.end());
+    return all;
 }
 
 void queueGenCPAnswer(size_t index, const GenCPAnswer& answer)
@@ -1080,7 +1086,7 @@ int getStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, unsign
 libusb_transfer* allocTransfer(int isoPackets)
 {
     std::scoped_lock lock(g_mutex);
-    if (isoPackets < 0) {
+    if (isoPackets < 0 || streamengine::takeAllocationFailure()) {
         return nullptr;
     }
     const size_t size =
@@ -1100,14 +1106,38 @@ int submitTransfer(libusb_transfer* transfer)
         recordFault("libusb_submit_transfer: unknown transfer " + pointerText(transfer));
         return LIBUSB_ERROR_INVALID_PARAM;
     }
+    if (checkHandle(transfer->dev_handle, "libusb_submit_transfer") == nullptr) {
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const auto known = std::find_if(g_state.devices.begin(), g_state.devices.end(), [transfer](const auto& pDevice) {
+        return pDevice.get() == transfer->dev_handle->pDevice;
+    });
+    const size_t index = static_cast<size_t>(known - g_state.devices.begin());
+    if (streamengine::isStreamEndpoint(index, transfer->endpoint)) {
+        const Device& script = (*known)->script;
+        for (const Configuration& configuration : script.configurations) {
+            if (configuration.value != script.activeConfiguration) {
+                continue;
+            }
+            for (size_t number = 0; number < configuration.interfaces.size(); ++number) {
+                for (const AltSetting& setting : configuration.interfaces[number].altSettings) {
+                    const bool hasEndpoint = std::any_of(
+                        setting.endpoints.begin(), setting.endpoints.end(),
+                        [transfer](const Endpoint& endpoint) { return endpoint.address == transfer->endpoint; });
+                    if (hasEndpoint && transfer->dev_handle->claimed.count(static_cast<int>(number)) == 0) {
+                        recordFault("libusb_submit_transfer: interface " + std::to_string(number) + " not claimed");
+                    }
+                }
+            }
+        }
+        return streamengine::submit(index, transfer);
+    }
+    // Any other IN endpoint: the transfers complete with what queueInTransfer gives (the event endpoint).
     const auto busy = std::find_if(g_state.inFlight.begin(), g_state.inFlight.end(),
                                    [transfer](const State::InFlight& entry) { return entry.pTransfer == transfer; });
     if (busy != g_state.inFlight.end()) {
         recordFault("libusb_submit_transfer: transfer " + pointerText(transfer) + " submitted twice");
         return LIBUSB_ERROR_BUSY;
-    }
-    if (checkHandle(transfer->dev_handle, "libusb_submit_transfer") == nullptr) {
-        return LIBUSB_ERROR_INVALID_PARAM;
     }
     ++g_state.submissions;
     if (g_state.failSubmissionsFrom > 0 && g_state.submissions >= g_state.failSubmissionsFrom) {
@@ -1142,6 +1172,9 @@ void freeTransfer(libusb_transfer* transfer)
     if (busy != g_state.inFlight.end()) {
         recordFault("libusb_free_transfer: transfer " + pointerText(transfer) + " freed while in flight");
         g_state.inFlight.erase(busy);
+    } else if (streamengine::isInFlight(transfer)) {
+        recordFault("libusb_free_transfer: transfer freed in flight");
+        streamengine::forget(transfer);
     }
     std::free(transfer);
 }
@@ -1149,9 +1182,16 @@ void freeTransfer(libusb_transfer* transfer)
 int cancelTransfer(libusb_transfer* transfer)
 {
     std::scoped_lock lock(g_mutex);
+    if (transfer == nullptr || g_state.transfers.count(transfer) == 0) {
+        recordFault("libusb_cancel_transfer: unknown transfer " + pointerText(transfer));
+        return LIBUSB_ERROR_INVALID_PARAM;
+    }
     const auto busy = std::find_if(g_state.inFlight.begin(), g_state.inFlight.end(),
                                    [transfer](const State::InFlight& entry) { return entry.pTransfer == transfer; });
-    if (busy == g_state.inFlight.end() || busy->isCancelled) {
+    if (busy == g_state.inFlight.end()) {
+        return streamengine::cancel(transfer);
+    }
+    if (busy->isCancelled) {
         return LIBUSB_ERROR_NOT_FOUND;
     }
     busy->isCancelled = true;
@@ -1213,24 +1253,11 @@ Delivery takeDelivery()
     return delivery;
 }
 
-// Delivers what is ready, or waits up to the time-out for it (null: a second) unless *completed is set.
-int pumpEvents(const struct timeval* tv, const int* completed)
+// Delivers what is ready now; whether anything was.
+bool deliverReady()
 {
-    const auto wait = tv != nullptr ? std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec)
-                                    : std::chrono::microseconds(std::chrono::seconds(1));
-    const auto deadline = std::chrono::steady_clock::now() + wait;
     std::unique_lock lock(g_mutex);
-    Delivery delivery;
-    while (true) {
-        delivery = takeDelivery();
-        if (!delivery.isEmpty() || (completed != nullptr && *completed != 0)) {
-            break;
-        }
-        if (g_eventsChanged.wait_until(lock, deadline) == std::cv_status::timeout) {
-            delivery = takeDelivery();
-            break;
-        }
-    }
+    const Delivery delivery = takeDelivery();
     // As libusb does, a reference is held on the device for the time of its callback.
     for (const auto& call : delivery.hotplugCalls) {
         ++call.second.first->references;
@@ -1239,23 +1266,62 @@ int pumpEvents(const struct timeval* tv, const int* completed)
     for (const auto& [hotplug, event] : delivery.hotplugCalls) {
         hotplug.callback(&g_defaultContext, event.first, event.second, hotplug.userData);
     }
-    if (!delivery.hotplugCalls.empty()) {
-        lock.lock();
-        for (const auto& call : delivery.hotplugCalls) {
-            --call.second.first->references;
-        }
-        lock.unlock();
-    }
     for (libusb_transfer* pTransfer : delivery.completed) {
         if (pTransfer->callback != nullptr) {
             pTransfer->callback(pTransfer);
         }
     }
+    lock.lock();
+    for (const auto& call : delivery.hotplugCalls) {
+        --call.second.first->references;
+    }
     if (!delivery.isEmpty()) {
-        lock.lock();
         g_eventsChanged.notify_all();
     }
-    return LIBUSB_SUCCESS;
+    return !delivery.isEmpty();
+}
+
+uint64_t streamDeliveries()
+{
+    const StreamCounters counters = streamCounters();
+    return counters.completed + counters.cancelled;
+}
+
+// Delivers what is ready of hot-plug, the other IN transfers and the stream engine, or waits up to the time-out
+// (null: a second) for something, unless *completed is set. Waits in short slices on the stream engine, so that
+// both sides are served.
+int pumpEvents(const struct timeval* tv, int* completed)
+{
+    const auto wait = tv != nullptr ? std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec)
+                                    : std::chrono::microseconds(std::chrono::seconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    constexpr auto kSlice = std::chrono::microseconds(2000);
+    bool isStreamOnly = false;
+    {
+        std::scoped_lock lock(g_mutex);
+        isStreamOnly = g_state.hotplugs.empty() && g_state.hotplugEvents.empty() && g_state.inFlight.empty();
+    }
+    if (isStreamOnly) {
+        // One call of the engine per pump, as its cancel delays count them.
+        timeval wholeTv{static_cast<time_t>(wait.count() / 1000000), static_cast<suseconds_t>(wait.count() % 1000000)};
+        return streamengine::handleEvents(&wholeTv, completed);
+    }
+    while (true) {
+        if (deliverReady()) {
+            return LIBUSB_SUCCESS;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        const auto slice = std::max(std::chrono::microseconds(0), std::min(left, kSlice));
+        timeval sliceTv{0, static_cast<suseconds_t>(slice.count())};
+        const uint64_t before = streamDeliveries();
+        streamengine::handleEvents(&sliceTv, completed);
+        if (streamDeliveries() != before || (completed != nullptr && *completed != 0) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            deliverReady();
+            return LIBUSB_SUCCESS;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "chunkParsingFuzzEntry.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t size)
+{
+    if (!zv::checkChunkParsingInput(pData, size))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "praxen/DeviceModule.h"
+
+#include "gentlcommon/GigEVisionClient.h"
+#include "gentlcommon/gvcpPackets.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class DeviceAccessLock;
+class InterfaceModuleGEV;
+class TrafficSim;
+
+// Register addresses of the GigE Vision device module (its description's register map).
+namespace gevDeviceRegisters {
+inline constexpr uint64_t kLinkCommandTimeoutUs = 0x1000004;
+inline constexpr uint64_t kLinkCommandTimeoutCheckGranularity = 0x1000008;
+inline constexpr uint64_t kLinkCommandRetryCount = 0x100000C;
+inline constexpr uint64_t kDeviceUserID = 0x20000C4;
+inline constexpr size_t kDeviceUserIDBytes = 64;
+inline constexpr uint64_t kDeviceVersion = 0x2000184;
+inline constexpr size_t kDeviceVersionBytes = 64;
+inline constexpr uint64_t kDeviceManufacturerInfo = 0x20001D4;
+inline constexpr size_t kDeviceManufacturerInfoBytes = 64;
+inline constexpr uint64_t kDeviceDisplayName = 0x2000218;
+inline constexpr size_t kDeviceDisplayNameBytes = 64;
+inline constexpr uint64_t kMACAddress = 0x2000264;
+inline constexpr uint64_t kIPAddress = 0x200026C;
+inline constexpr uint64_t kSubnetMask = 0x2000270;
+inline constexpr uint64_t kGateway = 0x2000274;
+inline constexpr uint64_t kCCSP = 0x2000278;
+inline constexpr uint64_t kParentInterfaceIPAddress = 0x200027C;
+inline constexpr uint64_t kParentInterfaceSubnetMask = 0x2000280;
+inline constexpr uint64_t kGevVersionMajor = 0x2000284;
+inline constexpr uint64_t kGevVersionMinor = 0x2000288;
+inline constexpr uint64_t kImplemented0 = 0x80000000;
+inline constexpr uint64_t kImplemented1 = 0x80000004;
+inline constexpr uint64_t kImplemented2 = 0x80000008;
+} // namespace gevDeviceRegisters
+
+// GigE Vision bootstrap registers and capability bits the device module uses.
+namespace gevBootstrap {
+inline constexpr uint32_t kUserDefinedName = 0x00E8;
+inline constexpr uint32_t kUserDefinedNameBytes = 16;
+inline constexpr uint32_t kNetworkInterfaceCount = 0x0600;
+inline constexpr uint32_t kLinkSpeed0 = 0x0670;
+inline constexpr uint32_t kMessageChannelCount = 0x0900;
+inline constexpr uint32_t kStreamChannelCount = 0x0904;
+inline constexpr uint32_t kGVSPCapability = 0x092C;
+inline constexpr uint32_t kMessageChannelCapability = 0x0930;
+inline constexpr uint32_t kGVCPCapability = 0x0934;
+inline constexpr uint32_t kHeartbeatTimeout = 0x0938;
+inline constexpr uint32_t kTimestampFrequencyHigh = 0x093C;
+inline constexpr uint32_t kTimestampFrequencyLow = 0x0940;
+inline constexpr uint32_t kGVCPConfiguration = 0x0954;
+inline constexpr uint32_t kGVSPConfiguration = 0x0960;
+inline constexpr uint32_t kIEEE1588ExtendedCapability = 0x0974;
+inline constexpr uint32_t kIEEE1588SupportedProfiles = 0x0978;
+inline constexpr uint32_t kCCP = 0x0A00;
+inline constexpr uint32_t kMCP = 0x0B00;
+inline constexpr uint32_t kMCDA = 0x0B10;
+inline constexpr uint32_t kMCSP = 0x0B1C;
+inline constexpr uint32_t kLastMessageChannelRegister = 0x0B1B;
+// Writes below this address may concern the producer's own state.
+inline constexpr uint32_t kEndOfHookedRegisters = 0xA000;
+inline constexpr uint32_t kCapabilityConcatenation = 0x00000001;
+inline constexpr uint32_t kCapabilityWriteMem = 0x00000002;
+inline constexpr uint32_t kCapabilityEvent = 0x00000008;
+inline constexpr uint32_t kCapabilityEventData = 0x00000010;
+inline constexpr uint32_t kCapabilityIEEE1588 = 0x00010000;
+inline constexpr uint32_t kCapabilitySwitchover = 0x00200000;
+inline constexpr uint32_t kCapabilityLinkSpeedRegister = 0x10000000;
+inline constexpr uint32_t kMessageChannelSourcePortSupported = 0x80000000;
+inline constexpr uint32_t kGVSPCapabilityTCP = 0x00000400;
+inline constexpr uint32_t kLargestMemoryBlockBytes = 536;
+} // namespace gevBootstrap
+
+// The GenTL device of one GigE Vision camera found by discovery: its GVCP client (every register and memory access
+// to the camera), the capability bootstrap, opening in the three access modes under the device's named access locks,
+// the message channel, the access status, the remote-device port's register and memory access and the device
+// parameters. The interface module that found the device owns it; application threads call it under the producer's
+// locking, and every GVCP transaction is serialised by the client.
+class DeviceModuleGEV : public DeviceModule
+{
+public:
+    // answer: the discovery acknowledge and the port it came from; deviceIndex names the log writer; the texts are
+    // the adapter address through which the device answered.
+    DeviceModuleGEV(const zv::GigEVision::GVCPDiscoveryACKData& answer, uint64_t deviceIndex,
+                    InterfaceModuleGEV* pParent, TrafficSim* pTrafficSim, const std::string& adapterAddress,
+                    const std::string& adapterNetMask);
+    ~DeviceModuleGEV() override;
+
+    std::string GetTLType() const override { return "GEV"; }
+    // LinkCommandTimeout, zvLinkCommandTimeoutCheckGranularity and LinkCommandRetryCount, then the base's refresh.
+    void OnWrite(uint64_t address, size_t size) override;
+    void OnStreamClosing(uint32_t index, zv::DataStreamModule* pStream) override;
+    std::string GetInfoString(DEVICE_INFO_CMD iInfoCmd) override;
+    void GetInfoValue(DEVICE_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize) override;
+    INFO_DATATYPE GetInfoDataType(DEVICE_INFO_CMD iInfoCmd) override;
+    // The device parameters 6, 1001, 1011, 1030, 1031 and 1035; a short or missing buffer is refused.
+    void SetParam(DEVICE_INFO_CMD iInfoCmd, const void* pBuffer, size_t iSize) override;
+    // The persistent IP settings 1005 to 1007 and the IP configuration bits 1024 and 1025 of one interface.
+    void SetInterfaceParam(uint32_t interfaceIndex, DEVICE_INFO_CMD iInfoCmd, const void* pBuffer,
+                           size_t iSize) override;
+    bool Close() override;
+    zv::DataStreamModule* CreateStream(uint32_t index) override;
+    int32_t GetCurrentAccessStatus() override;
+    uint64_t GetLinkSpeed() override { return m_linkSpeedBps; }
+    std::string GetModelName() override;
+    bool IsOpen() const override { return m_isOpen; }
+    GC_ERROR Open(uint32_t accessFlags) override;
+    bool SupportsErrorEvents() const override { return true; }
+    bool SupportsMessageChannel() const override;
+    // "Kestrow_Device_<MAC>_GVCP_Port".
+    std::string GetRemotePortID() const override;
+    void DeviceGetURLs(std::vector<zv::PortURLInfo>& urls) override;
+    void ReadRemote(uint64_t address, void* pBuffer, size_t* piSize) override;
+    void WriteRemote(uint64_t address, const void* pBuffer, size_t* piSize) override;
+    zv::GigEVision::GigEVisionClient* GetGVCPClient() const override { return m_pClient.get(); }
+    std::string GetParentInterfaceIPAddress() const override;
+
+    // The remote accesses with the request-id policy of the port (even ids) or the client's own.
+    void ReadRemoteMemory(uint64_t address, void* pBuffer, size_t* piSize, bool clientDefaultIds);
+    void WriteRemoteMemory(uint64_t address, const void* pData, size_t* piSize, bool clientDefaultIds);
+    // One register in host order. Failure: ETLIOError with throwOnError, else logged, *pOK false and 0.
+    uint32_t GetRegister(uint32_t address, bool throwOnError, bool* pOK);
+    // The capability bootstrap: 0, or the code of the failed GVCP capability read.
+    int ReadStreamChannelCount();
+    // Refills the information registers from the discovery answer.
+    void UpdateDeviceInfoRegisters();
+    // A newer discovery answer of this device, found through the adapter address parentAddress.
+    void TakeOverDiscoveryAnswer(const zv::GigEVision::GVCPDiscoveryACKData& answer);
+    void SetParentInterfaceIPAddress(const std::string& address);
+    void SetParentInterfaceSubnetMask(const std::string& netMask);
+    // LinkCommandTimeout = ms * 1000 µs and the client's acknowledge timeout = ms.
+    void SetLinkCommandTimeout(uint32_t timeoutMs);
+
+    const zv::GigEVision::GVCPDiscoveryACKData& GetDiscoveryData() const { return m_discoveryData; }
+    // "%02x:..." of the discovery MAC.
+    std::string GetMACText() const;
+    uint64_t GetMAC() const;
+    uint32_t GetCurrentIP() const { return m_discoveryData.ack.currentIP; }
+    uint32_t GetCurrentSubnetMask() const { return m_discoveryData.ack.currentSubnetMask; }
+    uint16_t GetGVCPPort() const { return m_discoveryData.port; }
+    // The discovery texts, each read within its field.
+    std::string GetSerialNumber() const;
+    std::string GetManufacturerName() const;
+    std::string GetManufacturerSpecificInformation() const;
+    std::string GetUserDefinedName() const;
+    std::string GetDeviceVersion() const;
+    uint32_t GetParentInterfaceIPAddressValue() const;
+    uint32_t GetParentInterfaceSubnetMaskValue() const;
+    bool IsGEVVersionAtLeast(uint16_t major, uint16_t minor) const;
+    uint32_t GetGVCPCapability() const { return m_gvcpCapability; }
+    uint32_t GetMessageChannelCount() const { return m_messageChannelCount; }
+    bool IsSwitchoverEnabled() const { return m_switchoverEnable; }
+    uint32_t GetSwitchoverKey() const { return m_switchoverKey; }
+    void SetSwitchoverEnable(bool enable) { m_switchoverEnable = enable; }
+    void SetSwitchoverKey(uint32_t key) { m_switchoverKey = key; }
+    bool IsPacketSizeAutoNegotiated() const { return m_autoNegotiatePacketSize; }
+    uint8_t GetPacketSizeNegotiationMode() const { return m_packetSizeNegotiationMode; }
+    DeviceAccessLock& GetDeviceAccessLock() const { return *m_pAccessLock; }
+    TrafficSim* GetTrafficSim() const { return m_pTrafficSim; }
+
+private:
+    int ReadGEVCapabilityRegister();
+    void ReadGEVMessageChannelCapabilityRegister();
+    void ReadGEVStreamChannelsCapabilityRegister();
+    void ReadIEEE1588ExtendedCapabilityRegister();
+    void ReadIEEE1588SupportedProfilesRegister();
+    // The capability words the concatenated read fills; false when it failed.
+    bool ReadBootstrapConcatenated();
+    void ReadBootstrapSingly();
+    void SetUpMessageChannel();
+    uint16_t GetMessageChannelSourcePort();
+    void RefreshMessageChannel();
+    // 127.0.0.1 for a device at 127.0.0.1, else the adapter address (dotted).
+    std::string GetLocalControlAddress() const;
+    void ReadMemoryChunked(uint64_t address, uint8_t* pBuffer, size_t* piSize, int32_t requestIDMode);
+    void WriteMemoryChunked(uint64_t address, const uint8_t* pData, size_t* piSize, int32_t requestIDMode);
+    void ValidateAddressRange(uint64_t address, size_t size) const;
+    [[noreturn]] void ThrowControlChannelError(uint16_t status, const char* operation, const char* direction,
+                                               uint64_t address, uint32_t size) const;
+    void RunPostWriteHooks(uint32_t address, size_t size);
+    void WritePersistentIPRegister(const std::string& text, uint32_t registerAddress);
+    void SetCurrentIPConfigurationBit(uint32_t interfaceIndex, uint32_t bit, bool enable);
+    bool WriteRegisterChecked(uint32_t address, uint32_t value, uint16_t* pStatus);
+    bool ReadRegisterChecked(uint32_t address, uint32_t* pValue, uint16_t* pStatus);
+
+    zv::GigEVision::GVCPDiscoveryACKData m_discoveryData;
+    std::unique_ptr<zv::GigEVision::GigEVisionClient> m_pClient;
+    TrafficSim* const m_pTrafficSim;
+    std::unique_ptr<DeviceAccessLock> m_pAccessLock;
+    bool m_autoNegotiatePacketSize = true;
+    uint8_t m_packetSizeNegotiationMode = 0;
+    std::atomic<bool> m_isOpen{false};
+    bool m_gvcpCapabilityRead = false;
+    bool m_messageChannelCapabilityRead = false;
+    bool m_ieee1588CapabilityRead = false;
+    bool m_ieee1588ProfilesRead = false;
+    // Milliseconds since the last successful control transaction; reset by every access.
+    std::atomic<uint32_t> m_idleTimeMs{0};
+    uint32_t m_gvcpCapability = 0;
+    uint32_t m_messageChannelCapability = 0;
+    uint32_t m_gvspCapability = 0;
+    uint32_t m_ieee1588ExtendedCapability = 0;
+    uint32_t m_ieee1588SupportedProfiles = 0;
+    uint32_t m_messageChannelCount = 0;
+    std::atomic<uint64_t> m_linkSpeedBps{125000000};
+    bool m_switchoverEnable = false;
+    uint32_t m_switchoverKey = 0;
+};
+
+// The dotted texts of a host-order address.
+std::string GEVAddressText(uint32_t address);

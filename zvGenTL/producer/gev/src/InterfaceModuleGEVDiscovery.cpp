@@ -1,0 +1,264 @@
+// Device discovery and the device list of the GigE Vision interface module.
+#include "gev/DeviceModuleGEV.h"
+#include "gev/InterfaceModuleGEV.h"
+
+#include "praxen/SystemModule.h"
+#include "praxen/gentlFrame.h"
+#include "praxen/producerRegistries.h"
+
+#include "base/Exceptions.h"
+#include "base/textHelpers.h"
+#include "gentlcommon/gigEVisionProtocol.h"
+#include "osAbstraction/Socket.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+using zv::GigEVision::GVCPDiscoveryACKData;
+using zv::GigEVision::UnicastDestination;
+
+// The process-wide numbers of the devices seen, by MAC and GVCP port; they name the devices' log writers.
+std::mutex s_deviceNumbersLock;
+std::map<std::pair<uint64_t, uint16_t>, uint64_t> s_deviceNumbers;
+
+uint64_t deviceNumberOf(const GVCPDiscoveryACKData& answer)
+{
+    const auto key = std::make_pair(zv::makeUInt64(answer.ack.macAddressHigh, answer.ack.macAddressLow), answer.port);
+    std::scoped_lock lock(s_deviceNumbersLock);
+    return s_deviceNumbers.try_emplace(key, s_deviceNumbers.size()).first->second;
+}
+
+std::string macTextOf(const GVCPDiscoveryACKData& answer)
+{
+    return zv::macToString(answer.ack.macAddressHigh, answer.ack.macAddressLow);
+}
+
+std::string serialOf(const GVCPDiscoveryACKData& answer)
+{
+    return std::string(answer.ack.serialNumber, strnlen(answer.ack.serialNumber, sizeof(answer.ack.serialNumber)));
+}
+
+std::string modelOf(const GVCPDiscoveryACKData& answer)
+{
+    return std::string(answer.ack.modelName, strnlen(answer.ack.modelName, sizeof(answer.ack.modelName)));
+}
+
+uint32_t hostOrderAddress(const std::string& text)
+{
+    return zv::networkToHostLong(zv::stringToIPv4(text));
+}
+
+// Releases the producer's global lock for the wait, when the caller holds it, and takes it again.
+class GlobalLockRelease
+{
+public:
+    GlobalLockRelease() : m_released(zv::producerLibrary().globalLock.unlock() == 0) {}
+    ~GlobalLockRelease()
+    {
+        if (m_released)
+            zv::producerLibrary().globalLock.lock();
+    }
+    GlobalLockRelease(const GlobalLockRelease&) = delete;
+    GlobalLockRelease& operator=(const GlobalLockRelease&) = delete;
+
+private:
+    const bool m_released;
+};
+
+} // namespace
+
+InterfaceModuleGEV::DiscoveryResults::iterator InterfaceModuleGEV::FindDiscoveryRecordByMAC(DiscoveryResults& results,
+                                                                                            const std::string& mac)
+{
+    return std::find_if(results.begin(), results.end(),
+                        [&mac](const GVCPDiscoveryACKData& answer) { return macTextOf(answer) == mac; });
+}
+
+void InterfaceModuleGEV::DiscoverDevicesByUnicast(DiscoveryResults& results, uint32_t timeoutMs,
+                                                  const std::string& address,
+                                                  const std::set<UnicastDestination>& destinations)
+{
+    std::vector<GVCPDiscoveryACKData> answers;
+    if (m_pClient == nullptr || !m_pClient->Discover(address, timeoutMs, destinations, answers))
+        return;
+    for (const GVCPDiscoveryACKData& answer : answers) {
+        const auto known = std::find_if(results.begin(), results.end(), [&](const GVCPDiscoveryACKData& entry) {
+            return macTextOf(entry) == macTextOf(answer) && serialOf(entry) == serialOf(answer);
+        });
+        if (known == results.end()) {
+            results.push_back(answer);
+            continue;
+        }
+        zv::producerLogWriter()->writeInformation(
+            "%s: Device %s (%s, %s) has been detected by unicast device discovery but has already been found either "
+            "by the broadcast device discovery on this adapter using the following IPv4 address and netmask: "
+            "%s(%s).\n",
+            "DiscoverDevicesByUnicast", modelOf(answer).c_str(), zv::ipv4ToString(answer.ack.currentIP).c_str(),
+            zv::ipv4ToString(answer.ack.currentSubnetMask).c_str(), zv::ipv4ToString(known->ack.currentIP).c_str(),
+            zv::ipv4ToString(known->ack.currentSubnetMask).c_str());
+    }
+}
+
+void InterfaceModuleGEV::DiscoverDevices(DiscoveryResults& results, uint32_t timeoutMs,
+                                         std::vector<std::string>& parentAddresses,
+                                         std::vector<std::string>& parentMasks)
+{
+    DiscoverDevicesFrom(m_adapter.addresses, m_adapter.netMasks, results, timeoutMs, parentAddresses, parentMasks);
+}
+
+void InterfaceModuleGEV::DiscoverDevicesFrom(const std::vector<std::string>& addresses,
+                                             const std::vector<std::string>& masks, DiscoveryResults& results,
+                                             uint32_t timeoutMs, std::vector<std::string>& parentAddresses,
+                                             std::vector<std::string>& parentMasks)
+{
+    results.clear();
+    parentAddresses.clear();
+    parentMasks.clear();
+    bool advanced = false;
+    std::vector<UnicastDestination> configured;
+    {
+        std::scoped_lock lock(GetRegisterLock());
+        advanced = Registers().Read32(gevInterfaceRegisters::kAdvancedDeviceDiscoveryEnable) != 0;
+        const auto selected = m_unicastDestinations.find(Registers().Read32(gevInterfaceRegisters::kSubnetAddress));
+        if (selected != m_unicastDestinations.end())
+            configured = selected->second;
+    }
+    std::vector<std::string> viaAddresses;
+    std::vector<std::string> viaMasks;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const std::string mask = i < masks.size() ? masks[i] : std::string("0.0.0.0");
+        if (m_pClient != nullptr) {
+            std::vector<zv::GigEVision::GVCPDiscoveryAck> answers;
+            try {
+                m_pClient->BroadcastDiscovery(answers, timeoutMs, addresses[i], mask, advanced);
+            } catch (const zv::Ezv& e) {
+                zv::producerLogWriter()->writeError("%s: %s.\n", "DiscoverDevices", e.getErrorString().c_str());
+            }
+            for (const zv::GigEVision::GVCPDiscoveryAck& answer : answers)
+                results.push_back(GVCPDiscoveryACKData{answer, zv::GigEVision::kGVCPPort});
+        }
+        if (!configured.empty())
+            DiscoverDevicesByUnicast(results, timeoutMs, addresses[i],
+                                     std::set<UnicastDestination>(configured.begin(), configured.end()));
+        std::set<UnicastDestination> announced;
+        for (const GVCPDiscoveryACKData& entry : results) {
+            const std::string info(
+                entry.ack.manufacturerSpecificInformation,
+                strnlen(entry.ack.manufacturerSpecificInformation, sizeof(entry.ack.manufacturerSpecificInformation)));
+            for (const uint16_t port : ParseAnnouncedPorts(info))
+                announced.insert(UnicastDestination{entry.ack.currentIP, port});
+        }
+        if (!announced.empty())
+            DiscoverDevicesByUnicast(results, timeoutMs, addresses[i], announced);
+        viaAddresses.resize(results.size(), addresses[i]);
+        viaMasks.resize(results.size(), mask);
+    }
+    if (addresses.size() <= 1) {
+        parentAddresses = std::move(viaAddresses);
+        parentMasks = std::move(viaMasks);
+        return;
+    }
+    for (size_t n = 0; n < results.size(); ++n) {
+        std::string address = viaAddresses[n];
+        std::string mask = viaMasks[n];
+        for (size_t j = 0; j < addresses.size() && j < masks.size(); ++j) {
+            const uint32_t subnet = hostOrderAddress(masks[j]);
+            if ((results[n].ack.currentIP & subnet) == (hostOrderAddress(addresses[j]) & subnet)) {
+                address = addresses[j];
+                mask = masks[j];
+                break;
+            }
+        }
+        parentAddresses.push_back(address);
+        parentMasks.push_back(mask);
+    }
+}
+
+bool InterfaceModuleGEV::UpdateDeviceList(uint64_t timeoutMs)
+{
+    if (GetOpenCount() == 0)
+        throw zv::ETLInvalidParameter("This interface has not been opened so far");
+    if (IsIgnored()) {
+        zv::producerLogWriter()->writeInformation("%s: Explicitly ignoring interface '%s' during device "
+                                                  "enumeration.\n",
+                                                  "UpdateDeviceList", GetInterfaceID().c_str());
+        UpdateSelectedDeviceInfo();
+        return false;
+    }
+    uint32_t maximum = 0;
+    {
+        std::scoped_lock lock(GetRegisterLock());
+        maximum = Registers().Read32(interfaceRegisters::kDeviceUpdateTimeoutMaximumMs);
+    }
+    if (timeoutMs > maximum) {
+        zv::producerLogWriter()->writeInformation(
+            "%s: Explicitly ignoring the desired timeout of %u ms during "
+            "UpdateDeviceList. Will use %u ms instead.\n",
+            "UpdateDeviceList", static_cast<unsigned>(std::min<uint64_t>(timeoutMs, UINT32_MAX)), maximum);
+        timeoutMs = maximum;
+    }
+    DiscoveryResults results;
+    std::vector<std::string> parentAddresses;
+    std::vector<std::string> parentMasks;
+    {
+        // The adapter may be refreshed by an interface-list update while the lock is released.
+        const std::vector<std::string> addresses = m_adapter.addresses;
+        const std::vector<std::string> masks = m_adapter.netMasks;
+        GlobalLockRelease release;
+        DiscoverDevicesFrom(addresses, masks, results, static_cast<uint32_t>(timeoutMs), parentAddresses, parentMasks);
+    }
+    if (results.empty() && GetDevices().empty()) {
+        UpdateSelectedDeviceInfo();
+        return false;
+    }
+    bool changed = false;
+    for (size_t i = 0; i < GetDevices().size();) {
+        auto& device = static_cast<DeviceModuleGEV&>(*GetDevices()[i]);
+        if (FindDiscoveryRecordByMAC(results, device.GetMACText()) != results.end()) {
+            ++i;
+            continue;
+        }
+        changed = true;
+        if (!IsAutoDeleteLostDevicesEnabled() && zv::producerRegistries().openDevices.count(&device) != 0) {
+            device.SetLost(true);
+            ++i;
+            continue;
+        }
+        DeleteDevice(i);
+        i = 0;
+    }
+    for (const std::unique_ptr<DeviceModule>& pDevice : GetDevices()) {
+        auto& device = static_cast<DeviceModuleGEV&>(*pDevice);
+        const auto answer = FindDiscoveryRecordByMAC(results, device.GetMACText());
+        if (answer == results.end())
+            continue;
+        const size_t index = static_cast<size_t>(answer - results.begin());
+        device.TakeOverDiscoveryAnswer(*answer);
+        device.SetParentInterfaceIPAddress(parentAddresses[index]);
+        device.SetParentInterfaceSubnetMask(parentMasks[index]);
+        results.erase(answer);
+        parentAddresses.erase(parentAddresses.begin() + static_cast<std::ptrdiff_t>(index));
+        parentMasks.erase(parentMasks.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    for (size_t n = 0; n < results.size(); ++n) {
+        AppendDevice(std::make_unique<DeviceModuleGEV>(results[n], deviceNumberOf(results[n]), this, m_pTrafficSim,
+                                                       parentAddresses[n], parentMasks[n]));
+        changed = true;
+    }
+    UpdateAccessibleDeviceCount();
+    std::ostringstream summary;
+    summary << "UpdateDeviceList"
+            << ": Interface " << GetInterfaceID() << "(current IP" << (m_adapter.addresses.size() > 1 ? "s" : "")
+            << ": ";
+    for (size_t i = 0; i < m_adapter.addresses.size(); ++i)
+        summary << (i == 0 ? "" : ", ") << m_adapter.addresses[i];
+    summary << ") got ";
+    WriteDeviceListSummary(summary);
+    zv::producerLogWriter()->writeInformation("%s.\n", summary.str().c_str());
+    UpdateSelectedDeviceInfo();
+    return changed;
+}

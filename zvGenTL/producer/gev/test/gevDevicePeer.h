@@ -1,0 +1,286 @@
+#pragma once
+
+#include "scriptedGVCPPeer.h"
+
+#include "gentlcommon/gvcpPackets.h"
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace gevtest {
+
+using zvtest::Bytes;
+using zvtest::CScriptedGVCPPeer;
+using zvtest::Datagram;
+using zvtest::messagesContaining;
+
+inline constexpr uint16_t kDiscoveryCmd = 0x0002;
+inline constexpr uint16_t kReadRegCmd = 0x0080;
+inline constexpr uint16_t kWriteRegCmd = 0x0082;
+inline constexpr uint16_t kReadMemCmd = 0x0084;
+inline constexpr uint16_t kWriteMemCmd = 0x0086;
+
+// One command the peer received: its code, the addresses it names (READREG: every address; WRITEREG: every
+// address, with the values; READMEM and WRITEMEM: the address) and the byte count of a memory command.
+struct LoggedCommand
+{
+    uint16_t command = 0;
+    std::vector<uint32_t> addresses;
+    std::vector<uint32_t> values;
+    uint32_t count = 0;
+    Bytes data;
+};
+
+// A GigE Vision device of the tests' own on a loopback address: a 64 KiB bootstrap memory (registers big endian),
+// a status or silence per address, a discovery answer and a log of every command. Threads: the peer's.
+class CGEVDevicePeer
+{
+public:
+    static constexpr uint32_t kMemoryBytes = 0x10000;
+
+    explicit CGEVDevicePeer(const char* address = "127.0.0.1") : m_memory(kMemoryBytes), m_peer(address)
+    {
+        setRegister(0x0000, 0x00010002); // spec version 1.2
+        setRegister(0x0600, 1);
+        setRegister(0x093C, 0);
+        setRegister(0x0940, 125000000);
+        setRegister(0x0904, 1);
+        setRegister(0x0934, 0x00000002); // WRITEMEM
+        m_serial = "PEER01";
+        m_model = "Peer";
+        m_mac = 0x020000ABCDEFull;
+        m_currentIP = m_peer.address();
+        m_peer.setHandler([this](CScriptedGVCPPeer& peer, const Datagram& datagram) { handle(peer, datagram); });
+    }
+
+    uint32_t address() const { return m_peer.address(); }
+    uint16_t port() const { return m_peer.port(); }
+
+    void setRegister(uint32_t address, uint32_t value)
+    {
+        std::scoped_lock lock(m_mutex);
+        zv::GigEVision::putUInt32(&m_memory.at(address), value);
+    }
+    uint32_t getRegister(uint32_t address) const
+    {
+        std::scoped_lock lock(m_mutex);
+        return zv::GigEVision::getUInt32(&m_memory.at(address));
+    }
+    Bytes memory(uint32_t address, size_t count) const
+    {
+        std::scoped_lock lock(m_mutex);
+        return Bytes(m_memory.begin() + address, m_memory.begin() + address + static_cast<std::ptrdiff_t>(count));
+    }
+    // Commands naming this address (as their first) answer with status, or not at all for 0xFFFF.
+    void setStatus(uint32_t address, uint16_t status)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_statuses[address] = status;
+    }
+    // Status of write commands to this address only.
+    void setWriteStatus(uint32_t address, uint16_t status)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_writeStatuses[address] = status;
+    }
+    // A concatenated READREG is answered with status 0 and the first value only.
+    void answerConcatenatedReadsWithOneValue(bool one)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_oneValueOnly = one;
+    }
+    void setDiscovery(const std::string& serial, const std::string& model, uint64_t mac, uint32_t currentIP,
+                      const std::string& manufacturerInfo = {})
+    {
+        std::scoped_lock lock(m_mutex);
+        m_serial = serial;
+        m_model = model;
+        m_mac = mac;
+        m_currentIP = currentIP;
+        m_manufacturerInfo = manufacturerInfo;
+    }
+    void setUserName(const std::string& name)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_userName = name;
+    }
+    void setAnswersDiscovery(bool answers)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_answersDiscovery = answers;
+    }
+    std::vector<LoggedCommand> commands() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_commands;
+    }
+    // The commands other than discovery.
+    std::vector<LoggedCommand> controlCommands() const
+    {
+        std::vector<LoggedCommand> found;
+        for (const LoggedCommand& command : commands()) {
+            if (command.command != kDiscoveryCmd)
+                found.push_back(command);
+        }
+        return found;
+    }
+    void clearCommands()
+    {
+        std::scoped_lock lock(m_mutex);
+        m_commands.clear();
+    }
+
+private:
+    void handle(CScriptedGVCPPeer& peer, const Datagram& datagram)
+    {
+        const uint8_t* pBytes = datagram.bytes.data();
+        const size_t size = datagram.bytes.size();
+        const uint16_t command = CScriptedGVCPPeer::commandOf(datagram);
+        const uint16_t id = CScriptedGVCPPeer::requestIDOf(datagram);
+        const uint8_t* pPayload = pBytes + 8;
+        const size_t payload = size - 8;
+        Bytes answer;
+        std::scoped_lock lock(m_mutex);
+        LoggedCommand logged;
+        logged.command = command;
+        uint16_t status = 0;
+        switch (command) {
+        case kDiscoveryCmd: {
+            m_commands.push_back(logged);
+            if (!m_answersDiscovery)
+                return;
+            peer.reply(datagram, CScriptedGVCPPeer::ack(0, 0x0003, id, discoveryPayload()));
+            return;
+        }
+        case kReadRegCmd: {
+            for (size_t i = 0; i + 4 <= payload; i += 4)
+                logged.addresses.push_back(zv::GigEVision::getUInt32(pPayload + i));
+            m_commands.push_back(logged);
+            if (logged.addresses.empty() || (status = statusOf(logged.addresses[0], false)) == 0xFFFF)
+                return;
+            Bytes values;
+            if (status == 0) {
+                const size_t count = m_oneValueOnly ? 1 : logged.addresses.size();
+                for (size_t i = 0; i < count; ++i) {
+                    const uint32_t address = logged.addresses[i];
+                    values.insert(values.end(), m_memory.begin() + (address % kMemoryBytes),
+                                  m_memory.begin() + (address % kMemoryBytes) + 4);
+                }
+            }
+            answer = CScriptedGVCPPeer::ack(status, 0x0081, id, values);
+            break;
+        }
+        case kWriteRegCmd: {
+            for (size_t i = 0; i + 8 <= payload; i += 8) {
+                logged.addresses.push_back(zv::GigEVision::getUInt32(pPayload + i));
+                logged.values.push_back(zv::GigEVision::getUInt32(pPayload + i + 4));
+            }
+            m_commands.push_back(logged);
+            if (logged.addresses.empty() || (status = statusOf(logged.addresses[0], true)) == 0xFFFF)
+                return;
+            if (status == 0) {
+                for (size_t i = 0; i < logged.addresses.size(); ++i)
+                    zv::GigEVision::putUInt32(&m_memory.at(logged.addresses[i] % kMemoryBytes), logged.values[i]);
+            }
+            Bytes index(4);
+            zv::GigEVision::putUInt16(index.data() + 2, static_cast<uint16_t>(logged.addresses.size()));
+            answer = CScriptedGVCPPeer::ack(status, 0x0083, id, index);
+            break;
+        }
+        case kReadMemCmd: {
+            if (payload < 8)
+                return;
+            const uint32_t address = zv::GigEVision::getUInt32(pPayload);
+            logged.addresses.push_back(address);
+            logged.count = zv::GigEVision::getUInt16(pPayload + 6);
+            m_commands.push_back(logged);
+            if ((status = statusOf(address, false)) == 0xFFFF)
+                return;
+            Bytes data(4);
+            zv::GigEVision::putUInt32(data.data(), address);
+            if (status == 0 && address + logged.count <= kMemoryBytes)
+                data.insert(data.end(), m_memory.begin() + address, m_memory.begin() + address + logged.count);
+            answer = CScriptedGVCPPeer::ack(status, 0x0085, id, data);
+            break;
+        }
+        case kWriteMemCmd: {
+            if (payload < 4)
+                return;
+            const uint32_t address = zv::GigEVision::getUInt32(pPayload);
+            logged.addresses.push_back(address);
+            logged.count = static_cast<uint32_t>(payload - 4);
+            logged.data.assign(pPayload + 4, pPayload + payload);
+            m_commands.push_back(logged);
+            if ((status = statusOf(address, true)) == 0xFFFF)
+                return;
+            if (status == 0 && address + logged.count <= kMemoryBytes)
+                std::memcpy(&m_memory[address], pPayload + 4, logged.count);
+            Bytes index(4);
+            zv::GigEVision::putUInt16(index.data() + 2, static_cast<uint16_t>(logged.count));
+            answer = CScriptedGVCPPeer::ack(status, 0x0087, id, index);
+            break;
+        }
+        default:
+            m_commands.push_back(logged);
+            return;
+        }
+        peer.reply(datagram, answer);
+    }
+
+    uint16_t statusOf(uint32_t address, bool write) const
+    {
+        if (write) {
+            const auto entry = m_writeStatuses.find(address);
+            if (entry != m_writeStatuses.end())
+                return entry->second;
+        }
+        const auto entry = m_statuses.find(address);
+        return entry == m_statuses.end() ? 0 : entry->second;
+    }
+
+    Bytes discoveryPayload() const
+    {
+        Bytes payload(248);
+        uint8_t* p = payload.data();
+        zv::GigEVision::putUInt16(p + 0, static_cast<uint16_t>(zv::GigEVision::getUInt32(&m_memory[0]) >> 16));
+        zv::GigEVision::putUInt16(p + 2, static_cast<uint16_t>(zv::GigEVision::getUInt32(&m_memory[0])));
+        zv::GigEVision::putUInt16(p + 10, static_cast<uint16_t>(m_mac >> 32));
+        zv::GigEVision::putUInt32(p + 12, static_cast<uint32_t>(m_mac));
+        zv::GigEVision::putUInt32(p + 36, m_currentIP);
+        zv::GigEVision::putUInt32(p + 52, 0xFF000000);
+        const auto text = [p](size_t offset, size_t field, const std::string& value) {
+            std::memcpy(p + offset, value.data(), std::min(field, value.size()));
+        };
+        text(72, 32, "PeerMaker");
+        text(104, 32, m_model);
+        text(136, 32, "1.0");
+        text(168, 48, m_manufacturerInfo);
+        text(216, 16, m_serial);
+        text(232, 16, m_userName);
+        return payload;
+    }
+
+    // Guards everything below and the peer's replies.
+    mutable std::mutex m_mutex;
+    std::vector<uint8_t> m_memory;
+    std::map<uint32_t, uint16_t> m_statuses;
+    std::map<uint32_t, uint16_t> m_writeStatuses;
+    bool m_oneValueOnly = false;
+    bool m_answersDiscovery = true;
+    std::string m_serial;
+    std::string m_model;
+    uint64_t m_mac = 0;
+    uint32_t m_currentIP = 0;
+    std::string m_manufacturerInfo;
+    std::string m_userName;
+    std::vector<LoggedCommand> m_commands;
+    // Last: its thread, which runs the handler, ends first.
+    CScriptedGVCPPeer m_peer;
+};
+
+} // namespace gevtest

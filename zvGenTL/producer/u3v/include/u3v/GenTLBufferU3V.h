@@ -1,0 +1,88 @@
+#pragma once
+
+#include "praxen/GenTLBuffer.h"
+#include "u3v/u3vTexts.h"
+
+#include "osAbstraction/CStopWatch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zv {
+
+// The buffer of a USB3 Vision stream: the GenTL buffer with the areas that the leader, the trailer and the second
+// final transfer are received into, the protocol overhead of the last block and the stopwatch of the block timeout.
+// The back end adds the transfer slots. The stream's threads use it between queuing and delivery only.
+class GenTLBufferU3V : public GenTLBuffer
+{
+public:
+    using THandleType = zv::THandleType;
+
+    // scratchSize: the initial size of each of the three areas (replaced at every queuing into the kernel).
+    GenTLBufferU3V(void* pMemory, size_t size, void* pUserPointer, uint64_t timestampFrequency,
+                   const ILogMsgWriter* pLogWriter, size_t scratchSize);
+
+    std::string GetTLType() const override { return "U3V"; }
+    // USB3 Vision chunk tags are little-endian already.
+    void DecodeChunkTag(uint32_t words[2]) const override;
+    uint64_t GetPixelFormatNamespace() const override;
+    // Size filled plus the leader and trailer bytes of the payload type.
+    uint64_t GetTransferredByteCount() const override;
+    // The base's Reset, then the payload type and the protocol overhead become 0.
+    void Reset() override;
+    bool IsLeaderRequired() const override { return true; }
+    bool IsTrailerRequired() const override { return true; }
+
+    // The back end's transfer slots: n payload slots (one less with a second final transfer).
+    virtual void SetTransferCount(size_t n, bool hasFinalTransfer2) = 0;
+    // A kind above htTrailer addresses the leader slot; a payload index outside the slots reads as not queued.
+    virtual bool IsTransferQueued(uint32_t kind, size_t index) const = 0;
+    virtual void SetTransferQueued(bool isQueued, uint32_t kind, size_t index) = 0;
+    virtual size_t GetPayloadSlotCount() const = 0;
+
+    // The leader and trailer bytes of a USB3 Vision payload type; an unknown type leaves the overhead unchanged.
+    void SetProtocolOverhead(uint32_t tlPayloadType);
+    uint64_t GetProtocolOverhead() const { return m_protocolOverhead; }
+
+    // Replaces the three areas by zero-filled ones of these sizes.
+    void AllocateAreas(size_t leaderSize, size_t trailerSize, size_t finalTransfer2Size);
+    uint8_t* GetLeaderArea() const { return m_pLeader.get(); }
+    size_t GetLeaderAreaSize() const { return m_leaderSize; }
+    uint8_t* GetTrailerArea() const { return m_pTrailer.get(); }
+    size_t GetTrailerAreaSize() const { return m_trailerSize; }
+    uint8_t* GetFinalTransfer2Area() const { return m_pFinalTransfer2.get(); }
+    size_t GetFinalTransfer2AreaSize() const { return m_finalTransfer2Size; }
+
+    // The U3V payload type of the last leader seen (0 before one).
+    uint32_t GetTLPayloadType() const { return m_tlPayloadType; }
+    void SetTLPayloadType(uint32_t type) { m_tlPayloadType = type; }
+    // The block ID of the last leader seen.
+    uint64_t GetLeaderBlockID() const { return m_leaderBlockID; }
+    void SetLeaderBlockID(uint64_t id) { m_leaderBlockID = id; }
+
+    CStopWatch& GetStopWatch() { return m_stopWatch; }
+    // Milliseconds since the stopwatch was last restarted.
+    uint64_t GetElapsedMs() const;
+    // The block timeout given with the queuing, in ms; 0: none.
+    uint64_t GetBlockTimeoutMs() const { return m_blockTimeoutMs; }
+    void SetBlockTimeoutMs(uint64_t timeoutMs) { m_blockTimeoutMs = timeoutMs; }
+    // A block timeout that is set and has passed.
+    bool HasBlockTimedOut() const { return m_blockTimeoutMs != 0 && m_blockTimeoutMs < GetElapsedMs(); }
+
+private:
+    std::unique_ptr<uint8_t[]> m_pFinalTransfer2;
+    size_t m_finalTransfer2Size = 0;
+    std::unique_ptr<uint8_t[]> m_pLeader;
+    size_t m_leaderSize = 0;
+    std::unique_ptr<uint8_t[]> m_pTrailer;
+    size_t m_trailerSize = 0;
+    uint64_t m_protocolOverhead = 0;
+    uint32_t m_tlPayloadType = 0;
+    uint64_t m_leaderBlockID = 0;
+    uint64_t m_blockTimeoutMs = 0;
+    CStopWatch m_stopWatch;
+};
+
+} // namespace zv
