@@ -1,7 +1,7 @@
 #include "gev/InterfaceEnumeratorGEV.h"
 
 #include "praxen/InterfaceEnumerator.h"
-#include "praxen/InterfaceEnumeratorU3V.h"
+#include "u3v/InterfaceEnumeratorU3V.h"
 
 std::vector<std::unique_ptr<InterfaceEnumerator>> CreateInterfaceEnumerators()
 {

@@ -388,6 +388,12 @@ ErrorHandler* DeviceModule::GetErrorHandler() const
     return m_pErrorHandler.get();
 }
 
+bool DeviceModule::HasErrorHandler() const
+{
+    std::scoped_lock lock(m_errorHandlerLock);
+    return m_pErrorHandler != nullptr;
+}
+
 void DeviceModule::PostErrorEvent(GC_ERROR code, const std::string& text)
 {
     std::scoped_lock lock(m_errorHandlerLock);

@@ -3,7 +3,6 @@
 #include "praxenTestHelpers.h"
 #include "producerTestEnvironment.h"
 
-#include "praxen/InterfaceEnumeratorU3V.h"
 
 #include "base/textHelpers.h"
 #include "gentlcommon/GenTLExtensions.h"
@@ -58,12 +57,8 @@ TEST_F(SystemModuleTest, RegistersDescribeTheProducer)
               "official 1.6.0 compliant 'GenTL.h' header file.\n");
 }
 
-TEST_F(SystemModuleTest, ProducerTechnologiesAreGigEVisionThenUSB3Vision)
-{
-    const InterfaceEnumeratorU3V u3v;
-    EXPECT_EQ(u3v.GetTLType(), "U3V");
-    EXPECT_EQ(u3v.GetDescription(), "the USB3 Vision 1.0.1 protocol");
-}
+// The names of both transports' enumerators are checked with the transports' tests (InterfaceEnumeratorGEVTest,
+// InterfaceEnumeratorU3VTest).
 
 struct TechnologyCase
 {

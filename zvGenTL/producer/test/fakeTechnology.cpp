@@ -3,7 +3,6 @@
 #include "fakeDevice.h"
 
 #include "praxen/DeviceModule.h"
-#include "praxen/InterfaceEnumeratorU3V.h"
 #include "praxen/SystemModule.h"
 #include "praxen/gentlFrame.h"
 
@@ -29,7 +28,7 @@ struct FakeState
 std::vector<FakeTechnology> defaultTechnologies()
 {
     return {{"GEV", "the GigE Vision(Filter driver and Socket) 2.1 protocol", {}},
-            {InterfaceEnumeratorU3V().GetTLType(), InterfaceEnumeratorU3V().GetDescription(), {}}};
+            {"U3V", "the USB3 Vision 1.0.1 protocol", {}}};
 }
 
 FakeState& state()

@@ -191,6 +191,8 @@ public:
     void UnregisterErrorEvent();
     // The registered handler or null; valid under the global producer lock.
     ErrorHandler* GetErrorHandler() const;
+    // Whether an error event is registered now; any thread.
+    bool HasErrorHandler() const;
     // Queues an error record when an error event is registered; any thread (the technology's heartbeat or
     // hot-plug thread).
     void PostErrorEvent(GC_ERROR code, const std::string& text);

@@ -59,10 +59,13 @@ DeviceModuleU3V::DeviceModuleU3V(const zv::USBDeviceRecord& discoveryRecord, uin
                                  InterfaceModule* pParent)
     : DeviceModule(pParent), discovery(discoveryRecord)
 {
+    m_pDeviceEvent = std::make_unique<GenTLDeviceEventU3V>(nullptr);
     WithRegisters([](RegisterBlock& registers) { registers.Write32(kFeaturesImplemented, kImplementedFeatures); });
     CreateLogWriter(ownCameras::isArdex3Camera(discovery.vendorID, discovery.productID) ? "zvArdex3"
                                                                                         : "USB3VisionDevice",
                     deviceIndex);
+    m_pDeviceEvent->SetLogWriter(GetLogWriter());
+    Attach(m_pDeviceEvent.get());
     SetDiscoveryInfo();
     CreateControlChannelLock(GetDeviceID());
     SetRemotePort(std::make_unique<DevicePort>(this, false));
@@ -76,9 +79,14 @@ DeviceModuleU3V::DeviceModuleU3V(const zv::USBDeviceRecord& discoveryRecord, uin
     WithRegisters([](RegisterBlock& registers) { registers.Write32(deviceRegisters::kDeviceType, kDeviceTypeU3V); });
     const auto guid = discovery.strings.find(zv::usDeviceGUID);
     deviceGUID = upperCase(guid != discovery.strings.end() ? guid->second : GetDeviceID());
+    Ardex3CheckForOutdatedBootProgrammer();
 }
 
-DeviceModuleU3V::~DeviceModuleU3V() = default;
+DeviceModuleU3V::~DeviceModuleU3V()
+{
+    Detach(m_pDeviceEvent.get());
+    m_pDeviceEvent->ClearLogWriter();
+}
 
 std::string DeviceModuleU3V::DiscoveryString(uint32_t key, const std::string& fallback) const
 {
@@ -123,6 +131,7 @@ void DeviceModuleU3V::SetDiscoveryInfo()
     WithRegisters([&](RegisterBlock& registers) {
         registers.WriteText(kDeviceDisplayName, kDeviceDisplayNameBytes, displayName);
     });
+    Ardex3CheckForOutdatedBootProgrammer();
 }
 
 void DeviceModuleU3V::UpdateDiscoveryInfo(const zv::USBDeviceRecord& record)

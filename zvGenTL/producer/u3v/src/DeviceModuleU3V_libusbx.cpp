@@ -4,6 +4,7 @@
 #include "praxen/gentlFrame.h"
 #include "u3v/DataStreamModuleU3V_libusbx.h"
 #include "u3v/DeviceEnumerator.h"
+#include "u3v/HotplugHandler_libusbx.h"
 #include "u3v/LibraryAdapter.h"
 #include "u3v/U3VImpl.h"
 
@@ -61,11 +62,19 @@ DeviceModuleU3V_libusbx::DeviceModuleU3V_libusbx(const zv::USBDeviceRecord& disc
 {
     SetDeviceInfoFromEnumerator();
     accessLock = std::make_unique<DeviceAccessLock>(AccessLockName());
+    if (libusbx::LibraryAdapter::instance()->isHotplugSupported()) {
+        m_hotplugIdentifier = Identifier();
+        HotplugHandler_libusbx::instance().Register(m_hotplugIdentifier, this);
+    }
 }
 
 DeviceModuleU3V_libusbx::~DeviceModuleU3V_libusbx()
 {
+    if (!m_hotplugIdentifier.empty()) {
+        HotplugHandler_libusbx::instance().Unregister(m_hotplugIdentifier, this);
+    }
     Shutdown();
+    StopEventThread();
     isOpen = false;
     accessLock.reset();
     pU3VImpl_.reset();
@@ -288,6 +297,8 @@ int DeviceModuleU3V_libusbx::AbortAndResetPipe(U3VPipe* pPipe)
 
 bool DeviceModuleU3V_libusbx::CleanUp()
 {
+    // Before the control channel lock: the event thread's last register accesses take it.
+    StopEventThread();
     int released = LIBUSB_ERROR_NOT_FOUND;
     {
         const ControlChannelGuard guard(*this);
@@ -340,7 +351,40 @@ void DeviceModuleU3V_libusbx::SetupEventChannel()
                                    "SetupEventChannel", kSetupEventChannelSite, GetDeviceID().c_str(),
                                    FormatLastSystemError().c_str(), result);
     }
-    // TODO(issue 93): start the event thread on the claimed event interface once device events exist.
+    if (eventPipe->getEndpointAddress() == 0) {
+        GetLogWriter()->writeError("%s: The event interface of device %s has no bulk IN endpoint. Events disabled.\n",
+                                   "SetupEventChannel", GetDeviceID().c_str());
+        return;
+    }
+    SetupEventThread(eventPipe->getEndpointAddress(), static_cast<uint32_t>(eventPipe->getMaximumTransferSize()));
+}
+
+std::string DeviceModuleU3V_libusbx::GetUSBSerialNumber() const
+{
+    const auto serial = discovery.strings.find(zv::usSerialNumber);
+    return serial != discovery.strings.end() ? serial->second : "";
+}
+
+void DeviceModuleU3V_libusbx::OnHotplugArrival(const std::string& serial)
+{
+    GetLogWriter()->writeInformation("%s: [%s] - Serial: %s Product: %s  Manufacturer: %s\n", "OnHotPlug", "ARRIVAL",
+                                     serial.c_str(), GetModelName().c_str(),
+                                     DeviceModule::GetInfoString(DEVICE_INFO_VENDOR).c_str());
+    SetAccessMode(DEVICE_ACCESS_READONLY);
+}
+
+void DeviceModuleU3V_libusbx::OnHotplugRemoval(const std::string& serial)
+{
+    GetLogWriter()->writeInformation("%s: [%s] - Serial: %s Product: %s  Manufacturer: %s\n", "OnHotPlug", "REMOVAL",
+                                     serial.c_str(), GetModelName().c_str(),
+                                     DeviceModule::GetInfoString(DEVICE_INFO_VENDOR).c_str());
+    if (eventThread.isRunning()) {
+        eventThread.requestStop();
+        // Under the control channel lock: a Close on another thread closes the handle under it.
+        const ControlChannelGuard guard(*this);
+        AbortAndResetPipe(eventPipe.get());
+    }
+    OnDeviceUnplugged();
 }
 
 zv::DataStreamModule* DeviceModuleU3V_libusbx::CreateStream(uint32_t index)

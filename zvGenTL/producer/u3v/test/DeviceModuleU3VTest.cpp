@@ -584,7 +584,8 @@ TEST_F(DeviceModuleU3VOpen, ControlEnablesMultipleEventsAndClaimsTheEventInterfa
 {
     TestDevice& device = openCamera(DEVICE_ACCESS_CONTROL);
     EXPECT_EQ(fakeusb::memoryAt(0, 0x01E0, 4), (std::vector<uint8_t>{0x02, 0, 0, 0}));
-    EXPECT_EQ(callsWith("libusb_claim_interface(1)"), 1u);
+    // Claimed by the event channel, claimed again by the event pipe's reset before the event thread starts.
+    EXPECT_EQ(callsWith("libusb_claim_interface(1)"), 2u);
     EXPECT_EQ(linesWith("could not be established"), 0u);
     EXPECT_TRUE(device.SupportsMessageChannel());
     EXPECT_EQ(device.EventPipe()->getEndpointAddress(), 0x82);

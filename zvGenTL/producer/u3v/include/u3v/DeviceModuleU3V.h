@@ -2,16 +2,21 @@
 
 #include "praxen/DeviceModule.h"
 #include "u3v/GenCPControlChannel.h"
+#include "u3v/GenTLDeviceEventU3V.h"
 #include "u3v/U3VPipe.h"
 #include "u3v/osAbstractionUSB.h"
 
+#include "base/VersionInfo.h"
 #include "gentlcommon/Observable.h"
+#include "osAbstraction/CThread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -89,6 +94,10 @@ public:
     // Manifest entries read at most.
     static constexpr uint64_t kMaxManifestEntries = 64;
 
+    // The largest event transfer length taken from the EIRM; larger values are cut to it.
+    static constexpr uint32_t kMaximumEventTransferLength_bytes = 64 * 1024;
+
+    // Detaches the remote-device event queue.
     ~DeviceModuleU3V() override;
 
     std::string GetTLType() const override { return "U3V"; }
@@ -125,6 +134,8 @@ public:
 
     // Takes a new discovery record of the same device (found again by the interface) and its texts.
     void UpdateDiscoveryInfo(const zv::USBDeviceRecord& record);
+    // The discovery record; changed only by UpdateDiscoveryInfo, under the global producer lock like its readers.
+    const zv::USBDeviceRecord& GetDiscoveryRecord() const { return discovery; }
     // Non-throwing register access: false without read (write) access or when the transaction fails (logged).
     bool ReadRegister(uint64_t address, void* pDestination, size_t* pSize);
     // Writes the 32-bit value at pSource.
@@ -161,6 +172,43 @@ public:
     // Test seam: the pause between two polls of the erase register (100 ms by default).
     void SetFlashErasePollIntervalForTesting(uint32_t interval_ms) { m_erasePollInterval_ms = interval_ms; }
 
+    // Boot programmer of the own cameras. The check sets IsBootProgrammerOutdated from the discovery record's
+    // manufacturer information ("FV" item); the two updates write the embedded images to the flash (false on any
+    // failure, logged; nothing is written when an image is missing or invalid).
+    void Ardex3CheckForOutdatedBootProgrammer();
+    bool Ardex3UpdateBootProgrammer();
+    bool Ardex3WriteBootLoaderAndBootProgrammer();
+    // Erases ceil(size / sectorSize) sectors from firstSector, writes bytes 2 to size - 1 of the image, reads them
+    // back and compares, and only then writes the two signature bytes. false on any failure or a size that does not
+    // fit the flash's 32-bit addresses.
+    bool Ardex3WriteFlashFile(const uint8_t* pImage, size_t size, const zv::VersionInfo& version, const char* what,
+                              uint32_t sectorSize, uint32_t firstSector);
+    bool IsBootProgrammerOutdated() const { return bootProgrammerOutdated.load(); }
+    // DEVICE_INFO_DO_UPDATE_BOOT_PROGRAMMER and DEVICE_INFO_DO_WRITE_BOOT_LOADER_AND_BOOT_PROGRAMMER run the updates
+    // (a failed one throws zv::ETLGeneralError); others are refused as by the base.
+    void SetParam(DEVICE_INFO_CMD iInfoCmd, const void* pBuffer, size_t iSize) override;
+
+    // Device events. SetupEventThread (during Open, for control) takes the event transfer length from the EIRM
+    // (at least wMaxPacketSize, at most kMaximumEventTransferLength_bytes), resets the event pipe, enables events
+    // and starts the event thread.
+    void SetupEventThread(uint8_t endpointAddress, uint32_t wMaxPacketSize);
+    // Checks one received packet of length bytes and hands its events to the observers (split when the device
+    // sends several per packet). Nothing outside the length bytes is read. Event thread.
+    void ProcessEvent(const uint8_t* pPacket, size_t length);
+    // Resets the event pipe and sets the event enable bit; false when EI Control cannot be read.
+    bool ResetEventPipeAndEnableEvents();
+    // Clears the event thread's running flag and joins it.
+    void StopEventThread();
+    // With an error event registered: access NONE and one error record -1005 "Device <ID> has been unplugged.";
+    // otherwise nothing. Hot-plug or event thread.
+    void OnDeviceUnplugged();
+    GenTLDeviceEventU3V& GetDeviceEvent() { return *m_pDeviceEvent; }
+    // Bytes of one event buffer, as chosen by SetupEventThread.
+    uint64_t GetMaxEventTransferLength() const { return maxEventTransferLength.load(); }
+    bool IsEventThreadRunning() const { return eventThread.isRunning(); }
+    // The event thread's entry; not for other callers.
+    void RunEventThreadBody();
+
 protected:
     // discovery: the interface scan's record of the device; deviceIndex names the log writer.
     DeviceModuleU3V(const zv::USBDeviceRecord& discoveryRecord, uint32_t deviceIndex, InterfaceModule* pParent);
@@ -175,6 +223,14 @@ protected:
     virtual void SetupEventChannel() = 0;
     // Walks the configuration descriptor into the pipes and claims the control interface.
     virtual void EnumerateDescriptors() = 0;
+    // The body of the event thread: keeps transfers queued on the event pipe and hands packets to ProcessEvent
+    // until the thread's running flag is cleared.
+    virtual void EventThread() = 0;
+    // Reads EI Control and writes it back with the enable bit; false when the read fails.
+    bool EnableEvents();
+    // From the event thread once its transfers are queued and events enabled: SetupEventThread returns then, so
+    // that the thread's start-up traffic belongs to the open.
+    void SignalEventThreadReady();
 
     // For the back end's descriptor walk, under controlChannelLock: a pipe in an empty slot (an occupied one is
     // kept), reset when asked.
@@ -210,12 +266,15 @@ protected:
     uint64_t sirmAddress = 0;
     uint32_t sirmLength = 0;
     uint64_t deviceCapability = 0;
-    bool bootProgrammerOutdated = false;
+    // Read by consumer threads while the discovery update sets it.
+    std::atomic<bool> bootProgrammerOutdated{false};
     uint64_t eirmAddress = 0;
     uint32_t eirmLength = 0;
     std::string serialNumber;
     // Upper case; the device ID when the record has no GUID.
     std::string deviceGUID;
+    zv::CThread eventThread;
+    std::atomic<uint64_t> maxEventTransferLength{0};
 
 private:
     void SetDiscoveryInfo();
@@ -239,4 +298,9 @@ private:
     bool TransferFlash(bool isWrite, uint64_t flashAddress, size_t& size, const FlashTransfer& transfer);
 
     uint32_t m_erasePollInterval_ms = 100;
+    std::unique_ptr<GenTLDeviceEventU3V> m_pDeviceEvent;
+    // Guards m_isEventThreadReady.
+    std::mutex m_eventThreadReadyLock;
+    std::condition_variable m_eventThreadReadyChanged;
+    bool m_isEventThreadReady = false;
 };

@@ -5,8 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class U3VImpl;
+class U3VEventBuffer_libusbx;
 
 namespace libusbx {
 class DeviceEnumerator;
@@ -22,10 +24,11 @@ class DataStreamModuleU3V_libusbx;
 class DeviceModuleU3V_libusbx : public DeviceModuleU3V
 {
 public:
-    // enumerator: the interface module's, which outlives the device module.
+    // enumerator: the interface module's, which outlives the device module. Registers with the hot-plug handler when
+    // libusb offers hot-plug.
     DeviceModuleU3V_libusbx(const zv::USBDeviceRecord& discoveryRecord, uint32_t deviceIndex, InterfaceModule* pParent,
                             libusbx::DeviceEnumerator& enumerator);
-    // Closes an open device; the USB state goes last.
+    // Leaves the hot-plug handler first, then closes an open device; the USB state goes last.
     ~DeviceModuleU3V_libusbx() override;
 
     // The stream's interface leaves the claimed set (CloseStreamChannel).
@@ -42,6 +45,13 @@ public:
     // The libusb state, for the tests.
     const U3VImpl& GetImpl() const { return *pU3VImpl_; }
 
+    // The USB serial number of the discovery record (string key 2).
+    std::string GetUSBSerialNumber() const;
+    // From the hot-plug handler, under its lock: the device is back (access READONLY and an ARRIVAL line), or gone
+    // (a REMOVAL line, the event thread told to stop, its pipe reset, OnDeviceUnplugged).
+    void OnHotplugArrival(const std::string& serial);
+    void OnHotplugRemoval(const std::string& serial);
+
 protected:
     // Halts the endpoint, clears the halt and claims the pipe's interface again; the result of that claim.
     int AbortAndResetPipe(U3VPipe* pPipe) override;
@@ -51,6 +61,7 @@ protected:
     void EnumerateDescriptors() override;
     int TransferOnControlPipe(U3VPipe& pipe, size_t length, size_t& transferred, uint32_t timeout_ms) override;
     std::string DescribeTransferResult(int result) const override;
+    void EventThread() override;
 
 private:
     // The stream resets its pipe.
@@ -65,6 +76,22 @@ private:
     void CreatePipes(const libusb_config_descriptor& configuration);
     void HaltEndpoint(uint8_t endpointAddress);
 
+    // The event thread's transfers.
+    using EventBuffers = std::vector<std::shared_ptr<U3VEventBuffer_libusbx>>;
+    // libusb_alloc_transfer(0); null after a line.
+    libusb_transfer* AllocTransferHandle();
+    // Fills the buffer's transfer for the event pipe and submits it; libusb's result (queued on 0).
+    int SubmitEventBuffer(U3VEventBuffer_libusbx& buffer);
+    // Cancels every queued transfer not cancelled yet.
+    void CleanUpTransferHandle(const EventBuffers& buffers);
+    // Sleeps up to pause_ms, less when the event thread is told to stop.
+    void PauseWhileRunning(uint32_t pause_ms);
+    // The end of the event thread: cancels, waits for libusb to report every queued transfer, resets the pipe and
+    // frees the transfers.
+    void FinishEventBuffers(EventBuffers& buffers);
+
     std::unique_ptr<U3VImpl> pU3VImpl_;
     libusbx::DeviceEnumerator& m_enumerator;
+    // The identifier this module registered with the hot-plug handler under; empty when it did not.
+    std::string m_hotplugIdentifier;
 };

@@ -11,9 +11,10 @@
 // the functions of libusb 1.0.8, without one function) exports libusb's functions over this one state, which the test
 // scripts from its own process through the functions below: devices with descriptors, strings, bus positions and
 // speeds, results to answer instead of success, and counters of everything libusb hands out. A device may carry a
-// GenCP device on its control endpoints (synchronous bulk transfers, endpoint halts) and streaming endpoints
-// (asynchronous transfers, fakeUSBStream.h). Other transfers, hot-plug and events are not simulated: those calls
-// answer LIBUSB_ERROR_NOT_SUPPORTED (cancel: NOT_FOUND; event handling: 0).
+// GenCP device on its control endpoints (synchronous bulk transfers, endpoint halts), streaming endpoints
+// (asynchronous transfers, fakeUSBStream.h) or be a boot loader (vendor control requests). Asynchronous transfers on
+// other IN endpoints (the event endpoint) and hot-plug are simulated as described at the end; other transfers answer
+// LIBUSB_ERROR_NOT_SUPPORTED.
 // Scripting happens between the calls of the code under test; the libusb functions themselves may run on any thread.
 namespace fakeusb {
 
@@ -149,6 +150,19 @@ struct Device
     int altSettingResult = 0;
     int autoDetachResult = 0;
     GenCPDevice genCP;
+    // A boot loader: vendor request 0xA0 writes (0x42) and reads back (0xC2) its RAM at wIndex << 16 | wValue; a
+    // write without data starts the program there.
+    bool isBootLoader = false;
+    // The chunk (counted over all writes, from 0) whose read-back comes back with its first byte inverted; -1 none.
+    int bootLoaderCorruptChunk = -1;
+};
+
+// One vendor request 0xA0 to a boot loader.
+struct BootLoaderRequest
+{
+    uint8_t requestType = 0;
+    uint32_t address = 0;
+    uint16_t length = 0;
 };
 
 struct Counters
@@ -207,5 +221,32 @@ void setRegister32(size_t index, uint64_t address, uint32_t value);
 void setRegister64(size_t index, uint64_t address, uint64_t value);
 // size bytes at address of one region; empty when no region holds them all.
 std::vector<uint8_t> memoryAt(size_t index, uint64_t address, size_t size);
+
+// Hot-plug and asynchronous transfers. libusb_handle_events_timeout_completed (and the other event pumps) deliver
+// hot-plug events and complete transfers on the calling thread, outside the fake's lock; with nothing to deliver
+// they wait up to their time-out for something to come.
+//
+// Unplugs an added device: it leaves the device list, opening it and transfers on its handles answer
+// LIBUSB_ERROR_NO_DEVICE, its transfers in flight complete with LIBUSB_TRANSFER_NO_DEVICE, and registered hot-plug
+// callbacks get DEVICE_LEFT. Plugging a device in (addDevice) while callbacks are registered gives them
+// DEVICE_ARRIVED.
+void unplugDevice(size_t index);
+// The completion of one IN transfer on the device's endpoint: the oldest transfer submitted there (now or later)
+// gets bytes (cut to its length) and the status.
+void queueInTransfer(size_t index, uint8_t endpoint, const std::vector<uint8_t>& bytes, int status = 0);
+// Hot-plug callbacks registered now.
+int hotplugRegistrations();
+// The result of the next libusb_hotplug_register_callback calls (0 registers).
+void setHotplugRegisterResult(int result);
+// Transfers submitted and not completed yet; the endpoints of those submitted since reset, in order.
+int transfersInFlight();
+std::vector<uint8_t> submittedEndpoints();
+// The result of libusb_submit_transfer from the count-th submission on (counted from 1 since reset); 0 for none.
+void failSubmissionsFrom(int count, int result);
+// The vendor requests 0xA0 the boot loader of the device received, the bytes it holds at address, and where it was
+// started (empty before).
+std::vector<BootLoaderRequest> bootLoaderRequests(size_t index);
+std::vector<uint8_t> bootLoaderMemory(size_t index, uint32_t address, size_t size);
+std::optional<uint32_t> bootLoaderStart(size_t index);
 
 } // namespace fakeusb

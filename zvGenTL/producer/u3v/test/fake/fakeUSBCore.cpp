@@ -1,9 +1,12 @@
 #include "fakeUSB.h"
 
 #include "fakeUSBBackend.h"
+#include "fakeUSBStream.h"
 #include "fakeUSBStreamEngine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,13 @@ struct libusb_device
     std::vector<fakeusb::GenCPCommandRecord> commands;
     uint32_t eraseIdleLeft = 0;
     uint32_t eraseBusyLeft = 0;
+    bool isUnplugged = false;
+    // Queued IN completions by endpoint: bytes and status.
+    std::map<uint8_t, std::deque<std::pair<std::vector<uint8_t>, int>>> inCompletions;
+    std::map<uint32_t, uint8_t> bootLoaderRAM;
+    std::vector<fakeusb::BootLoaderRequest> bootLoaderRequests;
+    int bootLoaderWrites = 0;
+    std::optional<uint32_t> bootLoaderStart;
 };
 
 struct libusb_device_handle
@@ -73,6 +83,29 @@ struct State
     std::set<libusb_device_handle*> handles;
     std::map<const libusb_config_descriptor*, std::unique_ptr<ConfigStorage>> configs;
     std::set<libusb_transfer*> transfers;
+    // Submitted transfers in order, with the device they were submitted on and whether they were cancelled.
+    struct InFlight
+    {
+        libusb_transfer* pTransfer;
+        libusb_device* pDevice;
+        bool isCancelled;
+    };
+    std::vector<InFlight> inFlight;
+    std::vector<uint8_t> submittedEndpoints;
+    int submissions = 0;
+    int failSubmissionsFrom = 0;
+    int failSubmissionResult = 0;
+    struct Hotplug
+    {
+        libusb_hotplug_callback_handle handle;
+        libusb_hotplug_callback_fn callback;
+        void* userData;
+    };
+    std::vector<Hotplug> hotplugs;
+    libusb_hotplug_callback_handle nextHotplugHandle = 1;
+    int hotplugRegisterResult = 0;
+    // Hot-plug events not delivered yet.
+    std::deque<std::pair<libusb_device*, libusb_hotplug_event>> hotplugEvents;
     std::vector<BulkTransferRecord> bulkTransfers;
     bool isRecording = true;
     int initResult = 0;
@@ -85,6 +118,8 @@ struct State
 
 // Guards g_state.
 std::mutex g_mutex;
+// Signalled when there is something for the event pumps (with g_mutex).
+std::condition_variable g_eventsChanged;
 State g_state;
 int g_loadedVariants = 0;
 libusb_context g_defaultContext;
@@ -456,6 +491,9 @@ void takeBackEverything()
     if (!g_state.configs.empty()) {
         recordFault("reset: a configuration descriptor was never freed");
     }
+    if (!g_state.hotplugs.empty()) {
+        recordFault("reset: a hot-plug callback was never deregistered");
+    }
     for (libusb_transfer* pTransfer : g_state.transfers) {
         recordFault("reset: a transfer was never freed");
         std::free(pTransfer);
@@ -477,6 +515,10 @@ size_t addDevice(const Device& script)
     std::scoped_lock lock(g_mutex);
     auto pDevice = std::make_unique<libusb_device>();
     pDevice->script = script;
+    if (!g_state.hotplugs.empty()) {
+        g_state.hotplugEvents.emplace_back(pDevice.get(), LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
+        g_eventsChanged.notify_all();
+    }
     g_state.devices.push_back(std::move(pDevice));
     return g_state.devices.size() - 1;
 }
@@ -625,6 +667,79 @@ std::vector<uint8_t> memoryAt(size_t index, uint64_t address, size_t size)
                                 pRegion->begin() + static_cast<ptrdiff_t>(offset + size));
 }
 
+void unplugDevice(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    libusb_device* pDevice = g_state.devices.at(index).get();
+    pDevice->isUnplugged = true;
+    if (!g_state.hotplugs.empty()) {
+        g_state.hotplugEvents.emplace_back(pDevice, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
+    }
+    g_eventsChanged.notify_all();
+}
+
+void queueInTransfer(size_t index, uint8_t endpoint, const std::vector<uint8_t>& bytes, int status)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.devices.at(index)->inCompletions[endpoint].emplace_back(bytes, status);
+    g_eventsChanged.notify_all();
+}
+
+int hotplugRegistrations()
+{
+    std::scoped_lock lock(g_mutex);
+    return static_cast<int>(g_state.hotplugs.size());
+}
+
+void setHotplugRegisterResult(int result)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.hotplugRegisterResult = result;
+}
+
+int transfersInFlight()
+{
+    std::scoped_lock lock(g_mutex);
+    return static_cast<int>(g_state.inFlight.size());
+}
+
+std::vector<uint8_t> submittedEndpoints()
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.submittedEndpoints;
+}
+
+void failSubmissionsFrom(int count, int result)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.failSubmissionsFrom = count;
+    g_state.failSubmissionResult = result;
+}
+
+std::vector<BootLoaderRequest> bootLoaderRequests(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.devices.at(index)->bootLoaderRequests;
+}
+
+std::vector<uint8_t> bootLoaderMemory(size_t index, uint32_t address, size_t size)
+{
+    std::scoped_lock lock(g_mutex);
+    const std::map<uint32_t, uint8_t>& ram = g_state.devices.at(index)->bootLoaderRAM;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < size; ++i) {
+        const auto found = ram.find(static_cast<uint32_t>(address + i));
+        bytes.push_back(found != ram.end() ? found->second : 0);
+    }
+    return bytes;
+}
+
+std::optional<uint32_t> bootLoaderStart(size_t index)
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.devices.at(index)->bootLoaderStart;
+}
+
 namespace backend {
 
 void noteVariantLoaded(int change)
@@ -681,14 +796,17 @@ ssize_t getDeviceList(libusb_context* ctx, libusb_device*** list)
         return g_state.deviceListResult;
     }
     auto pList = new libusb_device*[g_state.devices.size() + 1];
-    for (size_t i = 0; i < g_state.devices.size(); ++i) {
-        pList[i] = g_state.devices[i].get();
-        ++pList[i]->references;
+    size_t count = 0;
+    for (const auto& pDevice : g_state.devices) {
+        if (!pDevice->isUnplugged) {
+            pList[count] = pDevice.get();
+            ++pList[count++]->references;
+        }
     }
-    pList[g_state.devices.size()] = nullptr;
+    pList[count] = nullptr;
     g_state.lists.insert(pList);
     *list = pList;
-    return static_cast<ssize_t>(g_state.devices.size());
+    return static_cast<ssize_t>(count);
 }
 
 void freeDeviceList(libusb_device** list, int unrefDevices)
@@ -748,6 +866,9 @@ int open(libusb_device* dev, libusb_device_handle** handle)
         return LIBUSB_ERROR_INVALID_PARAM;
     }
     recordCall("libusb_open");
+    if (dev->isUnplugged) {
+        return LIBUSB_ERROR_NO_DEVICE;
+    }
     std::vector<int>& sequence = dev->script.openResultSequence;
     const int result = sequence.empty() ? dev->script.openResult : sequence.front();
     if (!sequence.empty()) {
@@ -818,7 +939,7 @@ int setInterfaceAltSetting(libusb_device_handle* handle, int interfaceNumber, in
 }
 
 int controlTransfer(libusb_device_handle* handle, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                    unsigned char*, uint16_t length, unsigned int timeout)
+                    unsigned char* data, uint16_t length, unsigned int timeout)
 {
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_control_transfer") == nullptr) {
@@ -828,6 +949,40 @@ int controlTransfer(libusb_device_handle* handle, uint8_t requestType, uint8_t r
     snprintf(text, sizeof(text), "libusb_control_transfer(0x%02x, %u, %u, 0x%02x, %u, %u)", requestType, request, value,
              index, length, timeout);
     recordCall(text);
+    libusb_device& device = *handle->pDevice;
+    if (device.isUnplugged) {
+        return LIBUSB_ERROR_NO_DEVICE;
+    }
+    constexpr uint8_t kBootLoaderRequest = 0xA0;
+    constexpr uint8_t kVendorToDevice = 0x42;
+    constexpr uint8_t kVendorFromDevice = 0xC2;
+    if (device.script.isBootLoader && request == kBootLoaderRequest &&
+        (requestType == kVendorToDevice || requestType == kVendorFromDevice)) {
+        const uint32_t address = static_cast<uint32_t>(index) << 16 | value;
+        device.bootLoaderRequests.push_back({requestType, address, length});
+        if (requestType == kVendorToDevice && length == 0) {
+            device.bootLoaderStart = address;
+            return 0;
+        }
+        if (data == nullptr) {
+            return LIBUSB_ERROR_INVALID_PARAM;
+        }
+        if (requestType == kVendorToDevice) {
+            for (uint16_t i = 0; i < length; ++i) {
+                device.bootLoaderRAM[address + i] = data[i];
+            }
+            ++device.bootLoaderWrites;
+            return length;
+        }
+        for (uint16_t i = 0; i < length; ++i) {
+            const auto found = device.bootLoaderRAM.find(address + i);
+            data[i] = found != device.bootLoaderRAM.end() ? found->second : 0;
+        }
+        if (length > 0 && device.bootLoaderWrites - 1 == device.script.bootLoaderCorruptChunk) {
+            data[0] = static_cast<unsigned char>(~data[0]);
+        }
+        return length;
+    }
     // SET_FEATURE(ENDPOINT_HALT) to an endpoint.
     constexpr uint8_t kToEndpoint = 0x02;
     constexpr uint8_t kSetFeature = 3;
@@ -850,7 +1005,9 @@ int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned 
     libusb_device& device = *handle->pDevice;
     const GenCPDevice& script = device.script.genCP;
     int result = LIBUSB_ERROR_NOT_SUPPORTED;
-    if (script.isPresent && (endpoint == script.outEndpoint || endpoint == script.inEndpoint)) {
+    if (device.isUnplugged) {
+        result = LIBUSB_ERROR_NO_DEVICE;
+    } else if (script.isPresent && (endpoint == script.outEndpoint || endpoint == script.inEndpoint)) {
         if (handle->claimed.count(script.interfaceNumber) == 0) {
             recordFault("libusb_bulk_transfer: interface " + std::to_string(script.interfaceNumber) + " not claimed");
         }
@@ -956,26 +1113,48 @@ int submitTransfer(libusb_transfer* transfer)
         return pDevice.get() == transfer->dev_handle->pDevice;
     });
     const size_t index = static_cast<size_t>(known - g_state.devices.begin());
-    if (!streamengine::isStreamEndpoint(index, transfer->endpoint)) {
-        return LIBUSB_ERROR_NOT_SUPPORTED;
-    }
-    const Device& script = (*known)->script;
-    for (const Configuration& configuration : script.configurations) {
-        if (configuration.value != script.activeConfiguration) {
-            continue;
-        }
-        for (size_t number = 0; number < configuration.interfaces.size(); ++number) {
-            for (const AltSetting& setting : configuration.interfaces[number].altSettings) {
-                const bool hasEndpoint =
-                    std::any_of(setting.endpoints.begin(), setting.endpoints.end(),
-                                [transfer](const Endpoint& endpoint) { return endpoint.address == transfer->endpoint; });
-                if (hasEndpoint && transfer->dev_handle->claimed.count(static_cast<int>(number)) == 0) {
-                    recordFault("libusb_submit_transfer: interface " + std::to_string(number) + " not claimed");
+    if (streamengine::isStreamEndpoint(index, transfer->endpoint)) {
+        const Device& script = (*known)->script;
+        for (const Configuration& configuration : script.configurations) {
+            if (configuration.value != script.activeConfiguration) {
+                continue;
+            }
+            for (size_t number = 0; number < configuration.interfaces.size(); ++number) {
+                for (const AltSetting& setting : configuration.interfaces[number].altSettings) {
+                    const bool hasEndpoint = std::any_of(
+                        setting.endpoints.begin(), setting.endpoints.end(),
+                        [transfer](const Endpoint& endpoint) { return endpoint.address == transfer->endpoint; });
+                    if (hasEndpoint && transfer->dev_handle->claimed.count(static_cast<int>(number)) == 0) {
+                        recordFault("libusb_submit_transfer: interface " + std::to_string(number) + " not claimed");
+                    }
                 }
             }
         }
+        return streamengine::submit(index, transfer);
     }
-    return streamengine::submit(index, transfer);
+    // Any other IN endpoint: the transfers complete with what queueInTransfer gives (the event endpoint).
+    const auto busy = std::find_if(g_state.inFlight.begin(), g_state.inFlight.end(),
+                                   [transfer](const State::InFlight& entry) { return entry.pTransfer == transfer; });
+    if (busy != g_state.inFlight.end()) {
+        recordFault("libusb_submit_transfer: transfer " + pointerText(transfer) + " submitted twice");
+        return LIBUSB_ERROR_BUSY;
+    }
+    ++g_state.submissions;
+    if (g_state.failSubmissionsFrom > 0 && g_state.submissions >= g_state.failSubmissionsFrom) {
+        return g_state.failSubmissionResult;
+    }
+    libusb_device* pDevice = transfer->dev_handle->pDevice;
+    if (pDevice->isUnplugged) {
+        return LIBUSB_ERROR_NO_DEVICE;
+    }
+    if ((transfer->endpoint & LIBUSB_ENDPOINT_IN) == 0 || transfer->type != LIBUSB_TRANSFER_TYPE_BULK ||
+        transfer->length < 0 || (transfer->length > 0 && transfer->buffer == nullptr)) {
+        return LIBUSB_ERROR_NOT_SUPPORTED;
+    }
+    g_state.submittedEndpoints.push_back(transfer->endpoint);
+    g_state.inFlight.push_back({transfer, pDevice, false});
+    g_eventsChanged.notify_all();
+    return LIBUSB_SUCCESS;
 }
 
 void freeTransfer(libusb_transfer* transfer)
@@ -988,7 +1167,12 @@ void freeTransfer(libusb_transfer* transfer)
         recordFault("libusb_free_transfer: unknown transfer " + pointerText(transfer));
         return;
     }
-    if (streamengine::isInFlight(transfer)) {
+    const auto busy = std::find_if(g_state.inFlight.begin(), g_state.inFlight.end(),
+                                   [transfer](const State::InFlight& entry) { return entry.pTransfer == transfer; });
+    if (busy != g_state.inFlight.end()) {
+        recordFault("libusb_free_transfer: transfer " + pointerText(transfer) + " freed while in flight");
+        g_state.inFlight.erase(busy);
+    } else if (streamengine::isInFlight(transfer)) {
         recordFault("libusb_free_transfer: transfer freed in flight");
         streamengine::forget(transfer);
     }
@@ -1002,12 +1186,149 @@ int cancelTransfer(libusb_transfer* transfer)
         recordFault("libusb_cancel_transfer: unknown transfer " + pointerText(transfer));
         return LIBUSB_ERROR_INVALID_PARAM;
     }
-    return streamengine::cancel(transfer);
+    const auto busy = std::find_if(g_state.inFlight.begin(), g_state.inFlight.end(),
+                                   [transfer](const State::InFlight& entry) { return entry.pTransfer == transfer; });
+    if (busy == g_state.inFlight.end()) {
+        return streamengine::cancel(transfer);
+    }
+    if (busy->isCancelled) {
+        return LIBUSB_ERROR_NOT_FOUND;
+    }
+    busy->isCancelled = true;
+    g_eventsChanged.notify_all();
+    return LIBUSB_SUCCESS;
 }
+
+namespace {
+
+// What one event pump delivers: hot-plug events for every callback, then completed transfers.
+struct Delivery
+{
+    std::vector<std::pair<State::Hotplug, std::pair<libusb_device*, libusb_hotplug_event>>> hotplugCalls;
+    std::vector<libusb_transfer*> completed;
+
+    bool isEmpty() const { return hotplugCalls.empty() && completed.empty(); }
+};
+
+// Takes everything ready for delivery, with g_mutex held.
+Delivery takeDelivery()
+{
+    Delivery delivery;
+    while (!g_state.hotplugEvents.empty()) {
+        const auto event = g_state.hotplugEvents.front();
+        g_state.hotplugEvents.pop_front();
+        for (const State::Hotplug& hotplug : g_state.hotplugs) {
+            delivery.hotplugCalls.emplace_back(hotplug, event);
+        }
+    }
+    for (auto entry = g_state.inFlight.begin(); entry != g_state.inFlight.end();) {
+        libusb_transfer* pTransfer = entry->pTransfer;
+        auto& queue = entry->pDevice->inCompletions[pTransfer->endpoint];
+        bool isReady = true;
+        if (entry->isCancelled) {
+            pTransfer->status = LIBUSB_TRANSFER_CANCELLED;
+            pTransfer->actual_length = 0;
+        } else if (entry->pDevice->isUnplugged) {
+            pTransfer->status = LIBUSB_TRANSFER_NO_DEVICE;
+            pTransfer->actual_length = 0;
+        } else if (!queue.empty()) {
+            const auto& [bytes, status] = queue.front();
+            const size_t count = std::min(bytes.size(), static_cast<size_t>(pTransfer->length));
+            if (count > 0) {
+                std::memcpy(pTransfer->buffer, bytes.data(), count);
+            }
+            pTransfer->actual_length = static_cast<int>(count);
+            pTransfer->status = static_cast<libusb_transfer_status>(status);
+            queue.pop_front();
+        } else {
+            isReady = false;
+        }
+        if (isReady) {
+            delivery.completed.push_back(pTransfer);
+            entry = g_state.inFlight.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    return delivery;
+}
+
+// Delivers what is ready now; whether anything was.
+bool deliverReady()
+{
+    std::unique_lock lock(g_mutex);
+    const Delivery delivery = takeDelivery();
+    // As libusb does, a reference is held on the device for the time of its callback.
+    for (const auto& call : delivery.hotplugCalls) {
+        ++call.second.first->references;
+    }
+    lock.unlock();
+    for (const auto& [hotplug, event] : delivery.hotplugCalls) {
+        hotplug.callback(&g_defaultContext, event.first, event.second, hotplug.userData);
+    }
+    for (libusb_transfer* pTransfer : delivery.completed) {
+        if (pTransfer->callback != nullptr) {
+            pTransfer->callback(pTransfer);
+        }
+    }
+    lock.lock();
+    for (const auto& call : delivery.hotplugCalls) {
+        --call.second.first->references;
+    }
+    if (!delivery.isEmpty()) {
+        g_eventsChanged.notify_all();
+    }
+    return !delivery.isEmpty();
+}
+
+uint64_t streamDeliveries()
+{
+    const StreamCounters counters = streamCounters();
+    return counters.completed + counters.cancelled;
+}
+
+// Delivers what is ready of hot-plug, the other IN transfers and the stream engine, or waits up to the time-out
+// (null: a second) for something, unless *completed is set. Waits in short slices on the stream engine, so that
+// both sides are served.
+int pumpEvents(const struct timeval* tv, int* completed)
+{
+    const auto wait = tv != nullptr ? std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec)
+                                    : std::chrono::microseconds(std::chrono::seconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    constexpr auto kSlice = std::chrono::microseconds(2000);
+    bool isStreamOnly = false;
+    {
+        std::scoped_lock lock(g_mutex);
+        isStreamOnly = g_state.hotplugs.empty() && g_state.hotplugEvents.empty() && g_state.inFlight.empty();
+    }
+    if (isStreamOnly) {
+        // One call of the engine per pump, as its cancel delays count them.
+        timeval wholeTv{static_cast<time_t>(wait.count() / 1000000), static_cast<suseconds_t>(wait.count() % 1000000)};
+        return streamengine::handleEvents(&wholeTv, completed);
+    }
+    while (true) {
+        if (deliverReady()) {
+            return LIBUSB_SUCCESS;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now);
+        const auto slice = std::max(std::chrono::microseconds(0), std::min(left, kSlice));
+        timeval sliceTv{0, static_cast<suseconds_t>(slice.count())};
+        const uint64_t before = streamDeliveries();
+        streamengine::handleEvents(&sliceTv, completed);
+        if (streamDeliveries() != before || (completed != nullptr && *completed != 0) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            deliverReady();
+            return LIBUSB_SUCCESS;
+        }
+    }
+}
+
+} // namespace
 
 int handleEvents(libusb_context*)
 {
-    return LIBUSB_SUCCESS;
+    return pumpEvents(nullptr, nullptr);
 }
 
 int getConfiguration(libusb_device_handle* handle, int* config)
@@ -1100,14 +1421,14 @@ int getPortNumbers(libusb_device* dev, uint8_t* ports, int length)
     return static_cast<int>(path.size());
 }
 
-int handleEventsCompleted(libusb_context*, int*)
+int handleEventsCompleted(libusb_context*, int* completed)
 {
-    return LIBUSB_SUCCESS;
+    return pumpEvents(nullptr, completed);
 }
 
 int handleEventsTimeoutCompleted(libusb_context*, struct timeval* tv, int* completed)
 {
-    return streamengine::handleEvents(tv, completed);
+    return pumpEvents(tv, completed);
 }
 
 int hasCapability(uint32_t capability)
@@ -1119,13 +1440,64 @@ int hasCapability(uint32_t capability)
     return capability == LIBUSB_CAP_HAS_HOTPLUG && g_state.hasHotplug ? 1 : 0;
 }
 
-int hotplugRegisterCallback(libusb_context*, int, int, int, int, int, libusb_hotplug_callback_fn, void*,
-                            libusb_hotplug_callback_handle*)
+int hotplugRegisterCallback(libusb_context* ctx, int events, int flags, int, int, int,
+                            libusb_hotplug_callback_fn callback, void* userData,
+                            libusb_hotplug_callback_handle* callbackHandle)
 {
-    return LIBUSB_ERROR_NOT_SUPPORTED;
+    std::vector<libusb_device*> present;
+    {
+        std::scoped_lock lock(g_mutex);
+        if (!checkContext(ctx, "libusb_hotplug_register_callback")) {
+            return LIBUSB_ERROR_INVALID_PARAM;
+        }
+        recordCall("libusb_hotplug_register_callback");
+        if (!g_state.hasHotplug) {
+            return LIBUSB_ERROR_NOT_SUPPORTED;
+        }
+        if (g_state.hotplugRegisterResult != 0) {
+            return g_state.hotplugRegisterResult;
+        }
+        if (callback == nullptr || events == 0) {
+            return LIBUSB_ERROR_INVALID_PARAM;
+        }
+        const libusb_hotplug_callback_handle handle = g_state.nextHotplugHandle++;
+        g_state.hotplugs.push_back({handle, callback, userData});
+        if (callbackHandle != nullptr) {
+            *callbackHandle = handle;
+        }
+        if ((flags & LIBUSB_HOTPLUG_ENUMERATE) != 0 && (events & LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED) != 0) {
+            for (const auto& pDevice : g_state.devices) {
+                if (!pDevice->isUnplugged) {
+                    present.push_back(pDevice.get());
+                    ++pDevice->references;
+                }
+            }
+        }
+    }
+    // As libusb does, the devices present are reported from inside the registration, referenced meanwhile.
+    for (libusb_device* pDevice : present) {
+        callback(&g_defaultContext, pDevice, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, userData);
+    }
+    std::scoped_lock lock(g_mutex);
+    for (libusb_device* pDevice : present) {
+        --pDevice->references;
+    }
+    return LIBUSB_SUCCESS;
 }
 
-void hotplugDeregisterCallback(libusb_context*, libusb_hotplug_callback_handle) {}
+void hotplugDeregisterCallback(libusb_context*, libusb_hotplug_callback_handle callbackHandle)
+{
+    std::scoped_lock lock(g_mutex);
+    recordCall("libusb_hotplug_deregister_callback");
+    const auto found =
+        std::find_if(g_state.hotplugs.begin(), g_state.hotplugs.end(),
+                     [callbackHandle](const State::Hotplug& entry) { return entry.handle == callbackHandle; });
+    if (found == g_state.hotplugs.end()) {
+        recordFault("libusb_hotplug_deregister_callback: unknown handle " + std::to_string(callbackHandle));
+        return;
+    }
+    g_state.hotplugs.erase(found);
+}
 
 int setAutoDetachKernelDriver(libusb_device_handle* handle, int enable)
 {

@@ -1,0 +1,164 @@
+#include "u3vDeviceTestSupport.h"
+
+#include "praxen/ErrorHandler.h"
+#include "praxen/gentlFrame.h"
+#include "u3v/HotplugHandler_libusbx.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace u3vtest;
+
+namespace {
+
+bool hotplugEventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The device tests with a libusb that offers hot-plug.
+class HotplugHandlerTest : public U3VDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        U3VDeviceTest::SetUp();
+        m_pPreviousLog = zv::setProducerLogWriterOverride(&m_producerLog);
+        fakeusb::setHotplugCapability(true);
+        attachAdapter();
+    }
+
+    void TearDown() override
+    {
+        m_pDevice.reset();
+        zv::setProducerLogWriterOverride(m_pPreviousLog);
+        EXPECT_EQ(HotplugHandler_libusbx::instance().GetRegisteredDeviceCount(), 0u);
+        EXPECT_FALSE(HotplugHandler_libusbx::instance().IsThreadRunning());
+        EXPECT_EQ(fakeusb::hotplugRegistrations(), 0);
+        U3VDeviceTest::TearDown();
+    }
+
+    size_t producerLinesWith(const std::string& part) const
+    {
+        const std::vector<std::string> messages = m_producerLog.messages();
+        return static_cast<size_t>(std::count_if(messages.begin(), messages.end(), [&](const std::string& message) {
+            return message.find(part) != std::string::npos;
+        }));
+    }
+
+    CCapturingLogger m_producerLog;
+    ILogMsgWriter* m_pPreviousLog = nullptr;
+};
+
+TEST_F(HotplugHandlerTest, TheFirstRegistrationReportsThePresentDeviceAsArrived)
+{
+    addCamera();
+    TestDevice& device = createDevice();
+    EXPECT_EQ(HotplugHandler_libusbx::instance().GetRegisteredDeviceCount(), 1u);
+    EXPECT_EQ(fakeusb::hotplugRegistrations(), 1);
+    EXPECT_TRUE(HotplugHandler_libusbx::instance().IsThreadRunning());
+    EXPECT_TRUE(hotplugEventually([&] {
+        return linesWith("OnHotPlug: [ARRIVAL] - Serial: S1234 Product: Model  "
+                         "Manufacturer: Vendor") == 1;
+    }));
+    EXPECT_EQ(device.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_READONLY));
+    m_pDevice.reset();
+    EXPECT_EQ(fakeusb::hotplugRegistrations(), 0);
+    EXPECT_FALSE(HotplugHandler_libusbx::instance().IsThreadRunning());
+}
+
+TEST_F(HotplugHandlerTest, AFailedCallbackRegistrationLeavesTheDeviceUnregistered)
+{
+    fakeusb::setHotplugRegisterResult(LIBUSB_ERROR_NO_MEM);
+    addCamera();
+    createDevice();
+    EXPECT_EQ(HotplugHandler_libusbx::instance().GetRegisteredDeviceCount(), 0u);
+    EXPECT_EQ(producerLinesWith("plibusb_hotplug_register_callback_"), 1u);
+}
+
+TEST_F(HotplugHandlerTest, DevicesWithoutSerialIndexOrNotUSB3VisionAreIgnored)
+{
+    addCamera();
+    fakeusb::Device noSerial = u3vCamera();
+    noSerial.iSerialNumber = 0;
+    fakeusb::addDevice(noSerial);
+    fakeusb::Device other = u3vCamera();
+    other.deviceClass = 0;
+    fakeusb::addDevice(other);
+    createDevice();
+    EXPECT_TRUE(hotplugEventually([&] { return linesWith("[ARRIVAL]") == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Only the camera was opened by the thread to read its serial.
+    EXPECT_EQ(linesWith("[ARRIVAL]"), 1u);
+    EXPECT_EQ(linesWith("Failed to read serial number string descriptor of arrived device"), 0u);
+}
+
+TEST_F(HotplugHandlerTest, ALeavingDeviceStopsItsEventThreadAndIsReportedUnplugged)
+{
+    TestDevice& device = openCamera(DEVICE_ACCESS_CONTROL);
+    EXPECT_TRUE(hotplugEventually([&] { return linesWith("[ARRIVAL]") == 1; }));
+    ASSERT_TRUE(device.IsEventThreadRunning());
+    device.RegisterErrorEvent();
+    fakeusb::unplugDevice(0);
+    EXPECT_TRUE(hotplugEventually([&] {
+        return linesWith("OnHotPlug: [REMOVAL] - Serial: S1234 Product: Model  "
+                         "Manufacturer: Vendor") == 1;
+    }));
+    EXPECT_TRUE(hotplugEventually([&] { return !device.IsEventThreadRunning(); }));
+    EXPECT_TRUE(hotplugEventually([&] { return device.GetAccessMode() == DEVICE_ACCESS_NONE; }));
+    EXPECT_TRUE(hotplugEventually([&] { return device.GetErrorHandler()->GetFiredCount() == 1; }));
+    // With hot-plug the event thread leaves the report to the handler.
+    EXPECT_EQ(linesWith("is reported as being no longer present"), 0u);
+    device.UnregisterErrorEvent();
+}
+
+TEST_F(HotplugHandlerTest, AnUnknownIdentifierIsLoggedAndTheDeviceRemovedByValue)
+{
+    addCamera();
+    TestDevice& device = createDevice();
+    HotplugHandler_libusbx::instance().Unregister("VID0000_PID0000_none", &device);
+    EXPECT_EQ(
+        producerLinesWith("Unregister: Device VID0000_PID0000_none: Could not find this device in the list of hot-plug "
+                          "handlers('identifier to device' container)."),
+        1u);
+    EXPECT_EQ(HotplugHandler_libusbx::instance().GetRegisteredDeviceCount(), 0u);
+    EXPECT_FALSE(HotplugHandler_libusbx::instance().IsThreadRunning());
+    // The destructor's own Unregister then only logs the miss.
+    m_pDevice.reset();
+    EXPECT_EQ(producerLinesWith("Could not find this device in the list of hot-plug handlers"), 2u);
+}
+
+TEST_F(HotplugHandlerTest, UnregisteringTheLastDeviceWhileCallbacksFireEndsTheThread)
+{
+    addCamera();
+    for (int round = 0; round < 5; ++round) {
+        createDevice();
+        std::atomic<bool> stop{false};
+        // Arrivals and removals of other devices keep the callback and the thread busy meanwhile.
+        std::thread plugger([&] {
+            while (!stop) {
+                const size_t index = fakeusb::addDevice(u3vCamera());
+                fakeusb::unplugDevice(index);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_pDevice.reset();
+        stop = true;
+        plugger.join();
+        EXPECT_FALSE(HotplugHandler_libusbx::instance().IsThreadRunning());
+        EXPECT_EQ(fakeusb::hotplugRegistrations(), 0);
+    }
+}
+
+} // namespace
