@@ -447,6 +447,7 @@ void PelkanEnumerator::ProcessDetectedDevice(DetectedDevice& device)
             auto pNew =
                 std::make_unique<DevicePelkan>(m_hDeviceList, device, static_cast<int32_t>(deviceNumber), *this);
             pDevice = pNew.get();
+            const std::scoped_lock lock(m_devicesMutex);
             m_devices.emplace(device.serial, std::move(pNew));
         } catch (const Ezv& e) {
             m_pLogWriter->writeError("%s: Exception occurred while generating new device entry: %s(%d)\n",
@@ -479,8 +480,15 @@ void PelkanEnumerator::ProcessRemovedDevices(const std::set<std::string>& detect
 
 DeviceBase* PelkanEnumerator::FindDevice(const std::string& serial) const
 {
+    const std::scoped_lock lock(m_devicesMutex);
     const auto it = m_devices.find(serial);
     return it != m_devices.end() ? it->second.get() : nullptr;
+}
+
+size_t PelkanEnumerator::GetDeviceCount() const
+{
+    const std::scoped_lock lock(m_devicesMutex);
+    return m_devices.size();
 }
 
 } // namespace zv

@@ -135,9 +135,10 @@ public:
     const std::vector<std::unique_ptr<ProducerData>>& GetProducers() const { return m_producers; }
     const std::set<std::string>& GetMACsToTreatAsPelkanS() const { return m_MACsToTreatAsPelkanS; }
     const std::set<std::string>& GetProducersToIgnore() const { return m_producersToIgnore; }
-    // The device object of serial; null when there is none.
+    // The device object of serial; null when there is none. Callable from any thread: device objects live as long
+    // as the enumerator.
     DeviceBase* FindDevice(const std::string& serial) const;
-    size_t GetDeviceCount() const { return m_devices.size(); }
+    size_t GetDeviceCount() const;
 
     // The name Init hands the dynamic loader when no search-path directory held the own producer;
     // GetOwnProducerFileName() unless a test chose another.
@@ -171,6 +172,9 @@ private:
     // Guards the interface vectors of m_producers against GetInterfaceHandle on other threads while a pass changes
     // them; only the pass thread writes them, so it reads them without the lock. Never held while calling out.
     mutable std::mutex m_interfacesMutex;
+    // Guards the base's device map against FindDevice on other threads while a pass inserts; only the pass thread
+    // writes the map, so it reads it without the lock.
+    mutable std::mutex m_devicesMutex;
 };
 
 } // namespace zv

@@ -2,6 +2,8 @@
 
 #include "proptree/kelvaneTypes.h"
 
+#include <functional>
+
 class ILogMsgWriter;
 
 // The bodies of the GenTL driver plug-in's DriverEnum and DriverEnumClose: the one enumerator of the process.
@@ -17,7 +19,11 @@ class PelkanEnumerator;
 int DriverEnum(HOBJ hDeviceList, const ILogMsgWriter* pLogWriter);
 // Deletes the enumerator: closes the interfaces, unloads the producers, deletes the device objects. 0.
 int DriverEnumClose();
-// The enumerator; null before the first DriverEnum and after DriverEnumClose.
+// The enumerator; null before the first DriverEnum and after DriverEnumClose. Only for the thread of DriverEnum.
 PelkanEnumerator* GetPelkanEnumerator();
+// Runs visit with the enumerator while holding the enumerator lock, so that DriverEnumClose waits until visit has
+// returned: false, without calling visit, when there is no enumerator. For callers on any thread; visit must not
+// call DriverEnum or DriverEnumClose.
+bool VisitPelkanEnumerator(const std::function<void(PelkanEnumerator&)>& visit);
 
 } // namespace zv
