@@ -353,7 +353,7 @@ void PelkanEnumerator::CollectDevices(ProducerData& producerData, PortData& port
         if (serial.empty())
             serial = deviceID;
         if (!isOwnProducer)
-            serial += "(" + GetProducerFileName(producer) + ")";
+            serial = sprintf("%s(%s)", serial.c_str(), GetProducerFileName(producer).c_str());
 
         std::string adapterName;
         uint8_t primaryApplicationSwitchoverSupported = 0;

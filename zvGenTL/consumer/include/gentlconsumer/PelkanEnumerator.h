@@ -89,7 +89,7 @@ public:
     // hDeviceList: the device manager's device list; pLogWriter: the driver's writer, not null, outliving the
     // enumerator. Loads nothing.
     PelkanEnumerator(HOBJ hDeviceList, const ILogMsgWriter* pLogWriter);
-    // Saves nothing yet; deregisters nothing yet; closes every interface (IFClose, failures logged), then unloads
+    // Removes "GetInfoFromZVUFile@i"; closes every interface (IFClose, failures logged), then unloads
     // the producers (TLClose, GCCloseLib). The device objects go with the base.
     ~PelkanEnumerator() override;
 
@@ -101,6 +101,18 @@ public:
 
     // One pass: the number of distinct devices detected, 0 without producers or interfaces.
     int Enumerate() override;
+    // The base's "Callbacks" list, then the "ZVUDescriptionInfoReader" list below the library-wide list. -2133
+    // without a library-wide list (nothing created); property-tree failures throw.
+    int RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter) override;
+
+    // The body of "GetInfoFromZVUFile@i": the firmware image of the archive at "ZVUFilePath" that fits
+    // "ProductName" and "ProductHWRevision", into the three result properties. 0; -2108 for an empty input; -2122
+    // without the list, for an archive that cannot be read and when nothing fits (the results then read "not
+    // found"). Property-tree failures throw.
+    int GetInfoFromZVUFile();
+    // The method's entry; user record 0 points at the enumerator. -2111 without it; -2124 for an escaping Ezv.
+    static int GetInfoFromZVUFileStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                      ParamRecord* pCallerRecords, size_t callerRecordCount);
 
     // False for an empty name and for a name that some "ProducersToIgnore" entry begins with (both lower-cased).
     bool ShouldLoadProducer(const std::string& fileName) const;
@@ -149,6 +161,12 @@ private:
     bool IsProducerToBeEnumerated(const ProducerData& producerData) const;
     bool IsInterfaceToBeEnumerated(const ProducerData& producerData, const PortData& portData) const;
 
+    void CreateZVUDescriptionInfoReader();
+    void RegisterGetInfoFromZVUFile(HOBJ hList);
+    void RemoveGetInfoFromZVUFile() noexcept;
+    // The "ZVUDescriptionInfoReader" list's own handle; INVALID_ID when it does not exist.
+    static HOBJ FindZVUDescriptionInfoReader();
+
     void ReadFeaturesFile(bool& unlockProductionFeatures);
     void LoadProducersFromSearchPath(bool& ownProducerLoaded);
     void LoadOwnProducerBySearchName();
@@ -169,6 +187,9 @@ private:
     std::vector<std::unique_ptr<ProducerData>> m_producers;
     std::set<std::string> m_producersToIgnore;
     std::string m_ownProducerSearchName;
+    // "GetInfoFromZVUFile@i", which points at this object: removed by the destructor, so that a later enumerator
+    // registers its own in the list that outlives this one.
+    HOBJ m_hGetInfoFromZVUFile = INVALID_ID;
     // Guards the interface vectors of m_producers against GetInterfaceHandle on other threads while a pass changes
     // them; only the pass thread writes them, so it reads them without the lock. Never held while calling out.
     mutable std::mutex m_interfacesMutex;
