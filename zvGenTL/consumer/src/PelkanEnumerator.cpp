@@ -114,6 +114,7 @@ PelkanEnumerator::PelkanEnumerator(HOBJ hDeviceList, const ILogMsgWriter* pLogWr
 
 PelkanEnumerator::~PelkanEnumerator()
 {
+    SaveConfigurationData();
     RemoveGetInfoFromZVUFile();
     for (const auto& pProducerData : m_producers) {
         for (auto& [interfaceID, pPortData] : pProducerData->interfaces)

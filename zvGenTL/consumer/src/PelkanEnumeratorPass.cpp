@@ -84,14 +84,14 @@ void LogGenICamException(const GenICam::GenericException& exception, const char*
                          sprintf("GenApi exception: %s.%s", exception.GetDescription(), pSuffix).c_str());
 }
 
-bool PelkanEnumerator::IsProducerToBeEnumerated(const ProducerData&) const
+bool PelkanEnumerator::IsProducerToBeEnumerated(const ProducerData& producerData)
 {
-    return true;
+    return IsProducerEnumerationEnabled(producerData);
 }
 
-bool PelkanEnumerator::IsInterfaceToBeEnumerated(const ProducerData&, const PortData&) const
+bool PelkanEnumerator::IsInterfaceToBeEnumerated(const ProducerData& producerData, const PortData& portData)
 {
-    return true;
+    return IsInterfaceEnumerationEnabled(producerData, portData);
 }
 
 int PelkanEnumerator::Enumerate()

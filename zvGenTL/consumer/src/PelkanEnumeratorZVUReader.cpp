@@ -74,6 +74,14 @@ int PelkanEnumerator::RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter)
     const int result = DeviceEnumerator::RegisterLibWideFeatures(pLogWriter);
     if (result != 0)
         return result;
+    if (m_producers.empty()) {
+        pLogWriter->writeError("%s: No valid GenTL producer is attached. Cannot create features. Make sure that at "
+                               "least one producer library is installed on your system.\n",
+                               "RegisterLibWideFeatures");
+        return kDmrFeatureNotAvailable;
+    }
+    const HOBJ hGenTL = CreateGenTLList();
+    CreateProducersConfiguration(hGenTL);
     CreateZVUDescriptionInfoReader();
     return 0;
 }

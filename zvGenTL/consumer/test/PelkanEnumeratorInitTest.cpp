@@ -242,7 +242,11 @@ TEST_F(InitTest, ReportsAnOwnProducerTheLoaderCannotFind)
     makeEnumerator();
     EXPECT_EQ(m_log.messagesOfLevel('E'),
               (std::vector<std::string>{"Init: Could not load our own GenTL producer 'zvGenTLProducer.cti' from the "
-                                        "systems search path. Our own GenTL producer will not be available.\n"}));
+                                        "systems search path. Our own GenTL producer will not be available.\n",
+                                        "RegisterLibWideFeatures: No valid GenTL producer is attached. Cannot create "
+                                        "features. Make sure that at least one producer library is installed on your "
+                                        "system.\n"}));
+    EXPECT_EQ(CComponentAccessor(m_hLibWide).findComponent("GenTL", smIgnoreProperties), INVALID_ID);
 }
 
 TEST_F(InitTest, ReadsTheMACsLowerCased)

@@ -30,6 +30,12 @@ const std::vector<ReaderEntry> kReaderEntries = {{"ZVUFilePath", 0x17},
 class ZVUDescriptionInfoReaderTest : public PelkanEnumeratorTest
 {
 protected:
+    void SetUp() override
+    {
+        PelkanEnumeratorTest::SetUp();
+        addProducer(m_dirA, "p.cti");
+    }
+
     void TearDown() override
     {
         SetZVUFirmwareEntryReader(nullptr);

@@ -2,6 +2,7 @@
 
 #include "DriverTestDoubles.h"
 #include "capturingLogger.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/PelkanEnumerator.h"
 #include "kelvane/kelvaneSettings.h"
@@ -86,7 +87,9 @@ protected:
         m_pEnumerator->SetOwnProducerSearchName(ownSearchName.empty() ? m_root + "/nowhere/zvGenTLProducer.cti"
                                                                       : ownSearchName);
         m_pEnumerator->Init();
-        EXPECT_EQ(m_pEnumerator->RegisterLibWideFeatures(&m_log), 0);
+        // Without producers there are no library-wide features.
+        EXPECT_EQ(m_pEnumerator->RegisterLibWideFeatures(&m_log),
+                  m_pEnumerator->GetProducers().empty() ? kDmrFeatureNotAvailable : 0);
         return *m_pEnumerator;
     }
 

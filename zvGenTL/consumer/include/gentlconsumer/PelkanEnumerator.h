@@ -101,9 +101,46 @@ public:
 
     // One pass: the number of distinct devices detected, 0 without producers or interfaces.
     int Enumerate() override;
-    // The base's "Callbacks" list, then the "ZVUDescriptionInfoReader" list below the library-wide list. -2133
-    // without a library-wide list (nothing created); property-tree failures throw.
+    // The base's "Callbacks" list, then below the library-wide list "GenTL" with "ProducersConfiguration" (once
+    // per process, loading the configuration file) and the "ZVUDescriptionInfoReader" list. -2133 without a
+    // library-wide list, -2127 without producers (nothing more created); property-tree failures throw.
     int RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter) override;
+
+    // ---- Producer and interface enumeration configuration ----
+
+    // The values of "MasterEnumerationBehaviour" and of interface entries.
+    static constexpr int32_t kNotConfigured = 0;
+    static constexpr int32_t kForceIgnore = 1;
+    static constexpr int32_t kForceEnumerate = 2;
+
+    // The bodies of the four configuration methods: 0, or the code of the property-tree failure (logged).
+    // pEntry (may be null) receives the new producer entry.
+    int CreateProducerConfigurationEntry(const std::string& producerFileName, HOBJ* pEntry = nullptr);
+    int DeleteProducerConfigurationEntry(const std::string& producerFileName);
+    int CreateProducerInterfaceConfigurationEntry(const std::string& producerFileName, const std::string& interfaceID);
+    int DeleteProducerInterfaceConfigurationEntry(const std::string& producerFileName, const std::string& interfaceID);
+    // The decision rules of a pass; true without a configuration list. Another maker's GigE Vision or USB3 Vision
+    // producer or interface without an entry gets one that leaves it out. Property-tree failures throw.
+    bool IsProducerEnumerationEnabled(const ProducerData& producerData);
+    bool IsInterfaceEnumerationEnabled(const ProducerData& producerData, const PortData& portData);
+    // "ConfigurationData"'s entry handle; INVALID_ID until built.
+    HOBJ GetConfigurationData() const { return m_hConfigurationData; }
+    HOBJ GetMasterEnumerationBehaviour() const { return m_hMasterEnumerationBehaviour; }
+    // The configuration file in the data directory.
+    static std::string GetProducerConfigurationFilePath();
+
+    static int CreateProducerConfigurationEntryStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                    size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                    size_t callerRecordCount);
+    static int DeleteProducerConfigurationEntryStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                    size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                    size_t callerRecordCount);
+    static int CreateProducerInterfaceConfigurationEntryStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                             size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                             size_t callerRecordCount);
+    static int DeleteProducerInterfaceConfigurationEntryStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                             size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                             size_t callerRecordCount);
 
     // The body of "GetInfoFromZVUFile@i": the firmware image of the archive at "ZVUFilePath" that fits
     // "ProductName" and "ProductHWRevision", into the three result properties. 0; -2108 for an empty input; -2122
@@ -145,6 +182,8 @@ public:
     void ProcessRemovedDevices(const std::set<std::string>& detectedSerials);
 
     const std::vector<std::unique_ptr<ProducerData>>& GetProducers() const { return m_producers; }
+    // The driver's writer.
+    const ILogMsgWriter* GetLogWriter() const { return m_pLogWriter; }
     const std::set<std::string>& GetMACsToTreatAsPelkanS() const { return m_MACsToTreatAsPelkanS; }
     const std::set<std::string>& GetProducersToIgnore() const { return m_producersToIgnore; }
     // The device object of serial; null when there is none. Callable from any thread: device objects live as long
@@ -158,9 +197,17 @@ public:
 
 private:
     // Whether a pass enumerates the producer, and the interface of a producer it enumerates.
-    bool IsProducerToBeEnumerated(const ProducerData& producerData) const;
-    bool IsInterfaceToBeEnumerated(const ProducerData& producerData, const PortData& portData) const;
+    bool IsProducerToBeEnumerated(const ProducerData& producerData);
+    bool IsInterfaceToBeEnumerated(const ProducerData& producerData, const PortData& portData);
 
+    // The "GenTL" list's entry handle below the library-wide list, made when missing.
+    HOBJ CreateGenTLList();
+    void CreateProducersConfiguration(HOBJ hGenTL);
+    void LoadConfigurationData(HOBJ hProducersConfiguration);
+    void SaveConfigurationData() noexcept;
+    // The producer entry of producerFileName among the direct entries of "ConfigurationData"; INVALID_ID for none.
+    HOBJ FindProducerEntry(const std::string& producerFileName) const;
+    int32_t ReadMasterEnumerationBehaviour() const;
     void CreateZVUDescriptionInfoReader();
     void RegisterGetInfoFromZVUFile(HOBJ hList);
     void RemoveGetInfoFromZVUFile() noexcept;
@@ -187,6 +234,10 @@ private:
     std::vector<std::unique_ptr<ProducerData>> m_producers;
     std::set<std::string> m_producersToIgnore;
     std::string m_ownProducerSearchName;
+    HOBJ m_hMasterEnumerationBehaviour = INVALID_ID;
+    // Entry handle of "ConfigurationData".
+    HOBJ m_hConfigurationData = INVALID_ID;
+    uint32_t m_configurationDataChangedCounter = 0;
     // "GetInfoFromZVUFile@i", which points at this object: removed by the destructor, so that a later enumerator
     // registers its own in the list that outlives this one.
     HOBJ m_hGetInfoFromZVUFile = INVALID_ID;
