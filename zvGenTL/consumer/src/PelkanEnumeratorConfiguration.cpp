@@ -48,6 +48,13 @@ constexpr const char* kInterfaceEntryDoc =
     "'ForceEnumerate' this interface will enumerate devices even when the producers 'EnumerationEnable' property is "
     "set to 'False'";
 
+// The first entry of the list a list component refers to; INVALID_ID for an empty list.
+HOBJ firstEntryOrNone(HOBJ hListEntry)
+{
+    const HOBJ hFirst = CComponentAccessor(hListEntry).getParam34();
+    return (hFirst & 0xFFFF) == 0xFFFF ? INVALID_ID : hFirst;
+}
+
 void addBehaviourTranslations(HOBJ hProp)
 {
     addTranslation(hProp, "NotConfigured", PelkanEnumerator::kNotConfigured);
@@ -73,7 +80,7 @@ void forEachComponent(HOBJ hObj, const std::function<void(HOBJ)>& visit)
         return;
     visit(hObj);
     const std::function<void(HOBJ)> walk = [&](HOBJ hList) {
-        for (HOBJ hEntry = getHandleParam(hList, pidFirstChild); hasComponentAt(hEntry);
+        for (HOBJ hEntry = firstEntryOrNone(hList); hasComponentAt(hEntry);
              hEntry = getHandleParam(hEntry, pidNextSibling)) {
             if ((getParam(hEntry, pidType).value.uintRep & kComponentTypeList) != 0)
                 walk(hEntry);
@@ -245,7 +252,7 @@ void PelkanEnumerator::SaveConfigurationData() noexcept
         if (!hasComponentAt(m_hConfigurationData))
             return;
         const HOBJ hList = listOf(m_hConfigurationData);
-        if (getParam(hList, pidEntryCount).value.uintRep == 0)
+        if (getParam(m_hConfigurationData, pidEntryCount).value.uintRep == 0)
             return;
         if (getParam(m_hConfigurationData, pidChangeCounter).value.uintRep == m_configurationDataChangedCounter)
             return;
@@ -385,8 +392,7 @@ bool PelkanEnumerator::IsProducerEnumerationEnabled(const ProducerData& producer
         const HOBJ hInterfacesEntry = entryOf(hFirst, 1);
         if (!hasComponentAt(hInterfacesEntry))
             return false;
-        const HOBJ hInterfaces = listOf(hInterfacesEntry);
-        for (HOBJ hEntry = getHandleParam(hInterfaces, pidFirstChild); hasComponentAt(hEntry);
+        for (HOBJ hEntry = firstEntryOrNone(hInterfacesEntry); hasComponentAt(hEntry);
              hEntry = getHandleParam(hEntry, pidNextSibling)) {
             if (readInt32(hEntry) == kForceEnumerate)
                 return true;
@@ -429,6 +435,12 @@ bool PelkanEnumerator::IsInterfaceEnumerationEnabled(const ProducerData& produce
                     return false;
                 if (behaviour != kNotConfigured)
                     return true;
+            } else if (m_autoConfiguredProducers.count(fileName) != 0 &&
+                       isVisionStandardTLType(
+                           GetInterfaceStringInfo(m_pLogWriter, &producer, portData.m_handle, INTERFACE_INFO_TLTYPE))) {
+                // The entry this rule made for the producer's first such interface covers its others too.
+                CreateProducerInterfaceConfigurationEntry(fileName, interfaceID);
+                return false;
             }
         }
         return isEnabled;
@@ -438,6 +450,7 @@ bool PelkanEnumerator::IsInterfaceEnumerationEnabled(const ProducerData& produce
     if (isVisionStandardTLType(
             GetInterfaceStringInfo(m_pLogWriter, &producer, portData.m_handle, INTERFACE_INFO_TLTYPE))) {
         CreateProducerInterfaceConfigurationEntry(fileName, interfaceID);
+        m_autoConfiguredProducers.insert(fileName);
         return false;
     }
     return true;

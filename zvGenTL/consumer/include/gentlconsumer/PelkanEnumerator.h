@@ -238,6 +238,9 @@ private:
     // Entry handle of "ConfigurationData".
     HOBJ m_hConfigurationData = INVALID_ID;
     uint32_t m_configurationDataChangedCounter = 0;
+    // Other makers' producers whose entry the interface rule made in this process: their further GigE Vision and
+    // USB3 Vision interfaces get ForceIgnore entries as the first one did.
+    std::set<std::string> m_autoConfiguredProducers;
     // "GetInfoFromZVUFile@i", which points at this object: removed by the destructor, so that a later enumerator
     // registers its own in the list that outlives this one.
     HOBJ m_hGetInfoFromZVUFile = INVALID_ID;
