@@ -93,6 +93,12 @@ TEST_F(ConfigurationTest, StartsEmptyWithoutAFileAndWritesNoneWithoutChanges)
     EXPECT_EQ(nameOf(configurationData()), "ConfigurationData");
     EXPECT_EQ(configurationData() & 0xFFFF, 1u);
     EXPECT_EQ(elementCount(configurationData()), 0u);
+    const HOBJ hGenTL = CComponentAccessor(m_hLibWide).findComponent("GenTL", smIgnoreProperties);
+    const HOBJ hConfiguration = CComponentAccessor(hGenTL).findComponent("ProducersConfiguration", smIgnoreProperties);
+    EXPECT_EQ(hConfiguration & 0xFFFF, 3u);
+    EXPECT_EQ(visibilityOf(hConfiguration), static_cast<uint32_t>(cvGuru));
+    EXPECT_EQ(nameOf(entryAt(hConfiguration, 0)), "MasterEnumerationBehaviour");
+    EXPECT_EQ(readInt(entryAt(hConfiguration, 0)), PelkanEnumerator::kNotConfigured);
     EXPECT_EQ(refreshedByNextPass(own), (std::set<std::string>{"I1"}));
     m_pEnumerator.reset();
     EXPECT_FALSE(std::filesystem::exists(configurationFile()));
