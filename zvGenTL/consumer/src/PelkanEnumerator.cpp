@@ -115,6 +115,7 @@ PelkanEnumerator::PelkanEnumerator(HOBJ hDeviceList, const ILogMsgWriter* pLogWr
 PelkanEnumerator::~PelkanEnumerator()
 {
     SaveConfigurationData();
+    RemoveConfigurationMethods();
     RemoveGetInfoFromZVUFile();
     for (const auto& pProducerData : m_producers) {
         for (auto& [interfaceID, pPortData] : pProducerData->interfaces)

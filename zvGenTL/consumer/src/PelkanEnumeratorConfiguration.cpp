@@ -169,8 +169,18 @@ void PelkanEnumerator::CreateProducersConfiguration(HOBJ hGenTL)
 {
     const HOBJ hFound =
         CComponentAccessor(hGenTL).findComponent("ProducersConfiguration", smIgnoreProperties | smIgnoreMethods, 1);
-    if (hFound != INVALID_ID && hasComponentAt(hFound))
+    if (hFound != INVALID_ID && hasComponentAt(hFound)) {
+        // The list outlives the enumerator that built it, whose methods went with it: this one takes the list over.
+        const HOBJ hMaster = boundEntry(listOf(hFound), 0);
+        const HOBJ hData = boundEntry(listOf(hFound), 1);
+        if (hMaster == INVALID_ID || hData == INVALID_ID)
+            return;
+        m_hMasterEnumerationBehaviour = hMaster;
+        m_hConfigurationData = hData;
+        RegisterConfigurationMethods(listOf(hFound));
+        m_configurationDataChangedCounter = getParam(m_hConfigurationData, pidChangeCounter).value.uintRep;
         return;
+    }
     const HOBJ hEntry =
         CComponentAccessor(hGenTL).createList("ProducersConfiguration", 0, kListFlags, kProducersConfigurationIndex);
     setVisibility(hEntry, cvGuru);
@@ -188,7 +198,12 @@ void PelkanEnumerator::CreateProducersConfiguration(HOBJ hGenTL)
     m_hMasterEnumerationBehaviour = hMaster;
 
     LoadConfigurationData(hEntry);
+    RegisterConfigurationMethods(hList);
+    m_configurationDataChangedCounter = getParam(m_hConfigurationData, pidChangeCounter).value.uintRep;
+}
 
+void PelkanEnumerator::RegisterConfigurationMethods(HOBJ hList)
+{
     struct MethodRow
     {
         const char* pName;
@@ -210,11 +225,27 @@ void PelkanEnumerator::CreateProducersConfiguration(HOBJ hGenTL)
          "producer and the exact interface ID of the interface the configuration entry shall be deleted for."}};
     uint32_t index = 2;
     for (const MethodRow& method : methods) {
-        const HOBJ hMethod = registerMethod(hList, method.pName, method.pFunction, this, cfReadAccess, index++);
+        const uint32_t methodIndex = index++;
+        if (boundEntry(hList, methodIndex) != INVALID_ID)
+            continue;
+        const HOBJ hMethod = registerMethod(hList, method.pName, method.pFunction, this, cfReadAccess, methodIndex);
         setVisibility(hMethod, cvGuru);
         setDocString(hMethod, method.pDoc);
+        m_configurationMethods.push_back(hMethod);
     }
-    m_configurationDataChangedCounter = getParam(m_hConfigurationData, pidChangeCounter).value.uintRep;
+}
+
+void PelkanEnumerator::RemoveConfigurationMethods() noexcept
+{
+    for (const HOBJ hMethod : m_configurationMethods) {
+        try {
+            if (hasComponentAt(hMethod))
+                CComponentAccessor(hMethod).unregister();
+        } catch (const Ezv&) {
+            // The list went with the library-wide list; nothing can call the method any more.
+        }
+    }
+    m_configurationMethods.clear();
 }
 
 void PelkanEnumerator::LoadConfigurationData(HOBJ hProducersConfiguration)

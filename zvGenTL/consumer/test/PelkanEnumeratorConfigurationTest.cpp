@@ -214,6 +214,21 @@ TEST_F(ConfigurationTest, AMalformedFileIsReportedAndTheRulesStillWork)
     EXPECT_NE(producerEntry("o.cti"), INVALID_ID);
 }
 
+// The list outlives its enumerator; its methods pointed at the deleted one and the next one had no configuration.
+TEST_F(ConfigurationTest, ALaterEnumeratorTakesTheListOver)
+{
+    CScriptedProducerClient& own = producer(kOwnCopy, "own", "Mixed", {{"I1", "GEV"}, {"I2", "GEV"}});
+    makeEnumerator();
+    ASSERT_EQ(callMethod("CreateProducerInterfaceConfigurationEntry@iss", std::string(kOwnCopy) + ";I1"), 0);
+    m_pEnumerator.reset();
+    // The base makes its "Callbacks" list anew.
+    CComponentAccessor(CComponentAccessor(m_hLibWide).findComponent("Callbacks", smIgnoreProperties)).deleteList();
+    makeEnumerator();
+    EXPECT_EQ(refreshedByNextPass(own), (std::set<std::string>{"I2"}));
+    EXPECT_EQ(callMethod("CreateProducerInterfaceConfigurationEntry@iss", std::string(kOwnCopy) + ";I2"), 0);
+    EXPECT_TRUE(refreshedByNextPass(own).empty());
+}
+
 // A file that could not be imported is left alone while nothing changes.
 TEST_F(ConfigurationTest, KeepsAMalformedFileWhileNothingChanges)
 {

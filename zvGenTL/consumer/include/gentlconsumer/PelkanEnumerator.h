@@ -204,6 +204,9 @@ private:
     HOBJ CreateGenTLList();
     void CreateProducersConfiguration(HOBJ hGenTL);
     void LoadConfigurationData(HOBJ hProducersConfiguration);
+    // The four methods at 2 .. 5 of the list, those missing only.
+    void RegisterConfigurationMethods(HOBJ hList);
+    void RemoveConfigurationMethods() noexcept;
     void SaveConfigurationData() noexcept;
     // The producer entry of producerFileName among the direct entries of "ConfigurationData"; INVALID_ID for none.
     HOBJ FindProducerEntry(const std::string& producerFileName) const;
@@ -241,6 +244,8 @@ private:
     // Other makers' producers whose entry the interface rule made in this process: their further GigE Vision and
     // USB3 Vision interfaces get ForceIgnore entries as the first one did.
     std::set<std::string> m_autoConfiguredProducers;
+    // The configuration methods this object registered; they point at it, so the destructor removes them.
+    std::vector<HOBJ> m_configurationMethods;
     // "GetInfoFromZVUFile@i", which points at this object: removed by the destructor, so that a later enumerator
     // registers its own in the list that outlives this one.
     HOBJ m_hGetInfoFromZVUFile = INVALID_ID;
