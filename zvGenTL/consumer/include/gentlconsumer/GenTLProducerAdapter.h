@@ -102,6 +102,8 @@ public:
     const char* GetLibraryPath() const { return m_library.getPath(); }
     // Borrowed; may be null (then nothing is logged).
     const ILogMsgWriter* GetLogWriter() const { return m_pLogger; }
+    // The library's own version (its GetVersion text), or the loader's default version without one.
+    VersionInfo GetLibraryVersion() { return m_library.getVersion(); }
 
 #define ZV_GENTL_DECLARE_ENTRY_POINT(name) P##name p##name##_ = nullptr;
     ZV_GENTL_REQUIRED_ENTRY_POINTS(ZV_GENTL_DECLARE_ENTRY_POINT)

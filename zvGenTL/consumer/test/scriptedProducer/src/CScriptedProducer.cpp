@@ -142,6 +142,10 @@ void CScriptedProducer::reset()
     m_callLog.clear();
     m_accessLog.clear();
     m_isCallLogOn = true;
+    m_delays_ms.clear();
+    m_hasVersion = false;
+    m_version.clear();
+    m_removed.clear();
     setDefaultInfo(system);
 }
 
@@ -162,6 +166,8 @@ void CScriptedProducer::closeAll()
             self(self, *pChild);
     };
     closeTree(closeTree, system);
+    for (auto& pModule : m_removed)
+        closeTree(closeTree, *pModule);
 }
 
 GC_ERROR CScriptedProducer::enter(const char* function)
@@ -177,6 +183,18 @@ GC_ERROR CScriptedProducer::enter(const char* function)
             return fail(injection.code, injection.lastError);
     }
     return GC_ERR_SUCCESS;
+}
+
+uint64_t CScriptedProducer::delayOf(const char* function) const
+{
+    const auto it = m_delays_ms.find(function);
+    return it != m_delays_ms.end() ? it->second : 0;
+}
+
+void CScriptedProducer::leave(const char* function)
+{
+    if (m_isCallLogOn)
+        m_callLog.push_back(std::string(function) + " returned");
 }
 
 void CScriptedProducer::recordAccess(const char* function, const std::string& id, uint64_t number, uint64_t size,
@@ -420,7 +438,7 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         reset();
         return GC_ERR_SUCCESS;
     case SCRIPTED_CMD_ADD_INTERFACE: {
-        if (request.pID == nullptr || findChild(system, request.pID) != nullptr)
+        if (request.pID == nullptr || (request.iCode != 1 && findChild(system, request.pID) != nullptr))
             return GC_ERR_INVALID_ID;
         auto pInterface = std::make_unique<Module>();
         pInterface->kind = SCRIPTED_MODULE_INTERFACE;
@@ -495,6 +513,30 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         pPort->readSizeReport = request.iSizeAfterData;
         return GC_ERR_SUCCESS;
     }
+    case SCRIPTED_CMD_REMOVE_MODULE: {
+        Module* pModule = request.iModule == SCRIPTED_MODULE_INTERFACE || request.iModule == SCRIPTED_MODULE_DEVICE
+                              ? moduleOf(request.iModule, request.pID)
+                              : nullptr;
+        if (pModule == nullptr)
+            return GC_ERR_INVALID_ID;
+        auto& siblings = pModule->pParent->children;
+        const auto it = std::find_if(siblings.begin(), siblings.end(),
+                                     [&](const std::unique_ptr<Module>& pChild) { return pChild.get() == pModule; });
+        m_removed.push_back(std::move(*it));
+        siblings.erase(it);
+        if (request.iModule == SCRIPTED_MODULE_INTERFACE)
+            hasInterfaceListChanged = true;
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_SET_DELAY:
+        if (request.pName == nullptr)
+            return GC_ERR_INVALID_PARAMETER;
+        m_delays_ms[request.pName] = request.iAddress;
+        return GC_ERR_SUCCESS;
+    case SCRIPTED_CMD_SET_VERSION:
+        m_hasVersion = request.pData != nullptr;
+        m_version = textOf(static_cast<const char*>(request.pData));
+        return GC_ERR_SUCCESS;
     case SCRIPTED_CMD_SET_CALL_LOG:
         m_isCallLogOn = request.iCode != 0;
         return GC_ERR_SUCCESS;

@@ -108,6 +108,12 @@ public:
 
     // Counts and logs a call of function; the injected failure of this call, or GC_ERR_SUCCESS.
     GC_ERROR enter(const char* function);
+    // The scripted wait before every call of function, 0 for none.
+    uint64_t delayOf(const char* function) const;
+    // Adds "<function> returned" to the call log (delayed calls only).
+    void leave(const char* function);
+    // The text GetVersion returns; null until scripted. Valid until the next SCRIPTED_CMD_SET_VERSION.
+    const char* versionText() const { return m_hasVersion ? m_version.c_str() : nullptr; }
     // Adds a line to the access log (see SCRIPTED_CMD_GET_ACCESS_LOG) while calls are logged.
     void recordAccess(const char* function, const std::string& id, uint64_t number, uint64_t size, const void* pData,
                       size_t dataSize);
@@ -170,6 +176,11 @@ private:
     mutable std::mutex m_lastErrorMutex;
     std::map<std::thread::id, LastError> m_lastErrors;
     std::map<const void*, std::shared_ptr<Event>> m_events;
+    std::map<std::string, uint64_t> m_delays_ms;
+    bool m_hasVersion = false;
+    std::string m_version;
+    // Modules dropped from their parent's list; kept so that their handles stay valid.
+    std::vector<std::unique_ptr<Module>> m_removed;
 };
 
 // The key of a module's own entries.

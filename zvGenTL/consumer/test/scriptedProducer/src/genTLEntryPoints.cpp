@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <thread>
 
 using scripted::CScriptedProducer;
 using scripted::InfoKey;
@@ -32,9 +33,18 @@ template <typename TBody> GC_ERROR frame(const char* function, bool needsInitial
         Lock lock = producer.lock();
         if (const GC_ERROR injected = producer.enter(function); injected != GC_ERR_SUCCESS)
             return injected;
+        const uint64_t delay_ms = producer.delayOf(function);
+        if (delay_ms != 0) {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+            lock.lock();
+        }
         if (needsInitialisation && !producer.isInitialised)
             return producer.fail(GC_ERR_NOT_INITIALIZED, std::string(function) + ": GCInitLib was not called");
-        return body(producer, lock);
+        const GC_ERROR result = body(producer, lock);
+        if (delay_ms != 0)
+            producer.leave(function);
+        return result;
     } catch (const std::bad_alloc&) {
         return producer.fail(GC_ERR_OUT_OF_MEMORY, std::string(function) + ": out of memory");
     } catch (...) {
@@ -625,8 +635,9 @@ GC_API IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID, size_t
     return childID(__func__, hIface, SCRIPTED_MODULE_INTERFACE, iIndex, sIDeviceID, piSize);
 }
 
-GC_API IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t)
+GC_API IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t iTimeout)
 {
+    recordAttempt(__func__, hIface, nullptr, iTimeout, 0, nullptr, 0);
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
         if (p.openModule(hIface, SCRIPTED_MODULE_INTERFACE) == nullptr)
             return invalidHandle(p, hIface);
@@ -840,8 +851,10 @@ GC_API DSGetBufferSegmentInfo(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t, SE
     return noDataStream(__func__, hDataStream);
 }
 
-GC_API TLIZV_GCSetParam(TL_INFO_CMD, INFO_DATATYPE*, const void*, size_t*)
+GC_API TLIZV_GCSetParam(TL_INFO_CMD iInfoCmd, INFO_DATATYPE*, const void* pBuffer, size_t* piSize)
 {
+    const size_t size = pBuffer != nullptr && piSize != nullptr ? *piSize : 0;
+    recordAttempt(__func__, nullptr, "", static_cast<uint64_t>(iInfoCmd), size, pBuffer, size);
     return frame(__func__, kInitialised, [&](CScriptedProducer&, Lock&) -> GC_ERROR { return GC_ERR_SUCCESS; });
 }
 
@@ -884,6 +897,13 @@ GC_API TLIZV_DSQueueBufferEx(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t)
 GC_API TLIZV_DSSetStreamParam(DS_HANDLE hDataStream, int32_t, int32_t*, const void*, size_t)
 {
     return noDataStream(__func__, hDataStream);
+}
+
+GC_EXTERN_C GC_IMPORT_EXPORT const char* GC_CALLTYPE GetVersion(void)
+{
+    CScriptedProducer& producer = CScriptedProducer::instance();
+    const Lock lock = producer.lock();
+    return producer.versionText();
 }
 
 GC_API ScriptedProducerControl(const SCRIPTED_REQUEST* pRequest)

@@ -1,6 +1,7 @@
 #include "scriptedProducerClient/CScriptedProducerClient.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
@@ -90,11 +91,44 @@ void CScriptedProducerClient::reset()
     send(scriptedRequest, "reset");
 }
 
-void CScriptedProducerClient::addInterface(const std::string& interfaceID)
+void CScriptedProducerClient::addInterface(const std::string& interfaceID, bool allowDuplicate)
 {
     SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_ADD_INTERFACE);
     scriptedRequest.pID = interfaceID.c_str();
+    scriptedRequest.iCode = allowDuplicate ? 1 : 0;
     send(scriptedRequest, "addInterface");
+}
+
+void CScriptedProducerClient::removeModule(int32_t module, const std::string& id)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_REMOVE_MODULE);
+    scriptedRequest.iModule = module;
+    scriptedRequest.pID = id.c_str();
+    send(scriptedRequest, "removeModule");
+}
+
+void CScriptedProducerClient::setDelay(const std::string& function, uint64_t delay_ms)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_DELAY);
+    scriptedRequest.pName = function.c_str();
+    scriptedRequest.iAddress = delay_ms;
+    send(scriptedRequest, "setDelay");
+}
+
+void CScriptedProducerClient::setVersion(const std::string& version)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_VERSION);
+    scriptedRequest.pData = version.c_str();
+    send(scriptedRequest, "setVersion");
+}
+
+void CScriptedProducerClient::copyProducer(const std::string& sourcePath, const std::string& destinationPath)
+{
+    std::error_code error;
+    std::filesystem::copy_file(sourcePath, destinationPath, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        throw std::runtime_error("CScriptedProducerClient: cannot copy " + sourcePath + " to " + destinationPath +
+                                 ": " + error.message());
 }
 
 void CScriptedProducerClient::addDevice(const std::string& interfaceID, const std::string& deviceID)

@@ -15,7 +15,8 @@ enum SCRIPTED_COMMAND_LIST
 {
     /* Forgets modules, information, injected failures, events and the call log; closes whatever was open. */
     SCRIPTED_CMD_RESET = 0,
-    /* pID: a new interface. */
+    /* pID: a new interface; with iCode 1 also when an interface of that ID exists (the list then names it twice,
+     * and the first of them answers to the ID). */
     SCRIPTED_CMD_ADD_INTERFACE = 1,
     /* pParentID: its interface, pID: a new device (with its remote device). */
     SCRIPTED_CMD_ADD_DEVICE = 2,
@@ -38,13 +39,23 @@ enum SCRIPTED_COMMAND_LIST
     SCRIPTED_CMD_GET_CALL_LOG = 8,
     /* iCode: 0 stops logging calls and accesses, 1 logs them (the default). */
     SCRIPTED_CMD_SET_CALL_LOG = 9,
-    /* pOut/piOutSize: the access log, by GenTL string rules. One line per register access, device open and close
-     * and vendor setting, an injected failure or not: "<function> <module id, - for the system> <hex number> <hex size>
-     * <hex bytes or ->", the number being the address (GCReadPort, GCWritePort), the access flags (IFOpenDevice) or the
-     * information command (TLIZV_DevSetParam, TLIZV_IFSetDeviceInfo); the bytes those written, "-" for none. */
+    /* pOut/piOutSize: the access log, by GenTL string rules. One line per register access, device open and close,
+     * device-list update and vendor setting, an injected failure or not: "<function> <module id, - for the system>
+     * <hex number> <hex size> <hex bytes or ->", the number being the address (GCReadPort, GCWritePort), the access
+     * flags (IFOpenDevice), the time-out (IFUpdateDeviceList) or the information command (TLIZV_DevSetParam,
+     * TLIZV_IFSetDeviceInfo, TLIZV_GCSetParam); the bytes those written, "-" for none. */
     SCRIPTED_CMD_GET_ACCESS_LOG = 10,
     /* iModule, pID: the port; iSizeAfterData: the size GCReadPort reports after a successful read (-1: honest). */
-    SCRIPTED_CMD_SET_READ_REPORT = 11
+    SCRIPTED_CMD_SET_READ_REPORT = 11,
+    /* iModule (interface or device), pID: drops the module from its parent's list. An open module stays open and
+     * answers to its handle until it is closed, as a producer keeps a vanished interface open. */
+    SCRIPTED_CMD_REMOVE_MODULE = 12,
+    /* pName: the GenTL function; iAddress: milliseconds every later call of it waits before it runs (0: none). The
+     * wait happens with the producer's mutex released, so calls on other threads go on meanwhile; a delayed call
+     * adds "<function> returned" to the call log when it ends. */
+    SCRIPTED_CMD_SET_DELAY = 13,
+    /* pData (text, may be null): what the exported GetVersion returns from now on; null makes it return null. */
+    SCRIPTED_CMD_SET_VERSION = 14
 };
 
 enum SCRIPTED_MODULE_LIST
@@ -97,6 +108,10 @@ typedef struct S_SCRIPTED_REQUEST
     char* pOut;
     size_t* piOutSize;
 } SCRIPTED_REQUEST;
+
+/* The library's version text, as loaders of plug-ins ask it: the text SCRIPTED_CMD_SET_VERSION set, null by
+ * default. */
+GC_EXTERN_C GC_IMPORT_EXPORT const char* GC_CALLTYPE GetVersion(void);
 
 /* GC_ERR_SUCCESS, or GC_ERR_INVALID_PARAMETER, GC_ERR_INVALID_ID, GC_ERR_BUFFER_TOO_SMALL for a bad request. */
 GC_API ScriptedProducerControl(const SCRIPTED_REQUEST* pRequest);

@@ -58,7 +58,14 @@ public:
     const std::string& path() const { return m_path; }
 
     void reset();
-    void addInterface(const std::string& interfaceID);
+    // With allowDuplicate a second interface of a known ID is added, so that the list names the ID twice.
+    void addInterface(const std::string& interfaceID, bool allowDuplicate = false);
+    // Drops the interface or device from its parent's list; an open one stays open.
+    void removeModule(int32_t module, const std::string& id);
+    // Every later call of function waits delay_ms first, beside the other threads' calls.
+    void setDelay(const std::string& function, uint64_t delay_ms);
+    // What GetVersion returns.
+    void setVersion(const std::string& version);
     void addDevice(const std::string& interfaceID, const std::string& deviceID);
     // Module ids: "" for the system, the interface or device id otherwise (the device id for its remote device).
     void setInfo(int32_t table, int32_t module, const std::string& id, int32_t command, const ScriptedValue& value,
@@ -81,6 +88,10 @@ public:
     // The access records of one function, in order.
     std::vector<AccessRecord> accesses(const std::string& function) const;
     size_t callCount(const std::string& function) const;
+
+    // Copies the flavour file at sourcePath to destinationPath (replacing a file there): a library of its own, with a
+    // script of its own once loaded. Throws std::runtime_error when the copy fails.
+    static void copyProducer(const std::string& sourcePath, const std::string& destinationPath);
 
 private:
     void send(SCRIPTED_REQUEST& request, const char* what) const;
