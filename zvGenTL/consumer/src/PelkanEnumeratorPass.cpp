@@ -6,6 +6,7 @@
 #include "gentlcommon/genTLTexts.h"
 #include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
+#include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/genTLInfoQueries.h"
 #include "gentlconsumer/manufacturerInfo.h"
 #include "gentlconsumer/producerData.h"
@@ -77,13 +78,6 @@ std::string GetProducerFileName(const GenTLProducerAdapter& producer)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void LogGenICamException(const GenICam::GenericException& exception, const char* pFunction, int line,
-                         const ILogMsgWriter& logWriter, const char* pSuffix)
-{
-    logWriter.writeError("%s(%d): %s\n", pFunction, line,
-                         sprintf("GenApi exception: %s.%s", exception.GetDescription(), pSuffix).c_str());
-}
-
 bool PelkanEnumerator::IsProducerToBeEnumerated(const ProducerData& producerData)
 {
     return IsProducerEnumerationEnabled(producerData);
@@ -118,7 +112,7 @@ int PelkanEnumerator::Enumerate()
                                      kEnumerateName, producer.GetLibraryPath(), e.getErrorString().c_str(),
                                      e.getErrorCode());
         } catch (const GenICam::GenericException& e) {
-            LogGenICamException(e, kEnumerateName, __LINE__, *m_pLogWriter, "");
+            LogGenICamException(e, kEnumerateName, __LINE__, *m_pLogWriter);
         }
     }
     if (total == 0)
@@ -165,7 +159,7 @@ int PelkanEnumerator::Enumerate()
                                          kEnumerateName, pProducerData->pProducer->GetLibraryPath(),
                                          e.getErrorString().c_str(), e.getErrorCode());
             } catch (const GenICam::GenericException& e) {
-                LogGenICamException(e, kEnumerateName, __LINE__, *m_pLogWriter, "");
+                LogGenICamException(e, kEnumerateName, __LINE__, *m_pLogWriter);
             }
         }
     }

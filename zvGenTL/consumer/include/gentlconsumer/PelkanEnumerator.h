@@ -20,17 +20,10 @@ namespace zv {
 
 class GenTLProducerAdapter;
 
-namespace GenICam {
-class GenericException;
-}
-
 // Exactly "GigE Vision", "GigEVision" or "GEV".
 bool IsGigEVisionTLType(const std::string& tlType);
 // The last '/'-separated part of the producer's library path.
 std::string GetProducerFileName(const GenTLProducerAdapter& producer);
-// Writes "<function>(<line>): GenApi exception: <description>.<suffix>" at error level.
-void LogGenICamException(const GenICam::GenericException& exception, const char* pFunction, int line,
-                         const ILogMsgWriter& logWriter, const char* pSuffix);
 
 // The device enumerator of the GenTL driver: loads every usable GenTL producer once (Init), and on every pass
 // refreshes their interface lists, refreshes the device lists of all interfaces at the same time (one thread per
