@@ -570,7 +570,7 @@ void DataStreamModule::QueueBuffer(GenTLBuffer* pBuffer, uint32_t flags)
     OnBufferQueued(pBuffer);
 }
 
-void DataStreamModule::QueueBufferByHandle(const void* hBuffer)
+void DataStreamModule::QueueBufferByHandle(const void* hBuffer, uint32_t queueOption)
 {
     std::scoped_lock lock(m_announceLock);
     const auto it = m_announced.find(hBuffer);
@@ -579,6 +579,7 @@ void DataStreamModule::QueueBufferByHandle(const void* hBuffer)
     GenTLBuffer* pBuffer = it->second.get();
     if (pBuffer->GetQueueCount() != 0)
         throw ETLBusy(sprintf("Buffer 0x%p is already queued or waiting for delivery", hBuffer));
+    pBuffer->SetQueueOption(queueOption);
     QueueCounted(pBuffer);
 }
 

@@ -156,8 +156,9 @@ GC_API TLIZV_DSQueueBufferEx(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint3
 {
     return zv::gentlFrame("TLIZV_DSQueueBufferEx", [&] {
         zv::DataStreamModule* pStream = ResolveDataStreamHandle(hDataStream);
-        pStream->FindBuffer(hBuffer)->SetQueueOption(iQueueOption);
-        pStream->QueueBufferByHandle(hBuffer);
+        // The handle text and code of this function for a buffer the stream did not announce.
+        pStream->FindBuffer(hBuffer);
+        pStream->QueueBufferByHandle(hBuffer, iQueueOption);
     });
 }
 

@@ -264,6 +264,19 @@ TEST_F(DataStreamFunctions, BufferOfAnotherStreamIsRefusedUnderTheExtensionsName
     EXPECT_EQ(ResolveDataStreamHandle(hOther)->FindBuffer(hForeign)->GetQueueOption(), 250u);
 }
 
+TEST_F(DataStreamFunctions, RefusedQueuingKeepsTheQueueOption)
+{
+    const DS_HANDLE hStream = stream();
+    const BUFFER_HANDLE hBuffer = announce(hStream);
+    ASSERT_EQ(TLIZV_DSQueueBufferEx(hStream, hBuffer, 250), GC_ERR_SUCCESS);
+    EXPECT_EQ(TLIZV_DSQueueBufferEx(hStream, hBuffer, 7), GC_ERR_BUSY);
+    EXPECT_EQ(DSQueueBuffer(hStream, hBuffer), GC_ERR_BUSY);
+    EXPECT_EQ(ResolveDataStreamHandle(hStream)->FindBuffer(hBuffer)->GetQueueOption(), 250u);
+    ASSERT_EQ(DSFlushQueue(hStream, ACQ_QUEUE_ALL_DISCARD), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSQueueBuffer(hStream, hBuffer), GC_ERR_SUCCESS);
+    EXPECT_EQ(ResolveDataStreamHandle(hStream)->FindBuffer(hBuffer)->GetQueueOption(), 0u);
+}
+
 TEST_F(DataStreamFunctions, ClosedStreamIsAnInvalidHandle)
 {
     const DEV_HANDLE hOpened = openDevice();

@@ -208,8 +208,9 @@ public:
     void QueueBuffer(GenTLBuffer* pBuffer, uint32_t flags);
     // Queues an announced buffer. ETLInvalidBuffer "Invalid buffer(0x%p)(not announced)" for any other handle, and
     // ETLBusy "Buffer 0x%p is already queued or waiting for delivery" for one the stream holds (queuing it again
-    // would hand its memory out twice).
-    void QueueBufferByHandle(const void* hBuffer);
+    // would hand its memory out twice). queueOption becomes the buffer's queue option only when it is queued, so a
+    // refused call never changes the option of a buffer that the capture side is filling.
+    void QueueBufferByHandle(const void* hBuffer, uint32_t queueOption = 0);
     // Queues every announced buffer that the stream does not hold, in address order.
     void QueueAllUnqueued();
     // numImages: 0xFFFFFFFFFFFFFFFF until stopped. ETLResourceAlreadyInUse while running; ETLIOError when the

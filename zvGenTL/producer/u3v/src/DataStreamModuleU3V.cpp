@@ -135,24 +135,24 @@ uint64_t DataStreamModuleU3V::GetTransfersInKernel() const
     return m_transfersInKernel;
 }
 
-INFO_DATATYPE DataStreamModuleU3V::GetInfoDataType(STREAM_INFO_CMD iInfoCmd) const
+int32_t DataStreamModuleU3V::GetInfoDataType(int32_t cmd) const
 {
-    switch (iInfoCmd) {
+    switch (cmd) {
     case STREAM_INFO_PAYLOAD_SIZE:
         return INFO_DATATYPE_SIZET;
     case STREAM_INFO_DEFINES_PAYLOADSIZE:
         return INFO_DATATYPE_BOOL8;
     default:
-        throw ETLInvalidParameter(sprintf("Unsupported value for iInfoCmd(%d) in type section", iInfoCmd));
+        return DataStreamModule::GetInfoDataType(cmd);
     }
 }
 
-void DataStreamModuleU3V::GetInfo(STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+void DataStreamModuleU3V::GetInfo(int32_t cmd, void* pBuffer, size_t* piSize)
 {
     if (piSize == nullptr) {
         throw ETLInvalidParameter("piSize must not be NULL");
     }
-    switch (iInfoCmd) {
+    switch (cmd) {
     case STREAM_INFO_PAYLOAD_SIZE: {
         uint64_t payloadSize = 0;
         if (!ReadSI64(u3vstream::kSIRequiredPayloadSize, payloadSize)) {
@@ -168,7 +168,7 @@ void DataStreamModuleU3V::GetInfo(STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piTyp
             std::memcpy(pBuffer, &value, sizeof(value));
         }
         *piSize = sizeof(size_t);
-        break;
+        return;
     }
     case STREAM_INFO_DEFINES_PAYLOADSIZE:
         if (pBuffer != nullptr) {
@@ -178,12 +178,9 @@ void DataStreamModuleU3V::GetInfo(STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piTyp
             *static_cast<uint8_t*>(pBuffer) = 1;
         }
         *piSize = 1;
-        break;
+        return;
     default:
-        throw ETLInvalidParameter(sprintf("Unsupported value for iInfoCmd(%d) in value section", iInfoCmd));
-    }
-    if (piType != nullptr) {
-        *piType = GetInfoDataType(iInfoCmd);
+        DataStreamModule::GetInfo(cmd, pBuffer, piSize);
     }
 }
 

@@ -10,17 +10,21 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/Exceptions.h"
 #include "gentlcommon/GenTL.h"
+#include "gentlcommon/GenTLExtensions.h"
+#include "praxen/IAbstractPort.h"
+#include "praxen/gentlFrame.h"
 
 using namespace u3vtest;
 using zv::DataStreamModuleU3V_libusbx;
@@ -370,26 +374,206 @@ TEST_F(DataStreamModuleU3VTest, AnswersPayloadSizeInformation)
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     size_t payloadSize = 0;
     size_t size = sizeof(payloadSize);
-    stream.GetInfo(STREAM_INFO_PAYLOAD_SIZE, &type, &payloadSize, &size);
+    stream.GetInfoEntry(STREAM_INFO_PAYLOAD_SIZE, &type, &payloadSize, &size);
     EXPECT_EQ(payloadSize, kFrameBytes);
     EXPECT_EQ(type, INFO_DATATYPE_SIZET);
     uint8_t defines = 0;
     size = 1;
-    stream.GetInfo(STREAM_INFO_DEFINES_PAYLOADSIZE, &type, &defines, &size);
+    stream.GetInfoEntry(STREAM_INFO_DEFINES_PAYLOADSIZE, &type, &defines, &size);
     EXPECT_EQ(defines, 1);
     EXPECT_EQ(type, INFO_DATATYPE_BOOL8);
     size = 0;
-    stream.GetInfo(STREAM_INFO_DEFINES_PAYLOADSIZE, nullptr, nullptr, &size);
+    stream.GetInfo(STREAM_INFO_DEFINES_PAYLOADSIZE, nullptr, &size);
     EXPECT_EQ(size, 1u);
     size = 0;
     std::string text;
-    EXPECT_EQ(streamErrorOf([&] { stream.GetInfo(STREAM_INFO_DEFINES_PAYLOADSIZE, &type, &defines, &size); }, &text),
-              GC_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(
+        streamErrorOf([&] { stream.GetInfoEntry(STREAM_INFO_DEFINES_PAYLOADSIZE, &type, &defines, &size); }, &text),
+        GC_ERR_BUFFER_TOO_SMALL);
     EXPECT_EQ(text, "Buffer too small. Got 0 while 1 where needed");
     size = 4;
-    EXPECT_EQ(streamErrorOf([&] { stream.GetInfo(STREAM_INFO_PAYLOAD_SIZE, &type, &payloadSize, &size); }, &text),
+    EXPECT_EQ(streamErrorOf([&] { stream.GetInfoEntry(STREAM_INFO_PAYLOAD_SIZE, &type, &payloadSize, &size); }, &text),
               GC_ERR_BUFFER_TOO_SMALL);
     EXPECT_EQ(text, "Buffer too small. Got 4 while 8 where needed");
+}
+
+// The stream reached as a consumer reaches it: through the producer's exported functions.
+class DataStreamModuleU3VFunctions : public DataStreamModuleU3VTest
+{
+protected:
+    void SetUp() override
+    {
+        DataStreamModuleU3VTest::SetUp();
+        ASSERT_EQ(GCInitLib(), GC_ERR_SUCCESS);
+    }
+
+    void TearDown() override
+    {
+        m_pDevice.reset();
+        EXPECT_EQ(GCCloseLib(), GC_ERR_SUCCESS);
+        DataStreamModuleU3VTest::TearDown();
+    }
+
+    DS_HANDLE openStreamHandle(const StreamInterfaceSetup& setup = {}) { return HandleOf(openStream(setup)); }
+
+    // The handle of the next delivered buffer; null when none came within timeoutMs.
+    BUFFER_HANDLE waitHandle(uint64_t timeoutMs = kWaitMs)
+    {
+        GenTLBuffer* const pBuffer = waitBuffer(timeoutMs);
+        return pBuffer != nullptr ? HandleOf(*pBuffer) : nullptr;
+    }
+
+    using LastError = std::pair<GC_ERROR, std::string>;
+
+    // The calling thread's last error code and text.
+    static LastError lastError()
+    {
+        GC_ERROR code = GC_ERR_SUCCESS;
+        char text[zv::kLastErrorTextBytes] = {};
+        size_t size = sizeof(text);
+        EXPECT_EQ(GCGetLastError(&code, text, &size), GC_ERR_SUCCESS);
+        return {code, text};
+    }
+
+    static BUFFER_HANDLE announce(DS_HANDLE hStream)
+    {
+        BUFFER_HANDLE hBuffer = nullptr;
+        EXPECT_EQ(DSAllocAndAnnounceBuffer(hStream, kFrameBytes, nullptr, &hBuffer), GC_ERR_SUCCESS);
+        return hBuffer;
+    }
+
+    // The BUFFER_INFO_FULL record of a delivered buffer.
+    static std::vector<uint8_t> fullInfo(DS_HANDLE hStream, BUFFER_HANDLE hBuffer)
+    {
+        std::vector<uint8_t> record(zv::kBufferInfoFullBytes);
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        size_t size = record.size();
+        EXPECT_EQ(DSGetBufferInfo(hStream, hBuffer, BUFFER_INFO_FULL, &type, record.data(), &size), GC_ERR_SUCCESS);
+        EXPECT_EQ(size, record.size());
+        return record;
+    }
+
+    template <typename T> static T at(const std::vector<uint8_t>& record, size_t offset)
+    {
+        T value{};
+        std::memcpy(&value, record.data() + offset, sizeof(value));
+        return value;
+    }
+
+    static constexpr size_t kTransferredBytesOffset = 192;
+    static constexpr size_t kGivenUpAfterTimeoutOffset = 17;
+};
+
+TEST_F(DataStreamModuleU3VFunctions, DSGetInfoAnswersThePayloadSizeOfTheDevice)
+{
+    StreamInterfaceSetup setup;
+    setup.payloadSize = 123456;
+    const DS_HANDLE hStream = openStreamHandle(setup);
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    size_t payloadSize = 0;
+    size_t size = sizeof(payloadSize);
+    ASSERT_EQ(DSGetInfo(hStream, STREAM_INFO_PAYLOAD_SIZE, &type, &payloadSize, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(payloadSize, 123456u);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(type, INFO_DATATYPE_SIZET);
+    size = 0;
+    EXPECT_EQ(DSGetInfo(hStream, STREAM_INFO_PAYLOAD_SIZE, &type, nullptr, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(size, 8u);
+    size = 4;
+    payloadSize = 0;
+    EXPECT_EQ(DSGetInfo(hStream, STREAM_INFO_PAYLOAD_SIZE, &type, &payloadSize, &size), GC_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(lastError(), LastError(GC_ERR_BUFFER_TOO_SMALL, std::string("Buffer too small. Got 4 while 8 where "
+                                                                          "needed")));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(payloadSize, 0u);
+}
+
+TEST_F(DataStreamModuleU3VFunctions, DSGetInfoSaysTheStreamDefinesThePayloadSize)
+{
+    const DS_HANDLE hStream = openStreamHandle();
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    uint8_t defines = 0;
+    size_t size = 1;
+    ASSERT_EQ(DSGetInfo(hStream, STREAM_INFO_DEFINES_PAYLOADSIZE, &type, &defines, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(defines, 1);
+    EXPECT_EQ(type, INFO_DATATYPE_BOOL8);
+    size = 0;
+    EXPECT_EQ(DSGetInfo(hStream, STREAM_INFO_DEFINES_PAYLOADSIZE, &type, nullptr, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(size, 1u);
+    size = 0;
+    defines = 7;
+    EXPECT_EQ(DSGetInfo(hStream, STREAM_INFO_DEFINES_PAYLOADSIZE, &type, &defines, &size), -1016);
+    EXPECT_EQ(lastError(),
+              LastError(GC_ERR_BUFFER_TOO_SMALL, std::string("Buffer too small. Got 0 while 1 where needed")));
+    EXPECT_EQ(defines, 7);
+}
+
+TEST_F(DataStreamModuleU3VFunctions, DSGetInfoLeavesOtherCommandsToTheEngine)
+{
+    const DS_HANDLE hStream = openStreamHandle();
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    char text[16] = {};
+    size_t size = sizeof(text);
+    ASSERT_EQ(DSGetInfo(hStream, STREAM_INFO_TLTYPE, &type, text, &size), GC_ERR_SUCCESS);
+    EXPECT_STREQ(text, "U3V");
+    EXPECT_EQ(type, INFO_DATATYPE_STRING);
+    uint8_t value = 0;
+    size = 1;
+    EXPECT_EQ(DSGetInfo(hStream, STREAM_INFO_DO_RESET_STATISTICS, &type, &value, &size), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lastError().second, "Unsupported value for iInfoCmd(1004(STREAM_INFO_DO_RESET_STATISTICS)) in value "
+                                  "section for this data stream (libusbx Kernel Streaming)");
+    EXPECT_EQ(DSGetInfo(hStream, STREAM_INFO_PIXELFORMAT, &type, &value, &size), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(lastError().second, "This data stream (libusbx Kernel Streaming) doesn't define a custom pixel format. "
+                                  "Query the pixel format from the device instead");
+    EXPECT_EQ(DSGetInfo(hStream, 999, &type, &value, &size), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lastError().second,
+              "Unsupported value for iInfoCmd(999(UNKNOWN OR CUSTOM STREAM_INFO_CMD(999))) in type section");
+}
+
+TEST_F(DataStreamModuleU3VFunctions, DSGetBufferInfoCountsLeaderAndTrailerBytes)
+{
+    const DS_HANDLE hStream = openStreamHandle();
+    const BUFFER_HANDLE hBuffer = announce(hStream);
+    ASSERT_EQ(DSQueueBuffer(hStream, hBuffer), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSStartAcquisition(hStream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    queueImage(1, patternPayload(kFrameBytes, 1));
+    ASSERT_EQ(waitHandle(), hBuffer);
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    size_t filled = 0;
+    size_t size = sizeof(filled);
+    ASSERT_EQ(DSGetBufferInfo(hStream, hBuffer, BUFFER_INFO_SIZE_FILLED, &type, &filled, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(filled, kFrameBytes);
+    const std::vector<uint8_t> record = fullInfo(hStream, hBuffer);
+    EXPECT_EQ(at<uint64_t>(record, kTransferredBytesOffset), kFrameBytes + 84);
+    EXPECT_EQ(at<uint8_t>(record, kGivenUpAfterTimeoutOffset), 0);
+    EXPECT_EQ(DSStopAcquisition(hStream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
+TEST_F(DataStreamModuleU3VFunctions, QueueOptionIsTheBlockTimeout)
+{
+    const DS_HANDLE hStream = openStreamHandle();
+    const BUFFER_HANDLE hBuffer = announce(hStream);
+    ASSERT_EQ(TLIZV_DSQueueBufferEx(hStream, hBuffer, 50), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSStartAcquisition(hStream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    ASSERT_EQ(waitHandle(), hBuffer);
+    EXPECT_EQ(at<uint8_t>(fullInfo(hStream, hBuffer), kGivenUpAfterTimeoutOffset), 1);
+    uint8_t incomplete = 0;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    size_t size = 1;
+    ASSERT_EQ(DSGetBufferInfo(hStream, hBuffer, BUFFER_INFO_IS_INCOMPLETE, &type, &incomplete, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(incomplete, 1);
+    EXPECT_EQ(fakeusb::streamCounters().cancelled, 3u);
+    // Queued again without a block timeout, the buffer waits for its block however long it takes.
+    ASSERT_EQ(DSQueueBuffer(hStream, hBuffer), GC_ERR_SUCCESS);
+    EXPECT_EQ(waitHandle(350), nullptr);
+    EXPECT_EQ(fakeusb::streamCounters().cancelled, 3u);
+    queueImage(2, patternPayload(kFrameBytes, 2));
+    ASSERT_EQ(waitHandle(), hBuffer);
+    const std::vector<uint8_t> record = fullInfo(hStream, hBuffer);
+    EXPECT_EQ(at<uint8_t>(record, kGivenUpAfterTimeoutOffset), 0);
+    EXPECT_EQ(at<uint64_t>(record, kTransferredBytesOffset), kFrameBytes + 84);
+    EXPECT_EQ(DSStopAcquisition(hStream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
 }
 
 struct LimitCase
@@ -528,7 +712,7 @@ TEST_F(DataStreamModuleU3VTest, GivesUpABlockAfterItsTimeoutOnlyOnceTheTransfers
 {
     DataStreamModuleU3V_libusbx& stream = openStream();
     const std::vector<GenTLBuffer*> buffers = queueBuffers(1);
-    dynamic_cast<GenTLBufferU3V&>(*buffers[0]).SetBlockTimeoutMs(50);
+    buffers[0]->SetQueueOption(50);
     // libusb may report a cancelled transfer only some event rounds later.
     fakeusb::setCancelCompletionDelay(2);
     stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);

@@ -54,12 +54,12 @@ public:
     uint32_t ToGenTLPayloadType(uint32_t technologyPayloadType) const override;
     size_t GetNumQueuedBuffers() const override;
 
-    // DSGetInfo of STREAM_INFO_PAYLOAD_SIZE (SI Required Payload Size, read from the device first, so that a
-    // failed read throws ETLIOError even for a size query) and STREAM_INFO_DEFINES_PAYLOADSIZE (true). A null
-    // pBuffer only reports the size; a buffer too small throws ETLBufferTooSmall; other commands
-    // ETLInvalidParameter.
-    void GetInfo(STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
-    INFO_DATATYPE GetInfoDataType(STREAM_INFO_CMD iInfoCmd) const;
+    // STREAM_INFO_PAYLOAD_SIZE is SIZET, STREAM_INFO_DEFINES_PAYLOADSIZE BOOL8; the rest by the base.
+    int32_t GetInfoDataType(int32_t cmd) const override;
+    // STREAM_INFO_PAYLOAD_SIZE: SI Required Payload Size, read from the device first, so that a failed read throws
+    // ETLIOError even for a size query. STREAM_INFO_DEFINES_PAYLOADSIZE: true. A null pBuffer only reports the
+    // size; a buffer too small throws ETLBufferTooSmall. The rest by the base.
+    void GetInfo(int32_t cmd, void* pBuffer, size_t* piSize) override;
 
     // The back end.
     // Collects or cancels every transfer of the buffer; bits of failed transfers go to status.

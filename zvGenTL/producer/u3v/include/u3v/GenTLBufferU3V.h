@@ -65,11 +65,10 @@ public:
     CStopWatch& GetStopWatch() { return m_stopWatch; }
     // Milliseconds since the stopwatch was last restarted.
     uint64_t GetElapsedMs() const;
-    // The block timeout given with the queuing, in ms; 0: none.
-    uint64_t GetBlockTimeoutMs() const { return m_blockTimeoutMs; }
-    void SetBlockTimeoutMs(uint64_t timeoutMs) { m_blockTimeoutMs = timeoutMs; }
+    // The block timeout in ms: the queue option of the last queuing (TLIZV_DSQueueBufferEx); 0: none.
+    uint64_t GetBlockTimeoutMs() const { return GetQueueOption(); }
     // A block timeout that is set and has passed.
-    bool HasBlockTimedOut() const { return m_blockTimeoutMs != 0 && m_blockTimeoutMs < GetElapsedMs(); }
+    bool HasBlockTimedOut() const { return GetBlockTimeoutMs() != 0 && GetBlockTimeoutMs() < GetElapsedMs(); }
 
 private:
     std::unique_ptr<uint8_t[]> m_pFinalTransfer2;
@@ -81,7 +80,6 @@ private:
     uint64_t m_protocolOverhead = 0;
     uint32_t m_tlPayloadType = 0;
     uint64_t m_leaderBlockID = 0;
-    uint64_t m_blockTimeoutMs = 0;
     CStopWatch m_stopWatch;
 };
 
