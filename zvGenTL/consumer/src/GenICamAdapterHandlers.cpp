@@ -8,6 +8,7 @@
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "genICamAdapterValues.h"
+#include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 
 #include <chrono>
@@ -303,7 +304,7 @@ int GenICamAdapter::ExecuteCommand(int hMethodArgument)
     } catch (const Ezv& error) {
         commandFailure(*m_pLogWriter, __LINE__, kDmrExecutionFailed,
                        zv::sprintf("%s(%d)", error.getErrorString().c_str(), error.getErrorCode()));
-        return error.getErrorCode();
+        return GCErrorToDriverErrorCode(error.getErrorCode());
     } catch (const GenICam::GenericException& exception) {
         return commandFailure(*m_pLogWriter, __LINE__, kDmrInternalError, exception.GetDescription());
     }

@@ -3,6 +3,8 @@
 #include "loggerTestEnvironment.h"
 
 #include "base/propertyTreeValues.h"
+#include "gentlcommon/GenTL.h"
+#include "gentlcommon/genTLHelpers.h"
 
 #include <chrono>
 
@@ -186,6 +188,23 @@ TEST_F(AdapterFixture, WriteOnlyCommandIsNotPolled)
     EXPECT_EQ(callMethod(hStop), 0);
     EXPECT_EQ(m_port.readCount(), 0u);
     EXPECT_EQ(m_port.writeCount(), 1u);
+}
+
+// A transport failure of the command's write comes back as the driver code of its GenTL code; other codes pass.
+TEST_F(AdapterFixture, CommandWhoseWriteFailsGivesTheDriverCodeOfTheTransportError)
+{
+    const HOBJ hStart = mirror("AcquisitionStart");
+    const struct
+    {
+        int32_t gcCode;
+        int64_t expected;
+    } cases[] = {{GC_ERR_TIMEOUT, -2134}, {GC_ERR_ACCESS_DENIED, -2140}, {GC_ERR_IO, -2136}, {-2108, -2108}};
+    for (const auto& c : cases) {
+        m_port.setWriteHook([code = c.gcCode] { zv::ThrowTransportLayerException("scripted write failure", code); });
+        EXPECT_EQ(callMethod(hStart), c.expected) << c.gcCode;
+    }
+    m_port.setWriteHook(nullptr);
+    EXPECT_FALSE(errorsContaining("scripted write failure").empty());
 }
 
 TEST_F(AdapterFixture, CommandThatIsNotWritableIsProhibited)

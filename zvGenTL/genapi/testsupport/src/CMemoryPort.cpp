@@ -25,6 +25,8 @@ void CMemoryPort::Read(void* pBuffer, int64_t address, int64_t length)
 void CMemoryPort::Write(const void* pBuffer, int64_t address, int64_t length)
 {
     ++m_writes;
+    if (m_writeHook)
+        m_writeHook();
     check(address, length);
     if (length > 0)
         std::memcpy(m_memory.data() + address, pBuffer, static_cast<size_t>(length));

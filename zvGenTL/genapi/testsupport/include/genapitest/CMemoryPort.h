@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace zv::GenApi::test {
@@ -20,6 +21,8 @@ public:
     void Write(const void* pBuffer, int64_t address, int64_t length) override;
 
     void setAccessMode(EAccessMode accessMode) { m_accessMode = accessMode; }
+    // Runs before every later write; a thrower there stands for a transport that fails.
+    void setWriteHook(std::function<void()> hook) { m_writeHook = std::move(hook); }
     std::vector<uint8_t>& memory() { return m_memory; }
     // Values at an address, in the given byte order.
     void poke(int64_t address, uint64_t value, int length, bool isBigEndian);
@@ -38,6 +41,7 @@ private:
 
     std::vector<uint8_t> m_memory;
     EAccessMode m_accessMode;
+    std::function<void()> m_writeHook;
     std::atomic<uint64_t> m_reads{0};
     std::atomic<uint64_t> m_writes{0};
 };
