@@ -4,6 +4,7 @@
 
 #include "praxen/DevicePort.h"
 #include "praxen/InterfaceModule.h"
+#include "praxen/eventHandles.h"
 #include "praxen/gentlFrame.h"
 
 #include "base/Exceptions.h"
@@ -33,10 +34,14 @@ FakeDeviceModule::FakeDeviceModule(InterfaceModule* pParent, const FakeDevice& e
         registers.Write32(deviceRegisters::kDeviceType, deviceType);
         registers.Write64(deviceRegisters::kDeviceTimestampFrequency, kTimestampFrequencyHz);
     });
+    m_event.SetLogWriter(GetLogWriter());
 }
 
 FakeDeviceModule::~FakeDeviceModule()
 {
+    AttachEventSource(nullptr);
+    m_event.ClearLogWriter();
+    ReleaseRemoteDeviceEventSlot(&m_event);
     Shutdown();
     recordFakeEvent(m_initialEntry.id, "deleted");
 }
@@ -151,6 +156,20 @@ GC_ERROR FakeDeviceModule::Open(uint32_t accessFlags)
 bool FakeDeviceModule::SupportsErrorEvents() const
 {
     return Entry().errorEvents;
+}
+
+bool FakeDeviceModule::SupportsMessageChannel() const
+{
+    return Entry().messageChannel;
+}
+
+void FakeDeviceModule::AttachEventSource(Observable<GenTLDeviceEvent::Message>* pSource)
+{
+    if (m_pEventSource != nullptr)
+        m_pEventSource->Detach(&m_event);
+    m_pEventSource = pSource;
+    if (m_pEventSource != nullptr)
+        m_pEventSource->Attach(&m_event);
 }
 
 std::string FakeDeviceModule::GetRemotePortID() const

@@ -42,6 +42,8 @@ struct FakeDevice
     GC_ERROR openRefusal = GC_ERR_SUCCESS;
     uint32_t streamChannels = 1;
     bool errorEvents = true;
+    // Has a message channel for remote-device events.
+    bool messageChannel = false;
     bool bigEndian = false;
     std::vector<FakeManifestEntry> manifest;
     std::string logWriterBase = "FakeDevice";
