@@ -5,7 +5,6 @@
 #include "praxen/ErrorHandler.h"
 #include "praxen/GenTLBuffer.h"
 #include "praxen/GenTLDeviceEvent.h"
-#include "praxen/SystemModule.h"
 #include "praxen/TransportLayerBasePort.h"
 #include "praxen/eventHandles.h"
 #include "praxen/gentlFrame.h"
@@ -23,15 +22,6 @@
 #include <string>
 
 namespace {
-
-constexpr size_t kErrorEventDataBytes = sizeof(ErrorRecord);
-constexpr size_t kNewBufferEventDataBytes = 16;
-
-bool isLegacyMode()
-{
-    const SystemModule* pSystem = SystemModule::GetInstance();
-    return pSystem != nullptr && pSystem->IsLegacyMode();
-}
 
 // The module-handle check of the registration: a live port of the producer.
 TransportLayerBasePort& moduleFromHandle(void* hModule)
@@ -277,7 +267,7 @@ GC_API GCRegisterEvent(EVENTSRC_HANDLE hModule, EVENT_TYPE iEventID, EVENT_HANDL
 GC_API GCUnregisterEvent(EVENTSRC_HANDLE hModule, EVENT_TYPE iEventID)
 {
     return zv::gentlFrame("GCUnregisterEvent", [&] {
-        const bool legacy = isLegacyMode();
+        const bool legacy = IsProducerInLegacyMode();
         if (!legacy)
             moduleFromHandle(hModule);
         switch (iEventID) {

@@ -4,6 +4,7 @@
 #include "praxen/DeviceModule.h"
 #include "praxen/ErrorHandler.h"
 #include "praxen/GenTLDeviceEvent.h"
+#include "praxen/SystemModule.h"
 #include "praxen/producerRegistries.h"
 
 #include "base/Exceptions.h"
@@ -17,6 +18,17 @@ uint64_t handleValue(const void* hEvent)
 }
 
 } // namespace
+
+bool IsUnsupportedEventType(int32_t type)
+{
+    return type == EVENT_FEATURE_INVALIDATE || type == EVENT_FEATURE_CHANGE || type == EVENT_MODULE;
+}
+
+bool IsProducerInLegacyMode()
+{
+    const SystemModule* pSystem = SystemModule::GetInstance();
+    return pSystem != nullptr && pSystem->IsLegacyMode();
+}
 
 int32_t EventTypeOfHandle(const void* hEvent)
 {

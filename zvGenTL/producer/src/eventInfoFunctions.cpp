@@ -2,7 +2,6 @@
 #include "praxen/DataStreamModule.h"
 #include "praxen/ErrorHandler.h"
 #include "praxen/GenTLDeviceEvent.h"
-#include "praxen/SystemModule.h"
 #include "praxen/eventHandles.h"
 #include "praxen/gentlFrame.h"
 
@@ -15,20 +14,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr size_t kErrorEventDataBytes = sizeof(ErrorRecord);
-constexpr size_t kNewBufferEventDataBytes = 16;
-
-bool isUnsupportedEventType(int32_t type)
-{
-    return type == EVENT_FEATURE_INVALIDATE || type == EVENT_FEATURE_CHANGE || type == EVENT_MODULE;
-}
-
-bool isLegacyMode()
-{
-    const SystemModule* pSystem = SystemModule::GetInstance();
-    return pSystem != nullptr && pSystem->IsLegacyMode();
-}
 
 // "Buffer too small" with the sizes as unsigned or (zSizes) size_t values.
 [[noreturn]] void throwBufferTooSmall(size_t offered, size_t needed, bool zSizes)
@@ -155,7 +140,7 @@ void validateEventHandle(const void* hEvent, int32_t type, EVENT_INFO_CMD iInfoC
     default:
         break;
     }
-    if (isUnsupportedEventType(type))
+    if (IsUnsupportedEventType(type))
         throw zv::ETLInvalidHandle(zv::sprintf("Unsupported event type(%d(%s)) for this operation(%d)", type,
                                                zv::EventTypeToString(type), iInfoCmd));
     throw zv::ETLInvalidHandle(
@@ -164,7 +149,7 @@ void validateEventHandle(const void* hEvent, int32_t type, EVENT_INFO_CMD iInfoC
 
 [[noreturn]] void throwTypeNotForOperation(int32_t type, EVENT_INFO_CMD iInfoCmd)
 {
-    if (isUnsupportedEventType(type))
+    if (IsUnsupportedEventType(type))
         throw zv::ETLInvalidParameter(zv::sprintf("Unsupported event type(%d(%s)) for this operation(%d)", type,
                                                   zv::EventTypeToString(type), iInfoCmd));
     throw zv::ETLInvalidParameter(zv::sprintf("Invalid/unsupported event type(%d(%s)) for this operation(%d)", type,
@@ -198,7 +183,7 @@ GC_API EventGetDataInfo(EVENT_HANDLE hEvent, const void* pInBuffer, size_t iInSi
         default:
             break;
         }
-        if (isUnsupportedEventType(type))
+        if (IsUnsupportedEventType(type))
             throw zv::ETLInvalidHandle(
                 zv::sprintf("Unsupported event type(%d(%s))", type, zv::EventTypeToString(type)));
         throw zv::ETLInvalidHandle(zv::sprintf("Unsupported event type(%d)", type));
@@ -214,7 +199,7 @@ GC_API EventGetInfo(EVENT_HANDLE hEvent, EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE*
         if (hEvent == nullptr)
             throw zv::ETLInvalidHandle("Invalid hEvent parameter(NULL)");
         const int32_t type = EventTypeOfHandle(hEvent);
-        if (!isLegacyMode())
+        if (!IsProducerInLegacyMode())
             validateEventHandle(hEvent, type, iInfoCmd);
         const bool supported = type == EVENT_ERROR || type == EVENT_NEW_BUFFER || type == EVENT_REMOTE_DEVICE;
         INFO_DATATYPE dataType = INFO_DATATYPE_UNKNOWN;

@@ -4,6 +4,7 @@
 #include "praxen/eventHandles.h"
 #include "praxen/producerRegistries.h"
 
+#include "eventDataInfoFuzzEntry.h"
 #include "praxenTestHelpers.h"
 #include "producerTestEnvironment.h"
 
@@ -18,7 +19,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <list>
 #include <string>
 #include <thread>
@@ -187,8 +191,9 @@ TEST_F(EventFunctionsTest, NewBufferEventsCarryEveryDeliveredBufferWithItsUserPo
         EXPECT_EQ(data.pUserPointer, pBuffer->GetUserPointer());
         EXPECT_EQ(pBuffer->GetFlags() & bsQueued, 0u);
         const uint64_t frameID = pBuffer->Delivery().frameID;
-        if (i != 0)
+        if (i != 0) {
             EXPECT_GT(frameID, lastFrameID);
+        }
         lastFrameID = frameID;
         requeue(data.BufferHandle);
     }
@@ -841,6 +846,18 @@ TEST_F(EventFunctionsTest, QueriesNeedAnOpenTransportLayer)
     EXPECT_EQ(EventGetInfo(eventHandle(0x10000), EVENT_SIZE_MAX, &type, nullptr, &size), GC_ERR_NOT_INITIALIZED);
     EXPECT_EQ(errors(), std::vector<std::string>{"EventGetInfo: 'TLOpen' must be called before calling "
                                                  "'EventGetInfo'.\n"});
+}
+
+TEST(EventDataInfoFuzzCorpus, EverySeedGivesACode)
+{
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_EVENT_DATA_INFO_CORPUS_DIR)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(checkEventDataInfoInput(bytes.data(), bytes.size())) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 9u);
 }
 
 } // namespace

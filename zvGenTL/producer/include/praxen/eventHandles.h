@@ -2,6 +2,7 @@
 
 #include "gentlcommon/GenTL.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class ErrorHandler;
@@ -15,6 +16,14 @@ class DataStreamModule;
 // of that type's handle table. Callers hold the global producer lock, under which the tables change.
 inline constexpr uint32_t kNewBufferEventHandleBase = 0x20000;
 inline constexpr uint32_t kRemoteDeviceEventHandleBase = 0x50000;
+// What EventGetData hands out: an error record, and a new buffer's handle and user pointer.
+inline constexpr size_t kErrorEventDataBytes = 516;
+inline constexpr size_t kNewBufferEventDataBytes = 16;
+
+// EVENT_FEATURE_INVALIDATE, EVENT_FEATURE_CHANGE and EVENT_MODULE: event types that the producer does not support.
+bool IsUnsupportedEventType(int32_t type);
+// The System module's legacy mode; off without a System module.
+bool IsProducerInLegacyMode();
 
 // The event type of a handle: bits 16 to 31 minus one (so -1 for handles below 0x10000).
 int32_t EventTypeOfHandle(const void* hEvent);
