@@ -35,6 +35,8 @@ FakeDeviceModule::FakeDeviceModule(InterfaceModule* pParent, const FakeDevice& e
         registers.Write64(deviceRegisters::kDeviceTimestampFrequency, kTimestampFrequencyHz);
     });
     m_event.SetLogWriter(GetLogWriter());
+    if (entry.gvcpClient)
+        m_pClient = std::make_unique<GigEVision::GigEVisionClient>(GetLogWriter());
 }
 
 FakeDeviceModule::~FakeDeviceModule()
@@ -156,6 +158,11 @@ GC_ERROR FakeDeviceModule::Open(uint32_t accessFlags)
 bool FakeDeviceModule::SupportsErrorEvents() const
 {
     return Entry().errorEvents;
+}
+
+std::string FakeDeviceModule::GetParentInterfaceIPAddress() const
+{
+    return Entry().parentInterfaceAddress;
 }
 
 bool FakeDeviceModule::SupportsMessageChannel() const

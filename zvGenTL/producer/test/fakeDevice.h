@@ -5,9 +5,12 @@
 
 #include "praxen/DeviceModule.h"
 
+#include "gentlcommon/GigEVisionClient.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +44,9 @@ public:
     bool SupportsErrorEvents() const override;
     bool SupportsMessageChannel() const override;
     GenTLDeviceEvent* GetRemoteDeviceEvent() override { return &m_event; }
+    // The client of a camera scripted with gvcpClient, never connected by the fake itself.
+    GigEVision::GigEVisionClient* GetGVCPClient() override { return m_pClient.get(); }
+    std::string GetParentInterfaceIPAddress() const override;
     std::string GetRemotePortID() const override;
     void DeviceGetURLs(std::vector<zv::PortURLInfo>& urls) override;
     // ETLAccessDenied "No read access to device <ID>(current access <status>)" without read access; a range
@@ -65,6 +71,7 @@ private:
     mutable std::mutex m_memoryLock;
     std::vector<uint8_t> m_remoteMemory;
     FakeDeviceEvent m_event;
+    std::unique_ptr<GigEVision::GigEVisionClient> m_pClient;
     Observable<GenTLDeviceEvent::Message>* m_pEventSource = nullptr;
 };
 

@@ -27,7 +27,10 @@ class InterfaceModule;
 
 namespace zv {
 class DataStreamModule;
+namespace GigEVision {
+class GigEVisionClient;
 }
+} // namespace zv
 
 inline constexpr char kDeviceModuleClassName[] = "DeviceModule";
 
@@ -122,6 +125,11 @@ public:
     virtual bool SupportsMessageChannel() const { return false; }
     // The device's remote-device event object, which the technology holds; none in the base.
     virtual GenTLDeviceEvent* GetRemoteDeviceEvent() { return nullptr; }
+    // A GigE Vision device's control-channel client, which TLIZV_ForceIP reconnects to the device's new address;
+    // none in the base.
+    virtual zv::GigEVision::GigEVisionClient* GetGVCPClient() { return nullptr; }
+    // The IPv4 address text of the adapter through which the device is reached; empty in the base.
+    virtual std::string GetParentInterfaceIPAddress() const { return {}; }
     // PORT_INFO_ID of the remote-device port.
     virtual std::string GetRemotePortID() const = 0;
     // Replaces urls by one record per description file of the camera's manifest.
