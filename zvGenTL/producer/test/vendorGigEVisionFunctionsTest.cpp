@@ -1,5 +1,6 @@
 #include "praxen/vendorGigEVision.h"
 
+#include "macTextsFuzzEntry.h"
 #include "praxenTestHelpers.h"
 #include "producerTestEnvironment.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,6 +21,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -366,6 +371,35 @@ TEST_F(VendorGigEVisionFunctions, MACFromSerialFollowsTheStringRules)
     EXPECT_EQ(lastError(), errorOf(GC_ERR_INVALID_PARAMETER, "Invalid serial number: KB12"));
     EXPECT_EQ(GCCloseLib(), GC_ERR_SUCCESS);
     EXPECT_EQ(TLIZV_MACFromSerial("KB000123", nullptr, &size), GC_ERR_NOT_INITIALIZED);
+}
+
+TEST(MACTextsFuzzCorpus, EverySeedGivesAResultOrItsText)
+{
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_MAC_TEXTS_CORPUS_DIR)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(checkMACTextsInput(bytes.data(), bytes.size())) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 8u);
+}
+
+// The producer file as a consumer loads it exports the event and vendor functions.
+TEST(ProducerFileEventExports, ResolveThroughTheHeaderTypes)
+{
+    void* pLibrary = dlopen(ZV_PRAXEN_PRODUCER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pLibrary, nullptr) << dlerror();
+    for (const char* name :
+         {"GCRegisterEvent", "GCUnregisterEvent", "EventGetData", "EventGetDataInfo", "EventGetInfo", "EventFlush",
+          "EventKill", "TLIZV_IsValidIPv4Address", "TLIZV_DoAddressesMatch", "TLIZV_ForceIP", "TLIZV_MACFromSerial"})
+        EXPECT_NE(dlsym(pLibrary, name), nullptr) << name;
+    const auto isValid = reinterpret_cast<PTLIZV_IsValidIPv4Address>(dlsym(pLibrary, "TLIZV_IsValidIPv4Address"));
+    if (isValid != nullptr) {
+        EXPECT_EQ(isValid("10.0.0.1"), GC_ERR_SUCCESS);
+        EXPECT_EQ(isValid("10.0.0"), GC_ERR_INVALID_PARAMETER);
+    }
+    dlclose(pLibrary);
 }
 
 } // namespace
