@@ -1,5 +1,7 @@
 #include "praxen/GenTLDeviceEvent.h"
 
+#include "praxen/eventHandles.h"
+
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 
@@ -53,6 +55,8 @@ GenTLDeviceEvent::GenTLDeviceEvent() = default;
 
 GenTLDeviceEvent::~GenTLDeviceEvent()
 {
+    // The owning device releases the slot first; a slot still held would let a waiter resolve a freed object.
+    ReleaseRemoteDeviceEventSlot(this);
     std::shared_ptr<zv::CEvent> pWakeUp;
     {
         std::scoped_lock lock(m_lock);

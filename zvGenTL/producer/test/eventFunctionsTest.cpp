@@ -31,23 +31,23 @@
 namespace zv::test {
 namespace {
 
-constexpr uint64_t kEndless = 0xFFFFFFFFFFFFFFFF;
-constexpr auto kDeadline = std::chrono::seconds(30);
-constexpr size_t kPayloadBytes = 64;
+constexpr uint64_t kEndlessWaitMs = 0xFFFFFFFFFFFFFFFF;
+constexpr auto kEventDeadline = std::chrono::seconds(30);
+constexpr size_t kEventPayloadBytes = 64;
 
-EVENT_HANDLE eventHandle(uintptr_t value)
+EVENT_HANDLE eventHandleOf(uintptr_t value)
 {
     return reinterpret_cast<EVENT_HANDLE>(value);
 }
 
-uintptr_t handleValue(EVENT_HANDLE hEvent)
+uintptr_t eventHandleBits(EVENT_HANDLE hEvent)
 {
     return reinterpret_cast<uintptr_t>(hEvent);
 }
 
-template <typename P> bool eventually(P predicate)
+template <typename P> bool eventHappens(P predicate)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + kEventDeadline;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -112,14 +112,14 @@ protected:
     void* device() { return HandleOf(*m_pDevice); }
     void* stream() { return HandleOf(*m_pStream); }
 
-    // count buffers of kPayloadBytes over memory of the test, announced and queued.
+    // count buffers of kEventPayloadBytes over memory of the test, announced and queued.
     std::vector<GenTLBuffer*> announceAndQueue(size_t count)
     {
         std::vector<GenTLBuffer*> buffers;
         std::scoped_lock lock(producerLibrary().globalLock);
         for (size_t i = 0; i < count; ++i) {
-            m_memory.emplace_back(kPayloadBytes);
-            buffers.push_back(m_pStream->AnnounceBuffer(m_memory.back().data(), kPayloadBytes, &m_memory.back()));
+            m_memory.emplace_back(kEventPayloadBytes);
+            buffers.push_back(m_pStream->AnnounceBuffer(m_memory.back().data(), kEventPayloadBytes, &m_memory.back()));
             m_pStream->QueueBufferByHandle(buffers.back());
         }
         return buffers;
@@ -139,7 +139,7 @@ protected:
 
     bool eventuallyDelivered(size_t count)
     {
-        return eventually([&] { return m_pStream->GetOutputQueue().size() >= count; });
+        return eventHappens([&] { return m_pStream->GetOutputQueue().size() >= count; });
     }
 
     void postError(GC_ERROR code, const std::string& text) { m_pDevice->PostErrorEvent(code, text); }
@@ -177,7 +177,7 @@ protected:
 TEST_F(EventFunctionsTest, NewBufferEventsCarryEveryDeliveredBufferWithItsUserPointer)
 {
     const EVENT_HANDLE hEvent = registerEvent(stream(), EVENT_NEW_BUFFER);
-    EXPECT_EQ(handleValue(hEvent) & 0xFFFF0000u, 0x20000u);
+    EXPECT_EQ(eventHandleBits(hEvent) & 0xFFFF0000u, 0x20000u);
     const std::vector<GenTLBuffer*> buffers = announceAndQueue(4);
     start(10);
     uint64_t lastFrameID = 0;
@@ -210,9 +210,9 @@ TEST_F(EventFunctionsTest, KillEndsAWaitForANewBuffer)
     auto waiter = std::async(std::launch::async, [&] {
         EVENT_NEW_BUFFER_DATA data{};
         size_t size = sizeof(data);
-        return EventGetData(hEvent, &data, &size, kEndless);
+        return EventGetData(hEvent, &data, &size, kEndlessWaitMs);
     });
-    ASSERT_TRUE(eventually([&] { return waitersOn(m_pStream->GetOutputQueue().getEvent()) == 1; }));
+    ASSERT_TRUE(eventHappens([&] { return waitersOn(m_pStream->GetOutputQueue().getEvent()) == 1; }));
     EXPECT_EQ(EventKill(hEvent), GC_ERR_SUCCESS);
     EXPECT_EQ(waiter.get(), GC_ERR_ABORT);
     EXPECT_EQ(lastError().first, GC_ERR_SUCCESS) << "the waiter's thread keeps its own last error";
@@ -287,11 +287,11 @@ TEST_F(EventFunctionsTest, ClosingTheStreamEndsEveryEndlessWait)
     auto wait = [&] {
         EVENT_NEW_BUFFER_DATA data{};
         size_t size = sizeof(data);
-        return EventGetData(hEvent, &data, &size, kEndless);
+        return EventGetData(hEvent, &data, &size, kEndlessWaitMs);
     };
     auto first = std::async(std::launch::async, wait);
     auto second = std::async(std::launch::async, wait);
-    ASSERT_TRUE(eventually([&] { return waitersOn(m_pStream->GetOutputQueue().getEvent()) == 2; }));
+    ASSERT_TRUE(eventHappens([&] { return waitersOn(m_pStream->GetOutputQueue().getEvent()) == 2; }));
     {
         std::scoped_lock lock(producerLibrary().globalLock);
         m_pDevice->CloseStream(m_pStream);
@@ -309,7 +309,7 @@ TEST_F(EventFunctionsTest, ClosingTheStreamEndsEveryEndlessWait)
 TEST_F(EventFunctionsTest, ErrorEventHandsOutTheWholeRecord)
 {
     const EVENT_HANDLE hEvent = registerEvent(device(), EVENT_ERROR);
-    EXPECT_EQ(handleValue(hEvent) & 0xFFFF0000u, 0x10000u);
+    EXPECT_EQ(eventHandleBits(hEvent) & 0xFFFF0000u, 0x10000u);
     postError(GC_ERR_ACCESS_DENIED, "Device D has been unplugged.");
     ErrorRecord record{};
     size_t size = sizeof(record);
@@ -371,9 +371,9 @@ TEST_F(EventFunctionsTest, UnregisteringTheErrorEventEndsAnEndlessWait)
     auto waiter = std::async(std::launch::async, [&] {
         ErrorRecord record{};
         size_t size = sizeof(record);
-        return EventGetData(hEvent, &record, &size, kEndless);
+        return EventGetData(hEvent, &record, &size, kEndlessWaitMs);
     });
-    ASSERT_TRUE(eventually([&] { return waitersOn(pHandler->GetQueue().getEvent()) == 1; }));
+    ASSERT_TRUE(eventHappens([&] { return waitersOn(pHandler->GetQueue().getEvent()) == 1; }));
     EXPECT_EQ(GCUnregisterEvent(device(), EVENT_ERROR), GC_ERR_SUCCESS);
     EXPECT_EQ(waiter.get(), GC_ERR_ABORT);
     ErrorRecord record{};
@@ -389,9 +389,9 @@ TEST_F(EventFunctionsTest, DeletingTheDeviceEndsAnEndlessErrorWait)
     auto waiter = std::async(std::launch::async, [&] {
         ErrorRecord record{};
         size_t size = sizeof(record);
-        return EventGetData(hEvent, &record, &size, kEndless);
+        return EventGetData(hEvent, &record, &size, kEndlessWaitMs);
     });
-    ASSERT_TRUE(eventually([&] { return waitersOn(pHandler->GetQueue().getEvent()) == 1; }));
+    ASSERT_TRUE(eventHappens([&] { return waitersOn(pHandler->GetQueue().getEvent()) == 1; }));
     {
         std::scoped_lock lock(producerLibrary().globalLock);
         m_pInterface->Close();
@@ -502,7 +502,7 @@ TEST_F(GenTLDeviceEventTest, UnregisteringKeepsTheQueueAndRefusesASecondTime)
 TEST_F(EventFunctionsTest, RemoteDeviceMessagesOutliveAnUnregistration)
 {
     EVENT_HANDLE hEvent = registerEvent(device(), EVENT_REMOTE_DEVICE);
-    EXPECT_EQ(handleValue(hEvent), 0x50000u);
+    EXPECT_EQ(eventHandleBits(hEvent), 0x50000u);
     for (uint16_t id = 1; id <= 3; ++id)
         sendMessage(eventMessage(id));
     EXPECT_EQ(GCUnregisterEvent(device(), EVENT_REMOTE_DEVICE), GC_ERR_SUCCESS);
@@ -612,10 +612,10 @@ TEST_F(EventFunctionsTest, ClosingTheInterfaceEndsAnEndlessRemoteDeviceWait)
     auto waiter = std::async(std::launch::async, [&] {
         uint8_t data[548] = {};
         size_t size = sizeof(data);
-        const GC_ERROR result = EventGetData(hEvent, data, &size, kEndless);
+        const GC_ERROR result = EventGetData(hEvent, data, &size, kEndlessWaitMs);
         return std::make_pair(result, lastError());
     });
-    ASSERT_TRUE(eventually([&] { return waitersOn(*pWakeUp) == 1; }));
+    ASSERT_TRUE(eventHappens([&] { return waitersOn(*pWakeUp) == 1; }));
     {
         std::scoped_lock lock(producerLibrary().globalLock);
         m_pInterface->Close();
@@ -642,9 +642,9 @@ class EventFunctionsRegistration : public EventFunctionsTest, public ::testing::
 
 TEST_P(EventFunctionsRegistration, RefusesWithCodeAndText)
 {
-    EVENT_HANDLE hEvent = eventHandle(0x1234);
+    EVENT_HANDLE hEvent = eventHandleOf(0x1234);
     EXPECT_EQ(GCRegisterEvent(GetParam().onStream ? stream() : device(), GetParam().type, &hEvent), GetParam().code);
-    EXPECT_EQ(hEvent, eventHandle(0x1234));
+    EXPECT_EQ(hEvent, eventHandleOf(0x1234));
     EXPECT_EQ(lastError(), errorOf(GetParam().code, GetParam().text));
 }
 
@@ -706,11 +706,11 @@ TEST_P(EventFunctionsHandleType, IsRefusedByWaitFlushAndKill)
 {
     uint8_t data[16] = {};
     size_t size = sizeof(data);
-    EXPECT_EQ(EventGetData(eventHandle(GetParam().handle), data, &size, 0), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(EventGetData(eventHandleOf(GetParam().handle), data, &size, 0), GC_ERR_INVALID_HANDLE);
     EXPECT_EQ(lastError(), errorOf(GC_ERR_INVALID_HANDLE, GetParam().getDataText));
-    EXPECT_EQ(EventFlush(eventHandle(GetParam().handle)), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(EventFlush(eventHandleOf(GetParam().handle)), GC_ERR_INVALID_HANDLE);
     EXPECT_EQ(lastError(), errorOf(GC_ERR_INVALID_HANDLE, GetParam().flushText));
-    EXPECT_EQ(EventKill(eventHandle(GetParam().handle)), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(EventKill(eventHandleOf(GetParam().handle)), GC_ERR_INVALID_HANDLE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -769,8 +769,9 @@ TEST_F(EventFunctionsTest, ErrorCodeReadsAsUnsignedNumber)
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     uint64_t number = 0;
     size_t size = sizeof(number);
-    EXPECT_EQ(EventGetDataInfo(eventHandle(0x10000), &record, sizeof(record), EVENT_DATA_NUMID, &type, &number, &size),
-              GC_ERR_SUCCESS);
+    EXPECT_EQ(
+        EventGetDataInfo(eventHandleOf(0x10000), &record, sizeof(record), EVENT_DATA_NUMID, &type, &number, &size),
+        GC_ERR_SUCCESS);
     EXPECT_EQ(number, 4294966291u);
 }
 
@@ -820,7 +821,7 @@ TEST_F(EventFunctionsTest, EventTypeOfAnUnsupportedHandleAnswersOnlyInLegacyMode
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     int32_t eventType = 0;
     size_t size = sizeof(eventType);
-    EXPECT_EQ(EventGetInfo(eventHandle(0x30000), EVENT_EVENT_TYPE, &type, &eventType, &size), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(EventGetInfo(eventHandleOf(0x30000), EVENT_EVENT_TYPE, &type, &eventType, &size), GC_ERR_INVALID_HANDLE);
     EXPECT_EQ(lastError(), errorOf(GC_ERR_INVALID_HANDLE, "Unsupported event type(2(EVENT_FEATURE_INVALIDATE)) for "
                                                           "this operation(0)"));
     const int8_t on = 1;
@@ -830,9 +831,10 @@ TEST_F(EventFunctionsTest, EventTypeOfAnUnsupportedHandleAnswersOnlyInLegacyMode
         std::scoped_lock lock(producerLibrary().globalLock);
         systemModule()->SetParam(TL_INFO_LEGACY_MODE, &boolType, &on, &onSize);
     }
-    EXPECT_EQ(EventGetInfo(eventHandle(0x30000), EVENT_EVENT_TYPE, &type, &eventType, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(EventGetInfo(eventHandleOf(0x30000), EVENT_EVENT_TYPE, &type, &eventType, &size), GC_ERR_SUCCESS);
     EXPECT_EQ(eventType, 2);
-    EXPECT_EQ(EventGetInfo(eventHandle(0x30000), EVENT_NUM_FIRED, &type, &eventType, &size), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(EventGetInfo(eventHandleOf(0x30000), EVENT_NUM_FIRED, &type, &eventType, &size),
+              GC_ERR_INVALID_PARAMETER);
 }
 
 TEST_F(EventFunctionsTest, QueriesNeedAnOpenTransportLayer)
@@ -843,7 +845,7 @@ TEST_F(EventFunctionsTest, QueriesNeedAnOpenTransportLayer)
     }
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     size_t size = 8;
-    EXPECT_EQ(EventGetInfo(eventHandle(0x10000), EVENT_SIZE_MAX, &type, nullptr, &size), GC_ERR_NOT_INITIALIZED);
+    EXPECT_EQ(EventGetInfo(eventHandleOf(0x10000), EVENT_SIZE_MAX, &type, nullptr, &size), GC_ERR_NOT_INITIALIZED);
     EXPECT_EQ(errors(), std::vector<std::string>{"EventGetInfo: 'TLOpen' must be called before calling "
                                                  "'EventGetInfo'.\n"});
 }

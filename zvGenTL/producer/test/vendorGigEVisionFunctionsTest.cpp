@@ -112,7 +112,7 @@ TEST_F(VendorGigEVisionFunctions, AddressesMatchWithinTheirSubnet)
 constexpr const char* kForcedMAC = "00c0ff123456";
 constexpr const char* kNewAddress = "127.77.88.99";
 
-NetworkInterfaceInfo adapter(const std::string& address)
+NetworkInterfaceInfo loopbackAdapter(const std::string& address)
 {
     return NetworkInterfaceInfo(0, address, "0.0.0.0", "255.0.0.0", 0, 0, 1500, 1000, 1, "lo", "");
 }
@@ -125,7 +125,7 @@ protected:
     {
         InitialisedProducerTest::SetUp();
         SetForceIPAdapterQuery([] {
-            return std::vector<NetworkInterfaceInfo>{adapter("127.0.0.1"), adapter("127.0.0.2")};
+            return std::vector<NetworkInterfaceInfo>{loopbackAdapter("127.0.0.1"), loopbackAdapter("127.0.0.2")};
         });
         const uint16_t port = m_peer.port();
         SetForceIPBroadcastDestinationHook([port](uint32_t) { return std::make_pair(zvtest::kLoopbackAddress, port); });

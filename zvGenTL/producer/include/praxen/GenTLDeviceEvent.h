@@ -32,7 +32,8 @@ public:
     static constexpr uint32_t kDefaultMessageQueueSizeLimit = 50;
 
     GenTLDeviceEvent();
-    // Wakes every thread that still waits on the wake-up event (they share it), then frees the queued payloads.
+    // Releases a remote-device event slot still held, wakes every thread that still waits on the wake-up event
+    // (they share it), then frees the queued payloads. Under the global producer lock.
     ~GenTLDeviceEvent() override;
     GenTLDeviceEvent(const GenTLDeviceEvent&) = delete;
     GenTLDeviceEvent& operator=(const GenTLDeviceEvent&) = delete;
