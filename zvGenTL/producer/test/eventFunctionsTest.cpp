@@ -625,6 +625,26 @@ TEST_F(EventFunctionsTest, ClosingTheInterfaceEndsAnEndlessRemoteDeviceWait)
     EXPECT_EQ(error, errorOf(GC_ERR_INVALID_HANDLE, "Invalid device-Event container handle"));
 }
 
+TEST_F(EventFunctionsTest, KillAndUnregistrationEndAnEndlessRemoteDeviceWait)
+{
+    EVENT_HANDLE hEvent = registerEvent(device(), EVENT_REMOTE_DEVICE);
+    auto endlessWait = [&] {
+        uint8_t data[548] = {};
+        size_t size = sizeof(data);
+        return EventGetData(hEvent, data, &size, kEndlessWaitMs);
+    };
+    std::shared_ptr<CEvent> pWakeUp = m_pDevice->GetRemoteDeviceEvent()->GetWakeUpEvent();
+    auto killed = std::async(std::launch::async, endlessWait);
+    ASSERT_TRUE(eventHappens([&] { return waitersOn(*pWakeUp) == 1; }));
+    EXPECT_EQ(EventKill(hEvent), GC_ERR_SUCCESS);
+    EXPECT_EQ(killed.get(), GC_ERR_ABORT);
+    // Fault caught: the unregistration dropped the wake-up event without waking the waiter, which waited forever.
+    auto unregistered = std::async(std::launch::async, endlessWait);
+    ASSERT_TRUE(eventHappens([&] { return waitersOn(*pWakeUp) == 1; }));
+    EXPECT_EQ(GCUnregisterEvent(device(), EVENT_REMOTE_DEVICE), GC_ERR_SUCCESS);
+    EXPECT_EQ(unregistered.get(), GC_ERR_INVALID_HANDLE);
+}
+
 // --- registration ---------------------------------------------------------------------------------------------
 
 struct RegistrationCase
