@@ -1,6 +1,7 @@
 // One buffer's round trip through the producer: EventGetData takes it from the fake stream's output queue and the
 // consumer queues it again (as DSQueueBuffer does), and the fake's capture thread delivers it at once. Against the
-// same ping-pong between two threads over two GLib GAsyncQueues, the stream queue of aravis.
+// same ping-pong between two threads over two GLib GAsyncQueues, the stream queue of aravis, and against the
+// stream's calls without the exports.
 #include "fakeDevice.h"
 #include "fakeTechnology.h"
 #include "praxen/DataStreamModule.h"
@@ -81,6 +82,18 @@ void BM_Ours(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The stream's own share: the same round trip without the exports' frame, locks and handle checks.
+void BM_Direct(benchmark::State& state)
+{
+    zv::DataStreamModule& stream = *g_pSetup->pStream;
+    for (auto _ : state) {
+        zv::GenTLBuffer* pBuffer = nullptr;
+        stream.WaitForNewBuffer(kEndless, &pBuffer, true);
+        stream.QueueBufferByHandle(pBuffer);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 void BM_GLib(benchmark::State& state)
 {
     GAsyncQueue* pToPeer = g_async_queue_new();
@@ -127,10 +140,11 @@ int main(int argc, char** argv)
         } else {
             benchmark::RegisterBenchmark("RoundTrip/1/2/ours", BM_Ours)->UseRealTime();
             benchmark::RegisterBenchmark("RoundTrip/1/2/glib", BM_GLib)->UseRealTime();
+            benchmark::RegisterBenchmark("RoundTrip/1/2/direct", BM_Direct)->UseRealTime();
             benchmark::Initialize(&argc, argv);
             CRatioReporter reporter("A buffer's EventGetData and queuing again, time over a GAsyncQueue ping-pong "
                                     "between two threads (1.0 or below wanted)",
-                                    "what", "ours", {{"glib", "GAsyncQueue"}});
+                                    "what", "ours", {{"glib", "GAsyncQueue"}, {"direct", "stream only"}});
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::Shutdown();
         }
