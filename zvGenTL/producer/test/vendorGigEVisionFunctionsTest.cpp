@@ -1,5 +1,7 @@
 #include "praxen/vendorGigEVision.h"
 
+#include "praxen/ipv4AddressText.h"
+
 #include "macTextsFuzzEntry.h"
 #include "praxenTestHelpers.h"
 #include "producerTestEnvironment.h"

@@ -9,13 +9,8 @@
 #include <string>
 #include <vector>
 
-// What the producer's vendor exports check and compute: dotted IPv4 texts, the maker MAC address of a serial
-// number, and the adapters and destinations of TLIZV_ForceIP.
-
-// The host-order address of a dotted IPv4 text. Every refusal is zv::ETLInvalidParameter: a length outside 7 to
-// 15 characters, a character other than a digit or '.', more than three digits in a row, a leading or doubled '.',
-// other than four octets, an octet above 255 or an empty last octet.
-uint32_t ParseIPv4Address(const std::string& text);
+// What the producer's vendor exports compute: the maker MAC address of a serial number, and the adapters and
+// destinations of TLIZV_ForceIP. The dotted IPv4 check is ParseIPv4Address (ipv4AddressText.h).
 
 // The 12 lower-case hexadecimal digits of the maker MAC address of a serial number (any letter case): the first
 // row of the serial prefix table whose prefix the upper-case serial begins with gives the address block, the
