@@ -45,7 +45,7 @@ public:
     bool SupportsMessageChannel() const override;
     GenTLDeviceEvent* GetRemoteDeviceEvent() override { return &m_event; }
     // The client of a camera scripted with gvcpClient, never connected by the fake itself.
-    GigEVision::GigEVisionClient* GetGVCPClient() override { return m_pClient.get(); }
+    GigEVision::GigEVisionClient* GetGVCPClient() const override { return m_pClient.get(); }
     std::string GetParentInterfaceIPAddress() const override;
     std::string GetRemotePortID() const override;
     void DeviceGetURLs(std::vector<zv::PortURLInfo>& urls) override;

@@ -125,11 +125,6 @@ public:
     virtual bool SupportsMessageChannel() const { return false; }
     // The device's remote-device event object, which the technology holds; none in the base.
     virtual GenTLDeviceEvent* GetRemoteDeviceEvent() { return nullptr; }
-    // A GigE Vision device's control-channel client, which TLIZV_ForceIP reconnects to the device's new address;
-    // none in the base.
-    virtual zv::GigEVision::GigEVisionClient* GetGVCPClient() { return nullptr; }
-    // The IPv4 address text of the adapter through which the device is reached; empty in the base.
-    virtual std::string GetParentInterfaceIPAddress() const { return {}; }
     // PORT_INFO_ID of the remote-device port.
     virtual std::string GetRemotePortID() const = 0;
     // Replaces urls by one record per description file of the camera's manifest.
@@ -137,6 +132,10 @@ public:
     // The camera's registers and memory behind the remote-device port.
     virtual void ReadRemote(uint64_t address, void* pBuffer, size_t* piSize) = 0;
     virtual void WriteRemote(uint64_t address, const void* pBuffer, size_t* piSize) = 0;
+    // What TLIZV_ForceIP needs to reconnect a GigE Vision device: its GVCP client (null for other technologies)
+    // and the dotted address of the adapter through which it is reached (empty for other technologies).
+    virtual zv::GigEVision::GigEVisionClient* GetGVCPClient() const { return nullptr; }
+    virtual std::string GetParentInterfaceIPAddress() const { return {}; }
 
     // The device info query of DevGetInfo and IFGetDeviceInfo: both pointers checked, *piType, then the value.
     void GetInfo(DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
