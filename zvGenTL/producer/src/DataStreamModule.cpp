@@ -796,6 +796,12 @@ uint64_t DataStreamModule::GetDeliveredFrameCount() const
     return ReadRegister64(kDeliveredFrameCount);
 }
 
+uint64_t DataStreamModule::GetImagesDelivered() const
+{
+    std::scoped_lock lock(m_announceLock);
+    return m_imagesDelivered;
+}
+
 uint64_t DataStreamModule::GetLostFrameCount() const
 {
     return ReadRegister64(kLostFrameCount);

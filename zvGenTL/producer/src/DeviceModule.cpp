@@ -41,6 +41,11 @@ DeviceModule::~DeviceModule()
 {
     if (m_errorEventSlot)
         zv::producerRegistries().errorEvents.unregisterObject(*m_errorEventSlot);
+    if (m_pErrorHandler) {
+        // A waiter in EventGetData holds the reader side; it leaves once its wait has ended.
+        m_pErrorHandler->EndWaits();
+        m_pErrorHandler->GetAccessLock().lockWrite();
+    }
 }
 
 std::string DeviceModule::GetPortID() const
@@ -370,7 +375,9 @@ void DeviceModule::UnregisterErrorEvent()
     if (pHandler == nullptr)
         throw zv::ETLModuleNotInitialised(
             zv::sprintf("No error event has been registered for device %s at the moment", GetDeviceID().c_str()));
-    // Held until the handler is gone: a wait that is still inside it ends first.
+    // A waiter in EventGetData holds the reader side, and EventKill cannot reach it while this call holds the
+    // global lock: its wait is ended first. The writer side is held until the handler is gone.
+    pHandler->EndWaits();
     pHandler->GetAccessLock().lockWrite();
     if (m_errorEventSlot)
         zv::producerRegistries().errorEvents.unregisterObject(*m_errorEventSlot);

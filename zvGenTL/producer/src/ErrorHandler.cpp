@@ -25,3 +25,11 @@ void ErrorHandler::Post(GC_ERROR code, const std::string& text)
         AddFired();
     }
 }
+
+void ErrorHandler::EndWaits()
+{
+    if (m_queue.push(nullptr) == zv::BlockingQueue<ErrorRecord*>::kPushed)
+        AddFired();
+    m_queue.setClosedEmptyTakeReturns(true);
+    m_queue.setClosed(true);
+}

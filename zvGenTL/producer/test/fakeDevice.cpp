@@ -4,6 +4,7 @@
 
 #include "praxen/DevicePort.h"
 #include "praxen/InterfaceModule.h"
+#include "praxen/eventHandles.h"
 #include "praxen/gentlFrame.h"
 
 #include "base/Exceptions.h"
@@ -37,10 +38,16 @@ FakeDeviceModule::FakeDeviceModule(InterfaceModule* pParent, const FakeDevice& e
         registers.Write32(deviceRegisters::kDeviceType, deviceType);
         registers.Write64(deviceRegisters::kDeviceTimestampFrequency, kTimestampFrequencyHz);
     });
+    m_event.SetLogWriter(GetLogWriter());
+    if (entry.gvcpClient)
+        m_pClient = std::make_unique<GigEVision::GigEVisionClient>(GetLogWriter());
 }
 
 FakeDeviceModule::~FakeDeviceModule()
 {
+    AttachEventSource(nullptr);
+    m_event.ClearLogWriter();
+    ReleaseRemoteDeviceEventSlot(&m_event);
     Shutdown();
     recordFakeEvent(m_initialEntry.id, "deleted");
 }
@@ -155,6 +162,25 @@ GC_ERROR FakeDeviceModule::Open(uint32_t accessFlags)
 bool FakeDeviceModule::SupportsErrorEvents() const
 {
     return Entry().errorEvents;
+}
+
+std::string FakeDeviceModule::GetParentInterfaceIPAddress() const
+{
+    return Entry().parentInterfaceAddress;
+}
+
+bool FakeDeviceModule::SupportsMessageChannel() const
+{
+    return Entry().messageChannel;
+}
+
+void FakeDeviceModule::AttachEventSource(Observable<GenTLDeviceEvent::Message>* pSource)
+{
+    if (m_pEventSource != nullptr)
+        m_pEventSource->Detach(&m_event);
+    m_pEventSource = pSource;
+    if (m_pEventSource != nullptr)
+        m_pEventSource->Attach(&m_event);
 }
 
 std::string FakeDeviceModule::GetRemotePortID() const

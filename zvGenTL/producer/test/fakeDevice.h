@@ -1,12 +1,16 @@
 #pragma once
 
+#include "fakeDeviceEvent.h"
 #include "fakeTechnology.h"
 
 #include "praxen/DeviceModule.h"
 
+#include "gentlcommon/GigEVisionClient.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,6 +42,11 @@ public:
     bool IsOpen() const override { return m_open.load(); }
     GC_ERROR Open(uint32_t accessFlags) override;
     bool SupportsErrorEvents() const override;
+    bool SupportsMessageChannel() const override;
+    GenTLDeviceEvent* GetRemoteDeviceEvent() override { return &m_event; }
+    // The client of a camera scripted with gvcpClient, never connected by the fake itself.
+    GigEVision::GigEVisionClient* GetGVCPClient() const override { return m_pClient.get(); }
+    std::string GetParentInterfaceIPAddress() const override;
     std::string GetRemotePortID() const override;
     void DeviceGetURLs(std::vector<zv::PortURLInfo>& urls) override;
     // ETLAccessDenied "No read access to device <ID>(current access <status>)" without read access; a range
@@ -47,6 +56,8 @@ public:
 
     // A copy of the camera's memory.
     std::vector<uint8_t> RemoteMemory() const;
+    // The transport whose messages feed the event object (borrowed; null detaches); the destructor detaches it.
+    void AttachEventSource(Observable<GenTLDeviceEvent::Message>* pSource);
 
 private:
     // The entry as tests left it; the constructor's copy once the entry is gone.
@@ -59,6 +70,9 @@ private:
     // Guards m_remoteMemory.
     mutable std::mutex m_memoryLock;
     std::vector<uint8_t> m_remoteMemory;
+    FakeDeviceEvent m_event;
+    std::unique_ptr<GigEVision::GigEVisionClient> m_pClient;
+    Observable<GenTLDeviceEvent::Message>* m_pEventSource = nullptr;
 };
 
 } // namespace zv::test

@@ -43,6 +43,11 @@ struct FakeDevice
     GC_ERROR openRefusal = GC_ERR_SUCCESS;
     uint32_t streamChannels = 1;
     bool errorEvents = true;
+    // Has a message channel for remote-device events.
+    bool messageChannel = false;
+    // Is a GigE Vision device with a control-channel client, reached through this adapter address.
+    bool gvcpClient = false;
+    std::string parentInterfaceAddress = "127.0.0.1";
     bool bigEndian = false;
     std::vector<FakeManifestEntry> manifest;
     std::string logWriterBase = "FakeDevice";

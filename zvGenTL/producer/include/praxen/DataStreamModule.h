@@ -244,6 +244,8 @@ public:
     bool IsRunning() const { return m_running.load(); }
     uint16_t GetStreamIndex() const { return m_streamIndex; }
     uint64_t GetDeliveredFrameCount() const;
+    // Buffers put into the output queue since the last start.
+    uint64_t GetImagesDelivered() const;
     uint64_t GetLostFrameCount() const;
     // The bound of command waits; kCommandTimeoutMs unless tests shorten it.
     void SetCommandTimeoutMs(uint64_t timeoutMs) { m_commandTimeoutMs = timeoutMs; }

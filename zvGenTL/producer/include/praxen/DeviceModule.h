@@ -22,6 +22,7 @@
 
 class DevicePort;
 class ErrorHandler;
+class GenTLDeviceEvent;
 class InterfaceModule;
 
 namespace zv {
@@ -75,7 +76,8 @@ class DeviceModule : public TransportLayerLibInternalPort
 {
 public:
     explicit DeviceModule(InterfaceModule* pParent);
-    // Releases the error-event slot, deletes the error handler and the log writer. Shutdown has run.
+    // Releases the error-event slot, deletes the error handler as UnregisterErrorEvent does and the log writer.
+    // Shutdown has run.
     ~DeviceModule() override;
 
     std::string GetModuleName() const override { return "TLDevice"; }
@@ -121,6 +123,8 @@ public:
     virtual GC_ERROR Open(uint32_t accessFlags) = 0;
     virtual bool SupportsErrorEvents() const { return false; }
     virtual bool SupportsMessageChannel() const { return false; }
+    // The device's remote-device event object, which the technology holds; none in the base.
+    virtual GenTLDeviceEvent* GetRemoteDeviceEvent() { return nullptr; }
     // PORT_INFO_ID of the remote-device port.
     virtual std::string GetRemotePortID() const = 0;
     // Replaces urls by one record per description file of the camera's manifest.
@@ -186,8 +190,8 @@ public:
     // without error events, ETLResourceAlreadyInUse when registered; the table's EContainerFull when full. Under
     // the global producer lock.
     uint32_t RegisterErrorEvent();
-    // Waits for the handler's waiters (its access lock as writer), frees the slot, deletes the handler;
-    // ETLModuleNotInitialised when none is registered. Under the global producer lock.
+    // Ends the handler's waits (EndWaits), waits for them to leave (its access lock as writer), frees the slot,
+    // deletes the handler; ETLModuleNotInitialised when none is registered. Under the global producer lock.
     void UnregisterErrorEvent();
     // The registered handler or null; valid under the global producer lock.
     ErrorHandler* GetErrorHandler() const;

@@ -33,6 +33,9 @@ public:
 
     // A new record with code and text (cut to 511 characters) at the end of the queue; any thread.
     void Post(GC_ERROR code, const std::string& text);
+    // Ends every wait on the queue with a kill marker: a kill marker is queued (and counted), then the queue is
+    // closed, so that each further take of an empty queue returns at once. Before the handler is destroyed.
+    void EndWaits();
     zv::BlockingQueue<ErrorRecord*>& GetQueue() { return m_queue; }
     // Records and kill markers posted since construction.
     uint64_t GetFiredCount() const { return m_firedCount.load(); }

@@ -9,6 +9,7 @@
 #include <set>
 
 class DeviceModule;
+class GenTLDeviceEvent;
 
 namespace zv {
 
@@ -54,6 +55,8 @@ struct ProducerRegistries
     std::set<DeviceModule*> openDevices;
     // Every device module that an interface lists; under the global producer lock.
     CHandleManager<DeviceModule> deviceModules;
+    // Registered remote-device event objects; under the global producer lock.
+    CHandleManager<GenTLDeviceEvent> remoteDeviceEvents;
 };
 
 ProducerRegistries& producerRegistries();
