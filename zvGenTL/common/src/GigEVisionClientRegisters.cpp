@@ -60,12 +60,9 @@ bool GigEVisionClient::ReadRegisters(void* pValues, uint32_t valuesSize, const s
         success = SendChecked(kGVCPReadReg, &result, packetLength, true);
         if (success) {
             // Only what the acknowledge holds, never bytes of an earlier one.
-            const size_t held = acknowledgePayloadHeld(ackHeader_, ackSize_);
-            const size_t wanted = std::min<size_t>(valuesSize, kGVCPMaxPayloadSize_bytes);
-            std::memcpy(pValues, ackBuffer_ + kGVCPHeaderSize_bytes, std::min(held, wanted));
+            success = readRegistersAnswer(ackBuffer_, ackSize_, addresses.size(), pValues, valuesSize);
             if (pHeader != nullptr)
                 *pHeader = ackHeader_;
-            success = held >= std::min(wanted, 4 * addresses.size()) || ackHeader_.status != kGEVStatusSuccess;
         }
     }
     if (pResult != nullptr)

@@ -62,6 +62,20 @@ size_t acknowledgePayloadHeld(const GVCPAckHeader& header, size_t size)
     return size < kGVCPHeaderSize_bytes ? 0 : std::min<size_t>(size - kGVCPHeaderSize_bytes, header.length);
 }
 
+bool readRegistersAnswer(const uint8_t* pBytes, size_t size, size_t addressCount, void* pValues, size_t valuesSize)
+{
+    if (size < kGVCPHeaderSize_bytes)
+        return false;
+    const GVCPAckHeader header = readAckHeader(pBytes);
+    // Only what the acknowledge holds, never bytes beyond it.
+    const size_t held = acknowledgePayloadHeld(header, size);
+    const size_t wanted = std::min<size_t>(valuesSize, kGVCPMaxPayloadSize_bytes);
+    if (pValues != nullptr)
+        std::memcpy(pValues, pBytes + kGVCPHeaderSize_bytes, std::min(held, wanted));
+    const size_t asked = addressCount > kGVCPMaxPayloadSize_bytes / 4 ? kGVCPMaxPayloadSize_bytes : 4 * addressCount;
+    return header.status != kGEVStatusSuccess || held >= std::min(wanted, asked);
+}
+
 DiscoveryAnswer checkDiscoveryAnswer(const uint8_t* pBytes, size_t size, uint16_t requestID)
 {
     if (size < kDiscoveryAck_bytes)

@@ -113,6 +113,11 @@ struct AcknowledgeCheck
 AcknowledgeCheck checkAcknowledge(const uint8_t* pBytes, size_t size, uint16_t command, uint16_t requestID);
 // Payload bytes an accepted acknowledge of size bytes holds: what came and what its length field says, the less.
 size_t acknowledgePayloadHeld(const GVCPAckHeader& header, size_t size);
+// The accepted READREG acknowledge of size bytes (header included) to a request for addressCount registers: copies
+// the values it holds, at most valuesSize bytes (and at most one payload), to pValues. False when its status is 0
+// and it holds fewer values than asked for (as far as valuesSize reaches); a non-zero status is the device's
+// answer and gives true.
+bool readRegistersAnswer(const uint8_t* pBytes, size_t size, size_t addressCount, void* pValues, size_t valuesSize);
 
 enum class DiscoveryAnswer
 {

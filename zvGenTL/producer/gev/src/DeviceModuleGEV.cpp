@@ -90,6 +90,22 @@ std::string logWriterBaseName(const zv::GigEVision::GVCPDiscoveryACKData& answer
 
 } // namespace
 
+DiscoveryRecordTexts DescribeDiscoveryRecord(const zv::GigEVision::GVCPDiscoveryACKData& record)
+{
+    const auto& ack = record.ack;
+    DiscoveryRecordTexts texts;
+    texts.serialNumber = fieldText(ack.serialNumber);
+    texts.modelName = fieldText(ack.modelName);
+    texts.manufacturerName = fieldText(ack.manufacturerName);
+    texts.deviceVersion = fieldText(ack.deviceVersion);
+    texts.manufacturerSpecificInformation = fieldText(ack.manufacturerSpecificInformation);
+    texts.userDefinedName = fieldText(ack.userDefinedName);
+    texts.macText = zv::macToString(ack.macAddressHigh, ack.macAddressLow);
+    texts.deviceID = texts.serialNumber + "_" + texts.modelName + "(" + texts.macText + ")";
+    texts.logWriterBaseName = logWriterBaseName(record, zv::makeUInt64(ack.macAddressHigh, ack.macAddressLow));
+    return texts;
+}
+
 std::string GEVAddressText(uint32_t address)
 {
     return zv::ipv4ToString(address);
@@ -108,7 +124,7 @@ DeviceModuleGEV::DeviceModuleGEV(const zv::GigEVision::GVCPDiscoveryACKData& ans
         registers.Write32(kParentInterfaceSubnetMask, hostOrderOf(adapterNetMask));
     });
     UpdateDeviceInfoRegisters();
-    CreateLogWriter(logWriterBaseName(m_discoveryData, GetMAC()), static_cast<size_t>(deviceIndex));
+    CreateLogWriter(DescribeDiscoveryRecord(m_discoveryData).logWriterBaseName, static_cast<size_t>(deviceIndex));
     m_pClient = std::make_unique<zv::GigEVision::GigEVisionClient>(GetLogWriter());
     SetRemotePort(std::make_unique<DevicePort>(this, (m_discoveryData.ack.deviceMode & kDeviceModeBigEndian) != 0));
     const std::string deviceAddress = GEVAddressText(GetCurrentIP());
@@ -222,22 +238,21 @@ bool DeviceModuleGEV::IsGEVVersionAtLeast(uint16_t major, uint16_t minor) const
 void DeviceModuleGEV::UpdateDeviceInfoRegisters()
 {
     const auto& ack = m_discoveryData.ack;
-    const std::string id =
-        zv::sprintf("%s_%s(%s)", GetSerialNumber().c_str(), GetModelName().c_str(), GetMACText().c_str());
+    const DiscoveryRecordTexts texts = DescribeDiscoveryRecord(m_discoveryData);
     WithRegisters([&](RegisterBlock& registers) {
         registers.Write32(kGevVersionMajor, ack.specVersionMajor);
         registers.Write32(kGevVersionMinor, ack.specVersionMinor);
-        registers.WriteText(deviceRegisters::kDeviceID, deviceRegisters::kDeviceIDBytes, id);
+        registers.WriteText(deviceRegisters::kDeviceID, deviceRegisters::kDeviceIDBytes, texts.deviceID);
         registers.WriteText(deviceRegisters::kDeviceSerialNumber, deviceRegisters::kDeviceSerialNumberBytes,
-                            GetSerialNumber());
-        registers.WriteText(kDeviceUserID, kDeviceUserIDBytes, GetUserDefinedName());
+                            texts.serialNumber);
+        registers.WriteText(kDeviceUserID, kDeviceUserIDBytes, texts.userDefinedName);
         registers.WriteText(deviceRegisters::kDeviceVendorName, deviceRegisters::kDeviceVendorNameBytes,
-                            GetManufacturerName());
+                            texts.manufacturerName);
         registers.WriteText(deviceRegisters::kDeviceModelName, deviceRegisters::kDeviceModelNameBytes,
-                            fieldText(ack.modelName));
-        registers.WriteText(kDeviceVersion, kDeviceVersionBytes, GetDeviceVersion());
+                            texts.modelName);
+        registers.WriteText(kDeviceVersion, kDeviceVersionBytes, texts.deviceVersion);
         registers.WriteText(kDeviceManufacturerInfo, kDeviceManufacturerInfoBytes,
-                            GetManufacturerSpecificInformation());
+                            texts.manufacturerSpecificInformation);
     });
     const std::string displayName = GetInfoString(DEVICE_INFO_DISPLAYNAME);
     WithRegisters([&](RegisterBlock& registers) {

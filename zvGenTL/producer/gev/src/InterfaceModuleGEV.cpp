@@ -423,7 +423,7 @@ bool InterfaceModuleGEV::RefreshAdapterIfNoAddress()
 
 void InterfaceModuleGEV::OnOpen()
 {
-    m_pClient = std::make_unique<zv::GigEVision::GigEVisionClient>(zv::producerLogWriter());
+    m_pClient = std::make_shared<zv::GigEVision::GigEVisionClient>(zv::producerLogWriter());
 }
 
 void InterfaceModuleGEV::OnClosed()

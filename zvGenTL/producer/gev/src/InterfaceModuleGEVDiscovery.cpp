@@ -82,8 +82,16 @@ void InterfaceModuleGEV::DiscoverDevicesByUnicast(DiscoveryResults& results, uin
                                                   const std::string& address,
                                                   const std::set<UnicastDestination>& destinations)
 {
+    DiscoverDevicesByUnicastWith(m_pClient.get(), results, timeoutMs, address, destinations);
+}
+
+void InterfaceModuleGEV::DiscoverDevicesByUnicastWith(zv::GigEVision::GigEVisionClient* pClient,
+                                                      DiscoveryResults& results, uint32_t timeoutMs,
+                                                      const std::string& address,
+                                                      const std::set<UnicastDestination>& destinations)
+{
     std::vector<GVCPDiscoveryACKData> answers;
-    if (m_pClient == nullptr || !m_pClient->Discover(address, timeoutMs, destinations, answers))
+    if (pClient == nullptr || !pClient->Discover(address, timeoutMs, destinations, answers))
         return;
     for (const GVCPDiscoveryACKData& answer : answers) {
         const auto known = std::find_if(results.begin(), results.end(), [&](const GVCPDiscoveryACKData& entry) {
@@ -107,10 +115,12 @@ void InterfaceModuleGEV::DiscoverDevices(DiscoveryResults& results, uint32_t tim
                                          std::vector<std::string>& parentAddresses,
                                          std::vector<std::string>& parentMasks)
 {
-    DiscoverDevicesFrom(m_adapter.addresses, m_adapter.netMasks, results, timeoutMs, parentAddresses, parentMasks);
+    DiscoverDevicesFrom(m_pClient.get(), m_adapter.addresses, m_adapter.netMasks, results, timeoutMs,
+                        parentAddresses, parentMasks);
 }
 
-void InterfaceModuleGEV::DiscoverDevicesFrom(const std::vector<std::string>& addresses,
+void InterfaceModuleGEV::DiscoverDevicesFrom(zv::GigEVision::GigEVisionClient* pClient,
+                                             const std::vector<std::string>& addresses,
                                              const std::vector<std::string>& masks, DiscoveryResults& results,
                                              uint32_t timeoutMs, std::vector<std::string>& parentAddresses,
                                              std::vector<std::string>& parentMasks)
@@ -131,10 +141,10 @@ void InterfaceModuleGEV::DiscoverDevicesFrom(const std::vector<std::string>& add
     std::vector<std::string> viaMasks;
     for (size_t i = 0; i < addresses.size(); ++i) {
         const std::string mask = i < masks.size() ? masks[i] : std::string("0.0.0.0");
-        if (m_pClient != nullptr) {
+        if (pClient != nullptr) {
             std::vector<zv::GigEVision::GVCPDiscoveryAck> answers;
             try {
-                m_pClient->BroadcastDiscovery(answers, timeoutMs, addresses[i], mask, advanced);
+                pClient->BroadcastDiscovery(answers, timeoutMs, addresses[i], mask, advanced);
             } catch (const zv::Ezv& e) {
                 zv::producerLogWriter()->writeError("%s: %s.\n", "DiscoverDevices", e.getErrorString().c_str());
             }
@@ -142,18 +152,11 @@ void InterfaceModuleGEV::DiscoverDevicesFrom(const std::vector<std::string>& add
                 results.push_back(GVCPDiscoveryACKData{answer, zv::GigEVision::kGVCPPort});
         }
         if (!configured.empty())
-            DiscoverDevicesByUnicast(results, timeoutMs, addresses[i],
-                                     std::set<UnicastDestination>(configured.begin(), configured.end()));
-        std::set<UnicastDestination> announced;
-        for (const GVCPDiscoveryACKData& entry : results) {
-            const std::string info(
-                entry.ack.manufacturerSpecificInformation,
-                strnlen(entry.ack.manufacturerSpecificInformation, sizeof(entry.ack.manufacturerSpecificInformation)));
-            for (const uint16_t port : ParseAnnouncedPorts(info))
-                announced.insert(UnicastDestination{entry.ack.currentIP, port});
-        }
+            DiscoverDevicesByUnicastWith(pClient, results, timeoutMs, addresses[i],
+                                         std::set<UnicastDestination>(configured.begin(), configured.end()));
+        const std::set<UnicastDestination> announced = AnnouncedDestinations(results);
         if (!announced.empty())
-            DiscoverDevicesByUnicast(results, timeoutMs, addresses[i], announced);
+            DiscoverDevicesByUnicastWith(pClient, results, timeoutMs, addresses[i], announced);
         viaAddresses.resize(results.size(), addresses[i]);
         viaMasks.resize(results.size(), mask);
     }
@@ -205,11 +208,19 @@ bool InterfaceModuleGEV::UpdateDeviceList(uint64_t timeoutMs)
     std::vector<std::string> parentAddresses;
     std::vector<std::string> parentMasks;
     {
-        // The adapter may be refreshed by an interface-list update while the lock is released.
+        // The adapter may be refreshed by an interface-list update and the interface closed (its client gone)
+        // while the lock is released.
         const std::vector<std::string> addresses = m_adapter.addresses;
         const std::vector<std::string> masks = m_adapter.netMasks;
+        const std::shared_ptr<zv::GigEVision::GigEVisionClient> pClient = m_pClient;
         GlobalLockRelease release;
-        DiscoverDevicesFrom(addresses, masks, results, static_cast<uint32_t>(timeoutMs), parentAddresses, parentMasks);
+        DiscoverDevicesFrom(pClient.get(), addresses, masks, results, static_cast<uint32_t>(timeoutMs),
+                            parentAddresses, parentMasks);
+    }
+    if (GetOpenCount() == 0) {
+        // Closed meanwhile: its devices are gone and no new ones join a closed interface.
+        UpdateSelectedDeviceInfo();
+        return false;
     }
     if (results.empty() && GetDevices().empty()) {
         UpdateSelectedDeviceInfo();

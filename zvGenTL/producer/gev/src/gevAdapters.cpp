@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -120,6 +121,19 @@ std::vector<uint16_t> ParseAnnouncedPorts(const std::string& manufacturerInfo)
             ports.push_back(ReadPortText(piece));
     }
     return ports;
+}
+
+std::set<zv::GigEVision::UnicastDestination>
+AnnouncedDestinations(const std::vector<zv::GigEVision::GVCPDiscoveryACKData>& records)
+{
+    std::set<zv::GigEVision::UnicastDestination> announced;
+    for (const zv::GigEVision::GVCPDiscoveryACKData& record : records) {
+        const char* pInfo = record.ack.manufacturerSpecificInformation;
+        const std::string info(pInfo, strnlen(pInfo, sizeof(record.ack.manufacturerSpecificInformation)));
+        for (const uint16_t port : ParseAnnouncedPorts(info))
+            announced.insert(zv::GigEVision::UnicastDestination{record.ack.currentIP, port});
+    }
+    return announced;
 }
 
 std::string FormatUnicastDestinations(const std::vector<zv::GigEVision::UnicastDestination>& destinations)

@@ -12,6 +12,8 @@
 #include "osAbstraction/CMutex.h"
 
 #include <filesystem>
+#include <latch>
+#include <thread>
 
 namespace gevtest {
 namespace {
@@ -238,6 +240,49 @@ TEST_F(GEVDeviceTest, LostDevicesGoUnlessOpenAndKept)
     EXPECT_TRUE(close(found));
     EXPECT_TRUE(update());
     EXPECT_TRUE(m_pInterface->GetDevices().empty());
+}
+
+TEST_F(GEVDeviceTest, CloseDuringDiscoveryLeavesTheDiscoveryItsClientAndAddsNoDevice)
+{
+    CGEVDevicePeer peer;
+    // A silent destination keeps every discovery waiting for its whole time.
+    CGEVDevicePeer silent;
+    silent.setAnswersDiscovery(false);
+    openInterface(destinationsOf({peer.port(), silent.port()}));
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        m_pInterface->Close();
+    }
+    size_t closedFirst = 0;
+    size_t found = 0;
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            std::scoped_lock lock(zv::producerLibrary().globalLock);
+            m_pInterface->Open();
+        }
+        std::latch start(2);
+        std::thread updater([&] {
+            start.arrive_and_wait();
+            try {
+                found += update(30) ? 1 : 0;
+            } catch (const zv::ETLInvalidParameter&) {
+                ++closedFirst;
+            }
+        });
+        std::thread closer([&] {
+            start.arrive_and_wait();
+            std::scoped_lock lock(zv::producerLibrary().globalLock);
+            m_pInterface->Close();
+        });
+        updater.join();
+        closer.join();
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        EXPECT_EQ(m_pInterface->GetOpenCount(), 0u);
+        EXPECT_TRUE(m_pInterface->GetDevices().empty()) << "round " << round;
+    }
+    // Most rounds close while the discovery waits for answers.
+    EXPECT_LT(closedFirst + found, static_cast<size_t>(kRounds));
 }
 
 TEST_F(GEVDeviceTest, UnsupportedAccessModesSendNothing)

@@ -1,6 +1,7 @@
 #include "praxen/ipv4AddressText.h"
 #include "praxen/gentlFrame.h"
 
+#include "gevAnswersFuzzEntry.h"
 #include "gevTextsFuzzEntry.h"
 
 #include "base/Exceptions.h"
@@ -96,6 +97,19 @@ TEST(GEVTextsFuzzCorpus, EverySeedPassesTheFuzzerChecks)
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(zv::checkGEVTextInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+            << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 5u);
+}
+
+TEST(GEVAnswersFuzzCorpus, EverySeedPassesTheFuzzerChecks)
+{
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_GEV_ANSWERS_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(zv::checkGEVAnswerInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
             << entry.path();
         ++seeds;
     }

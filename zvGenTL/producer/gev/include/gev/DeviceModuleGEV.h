@@ -78,6 +78,22 @@ inline constexpr uint32_t kGVSPCapabilityTCP = 0x00000400;
 inline constexpr uint32_t kLargestMemoryBlockBytes = 536;
 } // namespace gevBootstrap
 
+// What a device module takes from its discovery record, without any packet: the texts, each read within its
+// field, the MAC text, the device ID "<serial>_<model>(<MAC>)" and the base name of the device's log writer.
+struct DiscoveryRecordTexts
+{
+    std::string serialNumber;
+    std::string modelName;
+    std::string manufacturerName;
+    std::string deviceVersion;
+    std::string manufacturerSpecificInformation;
+    std::string userDefinedName;
+    std::string macText;
+    std::string deviceID;
+    std::string logWriterBaseName;
+};
+DiscoveryRecordTexts DescribeDiscoveryRecord(const zv::GigEVision::GVCPDiscoveryACKData& record);
+
 // The GenTL device of one GigE Vision camera found by discovery: its GVCP client (every register and memory access
 // to the camera), the capability bootstrap, opening in the three access modes under the device's named access locks,
 // the message channel, the access status, the remote-device port's register and memory access and the device

@@ -135,10 +135,13 @@ protected:
     void OnClosed() override;
 
 private:
-    // DiscoverDevices from these adapter addresses and masks.
-    void DiscoverDevicesFrom(const std::vector<std::string>& addresses, const std::vector<std::string>& masks,
-                             DiscoveryResults& results, uint32_t timeoutMs, std::vector<std::string>& parentAddresses,
-                             std::vector<std::string>& parentMasks);
+    // DiscoverDevices from these adapter addresses and masks through pClient (null: no broadcast, no unicast).
+    void DiscoverDevicesFrom(zv::GigEVision::GigEVisionClient* pClient, const std::vector<std::string>& addresses,
+                             const std::vector<std::string>& masks, DiscoveryResults& results, uint32_t timeoutMs,
+                             std::vector<std::string>& parentAddresses, std::vector<std::string>& parentMasks);
+    void DiscoverDevicesByUnicastWith(zv::GigEVision::GigEVisionClient* pClient, DiscoveryResults& results,
+                                      uint32_t timeoutMs, const std::string& address,
+                                      const std::set<zv::GigEVision::UnicastDestination>& destinations);
     // With the register lock held.
     void WriteAddressRegisters();
     void WriteUnicastDestinationRegisters(const std::vector<zv::GigEVision::UnicastDestination>& list, uint32_t index);
@@ -148,7 +151,9 @@ private:
     DeviceModuleGEV* SelectedDevice() const;
 
     zv::NetworkInterfaceInfo m_adapter;
-    std::unique_ptr<zv::GigEVision::GigEVisionClient> m_pClient;
+    // Shared with a discovery that runs while the producer lock is released, so that closing the interface
+    // meanwhile leaves that discovery's client alive.
+    std::shared_ptr<zv::GigEVision::GigEVisionClient> m_pClient;
     TrafficSim* const m_pTrafficSim;
     UnicastDestinationMap m_unicastDestinations;
 };

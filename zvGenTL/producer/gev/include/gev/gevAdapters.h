@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ uint16_t ReadPortText(const std::string& text);
 // The further GVCP ports a device announces in its manufacturer-specific information: the ','-separated pieces of
 // every ';'-token "PORTS=<list>" (a token with more than one '=' counts not), each read by ReadPortText.
 std::vector<uint16_t> ParseAnnouncedPorts(const std::string& manufacturerInfo);
+// The further destinations the discovery records announce: their current address with each port of
+// ParseAnnouncedPorts of their manufacturer-specific information, read within its field.
+std::set<zv::GigEVision::UnicastDestination>
+AnnouncedDestinations(const std::vector<zv::GigEVision::GVCPDiscoveryACKData>& records);
 // The table value of a list: ";<dotted address>@<port>" per destination whose address is not 0.
 std::string FormatUnicastDestinations(const std::vector<zv::GigEVision::UnicastDestination>& destinations);
 // The key of one adapter address's destination list: "<adapter key>_<dotted address>".
