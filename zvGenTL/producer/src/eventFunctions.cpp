@@ -17,11 +17,15 @@
 #include "gentlcommon/genTLTexts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
+
+// A remote-device wait looks again at its registration this often.
+constexpr uint64_t kRemoteDeviceWaitSlice_ms = 100;
 
 // The module-handle check of the registration: a live port of the producer.
 TransportLayerBasePort& moduleFromHandle(void* hModule)
@@ -194,7 +198,26 @@ GC_ERROR waitForRemoteDeviceEvent(const void* hEvent, void* pBuffer, size_t* piS
     if (iTimeout != 0 && pEvent->GetNumQueued() == 0) {
         // Shared with the event object, whose end signals it: the device may go during the wait.
         const std::shared_ptr<zv::CEvent> pWakeUp = pEvent->GetWakeUpEvent();
-        timedOut = withoutGlobalLock(nullptr, [&] { return pWakeUp->waitFor(iTimeout) == zv::kWaitTimeout; });
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            // A signal is a flag that the first waiter to wake consumes: another waiter that entered its wait only
+            // afterwards would miss the end of the registration. Slices let it look again.
+            const uint64_t elapsed_ms = static_cast<uint64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                    .count());
+            if (iTimeout != GENTL_INFINITE && elapsed_ms >= iTimeout) {
+                timedOut = true;
+                break;
+            }
+            const uint64_t slice_ms =
+                iTimeout == GENTL_INFINITE ? kRemoteDeviceWaitSlice_ms
+                                           : std::min(kRemoteDeviceWaitSlice_ms, iTimeout - elapsed_ms);
+            if (withoutGlobalLock(nullptr, [&] { return pWakeUp->waitFor(slice_ms) != zv::kWaitTimeout; }))
+                break;
+            pEvent = &ResolveRemoteDeviceEventHandle(hEvent);
+            if (pEvent->GetWakeUpEvent() != pWakeUp || pEvent->IsKillPending() || pEvent->GetNumQueued() != 0)
+                break;
+        }
         pEvent = &ResolveRemoteDeviceEventHandle(hEvent);
     }
     if (pEvent->IsKillPending()) {

@@ -32,9 +32,9 @@ public:
 
 struct EventTarget
 {
-    EventTarget() : device(zv::USBDeviceRecord{}, 0, nullptr, enumerator), events(nullptr)
+    EventTarget() : device(zv::USBDeviceRecord{}, 0, nullptr, enumerator)
     {
-        events.SetRegistered(true);
+        events.RegisterEvent();
         device.Attach(&events);
     }
     ~EventTarget() { device.Detach(&events); }
@@ -52,7 +52,7 @@ EventTarget& eventTarget()
 
 volatile size_t g_eventSink = 0;
 
-void queryMessage(const GenTLDeviceEventU3V& events, const std::vector<uint8_t>& message)
+void queryMessage(GenTLDeviceEventU3V& events, const std::vector<uint8_t>& message)
 {
     auto pMessage = std::make_unique<uint8_t[]>(message.size());
     std::memcpy(pMessage.get(), message.data(), message.size());
@@ -90,8 +90,9 @@ int deviceEventsFuzzEntry(const uint8_t* pData, size_t size)
         std::memcpy(pPacket.get(), pData + 3, length);
     }
     fuzz.device.ProcessEvent(length > 0 ? pPacket.get() : nullptr, length);
-    std::vector<uint8_t> message;
-    while (fuzz.events.Pop(message)) {
+    while (const GenTLDeviceEvent::Payload pPayload = fuzz.events.GetMessage()) {
+        const auto* pBytes = reinterpret_cast<const uint8_t*>(pPayload->first.get());
+        const std::vector<uint8_t> message(pBytes, pBytes + pPayload->second);
         // A message is the packet's header and bytes that were received.
         if (message.size() < kEventPacketHeaderSize + 12 || message.size() > length ||
             std::memcmp(message.data(), pPacket.get(), kEventPacketHeaderSize) != 0) {

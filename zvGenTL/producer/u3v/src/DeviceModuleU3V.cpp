@@ -4,6 +4,7 @@
 #include "praxen/DevicePort.h"
 #include "praxen/InterfaceModule.h"
 #include "praxen/SystemModule.h"
+#include "praxen/eventHandles.h"
 #include "praxen/userBufferHelpers.h"
 #include "u3v/genCPPackets.h"
 #include "u3v/ownCameras.h"
@@ -59,7 +60,7 @@ DeviceModuleU3V::DeviceModuleU3V(const zv::USBDeviceRecord& discoveryRecord, uin
                                  InterfaceModule* pParent)
     : DeviceModule(pParent), discovery(discoveryRecord)
 {
-    m_pDeviceEvent = std::make_unique<GenTLDeviceEventU3V>(nullptr);
+    m_pDeviceEvent = std::make_unique<GenTLDeviceEventU3V>();
     WithRegisters([](RegisterBlock& registers) { registers.Write32(kFeaturesImplemented, kImplementedFeatures); });
     CreateLogWriter(ownCameras::isArdex3Camera(discovery.vendorID, discovery.productID) ? "zvArdex3"
                                                                                         : "USB3VisionDevice",
@@ -86,6 +87,7 @@ DeviceModuleU3V::~DeviceModuleU3V()
 {
     Detach(m_pDeviceEvent.get());
     m_pDeviceEvent->ClearLogWriter();
+    ReleaseRemoteDeviceEventSlot(m_pDeviceEvent.get());
 }
 
 std::string DeviceModuleU3V::DiscoveryString(uint32_t key, const std::string& fallback) const
@@ -698,6 +700,11 @@ bool DeviceModuleU3V::Close()
 {
     std::scoped_lock lock(GetDeviceLock());
     ThrowIfNotOpen();
+    // A closed device can be neither unregistered nor registered again, and no event reaches it any more.
+    if (m_pDeviceEvent->IsRegistered()) {
+        m_pDeviceEvent->UnregisterEvent();
+        ReleaseRemoteDeviceEventSlot(m_pDeviceEvent.get());
+    }
     CloseAllStreams();
     streamPipes.clear();
     GetLogWriter()->writeInformation("%s: Closing USB device with GUID %s\n", "Close", deviceGUID.c_str());

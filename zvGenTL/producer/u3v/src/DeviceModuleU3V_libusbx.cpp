@@ -356,6 +356,13 @@ void DeviceModuleU3V_libusbx::SetupEventChannel()
                                    "SetupEventChannel", GetDeviceID().c_str());
         return;
     }
+    // The event thread waits for each transfer's completion flag in slices.
+    if (libusbx::LibraryAdapter::instance()->plibusb_handle_events_timeout_completed_ == nullptr) {
+        GetLogWriter()->writeError("%s: The libusb in use lacks 'libusb_handle_events_timeout_completed'(libusb 1.0.9 "
+                                   "or newer is needed). Events of device %s disabled.\n",
+                                   "SetupEventChannel", GetDeviceID().c_str());
+        return;
+    }
     SetupEventThread(eventPipe->getEndpointAddress(), static_cast<uint32_t>(eventPipe->getMaximumTransferSize()));
 }
 

@@ -996,6 +996,11 @@ TEST_F(DataStreamModuleU3VTest, RefusesStreamsWithoutTimedEventHandling)
     addCamera();
     TestDevice& device = createDevice();
     ASSERT_EQ(device.Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
+    // The event thread needs the same call: events stay off.
+    EXPECT_FALSE(device.IsEventThreadRunning());
+    EXPECT_EQ(linesWith("lacks 'libusb_handle_events_timeout_completed'(libusb 1.0.9 or newer is needed). Events of "
+                        "device VID2BAD_PID0042_S1234 disabled."),
+              1u);
     fakeusb::clearCalls();
     std::string text;
     EXPECT_EQ(streamErrorOf([&] { device.CreateStream(0); }, &text), GC_ERR_NOT_IMPLEMENTED);

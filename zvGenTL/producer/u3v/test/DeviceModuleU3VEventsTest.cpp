@@ -4,6 +4,7 @@
 #include "praxen/ErrorHandler.h"
 #include "u3v/GenTLDeviceEventU3V.h"
 #include "u3v/genCPPackets.h"
+#include "u3vEventPackets.h"
 
 #include <chrono>
 #include <cstring>
@@ -45,32 +46,6 @@ bool eventually(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-void putLE16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value)
-{
-    bytes.at(offset) = static_cast<uint8_t>(value);
-    bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
-}
-
-// An event packet: the GenCP header (prefix, command, SCD length, request id 7) and events of the given size fields,
-// each as large as its field says (at least 12 bytes), with ids 0x4000 + index; extra bytes follow.
-std::vector<uint8_t> eventPacket(const std::vector<uint16_t>& sizes, size_t extra = 0, uint32_t prefix = 0x45563355,
-                                 uint16_t command = 0x0C00)
-{
-    std::vector<uint8_t> packet(12, 0);
-    genCP::putUInt32LE(packet.data(), prefix);
-    putLE16(packet, 6, command);
-    putLE16(packet, 10, 7);
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const size_t start = packet.size();
-        packet.resize(start + std::max<size_t>(sizes[i], 12), static_cast<uint8_t>(0xA0 + i));
-        putLE16(packet, start, sizes[i]);
-        putLE16(packet, start + 2, static_cast<uint16_t>(0x4000 + i));
-    }
-    packet.resize(packet.size() + extra, 0xEE);
-    putLE16(packet, 8, static_cast<uint16_t>(packet.size() - 12));
-    return packet;
 }
 
 // Collects what the device hands to its observers.
@@ -237,18 +212,23 @@ TEST(GenTLDeviceEventU3V, GetEventDataInfoAnswersIdValueAndNumber)
 TEST(GenTLDeviceEventU3V, QueuesCopiesWhileRegisteredAndKeepsTheNewestFifty)
 {
     GenTLDeviceEventU3V event(nullptr);
+    EXPECT_EQ(event.GetMessageQueueSizeLimit(), GenTLDeviceEventU3V::kQueueLimit);
     std::vector<uint8_t> message = eventPacket({20});
     event.Update(nullptr, {reinterpret_cast<signed char*>(message.data()), message.size()});
-    EXPECT_EQ(event.GetQueuedCount(), 0u);
-    event.SetRegistered(true);
+    EXPECT_EQ(event.GetNumQueued(), 0u);
+    event.RegisterEvent();
     for (uint16_t i = 0; i < 60; ++i) {
         putLE16(message, 10, i);
         event.Update(nullptr, {reinterpret_cast<signed char*>(message.data()), message.size()});
     }
-    ASSERT_EQ(event.GetQueuedCount(), GenTLDeviceEventU3V::kQueueLimit);
-    std::vector<uint8_t> oldest;
-    ASSERT_TRUE(event.Pop(oldest));
-    EXPECT_EQ(genCP::getUInt16LE(oldest.data() + 10), 10u);
+    ASSERT_EQ(event.GetNumQueued(), GenTLDeviceEventU3V::kQueueLimit);
+    EXPECT_EQ(event.GetFiredCount(), 60u);
+    // The queue holds copies: the caller's bytes may change after the call.
+    message.assign(message.size(), 0);
+    const GenTLDeviceEvent::Payload pOldest = event.GetMessage();
+    ASSERT_TRUE(pOldest);
+    ASSERT_EQ(pOldest->second, 32u);
+    EXPECT_EQ(genCP::getUInt16LE(reinterpret_cast<const uint8_t*>(pOldest->first.get()) + 10), 10u);
 }
 
 TEST_F(DeviceModuleU3VEvents, ControlOpenEnablesEventsAndQueuesEightTransfers)

@@ -97,7 +97,8 @@ public:
     // The largest event transfer length taken from the EIRM; larger values are cut to it.
     static constexpr uint32_t kMaximumEventTransferLength_bytes = 64 * 1024;
 
-    // Detaches the remote-device event queue.
+    // Detaches the remote-device event object from the device's messages, clears its log writer and releases its
+    // event slot; under the global producer lock.
     ~DeviceModuleU3V() override;
 
     std::string GetTLType() const override { return "U3V"; }
@@ -108,8 +109,9 @@ public:
     // boot-programmer state and the two boot-programmer commands (0).
     void GetInfoValue(DEVICE_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize) override;
     INFO_DATATYPE GetInfoDataType(DEVICE_INFO_CMD iInfoCmd) override;
-    // ThrowIfNotOpen, closes the streams, drops the stream pipes, CleanUp; whether the control interface was
-    // released cleanly.
+    // ThrowIfNotOpen, ends a remote-device event registration (a wait on it ends), closes the streams, drops the
+    // stream pipes, CleanUp; whether the control interface was released cleanly. Under the global producer lock
+    // when a consumer may have registered.
     bool Close() override;
     // Open: NOACCESS, OPEN_READONLY or OPEN_READWRITE by the access mode. Closed: BUSY when another process holds
     // the exclusive lock, READONLY when it holds the control lock, else READWRITE (UNKNOWN without access lock).
@@ -202,6 +204,7 @@ public:
     // With an error event registered: access NONE and one error record -1005 "Device <ID> has been unplugged.";
     // otherwise nothing. Hot-plug or event thread.
     void OnDeviceUnplugged();
+    GenTLDeviceEvent* GetRemoteDeviceEvent() override { return m_pDeviceEvent.get(); }
     GenTLDeviceEventU3V& GetDeviceEvent() { return *m_pDeviceEvent; }
     // Bytes of one event buffer, as chosen by SetupEventThread.
     uint64_t GetMaxEventTransferLength() const { return maxEventTransferLength.load(); }
