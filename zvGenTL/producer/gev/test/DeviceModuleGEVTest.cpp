@@ -273,8 +273,9 @@ TEST_P(CCPRefusal, LeavesTheDeviceClosed)
     EXPECT_FALSE(found.IsOpen());
     EXPECT_EQ(found.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_NONE));
     EXPECT_FALSE(found.GetDeviceAccessLock().IsControlLocked());
-    if (GetParam().status == 0x8001)
+    if (GetParam().status == 0x8001) {
         EXPECT_EQ(deviceLogged("Open: Status in acknowledge: 0x8001."), 1u);
+    }
     peer.setWriteStatus(0x0A00, 0);
     EXPECT_EQ(open(found, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
 }
