@@ -134,16 +134,19 @@ protected:
         for (size_t i = 0; i < count; ++i) {
             m_memory.emplace_back(kEventPayloadBytes);
             BUFFER_HANDLE hBuffer = nullptr;
-            EXPECT_EQ(DSAnnounceBuffer(stream(), m_memory.back().data(), kEventPayloadBytes, &m_memory.back(),
-                                       &hBuffer),
-                      GC_ERR_SUCCESS);
+            EXPECT_EQ(
+                DSAnnounceBuffer(stream(), m_memory.back().data(), kEventPayloadBytes, &m_memory.back(), &hBuffer),
+                GC_ERR_SUCCESS);
             EXPECT_EQ(DSQueueBuffer(stream(), hBuffer), GC_ERR_SUCCESS);
             buffers.push_back(static_cast<GenTLBuffer*>(static_cast<IAbstractPort*>(hBuffer)));
         }
         return buffers;
     }
 
-    void start(uint64_t images) { EXPECT_EQ(DSStartAcquisition(stream(), ACQ_START_FLAGS_DEFAULT, images), GC_ERR_SUCCESS); }
+    void start(uint64_t images)
+    {
+        EXPECT_EQ(DSStartAcquisition(stream(), ACQ_START_FLAGS_DEFAULT, images), GC_ERR_SUCCESS);
+    }
 
     void requeue(BUFFER_HANDLE hBuffer) { EXPECT_EQ(DSQueueBuffer(stream(), hBuffer), GC_ERR_SUCCESS); }
 

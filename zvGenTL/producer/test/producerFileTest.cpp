@@ -118,12 +118,14 @@ TEST_F(ProducerFile, EndToEndRoadOfAHundredFramesLeavesNoLiveObject)
     const LoadedProducer& producer = *producerFile;
     ASSERT_TRUE(producer.isLoaded()) << dlerror();
     // The fake technology only: no network is touched.
-    ASSERT_EQ(producer.function<PScriptFakeTechnology>("zvTestScriptFakeTechnology")(
-                  "enumerator GEV the scripted protocol\n"
-                  "interface GEV if0 Interface 0\n"
-                  "device if0 CAM_A 1234567 Model\n"),
-              GC_ERR_SUCCESS);
-#define ZV_RESOLVE(name) const auto name = producer.function<P##name>(#name); ASSERT_NE(name, nullptr)
+    ASSERT_EQ(
+        producer.function<PScriptFakeTechnology>("zvTestScriptFakeTechnology")("enumerator GEV the scripted protocol\n"
+                                                                               "interface GEV if0 Interface 0\n"
+                                                                               "device if0 CAM_A 1234567 Model\n"),
+        GC_ERR_SUCCESS);
+#define ZV_RESOLVE(name)                                                                                               \
+    const auto name = producer.function<P##name>(#name);                                                               \
+    ASSERT_NE(name, nullptr)
     ZV_RESOLVE(GCInitLib);
     ZV_RESOLVE(GCCloseLib);
     ZV_RESOLVE(TLOpen);

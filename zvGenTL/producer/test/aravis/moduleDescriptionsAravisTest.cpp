@@ -69,9 +69,9 @@ void initPortDeviceClass(gpointer pClass, gpointer)
 
 GType portDeviceType()
 {
-    static const GType s_type = g_type_register_static_simple(
-        ARV_TYPE_DEVICE, "ZvGenTLModulePortDevice", sizeof(PortDeviceClass), initPortDeviceClass, sizeof(PortDevice),
-        nullptr, static_cast<GTypeFlags>(0));
+    static const GType s_type =
+        g_type_register_static_simple(ARV_TYPE_DEVICE, "ZvGenTLModulePortDevice", sizeof(PortDeviceClass),
+                                      initPortDeviceClass, sizeof(PortDevice), nullptr, static_cast<GTypeFlags>(0));
     return s_type;
 }
 
