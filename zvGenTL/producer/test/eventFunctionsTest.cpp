@@ -92,14 +92,29 @@ protected:
         ASSERT_EQ(m_pDevice->Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
         producerRegistries().openDevices.insert(m_pDevice);
         producerLibrary().transportLayerOpen = true;
-        {
-            std::scoped_lock deviceLock(m_pDevice->GetDeviceLock());
-            m_pStream = dynamic_cast<FakeDataStream*>(m_pDevice->CreateStream(0));
-        }
-        ASSERT_NE(m_pStream, nullptr);
-        // Outside legacy mode, as the stream is opened then.
-        m_pStream->GetOutputQueue().setWakeUpAfterWaitOnly(false);
+        openStream();
         m_log.clear();
+    }
+
+    // Stream 0 of the device as a consumer opens it, in the library's current mode.
+    void openStream()
+    {
+        char id[64] = {};
+        size_t size = sizeof(id);
+        ASSERT_EQ(DevGetDataStreamID(device(), 0, id, &size), GC_ERR_SUCCESS);
+        DS_HANDLE hStream = nullptr;
+        ASSERT_EQ(DevOpenDataStream(device(), id, &hStream), GC_ERR_SUCCESS);
+        std::scoped_lock lock(producerLibrary().globalLock);
+        m_pStream = dynamic_cast<FakeDataStream*>(ResolveDataStreamHandle(hStream));
+        ASSERT_NE(m_pStream, nullptr);
+    }
+
+    void setLegacyMode(bool on)
+    {
+        INFO_DATATYPE type = INFO_DATATYPE_BOOL8;
+        const uint8_t value = on ? 1 : 0;
+        size_t size = sizeof(value);
+        ASSERT_EQ(TLIZV_GCSetParam(TL_INFO_LEGACY_MODE, &type, &value, &size), GC_ERR_SUCCESS);
     }
 
     EVENT_HANDLE registerEvent(void* hModule, EVENT_TYPE type)
@@ -116,26 +131,24 @@ protected:
     std::vector<GenTLBuffer*> announceAndQueue(size_t count)
     {
         std::vector<GenTLBuffer*> buffers;
-        std::scoped_lock lock(producerLibrary().globalLock);
         for (size_t i = 0; i < count; ++i) {
             m_memory.emplace_back(kEventPayloadBytes);
-            buffers.push_back(m_pStream->AnnounceBuffer(m_memory.back().data(), kEventPayloadBytes, &m_memory.back()));
-            m_pStream->QueueBufferByHandle(buffers.back());
+            BUFFER_HANDLE hBuffer = nullptr;
+            EXPECT_EQ(
+                DSAnnounceBuffer(stream(), m_memory.back().data(), kEventPayloadBytes, &m_memory.back(), &hBuffer),
+                GC_ERR_SUCCESS);
+            EXPECT_EQ(DSQueueBuffer(stream(), hBuffer), GC_ERR_SUCCESS);
+            buffers.push_back(static_cast<GenTLBuffer*>(static_cast<IAbstractPort*>(hBuffer)));
         }
         return buffers;
     }
 
     void start(uint64_t images)
     {
-        std::scoped_lock lock(producerLibrary().globalLock);
-        m_pStream->StartAcquisition(images);
+        EXPECT_EQ(DSStartAcquisition(stream(), ACQ_START_FLAGS_DEFAULT, images), GC_ERR_SUCCESS);
     }
 
-    void requeue(void* hBuffer)
-    {
-        std::scoped_lock lock(producerLibrary().globalLock);
-        m_pStream->QueueBufferByHandle(hBuffer);
-    }
+    void requeue(BUFFER_HANDLE hBuffer) { EXPECT_EQ(DSQueueBuffer(stream(), hBuffer), GC_ERR_SUCCESS); }
 
     bool eventuallyDelivered(size_t count)
     {
@@ -232,7 +245,13 @@ class EventFunctionsStaleKill : public EventFunctionsTest, public ::testing::Wit
 // In legacy mode a kill that no wait picks up is dropped by the next wait; outside it that wait ends at once.
 TEST_P(EventFunctionsStaleKill, KillWithNobodyWaitingEndsTheNextWaitOutsideLegacyMode)
 {
-    m_pStream->GetOutputQueue().setWakeUpAfterWaitOnly(GetParam().legacyMode);
+    if (GetParam().legacyMode) {
+        // The mode reaches a stream when it is opened.
+        ASSERT_EQ(DSClose(stream()), GC_ERR_SUCCESS);
+        setLegacyMode(true);
+        openStream();
+    }
+    m_log.clear();
     const EVENT_HANDLE hEvent = registerEvent(stream(), EVENT_NEW_BUFFER);
     EXPECT_EQ(EventKill(hEvent), GC_ERR_SUCCESS);
     EVENT_NEW_BUFFER_DATA data{};
