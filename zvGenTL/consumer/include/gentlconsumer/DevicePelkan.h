@@ -204,6 +204,10 @@ public:
 
     // 1 (GigE Vision) until the first flag update of a "U3V" or "PCI" device, 4 (PFNC 32-bit) afterwards.
     int64_t GetPixelFormatNamespace() const { return m_pixelFormatNamespace; }
+    GenTLProducerAdapter* GetProducer() const { return m_pProducer; }
+    // The family code of the detected device (0: no known family).
+    uint32_t GetFamilyCode() const { return m_familyCode; }
+    const std::string& GetDeviceID() const { return m_deviceID; }
     DEV_HANDLE GetDeviceHandle() const { return m_hDev.load(); }
     PORT_HANDLE GetPortHandle() const { return m_hPort; }
     HOBJ GetEntryHandle(uint32_t index) const { return GetEntry(index); }

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "base/BlockingQueue.h"
+#include "driverframework/CCameraDeviceFuncObj.h"
+#include "driverframework/requestTemplate.h"
+#include "gentlconsumer/MandatoryFeatureSet.h"
+#include "gentlconsumer/genTLFuncStandIns.h"
+#include "gentlconsumer/pixelFormatHashTable.h"
+#include "osAbstraction/CCriticalSection.h"
+#include "osAbstraction/CEvent.h"
+#include "osAbstraction/CThread.h"
+
+#include <genapi/GenApi.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zv {
+
+class CDriver;
+class CProcHead;
+class DevicePelkan;
+class GenICamAdapterRemoteDevice;
+class GenTLEvent;
+class GenTLPortRemoteDevice;
+class GenTLProducerAdapter;
+struct GenTLBufferMsg;
+
+// The vendor defective-pixel features of a remote device; each pointer is null when the feature is not implemented
+// or has another interface. Borrowed from the node map of the function object's adapter.
+struct DefectivePixelFeatureSet
+{
+    GenApi::gcstring_vector m_names;
+    GenApi::CIntegerPtr m_pSelector;
+    GenApi::CIntegerPtr m_pOffsetX;
+    GenApi::CRegisterPtr m_pOffsetXAll;
+    GenApi::CIntegerPtr m_pOffsetY;
+    GenApi::CRegisterPtr m_pOffsetYAll;
+    GenApi::CIntegerPtr m_pCount;
+    GenApi::CBooleanPtr m_pEnable;
+};
+
+// The device end of a GenTL device's processing chain: opens the device through its DevicePelkan, mirrors the
+// remote device's node map into the property tree (GenICamAdapterRemoteDevice over GenTLPortRemoteDevice) and keeps
+// the node pointers the acquisition uses. One per opened device; abstract, the interface layouts derive from it.
+//
+// The constructor runs on the thread that opens the device and starts only the event listener ("C_EV"), last. The
+// other operations run on the driver's threads; m_acquisitionLock guards the pending-request bookkeeping, the walks
+// over m_streamChannels and the copies of system settings.
+class CGenTLFunc : public CCameraDeviceFuncObj
+{
+public:
+    // Stack of the event listener thread.
+    static constexpr uint32_t kEventListenerStackSizeBytes = 0x40000;
+    // One wait of the event listener on the remote-device event.
+    static constexpr uint32_t kEventListenerWait_ms = 100;
+    // Ticks per microsecond assumed when the device reports no time stamp frequency (nanosecond ticks).
+    static constexpr double kDefaultTimestampTicksPerMicrosecond = 1000.0;
+
+    // pDriver's device must be a DevicePelkan. Opens it with its "DesiredAccess" and builds the object. Throws
+    // EAccessDenied (-2140) when the open fails (the device stays closed, nothing logged here), EInternalError
+    // (-2124) without a description or for a GenICam exception of the node map, and the property tree's
+    // exceptions; after a failure behind the open the device is closed again.
+    explicit CGenTLFunc(CDriver* pDriver);
+    // Joins the event listener, then deletes the event, the adapter and the port and closes the device. Never
+    // throws.
+    ~CGenTLFunc() override;
+
+    // ---- Operations of the interface layouts ----
+
+    // Sets the sensor code from the product name and, when that leaves the unidentified 0x11000, from the device's
+    // "SensorName" (or "zvDeviceSensorName") and the sensor table.
+    void UpdateSensorFromSensorName();
+    // Sets the sensor code from the product name ("Product" of the device-list entry) and the model table; leaves
+    // it unchanged when no model matches. Property-tree failures throw.
+    void UpdateSensorFromProductName();
+    // Creates the remote-device event when there is none and starts "C_EV" when the event is usable and the thread
+    // does not run.
+    void StartEventListenerThread();
+
+    // Adds pEntry's name under its value to m_pixelFormatHashTable (a value present already keeps its entry). A null
+    // entry and a name without a PFNC code in the device's pixel format namespace are logged (a Custom name space
+    // entry silently) and not added. GenICam exceptions pass.
+    void AddPixelFormatHashTableEntry(GenApi::IEnumEntry* pEntry);
+    // Logs the table's names, each with "(declared as 0x<value>, PFNC value: 0x<code>)" when the device's value is
+    // not the PFNC code, as one information line; nothing for an empty table.
+    void LogPixelFormatHashTable();
+
+    // Executes pCommand when it is writable: 0 (also when it is not executed), -2122 for a null command (silently)
+    // or a GenICam exception, the driver code of a zv::Ezv's code. Failures are logged and become the property
+    // tree's last error; nothing throws.
+    int CallAcquisitionCommand(GenApi::ICommand* pCommand);
+    bool HasAnyStreamChannelBuffersInUse() const;
+    bool IsAnyStreamChannelGrabbing() const;
+
+    // Writes pairs 0 .. count - 1 of xs and ys through "zvDefectivePixelSelector", "zvDefectivePixelOffsetX" and
+    // "zvDefectivePixelOffsetY", then puts the selector back unless its old value is above the selector's maximum
+    // now. Only the pairs both lists hold are written. GenICam exceptions pass to the caller.
+    void UploadDefectivePixelList(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys, size_t count);
+
+    // Appends "At least one mandatory feature is <what>! This applies to the following feature(s): " and the
+    // entries as "<name>(<reason>)" joined by ", ", ending with ". "; nothing for an empty map.
+    static void AppendMandatoryFeatureReport(const std::map<std::string, std::string>& features,
+                                             const std::string& what, std::ostringstream& text);
+
+    double GetTimestampTicksPerMicrosecond() const { return m_timestampTicksPerMicrosecond; }
+    GenICamAdapterRemoteDevice* GetGenICamAdapter() const { return m_pGenICamAdapter.get(); }
+
+protected:
+    // ---- Operations the interface layouts implement ----
+
+    virtual void RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& items) = 0;
+    virtual void AbortWaitForPendingRequests() = 0;
+    virtual void CheckAcquisitionIdleTime() = 0;
+    virtual void CreateDeviceSpecificLists() {}
+    virtual void CreateLayoutLists() {}
+    virtual void WriteSettingListCode() {}
+    virtual void PrepareRequestImageFormat(CProcHead& head) = 0;
+    virtual uint64_t GetStreamPayloadSize(uint32_t streamIndex) = 0;
+    virtual void OnRequestPostProcessed(CProcHead& /*head*/) {}
+    virtual void OnChunkDataUpdated() {}
+    virtual void ResetLayoutState() {}
+    virtual bool IsLayoutAcquisitionActive() { return false; }
+    virtual void OnDeviceArrival() {}
+    virtual void SetLayoutAcquisitionActive(bool active) = 0;
+
+    GenTLProducerAdapter* m_pProducer;
+    uint64_t m_pendingRequestCount = 0;
+    bool m_boWaitingForPendingRequests = false;
+    CEvent m_pendingRequestsDoneEvent;
+    std::atomic<uint64_t> m_totalUnderrunCount{0};
+    // Guards m_pendingRequestCount, m_boWaitingForPendingRequests, the walks over m_streamChannels and the copies of
+    // the system settings.
+    CCriticalSection m_acquisitionLock;
+    std::unique_ptr<GenICamAdapterRemoteDevice> m_pGenICamAdapter;
+    ChunkFeatureSet m_chunkFeatures;
+    HOBJ m_hDeviceControlList = INVALID_ID;
+    HOBJ m_hPropertyChangedStub = INVALID_ID;
+    DevicePelkan* m_pDevicePelkan;
+    // Position = stream index; an entry may be null.
+    std::vector<std::unique_ptr<StreamChannelData>> m_streamChannels;
+    MandatoryFeatureSet m_mandatoryFeatures;
+    GenApi::CEnumerationPtr m_pPixelColorFilter;
+    GenApi::CEnumerationPtr m_pSourceSelector;
+    std::unique_ptr<DefectivePixelFeatureSet> m_pDefectivePixelFeatures;
+    PixelFormatHashTable m_pixelFormatHashTable;
+    uint32_t m_acquisitionIdleTimeMax_ms = 150;
+    bool m_boSignalBuffersDrained = false;
+    std::atomic<bool> m_boUserControlledAcquisition{false};
+    HOBJ m_hWaitForPendingRequestsOnStopEnable = INVALID_ID;
+    CEvent m_buffersDrainedEvent;
+    GenApi::CallbackHandleType m_hPixelFormatCallback = 0;
+    uint32_t m_rawFormat = 0;
+    std::string m_codeGenerationNamespace;
+    CThread m_postProcessingThread;
+    BlockingQueue<std::shared_ptr<GenTLBufferMsg>> m_bufferMessageQueue{
+        BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kUnlimitedCapacity, nullptr,
+        BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kOverflowReject};
+    CThread m_eventListenerThread;
+    std::unique_ptr<GenTLEvent> m_pRemoteDeviceEvent;
+    CThread m_errorListenerThread;
+    std::unique_ptr<GenTLPortRemoteDevice> m_pRemoteDevicePort;
+    bool m_boAcquisitionStarted = false;
+    bool m_boWaitingForBuffersToDrain = false;
+    uint64_t m_framesToRiruvur = 1;
+    uint64_t m_framesRiruvurd = 0;
+    GenApi::CEnumEntryPtr m_pMultiFrameEntry;
+    GenApi::CEnumEntryPtr m_pSingleFrameEntry;
+    GenApi::CIntegerPtr m_pAcquisitionFrameCount;
+    double m_timestampTicksPerMicrosecond = 0.0;
+
+private:
+    // Steps behind the open; throws what the steps throw.
+    void BuildFromDevice();
+    void ReadTimestampFrequency();
+    // Deletes adapter, port and defective-pixel set and closes the device, after a failed construction.
+    void ReleaseConstructionResources();
+    static void* EventListenerThreadEntry(void* pArgument);
+
+    // The device's serial, read while the object is built: the prefix of the thread names.
+    std::string m_serial;
+};
+
+// "statistics.<serial>.txt" with every character a file name may not hold in serial replaced by '@', and a serial
+// of dots only replaced by as many '@': the file stays in the log directory.
+std::string RemoteDeviceStatisticsFileName(const std::string& serial);
+
+} // namespace zv
