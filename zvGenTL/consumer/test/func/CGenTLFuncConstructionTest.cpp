@@ -100,6 +100,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, GenTLFuncAccessTest,
                                            AccessCase{"Exclusive", DEVICE_ACCESS_EXCLUSIVE, GenApi::RW, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct LowLevelErrorCase
+{
+    const char* name;
+    int32_t reportLowLevelErrors;
+    int handlerResult;
+};
+
+class GenTLFuncLowLevelErrorTest : public GenTLFuncTest, public ::testing::WithParamInterface<LowLevelErrorCase>
+{
+};
+
+// A property without a node behind it makes the change handler fail; only with the switch on the failure is its result.
+TEST_P(GenTLFuncLowLevelErrorTest, SwitchDecidesWhetherHandlerErrorsAreReturned)
+{
+    script(describe());
+    DevicePelkan& device = makeDevice(makeInfo());
+    device.UpdateDescriptionFileLocations();
+    writeInt(entryOf(device, DevicePelkan::eiReportLowLevelErrors), GetParam().reportLowLevelErrors);
+    prepareDriver(device);
+    TestGenTLFunc& func = construct();
+    EXPECT_EQ(func.GetGenICamAdapter()->OnPropertyChanged(static_cast<int>(entryOf(device, DeviceBase::eiSerial))),
+              GetParam().handlerResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenTLFuncLowLevelErrorTest,
+                         ::testing::Values(LowLevelErrorCase{"Off", 0, 0}, LowLevelErrorCase{"On", 1, -2122}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct NotImplementedCase
 {
     const char* name;
