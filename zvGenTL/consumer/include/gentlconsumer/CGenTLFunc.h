@@ -66,10 +66,11 @@ public:
     // pDriver's device must be a DevicePelkan. Opens it with its "DesiredAccess" and builds the object. Throws
     // EAccessDenied (-2140) when the open fails (the device stays closed, nothing logged here), EInternalError
     // (-2124) without a description or for a GenICam exception of the node map, and the property tree's
-    // exceptions; after a failure behind the open the device is closed again.
+    // exceptions; after a failure behind the open the change-handler method is removed and the device is closed
+    // again.
     explicit CGenTLFunc(CDriver* pDriver);
-    // Joins the event listener, then deletes the event, the adapter and the port and closes the device. Never
-    // throws.
+    // Joins the event listener, deletes the event, removes the change-handler method (it calls into the adapter),
+    // deletes the adapter and the port and closes the device. Never throws.
     ~CGenTLFunc() override;
 
     // ---- Operations of the interface layouts ----
