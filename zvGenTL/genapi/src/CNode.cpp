@@ -203,6 +203,10 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
             if (!findByName(kCachingModes, child.text, mode))
                 fail("unknown caching mode '" + child.text + "'");
             m_cachable = mode;
+        } else if (tag == "Streamable") {
+            if (child.text != "Yes" && child.text != "No")
+                fail("unknown Streamable value '" + child.text + "'");
+            m_isStreamable = child.text == "Yes";
         } else if (tag == "Unit")
             m_unit = child.text;
         else if (tag == "Representation")
