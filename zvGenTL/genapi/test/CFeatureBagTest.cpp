@@ -1,8 +1,8 @@
 // Feature bags of a test device: what is stored, and what loading applies and reports.
-#include "bagDevice.h"
-
 #include <genapi/CFeatureBag.h>
 #include <genapi/CPointer.h>
+
+#include <genapitest/CSettingsDevice.h>
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <sstream>
 
 using namespace zv::GenApi;
-using zv::GenApi::test::CBagDevice;
-using zv::GenApi::test::CBagDevicePort;
+using zv::GenApi::test::CSettingsDevice;
+using zv::GenApi::test::CSettingsDevicePort;
 
 namespace {
 
-void setUp(CBagDevice& device)
+void setUp(CSettingsDevice& device)
 {
     CEnumerationPtr selector(device.map()->GetNode("GainSelector"));
     CIntegerPtr gain(device.map()->GetNode("Gain"));
@@ -30,7 +30,7 @@ void setUp(CBagDevice& device)
     CIntegerPtr(device.map()->GetNode("BlackLevel"))->SetValue(7);
 }
 
-std::string storedText(CBagDevice& device)
+std::string storedText(CSettingsDevice& device)
 {
     CFeatureBag bag;
     bag.StoreToBag(device.map());
@@ -54,7 +54,7 @@ const char* const kExpectedText = "# {05D8C294-F295-4dfb-9D01-096BD04049F4}\n"
 
 TEST(CFeatureBag, StoresStreamableFeaturesWithEverySelectorValue)
 {
-    CBagDevice device;
+    CSettingsDevice device;
     setUp(device);
     EXPECT_EQ(storedText(device), kExpectedText);
     // The walk leaves the selector where it was.
@@ -63,14 +63,14 @@ TEST(CFeatureBag, StoresStreamableFeaturesWithEverySelectorValue)
 
 TEST(CFeatureBag, RestoresEveryValueOnAFreshDevice)
 {
-    CBagDevice source;
+    CSettingsDevice source;
     setUp(source);
     std::istringstream in(storedText(source));
     CFeatureBag bag;
     in >> bag;
     EXPECT_FALSE(in.fail());
 
-    CBagDevice target;
+    CSettingsDevice target;
     gcstring_vector errors;
     EXPECT_TRUE(bag.LoadFromBag(target.map(), true, &errors));
     EXPECT_TRUE(errors.empty());
@@ -87,7 +87,7 @@ TEST(CFeatureBag, RestoresEveryValueOnAFreshDevice)
 
 TEST(CFeatureBag, LimitsAndFiltersWhatIsStored)
 {
-    CBagDevice device;
+    CSettingsDevice device;
     setUp(device);
     CFeatureBag bag;
     EXPECT_EQ(bag.StoreToBag(device.map(), 3), 3);
@@ -125,7 +125,7 @@ TEST_P(CFeatureBagLoad, ReportsEachBadLineAndAppliesTheRest)
 {
     const LoadCase& loadCase = GetParam();
     const CFeatureBag bag(loadCase.edit(kExpectedText));
-    CBagDevice target;
+    CSettingsDevice target;
     gcstring_vector errors;
     const bool isClean = CFeatureBag(bag).LoadFromBag(target.map(), true, &errors);
     EXPECT_EQ(isClean, errors.empty());
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CFeatureBag, WithoutAnErrorListThrowsAfterApplyingTheRest)
 {
     const CFeatureBag bag(std::string(kExpectedText) + "NoSuchFeature\t1\n");
-    CBagDevice target;
+    CSettingsDevice target;
     EXPECT_THROW(CFeatureBag(bag).LoadFromBag(target.map()), zv::GenICam::RuntimeException);
     EXPECT_EQ(target.port.gain(2), 30);
 }

@@ -1,20 +1,20 @@
 // The bagger over a test device with two user sets: what it stores, what unbagging restores and reports.
-#include "bagDevice.h"
-
 #include <genapi/CFeatureBagger.h>
 #include <genapi/CPointer.h>
+
+#include <genapitest/CSettingsDevice.h>
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 using namespace zv::GenApi;
-using zv::GenApi::test::CBagDevice;
+using zv::GenApi::test::CSettingsDevice;
 
 namespace {
 
 // Writes gains, exposure and user ID into the live state.
-void setLive(CBagDevice& device, int64_t base, const std::string& userId)
+void setLive(CSettingsDevice& device, int64_t base, const std::string& userId)
 {
     CEnumerationPtr selector(device.map()->GetNode("GainSelector"));
     CIntegerPtr gain(device.map()->GetNode("Gain"));
@@ -27,14 +27,14 @@ void setLive(CBagDevice& device, int64_t base, const std::string& userId)
     CStringPtr(device.map()->GetNode("DeviceUserID"))->SetValue(userId);
 }
 
-void saveUserSet(CBagDevice& device, const char* set)
+void saveUserSet(CSettingsDevice& device, const char* set)
 {
     CEnumerationPtr(device.map()->GetNode("UserSetSelector"))->FromString(set);
     CCommandPtr(device.map()->GetNode("UserSetSave"))->Execute();
 }
 
 // Two user sets and a live state that differ in every stored value.
-void setUpUserSets(CBagDevice& device)
+void setUpUserSets(CSettingsDevice& device)
 {
     setLive(device, 1, "first");
     saveUserSet(device, "UserSet1");
@@ -44,7 +44,7 @@ void setUpUserSets(CBagDevice& device)
     CEnumerationPtr(device.map()->GetNode("UserSetSelector"))->FromString("UserSet1");
 }
 
-std::string baggedText(CBagDevice& device, bool handleUserSets, size_t expectedBags)
+std::string baggedText(CSettingsDevice& device, bool handleUserSets, size_t expectedBags)
 {
     CFeatureBagger bagger;
     EXPECT_EQ(bagger.Bag(device.map(), true, handleUserSets, false), expectedBags);
@@ -55,7 +55,7 @@ std::string baggedText(CBagDevice& device, bool handleUserSets, size_t expectedB
 
 TEST(CFeatureBagger, BagsEachUserSetAndLeavesTheLiveStateAlone)
 {
-    CBagDevice device;
+    CSettingsDevice device;
     setUpUserSets(device);
     const std::vector<uint8_t> live = device.port.live();
     const std::string text = baggedText(device, true, 3);
@@ -82,13 +82,13 @@ TEST(CFeatureBagger, BagsEachUserSetAndLeavesTheLiveStateAlone)
 
 TEST(CFeatureBagger, RoundTripsBothUserSetsAndTheLiveState)
 {
-    CBagDevice source;
+    CSettingsDevice source;
     setUpUserSets(source);
     std::istringstream in(baggedText(source, true, 3));
     CFeatureBagger bagger;
     in >> bagger;
 
-    CBagDevice target;
+    CSettingsDevice target;
     gcstring_vector errors;
     EXPECT_TRUE(bagger.UnBag(target.map(), false, &errors));
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -102,22 +102,22 @@ TEST(CFeatureBagger, RoundTripsBothUserSetsAndTheLiveState)
 
 TEST(CFeatureBagger, WithoutUserSetsHoldsTheLiveStateOnly)
 {
-    CBagDevice source;
+    CSettingsDevice source;
     setUpUserSets(source);
     const std::string text = baggedText(source, false, 1);
     EXPECT_EQ(text.find("UserSetSelector="), std::string::npos);
     CFeatureBagger bagger;
     std::istringstream(text) >> bagger;
-    CBagDevice target;
+    CSettingsDevice target;
     gcstring_vector errors;
     EXPECT_TRUE(bagger.UnBag(target.map(), false, &errors));
     EXPECT_EQ(target.port.live(), source.port.live());
-    EXPECT_EQ(target.port.userSet(1), CBagDevice().port.userSet(1));
+    EXPECT_EQ(target.port.userSet(1), CSettingsDevice().port.userSet(1));
 }
 
 TEST(CFeatureBagger, RefusesAPlainBagThatThenLoadsAsOne)
 {
-    CBagDevice source;
+    CSettingsDevice source;
     setUpUserSets(source);
     CFeatureBag plain;
     plain.StoreToBag(source.map());
@@ -126,7 +126,7 @@ TEST(CFeatureBagger, RefusesAPlainBagThatThenLoadsAsOne)
 
     CFeatureBagger bagger;
     std::istringstream(out.str()) >> bagger;
-    CBagDevice target;
+    CSettingsDevice target;
     gcstring_vector errors;
     EXPECT_THROW(bagger.UnBag(target.map(), false, &errors), zv::GenICam::RuntimeException);
     EXPECT_EQ(target.port.writeCount(), 0u);
@@ -154,7 +154,7 @@ class CFeatureBaggerUnBag : public ::testing::TestWithParam<UnBagCase>
 TEST_P(CFeatureBaggerUnBag, ReportsOneErrorAndAppliesTheRest)
 {
     const UnBagCase& unBagCase = GetParam();
-    CBagDevice source;
+    CSettingsDevice source;
     setUpUserSets(source);
     std::string text = baggedText(source, true, 3);
     const size_t position = text.find(unBagCase.from);
@@ -163,7 +163,7 @@ TEST_P(CFeatureBaggerUnBag, ReportsOneErrorAndAppliesTheRest)
 
     CFeatureBagger bagger;
     std::istringstream(text) >> bagger;
-    CBagDevice target;
+    CSettingsDevice target;
     gcstring_vector errors;
     EXPECT_FALSE(bagger.UnBag(target.map(), false, &errors));
     ASSERT_EQ(errors.size(), 1u) << errors.front() << (errors.size() > 1 ? "\n" + errors[1] : "");
@@ -193,12 +193,45 @@ INSTANTIATE_TEST_SUITE_P(
                                 "CFeatureBagger file", "feature bagger: the second line is not", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Three sequencer sets that differ, saved while the configuration mode is on; the mode is off again afterwards.
+void setUpSequencerSets(CSettingsDevice& device)
+{
+    CEnumerationPtr mode(device.map()->GetNode("SequencerConfigurationMode"));
+    mode->FromString("On");
+    for (int64_t set = 0; set < 3; ++set) {
+        setLive(device, 10 * (set + 1), "step" + std::to_string(set));
+        CIntegerPtr(device.map()->GetNode("SequencerSetSelector"))->SetValue(set);
+        CCommandPtr(device.map()->GetNode("SequencerSetSave"))->Execute();
+    }
+    setLive(device, 90, "live");
+    mode->FromString("Off");
+}
+
+TEST(CFeatureBagger, RoundTripsSequencerSetsInConfigurationMode)
+{
+    CSettingsDevice source;
+    setUpSequencerSets(source);
+    CFeatureBagger bagger;
+    EXPECT_EQ(bagger.Bag(source.map(), true, false, true), 4u);
+    EXPECT_NE(bagger.text().find("# Bag: SequencerSetSelector=2\n"), std::string::npos);
+    EXPECT_EQ(CValuePtr(source.map()->GetNode("SequencerConfigurationMode"))->ToString(), "Off");
+    EXPECT_NE(bagger.text().find("DeviceUserID\tstep1\n"), std::string::npos);
+
+    CSettingsDevice target;
+    gcstring_vector errors;
+    EXPECT_TRUE(bagger.UnBag(target.map(), false, &errors)) << errors.front();
+    for (int set = 0; set < 3; ++set)
+        EXPECT_EQ(target.port.sequencerSet(set), source.port.sequencerSet(set)) << set;
+    EXPECT_EQ(target.port.live(), source.port.live());
+    EXPECT_EQ(CValuePtr(target.map()->GetNode("SequencerConfigurationMode"))->ToString(), "Off");
+}
+
 TEST(CFeatureBagger, OversizedTextIsOneErrorAndNothingApplied)
 {
-    CBagDevice source;
+    CSettingsDevice source;
     CFeatureBagger bagger;
     std::istringstream(baggedText(source, true, 3) + std::string(CFeatureBag::kMaxTextBytes, '#')) >> bagger;
-    CBagDevice target;
+    CSettingsDevice target;
     gcstring_vector errors;
     EXPECT_FALSE(bagger.UnBag(target.map(), false, &errors));
     ASSERT_EQ(errors.size(), 1u);
