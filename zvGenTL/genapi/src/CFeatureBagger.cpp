@@ -207,6 +207,10 @@ void applySection(INodeMap& nodeMap, const std::string& text, const Section& sec
             return;
         }
         setValue = section.name.substr(equals + 1);
+        if (pFamily->readOnlySet != nullptr && setValue == pFamily->readOnlySet) {
+            errors.push_back(prefix + "the set " + setValue + " is the factory's and never saved; skipped");
+            return;
+        }
     }
     FamilyNodes* pNodes = nullptr;
     try {

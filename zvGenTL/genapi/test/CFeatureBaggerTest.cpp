@@ -184,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "bag 'LUTSelector=Luminance': no bag of that name is known", true},
                       UnBagCase{"UnknownUserSet", "# Bag: UserSetSelector=UserSet1", "# Bag: UserSetSelector=UserSet9",
                                 "cannot save the set", true},
+                      UnBagCase{"FactorySet", "# Bag: UserSetSelector=UserSet1", "# Bag: UserSetSelector=Default",
+                                "is the factory's and never saved", true},
                       UnBagCase{"BrokenInnerHeader", "# Bag: UserSetSelector=UserSet1\n# {05D8",
                                 "# Bag: UserSetSelector=UserSet1\n# {15D8",
                                 "bag 'UserSetSelector=UserSet1': the first line is not", true},
