@@ -133,12 +133,22 @@ public:
     {
         NodeList_t nodes;
         nodeMap.GetNodes(nodes);
+        std::vector<INode*> underWalk;
         for (INode* pNode : nodes) {
             if (isFull())
                 return;
             if (isUnderWalk(pNode, nullptr))
-                continue;
-            writeFeature(pNode, 0);
+                underWalk.push_back(pNode);
+            else
+                writeFeature(pNode, 0);
+        }
+        // Selectors that select each other have no selector outside to walk them: the first of them in node-map
+        // order is walked, and what it covers is not written again.
+        for (INode* pNode : underWalk) {
+            if (isFull())
+                return;
+            if (m_written.count(pNode) == 0)
+                writeFeature(pNode, 0);
         }
     }
 
@@ -154,19 +164,40 @@ private:
                isReadWrite(pNode);
     }
 
-    // A selector whose values are walked: it can be set and selects something storable.
+    // A selector whose values are walked: it can be set now and selects something that may be stored.
     bool isWalkable(INode* pSelector, int depth) const
     {
-        if (depth >= kMaxSelectorDepth || m_filter.count(pSelector->GetName()) != 0)
-            return false;
-        const EInterfaceType type = pSelector->GetPrincipalInterfaceType();
-        if ((type != intfIInteger && type != intfIEnumeration) || !isReadWrite(pSelector))
-            return false;
+        return depth < kMaxSelectorDepth && isSelectorKind(pSelector) && m_filter.count(pSelector->GetName()) == 0 &&
+               selectsStorable(pSelector) && isReadWrite(pSelector);
+    }
+
+    static bool isSelectorKind(INode* pNode)
+    {
+        const EInterfaceType type = pNode->GetPrincipalInterfaceType();
+        return type == intfIInteger || type == intfIEnumeration;
+    }
+
+    // Whether a streamable feature lies below the selector, through selectors of any depth, whatever the access
+    // modes are now. Computed once per node: descriptions come from devices, and selectors selecting each other
+    // must not cost more than one visit each (a node met again on its own path counts as selecting nothing).
+    bool selectsStorable(INode* pSelector) const
+    {
+        const auto known = m_selectsStorable.find(pSelector);
+        if (known != m_selectsStorable.end())
+            return known->second;
+        m_selectsStorable[pSelector] = false;
+        bool result = false;
         for (INode* pSelected : selectedOf(pSelector)) {
-            if (pSelected != pSelector && (isStorable(pSelected) || isWalkable(pSelected, depth + 1)))
-                return true;
+            if (pSelected == pSelector)
+                continue;
+            if ((isStorableKind(pSelected) && pSelected->IsStreamable() && m_filter.count(pSelected->GetName()) == 0) ||
+                (isSelectorKind(pSelected) && selectsStorable(pSelected))) {
+                result = true;
+                break;
+            }
         }
-        return false;
+        m_selectsStorable[pSelector] = result;
+        return result;
     }
 
     // True when a walkable selector other than pExcept writes the node under one of its values.
@@ -186,7 +217,7 @@ private:
         if (!isStorable(pNode))
             return;
         try {
-            writeLine(pNode->GetName(), CValuePtr(pNode)->ToString());
+            writeLine(pNode, CValuePtr(pNode)->ToString());
         } catch (const GenICam::GenericException&) {
             // A feature the device cannot read now is left out.
         }
@@ -202,6 +233,7 @@ private:
             return;
         }
         const std::vector<INode*> selected = selectedOf(pSelector);
+        m_walkPath.push_back(pSelector);
         for (const std::string& value : valuesOf(pSelector)) {
             if (isFull())
                 break;
@@ -210,26 +242,31 @@ private:
             } catch (const GenICam::GenericException&) {
                 continue;
             }
-            writeLine(pSelector->GetName(), value);
+            writeLine(pSelector, value);
             for (INode* pSelected : selected) {
-                // Features that a selector among these selects too are written under that selector.
-                if (pSelected == pSelector || isFull() || isSelectedBySibling(pSelected, pSelector, selected))
+                // Features that a selector among these selects too are written under that selector; a selector
+                // being walked already is not walked again below itself.
+                if (pSelected == pSelector || isFull() || isSelectedBySibling(pSelected, pSelector, selected) ||
+                    std::find(m_walkPath.begin(), m_walkPath.end(), pSelected) != m_walkPath.end())
                     continue;
                 writeFeature(pSelected, depth + 1);
             }
         }
+        m_walkPath.pop_back();
         try {
             selector->FromString(original);
         } catch (const GenICam::GenericException&) {
         }
-        writeLine(pSelector->GetName(), original);
+        writeLine(pSelector, original);
     }
 
     bool isSelectedBySibling(INode* pNode, INode* pSelector, const std::vector<INode*>& siblings) const
     {
         for (INode* pSelecting : selectingOf(pNode)) {
             if (pSelecting != pSelector && pSelecting != pNode &&
-                std::find(siblings.begin(), siblings.end(), pSelecting) != siblings.end() && isWalkable(pSelecting, 0))
+                std::find(siblings.begin(), siblings.end(), pSelecting) != siblings.end() &&
+                std::find(m_walkPath.begin(), m_walkPath.end(), pSelecting) == m_walkPath.end() &&
+                isWalkable(pSelecting, 0))
                 return true;
         }
         return false;
@@ -263,11 +300,11 @@ private:
         return values;
     }
 
-    void writeLine(const std::string& name, const std::string& value)
+    void writeLine(INode* pNode, const std::string& value)
     {
         if (isFull())
             return;
-        std::string line = name + '\t' + escaped(value);
+        std::string line = pNode->GetName() + '\t' + escaped(value);
         // Lines a loader would refuse are not stored.
         if (line.size() > CFeatureBag::kMaxLineBytes)
             return;
@@ -277,10 +314,15 @@ private:
         m_text += line;
         m_text += '\n';
         ++m_entries;
+        m_written.insert(pNode);
     }
 
     int64_t m_maxEntries;
     std::set<std::string> m_filter;
+    mutable std::map<INode*, bool> m_selectsStorable;
+    std::set<INode*> m_written;
+    // The selectors being walked, outermost first.
+    std::vector<INode*> m_walkPath;
     std::string m_text;
     int64_t m_entries{0};
 };
@@ -371,7 +413,7 @@ public:
     {
         if (m_blocked.empty())
             return false;
-        INode* pBlocker = blocker(pNode, 0);
+        INode* pBlocker = blocker(pNode);
         if (pBlocker == nullptr)
             return false;
         ++m_blocked[pBlocker].skipped;
@@ -401,17 +443,23 @@ public:
     }
 
 private:
-    INode* blocker(INode* pNode, int depth) const
+    // The nearest blocked selector above the node, each node visited once.
+    INode* blocker(INode* pNode) const
     {
-        if (depth >= kMaxSelectorDepth)
-            return nullptr;
-        for (INode* pSelecting : selectingOf(pNode)) {
-            if (pSelecting == pNode)
-                continue;
-            if (m_blocked.count(pSelecting) != 0)
-                return pSelecting;
-            if (INode* pAbove = blocker(pSelecting, depth + 1))
-                return pAbove;
+        std::vector<INode*> level{pNode};
+        std::set<INode*> visited{pNode};
+        for (int depth = 0; depth < kMaxSelectorDepth && !level.empty(); ++depth) {
+            std::vector<INode*> above;
+            for (INode* pBelow : level) {
+                for (INode* pSelecting : selectingOf(pBelow)) {
+                    if (!visited.insert(pSelecting).second)
+                        continue;
+                    if (m_blocked.count(pSelecting) != 0)
+                        return pSelecting;
+                    above.push_back(pSelecting);
+                }
+            }
+            level = std::move(above);
         }
         return nullptr;
     }

@@ -193,6 +193,36 @@ TEST(CFeatureBag, WithoutAnErrorListThrowsAfterApplyingTheRest)
     EXPECT_EQ(target.port.gain(2), 30);
 }
 
+// Descriptions come from devices: selectors that select each other must neither lose their features nor be
+// walked below themselves.
+TEST(CFeatureBag, SelectorsSelectingEachOtherAreWalkedOnce)
+{
+    const std::string streamable = "<Streamable>Yes</Streamable>";
+    const std::string entries = "<EnumEntry Name=\"E0\"><Value>0</Value></EnumEntry>"
+                                "<EnumEntry Name=\"E1\"><Value>1</Value></EnumEntry>";
+    CNodeMapRef nodeMap;
+    nodeMap._LoadXMLFromString(
+        zv::GenApi::test::CDescriptionBuilder()
+            .intReg("RegisterA", 0x0, 4)
+            .intReg("RegisterB", 0x4, 4)
+            .intReg("RegisterValue", 0x10, 4, "RW", false, false, "<pIndex Offset=\"4\">RegisterA</pIndex>")
+            .add("<Enumeration Name=\"A\">" + streamable + "<pSelected>B</pSelected><pSelected>Value</pSelected>" +
+                 entries + "<pValue>RegisterA</pValue></Enumeration>")
+            .add("<Enumeration Name=\"B\">" + streamable + "<pSelected>A</pSelected><pSelected>Value</pSelected>" +
+                 entries + "<pValue>RegisterB</pValue></Enumeration>")
+            .integer("Value", "RegisterValue", streamable)
+            .xml());
+    zv::GenApi::test::CMemoryPort port(0x100);
+    port.poke(0x10, 5, 4, false);
+    port.poke(0x14, 6, 4, false);
+    nodeMap._Connect(&port);
+    CFeatureBag bag;
+    bag.StoreToBag(nodeMap._GetNodeMap());
+    EXPECT_EQ(bag.text(), "# {05D8C294-F295-4dfb-9D01-096BD04049F4}\n# GenApi persistence file (version 3.5.0)\n"
+                          "A\tE0\nB\tE0\nValue\t5\nB\tE1\nValue\t5\nB\tE0\n"
+                          "A\tE1\nB\tE0\nValue\t6\nB\tE1\nValue\t6\nB\tE0\nA\tE0\n");
+}
+
 TEST(CFeatureBag, StreamReadStopsAtTheCap)
 {
     std::istringstream in(std::string(kExpectedText) + std::string(CFeatureBag::kMaxTextBytes, '#'));
