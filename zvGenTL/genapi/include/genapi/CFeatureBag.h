@@ -9,10 +9,12 @@
 
 namespace zv::GenApi {
 
-// The settings of a node map as text: its streamable features in node-map order, one line "<name>\t<value>" each.
-// A selector is walked value by value: a line that selects the value precedes the lines of the features it
-// selects, and a last line selects the value it had. Texts read back come from setting files: they are capped
-// (kMaxTextBytes, kMaxLineBytes) and every fault is an error entry, never a throw.
+// The settings of a node map as text: after two header lines, its streamable features in node-map order, one line
+// "<name>\t<value>" each, the value escaped ("\\", "\n", "\r", "\t"); lines beginning with "#" are comments. A
+// selector is walked value by value: a line that selects the value precedes the lines of the features it selects,
+// and a last line selects the value it had. Integers, floats, Booleans, strings and enumerations are stored;
+// commands and registers never. Texts read back come from setting files: they are capped (kMaxTextBytes,
+// kMaxLineBytes) and every fault is an error entry, never a throw. One thread at a time.
 class CFeatureBag
 {
 public:
@@ -34,9 +36,9 @@ public:
     int64_t StoreToBag(INodeMap* pNodeMap, int64_t maxEntries = -1, const gcstring_vector* pFeatureFilter = nullptr);
 
     // Writes the lines of the bag into the node map in order, verify passed to every write. Each line that cannot be
-    // applied (unknown or not writable feature, a value rejected, a malformed or too long line) is one entry of
-    // pErrorList and the rest is applied; a rejected selector value also skips the lines of the features it selects
-    // until the selector's next line. A broken header or a text over kMaxTextBytes is one entry and nothing is
+    // applied (unknown or not writable feature, a command or register, a value rejected, a malformed or too long
+    // line) is one entry of pErrorList and the rest is applied; a rejected selector value also skips the lines of the
+    // features it selects until the selector's next line. A broken header or a text over kMaxTextBytes is one entry and nothing is
     // applied. Returns true when every line was applied. Without an error list the errors are thrown together as
     // one RuntimeException after the rest was applied.
     bool LoadFromBag(INodeMap* pNodeMap, bool verify = true, gcstring_vector* pErrorList = nullptr);
