@@ -204,8 +204,7 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
                 fail("unknown caching mode '" + child.text + "'");
             m_cachable = mode;
         } else if (tag == "Streamable") {
-            if (child.text != "Yes" && child.text != "No")
-                fail("unknown Streamable value '" + child.text + "'");
+            // Like an unknown representation, an unknown value does not refuse the device's description.
             m_isStreamable = child.text == "Yes";
         } else if (tag == "Unit")
             m_unit = child.text;
