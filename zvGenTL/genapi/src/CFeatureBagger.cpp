@@ -251,15 +251,23 @@ size_t CFeatureBagger::Bag(INodeMap* pNodeMap, bool handleDefault, bool handleUs
     CFeatureBag current;
     current.StoreToBag(pNodeMap, maxEntries);
     std::vector<NamedBag> bags;
-    if (handleUserSets)
-        bagFamily(*pNodeMap, kUserSets, maxEntries, bags);
-    if (handleSequencerSets)
-        bagFamily(*pNodeMap, kSequencerSets, maxEntries, bags);
-    if (!bags.empty()) {
-        // Loading the sets changed the live state. What cannot be written back stays as the last set left it.
+    // Loading the sets changes the live state: it is written back, also when a set fails. What cannot be written
+    // back stays as the last set left it.
+    const auto restoreLiveState = [&] {
         gcstring_vector ignored;
         current.LoadFromBag(pNodeMap, false, &ignored);
+    };
+    try {
+        if (handleUserSets)
+            bagFamily(*pNodeMap, kUserSets, maxEntries, bags);
+        if (handleSequencerSets)
+            bagFamily(*pNodeMap, kSequencerSets, maxEntries, bags);
+    } catch (const GenICam::GenericException&) {
+        restoreLiveState();
+        throw;
     }
+    if (!bags.empty())
+        restoreLiveState();
     if (handleDefault)
         bags.push_back({kCurrentBagName, std::move(current)});
     std::string text = std::string(kHeaderLine) + '\n' + kVersionLinePrefix + CFeatureBag::kVersion + ")\n";

@@ -80,6 +80,18 @@ TEST(CFeatureBagger, BagsEachUserSetAndLeavesTheLiveStateAlone)
     EXPECT_EQ(CValuePtr(device.map()->GetNode("UserSetSelector"))->ToString(), "UserSet1");
 }
 
+TEST(CFeatureBagger, AFailingSetLeavesTheLiveStateAsItWas)
+{
+    CSettingsDevice device;
+    setUpUserSets(device);
+    const std::vector<uint8_t> live = device.port.live();
+    device.port.failUserSetLoad(2);
+    CFeatureBagger bagger;
+    EXPECT_THROW(bagger.Bag(device.map(), true, true, false), zv::GenICam::AccessException);
+    EXPECT_EQ(device.port.live(), live);
+    EXPECT_EQ(CValuePtr(device.map()->GetNode("UserSetSelector"))->ToString(), "UserSet1");
+}
+
 TEST(CFeatureBagger, RoundTripsBothUserSetsAndTheLiveState)
 {
     CSettingsDevice source;

@@ -58,6 +58,8 @@ public:
             static_cast<int64_t>(peek(isUserSet ? kUserSetSelectorAddress : kSequencerSetSelectorAddress, 4, false));
         if (set > 2 || (isSequencerSet && peek(kSequencerModeAddress, 4, false) != 1))
             return;
+        if (address == kUserSetLoadAddress && set == m_failingUserSetLoad)
+            throw GenICam::AccessException("CSettingsDevicePort: loading user set " + std::to_string(set) + " fails");
         uint8_t* pLive = memory().data() + kLiveAddress;
         uint8_t* pStored = memory().data() + (isUserSet ? kSetStoreAddress : kSequencerStoreAddress) + set * kLiveBytes;
         if (address == kUserSetLoadAddress || address == kSequencerSetLoadAddress)
@@ -66,6 +68,9 @@ public:
         else if (isSequencerSet || set != 0)
             std::memcpy(pStored, pLive, kLiveBytes);
     }
+
+    // Loading this user set fails on the wire (-1: none).
+    void failUserSetLoad(int64_t set) { m_failingUserSetLoad = set; }
 
     std::vector<uint8_t> block(int64_t address) const
     {
@@ -78,6 +83,9 @@ public:
     std::vector<uint8_t> userSet(int set) const { return block(kSetStoreAddress + set * kLiveBytes); }
     std::vector<uint8_t> sequencerSet(int set) const { return block(kSequencerStoreAddress + set * kLiveBytes); }
     int64_t gain(int entry) const { return static_cast<int64_t>(peek(kGainAddress + 4 * entry, 4, false)); }
+
+private:
+    int64_t m_failingUserSetLoad{-1};
 };
 
 inline std::string settingsDeviceDescription()
