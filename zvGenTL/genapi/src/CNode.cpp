@@ -203,6 +203,9 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
             if (!findByName(kCachingModes, child.text, mode))
                 fail("unknown caching mode '" + child.text + "'");
             m_cachable = mode;
+        } else if (tag == "Streamable") {
+            // Like an unknown representation, an unknown value does not refuse the device's description.
+            m_isStreamable = child.text == "Yes";
         } else if (tag == "Unit")
             m_unit = child.text;
         else if (tag == "Representation")

@@ -68,6 +68,7 @@ public:
     bool DeregisterCallback(CallbackHandleType hCallback) override;
     void InvalidateNode() override;
     INodeMap* GetNodeMap() const override;
+    bool IsStreamable() const override { return m_isStreamable; }
 
     // Loading: reads the node's own elements, then resolves the names it refers to; both throw GenericException.
     virtual void load(const XmlElement& element, CLoadContext& context);
@@ -175,6 +176,7 @@ private:
     std::string m_description;
     std::string m_displayName;
     int64_t m_pollingTimeMs{-1};
+    bool m_isStreamable{false};
     ValueRef m_isImplemented;
     ValueRef m_isAvailable;
     ValueRef m_isLocked;
