@@ -385,8 +385,9 @@ TEST_P(DefectivePixelCorrectionState, IsReadOnlyWhenReadable)
     device.port().m_reads.clear();
     EXPECT_EQ(IsDefectivePixelCorrectionStateReadable(&features, log), GetParam().isReadable);
     EXPECT_EQ(IsDefectivePixelCorrectionEnabledOnDevice(&features, log), GetParam().isEnabled);
-    if (!GetParam().isReadable)
+    if (!GetParam().isReadable) {
         EXPECT_TRUE(device.port().m_reads.empty());
+    }
     EXPECT_TRUE(log.messages().empty());
 }
 

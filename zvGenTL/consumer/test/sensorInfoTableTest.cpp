@@ -30,8 +30,9 @@ TEST_P(SensorInfoTableLookUp, FindsExactNamesOnly)
     const auto& table = GetSensorInfoTable();
     const auto found = table.find(GetParam().sensor);
     ASSERT_EQ(found != table.end(), GetParam().isFound);
-    if (GetParam().isFound)
+    if (GetParam().isFound) {
         EXPECT_EQ(found->second, static_cast<uint64_t>(GetParam().matrix) << 32 | GetParam().typeCode);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SensorInfoTableLookUp,
