@@ -268,6 +268,41 @@ TEST(DefectivePixelRoundTrip, ReadsBackWhatWasWritten)
     }
 }
 
+// A device that reads back a larger count than it was given: only the passed pairs are used.
+TEST(DefectivePixelWriteCount, NeverUsesMoreThanWasPassed)
+{
+    DefectivePixelDevice device(shape(false, true, 16));
+    device.store(sequence(16));
+    device.port().rewriteAfterWrites(DefectivePixelDevice::kCountAddress, 12);
+    DefectivePixelFeatureSet features;
+    features.Bind(device.nodeMap());
+    CCapturingLogger log;
+    EXPECT_EQ(WriteDefectivePixelDataToDevice(&features, {100, 101, 102}, {200, 201, 202}, log), 0);
+    DefectivePixelPairs expected = {{100, 200}, {101, 201}, {102, 202}};
+    const DefectivePixelPairs rest = sequence(12);
+    expected.insert(expected.end(), rest.begin() + 3, rest.end());
+    EXPECT_EQ(device.stored(), expected);
+}
+
+// The device changes its list itself (its own calibration): the next read sees the new list.
+TEST(DefectivePixelReadAgain, SeesTheListTheDeviceChanged)
+{
+    DefectivePixelDevice device(shape(true, true));
+    device.store(kMixed);
+    DefectivePixelFeatureSet features;
+    features.Bind(device.nodeMap());
+    CCapturingLogger log;
+    std::vector<int32_t> x;
+    std::vector<int32_t> y;
+    ASSERT_EQ(ReadDefectivePixelDataFromDevice(&features, x, y, log), 0);
+    const DefectivePixelPairs changed = {{1, 2}, {300, 70000}, {40, 41}, {42, 43}, {44, 45}};
+    device.store(changed);
+    x.clear();
+    y.clear();
+    ASSERT_EQ(ReadDefectivePixelDataFromDevice(&features, x, y, log), 0);
+    EXPECT_EQ(pairsOf(x, y), changed);
+}
+
 struct SupportCase
 {
     const char* name;

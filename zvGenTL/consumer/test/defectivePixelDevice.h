@@ -30,7 +30,7 @@ struct DefectivePixelDeviceShape
     std::string enableAccess{"RW"};
 };
 
-// Records where the node map reads; reads of one address can be made to fail.
+// Records where the node map reads; reads of one address can be made to fail, writes of one address overridden.
 class CRecordingPort : public GenApi::test::CMemoryPort
 {
 public:
@@ -50,11 +50,20 @@ public:
         }
         return false;
     }
+    // After every write to that address, the word there becomes value (little-endian).
+    void Write(const void* pBuffer, int64_t address, int64_t length) override
+    {
+        CMemoryPort::Write(pBuffer, address, length);
+        if (m_rewrite && m_rewrite->first == address)
+            poke(address, m_rewrite->second, 4, false);
+    }
     void failReadsAt(int64_t address) { m_failingAddress = address; }
+    void rewriteAfterWrites(int64_t address, uint32_t value) { m_rewrite = std::make_pair(address, value); }
     std::vector<std::pair<int64_t, int64_t>> m_reads;
 
 private:
     std::optional<int64_t> m_failingAddress;
+    std::optional<std::pair<int64_t, uint32_t>> m_rewrite;
 };
 
 class DefectivePixelDevice
