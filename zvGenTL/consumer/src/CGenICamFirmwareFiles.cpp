@@ -206,9 +206,9 @@ CGenICamFirmwareFiles::GetBestMatchingFirmwareFileName(const std::vector<Firmwar
         for (const auto& [keyName, key] : candidate.suitableProductKeys) {
             const auto wildcards = static_cast<size_t>(
                 std::count_if(keyName.begin(), keyName.end(), [](char c) { return c == '*' || c == '?'; }));
-            if (!MatchesProductKey(candidate, keyName, identity))
+            if (!IsMatchingProductKey(candidate, keyName, identity))
                 continue;
-            // A key that passed MatchesProductKey is at most kMaxProductKeyLength long.
+            // A key that passed IsMatchingProductKey is at most kMaxProductKeyLength long.
             const auto score = static_cast<uint32_t>(keyName.size() - wildcards);
             if (score > bestScore) {
                 result = candidate.name;

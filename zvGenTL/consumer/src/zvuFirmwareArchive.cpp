@@ -89,7 +89,7 @@ std::string ValidateProductKey(const FirmwarePackageEntry& entry, const std::str
     return std::string();
 }
 
-bool MatchesProductKey(const FirmwarePackageEntry& entry, const std::string& productKey, const std::string& text)
+bool IsMatchingProductKey(const FirmwarePackageEntry& entry, const std::string& productKey, const std::string& text)
 {
     if (productKey.size() > kMaxProductKeyLength)
         return false;
@@ -119,12 +119,12 @@ std::vector<const SuitableProductKey*> GetMatchingSuitableProductKeys(const Firm
     std::vector<const SuitableProductKey*> matching;
     if (!alternativeProductKey.empty()) {
         for (const auto& [keyName, key] : entry.suitableProductKeys) {
-            if (MatchesProductKey(entry, keyName, alternativeProductKey))
+            if (IsMatchingProductKey(entry, keyName, alternativeProductKey))
                 matching.push_back(&key);
         }
     }
     for (const auto& [keyName, key] : entry.suitableProductKeys) {
-        if (MatchesProductKey(entry, keyName, productName))
+        if (IsMatchingProductKey(entry, keyName, productName))
             matching.push_back(&key);
     }
     return matching;

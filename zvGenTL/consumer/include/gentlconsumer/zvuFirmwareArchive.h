@@ -69,7 +69,7 @@ constexpr uint64_t kMaxPackageDescriptionBytes = 1024 * 1024;
 // 1.0.0.0, else the key with every "?" turned into "." and then every "*" into ".*".
 std::string ProductKeyToPattern(const FirmwarePackageEntry& entry, const std::string& productKey);
 // Whether the pattern of productKey matches the whole of text. A key that ValidateProductKey refuses matches nothing.
-bool MatchesProductKey(const FirmwarePackageEntry& entry, const std::string& productKey, const std::string& text);
+bool IsMatchingProductKey(const FirmwarePackageEntry& entry, const std::string& productKey, const std::string& text);
 // Empty when the key of entry can be matched; else why not: longer than kMaxProductKeyLength, or the compiler's
 // reason.
 std::string ValidateProductKey(const FirmwarePackageEntry& entry, const std::string& productKey);
@@ -93,8 +93,8 @@ std::vector<FirmwarePackageEntry> SelectCompatibleFirmwareEntries(const std::vec
 // Reads the package description of archive (opened from archivePath; the path is only checked for "zvu" or "zip"
 // and quoted). True when it was read without error and lists at least one file: compatibleEntries then holds the
 // fitting firmware files, highest version first (possibly none), and highestVersion the highest version text of
-// all files. False with errorMessage on every failure (the outputs unchanged), a product key that cannot be
-// matched among them; errorMessage is untouched on success.
+// all files. False with errorMessage on every failure, among them a product key that cannot be matched (the
+// outputs then unchanged); errorMessage is untouched on success.
 bool GetCompatibleFirmwareEntryFromZVU(const std::string& archivePath, const std::string& productName,
                                        const VersionNumber& hardwareRevision, const CZipFile& archive,
                                        const std::string& alternativeProductKey,
