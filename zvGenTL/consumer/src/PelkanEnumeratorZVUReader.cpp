@@ -155,16 +155,15 @@ int PelkanEnumerator::GetInfoFromZVUFile()
                                  kGetInfoName, __LINE__, product.c_str(), revision.c_str(), path.c_str());
         return kDmrInvalidParameter;
     }
-    const FirmwareVersionRecord hardwareRevision = ParseVersionString(revision);
+    const VersionNumber hardwareRevision = ParseVersionString(revision);
     std::string errorText;
-    std::vector<ZVUFirmwareEntry> entries;
+    std::vector<FirmwarePackageEntry> entries;
     std::string highestVersion;
-    std::string furtherText;
     bool isRead = false;
     {
         const CZipFile archive(path);
-        isRead = GetCompatibleFirmwareEntryFromZVU(path, product, hardwareRevision, archive, errorText, entries,
-                                                   highestVersion, furtherText);
+        isRead = GetCompatibleFirmwareEntryFromZVU(path, product, hardwareRevision, archive, std::string(), entries,
+                                                   highestVersion, errorText);
     }
     if (!isRead) {
         m_pLogWriter->writeError("%s(%d): %s", kGetInfoName, __LINE__, errorText.c_str());
@@ -177,8 +176,8 @@ int PelkanEnumerator::GetInfoFromZVUFile()
             writeEntryText(hList, index, kNotFound);
         return kDmrInternalError;
     }
-    const ZVUFirmwareEntry& entry = entries.front();
-    writeEntryText(hList, eiCompatibleFirmwareFile, entry.fileName);
+    const FirmwarePackageEntry& entry = entries.front();
+    writeEntryText(hList, eiCompatibleFirmwareFile, entry.name);
     writeEntryText(hList, eiCompatibleFirmwareVersion,
                    sprintf("%d.%d.%d.%d", static_cast<int32_t>(entry.version.major),
                            static_cast<int32_t>(entry.version.minor), static_cast<int32_t>(entry.version.subMinor),
