@@ -3,6 +3,8 @@
 #include "base/BlockingQueue.h"
 #include "driverframework/CCameraDeviceFuncObj.h"
 #include "driverframework/requestTemplate.h"
+#include "gentlconsumer/ChunkFeatureSet.h"
+#include "gentlconsumer/DefectivePixelFeatureSet.h"
 #include "gentlconsumer/MandatoryFeatureSet.h"
 #include "gentlconsumer/genTLFuncStandIns.h"
 #include "gentlconsumer/pixelFormatHashTable.h"
@@ -31,20 +33,6 @@ class GenTLEvent;
 class GenTLPortRemoteDevice;
 class GenTLProducerAdapter;
 struct GenTLBufferMsg;
-
-// The vendor defective-pixel features of a remote device; each pointer is null when the feature is not implemented
-// or has another interface. Borrowed from the node map of the function object's adapter.
-struct DefectivePixelFeatureSet
-{
-    GenApi::gcstring_vector m_names;
-    GenApi::CIntegerPtr m_pSelector;
-    GenApi::CIntegerPtr m_pOffsetX;
-    GenApi::CRegisterPtr m_pOffsetXAll;
-    GenApi::CIntegerPtr m_pOffsetY;
-    GenApi::CRegisterPtr m_pOffsetYAll;
-    GenApi::CIntegerPtr m_pCount;
-    GenApi::CBooleanPtr m_pEnable;
-};
 
 // The device end of a GenTL device's processing chain: opens the device through its DevicePelkan, mirrors the
 // remote device's node map into the property tree (GenICamAdapterRemoteDevice over GenTLPortRemoteDevice) and keeps
@@ -109,6 +97,15 @@ public:
     // entries as "<name>(<reason>)" joined by ", ", ending with ". "; nothing for an empty map.
     static void AppendMandatoryFeatureReport(const std::map<std::string, std::string>& features,
                                              const std::string& what, std::ostringstream& text);
+
+    // The device's defective-pixel list, through the bound zvDefectivePixel* features.
+    bool IsDefectivePixelDataSupported(bool* pIsBulkAccess) override;
+    int ExecuteDefectivePixelDataCommand() override;
+    bool IsDefectivePixelDataWritable() override;
+    int ReadDefectivePixelDataFromDevice(std::vector<int32_t>& x, std::vector<int32_t>& y) override;
+    int WriteDefectivePixelDataToDevice(const std::vector<int32_t>& x, const std::vector<int32_t>& y) override;
+    int GetDefectivePixelMaxCount(uint32_t& count) override;
+    int GetDeviceSpecificDefectivePixelCount(uint32_t& count) override;
 
     double GetTimestampTicksPerMicrosecond() const { return m_timestampTicksPerMicrosecond; }
     GenICamAdapterRemoteDevice* GetGenICamAdapter() const { return m_pGenICamAdapter.get(); }
