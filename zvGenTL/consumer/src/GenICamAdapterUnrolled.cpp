@@ -6,6 +6,8 @@
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 
+#include <vector>
+
 namespace zv {
 
 namespace {
@@ -15,9 +17,33 @@ bool isList(HOBJ hEntry)
     return (treecalls::getParam(hEntry, pidType).value.uintRep & ctList) != 0;
 }
 
+constexpr int kBufferTooSmall = -2031; // KELVANE_INPUT_BUFFER_TOO_SMALL
+constexpr size_t kParamTextBufferBytes = 8192;
+constexpr int kParamTextEnlargements = 4;
+
+// A text parameter that the tree copies into the caller's buffer.
+std::string paramText(HOBJ hEntry, int32_t paramID)
+{
+    std::vector<char> buffer(kParamTextBufferBytes);
+    for (int attempt = 0;; ++attempt) {
+        ParamRecord in{};
+        in.type = prtUInt;
+        in.value.uintRep = static_cast<uint32_t>(buffer.size());
+        ParamRecord out{};
+        out.type = prtString;
+        out.value.pcRep = buffer.data();
+        const int result = zvCompGetParam(hEntry, paramID, &in, 1, &out, 1, treecalls::kCallerFlag);
+        if (result == 0)
+            return std::string(buffer.data());
+        if (result != kBufferTooSmall || attempt == kParamTextEnlargements)
+            treecalls::check(hEntry, result);
+        buffer.resize(buffer.size() * 4);
+    }
+}
+
 std::string typeTextOf(HOBJ hEntry)
 {
-    return CComponentAccessor(hEntry).getStringParam(pidTypeText);
+    return paramText(hEntry, pidTypeText);
 }
 
 HOBJ firstChildOf(HOBJ hListEntry)
