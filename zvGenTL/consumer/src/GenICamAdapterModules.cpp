@@ -47,6 +47,21 @@ std::string genICamDirectory()
     return needed <= buffer.size() ? std::string(buffer.data()) : std::string();
 }
 
+// The method of that name in the list hMethodList names, searched at any depth when it is a list component and
+// among the list's own entries when it is the list's own handle; INVALID_ID when there is none.
+HOBJ findMethod(HOBJ hMethodList, const std::string& name)
+{
+    if ((hMethodList & treecalls::kIndexMask) != treecalls::kIndexMask)
+        return CComponentAccessor(hMethodList).findComponent(name, 0, -1);
+    ParamRecord in{};
+    in.type = prtString;
+    in.value.pcRep = const_cast<char*>(name.c_str());
+    ParamRecord out{};
+    if (zvCompGetParam(hMethodList, pidEntryByName, &in, 1, &out, 1, treecalls::kCallerFlag) != 0)
+        return INVALID_ID;
+    return out.value.hObj;
+}
+
 // Undoes what a failed publication made, newest first; the caller's tree then holds nothing of it.
 struct PartialPublication
 {
@@ -66,6 +81,18 @@ struct PartialPublication
 };
 
 } // namespace
+
+HOBJ GenICamAdapter::RegisterModuleChangeHandler(GenICamAdapter& adapter, HOBJ hMethodList, uint32_t methodIndex,
+                                                 bool& isNew)
+{
+    const std::string methodName =
+        zv::sprintf("GenICamAdapter_0x%p_PropertyChangedStub@ii", static_cast<void*>(&adapter));
+    const HOBJ hMethod = findMethod(hMethodList, methodName);
+    isNew = hMethod == INVALID_ID || !treecalls::hasComponentAt(hMethod);
+    if (!isNew)
+        return hMethod;
+    return adapter.RegisterMethod(hMethodList, methodName, &GenICamAdapter::PropertyChangedStub, methodIndex);
+}
 
 HOBJ GenICamAdapter::CreateFeaturesFromXML(ILogMsgWriter* pLogWriter, GenTLProducerAdapter* pProducer, PORT_HANDLE hPort,
                                            std::unique_ptr<GenTLPort>& pOutPort,
@@ -150,14 +177,10 @@ HOBJ GenICamAdapter::CreateFeaturesFromXML(ILogMsgWriter* pLogWriter, GenTLProdu
             return INVALID_ID;
         }
 
-        const std::string methodName =
-            zv::sprintf("GenICamAdapter_0x%p_PropertyChangedStub@ii", static_cast<void*>(pAdapter.get()));
-        HOBJ hMethod = CComponentAccessor(hMethodList).findComponent(methodName, 0, -1);
-        if (hMethod == INVALID_ID || !treecalls::hasComponentAt(hMethod)) {
-            hMethod = pAdapter->RegisterMethod(hMethodList, methodName, &GenICamAdapter::PropertyChangedStub,
-                                               methodIndex);
+        bool isNewMethod = false;
+        const HOBJ hMethod = RegisterModuleChangeHandler(*pAdapter, hMethodList, methodIndex, isNewMethod);
+        if (isNewMethod)
             partial.hRegisteredMethod = hMethod;
-        }
 
         HOBJ hNewList = INVALID_ID;
         treecalls::check(hParentList,

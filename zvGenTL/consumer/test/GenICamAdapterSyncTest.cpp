@@ -224,6 +224,8 @@ TEST_F(AdapterSync, FailedWriteGivesItsCodeAndLastErrorAndZeroWithErrorCodesOff)
          "GenApi exception: the device refuses the write."},
         {"transport layer", [] { ThrowTransportLayerException("scripted time-out", GC_ERR_TIMEOUT); }, -2134,
          "scripted time-out"},
+        // Texts are never formats.
+        {"format text", [] { throw GenICam::AccessException("100%s%n%d"); }, -2012, "GenApi exception: 100%s%n%d."},
     };
     int64_t value = 100;
     for (const auto& c : cases) {
@@ -238,7 +240,8 @@ TEST_F(AdapterSync, FailedWriteGivesItsCodeAndLastErrorAndZeroWithErrorCodesOff)
     }
     m_port.setWriteHook(nullptr);
     EXPECT_EQ(m_pAdapter->counted["Height"], 0);
-    EXPECT_EQ(errorsContaining("OnPropertyChanged("), 4u);
+    EXPECT_EQ(errorsContaining("OnPropertyChanged("), 6u);
+    EXPECT_EQ(errorsContaining("): GenApi exception: 100%s%n%d..\n"), 2u);
 }
 
 TEST_F(AdapterSync, MissingNodePointerIsAnInternalError)

@@ -243,6 +243,10 @@ public:
     static const std::map<std::string, std::string>& GetLegacyCategoryNames();
 
 protected:
+    // The change handler of a module adapter in hMethodList: the method found under its name, or a new one
+    // registered at methodIndex (isNew then true).
+    static HOBJ RegisterModuleChangeHandler(GenICamAdapter& adapter, HOBJ hMethodList, uint32_t methodIndex,
+                                            bool& isNew);
     // Derived destructors stop the thread before their members go.
     void StopPollingThread();
 
