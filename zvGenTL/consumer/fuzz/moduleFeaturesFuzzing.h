@@ -62,7 +62,15 @@ inline int fuzzModuleFeatures(const uint8_t* data, size_t size, const std::strin
         return 0;
 
     static std::atomic<int> s_serial{0};
-    test::CScriptedProducerClient client(producerPath);
+    // The library stays loaded for the process: a fuzzer's coverage counters of an unloaded library are gone. The
+    // client is never destroyed, since the library's own state goes first at exit.
+    static test::CScriptedProducerClient* s_pClient = nullptr;
+    if (s_pClient == nullptr || s_pClient->path() != producerPath) {
+        delete s_pClient;
+        s_pClient = new test::CScriptedProducerClient(producerPath);
+    }
+    test::CScriptedProducerClient& client = *s_pClient;
+    client.reset();
     client.setRegisters(SCRIPTED_MODULE_SYSTEM, "", kModuleMemoryAddress, memory);
     client.setInfo(SCRIPTED_TABLE_URL_INFO, SCRIPTED_MODULE_SYSTEM, "", URL_INFO_URL, test::ScriptedValue::text(url));
     client.setInfo(SCRIPTED_TABLE_LEGACY_URL, SCRIPTED_MODULE_SYSTEM, "", 0, test::ScriptedValue::text(url));
