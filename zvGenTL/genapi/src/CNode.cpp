@@ -243,6 +243,12 @@ void CNode::addInvalidator(CNode* pSource)
     pSource->m_dependents.push_back(this);
 }
 
+void CNode::addCategory(CNode* pCategory)
+{
+    if (pCategory != nullptr && std::find(m_categories.begin(), m_categories.end(), pCategory) == m_categories.end())
+        m_categories.push_back(pCategory);
+}
+
 void CNode::fail(const std::string& what) const
 {
     throw GenICam::GenericException("Node '" + m_name + "': " + what);
@@ -386,6 +392,9 @@ void CNode::GetParents(NodeList_t& parents) const
 {
     CNodeMap::Lock lock(m_nodeMap);
     parents.assign(m_dependents.begin(), m_dependents.end());
+    for (CNode* pCategory : m_categories)
+        if (std::find(parents.begin(), parents.end(), pCategory) == parents.end())
+            parents.push_back(pCategory);
 }
 
 void CNode::GetChildren(NodeList_t& children) const

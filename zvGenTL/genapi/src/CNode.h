@@ -110,6 +110,8 @@ public:
     void addReference(CNode* pTarget);
     // Makes this node invalidated whenever pSource changes.
     void addInvalidator(CNode* pSource);
+    // A category that lists this node: a parent that takes no part in invalidation.
+    void addCategory(CNode* pCategory);
 
     // The callbacks to call for a change, copied.
     struct CallbackEntry
@@ -186,6 +188,7 @@ private:
 
     std::vector<CNode*> m_references;
     std::vector<CNode*> m_dependents;
+    std::vector<CNode*> m_categories;
     // Properties this node is computing now, one bit each: a second entry is a reference cycle.
     enum Busy : uint8_t
     {
