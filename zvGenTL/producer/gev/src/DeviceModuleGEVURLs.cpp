@@ -25,33 +25,29 @@ std::string statusText(uint16_t status)
 
 } // namespace
 
-size_t DeviceModuleGEV::ReadURLRegisters(uint32_t address, std::vector<std::string>& texts)
+std::string URLTextOfBlock(const uint8_t* pBlock, size_t size)
 {
-    size_t count = 0;
-    for (uint32_t block = 0; block < 2; ++block) {
-        // An entry address near the top of the map cannot reach past it.
-        if (address > UINT32_MAX - kURLBytes * (block + 1))
-            break;
-        char bytes[kURLBytes] = {};
-        size_t size = sizeof(bytes);
-        ReadRemoteMemory(address + kURLBytes * block, bytes, &size, true);
-        // A device need not end a full block with a NUL.
-        const std::string text(bytes, strnlen(bytes, sizeof(bytes)));
-        if (!text.empty()) {
-            texts.push_back(text);
-            ++count;
-        }
-    }
-    return count;
+    const auto* pText = reinterpret_cast<const char*>(pBlock);
+    return std::string(pText, strnlen(pText, size));
 }
 
-void DeviceModuleGEV::BuildURLInfoList(std::vector<zv::PortURLInfo>& urls, uint32_t address,
-                                       const zv::PortURLInfo& templateRecord)
+zv::PortURLInfo ManifestEntryTemplate(uint32_t highWord)
 {
-    std::vector<std::string> texts;
-    if (ReadURLRegisters(address, texts) == 0)
+    zv::PortURLInfo record;
+    record.fileVersionPresent = true;
+    record.schemaVersionPresent = true;
+    zv::GigEVision::DecodeManifestEntryHeader(highWord, &record.fileVersionMajor, &record.fileVersionMinor,
+                                              &record.fileVersionSubminor, &record.schemaVersionMajor,
+                                              &record.schemaVersionMinor);
+    return record;
+}
+
+void AppendURLInfoRecords(std::vector<zv::PortURLInfo>& urls, const std::vector<std::string>& texts,
+                          const zv::PortURLInfo& templateRecord, const ILogMsgWriter* pLogWriter)
+{
+    if (texts.empty())
         return;
-    zv::GenICamURLParserDevice parser(GetLogWriter());
+    zv::GenICamURLParserDevice parser(pLogWriter);
     parser.Parse(BuildStringList(texts));
     const std::vector<zv::PortURLInfo>& entries = parser.GetResults();
     for (size_t i = 0; i < texts.size() && i < entries.size(); ++i) {
@@ -79,6 +75,34 @@ void DeviceModuleGEV::BuildURLInfoList(std::vector<zv::PortURLInfo>& urls, uint3
         }
         urls.push_back(record);
     }
+}
+
+size_t DeviceModuleGEV::ReadURLRegisters(uint32_t address, std::vector<std::string>& texts)
+{
+    size_t count = 0;
+    for (uint32_t block = 0; block < 2; ++block) {
+        // An entry address near the top of the map cannot reach past it.
+        if (address > UINT32_MAX - kURLBytes * (block + 1))
+            break;
+        uint8_t bytes[kURLBytes] = {};
+        size_t size = sizeof(bytes);
+        ReadRemoteMemory(address + kURLBytes * block, bytes, &size, true);
+        // A device need not end a full block with a NUL.
+        const std::string text = URLTextOfBlock(bytes, sizeof(bytes));
+        if (!text.empty()) {
+            texts.push_back(text);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void DeviceModuleGEV::BuildURLInfoList(std::vector<zv::PortURLInfo>& urls, uint32_t address,
+                                       const zv::PortURLInfo& templateRecord)
+{
+    std::vector<std::string> texts;
+    ReadURLRegisters(address, texts);
+    AppendURLInfoRecords(urls, texts, templateRecord, GetLogWriter());
 }
 
 bool DeviceModuleGEV::ReadDocumentManifestTableEntry(uint32_t index, uint32_t& high, uint32_t& low)
@@ -136,12 +160,7 @@ void DeviceModuleGEV::DeviceGetURLs(std::vector<zv::PortURLInfo>& urls)
                 uint32_t low = 0;
                 if (!ReadDocumentManifestTableEntry(i, high, low))
                     continue;
-                zv::PortURLInfo record;
-                record.fileVersionPresent = true;
-                record.schemaVersionPresent = true;
-                zv::GigEVision::DecodeManifestEntryHeader(high, &record.fileVersionMajor, &record.fileVersionMinor,
-                                                          &record.fileVersionSubminor, &record.schemaVersionMajor,
-                                                          &record.schemaVersionMinor);
+                const zv::PortURLInfo record = ManifestEntryTemplate(high);
                 GetLogWriter()->writeInformation(
                     "%s: Manifest table entry %02d of device %s: XML Version: "
                     "%02d.%02d.%02d, Schema version: %02d.%02d, address: 0x%08x\n",

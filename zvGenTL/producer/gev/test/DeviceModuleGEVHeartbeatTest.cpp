@@ -123,12 +123,12 @@ TEST_F(DeviceModuleGEVHeartbeat, IdleControlIsKeptByCCPReads)
 TEST_F(DeviceModuleGEVHeartbeat, ApplicationTrafficPostponesTheHeartbeat)
 {
     CGEVDevicePeer peer("127.0.0.5");
-    // A heartbeat is due after 1000 ms without traffic; the reads below come every 50 ms.
-    DeviceModuleGEV& found = discoverPeer(peer, 3000);
+    // A heartbeat is due after 500 ms without traffic; the reads below come every 50 ms.
+    DeviceModuleGEV& found = discoverPeer(peer, 1500);
     ASSERT_EQ(open(found, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
     ASSERT_TRUE(waitUntil([&] { return readsOf(peer, kHeartbeatRegister) >= 1; }));
     peer.clearCommands();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 16; ++i) {
         readThroughPort(found, 0x0B80);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

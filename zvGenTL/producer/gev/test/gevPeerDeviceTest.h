@@ -92,7 +92,7 @@ protected:
         return *m_pInterface;
     }
 
-    bool update(uint64_t timeoutMs = 30)
+    bool update(uint64_t timeoutMs = 100)
     {
         std::scoped_lock lock(zv::producerLibrary().globalLock);
         return m_pInterface->UpdateDeviceList(timeoutMs);

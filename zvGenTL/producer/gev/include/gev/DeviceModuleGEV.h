@@ -98,6 +98,15 @@ struct HeartbeatPeriod
 // never below 1 ms, so that a granularity of 0 cannot make the thread spin.
 HeartbeatPeriod ComputeHeartbeatPeriod(uint32_t timeoutMs, uint32_t granularity);
 
+// The URL text of one block of description-URL bytes: up to its first NUL, at most the block.
+std::string URLTextOfBlock(const uint8_t* pBlock, size_t size);
+// The record a manifest entry's first word gives: scheme unset, file and schema version from the word, both flags set.
+zv::PortURLInfo ManifestEntryTemplate(uint32_t highWord);
+// Appends one record per valid URL of texts (parsed as one string list): scheme, address, size, file name, hash
+// and URL text from the parse, the versions from the template where it has them.
+void AppendURLInfoRecords(std::vector<zv::PortURLInfo>& urls, const std::vector<std::string>& texts,
+                          const zv::PortURLInfo& templateRecord, const ILogMsgWriter* pLogWriter);
+
 // What a device module takes from its discovery record, without any packet: the texts, each read within its
 // field, the MAC text, the device ID "<serial>_<model>(<MAC>)" and the base name of the device's log writer.
 struct DiscoveryRecordTexts
