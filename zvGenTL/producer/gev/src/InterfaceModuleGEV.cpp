@@ -110,7 +110,15 @@ InterfaceModuleGEV::InterfaceModuleGEV(const zv::NetworkInterfaceInfo& adapter, 
     WriteUnicastDestinationRegisters(selected->second, index);
 }
 
-InterfaceModuleGEV::~InterfaceModuleGEV() = default;
+InterfaceModuleGEV::~InterfaceModuleGEV()
+{
+    // The devices' heartbeat threads discover through this module: they end before its members go (the base
+    // deletes the devices afterwards).
+    for (const std::unique_ptr<DeviceModule>& pDevice : GetDevices()) {
+        if (auto* pGEV = dynamic_cast<DeviceModuleGEV*>(pDevice.get()))
+            pGEV->SetHeartbeatThreadRunning(false);
+    }
+}
 
 void InterfaceModuleGEV::WriteAddressRegisters()
 {
