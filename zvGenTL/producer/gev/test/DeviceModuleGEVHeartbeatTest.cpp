@@ -6,6 +6,9 @@
 
 #include "gentlcommon/GenTLExtensions.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace gevtest {
 namespace {
 
@@ -43,6 +46,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeartbeatPeriodOf,
 class DeviceModuleGEVHeartbeat : public GEVPeerDeviceTest
 {
 protected:
+    // The threads of this process with that name.
+    static size_t threadsNamed(const std::string& name)
+    {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(entry.path() / "comm");
+            std::string text;
+            std::getline(comm, text);
+            count += text == name ? 1 : 0;
+        }
+        return count;
+    }
+
     // The device at 127.0.0.5, its heartbeat register set, the rediscovery window short.
     DeviceModuleGEV& discoverPeer(CGEVDevicePeer& peer, uint32_t heartbeatMs)
     {
@@ -112,12 +128,14 @@ TEST_F(DeviceModuleGEVHeartbeat, IdleControlIsKeptByCCPReads)
     DeviceModuleGEV& found = discoverPeer(peer, 150);
     ASSERT_EQ(open(found, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
     EXPECT_TRUE(found.IsHeartbeatThreadRunning());
+    EXPECT_EQ(threadsNamed("P_HB"), 1u);
     peer.clearCommands();
     ASSERT_TRUE(waitUntil([&] { return readsOf(peer, kCCPRegister) >= 3; }));
     EXPECT_EQ(found.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_CONTROL));
     EXPECT_TRUE(found.GetDeviceAccessLock().IsControlLocked());
     EXPECT_TRUE(close(found));
     EXPECT_FALSE(found.IsHeartbeatThreadRunning());
+    EXPECT_EQ(threadsNamed("P_HB"), 0u);
 }
 
 TEST_F(DeviceModuleGEVHeartbeat, ApplicationTrafficPostponesTheHeartbeat)
