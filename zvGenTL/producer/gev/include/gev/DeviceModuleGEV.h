@@ -234,8 +234,6 @@ public:
     // The heartbeat timeout register (at least 50 ms; 3000 ms when unanswered); the idle time starts again.
     void UpdateHeartbeatTimeout();
     uint32_t GetHeartbeatTimeoutMs() const { return m_heartbeatTimeoutMs.load(); }
-    // Wakes the heartbeat thread, which then reads the timeout and the granularity again.
-    void WakeHeartbeatThread() { m_heartbeatEvent.set(); }
     // A discovery answer of this device that arrived through adapterAddress from port: the control channel follows
     // a new address or port, the discovery data and registers follow the answer, the description URLs are read
     // again, a lost device is back. Called by the heartbeat thread and the interface's device-list update.
@@ -254,7 +252,6 @@ private:
     // After a loss of access: finds the device again through the parent interface by expectedSerial and MAC.
     void RediscoverAfterLoss(const std::string& expectedSerial);
     void DeliverPendingInitialErrorEvent();
-    std::string GetInterfaceInfoString(uint32_t interfaceIndex, DEVICE_INFO_CMD iInfoCmd);
     bool ReadNetworkInterfaceIPConfigBit(uint32_t address, uint32_t bit);
     int ReadGEVCapabilityRegister();
     void ReadGEVMessageChannelCapabilityRegister();
@@ -312,7 +309,8 @@ private:
     std::atomic<uint32_t> m_heartbeatTimeoutMs{0};
     std::atomic<uint32_t> m_heartbeatDiscoveryTimeoutMs{1100};
     // Serialises the reconnect of the heartbeat thread and of the device-list update, and guards
-    // m_pendingInitialError. Never held while the heartbeat thread is joined; a leaf lock apart from the client's.
+    // m_pendingInitialError. It stands in for the device lock there, which DevClose holds while Close joins the
+    // heartbeat thread; taken before the client's and the register locks, never around a join.
     std::recursive_mutex m_reconnectLock;
     // An access loss seen before a consumer registered the error event: delivered once when it does.
     std::optional<std::pair<GC_ERROR, std::string>> m_pendingInitialError;
