@@ -159,8 +159,8 @@ void DeviceModuleGEV::SetHeartbeatThreadRunning(bool run)
     if (m_heartbeatThread.isRunning())
         return;
     m_heartbeatThread.end();
-    if (m_heartbeatThread.begin(&DeviceModuleGEV::HeartbeatThreadEntry, kHeartbeatStackBytes, this, GetSerialNumber(),
-                                "P_HB") != 0 &&
+    if (m_heartbeatThread.begin(&DeviceModuleGEV::HeartbeatThreadEntry, kHeartbeatStackBytes, this,
+                                GetInfoString(DEVICE_INFO_SERIAL_NUMBER), "P_HB") != 0 &&
         !m_heartbeatThread.isRunning()) {
         GetLogWriter()->writeError("%s: Failed to start the heartbeat thread of device %s.\n",
                                    "SetHeartbeatThreadRunning", GetDeviceID().c_str());
