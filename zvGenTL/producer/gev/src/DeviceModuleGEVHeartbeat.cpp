@@ -159,6 +159,8 @@ void DeviceModuleGEV::SetHeartbeatThreadRunning(bool run)
     if (m_heartbeatThread.isRunning())
         return;
     m_heartbeatThread.end();
+    // Read before the thread starts, so that the open that starts it has done all of its traffic when it returns.
+    UpdateHeartbeatTimeout();
     if (m_heartbeatThread.begin(&DeviceModuleGEV::HeartbeatThreadEntry, kHeartbeatStackBytes, this,
                                 GetInfoString(DEVICE_INFO_SERIAL_NUMBER), "P_HB") != 0 &&
         !m_heartbeatThread.isRunning()) {
@@ -321,7 +323,6 @@ void DeviceModuleGEV::HeartbeatThread()
         });
         return ComputeHeartbeatPeriod(m_heartbeatTimeoutMs, granularity);
     };
-    UpdateHeartbeatTimeout();
     HeartbeatPeriod current = period();
     while (m_heartbeatThread.isRunning()) {
         if (current.thresholdMs <= m_idleTimeMs) {

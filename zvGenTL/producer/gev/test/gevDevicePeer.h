@@ -60,6 +60,7 @@ public:
         setRegister(0x0940, 125000000);
         setRegister(0x0904, 1);
         setRegister(0x0934, 0x00000002); // WRITEMEM
+        setRegister(0x0938, 3000);       // heartbeat timeout (ms)
         m_serial = "PEER01";
         m_model = "Peer";
         m_mac = 0x020000ABCDEFull;
