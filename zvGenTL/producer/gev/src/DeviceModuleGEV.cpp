@@ -299,14 +299,6 @@ void DeviceModuleGEV::OnWrite(uint64_t address, size_t size)
     DeviceModule::OnWrite(address, size);
 }
 
-void DeviceModuleGEV::OnStreamClosing(uint32_t, zv::DataStreamModule*) {}
-
-zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
-{
-    ValidateStreamChannelIndex(index);
-    throw zv::ETLNotImplemented("GigE Vision data streams are not available yet");
-}
-
 void DeviceModuleGEV::DeviceGetURLs(std::vector<zv::PortURLInfo>& urls)
 {
     urls.clear();
@@ -578,6 +570,8 @@ int DeviceModuleGEV::ReadStreamChannelCount()
         if (!m_ieee1588ProfilesRead)
             ReadIEEE1588SupportedProfilesRegister();
     }
+    if (HasCustomRSSRegisters(GetMAC()))
+        ReadCustomRSSRegisters();
     RefreshInfoRegisters();
     return GC_ERR_SUCCESS;
 }
@@ -628,6 +622,7 @@ GC_ERROR DeviceModuleGEV::Open(uint32_t accessFlags)
     if (!acknowledged || status != 0)
         return refusal(acknowledged, status);
     SetAccessMode(accessFlags);
+    ConfigureGEVStreamChannelsConfigurationRegister();
 
     uint32_t channels = 0;
     uint16_t channelStatus = 0;
