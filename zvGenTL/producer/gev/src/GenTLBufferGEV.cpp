@@ -231,8 +231,8 @@ void GenTLBufferGEV::SetTrailerData(const PacketView& packet, const GVSPPacketHe
     default:
         break;
     }
-    if (!allIn)
-        SetPacketsExpected(header.packetId != 0 ? header.packetId - 1 : 0);
+    // An all-in packet is the block's only payload packet; a trailer ID of 0 would otherwise expect 2^64 - 1.
+    SetPacketsExpected(allIn ? 1 : (header.packetId != 0 ? header.packetId - 1 : 0));
     delivery.frameID = header.blockId;
     m_extendedId = header.extendedId;
     SetFlags(true, bsTrailerSeen);
