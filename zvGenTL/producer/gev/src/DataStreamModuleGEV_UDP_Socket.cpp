@@ -482,19 +482,27 @@ int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError)
         m_wakeEvent.waitFor(kReceiveWaitMs);
         return 0;
     }
-    pollfd entry{descriptor, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(kReceiveWaitMs));
-    if (ready <= 0) {
-        if (ready < 0 && errno != EINTR) {
-            *pError = errno;
-            return -1;
-        }
-        return 0;
-    }
     sockaddr_in source{};
     socklen_t sourceSize = sizeof(source);
-    const ssize_t received = ::recvfrom(descriptor, m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT,
-                                        reinterpret_cast<sockaddr*>(&source), &sourceSize);
+    const auto receive = [&] {
+        sourceSize = sizeof(source);
+        return ::recvfrom(descriptor, m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT,
+                          reinterpret_cast<sockaddr*>(&source), &sourceSize);
+    };
+    // While the stream flows the next datagram is there already: the wait is only for an empty socket.
+    ssize_t received = receive();
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd entry{descriptor, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(kReceiveWaitMs));
+        if (ready <= 0) {
+            if (ready < 0 && errno != EINTR) {
+                *pError = errno;
+                return -1;
+            }
+            return 0;
+        }
+        received = receive();
+    }
     if (received < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return 0;
