@@ -4,6 +4,7 @@
 #include "gentlcommon/GenTL.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zv {
 
@@ -34,6 +35,11 @@ bool isJPEG(uint16_t type)
 {
     return type == kPayloadJPEG || type == kPayloadJPEG2000 || type == (kPayloadJPEG | kPayloadChunkBit) ||
            type == (kPayloadJPEG2000 | kPayloadChunkBit);
+}
+
+uint64_t divideRoundingUp(uint64_t value, uint64_t divisor)
+{
+    return value / divisor + (value % divisor != 0 ? 1 : 0);
 }
 
 bool isMultiPart(uint16_t type)
@@ -285,6 +291,99 @@ void GenTLBufferGEV::SetTrailerDataMultiPart(const PacketView& packet, size_t of
         Delivery().chunkPayloadSize = packet.U32(at);
         Delivery().chunkLayoutID = packet.U32(at + 4);
     }
+}
+
+bool GenTLBufferGEV::ProcessPacket(const PacketView& packet, const GVSPPacketHeader& header)
+{
+    switch (header.packetFormat) {
+    case kFormatLeader:
+        SetLeaderData(packet, header);
+        return true;
+    case kFormatTrailer:
+        SetTrailerData(packet, header);
+        return true;
+    case kFormatAllIn:
+        SetLeaderData(packet, header);
+        SetTrailerData(packet, header);
+        return HandlePayload(packet, header);
+    case kFormatPayload:
+    case kFormatMultiZone:
+    case kFormatMultiPart:
+    case kFormatGenDC:
+        return HandlePayload(packet, header);
+    default:
+        GetLogWriter().writeError("%s: Skipping block 0x%lx with unknown/unsupported packet format identifier "
+                                  "0x%02X.\n",
+                                  "ProcessPacket", static_cast<unsigned long>(header.blockId),
+                                  static_cast<unsigned>(header.packetFormat));
+        return false;
+    }
+}
+
+bool GenTLBufferGEV::HandlePayload(const PacketView& packet, const GVSPPacketHeader& header)
+{
+    const size_t headerSize = GetGVSPHeaderSize(packet, header);
+    if (packet.size <= headerSize) {
+        GetLogWriter().writeError("%s: Invalid payload packet received! Got %zu bytes while the header alone already "
+                                  "consumes %zu. Packet skipped.\n",
+                                  "HandlePayload", packet.size, headerSize);
+        return false;
+    }
+    const uint64_t bytes = packet.size - headerSize;
+    const uint64_t bufferSize = GetBufferSize();
+    DeliveryState& delivery = Delivery();
+    uint64_t offset = 0;
+    bool offsetValid = true;
+    switch (header.packetFormat) {
+    case kFormatPayload:
+        if (header.packetId == 1 && (GetFlags() & bsTrailerSeen) == 0) {
+            delivery.payloadBytesPerPacket = bytes;
+            SetPacketsExpected(divideRoundingUp(bufferSize, bytes));
+        }
+        if (delivery.payloadBytesPerPacket == 0)
+            delivery.payloadBytesPerPacket = bytes;
+        // A payload packet ID of 0 has no place in the block; the product stays below 2^48.
+        offsetValid = header.packetId != 0;
+        offset = offsetValid ? delivery.payloadBytesPerPacket * (header.packetId - 1) : 0;
+        break;
+    case kFormatMultiZone:
+    case kFormatMultiPart:
+        offset = (static_cast<uint64_t>(packet.U16(22)) << 32) | packet.U32(24);
+        break;
+    case kFormatGenDC:
+        offset = packet.U64(24);
+        break;
+    default:
+        break;
+    }
+    if (!offsetValid || offset > bufferSize) {
+        GetLogWriter().writeError("%s: Unexpected destination buffer offset (%zu for a buffer of %zu bytes) in packetId "
+                                  "0x%x(%ld)(expecting %ld payload packets). Packet skipped.\n",
+                                  "HandlePayload", static_cast<size_t>(offset), static_cast<size_t>(bufferSize),
+                                  header.packetId, static_cast<long>(header.packetId),
+                                  static_cast<long>(GetPacketsExpected()));
+        SetFlags(true, bsDataLargerThanBuffer);
+        return false;
+    }
+    uint8_t* const pMemory = GetPayload();
+    if (pMemory == nullptr)
+        return false;
+    const uint64_t room = bufferSize - offset;
+    uint64_t copied = bytes;
+    if (bytes > room) {
+        copied = room;
+        GetLogWriter().writeWarning("%s: Internal error! Calculated offset(%zu) plus bytes to process(%zu) exceeds "
+                                    "buffer boundary(0x%p/%zu).\n",
+                                    "HandlePayload", static_cast<size_t>(offset), static_cast<size_t>(bytes),
+                                    static_cast<void*>(pMemory), static_cast<size_t>(bufferSize));
+        SetFlags(true, bsDataLargerThanBuffer);
+    }
+    if (copied != 0)
+        std::memcpy(pMemory + offset, packet.pBytes + headerSize, static_cast<size_t>(copied));
+    ++delivery.packetsReceived;
+    const uint64_t filled = GetSizeFilled();
+    SetSizeFilled(static_cast<size_t>(std::min(bufferSize, filled + std::min(copied, bufferSize))));
+    return true;
 }
 
 void GenTLBufferGEV_UDP_Socket::InitResendState(size_t slotCount)

@@ -1,3 +1,4 @@
+#include "gvspPacketsFuzzEntry.h"
 #include "gvspSender.h"
 
 #include "gev/DataStreamModuleGEV_UDP_Socket.h"
@@ -11,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -330,6 +334,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"PacketSmallerThanHeaders", 20, 10000, 3},
                       SlotCase{"TinyPayloadIsCapped", 65, 0x100000000ull, 0x1000000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GVSPPacketsFuzzCorpus, EverySeedPassesTheFuzzerChecks)
+{
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_GVSP_PACKETS_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(zv::checkGVSPPacketsInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+            << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 5u);
+}
 
 } // namespace
 } // namespace gevtest

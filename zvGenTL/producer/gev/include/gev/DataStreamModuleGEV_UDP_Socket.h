@@ -91,8 +91,6 @@ private:
     // errno in *pError on a receive error.
     int ReceiveDatagram(int* pError);
     void HandleDatagram(size_t size);
-    bool ProcessPacket(Buffer& buffer, const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
-    bool HandlePayload(Buffer& buffer, const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
     void StartBlock(Buffer* pBuffer);
     void DeliverCompletedBlocks(uint8_t packetFormat);
     void CheckBlockTimeouts();

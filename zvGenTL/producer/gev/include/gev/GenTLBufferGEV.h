@@ -40,6 +40,10 @@ public:
     // payload packets, trailer seen.
     void SetTrailerData(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
 
+    // One packet of the block: leader, trailer, all-in or payload data into the memory; false when it was not
+    // taken. Payload that does not fit sets bsDataLargerThanBuffer.
+    bool ProcessPacket(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
+
     uint16_t GetGVSPPayloadType() const { return m_gvspPayloadType; }
     uint16_t GetLeaderFieldInfo() const { return m_leaderFieldInfo; }
     bool IsExtendedId() const { return m_extendedId; }
@@ -53,6 +57,7 @@ public:
     uint64_t GetBlockElapsedMs() const;
 
 private:
+    bool HandlePayload(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
     uint64_t LeaderTimestamp(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header) const;
     // The part list from partCount part info blocks at kMultiPartLeaderPartsOffset; only the blocks that the
     // datagram holds count.
