@@ -398,7 +398,7 @@ TEST_F(GEVStreamTest, BlockTimeoutGivesUpWithAndWithoutPackets)
     EXPECT_NE(pEmpty->GetFlags() & zv::bsGivenUpAfterTimeout, 0u);
     EXPECT_FALSE(infoBool(*pEmpty, BUFFER_INFO_NEW_DATA));
 
-    queue(stream, 1, kBlockBytes, 1000);
+    queue(stream, 1, kBlockBytes, 300);
     GVSPBlock block;
     const std::vector<GVSPBytes> packets = gvspBlockPackets(block, rampData(kBlockBytes, 1), kPayloadStandard);
     m_sender.send(stream.GetHostPort(), packets[0]);

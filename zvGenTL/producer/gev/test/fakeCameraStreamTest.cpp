@@ -174,8 +174,10 @@ protected:
         writeCameraRegister(kFramePeriodUsRegister, periodUs);
         std::scoped_lock lock(zv::producerLibrary().globalLock);
         auto& stream = dynamic_cast<Stream&>(*m_pDevice->CreateStream(0));
-        for (size_t i = 0; i < count; ++i)
-            stream.QueueBufferByHandle(stream.AnnounceBuffer(nullptr, size_t{width} * height, nullptr));
+        // The test's memory, touched before: first page faults would slow the first frames of the sanitizer build.
+        m_memory.assign(count, std::vector<uint8_t>(size_t{width} * height, 0));
+        for (std::vector<uint8_t>& memory : m_memory)
+            stream.QueueBufferByHandle(stream.AnnounceBuffer(memory.data(), memory.size(), nullptr));
         stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
         writeCameraRegister(kAcquisitionStartRegister, 1);
         return stream;
@@ -223,6 +225,7 @@ protected:
     }
 
     std::unique_ptr<CStreamingFakeCamera> m_pCamera;
+    std::vector<std::vector<uint8_t>> m_memory;
     InterfaceModuleGEV* m_pInterface = nullptr;
     DeviceModuleGEV* m_pDevice = nullptr;
     std::thread m_keeper;
