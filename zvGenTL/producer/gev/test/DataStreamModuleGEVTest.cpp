@@ -567,5 +567,188 @@ TEST_F(GEVStreamTest, ClosingTheStreamClearsTheHostPort)
     EXPECT_EQ(m_peer.getRegister(0x0D00), 0x00050000u);
 }
 
+TEST_F(GEVStreamTest, RefusedCombinedWriteIsFollowedByTwoSingleWrites)
+{
+    m_peer.setRegister(0x0934, 0x00000003);
+    m_peer.rejectConcatenatedWrites(0x8001);
+    DeviceModuleGEV& device = openPeer();
+    createStream(device);
+    std::vector<std::vector<uint32_t>> writes;
+    for (const LoggedCommand& command : m_peer.controlCommands())
+        if (command.command == kWriteRegCmd && (command.addresses[0] == 0x0D18 || command.addresses[0] == 0x0D00))
+            writes.push_back(command.addresses);
+    EXPECT_EQ(writes, (std::vector<std::vector<uint32_t>>{{0x0D18, 0x0D00}, {0x0D18}, {0x0D00}}));
+    EXPECT_EQ(m_peer.getRegister(0x0D18), 0x7F000001u);
+    EXPECT_NE(m_peer.getRegister(0x0D00) & 0xFFFF, 0u);
+}
+
+struct GVSPConfigurationCase
+{
+    const char* name;
+    uint32_t version;
+    uint32_t gvspCapability;
+    uint32_t configurationBefore;
+    uint32_t configurationAfter;
+    bool logsLegacy;
+};
+
+class GVSPConfigurationAtOpen : public GEVStreamTest, public ::testing::WithParamInterface<GVSPConfigurationCase>
+{};
+
+TEST_P(GVSPConfigurationAtOpen, ChoosesTheBlockIdForm)
+{
+    m_peer.setRegister(0x0000, GetParam().version);
+    m_peer.setRegister(0x092C, GetParam().gvspCapability);
+    m_peer.setRegister(0x0960, GetParam().configurationBefore);
+    openPeer();
+    EXPECT_EQ(m_peer.getRegister(0x0960), GetParam().configurationAfter);
+    EXPECT_EQ(deviceLogged("Would like to switch to legacy 16-bit block ID, but this is not supported by device") != 0,
+              GetParam().logsLegacy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GVSPConfigurationAtOpen,
+    ::testing::Values(GVSPConfigurationCase{"Version12Untouched", 0x00010002, 0, 0x40000000, 0x40000000, false},
+                      GVSPConfigurationCase{"Version21Extended", 0x00020001, 0, 0, 0x40000000, false},
+                      GVSPConfigurationCase{"Version20Legacy", 0x00020000, 0x40000000, 0x40000000, 0, false},
+                      GVSPConfigurationCase{"Version20WithoutLegacyKeepsIt", 0x00020000, 0, 0x40000000, 0x40000000,
+                                            true},
+                      GVSPConfigurationCase{"Version21TCP", 0x00020001, 0x400, 0, 0x40000400, false},
+                      GVSPConfigurationCase{"Version21TCPOnly", 0x00020001, 0x400, 0x04000000, 0x44000000, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GEVStreamTest, TCPDeviceGetsNoStreamYet)
+{
+    m_peer.setRegister(0x092C, 0x400);
+    DeviceModuleGEV& device = openPeer();
+    std::scoped_lock lock(zv::producerLibrary().globalLock);
+    EXPECT_THROW(device.CreateStream(0), zv::ETLNotImplemented);
+    EXPECT_EQ(device.GetStream(0), nullptr);
+}
+
+struct FlowTableCase
+{
+    const char* name;
+    uint32_t version;
+    uint32_t size;
+    uint32_t count;
+    const char* error;
+    bool readsTable;
+};
+
+class FlowTable : public GEVStreamTest, public ::testing::WithParamInterface<FlowTableCase>
+{};
+
+// The table's size comes from the device: below its header or above 64 KiB nothing is read.
+TEST_P(FlowTable, IsReadOnlyWhenConsistent)
+{
+    m_peer.setRegister(0x0000, GetParam().version);
+    m_peer.setRegister(0x0D3C, 0x8000);
+    m_peer.setRegister(0x8008, 0x9000);
+    m_peer.setRegister(0x800C, GetParam().size);
+    m_peer.setRegister(0x900C, __builtin_bswap32(GetParam().count));
+    m_peer.setRegister(0x9010, __builtin_bswap32(1234));
+    Stream& stream = createStream(openPeer());
+    std::scoped_lock lock(zv::producerLibrary().globalLock);
+    if (GetParam().error == nullptr) {
+        EXPECT_EQ(stream.GetNumFlows(), GetParam().count);
+    } else {
+        try {
+            stream.GetNumFlows();
+            FAIL() << "answered";
+        } catch (const zv::ETLNotImplemented& e) {
+            EXPECT_EQ(e.getErrorString(), GetParam().error);
+        }
+    }
+    EXPECT_EQ(commandsNaming(kReadMemCmd, 0x9000) != 0, GetParam().readsTable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlowTable,
+    ::testing::Values(FlowTableCase{"Consistent", 0x00020002, 32, 2, nullptr, true},
+                      FlowTableCase{"MoreEntriesThanBytes", 0x00020002, 24, 2,
+                                    "The number of flows currently cannot be queried(inconsistent flow table)", true},
+                      FlowTableCase{"SizeBelowTheHeader", 0x00020002, 8, 0,
+                                    "The number of flows currently cannot be queried(inconsistent flow table)", false},
+                      FlowTableCase{"SizeAboveTheLimit", 0x00020002, 0x20000, 1,
+                                    "The number of flows currently cannot be queried(inconsistent flow table)", false},
+                      FlowTableCase{"Version21HasNone", 0x00020001, 32, 2,
+                                    "The number of flows currently cannot be queried", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EndiannessCase
+{
+    const char* name;
+    uint32_t version;
+    uint32_t endianness;
+};
+
+class PixelEndianness : public GEVStreamTest, public ::testing::WithParamInterface<EndiannessCase>
+{};
+
+TEST_P(PixelEndianness, FollowsBit29OfThePacketSizeBeforeVersionTwo)
+{
+    m_peer.setRegister(0x0000, GetParam().version);
+    m_peer.setRegister(0x0D04, 0x20000000 | kPacketSize);
+    m_peer.setRegister(0x0960, 0);
+    Stream& stream = startStream(1);
+    GVSPBlock block;
+    block.extended = (m_peer.getRegister(0x0960) & 0x40000000) != 0;
+    const size_t payload = kPacketSize - (block.extended ? 48 : 36);
+    m_sender.sendAll(stream.GetHostPort(), gvspBlockPackets(block, rampData(kBlockBytes, 1), payload));
+    GenTLBuffer* pBuffer = next(stream);
+    ASSERT_NE(pBuffer, nullptr);
+    EXPECT_EQ(pBuffer->GetPixelEndianness(), GetParam().endianness);
+    stop(stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PixelEndianness,
+                         ::testing::Values(EndiannessCase{"Version12BigEndian", 0x00010002, 2},
+                                           EndiannessCase{"Version20LittleEndian", 0x00020000, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LinkSpeedCase
+{
+    const char* name;
+    uint32_t linkSpeed;
+    bool aggregated;
+    bool logged;
+};
+
+class LinkAggregation : public GEVStreamTest, public ::testing::WithParamInterface<LinkSpeedCase>
+{};
+
+TEST_P(LinkAggregation, FollowsTheAdapterLinkSpeed)
+{
+    setAdapters({makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, GetParam().linkSpeed)});
+    Stream& stream = createStream(openPeer());
+    EXPECT_EQ(stream.IsLinkAggregation(), GetParam().aggregated);
+    EXPECT_EQ(deviceLogged("IsLAGLinkSpeed: Weird link speed detected for stream 0: ") != 0, GetParam().logged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkAggregation,
+                         ::testing::Values(LinkSpeedCase{"Aggregated", 2000, true, false},
+                                           LinkSpeedCase{"Weird", 1100, true, true},
+                                           LinkSpeedCase{"Single", 1000, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GEVStreamTest, TestPacketsAreDropped)
+{
+    Stream& stream = startStream(2);
+    GVSPBlock test;
+    test.blockId = 0;
+    m_sender.sendAll(stream.GetHostPort(), gvspBlockPackets(test, rampData(kBlockBytes, 0), kPayloadStandard));
+    GVSPBlock block;
+    block.blockId = 4;
+    m_sender.sendAll(stream.GetHostPort(), gvspBlockPackets(block, rampData(kBlockBytes, 4), kPayloadStandard));
+    GenTLBuffer* pBuffer = next(stream);
+    ASSERT_NE(pBuffer, nullptr);
+    EXPECT_EQ(pBuffer->Delivery().frameID, 4u);
+    EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(payloadOf(*pBuffer), rampData(kBlockBytes, 4));
+    EXPECT_GE(deviceLogged("IsTestPacket: Got test packet! Skipped."), 1u);
+    stop(stream);
+}
+
 } // namespace
 } // namespace gevtest
