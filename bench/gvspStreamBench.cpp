@@ -218,9 +218,10 @@ void ours(benchmark::State& state)
         }
         sending.join();
     }
-    state.counters["MiB/s"] = benchmark::Counter(static_cast<double>(bytes) / (1024.0 * 1024.0),
-                                                 benchmark::Counter::kIsRate);
-    rates()[runName("ours", state)] = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["MiB/s"] =
+        benchmark::Counter(static_cast<double>(bytes) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
+    rates()[runName("ours", state)] =
+        static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["drops"] = static_cast<double>(receiveBufferErrors() - dropsBefore);
     stream.StopAcquisition(ACQ_STOP_FLAGS_KILL);
     ::close(sender);
@@ -277,17 +278,19 @@ void ceiling(benchmark::State& state)
             const uint32_t id = zv::GigEVision::getUInt32(datagram.data() + 4) & 0xFFFFFF;
             if (datagram[4] == 3 && got > 8) {
                 const size_t offset = payload * (id - 1);
-                const size_t count = std::min(static_cast<size_t>(got) - 8, target.size() - std::min(offset, target.size()));
+                const size_t count =
+                    std::min(static_cast<size_t>(got) - 8, target.size() - std::min(offset, target.size()));
                 std::memcpy(target.data() + std::min(offset, target.size()), datagram.data() + 8, count);
                 bytes += count;
             }
         }
         sending.join();
     }
-    state.counters["MiB/s"] = benchmark::Counter(static_cast<double>(bytes) / (1024.0 * 1024.0),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["MiB/s"] =
+        benchmark::Counter(static_cast<double>(bytes) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
     state.counters["drops"] = static_cast<double>(receiveBufferErrors() - dropsBefore);
-    rates()[runName("ceiling", state)] = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    rates()[runName("ceiling", state)] =
+        static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     ::close(sender);
     ::close(receiver);
 }

@@ -24,7 +24,8 @@ bool readBack(GenTLBufferGEV_UDP_Socket& buffer, const std::vector<uint8_t>& mem
         return false;
     unsigned sum = 0;
     for (const BufferPartRecord& part : buffer.PartRecords()) {
-        if (part.base < begin || part.base - begin > memory.size() || part.dataSize > memory.size() - (part.base - begin))
+        if (part.base < begin || part.base - begin > memory.size() ||
+            part.dataSize > memory.size() - (part.base - begin))
             return false;
         const uint8_t* p = memory.data() + (part.base - begin);
         for (uint64_t i = 0; i < part.dataSize; ++i)

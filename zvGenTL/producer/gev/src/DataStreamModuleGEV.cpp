@@ -104,8 +104,8 @@ void DataStreamModuleGEV::OnSetParent(TransportLayerLibInternalPort* pParent)
                                   statusText(status).c_str());
         return;
     }
-    if (!ReadDeviceRegister(m_extendedBootstrapAddress + kPrefetchDescriptorAddressOffset,
-                            m_prefetchDescriptorAddress, &status))
+    if (!ReadDeviceRegister(m_extendedBootstrapAddress + kPrefetchDescriptorAddressOffset, m_prefetchDescriptorAddress,
+                            &status))
         GetLogWriter().writeError("%s(%d)(%u): Failed to read stream channel GenDC prefetch descriptor address "
                                   "register from address 0x%08x. Error code: 0x%04x(%s).\n",
                                   "OnSetParent", __LINE__, GetStreamIndex(),
@@ -134,8 +134,8 @@ bool DataStreamModuleGEV::ReadGenDCTable(uint32_t sizeOffset, uint32_t address, 
     }
     // The device's size sizes the copy: a size the table header cannot fill or beyond the limit is not read.
     if (size > kMaxGenDCTableBytes || (sizeOffset == kFlowTableSizeOffset && size < kFlowTableHeaderBytes)) {
-        GetLogWriter().writeError("%s(%d)(%u): Invalid GenDC %s size reported: %u bytes.\n", "ReadGenDCTable",
-                                  __LINE__, GetStreamIndex(), what, size);
+        GetLogWriter().writeError("%s(%d)(%u): Invalid GenDC %s size reported: %u bytes.\n", "ReadGenDCTable", __LINE__,
+                                  GetStreamIndex(), what, size);
         cache.bytes.clear();
         return false;
     }
@@ -199,8 +199,8 @@ void DataStreamModuleGEV::UpdateGenDCPrefetchDescriptor()
     GenDCTableCache& cache = PrefetchDescriptorCache();
     if (m_prefetchDescriptorFrozen && IsRunning())
         return;
-    cache.valid = ReadGenDCTable(kPrefetchDescriptorSizeOffset, m_prefetchDescriptorAddress, cache,
-                                 "prefetch descriptor");
+    cache.valid =
+        ReadGenDCTable(kPrefetchDescriptorSizeOffset, m_prefetchDescriptorAddress, cache, "prefetch descriptor");
     m_prefetchDescriptorFrozen = IsRunning();
 }
 

@@ -452,9 +452,9 @@ void DataStreamModuleGEV_UDP_Socket::DeliverCompletedBlocks(uint8_t packetFormat
     while (!m_inProgress.empty()) {
         Buffer* const pBuffer = m_inProgress.front();
         const uint32_t flags = pBuffer->GetFlags();
-        const bool complete = packetFormat == kFormatAllIn ||
-                              (pBuffer->Delivery().packetsReceived == pBuffer->GetPacketsExpected() &&
-                               (flags & bsLeaderSeen) != 0 && (flags & bsTrailerSeen) != 0);
+        const bool complete =
+            packetFormat == kFormatAllIn || (pBuffer->Delivery().packetsReceived == pBuffer->GetPacketsExpected() &&
+                                             (flags & bsLeaderSeen) != 0 && (flags & bsTrailerSeen) != 0);
         if (!complete)
             return;
         m_inProgress.pop_front();

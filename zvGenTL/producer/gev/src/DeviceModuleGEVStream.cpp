@@ -56,8 +56,8 @@ zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
     std::scoped_lock lock(GetDeviceLock());
     ValidateStreamChannelIndex(index);
     if (IsTCPStreamingSupported())
-        throw zv::ETLNotImplemented(zv::sprintf("Streaming over TCP is not supported for device '%s'",
-                                                GetDeviceID().c_str()));
+        throw zv::ETLNotImplemented(
+            zv::sprintf("Streaming over TCP is not supported for device '%s'", GetDeviceID().c_str()));
     auto* pParent = dynamic_cast<InterfaceModuleGEV*>(GetParentInterface());
     const uint32_t linkSpeedMbits = pParent != nullptr ? pParent->GetAdapter().linkSpeed : 0;
     const uint32_t mtu = pParent != nullptr ? pParent->GetAdapter().mtu : 0;
@@ -230,11 +230,13 @@ void DeviceModuleGEV::ConfigureGEVStreamChannelsConfigurationRegister()
     } else if ((m_gvspCapability & kGVSPCapabilityLegacyBlockIds) != 0) {
         wanted &= ~kGVSPConfigurationExtendedIds;
     } else if ((configuration & kGVSPConfigurationExtendedIds) != 0) {
-        GetLogWriter()->writeInformation("%s: Would like to switch to legacy 16-bit block ID, but this is not supported "
-                                         "by device %s at adapter %s.\n",
-                                         function, id.c_str(), adapter.c_str());
+        GetLogWriter()->writeInformation(
+            "%s: Would like to switch to legacy 16-bit block ID, but this is not supported "
+            "by device %s at adapter %s.\n",
+            function, id.c_str(), adapter.c_str());
     }
-    if ((capability & kGVSPCapabilityTCP) != 0 && (configuration & kGVSPConfigurationTCPMask) != kGVSPConfigurationTCPOnly)
+    if ((capability & kGVSPCapabilityTCP) != 0 &&
+        (configuration & kGVSPConfigurationTCPMask) != kGVSPConfigurationTCPOnly)
         wanted |= kGVSPCapabilityTCP;
     if (wanted == configuration)
         return;

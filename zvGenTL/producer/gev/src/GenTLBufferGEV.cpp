@@ -257,23 +257,23 @@ void GenTLBufferGEV::SetTrailerDataMultiPart(const PacketView& packet, size_t of
         BufferPartRecord& part = parts[i];
         const uint64_t dataType = PartDataTypeToGenTL(packet.U16(at));
         if (dataType != part.dataType)
-            GetLogWriter().writeError("%s(%d): The leader of block 0x%lx did report data_type %zu for part %u, the "
-                                      "trailer however reports %u.\n",
-                                      "SetTrailerDataMultiPart", __LINE__, static_cast<unsigned long>(Delivery().frameID),
-                                      static_cast<size_t>(part.dataType), static_cast<unsigned>(i),
-                                      static_cast<unsigned>(dataType));
+            GetLogWriter().writeError(
+                "%s(%d): The leader of block 0x%lx did report data_type %zu for part %u, the "
+                "trailer however reports %u.\n",
+                "SetTrailerDataMultiPart", __LINE__, static_cast<unsigned long>(Delivery().frameID),
+                static_cast<size_t>(part.dataType), static_cast<unsigned>(i), static_cast<unsigned>(dataType));
         const uint64_t claimed = (static_cast<uint64_t>(packet.U16(at + 2)) << 32) | packet.U32(at + 4);
         part.dataSize = claimed;
         const uint64_t partOffset = part.base - begin;
         if (partOffset > size || claimed > size - partOffset) {
             if (part.dataType == PART_DATATYPE_JPEG || part.dataType == PART_DATATYPE_JPEG2000)
-                GetLogWriter().writeError("%s(%d): The leader and/or trailer of block 0x%lx did report part "
-                                          "length(%zu, %p) for part %u that ends up AFTER the allocated block of "
-                                          "memory(%p, %zu bytes).\n",
-                                          "SetTrailerDataMultiPart", __LINE__,
-                                          static_cast<unsigned long>(Delivery().frameID), static_cast<size_t>(claimed),
-                                          reinterpret_cast<void*>(static_cast<uintptr_t>(part.base)),
-                                          static_cast<unsigned>(i), static_cast<const void*>(pMemory), static_cast<size_t>(size));
+                GetLogWriter().writeError(
+                    "%s(%d): The leader and/or trailer of block 0x%lx did report part "
+                    "length(%zu, %p) for part %u that ends up AFTER the allocated block of "
+                    "memory(%p, %zu bytes).\n",
+                    "SetTrailerDataMultiPart", __LINE__, static_cast<unsigned long>(Delivery().frameID),
+                    static_cast<size_t>(claimed), reinterpret_cast<void*>(static_cast<uintptr_t>(part.base)),
+                    static_cast<unsigned>(i), static_cast<const void*>(pMemory), static_cast<size_t>(size));
             ClipPart(part);
         } else if ((part.dataType == PART_DATATYPE_JPEG || part.dataType == PART_DATATYPE_JPEG2000) && pMemory) {
             // The end marker 0xFF 0xD9, searched backwards from the last byte down to the fourth.
@@ -357,11 +357,11 @@ bool GenTLBufferGEV::HandlePayload(const PacketView& packet, const GVSPPacketHea
         break;
     }
     if (!offsetValid || offset > bufferSize) {
-        GetLogWriter().writeError("%s: Unexpected destination buffer offset (%zu for a buffer of %zu bytes) in packetId "
-                                  "0x%x(%ld)(expecting %ld payload packets). Packet skipped.\n",
-                                  "HandlePayload", static_cast<size_t>(offset), static_cast<size_t>(bufferSize),
-                                  header.packetId, static_cast<long>(header.packetId),
-                                  static_cast<long>(GetPacketsExpected()));
+        GetLogWriter().writeError(
+            "%s: Unexpected destination buffer offset (%zu for a buffer of %zu bytes) in packetId "
+            "0x%x(%ld)(expecting %ld payload packets). Packet skipped.\n",
+            "HandlePayload", static_cast<size_t>(offset), static_cast<size_t>(bufferSize), header.packetId,
+            static_cast<long>(header.packetId), static_cast<long>(GetPacketsExpected()));
         SetFlags(true, bsDataLargerThanBuffer);
         return false;
     }

@@ -154,8 +154,7 @@ uint32_t PayloadTypeToGenTL(uint32_t gvspPayloadType)
     case kPayloadGenDC:
         return PAYLOAD_TYPE_GENDC;
     default:
-        return (gvspPayloadType & kPayloadDeviceSpecificBit) != 0 ? PAYLOAD_TYPE_DEVICE_SPECIFIC
-                                                                  : PAYLOAD_TYPE_UNKNOWN;
+        return (gvspPayloadType & kPayloadDeviceSpecificBit) != 0 ? PAYLOAD_TYPE_DEVICE_SPECIFIC : PAYLOAD_TYPE_UNKNOWN;
     }
 }
 

@@ -179,9 +179,9 @@ TEST_F(GEVStreamTest, CreationPointsTheChannelAtTheStreamInOneWriteAndWrappingId
     EXPECT_EQ(m_peer.getRegister(0x0D18), 0x7F000001u);
     bool combined = false;
     for (const LoggedCommand& command : m_peer.controlCommands())
-        combined = combined || (command.command == kWriteRegCmd &&
-                                command.addresses == std::vector<uint32_t>{0x0D18, 0x0D00} &&
-                                command.values == std::vector<uint32_t>{0x7F000001, hostPort});
+        combined = combined ||
+                   (command.command == kWriteRegCmd && command.addresses == std::vector<uint32_t>{0x0D18, 0x0D00} &&
+                    command.values == std::vector<uint32_t>{0x7F000001, hostPort});
     EXPECT_TRUE(combined);
     EXPECT_EQ(stream.GetPayloadPerPacket(), kPayloadStandard);
 
@@ -212,9 +212,9 @@ struct ChannelConfigurationCase
     uint32_t configuration;
 };
 
-class StreamChannelConfiguration : public GEVStreamTest,
-                                   public ::testing::WithParamInterface<ChannelConfigurationCase>
-{};
+class StreamChannelConfiguration : public GEVStreamTest, public ::testing::WithParamInterface<ChannelConfigurationCase>
+{
+};
 
 TEST_P(StreamChannelConfiguration, CopiesTheBitsOfTheVersion)
 {
@@ -342,7 +342,8 @@ TEST_F(GEVStreamTest, DatagramsFromAnotherAddressChangeNoByte)
     CGVSPSender stranger("127.0.0.9");
     GVSPBlock block;
     const std::vector<GVSPBytes> packets = gvspBlockPackets(block, rampData(kBlockBytes, 1), kPayloadStandard);
-    const std::vector<GVSPBytes> crafted = gvspBlockPackets(block, std::vector<uint8_t>(kBlockBytes, 0xEE), kPayloadStandard);
+    const std::vector<GVSPBytes> crafted =
+        gvspBlockPackets(block, std::vector<uint8_t>(kBlockBytes, 0xEE), kPayloadStandard);
     for (size_t i = 0; i + 1 < packets.size(); ++i)
         m_sender.send(stream.GetHostPort(), packets[i]);
     stranger.sendAll(stream.GetHostPort(), crafted);
@@ -362,7 +363,8 @@ TEST_F(GEVStreamTest, StopWhileStreamingReturns)
         for (uint64_t id = 1; sending; id = id % 65535 + 1) {
             GVSPBlock block;
             block.blockId = id;
-            m_sender.sendAll(stream.GetHostPort(), gvspBlockPackets(block, rampData(kBlockBytes, id), kPayloadStandard));
+            m_sender.sendAll(stream.GetHostPort(),
+                             gvspBlockPackets(block, rampData(kBlockBytes, id), kPayloadStandard));
         }
     });
     ASSERT_NE(next(stream), nullptr);
@@ -593,7 +595,8 @@ struct GVSPConfigurationCase
 };
 
 class GVSPConfigurationAtOpen : public GEVStreamTest, public ::testing::WithParamInterface<GVSPConfigurationCase>
-{};
+{
+};
 
 TEST_P(GVSPConfigurationAtOpen, ChoosesTheBlockIdForm)
 {
@@ -637,7 +640,8 @@ struct FlowTableCase
 };
 
 class FlowTable : public GEVStreamTest, public ::testing::WithParamInterface<FlowTableCase>
-{};
+{
+};
 
 // The table's size comes from the device: below its header or above 64 KiB nothing is read.
 TEST_P(FlowTable, IsReadOnlyWhenConsistent)
@@ -684,7 +688,8 @@ struct EndiannessCase
 };
 
 class PixelEndianness : public GEVStreamTest, public ::testing::WithParamInterface<EndiannessCase>
-{};
+{
+};
 
 TEST_P(PixelEndianness, FollowsBit29OfThePacketSizeBeforeVersionTwo)
 {
@@ -716,7 +721,8 @@ struct LinkSpeedCase
 };
 
 class LinkAggregation : public GEVStreamTest, public ::testing::WithParamInterface<LinkSpeedCase>
-{};
+{
+};
 
 TEST_P(LinkAggregation, FollowsTheAdapterLinkSpeed)
 {

@@ -69,7 +69,8 @@ struct HeaderSizeCase
 };
 
 class GetGVSPHeaderSize : public ::testing::TestWithParam<HeaderSizeCase>
-{};
+{
+};
 
 TEST_P(GetGVSPHeaderSize, FollowsTheTable)
 {
@@ -84,24 +85,22 @@ TEST_P(GetGVSPHeaderSize, FollowsTheTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetGVSPHeaderSize,
-    ::testing::Values(HeaderSizeCase{"StdAllInImage", false, 4, 1, 52}, HeaderSizeCase{"StdAllInRaw", false, 4, 2, 32},
-                      HeaderSizeCase{"StdAllInChunk", false, 4, 4, 28},
-                      HeaderSizeCase{"StdAllInExtChunk", false, 4, 5, 60},
-                      HeaderSizeCase{"StdAllInImageChunk", false, 4, 0x4001, 60},
-                      HeaderSizeCase{"StdAllInOther", false, 4, 3, 8}, HeaderSizeCase{"StdPayload", false, 3, 1, 8},
-                      HeaderSizeCase{"StdLeader", false, 1, 1, 8}, HeaderSizeCase{"ExtMultiZone", true, 6, 0, 28},
-                      HeaderSizeCase{"ExtMultiPart", true, 7, 0, 28}, HeaderSizeCase{"ExtGenDC", true, 8, 0, 36},
-                      HeaderSizeCase{"ExtAllInImage", true, 4, 1, 64}, HeaderSizeCase{"ExtAllInRaw", true, 4, 2, 44},
-                      HeaderSizeCase{"ExtAllInFile", true, 4, 3, 8}, HeaderSizeCase{"ExtAllInChunk", true, 4, 4, 40},
-                      HeaderSizeCase{"ExtAllInExtChunk", true, 4, 5, 72},
-                      HeaderSizeCase{"ExtAllInImageChunk", true, 4, 0x4001, 72},
-                      HeaderSizeCase{"ExtAllInJPEG", true, 4, 6, 56}, HeaderSizeCase{"ExtAllInJPEG2000", true, 4, 7, 56},
-                      HeaderSizeCase{"ExtAllInH264", true, 4, 8, 56},
-                      HeaderSizeCase{"ExtAllInJPEGChunk", true, 4, 0x4006, 64},
-                      HeaderSizeCase{"ExtAllInJPEG2000Chunk", true, 4, 0x4007, 64},
-                      HeaderSizeCase{"ExtAllInOther", true, 4, 0x4004, 8}, HeaderSizeCase{"ExtLeader", true, 1, 1, 20},
-                      HeaderSizeCase{"ExtTrailer", true, 2, 1, 20}, HeaderSizeCase{"ExtPayload", true, 3, 1, 20},
-                      HeaderSizeCase{"ExtH264", true, 5, 1, 20}, HeaderSizeCase{"ExtUnknownFormat", true, 9, 1, 20}),
+    ::testing::Values(
+        HeaderSizeCase{"StdAllInImage", false, 4, 1, 52}, HeaderSizeCase{"StdAllInRaw", false, 4, 2, 32},
+        HeaderSizeCase{"StdAllInChunk", false, 4, 4, 28}, HeaderSizeCase{"StdAllInExtChunk", false, 4, 5, 60},
+        HeaderSizeCase{"StdAllInImageChunk", false, 4, 0x4001, 60}, HeaderSizeCase{"StdAllInOther", false, 4, 3, 8},
+        HeaderSizeCase{"StdPayload", false, 3, 1, 8}, HeaderSizeCase{"StdLeader", false, 1, 1, 8},
+        HeaderSizeCase{"ExtMultiZone", true, 6, 0, 28}, HeaderSizeCase{"ExtMultiPart", true, 7, 0, 28},
+        HeaderSizeCase{"ExtGenDC", true, 8, 0, 36}, HeaderSizeCase{"ExtAllInImage", true, 4, 1, 64},
+        HeaderSizeCase{"ExtAllInRaw", true, 4, 2, 44}, HeaderSizeCase{"ExtAllInFile", true, 4, 3, 8},
+        HeaderSizeCase{"ExtAllInChunk", true, 4, 4, 40}, HeaderSizeCase{"ExtAllInExtChunk", true, 4, 5, 72},
+        HeaderSizeCase{"ExtAllInImageChunk", true, 4, 0x4001, 72}, HeaderSizeCase{"ExtAllInJPEG", true, 4, 6, 56},
+        HeaderSizeCase{"ExtAllInJPEG2000", true, 4, 7, 56}, HeaderSizeCase{"ExtAllInH264", true, 4, 8, 56},
+        HeaderSizeCase{"ExtAllInJPEGChunk", true, 4, 0x4006, 64},
+        HeaderSizeCase{"ExtAllInJPEG2000Chunk", true, 4, 0x4007, 64},
+        HeaderSizeCase{"ExtAllInOther", true, 4, 0x4004, 8}, HeaderSizeCase{"ExtLeader", true, 1, 1, 20},
+        HeaderSizeCase{"ExtTrailer", true, 2, 1, 20}, HeaderSizeCase{"ExtPayload", true, 3, 1, 20},
+        HeaderSizeCase{"ExtH264", true, 5, 1, 20}, HeaderSizeCase{"ExtUnknownFormat", true, 9, 1, 20}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PayloadTypeCase
@@ -112,7 +111,8 @@ struct PayloadTypeCase
 };
 
 class PayloadTypeToGenTL : public ::testing::TestWithParam<PayloadTypeCase>
-{};
+{
+};
 
 TEST_P(PayloadTypeToGenTL, FollowsTheTable)
 {
@@ -121,33 +121,32 @@ TEST_P(PayloadTypeToGenTL, FollowsTheTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PayloadTypeToGenTL,
-    ::testing::Values(PayloadTypeCase{"Image", 1, PAYLOAD_TYPE_IMAGE}, PayloadTypeCase{"MultiZone", 9, PAYLOAD_TYPE_IMAGE},
-                      PayloadTypeCase{"ImageChunk", 0x4001, PAYLOAD_TYPE_IMAGE},
-                      PayloadTypeCase{"MultiZoneChunk", 0x4009, PAYLOAD_TYPE_IMAGE},
-                      PayloadTypeCase{"Raw", 2, PAYLOAD_TYPE_RAW_DATA},
-                      PayloadTypeCase{"RawChunk", 0x4002, PAYLOAD_TYPE_RAW_DATA},
-                      PayloadTypeCase{"File", 3, PAYLOAD_TYPE_FILE}, PayloadTypeCase{"FileChunk", 0x4003, PAYLOAD_TYPE_FILE},
-                      PayloadTypeCase{"Chunk", 4, PAYLOAD_TYPE_CHUNK_ONLY},
-                      PayloadTypeCase{"ExtChunk", 5, PAYLOAD_TYPE_CHUNK_ONLY}, PayloadTypeCase{"JPEG", 6, PAYLOAD_TYPE_JPEG},
-                      PayloadTypeCase{"JPEGChunk", 0x4006, PAYLOAD_TYPE_JPEG},
-                      PayloadTypeCase{"JPEG2000", 7, PAYLOAD_TYPE_JPEG2000},
-                      PayloadTypeCase{"JPEG2000Chunk", 0x4007, PAYLOAD_TYPE_JPEG2000},
-                      PayloadTypeCase{"H264", 8, PAYLOAD_TYPE_H264}, PayloadTypeCase{"H264Chunk", 0x4008, PAYLOAD_TYPE_H264},
-                      PayloadTypeCase{"MultiPart", 10, PAYLOAD_TYPE_MULTI_PART},
-                      PayloadTypeCase{"MultiPartChunk", 0x400A, PAYLOAD_TYPE_MULTI_PART},
-                      PayloadTypeCase{"GenDC", 11, PAYLOAD_TYPE_GENDC},
-                      PayloadTypeCase{"DeviceSpecific", 0x8001, PAYLOAD_TYPE_DEVICE_SPECIFIC},
-                      PayloadTypeCase{"Zero", 0, PAYLOAD_TYPE_UNKNOWN},
-                      PayloadTypeCase{"ChunkOnlyChunk", 0x4004, PAYLOAD_TYPE_UNKNOWN},
-                      PayloadTypeCase{"ExtChunkChunk", 0x4005, PAYLOAD_TYPE_UNKNOWN},
-                      PayloadTypeCase{"GenDCChunk", 0x400B, PAYLOAD_TYPE_UNKNOWN}),
+    ::testing::Values(
+        PayloadTypeCase{"Image", 1, PAYLOAD_TYPE_IMAGE}, PayloadTypeCase{"MultiZone", 9, PAYLOAD_TYPE_IMAGE},
+        PayloadTypeCase{"ImageChunk", 0x4001, PAYLOAD_TYPE_IMAGE},
+        PayloadTypeCase{"MultiZoneChunk", 0x4009, PAYLOAD_TYPE_IMAGE}, PayloadTypeCase{"Raw", 2, PAYLOAD_TYPE_RAW_DATA},
+        PayloadTypeCase{"RawChunk", 0x4002, PAYLOAD_TYPE_RAW_DATA}, PayloadTypeCase{"File", 3, PAYLOAD_TYPE_FILE},
+        PayloadTypeCase{"FileChunk", 0x4003, PAYLOAD_TYPE_FILE}, PayloadTypeCase{"Chunk", 4, PAYLOAD_TYPE_CHUNK_ONLY},
+        PayloadTypeCase{"ExtChunk", 5, PAYLOAD_TYPE_CHUNK_ONLY}, PayloadTypeCase{"JPEG", 6, PAYLOAD_TYPE_JPEG},
+        PayloadTypeCase{"JPEGChunk", 0x4006, PAYLOAD_TYPE_JPEG}, PayloadTypeCase{"JPEG2000", 7, PAYLOAD_TYPE_JPEG2000},
+        PayloadTypeCase{"JPEG2000Chunk", 0x4007, PAYLOAD_TYPE_JPEG2000}, PayloadTypeCase{"H264", 8, PAYLOAD_TYPE_H264},
+        PayloadTypeCase{"H264Chunk", 0x4008, PAYLOAD_TYPE_H264},
+        PayloadTypeCase{"MultiPart", 10, PAYLOAD_TYPE_MULTI_PART},
+        PayloadTypeCase{"MultiPartChunk", 0x400A, PAYLOAD_TYPE_MULTI_PART},
+        PayloadTypeCase{"GenDC", 11, PAYLOAD_TYPE_GENDC},
+        PayloadTypeCase{"DeviceSpecific", 0x8001, PAYLOAD_TYPE_DEVICE_SPECIFIC},
+        PayloadTypeCase{"Zero", 0, PAYLOAD_TYPE_UNKNOWN},
+        PayloadTypeCase{"ChunkOnlyChunk", 0x4004, PAYLOAD_TYPE_UNKNOWN},
+        PayloadTypeCase{"ExtChunkChunk", 0x4005, PAYLOAD_TYPE_UNKNOWN},
+        PayloadTypeCase{"GenDCChunk", 0x400B, PAYLOAD_TYPE_UNKNOWN}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A buffer of the UDP stream over the test's memory, as the receiver fills it.
 class GenTLBufferGEVTest : public ::testing::Test
 {
 protected:
-    explicit GenTLBufferGEVTest(size_t size = 1000) : m_memory(size, 0), m_buffer(m_memory.data(), size, nullptr, 1000, &m_log)
+    explicit GenTLBufferGEVTest(size_t size = 1000)
+        : m_memory(size, 0), m_buffer(m_memory.data(), size, nullptr, 1000, &m_log)
     {
     }
 
@@ -260,7 +259,8 @@ struct JPEGEndCase
 };
 
 class JPEGPartEnd : public ::testing::TestWithParam<JPEGEndCase>
-{};
+{
+};
 
 TEST_P(JPEGPartEnd, EndsAfterTheMarker)
 {
@@ -307,8 +307,9 @@ TEST_F(GenTLBufferGEVTest, MultiPartTrailerWithAnotherDataTypeIsLogged)
     appendU32(bytes, 0);
     appendU32(bytes, 0);
     trailer(bytes);
-    EXPECT_FALSE(zvtest::messagesContaining(m_log, 'E', "did report data_type 11 for part 0, the trailer however reports 10")
-                     .empty());
+    EXPECT_FALSE(
+        zvtest::messagesContaining(m_log, 'E', "did report data_type 11 for part 0, the trailer however reports 10")
+            .empty());
 }
 
 struct SlotCase
@@ -320,7 +321,8 @@ struct SlotCase
 };
 
 class EstimatePacketSlotCount : public ::testing::TestWithParam<SlotCase>
-{};
+{
+};
 
 TEST_P(EstimatePacketSlotCount, FollowsTheEstimate)
 {
@@ -328,12 +330,11 @@ TEST_P(EstimatePacketSlotCount, FollowsTheEstimate)
               GetParam().slots);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EstimatePacketSlotCount,
-    ::testing::Values(SlotCase{"Typical", 1064, 10000, 15}, SlotCase{"PayloadZero", 64, 10000, 2},
-                      SlotCase{"PacketSmallerThanHeaders", 20, 10000, 3},
-                      SlotCase{"TinyPayloadIsCapped", 65, 0x100000000ull, 0x1000000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EstimatePacketSlotCount,
+                         ::testing::Values(SlotCase{"Typical", 1064, 10000, 15}, SlotCase{"PayloadZero", 64, 10000, 2},
+                                           SlotCase{"PacketSmallerThanHeaders", 20, 10000, 3},
+                                           SlotCase{"TinyPayloadIsCapped", 65, 0x100000000ull, 0x1000000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GVSPPacketsFuzzCorpus, EverySeedPassesTheFuzzerChecks)
 {

@@ -93,8 +93,7 @@ inline GVSPBytes gvspMultiPartLeader(GVSPBlock block, const std::vector<GVSPPart
 {
     block.extended = true;
     block.payloadType = 0x000A;
-    GVSPBytes bytes =
-        gvspHeader(block, 1, 0, partCount != 0 ? partCount : static_cast<uint8_t>(parts.size()));
+    GVSPBytes bytes = gvspHeader(block, 1, 0, partCount != 0 ? partCount : static_cast<uint8_t>(parts.size()));
     appendU16(bytes, 0);
     appendU16(bytes, block.payloadType);
     appendU32(bytes, static_cast<uint32_t>(block.timestamp >> 32));
@@ -161,7 +160,8 @@ inline std::vector<GVSPBytes> gvspBlockPackets(const GVSPBlock& block, const std
     std::vector<GVSPBytes> packets{gvspImageLeader(block)};
     uint32_t id = 1;
     for (size_t offset = 0; offset < data.size(); offset += payloadPerPacket, ++id)
-        packets.push_back(gvspPayload(block, id, data.data() + offset, std::min(payloadPerPacket, data.size() - offset)));
+        packets.push_back(
+            gvspPayload(block, id, data.data() + offset, std::min(payloadPerPacket, data.size() - offset)));
     packets.push_back(gvspTrailer(block, id));
     return packets;
 }
@@ -206,7 +206,8 @@ public:
         GVSPBytes bytes(65536);
         sockaddr_in from{};
         socklen_t size = sizeof(from);
-        const ssize_t got = ::recvfrom(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
+        const ssize_t got =
+            ::recvfrom(m_socket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), &size);
         if (got < 0)
             return {};
         bytes.resize(static_cast<size_t>(got));
