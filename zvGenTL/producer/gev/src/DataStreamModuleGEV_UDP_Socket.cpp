@@ -380,6 +380,8 @@ void DataStreamModuleGEV_UDP_Socket::HandleAcquiringCommand(const AcquisitionEng
     case AcquisitionEngineCommand::kStop:
         SetRunning(false);
         FlushBlocks(command.value);
+        // Before the stop is reported done: its caller finds the group left.
+        LeaveAJoinedMulticastGroup();
         break;
     case AcquisitionEngineCommand::kFlush:
         FlushBlocks(command.value);

@@ -65,7 +65,7 @@ protected:
         m_pInterface = &interfaceAt(0);
         std::scoped_lock lock(zv::producerLibrary().globalLock);
         m_pInterface->Open();
-        m_pInterface->UpdateDeviceList(200);
+        m_pInterface->UpdateDeviceList(100);
         EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
         return static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(0));
     }

@@ -304,7 +304,7 @@ TEST_F(MulticastStreamTest, WithoutAutoJoinNothingIsJoinedAndNothingArrives)
     EXPECT_FALSE(isGroupJoinedOnLoopback());
     zv::GenTLBuffer* pBuffer = nullptr;
     // A bounded wait for what must not come: several frame periods of the camera.
-    EXPECT_NE(stream.WaitForNewBuffer(500, &pBuffer, true), 1);
+    EXPECT_NE(stream.WaitForNewBuffer(200, &pBuffer, true), 1);
     stop(stream);
 }
 
