@@ -368,6 +368,8 @@ void DataStreamModuleGEV_UDP_Socket::Acquire()
 
 DataStreamModuleGEV_UDP_Socket::Buffer* DataStreamModuleGEV_UDP_Socket::TakeFromPool()
 {
+    if (m_bufferQueue.size() == 0)
+        return nullptr;
     AcquisitionEngineCommand record;
     if (m_bufferQueue.pop(0, &record) != BlockingQueue<AcquisitionEngineCommand>::kPopTaken)
         return nullptr;
@@ -424,6 +426,10 @@ void DataStreamModuleGEV_UDP_Socket::Deliver(Buffer* pBuffer, uint32_t flags)
 
 void DataStreamModuleGEV_UDP_Socket::ProcessEngineCommands()
 {
+    // Runs after every datagram: the size is a plain look under the lock, an empty take would wait on the queue's
+    // event, even with a time-out of 0.
+    if (GetCommandQueue().size() == 0)
+        return;
     AcquisitionEngineCommand command;
     if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken)
         HandleAcquiringCommand(command);
