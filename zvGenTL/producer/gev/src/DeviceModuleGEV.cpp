@@ -308,14 +308,6 @@ void DeviceModuleGEV::OnWrite(uint64_t address, size_t size)
     DeviceModule::OnWrite(address, size);
 }
 
-void DeviceModuleGEV::OnStreamClosing(uint32_t, zv::DataStreamModule*) {}
-
-zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
-{
-    ValidateStreamChannelIndex(index);
-    throw zv::ETLNotImplemented("GigE Vision data streams are not available yet");
-}
-
 std::string DeviceModuleGEV::GetRemotePortID() const
 {
     return zv::sprintf("%s_%s_%s_GVCP_Port", kProducerVendorName, "Device", GetMACText().c_str());
@@ -538,6 +530,8 @@ int DeviceModuleGEV::ReadStreamChannelCount()
         if (!m_ieee1588ProfilesRead)
             ReadIEEE1588SupportedProfilesRegister();
     }
+    if (HasCustomRSSRegisters(GetMAC()))
+        ReadCustomRSSRegisters();
     RefreshInfoRegisters();
     return GC_ERR_SUCCESS;
 }
@@ -588,6 +582,7 @@ GC_ERROR DeviceModuleGEV::Open(uint32_t accessFlags)
     if (!acknowledged || status != 0)
         return refusal(acknowledged, status);
     SetAccessMode(accessFlags);
+    ConfigureGEVStreamChannelsConfigurationRegister();
 
     uint32_t channels = 0;
     uint16_t channelStatus = 0;

@@ -161,6 +161,12 @@ public:
         std::scoped_lock lock(m_mutex);
         m_writeStatuses[address] = status;
     }
+    // WRITEREGs of more than one register are answered with this status and write nothing (0: accepted).
+    void rejectConcatenatedWrites(uint16_t status)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_concatenatedWriteStatus = status;
+    }
     // A concatenated READREG is answered with status 0 and the first value only.
     void answerConcatenatedReadsWithOneValue(bool one)
     {
@@ -260,6 +266,8 @@ private:
             m_commands.push_back(logged);
             if (logged.addresses.empty() || (status = statusOf(logged.addresses[0], true)) == 0xFFFF)
                 return;
+            if (status == 0 && logged.addresses.size() > 1)
+                status = m_concatenatedWriteStatus;
             if (status == 0) {
                 for (size_t i = 0; i < logged.addresses.size(); ++i)
                     zv::GigEVision::putUInt32(&m_memory.at(logged.addresses[i] % kMemoryBytes), logged.values[i]);
@@ -388,6 +396,7 @@ private:
     std::map<uint32_t, uint16_t> m_statuses;
     std::map<uint32_t, uint16_t> m_writeStatuses;
     bool m_oneValueOnly = false;
+    uint16_t m_concatenatedWriteStatus = 0;
     bool m_answersDiscovery = true;
     std::string m_serial;
     std::string m_model;

@@ -242,6 +242,21 @@ public:
     // The answer window of the heartbeat's discovery after a loss of access (1100 ms); tests shorten it.
     void SetHeartbeatDiscoveryTimeoutMs(uint32_t timeoutMs) { m_heartbeatDiscoveryTimeoutMs = timeoutMs; }
 
+    // 127.0.0.1 for a device at 127.0.0.1, else the adapter address (dotted).
+    std::string GetLocalControlAddress() const;
+
+    // Streams (DeviceModuleGEVStream.cpp).
+    // The GVSP configuration register of a 2.0 device or later: 64-bit block IDs where possible; only logs.
+    void ConfigureGEVStreamChannelsConfigurationRegister();
+    // Whether a device of the maker's own range offers the RSS registers (their capability bit 0).
+    bool HasCustomRSSRegisters(uint64_t mac);
+    void ReadCustomRSSRegisters();
+    bool IsTCPStreamingSupported() const { return (m_gvspCapability & gevBootstrap::kGVSPCapabilityTCP) != 0; }
+    uint32_t GetGVSPCapability() const { return m_gvspCapability; }
+    uint32_t GetRSSCapability() const { return m_rssCapability; }
+    uint32_t GetRSSInterfaceVersion() const { return m_rssInterfaceVersion; }
+    uint32_t GetRSSMaxPorts() const { return m_rssMaxPorts; }
+
 private:
     static void* HeartbeatThreadEntry(void* pDevice);
     void HeartbeatThread();
@@ -264,8 +279,11 @@ private:
     void SetUpMessageChannel();
     uint16_t GetMessageChannelSourcePort();
     void RefreshMessageChannel();
-    // 127.0.0.1 for a device at 127.0.0.1, else the adapter address (dotted).
-    std::string GetLocalControlAddress() const;
+    // The stream channel configuration bits of SCCx that the channel gets; the SCCx value read (0 when none).
+    uint32_t ConfigureStreamChannelConfiguration(uint32_t index, bool acceptsConfigurationOption);
+    // SCDAx and SCPx towards a port of this host, the source port's firewall opening and the packet size; throws
+    // ETLGeneralError when SCPx cannot be read.
+    void ConfigureStreamDestination(uint32_t index);
     void ReadMemoryChunked(uint64_t address, uint8_t* pBuffer, size_t* piSize, int32_t requestIDMode);
     void WriteMemoryChunked(uint64_t address, const uint8_t* pData, size_t* piSize, int32_t requestIDMode);
     void ValidateAddressRange(uint64_t address, size_t size) const;
@@ -296,6 +314,10 @@ private:
     uint32_t m_ieee1588ExtendedCapability = 0;
     uint32_t m_ieee1588SupportedProfiles = 0;
     uint32_t m_messageChannelCount = 0;
+    uint32_t m_rssCapability = 0;
+    uint32_t m_rssInterfaceVersion = 0;
+    uint32_t m_rssMaxPorts = 15;
+    uint32_t m_rssConfigurationAddress = 0;
     std::atomic<uint64_t> m_linkSpeedBps{125000000};
     bool m_switchoverEnable = false;
     uint32_t m_switchoverKey = 0;
