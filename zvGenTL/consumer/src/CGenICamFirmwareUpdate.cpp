@@ -9,6 +9,7 @@
 #include "driverframework/DeviceBase.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/GenICamAdapter.h"
 #include "gentlconsumer/PackageDescriptionFileParser.h"
 #include "gentlconsumer/genICamExceptionLog.h"
@@ -130,6 +131,13 @@ CGenICamFirmwareUpdate::CGenICamFirmwareUpdate(CDriver& driver, GenICamAdapter& 
 {
     if (!m_hooks.sleep)
         m_hooks.sleep = [](uint32_t milliseconds) { sleepMs(milliseconds); };
+    // The boot programmer belongs to devices of the system's own producer.
+    if (auto* pDevice = dynamic_cast<DevicePelkan*>(&driver.GetDevice()); pDevice != nullptr) {
+        if (!m_hooks.isBootProgrammerOutdated)
+            m_hooks.isBootProgrammerOutdated = [pDevice] { return pDevice->IsArdex3BootProgrammerOutdated(); };
+        if (!m_hooks.updateBootProgrammer)
+            m_hooks.updateBootProgrammer = [pDevice] { return pDevice->UpdateBootProgrammer(); };
+    }
 }
 
 void CGenICamFirmwareUpdate::Sleep(uint32_t milliseconds) const

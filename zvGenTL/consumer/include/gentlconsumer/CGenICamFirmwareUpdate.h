@@ -21,9 +21,10 @@ struct FirmwareUpdateHooks
 {
     // Every pause of the steps, in milliseconds; empty: zv::sleepMs.
     std::function<void(uint32_t)> sleep;
-    // Whether the boot programmer of a USB3-family device is outdated; empty: false.
+    // Whether the boot programmer of a USB3-family device is outdated; empty: the DevicePelkan's answer when the
+    // driver's device is one, else false.
     std::function<bool()> isBootProgrammerOutdated;
-    // Updates that boot programmer: 0, or -2140 (DEV_ACCESS_DENIED); empty: 0.
+    // Updates that boot programmer: 0, or -2140 (DEV_ACCESS_DENIED); empty: the DevicePelkan's, else 0.
     std::function<int()> updateBootProgrammer;
 };
 

@@ -100,8 +100,9 @@ TEST_P(CGenICamFirmwareCM3Entries, ListsTheSuitableFpgaEntriesInDocumentOrder)
         found.push_back(entry.name);
     EXPECT_EQ(found, c.entries);
     EXPECT_EQ(names, (std::vector<std::string>{"packageDescription.xml", "f"}));
-    if (c.result == kFileNotFound)
+    if (c.result == kFileNotFound) {
         EXPECT_EQ(status(), "ERROR: No matching FPGA entry found for 'CM3-A' in '" + path + "'");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -255,10 +256,11 @@ TEST_F(CGenICamFirmwareFpgaTest, ClosesFirstOnlyWhenTheSelectorShowsAnotherOpera
         EXPECT_EQ(m_pUpdate->DoUploadCM3FpgaFirmwareFromArchive(), 0);
         const std::vector<std::string> names = m_pPort->operationNames();
         const std::vector<std::string> opening(names.begin(), names.begin() + 4);
-        if (std::string(pInitial) == "Close")
+        if (std::string(pInitial) == "Close") {
             EXPECT_EQ(opening, (std::vector<std::string>{"Close", "Open Write", "Delete", "Close"}));
-        else
+        } else {
             EXPECT_EQ(opening, (std::vector<std::string>{"Close", "Close", "Open Write", "Delete"}));
+        }
     }
 }
 
@@ -594,6 +596,26 @@ TEST_F(CGenICamFirmwareCM3Test, ReturnsAFailingFpgaUploadWithoutRestart)
     std::vector<uint8_t> image = pattern(1000);
     uint8_t* pImage = image.data();
     EXPECT_EQ(m_pUpdate->DoFirmwareUpdateHalvet(&pImage, image.size()), kFileAccessError);
+    EXPECT_EQ(m_pPort->resetCount(), 0);
+    EXPECT_TRUE(m_pAdapter->IsPollingThreadActive());
+    EXPECT_EQ(m_pAdapter->GetPollingInterval(), 300u);
+}
+
+// The final close raises: the exception leaves the upload and the flow's scope, and the flow reports it.
+TEST_F(CGenICamFirmwareCM3Test, EndsItsScopeWhenTheUploadRaises)
+{
+    openCM3("CM3-A");
+    useFpga(100);
+    CFirmwareDevicePort* pPort = m_pPort.get();
+    pPort->setWriteHook([pPort] {
+        if (pPort->files()["FPGA"].size() == 128)
+            throw GenICam::AccessException("link lost");
+    });
+    std::vector<uint8_t> image = pattern(1000);
+    uint8_t* pImage = image.data();
+    EXPECT_EQ(m_pUpdate->DoFirmwareUpdateHalvet(&pImage, image.size()), kExecutionFailed);
+    EXPECT_EQ(status(), "GenApi exception: link lost.");
+    EXPECT_EQ(lastError(), std::make_pair(kExecutionFailed, std::string("GenApi exception: link lost.")));
     EXPECT_EQ(m_pPort->resetCount(), 0);
     EXPECT_TRUE(m_pAdapter->IsPollingThreadActive());
     EXPECT_EQ(m_pAdapter->GetPollingInterval(), 300u);

@@ -72,20 +72,24 @@ TEST_P(CGenICamFirmwareUpload, EndsAsTheDeviceAnswers)
     const std::vector<std::string> operations = m_pPort->operationNames();
     ASSERT_FALSE(operations.empty());
     EXPECT_EQ(operations.front(), "Open Write");
-    if (c.writes != SIZE_MAX)
+    if (c.writes != SIZE_MAX) {
         EXPECT_EQ(static_cast<size_t>(std::count(operations.begin(), operations.end(), "Write")), c.writes);
+    }
     EXPECT_EQ(m_pPort->flashCount(), c.isFlashed ? 1 : 0);
-    if (c.result != kFileAccessError)
+    if (c.result != kFileAccessError) {
         EXPECT_EQ(operations[operations.size() - (c.isFlashed ? 2 : 1)], "Close");
-    if (c.isFlashed)
+    }
+    if (c.isFlashed) {
         EXPECT_EQ(m_pPort->flashed(), image);
+    }
     if (c.stopAt != -2) {
         EXPECT_EQ(status().rfind(kAbortText, 0), 0u) << status();
     } else {
         EXPECT_EQ(status(), c.status);
     }
-    if (std::string(c.status) != "Idle")
+    if (std::string(c.status) != "Idle") {
         EXPECT_EQ(errorsContaining(std::string("UploadFirmwareFile: ") + c.status + ".").size(), 1u);
+    }
 }
 
 // The fixture's device moves 1024 bytes per write operation.
@@ -277,16 +281,19 @@ TEST_P(CGenICamFirmwareReboot, RestartsOrTellsWhatToDo)
     EXPECT_EQ(m_pUpdate->RebootDevice(m_timer), c.result);
     EXPECT_EQ(m_pPort->resetCount(), c.resets);
     // The text the step wrote is the status at its report; an abort writes its own over it.
-    if (c.stopAt != -2)
+    if (c.stopAt != -2) {
         EXPECT_EQ(status().rfind(kAbortText, 0), 0u) << status();
-    else
+    } else {
         EXPECT_EQ(status(), c.status);
-    if (!m_progress.statusTexts.empty())
+    }
+    if (!m_progress.statusTexts.empty()) {
         EXPECT_EQ(m_progress.statusTexts.front(), c.status);
+    }
     const std::vector<ProgressReport> expected =
         std::string(c.status) == "Idle" ? std::vector<ProgressReport>{} : std::vector<ProgressReport>{{89, 89}};
-    if (!c.resetThrows)
+    if (!c.resetThrows) {
         EXPECT_EQ(m_progress.reports, expected);
+    }
     EXPECT_EQ(sleepsOf(1000), c.resetSleeps);
 }
 
