@@ -5,12 +5,15 @@
 #include "genapi/GCException.h"
 #include "gentlcommon/genTLTexts.h"
 #include "gentlconsumer/DevicePelkan.h"
+#include "gentlconsumer/GenICamAdapterTLI.h"
+#include "gentlconsumer/GenTLPort.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/genTLInfoQueries.h"
 #include "gentlconsumer/manufacturerInfo.h"
 #include "gentlconsumer/producerData.h"
 
+#include <genapi/GenApi.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -94,6 +97,8 @@ int PelkanEnumerator::Enumerate()
         m_pLogWriter->writeError("%s: No valid GenTL producers attached.\n", kEnumerateName);
         return 0;
     }
+    // An "InterfaceUpdateList" executed on another thread waits for the pass, and the pass for it.
+    const std::scoped_lock passLock(m_pPassLock->mutex);
 
     uint64_t total = 0;
     for (const auto& pProducerData : m_producers) {
@@ -103,9 +108,19 @@ int PelkanEnumerator::Enumerate()
         try {
             bool8_t hasChanged = 0;
             producer.UpdateInterfaceList(&hasChanged, kInterfaceListUpdateTimeout_ms);
-            const uint32_t count = hasChanged == 0 && !pProducerData->interfaces.empty()
-                                       ? GetInterfaceCount(producer)
-                                       : UpdateInterfaceList(*pProducerData);
+            uint32_t count = 0;
+            if (hasChanged == 0 && !pProducerData->interfaces.empty()) {
+                count = GetInterfaceCount(producer);
+            } else if (GenApi::CCommandPtr pCommand(pProducerData->interfaceUpdateListNode);
+                       pCommand.IsValid() && GenApi::IsWritable(pCommand->GetAccessMode())) {
+                // Its callback updates the producer's interfaces on this thread, and has warned about an empty
+                // list already.
+                pCommand->Execute(true);
+                if (producer.GetNumInterfaces(&count) != GC_ERR_SUCCESS)
+                    count = 0;
+            } else {
+                count = UpdateInterfaceList(*pProducerData);
+            }
             total += count;
         } catch (const Ezv& e) {
             m_pLogWriter->writeError("%s: Exception while updating interface lists of producer '%s': %s(%d)\n",
@@ -241,7 +256,17 @@ uint32_t PelkanEnumerator::UpdateInterfaceList(ProducerData& producerData)
             m_pLogWriter->writeError("%s:   Interface %s\n", kUpdateInterfaceListName, remainingID.c_str());
         known->second->index = kDuplicateInterfaceIndex;
     }
-    RemoveVanishedInterfaces(producerData, notSeen);
+    // No other thread sees a half-rebuilt "Interfaces" list.
+    zvLockCompAccess();
+    try {
+        RemoveVanishedInterfaces(producerData, notSeen);
+        if (producerData.createInterfaceLists)
+            UpdateInterfaceFeatureLists(producerData);
+    } catch (...) {
+        zvUnlockCompAccess();
+        throw;
+    }
+    zvUnlockCompAccess();
     return count;
 }
 
@@ -251,6 +276,8 @@ void PelkanEnumerator::RemoveVanishedInterfaces(ProducerData& producerData,
     for (const auto& [interfaceID, pPortData] : vanished) {
         // The producer keeps a vanished interface open until it is closed, and may refuse to open it again.
         CloseInterface(*producerData.pProducer, *pPortData, kUpdateInterfaceListName);
+        // The tree is called without the interface lock.
+        pPortData->ReleaseFeatures();
         const std::scoped_lock lock(m_interfacesMutex);
         auto& interfaces = producerData.interfaces;
         interfaces.erase(
