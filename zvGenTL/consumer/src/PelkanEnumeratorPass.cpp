@@ -11,6 +11,8 @@
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/genTLInfoQueries.h"
 #include "gentlconsumer/manufacturerInfo.h"
+#include "gentlconsumer/nodeMapLookups.h"
+#include "osAbstraction/Socket.h"
 #include "gentlconsumer/producerData.h"
 
 #include <genapi/GenApi.h>
@@ -30,6 +32,9 @@ constexpr const char* kUpdateInterfaceListName = "UpdateInterfaceList";
 constexpr const char* kUpdateDeviceListName = "UpdateDeviceList";
 // The role tag of the device-list refresh threads, followed by the refresh's number in its pass.
 constexpr const char* kRefreshThreadNameFormat = "C_DL%u";
+// The own producer's "DeviceUpdateList": 21 polls of its done state, 100 ms apart.
+constexpr uint32_t kDeviceUpdateListRetries = 20;
+constexpr uint32_t kDeviceUpdateListPause_ms = 100;
 
 // The name of the driver's writer for devices of other makers' producers.
 std::string writerName(const ILogMsgWriter* pLog)
@@ -299,12 +304,40 @@ void PelkanEnumerator::CloseInterface(const GenTLProducerAdapter& producer, Port
 void PelkanEnumerator::UpdateDeviceList(PortData* pPortData)
 {
     const GenTLProducerAdapter& producer = *pPortData->pProducer;
+    const ILogMsgWriter& log = *pPortData->pLogWriter;
+    const bool hasNodeMap = pPortData->pGenICamAdapter != nullptr && pPortData->pPort != nullptr;
+    if (producer.m_producerKind == GenTLProducerAdapter::kProducerKindOwn && hasNodeMap) {
+        // The own producer's interfaces update their lists through their node map, without deleting lost devices.
+        try {
+            GenApi::CNodeMapRef& nodeMap = pPortData->pGenICamAdapter->GetNodeMap();
+            GenApi::CBooleanPtr pAutoDelete(GetImplementedNode(nodeMap, "zvInterfaceAutoDeleteLostDevicesEnable"));
+            if (pAutoDelete.IsValid() && GenApi::IsWritable(pAutoDelete->GetAccessMode()))
+                pAutoDelete->SetValue(false, true);
+            const GenApi::CCommandPtr pUpdate(GetImplementedNode(nodeMap, "DeviceUpdateList"));
+            if (pUpdate.IsValid() &&
+                ExecuteCommandAndWait(pUpdate, kDeviceUpdateListRetries, kDeviceUpdateListPause_ms))
+                return;
+        } catch (const Ezv& e) {
+            log.writeError("%s: %s(%d).\n", kUpdateDeviceListName, e.getErrorString().c_str(), e.getErrorCode());
+        } catch (const GenICam::GenericException& e) {
+            LogGenICamException(e, kUpdateDeviceListName, __LINE__, log);
+        }
+    }
     bool8_t hasChanged = 0;
     const GC_ERROR result =
         producer.pIFUpdateDeviceList_(pPortData->m_handle, &hasChanged, kDeviceListUpdateTimeout_ms);
     if (result != GC_ERR_SUCCESS)
         producer.LogCallFailure(*pPortData->pLogWriter, kUpdateDeviceListName, "pIFUpdateDeviceList_",
                                 "( pPortData->m_handle, &hasChanged, 1100 )", result);
+    if (!hasNodeMap)
+        return;
+    try {
+        pPortData->pGenICamAdapter->InvalidateNodes();
+    } catch (const Ezv& e) {
+        log.writeError("%s: %s(%d).\n", kUpdateDeviceListName, e.getErrorString().c_str(), e.getErrorCode());
+    } catch (const GenICam::GenericException& e) {
+        LogGenICamException(e, kUpdateDeviceListName, __LINE__, log);
+    }
 }
 
 IF_HANDLE PelkanEnumerator::GetInterfaceHandle(const GenTLProducerAdapter* pProducer,
@@ -322,9 +355,29 @@ IF_HANDLE PelkanEnumerator::GetInterfaceHandle(const GenTLProducerAdapter* pProd
     return nullptr;
 }
 
-bool PelkanEnumerator::GetIPAndMAC(std::string&, uint64_t&, const PortData*, uint32_t) const
+bool PelkanEnumerator::GetIPAndMAC(std::string& ipAddress, uint64_t& macAddress, const PortData* pPortData,
+                                   uint32_t deviceIndex) const
 {
-    // The interfaces have no node maps yet; the own producer's device information takes their place.
+    if (pPortData == nullptr || pPortData->pGenICamAdapter == nullptr || pPortData->pPort == nullptr)
+        return false;
+    try {
+        GenApi::CNodeMapRef& nodeMap = pPortData->pGenICamAdapter->GetNodeMap();
+        const GenApi::CIntegerPtr pSelector(GetImplementedNode(nodeMap, "DeviceSelector"));
+        if (pSelector.IsValid() && GenApi::IsWritable(pSelector->GetAccessMode())) {
+            const int64_t previous = pSelector->GetValue();
+            pSelector->SetValue(static_cast<int64_t>(deviceIndex), true);
+            const GenApi::CIntegerPtr pIP(GetImplementedNode(nodeMap, "GevDeviceIPAddress"));
+            if (pIP.IsValid() && GenApi::IsReadable(pIP->GetAccessMode()))
+                ipAddress = ipv4ToString(static_cast<uint32_t>(pIP->GetValue()));
+            const GenApi::CIntegerPtr pMAC(GetImplementedNode(nodeMap, "GevDeviceMACAddress"));
+            if (pMAC.IsValid() && GenApi::IsReadable(pMAC->GetAccessMode()))
+                macAddress = static_cast<uint64_t>(pMAC->GetValue());
+            pSelector->SetValue(previous, true);
+        }
+        return true;
+    } catch (const GenICam::GenericException& e) {
+        LogGenICamException(e, "GetIPAndMAC", __LINE__, *m_pLogWriter);
+    }
     return false;
 }
 

@@ -353,5 +353,91 @@ TEST_F(LibWideTest, InterfaceUpdateListBesideEnumerate)
     EXPECT_EQ(errors(), std::vector<std::string>{});
 }
 
+// ---- The own producer's interface node maps in the pass ----
+
+// An own producer's interface description with the device selection, the lost-device switch and the update
+// command, whose register is write-only (done at once) or read-write (never done: it keeps the command value).
+std::string ownInterfaceDescription(const char* updateAccess)
+{
+    const auto reg = [](const char* name, const char* address, int length, const char* access) {
+        return std::string("<IntReg Name=\"") + name + "\"><Address>" + address + "</Address><Length>" +
+               std::to_string(length) + "</Length><AccessMode>" + access +
+               "</AccessMode><pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess>"
+               "</IntReg>";
+    };
+    return "<RegisterDescription><Category Name=\"Root\"><pFeature>DeviceEnumeration</pFeature></Category>"
+           "<Category Name=\"DeviceEnumeration\"><pFeature>DeviceUpdateList</pFeature><pFeature>DeviceSelector"
+           "</pFeature><pFeature>GevDeviceIPAddress</pFeature><pFeature>GevDeviceMACAddress</pFeature><pFeature>"
+           "zvInterfaceAutoDeleteLostDevicesEnable</pFeature></Category>"
+           "<Command Name=\"DeviceUpdateList\"><pValue>DeviceUpdateListReg</pValue><CommandValue>1</CommandValue>"
+           "</Command>" +
+           reg("DeviceUpdateListReg", "0x30", 4, updateAccess) + reg("DeviceSelector", "0x10", 4, "RW") +
+           reg("GevDeviceIPAddress", "0x20", 4, "RO") + reg("GevDeviceMACAddress", "0x28", 8, "RO") +
+           "<Boolean Name=\"zvInterfaceAutoDeleteLostDevicesEnable\"><pValue>AutoDeleteReg</pValue></Boolean>" +
+           reg("AutoDeleteReg", "0x40", 4, "RW") + "<Port Name=\"Device\"/></RegisterDescription>";
+}
+
+std::string littleEndian(uint64_t value, size_t bytes)
+{
+    std::string text;
+    for (size_t i = 0; i < bytes; ++i)
+        text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+}
+
+TEST_F(LibWideTest, OwnInterfacesUpdateTheirDeviceListsThroughTheirNodeMap)
+{
+    const struct
+    {
+        const char* updateAccess;
+        size_t interfaceUpdates;
+    } cases[] = {
+        {"WO", 0u},
+        // Never done after its polls: the producer's own update follows.
+        {"RW", 1u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.updateAccess);
+        TearDown();
+        SetUp();
+        CScriptedProducerClient& own = addProducer(m_dirA, kGenTLLevelFileName, "own");
+        own.addInterface("IF0");
+        own.addDevice("IF0", "cam0");
+        own.setDescription(SCRIPTED_MODULE_INTERFACE, "IF0", "InterfaceModule.xml",
+                           ownInterfaceDescription(c.updateAccess));
+        own.setRegisters(SCRIPTED_MODULE_INTERFACE, "IF0", 0x10, littleEndian(5, 4));
+        own.setRegisters(SCRIPTED_MODULE_INTERFACE, "IF0", 0x20, littleEndian(0xC0A8000A, 4));
+        own.setRegisters(SCRIPTED_MODULE_INTERFACE, "IF0", 0x28, littleEndian(0x000C8D6100AB, 8));
+        own.setRegisters(SCRIPTED_MODULE_INTERFACE, "IF0", 0x40, littleEndian(1, 4));
+        PelkanEnumerator& enumerator = makeEnumerator();
+        EXPECT_EQ(enumerator.Enumerate(), 1);
+        EXPECT_EQ(own.callCount("IFUpdateDeviceList"), c.interfaceUpdates);
+        bool autoDeleteOff = false;
+        for (const AccessRecord& record : own.accesses("GCWritePort"))
+            autoDeleteOff |= record.moduleID == "IF0" && record.number == 0x40 && record.bytes == littleEndian(0, 4);
+        EXPECT_TRUE(autoDeleteOff);
+
+        const PelkanEnumerator::PortData& portData = *enumerator.GetProducers().front()->interfaces.front().second;
+        std::string ip = "Unavailable";
+        uint64_t mac = 0;
+        ASSERT_TRUE(enumerator.GetIPAndMAC(ip, mac, &portData, 0));
+        EXPECT_EQ(ip, "192.168.0.10");
+        EXPECT_EQ(mac, 0x000C8D6100ABu);
+        // The selector was set to the device and back.
+        const std::vector<AccessRecord> writes = own.accesses("GCWritePort");
+        std::vector<std::string> selections;
+        for (const AccessRecord& record : writes) {
+            if (record.moduleID == "IF0" && record.number == 0x10)
+                selections.push_back(record.bytes);
+        }
+        ASSERT_GE(selections.size(), 2u);
+        EXPECT_EQ(selections[selections.size() - 2], littleEndian(0, 4));
+        EXPECT_EQ(selections.back(), littleEndian(5, 4));
+        // The scripted producer lacks some of the own producer's device information, which is logged elsewhere.
+        EXPECT_EQ(countWith('E', "UpdateDeviceList"), 0u);
+        EXPECT_EQ(countWith('E', "GetIPAndMAC"), 0u);
+    }
+}
+
 } // namespace
 } // namespace zv::test
