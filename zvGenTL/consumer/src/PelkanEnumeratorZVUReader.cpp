@@ -71,9 +71,13 @@ void writeEntryText(HOBJ hList, uint32_t index, const std::string& text)
 
 int PelkanEnumerator::RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter)
 {
-    const int result = DeviceEnumerator::RegisterLibWideFeatures(pLogWriter);
-    if (result != 0)
-        return result;
+    // A further call keeps the "Callbacks" list of the first; the base would refuse to make it twice.
+    if (!hasComponentAt(m_hCallbacks) ||
+        !hasComponentAt(DriverConfiguratorWithCustomFeatureListSupport::GetLibWideFeatureListHandle())) {
+        const int result = DeviceEnumerator::RegisterLibWideFeatures(pLogWriter);
+        if (result != 0)
+            return result;
+    }
     if (m_producers.empty()) {
         pLogWriter->writeError("%s: No valid GenTL producer is attached. Cannot create features. Make sure that at "
                                "least one producer library is installed on your system.\n",
@@ -82,6 +86,7 @@ int PelkanEnumerator::RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter)
     }
     const HOBJ hGenTL = CreateGenTLList();
     CreateProducersConfiguration(hGenTL);
+    CreateProducerFeatureLists(hGenTL);
     CreateZVUDescriptionInfoReader();
     return 0;
 }
