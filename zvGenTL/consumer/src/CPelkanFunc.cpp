@@ -224,7 +224,7 @@ void CPelkanFunc::InvalidateAppliedSetting()
 
 HOBJ CPelkanFunc::FindComponentByName(const std::string& name, HOBJ hList)
 {
-    return CComponentAccessor(listOf(hList)).findComponent(name, 0, -1);
+    return CComponentAccessor(hList).findComponent(name, 0, -1);
 }
 
 HOBJ CPelkanFunc::FindComponentByName(HOBJ hList, const std::string& name, const std::string& alternative)

@@ -49,18 +49,10 @@ void setDisallowSerialize(HOBJ hList)
         setFlag(hList, cfDisallowSerialize, true);
 }
 
-// The component of name in the list behind hListEntry, by the tree's "holds an entry of that name" query; -1
-// when it holds none. An invalid list throws.
+// The component of name in the list hListEntry, -1 when it holds none. An invalid list throws.
 HOBJ entryNamed(HOBJ hListEntry, const char* pName)
 {
-    ParamRecord in{};
-    in.type = prtString;
-    in.value.pcRep = const_cast<char*>(pName);
-    ParamRecord out{};
-    check(hListEntry, zvCompGetParam(hListEntry, pidHasEntry, &in, 1, &out, 1, kCallerFlag));
-    if (out.value.uintRep == 0)
-        return INVALID_ID;
-    return CComponentAccessor(listOf(hListEntry)).findComponent(pName, 0, 0);
+    return CComponentAccessor(hListEntry).findComponent(pName, 0, -1);
 }
 
 HOBJ registerText(HOBJ hList, const char* pName, uint32_t flags, uint32_t index, const char* pDocString)

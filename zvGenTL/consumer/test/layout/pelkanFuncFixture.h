@@ -74,7 +74,7 @@ class LayoutTestDriver : public CDriver
 {
 public:
     LayoutTestDriver(DeviceBase& device, const ILogMsgWriter* pLog) : CDriver(device, Options{pLog, 1}) {}
-    void createSystemLists() { CreateImagingSubsystemLists(0, INVALID_ID); }
+    void createSystemLists() { CreateImagingSubsystemLists(4, INVALID_ID); }
 };
 
 // Register-backed nodes of the tests, each at its own address of the port "Device".
