@@ -160,7 +160,7 @@ int WaitForDeviceOnNetwork(const std::string& serial, const ILogMsgWriter* pLogW
             return kTimeout;
         const double passLength_ms = (stopWatch.elapsed() - passStart_s) * 1000.0;
         if (passLength_ms < options.minimumPassInterval_ms)
-            sleepMs(static_cast<uint32_t>(options.minimumPassInterval_ms - passLength_ms));
+            sleepMs(static_cast<uint32_t>(std::ceil(options.minimumPassInterval_ms - passLength_ms)));
     }
 }
 

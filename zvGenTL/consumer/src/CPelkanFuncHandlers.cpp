@@ -256,8 +256,15 @@ void CPelkanFunc::CollectChunkEnableFlags(CProcHead& head)
     if (!m_chunkFeatures.IsChunkControlSupported())
         return;
     auto* pData = dynamic_cast<CData*>(GetData(head.GetRequestNr()));
-    if (pData == nullptr)
+    if (pData != nullptr)
+        CollectChunkEnableFlags(entryOf(head.GetSettingFirstEntry(), kSettingRequestInfoIndex), *pData);
+}
+
+void CPelkanFunc::CollectChunkEnableFlags(HOBJ hSwitches, CData& data)
+{
+    if (!m_chunkFeatures.IsChunkControlSupported())
         return;
+    CData* pData = &data;
     pData->m_chunkModeActive = 0;
     const auto enable = [&](int64_t selectorValue) {
         // The flags cover selector values 0 to 31 only; a camera value outside them (or an absent chunk, -1)
@@ -270,7 +277,6 @@ void CPelkanFunc::CollectChunkEnableFlags(CProcHead& head)
         pData->m_chunkEnable[static_cast<size_t>(selectorValue)] = 1;
         return true;
     };
-    const HOBJ hSwitches = entryOf(head.GetSettingFirstEntry(), kSettingRequestInfoIndex);
     HOBJ hEntry = hasComponentAt(hSwitches) ? firstEntryOf(hSwitches) : INVALID_ID;
     for (; hEntry != INVALID_ID && hasComponentAt(hEntry); hEntry = getHandleParam(hEntry, pidNextSibling)) {
         const auto* pPair = static_cast<const ChunkNodePair*>(pointerParamOf(hEntry));

@@ -132,6 +132,8 @@ public:
                                          uint16_t index);
     // Reads the chunk switches of the request's setting into its data object's chunk flags.
     void CollectChunkEnableFlags(CProcHead& head);
+    // The same for the switch list hSwitches (a list component) and the data object data.
+    void CollectChunkEnableFlags(HOBJ hSwitches, CData& data);
     // Fires TriggerSoftware for the selector of the trigger list hList (its pointer parameter).
     int OnTriggerSoftware(int hList);
 

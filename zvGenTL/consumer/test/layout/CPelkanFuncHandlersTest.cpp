@@ -136,8 +136,10 @@ TEST_P(PelkanFuncOutputTest, CarriesTheModeToTheLine)
     EXPECT_EQ(writesAt(kLineInverterAddress), GetParam().inverterWrites);
     EXPECT_EQ(writesAt(kUserOutputSelectorAddress), GetParam().userOutputSelectorWrites);
     EXPECT_EQ(writesAt(kUserOutputValueAddress), GetParam().userOutputValueWrites);
-    if (GetParam().mode == 1)
-        EXPECT_EQ(messagesFrom("OnDigitalOutputsChanged"), std::vector<std::string>{"OnDigitalOutputsChanged: Unhandled output pin mode(1).\n"});
+    if (GetParam().mode == 1) {
+        EXPECT_EQ(messagesFrom("OnDigitalOutputsChanged"),
+                  std::vector<std::string>{"OnDigitalOutputsChanged: Unhandled output pin mode(1).\n"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PelkanFuncOutputTest,
@@ -228,7 +230,7 @@ TEST_F(PelkanFuncNetworkTest, SilenceTimesOutAfterThePassPastTheLimitAndPassesAr
     EXPECT_EQ(WaitForDeviceOnNetwork("SN4711", &m_log, options), -2134);
     ASSERT_GE(starts.size(), 2u);
     for (size_t i = 1; i < starts.size(); ++i)
-        EXPECT_GE(starts[i] - starts[i - 1], std::chrono::milliseconds(199));
+        EXPECT_GE(starts[i] - starts[i - 1], std::chrono::milliseconds(200));
 }
 
 } // namespace

@@ -30,6 +30,7 @@ public:
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
     using CGenTLFunc::m_pendingRequestCount;
+    using CGenTLFunc::m_pendingRequestsDoneEvent;
     using CGenTLFunc::m_streamChannels;
     using CPelkanFunc::CollectChunkEnableFlags;
     using CPelkanFunc::m_appliedSetting;
@@ -99,9 +100,10 @@ inline std::string boolXml(const std::string& name, uint64_t address)
            "Reg</pValue></Boolean>";
 }
 
-inline std::string commandXml(const std::string& name, uint64_t address)
+// A command on a write-only register is done at once; on a readable one that keeps the command value, never.
+inline std::string commandXml(const std::string& name, uint64_t address, const std::string& access = "WO")
 {
-    return intRegXml(name + "Reg", address) + "<Command Name=\"" + name + "\"><pValue>" + name +
+    return intRegXml(name + "Reg", address, access) + "<Command Name=\"" + name + "\"><pValue>" + name +
            "Reg</pValue><CommandValue>1</CommandValue></Command>";
 }
 
