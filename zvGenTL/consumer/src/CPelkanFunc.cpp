@@ -351,6 +351,15 @@ int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
     return SyncAutoGainControlFromDevice(hSetting);
 }
 
+uint64_t CPelkanFunc::GetStreamPayloadSize(uint32_t /*streamIndex*/)
+{
+    const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
+    if (!IsNodeReadable(pPayloadSize))
+        return 0;
+    const int64_t size = pPayloadSize->GetValue(false, false);
+    return size > 0 ? static_cast<uint64_t>(size) : 0;
+}
+
 int CPelkanFunc::UpdateFirmware()
 {
     return kFunctionNotImplemented;

@@ -186,6 +186,9 @@ protected:
     virtual int OnDoFirmwareUpdate(int hMethod);
 
     void RegisterAdditionalRequestProperties(HOBJ hRequestList, RequestInfoItems& items) override;
+    // The camera's PayloadSize as it is cached (0 without a readable one, or for a negative value); the same for
+    // every stream.
+    uint64_t GetStreamPayloadSize(uint32_t streamIndex) override;
     // The "System" lists "TransportLayer", "GenTL", "DeviceSpecificParameters", "AdvancedSettings", and
     // "AcquisitionMode" and "FileExchange" in the base list. A Ezv deletes "GenTL", "TransportLayer" and
     // "FileExchange" again and passes.

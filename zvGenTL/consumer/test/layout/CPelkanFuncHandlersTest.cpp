@@ -151,6 +151,29 @@ INSTANTIATE_TEST_SUITE_P(Table, PelkanFuncOutputTest,
                                            OutputCase{"Unhandled", 1, false, {}, {}, {}, {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line without the mode's source keeps its source; the inverter is still written.
+TEST_F(PelkanFuncIOTest, ModeWithoutItsSourceWritesNoSource)
+{
+    TestPelkanFunc& func = build(kLineNodes);
+    LineRecord line;
+    line.selectorValue = 0;
+    const HOBJ hOutput = outputFor(line, 3, 0, 1);
+    EXPECT_EQ(func.OnDigitalOutputsChanged(static_cast<int>(hOutput)), 0);
+    EXPECT_TRUE(writesAt(kLineSourceAddress).empty());
+    EXPECT_EQ(writesAt(kLineInverterAddress), std::vector<uint32_t>{1});
+}
+
+TEST_F(PelkanFuncIOTest, InputWithoutRecordFailsWithoutTouchingTheCamera)
+{
+    TestPelkanFunc& func = build(kLineNodes);
+    const HOBJ hProp = registerProp(listOf(m_hList), "Bare", kTypeInt32, cfReadAccess | cfWriteAccess, 5);
+    EXPECT_EQ(func.OnDigitalInputsRead(hProp), -2124);
+    EXPECT_EQ(threadLastError().first, -2136);
+    EXPECT_TRUE(writesAt(kLineSelectorAddress).empty());
+    ASSERT_EQ(messagesFrom("OnDigitalInputsRead").size(), 1u);
+    EXPECT_NE(messagesFrom("OnDigitalInputsRead").front().find("Failed to update input pins("), std::string::npos);
+}
+
 TEST_F(PelkanFuncIOTest, ManualWithoutUserOutputSourceUsesOff)
 {
     TestPelkanFunc& func = build(kLineNodes);
@@ -215,6 +238,19 @@ TEST_F(PelkanFuncNetworkTest, ALongerSerialNeverMatches)
     });
     EXPECT_EQ(WaitForDeviceOnNetwork("SN4711", &m_log, optionsTo(passes, 0.0)), -2134);
     EXPECT_EQ(passes.load(), 1);
+}
+
+// A serial field that fills all 16 bytes has no terminating zero: it is read within the field.
+TEST_F(PelkanFuncNetworkTest, AFullLengthSerialFieldIsReadWithinItsBytes)
+{
+    std::atomic<int> passes{0};
+    m_peer.setHandler([](zvtest::CScriptedGVCPPeer& peer, const zvtest::Datagram& request) {
+        zvtest::Bytes ack = discoveryAckFor(request, "ABCDEFGHIJKLMNOP");
+        // The user-defined name right behind the serial field.
+        std::memcpy(ack.data() + 8 + 232, "XYZ", 3);
+        peer.reply(request, ack);
+    });
+    EXPECT_EQ(WaitForDeviceOnNetwork("ABCDEFGHIJKLMNOP", &m_log, optionsTo(passes, 0.0)), 0);
 }
 
 TEST_F(PelkanFuncNetworkTest, SilenceTimesOutAfterThePassPastTheLimitAndPassesAreSpaced)

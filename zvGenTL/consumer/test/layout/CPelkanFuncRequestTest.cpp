@@ -119,6 +119,21 @@ TEST_P(PelkanFuncChunkTest, ChunksBecomeRequestInformation)
     ASSERT_NE(pExposure, nullptr);
     EXPECT_NE(pExposure->pNode, nullptr);
     EXPECT_EQ(func.m_chunkNodes.size(), 3u);
+
+    // Without a "PixelFormat" chunk its selector value stays -1: skipped with one warning.
+    const HOBJ hSwitches = CComponentAccessor(m_hRoot).createList("RequestInfo", 0, cfReadAccess | cfWriteAccess, 5);
+    const HOBJ hSwitch = addInt(hSwitches, "ExposureTime", 0, 1);
+    ParamRecord pointer = pointerRecord(const_cast<ChunkNodePair*>(pExposure));
+    check(hSwitch, zvCompSetParam(hSwitch, pidSharedUserData, &pointer, 1, kCallerFlag));
+    CGenTLFunc::CData data;
+    func.CollectChunkEnableFlags(hSwitches, data);
+    EXPECT_EQ(data.m_chunkModeActive, 1);
+    EXPECT_EQ(data.m_chunkEnable[0], 1u);
+    EXPECT_EQ(data.m_chunkEnable[1], 0u);
+    EXPECT_EQ(data.m_chunkEnable[2], 1u);
+    EXPECT_EQ(messagesFrom("CollectChunkEnableFlags"),
+              std::vector<std::string>{
+                  "CollectChunkEnableFlags: WARNING: chunk selector value -1 has no enable flag; skipped.\n"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PelkanFuncChunkTest,
@@ -273,11 +288,24 @@ TEST_F(PelkanFuncRequestTest, ReadSettingFromDeviceCopiesClampedValuesAndWritesO
     EXPECT_EQ(readInt32(hExpose), 10000);
     EXPECT_EQ(func.m_appliedSetting.m_expose_us, 10000);
 
-    setRegister(kExposureAddress, littleEndianDouble(1234.9));
-    func.GetGenICamAdapter()->InvalidateNodes();
-    func.ReadSettingFromDevice(hSetting);
-    EXPECT_EQ(readInt32(hExpose), 1234);
-    EXPECT_EQ(func.m_appliedSetting.m_expose_us, 1234);
+    // Truncated towards zero; a value beyond the int32 range is clamped, never converted undefined.
+    for (const auto& [exposure, expected] :
+         std::vector<std::pair<double, int32_t>>{{1234.9, 1234}, {1e12, 10000}, {-5.5, -5}}) {
+        setRegister(kExposureAddress, littleEndianDouble(exposure));
+        func.GetGenICamAdapter()->InvalidateNodes();
+        func.ReadSettingFromDevice(hSetting);
+        EXPECT_EQ(readInt32(hExpose), expected) << exposure;
+        EXPECT_EQ(func.m_appliedSetting.m_expose_us, expected) << exposure;
+    }
+}
+
+TEST_F(PelkanFuncRequestTest, PayloadSizeOfTheCamera)
+{
+    setRegister(kWidthAddress, littleEndian(1000));
+    setRegister(kHeightAddress, littleEndian(600));
+    TestPelkanFunc& func = build("");
+    EXPECT_EQ(func.GetStreamPayloadSize(0), 600000u);
+    EXPECT_EQ(func.GetStreamPayloadSize(1), 600000u);
 }
 
 // ---- Capability query ----

@@ -44,6 +44,7 @@ public:
     using CPelkanFunc::m_ioFeatures;
     using CPelkanFunc::m_networkWait;
     using CPelkanFunc::m_tlParamIndex;
+    using CPelkanFunc::GetStreamPayloadSize;
     using CPelkanFunc::RegisterAdditionalRequestProperties;
     using CPelkanFunc::RegisterSystemSettings;
 
@@ -67,7 +68,6 @@ protected:
     void AbortWaitForPendingRequests() override {}
     void CheckAcquisitionIdleTime() override {}
     void PrepareRequestImageFormat(CProcHead&) override {}
-    uint64_t GetStreamPayloadSize(uint32_t) override { return 0; }
     void SetLayoutAcquisitionActive(bool) override {}
 };
 
