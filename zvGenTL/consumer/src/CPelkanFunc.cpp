@@ -181,6 +181,8 @@ CPelkanFunc::CPelkanFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
     } catch (const GenICam::GenericException& e) {
         LogGenICamException(e, kClassName, kConstructionGenICamLine, GetLogWriter());
     }
+    // A stop request wakes the next take even when the thread is not waiting at that moment.
+    m_requestQueue.setWakeUpAfterWaitOnly(false);
     m_dispatchThread.setPriority(kDispatchThreadPriority);
     m_dispatchThread.begin(&CPelkanFunc::DispatchThreadEntry, kDefaultStackSize, this, kClassName, "C_DS");
 }
@@ -188,7 +190,7 @@ CPelkanFunc::CPelkanFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
 CPelkanFunc::~CPelkanFunc()
 {
     // The thread uses the members below; ReleaseInternalBuffers normally stopped it already.
-    m_dispatchThread.end();
+    StopDispatchThread();
 }
 
 void* CPelkanFunc::DispatchThreadEntry(void* pArgument)
@@ -210,9 +212,15 @@ void CPelkanFunc::ThreadDispatchRequests()
 
 void CPelkanFunc::ReleaseInternalBuffers()
 {
-    m_dispatchThread.requestStop();
-    m_dispatchThread.end();
+    StopDispatchThread();
     CGenTLFunc::ReleaseInternalBuffers();
+}
+
+void CPelkanFunc::StopDispatchThread()
+{
+    m_dispatchThread.requestStop();
+    m_requestQueue.requestWakeUp();
+    m_dispatchThread.end();
 }
 
 void CPelkanFunc::InvalidateAppliedSetting()

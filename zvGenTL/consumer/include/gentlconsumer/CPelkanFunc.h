@@ -233,6 +233,8 @@ protected:
 private:
     static void* DispatchThreadEntry(void* pArgument);
     void ThreadDispatchRequests();
+    // Clears the running flag, wakes the thread's wait and joins it.
+    void StopDispatchThread();
     void CreateCustomSystemElementsSteps();
 };
 
