@@ -229,5 +229,34 @@ TEST_F(PelkanFuncTest, BinningRebuildKeepsAnOfferedValueElseOff)
     CComponentAccessor(hList).deleteList();
 }
 
+TEST_F(PelkanFuncTest, FindComponentByNameWithItsAlternative)
+{
+    build("");
+    const HOBJ hList = CComponentAccessor(0).createList("FindTest", 0, cfReadAccess | cfWriteAccess);
+    const HOBJ hGain = registerProp(listOf(hList), "GainAbs", kTypeInt32, cfReadAccess, 2);
+    EXPECT_EQ(CPelkanFunc::FindComponentByName("GainAbs", hList), hGain);
+    EXPECT_EQ(CPelkanFunc::FindComponentByName("Gain", hList), INVALID_ID);
+    EXPECT_EQ(CPelkanFunc::FindComponentByName(hList, "Gain", "GainAbs"), hGain);
+    EXPECT_EQ(CPelkanFunc::FindComponentByName(hList, "Gain", ""), INVALID_ID);
+    EXPECT_EQ(CPelkanFunc::FindComponentByName(hList, "Gain", "Other"), INVALID_ID);
+    CComponentAccessor(hList).deleteList();
+}
+
+TEST_F(PelkanFuncTest, TriggerWidthExposureNeedsTheModeAndCompleteTriggerFeatures)
+{
+    const std::string trigger = enumXml("TriggerSelector", kFeatureBase, {"FrameStart"}) +
+                                enumXml("TriggerMode", kFeatureBase + 4, {"Off", "On"}) +
+                                enumXml("TriggerSource", kFeatureBase + 8, {"Line0"}) +
+                                enumXml("TriggerActivation", kFeatureBase + 12, {"RisingEdge"});
+    TestPelkanFunc& func = build(trigger + enumXml("ExposureMode", kFeatureBase + 16, {"Timed", "TriggerWidth"}));
+    EXPECT_TRUE(CPelkanFunc::SupportsTriggerWidthExposure(func.m_features));
+    CameraFeatures incomplete = func.m_features;
+    incomplete.TriggerFeaturesComplete = false;
+    EXPECT_FALSE(CPelkanFunc::SupportsTriggerWidthExposure(incomplete));
+    CameraFeatures withoutMode = func.m_features;
+    withoutMode.ExposureMode = nullptr;
+    EXPECT_FALSE(CPelkanFunc::SupportsTriggerWidthExposure(withoutMode));
+}
+
 } // namespace
 } // namespace zv::test
