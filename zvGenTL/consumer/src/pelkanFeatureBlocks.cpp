@@ -8,7 +8,8 @@
 namespace zv {
 namespace {
 
-// The implemented node of name, or of "zv" + name, name, name + "Abs" for the limits.
+// The lookup kinds of the feature blocks: the implemented node of the name; else of the name + "Abs"; else of the
+// alternative; and for the auto limits the first implemented of "zv" + name, name and name + "Abs".
 GenApi::INode* plain(const GenApi::CNodeMapRef& nodeMap, const char* pName)
 {
     return GetImplementedNode(nodeMap, pName);
