@@ -44,6 +44,9 @@ struct GenTLBufferMsg;
 class CGenTLFunc : public CCameraDeviceFuncObj
 {
 public:
+    // Per-setting camera parameters of the device-specific layouts (CGenTLFuncData.h).
+    class CData;
+
     // Stack of the event listener thread.
     static constexpr uint32_t kEventListenerStackSizeBytes = 0x40000;
     // One wait of the event listener on the remote-device event.
@@ -87,6 +90,17 @@ public:
     int CallAcquisitionCommand(GenApi::ICommand* pCommand);
     bool HasAnyStreamChannelBuffersInUse() const;
     bool IsAnyStreamChannelGrabbing() const;
+    // Whether a caller may go on because a request reached, or is about to reach, the producer: 0 at once while a
+    // stream channel has buffers in use and nothing is pending; while prepared requests are not yet queued, waits
+    // until they are (or a waiter release sets m_pendingRequestsDoneEvent), at most kPendingRequestWaitMax_ms, then
+    // -2134 (DMR_TIMEOUT). -2106 (DMR_DEV_REQUEST_QUEUE_EMPTY) at once with neither.
+    int IsAcquisitionPending();
+    static constexpr uint32_t kPendingRequestWaitMax_ms = 10000;
+
+    // Registers the int32 "AcquisitionMode" at index of hList's list when the camera implements AcquisitionMode:
+    // flags from the node plus cfFixedSize, one translation per entry, the current mode as value. Otherwise logs
+    // the firmware warning and registers nothing. Property-tree errors throw; GenICam exceptions pass.
+    void RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index);
 
     // Writes pairs 0 .. count - 1 of xs and ys through "zvDefectivePixelSelector", "zvDefectivePixelOffsetX" and
     // "zvDefectivePixelOffsetY", then puts the selector back unless its old value is above the selector's maximum
@@ -127,6 +141,10 @@ protected:
     virtual bool IsLayoutAcquisitionActive() { return false; }
     virtual void OnDeviceArrival() {}
     virtual void SetLayoutAcquisitionActive(bool active) = 0;
+    // The function object's own system settings in the driver's system settings; nothing yet.
+    virtual void RegisterSystemSettings() {}
+    // Applies the function object's own system settings from hSystemList (the driver's "System" list); 0.
+    virtual int UpdateSystemSettings(HOBJ /*hSystemList*/) { return 0; }
 
     GenTLProducerAdapter* m_pProducer;
     uint64_t m_pendingRequestCount = 0;
