@@ -95,22 +95,6 @@ std::string upper(std::string text)
 
 } // namespace
 
-bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t interval_ms,
-                           const std::function<void(uint32_t)>& sleep)
-{
-    if (pCommand == nullptr || !GenApi::IsWritable(pCommand->GetAccessMode()))
-        return false;
-    pCommand->Execute(true);
-    if (retries == 0 || !GenApi::IsReadable(pCommand->GetAccessMode()))
-        return true;
-    for (uint64_t poll = 0; poll <= retries; ++poll) {
-        if (pCommand->IsDone(true))
-            return true;
-        sleep(interval_ms);
-    }
-    return false;
-}
-
 void SetFeatureStringIfDifferent(const GenApi::CValuePtr& pFeature, const char* pText)
 {
     if (!pFeature)

@@ -122,12 +122,6 @@ private:
     FirmwareUpdateHooks m_hooks;
 };
 
-// Executes the command and, unless retries is 0 or the command cannot be read back, asks up to retries + 1 times
-// whether it is done, calling sleep(interval_ms) after each no. False for a null or unwritable command and when it
-// never reported done. GenICam exceptions pass.
-bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t interval_ms,
-                           const std::function<void(uint32_t)>& sleep);
-
 // Sets the feature from text when it shows another text (read without verification) or is write-only; a write is
 // verified. Nothing for an empty pointer or a feature that is neither readable nor writable. A read-only feature
 // showing another text is written all the same, so its access error reaches the caller.
