@@ -31,6 +31,8 @@ constexpr int kInputsGenICamLine = 2398;
 constexpr int kTriggerEzvLine = 2702;
 constexpr int kTriggerGenICamLine = 2710;
 constexpr int kChunkGenICamLine = 2561;
+// The chunk information features' list in a request's information list.
+constexpr uint32_t kChunkDataInfoIndex = 10;
 // Entries of an output line list.
 constexpr uint32_t kOutputModeIndex = 0;
 constexpr uint32_t kOutputStateIndex = 1;
@@ -191,8 +193,7 @@ void CPelkanFunc::RegisterAdditionalRequestProperties(HOBJ hRequestList, Request
     const HOBJ hInfoList = entryOf(firstEntryOf(hRequestList), kRequestInfoIndex);
     if (!m_chunkFeatures.IsChunkControlSupported())
         return;
-    // TODO: the "ChunkData" list at entry 10 of the information list follows once the remote-device adapter creates
-    // chunk information features.
+    m_pGenICamAdapter->CreateChunkInfoFeatures(hInfoList, kChunkDataInfoIndex);
     const GenApi::CBooleanPtr pModeActive = m_chunkFeatures.ChunkModeActive();
     const GenApi::CEnumerationPtr pSelector = m_chunkFeatures.ChunkSelector();
     const GenApi::CBooleanPtr pEnable = m_chunkFeatures.ChunkEnable();

@@ -97,10 +97,21 @@ TEST_P(PelkanFuncChunkTest, ChunksBecomeRequestInformation)
     setRegister(kChunkModeAddress, littleEndian(1));
     setRegister(kChunkEnableAddress, littleEndian(GetParam().enableValue));
     TestPelkanFunc& func = build(chunkNodes({"Image", "Timestamp", "ExposureTime"}, GetParam().enableAccess) +
-                                 intXml("ChunkExposureTime", 0x440));
+                                 intXml("ChunkExposureTime", 0x440) +
+                                 "<Category Name=\"ChunkDataControl\"><pFeature>ChunkModeActive</pFeature>"
+                                 "<pFeature>ChunkSelector</pFeature><pFeature>ChunkEnable</pFeature>"
+                                 "<pFeature>ChunkExposureTime</pFeature></Category>");
     RequestInfoItems items;
     const HOBJ hRequest = requestList(items);
     func.RegisterAdditionalRequestProperties(hRequest, items);
+    // The chunk data features, without the ones that control chunks, at entry 10 of the information list.
+    const HOBJ hChunkData = entryOf(firstEntryOf(entryOf(firstEntryOf(hRequest), 6)), 10);
+    EXPECT_EQ(nameOf(hChunkData), "ChunkData");
+    std::vector<std::string> chunkData;
+    for (HOBJ hEntry = firstEntryOf(hChunkData); hEntry != INVALID_ID && hasComponentAt(hEntry);
+         hEntry = getHandleParam(hEntry, pidNextSibling))
+        chunkData.push_back(nameOf(hEntry));
+    EXPECT_EQ(chunkData, std::vector<std::string>{"ChunkExposureTime"});
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(items.count(12), 0u);
     EXPECT_EQ(items.at(11).name, "Image");
@@ -171,8 +182,8 @@ TEST_F(PelkanFuncRequestTest, AnEnabledChunkEnablesImageAndPixelFormatAndOutOfRa
     CGenTLFunc::CData other;
     func.CollectChunkEnableFlags(hOther, other);
     EXPECT_EQ(std::vector<uint32_t>(other.m_chunkEnable.begin(), other.m_chunkEnable.end()),
-              (std::vector<uint32_t>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                     0, 0, 0, 0, 0, 0}));
+              (std::vector<uint32_t>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(messagesFrom("CollectChunkEnableFlags").size(), 1u);
 }
 
@@ -199,9 +210,9 @@ TEST_F(PelkanFuncTriggerTest, WithoutTheCommandNotAvailable)
 
 TEST_F(PelkanFuncTriggerTest, WithoutAPendingRequestNothingIsSent)
 {
-    TestPelkanFunc& func = build(enumXml("TriggerSelector", kTriggerSelectorAddress, {"AcquisitionStart",
-                                                                                         "FrameStart"}) +
-                                 commandXml("TriggerSoftware", kTriggerSoftwareAddress));
+    TestPelkanFunc& func =
+        build(enumXml("TriggerSelector", kTriggerSelectorAddress, {"AcquisitionStart", "FrameStart"}) +
+              commandXml("TriggerSoftware", kTriggerSoftwareAddress));
     TriggerSelectorRecord record;
     record.selectorValue = 1;
     EXPECT_EQ(func.OnTriggerSoftware(static_cast<int>(triggerList(record))), -2106);
@@ -255,9 +266,9 @@ TEST_F(PelkanFuncRequestTest, ReadSettingFromDeviceCopiesClampedValuesAndWritesO
     setRegister(kOffsetXRegAddress, littleEndian(5));
     setRegister(kGainAddress, littleEndianDouble(6.5));
     setRegister(kExposureAddress, littleEndianDouble(20000.9));
-    TestPelkanFunc& func = build(enumXml("GainSelector", kGainSelectorAddress, {"All", "Red", "Blue"}) +
-                                 floatXml("Gain", kGainAddress) + floatXml("ExposureTime", kExposureAddress) +
-                                 intXml("OffsetX", kOffsetXRegAddress));
+    TestPelkanFunc& func =
+        build(enumXml("GainSelector", kGainSelectorAddress, {"All", "Red", "Blue"}) + floatXml("Gain", kGainAddress) +
+              floatXml("ExposureTime", kExposureAddress) + intXml("OffsetX", kOffsetXRegAddress));
     func.m_gainSelectorValues = {2, 1};
 
     const HOBJ hSetting = CComponentAccessor(m_hRoot).createList("Setting", 0, cfReadAccess | cfWriteAccess, 0);
