@@ -61,24 +61,21 @@ struct BufferInfoFullRecord
 };
 
 static_assert(sizeof(BufferInfoFullRecord) == 224, "the BUFFER_INFO_FULL layout");
-static_assert(offsetof(BufferInfoFullRecord, sizeFilled) == 8 && offsetof(BufferInfoFullRecord, noNewData) == 16 &&
-                  offsetof(BufferInfoFullRecord, timedOut) == 17 && offsetof(BufferInfoFullRecord, frameID) == 24 &&
-                  offsetof(BufferInfoFullRecord, packetPayloadSize) == 56 &&
-                  offsetof(BufferInfoFullRecord, pixelFormatNamespace) == 64 &&
-                  offsetof(BufferInfoFullRecord, timestamp) == 80 && offsetof(BufferInfoFullRecord, payloadType) == 88 &&
-                  offsetof(BufferInfoFullRecord, width) == 112 && offsetof(BufferInfoFullRecord, yPadding) == 136 &&
-                  offsetof(BufferInfoFullRecord, userPointer) == 144 && offsetof(BufferInfoFullRecord, base) == 152 &&
-                  offsetof(BufferInfoFullRecord, imageOffset) == 160 &&
-                  offsetof(BufferInfoFullRecord, frameCorrupt) == 168 &&
-                  offsetof(BufferInfoFullRecord, deliveredChunkPayloadSize) == 176 &&
-                  offsetof(BufferInfoFullRecord, unprocessable) == 184 &&
-                  offsetof(BufferInfoFullRecord, containsChunkData) == 185 &&
-                  offsetof(BufferInfoFullRecord, dataSize) == 192 &&
-                  offsetof(BufferInfoFullRecord, imagePresent) == 200 &&
-                  offsetof(BufferInfoFullRecord, chunkLayoutID) == 208 &&
-                  offsetof(BufferInfoFullRecord, producerFlag) == 216 &&
-                  offsetof(BufferInfoFullRecord, timestampIsNs) == 217,
-              "the BUFFER_INFO_FULL offsets");
+static_assert(
+    offsetof(BufferInfoFullRecord, sizeFilled) == 8 && offsetof(BufferInfoFullRecord, noNewData) == 16 &&
+        offsetof(BufferInfoFullRecord, timedOut) == 17 && offsetof(BufferInfoFullRecord, frameID) == 24 &&
+        offsetof(BufferInfoFullRecord, packetPayloadSize) == 56 &&
+        offsetof(BufferInfoFullRecord, pixelFormatNamespace) == 64 && offsetof(BufferInfoFullRecord, timestamp) == 80 &&
+        offsetof(BufferInfoFullRecord, payloadType) == 88 && offsetof(BufferInfoFullRecord, width) == 112 &&
+        offsetof(BufferInfoFullRecord, yPadding) == 136 && offsetof(BufferInfoFullRecord, userPointer) == 144 &&
+        offsetof(BufferInfoFullRecord, base) == 152 && offsetof(BufferInfoFullRecord, imageOffset) == 160 &&
+        offsetof(BufferInfoFullRecord, frameCorrupt) == 168 &&
+        offsetof(BufferInfoFullRecord, deliveredChunkPayloadSize) == 176 &&
+        offsetof(BufferInfoFullRecord, unprocessable) == 184 &&
+        offsetof(BufferInfoFullRecord, containsChunkData) == 185 && offsetof(BufferInfoFullRecord, dataSize) == 192 &&
+        offsetof(BufferInfoFullRecord, imagePresent) == 200 && offsetof(BufferInfoFullRecord, chunkLayoutID) == 208 &&
+        offsetof(BufferInfoFullRecord, producerFlag) == 216 && offsetof(BufferInfoFullRecord, timestampIsNs) == 217,
+    "the BUFFER_INFO_FULL offsets");
 
 // Bytes of the BUFFER_INFO_FULL record.
 inline constexpr size_t kBufferInfoFullBytes = sizeof(BufferInfoFullRecord);
