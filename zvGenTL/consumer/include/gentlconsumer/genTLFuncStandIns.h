@@ -5,18 +5,10 @@
 #include <map>
 #include <string>
 
-// Interim types of the acquisition function object's members whose own classes come with the data stream channels
-// and with the chunk-data handling. Each keeps the name and the operations the function object calls, so that the
-// real class takes its place without a change to the function object.
+// Interim types of the acquisition function object's members whose own classes come with the chunk-data handling.
+// Each keeps the name and the operations the function object calls, so that the real class takes its place without
+// a change to the function object.
 namespace zv {
-
-// TODO: replaced by the data stream channel once the channels exist; until then the function object creates none.
-class StreamChannelData
-{
-public:
-    bool HasBuffersInUse() const { return false; }
-    bool IsGrabbing() const { return false; }
-};
 
 // TODO: replaced by the chunk feature set once the chunk-data handling exists; until then Bind leaves it empty.
 class ChunkFeatureSet

@@ -217,6 +217,21 @@ void CScriptedProducerClient::pushRemoteDeviceEvent(const std::string& deviceID,
     send(scriptedRequest, "pushRemoteDeviceEvent");
 }
 
+void CScriptedProducerClient::setStreamCount(const std::string& deviceID, uint32_t count)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_STREAM_COUNT);
+    scriptedRequest.pID = deviceID.c_str();
+    scriptedRequest.iIndex = count;
+    send(scriptedRequest, "setStreamCount");
+}
+
+bool CScriptedProducerClient::deliverBuffer(const std::string& streamModuleID)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_DELIVER_BUFFER);
+    scriptedRequest.pID = streamModuleID.c_str();
+    return m_pControl(&scriptedRequest) == GC_ERR_SUCCESS;
+}
+
 void CScriptedProducerClient::setCallLogging(bool isOn)
 {
     SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_CALL_LOG);
