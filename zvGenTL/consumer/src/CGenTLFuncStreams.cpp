@@ -184,10 +184,10 @@ void CGenTLFunc::WaitForBuffersToDrain()
         m_boSignalBuffersDrained = true;
         // Only the post-processing thread and the shut-down signal the event: a stream that never drains must not
         // hold the stop for ever.
-        if (m_buffersDrainedEvent.waitFor(kBuffersDrainWait_ms) != kWaitSignalled)
+        if (m_buffersDrainedEvent.waitFor(m_buffersDrainWait_ms) != kWaitSignalled)
             GetLogWriter().writeWarning("%s: WARNING: The streams still have buffers in use after %u ms; stopping "
                                         "anyway.\n",
-                                        "WaitForBuffersToDrain", kBuffersDrainWait_ms);
+                                        "WaitForBuffersToDrain", m_buffersDrainWait_ms);
     }
     m_boWaitingForBuffersToDrain = false;
 }

@@ -126,7 +126,7 @@ public:
     int StopAcquisition_Standard(bool notifyLayout, bool flush, bool forceStopCommand);
     int StopAcquisition_MultiSource(bool flush);
     // Waits until the post-processing thread reports that no channel has buffers in use, at most
-    // kBuffersDrainWait_ms; then a warning and the caller goes on.
+    // m_buffersDrainWait_ms; then a warning and the caller goes on.
     void WaitForBuffersToDrain();
 
     // ---- Setting handlers (change callbacks of the system settings) ----
@@ -230,6 +230,8 @@ protected:
     GenApi::CEnumEntryPtr m_pSingleFrameEntry;
     GenApi::CIntegerPtr m_pAcquisitionFrameCount;
     double m_timestampTicksPerMicrosecond = 0.0;
+    // Longest wait of WaitForBuffersToDrain.
+    uint32_t m_buffersDrainWait_ms = kBuffersDrainWait_ms;
 
 private:
     // Steps behind the open; throws what the steps throw.
