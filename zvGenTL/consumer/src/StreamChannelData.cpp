@@ -326,6 +326,21 @@ GC_ERROR StreamChannelData::RevokeCaptureBuffer(ProcHeadGenTLConsumer* pHead)
     return result;
 }
 
+bool StreamChannelData::IsAnnouncedHere(BUFFER_HANDLE hBuf) const
+{
+    const ScopedLock lock(m_lock);
+    return m_announced.count(hBuf) != 0;
+}
+
+void StreamChannelData::RevokeForeignBuffer(BUFFER_HANDLE hBuf)
+{
+    const ScopedLock lock(m_lock);
+    const GC_ERROR result = m_pProducer->pDSRevokeBuffer_(m_hDataStream, hBuf, nullptr, nullptr);
+    if (result != GC_ERR_SUCCESS)
+        m_pLog->writeError("%s: ERROR during call to DSRevokeBuffer( %p, %p, 0, 0 ): %s.\n", "RevokeCaptureBuffer",
+                           m_hDataStream, hBuf, GCErrorToString(result));
+}
+
 void StreamChannelData::ForgetAnnouncement(BUFFER_HANDLE hBuf)
 {
     m_announced.erase(hBuf);
@@ -561,6 +576,10 @@ void StreamChannelData::Destroy()
     m_captureThread.end();
     BUFFER_HANDLE hBuf = nullptr;
     while (m_hDataStream != nullptr && WaitForBuffer(0, hBuf) == GC_ERR_SUCCESS) {
+        if (!IsAnnouncedHere(hBuf)) {
+            RevokeForeignBuffer(hBuf);
+            continue;
+        }
         ProcHeadGenTLConsumer* pHead = GetProcHeadFromGenTLBuffersUserPointer(hBuf);
         if (pHead == nullptr || RevokeCaptureBuffer(pHead) != GC_ERR_SUCCESS)
             break;
@@ -583,6 +602,11 @@ void StreamChannelData::Destroy()
                 if (result != GC_ERR_SUCCESS) {
                     m_pProducer->LogCallFailure(*m_pLog, "Destroy", "pDSGetBufferID_", "( m_hDataStream, 0, &hBuf )",
                                                 result);
+                    continue;
+                }
+                // A buffer this channel did not announce has no head to trust behind its user pointer.
+                if (m_announced.count(hAnnounced) == 0) {
+                    RevokeForeignBuffer(hAnnounced);
                     continue;
                 }
                 if (ProcHeadGenTLConsumer* pHead = GetProcHeadFromGenTLBuffersUserPointer(hAnnounced); pHead != nullptr)

@@ -132,6 +132,9 @@ private:
     void CaptureLoop();
     void DeleteNewBufferEvent();
     void ForgetAnnouncement(BUFFER_HANDLE hBuf);
+    bool IsAnnouncedHere(BUFFER_HANDLE hBuf) const;
+    // Revokes a buffer by its handle alone, without touching the head its user pointer names.
+    void RevokeForeignBuffer(BUFFER_HANDLE hBuf);
     // The readable bytes at the reported base of hBuf: the delivered size bounded by the memory announced; 0 when
     // the buffer was not announced here or the base lies outside its memory.
     uint64_t ReadableBytes(BUFFER_HANDLE hBuf, uint64_t base, uint64_t deliveredSize) const;

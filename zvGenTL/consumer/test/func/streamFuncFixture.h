@@ -132,6 +132,8 @@ protected:
     {
         EXPECT_EQ(channel(index).AnnounceBuffer(head), GC_ERR_SUCCESS);
         EXPECT_EQ(channel(index).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+        // The first wait registers the new-buffer event.
+        EXPECT_EQ(channel(index).WaitForNewBuffer(0), GC_ERR_TIMEOUT);
         EXPECT_TRUE(client().deliverBuffer(streamID(index)));
         BUFFER_HANDLE hBuf = nullptr;
         EXPECT_EQ(channel(index).WaitForBuffer(1000, hBuf), GC_ERR_SUCCESS);
