@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 namespace zv::test {
@@ -70,6 +73,15 @@ TEST_F(StreamFuncTest, ThreeStreamsAllowTwoAsHighestRequestQueue)
     EXPECT_EQ(func().m_streamChannels.size(), 3u);
     EXPECT_TRUE(channel(0).IsCaptureThreadRunning());
     EXPECT_TRUE(channel(2).IsCaptureThreadRunning());
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names.insert(name);
+    }
+    EXPECT_EQ(names.count("SER1C_W0"), 1u);
+    EXPECT_EQ(names.count("SER1C_W2"), 1u);
 }
 
 TEST_F(StreamFuncTest, OneStreamRunsNoCaptureThreadAndKeepsTheRequestQueue)
@@ -156,11 +168,11 @@ TEST_P(StandardStop, UnstartedStopWithoutForceStopsStreamsButExecutesNoCommand)
 {
     buildStreams(GetParam().flavour, 2);
     func().CreateStreams(false);
-    if (GetParam().grabbing)
-        for (uint32_t i = 0; i < 2; ++i)
-            ASSERT_EQ(
-                producer().pDSStartAcquisition_(channel(i).GetStreamHandle(), ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE),
-                GC_ERR_SUCCESS);
+    for (uint32_t i = 0; GetParam().grabbing && i < 2; ++i) {
+        ASSERT_EQ(
+            producer().pDSStartAcquisition_(channel(i).GetStreamHandle(), ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE),
+            GC_ERR_SUCCESS);
+    }
     const size_t commandsBefore = writesAt(kAcquisitionStopAddress).size();
     const size_t stopsBefore = client().callCount("DSStopAcquisition");
     EXPECT_EQ(func().StopAcquisition_Standard(true, GetParam().flush, false), 0);

@@ -143,8 +143,9 @@ TEST_P(AutoNegotiation, OnlyTheOwnProducersGigEVisionDevicesAreConfigured)
     func().CreateStreams(false);
     const std::vector<AccessRecord> records = client().accesses("TLIZV_DevSetParam");
     ASSERT_EQ(records.size(), GetParam().setParams);
-    if (std::string(GetParam().flavour) != "own")
+    if (std::string(GetParam().flavour) != "own") {
         EXPECT_NE(messages('I').back().find("does not allow to configure auto negotiation"), std::string::npos);
+    }
     if (GetParam().setParams == 2) {
         EXPECT_EQ(records[0].number, static_cast<uint64_t>(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE));
         EXPECT_EQ(records[0].size, 1u);
@@ -390,6 +391,78 @@ TEST_F(StreamFuncTest, UnchangedChunkLayoutReusesTheChunkList)
     EXPECT_FALSE(msg.chunkLayoutChanged);
     EXPECT_EQ(msg.chunkCount, 2u);
     EXPECT_EQ(client().callCount("DSGetBufferChunkData"), calls);
+}
+
+TEST_F(StreamFuncTest, ChunkCountAboveTheLimitIsRefused)
+{
+    buildStreams("own", 1);
+    BufferInfoFullRecord record{};
+    record.sizeFilled = 64;
+    record.payloadType = PAYLOAD_TYPE_CHUNK_DATA;
+    record.containsChunkData = 1;
+    record.chunkLayoutID = 5;
+    setBufferInfo(0, BUFFER_INFO_FULL, ScriptedValue::raw(INFO_DATATYPE_BUFFER, recordBytes(record)));
+    const std::vector<SINGLE_CHUNK_DATA> chunks(kMaxBufferChunkCount + 1, SINGLE_CHUNK_DATA{1, 0, 4});
+    client().setInfo(SCRIPTED_TABLE_BUFFER_CHUNKS, SCRIPTED_MODULE_STREAM, streamID(0), 0,
+                     ScriptedValue::raw(INFO_DATATYPE_BUFFER, std::string(reinterpret_cast<const char*>(chunks.data()),
+                                                                          chunks.size() * sizeof(chunks[0]))));
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& head = makeHead(64);
+    const size_t calls = client().callCount("DSGetBufferChunkData");
+    GenTLBufferMsg msg;
+    channel(0).GetBufferInfo(deliver(0, head), msg);
+    EXPECT_FALSE(msg.valid);
+    EXPECT_EQ(msg.chunkCount, 0u);
+    // Only the count was asked for.
+    EXPECT_EQ(client().callCount("DSGetBufferChunkData") - calls, 1u);
+}
+
+TEST_F(StreamFuncTest, PartCountAboveTheLimitIsRefused)
+{
+    buildStreams("own", 1);
+    BufferInfoFullRecord record{};
+    record.sizeFilled = 64;
+    record.payloadType = PAYLOAD_TYPE_MULTI_PART;
+    setBufferInfo(0, BUFFER_INFO_FULL, ScriptedValue::raw(INFO_DATATYPE_BUFFER, recordBytes(record)));
+    const uint32_t parts = kMaxBufferPartCount + 1;
+    client().setInfo(SCRIPTED_TABLE_BUFFER_PART_INFO, SCRIPTED_MODULE_STREAM, streamID(0), -1,
+                     ScriptedValue::raw(INFO_DATATYPE_UINT32, std::string(reinterpret_cast<const char*>(&parts), 4)));
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& head = makeHead(64);
+    GenTLBufferMsg msg;
+    channel(0).GetBufferInfo(deliver(0, head), msg);
+    EXPECT_FALSE(msg.valid);
+    EXPECT_EQ(msg.partCount, 0u);
+    EXPECT_EQ(client().callCount("DSGetBufferPartInfo"), 0u);
+}
+
+TEST_F(StreamFuncTest, MultiPartBufferTakesEveryPartRecord)
+{
+    buildStreams("own", 1);
+    BufferInfoFullRecord record{};
+    record.sizeFilled = 64;
+    record.payloadType = PAYLOAD_TYPE_MULTI_PART;
+    setBufferInfo(0, BUFFER_INFO_FULL, ScriptedValue::raw(INFO_DATATYPE_BUFFER, recordBytes(record)));
+    const uint32_t parts = 2;
+    client().setInfo(SCRIPTED_TABLE_BUFFER_PART_INFO, SCRIPTED_MODULE_STREAM, streamID(0), -1,
+                     ScriptedValue::raw(INFO_DATATYPE_UINT32, std::string(reinterpret_cast<const char*>(&parts), 4)));
+    for (uint32_t i = 0; i < parts; ++i) {
+        BufferPartRecord part;
+        part.width = 10 + i;
+        part.sourceID = i;
+        client().setInfo(
+            SCRIPTED_TABLE_BUFFER_PART_INFO, SCRIPTED_MODULE_STREAM, streamID(0), BUFFER_PART_INFO_FULL,
+            ScriptedValue::raw(INFO_DATATYPE_BUFFER, std::string(reinterpret_cast<const char*>(&part), sizeof(part))),
+            i);
+    }
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& head = makeHead(64);
+    GenTLBufferMsg msg;
+    channel(0).GetBufferInfo(deliver(0, head), msg);
+    EXPECT_TRUE(msg.valid);
+    ASSERT_EQ(msg.partCount, 2u);
+    EXPECT_EQ(msg.parts[1].width, 11u);
+    EXPECT_EQ(msg.parts[1].sourceID, 1u);
 }
 
 // ---- Heads and producer buffers ----
