@@ -38,6 +38,24 @@ TEST_F(StreamFuncTest, HeadIsAnnouncedOnceHoweverOftenItIsQueued)
     EXPECT_EQ(channel(0).GetProcHeadFromGenTLBuffersUserPointer(head.m_hBuf), &head);
 }
 
+TEST_F(StreamFuncTest, CaptureThreadPostsTheDeliveredBufferToTheQueue)
+{
+    buildStreams("full", 2);
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& head = makeHead(64);
+    ASSERT_EQ(channel(1).AnnounceBuffer(head), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(1).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+    // Also before the capture thread registered its event.
+    ASSERT_TRUE(client().deliverBuffer(streamID(1)));
+    std::shared_ptr<GenTLBufferMsg> pMsg;
+    ASSERT_EQ(func().GetBufferMessageQueue().pop(10000, &pMsg),
+              BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kPopTaken);
+    ASSERT_TRUE(pMsg);
+    EXPECT_EQ(pMsg->pStream, &channel(1));
+    EXPECT_EQ(pMsg->info.userPointer, reinterpret_cast<uintptr_t>(&head));
+    EXPECT_EQ(channel(1).GetBuffersInUse(), 0);
+}
+
 TEST_F(StreamFuncTest, FailedAnnouncementLeavesNoHandleAndTheNextTriesAgain)
 {
     buildStreams("full", 1);

@@ -162,6 +162,7 @@ void CScriptedProducer::closeAll()
         module.events.clear();
         module.buffers.clear();
         module.inputQueue.clear();
+        module.outputQueue.clear();
         module.isAcquiring = false;
         if (module.pRemote)
             self(self, *module.pRemote);
@@ -576,11 +577,13 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
             return GC_ERR_INVALID_ID;
         if (pStream->inputQueue.empty())
             return GC_ERR_NO_DATA;
-        const auto it = pStream->events.find(EVENT_NEW_BUFFER);
-        if (it == pStream->events.end())
-            return GC_ERR_INVALID_ID;
         Buffer* pBuffer = pStream->inputQueue.front();
         pStream->inputQueue.pop_front();
+        const auto it = pStream->events.find(EVENT_NEW_BUFFER);
+        if (it == pStream->events.end()) {
+            pStream->outputQueue.push_back(pBuffer);
+            return GC_ERR_SUCCESS;
+        }
         QueuedEvent queued;
         queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
         it->second->queue.push_back(std::move(queued));

@@ -103,6 +103,8 @@ struct Module
     std::string streamID;
     std::vector<std::unique_ptr<Buffer>> buffers;
     std::deque<Buffer*> inputQueue;
+    // Delivered before EVENT_NEW_BUFFER was registered: handed to the event when it is.
+    std::deque<Buffer*> outputQueue;
     bool isAcquiring = false;
 };
 

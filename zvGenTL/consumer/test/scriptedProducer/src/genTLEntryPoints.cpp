@@ -98,6 +98,7 @@ void closeModule(CScriptedProducer& producer, Module& module)
     // A closed stream revokes its buffers.
     module.buffers.clear();
     module.inputQueue.clear();
+    module.outputQueue.clear();
     module.isAcquiring = false;
     if (module.pRemote)
         closeModule(producer, *module.pRemote);
@@ -496,6 +497,13 @@ GC_API GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID, EVENT_HAN
         pEvent->type = iEventID;
         pSource->events[iEventID] = pEvent;
         p.addEvent(pEvent);
+        for (scripted::Buffer* pBuffer : pSource->outputQueue) {
+            scripted::QueuedEvent queued;
+            queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
+            pEvent->queue.push_back(std::move(queued));
+            ++pEvent->fired;
+        }
+        pSource->outputQueue.clear();
         *phEvent = pEvent.get();
         return GC_ERR_SUCCESS;
     });

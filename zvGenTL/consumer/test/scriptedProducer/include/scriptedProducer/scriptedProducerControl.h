@@ -60,7 +60,7 @@ enum SCRIPTED_COMMAND_LIST
      * "<device>/Stream<n>" (SCRIPTED_MODULE_STREAM). Streams already there keep their state. */
     SCRIPTED_CMD_SET_STREAM_COUNT = 15,
     /* pID: the stream module; hands its oldest queued buffer to EVENT_NEW_BUFFER (the event data: the 8-byte
-     * handle). GC_ERR_NO_DATA without a queued buffer. */
+     * handle), or to the event registered next when there is none yet. GC_ERR_NO_DATA without a queued buffer. */
     SCRIPTED_CMD_DELIVER_BUFFER = 16
 };
 
