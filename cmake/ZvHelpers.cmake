@@ -11,11 +11,18 @@ endfunction()
 # output ("[  FAILED  ] Suite.Case"). With -DZV_TEST_PER_CASE=ON every case is a CTest entry of its own instead.
 option(ZV_TEST_PER_CASE "Register every GoogleTest case as a CTest entry of its own" OFF)
 # How test programs are compiled. Their sources are compiled in batches (one compiler run parses GoogleTest and the
-# framework headers once for several sources), and in an optimised configuration at -O1: what is measured is the
-# libraries, which keep their flags.
+# framework headers once for several sources), and unoptimised in every configuration: what an optimised
+# configuration tests is its libraries, which keep their flags, and the test code compiles in two thirds of the
+# time. A program whose own code computes what it checks against opts in again (falcrum_test). Debug information
+# of the test code is a third of a sanitizer build's compile time; the test command leaves it out (the libraries
+# keep theirs, so a sanitizer report still names their lines).
+option(ZV_TEST_DEBUG_INFO "Compile the test programs' own code with debug information" ON)
 function(zv_test_build_settings target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+    if(NOT ZV_TEST_DEBUG_INFO)
+        target_compile_options(${target} PRIVATE -g0)
+    endif()
 endfunction()
 
 # zv_register_gtest(<target> [NAME <name>] [SHARDS <n>] [TIMEOUT <s>] [FILTER <GoogleTest filter>] [PER_CASE]

@@ -1,6 +1,8 @@
 #include "driverframework/CDeviceFuncObj.h"
 
+#include <exception>
 #include <limits>
+#include <string>
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -32,6 +34,7 @@ struct FirmwareSwitch
 
 constexpr uint32_t kFirmwareListFlags = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
 constexpr uint32_t kSystemFirmwareUpdateIndex = 4;
+constexpr uint32_t kFirmwareStatusMessageIndex = 10;
 constexpr uint32_t kMethodFlags = cfReadAccess;
 constexpr uint32_t kReadFixed = cfReadAccess | cfFixedSize;
 constexpr uint32_t kReadWriteFixedInvisible = kReadWriteFixed | cfInvisible;
@@ -247,7 +250,8 @@ void CDeviceFuncObj::CreateFirmwareUpdateList(bool withOverrideSameVersion, bool
     if (withBreakingChange) {
         registerFirmwareSwitch(hList, kForceBreakingChange);
     }
-    const HOBJ hStatus = registerProp(hList, "UpdateStatusMessage", kTypeString, kReadFixed, 10);
+    const HOBJ hStatus =
+        registerProp(hList, "UpdateStatusMessage", kTypeString, kReadFixed, kFirmwareStatusMessageIndex);
     writeString(hStatus, "Idle");
     setVisibility(hStatus, cvGuru);
     setDocString(hStatus, "A string property containing information about the current status of the update "
@@ -267,15 +271,57 @@ const ILogMsgWriter& CDeviceFuncObj::GetLogWriter() const
     return pDriver ? pDriver->GetLogWriter() : kNoLogWriter;
 }
 
+namespace {
+
+// Writes text into "UpdateStatusMessage" of the driver's "FirmwareUpdate" list when both exist; never throws.
+void writeFirmwareStatus(const CDeviceFuncObj& deviceEnd, const std::string& text) noexcept
+{
+    try {
+        const CDriver* pDriver = deviceEnd.GetDriver();
+        if (!pDriver) {
+            return;
+        }
+        const HOBJ hFirmwareUpdate = boundEntry(listOf(pDriver->GetSystemList()), kSystemFirmwareUpdateIndex);
+        if (hFirmwareUpdate == INVALID_ID) {
+            return;
+        }
+        const HOBJ hStatus = boundEntry(listOf(hFirmwareUpdate), kFirmwareStatusMessageIndex);
+        if (hStatus != INVALID_ID) {
+            writeString(hStatus, text);
+        }
+    } catch (const Ezv&) {
+        // The code and text are reported through the result and the last error all the same.
+    }
+}
+
+// The firmware methods run archive readers and device flows: any other exception that leaves them (std::bad_alloc
+// among them) ends the operation as a failed execution (-2136) with its text in the status, the log and the last
+// error, instead of reaching the property tree's frame.
+template <int (CDeviceFuncObj::*pOperation)()> int firmwareMethodCall(ParamRecord* pUserRecords, size_t userRecordCount)
+{
+    try {
+        return deviceMethodCall<pOperation>(pUserRecords, userRecordCount);
+    } catch (const std::exception& error) {
+        // deviceMethodCall throws only from the operation, so the records hold the device end.
+        const auto* pDeviceEnd =
+            static_cast<const CDeviceFuncObj*>(ObjectFromUserRecords(pUserRecords, userRecordCount));
+        const Ezv failure(error.what(), kDmrExecutionFailed);
+        writeFirmwareStatus(*pDeviceEnd, failure.getErrorString());
+        return ReportObjectHandlerError(pDeviceEnd->GetLogWriter(), __LINE__, failure);
+    }
+}
+
+} // namespace
+
 int DeviceUpdateFirmwareCall(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*, size_t)
 {
-    return deviceMethodCall<&CDeviceFuncObj::UpdateFirmware>(pUserRecords, userRecordCount);
+    return firmwareMethodCall<&CDeviceFuncObj::UpdateFirmware>(pUserRecords, userRecordCount);
 }
 
 int DeviceVerifyFirmwareChecksumCall(HOBJ, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,
                                      size_t)
 {
-    return deviceMethodCall<&CDeviceFuncObj::VerifyFirmwareChecksum>(pUserRecords, userRecordCount);
+    return firmwareMethodCall<&CDeviceFuncObj::VerifyFirmwareChecksum>(pUserRecords, userRecordCount);
 }
 
 int DeviceDigitalInputsReadCall(HOBJ hCall, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -367,6 +370,58 @@ TEST_F(CDeviceFuncObjFirmwareTest, ThrowingOperationGivesItsCodeLastErrorAndOneL
     EXPECT_EQ(messages[0].rfind("EObjectHandlerCall(", 0), 0u) << messages[0];
     EXPECT_NE(messages[0].find("flash failed"), std::string::npos);
 }
+
+// A device end whose firmware operations fail with an exception from outside the system's family.
+class ForeignThrowingFirmwareHead : public TestDeviceHead
+{
+public:
+    explicit ForeignThrowingFirmwareHead(CDriver* pDriver) : TestDeviceHead(pDriver) {}
+    int UpdateFirmware() override { throw std::regex_error(std::regex_constants::error_paren); }
+    int VerifyFirmwareChecksum() override { throw std::bad_alloc(); }
+};
+
+struct ForeignExceptionCase
+{
+    const char* name;
+    uint32_t methodIndex;
+    std::string text;
+};
+
+class CDeviceFuncObjForeignException : public CDeviceListTest,
+                                       public ::testing::WithParamInterface<ForeignExceptionCase>
+{
+};
+
+// Such an exception used to reach the property tree's frame as an unexpected failure without any status.
+TEST_P(CDeviceFuncObjForeignException, FirmwareMethodEndsAsFailedExecutionWithItsText)
+{
+    CCapturingLogger logger;
+    const std::unique_ptr<DeviceBase> pDevice = makeTestDevice(m_hDeviceList, "S1");
+    TestDriverConfig config;
+    config.pLogWriter = &logger;
+    TestDriverWithHead<ForeignThrowingFirmwareHead> driver(*pDevice, config);
+    driver.head().CreateFirmwareUpdateList(false, false, false);
+    logger.clear();
+    const HOBJ hList = TestDriver::entryOfList(driver.GetSystemList(), 4);
+    EXPECT_EQ(callMethod(TestDriver::entryOfList(hList, GetParam().methodIndex)), -2136);
+    int32_t code = 0;
+    char text[256] = {};
+    size_t size = sizeof(text);
+    kelvaneGetLastError(&code, text, &size);
+    EXPECT_EQ(code, -2136);
+    EXPECT_EQ(text, GetParam().text);
+    EXPECT_EQ(CComponentAccessor(TestDriver::entryOfList(hList, 10)).readString(), GetParam().text);
+    const std::vector<std::string> messages = logger.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("EObjectHandlerCall(", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(GetParam().text), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, CDeviceFuncObjForeignException,
+    ::testing::Values(ForeignExceptionCase{"Update", 0, std::regex_error(std::regex_constants::error_paren).what()},
+                      ForeignExceptionCase{"Verification", 1, std::bad_alloc().what()}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CDeviceFuncObjFirmwareTest, DigitalInputCallbackReachesTheHeadWithTheReadProperty)
 {

@@ -44,12 +44,14 @@ class CScriptedGVCPPeer
 public:
     using Handler = std::function<void(CScriptedGVCPPeer& peer, const Datagram& datagram)>;
 
-    explicit CScriptedGVCPPeer(const char* address = "127.0.0.1")
+    // port 0: any free port.
+    explicit CScriptedGVCPPeer(const char* address = "127.0.0.1", uint16_t port = 0)
     {
         m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
         m_wake = ::eventfd(0, 0);
         sockaddr_in local{};
         local.sin_family = AF_INET;
+        local.sin_port = htons(port);
         ::inet_pton(AF_INET, address, &local.sin_addr);
         socklen_t size = sizeof(local);
         if (m_socket < 0 || m_wake < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&local), size) != 0 ||

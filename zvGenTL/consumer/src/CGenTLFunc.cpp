@@ -11,6 +11,7 @@
 #include "gentlconsumer/GenTLEvent.h"
 #include "gentlconsumer/GenTLPortRemoteDevice.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
+#include "gentlconsumer/defectivePixelData.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/nodeMapLookups.h"
 #include "gentlconsumer/productModelTable.h"
@@ -218,13 +219,7 @@ void CGenTLFunc::BuildFromDevice()
                                                     &GenICamAdapter::PropertyChangedStub, kPropertyChangedStubPosition);
 
     m_pDefectivePixelFeatures = std::make_unique<DefectivePixelFeatureSet>();
-    m_pDefectivePixelFeatures->m_pSelector = GetImplementedNode(nodeMap, "zvDefectivePixelSelector");
-    m_pDefectivePixelFeatures->m_pOffsetX = GetImplementedNode(nodeMap, "zvDefectivePixelOffsetX");
-    m_pDefectivePixelFeatures->m_pOffsetXAll = GetImplementedNode(nodeMap, "zvDefectivePixelOffsetXAll");
-    m_pDefectivePixelFeatures->m_pOffsetY = GetImplementedNode(nodeMap, "zvDefectivePixelOffsetY");
-    m_pDefectivePixelFeatures->m_pOffsetYAll = GetImplementedNode(nodeMap, "zvDefectivePixelOffsetYAll");
-    m_pDefectivePixelFeatures->m_pCount = GetImplementedNode(nodeMap, "zvDefectivePixelCount");
-    m_pDefectivePixelFeatures->m_pEnable = GetImplementedNode(nodeMap, "zvDefectivePixelEnable");
+    m_pDefectivePixelFeatures->Bind(nodeMap);
 
     m_pPixelColorFilter = GetImplementedNode(nodeMap, "PixelColorFilter");
     m_pSourceSelector = GetImplementedNode(nodeMap, "SourceSelector");
@@ -410,15 +405,56 @@ void CGenTLFunc::UploadDefectivePixelList(const std::vector<int32_t>& xs, const 
     // A feature set that was never built has no features: the dereferences below throw then.
     static const DefectivePixelFeatureSet kNoFeatures;
     const DefectivePixelFeatureSet& features = m_pDefectivePixelFeatures ? *m_pDefectivePixelFeatures : kNoFeatures;
-    const int64_t saved = features.m_pSelector->GetValue(false, false);
+    const GenApi::CIntegerPtr pSelector = features.Selector();
+    const GenApi::CIntegerPtr pOffsetX = features.OffsetX();
+    const GenApi::CIntegerPtr pOffsetY = features.OffsetY();
+    const int64_t saved = pSelector->GetValue(false, false);
     const size_t pairs = std::min({count, xs.size(), ys.size()});
     for (size_t i = 0; i < pairs; ++i) {
-        features.m_pSelector->SetValue(static_cast<int64_t>(i));
-        features.m_pOffsetX->SetValue(xs[i]);
-        features.m_pOffsetY->SetValue(ys[i]);
+        pSelector->SetValue(static_cast<int64_t>(i));
+        pOffsetX->SetValue(xs[i]);
+        pOffsetY->SetValue(ys[i]);
     }
-    if (saved <= features.m_pSelector->GetMax())
-        features.m_pSelector->SetValue(saved);
+    if (saved <= pSelector->GetMax())
+        pSelector->SetValue(saved);
+}
+
+bool CGenTLFunc::IsDefectivePixelDataSupported(bool* pIsBulkAccess)
+{
+    return zv::IsDefectivePixelDataSupported(m_pDefectivePixelFeatures.get(), pIsBulkAccess);
+}
+
+int CGenTLFunc::ExecuteDefectivePixelDataCommand()
+{
+    return IsDefectivePixelDataWritable() &&
+                   zv::IsDefectivePixelCorrectionEnabledOnDevice(m_pDefectivePixelFeatures.get(), GetLogWriter())
+               ? 1
+               : 0;
+}
+
+bool CGenTLFunc::IsDefectivePixelDataWritable()
+{
+    return zv::IsDefectivePixelCorrectionStateReadable(m_pDefectivePixelFeatures.get(), GetLogWriter());
+}
+
+int CGenTLFunc::ReadDefectivePixelDataFromDevice(std::vector<int32_t>& x, std::vector<int32_t>& y)
+{
+    return zv::ReadDefectivePixelDataFromDevice(m_pDefectivePixelFeatures.get(), x, y, GetLogWriter());
+}
+
+int CGenTLFunc::WriteDefectivePixelDataToDevice(const std::vector<int32_t>& x, const std::vector<int32_t>& y)
+{
+    return zv::WriteDefectivePixelDataToDevice(m_pDefectivePixelFeatures.get(), x, y, GetLogWriter());
+}
+
+int CGenTLFunc::GetDefectivePixelMaxCount(uint32_t& count)
+{
+    return zv::GetDefectivePixelMaxCount(m_pDefectivePixelFeatures.get(), count, GetLogWriter());
+}
+
+int CGenTLFunc::GetDeviceSpecificDefectivePixelCount(uint32_t& count)
+{
+    return zv::GetDeviceSpecificDefectivePixelCount(m_pDefectivePixelFeatures.get(), count, GetLogWriter());
 }
 
 } // namespace zv

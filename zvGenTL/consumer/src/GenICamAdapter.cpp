@@ -81,7 +81,7 @@ GenICamAdapter::GenICamAdapter(const std::string& description, bool boZipped, IL
 GenICamAdapter::~GenICamAdapter()
 {
     StopPollingThread();
-    m_customCommandMethods.clear();
+    m_featureWriteHooks.clear();
     if (m_phOnPropertyReadCallback)
         zvCompDeleteCallback(*m_phOnPropertyReadCallback, treecalls::kCallerFlag);
     if (m_phOnRefreshCallback)
@@ -106,9 +106,9 @@ void GenICamAdapter::CollectFeaturesWithAllNode(GenApi::INode* pNode, std::set<G
     }
 }
 
-void GenICamAdapter::ResetFeatureWriteCount(HOBJ, uint32_t) {}
+void GenICamAdapter::ResetPropertyWriteCount(HOBJ) {}
 
-void GenICamAdapter::IncrementFeatureWriteCount(HOBJ) {}
+void GenICamAdapter::CountPropertyWrite(HOBJ) {}
 
 void GenICamAdapter::OnFloatFeatureWritten(GenApi::INode*, double) {}
 

@@ -97,7 +97,7 @@ void GenICamAdapter::UpdateComponentFromNode(HOBJ hComponent, GenApi::IValue* pV
     UpdateTranslationTableFromNode(hComponent, pValue);
     UpdateLimitsFromNode(hComponent, pValue);
     if (withValue)
-        StoreNodeValue(hComponent, pValue);
+        UpdateValueFromNode(hComponent, pValue, false);
 }
 
 void GenICamAdapter::UpdateTranslationTableFromNode(HOBJ hProperty, GenApi::IValue* pValue)

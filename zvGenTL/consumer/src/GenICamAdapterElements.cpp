@@ -286,9 +286,9 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
                 info << "ICommand;";
                 componentName = nodeName;
                 const std::string methodName = std::string(nodeName).append("@i");
-                const auto custom = m_customCommandMethods.find(nodeName);
-                if (custom != m_customCommandMethods.end()) {
-                    const CommandMethodDesc& desc = *custom->second;
+                const auto custom = m_featureWriteHooks.find(nodeName);
+                if (custom != m_featureWriteHooks.end()) {
+                    const FeatureWriteHook& desc = *custom->second;
                     hComponent = RegisterMethod(hTargetList, methodName, desc.pFunction, desc.pParams.get(),
                                                 static_cast<size_t>(desc.paramCount), flags, position);
                 } else {
@@ -345,7 +345,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
     if (phComponent)
         *phComponent = hComponent;
     ++m_createdElementCount;
-    ResetFeatureWriteCount(hComponent, 0);
+    ResetPropertyWriteCount(hComponent);
     return true;
 }
 

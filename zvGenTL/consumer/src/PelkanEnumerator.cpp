@@ -6,6 +6,8 @@
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlcommon/genTLHelpers.h"
 #include "gentlcommon/genTLTexts.h"
+#include "gentlconsumer/GenICamAdapterTLI.h"
+#include "gentlconsumer/GenTLPort.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/genTLInfoQueries.h"
 #include "kelvane/kelvaneSettings.h"
@@ -108,16 +110,24 @@ PelkanEnumerator::ProducerData::~ProducerData()
 }
 
 PelkanEnumerator::PelkanEnumerator(HOBJ hDeviceList, const ILogMsgWriter* pLogWriter)
-    : DeviceEnumerator(hDeviceList, pLogWriter), m_ownProducerSearchName(GetOwnProducerFileName())
+    : DeviceEnumerator(hDeviceList, pLogWriter), m_ownProducerSearchName(GetOwnProducerFileName()),
+      m_pPassLock(std::make_shared<PassLock>())
 {
+    m_pPassLock->pEnumerator = this;
 }
 
 PelkanEnumerator::~PelkanEnumerator()
 {
+    {
+        // A callback running on another thread ends first; later ones find no enumerator.
+        const std::scoped_lock lock(m_pPassLock->mutex);
+        m_pPassLock->pEnumerator = nullptr;
+    }
     SaveConfigurationData();
     RemoveConfigurationMethods();
     RemoveGetInfoFromZVUFile();
     for (const auto& pProducerData : m_producers) {
+        ReleaseProducerFeatures(*pProducerData);
         for (auto& [interfaceID, pPortData] : pProducerData->interfaces)
             CloseInterface(*pProducerData->pProducer, *pPortData, "~PelkanEnumerator");
         const std::scoped_lock lock(m_interfacesMutex);

@@ -5,12 +5,17 @@
 #include "genapi/GCException.h"
 #include "gentlcommon/genTLTexts.h"
 #include "gentlconsumer/DevicePelkan.h"
+#include "gentlconsumer/GenICamAdapterTLI.h"
+#include "gentlconsumer/GenTLPort.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/genTLInfoQueries.h"
 #include "gentlconsumer/manufacturerInfo.h"
+#include "gentlconsumer/nodeMapLookups.h"
+#include "osAbstraction/Socket.h"
 #include "gentlconsumer/producerData.h"
 
+#include <genapi/GenApi.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -27,6 +32,9 @@ constexpr const char* kUpdateInterfaceListName = "UpdateInterfaceList";
 constexpr const char* kUpdateDeviceListName = "UpdateDeviceList";
 // The role tag of the device-list refresh threads, followed by the refresh's number in its pass.
 constexpr const char* kRefreshThreadNameFormat = "C_DL%u";
+// The own producer's "DeviceUpdateList": 21 polls of its done state, 100 ms apart.
+constexpr uint32_t kDeviceUpdateListRetries = 20;
+constexpr uint32_t kDeviceUpdateListPause_ms = 100;
 
 // The name of the driver's writer for devices of other makers' producers.
 std::string writerName(const ILogMsgWriter* pLog)
@@ -94,6 +102,8 @@ int PelkanEnumerator::Enumerate()
         m_pLogWriter->writeError("%s: No valid GenTL producers attached.\n", kEnumerateName);
         return 0;
     }
+    // An "InterfaceUpdateList" executed on another thread waits for the pass, and the pass for it.
+    const std::scoped_lock passLock(m_pPassLock->mutex);
 
     uint64_t total = 0;
     for (const auto& pProducerData : m_producers) {
@@ -103,9 +113,19 @@ int PelkanEnumerator::Enumerate()
         try {
             bool8_t hasChanged = 0;
             producer.UpdateInterfaceList(&hasChanged, kInterfaceListUpdateTimeout_ms);
-            const uint32_t count = hasChanged == 0 && !pProducerData->interfaces.empty()
-                                       ? GetInterfaceCount(producer)
-                                       : UpdateInterfaceList(*pProducerData);
+            uint32_t count = 0;
+            if (hasChanged == 0 && !pProducerData->interfaces.empty()) {
+                count = GetInterfaceCount(producer);
+            } else if (GenApi::CCommandPtr pCommand(pProducerData->interfaceUpdateListNode);
+                       pCommand.IsValid() && GenApi::IsWritable(pCommand->GetAccessMode())) {
+                // Its callback updates the producer's interfaces on this thread, and has warned about an empty
+                // list already.
+                pCommand->Execute(true);
+                if (producer.GetNumInterfaces(&count) != GC_ERR_SUCCESS)
+                    count = 0;
+            } else {
+                count = UpdateInterfaceList(*pProducerData);
+            }
             total += count;
         } catch (const Ezv& e) {
             m_pLogWriter->writeError("%s: Exception while updating interface lists of producer '%s': %s(%d)\n",
@@ -241,7 +261,17 @@ uint32_t PelkanEnumerator::UpdateInterfaceList(ProducerData& producerData)
             m_pLogWriter->writeError("%s:   Interface %s\n", kUpdateInterfaceListName, remainingID.c_str());
         known->second->index = kDuplicateInterfaceIndex;
     }
-    RemoveVanishedInterfaces(producerData, notSeen);
+    // No other thread sees a half-rebuilt "Interfaces" list.
+    zvLockCompAccess();
+    try {
+        RemoveVanishedInterfaces(producerData, notSeen);
+        if (producerData.createInterfaceLists)
+            UpdateInterfaceFeatureLists(producerData);
+    } catch (...) {
+        zvUnlockCompAccess();
+        throw;
+    }
+    zvUnlockCompAccess();
     return count;
 }
 
@@ -251,6 +281,8 @@ void PelkanEnumerator::RemoveVanishedInterfaces(ProducerData& producerData,
     for (const auto& [interfaceID, pPortData] : vanished) {
         // The producer keeps a vanished interface open until it is closed, and may refuse to open it again.
         CloseInterface(*producerData.pProducer, *pPortData, kUpdateInterfaceListName);
+        // The tree is called without the interface lock.
+        pPortData->ReleaseFeatures();
         const std::scoped_lock lock(m_interfacesMutex);
         auto& interfaces = producerData.interfaces;
         interfaces.erase(
@@ -272,12 +304,40 @@ void PelkanEnumerator::CloseInterface(const GenTLProducerAdapter& producer, Port
 void PelkanEnumerator::UpdateDeviceList(PortData* pPortData)
 {
     const GenTLProducerAdapter& producer = *pPortData->pProducer;
+    const ILogMsgWriter& log = *pPortData->pLogWriter;
+    const bool hasNodeMap = pPortData->pGenICamAdapter != nullptr && pPortData->pPort != nullptr;
+    if (producer.m_producerKind == GenTLProducerAdapter::kProducerKindOwn && hasNodeMap) {
+        // The own producer's interfaces update their lists through their node map, without deleting lost devices.
+        try {
+            GenApi::CNodeMapRef& nodeMap = pPortData->pGenICamAdapter->GetNodeMap();
+            GenApi::CBooleanPtr pAutoDelete(GetImplementedNode(nodeMap, "zvInterfaceAutoDeleteLostDevicesEnable"));
+            if (pAutoDelete.IsValid() && GenApi::IsWritable(pAutoDelete->GetAccessMode()))
+                pAutoDelete->SetValue(false, true);
+            const GenApi::CCommandPtr pUpdate(GetImplementedNode(nodeMap, "DeviceUpdateList"));
+            if (pUpdate.IsValid() &&
+                ExecuteCommandAndWait(pUpdate, kDeviceUpdateListRetries, kDeviceUpdateListPause_ms))
+                return;
+        } catch (const Ezv& e) {
+            log.writeError("%s: %s(%d).\n", kUpdateDeviceListName, e.getErrorString().c_str(), e.getErrorCode());
+        } catch (const GenICam::GenericException& e) {
+            LogGenICamException(e, kUpdateDeviceListName, __LINE__, log);
+        }
+    }
     bool8_t hasChanged = 0;
     const GC_ERROR result =
         producer.pIFUpdateDeviceList_(pPortData->m_handle, &hasChanged, kDeviceListUpdateTimeout_ms);
     if (result != GC_ERR_SUCCESS)
         producer.LogCallFailure(*pPortData->pLogWriter, kUpdateDeviceListName, "pIFUpdateDeviceList_",
                                 "( pPortData->m_handle, &hasChanged, 1100 )", result);
+    if (!hasNodeMap)
+        return;
+    try {
+        pPortData->pGenICamAdapter->InvalidateNodes();
+    } catch (const Ezv& e) {
+        log.writeError("%s: %s(%d).\n", kUpdateDeviceListName, e.getErrorString().c_str(), e.getErrorCode());
+    } catch (const GenICam::GenericException& e) {
+        LogGenICamException(e, kUpdateDeviceListName, __LINE__, log);
+    }
 }
 
 IF_HANDLE PelkanEnumerator::GetInterfaceHandle(const GenTLProducerAdapter* pProducer,
@@ -295,9 +355,29 @@ IF_HANDLE PelkanEnumerator::GetInterfaceHandle(const GenTLProducerAdapter* pProd
     return nullptr;
 }
 
-bool PelkanEnumerator::GetIPAndMAC(std::string&, uint64_t&, const PortData*, uint32_t) const
+bool PelkanEnumerator::GetIPAndMAC(std::string& ipAddress, uint64_t& macAddress, const PortData* pPortData,
+                                   uint32_t deviceIndex) const
 {
-    // The interfaces have no node maps yet; the own producer's device information takes their place.
+    if (pPortData == nullptr || pPortData->pGenICamAdapter == nullptr || pPortData->pPort == nullptr)
+        return false;
+    try {
+        GenApi::CNodeMapRef& nodeMap = pPortData->pGenICamAdapter->GetNodeMap();
+        const GenApi::CIntegerPtr pSelector(GetImplementedNode(nodeMap, "DeviceSelector"));
+        if (pSelector.IsValid() && GenApi::IsWritable(pSelector->GetAccessMode())) {
+            const int64_t previous = pSelector->GetValue();
+            pSelector->SetValue(static_cast<int64_t>(deviceIndex), true);
+            const GenApi::CIntegerPtr pIP(GetImplementedNode(nodeMap, "GevDeviceIPAddress"));
+            if (pIP.IsValid() && GenApi::IsReadable(pIP->GetAccessMode()))
+                ipAddress = ipv4ToString(static_cast<uint32_t>(pIP->GetValue()));
+            const GenApi::CIntegerPtr pMAC(GetImplementedNode(nodeMap, "GevDeviceMACAddress"));
+            if (pMAC.IsValid() && GenApi::IsReadable(pMAC->GetAccessMode()))
+                macAddress = static_cast<uint64_t>(pMAC->GetValue());
+            pSelector->SetValue(previous, true);
+        }
+        return true;
+    } catch (const GenICam::GenericException& e) {
+        LogGenICamException(e, "GetIPAndMAC", __LINE__, *m_pLogWriter);
+    }
     return false;
 }
 

@@ -71,9 +71,13 @@ void writeEntryText(HOBJ hList, uint32_t index, const std::string& text)
 
 int PelkanEnumerator::RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter)
 {
-    const int result = DeviceEnumerator::RegisterLibWideFeatures(pLogWriter);
-    if (result != 0)
-        return result;
+    // A further call keeps the "Callbacks" list of the first; the base would refuse to make it twice.
+    if (!hasComponentAt(m_hCallbacks) ||
+        !hasComponentAt(DriverConfiguratorWithCustomFeatureListSupport::GetLibWideFeatureListHandle())) {
+        const int result = DeviceEnumerator::RegisterLibWideFeatures(pLogWriter);
+        if (result != 0)
+            return result;
+    }
     if (m_producers.empty()) {
         pLogWriter->writeError("%s: No valid GenTL producer is attached. Cannot create features. Make sure that at "
                                "least one producer library is installed on your system.\n",
@@ -82,6 +86,7 @@ int PelkanEnumerator::RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter)
     }
     const HOBJ hGenTL = CreateGenTLList();
     CreateProducersConfiguration(hGenTL);
+    CreateProducerFeatureLists(hGenTL);
     CreateZVUDescriptionInfoReader();
     return 0;
 }
@@ -155,16 +160,15 @@ int PelkanEnumerator::GetInfoFromZVUFile()
                                  kGetInfoName, __LINE__, product.c_str(), revision.c_str(), path.c_str());
         return kDmrInvalidParameter;
     }
-    const FirmwareVersionRecord hardwareRevision = ParseVersionString(revision);
+    const VersionNumber hardwareRevision = ParseVersionString(revision);
     std::string errorText;
-    std::vector<ZVUFirmwareEntry> entries;
+    std::vector<FirmwarePackageEntry> entries;
     std::string highestVersion;
-    std::string furtherText;
     bool isRead = false;
     {
         const CZipFile archive(path);
-        isRead = GetCompatibleFirmwareEntryFromZVU(path, product, hardwareRevision, archive, errorText, entries,
-                                                   highestVersion, furtherText);
+        isRead = GetCompatibleFirmwareEntryFromZVU(path, product, hardwareRevision, archive, std::string(), entries,
+                                                   highestVersion, errorText);
     }
     if (!isRead) {
         m_pLogWriter->writeError("%s(%d): %s", kGetInfoName, __LINE__, errorText.c_str());
@@ -177,8 +181,8 @@ int PelkanEnumerator::GetInfoFromZVUFile()
             writeEntryText(hList, index, kNotFound);
         return kDmrInternalError;
     }
-    const ZVUFirmwareEntry& entry = entries.front();
-    writeEntryText(hList, eiCompatibleFirmwareFile, entry.fileName);
+    const FirmwarePackageEntry& entry = entries.front();
+    writeEntryText(hList, eiCompatibleFirmwareFile, entry.name);
     writeEntryText(hList, eiCompatibleFirmwareVersion,
                    sprintf("%d.%d.%d.%d", static_cast<int32_t>(entry.version.major),
                            static_cast<int32_t>(entry.version.minor), static_cast<int32_t>(entry.version.subMinor),

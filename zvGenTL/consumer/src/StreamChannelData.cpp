@@ -3,11 +3,11 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
-#include "genICamAdapterStandIns.h"
+#include "driverframework/CDriver.h"
 #include "gentlcommon/GenTLExtensions.h"
 #include "gentlcommon/genTLTexts.h"
 #include "gentlconsumer/CGenTLFunc.h"
-#include "gentlconsumer/GenICamAdapter.h"
+#include "gentlconsumer/GenICamAdapterTLI.h"
 #include "gentlconsumer/GenTLBufferMsg.h"
 #include "gentlconsumer/GenTLEvent.h"
 #include "gentlconsumer/GenTLPort.h"
@@ -130,10 +130,13 @@ void StreamChannelData::CreateFeatureTree(uint32_t flags, int64_t hParentList)
     if (m_hDataStream == nullptr)
         return;
     std::unique_ptr<GenTLPort> pPort;
-    std::unique_ptr<GenICamAdapter> pAdapter;
-    CreateFeaturesFromXML(m_pLog, m_pProducer, m_hDataStream, pPort, pAdapter, -1, "Stream",
-                          sprintf("Stream%d", static_cast<int>(m_streamIndex)), kFeatureListLimit, hParentList,
-                          kFeatureListLimit | flags, nullptr);
+    std::unique_ptr<GenICamAdapterTLI> pAdapter;
+    // The stream's change handler goes where the device's own does: the owner's driver's callbacks.
+    const HOBJ hMethodList = m_pOwner != nullptr ? m_pOwner->GetDriver()->GetCallbacksList() : INVALID_ID;
+    GenICamAdapter::CreateFeaturesFromXML(const_cast<ILogMsgWriter*>(m_pLog), m_pProducer, m_hDataStream, pPort,
+                                          pAdapter, hMethodList, "Stream",
+                                          sprintf("Stream%d", static_cast<int>(m_streamIndex)), kFeatureListLimit,
+                                          static_cast<HOBJ>(hParentList), kFeatureListLimit | flags);
     if (pPort)
         m_pPort = std::move(pPort);
     if (pAdapter)

@@ -23,7 +23,13 @@ inline void writeBinary(HOBJ hProp, const std::vector<uint8_t>& bytes)
 // Value 0 of the binary property hProp; empty when it holds none.
 inline std::vector<uint8_t> readBinary(HOBJ hProp)
 {
-    uint32_t size = treecalls::getParam(hProp, pidBinaryDataSize).value.uintRep;
+    ParamRecord valueIndex{};
+    valueIndex.type = prtUInt;
+    valueIndex.value.uintRep = 0;
+    ParamRecord sizeRecord{};
+    treecalls::check(hProp, zvCompGetParam(hProp, pidBinaryDataSize, &valueIndex, 1, &sizeRecord, 1,
+                                           treecalls::kCallerFlag));
+    uint32_t size = sizeRecord.value.uintRep;
     std::vector<uint8_t> bytes(size);
     if (size == 0)
         return bytes;

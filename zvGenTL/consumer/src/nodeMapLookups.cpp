@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -158,20 +159,28 @@ double GetFloatNodeMax(const GenApi::CFloatPtr& pFloat)
     return std::numeric_limits<double>::max();
 }
 
-bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t sleep_ms)
+bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t interval_ms,
+                           const std::function<void(uint32_t)>& sleep)
 {
     if (pCommand == nullptr || !GenApi::IsWritable(pCommand->GetAccessMode()))
         return false;
     pCommand->Execute(true);
     if (retries == 0 || !GenApi::IsReadable(pCommand->GetAccessMode()))
         return true;
-    for (uint32_t poll = 0; poll <= retries; ++poll) {
+    for (uint64_t poll = 0; poll <= retries; ++poll) {
         if (pCommand->IsDone(true))
             return true;
-        if (sleep_ms != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+        sleep(interval_ms);
     }
     return false;
+}
+
+bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t sleep_ms)
+{
+    return ExecuteCommandAndWait(pCommand, retries, sleep_ms, [](uint32_t interval_ms) {
+        if (interval_ms != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+    });
 }
 
 bool IsFloatReadable(const GenApi::CFloatPtr& pFloat)

@@ -115,7 +115,7 @@ TEST_F(AdapterFixture, PropertyReadFetchesTheNodeAfterAPortChange)
 TEST_F(AdapterFixture, RefusedNodeWriteIsTheCallersError)
 {
     const HOBJ hHeight = mirror("Height");
-    m_port.setAccessMode(GenApi::RO);
+    m_port.setWriteHook([] { throw GenICam::AccessException("the device refuses the write"); });
     const int result = [&] {
         ZvValSlot slot{};
         slot.int64Val = 100;

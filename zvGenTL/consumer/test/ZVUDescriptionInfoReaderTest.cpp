@@ -1,12 +1,11 @@
 #include "pelkanEnumeratorFixture.h"
 
-#include "base/Exceptions.h"
 #include "driverframework/driverResultCodes.h"
+#include "firmwareArchiveFixture.h"
 #include "gentlconsumer/zvuFirmwareArchive.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +35,6 @@ protected:
         addProducer(m_dirA, "p.cti");
     }
 
-    void TearDown() override
-    {
-        SetZVUFirmwareEntryReader(nullptr);
-        PelkanEnumeratorTest::TearDown();
-    }
-
     HOBJ readerEntry() const
     {
         return CComponentAccessor(m_hLibWide).findComponent("ZVUDescriptionInfoReader", smIgnoreProperties);
@@ -69,23 +62,16 @@ protected:
         return result;
     }
 
-    // A reader that records the revision it was given and answers with entries.
-    void installReader(std::vector<ZVUFirmwareEntry> entries, bool isRead = true,
-                       const std::string& errorText = std::string())
+    // Writes an archive of the files (each holding its name) at a.zvu; its path.
+    std::string writeFiles(const std::vector<FileSpec>& files, const std::string& packageVersion = "1.0")
     {
-        SetZVUFirmwareEntryReader(
-            [this, entries, isRead,
-             errorText](const std::string&, const std::string&, const FirmwareVersionRecord& revision, const CZipFile&,
-                        std::string& error, std::vector<ZVUFirmwareEntry>& found, std::string& highest, std::string&) {
-                m_revision = revision;
-                error = errorText;
-                found = entries;
-                highest = "2.41.0.0";
-                return isRead;
-            });
+        ArchiveEntries entries{{"packageDescription.xml", packageDescription(files, packageVersion)}};
+        for (const FileSpec& file : files)
+            entries.emplace_back(file.name, file.name);
+        const std::string path = m_root + "/a.zvu";
+        writeArchive(path, entries);
+        return path;
     }
-
-    std::optional<FirmwareVersionRecord> m_revision;
 };
 
 TEST_F(ZVUDescriptionInfoReaderTest, RegistersSevenInvisibleEntries)
@@ -104,8 +90,9 @@ TEST_F(ZVUDescriptionInfoReaderTest, RegistersSevenInvisibleEntries)
 TEST_F(ZVUDescriptionInfoReaderTest, RefusesAnEmptyPathAndKeepsTheResults)
 {
     makeEnumerator();
-    installReader({{"fw.bin", {2, 40, 2541, 0}}});
-    setInputs(m_root + "/a.zvu", "KRV CA-RC1", "1.0");
+    const std::string path =
+        writeFiles({{"fw.bin", "2.40.2541.0", {{"KRV CA-RC*"}}}, {"fpga.bin", "2.41.0.0", {{"KRV CA-RC*"}}, "FPGA"}});
+    setInputs(path, "KRV CA-RC1", "1.0");
     ASSERT_EQ(callMethod(), 0);
     setInputs("", "KRV CA-RC1", "1.0");
     EXPECT_EQ(callMethod(), kDmrInvalidParameter);
@@ -113,57 +100,49 @@ TEST_F(ZVUDescriptionInfoReaderTest, RefusesAnEmptyPathAndKeepsTheResults)
                             "Product: 'KRV CA-RC1', HW-Revision: '1\\.0', ZVU-Path: ''\\.\n")
                   .size(),
               1u);
-    EXPECT_EQ(results(), (std::vector<std::string>{"fw.bin", "2.40.2541.0", "2.41.0.0"}));
+    EXPECT_EQ(results(), (std::vector<std::string>{"fw.bin", "2.40.2541.0", "2.41.0"}));
 }
 
 struct RevisionCase
 {
     const char* name;
     const char* text;
-    int64_t major;
-    int64_t minor;
-    int64_t subMinor;
-    int64_t build;
+    // Whether the parsed revision lies in the key's range 1.0 to 1.9.
+    bool isFitting;
 };
 
 class ZVUReaderRevision : public ZVUDescriptionInfoReaderTest, public ::testing::WithParamInterface<RevisionCase>
 {
 };
 
-TEST_P(ZVUReaderRevision, ReachesTheArchiveReaderParsed)
+TEST_P(ZVUReaderRevision, ReachesTheSelectionParsed)
 {
     makeEnumerator();
-    installReader({{"fw.bin", {1, 0, 0, 0}}});
-    setInputs(m_root + "/a.zvu", "P", GetParam().text);
-    EXPECT_EQ(callMethod(), 0);
-    ASSERT_TRUE(m_revision.has_value());
-    EXPECT_EQ(m_revision->major, GetParam().major);
-    EXPECT_EQ(m_revision->minor, GetParam().minor);
-    EXPECT_EQ(m_revision->subMinor, GetParam().subMinor);
-    EXPECT_EQ(m_revision->build, GetParam().build);
+    setInputs(writeFiles({{"fw.bin", "1.0.0.0", {{"P", "1.0", "1.9"}}}}), "P", GetParam().text);
+    EXPECT_EQ(callMethod(), GetParam().isFitting ? 0 : kDmrInternalError);
+    EXPECT_EQ(results()[0], GetParam().isFitting ? "fw.bin" : "not found");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZVUReaderRevision,
-                         ::testing::Values(RevisionCase{"TwoParts", "1.0", 1, 0, -1, 0},
-                                           RevisionCase{"OnlyDots", ".", -1, -1, -1, 0},
-                                           RevisionCase{"FourParts", "1.2.3.4", 1, 2, 3, 4},
-                                           RevisionCase{"NegativeKeepsItsBits", "-1", 0xFFFFFFFF, -1, -1, 0}),
+                         ::testing::Values(RevisionCase{"TwoParts", "1.0", true},
+                                           RevisionCase{"UpperBound", "1.9", true},
+                                           RevisionCase{"SubMinorAboveTheUpperBound", "1.9.2", false},
+                                           RevisionCase{"OnlyDotsIsBelowEverything", ".", false},
+                                           RevisionCase{"NegativeIsAHugePart", "-1", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZVUDescriptionInfoReaderTest, WritesTheFirstFittingImage)
 {
     makeEnumerator();
-    installReader({{"fw_a.bin", {2, 40, 2541, 0}}, {"fw_b.bin", {1, 0, 0, 0}}});
-    setInputs(m_root + "/a.zvu", "P", "1.0");
+    setInputs(writeFiles({{"fw_b.bin", "1.0.0.0", {{"P"}}}, {"fw_a.bin", "2.40.2541.0", {{"P"}}}}), "P", "1.0");
     EXPECT_EQ(callMethod(), 0);
-    EXPECT_EQ(results(), (std::vector<std::string>{"fw_a.bin", "2.40.2541.0", "2.41.0.0"}));
+    EXPECT_EQ(results(), (std::vector<std::string>{"fw_a.bin", "2.40.2541.0", "2.40.2541"}));
 }
 
 TEST_F(ZVUDescriptionInfoReaderTest, AnswersNotFoundWhenNothingFits)
 {
     makeEnumerator();
-    installReader({});
-    const std::string path = m_root + "/a.zvu";
+    const std::string path = writeFiles({{"fw.bin", "1.0", {{"Q"}}}});
     setInputs(path, "P", "1.0");
     EXPECT_EQ(callMethod(), kDmrInternalError);
     EXPECT_EQ(results(), (std::vector<std::string>{"not found", "not found", "not found"}));
@@ -177,21 +156,26 @@ TEST_F(ZVUDescriptionInfoReaderTest, AnswersNotFoundWhenNothingFits)
 TEST_F(ZVUDescriptionInfoReaderTest, ReportsAnArchiveThatCannotBeRead)
 {
     makeEnumerator();
-    installReader({}, false, "Invalid file format of ZVU-file");
-    setInputs(m_root + "/a.zvu", "P", "1.0");
+    const std::string path = m_root + "/missing.zvu";
+    setInputs(path, "P", "1.0");
     EXPECT_EQ(callMethod(), kDmrInternalError);
-    EXPECT_EQ(matching('E', "GetInfoFromZVUFile\\([0-9]+\\): Invalid file format of ZVU-file").size(), 1u);
+    EXPECT_EQ(matching('E', "GetInfoFromZVUFile\\([0-9]+\\): GetCompatibleFirmwareEntryFromZVU: Error: No "
+                            "'packageDescription\\.xml' in ZVU-file '" +
+                                literalText(path) + "'")
+                  .size(),
+              1u);
 }
 
-TEST_F(ZVUDescriptionInfoReaderTest, TurnsAnEscapingExceptionIntoAnInternalError)
+// A key that is no valid expression is reported like any other archive fault instead of leaving as an exception.
+TEST_F(ZVUDescriptionInfoReaderTest, ReportsAnInvalidKeyInsteadOfThrowing)
 {
     makeEnumerator();
-    SetZVUFirmwareEntryReader([](const std::string&, const std::string&, const FirmwareVersionRecord&, const CZipFile&,
-                                 std::string&, std::vector<ZVUFirmwareEntry>&, std::string&,
-                                 std::string&) -> bool { throw EInternalError("archive reader broke"); });
-    setInputs(m_root + "/a.zvu", "P", "1.0");
-    EXPECT_EQ(callMethod(), kDevInternalError);
-    EXPECT_EQ(matching('E', "GetInfoFromZVUFileStub: Exception: archive reader broke\\(-?[0-9]+\\)\n").size(), 1u);
+    setInputs(writeFiles({{"fw.bin", "1.0", {{"P("}}}}, "1.0.1"), "P", "1.0");
+    EXPECT_EQ(callMethod(), kDmrInternalError);
+    EXPECT_EQ(matching('E', "GetInfoFromZVUFile\\([0-9]+\\): GetCompatibleFirmwareEntryFromZVU: Error: Invalid "
+                            "product key 'P\\(' of file 'fw\\.bin' \\(no valid regular expression: .*")
+                  .size(),
+              1u);
 }
 
 TEST_F(ZVUDescriptionInfoReaderTest, AnswersInternalErrorWithoutTheList)
@@ -217,8 +201,7 @@ TEST_F(ZVUDescriptionInfoReaderTest, ALaterEnumeratorAnswersTheMethod)
     // The base makes its "Callbacks" list anew.
     CComponentAccessor(CComponentAccessor(m_hLibWide).findComponent("Callbacks", smIgnoreProperties)).deleteList();
     makeEnumerator();
-    installReader({{"fw.bin", {1, 2, 3, 4}}});
-    setInputs(m_root + "/a.zvu", "P", "1.0");
+    setInputs(writeFiles({{"fw.bin", "1.2.3.4", {{"P"}}}}), "P", "1.0");
     EXPECT_EQ(callMethod(), 0);
     EXPECT_EQ(results()[1], "1.2.3.4");
 }

@@ -14,8 +14,8 @@ namespace zv::GenApi::fuzzing {
 constexpr size_t kMaxDescriptionInputBytes = 1 << 20;
 constexpr size_t kFuzzPortBytes = 0x10000;
 
-// Loads the bytes as a description (zipped when they begin with a zip signature), connects a memory port and reads
-// every node. Returns a sum of what was read, so that nothing is optimised away.
+// Loads the bytes as a description (zipped when they begin with a zip signature), connects a memory port, reads
+// every node and stores a feature bag. Returns a sum of what was read, so that nothing is optimised away.
 inline uint64_t fuzzDescription(const uint8_t* data, size_t size)
 {
     if (size > kMaxDescriptionInputBytes)
@@ -63,6 +63,13 @@ inline uint64_t fuzzDescription(const uint8_t* data, size_t size)
         }
     }
     nodeMap._Poll(1000);
+    // The bag walks every selector the description declares.
+    try {
+        CFeatureBag bag;
+        sum += static_cast<uint64_t>(bag.StoreToBag(nodeMap._GetNodeMap())) + bag.text().size();
+    } catch (const GenICam::GenericException&) {
+        ++sum;
+    }
     return sum;
 }
 

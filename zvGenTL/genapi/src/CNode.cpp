@@ -203,6 +203,9 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
             if (!findByName(kCachingModes, child.text, mode))
                 fail("unknown caching mode '" + child.text + "'");
             m_cachable = mode;
+        } else if (tag == "Streamable") {
+            // Like an unknown representation, an unknown value does not refuse the device's description.
+            m_isStreamable = child.text == "Yes";
         } else if (tag == "Unit")
             m_unit = child.text;
         else if (tag == "Representation")
@@ -238,6 +241,12 @@ void CNode::addInvalidator(CNode* pSource)
         std::find(pSource->m_dependents.begin(), pSource->m_dependents.end(), this) != pSource->m_dependents.end())
         return;
     pSource->m_dependents.push_back(this);
+}
+
+void CNode::addCategory(CNode* pCategory)
+{
+    if (pCategory != nullptr && std::find(m_categories.begin(), m_categories.end(), pCategory) == m_categories.end())
+        m_categories.push_back(pCategory);
 }
 
 void CNode::fail(const std::string& what) const
@@ -383,6 +392,9 @@ void CNode::GetParents(NodeList_t& parents) const
 {
     CNodeMap::Lock lock(m_nodeMap);
     parents.assign(m_dependents.begin(), m_dependents.end());
+    for (CNode* pCategory : m_categories)
+        if (std::find(parents.begin(), parents.end(), pCategory) == parents.end())
+            parents.push_back(pCategory);
 }
 
 void CNode::GetChildren(NodeList_t& children) const

@@ -68,6 +68,7 @@ public:
     bool DeregisterCallback(CallbackHandleType hCallback) override;
     void InvalidateNode() override;
     INodeMap* GetNodeMap() const override;
+    bool IsStreamable() const override { return m_isStreamable; }
 
     // Loading: reads the node's own elements, then resolves the names it refers to; both throw GenericException.
     virtual void load(const XmlElement& element, CLoadContext& context);
@@ -109,6 +110,8 @@ public:
     void addReference(CNode* pTarget);
     // Makes this node invalidated whenever pSource changes.
     void addInvalidator(CNode* pSource);
+    // A category that lists this node: a parent that takes no part in invalidation.
+    void addCategory(CNode* pCategory);
 
     // The callbacks to call for a change, copied.
     struct CallbackEntry
@@ -175,6 +178,7 @@ private:
     std::string m_description;
     std::string m_displayName;
     int64_t m_pollingTimeMs{-1};
+    bool m_isStreamable{false};
     ValueRef m_isImplemented;
     ValueRef m_isAvailable;
     ValueRef m_isLocked;
@@ -184,6 +188,7 @@ private:
 
     std::vector<CNode*> m_references;
     std::vector<CNode*> m_dependents;
+    std::vector<CNode*> m_categories;
     // Properties this node is computing now, one bit each: a second entry is a reference cycle.
     enum Busy : uint8_t
     {

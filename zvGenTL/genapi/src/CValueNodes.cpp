@@ -356,8 +356,12 @@ void CCategoryNode::load(const XmlElement& element, CLoadContext& context)
 void CCategoryNode::resolve(CLoadContext& context)
 {
     CValueNode::resolve(context);
-    for (const std::string& featureName : m_featureNames)
-        m_features.push_back(context.findNode(*this, featureName, "pFeature"));
+    for (const std::string& featureName : m_featureNames) {
+        CNode* pFeature = context.findNode(*this, featureName, "pFeature");
+        m_features.push_back(pFeature);
+        if (pFeature != nullptr)
+            pFeature->addCategory(this);
+    }
 }
 
 void CCategoryNode::GetFeatures(FeatureList_t& features)

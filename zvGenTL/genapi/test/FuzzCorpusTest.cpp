@@ -1,6 +1,7 @@
 // Replays the seed inputs of the fuzz targets through their own bodies.
 #include "../fuzz/chunkEventFuzzing.h"
 #include "../fuzz/descriptionFuzzing.h"
+#include "../fuzz/featureBagFuzzing.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,14 @@ TEST(ChunkEventFuzzCorpus, SeedsDecodeWithoutFault)
     ASSERT_GE(inputs.size(), 4u);
     for (const auto& input : inputs)
         zv::GenApi::fuzzing::fuzzChunksAndEvents(input.data(), input.size());
+}
+
+TEST(FeatureBagFuzzCorpus, SeedsLoadWithoutFault)
+{
+    const auto inputs = seeds("featureBag_fuzz");
+    ASSERT_GE(inputs.size(), 4u);
+    for (const auto& input : inputs)
+        EXPECT_NE(zv::GenApi::fuzzing::fuzzFeatureBag(input.data(), input.size()), 0u);
 }
 
 } // namespace

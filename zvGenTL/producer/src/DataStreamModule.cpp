@@ -732,7 +732,7 @@ void DataStreamModule::PushToResultQueue(GenTLBuffer* pBuffer, uint32_t flags)
     }
     pBuffer->SetFlags(false, kDeliveryFlagsMask & ~result);
     pBuffer->SetFlags(true, result);
-    pBuffer->SetPixelEndianness(m_pixelEndianness);
+    pBuffer->SetPixelEndianness(m_pixelEndianness.load());
 
     const uint32_t payloadType = pBuffer->GetPayloadType();
     if ((payloadType == PAYLOAD_TYPE_JPEG || payloadType == PAYLOAD_TYPE_JPEG2000) && (result & bsNewData) != 0 &&

@@ -3,10 +3,11 @@
 #include "base/BlockingQueue.h"
 #include "driverframework/CCameraDeviceFuncObj.h"
 #include "driverframework/requestTemplate.h"
+#include "gentlconsumer/ChunkFeatureSet.h"
+#include "gentlconsumer/DefectivePixelFeatureSet.h"
 #include "gentlconsumer/GenTLBufferMsg.h"
 #include "gentlconsumer/MandatoryFeatureSet.h"
 #include "gentlconsumer/StreamChannelData.h"
-#include "gentlconsumer/genTLFuncStandIns.h"
 #include "gentlconsumer/pixelFormatHashTable.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CEvent.h"
@@ -34,20 +35,6 @@ class GenTLPortRemoteDevice;
 class GenTLProducerAdapter;
 struct GenTLBufferMsg;
 
-// The vendor defective-pixel features of a remote device; each pointer is null when the feature is not implemented
-// or has another interface. Borrowed from the node map of the function object's adapter.
-struct DefectivePixelFeatureSet
-{
-    GenApi::gcstring_vector m_names;
-    GenApi::CIntegerPtr m_pSelector;
-    GenApi::CIntegerPtr m_pOffsetX;
-    GenApi::CRegisterPtr m_pOffsetXAll;
-    GenApi::CIntegerPtr m_pOffsetY;
-    GenApi::CRegisterPtr m_pOffsetYAll;
-    GenApi::CIntegerPtr m_pCount;
-    GenApi::CBooleanPtr m_pEnable;
-};
-
 // The device end of a GenTL device's processing chain: opens the device through its DevicePelkan, mirrors the
 // remote device's node map into the property tree (GenICamAdapterRemoteDevice over GenTLPortRemoteDevice) and keeps
 // the node pointers the acquisition uses. One per opened device; abstract, the interface layouts derive from it.
@@ -58,6 +45,9 @@ struct DefectivePixelFeatureSet
 class CGenTLFunc : public CCameraDeviceFuncObj
 {
 public:
+    // Per-setting camera parameters of the device-specific layouts (CGenTLFuncData.h).
+    class CData;
+
     // Stack of the event listener thread.
     static constexpr uint32_t kEventListenerStackSizeBytes = 0x40000;
     // One wait of the event listener on the remote-device event.
@@ -101,6 +91,17 @@ public:
     int CallAcquisitionCommand(GenApi::ICommand* pCommand);
     bool HasAnyStreamChannelBuffersInUse() const;
     bool IsAnyStreamChannelGrabbing() const;
+    // Whether a caller may go on because a request reached, or is about to reach, the producer: 0 at once while a
+    // stream channel has buffers in use and nothing is pending; while prepared requests are not yet queued, waits
+    // until they are (or a waiter release sets m_pendingRequestsDoneEvent), at most kPendingRequestWaitMax_ms, then
+    // -2134 (DMR_TIMEOUT). -2106 (DMR_DEV_REQUEST_QUEUE_EMPTY) at once with neither.
+    int IsAcquisitionPending();
+    static constexpr uint32_t kPendingRequestWaitMax_ms = 10000;
+
+    // Registers the int32 "AcquisitionMode" at index of hList's list when the camera implements AcquisitionMode:
+    // flags from the node plus cfFixedSize, one translation per entry, the current mode as value. Otherwise logs
+    // the firmware warning and registers nothing. Property-tree errors throw; GenICam exceptions pass.
+    void RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index);
 
     // Writes pairs 0 .. count - 1 of xs and ys through "zvDefectivePixelSelector", "zvDefectivePixelOffsetX" and
     // "zvDefectivePixelOffsetY", then puts the selector back unless its old value is above the selector's maximum
@@ -164,6 +165,14 @@ public:
     BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& GetBufferMessageQueue() { return m_bufferMessageQueue; }
     // The device serial, prefix of the thread names.
     const std::string& GetSerial() const { return m_serial; }
+    // The device's defective-pixel list, through the bound zvDefectivePixel* features.
+    bool IsDefectivePixelDataSupported(bool* pIsBulkAccess) override;
+    int ExecuteDefectivePixelDataCommand() override;
+    bool IsDefectivePixelDataWritable() override;
+    int ReadDefectivePixelDataFromDevice(std::vector<int32_t>& x, std::vector<int32_t>& y) override;
+    int WriteDefectivePixelDataToDevice(const std::vector<int32_t>& x, const std::vector<int32_t>& y) override;
+    int GetDefectivePixelMaxCount(uint32_t& count) override;
+    int GetDeviceSpecificDefectivePixelCount(uint32_t& count) override;
 
     double GetTimestampTicksPerMicrosecond() const { return m_timestampTicksPerMicrosecond; }
     GenICamAdapterRemoteDevice* GetGenICamAdapter() const { return m_pGenICamAdapter.get(); }
@@ -185,6 +194,10 @@ protected:
     virtual bool IsLayoutAcquisitionActive() { return false; }
     virtual void OnDeviceArrival() {}
     virtual void SetLayoutAcquisitionActive(bool active) = 0;
+    // The function object's own system settings in the driver's system settings; nothing yet.
+    virtual void RegisterSystemSettings() {}
+    // Applies the function object's own system settings from hSystemList (the driver's "System" list); 0.
+    virtual int UpdateSystemSettings(HOBJ /*hSystemList*/) { return 0; }
 
     GenTLProducerAdapter* m_pProducer;
     uint64_t m_pendingRequestCount = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gentlcommon/GenTL.h"
 #include "kelvane/kelvaneObjects.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CEvent.h"
@@ -22,6 +23,10 @@ class ILogMsgWriter;
 
 namespace zv {
 
+class GenICamAdapterTLI;
+class GenTLPort;
+class GenTLProducerAdapter;
+
 // Owns one node map built from a GenICam description and mirrors its features into the property tree: each
 // feature becomes a property or a method (CreateElement), and both sides are kept in step without echoes. Node
 // changes mark the property outdated; its next read fetches the node. A polling thread ("C_PT") lets the node map
@@ -31,6 +36,7 @@ class GenICamAdapter
 {
     friend void DeregisterNodeCallback(GenICamAdapter& adapter, GenApi::INode* pNode,
                                        GenApi::CallbackHandleType& hCallback);
+    friend class NodeCallbackMuteScope;
 
 public:
     // One mirrored node: its node-callback handle and the component it updates.
@@ -39,8 +45,9 @@ public:
         GenApi::CallbackHandleType hCallback{0};
         HOBJ hComponent{INVALID_ID};
     };
-    // A method implementation that replaces the generic command method of a command feature.
-    struct CommandMethodDesc
+    // A function run before a feature is written from the tree; for a command feature it also replaces the
+    // generic command method. The records are the hook's own copy.
+    struct FeatureWriteHook
     {
         ZvMethodFunction pFunction{nullptr};
         uint64_t paramCount{0};
@@ -70,8 +77,8 @@ public:
     virtual const std::set<std::string>& GetNonSerializableFeatureNames() const = 0;
     virtual const CategoryTable& GetCategoryTable() const = 0;
     // Per-feature write statistics; the base counts nothing.
-    virtual void ResetFeatureWriteCount(HOBJ hComponent, uint32_t value);
-    virtual void IncrementFeatureWriteCount(HOBJ hComponent);
+    virtual void ResetPropertyWriteCount(HOBJ hComponent);
+    virtual void CountPropertyWrite(HOBJ hComponent);
     // Called after a float value was written from the tree to pNode.
     virtual void OnFloatFeatureWritten(GenApi::INode* pNode, double value);
 
@@ -89,15 +96,22 @@ public:
     // Mirrors pNode's change notifications into hComponent. PropertyException when the node has one already.
     void RegisterNodeCallback(GenApi::INode* pNode, HOBJ hComponent);
 
-    // Node callback: marks the node's component outdated. Any thread; never throws.
+    // Node callback: marks the node's component outdated, unless the adapter is writing that node itself. Any
+    // thread; never throws (a failure is logged).
     void UpdateProperty(GenApi::INode* pNode);
-    // Tree read callback (type 1) of hComponent: stores the node's value in the property.
+    // Tree read callback (type 1) of hComponent: stores the node's value in the property, with the property's
+    // changed callback silent; a failure is retried once bypassing the cache (not a GenTL I/O error).
     int OnPropertyRead(int hComponent);
-    // Change handler of hComponent: writes the property's value to its node. 0 when m_boReturnHandlerErrors is
-    // false, whatever happened.
+    // Change handler of hComponent: writes the property's value to its node unless the node's valid cache holds
+    // it already (floats within 0.001). Nothing while lists are built or while the adapter refreshes the property.
+    // A GenICam failure gives -2012, a transport-layer one its driver code, both stored as last error; 0 when
+    // m_boReturnHandlerErrors is false, whatever happened.
     int OnPropertyChanged(int hComponent);
     // Tree refresh callback (type 3): UpdateComponentFromNode without the value.
     int OnRefreshComponentCache(int hComponent);
+    // Copies the node's value into value 0 of hComponent (integers clamped into an int32 property); nothing for a
+    // null or unreadable node. Throws tree, transport-layer and GenICam errors.
+    void UpdateValueFromNode(HOBJ hComponent, GenApi::IValue* pValue, bool ignoreCache);
     // The generic command method of hMethod: executes its command and polls for completion. 0, or -2122 without a
     // command node, -2128 when it is not writable, -2136 when it is not done after the retries.
     int ExecuteCommand(int hMethod);
@@ -113,6 +127,12 @@ public:
                                    ParamRecord* pCallerRecords, size_t callerRecordCount);
     static int CommandMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
                              ParamRecord* pCallerRecords, size_t callerRecordCount);
+
+    // Keeps function and a copy of the records as the write hook of featureName; a second hook of a name is dropped.
+    void RegisterFeatureWriteHook(const std::string& featureName, ZvMethodFunction pFunction,
+                                  const ParamRecord* pParams, size_t paramCount);
+    // Runs the hook of the node's name with (-1, -1, records, count, null, 0); its result is ignored.
+    void RunFeatureWriteHook(GenApi::IValue* pValue);
 
     // Registers a method at position of hList with one user record {pointer, this} and flags 1; its handle.
     HOBJ RegisterMethod(HOBJ hList, const std::string& fullName, ZvMethodFunction pFunction, uint32_t position);
@@ -167,6 +187,16 @@ public:
                             uint32_t index, const ExcludedFeatureNames& excluded);
     // Records the selector links among the entries of hList.
     void ProcessSelectorData(HOBJ hList);
+    // Refreshes an unrolled tree from hFirstEntry and its siblings: a writable selector is set to each of its
+    // values in turn (and ends on the last) and the sub-list of the value is refreshed; of a read-only selector only
+    // the sub-list of its current value. Throws tree and GenICam errors; what was refreshed stays.
+    void UpdateUnrolledFeatureTree(HOBJ hFirstEntry);
+    // The unrolled list "ChunkData" of the chunk category at index of hParentList, without the chunk control
+    // features; INVALID_ID (with an error line for a failure).
+    HOBJ CreateChunkInfoFeatures(HOBJ hParentList, uint32_t index);
+    // "ChunkModeActive", "ChunkSelector", "ChunkEnable", "ChunkImage": they control chunks and hold no chunk data.
+    static const std::set<std::string>& GetChunkControlFeatureNames();
+    const std::string& GetChunkCategoryName() const { return m_chunkCategoryName; }
     // The category name of a category index (0..14), or null.
     static const char* GetCategoryName(int categoryIndex);
 
@@ -192,12 +222,31 @@ public:
     uint64_t GetCreatedElementCount() const { return m_createdElementCount; }
     const ILogMsgWriter& GetLogWriter() const { return *m_pLogWriter; }
 
+    // Publishes the features of the GenTL module behind hPort: its description (from the module's memory, cached
+    // as "<library base name>.<file name>" in the GenICam directory, or from the file its URL names) in a new
+    // transport-layer adapter connected to a new port, as the list listName at listIndex of hParentList with one
+    // sub-list per root category; the change handler "GenICamAdapter_0x<adapter>_PropertyChangedStub@ii" is looked
+    // up in, or registered at methodIndex of, hMethodList (its handle to *phMethod when given). The module list,
+    // or INVALID_ID: with an error line for an unusable URL or description, and without a list (but with port and
+    // adapter handed out) for a parent list that does not exist. Port and adapter go to the caller, who keeps them
+    // alive while the lists exist; nothing is handed out after a failure.
+    static HOBJ CreateFeaturesFromXML(ILogMsgWriter* pLogWriter, GenTLProducerAdapter* pProducer, PORT_HANDLE hPort,
+                                      std::unique_ptr<GenTLPort>& pOutPort,
+                                      std::unique_ptr<GenICamAdapterTLI>& pOutAdapter, HOBJ hMethodList,
+                                      const std::string& moduleName, const std::string& listName,
+                                      uint32_t methodIndex, HOBJ hParentList, uint32_t listIndex,
+                                      HOBJ* phMethod = nullptr);
+
     // The category display texts, indexed by the first number of GetCategoryTable; null outside 0..14.
     static const char* GetCategoryDisplayText(int index);
     // Legacy category name -> standard name.
     static const std::map<std::string, std::string>& GetLegacyCategoryNames();
 
 protected:
+    // The change handler of a module adapter in hMethodList: the method found under its name, or a new one
+    // registered at methodIndex (isNew then true).
+    static HOBJ RegisterModuleChangeHandler(GenICamAdapter& adapter, HOBJ hMethodList, uint32_t methodIndex,
+                                            bool& isNew);
     // Derived destructors stop the thread before their members go.
     void StopPollingThread();
 
@@ -205,12 +254,19 @@ protected:
     CEvent m_pollingEvent;
     // Written by the configuring thread, read by the polling thread.
     std::atomic<uint32_t> m_pollingInterval_ms{kDefaultPollingInterval_ms};
-    // Guards m_nodeCallbacks, m_suppressedNodes and m_suppressedComponents; never held while calling into the
-    // tree or the node map.
+    // A node the adapter writes: its registry record and how many writes of it run.
+    struct MutedNode
+    {
+        NodeCallbackRecord record;
+        uint32_t writers{0};
+    };
+    // Guards m_nodeCallbacks, m_mutedNodes and m_refreshSet; never held while calling into the tree or the node map.
     mutable CCriticalSection m_critSect;
     std::map<GenApi::INode*, NodeCallbackRecord> m_nodeCallbacks;
-    std::map<GenApi::INode*, NodeCallbackRecord> m_suppressedNodes;
-    std::map<std::string, std::unique_ptr<CommandMethodDesc>> m_customCommandMethods;
+    std::map<GenApi::INode*, MutedNode> m_mutedNodes;
+    // Properties being written from their nodes, with the number of refreshes of each.
+    std::map<HOBJ, int32_t> m_refreshSet;
+    std::map<std::string, std::unique_ptr<FeatureWriteHook>> m_featureWriteHooks;
     std::atomic<uint32_t> m_methodPollingInterval_ms{kDefaultMethodPollingInterval_ms};
     std::atomic<uint32_t> m_methodPollingMaxRetryCount{kDefaultMethodPollingMaxRetryCount};
     GenApi::CNodeMapRef m_nodeMap{"Device"};
@@ -218,7 +274,6 @@ protected:
     std::set<std::string> m_rootFeatureNames;
     ILogMsgWriter* m_pLogWriter;
     std::atomic<uint32_t> m_propertyChangedSuspendCount{0};
-    std::set<HOBJ> m_suppressedComponents;
     // Read by the node callbacks on any thread.
     std::atomic<bool> m_boPollingDisabled{false};
     std::unique_ptr<uint64_t> m_phOnPropertyReadCallback;
@@ -250,9 +305,11 @@ private:
     void CollectFeaturesWithAllNode(GenApi::INode* pNode, std::set<GenApi::INode*>& visited, size_t depth);
     // The node that hComponent carries as shared user data, or null.
     static GenApi::IValue* NodeOfComponent(HOBJ hComponent);
-    void WriteValueToNode(HOBJ hComponent, GenApi::IValue* pValue);
-    // Stores the node's value in the property (the cache first, then the device).
-    void StoreNodeValue(HOBJ hComponent, GenApi::IValue* pValue);
+    // Writes the property's value to the node unless its cache holds it; whether it wrote.
+    bool WriteValueToNode(HOBJ hComponent, GenApi::IValue* pValue);
+    // Logs, stores as last error and returns (when m_boReturnHandlerErrors) a failure of a handler.
+    int HandlerFailure(const char* pFunction, int line, int32_t lastErrorCode, const std::string& text,
+                       int32_t result);
     // Removes a component that CreateElement made before it failed; failures are logged.
     void RemoveHalfMadeComponent(HOBJ hComponent, const std::string& componentName);
 };
@@ -273,5 +330,8 @@ void SyncComponentFlag(HOBJ hProperty, uint32_t currentFlags, uint32_t wantedFla
 // Removes the node callback hCallback of pNode (and the adapter's record of it) and clears the cell; nothing for a
 // null node.
 void DeregisterNodeCallback(GenICamAdapter& adapter, GenApi::INode* pNode, GenApi::CallbackHandleType& hCallback);
+// Removes a node callback its caller registered itself: for a node and a handle other than 0, the node's result,
+// and the handle becomes 0; else false and the handle stays.
+bool DeregisterNodeCallback(GenApi::INode* pNode, GenApi::CallbackHandleType& hCallback);
 
 } // namespace zv

@@ -5,6 +5,8 @@
 #include "gentlconsumer/DetectedDeviceInfo.h"
 #include "gentlconsumer/PelkanEnumeratorView.h"
 
+#include <genapi/Interfaces.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,6 +20,8 @@ class ILogMsgWriter;
 
 namespace zv {
 
+class GenICamAdapterTLI;
+class GenTLPort;
 class GenTLProducerAdapter;
 
 // Exactly "GigE Vision", "GigEVision" or "GEV".
@@ -38,14 +42,23 @@ public:
     // One opened interface of a producer.
     struct PortData
     {
-        PortData() = default;
+        PortData();
+        // Releases the interface's feature objects.
+        ~PortData();
         PortData(const PortData&) = delete;
         PortData& operator=(const PortData&) = delete;
+
+        // Removes hList (INVALID_ID then) and the adapter's change handler, then frees adapter and port; failures
+        // are logged.
+        void ReleaseFeatures() noexcept;
 
         IF_HANDLE m_handle = nullptr;
         // The interface's position in the producer's latest list; kDuplicateInterfaceIndex for an ID the producer
         // reported twice.
         uint16_t index = 0;
+        // The port and adapter of the interface module's node map; null while the interface has none.
+        std::unique_ptr<GenTLPort> pPort;
+        std::unique_ptr<GenICamAdapterTLI> pGenICamAdapter;
         // Borrowed: the producer the interface belongs to.
         GenTLProducerAdapter* pProducer = nullptr;
         // The interface's property list; INVALID_ID while it has none.
@@ -71,6 +84,17 @@ public:
         uint16_t producerListIndex = kNoProducerListIndex;
         // Whether property lists are built for the producer's interfaces.
         bool createInterfaceLists = true;
+        // The System module's node map (port and adapter) and its list; null and INVALID_ID until the library-wide
+        // features hold the producer's System list. A producer with an adapter is not processed again.
+        std::unique_ptr<GenTLPort> pSystemModulePort;
+        std::unique_ptr<GenICamAdapterTLI> pSystemModuleAdapter;
+        HOBJ hSystemList = INVALID_ID;
+        // The list made for the producer's features ("Producer<N>" of a listed producer, or "Interfaces" of the
+        // GenTL-level one): removed with the producer record.
+        HOBJ hOwnedList = INVALID_ID;
+        // The System module's "InterfaceUpdateList" command when implemented, and the node callback on it.
+        GenApi::INode* interfaceUpdateListNode = nullptr;
+        GenApi::CallbackHandleType interfaceUpdateListCallback = 0;
     };
 
     static constexpr uint16_t kDuplicateInterfaceIndex = 0xFFFE;
@@ -95,9 +119,24 @@ public:
     // One pass: the number of distinct devices detected, 0 without producers or interfaces.
     int Enumerate() override;
     // The base's "Callbacks" list, then below the library-wide list "GenTL" with "ProducersConfiguration" (once
-    // per process, loading the configuration file) and the "ZVUDescriptionInfoReader" list. -2133 without a
-    // library-wide list, -2127 without producers (nothing more created); property-tree failures throw.
+    // per process, loading the configuration file), the System and "Interfaces" lists of every producer without
+    // System features yet (the GenTL-level producer's in "GenTL", the others' in "Producers/Producer<N>") and the
+    // "ZVUDescriptionInfoReader" list. -2133 without a library-wide list, -2127 without producers (nothing more
+    // created); property-tree failures throw, a producer whose System description fails is logged and tried again
+    // by the next call.
     int RegisterLibWideFeatures(const ILogMsgWriter* pLogWriter) override;
+
+    // ---- Producer and interface feature lists ----
+
+    // The own producer under the standard file name (the last 19 characters of its path, in any case), whose lists
+    // lie directly in "GenTL".
+    static bool IsGenTLLevelProducer(const ProducerData& producerData);
+    // Deletes every list in the producer's "Interfaces" list and builds one "Interface<k>" list per interface
+    // record, k its index; an interface without "Interfaces" list gets its node map only.
+    void UpdateInterfaceFeatureLists(ProducerData& producerData);
+    // The callback of a producer's "InterfaceUpdateList" node: the interface-list update of the producer whose
+    // node fired; nothing for another node. Holds the pass lock.
+    void OnInterfaceUpdateList(GenApi::INode* pNode);
 
     // ---- Producer and interface enumeration configuration ----
 
@@ -217,6 +256,12 @@ private:
     // Puts the record last loaded first (the former first one takes its place at the end).
     void MoveLastProducerToFront();
 
+    // Builds the System and "Interfaces" lists of every producer that has no System adapter yet.
+    void CreateProducerFeatureLists(HOBJ hGenTL);
+    void CreateProducerFeatureList(ProducerData& producerData, HOBJ hGenTL, HOBJ& hProducers);
+    // Removes the node callback, the producer's lists and its System objects (before the producer goes).
+    void ReleaseProducerFeatures(ProducerData& producerData) noexcept;
+
     // Closes and frees the interfaces of producerData whose IDs are in vanished.
     void RemoveVanishedInterfaces(ProducerData& producerData,
                                   const std::vector<std::pair<std::string, PortData*>>& vanished);
@@ -248,6 +293,15 @@ private:
     // Guards the base's device map against FindDevice on other threads while a pass inserts; only the pass thread
     // writes the map, so it reads it without the lock.
     mutable std::mutex m_devicesMutex;
+    // The pass lock: held by Enumerate and by the "InterfaceUpdateList" callback, which rebuilds a producer's
+    // interfaces on the thread that executes the command. Recursive, as the callback also fires inside a pass. The
+    // callbacks hold it shared and find the enumerator through it; the destructor clears that before it goes.
+    struct PassLock
+    {
+        std::recursive_mutex mutex;
+        PelkanEnumerator* pEnumerator = nullptr;
+    };
+    std::shared_ptr<PassLock> m_pPassLock;
 };
 
 } // namespace zv

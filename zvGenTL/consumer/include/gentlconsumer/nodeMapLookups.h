@@ -3,6 +3,7 @@
 #include <genapi/GenApi.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,8 +54,11 @@ double GetFloatMinOrDefault(const GenApi::CFloatPtr& pFloat);
 double GetFloatNodeMax(const GenApi::CFloatPtr& pFloat);
 
 // Executes the command and, unless retries is 0 or the command cannot be read back, asks up to retries + 1 times
-// whether it is done, sleeping sleep_ms after each no. False for a null or unwritable command and when it never
-// reported done. GenICam exceptions pass.
+// whether it is done, calling sleep(interval_ms) after each no. False for a null or unwritable command and when it
+// never reported done. GenICam exceptions pass.
+bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t interval_ms,
+                           const std::function<void(uint32_t)>& sleep);
+// The same, sleeping sleep_ms after each no.
 bool ExecuteCommandAndWait(GenApi::ICommand* pCommand, uint32_t retries, uint32_t sleep_ms);
 
 bool IsFloatReadable(const GenApi::CFloatPtr& pFloat);

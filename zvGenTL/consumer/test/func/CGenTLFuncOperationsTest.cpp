@@ -331,7 +331,7 @@ TEST_P(GenTLFuncUploadTest, WritesThePairsThroughTheSelector)
     client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kSelectorAddress,
                           littleEndian(5) + littleEndian(10) + littleEndian(0));
     TestGenTLFunc& func = build();
-    ASSERT_TRUE(func.m_pDefectivePixelFeatures->m_pSelector.IsValid());
+    ASSERT_TRUE(func.m_pDefectivePixelFeatures->Selector().IsValid());
     const size_t writesBefore = registerWrites().size();
     func.UploadDefectivePixelList(c.xs, c.ys, c.count);
     std::vector<std::pair<uint64_t, uint32_t>> writes;

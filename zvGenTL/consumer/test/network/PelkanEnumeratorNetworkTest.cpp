@@ -77,5 +77,33 @@ TEST_F(OwnProducerNetworkTest, SubnetBroadcastOnLoopbackListsNothing)
     EXPECT_EQ(m_pEnumerator->FindDevice("GV01"), nullptr);
 }
 
+// The producer's System module description becomes GenTL/System, with the interface update command bound.
+TEST_F(OwnProducerNetworkTest, FillsGenTLSystemFromItsModuleDescription)
+{
+    enumerateWith("00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@3956\n");
+    const HOBJ hGenTL = CComponentAccessor(m_hLibWide).findComponent("GenTL", 0, 1);
+    ASSERT_NE(hGenTL, INVALID_ID);
+    const HOBJ hSystem = CComponentAccessor(hGenTL).findComponent("System", 0, 1);
+    ASSERT_NE(hSystem, INVALID_ID);
+    EXPECT_NE(CComponentAccessor(hSystem).findComponent("TLVendorName", smIgnoreLists | smIgnoreMethods), INVALID_ID);
+    EXPECT_NE(CComponentAccessor(hSystem).findComponent("InterfaceUpdateList@i", smIgnoreLists | smIgnoreProperties),
+              INVALID_ID);
+    const auto& producerData = *m_pEnumerator->GetProducers().front();
+    EXPECT_TRUE(PelkanEnumerator::IsGenTLLevelProducer(producerData));
+    EXPECT_NE(producerData.interfaceUpdateListNode, nullptr);
+    EXPECT_EQ(countWith('E', "Failed to create 'System' list"), 0u);
+
+    EXPECT_EQ(m_pEnumerator->Enumerate(), 1);
+    const HOBJ hInterfaces = CComponentAccessor(hGenTL).findComponent("Interfaces", 0, 1);
+    ASSERT_NE(hInterfaces, INVALID_ID);
+    for (const auto& [interfaceID, pPortData] : producerData.interfaces) {
+        SCOPED_TRACE(interfaceID);
+        EXPECT_NE(pPortData->pGenICamAdapter, nullptr);
+        EXPECT_EQ(CComponentAccessor(pPortData->hList).getStringParam(pidName),
+                  "Interface" + std::to_string(pPortData->index));
+    }
+    EXPECT_FALSE(producerData.interfaces.empty());
+}
+
 } // namespace
 } // namespace zv::test

@@ -81,6 +81,8 @@ struct INode : virtual IBase
     virtual bool DeregisterCallback(CallbackHandleType hCallback) = 0;
     virtual void InvalidateNode() = 0;
     virtual struct INodeMap* GetNodeMap() const = 0;
+    // True when the description marks the feature as one that settings store (Streamable "Yes").
+    virtual bool IsStreamable() const { return false; }
 };
 
 struct IValue : virtual IBase

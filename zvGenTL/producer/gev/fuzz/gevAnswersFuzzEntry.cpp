@@ -1,11 +1,15 @@
 #include "gevAnswersFuzzEntry.h"
 
 #include "gev/DeviceModuleGEV.h"
+#include "gev/GenTLDeviceEventGEV.h"
 #include "gev/gevAdapters.h"
+
+#include "base/Exceptions.h"
 
 #include "gentlcommon/gvcpPackets.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,13 +88,101 @@ bool checkReadRegistersAnswer(const uint8_t* pData, size_t size)
     return success == (header.status != gev::kGEVStatusSuccess || !tooShort);
 }
 
+// One command of GetEventDataInfo: false when it wrote outside what it reported or answered wrongly.
+bool checkEventDataCommand(GenTLDeviceEventGEV& event, const std::vector<uint8_t>& datum, EVENT_DATA_INFO_CMD command,
+                           size_t bufferSize)
+{
+    std::vector<uint8_t> out(bufferSize + 8, kUntouched);
+    size_t outSize = bufferSize;
+    try {
+        event.GetEventDataInfo(datum.data(), datum.size(), command, out.data(), &outSize);
+    } catch (const zv::ETransportLayer&) {
+        return std::all_of(out.begin(), out.end(), [](uint8_t value) { return value == kUntouched; });
+    }
+    if (datum.size() < GenTLDeviceEventGEV::kMinimumMessageSize_bytes)
+        return false;
+    const uint16_t identifier = gev::getUInt16(datum.data() + 10);
+    switch (command) {
+    case EVENT_DATA_ID: {
+        char expected[8] = {};
+        std::snprintf(expected, sizeof(expected), "%.4X", identifier);
+        return outSize == 5 && std::memcmp(out.data(), expected, 5) == 0;
+    }
+    case EVENT_DATA_VALUE:
+        return outSize == datum.size() - 8 &&
+               (bufferSize < outSize || std::memcmp(out.data(), datum.data() + 8, outSize) == 0) &&
+               std::all_of(out.begin() + static_cast<std::ptrdiff_t>(bufferSize < outSize ? 0 : outSize), out.end(),
+                           [](uint8_t value) { return value == kUntouched; });
+    case EVENT_DATA_NUMID: {
+        uint64_t number = 0;
+        std::memcpy(&number, out.data(), sizeof(number));
+        return outSize == 8 && number == identifier;
+    }
+    default:
+        return false;
+    }
+}
+
+// The buffer size (first byte), then one event datum.
+bool checkEventData(const uint8_t* pData, size_t size)
+{
+    if (size < 1)
+        return true;
+    const size_t bufferSize = pData[0];
+    const std::vector<uint8_t> datum(pData + 1, pData + 1 + std::min(size - 1, gev::kGVCPMaxPacketSize_bytes));
+    GenTLDeviceEventGEV event;
+    const EVENT_DATA_INFO_CMD commands[] = {EVENT_DATA_ID, EVENT_DATA_VALUE, EVENT_DATA_NUMID, 3};
+    for (const EVENT_DATA_INFO_CMD command : commands) {
+        if (!checkEventDataCommand(event, datum, command, bufferSize))
+            return false;
+    }
+    return true;
+}
+
+// A flag byte (bit 0: a manifest entry's first word follows, big endian), then up to two 512-byte URL blocks.
+bool checkURLBlocks(const uint8_t* pData, size_t size)
+{
+    constexpr size_t kBlockBytes = 512;
+    if (size < 1)
+        return true;
+    const bool manifest = (pData[0] & 1) != 0 && size >= 5;
+    const size_t start = manifest ? 5 : 1;
+    const zv::PortURLInfo templateRecord = manifest ? ManifestEntryTemplate(gev::getUInt32(pData + 1)) : PortURLInfo{};
+    const std::vector<uint8_t> blocks(pData + start, pData + start + std::min(size - start, 2 * kBlockBytes));
+    std::vector<std::string> texts;
+    for (size_t offset = 0; offset < blocks.size(); offset += kBlockBytes) {
+        const std::string text = URLTextOfBlock(blocks.data() + offset, std::min(kBlockBytes, blocks.size() - offset));
+        if (!text.empty())
+            texts.push_back(text);
+    }
+    std::vector<zv::PortURLInfo> urls;
+    AppendURLInfoRecords(urls, texts, templateRecord, nullptr);
+    if (urls.size() > texts.size())
+        return false;
+    return std::all_of(urls.begin(), urls.end(), [&](const zv::PortURLInfo& record) {
+        return record.url.size() <= kBlockBytes && std::find(texts.begin(), texts.end(), record.url) != texts.end() &&
+               !record.fileName.empty() && record.scheme != zv::kURLSchemeUnset &&
+               (!manifest || (record.schemaVersionMajor == templateRecord.schemaVersionMajor &&
+                              record.fileVersionMajor == templateRecord.fileVersionMajor));
+    });
+}
+
 } // namespace
 
 bool checkGEVAnswerInput(const uint8_t* pData, size_t size)
 {
     if (size == 0)
         return true;
-    return pData[0] % 2 == 0 ? checkDiscoveryRecord(pData + 1, size - 1) : checkReadRegistersAnswer(pData + 1, size - 1);
+    switch (pData[0] % 4) {
+    case 0:
+        return checkDiscoveryRecord(pData + 1, size - 1);
+    case 1:
+        return checkReadRegistersAnswer(pData + 1, size - 1);
+    case 2:
+        return checkEventData(pData + 1, size - 1);
+    default:
+        return checkURLBlocks(pData + 1, size - 1);
+    }
 }
 
 } // namespace zv

@@ -5,6 +5,7 @@
 #include "praxen/DeviceAccessLock.h"
 #include "praxen/DevicePort.h"
 #include "praxen/SystemModule.h"
+#include "praxen/eventHandles.h"
 #include "praxen/userBufferHelpers.h"
 
 #include "base/Exceptions.h"
@@ -125,6 +126,7 @@ DeviceModuleGEV::DeviceModuleGEV(const zv::GigEVision::GVCPDiscoveryACKData& ans
     });
     UpdateDeviceInfoRegisters();
     CreateLogWriter(DescribeDiscoveryRecord(m_discoveryData).logWriterBaseName, static_cast<size_t>(deviceIndex));
+    m_deviceEvent.SetLogWriter(GetLogWriter());
     m_pClient = std::make_unique<zv::GigEVision::GigEVisionClient>(GetLogWriter());
     SetRemotePort(std::make_unique<DevicePort>(this, (m_discoveryData.ack.deviceMode & kDeviceModeBigEndian) != 0));
     const std::string deviceAddress = GEVAddressText(GetCurrentIP());
@@ -134,6 +136,7 @@ DeviceModuleGEV::DeviceModuleGEV(const zv::GigEVision::GVCPDiscoveryACKData& ans
                                    "DeviceModuleGEV", GetDeviceID().c_str(), deviceAddress.c_str(),
                                    GEVAddressText(GetCurrentSubnetMask()).c_str(), adapterAddress.c_str(),
                                    adapterNetMask.c_str());
+    m_pClient->Attach(&m_deviceEvent);
     GetLogWriter()->writeInformation("%s: Device %s created at %s. This device claims to be compliant with version "
                                      "%d.%d of the GigE Vision spec.\n",
                                      "DeviceModuleGEV", GetDeviceID().c_str(), adapterAddress.c_str(),
@@ -153,7 +156,11 @@ DeviceModuleGEV::DeviceModuleGEV(const zv::GigEVision::GVCPDiscoveryACKData& ans
 DeviceModuleGEV::~DeviceModuleGEV()
 {
     Shutdown();
+    SetHeartbeatThreadRunning(false);
+    m_pClient->Detach(&m_deviceEvent);
+    m_deviceEvent.ClearLogWriter();
     m_pClient->Disconnect();
+    ReleaseRemoteDeviceEventSlot(&m_deviceEvent);
     m_pAccessLock->Release();
 }
 
@@ -293,23 +300,12 @@ void DeviceModuleGEV::OnWrite(uint64_t address, size_t size)
         if (timeout >= 0.0F && timeout / 1000.0F <= static_cast<float>(UINT32_MAX))
             m_pClient->ackTimeout_ms_ = static_cast<uint32_t>(timeout / 1000.0F);
     }
+    if (touches(kLinkCommandTimeoutCheckGranularity))
+        m_heartbeatEvent.set();
     if (touches(kLinkCommandRetryCount))
         m_pClient->retryCount_ =
             WithRegisters([](const RegisterBlock& registers) { return registers.Read32(kLinkCommandRetryCount); });
     DeviceModule::OnWrite(address, size);
-}
-
-void DeviceModuleGEV::OnStreamClosing(uint32_t, zv::DataStreamModule*) {}
-
-zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
-{
-    ValidateStreamChannelIndex(index);
-    throw zv::ETLNotImplemented("GigE Vision data streams are not available yet");
-}
-
-void DeviceModuleGEV::DeviceGetURLs(std::vector<zv::PortURLInfo>& urls)
-{
-    urls.clear();
 }
 
 std::string DeviceModuleGEV::GetRemotePortID() const
@@ -320,50 +316,6 @@ std::string DeviceModuleGEV::GetRemotePortID() const
 bool DeviceModuleGEV::SupportsMessageChannel() const
 {
     return m_messageChannelCount == 1 && (m_gvcpCapability & (kCapabilityEvent | kCapabilityEventData)) != 0;
-}
-
-std::string DeviceModuleGEV::GetInfoString(DEVICE_INFO_CMD iInfoCmd)
-{
-    switch (iInfoCmd) {
-    case DEVICE_INFO_SERIAL_NUMBER:
-        return GetSerialNumber();
-    case DEVICE_INFO_USER_DEFINED_NAME:
-        return GetUserDefinedName();
-    case DEVICE_INFO_VERSION:
-        return GetDeviceVersion();
-    case DEVICE_INFO_MAC_STRING:
-        return GetMACText();
-    case DEVICE_INFO_MANUFACTURER_SPECIFIC_INFO:
-        return GetManufacturerSpecificInformation();
-    default:
-        return DeviceModule::GetInfoString(iInfoCmd);
-    }
-}
-
-void DeviceModuleGEV::GetInfoValue(DEVICE_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize)
-{
-    switch (iInfoCmd) {
-    case DEVICE_INFO_SERIAL_NUMBER:
-    case DEVICE_INFO_USER_DEFINED_NAME:
-    case DEVICE_INFO_VERSION:
-    case DEVICE_INFO_MAC_STRING:
-    case DEVICE_INFO_MANUFACTURER_SPECIFIC_INFO:
-        zv::CopyStringToUserBuffer(GetInfoString(iInfoCmd), static_cast<char*>(pBuffer), piSize);
-        return;
-    default:
-        DeviceModule::GetInfoValue(iInfoCmd, pBuffer, piSize);
-    }
-}
-
-INFO_DATATYPE DeviceModuleGEV::GetInfoDataType(DEVICE_INFO_CMD iInfoCmd)
-{
-    switch (iInfoCmd) {
-    case DEVICE_INFO_MAC_STRING:
-    case DEVICE_INFO_MANUFACTURER_SPECIFIC_INFO:
-        return INFO_DATATYPE_STRING;
-    default:
-        return DeviceModule::GetInfoDataType(iInfoCmd);
-    }
 }
 
 bool DeviceModuleGEV::ReadRegisterChecked(uint32_t address, uint32_t* pValue, uint16_t* pStatus)
@@ -578,6 +530,8 @@ int DeviceModuleGEV::ReadStreamChannelCount()
         if (!m_ieee1588ProfilesRead)
             ReadIEEE1588SupportedProfilesRegister();
     }
+    if (HasCustomRSSRegisters(GetMAC()))
+        ReadCustomRSSRegisters();
     RefreshInfoRegisters();
     return GC_ERR_SUCCESS;
 }
@@ -628,6 +582,7 @@ GC_ERROR DeviceModuleGEV::Open(uint32_t accessFlags)
     if (!acknowledged || status != 0)
         return refusal(acknowledged, status);
     SetAccessMode(accessFlags);
+    ConfigureGEVStreamChannelsConfigurationRegister();
 
     uint32_t channels = 0;
     uint16_t channelStatus = 0;
@@ -661,7 +616,9 @@ GC_ERROR DeviceModuleGEV::Open(uint32_t accessFlags)
                                          accessFlags == DEVICE_ACCESS_CONTROL ? "Control" : "Exclusive",
                                          GetDeviceID().c_str());
     }
+    const bool heartbeat = ConfigureGEVControlChannelConfigurationRegister();
     SetLost(false);
+    SetHeartbeatThreadRunning(heartbeat);
     m_isOpen = true;
     return GC_ERR_SUCCESS;
 }
@@ -754,6 +711,7 @@ bool DeviceModuleGEV::Close()
 {
     ThrowIfNotOpen();
     CloseAllStreams();
+    SetHeartbeatThreadRunning(false);
     bool result = true;
     if (GetRemotePort() != nullptr && GetRemotePort()->HasWriteAccess()) {
         const std::string id = GetDeviceID();

@@ -254,6 +254,11 @@ void DeviceModuleGEV::RunPostWriteHooks(uint32_t address, size_t size)
     if (address >= kEndOfHookedRegisters || size == 0)
         return;
     const uint64_t last = static_cast<uint64_t>(address) + size - 1;
+    const auto touches = [&](uint32_t first, uint32_t end) { return address <= end && last >= first; };
+    if (touches(kHeartbeatTimeout, kHeartbeatTimeout + 3))
+        m_heartbeatEvent.set();
+    if (touches(kGVCPConfiguration, kGVCPConfiguration + 3))
+        RefreshHeartbeatThreadState();
     if (address <= kLastMessageChannelRegister && last >= kMCP)
         RefreshMessageChannel();
 }

@@ -110,7 +110,15 @@ InterfaceModuleGEV::InterfaceModuleGEV(const zv::NetworkInterfaceInfo& adapter, 
     WriteUnicastDestinationRegisters(selected->second, index);
 }
 
-InterfaceModuleGEV::~InterfaceModuleGEV() = default;
+InterfaceModuleGEV::~InterfaceModuleGEV()
+{
+    // The devices' heartbeat threads discover through this module: they end before its members go (the base
+    // deletes the devices afterwards).
+    for (const std::unique_ptr<DeviceModule>& pDevice : GetDevices()) {
+        if (auto* pGEV = dynamic_cast<DeviceModuleGEV*>(pDevice.get()))
+            pGEV->SetHeartbeatThreadRunning(false);
+    }
+}
 
 void InterfaceModuleGEV::WriteAddressRegisters()
 {
@@ -168,6 +176,10 @@ void InterfaceModuleGEV::OnWrite(uint64_t address, size_t size)
         if (touches(address, size, kCommandChannelTimeoutMs))
             pDevice->SetLinkCommandTimeout(registers.Read32(kCommandChannelTimeoutMs));
     }
+    if (touches(address, size, kActionCommand) && Registers().Read32(kActionCommand) != kCommandIdle)
+        m_actionRequested = true;
+    if (touches(address, size, kForceIP) && Registers().Read32(kForceIP) != kCommandIdle)
+        m_forceIPRequested = true;
     std::vector<UnicastDestination>* pList = m_unicastDestinations.empty() ? nullptr : SelectedUnicastList();
     if (pList != nullptr) {
         RegisterBlock& registers = Registers();
@@ -392,6 +404,7 @@ bool InterfaceModuleGEV::UpdateAdapter(const zv::NetworkInterfaceInfo& adapter)
 {
     if (zv::hasSameAddressConfiguration(adapter, m_adapter))
         return false;
+    std::unique_lock adapterLock(m_adapterLock);
     m_adapter.flag = adapter.flag;
     m_adapter.addresses = adapter.addresses;
     m_adapter.gateways = adapter.gateways;
@@ -402,6 +415,7 @@ bool InterfaceModuleGEV::UpdateAdapter(const zv::NetworkInterfaceInfo& adapter)
     m_adapter.linkSpeed = adapter.linkSpeed;
     m_adapter.interfaceName = adapter.interfaceName;
     m_adapter.displayName = adapter.displayName;
+    adapterLock.unlock();
     std::scoped_lock lock(GetRegisterLock());
     WriteAddressRegisters();
     return true;
@@ -423,10 +437,15 @@ bool InterfaceModuleGEV::RefreshAdapterIfNoAddress()
 
 void InterfaceModuleGEV::OnOpen()
 {
-    m_pClient = std::make_shared<zv::GigEVision::GigEVisionClient>(zv::producerLogWriter());
+    auto pClient = std::make_shared<zv::GigEVision::GigEVisionClient>(zv::producerLogWriter());
+    ApplyGEVClientHooks(*pClient);
+    std::scoped_lock lock(m_adapterLock);
+    m_pClient = std::move(pClient);
 }
 
 void InterfaceModuleGEV::OnClosed()
 {
-    m_pClient.reset();
+    std::shared_ptr<zv::GigEVision::GigEVisionClient> pGone;
+    std::scoped_lock lock(m_adapterLock);
+    pGone = std::move(m_pClient);
 }

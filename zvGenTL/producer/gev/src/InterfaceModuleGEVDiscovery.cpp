@@ -115,8 +115,18 @@ void InterfaceModuleGEV::DiscoverDevices(DiscoveryResults& results, uint32_t tim
                                          std::vector<std::string>& parentAddresses,
                                          std::vector<std::string>& parentMasks)
 {
-    DiscoverDevicesFrom(m_pClient.get(), m_adapter.addresses, m_adapter.netMasks, results, timeoutMs,
-                        parentAddresses, parentMasks);
+    // Also called by a device's heartbeat thread, which holds no producer lock: the client and the addresses are
+    // copied under the adapter lock.
+    std::shared_ptr<zv::GigEVision::GigEVisionClient> pClient;
+    std::vector<std::string> addresses;
+    std::vector<std::string> masks;
+    {
+        std::scoped_lock lock(m_adapterLock);
+        pClient = m_pClient;
+        addresses = m_adapter.addresses;
+        masks = m_adapter.netMasks;
+    }
+    DiscoverDevicesFrom(pClient.get(), addresses, masks, results, timeoutMs, parentAddresses, parentMasks);
 }
 
 void InterfaceModuleGEV::DiscoverDevicesFrom(zv::GigEVision::GigEVisionClient* pClient,
@@ -248,7 +258,7 @@ bool InterfaceModuleGEV::UpdateDeviceList(uint64_t timeoutMs)
         if (answer == results.end())
             continue;
         const size_t index = static_cast<size_t>(answer - results.begin());
-        device.TakeOverDiscoveryAnswer(*answer);
+        device.ReconnectControlChannelSocketIfNecessary(*answer, parentAddresses[index], answer->port);
         device.SetParentInterfaceIPAddress(parentAddresses[index]);
         device.SetParentInterfaceSubnetMask(parentMasks[index]);
         results.erase(answer);

@@ -220,3 +220,38 @@ std::vector<std::string> ProposeLinkLocalIPAddresses(const std::vector<std::stri
     }
     return proposals;
 }
+
+namespace {
+
+// Guards the hook.
+std::mutex s_broadcastHookLock;
+GEVBroadcastDestinationHook s_broadcastHook;
+
+} // namespace
+
+GEVBroadcastDestinationHook SetGEVBroadcastDestinationHook(GEVBroadcastDestinationHook hook)
+{
+    std::scoped_lock lock(s_broadcastHookLock);
+    std::swap(s_broadcastHook, hook);
+    return hook;
+}
+
+GEVBroadcastDestinationHook GetGEVBroadcastDestinationHook()
+{
+    std::scoped_lock lock(s_broadcastHookLock);
+    return s_broadcastHook;
+}
+
+void ApplyGEVClientHooks(zv::GigEVision::GigEVisionClient& client)
+{
+    if (const GEVBroadcastDestinationHook hook = GetGEVBroadcastDestinationHook())
+        client.SetBroadcastDestinationHook(hook);
+    AddressFreeProbe probe;
+    {
+        std::scoped_lock lock(s_probeLock);
+        probe = s_probe;
+    }
+    if (probe)
+        client.SetAddressInUseProbe(
+            [probe](const std::string& adapter, const std::string& address) { return !probe(adapter, address); });
+}

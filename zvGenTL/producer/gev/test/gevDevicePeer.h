@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -24,6 +25,9 @@ inline constexpr uint16_t kReadRegCmd = 0x0080;
 inline constexpr uint16_t kWriteRegCmd = 0x0082;
 inline constexpr uint16_t kReadMemCmd = 0x0084;
 inline constexpr uint16_t kWriteMemCmd = 0x0086;
+inline constexpr uint16_t kForceIPCmd = 0x0004;
+inline constexpr uint16_t kEventCmd = 0x00C0;
+inline constexpr uint16_t kActionCmd = 0x0100;
 
 // One command the peer received: its code, the addresses it names (READREG: every address; WRITEREG: every
 // address, with the values; READMEM and WRITEMEM: the address) and the byte count of a memory command.
@@ -34,16 +38,21 @@ struct LoggedCommand
     std::vector<uint32_t> values;
     uint32_t count = 0;
     Bytes data;
+    uint16_t requestID = 0;
+    uint8_t flags = 0;
 };
 
 // A GigE Vision device of the tests' own on a loopback address: a 64 KiB bootstrap memory (registers big endian),
-// a status or silence per address, a discovery answer and a log of every command. Threads: the peer's.
+// a status or silence per address, a discovery answer, ACTION and FORCEIP answers (a successful FORCEIP moves the
+// device to the new address, same port), EVENT packets to the message channel registers and a log of every command.
+// Threads: the peer's.
 class CGEVDevicePeer
 {
 public:
     static constexpr uint32_t kMemoryBytes = 0x10000;
 
-    explicit CGEVDevicePeer(const char* address = "127.0.0.1") : m_memory(kMemoryBytes), m_peer(address)
+    explicit CGEVDevicePeer(const char* address = "127.0.0.1")
+        : m_memory(kMemoryBytes), m_pPeer(std::make_unique<CScriptedGVCPPeer>(address))
     {
         setRegister(0x0000, 0x00010002); // spec version 1.2
         setRegister(0x0600, 1);
@@ -51,15 +60,79 @@ public:
         setRegister(0x0940, 125000000);
         setRegister(0x0904, 1);
         setRegister(0x0934, 0x00000002); // WRITEMEM
+        setRegister(0x0938, 3000);       // heartbeat timeout (ms)
         m_serial = "PEER01";
         m_model = "Peer";
         m_mac = 0x020000ABCDEFull;
-        m_currentIP = m_peer.address();
-        m_peer.setHandler([this](CScriptedGVCPPeer& peer, const Datagram& datagram) { handle(peer, datagram); });
+        m_currentIP = m_pPeer->address();
+        m_pPeer->setHandler([this](CScriptedGVCPPeer& peer, const Datagram& datagram) { handle(peer, datagram); });
     }
 
-    uint32_t address() const { return m_peer.address(); }
-    uint16_t port() const { return m_peer.port(); }
+    ~CGEVDevicePeer()
+    {
+        std::vector<std::unique_ptr<CScriptedGVCPPeer>> gone;
+        {
+            std::scoped_lock lock(m_mutex);
+            gone = std::move(m_formerPeers);
+            gone.push_back(std::move(m_pPeer));
+        }
+        // Their threads end before the state they use.
+        gone.clear();
+    }
+
+    uint32_t address() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_pPeer->address();
+    }
+    uint16_t port() const
+    {
+        std::scoped_lock lock(m_mutex);
+        return m_pPeer->port();
+    }
+    // The device answers from address (dotted) on port (0: any) from now on, with its discovery IP following; the
+    // former socket stays silent.
+    void moveTo(const char* address, uint16_t port = 0)
+    {
+        std::scoped_lock lock(m_mutex);
+        moveLocked(address, port);
+    }
+    // ACTION acknowledges carry this status; 0xFFFF answers none.
+    void setActionStatus(uint16_t status)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_actionStatus = status;
+    }
+    // FORCEIP acknowledges carry this status (0 moves the device); 0xFFFF answers none.
+    void setForceIPStatus(uint16_t status)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_forceIPStatus = status;
+    }
+    void setIPConfiguration(uint32_t options, uint32_t current)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_ipConfigOptions = options;
+        m_ipConfigCurrent = current;
+    }
+    // An EVENT command with the identifier and data after the 16 bytes of its fixed part, to the message channel
+    // that MCDA and MCP name.
+    void sendEvent(uint16_t identifier, const Bytes& data = {})
+    {
+        std::scoped_lock lock(m_mutex);
+        Bytes payload(8);
+        zv::GigEVision::putUInt16(payload.data() + 2, identifier);
+        payload.insert(payload.end(), data.begin(), data.end());
+        Bytes packet(8);
+        packet[0] = 0x42;
+        packet[1] = 0x01;
+        zv::GigEVision::putUInt16(packet.data() + 2, kEventCmd);
+        zv::GigEVision::putUInt16(packet.data() + 4, static_cast<uint16_t>(payload.size()));
+        zv::GigEVision::putUInt16(packet.data() + 6, ++m_eventID);
+        packet.insert(packet.end(), payload.begin(), payload.end());
+        m_pPeer->send(packet, zv::GigEVision::getUInt32(&m_memory.at(0x0B10)),
+                      static_cast<uint16_t>(zv::GigEVision::getUInt32(&m_memory.at(0x0B00))));
+    }
 
     void setRegister(uint32_t address, uint32_t value)
     {
@@ -87,6 +160,12 @@ public:
     {
         std::scoped_lock lock(m_mutex);
         m_writeStatuses[address] = status;
+    }
+    // WRITEREGs of more than one register are answered with this status and write nothing (0: accepted).
+    void rejectConcatenatedWrites(uint16_t status)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_concatenatedWriteStatus = status;
     }
     // A concatenated READREG is answered with status 0 and the first value only.
     void answerConcatenatedReadsWithOneValue(bool one)
@@ -146,8 +225,12 @@ private:
         const size_t payload = size - 8;
         Bytes answer;
         std::scoped_lock lock(m_mutex);
+        if (&peer != m_pPeer.get())
+            return;
         LoggedCommand logged;
         logged.command = command;
+        logged.requestID = id;
+        logged.flags = pBytes[1];
         uint16_t status = 0;
         switch (command) {
         case kDiscoveryCmd: {
@@ -183,6 +266,8 @@ private:
             m_commands.push_back(logged);
             if (logged.addresses.empty() || (status = statusOf(logged.addresses[0], true)) == 0xFFFF)
                 return;
+            if (status == 0 && logged.addresses.size() > 1)
+                status = m_concatenatedWriteStatus;
             if (status == 0) {
                 for (size_t i = 0; i < logged.addresses.size(); ++i)
                     zv::GigEVision::putUInt32(&m_memory.at(logged.addresses[i] % kMemoryBytes), logged.values[i]);
@@ -225,11 +310,49 @@ private:
             answer = CScriptedGVCPPeer::ack(status, 0x0087, id, index);
             break;
         }
+        case kActionCmd: {
+            for (size_t i = 0; i + 4 <= payload; i += 4)
+                logged.values.push_back(zv::GigEVision::getUInt32(pPayload + i));
+            m_commands.push_back(logged);
+            if ((logged.flags & 0x01) == 0 || m_actionStatus == 0xFFFF)
+                return;
+            answer = CScriptedGVCPPeer::ack(m_actionStatus, kActionCmd + 1, id);
+            break;
+        }
+        case kForceIPCmd: {
+            if (payload < 56)
+                return;
+            logged.values = {zv::GigEVision::getUInt32(pPayload + 20), zv::GigEVision::getUInt32(pPayload + 36),
+                             zv::GigEVision::getUInt32(pPayload + 52)};
+            m_commands.push_back(logged);
+            const uint64_t mac =
+                (uint64_t{zv::GigEVision::getUInt16(pPayload + 2)} << 32) | zv::GigEVision::getUInt32(pPayload + 4);
+            if (mac != m_mac || m_forceIPStatus == 0xFFFF)
+                return;
+            peer.reply(datagram, CScriptedGVCPPeer::ack(m_forceIPStatus, kForceIPCmd + 1, id));
+            if (m_forceIPStatus == 0) {
+                char text[INET_ADDRSTRLEN] = {};
+                const uint32_t target = htonl(logged.values[0]);
+                ::inet_ntop(AF_INET, &target, text, sizeof(text));
+                moveLocked(text, peer.port());
+            }
+            return;
+        }
         default:
             m_commands.push_back(logged);
             return;
         }
         peer.reply(datagram, answer);
+    }
+
+    // Lock held. The former socket is kept (its thread may be the caller) and ignored from now on.
+    void moveLocked(const char* address, uint16_t port)
+    {
+        auto pMoved = std::make_unique<CScriptedGVCPPeer>(address, port);
+        pMoved->setHandler([this](CScriptedGVCPPeer& peer, const Datagram& datagram) { handle(peer, datagram); });
+        m_currentIP = pMoved->address();
+        m_formerPeers.push_back(std::move(m_pPeer));
+        m_pPeer = std::move(pMoved);
     }
 
     uint16_t statusOf(uint32_t address, bool write) const
@@ -251,6 +374,8 @@ private:
         zv::GigEVision::putUInt16(p + 2, static_cast<uint16_t>(zv::GigEVision::getUInt32(&m_memory[0])));
         zv::GigEVision::putUInt16(p + 10, static_cast<uint16_t>(m_mac >> 32));
         zv::GigEVision::putUInt32(p + 12, static_cast<uint32_t>(m_mac));
+        zv::GigEVision::putUInt32(p + 16, m_ipConfigOptions);
+        zv::GigEVision::putUInt32(p + 20, m_ipConfigCurrent);
         zv::GigEVision::putUInt32(p + 36, m_currentIP);
         zv::GigEVision::putUInt32(p + 52, 0xFF000000);
         const auto text = [p](size_t offset, size_t field, const std::string& value) {
@@ -271,6 +396,7 @@ private:
     std::map<uint32_t, uint16_t> m_statuses;
     std::map<uint32_t, uint16_t> m_writeStatuses;
     bool m_oneValueOnly = false;
+    uint16_t m_concatenatedWriteStatus = 0;
     bool m_answersDiscovery = true;
     std::string m_serial;
     std::string m_model;
@@ -279,8 +405,14 @@ private:
     std::string m_manufacturerInfo;
     std::string m_userName;
     std::vector<LoggedCommand> m_commands;
-    // Last: its thread, which runs the handler, ends first.
-    CScriptedGVCPPeer m_peer;
+    uint16_t m_actionStatus = 0;
+    uint16_t m_forceIPStatus = 0;
+    uint32_t m_ipConfigOptions = 0;
+    uint32_t m_ipConfigCurrent = 0;
+    uint16_t m_eventID = 0;
+    // The sockets answering now and before a move; the destructor ends their threads first.
+    std::unique_ptr<CScriptedGVCPPeer> m_pPeer;
+    std::vector<std::unique_ptr<CScriptedGVCPPeer>> m_formerPeers;
 };
 
 } // namespace gevtest

@@ -266,7 +266,9 @@ protected:
     GenDCTableCache& FlowTableCache() { return m_flowTableCache; }
     GenDCTableCache& PrefetchDescriptorCache() { return m_prefetchDescriptorCache; }
     // The pixel endianness that every delivered buffer gets.
-    uint32_t GetPixelEndianness() const { return m_pixelEndianness; }
+    uint32_t GetPixelEndianness() const { return m_pixelEndianness.load(); }
+    // Any thread; buffers delivered afterwards get it.
+    void SetPixelEndianness(uint32_t endianness) { m_pixelEndianness.store(endianness); }
 
 private:
     static void* CaptureEntry(void* pStream);
@@ -291,7 +293,7 @@ private:
     // 0xFFFFFFFFFFFFFFFF: no limit.
     uint64_t m_imagesToAcquire = 0xFFFFFFFFFFFFFFFF;
     uint64_t m_imagesDelivered = 0;
-    const uint32_t m_pixelEndianness = 1;
+    std::atomic<uint32_t> m_pixelEndianness{1};
     std::atomic<bool> m_running{false};
     const ILogMsgWriter* const m_pLogWriter;
     const uint16_t m_streamIndex;

@@ -15,6 +15,25 @@ bool addressRangeEnds(uint64_t address, size_t size, uint64_t* pEnd)
     return !__builtin_add_overflow(address, static_cast<uint64_t>(size), pEnd);
 }
 
+// The descriptions the system and interface modules start with: the system's "InterfaceUpdateList" command (a
+// write-only register, so that it is done at once) and an interface's "DeviceSelector".
+constexpr const char* kSystemDescription =
+    "<RegisterDescription ModelName=\"ScriptedTL\" VendorName=\"Scripted\">"
+    "<Category Name=\"Root\"><pFeature>SystemControl</pFeature></Category>"
+    "<Category Name=\"SystemControl\"><pFeature>InterfaceUpdateList</pFeature></Category>"
+    "<Command Name=\"InterfaceUpdateList\"><pValue>InterfaceUpdateListReg</pValue><CommandValue>1</CommandValue>"
+    "</Command>"
+    "<IntReg Name=\"InterfaceUpdateListReg\"><Address>0x0</Address><Length>4</Length><AccessMode>WO</AccessMode>"
+    "<pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>"
+    "<Port Name=\"Device\"/></RegisterDescription>";
+constexpr const char* kInterfaceDescription =
+    "<RegisterDescription ModelName=\"ScriptedInterface\" VendorName=\"Scripted\">"
+    "<Category Name=\"Root\"><pFeature>InterfaceControl</pFeature></Category>"
+    "<Category Name=\"InterfaceControl\"><pFeature>DeviceSelector</pFeature></Category>"
+    "<IntReg Name=\"DeviceSelector\"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>"
+    "<pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>"
+    "<Port Name=\"Device\"/></RegisterDescription>";
+
 const char* moduleName(int32_t kind)
 {
     switch (kind) {
@@ -147,6 +166,7 @@ void CScriptedProducer::reset()
     m_version.clear();
     m_removed.clear();
     setDefaultInfo(system);
+    setDescription(system, "SystemModule.xml", kSystemDescription);
 }
 
 void CScriptedProducer::closeAll()
@@ -457,6 +477,7 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         pInterface->id = request.pID;
         pInterface->pParent = &system;
         setDefaultInfo(*pInterface);
+        setDescription(*pInterface, "InterfaceModule.xml", kInterfaceDescription);
         system.children.push_back(std::move(pInterface));
         hasInterfaceListChanged = true;
         return GC_ERR_SUCCESS;

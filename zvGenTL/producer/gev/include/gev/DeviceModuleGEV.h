@@ -1,14 +1,21 @@
 #pragma once
 
+#include "gev/GenTLDeviceEventGEV.h"
+
 #include "praxen/DeviceModule.h"
 
 #include "gentlcommon/GigEVisionClient.h"
 #include "gentlcommon/gvcpPackets.h"
+#include "osAbstraction/CEvent.h"
+#include "osAbstraction/CThread.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 
 class DeviceAccessLock;
 class InterfaceModuleGEV;
@@ -56,6 +63,7 @@ inline constexpr uint32_t kHeartbeatTimeout = 0x0938;
 inline constexpr uint32_t kTimestampFrequencyHigh = 0x093C;
 inline constexpr uint32_t kTimestampFrequencyLow = 0x0940;
 inline constexpr uint32_t kGVCPConfiguration = 0x0954;
+inline constexpr uint32_t kPendingTimeout = 0x0958;
 inline constexpr uint32_t kGVSPConfiguration = 0x0960;
 inline constexpr uint32_t kIEEE1588ExtendedCapability = 0x0974;
 inline constexpr uint32_t kIEEE1588SupportedProfiles = 0x0978;
@@ -77,6 +85,27 @@ inline constexpr uint32_t kMessageChannelSourcePortSupported = 0x80000000;
 inline constexpr uint32_t kGVSPCapabilityTCP = 0x00000400;
 inline constexpr uint32_t kLargestMemoryBlockBytes = 536;
 } // namespace gevBootstrap
+
+// When the heartbeat thread reads CCP: after thresholdMs without other control traffic, checking every intervalMs.
+struct HeartbeatPeriod
+{
+    uint32_t thresholdMs;
+    uint32_t intervalMs;
+
+    bool operator==(const HeartbeatPeriod&) const = default;
+};
+// The threshold is timeoutMs / granularity (0 for granularity 0), the interval the threshold capped at 200 ms and
+// never below 1 ms, so that a granularity of 0 cannot make the thread spin.
+HeartbeatPeriod ComputeHeartbeatPeriod(uint32_t timeoutMs, uint32_t granularity);
+
+// The URL text of one block of description-URL bytes: up to its first NUL, at most the block.
+std::string URLTextOfBlock(const uint8_t* pBlock, size_t size);
+// The record a manifest entry's first word gives: scheme unset, file and schema version from the word, both flags set.
+zv::PortURLInfo ManifestEntryTemplate(uint32_t highWord);
+// Appends one record per valid URL of texts (parsed as one string list): scheme, address, size, file name, hash
+// and URL text from the parse, the versions from the template where it has them.
+void AppendURLInfoRecords(std::vector<zv::PortURLInfo>& urls, const std::vector<std::string>& texts,
+                          const zv::PortURLInfo& templateRecord, const ILogMsgWriter* pLogWriter);
 
 // What a device module takes from its discovery record, without any packet: the texts, each read within its
 // field, the MAC text, the device ID "<serial>_<model>(<MAC>)" and the base name of the device's log writer.
@@ -124,6 +153,10 @@ public:
     bool Close() override;
     zv::DataStreamModule* CreateStream(uint32_t index) override;
     int32_t GetCurrentAccessStatus() override;
+    GenTLDeviceEvent* GetRemoteDeviceEvent() override { return &m_deviceEvent; }
+    // TLIZV_DevGetInterfaceParam: interface 0 as GetInfoValue, other interfaces from their bootstrap registers.
+    void GetInterfaceParam(uint32_t interfaceIndex, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                           size_t* piSize) override;
     uint64_t GetLinkSpeed() override { return m_linkSpeedBps; }
     std::string GetModelName() override;
     bool IsOpen() const override { return m_isOpen; }
@@ -132,7 +165,14 @@ public:
     bool SupportsMessageChannel() const override;
     // "Kestrow_Device_<MAC>_GVCP_Port".
     std::string GetRemotePortID() const override;
+    // The manifest's entries (spec version 1.1 or later with the manifest capability), else the two URL registers.
     void DeviceGetURLs(std::vector<zv::PortURLInfo>& urls) override;
+    // The two words of manifest entry index in host order; false (logged) when a read failed.
+    bool ReadDocumentManifestTableEntry(uint32_t index, uint32_t& high, uint32_t& low);
+    // Appends a record per valid URL of the two 512-byte texts at address, each read within its block.
+    void BuildURLInfoList(std::vector<zv::PortURLInfo>& urls, uint32_t address, const zv::PortURLInfo& templateRecord);
+    // The non-empty texts of the 512-byte blocks at address and address + 512 appended; their count.
+    size_t ReadURLRegisters(uint32_t address, std::vector<std::string>& texts);
     void ReadRemote(uint64_t address, void* pBuffer, size_t* piSize) override;
     void WriteRemote(uint64_t address, const void* pBuffer, size_t* piSize) override;
     zv::GigEVision::GigEVisionClient* GetGVCPClient() const override { return m_pClient.get(); }
@@ -180,8 +220,54 @@ public:
     uint8_t GetPacketSizeNegotiationMode() const { return m_packetSizeNegotiationMode; }
     DeviceAccessLock& GetDeviceAccessLock() const { return *m_pAccessLock; }
     TrafficSim* GetTrafficSim() const { return m_pTrafficSim; }
+    GenTLDeviceEventGEV& GetDeviceEvent() { return m_deviceEvent; }
+
+    // The GVCP configuration register and the client's request-id policy for the device's spec version and
+    // capabilities; true when the heartbeat thread is needed (the device's heartbeat is not disabled).
+    bool ConfigureGEVControlChannelConfigurationRegister();
+    // Starts ("P_HB") or stops and joins the heartbeat thread; any other combination does nothing.
+    void SetHeartbeatThreadRunning(bool run);
+    bool IsHeartbeatThreadRunning() const;
+    // After the application wrote the GVCP configuration register: the thread runs exactly while the heartbeat
+    // disable bit is clear (spec version 1.1 or later).
+    void RefreshHeartbeatThreadState();
+    // The heartbeat timeout register (at least 50 ms; 3000 ms when unanswered); the idle time starts again.
+    void UpdateHeartbeatTimeout();
+    uint32_t GetHeartbeatTimeoutMs() const { return m_heartbeatTimeoutMs.load(); }
+    // A discovery answer of this device that arrived through adapterAddress from port: the control channel follows
+    // a new address or port, the discovery data and registers follow the answer, the description URLs are read
+    // again, a lost device is back. Called by the heartbeat thread and the interface's device-list update.
+    void ReconnectControlChannelSocketIfNecessary(const zv::GigEVision::GVCPDiscoveryACKData& answer,
+                                                  const std::string& adapterAddress, uint16_t port);
+    // The answer window of the heartbeat's discovery after a loss of access (1100 ms); tests shorten it.
+    void SetHeartbeatDiscoveryTimeoutMs(uint32_t timeoutMs) { m_heartbeatDiscoveryTimeoutMs = timeoutMs; }
+
+    // 127.0.0.1 for a device at 127.0.0.1, else the adapter address (dotted).
+    std::string GetLocalControlAddress() const;
+
+    // Streams (DeviceModuleGEVStream.cpp).
+    // The GVSP configuration register of a 2.0 device or later: 64-bit block IDs where possible; only logs.
+    void ConfigureGEVStreamChannelsConfigurationRegister();
+    // Whether a device of the maker's own range offers the RSS registers (their capability bit 0).
+    bool HasCustomRSSRegisters(uint64_t mac);
+    void ReadCustomRSSRegisters();
+    bool IsTCPStreamingSupported() const { return (m_gvspCapability & gevBootstrap::kGVSPCapabilityTCP) != 0; }
+    uint32_t GetGVSPCapability() const { return m_gvspCapability; }
+    uint32_t GetRSSCapability() const { return m_rssCapability; }
+    uint32_t GetRSSInterfaceVersion() const { return m_rssInterfaceVersion; }
+    uint32_t GetRSSMaxPorts() const { return m_rssMaxPorts; }
 
 private:
+    static void* HeartbeatThreadEntry(void* pDevice);
+    void HeartbeatThread();
+    // The heartbeat's CCP read: the access mode the device reports, or the one observed before.
+    uint32_t ReadAccessModeForHeartbeat(uint32_t observed);
+    // A change of the access mode seen by the heartbeat: the locks, the error event.
+    void OnHeartbeatAccessChange(uint32_t before, uint32_t observed);
+    // After a loss of access: finds the device again through the parent interface by expectedSerial and MAC.
+    void RediscoverAfterLoss(const std::string& expectedSerial);
+    void DeliverPendingInitialErrorEvent();
+    bool ReadNetworkInterfaceIPConfigBit(uint32_t address, uint32_t bit);
     int ReadGEVCapabilityRegister();
     void ReadGEVMessageChannelCapabilityRegister();
     void ReadGEVStreamChannelsCapabilityRegister();
@@ -193,8 +279,11 @@ private:
     void SetUpMessageChannel();
     uint16_t GetMessageChannelSourcePort();
     void RefreshMessageChannel();
-    // 127.0.0.1 for a device at 127.0.0.1, else the adapter address (dotted).
-    std::string GetLocalControlAddress() const;
+    // The stream channel configuration bits of SCCx that the channel gets; the SCCx value read (0 when none).
+    uint32_t ConfigureStreamChannelConfiguration(uint32_t index, bool acceptsConfigurationOption);
+    // SCDAx and SCPx towards a port of this host, the source port's firewall opening and the packet size; throws
+    // ETLGeneralError when SCPx cannot be read.
+    void ConfigureStreamDestination(uint32_t index);
     void ReadMemoryChunked(uint64_t address, uint8_t* pBuffer, size_t* piSize, int32_t requestIDMode);
     void WriteMemoryChunked(uint64_t address, const uint8_t* pData, size_t* piSize, int32_t requestIDMode);
     void ValidateAddressRange(uint64_t address, size_t size) const;
@@ -225,9 +314,28 @@ private:
     uint32_t m_ieee1588ExtendedCapability = 0;
     uint32_t m_ieee1588SupportedProfiles = 0;
     uint32_t m_messageChannelCount = 0;
+    uint32_t m_rssCapability = 0;
+    uint32_t m_rssInterfaceVersion = 0;
+    uint32_t m_rssMaxPorts = 15;
+    uint32_t m_rssConfigurationAddress = 0;
     std::atomic<uint64_t> m_linkSpeedBps{125000000};
     bool m_switchoverEnable = false;
     uint32_t m_switchoverKey = 0;
+
+    // Observer of the client's message channel; attached after construction, detached before the client goes.
+    GenTLDeviceEventGEV m_deviceEvent;
+    // Serialises starting and stopping the heartbeat thread; never taken by that thread.
+    std::mutex m_heartbeatControlLock;
+    zv::CThread m_heartbeatThread;
+    zv::CEvent m_heartbeatEvent;
+    std::atomic<uint32_t> m_heartbeatTimeoutMs{0};
+    std::atomic<uint32_t> m_heartbeatDiscoveryTimeoutMs{1100};
+    // Serialises the reconnect of the heartbeat thread and of the device-list update, and guards
+    // m_pendingInitialError. It stands in for the device lock there, which DevClose holds while Close joins the
+    // heartbeat thread; taken before the client's and the register locks, never around a join.
+    std::recursive_mutex m_reconnectLock;
+    // An access loss seen before a consumer registered the error event: delivered once when it does.
+    std::optional<std::pair<GC_ERROR, std::string>> m_pendingInitialError;
 };
 
 // The dotted texts of a host-order address.

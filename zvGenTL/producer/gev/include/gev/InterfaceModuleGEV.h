@@ -8,8 +8,10 @@
 #include "gentlcommon/GigEVisionClient.h"
 #include "osAbstraction/NetworkInterfaceInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -48,11 +50,22 @@ inline constexpr uint64_t kCommandChannelRetryCount = 0x1000130;
 inline constexpr uint64_t kSwitchoverEnable = 0x1000134;
 inline constexpr uint64_t kSwitchoverKey = 0x1000138;
 inline constexpr uint64_t kForceIP = 0x100013C;
+inline constexpr uint64_t kForceIPAddress = 0x1000140;
+inline constexpr uint64_t kForceSubnetMask = 0x1000144;
+inline constexpr uint64_t kForceGateway = 0x1000148;
 inline constexpr uint64_t kActionCommand = 0x1000150;
+inline constexpr uint64_t kActionDeviceKey = 0x1000154;
+inline constexpr uint64_t kActionGroupKey = 0x1000158;
+inline constexpr uint64_t kActionGroupMask = 0x100015C;
+inline constexpr uint64_t kActionScheduledTimeEnable = 0x1000160;
+inline constexpr uint64_t kActionScheduledTime = 0x1000164;
 inline constexpr uint64_t kActionDestinationAddress = 0x100016C;
 inline constexpr uint64_t kActionDestinationPort = 0x1000170;
+inline constexpr uint64_t kActionAcknowledgeEnable = 0x1000174;
 inline constexpr uint64_t kActionAcknowledgesExpected = 0x1000178;
 inline constexpr uint64_t kActionAcknowledgeTimeoutMs = 0x100017C;
+inline constexpr uint64_t kActionAcknowledgesReceived = 0x20004A0;
+inline constexpr uint64_t kActionAcknowledgesFailed = 0x20004A4;
 inline constexpr uint64_t kGatewaySelectorMaximum = 0x2000000;
 inline constexpr uint64_t kSubnetSelectorMaximum = 0x2000004;
 inline constexpr uint64_t kGateway = 0x200021C;
@@ -92,8 +105,11 @@ public:
     ~InterfaceModuleGEV() override;
 
     std::string GetTLType() const override { return "GEV"; }
-    // The unicast destination registers, before the base's handling.
+    // The unicast destination registers, before the base's handling; notes an ACTION or ForceIP command.
     void OnWrite(uint64_t address, size_t size) override;
+    // Under the global producer lock: a noted ACTION command (its failure thrown as ETLIOError after everything
+    // else), then a noted ForceIP (failures only logged), then the base's work.
+    void OnWriteCompleted() override;
     // "(current IP: <ip>, detected on interface IP: <ip>)" of the index-th accessible device.
     void WriteDeviceDetails(std::ostream& os, uint32_t index) const override;
     std::string GetDisplayName() const override { return m_adapter.displayName; }
@@ -149,11 +165,20 @@ private:
     uint64_t GetMAC() const;
     // The device at DeviceSelector; null without one. With the register lock held.
     DeviceModuleGEV* SelectedDevice() const;
+    // The noted ACTION command; the failure text, empty on success.
+    std::string RunActionCommand();
+    void RunForceIP();
 
     zv::NetworkInterfaceInfo m_adapter;
+    // Guards m_pClient and the address lists of m_adapter against the heartbeat threads' discoveries, which hold
+    // no producer lock; writers also hold the global producer lock, so readers under that lock need not take it.
+    mutable std::mutex m_adapterLock;
     // Shared with a discovery that runs while the producer lock is released, so that closing the interface
     // meanwhile leaves that discovery's client alive.
     std::shared_ptr<zv::GigEVision::GigEVisionClient> m_pClient;
     TrafficSim* const m_pTrafficSim;
     UnicastDestinationMap m_unicastDestinations;
+    // Commands noted by OnWrite for OnWriteCompleted.
+    std::atomic<bool> m_actionRequested{false};
+    std::atomic<bool> m_forceIPRequested{false};
 };

@@ -56,6 +56,15 @@ UnicastDestinationMap BuildUnicastDestinationMap(const zv::NetworkInterfaceInfo&
 // zv::isIPAddressFree (an ARP probe); tests put their own in place. An empty probe restores the default.
 using AddressFreeProbe = std::function<bool(const std::string& localAddress, const std::string& candidate)>;
 AddressFreeProbe SetAddressFreeProbe(AddressFreeProbe probe);
+// Where the interfaces' GVCP clients send their broadcasts (discovery, ACTION, FORCEIP); tests point them at their
+// peers. Empty (the default) keeps each client's own. Set before the interfaces are opened; returns the previous.
+using GEVBroadcastDestinationHook = zv::GigEVision::GigEVisionClient::BroadcastDestinationHook;
+GEVBroadcastDestinationHook SetGEVBroadcastDestinationHook(GEVBroadcastDestinationHook hook);
+GEVBroadcastDestinationHook GetGEVBroadcastDestinationHook();
+// The broadcast hook and, when one is set, the address probe (as the client's in-use probe) on a client of the
+// transport.
+void ApplyGEVClientHooks(zv::GigEVision::GigEVisionClient& client);
+
 // Free link-local (169.254.0.0/16) addresses for an adapter, at most one per adapter address (addresses[i] with
 // netMasks[i]): candidates derived from the address, each checked with the probe, at most
 // kLinkLocalCandidatesPerAddress per address.

@@ -99,7 +99,9 @@ enum SCRIPTED_TABLE_LIST
     SCRIPTED_TABLE_BUFFER_CHUNKS = 9
 };
 
-/* Where SCRIPTED_CMD_SET_DESCRIPTION puts a description; every port has registers at 0 .. 0xFFFF besides. */
+/* Where SCRIPTED_CMD_SET_DESCRIPTION puts a description; every port has registers at 0 .. 0xFFFF besides. The
+ * system module starts with "SystemModule.xml" (command "InterfaceUpdateList", a write-only register at 0), each
+ * interface with "InterfaceModule.xml" (integer "DeviceSelector" at 0x10); a description set later replaces them. */
 #define SCRIPTED_DESCRIPTION_ADDRESS 0x100000u
 #define SCRIPTED_REGISTER_SPACE_SIZE 0x10000u
 

@@ -1,0 +1,102 @@
+#include "gvspPacketsFuzzEntry.h"
+
+#include "gev/GenTLBufferGEV.h"
+#include "gev/gvspPackets.h"
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zv {
+
+namespace {
+
+constexpr size_t kGVSPBufferBytes = 64 * 1024;
+constexpr size_t kLargestGVSPInputBytes = 1024 * 1024;
+
+// Reads what a consumer reads of the delivered block; false when a part leaves the buffer.
+bool readBack(GenTLBufferGEV_UDP_Socket& buffer, const std::vector<uint8_t>& memory)
+{
+    const uint64_t begin = reinterpret_cast<uintptr_t>(memory.data());
+    if (buffer.GetSizeFilled() > memory.size())
+        return false;
+    unsigned sum = 0;
+    for (const BufferPartRecord& part : buffer.PartRecords()) {
+        if (part.base < begin || part.base - begin > memory.size() ||
+            part.dataSize > memory.size() - (part.base - begin))
+            return false;
+        const uint8_t* p = memory.data() + (part.base - begin);
+        for (uint64_t i = 0; i < part.dataSize; ++i)
+            sum += p[i];
+    }
+    for (uint8_t byte : memory)
+        sum += byte;
+    uint8_t record[kBufferInfoFullBytes] = {};
+    buffer.GetFullInfo(record);
+    for (uint8_t byte : record)
+        sum += byte;
+    try {
+        const uint32_t parts = buffer.GetNumParts();
+        for (uint32_t i = 0; i < parts; ++i) {
+            uint64_t value = 0;
+            size_t size = sizeof(value);
+            buffer.GetPartInfo(i, BUFFER_PART_INFO_DATA_SIZE, nullptr, &value, &size);
+            sum += static_cast<unsigned>(value);
+        }
+    } catch (const Ezv&) {
+        // Not a multi-part block.
+    }
+    if (buffer.Delivery().chunkPayloadSize != 0) {
+        try {
+            buffer.ParseChunks();
+        } catch (const ETLParsingChunkData&) {
+            // Chunk tags that reach outside the chunk payload.
+        }
+    }
+    (void)buffer.GetTransferredByteCount();
+    volatile unsigned sink = sum;
+    (void)sink;
+    return true;
+}
+
+} // namespace
+
+bool checkGVSPPacketsInput(const uint8_t* pData, size_t size)
+{
+    if (size > kLargestGVSPInputBytes)
+        return true;
+    CDropAllLogWriter log;
+    std::vector<uint8_t> memory(kGVSPBufferBytes, 0);
+    GenTLBufferGEV_UDP_Socket buffer(memory.data(), memory.size(), nullptr, 1000000000, &log);
+    buffer.InitResendState(64);
+    bool assigned = false;
+    uint64_t blockId = 0;
+    size_t at = 0;
+    while (at + 2 <= size) {
+        const size_t length = std::min<size_t>((size_t{pData[at]} << 8) | pData[at + 1], size - at - 2);
+        // An exactly sized copy, so that a read past the datagram is seen.
+        const std::vector<uint8_t> datagram(pData + at + 2, pData + at + 2 + length);
+        at += 2 + length;
+        const gvsp::PacketView packet{datagram.data(), datagram.size()};
+        gvsp::GVSPPacketHeader header;
+        if (!gvsp::ParseGVSPHeader(packet, header) || header.status != 0 || header.blockId == 0)
+            continue;
+        if (assigned && header.blockId != blockId) {
+            if (header.packetId != 0)
+                continue;
+            buffer.Reset();
+            buffer.InitResendState(64);
+        }
+        assigned = true;
+        blockId = header.blockId;
+        buffer.ProcessPacket(packet, header);
+        buffer.MarkPacketReceived(header.packetId);
+        if (!readBack(buffer, memory))
+            return false;
+    }
+    return true;
+}
+
+} // namespace zv

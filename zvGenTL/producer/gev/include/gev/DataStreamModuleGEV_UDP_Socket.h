@@ -1,0 +1,128 @@
+#pragma once
+
+#include "gev/DataStreamModuleGEV.h"
+#include "gev/GenTLBufferGEV.h"
+
+#include "base/BlockingQueue.h"
+#include "osAbstraction/Socket.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TrafficSim;
+
+namespace zv {
+
+// The GigE Vision stream over UDP: reads where the device sends (host port, destination, packet size, source
+// port), binds the streaming socket, joins a multicast destination, and reassembles blocks from leader, payload
+// and trailer packets into the queued buffers, at most two blocks at a time. Only datagrams from the device's
+// address (and, once known, its stream source port) are taken.
+//
+// Threads: the capture thread "P_Li<index>" runs Listen and alone touches the socket's data, the blocks in
+// progress and the buffers it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own
+// lock) and post commands, whose NotifyCommand wakes the capture thread (a stop shuts the socket down).
+class DataStreamModuleGEV_UDP_Socket : public DataStreamModuleGEV
+{
+public:
+    // The largest UDP payload: one datagram.
+    static constexpr size_t kReceiveBufferBytes = 65507;
+    static constexpr size_t kMaxBlocksInProgress = 2;
+    static constexpr uint32_t kReceiveWaitMs = 2;
+    static constexpr uint64_t kCommandWaitMs = 200;
+    static constexpr uint32_t kBindAttempts = 5;
+    static constexpr int32_t kCaptureThreadPriority = 3;
+    // Packet slots of a block's loss bookkeeping at most.
+    static constexpr uint64_t kMaxPacketSlots = 0x1000000;
+
+    // pLogWriter: the device's. Reads SCPSx (UpdatePacketSize), so that a device without it throws ETLIOError.
+    DataStreamModuleGEV_UDP_Socket(zv::GigEVision::GigEVisionClient& client, const ILogMsgWriter* pLogWriter,
+                                   uint32_t streamIndex, uint32_t gvcpCapability, uint32_t linkSpeedMbits);
+    ~DataStreamModuleGEV_UDP_Socket() override;
+
+    void Listen() override;
+    std::unique_ptr<GenTLBuffer> CreateBuffer(void* pMemory, size_t size, void* pPrivate) override;
+    void OnBufferQueued(GenTLBuffer* pBuffer) override;
+    void NotifyCommand(uint32_t code) override;
+    int32_t GetCaptureThreadPriority() const override { return kCaptureThreadPriority; }
+    std::string GetDriverTechnology() const override { return "Socket API (UDP)"; }
+    size_t GetNumQueuedBuffers() const override;
+    // STREAM_INFO_SCPS: UINT64, bits 0-15 of SCPSx read from the device on each query.
+    int32_t GetInfoDataType(int32_t cmd) const override;
+    void GetInfo(int32_t cmd, void* pBuffer, size_t* piSize) override;
+    // Clears the host port in SCPx, which closes the stream channel.
+    bool Close() override;
+
+    // packetSize and payloadPerPacket (packet size - 28) from SCPSx.
+    void UpdatePacketSize();
+    // The interface's dummy-packet sender, borrowed; set before the capture thread starts.
+    void SetTrafficSim(TrafficSim* pTrafficSim) { m_pTrafficSim = pTrafficSim; }
+    bool IsLinkAggregation() const { return m_isLinkAggregation; }
+    uint16_t GetHostPort() const { return m_hostPort.load(); }
+    uint32_t GetPayloadPerPacket() const { return m_payloadPerPacket.load(); }
+    uint32_t GetDestinationAddress() const { return m_destinationAddress.load(); }
+    bool IsMulticastJoined() const { return m_multicastJoined.load(); }
+
+    // Slots of a buffer's loss bookkeeping: 1.25 times the packets that fill it at packetSize - 64 payload bytes,
+    // plus 2; 2 when that payload is 0; at most kMaxPacketSlots.
+    static uint64_t EstimatePacketSlotCount(uint32_t packetSize, uint64_t bufferSize);
+
+protected:
+    void CustomInitThreadData() override;
+    void RefreshStreamData() override;
+
+private:
+    using Buffer = GenTLBufferGEV_UDP_Socket;
+
+    // The blocks of one acquisition, until it stops or ends.
+    void Acquire();
+    // Carries out a command taken while acquiring.
+    void HandleAcquiringCommand(const AcquisitionEngineCommand& command);
+    // Stop or flush: value 1 (kill) puts the blocks in progress back to the pool, any other value delivers them
+    // and the pool with bsNoNewData.
+    void FlushBlocks(uint64_t value);
+    void FlushPool();
+    void ReceiveDataWithoutResend();
+    // One datagram from the device into m_receiveBuffer: its size, 0 when nothing (acceptable) arrived, -1 with
+    // errno in *pError on a receive error.
+    int ReceiveDatagram(int* pError);
+    void HandleDatagram(size_t size);
+    void StartBlock(Buffer* pBuffer);
+    void DeliverCompletedBlocks(uint8_t packetFormat);
+    void CheckBlockTimeouts();
+    void ProcessEngineCommands();
+    // Delivers a block; its data-larger-than-buffer mark stays.
+    void Deliver(Buffer* pBuffer, uint32_t flags);
+    Buffer* TakeFromPool();
+    void BindStreamingSocket();
+    void JoinMulticastGroupIfRequired();
+    void LeaveAJoinedMulticastGroup();
+    void DetachFromTrafficSim();
+
+    TrafficSim* m_pTrafficSim = nullptr;
+    zv::Socket m_socket;
+    // The descriptor of m_socket while bound, for the shutdown from a posting thread; -1 otherwise.
+    std::atomic<int> m_receiveDescriptor{-1};
+    std::atomic<bool> m_multicastJoined{false};
+    uint16_t m_sourcePort = 0;
+    std::atomic<uint32_t> m_destinationAddress{0};
+    std::atomic<uint16_t> m_hostPort{0};
+    std::atomic<uint32_t> m_payloadPerPacket{0};
+    uint32_t m_packetSize = 0;
+    uint32_t m_networkInterfaceIndex = 0;
+    uint64_t m_lastBlockId = 0;
+    std::deque<Buffer*> m_inProgress;
+    // The block the last packet went to; null when none.
+    Buffer* m_pCurrent = nullptr;
+    // Both the pool and NotifyCommand signal it; the capture thread waits on it while it has no buffer.
+    CQueueEvent<AcquisitionEngineCommand> m_wakeEvent;
+    BlockingQueue<AcquisitionEngineCommand> m_bufferQueue;
+    std::vector<uint8_t> m_receiveBuffer;
+    const bool m_isLinkAggregation;
+};
+
+} // namespace zv

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "gev/gvspPackets.h"
+
+#include "praxen/GenTLBuffer.h"
+
+#include "osAbstraction/CStopWatch.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zv {
+
+// The buffer of a GigE Vision stream: the GenTL buffer that takes a block's leader and trailer into its buffer
+// information (block ID, payload type, timestamp, geometry, chunk fields, parts of a multi-part block). Only the
+// stream's capture thread touches it between queuing and delivery. Every part of a multi-part block ends inside
+// the buffer memory: what a leader or trailer claims beyond it is clipped.
+class GenTLBufferGEV : public GenTLBuffer
+{
+public:
+    GenTLBufferGEV(void* pMemory, size_t size, void* pUserPointer, uint64_t timestampFrequency,
+                   const ILogMsgWriter* pLogWriter);
+
+    std::string GetTLType() const override { return "GEV"; }
+    // GVSP chunk tags are big-endian.
+    void DecodeChunkTag(uint32_t words[2]) const override;
+    uint64_t GetPixelFormatNamespace() const override;
+    // The size filled plus the headers of the block's packets.
+    uint64_t GetTransferredByteCount() const override;
+    // The base's Reset, then the GVSP payload type, the expected packets, the field info and the ID form.
+    void Reset() override;
+    bool IsLeaderRequired() const override { return true; }
+    bool IsTrailerRequired() const override { return true; }
+
+    // A leader (or the leader part of an all-in packet): assigned, leader seen, block ID, payload type, timestamp,
+    // geometry or parts.
+    void SetLeaderData(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
+    // A trailer (or the trailer part of an all-in packet): delivered height, chunk fields, parts' sizes, expected
+    // payload packets, trailer seen.
+    void SetTrailerData(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
+
+    // One packet of the block: leader, trailer, all-in or payload data into the memory; false when it was not
+    // taken. Payload that does not fit sets bsDataLargerThanBuffer.
+    bool ProcessPacket(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
+
+    uint16_t GetGVSPPayloadType() const { return m_gvspPayloadType; }
+    uint16_t GetLeaderFieldInfo() const { return m_leaderFieldInfo; }
+    bool IsExtendedId() const { return m_extendedId; }
+    // One more than the highest packet ID accepted in this block; 0 at block start.
+    uint32_t GetNextExpectedPacketId() const { return m_nextExpectedPacketId; }
+    void SetNextExpectedPacketId(uint32_t id) { m_nextExpectedPacketId = id; }
+    // The block timeout in ms: the queue option of TLIZV_DSQueueBufferEx; 0: none.
+    uint64_t GetBlockTimeoutMs() const { return GetQueueOption(); }
+    CStopWatch& BlockStopwatch() { return m_blockStopwatch; }
+    // Milliseconds since the block started.
+    uint64_t GetBlockElapsedMs() const;
+
+private:
+    bool HandlePayload(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
+    uint64_t LeaderTimestamp(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header) const;
+    // The part list from partCount part info blocks at kMultiPartLeaderPartsOffset; only the blocks that the
+    // datagram holds count.
+    void ParseMultiPartLeader(const gvsp::PacketView& packet, size_t partCount);
+    // The part entries from offset; entries past the datagram leave their part as the leader gave it.
+    void SetTrailerDataMultiPart(const gvsp::PacketView& packet, size_t offset, bool withChunks);
+    // Makes a part end inside the buffer memory.
+    void ClipPart(BufferPartRecord& part) const;
+
+    uint16_t m_gvspPayloadType = 0;
+    uint16_t m_leaderFieldInfo = 0;
+    bool m_extendedId = false;
+    uint32_t m_nextExpectedPacketId = 0;
+    CStopWatch m_blockStopwatch;
+};
+
+// The buffer of a GigE Vision UDP stream: the GigE Vision buffer with the per-packet bookkeeping of lost packets.
+class GenTLBufferGEV_UDP_Socket : public GenTLBufferGEV
+{
+public:
+    static constexpr uint32_t kNeverMissing = 0xFFFFFFFF;
+    static constexpr uint32_t kRecovered = 0xFFFFFFFE;
+    static constexpr uint32_t kNoneMissing = 0xFFFFFFFF;
+
+    using GenTLBufferGEV::GenTLBufferGEV;
+
+    // slotCount packet IDs, none missing; the array only grows.
+    void InitResendState(size_t slotCount);
+    // False (nothing marked) for an ID beyond the slots.
+    bool MarkPacketMissing(uint32_t packetId, uint32_t credits);
+    // The previous credit value; kNeverMissing for an ID beyond the slots.
+    uint32_t MarkPacketReceived(uint32_t packetId);
+    bool IsPacketMissing(uint32_t packetId) const;
+    uint32_t GetFirstMissing() const { return m_firstMissing; }
+    size_t GetSlotCount() const { return m_credits.size(); }
+
+private:
+    std::vector<uint32_t> m_credits;
+    uint32_t m_firstMissing = kNoneMissing;
+    uint32_t m_highestMissing = 0;
+};
+
+} // namespace zv

@@ -1,0 +1,623 @@
+#include "gev/DataStreamModuleGEV_UDP_Socket.h"
+
+#include "gev/DeviceModuleGEV.h"
+#include "gev/TrafficSim.h"
+#include "gev/socketReadBuffer.h"
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "base/textHelpers.h"
+#include "gentlcommon/GenTLExtensions.h"
+#include "gentlcommon/gigEVisionProtocol.h"
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace zv {
+
+using namespace gvsp;
+using namespace gevStreamChannel;
+using namespace gevStreamRegisters;
+
+namespace {
+
+constexpr uint32_t kStopModeKill = 1;
+constexpr uint32_t kGVSPConfigurationRegister = 0x0960;
+// SCPSx packet size less these: the payload of a full packet with standard and extended IDs (IP, UDP and GVSP
+// headers), and without knowing which.
+constexpr uint32_t kPacketOverheadStandardBytes = 36;
+constexpr uint32_t kPacketOverheadExtendedBytes = 48;
+constexpr uint32_t kPacketOverheadUnknownBytes = 28;
+constexpr uint32_t kSlotEstimateHeaderBytes = 64;
+
+std::string statusText(uint16_t status)
+{
+    return zv::GigEVision::GEVStatusToString(status);
+}
+
+bool isMulticast(uint32_t address)
+{
+    return (address & 0xF0000000) == 0xE0000000;
+}
+
+uint64_t divideRoundingUp(uint64_t value, uint64_t divisor)
+{
+    return value / divisor + (value % divisor != 0 ? 1 : 0);
+}
+
+} // namespace
+
+DataStreamModuleGEV_UDP_Socket::DataStreamModuleGEV_UDP_Socket(zv::GigEVision::GigEVisionClient& client,
+                                                               const ILogMsgWriter* pLogWriter, uint32_t streamIndex,
+                                                               uint32_t gvcpCapability, uint32_t linkSpeedMbits)
+    : DataStreamModuleGEV(client, pLogWriter, streamIndex, gvcpCapability), m_socket(zv::Socket::kTypeUDP),
+      m_bufferQueue(BlockingQueue<AcquisitionEngineCommand>::kUnlimitedCapacity, &m_wakeEvent),
+      m_receiveBuffer(kReceiveBufferBytes), m_isLinkAggregation(IsLAGLinkSpeed(linkSpeedMbits))
+{
+    WriteStreamRegister(kAutoJoinMulticastGroups, 1);
+    WriteStreamRegister(dataStreamRegisters::kImplementedFlagsB,
+                        ReadStreamRegister(dataStreamRegisters::kImplementedFlagsB) |
+                            kImplementedAutoJoinMulticastGroups);
+    UpdatePacketSize();
+}
+
+DataStreamModuleGEV_UDP_Socket::~DataStreamModuleGEV_UDP_Socket()
+{
+    Shutdown();
+    DetachFromTrafficSim();
+}
+
+void DataStreamModuleGEV_UDP_Socket::UpdatePacketSize()
+{
+    const uint32_t scps = ReadPacketSize();
+    m_packetSize = scps & kSCPSPacketSizeMask;
+    m_payloadPerPacket = m_packetSize > kPacketOverheadUnknownBytes ? m_packetSize - kPacketOverheadUnknownBytes : 0;
+}
+
+uint64_t DataStreamModuleGEV_UDP_Socket::EstimatePacketSlotCount(uint32_t packetSize, uint64_t bufferSize)
+{
+    const uint32_t payload = packetSize - kSlotEstimateHeaderBytes;
+    if (payload == 0)
+        return 2;
+    // floor((p + size) / p) without the sum, then times 1.25.
+    const uint64_t packets = 1 + bufferSize / payload;
+    const uint64_t slots = packets + packets / 4 + 2;
+    return std::min(slots, kMaxPacketSlots);
+}
+
+std::unique_ptr<GenTLBuffer> DataStreamModuleGEV_UDP_Socket::CreateBuffer(void* pMemory, size_t size, void* pPrivate)
+{
+    const uint64_t frequency = GetDevice() != nullptr ? GetDevice()->GetTimestampFrequency() : 0;
+    return std::make_unique<Buffer>(pMemory, size, pPrivate, frequency, &GetLogWriter());
+}
+
+void DataStreamModuleGEV_UDP_Socket::OnBufferQueued(GenTLBuffer* pBuffer)
+{
+    AcquisitionEngineCommand command;
+    command.code = AcquisitionEngineCommand::kQueuedBuffer;
+    command.pBuffer = pBuffer;
+    m_bufferQueue.push(command);
+}
+
+size_t DataStreamModuleGEV_UDP_Socket::GetNumQueuedBuffers() const
+{
+    return m_bufferQueue.size();
+}
+
+void DataStreamModuleGEV_UDP_Socket::NotifyCommand(uint32_t code)
+{
+    DataStreamModuleGEV::NotifyCommand(code);
+    if (code == AcquisitionEngineCommand::kStop) {
+        DetachFromTrafficSim();
+        // A waiting receive returns at once; the capture thread takes the stop next.
+        const int descriptor = m_receiveDescriptor.load();
+        if (descriptor >= 0)
+            ::shutdown(descriptor, SHUT_RDWR);
+    }
+    m_wakeEvent.set();
+}
+
+int32_t DataStreamModuleGEV_UDP_Socket::GetInfoDataType(int32_t cmd) const
+{
+    if (cmd == STREAM_INFO_SCPS)
+        return INFO_DATATYPE_UINT64;
+    return DataStreamModuleGEV::GetInfoDataType(cmd);
+}
+
+void DataStreamModuleGEV_UDP_Socket::GetInfo(int32_t cmd, void* pBuffer, size_t* piSize)
+{
+    if (cmd != STREAM_INFO_SCPS) {
+        DataStreamModuleGEV::GetInfo(cmd, pBuffer, piSize);
+        return;
+    }
+    const uint64_t packetSize = sizeof(uint64_t);
+    if (pBuffer == nullptr) {
+        *piSize = packetSize;
+        return;
+    }
+    if (*piSize < packetSize)
+        throw ETLBufferTooSmall(sprintf("Buffer too small. Got %u while %u where needed",
+                                        static_cast<unsigned>(*piSize), static_cast<unsigned>(packetSize)));
+    const uint64_t value = ReadPacketSize() & kSCPSPacketSizeMask;
+    std::memcpy(pBuffer, &value, sizeof(value));
+    *piSize = sizeof(value);
+}
+
+bool DataStreamModuleGEV_UDP_Socket::Close()
+{
+    uint32_t scp = 0;
+    uint16_t status = 0;
+    if (!ReadDeviceRegister(ChannelRegister(kSCP), scp, &status)) {
+        if (status != 0)
+            GetLogWriter().writeError("%s(%d)(%u): Failed to read destination port register(status: %s).\n", "Close",
+                                      __LINE__, GetStreamIndex(), statusText(status).c_str());
+        else
+            GetLogWriter().writeError("%s(%d)(%u): Failed to read destination port register.\n", "Close", __LINE__,
+                                      GetStreamIndex());
+        scp = 0;
+    }
+    if (WriteDeviceRegister(ChannelRegister(kSCP), scp & ~kSCPHostPortMask, &status))
+        return true;
+    if (status != 0)
+        GetLogWriter().writeError("%s(%d)(%u): Failed to close streaming channel (status: %s).\n", "Close", __LINE__,
+                                  GetStreamIndex(), statusText(status).c_str());
+    else
+        GetLogWriter().writeError("%s(%d)(%u): Failed to close streaming channel.\n", "Close", __LINE__,
+                                  GetStreamIndex());
+    return false;
+}
+
+void DataStreamModuleGEV_UDP_Socket::RefreshStreamData()
+{
+    const bool gev2 = IsGEV2();
+    std::vector<uint32_t> addresses{ChannelRegister(kSCP), ChannelRegister(kSCDA), ChannelRegister(kSCPS)};
+    if (gev2)
+        addresses.push_back(kGVSPConfigurationRegister);
+    if (m_pTrafficSim != nullptr)
+        addresses.push_back(ChannelRegister(kSCSP));
+    std::vector<uint32_t> values(addresses.size(), 0);
+    bool done = false;
+    if (IsConcatenationCapable()) {
+        zv::GigEVision::GVCPAckHeader header;
+        uint32_t result = 0;
+        done = GetClient().ReadRegisters(values.data(), static_cast<uint32_t>(values.size() * sizeof(uint32_t)),
+                                         addresses, &header, &result) &&
+               header.status == 0;
+        if (done) {
+            for (uint32_t& value : values)
+                value = zv::networkToHostLong(value);
+        } else {
+            GetLogWriter().writeError("%s(%d): Failed to read the stream channel related registers for stream "
+                                      "%d(status: %s, length: %d)",
+                                      "RefreshStreamData", __LINE__, static_cast<int>(GetStreamIndex()),
+                                      statusText(header.status).c_str(), static_cast<int>(result));
+        }
+    }
+    if (!done) {
+        uint16_t status = 0;
+        if (!ReadDeviceRegister(addresses[0], values[0], &status))
+            throw ETLIOError(sprintf("Failed to read port register for stream %d(status: %s)",
+                                     static_cast<int>(GetStreamIndex()), statusText(status).c_str()));
+        if (!ReadDeviceRegister(addresses[1], values[1], &status))
+            throw ETLIOError(sprintf("Failed to read the destination address register for stream %d(status: %s)",
+                                     static_cast<int>(GetStreamIndex()), statusText(status).c_str()));
+        values[2] = ReadPacketSize();
+        size_t next = 3;
+        if (gev2) {
+            if (!ReadDeviceRegister(kGVSPConfigurationRegister, values[next], &status)) {
+                GetLogWriter().writeError("%s(%d)(%u): Failed to read GVSP configuration register for stream "
+                                          "%d(status: %s)",
+                                          "RefreshStreamData", __LINE__, GetStreamIndex(),
+                                          static_cast<int>(GetStreamIndex()), statusText(status).c_str());
+                values[next] = 0;
+            }
+            ++next;
+        }
+        if (m_pTrafficSim != nullptr && !ReadDeviceRegister(addresses[next], values[next], &status)) {
+            GetLogWriter().writeError("%s(%d)(%u): Failed to read source port register(status: %s). Firewalls might "
+                                      "cause problems.\n",
+                                      "RefreshStreamData", __LINE__, GetStreamIndex(), statusText(status).c_str());
+            values[next] = 0;
+        }
+    }
+    m_hostPort = static_cast<uint16_t>(values[0] & kSCPHostPortMask);
+    m_networkInterfaceIndex = (values[0] >> 16) & 0xF;
+    m_destinationAddress = values[1];
+    m_packetSize = values[2] & kSCPSPacketSizeMask;
+    SetPixelEndianness(PixelEndiannessOf(values[2]));
+    size_t next = 3;
+    uint32_t gvspConfiguration = 0;
+    if (gev2)
+        gvspConfiguration = values[next++];
+    m_sourcePort = m_pTrafficSim != nullptr ? static_cast<uint16_t>(values[next]) : 0;
+    const uint32_t overhead = gev2 && (gvspConfiguration & kGVSPConfigurationExtendedIds) != 0
+                                  ? kPacketOverheadExtendedBytes
+                                  : kPacketOverheadStandardBytes;
+    m_payloadPerPacket = m_packetSize > overhead ? m_packetSize - overhead : 0;
+}
+
+void DataStreamModuleGEV_UDP_Socket::DetachFromTrafficSim()
+{
+    if (m_pTrafficSim != nullptr)
+        m_pTrafficSim->DetachClient(this);
+}
+
+void DataStreamModuleGEV_UDP_Socket::BindStreamingSocket()
+{
+    DetachFromTrafficSim();
+    m_receiveDescriptor = -1;
+    m_socket.create(zv::Socket::kTypeUDP);
+    m_socket.setReuseAddress(1);
+    int result = 0;
+    for (uint32_t attempt = 0; attempt < kBindAttempts; ++attempt) {
+        result = m_socket.bind(m_hostPort.load(), std::string());
+        if (result == 0)
+            break;
+    }
+    if (result != 0)
+        throw ETLIOError(sprintf("%u attempts to bind the streaming socket to port %u did fail(%d)\n", kBindAttempts,
+                                 static_cast<unsigned>(m_hostPort.load()), result));
+    m_receiveDescriptor = m_socket.getDescriptor();
+    JoinMulticastGroupIfRequired();
+}
+
+void DataStreamModuleGEV_UDP_Socket::JoinMulticastGroupIfRequired()
+{
+    const uint32_t group = m_destinationAddress.load();
+    if (!isMulticast(group) || ReadStreamRegister(kAutoJoinMulticastGroups) == 0 || GetDevice() == nullptr)
+        return;
+    const uint32_t local = zv::networkToHostLong(zv::stringToIPv4(GetDevice()->GetLocalControlAddress()));
+    const int result = m_socket.joinMulticastGroup(local, group);
+    if (result != 0) {
+        GetLogWriter().writeError("%s(%d)(%u): Failed to join Multicast group %s. Error code: %d(%d).\n",
+                                  "JoinMulticastGroupIfRequired", __LINE__, GetStreamIndex(),
+                                  zv::ipv4ToString(group).c_str(), result, zv::getLastSocketError());
+        return;
+    }
+    m_multicastJoined = true;
+}
+
+void DataStreamModuleGEV_UDP_Socket::LeaveAJoinedMulticastGroup()
+{
+    if (!m_multicastJoined.load() || GetDevice() == nullptr)
+        return;
+    const uint32_t group = m_destinationAddress.load();
+    const uint32_t local = zv::networkToHostLong(zv::stringToIPv4(GetDevice()->GetLocalControlAddress()));
+    const int result = m_socket.leaveMulticastGroup(local, group);
+    if (result != 0)
+        GetLogWriter().writeError("%s(%d)(%u): Failed to leave Multicast group %s. Error code: %d(%d).\n",
+                                  "LeaveAJoinedMulticastGroup", __LINE__, GetStreamIndex(),
+                                  zv::ipv4ToString(group).c_str(), result, zv::getLastSocketError());
+    m_multicastJoined = false;
+}
+
+void DataStreamModuleGEV_UDP_Socket::CustomInitThreadData()
+{
+    BindStreamingSocket();
+    m_lastBlockId = 0;
+    NegotiateOptimalSocketReadBufferSize(m_socket, GetLogWriter());
+    if (m_pTrafficSim != nullptr && GetDevice() != nullptr)
+        m_pTrafficSim->AttachClient(this, &m_socket, GetDevice()->GetCurrentIP(), m_sourcePort);
+}
+
+void DataStreamModuleGEV_UDP_Socket::Listen()
+{
+    while (IsCaptureThreadRunning()) {
+        AcquisitionEngineCommand command;
+        if (GetCommandQueue().pop(kCommandWaitMs, &command) != CommandQueue::kPopTaken)
+            continue;
+        switch (command.code) {
+        case AcquisitionEngineCommand::kStart:
+            if (IsRunning()) {
+                command.Complete();
+                break;
+            }
+            try {
+                PrepareAcquisition();
+            } catch (const Ezv& e) {
+                GetLogWriter().writeError("%s: Error while preparing capture thread: %s(%d).\n", "Listen",
+                                          e.getErrorString().c_str(), e.getErrorCode());
+            }
+            SetRunning(true);
+            command.Complete();
+            Acquire();
+            LeaveAJoinedMulticastGroup();
+            break;
+        case AcquisitionEngineCommand::kStop:
+            SetRunning(false);
+            command.Complete();
+            break;
+        case AcquisitionEngineCommand::kFlush:
+            FlushPool();
+            command.Complete();
+            break;
+        default:
+            break;
+        }
+    }
+    m_receiveDescriptor = -1;
+    m_socket.close();
+}
+
+void DataStreamModuleGEV_UDP_Socket::Acquire()
+{
+    while (IsRunning() && IsCaptureThreadRunning()) {
+        AcquisitionEngineCommand command;
+        if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken) {
+            HandleAcquiringCommand(command);
+            continue;
+        }
+        if (Buffer* pBuffer = TakeFromPool()) {
+            m_pCurrent = pBuffer;
+            ReceiveDataWithoutResend();
+            continue;
+        }
+        m_wakeEvent.waitFor(kCommandWaitMs);
+    }
+    // Ended by the requested count or the thread's end: the blocks in progress go back to the pool.
+    for (Buffer* pBuffer : m_inProgress)
+        QueueBuffer(pBuffer, 1);
+    m_inProgress.clear();
+    m_pCurrent = nullptr;
+}
+
+DataStreamModuleGEV_UDP_Socket::Buffer* DataStreamModuleGEV_UDP_Socket::TakeFromPool()
+{
+    if (m_bufferQueue.size() == 0)
+        return nullptr;
+    AcquisitionEngineCommand record;
+    if (m_bufferQueue.pop(0, &record) != BlockingQueue<AcquisitionEngineCommand>::kPopTaken)
+        return nullptr;
+    return static_cast<Buffer*>(record.pBuffer);
+}
+
+void DataStreamModuleGEV_UDP_Socket::HandleAcquiringCommand(const AcquisitionEngineCommand& command)
+{
+    switch (command.code) {
+    case AcquisitionEngineCommand::kStop:
+        SetRunning(false);
+        FlushBlocks(command.value);
+        // Before the stop is reported done: its caller finds the group left.
+        LeaveAJoinedMulticastGroup();
+        break;
+    case AcquisitionEngineCommand::kFlush:
+        FlushBlocks(command.value);
+        break;
+    default:
+        break;
+    }
+    command.Complete();
+}
+
+void DataStreamModuleGEV_UDP_Socket::FlushBlocks(uint64_t value)
+{
+    m_pCurrent = nullptr;
+    std::deque<Buffer*> blocks;
+    blocks.swap(m_inProgress);
+    if (value == kStopModeKill) {
+        for (Buffer* pBuffer : blocks)
+            QueueBuffer(pBuffer, 1);
+        return;
+    }
+    for (Buffer* pBuffer : blocks)
+        Deliver(pBuffer, bsNoNewData);
+    FlushPool();
+}
+
+void DataStreamModuleGEV_UDP_Socket::FlushPool()
+{
+    while (Buffer* pBuffer = TakeFromPool())
+        Deliver(pBuffer, bsNoNewData);
+}
+
+void DataStreamModuleGEV_UDP_Socket::Deliver(Buffer* pBuffer, uint32_t flags)
+{
+    if (pBuffer == m_pCurrent)
+        m_pCurrent = nullptr;
+    pBuffer->SetFlags(false, bsAcquiring);
+    // The delivery rewrites the data-larger-than-buffer bit: it is passed on.
+    PushToResultQueue(pBuffer, flags | (pBuffer->GetFlags() & bsDataLargerThanBuffer));
+}
+
+void DataStreamModuleGEV_UDP_Socket::ProcessEngineCommands()
+{
+    // Runs after every datagram: the size is a plain look under the lock, an empty take would wait on the queue's
+    // event, even with a time-out of 0.
+    if (GetCommandQueue().size() == 0)
+        return;
+    AcquisitionEngineCommand command;
+    if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken)
+        HandleAcquiringCommand(command);
+}
+
+void DataStreamModuleGEV_UDP_Socket::StartBlock(Buffer* pBuffer)
+{
+    if (pBuffer == nullptr)
+        return;
+    pBuffer->BlockStopwatch().restart();
+    const uint32_t payload = m_payloadPerPacket.load();
+    if (payload != 0) {
+        pBuffer->Delivery().payloadBytesPerPacket = payload;
+        pBuffer->SetPacketsExpected(divideRoundingUp(pBuffer->GetBufferSize(), payload));
+    }
+    pBuffer->InitResendState(static_cast<size_t>(EstimatePacketSlotCount(m_packetSize, pBuffer->GetBufferSize())));
+    m_inProgress.push_back(pBuffer);
+    while (m_inProgress.size() > kMaxBlocksInProgress) {
+        Buffer* const pOldest = m_inProgress.front();
+        m_inProgress.pop_front();
+        Deliver(pOldest, 0);
+    }
+    DeliverCompletedBlocks(0);
+}
+
+void DataStreamModuleGEV_UDP_Socket::DeliverCompletedBlocks(uint8_t packetFormat)
+{
+    while (!m_inProgress.empty()) {
+        Buffer* const pBuffer = m_inProgress.front();
+        const uint32_t flags = pBuffer->GetFlags();
+        const bool complete =
+            packetFormat == kFormatAllIn || (pBuffer->Delivery().packetsReceived == pBuffer->GetPacketsExpected() &&
+                                             (flags & bsLeaderSeen) != 0 && (flags & bsTrailerSeen) != 0);
+        if (!complete)
+            return;
+        m_inProgress.pop_front();
+        Deliver(pBuffer, 0);
+    }
+}
+
+void DataStreamModuleGEV_UDP_Socket::CheckBlockTimeouts()
+{
+    while (!m_inProgress.empty()) {
+        Buffer* const pBuffer = m_inProgress.front();
+        const uint64_t timeout = pBuffer->GetBlockTimeoutMs();
+        if (timeout == 0 || pBuffer->GetBlockElapsedMs() <= timeout)
+            return;
+        m_inProgress.pop_front();
+        Deliver(pBuffer, pBuffer->Delivery().packetsReceived == 0 ? bsGivenUpAfterTimeout
+                                                                  : bsGivenUpAfterTimeout | bsIncomplete);
+    }
+}
+
+int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError)
+{
+    const int descriptor = m_receiveDescriptor.load();
+    if (descriptor < 0) {
+        m_wakeEvent.waitFor(kReceiveWaitMs);
+        return 0;
+    }
+    sockaddr_in source{};
+    socklen_t sourceSize = sizeof(source);
+    const auto receive = [&] {
+        sourceSize = sizeof(source);
+        return ::recvfrom(descriptor, m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT,
+                          reinterpret_cast<sockaddr*>(&source), &sourceSize);
+    };
+    // While the stream flows the next datagram is there already: the wait is only for an empty socket.
+    ssize_t received = receive();
+    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd entry{descriptor, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(kReceiveWaitMs));
+        if (ready <= 0) {
+            if (ready < 0 && errno != EINTR) {
+                *pError = errno;
+                return -1;
+            }
+            return 0;
+        }
+        received = receive();
+    }
+    if (received < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return 0;
+        *pError = errno;
+        return -1;
+    }
+    // 0 bytes: after the stop's shutdown every receive returns at once with nothing.
+    if (received == 0)
+        return 0;
+    // Only the device sends the stream: datagrams of anyone else never reach a buffer.
+    const DeviceModuleGEV* const pDevice = GetDevice();
+    if (pDevice == nullptr || sourceSize < sizeof(source) || source.sin_family != AF_INET ||
+        zv::networkToHostLong(source.sin_addr.s_addr) != pDevice->GetCurrentIP() ||
+        (m_sourcePort != 0 && zv::networkToHostShort(source.sin_port) != m_sourcePort))
+        return 0;
+    return static_cast<int>(received);
+}
+
+void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
+{
+    StartBlock(m_pCurrent);
+    while (IsRunning() && IsCaptureThreadRunning()) {
+        int error = 0;
+        const int size = ReceiveDatagram(&error);
+        if (size > 0)
+            HandleDatagram(static_cast<size_t>(size));
+        else {
+            if (size < 0 && m_receiveDescriptor.load() >= 0)
+                GetLogWriter().writeError("%s: Reading from socket returned %d (last error: %d).\n",
+                                          "ReceiveDataWithoutResend", size, error);
+            if (m_pCurrent == nullptr)
+                if (Buffer* pBuffer = TakeFromPool()) {
+                    m_pCurrent = pBuffer;
+                    StartBlock(pBuffer);
+                }
+        }
+        // Commands and time-outs are served after every datagram too: a steady stream must not hold them off.
+        ProcessEngineCommands();
+        CheckBlockTimeouts();
+    }
+}
+
+void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
+{
+    const PacketView packet{m_receiveBuffer.data(), size};
+    if (size < kStandardHeaderBytes) {
+        GetLogWriter().writeError("%s: Short packet received! Got %d bytes while a GEV streaming packet must at least "
+                                  "have %zu bytes(GEV 1.x) or %zu (GEV 2.x with extended ID).\n",
+                                  "ReceiveDataWithoutResend", static_cast<int>(size), kStandardHeaderBytes,
+                                  kExtendedHeaderBytes);
+        return;
+    }
+    GVSPPacketHeader header;
+    ParseGVSPHeader(packet, header);
+    if (header.status != 0) {
+        GetLogWriter().writeError("%s: Status in packet 0x%x of block 0x%lx: %s.\n", "ReceiveDataWithoutResend",
+                                  header.packetId, static_cast<unsigned long>(header.blockId),
+                                  statusText(header.status).c_str());
+        return;
+    }
+    if (IsTestPacket(header))
+        return;
+
+    Buffer* pTarget = nullptr;
+    if (m_pCurrent != nullptr &&
+        ((m_pCurrent->GetFlags() & bsAcquiring) == 0 || m_pCurrent->Delivery().frameID == header.blockId)) {
+        pTarget = m_pCurrent;
+    } else {
+        for (Buffer* pBuffer : m_inProgress) {
+            if ((pBuffer->GetFlags() & bsAcquiring) != 0 && pBuffer->Delivery().frameID == header.blockId) {
+                pTarget = pBuffer;
+                break;
+            }
+        }
+        if (pTarget == nullptr) {
+            const bool mayStart = header.packetId == 0 ||
+                                  (m_isLinkAggregation &&
+                                   header.packetId < ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize) &&
+                                   header.blockId != m_lastBlockId);
+            if (mayStart) {
+                pTarget = TakeFromPool();
+                if (pTarget != nullptr)
+                    StartBlock(pTarget);
+            }
+        }
+        if (pTarget == nullptr) {
+            if (header.blockId != m_lastBlockId) {
+                GetLogWriter().writeError("%s: No buffer available to process block 0x%lx, packet 0x%x(%d bytes of "
+                                          "data).\n",
+                                          "ReceiveDataWithoutResend", static_cast<unsigned long>(header.blockId),
+                                          header.packetId, static_cast<int>(size));
+                m_lastBlockId = header.blockId;
+                AddLostFrames(1);
+            }
+            return;
+        }
+        m_pCurrent = pTarget;
+    }
+    if ((pTarget->GetFlags() & bsAcquiring) == 0) {
+        pTarget->SetFlags(true, bsAcquiring);
+        pTarget->Delivery().frameID = header.blockId;
+        if (m_lastBlockId != 0 && header.blockId - 1 > m_lastBlockId)
+            AddLostFrames(header.blockId - 1 - m_lastBlockId);
+        m_lastBlockId = header.blockId;
+    }
+    if (pTarget->ProcessPacket(packet, header))
+        DeliverCompletedBlocks(header.packetFormat);
+}
+
+} // namespace zv
