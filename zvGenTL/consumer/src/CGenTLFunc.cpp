@@ -140,7 +140,9 @@ CGenTLFunc::~CGenTLFunc()
 {
     // The listener waits on the event: joined before the event goes.
     m_eventListenerThread.end();
+    m_errorListenerThread.end();
     m_pRemoteDeviceEvent.reset();
+    // Each channel revokes its buffers and closes its stream before the device closes.
     for (std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels)
         pChannel.reset();
     try {

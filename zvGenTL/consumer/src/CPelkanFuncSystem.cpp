@@ -94,7 +94,7 @@ void CPelkanFunc::CreateCustomSystemElementsSteps()
     m_hGenTLList = CComponentAccessor(hSystem).createList("GenTL", 0, kListReadWriteNoSerialize, kSystemGenTLIndex);
     for (const std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels)
         if (pChannel)
-            pChannel->CreateFeatureTree(m_hGenTLList);
+            pChannel->CreateFeatureTree(0, m_hGenTLList);
 
     m_hTransportLayerList = m_pGenICamAdapter->CreateCategoryList(
         hSystem, kTransportLayerCategoryIndex, m_hPropertyChangedStub, "TransportLayer", kSystemTransportLayerIndex, {});

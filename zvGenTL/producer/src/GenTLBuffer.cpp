@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -499,36 +500,37 @@ void GenTLBuffer::GetFullInfo(uint8_t* pRecord) const
     const uint32_t flags = GetFlags();
     const uint64_t pixelFormatNamespace = GetPixelFormatNamespace();
     const auto flag = [flags](uint32_t bit) { return static_cast<uint8_t>((flags & bit) != 0 ? 1 : 0); };
-    put<uint8_t>(pRecord, 0, flag(bsIncomplete));
-    put<uint64_t>(pRecord, 8, m_sizeFilled);
-    put<uint8_t>(pRecord, 16, flag(bsNoNewData));
-    put<uint8_t>(pRecord, 17, flag(bsGivenUpAfterTimeout));
-    put<uint64_t>(pRecord, 24, m_delivery.frameID);
-    put<uint64_t>(pRecord, 32, packetsMissing(m_packetsExpected, m_delivery.packetsReceived));
-    put<uint64_t>(pRecord, 40, m_delivery.packetsRecovered);
-    put<uint64_t>(pRecord, 48, m_delivery.resendsIssued);
-    put<uint64_t>(pRecord, 56, m_delivery.payloadBytesPerPacket);
-    put<uint64_t>(pRecord, 64, pixelFormatNamespace);
-    put<uint64_t>(pRecord, 72, m_pixelFormat);
-    put<uint64_t>(pRecord, 80, m_delivery.timestamp);
-    put<int64_t>(pRecord, 88, static_cast<int32_t>(m_payloadType));
-    put<uint64_t>(pRecord, 96, m_delivery.xOffset);
-    put<uint64_t>(pRecord, 104, m_delivery.yOffset);
-    put<uint64_t>(pRecord, 112, m_delivery.width);
-    put<uint64_t>(pRecord, 120, m_delivery.height);
-    put<uint64_t>(pRecord, 128, m_delivery.xPadding);
-    put<uint64_t>(pRecord, 136, m_delivery.yPadding);
-    put<uint64_t>(pRecord, 144, reinterpret_cast<uintptr_t>(m_pUserPointer));
-    put<uint64_t>(pRecord, 152, reinterpret_cast<uintptr_t>(m_pPayload));
-    put<uint64_t>(pRecord, 160, 0);
-    put<uint64_t>(pRecord, 176, m_delivery.chunkPayloadSize);
-    put<uint8_t>(pRecord, 184, flag(bsTransferQueueFailed));
-    put<uint8_t>(pRecord, 185, m_delivery.chunkPayloadSize != 0 ? 1 : 0);
-    put<uint64_t>(pRecord, 192, GetTransferredByteCount());
-    put<uint8_t>(pRecord, 200, flag(bsImagePresent));
-    put<uint64_t>(pRecord, 208, m_delivery.chunkLayoutID);
-    put<uint8_t>(pRecord, 216, flag(bsReserved));
-    put<uint8_t>(pRecord, 217, m_timestampFrequency == 1000000000 ? 1 : 0);
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, isIncomplete), flag(bsIncomplete));
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, sizeFilled), m_sizeFilled);
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, noNewData), flag(bsNoNewData));
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, timedOut), flag(bsGivenUpAfterTimeout));
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, frameID), m_delivery.frameID);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, packetsMissing),
+                  packetsMissing(m_packetsExpected, m_delivery.packetsReceived));
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, packetsRecovered), m_delivery.packetsRecovered);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, retransmitsIssued), m_delivery.resendsIssued);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, packetPayloadSize), m_delivery.payloadBytesPerPacket);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, pixelFormatNamespace), pixelFormatNamespace);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, pixelFormat), m_pixelFormat);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, timestamp), m_delivery.timestamp);
+    put<int64_t>(pRecord, offsetof(BufferInfoFullRecord, payloadType), static_cast<int32_t>(m_payloadType));
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, xOffset), m_delivery.xOffset);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, yOffset), m_delivery.yOffset);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, width), m_delivery.width);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, height), m_delivery.height);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, xPadding), m_delivery.xPadding);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, yPadding), m_delivery.yPadding);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, userPointer), reinterpret_cast<uintptr_t>(m_pUserPointer));
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, base), reinterpret_cast<uintptr_t>(m_pPayload));
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, imageOffset), 0);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, deliveredChunkPayloadSize), m_delivery.chunkPayloadSize);
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, unprocessable), flag(bsTransferQueueFailed));
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, containsChunkData), m_delivery.chunkPayloadSize != 0 ? 1 : 0);
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, dataSize), GetTransferredByteCount());
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, imagePresent), flag(bsImagePresent));
+    put<uint64_t>(pRecord, offsetof(BufferInfoFullRecord, chunkLayoutID), m_delivery.chunkLayoutID);
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, producerFlag), flag(bsReserved));
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, timestampIsNs), m_timestampFrequency == 1000000000 ? 1 : 0);
     if (m_payloadType != PAYLOAD_TYPE_IMAGE && (flags & bsImagePresent) == 0)
         return;
     uint8_t exceeds = 1;
@@ -548,7 +550,7 @@ void GenTLBuffer::GetFullInfo(uint8_t* pRecord) const
                    __builtin_add_overflow(needed, m_delivery.yPadding, &needed);
         exceeds = overflow || needed > m_bufferSize ? 1 : 0;
     }
-    put<uint8_t>(pRecord, 168, exceeds);
+    put<uint8_t>(pRecord, offsetof(BufferInfoFullRecord, frameCorrupt), exceeds);
 }
 
 uint32_t GenTLBuffer::GetNumParts() const

@@ -5,8 +5,9 @@
 #include "driverframework/requestTemplate.h"
 #include "gentlconsumer/ChunkFeatureSet.h"
 #include "gentlconsumer/DefectivePixelFeatureSet.h"
+#include "gentlconsumer/GenTLBufferMsg.h"
 #include "gentlconsumer/MandatoryFeatureSet.h"
-#include "gentlconsumer/genTLFuncStandIns.h"
+#include "gentlconsumer/StreamChannelData.h"
 #include "gentlconsumer/pixelFormatHashTable.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CEvent.h"
@@ -112,6 +113,58 @@ public:
     static void AppendMandatoryFeatureReport(const std::map<std::string, std::string>& features,
                                              const std::string& what, std::ostringstream& text);
 
+    // ---- Streams and stops ----
+
+    // Creates the missing channels (own flavour for the system's own producer), opens every channel and
+    // publishes "RequestCount" limits, the "RequestQueue" maximum and the capture buffer alignment. A channel that
+    // fails to open is logged, stored as last error and stays in the list; property-tree failures throw.
+    void CreateStreams(bool invalidateFeatureTrees);
+    // Starts "C_ER" (only when "RegisterErrorEvent" is 1) or ends it; whether it ran before.
+    bool SetErrorListenerThreadActive(bool active);
+    // The multi-source stop when "SourceSelector" is writable, the standard stop otherwise.
+    int DispatchStopAcquisition(bool notifyLayout, bool flush, bool forceStopCommand);
+    // 0 or a driver error code; nothing throws.
+    int StopAcquisition_Standard(bool notifyLayout, bool flush, bool forceStopCommand);
+    int StopAcquisition_MultiSource(bool flush);
+    // Waits until the post-processing thread reports that no channel has buffers in use, at most
+    // m_buffersDrainWait_ms; then a warning and the caller goes on.
+    void WaitForBuffersToDrain();
+
+    // ---- Setting handlers (change callbacks of the system settings) ----
+
+    // 0, or the code of a caught exception.
+    int OnFeaturePollingParamsChanged();
+    int OnMethodPollingParamsChanged();
+    int OnGenDCParserConfigurationChanged();
+    // The remote device's feature tree reads every feature again; then the layout's device-arrival hook.
+    void InvalidateFeatureCaches();
+    // The property-tree methods of the three handlers ("GenTLFeaturePollingParamsChanged@i" and the others): user
+    // record 0 must point to the function object, else -2111 and nothing is called.
+    static int FeaturePollingParamsChangedMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                 size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                 size_t callerRecordCount);
+    static int MethodPollingParamsChangedMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                size_t callerRecordCount);
+    static int GenDCParserConfigurationChangedMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords,
+                                                     size_t userRecordCount, ParamRecord* pCallerRecords,
+                                                     size_t callerRecordCount);
+
+    // Longest wait of a stop for buffers to drain.
+    static constexpr uint32_t kBuffersDrainWait_ms = 10000;
+    // Positions in the system settings list.
+    static constexpr uint32_t kSettingFeaturePollingEnable = 5;
+    static constexpr uint32_t kSettingFeaturePollingInterval = 6;
+    static constexpr uint32_t kSettingMethodPollingInterval = 7;
+    static constexpr uint32_t kSettingMethodPollingMaxRetryCount = 8;
+    static constexpr uint32_t kSettingGenDCParserEnable = 9;
+    // Stack of the error listener thread.
+    static constexpr uint32_t kErrorListenerStackSizeBytes = 0x40000;
+
+    // The queue the capture threads post delivered buffers to.
+    BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& GetBufferMessageQueue() { return m_bufferMessageQueue; }
+    // The device serial, prefix of the thread names.
+    const std::string& GetSerial() const { return m_serial; }
     // The device's defective-pixel list, through the bound zvDefectivePixel* features.
     bool IsDefectivePixelDataSupported(bool* pIsBulkAccess) override;
     int ExecuteDefectivePixelDataCommand() override;
@@ -190,6 +243,8 @@ protected:
     GenApi::CEnumEntryPtr m_pSingleFrameEntry;
     GenApi::CIntegerPtr m_pAcquisitionFrameCount;
     double m_timestampTicksPerMicrosecond = 0.0;
+    // Longest wait of WaitForBuffersToDrain.
+    uint32_t m_buffersDrainWait_ms = kBuffersDrainWait_ms;
 
 private:
     // Steps behind the open; throws what the steps throw.
@@ -198,6 +253,11 @@ private:
     // Deletes adapter, port and defective-pixel set and closes the device, after a failed construction.
     void ReleaseConstructionResources();
     static void* EventListenerThreadEntry(void* pArgument);
+    static void* ErrorListenerThreadEntry(void* pArgument);
+    // The system settings list (the driver's "System" template).
+    HOBJ SystemSetting(uint32_t position) const;
+    // The stop call, payload-size reset and optional flush of one open channel.
+    void StopStream(StreamChannelData& channel, uint32_t index, bool flush, const char* function);
 
     // The device's serial, read while the object is built: the prefix of the thread names.
     std::string m_serial;

@@ -32,8 +32,12 @@ public:
     std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
+    using CGenTLFunc::m_boAcquisitionStarted;
+    using CGenTLFunc::m_buffersDrainWait_ms;
+    using CGenTLFunc::m_errorListenerThread;
     using CGenTLFunc::m_eventListenerThread;
     using CGenTLFunc::m_hPropertyChangedStub;
+    using CGenTLFunc::m_hWaitForPendingRequestsOnStopEnable;
     using CGenTLFunc::m_mandatoryFeatures;
     using CGenTLFunc::m_pAcquisitionFrameCount;
     using CGenTLFunc::m_pDefectivePixelFeatures;
@@ -43,6 +47,7 @@ public:
     using CGenTLFunc::m_pRemoteDevicePort;
     using CGenTLFunc::m_pSingleFrameEntry;
     using CGenTLFunc::m_pSourceSelector;
+    using CGenTLFunc::m_streamChannels;
 
 protected:
     void RegisterAdditionalRequestProperties(HOBJ, RequestInfoItems&) override {}

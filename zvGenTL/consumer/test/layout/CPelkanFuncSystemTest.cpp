@@ -26,6 +26,15 @@ uint32_t visibilityOf(HOBJ hComponent)
     return getParam(hComponent, pidVisibility).value.uintRep;
 }
 
+// A data stream module's description: one category with one integer.
+const char kStreamDescription[] =
+    "<RegisterDescription ModelName=\"ScriptedStream\" VendorName=\"Scripted\">"
+    "<Category Name=\"Root\"><pFeature>StreamInformation</pFeature></Category>"
+    "<Category Name=\"StreamInformation\"><pFeature>StreamBufferCount</pFeature></Category>"
+    "<IntReg Name=\"StreamBufferCount\"><Address>0x20</Address><Length>4</Length><AccessMode>RO</AccessMode>"
+    "<pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>"
+    "<Port Name=\"Device\"/></RegisterDescription>";
+
 // Transport-layer features with "GevSCBW" only, and the two further categories.
 std::string systemCategories(bool withTransportLayer)
 {
@@ -44,10 +53,15 @@ class PelkanFuncSystemTest : public PelkanFuncTest
 protected:
     TestPelkanFunc& buildWithSystem(bool withTransportLayer)
     {
-        TestPelkanFunc& func = build(systemCategories(withTransportLayer), {},
-                                     {"Width", "DeviceSpecificParameters", "AdvancedSettings"});
-        func.m_streamChannels.push_back(std::make_unique<StreamChannelData>(0));
-        func.m_streamChannels.push_back(std::make_unique<StreamChannelData>(1));
+        // Two data streams, each with a description of its own module.
+        client().setStreamCount(kPelkanDeviceID, 2);
+        for (uint32_t stream = 0; stream < 2; ++stream)
+            client().setDescription(SCRIPTED_MODULE_STREAM,
+                                    CScriptedProducerClient::streamModuleID(kPelkanDeviceID, stream),
+                                    "StreamModule.xml", kStreamDescription);
+        TestPelkanFunc& func =
+            build(systemCategories(withTransportLayer), {}, {"Width", "DeviceSpecificParameters", "AdvancedSettings"});
+        func.CreateStreams(false);
         try {
             m_pDriver->createSystemLists();
         } catch (const Ezv& e) {
@@ -103,10 +117,10 @@ TEST_F(PelkanFuncSystemTest, ListsAtTheirEntriesWithoutSerialisation)
     func.WriteSettingLocatorCode([&](HOBJ hList, const std::string& type, const std::string& prefix) {
         locators.emplace_back(hList, type, prefix);
     });
-    EXPECT_EQ(locators, (std::vector<std::tuple<HOBJ, std::string, std::string>>{
-                            {systemEntry(14), "dltSystemSettings", ""},
-                            {systemEntry(15), "dltSystemSettings", ""},
-                            {systemEntry(18), "dltSystemSettings", ""}}));
+    EXPECT_EQ(locators,
+              (std::vector<std::tuple<HOBJ, std::string, std::string>>{{systemEntry(14), "dltSystemSettings", ""},
+                                                                       {systemEntry(15), "dltSystemSettings", ""},
+                                                                       {systemEntry(18), "dltSystemSettings", ""}}));
 }
 
 TEST_F(PelkanFuncSystemTest, WithoutTransportLayerControlTheListsGoAgain)
@@ -128,9 +142,9 @@ TEST_F(PelkanFuncSystemTest, FileExchangeEntriesAndItsMethodsNeverReachTheDevice
     const HOBJ hList = baseEntry(17);
     EXPECT_EQ(visibilityOf(hList), static_cast<uint32_t>(cvExpert));
     const HOBJ hFirst = firstEntryOf(hList);
-    const std::vector<std::string> names = {"SourceFileName",   "DestinationFileName", "TransferMode",
-                                            "TransferBuffer",   "DoFileUpload@i",      "DoFileDownload@i",
-                                            "DoInstallFile@i",  "ExecutionCommand",    "DoExecuteFile@i",
+    const std::vector<std::string> names = {"SourceFileName",     "DestinationFileName", "TransferMode",
+                                            "TransferBuffer",     "DoFileUpload@i",      "DoFileDownload@i",
+                                            "DoInstallFile@i",    "ExecutionCommand",    "DoExecuteFile@i",
                                             "DoFirmwareUpdate@i", "LastResult"};
     for (uint32_t i = 0; i < names.size(); ++i) {
         ASSERT_TRUE(hasComponentAt(entryOf(hFirst, i))) << i;

@@ -6,6 +6,7 @@
 #include "base/CountedInstance.h"
 #include "base/LogMsgWriter.h"
 #include "gentlcommon/GenTL.h"
+#include "gentlcommon/bufferInfoLayouts.h"
 #include "osAbstraction/CCriticalSection.h"
 
 #include <atomic>
@@ -49,37 +50,6 @@ inline constexpr uint64_t kBufferPayloadWindowAddress = 0x80000000;
 inline constexpr uint64_t kBufferPayloadWindowEnd = 0x100000000;
 
 inline constexpr char kGenTLBufferClassName[] = "GenTLBuffer";
-
-// One part of a multi-part block, filled by the technology: the BUFFER_PART_INFO_FULL record, one 64-bit field per
-// BUFFER_PART_INFO_CMD 0 to 13 in that order.
-struct BufferPartRecord
-{
-    uint64_t base = 0;
-    uint64_t dataSize = 0;
-    uint64_t dataType = 0;
-    uint64_t dataFormat = 0;
-    uint64_t dataFormatNamespace = 0;
-    uint64_t width = 0;
-    uint64_t height = 0;
-    uint64_t xOffset = 0;
-    uint64_t yOffset = 0;
-    uint64_t xPadding = 0;
-    // kNoSourceID: none.
-    uint64_t sourceID = 0;
-    uint64_t deliveredImageHeight = 0;
-    // kNoRegionID: none.
-    uint64_t regionID = 0;
-    // kNoDataPurposeID: none.
-    uint64_t dataPurposeID = 0;
-
-    static constexpr uint64_t kNoSourceID = 255;
-    static constexpr uint64_t kNoRegionID = 65535;
-    static constexpr uint64_t kNoDataPurposeID = 65535;
-};
-static_assert(sizeof(BufferPartRecord) == 112, "the BUFFER_PART_INFO_FULL layout");
-
-// Bytes of the BUFFER_INFO_FULL record.
-inline constexpr size_t kBufferInfoFullBytes = 224;
 
 // Allocator of a buffer's payload memory; serves one buffer.
 class BufferAllocator

@@ -180,8 +180,14 @@ void CScriptedProducer::closeAll()
     const auto closeTree = [](auto& self, Module& module) -> void {
         module.isOpen = false;
         module.events.clear();
+        module.buffers.clear();
+        module.inputQueue.clear();
+        module.outputQueue.clear();
+        module.isAcquiring = false;
         if (module.pRemote)
             self(self, *module.pRemote);
+        for (auto& pStream : module.streams)
+            self(self, *pStream);
         for (auto& pChild : module.children)
             self(self, *pChild);
     };
@@ -370,6 +376,12 @@ Module* CScriptedProducer::moduleOf(int32_t kind, const char* pID)
         if (kind == SCRIPTED_MODULE_INTERFACE && pInterface->id == id)
             return pInterface.get();
         for (auto& pDevice : pInterface->children) {
+            if (kind == SCRIPTED_MODULE_STREAM) {
+                for (auto& pStream : pDevice->streams)
+                    if (pStream->id == id)
+                        return pStream.get();
+                continue;
+            }
             if (pDevice->id != id)
                 continue;
             if (kind == SCRIPTED_MODULE_DEVICE)
@@ -561,6 +573,45 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
     case SCRIPTED_CMD_SET_CALL_LOG:
         m_isCallLogOn = request.iCode != 0;
         return GC_ERR_SUCCESS;
+    case SCRIPTED_CMD_SET_STREAM_COUNT: {
+        Module* pDevice = moduleOf(SCRIPTED_MODULE_DEVICE, request.pID);
+        if (pDevice == nullptr)
+            return GC_ERR_INVALID_ID;
+        while (pDevice->streams.size() > request.iIndex) {
+            markOpen(*pDevice->streams.back(), false);
+            m_removed.push_back(std::move(pDevice->streams.back()));
+            pDevice->streams.pop_back();
+        }
+        while (pDevice->streams.size() < request.iIndex) {
+            auto pStream = std::make_unique<Module>();
+            pStream->kind = SCRIPTED_MODULE_STREAM;
+            pStream->streamID = "Stream" + std::to_string(pDevice->streams.size());
+            pStream->id = pDevice->id + "/" + pStream->streamID;
+            pStream->pParent = pDevice;
+            pDevice->streams.push_back(std::move(pStream));
+        }
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_DELIVER_BUFFER: {
+        Module* pStream = moduleOf(SCRIPTED_MODULE_STREAM, request.pID);
+        if (pStream == nullptr)
+            return GC_ERR_INVALID_ID;
+        if (pStream->inputQueue.empty())
+            return GC_ERR_NO_DATA;
+        Buffer* pBuffer = pStream->inputQueue.front();
+        pStream->inputQueue.pop_front();
+        const auto it = pStream->events.find(EVENT_NEW_BUFFER);
+        if (it == pStream->events.end()) {
+            pStream->outputQueue.push_back(pBuffer);
+            return GC_ERR_SUCCESS;
+        }
+        QueuedEvent queued;
+        queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
+        it->second->queue.push_back(std::move(queued));
+        ++it->second->fired;
+        it->second->changed.notify_all();
+        return GC_ERR_SUCCESS;
+    }
     default:
         return GC_ERR_INVALID_PARAMETER;
     }

@@ -74,6 +74,15 @@ struct Event
     std::condition_variable changed;
 };
 
+// One buffer of a data stream: the consumer's memory, or the producer's own for DSAllocAndAnnounceBuffer.
+struct Buffer
+{
+    void* pMemory = nullptr;
+    size_t size = 0;
+    void* pPrivate = nullptr;
+    std::vector<uint8_t> ownMemory;
+};
+
 struct Module
 {
     int32_t kind = SCRIPTED_MODULE_SYSTEM;
@@ -88,6 +97,15 @@ struct Module
     std::unique_ptr<Module> pRemote;
     // What GCReadPort reports after a read; -1: the size read.
     int64_t readSizeReport = -1;
+    // The data streams of a device.
+    std::vector<std::unique_ptr<Module>> streams;
+    // Of a stream: its GenTL ID, announced buffers, the input queue and whether it acquires.
+    std::string streamID;
+    std::vector<std::unique_ptr<Buffer>> buffers;
+    std::deque<Buffer*> inputQueue;
+    // Delivered before EVENT_NEW_BUFFER was registered: handed to the event when it is.
+    std::deque<Buffer*> outputQueue;
+    bool isAcquiring = false;
 };
 
 struct Injection

@@ -1,6 +1,7 @@
 // The GenTL functions of the scripted producer. Every one runs through frame(): counted and logged, failed when
-// a failure was injected for this call, under the producer's mutex, with no exception escaping. Data streams come
-// later: no stream can be opened yet, so every stream and buffer call answers GC_ERR_INVALID_HANDLE.
+// a failure was injected for this call, under the producer's mutex, with no exception escaping. Data streams hold
+// announced buffers and an input queue; the test hands queued buffers to EVENT_NEW_BUFFER with
+// SCRIPTED_CMD_DELIVER_BUFFER, so that no thread of the producer's own runs.
 #include "CScriptedProducer.h"
 
 #include "gentlcommon/GenTLExtensions.h"
@@ -94,8 +95,15 @@ void closeModule(CScriptedProducer& producer, Module& module)
     }
     module.events.clear();
     producer.markOpen(module, false);
+    // A closed stream revokes its buffers.
+    module.buffers.clear();
+    module.inputQueue.clear();
+    module.outputQueue.clear();
+    module.isAcquiring = false;
     if (module.pRemote)
         closeModule(producer, *module.pRemote);
+    for (auto& pStream : module.streams)
+        closeModule(producer, *pStream);
     for (auto& pChild : module.children)
         closeModule(producer, *pChild);
 }
@@ -209,6 +217,63 @@ GC_ERROR noDataStream(const char* function, const void* handle)
 {
     return frame(function, kInitialised,
                  [&](CScriptedProducer& p, Lock&) -> GC_ERROR { return invalidHandle(p, handle); });
+}
+
+// Runs body on the open stream of handle.
+template <typename TBody> GC_ERROR withStream(const char* function, const void* handle, TBody body)
+{
+    return frame(function, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
+        Module* pStream = p.openModule(handle, SCRIPTED_MODULE_STREAM);
+        if (pStream == nullptr)
+            return invalidHandle(p, handle);
+        return body(p, *pStream);
+    });
+}
+
+// Runs body on a buffer announced to the open stream of handle.
+template <typename TBody> GC_ERROR withBuffer(const char* function, const void* handle, const void* hBuffer, TBody body)
+{
+    return withStream(function, handle, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        for (auto& pBuffer : stream.buffers)
+            if (pBuffer.get() == hBuffer)
+                return body(p, stream, *pBuffer);
+        return invalidHandle(p, hBuffer);
+    });
+}
+
+GC_ERROR bufferInfo(CScriptedProducer& p, Module& stream, scripted::Buffer& buffer, BUFFER_INFO_CMD command,
+                    INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    const uint64_t base = reinterpret_cast<uintptr_t>(buffer.pMemory);
+    const uint64_t userPointer = reinterpret_cast<uintptr_t>(buffer.pPrivate);
+    if (const scripted::InfoReply* pReply = p.findInfo(scripted::keyOf(SCRIPTED_TABLE_BUFFER_INFO, stream, command))) {
+        scripted::InfoReply reply = *pReply;
+        // The full record carries the buffer's own addresses where the script left them out.
+        constexpr size_t kUserPointerOffset = 144;
+        constexpr size_t kBaseOffset = 152;
+        if (command == static_cast<BUFFER_INFO_CMD>(BUFFER_INFO_FULL) && reply.bytes.size() >= kBaseOffset + 8) {
+            uint64_t value = 0;
+            std::memcpy(&value, reply.bytes.data() + kUserPointerOffset, sizeof(value));
+            if (value == 0)
+                std::memcpy(reply.bytes.data() + kUserPointerOffset, &userPointer, sizeof(userPointer));
+            std::memcpy(&value, reply.bytes.data() + kBaseOffset, sizeof(value));
+            if (value == 0)
+                std::memcpy(reply.bytes.data() + kBaseOffset, &base, sizeof(base));
+        }
+        const GC_ERROR result = scripted::replyInfo(reply, piType, pBuffer, piSize);
+        return result == GC_ERR_SUCCESS ? result : p.fail(result, "buffer information refused");
+    }
+    const uint64_t size = buffer.size;
+    switch (command) {
+    case BUFFER_INFO_BASE:
+        return replyValue(INFO_DATATYPE_PTR, &base, sizeof(base), piType, pBuffer, piSize);
+    case BUFFER_INFO_USER_PTR:
+        return replyValue(INFO_DATATYPE_PTR, &userPointer, sizeof(userPointer), piType, pBuffer, piSize);
+    case BUFFER_INFO_SIZE:
+        return replyValue(INFO_DATATYPE_SIZET, &size, sizeof(size), piType, pBuffer, piSize);
+    default:
+        return p.fail(GC_ERR_NOT_IMPLEMENTED, "buffer information not scripted");
+    }
 }
 
 // The remote device's event data: the 64-bit event id, then its data. Error events: the 32-bit code, then the text.
@@ -420,8 +485,9 @@ GC_API GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID, EVENT_HAN
             return invalidHandle(p, hEventSrc);
         if (phEvent == nullptr)
             return invalidParameter(p, "event handle pointer");
-        const bool isSupported =
-            iEventID == EVENT_ERROR || (iEventID == EVENT_REMOTE_DEVICE && pSource->kind == SCRIPTED_MODULE_DEVICE);
+        const bool isSupported = iEventID == EVENT_ERROR ||
+                                 (iEventID == EVENT_REMOTE_DEVICE && pSource->kind == SCRIPTED_MODULE_DEVICE) ||
+                                 (iEventID == EVENT_NEW_BUFFER && pSource->kind == SCRIPTED_MODULE_STREAM);
         if (!isSupported)
             return p.fail(GC_ERR_NOT_IMPLEMENTED, "event type not supported by this module");
         if (pSource->events.count(iEventID) != 0)
@@ -431,6 +497,13 @@ GC_API GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID, EVENT_HAN
         pEvent->type = iEventID;
         pSource->events[iEventID] = pEvent;
         p.addEvent(pEvent);
+        for (scripted::Buffer* pBuffer : pSource->outputQueue) {
+            scripted::QueuedEvent queued;
+            queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
+            pEvent->queue.push_back(std::move(queued));
+            ++pEvent->fired;
+        }
+        pSource->outputQueue.clear();
         *phEvent = pEvent.get();
         return GC_ERR_SUCCESS;
     });
@@ -676,30 +749,48 @@ GC_API DevGetPort(DEV_HANDLE hDevice, PORT_HANDLE* phRemoteDevice)
 GC_API DevGetNumDataStreams(DEV_HANDLE hDevice, uint32_t* piNumDataStreams)
 {
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
-        if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
+        Module* pDevice = p.openModule(hDevice, SCRIPTED_MODULE_DEVICE);
+        if (pDevice == nullptr)
             return invalidHandle(p, hDevice);
         if (piNumDataStreams == nullptr)
             return invalidParameter(p, "count");
-        *piNumDataStreams = 0;
+        *piNumDataStreams = static_cast<uint32_t>(pDevice->streams.size());
         return GC_ERR_SUCCESS;
     });
 }
 
-GC_API DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t, char*, size_t*)
+GC_API DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID, size_t* piSize)
 {
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
-        if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
+        Module* pDevice = p.openModule(hDevice, SCRIPTED_MODULE_DEVICE);
+        if (pDevice == nullptr)
             return invalidHandle(p, hDevice);
-        return p.fail(GC_ERR_INVALID_INDEX, "the device has no data stream");
+        if (iIndex >= pDevice->streams.size())
+            return p.fail(GC_ERR_INVALID_INDEX, "no data stream at this index");
+        const GC_ERROR result = scripted::replyInfo(scripted::textReply(pDevice->streams[iIndex]->streamID), nullptr,
+                                                    sDataStreamID, piSize);
+        return result == GC_ERR_SUCCESS ? result : p.fail(result, "ID buffer refused");
     });
 }
 
-GC_API DevOpenDataStream(DEV_HANDLE hDevice, const char*, DS_HANDLE*)
+GC_API DevOpenDataStream(DEV_HANDLE hDevice, const char* sDataStreamID, DS_HANDLE* phDataStream)
 {
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
-        if (p.openModule(hDevice, SCRIPTED_MODULE_DEVICE) == nullptr)
+        Module* pDevice = p.openModule(hDevice, SCRIPTED_MODULE_DEVICE);
+        if (pDevice == nullptr)
             return invalidHandle(p, hDevice);
-        return p.fail(GC_ERR_INVALID_ID, "the device has no data stream");
+        if (phDataStream == nullptr)
+            return invalidParameter(p, "handle pointer");
+        for (auto& pStream : pDevice->streams) {
+            if (sDataStreamID == nullptr || pStream->streamID != sDataStreamID)
+                continue;
+            if (pStream->isOpen)
+                return p.fail(GC_ERR_RESOURCE_IN_USE, "already open");
+            p.markOpen(*pStream, true);
+            *phDataStream = pStream.get();
+            return GC_ERR_SUCCESS;
+        }
+        return p.fail(GC_ERR_INVALID_ID, "unknown data stream");
     });
 }
 
@@ -714,64 +805,168 @@ GC_API DevClose(DEV_HANDLE hDevice)
     return closeHandle(__func__, hDevice, SCRIPTED_MODULE_DEVICE);
 }
 
-GC_API DSAnnounceBuffer(DS_HANDLE hDataStream, void*, size_t, void*, BUFFER_HANDLE*)
+GC_API DSAnnounceBuffer(DS_HANDLE hDataStream, void* pBuffer, size_t iSize, void* pPrivate, BUFFER_HANDLE* phBuffer)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        if (pBuffer == nullptr || iSize == 0 || phBuffer == nullptr)
+            return invalidParameter(p, "buffer");
+        auto pNew = std::make_unique<scripted::Buffer>();
+        pNew->pMemory = pBuffer;
+        pNew->size = iSize;
+        pNew->pPrivate = pPrivate;
+        *phBuffer = pNew.get();
+        stream.buffers.push_back(std::move(pNew));
+        return GC_ERR_SUCCESS;
+    });
 }
 
-GC_API DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, size_t, void*, BUFFER_HANDLE*)
+GC_API DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, size_t iSize, void* pPrivate, BUFFER_HANDLE* phBuffer)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        if (iSize == 0 || phBuffer == nullptr)
+            return invalidParameter(p, "buffer");
+        auto pNew = std::make_unique<scripted::Buffer>();
+        pNew->ownMemory.resize(iSize);
+        pNew->pMemory = pNew->ownMemory.data();
+        pNew->size = iSize;
+        pNew->pPrivate = pPrivate;
+        *phBuffer = pNew.get();
+        stream.buffers.push_back(std::move(pNew));
+        return GC_ERR_SUCCESS;
+    });
 }
 
 GC_API DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer&, Module& stream) -> GC_ERROR {
+        stream.inputQueue.clear();
+        return GC_ERR_SUCCESS;
+    });
 }
 
 GC_API DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS, uint64_t)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer&, Module& stream) -> GC_ERROR {
+        stream.isAcquiring = true;
+        return GC_ERR_SUCCESS;
+    });
 }
 
 GC_API DSStopAcquisition(DS_HANDLE hDataStream, ACQ_STOP_FLAGS)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer&, Module& stream) -> GC_ERROR {
+        stream.isAcquiring = false;
+        return GC_ERR_SUCCESS;
+    });
 }
 
-GC_API DSGetInfo(DS_HANDLE hDataStream, STREAM_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+GC_API DSGetInfo(DS_HANDLE hDataStream, STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        bool hasEntry = false;
+        GC_ERROR result = p.replyFromTable(scripted::keyOf(SCRIPTED_TABLE_MODULE_INFO, stream, iInfoCmd), piType,
+                                           pBuffer, piSize, &hasEntry);
+        if (!hasEntry) {
+            const uint64_t announced = stream.buffers.size();
+            const uint64_t queued = stream.inputQueue.size();
+            const uint8_t grabbing = stream.isAcquiring ? 1 : 0;
+            switch (iInfoCmd) {
+            case STREAM_INFO_ID:
+                result = scripted::replyInfo(scripted::textReply(stream.streamID), piType, pBuffer, piSize);
+                break;
+            case STREAM_INFO_NUM_ANNOUNCED:
+                result = replyValue(INFO_DATATYPE_SIZET, &announced, sizeof(announced), piType, pBuffer, piSize);
+                break;
+            case STREAM_INFO_NUM_QUEUED:
+                result = replyValue(INFO_DATATYPE_SIZET, &queued, sizeof(queued), piType, pBuffer, piSize);
+                break;
+            case STREAM_INFO_IS_GRABBING:
+                result = replyValue(INFO_DATATYPE_BOOL8, &grabbing, sizeof(grabbing), piType, pBuffer, piSize);
+                break;
+            default:
+                result = GC_ERR_NOT_IMPLEMENTED;
+                break;
+            }
+        }
+        return result == GC_ERR_SUCCESS ? result : p.fail(result, "stream information refused");
+    });
 }
 
-GC_API DSGetBufferID(DS_HANDLE hDataStream, uint32_t, BUFFER_HANDLE*)
+GC_API DSGetBufferID(DS_HANDLE hDataStream, uint32_t iIndex, BUFFER_HANDLE* phBuffer)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        if (phBuffer == nullptr)
+            return invalidParameter(p, "handle pointer");
+        if (iIndex >= stream.buffers.size())
+            return p.fail(GC_ERR_INVALID_INDEX, "no buffer at this index");
+        *phBuffer = stream.buffers[iIndex].get();
+        return GC_ERR_SUCCESS;
+    });
 }
 
 GC_API DSClose(DS_HANDLE hDataStream)
 {
-    return noDataStream(__func__, hDataStream);
+    return closeHandle(__func__, hDataStream, SCRIPTED_MODULE_STREAM);
 }
 
-GC_API DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE, void**, void**)
+GC_API DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** ppBuffer, void** ppPrivate)
 {
-    return noDataStream(__func__, hDataStream);
+    return withBuffer(__func__, hDataStream, hBuffer,
+                      [&](CScriptedProducer&, Module& stream, scripted::Buffer& buffer) {
+                          if (ppBuffer != nullptr)
+                              *ppBuffer = buffer.ownMemory.empty() ? buffer.pMemory : nullptr;
+                          if (ppPrivate != nullptr)
+                              *ppPrivate = buffer.pPrivate;
+                          std::erase(stream.inputQueue, &buffer);
+                          std::erase_if(stream.buffers, [&](const auto& pBuffer) { return pBuffer.get() == &buffer; });
+                          return GC_ERR_SUCCESS;
+                      });
 }
 
-GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE)
+GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
 {
-    return noDataStream(__func__, hDataStream);
+    return withBuffer(__func__, hDataStream, hBuffer,
+                      [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
+                          if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
+                              stream.inputQueue.end())
+                              return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
+                          stream.inputQueue.push_back(&buffer);
+                          return GC_ERR_SUCCESS;
+                      });
 }
 
-GC_API DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE, BUFFER_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
+GC_API DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                       void* pBuffer, size_t* piSize)
 {
-    return noDataStream(__func__, hDataStream);
+    return withBuffer(__func__, hDataStream, hBuffer,
+                      [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
+                          return bufferInfo(p, stream, buffer, iInfoCmd, piType, pBuffer, piSize);
+                      });
 }
 
-GC_API DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HANDLE, SINGLE_CHUNK_DATA*, size_t*)
+GC_API DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, SINGLE_CHUNK_DATA* pChunkData,
+                            size_t* piNumChunks)
 {
-    return noDataStream(__func__, hDataStream);
+    return withBuffer(
+        __func__, hDataStream, hBuffer, [&](CScriptedProducer& p, Module& stream, scripted::Buffer&) -> GC_ERROR {
+            if (piNumChunks == nullptr)
+                return invalidParameter(p, "count");
+            const scripted::InfoReply* pReply = p.findInfo(scripted::keyOf(SCRIPTED_TABLE_BUFFER_CHUNKS, stream, 0));
+            if (pReply == nullptr)
+                return p.fail(GC_ERR_NO_DATA, "no chunk data");
+            const size_t count = pReply->bytes.size() / sizeof(SINGLE_CHUNK_DATA);
+            if (pChunkData == nullptr) {
+                *piNumChunks = count;
+                return GC_ERR_SUCCESS;
+            }
+            if (*piNumChunks < count) {
+                *piNumChunks = count;
+                return p.fail(GC_ERR_BUFFER_TOO_SMALL, "chunk array too small");
+            }
+            std::memcpy(pChunkData, pReply->bytes.data(), count * sizeof(SINGLE_CHUNK_DATA));
+            *piNumChunks = count;
+            return GC_ERR_SUCCESS;
+        });
 }
 
 GC_API IFGetParentTL(IF_HANDLE hIface, TL_HANDLE* phSystem)
@@ -799,20 +994,41 @@ GC_API DevGetParentIF(DEV_HANDLE hDevice, IF_HANDLE* phIface)
     });
 }
 
-GC_API DSGetParentDev(DS_HANDLE hDataStream, DEV_HANDLE*)
+GC_API DSGetParentDev(DS_HANDLE hDataStream, DEV_HANDLE* phDevice)
 {
-    return noDataStream(__func__, hDataStream);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        if (phDevice == nullptr)
+            return invalidParameter(p, "handle pointer");
+        *phDevice = stream.pParent;
+        return GC_ERR_SUCCESS;
+    });
 }
 
-GC_API DSGetNumBufferParts(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t*)
+GC_API DSGetNumBufferParts(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t* piNumParts)
 {
-    return noDataStream(__func__, hDataStream);
+    return withBuffer(__func__, hDataStream, hBuffer,
+                      [&](CScriptedProducer& p, Module& stream, scripted::Buffer&) -> GC_ERROR {
+                          if (piNumParts == nullptr)
+                              return invalidParameter(p, "count");
+                          const scripted::InfoReply* pReply =
+                              p.findInfo(scripted::keyOf(SCRIPTED_TABLE_BUFFER_PART_INFO, stream, -1));
+                          uint32_t count = 0;
+                          if (pReply == nullptr || pReply->bytes.size() != sizeof(count))
+                              return p.fail(GC_ERR_NOT_AVAILABLE, "no parts");
+                          std::memcpy(&count, pReply->bytes.data(), sizeof(count));
+                          *piNumParts = count;
+                          return GC_ERR_SUCCESS;
+                      });
 }
 
-GC_API DSGetBufferPartInfo(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t, BUFFER_PART_INFO_CMD, INFO_DATATYPE*, void*,
-                           size_t*)
+GC_API DSGetBufferPartInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t iPartIndex,
+                           BUFFER_PART_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
-    return noDataStream(__func__, hDataStream);
+    return withBuffer(
+        __func__, hDataStream, hBuffer, [&](CScriptedProducer& p, Module& stream, scripted::Buffer&) -> GC_ERROR {
+            return replyOrFail(p, scripted::keyOf(SCRIPTED_TABLE_BUFFER_PART_INFO, stream, iInfoCmd, iPartIndex),
+                               piType, pBuffer, piSize, GC_ERR_NOT_IMPLEMENTED);
+        });
 }
 
 GC_API DSAnnounceCompositeBuffer(DS_HANDLE hDataStream, size_t, void**, size_t*, void*, BUFFER_HANDLE*)
@@ -889,14 +1105,24 @@ GC_API TLIZV_DevSetParam(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, const voi
     });
 }
 
-GC_API TLIZV_DSQueueBufferEx(DS_HANDLE hDataStream, BUFFER_HANDLE, uint32_t)
+GC_API TLIZV_DSQueueBufferEx(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t iTimeout)
 {
-    return noDataStream(__func__, hDataStream);
+    recordAttempt(__func__, hDataStream, nullptr, iTimeout, 0, nullptr, 0);
+    return withBuffer(__func__, hDataStream, hBuffer,
+                      [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
+                          if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
+                              stream.inputQueue.end())
+                              return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
+                          stream.inputQueue.push_back(&buffer);
+                          return GC_ERR_SUCCESS;
+                      });
 }
 
-GC_API TLIZV_DSSetStreamParam(DS_HANDLE hDataStream, int32_t, int32_t*, const void*, size_t)
+GC_API TLIZV_DSSetStreamParam(DS_HANDLE hDataStream, int32_t iInfoCmd, int32_t*, const void* pBuffer, size_t iSize)
 {
-    return noDataStream(__func__, hDataStream);
+    recordAttempt(__func__, hDataStream, nullptr, static_cast<uint64_t>(iInfoCmd), iSize, pBuffer,
+                  pBuffer != nullptr ? iSize : 0);
+    return withStream(__func__, hDataStream, [&](CScriptedProducer&, Module&) -> GC_ERROR { return GC_ERR_SUCCESS; });
 }
 
 GC_EXTERN_C GC_IMPORT_EXPORT const char* GC_CALLTYPE GetVersion(void)

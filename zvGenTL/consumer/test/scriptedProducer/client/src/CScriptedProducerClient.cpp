@@ -217,6 +217,21 @@ void CScriptedProducerClient::pushRemoteDeviceEvent(const std::string& deviceID,
     send(scriptedRequest, "pushRemoteDeviceEvent");
 }
 
+void CScriptedProducerClient::setStreamCount(const std::string& deviceID, uint32_t count)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_STREAM_COUNT);
+    scriptedRequest.pID = deviceID.c_str();
+    scriptedRequest.iIndex = count;
+    send(scriptedRequest, "setStreamCount");
+}
+
+bool CScriptedProducerClient::deliverBuffer(const std::string& streamModuleID)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_DELIVER_BUFFER);
+    scriptedRequest.pID = streamModuleID.c_str();
+    return m_pControl(&scriptedRequest) == GC_ERR_SUCCESS;
+}
+
 void CScriptedProducerClient::setCallLogging(bool isOn)
 {
     SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_CALL_LOG);
@@ -235,13 +250,23 @@ void CScriptedProducerClient::setReadReport(int32_t module, const std::string& i
 
 std::vector<std::string> CScriptedProducerClient::logLines(int32_t command, const char* what) const
 {
-    size_t size = 0;
-    SCRIPTED_REQUEST scriptedRequest = request(command);
-    scriptedRequest.piOutSize = &size;
-    send(scriptedRequest, what);
-    std::string text(size, '\0');
-    scriptedRequest.pOut = text.data();
-    send(scriptedRequest, what);
+    // Threads of the consumer may add calls between the size query and the copy: room for more, until it fits.
+    std::string text;
+    for (size_t room = 4096;; room *= 2) {
+        size_t size = 0;
+        SCRIPTED_REQUEST scriptedRequest = request(command);
+        scriptedRequest.piOutSize = &size;
+        send(scriptedRequest, what);
+        text.assign(std::max(size, room), '\0');
+        size = text.size();
+        scriptedRequest.pOut = text.data();
+        if (m_pControl(&scriptedRequest) == GC_ERR_SUCCESS)
+            break;
+        if (room > (size_t{1} << 30)) {
+            send(scriptedRequest, what);
+            break;
+        }
+    }
     std::vector<std::string> lines;
     std::istringstream stream(text.substr(0, text.find('\0')));
     for (std::string line; std::getline(stream, line);)

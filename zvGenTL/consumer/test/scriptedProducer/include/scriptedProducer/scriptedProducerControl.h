@@ -55,7 +55,13 @@ enum SCRIPTED_COMMAND_LIST
      * adds "<function> returned" to the call log when it ends. */
     SCRIPTED_CMD_SET_DELAY = 13,
     /* pData (text, may be null): what the exported GetVersion returns from now on; null makes it return null. */
-    SCRIPTED_CMD_SET_VERSION = 14
+    SCRIPTED_CMD_SET_VERSION = 14,
+    /* pID: the device; iIndex: its number of data streams, with the IDs "Stream<n>" and the module ids
+     * "<device>/Stream<n>" (SCRIPTED_MODULE_STREAM). Streams already there keep their state. */
+    SCRIPTED_CMD_SET_STREAM_COUNT = 15,
+    /* pID: the stream module; hands its oldest queued buffer to EVENT_NEW_BUFFER (the event data: the 8-byte
+     * handle), or to the event registered next when there is none yet. GC_ERR_NO_DATA without a queued buffer. */
+    SCRIPTED_CMD_DELIVER_BUFFER = 16
 };
 
 enum SCRIPTED_MODULE_LIST
@@ -63,7 +69,8 @@ enum SCRIPTED_MODULE_LIST
     SCRIPTED_MODULE_SYSTEM = 0,
     SCRIPTED_MODULE_INTERFACE = 1,
     SCRIPTED_MODULE_DEVICE = 2,
-    SCRIPTED_MODULE_REMOTE_DEVICE = 3
+    SCRIPTED_MODULE_REMOTE_DEVICE = 3,
+    SCRIPTED_MODULE_STREAM = 4
 };
 
 enum SCRIPTED_TABLE_LIST
@@ -81,7 +88,15 @@ enum SCRIPTED_TABLE_LIST
     /* EventGetDataInfo in place of the event data's own items, iIndex the event type. */
     SCRIPTED_TABLE_EVENT_DATA_INFO = 5,
     /* GCGetLastError's text in place of the last error's, iModule SYSTEM, iInfoCmd 0. */
-    SCRIPTED_TABLE_LAST_ERROR = 6
+    SCRIPTED_TABLE_LAST_ERROR = 6,
+    /* DSGetBufferInfo of every buffer of the stream module; without an entry BASE, USER_PTR and SIZE answer from
+     * the buffer. A BUFFER_INFO_FULL record whose user pointer and base (offsets 144 and 152) are 0 gets the
+     * buffer's. */
+    SCRIPTED_TABLE_BUFFER_INFO = 7,
+    /* DSGetBufferPartInfo, iIndex the part; iInfoCmd -1: the part count DSGetNumBufferParts answers (uint32). */
+    SCRIPTED_TABLE_BUFFER_PART_INFO = 8,
+    /* DSGetBufferChunkData, iInfoCmd 0: the bytes of the SINGLE_CHUNK_DATA array. */
+    SCRIPTED_TABLE_BUFFER_CHUNKS = 9
 };
 
 /* Where SCRIPTED_CMD_SET_DESCRIPTION puts a description; every port has registers at 0 .. 0xFFFF besides. The

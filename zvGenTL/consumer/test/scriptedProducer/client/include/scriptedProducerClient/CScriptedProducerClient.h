@@ -80,6 +80,14 @@ public:
     void pushRemoteDeviceEvent(const std::string& deviceID, uint64_t eventID, const std::string& data,
                                int64_t sizeAfterData = -1);
     void setCallLogging(bool isOn);
+    // The device's number of data streams ("Stream<n>", module ids streamModuleID(deviceID, n)).
+    void setStreamCount(const std::string& deviceID, uint32_t count);
+    // Hands the stream's oldest queued buffer to its new-buffer event; false when none is queued.
+    bool deliverBuffer(const std::string& streamModuleID);
+    static std::string streamModuleID(const std::string& deviceID, uint32_t index)
+    {
+        return deviceID + "/Stream" + std::to_string(index);
+    }
     // The size GCReadPort on the port reports after a read; -1 keeps it honest.
     void setReadReport(int32_t module, const std::string& id, int64_t sizeAfterRead);
 

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "gentlcommon/GenTL.h"
+#include "osAbstraction/CCriticalSection.h"
+#include "osAbstraction/CThread.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+class ILogMsgWriter;
+
+namespace zv {
+
+class CGenTLFunc;
+class GenICamAdapter;
+class GenTLEvent;
+class GenTLPort;
+class GenTLProducerAdapter;
+class ProcHeadGenTLConsumer;
+struct GenTLBufferMsg;
+
+// The consumer's handle on one data stream of an opened GenTL device: opens the stream, announces, queues and
+// revokes request buffers, waits for the producer's new-buffer event and describes delivered buffers. Devices with
+// more than one stream run a capture thread per channel that posts buffer messages to the owner's queue.
+//
+// m_lock (recursive) guards the stream handle, the event pointer, the announced-buffer table and every producer
+// call; the event wait runs without it. Open throws; every other producer failure is logged and returned.
+class StreamChannelData
+{
+public:
+    // Stack of the capture thread.
+    static constexpr uint32_t kCaptureThreadStackSizeBytes = 0x20000;
+    static constexpr uint32_t kCaptureThreadPriority = 6;
+    // One wait of the capture thread.
+    static constexpr uint32_t kCaptureWait_ms = 200;
+
+    // pOwner may be null (no capture thread messages then); producer, log and owner must outlive the channel.
+    StreamChannelData(GenTLProducerAdapter* pProducer, const ILogMsgWriter* pLog, uint32_t streamIndex,
+                      CGenTLFunc* pOwner);
+    virtual ~StreamChannelData();
+    StreamChannelData(const StreamChannelData&) = delete;
+    StreamChannelData& operator=(const StreamChannelData&) = delete;
+
+    // ---- Operations of the flavours ----
+
+    virtual void ConfigureGEVAutoNegotiation(bool enable, uint32_t mode, DEV_HANDLE hDev) = 0;
+    virtual GC_ERROR ReadExtendedStreamInfo() { return GC_ERR_SUCCESS; }
+    // Fill msg.info, and one part record; called under m_lock with the stream open.
+    virtual GC_ERROR DoGetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg) = 0;
+    virtual GC_ERROR DoGetMultiPartBufferInfo(BUFFER_HANDLE hBuf, uint32_t partIndex, GenTLBufferMsg& msg) = 0;
+    virtual bool HasBuffersInUse() = 0;
+    virtual bool PrefersAllocAndAnnounce() const { return false; }
+    // Queues an announced buffer; timeout_ms is the request's image request time-out.
+    GC_ERROR QueueBuffer(BUFFER_HANDLE hBuf, int32_t timeout_ms);
+    virtual bool SupportsResendParams() const { return false; }
+
+    // ---- Stream ----
+
+    // Opens the stream (a capture thread "C_W<index>" with startCaptureThread). Throws EInternalError (-2124)
+    // "Failed to create data stream ..." when DevOpenDataStream fails.
+    void Open(bool autoNegotiationEnable, uint32_t autoNegotiationMode, DEV_HANDLE hDev, bool startCaptureThread);
+    // Builds the stream module's feature list "Stream<index>" under hParentList; nothing without an open stream.
+    void CreateFeatureTree(uint32_t flags, int64_t hParentList);
+    void InvalidateFeatureTree();
+    // DSGetInfo; GC_ERR_INVALID_HANDLE without a call when the stream is closed.
+    GC_ERROR GetStreamInfo(STREAM_INFO_CMD cmd, void* pBuffer, size_t* pSize);
+    std::string GetStreamID(DEV_HANDLE hDev);
+    bool IsGrabbing();
+    // False and 0 when the stream does not define the payload size (no producer call then).
+    bool GetPayloadSize(size_t& size);
+    void ResetStatistics();
+
+    // ---- Buffers ----
+
+    // Announce the head's buffer once: nothing happens (0) while the head holds a handle.
+    GC_ERROR AnnounceBuffer(ProcHeadGenTLConsumer& head);
+    GC_ERROR AllocAndAnnounceBuffer(ProcHeadGenTLConsumer& head, size_t size, void** ppBase);
+    ProcHeadGenTLConsumer* GetProcHeadFromGenTLBuffersUserPointer(BUFFER_HANDLE hBuf);
+    // -1006 for a null head or a closed stream; the head forgets its handle in every case.
+    GC_ERROR RevokeCaptureBuffer(ProcHeadGenTLConsumer* pHead);
+    GC_ERROR WaitForNewBuffer(uint32_t timeout_ms);
+    GC_ERROR WaitForBuffer(uint32_t timeout_ms, BUFFER_HANDLE& hBuf);
+    GC_ERROR WaitForBufferAndGetInfo(uint32_t timeout_ms, GenTLBufferMsg& msg);
+    void ReleaseNewBufferEvent();
+    void UpdatePortHandle();
+    // Describes the delivered buffer hBuf in msg; data inside the buffer is read only within the memory announced
+    // for hBuf by this channel. Never throws.
+    GC_ERROR GetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg);
+    // Ends the capture thread, revokes every buffer and closes the stream.
+    void Destroy();
+
+    DS_HANDLE GetStreamHandle() const { return m_hDataStream; }
+    uint32_t GetStreamIndex() const { return m_streamIndex; }
+    uint32_t GetOpenCount() const { return m_openCount; }
+    size_t GetBufferAlignment() const { return m_bufferAlignment; }
+    bool DefinesPixelFormat() const { return m_definesPixelFormat; }
+    int64_t GetBuffersInUse() const { return m_buffersInUse.load(); }
+    uint64_t GetUnderrunCount() const { return m_underrunCount; }
+    bool IsCaptureThreadRunning() const { return m_captureThread.isRunning(); }
+    GenICamAdapter* GetFeatureTree() const { return m_pFeatureTree.get(); }
+    void SetPayloadSizeCache(size_t size) { m_payloadSize = size; }
+    void SetGenDCParserEnabled(bool enabled) { m_genDCParserEnabled = enabled; }
+    bool IsGenDCParserEnabled() const { return m_genDCParserEnabled; }
+    void SetClosePending(bool pending) { m_closePending = pending; }
+    bool IsClosePending() const { return m_closePending; }
+
+protected:
+    struct ScopedLock;
+
+    // The producer query of one buffer information item of size bytes; failures are the caller's to log.
+    GC_ERROR QueryBufferInfo(BUFFER_HANDLE hBuf, BUFFER_INFO_CMD cmd, void* pValue, size_t size);
+    GenTLProducerAdapter* Producer() const { return m_pProducer; }
+    const ILogMsgWriter& Log() const { return *m_pLog; }
+    virtual GC_ERROR DoQueueBuffer(BUFFER_HANDLE hBuf, int32_t timeout_ms) = 0;
+
+    // Guards the stream handle, the event, m_announced and every producer call of the channel.
+    mutable CCriticalSection m_lock;
+
+private:
+    // Memory this channel announced, by buffer handle: where data of a delivered buffer may be read.
+    struct AnnouncedMemory
+    {
+        uint64_t address = 0;
+        uint64_t size = 0;
+    };
+
+    static void* CaptureThreadEntry(void* pArgument);
+    void CaptureLoop();
+    void DeleteNewBufferEvent();
+    void ForgetAnnouncement(BUFFER_HANDLE hBuf);
+    bool IsAnnouncedHere(BUFFER_HANDLE hBuf) const;
+    // Revokes a buffer by its handle alone, without touching the head its user pointer names.
+    void RevokeForeignBuffer(BUFFER_HANDLE hBuf);
+    // The readable bytes at the reported base of hBuf: the delivered size bounded by the memory announced; 0 when
+    // the buffer was not announced here or the base lies outside its memory.
+    uint64_t ReadableBytes(BUFFER_HANDLE hBuf, uint64_t base, uint64_t deliveredSize) const;
+    void ReadChunkList(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg);
+    void ReadMultiPartInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg);
+
+    uint32_t m_streamIndex;
+    uint32_t m_openCount = 0;
+    CThread m_captureThread;
+    bool m_definesPayloadSize = false;
+    bool m_definesPixelFormat = false;
+    size_t m_bufferAlignment = 1;
+    bool m_closePending = false;
+    DS_HANDLE m_hDataStream = nullptr;
+    std::unique_ptr<GenTLPort> m_pPort;
+    std::unique_ptr<GenICamAdapter> m_pFeatureTree;
+    CGenTLFunc* m_pOwner;
+    uint64_t m_underrunCount = 0;
+    bool m_eventNeedsRecreation = false;
+    bool m_closing = false;
+    bool m_genDCParserEnabled = true;
+    std::unique_ptr<GenTLEvent> m_pNewBufferEvent;
+    uint64_t m_lastChunkLayoutID = 0;
+    uint64_t m_lastChunkDataSize = 0;
+    size_t m_payloadSize = 0;
+    std::atomic<int64_t> m_buffersInUse{0};
+    GenTLProducerAdapter* m_pProducer;
+    const ILogMsgWriter* m_pLog;
+    std::map<BUFFER_HANDLE, AnnouncedMemory> m_announced;
+    // Device serial, the capture thread's name prefix.
+    std::string m_serial;
+};
+
+} // namespace zv

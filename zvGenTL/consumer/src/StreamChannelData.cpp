@@ -1,0 +1,632 @@
+#include "gentlconsumer/StreamChannelData.h"
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "base/textHelpers.h"
+#include "driverframework/CDriver.h"
+#include "gentlcommon/GenTLExtensions.h"
+#include "gentlcommon/genTLTexts.h"
+#include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/GenICamAdapterTLI.h"
+#include "gentlconsumer/GenTLBufferMsg.h"
+#include "gentlconsumer/GenTLEvent.h"
+#include "gentlconsumer/GenTLPort.h"
+#include "gentlconsumer/GenTLProducerAdapter.h"
+#include "gentlconsumer/ProcHeadGenTLConsumer.h"
+
+#include <genapi/GenApi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace zv {
+
+struct StreamChannelData::ScopedLock
+{
+    explicit ScopedLock(CCriticalSection& lock) : m_lock(lock) { m_lock.lock(); }
+    ~ScopedLock() { m_lock.unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+    CCriticalSection& m_lock;
+};
+
+namespace {
+
+constexpr const char* kCaptureThreadName = "C_W%u";
+constexpr size_t kMaxThreadNameBytes = 15;
+constexpr uint32_t kFeatureListLimit = 65535;
+constexpr int kStreamIDSizeLine = 600;
+constexpr int kStreamIDLine = 607;
+constexpr int kBufferPODInfoLine = 109;
+constexpr uint64_t kMaxRevokedOnClose = 65536;
+
+std::string captureThreadName(const std::string& serial, uint32_t index)
+{
+    const std::string name = sprintf(kCaptureThreadName, index);
+    return serial.substr(0, kMaxThreadNameBytes - std::min(kMaxThreadNameBytes, name.size())) + name;
+}
+
+} // namespace
+
+StreamChannelData::StreamChannelData(GenTLProducerAdapter* pProducer, const ILogMsgWriter* pLog, uint32_t streamIndex,
+                                     CGenTLFunc* pOwner)
+    : m_streamIndex(streamIndex), m_pOwner(pOwner), m_pProducer(pProducer), m_pLog(pLog)
+{
+    m_pPort = std::make_unique<GenTLPort>(pProducer, nullptr);
+    m_pPort->SetAccessMode(GenApi::NA);
+    if (pOwner != nullptr)
+        m_serial = pOwner->GetSerial();
+}
+
+StreamChannelData::~StreamChannelData()
+{
+    Destroy();
+    {
+        const ScopedLock lock(m_lock);
+        DeleteNewBufferEvent();
+    }
+    m_pFeatureTree.reset();
+    m_pPort.reset();
+}
+
+GC_ERROR StreamChannelData::QueueBuffer(BUFFER_HANDLE hBuf, int32_t timeout_ms)
+{
+    const ScopedLock lock(m_lock);
+    const GC_ERROR result = DoQueueBuffer(hBuf, timeout_ms);
+    if (result == GC_ERR_SUCCESS)
+        ++m_buffersInUse;
+    return result;
+}
+
+void StreamChannelData::Open(bool autoNegotiationEnable, uint32_t autoNegotiationMode, DEV_HANDLE hDev,
+                             bool startCaptureThread)
+{
+    ConfigureGEVAutoNegotiation(autoNegotiationEnable, autoNegotiationMode, hDev);
+    const std::string streamID = GetStreamID(hDev);
+    {
+        const ScopedLock lock(m_lock);
+        DS_HANDLE hDataStream = nullptr;
+        const GC_ERROR result = m_pProducer->pDevOpenDataStream_(hDev, streamID.c_str(), &hDataStream);
+        if (result != GC_ERR_SUCCESS) {
+            std::string lastError;
+            m_pProducer->GetLastErrorText(&lastError);
+            throw EInternalError(
+                sprintf("Failed to create data stream %d(GenTL producer reported: '%s'(%d), autoneg: %d)",
+                        static_cast<int>(m_streamIndex), lastError.c_str(), result, autoNegotiationEnable ? 1 : 0));
+        }
+        m_hDataStream = hDataStream;
+        UpdatePortHandle();
+    }
+    bool8_t flag = 0;
+    size_t size = sizeof(flag);
+    if (GetStreamInfo(STREAM_INFO_DEFINES_PAYLOADSIZE, &flag, &size) == GC_ERR_SUCCESS)
+        m_definesPayloadSize = flag != 0;
+    flag = 0;
+    size = sizeof(flag);
+    if (GetStreamInfo(static_cast<STREAM_INFO_CMD>(STREAM_INFO_DEFINES_PIXELFORMAT), &flag, &size) == GC_ERR_SUCCESS)
+        m_definesPixelFormat = flag != 0;
+    uint64_t alignment = 0;
+    size = sizeof(alignment);
+    // An alignment that is no power of two would make every capture buffer address invalid.
+    m_bufferAlignment = GetStreamInfo(STREAM_INFO_BUF_ALIGNMENT, &alignment, &size) == GC_ERR_SUCCESS &&
+                                alignment != 0 && (alignment & (alignment - 1)) == 0
+                            ? static_cast<size_t>(alignment)
+                            : 1;
+    ReadExtendedStreamInfo();
+    m_eventNeedsRecreation = true;
+    if (startCaptureThread && !m_captureThread.isRunning()) {
+        m_captureThread.begin(&StreamChannelData::CaptureThreadEntry, kCaptureThreadStackSizeBytes, this, m_serial,
+                              captureThreadName(m_serial, m_streamIndex));
+        m_captureThread.setPriority(kCaptureThreadPriority);
+    }
+    ++m_openCount;
+}
+
+void StreamChannelData::CreateFeatureTree(uint32_t flags, int64_t hParentList)
+{
+    const ScopedLock lock(m_lock);
+    if (m_hDataStream == nullptr)
+        return;
+    std::unique_ptr<GenTLPort> pPort;
+    std::unique_ptr<GenICamAdapterTLI> pAdapter;
+    // The stream's change handler goes where the device's own does: the owner's driver's callbacks.
+    const HOBJ hMethodList = m_pOwner != nullptr ? m_pOwner->GetDriver()->GetCallbacksList() : INVALID_ID;
+    GenICamAdapter::CreateFeaturesFromXML(const_cast<ILogMsgWriter*>(m_pLog), m_pProducer, m_hDataStream, pPort,
+                                          pAdapter, hMethodList, "Stream",
+                                          sprintf("Stream%d", static_cast<int>(m_streamIndex)), kFeatureListLimit,
+                                          static_cast<HOBJ>(hParentList), kFeatureListLimit | flags);
+    if (pPort)
+        m_pPort = std::move(pPort);
+    if (pAdapter)
+        m_pFeatureTree = std::move(pAdapter);
+}
+
+void StreamChannelData::InvalidateFeatureTree()
+{
+    if (m_pFeatureTree)
+        m_pFeatureTree->InvalidateNodes();
+}
+
+GC_ERROR StreamChannelData::GetStreamInfo(STREAM_INFO_CMD cmd, void* pBuffer, size_t* pSize)
+{
+    const ScopedLock lock(m_lock);
+    if (m_hDataStream == nullptr)
+        return GC_ERR_INVALID_HANDLE;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    const GC_ERROR result = m_pProducer->pDSGetInfo_(m_hDataStream, cmd, &type, pBuffer, pSize);
+    if (result != GC_ERR_SUCCESS)
+        m_pLog->writeError("%s: ERROR during call to DSGetInfo( %p, %s, %s, %p, %p ): %s.\n", "GetStreamInfo",
+                           m_hDataStream, StreamInfoCmdToString(cmd), InfoDatatypeToString(type), pBuffer,
+                           static_cast<void*>(pSize), GCErrorToString(result));
+    return result;
+}
+
+std::string StreamChannelData::GetStreamID(DEV_HANDLE hDev)
+{
+    size_t size = 0;
+    GC_ERROR result = m_pProducer->pDevGetDataStreamID_(hDev, m_streamIndex, nullptr, &size);
+    if (result != GC_ERR_SUCCESS) {
+        m_pLog->writeError("%s(%d): ERROR during call to DevGetDataStreamID( %p, %d, 0, %p ): %s.\n", "GetStreamID",
+                           kStreamIDSizeLine, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(&size),
+                           GCErrorToString(result));
+        return std::string();
+    }
+    if (size == 0 || size > kMaxProducerDataBytes)
+        return std::string();
+    std::string id(size, '\0');
+    result = m_pProducer->pDevGetDataStreamID_(hDev, m_streamIndex, id.data(), &size);
+    if (result != GC_ERR_SUCCESS) {
+        m_pLog->writeError("%s(%d): ERROR during call to DevGetDataStreamID( %p, %d, %p, %p ): %s.\n", "GetStreamID",
+                           kStreamIDLine, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(id.data()),
+                           static_cast<void*>(&size), GCErrorToString(result));
+        return std::string();
+    }
+    id.resize(std::min(id.size(), id.find('\0')));
+    return id;
+}
+
+bool StreamChannelData::IsGrabbing()
+{
+    const ScopedLock lock(m_lock);
+    if (m_hDataStream == nullptr)
+        return false;
+    bool8_t grabbing = 0;
+    size_t size = sizeof(grabbing);
+    return GetStreamInfo(STREAM_INFO_IS_GRABBING, &grabbing, &size) == GC_ERR_SUCCESS && grabbing != 0;
+}
+
+bool StreamChannelData::GetPayloadSize(size_t& size)
+{
+    size = 0;
+    if (!m_definesPayloadSize)
+        return false;
+    if (m_payloadSize != 0 && IsGrabbing()) {
+        size = m_payloadSize;
+        return true;
+    }
+    size_t payloadSize = 0;
+    size_t bytes = sizeof(payloadSize);
+    if (GetStreamInfo(STREAM_INFO_PAYLOAD_SIZE, &payloadSize, &bytes) != GC_ERR_SUCCESS)
+        return false;
+    m_payloadSize = payloadSize;
+    size = payloadSize;
+    return true;
+}
+
+void StreamChannelData::ResetStatistics()
+{
+    if (m_pProducer->pTLIZV_DSSetStreamParam_ == nullptr)
+        return;
+    const ScopedLock lock(m_lock);
+    const bool8_t reset = 1;
+    int32_t type = INFO_DATATYPE_BOOL8;
+    m_pProducer->pTLIZV_DSSetStreamParam_(m_hDataStream, STREAM_INFO_DO_RESET_STATISTICS, &type, &reset, sizeof(reset));
+}
+
+GC_ERROR StreamChannelData::AnnounceBuffer(ProcHeadGenTLConsumer& head)
+{
+    const ScopedLock lock(m_lock);
+    if (head.m_hBuf != nullptr)
+        return GC_ERR_SUCCESS;
+    head.m_pStreamChannel = this;
+    head.m_announcedOpenCount = m_openCount;
+    CImageLayout2D* pLayout = head.GetCurrentLayout();
+    CBuffer* pBuffer = pLayout != nullptr ? pLayout->GetBuffer() : nullptr;
+    void* pData = pBuffer != nullptr ? pBuffer->GetBufferPointer() : nullptr;
+    uint64_t size = pLayout != nullptr ? pLayout->GetImageSize() : 0;
+    // Never more than the memory behind the data address: the producer writes that much.
+    if (pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr) {
+        const uint64_t skipped =
+            static_cast<uint64_t>(static_cast<uint8_t*>(pData) - static_cast<uint8_t*>(pBuffer->GetRawPointer()));
+        size = std::min(size, pBuffer->GetAllocatedSize() > skipped ? pBuffer->GetAllocatedSize() - skipped : 0);
+    }
+    BUFFER_HANDLE hBuf = nullptr;
+    const GC_ERROR result =
+        m_pProducer->pDSAnnounceBuffer_(m_hDataStream, pData, static_cast<size_t>(size), &head, &hBuf);
+    if (result != GC_ERR_SUCCESS) {
+        m_pLog->writeError("%s: ERROR during call to DSAnnounceBuffer( %p, %p, %d, %p, %p ): %s \n", "AnnounceBuffer",
+                           m_hDataStream, pData, static_cast<int>(size), static_cast<void*>(&head),
+                           static_cast<void*>(&head.m_hBuf), GCErrorToString(result));
+        return result;
+    }
+    head.m_hBuf = hBuf;
+    m_announced[hBuf] = AnnouncedMemory{reinterpret_cast<uintptr_t>(pData), size};
+    if (pLayout == &head.GetCaptureLayout()) {
+        head.m_boOwnMemoryAnnounced = true;
+        head.m_pAnnouncedMemory = pData;
+    }
+    return GC_ERR_SUCCESS;
+}
+
+GC_ERROR StreamChannelData::AllocAndAnnounceBuffer(ProcHeadGenTLConsumer& head, size_t size, void** ppBase)
+{
+    const ScopedLock lock(m_lock);
+    if (head.m_hBuf != nullptr)
+        return GC_ERR_SUCCESS;
+    head.m_pStreamChannel = this;
+    head.m_announcedOpenCount = m_openCount;
+    BUFFER_HANDLE hBuf = nullptr;
+    const GC_ERROR result = m_pProducer->pDSAllocAndAnnounceBuffer_(m_hDataStream, size, &head, &hBuf);
+    if (result != GC_ERR_SUCCESS) {
+        m_pLog->writeError("%s: ERROR during call to DSAllocAndAnnounceBuffer( %p, %d, %p, %p ): %s \n",
+                           "AllocAndAnnounceBuffer", m_hDataStream, static_cast<int>(size), static_cast<void*>(&head),
+                           static_cast<void*>(&head.m_hBuf), GCErrorToString(result));
+        return result;
+    }
+    head.m_hBuf = hBuf;
+    uint64_t base = 0;
+    const GC_ERROR baseResult = QueryBufferInfo(hBuf, BUFFER_INFO_BASE, &base, sizeof(base));
+    if (baseResult != GC_ERR_SUCCESS && baseResult != GC_ERR_NOT_IMPLEMENTED)
+        m_pLog->writeError("%s(%d): ERROR during call to DSGetBufferInfo( %p %p, %s, %s, %p, %d ): %s.\n",
+                           "GetBufferPODInfo", kBufferPODInfoLine, m_hDataStream, hBuf,
+                           BufferInfoCmdToString(BUFFER_INFO_BASE), InfoDatatypeToString(INFO_DATATYPE_PTR),
+                           static_cast<void*>(&base), static_cast<int>(sizeof(base)), GCErrorToString(baseResult));
+    if (baseResult != GC_ERR_SUCCESS)
+        base = 0;
+    // Without a base address nothing of the buffer's data is ever read.
+    m_announced[hBuf] = AnnouncedMemory{base, base != 0 ? size : 0};
+    if (ppBase != nullptr)
+        *ppBase = reinterpret_cast<void*>(static_cast<uintptr_t>(base));
+    return GC_ERR_SUCCESS;
+}
+
+ProcHeadGenTLConsumer* StreamChannelData::GetProcHeadFromGenTLBuffersUserPointer(BUFFER_HANDLE hBuf)
+{
+    const ScopedLock lock(m_lock);
+    void* pProcHead = nullptr;
+    INFO_DATATYPE dataType = INFO_DATATYPE_UNKNOWN;
+    size_t dataSize = sizeof(pProcHead);
+    const GC_ERROR result =
+        m_pProducer->pDSGetBufferInfo_(m_hDataStream, hBuf, BUFFER_INFO_USER_PTR, &dataType, &pProcHead, &dataSize);
+    if (result != GC_ERR_SUCCESS) {
+        m_pProducer->LogCallFailure(*m_pLog, "GetProcHeadFromGenTLBuffersUserPointer", "pDSGetBufferInfo_",
+                                    "( m_hDataStream, hBuf, GenTL::BUFFER_INFO_USER_PTR, &dataType, &pProcHead, "
+                                    "&dataSize )",
+                                    result);
+        return nullptr;
+    }
+    return static_cast<ProcHeadGenTLConsumer*>(pProcHead);
+}
+
+GC_ERROR StreamChannelData::RevokeCaptureBuffer(ProcHeadGenTLConsumer* pHead)
+{
+    if (pHead == nullptr) {
+        m_pLog->writeError("%s: ERROR! Invalid CProcHead pointer.\n", "RevokeCaptureBuffer");
+        return GC_ERR_INVALID_HANDLE;
+    }
+    const ScopedLock lock(m_lock);
+    GC_ERROR result = GC_ERR_INVALID_HANDLE;
+    if (m_hDataStream != nullptr) {
+        result = m_pProducer->pDSRevokeBuffer_(m_hDataStream, pHead->m_hBuf, nullptr, nullptr);
+        if (result != GC_ERR_SUCCESS)
+            m_pLog->writeError("%s: ERROR during call to DSRevokeBuffer( %p, %p, 0, 0 ): %s.\n", "RevokeCaptureBuffer",
+                               m_hDataStream, pHead->m_hBuf, GCErrorToString(result));
+    }
+    ForgetAnnouncement(pHead->m_hBuf);
+    pHead->m_hBuf = nullptr;
+    return result;
+}
+
+bool StreamChannelData::IsAnnouncedHere(BUFFER_HANDLE hBuf) const
+{
+    const ScopedLock lock(m_lock);
+    return m_announced.count(hBuf) != 0;
+}
+
+void StreamChannelData::RevokeForeignBuffer(BUFFER_HANDLE hBuf)
+{
+    const ScopedLock lock(m_lock);
+    const GC_ERROR result = m_pProducer->pDSRevokeBuffer_(m_hDataStream, hBuf, nullptr, nullptr);
+    if (result != GC_ERR_SUCCESS)
+        m_pLog->writeError("%s: ERROR during call to DSRevokeBuffer( %p, %p, 0, 0 ): %s.\n", "RevokeCaptureBuffer",
+                           m_hDataStream, hBuf, GCErrorToString(result));
+}
+
+void StreamChannelData::ForgetAnnouncement(BUFFER_HANDLE hBuf)
+{
+    m_announced.erase(hBuf);
+}
+
+void StreamChannelData::DeleteNewBufferEvent()
+{
+    if (!m_pNewBufferEvent)
+        return;
+    // A closed module has no event left to unregister.
+    if (m_hDataStream == nullptr)
+        m_pNewBufferEvent->ClearModuleHandle();
+    m_pNewBufferEvent.reset();
+}
+
+GC_ERROR StreamChannelData::WaitForNewBuffer(uint32_t timeout_ms)
+{
+    GenTLEvent* pEvent = nullptr;
+    {
+        const ScopedLock lock(m_lock);
+        if (m_closing) {
+            DeleteNewBufferEvent();
+            m_closing = false;
+        }
+        if (m_eventNeedsRecreation) {
+            DeleteNewBufferEvent();
+            m_pNewBufferEvent = std::make_unique<GenTLEvent>(m_pProducer, m_hDataStream, EVENT_NEW_BUFFER, m_pLog);
+            m_eventNeedsRecreation = false;
+        }
+        if (m_pNewBufferEvent && m_pNewBufferEvent->IsUsable())
+            pEvent = m_pNewBufferEvent.get();
+    }
+    if (pEvent == nullptr) {
+        // Callers poll in slices: without an event they must not spin.
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
+        return GC_ERR_INVALID_HANDLE;
+    }
+    return pEvent->Wait(timeout_ms);
+}
+
+namespace {
+
+BUFFER_HANDLE deliveredHandle(const GenTLEvent* pEvent)
+{
+    BUFFER_HANDLE hBuf = nullptr;
+    if (pEvent != nullptr && pEvent->GetData() != nullptr && pEvent->GetDataSize() >= sizeof(hBuf))
+        std::memcpy(&hBuf, pEvent->GetData(), sizeof(hBuf));
+    return hBuf;
+}
+
+} // namespace
+
+GC_ERROR StreamChannelData::WaitForBuffer(uint32_t timeout_ms, BUFFER_HANDLE& hBuf)
+{
+    const GC_ERROR result = WaitForNewBuffer(timeout_ms);
+    if (result == GC_ERR_SUCCESS) {
+        const ScopedLock lock(m_lock);
+        --m_buffersInUse;
+        hBuf = deliveredHandle(m_pNewBufferEvent.get());
+    }
+    return result;
+}
+
+GC_ERROR StreamChannelData::WaitForBufferAndGetInfo(uint32_t timeout_ms, GenTLBufferMsg& msg)
+{
+    const GC_ERROR result = WaitForNewBuffer(timeout_ms);
+    if (result == GC_ERR_SUCCESS) {
+        const ScopedLock lock(m_lock);
+        --m_buffersInUse;
+        GetBufferInfo(deliveredHandle(m_pNewBufferEvent.get()), msg);
+        uint64_t underruns = 0;
+        size_t size = sizeof(underruns);
+        if (GetStreamInfo(STREAM_INFO_NUM_UNDERRUN, &underruns, &size) == GC_ERR_SUCCESS)
+            m_underrunCount = underruns;
+    }
+    return result;
+}
+
+void StreamChannelData::ReleaseNewBufferEvent()
+{
+    const ScopedLock lock(m_lock);
+    DeleteNewBufferEvent();
+}
+
+void StreamChannelData::UpdatePortHandle()
+{
+    if (!m_pPort)
+        return;
+    m_pPort->SetPortHandle(m_hDataStream);
+    m_pPort->SetAccessMode(m_hDataStream != nullptr ? GenApi::RW : GenApi::NA);
+}
+
+void* StreamChannelData::CaptureThreadEntry(void* pArgument)
+{
+    static_cast<StreamChannelData*>(pArgument)->CaptureLoop();
+    return nullptr;
+}
+
+void StreamChannelData::CaptureLoop()
+{
+    while (m_captureThread.isRunning()) {
+        BUFFER_HANDLE hBuf = nullptr;
+        if (WaitForBuffer(kCaptureWait_ms, hBuf) == GC_ERR_SUCCESS && hBuf != nullptr) {
+            auto pMsg = std::make_shared<GenTLBufferMsg>();
+            GetBufferInfo(hBuf, *pMsg);
+            if (m_pOwner != nullptr)
+                m_pOwner->GetBufferMessageQueue().push(pMsg);
+        }
+    }
+}
+
+GC_ERROR StreamChannelData::QueryBufferInfo(BUFFER_HANDLE hBuf, BUFFER_INFO_CMD cmd, void* pValue, size_t size)
+{
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    size_t bytes = size;
+    return m_pProducer->pDSGetBufferInfo_(m_hDataStream, hBuf, cmd, &type, pValue, &bytes);
+}
+
+uint64_t StreamChannelData::ReadableBytes(BUFFER_HANDLE hBuf, uint64_t base, uint64_t deliveredSize) const
+{
+    const auto it = m_announced.find(hBuf);
+    if (it == m_announced.end() || base < it->second.address || it->second.address == 0)
+        return 0;
+    const uint64_t skipped = base - it->second.address;
+    if (skipped >= it->second.size)
+        return 0;
+    return std::min(deliveredSize, it->second.size - skipped);
+}
+
+void StreamChannelData::ReadChunkList(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg)
+{
+    if (!msg.chunkLayoutChanged && msg.chunks)
+        return;
+    if (m_pProducer->pDSGetBufferChunkData_ == nullptr)
+        return;
+    size_t numChunks = 0;
+    const GC_ERROR countResult = m_pProducer->pDSGetBufferChunkData_(m_hDataStream, hBuf, nullptr, &numChunks);
+    if (countResult != GC_ERR_SUCCESS) {
+        m_pProducer->LogCallFailure(*m_pLog, "GetBufferInfo", "pDSGetBufferChunkData_", "( hDS, hBuf, 0, &numChunks )",
+                                    countResult);
+        numChunks = 0;
+    }
+    if (numChunks > kMaxBufferChunkCount) {
+        m_pLog->writeError("%s: ERROR: The producer reports %zu chunks for block 0x%lx; at most %llu are accepted.\n",
+                           "GetBufferInfo", numChunks, static_cast<unsigned long>(msg.info.frameID),
+                           static_cast<unsigned long long>(kMaxBufferChunkCount));
+        msg.ResizeChunkData(0);
+        msg.valid = false;
+        return;
+    }
+    msg.ResizeChunkData(numChunks);
+    if (countResult != GC_ERR_SUCCESS || numChunks == 0)
+        return;
+    size_t filled = numChunks;
+    const GC_ERROR result = m_pProducer->pDSGetBufferChunkData_(m_hDataStream, hBuf, msg.GetChunkData(), &filled);
+    if (result != GC_ERR_SUCCESS)
+        m_pProducer->LogCallFailure(*m_pLog, "GetBufferInfo", "pDSGetBufferChunkData_",
+                                    "( hDS, hBuf, msg.GetChunkData(), &numChunks )", result);
+    // A producer that reports fewer chunks on the second call leaves no stale records counted.
+    else if (filled < numChunks)
+        msg.chunkCount = filled;
+}
+
+void StreamChannelData::ReadMultiPartInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg)
+{
+    uint32_t numParts = 0;
+    if (m_pProducer->pDSGetNumBufferParts_ == nullptr)
+        return;
+    const GC_ERROR countResult = m_pProducer->pDSGetNumBufferParts_(m_hDataStream, hBuf, &numParts);
+    if (countResult != GC_ERR_SUCCESS) {
+        m_pProducer->LogCallFailure(*m_pLog, "GetBufferInfo", "pDSGetNumBufferParts_", "( hDS, hBuf, &numParts )",
+                                    countResult);
+        numParts = 0;
+    }
+    if (numParts > kMaxBufferPartCount) {
+        m_pLog->writeError("%s: ERROR: The producer reports %u parts for block 0x%lx; at most %llu are accepted.\n",
+                           "GetBufferInfo", numParts, static_cast<unsigned long>(msg.info.frameID),
+                           static_cast<unsigned long long>(kMaxBufferPartCount));
+        msg.ResizePartInfo(0);
+        msg.valid = false;
+        return;
+    }
+    msg.ResizePartInfo(numParts);
+    for (uint32_t i = 0; i < numParts; ++i)
+        msg.result = DoGetMultiPartBufferInfo(hBuf, i, msg);
+}
+
+GC_ERROR StreamChannelData::GetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg)
+{
+    const ScopedLock lock(m_lock);
+    std::memset(&msg.info, 0, sizeof(msg.info));
+    msg.pStream = this;
+    msg.valid = true;
+    msg.result = DoGetBufferInfo(hBuf, msg);
+    BufferInfoFullRecord& info = msg.info;
+    const uint64_t delivered = info.deliveredChunkPayloadSize != 0 ? info.deliveredChunkPayloadSize : info.sizeFilled;
+    if (msg.result != GC_ERR_SUCCESS || delivered == 0)
+        return msg.result;
+    if (info.noNewData != 0 || info.frameCorrupt != 0) {
+        msg.result = GC_ERR_SUCCESS;
+        return msg.result;
+    }
+    if (info.containsChunkData != 0) {
+        msg.chunkLayoutChanged =
+            info.chunkLayoutID == 0 || info.chunkLayoutID != m_lastChunkLayoutID || delivered != m_lastChunkDataSize;
+        m_lastChunkLayoutID = info.chunkLayoutID;
+        m_lastChunkDataSize = delivered;
+    }
+    if ((m_pProducer->SupportsGenTLVersion(1, 3) && info.payloadType == PAYLOAD_TYPE_CHUNK_DATA) ||
+        (m_pProducer->SupportsGenTLVersion(1, 4) && info.containsChunkData != 0))
+        ReadChunkList(hBuf, msg);
+
+    if (m_pProducer->SupportsGenTLVersion(1, 5) && info.payloadType == PAYLOAD_TYPE_MULTI_PART) {
+        ReadMultiPartInfo(hBuf, msg);
+    } else if (info.payloadType == PAYLOAD_TYPE_JPEG || info.payloadType == PAYLOAD_TYPE_JPEG2000) {
+        const uint64_t readable = ReadableBytes(hBuf, info.base, info.sizeFilled);
+        DescribeJPEGBuffer(msg, readable != 0 ? reinterpret_cast<const uint8_t*>(info.base) : nullptr, readable,
+                           *m_pLog, "GetBufferInfo");
+    } else if (m_pProducer->SupportsGenTLVersion(1, 6) && info.payloadType == PAYLOAD_TYPE_GENDC) {
+        if (!m_genDCParserEnabled) {
+            msg.ResizePartInfo(0);
+        } else {
+            const uint64_t readable = ReadableBytes(hBuf, info.base, delivered);
+            DescribeGenDCContainer(msg, readable != 0 ? reinterpret_cast<const uint8_t*>(info.base) : nullptr, readable,
+                                   *m_pLog, "GetBufferInfo");
+        }
+    }
+    return msg.result;
+}
+
+void StreamChannelData::Destroy()
+{
+    m_captureThread.end();
+    BUFFER_HANDLE hBuf = nullptr;
+    while (m_hDataStream != nullptr && WaitForBuffer(0, hBuf) == GC_ERR_SUCCESS) {
+        if (!IsAnnouncedHere(hBuf)) {
+            RevokeForeignBuffer(hBuf);
+            continue;
+        }
+        ProcHeadGenTLConsumer* pHead = GetProcHeadFromGenTLBuffersUserPointer(hBuf);
+        if (pHead == nullptr || RevokeCaptureBuffer(pHead) != GC_ERR_SUCCESS)
+            break;
+        if (CImageLayout2D* pLayout = pHead->GetCurrentLayout(); pLayout != nullptr)
+            pLayout->ReleaseBuffer();
+    }
+    {
+        const ScopedLock lock(m_lock);
+        if (m_hDataStream != nullptr) {
+            uint64_t announced = 0;
+            size_t size = sizeof(announced);
+            if (GetStreamInfo(STREAM_INFO_NUM_ANNOUNCED, &announced, &size) != GC_ERR_SUCCESS)
+                announced = 0;
+            // Every revoke removes the first entry: index 0 each time. A count beyond any real stream's is cut,
+            // so that a producer cannot hold the close for ever.
+            const uint64_t count = std::min<uint64_t>(announced, kMaxRevokedOnClose);
+            for (uint64_t i = 0; i < count; ++i) {
+                BUFFER_HANDLE hAnnounced = nullptr;
+                const GC_ERROR result = m_pProducer->pDSGetBufferID_(m_hDataStream, 0, &hAnnounced);
+                if (result != GC_ERR_SUCCESS) {
+                    m_pProducer->LogCallFailure(*m_pLog, "Destroy", "pDSGetBufferID_", "( m_hDataStream, 0, &hBuf )",
+                                                result);
+                    continue;
+                }
+                // A buffer this channel did not announce has no head to trust behind its user pointer.
+                if (m_announced.count(hAnnounced) == 0) {
+                    RevokeForeignBuffer(hAnnounced);
+                    continue;
+                }
+                if (ProcHeadGenTLConsumer* pHead = GetProcHeadFromGenTLBuffersUserPointer(hAnnounced); pHead != nullptr)
+                    RevokeCaptureBuffer(pHead);
+            }
+        }
+        m_closing = true;
+        if (m_hDataStream != nullptr) {
+            if (m_pProducer->pDSClose_(m_hDataStream) != GC_ERR_SUCCESS)
+                m_pLog->writeError("%s: ERROR: during call to DSClose( %p ).\n", "Destroy", m_hDataStream);
+            m_hDataStream = nullptr;
+            UpdatePortHandle();
+        }
+        m_announced.clear();
+    }
+    m_closePending = false;
+    m_buffersInUse = 0;
+}
+
+} // namespace zv
