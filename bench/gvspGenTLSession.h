@@ -175,7 +175,7 @@ public:
         return true;
     }
 
-    // Stops a running acquisition, revokes the buffers and closes every handle, the last first.
+    // Stops a running acquisition, revokes the buffers and closes every handle, the last first; forgets the error.
     void close()
     {
         if (m_isAcquiring)
@@ -203,6 +203,7 @@ public:
         m_hIF = nullptr;
         m_hTL = nullptr;
         m_memory.clear();
+        m_error.clear();
     }
 
     // "<function>: <code> <last error text>" of the first failed call; empty while none failed.
