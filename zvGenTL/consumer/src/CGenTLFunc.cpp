@@ -80,14 +80,6 @@ bool hidesNotImplementedFeatures(const std::string& deviceID)
            lower.find("krv_ca-") != std::string::npos;
 }
 
-// TODO: falls away once GetSensorInfoTable carries the sensor catalogue; until then a table in its form.
-const std::map<std::string, uint64_t>& sensorTable()
-{
-    static const std::map<std::string, uint64_t> standIn = {{"ICX424", 0x2001000700000002ull}};
-    const std::map<std::string, uint64_t>& table = GetSensorInfoTable();
-    return table.empty() ? standIn : table;
-}
-
 std::string threadName(const std::string& prefix, const char* pName)
 {
     const size_t room = kMaxThreadNameBytes - std::char_traits<char>::length(pName);
@@ -327,7 +319,7 @@ void CGenTLFunc::UpdateSensorFromSensorName()
         GetNodeWithFallback(m_pGenICamAdapter->GetNodeMap(), "SensorName", "zvDeviceSensorName");
     if (!isReadableNode(pSensorName))
         return;
-    const std::map<std::string, uint64_t>& table = sensorTable();
+    const std::map<std::string, uint64_t>& table = GetSensorInfoTable();
     const auto it = table.find(pSensorName->GetValue(false, false));
     if (it != table.end())
         SetSensorCode(static_cast<uint32_t>(it->second >> 32));
