@@ -176,13 +176,27 @@ TEST_F(GEVTCPStreamTest, OpenAsksForTCPAndTheStreamConnectsToTheServerBehindSCEB
 TEST_F(GEVTCPStreamTest, HundredFullHDFramesArriveByteForByte)
 {
     constexpr size_t kFrameBytes = 1920 * 1080;
+    constexpr size_t kPacketPayload = 8000;
     Stream& stream = startStream(4, kFrameBytes);
+    // One frame's stream, built once: each frame gets its block ID in every header and in its first data bytes.
+    GVSPBlock block = imageBlock(1);
+    block.width = 1920;
+    block.height = 1080;
+    std::vector<uint8_t> data = rampData(kFrameBytes, 0);
+    GVSPBytes bytes;
+    std::vector<size_t> headers;
+    for (const GVSPBytes& packet : gvspBlockPackets(block, data, kPacketPayload)) {
+        headers.push_back(bytes.size() + 4);
+        const GVSPBytes one = CGVSPTCPServer::framed(packet, static_cast<uint32_t>(packet.size()));
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    const size_t firstData = headers.at(1) + 8;
     for (uint64_t id = 1; id <= 100; ++id) {
-        GVSPBlock block = imageBlock(id);
-        block.width = 1920;
-        block.height = 1080;
-        const std::vector<uint8_t> data = rampData(kFrameBytes, id);
-        ASSERT_TRUE(m_server.sendAll(gvspBlockPackets(block, data, 8000)));
+        for (const size_t header : headers)
+            zv::GigEVision::putUInt16(bytes.data() + header + 2, static_cast<uint16_t>(id));
+        zv::GigEVision::putUInt32(bytes.data() + firstData, static_cast<uint32_t>(id));
+        zv::GigEVision::putUInt32(data.data(), static_cast<uint32_t>(id));
+        ASSERT_TRUE(m_server.sendRaw(bytes));
         GenTLBuffer* pBuffer = next(stream);
         ASSERT_NE(pBuffer, nullptr) << "frame " << id;
         ASSERT_EQ(pBuffer->Delivery().frameID, id);
@@ -237,8 +251,9 @@ TEST_P(TCPFraming, RecoversForTheNextBlocks)
     sendBlock(1);
     expectBlock(stream, 1, true);
     ASSERT_TRUE(m_server.sendRaw(param.bytes()));
-    if (param.renews)
+    if (param.renews) {
         ASSERT_TRUE(m_server.waitForConnection(2)) << "the connection was not renewed";
+    }
     sendBlock(2);
     sendBlock(3);
     if (param.incompleteBlock)
@@ -246,8 +261,9 @@ TEST_P(TCPFraming, RecoversForTheNextBlocks)
     expectBlock(stream, 2, true);
     expectBlock(stream, 3, true);
     EXPECT_EQ(m_server.connectionCount(), param.renews ? 2u : 1u);
-    if (param.logLine != nullptr)
+    if (param.logLine != nullptr) {
         EXPECT_GE(logged(param.logLine), 1u) << param.logLine;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
