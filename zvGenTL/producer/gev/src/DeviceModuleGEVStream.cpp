@@ -64,9 +64,14 @@ zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
     if (tcp)
         pStream = std::make_unique<zv::DataStreamModuleGEV_TCP_Socket>(*m_pClient, GetLogWriter(), index,
                                                                        m_gvcpCapability, linkSpeedMbits);
-    else
-        pStream = std::make_unique<zv::DataStreamModuleGEV_UDP_Socket>(*m_pClient, GetLogWriter(), index,
-                                                                       m_gvcpCapability, linkSpeedMbits);
+    else {
+        auto pUDP = std::make_unique<zv::DataStreamModuleGEV_UDP_Socket>(*m_pClient, GetLogWriter(), index,
+                                                                         m_gvcpCapability, linkSpeedMbits);
+        pUDP->SetUpMultiCoreAcquisition((m_rssCapability & 0x1) != 0, m_rssMaxPorts,
+                                        pParent != nullptr ? &pParent->GetAdapter() : nullptr,
+                                        GetLocalControlAddress());
+        pStream = std::move(pUDP);
+    }
     uint32_t capability = 0;
     const uint32_t mode = GetAccessMode();
     if (mode == DEVICE_ACCESS_CONTROL || mode == DEVICE_ACCESS_EXCLUSIVE) {

@@ -1,11 +1,45 @@
 #include "gev/RSSManager_Socket.h"
 
 #include "base/deviceNetworkHelpers.h"
+#include "osAbstraction/networkInterfaces.h"
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace zv {
+
+namespace {
+
+std::mutex& rssDataSourceMutex()
+{
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+
+RSSDataSource& rssDataSource()
+{
+    static RSSDataSource s_source;
+    return s_source;
+}
+
+} // namespace
+
+void SetRSSDataSource(RSSDataSource source)
+{
+    std::scoped_lock lock(rssDataSourceMutex());
+    rssDataSource() = std::move(source);
+}
+
+bool ReadAdapterRSSData(const std::string& adapterName, uint8_t* pKey, std::vector<uint8_t>* pTable)
+{
+    RSSDataSource source;
+    {
+        std::scoped_lock lock(rssDataSourceMutex());
+        source = rssDataSource();
+    }
+    return source ? source(adapterName, pKey, pTable) : GetRSSData(adapterName, pKey, pTable);
+}
 
 std::shared_ptr<RSSManager_Socket> RSSManager_Socket::Create(const uint8_t (&hashKey)[kHashKeyBytes],
                                                              const std::vector<uint8_t>& indirectionTable)

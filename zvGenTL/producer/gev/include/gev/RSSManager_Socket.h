@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,5 +79,26 @@ std::vector<uint8_t> BuildMultiCorePortTable(const std::vector<uint16_t>& ports,
                                              uint16_t switchInterval);
 // The symmetric adapters: "ConnectX" in the display name, except "ConnectX-3".
 bool IsSymmetricRSSAdapter(const std::string& displayName);
+
+// Where an adapter's RSS key and indirection table come from: the base library's readout (GetRSSData) unless a
+// source was set, as the tests do. The source is called with the adapter's name.
+using RSSDataSource = std::function<bool(const std::string& adapterName, uint8_t* pKey, std::vector<uint8_t>* pTable)>;
+void SetRSSDataSource(RSSDataSource source);
+bool ReadAdapterRSSData(const std::string& adapterName, uint8_t* pKey, std::vector<uint8_t>* pTable);
+
+// The multi-core features of the GigE Vision UDP streams' register map.
+namespace multiCoreRegisters {
+inline constexpr uint64_t kEnable = 0x100002C;
+inline constexpr uint64_t kCoreCount = 0x1000030;
+inline constexpr uint64_t kFirstCoreIndex = 0x1000034;
+inline constexpr uint64_t kCoreSwitchInterval = 0x1000038;
+inline constexpr uint64_t kBaseCore = 0x20000DC;
+inline constexpr uint64_t kBaseCoreMaximum = 0x2000008;
+inline constexpr uint64_t kCoreCountLimit = 0x200000C;
+inline constexpr uint64_t kFirstCoreIndexLimit = 0x2000010;
+// Bits 11-15 of the implemented flags at 0x80000004.
+inline constexpr uint32_t kImplementedBits = 0x1Fu << 11;
+inline constexpr uint32_t kDefaultCoreSwitchInterval = 64;
+} // namespace multiCoreRegisters
 
 } // namespace zv
