@@ -4,11 +4,14 @@
 
 #include "base/LogMsgWriter.h"
 
+#include <algorithm>
+
 namespace zv::gvsp {
 
 namespace {
 
 constexpr size_t kLengthBytes = 4;
+constexpr size_t kGrowStepBytes = 1024 * 1024;
 
 } // namespace
 
@@ -80,8 +83,6 @@ GVSPTCPFramer::Result GVSPTCPFramer::ReadNext(IStreamByteSource& source, int* pE
                          "ReadNextPayloadPacketFromSocket", __LINE__, length, kMaxPacketBytes);
         return Result::kLostFraming;
     }
-    if (m_packetBuffer.size() < length)
-        m_packetBuffer.resize(length);
     if (length < kStandardHeaderBytes) {
         m_log.writeError("%s(%d): Short packet received! %u bytes are reported while a GEV streaming packet must at "
                          "least have %zu bytes(GEV 1.x) or %zu (GEV 2.x with extended ID). Dumping now!\n",
@@ -91,13 +92,20 @@ GVSPTCPFramer::Result GVSPTCPFramer::ReadNext(IStreamByteSource& source, int* pE
             return failed ? Result::kError : Result::kLostFraming;
         return Result::kDiscarded;
     }
-    if (!ReadExactly(source, m_packetBuffer.data(), length, m_packetWaitMs, &failed, pError)) {
-        if (failed)
-            return Result::kError;
-        m_log.writeError("%s(%d): Only part of a packet of %u bytes arrived in time. The connection will be "
-                         "renewed.\n",
-                         "ReadNextPayloadPacketFromSocket", __LINE__, length);
-        return Result::kLostFraming;
+    // The buffer grows with the bytes that arrive, not with what a length claims.
+    for (size_t done = 0; done < length;) {
+        const size_t step = std::min<size_t>(length - done, kGrowStepBytes);
+        if (m_packetBuffer.size() < done + step)
+            m_packetBuffer.resize(done + step);
+        if (!ReadExactly(source, m_packetBuffer.data() + done, step, m_packetWaitMs, &failed, pError)) {
+            if (failed)
+                return Result::kError;
+            m_log.writeError("%s(%d): Only part of a packet of %u bytes arrived in time. The connection will be "
+                             "renewed.\n",
+                             "ReadNextPayloadPacketFromSocket", __LINE__, length);
+            return Result::kLostFraming;
+        }
+        done += step;
     }
     const PacketView packet{m_packetBuffer.data(), length};
     GVSPPacketHeader header;
