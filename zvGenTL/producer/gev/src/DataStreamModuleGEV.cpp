@@ -53,16 +53,23 @@ uint32_t DataStreamModuleGEV::ReadStreamRegister(uint64_t address)
 {
     std::scoped_lock lock(GetRegisterLock());
     uint32_t value = 0;
-    if (const uint8_t* p = GetRegisterMemory(address, nullptr, nullptr, nullptr))
-        std::memcpy(&value, p, sizeof(value));
+    size_t sectionSize = 0;
+    size_t offset = 0;
+    // The section's memory: the register lies at its offset.
+    const uint8_t* p = GetRegisterMemory(address, nullptr, &sectionSize, &offset);
+    if (p != nullptr && offset <= sectionSize && sizeof(value) <= sectionSize - offset)
+        std::memcpy(&value, p + offset, sizeof(value));
     return value;
 }
 
 void DataStreamModuleGEV::WriteStreamRegister(uint64_t address, uint32_t value)
 {
     std::scoped_lock lock(GetRegisterLock());
-    if (uint8_t* p = GetRegisterMemory(address, nullptr, nullptr, nullptr))
-        std::memcpy(p, &value, sizeof(value));
+    size_t sectionSize = 0;
+    size_t offset = 0;
+    uint8_t* p = GetRegisterMemory(address, nullptr, &sectionSize, &offset);
+    if (p != nullptr && offset <= sectionSize && sizeof(value) <= sectionSize - offset)
+        std::memcpy(p + offset, &value, sizeof(value));
 }
 
 bool DataStreamModuleGEV::ReadDeviceRegister(uint32_t address, uint32_t& value, uint16_t* pStatus)

@@ -1,5 +1,6 @@
 #include "gev/DeviceModuleGEV.h"
 
+#include "gev/DataStreamModuleGEV_TCP_Socket.h"
 #include "gev/DataStreamModuleGEV_UDP_Socket.h"
 #include "gev/InterfaceModuleGEV.h"
 #include "gev/TrafficSim.h"
@@ -55,14 +56,22 @@ zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
 {
     std::scoped_lock lock(GetDeviceLock());
     ValidateStreamChannelIndex(index);
-    if (IsTCPStreamingSupported())
-        throw zv::ETLNotImplemented(
-            zv::sprintf("Streaming over TCP is not supported for device '%s'", GetDeviceID().c_str()));
     auto* pParent = dynamic_cast<InterfaceModuleGEV*>(GetParentInterface());
     const uint32_t linkSpeedMbits = pParent != nullptr ? pParent->GetAdapter().linkSpeed : 0;
     const uint32_t mtu = pParent != nullptr ? pParent->GetAdapter().mtu : 0;
-    auto pStream = std::make_unique<zv::DataStreamModuleGEV_UDP_Socket>(*m_pClient, GetLogWriter(), index,
-                                                                        m_gvcpCapability, linkSpeedMbits);
+    const bool tcp = IsTCPStreamingSupported();
+    std::unique_ptr<zv::DataStreamModuleGEV> pStream;
+    if (tcp)
+        pStream = std::make_unique<zv::DataStreamModuleGEV_TCP_Socket>(*m_pClient, GetLogWriter(), index,
+                                                                       m_gvcpCapability, linkSpeedMbits);
+    else {
+        auto pUDP = std::make_unique<zv::DataStreamModuleGEV_UDP_Socket>(*m_pClient, GetLogWriter(), index,
+                                                                         m_gvcpCapability, linkSpeedMbits);
+        pUDP->SetUpMultiCoreAcquisition((m_rssCapability & 0x1) != 0, m_rssMaxPorts,
+                                        pParent != nullptr ? &pParent->GetAdapter() : nullptr,
+                                        GetLocalControlAddress());
+        pStream = std::move(pUDP);
+    }
     uint32_t capability = 0;
     const uint32_t mode = GetAccessMode();
     if (mode == DEVICE_ACCESS_CONTROL || mode == DEVICE_ACCESS_EXCLUSIVE) {
@@ -71,11 +80,12 @@ zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
                                          "CreateStream", static_cast<int>(index), GetDeviceID().c_str(),
                                          GetParentInterfaceIPAddress().c_str(), linkSpeedMbits, mtu);
         capability = ConfigureStreamChannelConfiguration(index, pStream->AcceptsConfigurationOption());
-        ConfigureStreamDestination(index);
+        if (!tcp)
+            ConfigureStreamDestination(index);
     }
     pStream->SetStreamChannelCapability(capability);
-    if ((m_gvspCapability & kGVSPCapabilitySourcePort) != 0)
-        pStream->SetTrafficSim(m_pTrafficSim);
+    if (!tcp && (m_gvspCapability & kGVSPCapabilitySourcePort) != 0)
+        static_cast<zv::DataStreamModuleGEV_UDP_Socket&>(*pStream).SetTrafficSim(m_pTrafficSim);
     pStream->SetParent(this);
     pStream->Init(GetStreamID(index));
     return AddStream(index, std::move(pStream));

@@ -345,6 +345,8 @@ bool GenTLBufferGEV::HandlePayload(const PacketView& packet, const GVSPPacketHea
         // A payload packet ID of 0 has no place in the block; the product stays below 2^48.
         offsetValid = header.packetId != 0;
         offset = offsetValid ? delivery.payloadBytesPerPacket * (header.packetId - 1) : 0;
+        if (offsetValid && m_payloadInOrder)
+            offset = GetSizeFilled();
         break;
     case kFormatMultiZone:
     case kFormatMultiPart:

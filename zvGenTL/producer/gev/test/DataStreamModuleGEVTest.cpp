@@ -620,12 +620,13 @@ INSTANTIATE_TEST_SUITE_P(
                       GVSPConfigurationCase{"Version21TCPOnly", 0x00020001, 0x400, 0x04000000, 0x44000000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GEVStreamTest, TCPDeviceGetsNoStreamYet)
+// A TCP device without the stream server's port behind SCEBAx gets no stream.
+TEST_F(GEVStreamTest, TCPDeviceWithoutStreamServerGetsNoStream)
 {
     m_peer.setRegister(0x092C, 0x400);
     DeviceModuleGEV& device = openPeer();
     std::scoped_lock lock(zv::producerLibrary().globalLock);
-    EXPECT_THROW(device.CreateStream(0), zv::ETLNotImplemented);
+    EXPECT_THROW(device.CreateStream(0), zv::ETLIOError);
     EXPECT_EQ(device.GetStream(0), nullptr);
 }
 

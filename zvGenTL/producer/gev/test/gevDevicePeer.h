@@ -139,6 +139,12 @@ public:
         std::scoped_lock lock(m_mutex);
         zv::GigEVision::putUInt32(&m_memory.at(address), value);
     }
+    // A register beyond the bootstrap memory, for READREG only.
+    void setHighRegister(uint32_t address, uint32_t value)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_highRegisters[address] = value;
+    }
     uint32_t getRegister(uint32_t address) const
     {
         std::scoped_lock lock(m_mutex);
@@ -251,6 +257,13 @@ private:
                 const size_t count = m_oneValueOnly ? 1 : logged.addresses.size();
                 for (size_t i = 0; i < count; ++i) {
                     const uint32_t address = logged.addresses[i];
+                    const auto high = m_highRegisters.find(address);
+                    if (high != m_highRegisters.end()) {
+                        uint8_t word[4];
+                        zv::GigEVision::putUInt32(word, high->second);
+                        values.insert(values.end(), word, word + 4);
+                        continue;
+                    }
                     values.insert(values.end(), m_memory.begin() + (address % kMemoryBytes),
                                   m_memory.begin() + (address % kMemoryBytes) + 4);
                 }
@@ -393,6 +406,7 @@ private:
     // Guards everything below and the peer's replies.
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_memory;
+    std::map<uint32_t, uint32_t> m_highRegisters;
     std::map<uint32_t, uint16_t> m_statuses;
     std::map<uint32_t, uint16_t> m_writeStatuses;
     bool m_oneValueOnly = false;

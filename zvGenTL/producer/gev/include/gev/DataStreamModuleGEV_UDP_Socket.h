@@ -2,8 +2,10 @@
 
 #include "gev/DataStreamModuleGEV.h"
 #include "gev/GenTLBufferGEV.h"
+#include "gev/RSSManager_Socket.h"
 
 #include "base/BlockingQueue.h"
+#include "osAbstraction/NetworkInterfaceInfo.h"
 #include "osAbstraction/Socket.h"
 
 #include <atomic>
@@ -67,6 +69,14 @@ public:
     uint32_t GetDestinationAddress() const { return m_destinationAddress.load(); }
     bool IsMulticastJoined() const { return m_multicastJoined.load(); }
 
+    // Multi-core acquisition: when the device offers it and the adapter's RSS data can be read, the RSS manager
+    // and the multi-core features with their limits; otherwise a log line and the features stay not implemented.
+    // pAdapter: the adapter that carries localAddress; null when none does.
+    void SetUpMultiCoreAcquisition(bool deviceOffersIt, uint32_t deviceMaxPorts, const NetworkInterfaceInfo* pAdapter,
+                                   const std::string& localAddress);
+    const std::shared_ptr<RSSManager_Socket>& GetRSSManager() const { return m_pRSSManager; }
+    bool IsSymmetricRSS() const { return m_symmetricRSS; }
+
     // Slots of a buffer's loss bookkeeping: 1.25 times the packets that fill it at packetSize - 64 payload bytes,
     // plus 2; 2 when that payload is 0; at most kMaxPacketSlots.
     static uint64_t EstimatePacketSlotCount(uint32_t packetSize, uint64_t bufferSize);
@@ -123,6 +133,8 @@ private:
     BlockingQueue<AcquisitionEngineCommand> m_bufferQueue;
     std::vector<uint8_t> m_receiveBuffer;
     const bool m_isLinkAggregation;
+    std::shared_ptr<RSSManager_Socket> m_pRSSManager;
+    bool m_symmetricRSS = false;
 };
 
 } // namespace zv

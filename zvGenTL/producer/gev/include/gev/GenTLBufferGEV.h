@@ -56,6 +56,11 @@ public:
     // Milliseconds since the block started.
     uint64_t GetBlockElapsedMs() const;
 
+protected:
+    // Payload packets (format 3) go behind the bytes filled so far instead of at their ID's place: for streams
+    // whose packets arrive in order.
+    void SetPayloadInOrder(bool inOrder) { m_payloadInOrder = inOrder; }
+
 private:
     bool HandlePayload(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
     uint64_t LeaderTimestamp(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header) const;
@@ -71,7 +76,20 @@ private:
     uint16_t m_leaderFieldInfo = 0;
     bool m_extendedId = false;
     uint32_t m_nextExpectedPacketId = 0;
+    bool m_payloadInOrder = false;
     CStopWatch m_blockStopwatch;
+};
+
+// The buffer of a GigE Vision TCP stream: its packets arrive in order, so payload follows what is filled.
+class GenTLBufferGEV_Socket : public GenTLBufferGEV
+{
+public:
+    GenTLBufferGEV_Socket(void* pMemory, size_t size, void* pUserPointer, uint64_t timestampFrequency,
+                          const ILogMsgWriter* pLogWriter)
+        : GenTLBufferGEV(pMemory, size, pUserPointer, timestampFrequency, pLogWriter)
+    {
+        SetPayloadInOrder(true);
+    }
 };
 
 // The buffer of a GigE Vision UDP stream: the GigE Vision buffer with the per-packet bookkeeping of lost packets.
