@@ -53,16 +53,23 @@ uint32_t DataStreamModuleGEV::ReadStreamRegister(uint64_t address)
 {
     std::scoped_lock lock(GetRegisterLock());
     uint32_t value = 0;
-    if (const uint8_t* p = GetRegisterMemory(address, nullptr, nullptr, nullptr))
-        std::memcpy(&value, p, sizeof(value));
+    size_t sectionSize = 0;
+    size_t offset = 0;
+    // The map gives the section's first byte: the register lies offset bytes into it.
+    const uint8_t* p = GetRegisterMemory(address, nullptr, &sectionSize, &offset);
+    if (p != nullptr && sectionSize - offset >= sizeof(value))
+        std::memcpy(&value, p + offset, sizeof(value));
     return value;
 }
 
 void DataStreamModuleGEV::WriteStreamRegister(uint64_t address, uint32_t value)
 {
     std::scoped_lock lock(GetRegisterLock());
-    if (uint8_t* p = GetRegisterMemory(address, nullptr, nullptr, nullptr))
-        std::memcpy(p, &value, sizeof(value));
+    size_t sectionSize = 0;
+    size_t offset = 0;
+    uint8_t* p = GetRegisterMemory(address, nullptr, &sectionSize, &offset);
+    if (p != nullptr && sectionSize - offset >= sizeof(value))
+        std::memcpy(p + offset, &value, sizeof(value));
 }
 
 bool DataStreamModuleGEV::ReadDeviceRegister(uint32_t address, uint32_t& value, uint16_t* pStatus)
@@ -278,9 +285,10 @@ bool DataStreamModuleGEV::IsTestPacket(const gvsp::GVSPPacketHeader& header) con
 
 void DataStreamModuleGEV::PrepareAcquisition()
 {
-    if (m_streamDataStale) {
+    const uint64_t epoch = m_pDevice != nullptr ? m_pDevice->GetStreamDataEpoch() : 0;
+    if (m_streamDataStale.exchange(false) || epoch != m_streamDataEpoch) {
+        m_streamDataEpoch = epoch;
         RefreshStreamData();
-        m_streamDataStale = false;
     }
     CustomInitThreadData();
     SetStreamChannelConfigurationBit(true);

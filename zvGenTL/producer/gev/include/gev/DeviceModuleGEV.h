@@ -211,6 +211,9 @@ public:
     uint32_t GetParentInterfaceSubnetMaskValue() const;
     bool IsGEVVersionAtLeast(uint16_t major, uint16_t minor) const;
     uint32_t GetGVCPCapability() const { return m_gvcpCapability; }
+    // Raised on every loss of access: a stream that saw another value refreshes its channel registers. A count
+    // instead of a walk over the streams, whose map the heartbeat thread cannot lock.
+    uint64_t GetStreamDataEpoch() const { return m_streamDataEpoch.load(); }
     uint32_t GetMessageChannelCount() const { return m_messageChannelCount; }
     bool IsSwitchoverEnabled() const { return m_switchoverEnable; }
     uint32_t GetSwitchoverKey() const { return m_switchoverKey; }
@@ -336,6 +339,7 @@ private:
     std::recursive_mutex m_reconnectLock;
     // An access loss seen before a consumer registered the error event: delivered once when it does.
     std::optional<std::pair<GC_ERROR, std::string>> m_pendingInitialError;
+    std::atomic<uint64_t> m_streamDataEpoch{0};
 };
 
 // The dotted texts of a host-order address.
