@@ -339,6 +339,8 @@ private:
             return;
         }
         default:
+            // PACKETRESEND and others: the payload as sent.
+            logged.data.assign(pPayload, pPayload + payload);
             m_commands.push_back(logged);
             return;
         }
