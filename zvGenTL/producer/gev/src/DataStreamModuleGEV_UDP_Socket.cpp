@@ -365,7 +365,8 @@ void DataStreamModuleGEV_UDP_Socket::Acquire()
         }
         if (Buffer* pBuffer = TakeFromPool()) {
             m_pCurrent = pBuffer;
-            if (ReadStreamRegister(dataStreamRegisters::kResendActive) != 0)
+            // The resend features exist only for devices that answer PACKETRESEND.
+            if (IsResendCapable() && ReadStreamRegister(dataStreamRegisters::kResendActive) != 0)
                 ReceiveDataWithResend();
             else
                 ReceiveDataWithoutResend();

@@ -32,6 +32,8 @@ protected:
     Stream& createStream(DeviceModuleGEV& device)
     {
         std::scoped_lock lock(zv::producerLibrary().globalLock);
+        const uint8_t negotiate = 0;
+        device.SetParam(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &negotiate, sizeof(negotiate));
         Stream& stream = dynamic_cast<Stream&>(*device.CreateStream(0));
         stream.QueueBufferByHandle(stream.AnnounceBuffer(nullptr, 4000, nullptr), 0);
         return stream;

@@ -89,6 +89,8 @@ protected:
         auto& device = static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(0));
         EXPECT_EQ(device.Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
         zv::producerRegistries().openDevices.insert(&device);
+        const uint8_t negotiate = 0;
+        device.SetParam(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &negotiate, sizeof(negotiate));
         return dynamic_cast<Stream&>(*device.CreateStream(0));
     }
 

@@ -287,6 +287,8 @@ private:
     // SCDAx and SCPx towards a port of this host, the source port's firewall opening and the packet size; throws
     // ETLGeneralError when SCPx cannot be read.
     void ConfigureStreamDestination(uint32_t index);
+    // The packet size search with test packets to socket, under the client's transaction lock; the size written.
+    uint16_t AutoNegotiateOptimalSCPSValue(uint32_t index, zv::Socket& socket);
     void ReadMemoryChunked(uint64_t address, uint8_t* pBuffer, size_t* piSize, int32_t requestIDMode);
     void WriteMemoryChunked(uint64_t address, const uint8_t* pData, size_t* piSize, int32_t requestIDMode);
     void ValidateAddressRange(uint64_t address, size_t size) const;
