@@ -6,6 +6,7 @@
 #include "ratioReporter.h"
 
 #include "gentlcommon/GenTL.h"
+#include "gentlcommon/GenTLExtensions.h"
 #include "osAbstraction/lockDirectory.h"
 
 #include <arpa/inet.h>
@@ -180,6 +181,9 @@ void ours(benchmark::State& state)
         state.SkipWithError("the scripted device cannot be opened");
         return;
     }
+    // The peer fires no test packets: the benchmark's packet size stays.
+    const uint8_t negotiate = 0;
+    device.SetParam(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &negotiate, sizeof(negotiate));
     auto& stream = dynamic_cast<zv::DataStreamModuleGEV_UDP_Socket&>(*device.CreateStream(0));
     std::vector<std::vector<uint8_t>> memory(kBufferCount, std::vector<uint8_t>(size_t{width} * height, 0));
     for (std::vector<uint8_t>& bytes : memory)
