@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <random>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -330,6 +331,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResendRecovers,
                          ::testing::Values(LossCase{"Standard", false, false}, LossCase{"Batched", false, true},
                                            LossCase{"ExtendedIds", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A seeded lossy network: 2 % of the packets dropped, 2 % moved up to 8 places later, 1 % sent twice. Every block
+// arrives exact, every drop was requested and none more than zvResendRequestMax times, and the statistics agree
+// with the peer's log.
+TEST_F(GVSPResendTest, SeededLossReorderAndDuplicatesLoseNothing)
+{
+    constexpr size_t kBytes = 20000;
+    constexpr size_t kBlocks = 60;
+    Stream& stream = startResending(0, {{dataStreamRegisters::kResendResponseTimeout, 50}});
+    std::vector<std::vector<uint8_t>> memory(2, std::vector<uint8_t>(kBytes, 0));
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        for (std::vector<uint8_t>& bytes : memory)
+            stream.QueueBufferByHandle(stream.AnnounceBuffer(bytes.data(), bytes.size(), nullptr), 0);
+    }
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::uniform_int_distribution<size_t> places(1, 8);
+    std::set<std::pair<uint64_t, uint32_t>> dropped;
+    size_t sentTwice = 0;
+    size_t moved = 0;
+    for (uint64_t k = 0; k < kBlocks; ++k) {
+        GVSPBlock block;
+        block.blockId = k + 1;
+        block.width = 100;
+        block.height = 200;
+        const std::vector<uint8_t> data = rampData(kBytes, k);
+        const std::vector<GVSPBytes> packets = gvspBlockPackets(block, data, kPacketSize - 36);
+        std::vector<uint32_t> order(packets.size());
+        for (uint32_t id = 0; id < order.size(); ++id)
+            order[id] = id;
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            if (percent(random) < 2) {
+                const size_t to = std::min(order.size() - 1, i + places(random));
+                std::rotate(order.begin() + static_cast<std::ptrdiff_t>(i),
+                            order.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                            order.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+                ++moved;
+            }
+        }
+        for (uint32_t id : order) {
+            const int roll = percent(random);
+            if (roll < 2) {
+                drop(block.blockId, id, packets[id]);
+                dropped.insert({block.blockId, id});
+                continue;
+            }
+            send(block.blockId, id, packets[id]);
+            // Not the last one sent: its copy would come after the block was delivered.
+            if (roll == 2 && id != order.back()) {
+                send(block.blockId, id, packets[id]);
+                ++sentTwice;
+            }
+        }
+        GenTLBuffer* pBuffer = next(stream);
+        ASSERT_NE(pBuffer, nullptr) << k;
+        EXPECT_EQ(pBuffer->Delivery().frameID, block.blockId);
+        EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u) << k;
+        EXPECT_EQ(payloadOf(*pBuffer), data) << k;
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.QueueBufferByHandle(pBuffer, 0);
+    }
+    stop(stream);
+    ASSERT_FALSE(dropped.empty());
+    const auto counts = requestedIds();
+    for (const auto& key : dropped)
+        EXPECT_EQ(counts.count(key), 1u) << key.first << " " << key.second;
+    for (const auto& [key, count] : counts)
+        EXPECT_LE(count, 4u);
+    uint64_t statistics[5] = {};
+    size_t size = sizeof(statistics);
+    stream.GetInfo(STREAM_INFO_RESEND_PARAMS, statistics, &size);
+    EXPECT_EQ(statistics[0], requests().size());
+    EXPECT_EQ(statistics[2], dropped.size());
+    EXPECT_GE(statistics[3], sentTwice);
+    EXPECT_LE(statistics[4], moved);
+    EXPECT_EQ(statistics[1], statistics[2] + statistics[4]);
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+}
 
 // A jump beyond the maximum gap gives the block up: incomplete once the response timeout passed, nothing requested.
 TEST_F(GVSPResendTest, AJumpBeyondTheGapTagsTheBlockLost)
