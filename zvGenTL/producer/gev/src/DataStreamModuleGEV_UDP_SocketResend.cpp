@@ -200,6 +200,10 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
                 break;
             }
         }
+        // A resent packet of a block no longer in progress answers a request that an earlier resend already
+        // served: it is dropped, and it starts no block.
+        if (pTarget == nullptr && header.status == kStatusPacketResend)
+            return true;
         if (pTarget == nullptr && (header.packetId < settings.maximumGap || IsLinkAggregation())) {
             pTarget = TakeFromPool();
             if (pTarget != nullptr) {

@@ -9,6 +9,9 @@
 
 #include "gentlcommon/GenTLExtensions.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -152,6 +155,38 @@ protected:
             m_history[{blockId, packetId}] = packet;
         }
         m_sender.send(m_hostPort, packet);
+    }
+
+    // The packets in one sendmmsg call from another socket of 127.0.0.1.
+    void sendBurst(const std::vector<GVSPBytes>& packets)
+    {
+        const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_GE(descriptor, 0);
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(m_hostPort);
+        target.sin_addr.s_addr = htonl(0x7F000001);
+        sockaddr_in local = target;
+        local.sin_port = 0;
+        ASSERT_EQ(::bind(descriptor, reinterpret_cast<sockaddr*>(&local), sizeof(local)), 0);
+        std::vector<iovec> vectors(packets.size());
+        std::vector<mmsghdr> messages(packets.size());
+        for (size_t i = 0; i < packets.size(); ++i) {
+            vectors[i].iov_base = const_cast<uint8_t*>(packets[i].data());
+            vectors[i].iov_len = packets[i].size();
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = &target;
+            messages[i].msg_hdr.msg_namelen = sizeof(target);
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        size_t sent = 0;
+        while (sent < messages.size()) {
+            const int count = ::sendmmsg(descriptor, messages.data() + sent, static_cast<unsigned>(messages.size() - sent), 0);
+            ASSERT_GT(count, 0);
+            sent += static_cast<size_t>(count);
+        }
+        ::close(descriptor);
     }
 
     // Keeps the packet as sent without sending it: the network dropped it.
@@ -332,6 +367,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResendRecovers,
                                            LossCase{"ExtendedIds", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A resend that comes after its block was delivered (a request served twice) takes no buffer and starts nothing.
+TEST_F(GVSPResendTest, AResendAfterItsBlockWasDeliveredStartsNothing)
+{
+    Stream& stream = startResending(2);
+    std::vector<GVSPBytes> first;
+    for (uint64_t id : {1ull, 2ull}) {
+        GVSPBlock block;
+        block.blockId = id;
+        const std::vector<GVSPBytes> packets = gvspBlockPackets(block, rampData(kBlockBytes, id), kPacketSize - 36);
+        if (id == 1)
+            first = packets;
+        for (uint32_t packet = 0; packet < packets.size(); ++packet)
+            send(id, packet, packets[packet]);
+        GenTLBuffer* pBuffer = next(stream);
+        ASSERT_NE(pBuffer, nullptr) << id;
+        EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u) << id;
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.QueueBufferByHandle(pBuffer, 0);
+        if (id == 1) {
+            GVSPBytes late = first[3];
+            late[0] = 0x01;
+            late[1] = 0x00;
+            m_sender.send(m_hostPort, late);
+        }
+    }
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 2u);
+    stop(stream);
+}
+
 // A seeded lossy network: 2 % of the packets dropped, 2 % moved up to 8 places later, 1 % sent twice. Every block
 // arrives exact, every drop was requested and none more than zvResendRequestMax times, and the statistics agree
 // with the peer's log.
@@ -371,20 +436,23 @@ TEST_F(GVSPResendTest, SeededLossReorderAndDuplicatesLoseNothing)
                 ++moved;
             }
         }
+        // The block leaves in one burst: no pause of the test's thread can look like a stalled block.
+        std::vector<GVSPBytes> burst;
         for (uint32_t id : order) {
             const int roll = percent(random);
+            drop(block.blockId, id, packets[id]);
             if (roll < 2) {
-                drop(block.blockId, id, packets[id]);
                 dropped.insert({block.blockId, id});
                 continue;
             }
-            send(block.blockId, id, packets[id]);
+            burst.push_back(packets[id]);
             // Not the last one sent: its copy would come after the block was delivered.
             if (roll == 2 && id != order.back()) {
-                send(block.blockId, id, packets[id]);
+                burst.push_back(packets[id]);
                 ++sentTwice;
             }
         }
+        sendBurst(burst);
         GenTLBuffer* pBuffer = next(stream);
         ASSERT_NE(pBuffer, nullptr) << k;
         EXPECT_EQ(pBuffer->Delivery().frameID, block.blockId);
