@@ -79,8 +79,7 @@ bool followResends(GenTLBufferGEV_UDP_Socket& buffer, uint32_t id, bool batching
             buffer.MarkRangeMissing(next, id - 1, 4, &marked);
         if (marked > buffer.GetSlotCount())
             return false;
-        buffer.RequestResends(buffer.GetScanPosition(), id, GenTLBufferGEV_UDP_Socket::kNoRequestLimit, batching,
-                              send);
+        buffer.RequestResends(buffer.GetScanPosition(), id, GenTLBufferGEV_UDP_Socket::kNoRequestLimit, batching, send);
         if (id != 0xFFFFFFFF)
             buffer.SetNextExpectedPacketId(id + 1);
     }

@@ -102,8 +102,8 @@ DataStreamModuleGEV_UDP_Socket::ResendSettings DataStreamModuleGEV_UDP_Socket::R
     settings.maximumGap = ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize);
     settings.threshold = ReadStreamRegister(dataStreamRegisters::kResendThreshold);
     settings.requestMax = std::min<uint32_t>(ReadStreamRegister(kResendRequestMax), 0xFFFFFE);
-    settings.responseTimeoutMs = std::clamp<uint32_t>(ReadStreamRegister(dataStreamRegisters::kResendResponseTimeout),
-                                                      1, 1000);
+    settings.responseTimeoutMs =
+        std::clamp<uint32_t>(ReadStreamRegister(dataStreamRegisters::kResendResponseTimeout), 1, 1000);
     settings.resendsPerTimeout = ReadStreamRegister(dataStreamRegisters::kResendsPerTimeout);
     settings.batching = ReadStreamRegister(dataStreamRegisters::kResendBatchingActive) != 0;
     return settings;
@@ -128,8 +128,6 @@ uint32_t DataStreamModuleGEV_UDP_Socket::RequestResends(Buffer* pBuffer, uint32_
 void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
 {
     StartBlock(m_pCurrent);
-    if (m_pCurrent != nullptr)
-        m_pCurrent->SetResendActive();
     m_resendSettings = ReadResendSettings();
     uint32_t sinceRefresh = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
@@ -147,7 +145,6 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
                 if (Buffer* pBuffer = TakeFromPool()) {
                     m_pCurrent = pBuffer;
                     StartBlock(pBuffer);
-                    pBuffer->SetResendActive();
                 }
         }
         ProcessEngineCommands();
@@ -206,10 +203,8 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
             return true;
         if (pTarget == nullptr && (header.packetId < settings.maximumGap || IsLinkAggregation())) {
             pTarget = TakeFromPool();
-            if (pTarget != nullptr) {
+            if (pTarget != nullptr)
                 StartBlock(pTarget);
-                pTarget->SetResendActive();
-            }
         }
         if (pTarget == nullptr) {
             if (header.blockId != m_lastBlockId) {
@@ -227,6 +222,9 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
     if ((pTarget->GetFlags() & bsAcquiring) == 0) {
         pTarget->SetFlags(true, bsAcquiring);
         pTarget->Delivery().frameID = header.blockId;
+        // A block that did not start with its leader asks for more with every late packet.
+        if (header.packetId != 0)
+            pTarget->SetResendActive();
         // Payload packets may come before packet 1, which otherwise tells the payload per packet: a full packet
         // is the packet size less the IP, UDP and GVSP headers.
         const uint32_t overhead = header.extendedId ? kPacketOverheadExtendedBytes : kPacketOverheadStandardBytes;
@@ -268,8 +266,8 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
                 pTarget->MarkRangeMissing(next, id - 1, settings.requestMax, &marked);
             AddMissing(marked);
             if (!pTarget->IsLost() && static_cast<uint64_t>(id) > static_cast<uint64_t>(next) + settings.threshold)
-                RequestResends(pTarget, pTarget->GetScanPosition(), id - settings.threshold,
-                               Buffer::kNoRequestLimit, header.extendedId);
+                RequestResends(pTarget, pTarget->GetScanPosition(), id - settings.threshold, Buffer::kNoRequestLimit,
+                               header.extendedId);
         }
         if (id != 0xFFFFFFFF)
             pTarget->SetNextExpectedPacketId(id + 1);

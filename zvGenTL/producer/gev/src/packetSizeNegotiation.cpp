@@ -43,8 +43,8 @@ std::string statusText(uint16_t status)
     return GigEVision::GEVStatusToString(status);
 }
 
-bool configure(PacketSizeNegotiationLink& link, const PacketSizeNegotiationSettings& settings,
-               const ILogMsgWriter& log, uint32_t size, bool fire)
+bool configure(PacketSizeNegotiationLink& link, const PacketSizeNegotiationSettings& settings, const ILogMsgWriter& log,
+               uint32_t size, bool fire)
 {
     const uint32_t value = kDoNotFragment | size | (fire ? kFireTestPacket : 0);
     uint16_t status = 0;

@@ -30,8 +30,8 @@ protected:
     std::vector<Range> request(uint32_t first, uint32_t last, uint32_t maxRequests, bool batching)
     {
         std::vector<Range> sent;
-        const uint32_t count = m_buffer.RequestResends(first, last, maxRequests, batching,
-                                                       [&](uint32_t from, uint32_t to) { sent.emplace_back(from, to); });
+        const uint32_t count = m_buffer.RequestResends(
+            first, last, maxRequests, batching, [&](uint32_t from, uint32_t to) { sent.emplace_back(from, to); });
         EXPECT_EQ(count, sent.size());
         return sent;
     }

@@ -182,7 +182,8 @@ protected:
         }
         size_t sent = 0;
         while (sent < messages.size()) {
-            const int count = ::sendmmsg(descriptor, messages.data() + sent, static_cast<unsigned>(messages.size() - sent), 0);
+            const int count =
+                ::sendmmsg(descriptor, messages.data() + sent, static_cast<unsigned>(messages.size() - sent), 0);
             ASSERT_GT(count, 0);
             sent += static_cast<size_t>(count);
         }
@@ -566,11 +567,13 @@ TEST_P(ResendFeatures, ExistOnlyWithPacketResend)
     EXPECT_EQ(implemented & 0x100, 0u);
     if (!GetParam().implemented)
         return;
-    const std::vector<std::pair<uint64_t, uint32_t>> defaults{
-        {dataStreamRegisters::kResendActive, 0},         {dataStreamRegisters::kResendBatchingActive, 0},
-        {dataStreamRegisters::kResendMaximumGapSize, 20}, {dataStreamRegisters::kResendThreshold, 16},
-        {kResendRequestMax, 4},                              {dataStreamRegisters::kResendResponseTimeout, 10},
-        {dataStreamRegisters::kResendsPerTimeout, 5}};
+    const std::vector<std::pair<uint64_t, uint32_t>> defaults{{dataStreamRegisters::kResendActive, 0},
+                                                              {dataStreamRegisters::kResendBatchingActive, 0},
+                                                              {dataStreamRegisters::kResendMaximumGapSize, 20},
+                                                              {dataStreamRegisters::kResendThreshold, 16},
+                                                              {kResendRequestMax, 4},
+                                                              {dataStreamRegisters::kResendResponseTimeout, 10},
+                                                              {dataStreamRegisters::kResendsPerTimeout, 5}};
     for (const auto& [address, value] : defaults)
         EXPECT_EQ(readRegister(stream, address), value) << std::hex << address;
     // The user's gap stays while the user controls it; giving control back restores the default at once.

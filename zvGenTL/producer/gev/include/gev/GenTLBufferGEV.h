@@ -98,7 +98,10 @@ public:
     bool HasMissingPackets() const { return m_firstMissing != kNoneMissing; }
     size_t GetSlotCount() const { return m_credits.size(); }
     // The credits left of a missing ID; kNeverMissing or kRecovered otherwise.
-    uint32_t GetCredits(uint32_t packetId) const { return packetId < m_credits.size() ? m_credits[packetId] : kNeverMissing; }
+    uint32_t GetCredits(uint32_t packetId) const
+    {
+        return packetId < m_credits.size() ? m_credits[packetId] : kNeverMissing;
+    }
 
     // Marks first..last missing with credits each, adding each to *pMarked; an ID without a slot marks the block
     // lost and ends the walk (false). Nothing for last below first.
