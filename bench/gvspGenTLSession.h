@@ -3,6 +3,7 @@
 #include "gev/gevAdapters.h"
 
 #include "gentlcommon/GenTL.h"
+#include "gentlcommon/GenTLExtensions.h"
 #include "osAbstraction/NetworkInterfaceInfo.h"
 #include "osAbstraction/lockDirectory.h"
 
@@ -114,6 +115,10 @@ public:
             !readId([&](char* p, size_t* s) { return IFGetDeviceID(m_hIF, 0, p, s); }, "IFGetDeviceID", &id) ||
             !call(IFOpenDevice(m_hIF, id.c_str(), DEVICE_ACCESS_CONTROL, &m_hDevice), "IFOpenDevice") ||
             !call(DevGetPort(m_hDevice, &m_hRemote), "DevGetPort") ||
+            // Neither peer fires test packets: the packet size search would end at its smallest size.
+            !call(TLIZV_DevSetParam(m_hDevice, DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &kNoPacketSizeSearch,
+                                    sizeof(kNoPacketSizeSearch)),
+                  "TLIZV_DevSetParam") ||
             !readId([&](char* p, size_t* s) { return DevGetDataStreamID(m_hDevice, 0, p, s); },
                     "DevGetDataStreamID", &id) ||
             !call(DevOpenDataStream(m_hDevice, id.c_str(), &m_hStream), "DevOpenDataStream"))
@@ -211,6 +216,7 @@ public:
 
 private:
     static constexpr uint64_t kDiscoveryMs = 200;
+    static constexpr uint8_t kNoPacketSizeSearch = 0;
 
     bool call(GC_ERROR result, const char* function)
     {

@@ -146,6 +146,8 @@ public:
     // firstPacketID above lastPacketID throws EGigEInvalidInputData.
     bool RequestPacketResend(uint16_t streamChannel, uint64_t blockID, uint32_t firstPacketID, uint32_t lastPacketID,
                              uint8_t flags);
+    // The lock of every transaction (re-entrant): held around a series that no other transaction may split.
+    CCriticalSection& GetTransactionLock() { return lock_; }
     // An ACTION command to one device, connecting the control socket for this command when it is not connected.
     bool ActionCommand(const std::string& deviceAddress, uint16_t devicePort, uint32_t deviceKey, uint32_t groupKey,
                        uint32_t groupMask, bool scheduled, uint64_t actionTime, bool acknowledge,

@@ -61,6 +61,32 @@ bool readBack(GenTLBufferGEV_UDP_Socket& buffer, const std::vector<uint8_t>& mem
     return true;
 }
 
+// The resend loop's bookkeeping for one packet ID: the gap before it marked missing, requests up to it; false when
+// a request names an ID outside the credit array.
+bool followResends(GenTLBufferGEV_UDP_Socket& buffer, uint32_t id, bool batching)
+{
+    bool inside = true;
+    const auto send = [&](uint32_t first, uint32_t last) {
+        inside = inside && first <= last && last < buffer.GetSlotCount() && buffer.IsPacketMissing(first);
+    };
+    const uint32_t next = buffer.GetNextExpectedPacketId();
+    if (id < next) {
+        buffer.MarkPacketReceived(id);
+        buffer.RequestResends(buffer.GetScanPosition(), buffer.GetHighestMissing(), 1, batching, send);
+    } else {
+        uint64_t marked = 0;
+        if (id > next && id - next <= 64)
+            buffer.MarkRangeMissing(next, id - 1, 4, &marked);
+        if (marked > buffer.GetSlotCount())
+            return false;
+        buffer.RequestResends(buffer.GetScanPosition(), id, GenTLBufferGEV_UDP_Socket::kNoRequestLimit, batching, send);
+        if (id != 0xFFFFFFFF)
+            buffer.SetNextExpectedPacketId(id + 1);
+    }
+    buffer.RequestResends(buffer.GetFirstMissing(), buffer.GetHighestMissing(), 5, batching, send);
+    return inside;
+}
+
 } // namespace
 
 bool checkGVSPPacketsInput(const uint8_t* pData, size_t size)
@@ -91,6 +117,8 @@ bool checkGVSPPacketsInput(const uint8_t* pData, size_t size)
         }
         assigned = true;
         blockId = header.blockId;
+        if (!followResends(buffer, header.packetId, (header.blockId & 1) != 0))
+            return false;
         buffer.ProcessPacket(packet, header);
         buffer.MarkPacketReceived(header.packetId);
         if (!readBack(buffer, memory))

@@ -285,9 +285,10 @@ bool DataStreamModuleGEV::IsTestPacket(const gvsp::GVSPPacketHeader& header) con
 
 void DataStreamModuleGEV::PrepareAcquisition()
 {
-    if (m_streamDataStale) {
+    const uint64_t epoch = m_pDevice != nullptr ? m_pDevice->GetStreamDataEpoch() : 0;
+    if (m_streamDataStale.exchange(false) || epoch != m_streamDataEpoch) {
+        m_streamDataEpoch = epoch;
         RefreshStreamData();
-        m_streamDataStale = false;
     }
     CustomInitThreadData();
     SetStreamChannelConfigurationBit(true);

@@ -63,6 +63,10 @@ DataStreamModuleGEV_UDP_Socket::DataStreamModuleGEV_UDP_Socket(zv::GigEVision::G
     WriteStreamRegister(dataStreamRegisters::kImplementedFlagsB,
                         ReadStreamRegister(dataStreamRegisters::kImplementedFlagsB) |
                             kImplementedAutoJoinMulticastGroups);
+    if (IsResendCapable()) {
+        InitResendFeatures();
+        UpdateAutomaticResendParameters();
+    }
     UpdatePacketSize();
 }
 
@@ -126,11 +130,17 @@ int32_t DataStreamModuleGEV_UDP_Socket::GetInfoDataType(int32_t cmd) const
 {
     if (cmd == STREAM_INFO_SCPS)
         return INFO_DATATYPE_UINT64;
+    if (cmd == STREAM_INFO_RESEND_PARAMS)
+        return INFO_DATATYPE_BUFFER;
     return DataStreamModuleGEV::GetInfoDataType(cmd);
 }
 
 void DataStreamModuleGEV_UDP_Socket::GetInfo(int32_t cmd, void* pBuffer, size_t* piSize)
 {
+    if (cmd == STREAM_INFO_RESEND_PARAMS || cmd == STREAM_INFO_SUPPORTS_RESEND_PARAMS) {
+        GetResendInfo(cmd, pBuffer, piSize);
+        return;
+    }
     if (cmd != STREAM_INFO_SCPS) {
         DataStreamModuleGEV::GetInfo(cmd, pBuffer, piSize);
         return;
@@ -300,6 +310,7 @@ void DataStreamModuleGEV_UDP_Socket::CustomInitThreadData()
 {
     BindStreamingSocket();
     m_lastBlockId = 0;
+    UpdateAutomaticResendParameters();
     NegotiateOptimalSocketReadBufferSize(m_socket, GetLogWriter());
     if (m_pTrafficSim != nullptr && GetDevice() != nullptr)
         m_pTrafficSim->AttachClient(this, &m_socket, GetDevice()->GetCurrentIP(), m_sourcePort);
@@ -354,7 +365,11 @@ void DataStreamModuleGEV_UDP_Socket::Acquire()
         }
         if (Buffer* pBuffer = TakeFromPool()) {
             m_pCurrent = pBuffer;
-            ReceiveDataWithoutResend();
+            // The resend features exist only for devices that answer PACKETRESEND.
+            if (IsResendCapable() && ReadStreamRegister(dataStreamRegisters::kResendActive) != 0)
+                ReceiveDataWithResend();
+            else
+                ReceiveDataWithoutResend();
             continue;
         }
         m_wakeEvent.waitFor(kCommandWaitMs);

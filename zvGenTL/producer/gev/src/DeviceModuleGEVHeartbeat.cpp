@@ -269,6 +269,8 @@ void DeviceModuleGEV::OnHeartbeatAccessChange(uint32_t before, uint32_t observed
     const std::string text =
         zv::sprintf("Granted access to device %s did change to %s.", id.c_str(), accessName(observed).c_str());
     std::scoped_lock lock(m_reconnectLock);
+    // The open streams read their channel registers again before their next start.
+    m_streamDataEpoch.fetch_add(1);
     if (HasErrorHandler()) {
         PostErrorEvent(GC_ERR_ACCESS_DENIED, text);
     } else if (!m_pendingInitialError) {
@@ -406,6 +408,8 @@ void DeviceModuleGEV::ReconnectControlChannelSocketIfNecessary(const zv::GigEVis
         SetLost(false);
     }
     ReadStreamChannelCount();
-    if (GetRemotePort() != nullptr && GetRemotePort()->HasWriteAccess())
+    if (GetRemotePort() != nullptr && GetRemotePort()->HasWriteAccess()) {
         ConfigureGEVControlChannelConfigurationRegister();
+        ConfigureGEVStreamChannelsConfigurationRegister();
+    }
 }

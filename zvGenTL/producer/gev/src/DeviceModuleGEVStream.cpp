@@ -4,6 +4,7 @@
 #include "gev/DataStreamModuleGEV_UDP_Socket.h"
 #include "gev/InterfaceModuleGEV.h"
 #include "gev/TrafficSim.h"
+#include "gev/packetSizeNegotiation.h"
 
 #include "praxen/DevicePort.h"
 
@@ -14,6 +15,13 @@
 #include "gentlcommon/gigEVisionProtocol.h"
 #include "osAbstraction/Socket.h"
 
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -29,6 +37,8 @@ constexpr uint32_t kSCCBitsFrom12 = 0x00000001;
 constexpr uint32_t kSCCBitsFrom21 = 0x00000060;
 constexpr uint32_t kSCCBitsFrom22 = 0x00000080;
 constexpr uint16_t kStatusNotImplemented = 0x8003;
+// The device fills its test packets with the test pattern.
+constexpr uint32_t kCapabilityTestData = 0x02000000;
 constexpr uint32_t kRSSCapabilityRegister = 0x02010000;
 constexpr uint32_t kRSSInterfaceVersionRegister = 0x02010004;
 constexpr uint32_t kRSSMaxPortsRegister = 0x02010008;
@@ -80,8 +90,12 @@ zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
                                          "CreateStream", static_cast<int>(index), GetDeviceID().c_str(),
                                          GetParentInterfaceIPAddress().c_str(), linkSpeedMbits, mtu);
         capability = ConfigureStreamChannelConfiguration(index, pStream->AcceptsConfigurationOption());
-        if (!tcp)
+        if (!tcp) {
             ConfigureStreamDestination(index);
+            // The search may have changed SCPSx.
+            if (m_autoNegotiatePacketSize)
+                pStream->UpdatePacketSize();
+        }
     }
     pStream->SetStreamChannelCapability(capability);
     if (!tcp && (m_gvspCapability & kGVSPCapabilitySourcePort) != 0)
@@ -213,7 +227,91 @@ void DeviceModuleGEV::ConfigureStreamDestination(uint32_t index)
                                        "CreateStream", __LINE__, index, status);
         }
     }
+    if (m_autoNegotiatePacketSize)
+        AutoNegotiateOptimalSCPSValue(index, socket);
     socket.close();
+}
+
+namespace {
+
+// SCPSx of one channel through the device's registers and the test packets of the device's address at socket.
+class StreamChannelNegotiationLink : public zv::PacketSizeNegotiationLink
+{
+public:
+    using Read = std::function<bool(uint32_t*, uint16_t*)>;
+    using Write = std::function<bool(uint32_t, uint16_t*)>;
+
+    StreamChannelNegotiationLink(Read read, Write write, int descriptor, uint32_t deviceAddress)
+        : m_read(std::move(read)), m_write(std::move(write)), m_descriptor(descriptor), m_deviceAddress(deviceAddress)
+    {
+    }
+
+    bool ReadPacketSizeRegister(uint32_t* pValue, uint16_t* pStatus) override { return m_read(pValue, pStatus); }
+    bool WritePacketSizeRegister(uint32_t value, uint16_t* pStatus) override { return m_write(value, pStatus); }
+
+    int ReceiveTestPacket(uint8_t* pBuffer, size_t size, uint32_t timeoutMs, int* pError) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (true) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return 0;
+            pollfd entry{m_descriptor, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready < 0) {
+                *pError = errno;
+                return -1;
+            }
+            if (ready == 0)
+                return 0;
+            sockaddr_in source{};
+            socklen_t sourceSize = sizeof(source);
+            const ssize_t received = ::recvfrom(m_descriptor, pBuffer, size, MSG_DONTWAIT,
+                                                reinterpret_cast<sockaddr*>(&source), &sourceSize);
+            if (received < 0) {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                    continue;
+                *pError = errno;
+                return -1;
+            }
+            // Only the device's datagrams are test packets.
+            if (sourceSize >= sizeof(source) && source.sin_family == AF_INET &&
+                zv::networkToHostLong(source.sin_addr.s_addr) == m_deviceAddress && received > 0)
+                return static_cast<int>(received);
+        }
+    }
+
+private:
+    Read m_read;
+    Write m_write;
+    int m_descriptor;
+    uint32_t m_deviceAddress;
+};
+
+} // namespace
+
+uint16_t DeviceModuleGEV::AutoNegotiateOptimalSCPSValue(uint32_t index, zv::Socket& socket)
+{
+    auto* pParent = dynamic_cast<InterfaceModuleGEV*>(GetParentInterface());
+    zv::PacketSizeNegotiationSettings settings;
+    settings.streamIndex = index;
+    settings.interfaceMtu = pParent != nullptr ? pParent->GetAdapter().mtu : 0;
+    settings.interfaceName = pParent != nullptr ? pParent->GetAdapter().displayName : std::string();
+    settings.adapterAddress = GetParentInterfaceIPAddress();
+    settings.makerDevice = zv::isVendorMACAddress(GetMAC());
+    settings.useTestData = IsGEVVersionAtLeast(1, 1) && (m_gvcpCapability & kCapabilityTestData) != 0;
+    settings.startSmall = m_packetSizeNegotiationMode != 0;
+    const uint32_t address = Address(kSCPS, index);
+    StreamChannelNegotiationLink link(
+        [&](uint32_t* pValue, uint16_t* pStatus) { return ReadRegisterChecked(address, pValue, pStatus); },
+        [&](uint32_t value, uint16_t* pStatus) { return WriteRegisterChecked(address, value, pStatus); },
+        socket.getDescriptor(), GetCurrentIP());
+    // No other transaction of the device comes between the test packets.
+    std::scoped_lock lock(m_pClient->GetTransactionLock());
+    return zv::NegotiatePacketSize(link, settings, *GetLogWriter());
 }
 
 void DeviceModuleGEV::ConfigureGEVStreamChannelsConfigurationRegister()

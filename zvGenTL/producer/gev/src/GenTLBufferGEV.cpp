@@ -395,6 +395,10 @@ void GenTLBufferGEV_UDP_Socket::InitResendState(size_t slotCount)
     std::fill(m_credits.begin(), m_credits.end(), kNeverMissing);
     m_firstMissing = kNoneMissing;
     m_highestMissing = 0;
+    m_scanPosition = 0;
+    m_lost = false;
+    m_resendActive = false;
+    m_activity.restart();
     SetNextExpectedPacketId(0);
     Delivery().packetsRecovered = 0;
 }
@@ -404,7 +408,7 @@ bool GenTLBufferGEV_UDP_Socket::MarkPacketMissing(uint32_t packetId, uint32_t cr
     if (packetId >= m_credits.size())
         return false;
     m_credits[packetId] = credits;
-    if (m_firstMissing == kNoneMissing)
+    if (m_firstMissing == kNoneMissing || packetId < m_firstMissing)
         m_firstMissing = packetId;
     m_highestMissing = std::max(m_highestMissing, packetId);
     return true;
@@ -434,6 +438,75 @@ uint32_t GenTLBufferGEV_UDP_Socket::MarkPacketReceived(uint32_t packetId)
         }
     }
     return previous;
+}
+
+bool GenTLBufferGEV_UDP_Socket::MarkRangeMissing(uint32_t first, uint32_t last, uint32_t credits, uint64_t* pMarked)
+{
+    if (last < first)
+        return true;
+    // Checked before any slot is touched: an ID beyond the slots gives the block up, so the walk stays in the array.
+    if (last >= m_credits.size()) {
+        m_lost = true;
+        return false;
+    }
+    for (uint32_t id = first;; ++id) {
+        MarkPacketMissing(id, credits);
+        ++*pMarked;
+        if (id == last)
+            break;
+    }
+    return true;
+}
+
+uint32_t GenTLBufferGEV_UDP_Socket::RequestResends(uint32_t first, uint32_t last, uint32_t maxRequests, bool batching,
+                                                   const ResendSender& send)
+{
+    if (!HasMissingPackets() || m_credits.empty())
+        return 0;
+    last = std::min({last, m_highestMissing, static_cast<uint32_t>(m_credits.size() - 1)});
+    uint32_t sent = 0;
+    uint32_t examined = first;
+    bool inRun = false;
+    uint32_t runStart = 0;
+    const auto flush = [&](uint32_t runEnd) {
+        if (inRun) {
+            send(runStart, runEnd);
+            ++sent;
+            inRun = false;
+        }
+    };
+    for (uint32_t id = first; id <= last && sent < maxRequests; ++id) {
+        examined = id;
+        if (!IsPacketMissing(id)) {
+            if (batching)
+                flush(id - 1);
+            if (id == last)
+                break;
+            continue;
+        }
+        if (m_credits[id] == 0) {
+            if (batching)
+                flush(id - 1);
+            m_lost = true;
+            return sent;
+        }
+        --m_credits[id];
+        if (!batching) {
+            send(id, id);
+            ++sent;
+        } else if (!inRun) {
+            inRun = true;
+            runStart = id;
+        }
+        if (id == last)
+            break;
+    }
+    if (batching)
+        flush(examined);
+    if (first <= last)
+        m_scanPosition = examined + 1;
+    m_activity.restart();
+    return sent;
 }
 
 } // namespace zv

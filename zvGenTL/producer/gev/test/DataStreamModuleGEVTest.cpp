@@ -76,6 +76,9 @@ protected:
         std::scoped_lock lock(zv::producerLibrary().globalLock);
         EXPECT_EQ(device.Open(mode), GC_ERR_SUCCESS);
         zv::producerRegistries().openDevices.insert(&device);
+        // The peer fires no test packets: the packet size stays as the tests set it.
+        const uint8_t negotiate = 0;
+        device.SetParam(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &negotiate, sizeof(negotiate));
         return device;
     }
 

@@ -165,7 +165,8 @@ protected:
 
     // The camera set to width x height at a frame period, the stream created with count buffers of the image size
     // queued and started, then the camera's acquisition started.
-    Stream& startStreaming(uint32_t width, uint32_t height, uint32_t periodUs, size_t count, uint32_t packetSize = 0)
+    Stream& startStreaming(uint32_t width, uint32_t height, uint32_t periodUs, size_t count, uint32_t packetSize = 0,
+                           bool negotiate = false)
     {
         if (packetSize != 0)
             writeCameraRegister(0x0D04, packetSize);
@@ -173,6 +174,9 @@ protected:
         writeCameraRegister(kHeightRegister, height);
         writeCameraRegister(kFramePeriodUsRegister, periodUs);
         std::scoped_lock lock(zv::producerLibrary().globalLock);
+        // The camera fires no test packets: unless asked, its packet size stays.
+        const uint8_t negotiation = negotiate ? 1 : 0;
+        m_pDevice->SetParam(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &negotiation, sizeof(negotiation));
         auto& stream = dynamic_cast<Stream&>(*m_pDevice->CreateStream(0));
         // The test's memory, touched before: first page faults would slow the first frames of the sanitizer build.
         m_memory.assign(count, std::vector<uint8_t>(size_t{width} * height, 0));
@@ -320,6 +324,30 @@ TEST_F(FakeCameraStreamTest, LostPacketsMakeTheirBlocksIncompleteAndLeaveTheOthe
     EXPECT_GT(intact, 0u);
     EXPECT_GE(deviceLogged(" packets of "), 1u);
     EXPECT_GE(deviceLogged(" expected for block 0x"), 1u);
+}
+
+// Without test packets the search halves from the loopback MTU down to the smallest size; frames then come in
+// datagrams of 548 bytes, intact.
+TEST_F(FakeCameraStreamTest, NegotiationWithoutTestPacketsStreamsAtTheSmallestSize)
+{
+    startCamera();
+    if (IsSkipped())
+        return;
+    Stream& stream = startStreaming(320, 240, 40000, 4, 0, true);
+    EXPECT_EQ(deviceLogged("AutoNegotiateOptimalSCPSValue: Optimal packet size for stream 0 at adapter 127.0.0.1 as a "
+                           "result from the negotiation algorithm: 576."),
+              1u);
+    EXPECT_EQ(stream.GetPayloadPerPacket(), 540u);
+    for (int i = 0; i < 5; ++i) {
+        GenTLBuffer* pBuffer = next(stream);
+        ASSERT_NE(pBuffer, nullptr) << "frame " << i;
+        EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u) << "frame " << i;
+        EXPECT_EQ(pBuffer->Delivery().payloadBytesPerPacket, 540u);
+        uint32_t k = 0;
+        EXPECT_TRUE(isRamp(*pBuffer, 320, 240, &k)) << "frame " << i;
+        requeue(stream, pBuffer);
+    }
+    stopStreaming(stream);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -194,6 +195,15 @@ public:
         std::scoped_lock lock(m_mutex);
         m_userName = name;
     }
+    // Runs on the peer's thread after each register a WRITEREG stored, with a reader of the peer's registers; it
+    // must not call the peer.
+    using WriteHook = std::function<void(uint32_t address, uint32_t value, const std::function<uint32_t(uint32_t)>&)>;
+    void setWriteHook(WriteHook hook)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_writeHook = std::move(hook);
+    }
+
     void setAnswersDiscovery(bool answers)
     {
         std::scoped_lock lock(m_mutex);
@@ -284,6 +294,13 @@ private:
             if (status == 0) {
                 for (size_t i = 0; i < logged.addresses.size(); ++i)
                     zv::GigEVision::putUInt32(&m_memory.at(logged.addresses[i] % kMemoryBytes), logged.values[i]);
+                if (m_writeHook) {
+                    const auto read = [this](uint32_t address) {
+                        return zv::GigEVision::getUInt32(&m_memory.at(address % kMemoryBytes));
+                    };
+                    for (size_t i = 0; i < logged.addresses.size(); ++i)
+                        m_writeHook(logged.addresses[i], logged.values[i], read);
+                }
             }
             Bytes index(4);
             zv::GigEVision::putUInt16(index.data() + 2, static_cast<uint16_t>(logged.addresses.size()));
@@ -352,6 +369,8 @@ private:
             return;
         }
         default:
+            // PACKETRESEND and others: the payload as sent.
+            logged.data.assign(pPayload, pPayload + payload);
             m_commands.push_back(logged);
             return;
         }
@@ -412,6 +431,7 @@ private:
     bool m_oneValueOnly = false;
     uint16_t m_concatenatedWriteStatus = 0;
     bool m_answersDiscovery = true;
+    WriteHook m_writeHook;
     std::string m_serial;
     std::string m_model;
     uint64_t m_mac = 0;

@@ -6,6 +6,7 @@
 
 #include "gentlcommon/GigEVisionClient.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -127,7 +128,8 @@ private:
     DeviceModuleGEV* m_pDevice = nullptr;
     const bool m_resendCapable;
     const bool m_concatenationCapable;
-    bool m_streamDataStale = true;
+    std::atomic<bool> m_streamDataStale{true};
+    uint64_t m_streamDataEpoch = 0;
     bool m_isGEV2 = false;
     uint32_t m_streamChannelCapability = 0;
     uint32_t m_extendedBootstrapAddress = 0;

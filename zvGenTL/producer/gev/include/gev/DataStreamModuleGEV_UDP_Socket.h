@@ -53,9 +53,27 @@ public:
     int32_t GetCaptureThreadPriority() const override { return kCaptureThreadPriority; }
     std::string GetDriverTechnology() const override { return "Socket API (UDP)"; }
     size_t GetNumQueuedBuffers() const override;
-    // STREAM_INFO_SCPS: UINT64, bits 0-15 of SCPSx read from the device on each query.
+    // STREAM_INFO_SCPS: UINT64, bits 0-15 of SCPSx read from the device on each query. STREAM_INFO_RESEND_PARAMS:
+    // BUFFER, the 40 bytes of ResendStatistics (nothing copied into a smaller buffer).
+    // STREAM_INFO_SUPPORTS_RESEND_PARAMS: true.
     int32_t GetInfoDataType(int32_t cmd) const override;
     void GetInfo(int32_t cmd, void* pBuffer, size_t* piSize) override;
+    // A write touching zvResendUserControlledEnable recomputes the maximum gap.
+    void OnWrite(uint64_t address, size_t size) override;
+    // Unless the user controls it: the default maximum gap.
+    void UpdateAutomaticResendParameters();
+    static constexpr uint32_t GetDefaultMaximumGapSize() { return 20; }
+
+    // Counters of the resend loop, in the order of STREAM_INFO_RESEND_PARAMS; written by the capture thread only.
+    struct ResendStatistics
+    {
+        std::atomic<uint64_t> resendRequestsSent{0};
+        std::atomic<uint64_t> packetsMissed{0};
+        std::atomic<uint64_t> packetsRecovered{0};
+        std::atomic<uint64_t> duplicatePackets{0};
+        std::atomic<uint64_t> latePackets{0};
+    };
+    const ResendStatistics& GetResendStatistics() const { return m_resendStatistics; }
     // Clears the host port in SCPx, which closes the stream channel.
     bool Close() override;
 
@@ -97,6 +115,26 @@ private:
     void FlushBlocks(uint64_t value);
     void FlushPool();
     void ReceiveDataWithoutResend();
+    void ReceiveDataWithResend();
+    // One datagram of the resend loop; true when it ends a wait (step to the response timeouts).
+    bool HandleDatagramWithResend(size_t size);
+    // The resend settings, read once per acquisition start and per datagram batch.
+    struct ResendSettings
+    {
+        uint32_t maximumGap = 20;
+        uint32_t threshold = 16;
+        uint32_t requestMax = 4;
+        uint32_t responseTimeoutMs = 10;
+        uint32_t resendsPerTimeout = 5;
+        bool batching = false;
+    };
+    ResendSettings ReadResendSettings();
+    // The resend features implemented with their defaults.
+    void InitResendFeatures();
+    void GetResendInfo(int32_t cmd, void* pBuffer, size_t* piSize);
+    uint32_t RequestResends(Buffer* pBuffer, uint32_t first, uint32_t last, uint32_t maxRequests, bool extended);
+    void ServeResponseTimeouts();
+    void AddMissing(uint64_t count) { m_resendStatistics.packetsMissed.fetch_add(count, std::memory_order_relaxed); }
     // One datagram from the device into m_receiveBuffer: its size, 0 when nothing (acceptable) arrived, -1 with
     // errno in *pError on a receive error.
     int ReceiveDatagram(int* pError);
@@ -135,6 +173,8 @@ private:
     const bool m_isLinkAggregation;
     std::shared_ptr<RSSManager_Socket> m_pRSSManager;
     bool m_symmetricRSS = false;
+    ResendStatistics m_resendStatistics;
+    ResendSettings m_resendSettings;
 };
 
 } // namespace zv

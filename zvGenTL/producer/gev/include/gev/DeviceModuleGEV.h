@@ -211,6 +211,9 @@ public:
     uint32_t GetParentInterfaceSubnetMaskValue() const;
     bool IsGEVVersionAtLeast(uint16_t major, uint16_t minor) const;
     uint32_t GetGVCPCapability() const { return m_gvcpCapability; }
+    // Raised on every loss of access: a stream that saw another value refreshes its channel registers. A count
+    // instead of a walk over the streams, whose map the heartbeat thread cannot lock.
+    uint64_t GetStreamDataEpoch() const { return m_streamDataEpoch.load(); }
     uint32_t GetMessageChannelCount() const { return m_messageChannelCount; }
     bool IsSwitchoverEnabled() const { return m_switchoverEnable; }
     uint32_t GetSwitchoverKey() const { return m_switchoverKey; }
@@ -284,6 +287,8 @@ private:
     // SCDAx and SCPx towards a port of this host, the source port's firewall opening and the packet size; throws
     // ETLGeneralError when SCPx cannot be read.
     void ConfigureStreamDestination(uint32_t index);
+    // The packet size search with test packets to socket, under the client's transaction lock; the size written.
+    uint16_t AutoNegotiateOptimalSCPSValue(uint32_t index, zv::Socket& socket);
     void ReadMemoryChunked(uint64_t address, uint8_t* pBuffer, size_t* piSize, int32_t requestIDMode);
     void WriteMemoryChunked(uint64_t address, const uint8_t* pData, size_t* piSize, int32_t requestIDMode);
     void ValidateAddressRange(uint64_t address, size_t size) const;
@@ -336,6 +341,7 @@ private:
     std::recursive_mutex m_reconnectLock;
     // An access loss seen before a consumer registered the error event: delivered once when it does.
     std::optional<std::pair<GC_ERROR, std::string>> m_pendingInitialError;
+    std::atomic<uint64_t> m_streamDataEpoch{0};
 };
 
 // The dotted texts of a host-order address.

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -110,12 +112,42 @@ public:
     uint32_t MarkPacketReceived(uint32_t packetId);
     bool IsPacketMissing(uint32_t packetId) const;
     uint32_t GetFirstMissing() const { return m_firstMissing; }
+    uint32_t GetHighestMissing() const { return m_highestMissing; }
+    bool HasMissingPackets() const { return m_firstMissing != kNoneMissing; }
     size_t GetSlotCount() const { return m_credits.size(); }
+    // The credits left of a missing ID; kNeverMissing or kRecovered otherwise.
+    uint32_t GetCredits(uint32_t packetId) const
+    {
+        return packetId < m_credits.size() ? m_credits[packetId] : kNeverMissing;
+    }
+
+    // Marks first..last missing with credits each, adding each to *pMarked; an ID without a slot marks the block
+    // lost and ends the walk (false). Nothing for last below first.
+    bool MarkRangeMissing(uint32_t first, uint32_t last, uint32_t credits, uint64_t* pMarked);
+    // One PACKETRESEND of first..last; the block's ID and ID form are the caller's.
+    using ResendSender = std::function<void(uint32_t first, uint32_t last)>;
+    static constexpr uint32_t kNoRequestLimit = 0xFFFFFFFF;
+    // Requests the missing IDs of first..last (clipped to the slots and the highest missing ID), each its own
+    // request or, batching, each run of consecutive missing IDs one; at most maxRequests requests. A missing ID
+    // without credits marks the block lost and ends the walk. Unless lost, the scan position moves past the last
+    // ID examined and the activity stopwatch restarts. The requests sent.
+    uint32_t RequestResends(uint32_t first, uint32_t last, uint32_t maxRequests, bool batching,
+                            const ResendSender& send);
+    uint32_t GetScanPosition() const { return m_scanPosition; }
+    bool IsLost() const { return m_lost; }
+    void MarkLost() { m_lost = true; }
+    bool IsResendActive() const { return m_resendActive; }
+    void SetResendActive() { m_resendActive = true; }
+    CStopWatch& ActivityStopwatch() { return m_activity; }
 
 private:
     std::vector<uint32_t> m_credits;
     uint32_t m_firstMissing = kNoneMissing;
     uint32_t m_highestMissing = 0;
+    uint32_t m_scanPosition = 0;
+    bool m_lost = false;
+    bool m_resendActive = false;
+    CStopWatch m_activity;
 };
 
 } // namespace zv

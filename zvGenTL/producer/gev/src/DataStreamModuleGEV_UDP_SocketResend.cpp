@@ -1,0 +1,315 @@
+#include "gev/DataStreamModuleGEV_UDP_Socket.h"
+#include "gev/DeviceModuleGEV.h"
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "base/textHelpers.h"
+#include "gentlcommon/GenTLExtensions.h"
+#include "gentlcommon/gigEVisionProtocol.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zv {
+
+using namespace gvsp;
+using namespace gevStreamRegisters;
+
+namespace {
+
+constexpr uint16_t kStatusPacketResend = 0x0100;
+constexpr uint16_t kStatusPacketUnavailable = 0x800C;
+constexpr uint8_t kResendFlagExtendedIds = 0x10;
+constexpr size_t kResendStatisticsBytes = 5 * sizeof(uint64_t);
+// Registers read again after this many datagrams, so that a change made while acquiring takes effect.
+constexpr uint32_t kSettingsRefreshDatagrams = 1024;
+
+// Bits of the implemented word: zvResendActive .. zvResendsPerTimeout without zvResendRequestCredits (bit 8).
+constexpr uint32_t kImplementedResendFeatures = 0xFE | (1u << 9) | (1u << 10);
+constexpr uint64_t kResendRequestMax = 0x100001C;
+constexpr uint32_t kPacketOverheadStandardBytes = 36;
+constexpr uint32_t kPacketOverheadExtendedBytes = 48;
+
+std::string statusText(uint16_t status)
+{
+    return zv::GigEVision::GEVStatusToString(status);
+}
+
+uint64_t elapsedMs(const CStopWatch& stopwatch)
+{
+    return static_cast<uint64_t>(stopwatch.elapsed() * 1000.0);
+}
+
+} // namespace
+
+void DataStreamModuleGEV_UDP_Socket::InitResendFeatures()
+{
+    WriteStreamRegister(dataStreamRegisters::kResendActive, 0);
+    WriteStreamRegister(dataStreamRegisters::kResendBatchingActive, 0);
+    WriteStreamRegister(dataStreamRegisters::kResendMaximumGapSize, GetDefaultMaximumGapSize());
+    WriteStreamRegister(dataStreamRegisters::kResendThreshold, 16);
+    WriteStreamRegister(kResendRequestMax, 4);
+    WriteStreamRegister(dataStreamRegisters::kResendResponseTimeout, 10);
+    WriteStreamRegister(dataStreamRegisters::kResendsPerTimeout, 5);
+    WriteStreamRegister(dataStreamRegisters::kResendResponseTimeoutMinimum, 1);
+    WriteStreamRegister(dataStreamRegisters::kResendResponseTimeoutMaximum, 1000);
+    WriteStreamRegister(dataStreamRegisters::kImplementedFlagsB,
+                        ReadStreamRegister(dataStreamRegisters::kImplementedFlagsB) | kImplementedResendFeatures);
+}
+
+void DataStreamModuleGEV_UDP_Socket::OnWrite(uint64_t address, size_t size)
+{
+    DataStreamModuleGEV::OnWrite(address, size);
+    // Any of the four bytes of the register, without an overflow of address + size.
+    if (size != 0 && address < kResendUserControlledEnable + 4 && kResendUserControlledEnable - address < size)
+        UpdateAutomaticResendParameters();
+}
+
+void DataStreamModuleGEV_UDP_Socket::UpdateAutomaticResendParameters()
+{
+    if (!IsResendCapable() || ReadStreamRegister(kResendUserControlledEnable) != 0)
+        return;
+    WriteStreamRegister(dataStreamRegisters::kResendMaximumGapSize, GetDefaultMaximumGapSize());
+}
+
+void DataStreamModuleGEV_UDP_Socket::GetResendInfo(int32_t cmd, void* pBuffer, size_t* piSize)
+{
+    if (cmd == STREAM_INFO_SUPPORTS_RESEND_PARAMS) {
+        if (pBuffer != nullptr) {
+            if (*piSize < 1)
+                throw ETLBufferTooSmall(
+                    sprintf("Buffer too small. Got %u while %u where needed", static_cast<unsigned>(*piSize), 1u));
+            *static_cast<uint8_t*>(pBuffer) = 1;
+        }
+        *piSize = 1;
+        return;
+    }
+    // A smaller buffer gets nothing; the size tells what is needed.
+    if (pBuffer != nullptr && *piSize >= kResendStatisticsBytes) {
+        const uint64_t values[5] = {m_resendStatistics.resendRequestsSent.load(std::memory_order_relaxed),
+                                    m_resendStatistics.packetsMissed.load(std::memory_order_relaxed),
+                                    m_resendStatistics.packetsRecovered.load(std::memory_order_relaxed),
+                                    m_resendStatistics.duplicatePackets.load(std::memory_order_relaxed),
+                                    m_resendStatistics.latePackets.load(std::memory_order_relaxed)};
+        std::memcpy(pBuffer, values, sizeof(values));
+    }
+    *piSize = kResendStatisticsBytes;
+}
+
+DataStreamModuleGEV_UDP_Socket::ResendSettings DataStreamModuleGEV_UDP_Socket::ReadResendSettings()
+{
+    ResendSettings settings;
+    settings.maximumGap = ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize);
+    settings.threshold = ReadStreamRegister(dataStreamRegisters::kResendThreshold);
+    settings.requestMax = std::min<uint32_t>(ReadStreamRegister(kResendRequestMax), 0xFFFFFE);
+    settings.responseTimeoutMs =
+        std::clamp<uint32_t>(ReadStreamRegister(dataStreamRegisters::kResendResponseTimeout), 1, 1000);
+    settings.resendsPerTimeout = ReadStreamRegister(dataStreamRegisters::kResendsPerTimeout);
+    settings.batching = ReadStreamRegister(dataStreamRegisters::kResendBatchingActive) != 0;
+    return settings;
+}
+
+uint32_t DataStreamModuleGEV_UDP_Socket::RequestResends(Buffer* pBuffer, uint32_t first, uint32_t last,
+                                                        uint32_t maxRequests, bool extended)
+{
+    const uint64_t blockId = pBuffer->Delivery().frameID;
+    const auto send = [&](uint32_t from, uint32_t to) {
+        m_resendStatistics.resendRequestsSent.fetch_add(1, std::memory_order_relaxed);
+        try {
+            GetClient().RequestPacketResend(static_cast<uint16_t>(GetStreamIndex()), blockId, from, to,
+                                            extended ? kResendFlagExtendedIds : 0);
+        } catch (const Ezv&) {
+            // Requests are not acknowledged: a failed one is like one the network lost.
+        }
+    };
+    return pBuffer->RequestResends(first, last, maxRequests, m_resendSettings.batching, send);
+}
+
+void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
+{
+    StartBlock(m_pCurrent);
+    m_resendSettings = ReadResendSettings();
+    uint32_t sinceRefresh = 0;
+    while (IsRunning() && IsCaptureThreadRunning()) {
+        int error = 0;
+        const int size = ReceiveDatagram(&error);
+        if (size > 0) {
+            HandleDatagramWithResend(static_cast<size_t>(size));
+            if (++sinceRefresh == kSettingsRefreshDatagrams) {
+                sinceRefresh = 0;
+                m_resendSettings = ReadResendSettings();
+            }
+        } else {
+            m_resendSettings = ReadResendSettings();
+            if (m_pCurrent == nullptr)
+                if (Buffer* pBuffer = TakeFromPool()) {
+                    m_pCurrent = pBuffer;
+                    StartBlock(pBuffer);
+                }
+        }
+        ProcessEngineCommands();
+        CheckBlockTimeouts();
+        ServeResponseTimeouts();
+    }
+}
+
+bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
+{
+    static constexpr const char* kFunction = "ReceiveDataWithResend";
+    const PacketView packet{m_receiveBuffer.data(), size};
+    if (size < kStandardHeaderBytes) {
+        GetLogWriter().writeError("%s: Short packet received! Got %d bytes while a GEV streaming packet must at least "
+                                  "have %zu bytes(GEV 1.x) or %zu (GEV 2.x with extended ID).\n",
+                                  kFunction, static_cast<int>(size), kStandardHeaderBytes, kExtendedHeaderBytes);
+        return true;
+    }
+    GVSPPacketHeader header;
+    ParseGVSPHeader(packet, header);
+    if (header.status == kStatusPacketUnavailable) {
+        const auto named = std::find_if(m_inProgress.begin(), m_inProgress.end(), [&](Buffer* pBuffer) {
+            return (pBuffer->GetFlags() & bsAcquiring) != 0 && pBuffer->Delivery().frameID == header.blockId;
+        });
+        if (named != m_inProgress.end()) {
+            std::deque<Buffer*> ended(m_inProgress.begin(), named + 1);
+            m_inProgress.erase(m_inProgress.begin(), named + 1);
+            for (Buffer* pBuffer : ended)
+                Deliver(pBuffer, bsIncomplete);
+        }
+        return true;
+    }
+    if (header.status != 0 && header.status != kStatusPacketResend) {
+        GetLogWriter().writeError("%s: Status in packet 0x%x of block 0x%lx: %s.\n", kFunction, header.packetId,
+                                  static_cast<unsigned long>(header.blockId), statusText(header.status).c_str());
+        return true;
+    }
+    if (IsTestPacket(header))
+        return true;
+
+    const ResendSettings& settings = m_resendSettings;
+    Buffer* pTarget = nullptr;
+    if (m_pCurrent != nullptr &&
+        ((m_pCurrent->GetFlags() & bsAcquiring) == 0 || m_pCurrent->Delivery().frameID == header.blockId)) {
+        pTarget = m_pCurrent;
+    } else {
+        for (Buffer* pBuffer : m_inProgress) {
+            if ((pBuffer->GetFlags() & bsAcquiring) != 0 && pBuffer->Delivery().frameID == header.blockId) {
+                pTarget = pBuffer;
+                break;
+            }
+        }
+        // A resent packet of a block no longer in progress answers a request that an earlier resend already
+        // served: it is dropped, and it starts no block.
+        if (pTarget == nullptr && header.status == kStatusPacketResend)
+            return true;
+        if (pTarget == nullptr && (header.packetId < settings.maximumGap || IsLinkAggregation())) {
+            pTarget = TakeFromPool();
+            if (pTarget != nullptr)
+                StartBlock(pTarget);
+        }
+        if (pTarget == nullptr) {
+            if (header.blockId != m_lastBlockId) {
+                GetLogWriter().writeError("%s: No buffer available to process block 0x%lx.\n", kFunction,
+                                          static_cast<unsigned long>(header.blockId));
+                m_lastBlockId = header.blockId;
+                AddLostFrames(1);
+            }
+            return true;
+        }
+        m_pCurrent = pTarget;
+    }
+    if (pTarget->IsLost())
+        return true;
+    if ((pTarget->GetFlags() & bsAcquiring) == 0) {
+        pTarget->SetFlags(true, bsAcquiring);
+        pTarget->Delivery().frameID = header.blockId;
+        // A block that did not start with its leader asks for more with every late packet.
+        if (header.packetId != 0)
+            pTarget->SetResendActive();
+        // Payload packets may come before packet 1, which otherwise tells the payload per packet: a full packet
+        // is the packet size less the IP, UDP and GVSP headers.
+        const uint32_t overhead = header.extendedId ? kPacketOverheadExtendedBytes : kPacketOverheadStandardBytes;
+        if (m_packetSize > overhead)
+            pTarget->Delivery().payloadBytesPerPacket = m_packetSize - overhead;
+    }
+
+    const uint32_t id = header.packetId;
+    const uint32_t next = pTarget->GetNextExpectedPacketId();
+    bool beyondGap = false;
+    if (static_cast<uint64_t>(id) > static_cast<uint64_t>(next) + settings.maximumGap) {
+        GetLogWriter().writeWarning("%s: A continuous gap of size %d has been detected in the data stream, while a "
+                                    "max. gap of %d was allowed. Tagging block 0x%lx as lost.\n",
+                                    kFunction, static_cast<int>(id - next), static_cast<int>(settings.maximumGap),
+                                    static_cast<unsigned long>(header.blockId));
+        pTarget->MarkLost();
+        beyondGap = true;
+    }
+    // An ID without a slot cannot be accounted for: the block is given up before anything is indexed.
+    if (id >= pTarget->GetSlotCount())
+        pTarget->MarkLost();
+    pTarget->ActivityStopwatch().restart();
+    if (id < next) {
+        if (!pTarget->IsPacketMissing(id)) {
+            m_resendStatistics.duplicatePackets.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        const uint32_t creditsLeft = pTarget->MarkPacketReceived(id);
+        if (creditsLeft == settings.requestMax)
+            m_resendStatistics.latePackets.fetch_add(1, std::memory_order_relaxed);
+        else
+            m_resendStatistics.packetsRecovered.fetch_add(1, std::memory_order_relaxed);
+        if (pTarget->IsResendActive() && !pTarget->IsLost())
+            RequestResends(pTarget, pTarget->GetScanPosition(), pTarget->GetHighestMissing(), 1, header.extendedId);
+    } else {
+        if (!beyondGap && !pTarget->IsLost()) {
+            uint64_t marked = 0;
+            if (id > next)
+                pTarget->MarkRangeMissing(next, id - 1, settings.requestMax, &marked);
+            AddMissing(marked);
+            if (!pTarget->IsLost() && static_cast<uint64_t>(id) > static_cast<uint64_t>(next) + settings.threshold)
+                RequestResends(pTarget, pTarget->GetScanPosition(), id - settings.threshold, Buffer::kNoRequestLimit,
+                               header.extendedId);
+        }
+        if (id != 0xFFFFFFFF)
+            pTarget->SetNextExpectedPacketId(id + 1);
+    }
+    if (pTarget->ProcessPacket(packet, header)) {
+        DeliverCompletedBlocks(header.packetFormat);
+        return true;
+    }
+    return false;
+}
+
+void DataStreamModuleGEV_UDP_Socket::ServeResponseTimeouts()
+{
+    const ResendSettings& settings = m_resendSettings;
+    for (Buffer* pBuffer : m_inProgress) {
+        if ((pBuffer->GetFlags() & bsAcquiring) == 0 || pBuffer->IsLost() ||
+            elapsedMs(pBuffer->ActivityStopwatch()) <= settings.responseTimeoutMs)
+            continue;
+        // Without its trailer a block's tail is never followed by a later ID: it is requested up to the trailer
+        // that the buffer's size lets expect.
+        if ((pBuffer->GetFlags() & bsTrailerSeen) == 0) {
+            const uint64_t trailerId = pBuffer->GetPacketsExpected() + 1;
+            const uint32_t next = pBuffer->GetNextExpectedPacketId();
+            if (trailerId >= next && trailerId < pBuffer->GetSlotCount()) {
+                uint64_t marked = 0;
+                pBuffer->MarkRangeMissing(next, static_cast<uint32_t>(trailerId), settings.requestMax, &marked);
+                AddMissing(marked);
+                pBuffer->SetNextExpectedPacketId(static_cast<uint32_t>(trailerId + 1));
+            }
+        }
+        if (pBuffer->HasMissingPackets())
+            RequestResends(pBuffer, pBuffer->GetFirstMissing(), pBuffer->GetHighestMissing(),
+                           settings.resendsPerTimeout, pBuffer->IsExtendedId());
+        pBuffer->SetResendActive();
+    }
+    while (!m_inProgress.empty()) {
+        Buffer* const pBuffer = m_inProgress.front();
+        if (!pBuffer->IsLost() || elapsedMs(pBuffer->ActivityStopwatch()) < settings.responseTimeoutMs)
+            return;
+        m_inProgress.pop_front();
+        Deliver(pBuffer, bsIncomplete);
+    }
+}
+
+} // namespace zv
