@@ -94,7 +94,7 @@ zv::DataStreamModule* DeviceModuleGEV::CreateStream(uint32_t index)
             ConfigureStreamDestination(index);
             // The search may have changed SCPSx.
             if (m_autoNegotiatePacketSize)
-                pStream->UpdatePacketSize();
+                static_cast<zv::DataStreamModuleGEV_UDP_Socket&>(*pStream).UpdatePacketSize();
         }
     }
     pStream->SetStreamChannelCapability(capability);

@@ -11,6 +11,7 @@
 #include "gentlcommon/GenTLExtensions.h"
 #include "osAbstraction/CMutex.h"
 
+#include <chrono>
 #include <filesystem>
 #include <latch>
 #include <thread>
@@ -270,8 +271,12 @@ TEST_F(GEVDeviceTest, CloseDuringDiscoveryLeavesTheDiscoveryItsClientAndAddsNoDe
                 ++closedFirst;
             }
         });
-        std::thread closer([&] {
+        std::thread closer([&, round] {
             start.arrive_and_wait();
+            // Every other round lets the discovery start first, so that some closes land inside its wait however
+            // the threads are scheduled.
+            if (round % 2 == 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             std::scoped_lock lock(zv::producerLibrary().globalLock);
             m_pInterface->Close();
         });
