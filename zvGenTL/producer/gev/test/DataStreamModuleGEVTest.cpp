@@ -1,4 +1,5 @@
 #include "gevDevicePeer.h"
+#include "gevPeerDeviceTest.h"
 #include "gevTestSupport.h"
 #include "gvspSender.h"
 
@@ -27,47 +28,23 @@ constexpr size_t kBlockBytes = 4000;
 constexpr uint64_t kWaitMs = 10000;
 
 // The scripted peer found by unicast discovery on the injected loopback adapter, opened, its stream created.
-class GEVStreamTest : public GEVTest
+class GEVStreamTest : public GEVPeerDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GEVTest::SetUp();
-        ASSERT_TRUE(zvtest::isInPrivateNetwork()) << "the test program could not enter a network namespace of its own";
+        GEVPeerDeviceTest::SetUp();
+        // The adapter reports a 1000 Mbit/s link.
         setAdapters({makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, 1000)});
-        std::string flags = "<DebugWriterList>";
-        for (int i = 0; i < 400; ++i)
-            flags +=
-                "<DebugWriter name=\"GigEVisionDevice" + std::to_string(i) + "\" flags=\"111111\" outputmask=\"010\"/>";
-        writeDebugFlags(flags + "</DebugWriterList>");
         m_peer.setRegister(0x0D04, kPacketSize);
-    }
-
-    void TearDown() override
-    {
-        if (m_pInterface != nullptr) {
-            std::scoped_lock lock(zv::producerLibrary().globalLock);
-            for (const auto& pDevice : m_pInterface->GetDevices()) {
-                if (pDevice->IsOpen()) {
-                    zv::producerRegistries().openDevices.erase(pDevice.get());
-                    pDevice->Close();
-                }
-            }
-        }
-        GEVTest::TearDown();
     }
 
     DeviceModuleGEV& discover()
     {
-        zvtest::writeFile(logPath(zv::kIgnoredInterfacesFileName),
-                          "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@" + std::to_string(m_peer.port()) + "\n");
-        createSystem();
-        m_pInterface = &interfaceAt(0);
-        std::scoped_lock lock(zv::producerLibrary().globalLock);
-        m_pInterface->Open();
-        m_pInterface->UpdateDeviceList(100);
+        openInterface(destinations({{"127.0.0.1", m_peer.port()}}));
+        update(100);
         EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
-        return static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(0));
+        return device(0);
     }
 
     DeviceModuleGEV& openPeer(uint32_t mode = DEVICE_ACCESS_CONTROL)
@@ -169,7 +146,6 @@ protected:
 
     CGEVDevicePeer m_peer;
     CGVSPSender m_sender;
-    InterfaceModuleGEV* m_pInterface = nullptr;
 };
 
 TEST_F(GEVStreamTest, CreationPointsTheChannelAtTheStreamInOneWriteAndWrappingIdsLoseNothing)

@@ -1,5 +1,6 @@
 #include "fakeCamera.h"
 #include "gevDevicePeer.h"
+#include "gevPeerDeviceTest.h"
 #include "gevTestSupport.h"
 
 #include "gev/DeviceModuleGEV.h"
@@ -19,13 +20,6 @@
 namespace gevtest {
 namespace {
 
-const char kLoopbackKey[] = "00:00:00:00:00:00_lo_127.0.0.1";
-
-zv::NetworkInterfaceInfo loopbackAdapter()
-{
-    return makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, 0);
-}
-
 std::string destinationsOf(std::initializer_list<uint16_t> ports)
 {
     std::string value;
@@ -34,69 +28,11 @@ std::string destinationsOf(std::initializer_list<uint16_t> ports)
     return value;
 }
 
-// The loopback adapter injected, peers reached through configured unicast destinations of the ignore file.
-class GEVDeviceTest : public GEVTest
+// The peer fixture with device-list updates that wait 200 ms for answers.
+class GEVDeviceTest : public GEVPeerDeviceTest
 {
 protected:
-    void SetUp() override
-    {
-        GEVTest::SetUp();
-        ASSERT_TRUE(zvtest::isInPrivateNetwork()) << "the test program could not enter a network namespace of its own";
-        setAdapters({loopbackAdapter()});
-        // The devices' log writers (named by the process-wide device number) write to the captured system log.
-        std::string flags = "<DebugWriterList>";
-        for (int i = 0; i < 400; ++i)
-            flags +=
-                "<DebugWriter name=\"GigEVisionDevice" + std::to_string(i) + "\" flags=\"111111\" outputmask=\"010\"/>";
-        writeDebugFlags(flags + "</DebugWriterList>");
-    }
-
-    // The device log lines that contain text.
-    size_t deviceLogged(const std::string& text)
-    {
-        size_t count = 0;
-        for (const std::string& line : systemLog())
-            count += line.find(text) != std::string::npos ? 1 : 0;
-        return count;
-    }
-
-    void TearDown() override
-    {
-        if (m_pInterface != nullptr) {
-            std::scoped_lock lock(zv::producerLibrary().globalLock);
-            for (const auto& pDevice : m_pInterface->GetDevices()) {
-                if (pDevice->IsOpen()) {
-                    zv::producerRegistries().openDevices.erase(pDevice.get());
-                    pDevice->Close();
-                }
-            }
-        }
-        GEVTest::TearDown();
-    }
-
-    // The System module with the destinations as the lo adapter's unicast list; its interface opened.
-    InterfaceModuleGEV& openInterface(const std::string& destinations)
-    {
-        if (!destinations.empty())
-            zvtest::writeFile(logPath(zv::kIgnoredInterfacesFileName),
-                              std::string(kLoopbackKey) + "=" + destinations + "\n");
-        createSystem();
-        m_pInterface = &interfaceAt(0);
-        std::scoped_lock lock(zv::producerLibrary().globalLock);
-        m_pInterface->Open();
-        return *m_pInterface;
-    }
-
-    bool update(uint64_t timeoutMs = 200)
-    {
-        std::scoped_lock lock(zv::producerLibrary().globalLock);
-        return m_pInterface->UpdateDeviceList(timeoutMs);
-    }
-
-    DeviceModuleGEV& device(size_t index)
-    {
-        return static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(index));
-    }
+    bool update(uint64_t timeoutMs = 200) { return GEVPeerDeviceTest::update(timeoutMs); }
 
     // The device of a peer found by unicast discovery.
     DeviceModuleGEV& discover(CGEVDevicePeer& peer)
@@ -106,24 +42,6 @@ protected:
         EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
         return device(0);
     }
-
-    GC_ERROR open(DeviceModuleGEV& device, uint32_t mode)
-    {
-        std::scoped_lock lock(zv::producerLibrary().globalLock);
-        const GC_ERROR result = device.Open(mode);
-        if (result == GC_ERR_SUCCESS)
-            zv::producerRegistries().openDevices.insert(&device);
-        return result;
-    }
-
-    bool close(DeviceModuleGEV& device)
-    {
-        std::scoped_lock lock(zv::producerLibrary().globalLock);
-        zv::producerRegistries().openDevices.erase(&device);
-        return device.Close();
-    }
-
-    InterfaceModuleGEV* m_pInterface = nullptr;
 };
 
 TEST_F(GEVDeviceTest, UnicastDiscoveryListsThePeer)
