@@ -1,4 +1,5 @@
 #include "gevDevicePeer.h"
+#include "gevPeerDeviceTest.h"
 #include "gevTestSupport.h"
 #include "gvspTCPServer.h"
 
@@ -25,19 +26,13 @@ constexpr size_t kPayloadPerPacket = 540;
 constexpr uint64_t kWaitMs = 10000;
 
 // The scripted peer as a GigE Vision 2.1 device that streams over TCP from the test's stream server.
-class GEVTCPStreamTest : public GEVTest
+class GEVTCPStreamTest : public GEVPeerDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GEVTest::SetUp();
-        ASSERT_TRUE(zvtest::isInPrivateNetwork()) << "the test program could not enter a network namespace of its own";
+        GEVPeerDeviceTest::SetUp();
         setAdapters({makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, 1000)});
-        std::string flags = "<DebugWriterList>";
-        for (int i = 0; i < 400; ++i)
-            flags +=
-                "<DebugWriter name=\"GigEVisionDevice" + std::to_string(i) + "\" flags=\"111111\" outputmask=\"010\"/>";
-        writeDebugFlags(flags + "</DebugWriterList>");
         m_peer.setRegister(0x0000, 0x00020001);
         m_peer.setRegister(0x092C, 0x400);
         m_peer.setRegister(0x0D04, 576);
@@ -45,35 +40,7 @@ protected:
         m_peer.setRegister(kExtendedBootstrap + 0x50, m_server.port());
     }
 
-    void TearDown() override
-    {
-        if (m_pInterface != nullptr) {
-            std::scoped_lock lock(zv::producerLibrary().globalLock);
-            for (const auto& pDevice : m_pInterface->GetDevices()) {
-                if (pDevice->IsOpen()) {
-                    zv::producerRegistries().openDevices.erase(pDevice.get());
-                    pDevice->Close();
-                }
-            }
-        }
-        GEVTest::TearDown();
-    }
-
-    DeviceModuleGEV& openPeer()
-    {
-        zvtest::writeFile(logPath(zv::kIgnoredInterfacesFileName),
-                          "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@" + std::to_string(m_peer.port()) + "\n");
-        createSystem();
-        m_pInterface = &interfaceAt(0);
-        std::scoped_lock lock(zv::producerLibrary().globalLock);
-        m_pInterface->Open();
-        m_pInterface->UpdateDeviceList(100);
-        EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
-        auto& device = static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(0));
-        EXPECT_EQ(device.Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
-        zv::producerRegistries().openDevices.insert(&device);
-        return device;
-    }
+    DeviceModuleGEV& openPeer() { return discoverAndOpen(m_peer); }
 
     Stream& createStream(DeviceModuleGEV& device)
     {
@@ -131,8 +98,8 @@ protected:
 
     void sendBlock(uint64_t id, bool extended = false)
     {
-        ASSERT_TRUE(m_server.sendAll(gvspBlockPackets(imageBlock(id, extended), rampData(kBlockBytes, id),
-                                                      kPayloadPerPacket)));
+        ASSERT_TRUE(
+            m_server.sendAll(gvspBlockPackets(imageBlock(id, extended), rampData(kBlockBytes, id), kPayloadPerPacket)));
     }
 
     // The next delivered block: its ID and whether it came whole with the ramp of its ID; requeued.
@@ -159,7 +126,6 @@ protected:
 
     CGVSPTCPServer m_server;
     CGEVDevicePeer m_peer;
-    InterfaceModuleGEV* m_pInterface = nullptr;
 };
 
 TEST_F(GEVTCPStreamTest, OpenAsksForTCPAndTheStreamConnectsToTheServerBehindSCEBA)
@@ -316,8 +282,8 @@ INSTANTIATE_TEST_SUITE_P(
                         GVSPBlock block = block9();
                         GVSPBytes bytes = concatenated({gvspImageLeader(block)});
                         const std::vector<uint8_t> data(500, 0x44);
-                        GVSPBytes payload = CGVSPTCPServer::framed(gvspPayload(block, 1, data.data(), data.size()),
-                                                                   8 + 500);
+                        GVSPBytes payload =
+                            CGVSPTCPServer::framed(gvspPayload(block, 1, data.data(), data.size()), 8 + 500);
                         payload.resize(4 + 8 + 100);
                         bytes.insert(bytes.end(), payload.begin(), payload.end());
                         return bytes;

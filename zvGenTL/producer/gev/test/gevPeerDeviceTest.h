@@ -114,6 +114,14 @@ protected:
         return device(0);
     }
 
+    // The peer found by unicast discovery and opened with control access.
+    DeviceModuleGEV& discoverAndOpen(CGEVDevicePeer& peer)
+    {
+        DeviceModuleGEV& found = discover(peer);
+        EXPECT_EQ(open(found, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
+        return found;
+    }
+
     GC_ERROR open(DeviceModuleGEV& device, uint32_t mode)
     {
         std::scoped_lock lock(zv::producerLibrary().globalLock);

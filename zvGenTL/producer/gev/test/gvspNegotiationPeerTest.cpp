@@ -1,4 +1,5 @@
 #include "gevDevicePeer.h"
+#include "gevPeerDeviceTest.h"
 #include "gevTestSupport.h"
 #include "gvspSender.h"
 
@@ -24,19 +25,13 @@ constexpr uint32_t kTestRegister = 0x0B80;
 
 // The scripted peer with test data and a MAC of the system maker on an adapter of MTU 9000: a fire of SCPS sends
 // one test packet of the size from 127.0.0.1 to the stream's port, dropped when it exceeds the emulated path MTU.
-class GVSPNegotiationPeer : public GEVTest
+class GVSPNegotiationPeer : public GEVPeerDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GEVTest::SetUp();
-        ASSERT_TRUE(zvtest::isInPrivateNetwork()) << "the test program could not enter a network namespace of its own";
+        GEVPeerDeviceTest::SetUp();
         setAdapters({makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 9000, 1000)});
-        std::string flags = "<DebugWriterList>";
-        for (int i = 0; i < 400; ++i)
-            flags +=
-                "<DebugWriter name=\"GigEVisionDevice" + std::to_string(i) + "\" flags=\"111111\" outputmask=\"010\"/>";
-        writeDebugFlags(flags + "</DebugWriterList>");
         m_peer.setRegister(kSCPS, 1400);
         m_peer.setRegister(0x0934, 0x02000002);
         m_peer.setDiscovery("SN1", "Peer", zv::getVendorOUI(1) + 0x500000, m_peer.address());
@@ -58,33 +53,10 @@ protected:
     void TearDown() override
     {
         m_peer.setWriteHook({});
-        if (m_pInterface != nullptr) {
-            std::scoped_lock lock(zv::producerLibrary().globalLock);
-            for (const auto& pDevice : m_pInterface->GetDevices()) {
-                if (pDevice->IsOpen()) {
-                    zv::producerRegistries().openDevices.erase(pDevice.get());
-                    pDevice->Close();
-                }
-            }
-        }
-        GEVTest::TearDown();
+        GEVPeerDeviceTest::TearDown();
     }
 
-    DeviceModuleGEV& openPeer()
-    {
-        zvtest::writeFile(logPath(zv::kIgnoredInterfacesFileName),
-                          "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@" + std::to_string(m_peer.port()) + "\n");
-        createSystem();
-        m_pInterface = &interfaceAt(0);
-        std::scoped_lock lock(zv::producerLibrary().globalLock);
-        m_pInterface->Open();
-        m_pInterface->UpdateDeviceList(100);
-        EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
-        auto& device = static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(0));
-        EXPECT_EQ(device.Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
-        zv::producerRegistries().openDevices.insert(&device);
-        return device;
-    }
+    DeviceModuleGEV& openPeer() { return discoverAndOpen(m_peer); }
 
     Stream& createStream(DeviceModuleGEV& device)
     {
@@ -104,7 +76,6 @@ protected:
 
     CGEVDevicePeer m_peer;
     CGVSPSender m_sender;
-    InterfaceModuleGEV* m_pInterface = nullptr;
     uint32_t m_pathMtu = 1500;
     std::vector<uint32_t> m_fired;
 };

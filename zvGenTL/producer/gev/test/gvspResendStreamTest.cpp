@@ -1,4 +1,5 @@
 #include "gevDevicePeer.h"
+#include "gevPeerDeviceTest.h"
 #include "gevTestSupport.h"
 #include "gvspSender.h"
 
@@ -45,19 +46,13 @@ struct ResendRequest
 // The scripted peer with PACKETRESEND: its stream packets go out through a sender that keeps them, and a
 // requested packet is sent again with status 0x0100 while answering is on; a packet that was never sent gets a
 // status 0x800C header. The stream's GVCP capability has PACKETRESEND.
-class GVSPResendTest : public GEVTest
+class GVSPResendTest : public GEVPeerDeviceTest
 {
 protected:
     void SetUp() override
     {
-        GEVTest::SetUp();
-        ASSERT_TRUE(zvtest::isInPrivateNetwork()) << "the test program could not enter a network namespace of its own";
+        GEVPeerDeviceTest::SetUp();
         setAdapters({makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, 1000)});
-        std::string flags = "<DebugWriterList>";
-        for (int i = 0; i < 400; ++i)
-            flags +=
-                "<DebugWriter name=\"GigEVisionDevice" + std::to_string(i) + "\" flags=\"111111\" outputmask=\"010\"/>";
-        writeDebugFlags(flags + "</DebugWriterList>");
         m_peer.setRegister(0x0D04, kPacketSize);
         m_peer.setRegister(0x0934, 0x00000006);
     }
@@ -68,31 +63,13 @@ protected:
         m_running = false;
         if (m_resender.joinable())
             m_resender.join();
-        if (m_pInterface != nullptr) {
-            std::scoped_lock lock(zv::producerLibrary().globalLock);
-            for (const auto& pDevice : m_pInterface->GetDevices()) {
-                if (pDevice->IsOpen()) {
-                    zv::producerRegistries().openDevices.erase(pDevice.get());
-                    pDevice->Close();
-                }
-            }
-        }
-        GEVTest::TearDown();
+        GEVPeerDeviceTest::TearDown();
     }
 
     Stream& createStream()
     {
-        zvtest::writeFile(logPath(zv::kIgnoredInterfacesFileName),
-                          "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@" + std::to_string(m_peer.port()) + "\n");
-        createSystem();
-        m_pInterface = &interfaceAt(0);
+        DeviceModuleGEV& device = discoverAndOpen(m_peer);
         std::scoped_lock lock(zv::producerLibrary().globalLock);
-        m_pInterface->Open();
-        m_pInterface->UpdateDeviceList(100);
-        EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
-        auto& device = static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(0));
-        EXPECT_EQ(device.Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
-        zv::producerRegistries().openDevices.insert(&device);
         const uint8_t negotiate = 0;
         device.SetParam(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &negotiate, sizeof(negotiate));
         return dynamic_cast<Stream&>(*device.CreateStream(0));
@@ -272,7 +249,6 @@ protected:
 
     CGEVDevicePeer m_peer;
     CGVSPSender m_sender;
-    InterfaceModuleGEV* m_pInterface = nullptr;
     uint16_t m_hostPort = 0;
     std::mutex m_historyLock;
     std::map<std::pair<uint64_t, uint32_t>, GVSPBytes> m_history;

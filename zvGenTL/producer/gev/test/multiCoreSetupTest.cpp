@@ -1,4 +1,5 @@
 #include "gevDevicePeer.h"
+#include "gevPeerDeviceTest.h"
 #include "gevTestSupport.h"
 
 #include "gev/DataStreamModuleGEV_UDP_Socket.h"
@@ -40,13 +41,12 @@ struct SetUpCase
     bool symmetric;
 };
 
-class MultiCoreSetUp : public GEVTest, public ::testing::WithParamInterface<SetUpCase>
+class MultiCoreSetUp : public GEVPeerDeviceTest, public ::testing::WithParamInterface<SetUpCase>
 {
 protected:
     void SetUp() override
     {
-        GEVTest::SetUp();
-        ASSERT_TRUE(zvtest::isInPrivateNetwork()) << "the test program could not enter a network namespace of its own";
+        GEVPeerDeviceTest::SetUp();
         zv::NetworkInterfaceInfo adapter = makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, 1000);
         adapter.displayName = GetParam().displayName;
         setAdapters({adapter});
@@ -62,31 +62,13 @@ protected:
     void TearDown() override
     {
         zv::SetRSSDataSource({});
-        if (m_pInterface != nullptr) {
-            std::scoped_lock lock(zv::producerLibrary().globalLock);
-            for (const auto& pDevice : m_pInterface->GetDevices()) {
-                if (pDevice->IsOpen()) {
-                    zv::producerRegistries().openDevices.erase(pDevice.get());
-                    pDevice->Close();
-                }
-            }
-        }
-        GEVTest::TearDown();
+        GEVPeerDeviceTest::TearDown();
     }
 
     Stream& createStream()
     {
-        zvtest::writeFile(logPath(zv::kIgnoredInterfacesFileName),
-                          "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@" + std::to_string(m_peer.port()) + "\n");
-        createSystem();
-        m_pInterface = &interfaceAt(0);
+        DeviceModuleGEV& device = discoverAndOpen(m_peer);
         std::scoped_lock lock(zv::producerLibrary().globalLock);
-        m_pInterface->Open();
-        m_pInterface->UpdateDeviceList(100);
-        EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
-        auto& device = static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(0));
-        EXPECT_EQ(device.Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
-        zv::producerRegistries().openDevices.insert(&device);
         return dynamic_cast<Stream&>(*device.CreateStream(0));
     }
 
@@ -99,7 +81,6 @@ protected:
     }
 
     CGEVDevicePeer m_peer;
-    InterfaceModuleGEV* m_pInterface = nullptr;
 };
 
 // The adapter's RSS data (injected) and the device's RSS registers decide whether the multi-core features exist.
@@ -112,17 +93,17 @@ TEST_P(MultiCoreSetUp, PublishesTheFeaturesOnlyWithDeviceAndAdapterSupport)
     m_peer.setHighRegister(kRSSInterfaceVersion, param.interfaceVersion);
     m_peer.setHighRegister(kRSSMaxPorts, param.maxPorts);
     if (param.tableLength != 0)
-        zv::SetRSSDataSource([length = param.tableLength](const std::string& adapter, uint8_t* pKey,
-                                                          std::vector<uint8_t>* pTable) {
-            if (adapter != "lo")
-                return false;
-            for (size_t i = 0; i < zv::RSSManager::kHashKeyBytes; ++i)
-                pKey[i] = static_cast<uint8_t>(i * 37 + 1);
-            pTable->resize(length);
-            for (size_t i = 0; i < length; ++i)
-                (*pTable)[i] = static_cast<uint8_t>(4 + i % 4);
-            return true;
-        });
+        zv::SetRSSDataSource(
+            [length = param.tableLength](const std::string& adapter, uint8_t* pKey, std::vector<uint8_t>* pTable) {
+                if (adapter != "lo")
+                    return false;
+                for (size_t i = 0; i < zv::RSSManager::kHashKeyBytes; ++i)
+                    pKey[i] = static_cast<uint8_t>(i * 37 + 1);
+                pTable->resize(length);
+                for (size_t i = 0; i < length; ++i)
+                    (*pTable)[i] = static_cast<uint8_t>(4 + i % 4);
+                return true;
+            });
     Stream& stream = createStream();
     EXPECT_GE(logged(param.logLine), 1u) << param.logLine;
     const uint32_t implemented = readRegister(stream, kImplementedFlagsB) & mc::kImplementedBits;
@@ -147,18 +128,18 @@ TEST_P(MultiCoreSetUp, PublishesTheFeaturesOnlyWithDeviceAndAdapterSupport)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MultiCoreSetUp,
-    ::testing::Values(
-        SetUpCase{"NotAMakerMAC", false, 128, 2, 2, "lo display",
-                  "This device does not offer Multi-Core Acquisition support.", false, 0, false},
-        SetUpCase{"NoReadout", true, 0, 2, 2, "lo display",
-                  "Could not query data needed for Multi-Core Acquisition support", false, 0, false},
-        SetUpCase{"UnevenTable", true, 100, 2, 2, "lo display",
-                  "Could not query data needed for Multi-Core Acquisition support", false, 0, false},
-        SetUpCase{"MaxPortsFromVersion2", true, 128, 2, 2, "lo display", "Trying to create stream", true, 2, false},
-        SetUpCase{"Version0CountsAsVersion1", true, 128, 0, 2, "Mellanox ConnectX-4 Lx",
-                  "Unsupported RSS interface version detected: 0", true, 4, true},
-        SetUpCase{"ConnectX3IsNotSymmetric", true, 128, 1, 2, "Mellanox ConnectX-3", "Trying to create stream",
-                  true, 4, false}),
+    ::testing::Values(SetUpCase{"NotAMakerMAC", false, 128, 2, 2, "lo display",
+                                "This device does not offer Multi-Core Acquisition support.", false, 0, false},
+                      SetUpCase{"NoReadout", true, 0, 2, 2, "lo display",
+                                "Could not query data needed for Multi-Core Acquisition support", false, 0, false},
+                      SetUpCase{"UnevenTable", true, 100, 2, 2, "lo display",
+                                "Could not query data needed for Multi-Core Acquisition support", false, 0, false},
+                      SetUpCase{"MaxPortsFromVersion2", true, 128, 2, 2, "lo display", "Trying to create stream", true,
+                                2, false},
+                      SetUpCase{"Version0CountsAsVersion1", true, 128, 0, 2, "Mellanox ConnectX-4 Lx",
+                                "Unsupported RSS interface version detected: 0", true, 4, true},
+                      SetUpCase{"ConnectX3IsNotSymmetric", true, 128, 1, 2, "Mellanox ConnectX-3",
+                                "Trying to create stream", true, 4, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
