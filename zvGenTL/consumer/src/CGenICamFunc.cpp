@@ -1,0 +1,278 @@
+#include "gentlconsumer/CGenICamFunc.h"
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "base/textHelpers.h"
+#include "driverframework/CComponentAccessor.h"
+#include "driverframework/CDriver.h"
+#include "driverframework/deviceControl.h"
+#include "driverframework/propertyTreeCalls.h"
+#include "gentlconsumer/DevicePelkan.h"
+#include "gentlconsumer/GenICamAdapterRemoteDevice.h"
+#include "gentlconsumer/GenICamAdapterTLI.h"
+#include "gentlconsumer/GenTLPort.h"
+#include "gentlconsumer/genICamExceptionLog.h"
+#include "gentlconsumer/nodeMapLookups.h"
+
+#include <string>
+
+namespace zv {
+namespace {
+
+using namespace treecalls;
+
+constexpr const char* kClassName = "CGenICamFunc";
+constexpr int kConstructionGenICamLine = 193;
+constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
+constexpr uint32_t kListReadWriteNoSerialize = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
+constexpr uint32_t kComponentTypeList = 0x20000;
+constexpr uint32_t kMethodIndexFirstFree = 0xFFFE;
+
+bool isReadable(GenApi::IBase* pNode)
+{
+    if (pNode == nullptr)
+        return false;
+    const GenApi::EAccessMode mode = pNode->GetAccessMode();
+    return mode == GenApi::RO || mode == GenApi::RW;
+}
+
+GenApi::CIntegerPtr integerNode(const GenApi::CNodeMapRef& nodeMap, const char* pName)
+{
+    return GenApi::CIntegerPtr(GetImplementedNode(nodeMap, pName));
+}
+
+} // namespace
+
+TransportLayerParameterNodes::TransportLayerParameterNodes(const GenApi::CNodeMapRef& nodeMap)
+    : m_pOffsetX(integerNode(nodeMap, "OffsetX")),
+      m_pOffsetY(integerNode(nodeMap, "OffsetY")),
+      m_pTLParamsLocked(integerNode(nodeMap, "TLParamsLocked"))
+{
+}
+
+CGenICamFunc::CGenICamFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
+{
+    try {
+        BuildLayout();
+    } catch (const Ezv&) {
+        ReleaseLayoutMembers();
+        throw;
+    } catch (const GenICam::GenericException& e) {
+        LogGenICamException(e, kClassName, kConstructionGenICamLine, GetLogWriter(), kClassName);
+        ReleaseLayoutMembers();
+        throw EInternalError(e.GetDescription());
+    }
+}
+
+void CGenICamFunc::BuildLayout()
+{
+    m_pTLParamNodes = std::make_unique<TransportLayerParameterNodes>(m_pGenICamAdapter->GetNodeMap());
+    for (const HookedFeature& feature : kHookedFeatures) {
+        ParamRecord records[2]{};
+        records[0].type = prtPointer;
+        records[0].value.ptrRep = this;
+        records[1].type = prtInt64;
+        records[1].value.int64Rep = feature.waitMode;
+        m_pGenICamAdapter->RegisterFeatureWriteHook(feature.pName, &CGenICamFunc::AcquisitionSyncHook, records, 2);
+    }
+    GenApi::INode* pPayloadSize =
+        m_mandatoryFeatures.m_pPayloadSize ? m_mandatoryFeatures.m_pPayloadSize->GetNode() : nullptr;
+    if (pPayloadSize != nullptr && isReadable(m_mandatoryFeatures.m_pPayloadSize))
+        m_hPayloadSizeCallback =
+            GenApi::Register(pPayloadSize, *this, &CGenICamFunc::OnPayloadSizeChanged, GenApi::cbPostOutsideLock);
+    CreateCameraList();
+    // TODO: starts the post-processing thread once the acquisition engine provides StartPostProcessingThread.
+}
+
+void CGenICamFunc::ReleaseLayoutMembers()
+{
+    DeregisterPayloadSizeCallback();
+    m_pTLParamNodes.reset();
+    m_pDeviceModuleAdapter.reset();
+    m_pDeviceModulePort.reset();
+}
+
+CGenICamFunc::~CGenICamFunc()
+{
+    try {
+        DeregisterPayloadSizeCallback();
+    } catch (...) {
+        // A node map in trouble must not keep the rest from being released.
+    }
+    m_pTLParamNodes.reset();
+    // The module adapter's lists refer to its nodes: the adapter goes before the port it reads through.
+    m_pDeviceModuleAdapter.reset();
+    m_pDeviceModulePort.reset();
+}
+
+void CGenICamFunc::CreateCameraList()
+{
+    SetTLParamsLocked(false);
+    const HOBJ hSetting = GetDriver()->GetSettingTemplate();
+    if (hSetting == INVALID_ID)
+        throw EInvalidListID();
+    m_hCameraList = CComponentAccessor(hSetting).createList("Camera", 0, kListReadWrite, kSettingCameraIndex);
+    try {
+        CComponentAccessor(m_hCameraList).setDocString("This list contains features to control the device");
+        const HOBJ hTimeout = RegisterImageRequestTimeoutProperty(m_hCameraList, kCameraImageRequestTimeoutIndex);
+        if (m_boUserControlledAcquisition.load())
+            writeInt32(hTimeout, 0);
+        m_timeoutPropertyIndex = static_cast<uint16_t>(hTimeout & kIndexMask);
+    } catch (...) {
+        try {
+            CComponentAccessor(m_hCameraList).deleteList();
+        } catch (const Ezv&) {
+            // The error being reported matters more than a list that cannot go.
+        }
+        m_hCameraList = INVALID_ID;
+        throw;
+    }
+}
+
+HOBJ CGenICamFunc::CreateRegisteredList(HOBJ hParentList, const char* pName, uint32_t flags, uint32_t index,
+                                        const char* pDocString)
+{
+    const HOBJ hList = CComponentAccessor(hParentList).createList(pName, 0, flags, index);
+    CComponentAccessor(hList).setDocString(pDocString);
+    return hList;
+}
+
+void CGenICamFunc::CreateLayoutLists()
+{
+    if (m_hCameraList != INVALID_ID)
+        CreateFeatureLists(m_hCameraList);
+}
+
+void CGenICamFunc::CreateFeatureLists(HOBJ hCameraList)
+{
+    const HOBJ hGenICam =
+        CreateRegisteredList(hCameraList, "GenICam", kListReadWrite, kCameraGenICamIndex,
+                             "This list contains all features that have been extracted from the GenICam description "
+                             "file of the device");
+    CComponentAccessor(hGenICam).setContentDescriptor(
+        "Features extracted from the GenICam description file of the device");
+    m_pGenICamAdapter->CreateFeatureListsFromRootCategories(hGenICam, m_hPropertyChangedStub, false,
+                                                            m_pGenICamAdapter->GetChunkInfoFeatureNames());
+
+    const HOBJ hGenTL = CreateRegisteredList(
+        hCameraList, "GenTL", kListReadWriteNoSerialize, kCameraGenTLIndex,
+        "This list contains all 'Device' and 'DataStream' module specific GenICam GenTL related features that have "
+        "been extracted from the GenTL producers GenICam description files");
+    GenICamAdapter::CreateFeaturesFromXML(const_cast<ILogMsgWriter*>(&GetLogWriter()), m_pProducer,
+                                          m_pDevicePelkan->GetDeviceHandle(), m_pDeviceModulePort,
+                                          m_pDeviceModuleAdapter, GetDriver()->GetMethodsList(), "Device", "Device",
+                                          kMethodIndexFirstFree, hGenTL, kGenTLDeviceIndex);
+    const HOBJ hDataStreams = CreateRegisteredList(
+        hGenTL, "DataStreams", kListReadWriteNoSerialize, kGenTLDataStreamsIndex,
+        "This list contains one or multiple lists with features to control the different data streams of this "
+        "driver instance");
+    for (const std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels)
+        if (pChannel)
+            pChannel->CreateFeatureTree(0, hDataStreams);
+}
+
+void CGenICamFunc::WriteSettingLocatorCode(const LocatorCodeWriter& writeLocator)
+{
+    const HOBJ hSetting = GetDriver()->GetSettingTemplate();
+    if (hSetting == INVALID_ID)
+        return;
+    const HOBJ hCamera = CComponentAccessor(hSetting).findComponent("Camera", 0, 1);
+    if (hCamera == INVALID_ID)
+        return;
+    for (const char* pName : {"GenICam", "GenTL"}) {
+        const HOBJ hList = CComponentAccessor(hCamera).findComponent(pName, 0, 1);
+        if (hList == INVALID_ID)
+            continue;
+        for (HOBJ hEntry = firstEntryOf(hList); hEntry != INVALID_ID && hasComponentAt(hEntry);
+             hEntry = getHandleParam(hEntry, pidNextSibling)) {
+            if ((getParam(hEntry, pidType).value.uintRep & kComponentTypeList) == 0)
+                continue;
+            if (CComponentAccessor(hEntry).getStringParam(pidName) == "DataStreams") {
+                const HOBJ hFirstStream = firstEntryOf(hEntry);
+                if (hFirstStream != INVALID_ID && hasComponentAt(hFirstStream)) {
+                    const HOBJ hFirst = firstEntryOf(hFirstStream);
+                    if (hFirst != INVALID_ID && hasComponentAt(hFirst))
+                        writeLocator(hFirst, "dltSetting", "Stream");
+                }
+            } else {
+                writeLocator(hEntry, "dltSetting", "");
+            }
+        }
+    }
+}
+
+int CGenICamFunc::Execute(CProcHead& /*head*/)
+{
+    // TODO: hands the request and its data object to the acquisition engine's ProcessRequest once it exists.
+    return 0;
+}
+
+void CGenICamFunc::ReleaseInternalBuffers()
+{
+    DeregisterPayloadSizeCallback();
+    CGenTLFunc::ReleaseInternalBuffers();
+}
+
+std::unique_ptr<CFuncObj::CFuncObjData> CGenICamFunc::CreateData()
+{
+    return std::make_unique<CDataGenICam>();
+}
+
+TImageBufferPixelFormat CGenICamFunc::GetTransferFormat(HOBJ /*hSetting*/)
+{
+    CDataGenICam data;
+    try {
+        UpdateImageFormatInfo(data);
+    } catch (const GenICam::GenericException&) {
+        return ibpfRaw;
+    }
+    return static_cast<TImageBufferPixelFormat>(data.m_format.pixelFormat);
+}
+
+int CGenICamFunc::DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount)
+{
+    if (code == dcAbort)
+        ReleasePendingCommandWaiters();
+    else if (code == dcArrival)
+        InvalidateDeviceModuleNodes();
+    return CGenTLFunc::DeviceControl(code, pArguments, argumentCount);
+}
+
+uint32_t CGenICamFunc::GetRawFormat()
+{
+    if (m_rawFormat != 0)
+        return m_rawFormat;
+    // TODO: the acquisition engine's GetRawFormatFromGenICamPixelFormat replaces this lookup once it exists.
+    const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+    if (!pPixelFormat || !isReadable(pPixelFormat))
+        return 0;
+    const GenApi::IEnumEntry* pEntry = pPixelFormat->GetCurrentEntry();
+    const std::string name = pEntry != nullptr ? std::string(pEntry->GetSymbolic().c_str()) : std::string();
+    uint32_t rawFormat = 0;
+    if (name.rfind("Mono", 0) == 0)
+        rawFormat = 1;
+    else if (name.rfind("Bayer", 0) == 0)
+        rawFormat = 2;
+    else if (name.rfind("RGB", 0) == 0 || name.rfind("BGR", 0) == 0)
+        rawFormat = 4;
+    else if (name.rfind("YUV", 0) == 0 || name.rfind("YCbCr", 0) == 0)
+        rawFormat = 5;
+    else
+        GetLogWriter().writeWarning("%s: Unhandled pixel format detected: 0x%x.\n", "GetRawFormat",
+                                    static_cast<unsigned>(pPixelFormat->GetIntValue(false, false)));
+    m_rawFormat = rawFormat;
+    return m_rawFormat;
+}
+
+void CGenICamFunc::RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& /*items*/)
+{
+    m_pGenICamAdapter->CreateChunkInfoFeatures(hInfoList, kChunkDataInfoIndex);
+}
+
+void CGenICamFunc::InvalidateDeviceModuleNodes()
+{
+    if (m_pDeviceModuleAdapter)
+        m_pDeviceModuleAdapter->InvalidateNodes();
+}
+
+} // namespace zv

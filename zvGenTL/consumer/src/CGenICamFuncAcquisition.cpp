@@ -1,0 +1,293 @@
+#include "gentlconsumer/CGenICamFunc.h"
+
+#include "base/Exceptions.h"
+#include "base/LogMsgWriter.h"
+#include "base/textHelpers.h"
+#include "driverframework/CDriver.h"
+#include "driverframework/CProcHead.h"
+#include "driverframework/propertyTreeCalls.h"
+#include "gentlcommon/pixelFormatHelpers.h"
+#include "gentlconsumer/DevicePelkan.h"
+#include "gentlconsumer/GenICamAdapterRemoteDevice.h"
+#include "gentlconsumer/genICamExceptionLog.h"
+#include "kelvane/kelvane.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <string>
+
+namespace zv {
+namespace {
+
+using namespace treecalls;
+
+constexpr int kHandleInvalid = -2111;
+constexpr int kExecutionFailed = -2136;
+constexpr int kInternalError = -2122;
+constexpr int kPayloadCacheEzvLine = 412;
+constexpr int kPayloadCacheGenICamLine = 421;
+constexpr uint32_t kSystemRequestCountIndex = 1;
+
+bool isReadable(GenApi::IBase* pNode)
+{
+    if (pNode == nullptr)
+        return false;
+    const GenApi::EAccessMode mode = pNode->GetAccessMode();
+    return mode == GenApi::RO || mode == GenApi::RW;
+}
+
+bool isWritable(GenApi::IBase* pNode)
+{
+    if (pNode == nullptr)
+        return false;
+    const GenApi::EAccessMode mode = pNode->GetAccessMode();
+    return mode == GenApi::WO || mode == GenApi::RW;
+}
+
+int32_t readLow32(const GenApi::CIntegerPtr& pNode)
+{
+    if (!pNode || !isReadable(pNode))
+        return 0;
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(pNode->GetValue(false, false))));
+}
+
+// The value truncated toward zero and held inside int32 (NaN becomes 0).
+int32_t toInt32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+// ---- Feature hooks ----
+
+int CGenICamFunc::AcquisitionSyncHook(HOBJ hMethod, HOBJ /*hCaller*/, ParamRecord* pParams, size_t paramCount,
+                                      ParamRecord* /*pResults*/, size_t /*resultCount*/)
+{
+    if (pParams == nullptr || paramCount < 2 || pParams[0].type != prtPointer || pParams[1].type != prtInt64)
+        return kHandleInvalid;
+    auto* pSelf = static_cast<CGenICamFunc*>(pParams[0].value.ptrRep);
+    if (pSelf == nullptr)
+        return kHandleInvalid;
+    pSelf->WaitForPendingRequests(pParams[1].value.int64Rep);
+    if (hMethod == INVALID_ID)
+        return 0;
+    return pSelf->m_pGenICamAdapter->ExecuteCommand(static_cast<int>(hMethod));
+}
+
+void CGenICamFunc::WaitForPendingRequests(int64_t waitMode)
+{
+    if (waitMode == 0 && HasAnyStreamChannelBuffersInUse())
+        return;
+    IsAcquisitionPending();
+}
+
+void CGenICamFunc::ReleasePendingCommandWaiters()
+{
+    const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+    if (m_boWaitingForPendingRequests)
+        m_pendingRequestsDoneEvent.set();
+}
+
+// ---- Transport-layer lock ----
+
+int CGenICamFunc::SetTLParamsLocked(bool locked)
+{
+    const HOBJ hSystem = GetDriver()->GetSystemTemplate();
+    if (hSystem != INVALID_ID) {
+        const HOBJ hRequestCount = boundEntry(listOf(hSystem), kSystemRequestCountIndex);
+        if (hRequestCount != INVALID_ID)
+            setFlag(hRequestCount, cfWriteAccess, !locked);
+    }
+    if (locked)
+        UpdateImageFormatInfo(m_layoutSnapshot);
+    const GenApi::CIntegerPtr& pNode = m_pTLParamNodes ? m_pTLParamNodes->m_pTLParamsLocked : GenApi::CIntegerPtr();
+    if (!pNode || !isReadable(pNode))
+        return -1;
+    const int64_t wanted = locked ? 1 : 0;
+    if (isWritable(pNode) && pNode->GetValue(false, false) != wanted)
+        pNode->SetValue(wanted, true);
+    const int64_t value = pNode->GetValue(false, false);
+    m_boTLParamsLocked = value != 0;
+    return static_cast<int>(value);
+}
+
+// ---- Image format ----
+
+uint64_t CGenICamFunc::LookUpPixelFormat(int64_t value, const GenApi::CEnumerationPtr& pPixelFormat)
+{
+    auto entry = m_pixelFormatHashTable.find(value);
+    if (entry == m_pixelFormatHashTable.end()) {
+        AddPixelFormatHashTableEntry(pPixelFormat->GetCurrentEntry());
+        LogPixelFormatHashTable();
+        value = pPixelFormat->GetIntValue(false, false);
+        entry = m_pixelFormatHashTable.find(value);
+    }
+    return entry != m_pixelFormatHashTable.end() ? entry->second.first : static_cast<uint64_t>(value);
+}
+
+void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamIndex)
+{
+    ImageFormatInfo& format = data.m_format;
+    const GenApi::CIntegerPtr noNode;
+    format.offsetX = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetX : noNode);
+    format.offsetY = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetY : noNode);
+    format.width = readLow32(m_mandatoryFeatures.m_pWidth);
+    format.height = readLow32(m_mandatoryFeatures.m_pHeight);
+
+    const int32_t pixelFormatNamespace = static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace());
+    const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+    if (pPixelFormat && isReadable(pPixelFormat)) {
+        const int64_t value = pPixelFormat->GetIntValue(false, false);
+        uint64_t pfnc = 0;
+        {
+            // The table is shared with the threads that prepare other requests and decode buffers.
+            const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+            pfnc = LookUpPixelFormat(value, pPixelFormat);
+        }
+        format.pixelFormat = PixelFormatToImageBufferFormat(pixelFormatNamespace, pfnc);
+        format.bayerParity = GetBayerParity(pixelFormatNamespace, pfnc);
+    } else {
+        StreamChannelData* pChannel =
+            streamIndex < m_streamChannels.size() ? m_streamChannels[streamIndex].get() : nullptr;
+        uint32_t streamFormat = 0;
+        size_t size = sizeof(streamFormat);
+        if (pChannel != nullptr && pChannel->DefinesPixelFormat() &&
+            pChannel->GetStreamInfo(static_cast<STREAM_INFO_CMD>(kStreamInfoPixelFormat), &streamFormat, &size) ==
+                GC_ERR_SUCCESS) {
+            format.pixelFormat = PixelFormatToImageBufferFormat(pixelFormatNamespace, streamFormat);
+            format.bayerParity = GetBayerParity(pixelFormatNamespace, streamFormat);
+        } else {
+            UpdateImageFormatInfoFallback(data);
+        }
+    }
+    format.gain = m_pGenICamAdapter->GetGain();
+    data.m_exposeTime_us = toInt32(m_pGenICamAdapter->GetExposureTime());
+}
+
+void CGenICamFunc::UpdateImageFormatInfoFallback(CDataGenICam& data)
+{
+    ImageFormatInfo& format = data.m_format;
+    format.bayerParity = -1;
+    if (m_pPixelColorFilter && isReadable(m_pPixelColorFilter))
+        format.bayerParity = BayerParityFromString(m_pPixelColorFilter->ToString(false, false).c_str());
+    const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+    format.pixelFormat = 0;
+    if (pPixelFormat && isReadable(pPixelFormat))
+        format.pixelFormat = PixelFormatToImageBufferFormat(
+            static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()),
+            static_cast<uint64_t>(pPixelFormat->GetIntValue(false, false)));
+}
+
+void CGenICamFunc::SnapshotRequestSetting(CProcHead& head)
+{
+    auto* pData = dynamic_cast<CDataGenICam*>(GetData(head.GetRequestNr()));
+    if (pData == nullptr)
+        throw EInternalError("SnapshotRequestSetting: the request has no data object of the layout");
+    int32_t exposeTime_us = 0;
+    if (IsTLParamsLocked()) {
+        m_layoutSnapshot.m_exposeTime_us = toInt32(m_pGenICamAdapter->GetExposureTime());
+        m_layoutSnapshot.m_format.gain = m_pGenICamAdapter->GetGain();
+        pData->m_format = m_layoutSnapshot.m_format;
+        exposeTime_us = m_layoutSnapshot.m_exposeTime_us;
+    } else {
+        UpdateImageFormatInfo(*pData);
+        exposeTime_us = pData->m_exposeTime_us;
+    }
+    // The head marks only what differs from what it holds.
+    head.SetExposeTime_us(exposeTime_us);
+    head.SetGain_dB(pData->m_format.gain);
+
+    const HOBJ hCamera = entryOf(head.GetSettingFirstEntry(), kSettingCameraIndex);
+    pData->m_requestTimeout_ms = readInt32(entryOf(listOf(hCamera), m_timeoutPropertyIndex));
+}
+
+// ---- Payload size cache ----
+
+int64_t CGenICamFunc::UpdatePayloadSizeCache()
+{
+    const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+    int64_t key = 0;
+    try {
+        if (m_pSourceSelector && isReadable(m_pSourceSelector))
+            key = m_pSourceSelector->GetIntValue(false, false);
+        int64_t size = 0;
+        const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
+        if (pPayloadSize && isReadable(pPayloadSize)) {
+            size = pPayloadSize->GetValue(false, false);
+        } else if (!m_streamChannels.empty() && m_streamChannels.front()) {
+            size_t streamSize = 0;
+            if (m_streamChannels.front()->GetPayloadSize(streamSize) &&
+                streamSize <= static_cast<size_t>(std::numeric_limits<int64_t>::max()))
+                size = static_cast<int64_t>(streamSize);
+        }
+        m_payloadSizeCache[key] = size;
+        return size;
+    } catch (const Ezv& e) {
+        const std::string text =
+            sprintf("Failed to update payload size cache(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
+        GetLogWriter().writeError("%s(%d): %s.\n", "UpdatePayloadSizeCache", kPayloadCacheEzvLine, text.c_str());
+        kelvaneSetLastError(kExecutionFailed, text.c_str());
+    } catch (const GenICam::GenericException& e) {
+        LogGenICamException(e, "UpdatePayloadSizeCache", kPayloadCacheGenICamLine, GetLogWriter());
+        kelvaneSetLastError(kInternalError, e.GetDescription());
+    }
+    const auto entry = m_payloadSizeCache.find(key);
+    return entry != m_payloadSizeCache.end() ? entry->second : 0;
+}
+
+uint64_t CGenICamFunc::GetCachedPayloadSize(uint32_t streamIndex)
+{
+    {
+        const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        const auto entry = m_payloadSizeCache.find(streamIndex);
+        if (entry != m_payloadSizeCache.end())
+            return static_cast<uint64_t>(entry->second);
+    }
+    return static_cast<uint64_t>(UpdatePayloadSizeCache());
+}
+
+void CGenICamFunc::OnPayloadSizeChanged(GenApi::INode* /*pNode*/)
+{
+    UpdatePayloadSizeCache();
+}
+
+void CGenICamFunc::DeregisterPayloadSizeCallback()
+{
+    if (m_hPayloadSizeCallback == 0)
+        return;
+    const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
+    if (pPayloadSize && isReadable(pPayloadSize))
+        DeregisterNodeCallback(pPayloadSize->GetNode(), m_hPayloadSizeCallback);
+    m_hPayloadSizeCallback = 0;
+}
+
+// ---- Idle stop ----
+
+void CGenICamFunc::CheckAcquisitionIdleTime(uint32_t& idleTime_ms)
+{
+    if (m_boUserControlledAcquisition.load()) {
+        idleTime_ms = 0;
+        return;
+    }
+    bool stop = false;
+    {
+        const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        if (idleTime_ms < m_acquisitionIdleTimeMax_ms)
+            return;
+        stop = !HasAnyStreamChannelBuffersInUse() && (m_boAcquisitionStarted || IsAnyStreamChannelGrabbing());
+    }
+    // The stops take the lock themselves.
+    if (stop)
+        DispatchStopAcquisition(true, true, false);
+    idleTime_ms = 0;
+}
+
+} // namespace zv

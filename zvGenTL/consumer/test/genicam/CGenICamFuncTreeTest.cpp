@@ -1,0 +1,166 @@
+#include "genICamFuncFixture.h"
+
+#include "driverframework/deviceControl.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+using namespace treecalls;
+
+TEST_F(GenICamFuncTest, BuildsCameraWithGenICamGenTLAndTheTimeout)
+{
+    build();
+    const HOBJ hCamera = func().GetCameraList();
+    ASSERT_NE(hCamera, INVALID_ID);
+    EXPECT_EQ(hCamera & kIndexMask, CGenICamFunc::kSettingCameraIndex);
+    func().CreateFeatureLists(hCamera);
+
+    EXPECT_EQ(entryNames(hCamera), (std::vector<std::string>{"GenICam", "GenTL", "ImageRequestTimeout_ms"}));
+    const HOBJ hGenICam = child(hCamera, "GenICam");
+    const HOBJ hGenTL = child(hCamera, "GenTL");
+    EXPECT_EQ(hGenICam & kIndexMask, 0u);
+    EXPECT_EQ(hGenTL & kIndexMask, 1u);
+    EXPECT_EQ(child(hCamera, "ImageRequestTimeout_ms") & kIndexMask, 2u);
+    EXPECT_EQ(func().GetTimeoutPropertyIndex(), 2u);
+    EXPECT_EQ(entryNames(hGenTL), (std::vector<std::string>{"Device", "DataStreams"}));
+    const HOBJ hStreams = child(hGenTL, "DataStreams");
+    EXPECT_EQ(entryNames(hStreams), (std::vector<std::string>{"Stream0", "Stream1"}));
+
+    EXPECT_EQ(getParam(hGenTL, pidFlags).value.uintRep & 0xFF, 0x83u);
+    EXPECT_EQ(getParam(hStreams, pidFlags).value.uintRep & 0xFF, 0x83u);
+    EXPECT_EQ(getParam(hGenICam, pidFlags).value.uintRep & cfDisallowSerialize, 0u);
+    EXPECT_EQ(CComponentAccessor(hCamera).getStringParam(pidDocString),
+              "This list contains features to control the device");
+    EXPECT_EQ(CComponentAccessor(hGenICam).getStringParam(pidDocString),
+              "This list contains all features that have been extracted from the GenICam description file of the "
+              "device");
+    EXPECT_EQ(CComponentAccessor(hGenTL).getStringParam(pidDocString),
+              "This list contains all 'Device' and 'DataStream' module specific GenICam GenTL related features that "
+              "have been extracted from the GenTL producers GenICam description files");
+    EXPECT_EQ(CComponentAccessor(hStreams).getStringParam(pidDocString),
+              "This list contains one or multiple lists with features to control the different data streams of this "
+              "driver instance");
+    EXPECT_EQ(CComponentAccessor(hGenICam).getStringParam(pidContentDescriptor),
+              "Features extracted from the GenICam description file of the device");
+    EXPECT_EQ(entryNames(hGenICam), std::vector<std::string>{"AcquisitionControl"});
+    EXPECT_EQ(readInt32(child(hCamera, "ImageRequestTimeout_ms")), 0);
+}
+
+TEST_F(GenICamFuncTest, ChunkInfoFeaturesStayOutOfTheGenICamList)
+{
+    CameraOptions options;
+    options.extra = integerXml("ChunkWidth", 0x90, "RO") +
+                    "<Category Name=\"ChunkDataControl\"><pFeature>ChunkWidth</pFeature></Category>";
+    // The chunk category is a root category of its own here.
+    useProducer("full");
+    build(options);
+    func().CreateFeatureLists(func().GetCameraList());
+    const HOBJ hGenICam = child(func().GetCameraList(), "GenICam");
+    EXPECT_EQ(CComponentAccessor(hGenICam).findComponent("ChunkWidth", 0, -1), INVALID_ID);
+}
+
+TEST_F(GenICamFuncTest, SettingsExportLeavesTheGenTLListsOut)
+{
+    build();
+    func().CreateFeatureLists(func().GetCameraList());
+    const CComponentAccessor camera(func().GetCameraList());
+    const std::string name =
+        std::string("gcExport_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const HOBJ hTimeout = child(func().GetCameraList(), "ImageRequestTimeout_ms");
+    writeInt32(hTimeout, 700);
+    camera.exportToFile(name, sfRAM, 0);
+    writeInt32(hTimeout, 5);
+    // Deleting the GenTL lists must not keep the stored setting from loading: it does not hold them.
+    CComponentAccessor(child(func().GetCameraList(), "GenTL")).deleteList();
+    camera.updateFromFile(name, sfRAM, 0);
+    EXPECT_EQ(readInt32(hTimeout), 700);
+    EXPECT_EQ(child(func().GetCameraList(), "GenTL"), INVALID_ID);
+    zvDeleteSetting(name.c_str(), sfRAM, 0, 1);
+}
+
+TEST_F(GenICamFuncTest, LocatorCodeCoversEveryListAndTheFirstStreamWithItsPrefix)
+{
+    build();
+    func().CreateFeatureLists(func().GetCameraList());
+    std::vector<std::tuple<std::string, std::string, std::string>> calls;
+    func().WriteSettingLocatorCode([&](HOBJ hList, const std::string& type, const std::string& prefix) {
+        calls.emplace_back(CComponentAccessor(hList).getStringParam(pidName), type, prefix);
+    });
+    const HOBJ hStream0 = child(child(child(func().GetCameraList(), "GenTL"), "DataStreams"), "Stream0");
+    const std::string firstOfStream0 = CComponentAccessor(firstEntryOf(hStream0)).getStringParam(pidName);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], std::make_tuple(std::string("AcquisitionControl"), std::string("dltSetting"), std::string()));
+    EXPECT_EQ(calls[1], std::make_tuple(std::string("Device"), std::string("dltSetting"), std::string()));
+    EXPECT_EQ(calls[2], std::make_tuple(firstOfStream0, std::string("dltSetting"), std::string("Stream")));
+}
+
+TEST_F(GenICamFuncTest, ChunkDataLandsAtEntryTenOfTheRequestInfo)
+{
+    CameraOptions options;
+    options.extra =
+        integerXml("ChunkWidth", 0x90, "RO") + integerXml("ChunkHeight", 0x94, "RO") +
+        "<Category Name=\"ChunkDataControl\"><pFeature>ChunkWidth</pFeature><pFeature>ChunkHeight</pFeature>"
+        "</Category>";
+    build(options);
+    const HOBJ hInfo = CComponentAccessor(m_pDriver->GetRequestTemplate()).findComponent("Info", 0, 1);
+    ASSERT_NE(hInfo, INVALID_ID);
+    RequestInfoItems items;
+    func().RegisterAdditionalRequestProperties(hInfo, items);
+    const HOBJ hChunk = child(hInfo, "ChunkData");
+    ASSERT_NE(hChunk, INVALID_ID);
+    EXPECT_EQ(hChunk & kIndexMask, CGenICamFunc::kChunkDataInfoIndex);
+    EXPECT_EQ(entryNames(hChunk), (std::vector<std::string>{"ChunkWidth", "ChunkHeight"}));
+}
+
+TEST_F(GenICamFuncTest, RawFormatIsWorkedOutOnceThenCached)
+{
+    build();
+    EXPECT_EQ(func().GetRawFormat(), 1u);
+    // A later change of the camera's format does not reach the cached class.
+    setRegister32(kPixelFormatAddress, 0x01080009);
+    func().GetGenICamAdapter()->InvalidateNodes();
+    EXPECT_EQ(func().GetRawFormat(), 1u);
+    func().m_rawFormat = 0;
+    EXPECT_EQ(func().GetRawFormat(), 0u);
+}
+
+TEST_F(GenICamFuncTest, DeviceModuleReadsReachThePortAgainAfterInvalidation)
+{
+    build();
+    func().CreateFeatureLists(func().GetCameraList());
+    ASSERT_NE(func().GetDeviceModuleAdapter(), nullptr);
+    const HOBJ hDevice = child(child(func().GetCameraList(), "GenTL"), "Device");
+    // The first readable integer of the module's tree.
+    HOBJ hFeature = INVALID_ID;
+    std::vector<HOBJ> pending{hDevice};
+    while (!pending.empty() && hFeature == INVALID_ID) {
+        const HOBJ hList = pending.back();
+        pending.pop_back();
+        for (HOBJ hEntry = firstEntryOf(hList); hEntry != INVALID_ID && hasComponentAt(hEntry);
+             hEntry = getHandleParam(hEntry, pidNextSibling)) {
+            const uint32_t type = getParam(hEntry, pidType).value.uintRep;
+            if (type == 0x20000)
+                pending.push_back(hEntry);
+            else if (hasFlag(hEntry, cfReadAccess)) {
+                hFeature = hEntry;
+                break;
+            }
+        }
+    }
+    ASSERT_NE(hFeature, INVALID_ID);
+    std::ignore = CComponentAccessor(hFeature).readValueAsString();
+    const size_t before = client().callCount("GCReadPort");
+    std::ignore = CComponentAccessor(hFeature).readValueAsString();
+    const size_t cached = client().callCount("GCReadPort");
+    EXPECT_EQ(func().DeviceControl(dcArrival, nullptr, 0), 0);
+    std::ignore = CComponentAccessor(hFeature).readValueAsString();
+    EXPECT_GT(client().callCount("GCReadPort"), cached);
+    EXPECT_GE(cached, before);
+}
+
+} // namespace
+} // namespace zv::test
