@@ -21,6 +21,11 @@ class GenTLPort;
 // Compares a device's hash bytes with the hexadecimal text of an archive (two digits per byte, either case): 0 when
 // they match, 1 for a length mismatch, 2 for a differing byte (a pair that is no hexadecimal number differs from
 // every byte), with failure holding the status text of the last two.
+// Reads the content descriptor of the stored setting name into descriptor: 0, or the property tree's code of the
+// failing call (also for an empty or oversized answer) with descriptor unchanged.
+int GetSettingContentDescriptor(const std::string& name, std::string& descriptor, unsigned int storageFlags,
+                                int scope);
+
 int CompareFirmwareHash(const uint8_t* pDeviceHash, size_t deviceLength, const char* pExpected, size_t expectedLength,
                         std::string& failure);
 
@@ -146,6 +151,32 @@ public:
     const CDataGenICam& GetLayoutSnapshot() const { return m_layoutSnapshot; }
     GenICamAdapterTLI* GetDeviceModuleAdapter() const { return m_pDeviceModuleAdapter.get(); }
 
+    // ---- Settings ----
+
+    // The text property that replaces "GenICam" in a stored setting.
+    static const std::string FeatureBagPropertyName;
+
+    // Stores the setting hList with the device's features as a feature bag (flags 0x80000/0x40000: the bagger
+    // with user sets/sequencer sets) in place of "GenICam": 0, -2128 while the device's TLParamsLocked is set
+    // (nothing stored), -2127 without a copy; property-tree errors throw, GenApi errors as ECantSerializeData.
+    int SaveSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override;
+    // Loads a setting stored so, or one stored before feature bags (another content descriptor) through the
+    // unrolled feature lists: 0, -2127 for the list "Setting", -2128 while locked; a bag with rejected entries is
+    // applied as far as it goes and ends as ECantSerializeData (-2034) listing them.
+    int LoadSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope) override;
+    // The copies of hSettingList below the driver's hidden list without "GenICam": the feature-bag property (its
+    // handle is returned), or "GenICamUnrolled" with the unrolled feature lists. hCopy receives the copy, which
+    // the caller deletes.
+    HOBJ PrepareFeatureBagSetting(HOBJ hSettingList, HOBJ& hCopy);
+    void PrepareUnrolledSetting(HOBJ hSettingList, HOBJ& hCopy);
+    // Writes the values of the unrolled entries from hFirst on into the classic lists below hDestination, every
+    // selector value walked; the selector gets its value back.
+    void UpdateSettingFromUnrolledRepresentation(HOBJ hDestination, HOBJ hFirst);
+    // Nothing for no errors; else logs them and throws ECantSerializeData (-2034) with all of them.
+    void LogFeatureBagErrors(const GenApi::gcstring_vector& errors);
+    // The camera list of the "Base" setting below a setting list (the driver's data list or a copy of it).
+    static HOBJ FindSettingCameraList(HOBJ hSettingList);
+
     // ---- Firmware ----
 
     // The longest hash register read (a description could declare any length).
@@ -205,6 +236,10 @@ protected:
     GenApi::CNodeMapRef* m_pFirmwareModuleMap = nullptr;
 
 private:
+    bool AreTLParamsLockedOnDevice() const;
+    HOBJ CloneSettingWithoutGenICam(HOBJ hSettingList, HOBJ& hCopy);
+    int LoadFeatureBagSetting(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope);
+    int LoadLegacySetting(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope);
     void BuildLayout();
     void CreateCameraList();
     void ReleaseLayoutMembers();

@@ -110,6 +110,8 @@ struct CameraOptions
     bool sourceSelector = false;
     std::set<std::string> omitted;
     std::string extra;
+    // pFeature lines added to "AcquisitionControl".
+    std::string extraFeatures;
     uint32_t family = 0x1000B;
     // The device's "DesiredAccess"; negative: left as it is.
     int32_t desiredAccess = -1;
@@ -132,6 +134,7 @@ inline std::string layoutCameraXml(const CameraOptions& options)
         xml += integerXml("TLParamsLocked", kTLParamsLockedAddress);
         features += "<pFeature>TLParamsLocked</pFeature>";
     }
+    features += options.extraFeatures;
     if (options.pixelColorFilter)
         xml += pixelColorFilterXml();
     if (options.sourceSelector)
