@@ -3,6 +3,7 @@
 #include "driverframework/CCameraDeviceFuncObj.h"
 #include "gentlconsumer/CGenICamFirmwareUpdate.h"
 #include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/firmwareHashText.h"
 
 #include <genapi/GenApi.h>
 
