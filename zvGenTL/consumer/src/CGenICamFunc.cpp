@@ -84,9 +84,23 @@ void CGenICamFunc::BuildLayout()
     // TODO: starts the post-processing thread once the acquisition engine provides StartPostProcessingThread.
 }
 
+void CGenICamFunc::ReleaseDeviceModuleMethod()
+{
+    // The module's change method calls into its adapter: it must not outlive it.
+    try {
+        if (m_hDeviceModuleMethod != INVALID_ID && existsAt(m_hDeviceModuleMethod))
+            CComponentAccessor(m_hDeviceModuleMethod).unregister();
+    } catch (const Ezv& e) {
+        GetLogWriter().writeError("%s: ERROR: %s(%d)\n", "~CGenICamFunc", e.getErrorString().c_str(),
+                                  e.getErrorCode());
+    }
+    m_hDeviceModuleMethod = INVALID_ID;
+}
+
 void CGenICamFunc::ReleaseLayoutMembers()
 {
     DeregisterPayloadSizeCallback();
+    ReleaseDeviceModuleMethod();
     m_pTLParamNodes.reset();
     m_pDeviceModuleAdapter.reset();
     m_pDeviceModulePort.reset();
@@ -100,6 +114,7 @@ CGenICamFunc::~CGenICamFunc()
         // A node map in trouble must not keep the rest from being released.
     }
     m_pTLParamNodes.reset();
+    ReleaseDeviceModuleMethod();
     // The module adapter's lists refer to its nodes: the adapter goes before the port it reads through.
     m_pDeviceModuleAdapter.reset();
     m_pDeviceModulePort.reset();
@@ -161,7 +176,7 @@ void CGenICamFunc::CreateFeatureLists(HOBJ hCameraList)
     GenICamAdapter::CreateFeaturesFromXML(const_cast<ILogMsgWriter*>(&GetLogWriter()), m_pProducer,
                                           m_pDevicePelkan->GetDeviceHandle(), m_pDeviceModulePort,
                                           m_pDeviceModuleAdapter, GetDriver()->GetMethodsList(), "Device", "Device",
-                                          kMethodIndexFirstFree, hGenTL, kGenTLDeviceIndex);
+                                          kMethodIndexFirstFree, hGenTL, kGenTLDeviceIndex, &m_hDeviceModuleMethod);
     const HOBJ hDataStreams = CreateRegisteredList(
         hGenTL, "DataStreams", kListReadWriteNoSerialize, kGenTLDataStreamsIndex,
         "This list contains one or multiple lists with features to control the different data streams of this "

@@ -151,6 +151,7 @@ public:
     uint16_t GetTimeoutPropertyIndex() const { return m_timeoutPropertyIndex; }
     const CDataGenICam& GetLayoutSnapshot() const { return m_layoutSnapshot; }
     GenICamAdapterTLI* GetDeviceModuleAdapter() const { return m_pDeviceModuleAdapter.get(); }
+    HOBJ GetDeviceModuleMethod() const { return m_hDeviceModuleMethod; }
 
     // ---- Settings ----
 
@@ -231,6 +232,8 @@ protected:
     std::unique_ptr<GenTLPort> m_pDeviceModulePort;
     std::unique_ptr<GenICamAdapterTLI> m_pDeviceModuleAdapter;
     HOBJ m_hCameraList = INVALID_ID;
+    // The change method of the Device module's properties; removed before its adapter goes.
+    HOBJ m_hDeviceModuleMethod = INVALID_ID;
     FirmwareUpdateHooks m_firmwareHooks;
     // Built on first use, again when the device module's node map changed.
     std::unique_ptr<CGenICamFirmwareUpdate> m_pFirmwareUpdate;
@@ -244,6 +247,7 @@ private:
     void BuildLayout();
     void CreateCameraList();
     void ReleaseLayoutMembers();
+    void ReleaseDeviceModuleMethod();
     HOBJ CreateRegisteredList(HOBJ hParentList, const char* pName, uint32_t flags, uint32_t index,
                               const char* pDocString);
     // The PFNC value of the device value, from the hash table (value itself when missing). Under m_acquisitionLock.

@@ -162,5 +162,36 @@ TEST_F(GenICamFuncTest, DeviceModuleReadsReachThePortAgainAfterInvalidation)
     EXPECT_GE(cached, before);
 }
 
+// A driver that does not own its device end.
+class PlainDriver : public CDriver
+{
+public:
+    PlainDriver(DeviceBase& device, const ILogMsgWriter* pLog) : CDriver(device, Options{pLog, 1}) {}
+};
+
+TEST_F(GenICamFuncTest, DeviceModuleChangeMethodGoesWithTheLayout)
+{
+    useProducer("full");
+    client().setStreamCount(kPelkanDeviceID, 0);
+    client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, DEVICE_INFO_TLTYPE,
+                     ScriptedValue::text("GEV"));
+    describeModules(0);
+    client().setDescription(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, "cam.xml",
+                            describe({}, layoutCameraXml({}), {"AcquisitionControl"}));
+    setRegister32(kPixelFormatAddress, kMono8);
+    DevicePelkan& device = makeDevice(makeInfo());
+    device.UpdateDescriptionFileLocations();
+    PlainDriver driver(device, &m_log);
+    auto pFunc = std::make_unique<TestGenICamFunc>(&driver);
+    pFunc->CreateFeatureLists(pFunc->GetCameraList());
+    const HOBJ hMethod = pFunc->GetDeviceModuleMethod();
+    ASSERT_NE(hMethod, INVALID_ID);
+    EXPECT_TRUE(existsAt(hMethod));
+    pFunc->ReleaseInternalBuffers();
+    pFunc.reset();
+    // The driver lives on; the method that called into the module's adapter does not.
+    EXPECT_FALSE(hasComponentAt(hMethod));
+}
+
 } // namespace
 } // namespace zv::test
