@@ -103,41 +103,6 @@ TEST_F(GenICamFuncAcquisitionTest, SoftwareTriggerWaitsUntilThePreparedRequestIs
     EXPECT_EQ(writeCount(kTriggerSoftwareAddress), 1u);
 }
 
-TEST_F(GenICamFuncAcquisitionTest, ModeZeroDoesNotWaitWhileBuffersAreQueuedButModeOneDoes)
-{
-    build();
-    func().CreateFeatureLists(func().GetCameraList());
-    setStreamInfo(0, STREAM_INFO_NUM_QUEUED, ScriptedValue::uint64(2));
-    holdRequest();
-    {
-        std::atomic<bool> done{false};
-        std::thread caller([&] {
-            int64_t result = -1;
-            zvMethCall(feature("TriggerSoftware@i"), nullptr, 0, &result, 1);
-            done = true;
-        });
-        const bool waited = waitUntilWaitingOr(done);
-        if (waited)
-            queueHeldRequest();
-        caller.join();
-        EXPECT_FALSE(waited);
-        EXPECT_EQ(writeCount(kTriggerSoftwareAddress), 1u);
-    }
-    {
-        std::atomic<bool> done{false};
-        std::thread caller([&] {
-            int64_t result = -1;
-            zvMethCall(feature("TransferStart@i"), nullptr, 0, &result, 1);
-            done = true;
-        });
-        EXPECT_TRUE(waitUntilWaitingOr(done));
-        EXPECT_EQ(writeCount(kTransferStartAddress), 0u);
-        queueHeldRequest();
-        caller.join();
-        EXPECT_EQ(writeCount(kTransferStartAddress), 1u);
-    }
-}
-
 TEST_F(GenICamFuncAcquisitionTest, HookedPropertyWriteWaitsThenTheAdapterWrites)
 {
     build();
@@ -179,6 +144,60 @@ TEST_F(GenICamFuncAcquisitionTest, AbortReleasesAWaitingHook)
     caller.join();
     EXPECT_TRUE(done.load());
 }
+
+struct HookModeCase
+{
+    const char* name;
+    const char* component;
+    bool isCommand;
+    uint64_t address;
+    bool waits;
+};
+
+class HookModes : public GenICamFuncAcquisitionTest, public ::testing::WithParamInterface<HookModeCase>
+{
+};
+
+// With buffers in use, only the features of wait mode 1 wait for the pending request.
+TEST_P(HookModes, WaitWhileBuffersAreInUseOnlyInModeOne)
+{
+    build();
+    func().CreateFeatureLists(func().GetCameraList());
+    const HOBJ hFeature = feature(GetParam().component);
+    ASSERT_NE(hFeature, INVALID_ID);
+    setStreamInfo(0, STREAM_INFO_NUM_QUEUED, ScriptedValue::uint64(1));
+    holdRequest();
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        if (GetParam().isCommand) {
+            int64_t result = -1;
+            zvMethCall(hFeature, nullptr, 0, &result, 1);
+        } else {
+            writeInt64(hFeature, 3);
+        }
+        done = true;
+    });
+    const bool waited = waitUntilWaitingOr(done);
+    if (waited) {
+        EXPECT_EQ(writeCount(GetParam().address), 0u);
+        queueHeldRequest();
+    }
+    caller.join();
+    EXPECT_EQ(waited, GetParam().waits);
+    EXPECT_EQ(writeCount(GetParam().address), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HookModes,
+    ::testing::Values(HookModeCase{"SoftwareSignalPulse", "SoftwareSignalPulse@i", true, kSoftwareSignalPulseAddress,
+                                   false},
+                      HookModeCase{"TriggerSoftware", "TriggerSoftware@i", true, kTriggerSoftwareAddress, false},
+                      HookModeCase{"UserOutputValue", "UserOutputValue", false, kUserOutputValueAddress, false},
+                      HookModeCase{"UserOutputValueAll", "UserOutputValueAll", false, kUserOutputValueAllAddress,
+                                   false},
+                      HookModeCase{"TransferStart", "TransferStart@i", true, kTransferStartAddress, true},
+                      HookModeCase{"TransferResume", "TransferResume@i", true, kTransferResumeAddress, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct HookRecordCase
 {

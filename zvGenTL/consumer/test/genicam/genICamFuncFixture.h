@@ -55,7 +55,9 @@ constexpr uint64_t kSourceSelectorRegAddress = 0x60;
 constexpr uint64_t kGainAddress = 0x68;
 constexpr uint64_t kExposureTimeAddress = 0x70;
 constexpr uint64_t kTransferStartAddress = 0x78;
-constexpr uint64_t kWidthHighAddress = 0x7C;
+constexpr uint64_t kSoftwareSignalPulseAddress = 0x80;
+constexpr uint64_t kUserOutputValueAllAddress = 0x84;
+constexpr uint64_t kTransferResumeAddress = 0x88;
 
 inline std::string registerXml(const std::string& name, uint64_t address, const std::string& access = "RW",
                                unsigned length = 4)
@@ -121,11 +123,16 @@ inline std::string layoutCameraXml(const CameraOptions& options)
 {
     std::string xml = doneCommandXml("TriggerSoftware", kTriggerSoftwareAddress) +
                       integerXml("UserOutputValue", kUserOutputValueAddress) +
-                      doneCommandXml("TransferStart", kTransferStartAddress) + floatRegXml("Gain", kGainAddress) +
+                      doneCommandXml("TransferStart", kTransferStartAddress) +
+                      doneCommandXml("SoftwareSignalPulse", kSoftwareSignalPulseAddress) +
+                      integerXml("UserOutputValueAll", kUserOutputValueAllAddress) +
+                      doneCommandXml("TransferResume", kTransferResumeAddress) + floatRegXml("Gain", kGainAddress) +
                       floatRegXml("ExposureTime", kExposureTimeAddress);
     std::string features = "<pFeature>Width</pFeature><pFeature>TriggerSoftware</pFeature>"
                            "<pFeature>UserOutputValue</pFeature><pFeature>TransferStart</pFeature>"
-                           "<pFeature>Gain</pFeature><pFeature>ExposureTime</pFeature>";
+                           "<pFeature>Gain</pFeature><pFeature>ExposureTime</pFeature>"
+                           "<pFeature>SoftwareSignalPulse</pFeature><pFeature>UserOutputValueAll</pFeature>"
+                           "<pFeature>TransferResume</pFeature>";
     if (options.offsets) {
         xml += integerXml("OffsetX", kOffsetXAddress) + integerXml("OffsetY", kOffsetYAddress);
         features += "<pFeature>OffsetX</pFeature><pFeature>OffsetY</pFeature>";
