@@ -29,6 +29,12 @@ constexpr uint64_t kChunkModeAddress = 0x530;
 constexpr uint64_t kChunkSelectorAddress = 0x534;
 constexpr uint64_t kChunkEnableAddress = 0x538;
 constexpr uint64_t kTestImageAddress = 0x53C;
+constexpr uint64_t kChunkVideoChannelAddress = 0x540;
+
+std::string sizeNodesForChunk()
+{
+    return intXml("WidthMax", kWidthMaxAddress, "RO") + intXml("HeightMax", kHeightMaxAddress, "RO");
+}
 
 // A stream channel whose buffers in use the test sets.
 class IdleTestChannel : public StreamChannelData
@@ -462,6 +468,28 @@ TEST_F(PelkanFuncDispatchTest, AStopAbortsEveryQueuedRequest)
     // Without a thread nothing waits.
     func.Execute(*heads[0]);
     func.ReleasePendingCommandWaiters();
+}
+
+TEST_F(PelkanFuncDispatchTest, ChunkVideoChannelReachesTheRequestInformation)
+{
+    TestPelkanFunc& func = build(sizeNodesForChunk() + intXml("ChunkVideoChannel", kChunkVideoChannelAddress, "RO"));
+    setRegister(kChunkVideoChannelAddress, littleEndian(3));
+    func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+    CProcHead& head = makeHead();
+    head.FlushRequestInfo();
+    func.UpdateVideoChannelFromChunk(head);
+    EXPECT_EQ(head.GetInfoDirtyMask() & 0x80u, 0x80u);
+    head.FlushRequestInfo();
+    EXPECT_EQ(readInt32(entryOf(head.GetInfoFirstEntry(), 7)), 3);
+}
+
+TEST_F(PelkanFuncDispatchTest, WithoutChunkVideoChannelTheInformationStays)
+{
+    TestPelkanFunc& func = buildCamera();
+    CProcHead& head = makeHead();
+    head.FlushRequestInfo();
+    func.UpdateVideoChannelFromChunk(head);
+    EXPECT_EQ(head.GetInfoDirtyMask() & 0x80u, 0u);
 }
 
 } // namespace layout_dispatch

@@ -38,6 +38,7 @@ public:
     using CGenTLFunc::m_acquisitionIdleTimeMax_ms;
     using CGenTLFunc::m_acquisitionLock;
     using CGenTLFunc::m_boWaitingForPendingRequests;
+    using CGenTLFunc::m_pDevicePelkan;
     using CGenTLFunc::m_pProducer;
     using CPelkanFunc::CollectChunkEnableFlags;
     using CPelkanFunc::InvalidateAppliedSetting;
