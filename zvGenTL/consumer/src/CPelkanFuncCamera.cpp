@@ -28,6 +28,7 @@ constexpr int kCreateBaseGenICamLine = 269;
 constexpr int kHandleInvalid = -2111;
 constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
+constexpr uint32_t kFlagsReadAccessOnly = cfReadAccess;
 constexpr int32_t kDefaultExpose_us = 20000;
 
 constexpr uint32_t kCameraAoiIndex = 0;
@@ -151,9 +152,9 @@ void CPelkanFunc::CreateBase(const std::string& name)
             setFlag(hPixelFormat, cfWriteAccess, false);
         RegisterCapturePixelFormats();
 
-        m_hCameraPropChangedMethod = registerMethod(listOf(pDriver->GetCallbacksList()),
-                                                    "PelkanCameraPropChangedStub@ii",
-                                                    &CPelkanFunc::PelkanCameraPropChangedStub, this, 0, kFirstFreeIndex);
+        m_hCameraPropChangedMethod =
+            registerMethod(listOf(pDriver->GetCallbacksList()), "PelkanCameraPropChangedStub@ii",
+                           &CPelkanFunc::PelkanCameraPropChangedStub, this, 0, kFirstFreeIndex);
     } catch (const Ezv&) {
         CComponentAccessor(hCamera).deleteList();
         SetCameraSettingsList(INVALID_ID);
@@ -342,8 +343,8 @@ HOBJ CPelkanFunc::RegisterTestModeProperty(HOBJ hList)
 {
     const GenApi::CEnumerationPtr& pTest = m_features.TestImageSelector;
     const bool isWritable = pTest && IsNodeWritable(pTest) && !AreAOIFeaturesReadOnly();
-    const HOBJ hProp = registerProp(listOf(hList), "TestMode", kTypeInt32,
-                                    isWritable ? kFlagsWritable : kFlagsReadOnly, kCameraTestModeIndex);
+    const HOBJ hProp = registerProp(listOf(hList), "TestMode", kTypeInt32, isWritable ? kFlagsWritable : kFlagsReadOnly,
+                                    kCameraTestModeIndex);
     if (pTest)
         registerEntriesFromEnumeration(hProp, pTest);
     else
@@ -376,8 +377,8 @@ HOBJ CPelkanFunc::RegisterSharpnessProperty(HOBJ hList)
         return INVALID_ID;
     }
     const bool isWritable = IsNodeWritable(m_features.SharpnessMode) && IsNodeWritable(m_features.SharpnessRaw);
-    const HOBJ hProp = registerProp(listOf(hList), "Sharpness", kTypeInt32, isWritable ? kFlagsWritable : cfReadAccess,
-                                    kCameraSharpnessIndex);
+    const HOBJ hProp = registerProp(listOf(hList), "Sharpness", kTypeInt32,
+                                    isWritable ? kFlagsWritable : kFlagsReadAccessOnly, kCameraSharpnessIndex);
     writeInt32(hProp, static_cast<int32_t>(m_features.SharpnessRaw->GetMax()), kLimitMaximum);
     writeInt32(hProp, static_cast<int32_t>(m_features.SharpnessRaw->GetMin()), kLimitMinimum);
     writeInt32(hProp, 1, kLimitStepWidth);
@@ -416,8 +417,10 @@ HOBJ CPelkanFunc::RegisterOffset_pcProperty(HOBJ hList)
         return INVALID_ID;
     }
     m_offsetMin_pc = GetOffsetMin_pc();
-    const double fmin = useFloat ? m_features.BlackLevel->GetMin() : static_cast<double>(m_features.BlackLevelRaw->GetMin());
-    const double fmax = useFloat ? m_features.BlackLevel->GetMax() : static_cast<double>(m_features.BlackLevelRaw->GetMax());
+    const double fmin =
+        useFloat ? m_features.BlackLevel->GetMin() : static_cast<double>(m_features.BlackLevelRaw->GetMin());
+    const double fmax =
+        useFloat ? m_features.BlackLevel->GetMax() : static_cast<double>(m_features.BlackLevelRaw->GetMax());
     double minimum = m_offsetMin_pc;
     double maximum = 100.0;
     if (UseBlackLevelRangeForOffset()) {
@@ -519,8 +522,8 @@ int CPelkanFunc::PelkanCameraPropChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecor
 {
     if (pCallerRecords == nullptr || callerRecordCount == 0)
         return kHandleInvalid;
-    return ObjectHandlerCall(&CPelkanFunc::CamPropHandler, callerInt(pCallerRecords, callerRecordCount),
-                             pUserRecords, userRecordCount);
+    return ObjectHandlerCall(&CPelkanFunc::CamPropHandler, callerInt(pCallerRecords, callerRecordCount), pUserRecords,
+                             userRecordCount);
 }
 
 } // namespace zv

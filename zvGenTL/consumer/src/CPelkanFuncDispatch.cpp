@@ -222,9 +222,10 @@ void CPelkanFunc::CheckAcquisitionIdleTime(uint32_t& idleTime_ms)
     if (m_waitingForStreamsIdle && !HasAnyStreamChannelBuffersInUse()) {
         m_streamsIdleEvent.set();
     } else if (idleTime_ms >= m_acquisitionIdleTimeMax_ms && !HasAnyStreamChannelBuffersInUse()) {
-        const bool isMultiFrame = m_pMultiFrameEntry && m_mandatoryFeatures.m_pAcquisitionMode &&
-                                  IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) &&
-                                  m_mandatoryFeatures.m_pAcquisitionMode->GetIntValue() == m_pMultiFrameEntry->GetValue();
+        const bool isMultiFrame =
+            m_pMultiFrameEntry && m_mandatoryFeatures.m_pAcquisitionMode &&
+            IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) &&
+            m_mandatoryFeatures.m_pAcquisitionMode->GetIntValue() == m_pMultiFrameEntry->GetValue();
         if (isMultiFrame || IsAnyStreamChannelGrabbing()) {
             if (IsNodeWritable(m_pSourceSelector))
                 StopAcquisition_MultiSource(true);

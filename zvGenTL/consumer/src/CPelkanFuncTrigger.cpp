@@ -110,7 +110,8 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
 
     HOBJ hInterface = existingEntry(hList, kCameraTriggerInterfaceIndex);
     if (hInterface == INVALID_ID) {
-        hInterface = registerProp(hOwnList, "TriggerInterface", kTypeInt32, kFlagsWritable, kCameraTriggerInterfaceIndex);
+        hInterface =
+            registerProp(hOwnList, "TriggerInterface", kTypeInt32, kFlagsWritable, kCameraTriggerInterfaceIndex);
         addTranslation(hInterface, "Standard", 0);
         writeInt32(hInterface, 0);
     }
@@ -123,7 +124,8 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
         return hTriggerMode;
 
     if (existingEntry(hList, kCameraTriggerSourceIndex) == INVALID_ID) {
-        const HOBJ hSource = registerProp(hOwnList, "TriggerSource", kTypeInt32, legacyFlags, kCameraTriggerSourceIndex);
+        const HOBJ hSource =
+            registerProp(hOwnList, "TriggerSource", kTypeInt32, legacyFlags, kCameraTriggerSourceIndex);
         addTranslation(hSource, "GP-IN0", 0);
         addTranslation(hSource, "GP-IN1", 1);
         writeInt32(hSource, 0);
@@ -133,8 +135,8 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
     HOBJ hActivationSource = INVALID_ID;
     if (IsNodeWritable(f.TriggerSelector)) {
         addTranslation(hInterface, "Advanced", 1);
-        const HOBJ hControls =
-            CComponentAccessor(hList).createList("TriggerControls", 0, kTriggerControlsFlags, kCameraTriggerControlsIndex);
+        const HOBJ hControls = CComponentAccessor(hList).createList("TriggerControls", 0, kTriggerControlsFlags,
+                                                                    kCameraTriggerControlsIndex);
         GenICamAdapterRemoteDevice& adapter = *m_pGenICamAdapter;
         GenApi::gcstring_vector symbolics;
         f.TriggerSelector->GetSymbolics(symbolics);
@@ -161,13 +163,14 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
                 setPointerParam(hSub, pRecordAddress);
 
                 HOBJ hMode = INVALID_ID;
-                adapter.CreateElement(hSub, f.TriggerMode->GetNode(), INVALID_ID, kSubTriggerModeIndex, "", true, &hMode,
-                                      true);
+                adapter.CreateElement(hSub, f.TriggerMode->GetNode(), INVALID_ID, kSubTriggerModeIndex, "", true,
+                                      &hMode, true);
                 if (hMode != INVALID_ID && IsNodeWritable(f.TriggerMode))
                     setMirrorDefault(hMode, "Off");
                 if (f.TriggerSoftware) {
-                    const HOBJ hMethod = registerMethod(listOf(hSub), "TriggerSoftware@i", &CPelkanFunc::TriggerSoftwareCall,
-                                                        this, 0, kSubTriggerSoftwareIndex);
+                    const HOBJ hMethod =
+                        registerMethod(listOf(hSub), "TriggerSoftware@i", &CPelkanFunc::TriggerSoftwareCall, this, 0,
+                                       kSubTriggerSoftwareIndex);
                     ApplyNodeInfoToComponent(hMethod, f.TriggerSoftware->GetNode());
                 }
                 HOBJ hSource = INVALID_ID;

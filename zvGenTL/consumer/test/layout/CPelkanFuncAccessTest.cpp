@@ -11,6 +11,7 @@
 namespace zv::test {
 // Named: the test program is built as one unit.
 namespace layout_access {
+namespace {
 
 using namespace treecalls;
 using treecalls::entryOf;
@@ -18,9 +19,16 @@ using treecalls::entryOf;
 constexpr uint64_t kTLBase = 0x700;
 
 // The ten transport-layer parameters the lock covers, in m_tlParamIndex order.
-const std::vector<std::string> kTLParams = {
-    "GevSCPInterfaceIndex", "GevSCPHostPort", "GevSCPSFireTestPacket", "GevSCPSDoNotFragment", "GevSCPSBigEndian",
-    "GevSCPSPacketSize",    "GevSCDA",        "GevSCPD",               "GevSCBW",              "GevSCBWControl"};
+const std::vector<std::string> kTLParams = {"GevSCPInterfaceIndex",
+                                            "GevSCPHostPort",
+                                            "GevSCPSFireTestPacket",
+                                            "GevSCPSDoNotFragment",
+                                            "GevSCPSBigEndian",
+                                            "GevSCPSPacketSize",
+                                            "GevSCDA",
+                                            "GevSCPD",
+                                            "GevSCBW",
+                                            "GevSCBWControl"};
 const std::vector<size_t> kMandatory = {0, 1, 5, 6, 7};
 
 std::string transportLayer(const std::vector<size_t>& present)
@@ -97,7 +105,8 @@ TEST_P(PelkanFuncAutoControlAccessTest, WriteAccessOnlyForControlAndExclusive)
         props.push_back(registerProp(listOf(hRoot), ("Mode" + std::to_string(i)).c_str(), kTypeInt32,
                                      cfReadAccess | (i == 0 ? cfWriteAccess : 0), i));
     }
-    const HOBJ hGranted = entryOf(firstEntryOf(func.m_pDevicePelkan->GetDeviceListEntry()), DevicePelkan::eiGrantedAccess);
+    const HOBJ hGranted =
+        entryOf(firstEntryOf(func.m_pDevicePelkan->GetDeviceListEntry()), DevicePelkan::eiGrantedAccess);
     writeInt32(hGranted, GetParam());
     EXPECT_EQ(func.UpdateAutoControlAccess(props[0], props[1], props[2]), 0);
     const bool expected = GetParam() == 3 || GetParam() == 4;
@@ -108,5 +117,6 @@ TEST_P(PelkanFuncAutoControlAccessTest, WriteAccessOnlyForControlAndExclusive)
 
 INSTANTIATE_TEST_SUITE_P(Modes, PelkanFuncAutoControlAccessTest, ::testing::Values(0, 1, 2, 3, 4));
 
+} // namespace
 } // namespace layout_access
 } // namespace zv::test

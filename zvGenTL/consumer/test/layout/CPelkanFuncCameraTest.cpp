@@ -12,6 +12,7 @@
 namespace zv::test {
 // Named: the test program is built as one unit.
 namespace layout_camera {
+namespace {
 
 using namespace treecalls;
 using treecalls::entryOf;
@@ -108,17 +109,16 @@ protected:
 
 TEST_F(PelkanFuncCameraTest, EveryEntryAtItsIndex)
 {
-    TestPelkanFunc& func =
-        buildBase(offsetNodes() + rangedIntXml("BinningHorizontal", kBinningHAddress, 1, 2) +
-                  rangedIntXml("BinningVertical", kBinningVAddress, 1, 2) +
-                  rangedFloatXml("ExposureTime", kExposureAddress, 10, 100000) +
-                  enumXml("ExposureMode", kExposureModeAddress, {"Timed", "TriggerWidth"}) +
-                  rangedFloatXml("Gain", kGainAddress, 0, 24) +
-                  rangedFloatXml("AcquisitionFrameRate", kFrameRateAddress, 1, 100) +
-                  rangedFloatXml("BlackLevel", kBlackLevelAddress, 0, 255) +
-                  rangedFloatXml("TriggerDelay", kTriggerDelayAddress, 0, 1000) +
-                  enumXml("TestImageSelector", kTestImageAddress, {"Off", "Ramp"}) +
-                  triggerNodes({"FrameStart"}, true));
+    TestPelkanFunc& func = buildBase(offsetNodes() + rangedIntXml("BinningHorizontal", kBinningHAddress, 1, 2) +
+                                     rangedIntXml("BinningVertical", kBinningVAddress, 1, 2) +
+                                     rangedFloatXml("ExposureTime", kExposureAddress, 10, 100000) +
+                                     enumXml("ExposureMode", kExposureModeAddress, {"Timed", "TriggerWidth"}) +
+                                     rangedFloatXml("Gain", kGainAddress, 0, 24) +
+                                     rangedFloatXml("AcquisitionFrameRate", kFrameRateAddress, 1, 100) +
+                                     rangedFloatXml("BlackLevel", kBlackLevelAddress, 0, 255) +
+                                     rangedFloatXml("TriggerDelay", kTriggerDelayAddress, 0, 1000) +
+                                     enumXml("TestImageSelector", kTestImageAddress, {"Off", "Ramp"}) +
+                                     triggerNodes({"FrameStart"}, true));
     func.createBaseCustom = [](TestPelkanFunc& self, HOBJ hList) {
         self.RegisterOffset_pcProperty(hList);
         self.RegisterPartialScanModeProperty(hList);
@@ -126,11 +126,22 @@ TEST_F(PelkanFuncCameraTest, EveryEntryAtItsIndex)
         self.RegisterTriggerFeatures(hList, true);
     };
     createBase(func);
-    const std::map<uint32_t, std::string> expected = {
-        {0, "Aoi"},           {1, "PixelFormat"},     {6, "Gain_dB"},         {7, "Offset_pc"},
-        {9, "ExposeMode"},    {10, "PartialScanMode"}, {12, "Expose_us"},      {13, "FrameRate_Hz"},
-        {14, "BinningMode"},  {15, "TestMode"},        {16, "TriggerInterface"}, {17, "TriggerMode"},
-        {18, "TriggerSource"}, {19, "FrameDelay_us"},  {20, "TriggerControls"}, {23, "ImageRequestTimeout_ms"}};
+    const std::map<uint32_t, std::string> expected = {{0, "Aoi"},
+                                                      {1, "PixelFormat"},
+                                                      {6, "Gain_dB"},
+                                                      {7, "Offset_pc"},
+                                                      {9, "ExposeMode"},
+                                                      {10, "PartialScanMode"},
+                                                      {12, "Expose_us"},
+                                                      {13, "FrameRate_Hz"},
+                                                      {14, "BinningMode"},
+                                                      {15, "TestMode"},
+                                                      {16, "TriggerInterface"},
+                                                      {17, "TriggerMode"},
+                                                      {18, "TriggerSource"},
+                                                      {19, "FrameDelay_us"},
+                                                      {20, "TriggerControls"},
+                                                      {23, "ImageRequestTimeout_ms"}};
     for (const auto& [index, name] : expected) {
         ASSERT_TRUE(hasComponentAt(cameraEntry(index))) << index;
         EXPECT_EQ(nameOf(cameraEntry(index)), name) << index;
@@ -184,7 +195,8 @@ TEST_P(PelkanFuncExposeTest, DefaultExposureWithinTheRange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PelkanFuncExposeTest,
-                         ::testing::Values(ExposeCase{"Wide", 10, 100000, 20000}, ExposeCase{"HighMin", 30000, 100000, 30000},
+                         ::testing::Values(ExposeCase{"Wide", 10, 100000, 20000},
+                                           ExposeCase{"HighMin", 30000, 100000, 30000},
                                            ExposeCase{"LowMax", 10, 15000, 15000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -317,13 +329,16 @@ TEST_P(PelkanFuncTriggerMappingTest, LegacyModeFromTheFrameStartActivation)
 {
     TestPelkanFunc& func = buildBase(triggerNodes({"FrameStart"}, true));
     const bool mapping = GetParam().mapping;
-    func.createBaseCustom = [mapping](TestPelkanFunc& self, HOBJ hList) { self.RegisterTriggerFeatures(hList, mapping); };
+    func.createBaseCustom = [mapping](TestPelkanFunc& self, HOBJ hList) {
+        self.RegisterTriggerFeatures(hList, mapping);
+    };
     createBase(func);
     EXPECT_EQ(dictionary(cameraEntry(17)), GetParam().expected);
     const HOBJ hControls = cameraEntry(20);
     ASSERT_TRUE(hasComponentAt(hControls));
     EXPECT_EQ(nameOf(entryOf(firstEntryOf(hControls), 0)), "FrameStart");
-    EXPECT_EQ(dictionary(cameraEntry(16)), (std::vector<std::pair<std::string, int32_t>>{{"Standard", 0}, {"Advanced", 1}}));
+    EXPECT_EQ(dictionary(cameraEntry(16)),
+              (std::vector<std::pair<std::string, int32_t>>{{"Standard", 0}, {"Advanced", 1}}));
     EXPECT_EQ(func.m_frameStartSelectorValue, 0);
     // The legacy mode carries the FrameStart record.
     EXPECT_EQ(getParam(cameraEntry(17), pidSharedUserData).value.ptrRep, func.m_triggerSelectorRecords.begin()->get());
@@ -421,5 +436,6 @@ TEST_F(PelkanFuncCameraTest, AutoControlAccessFollowsTheOpenMode)
         EXPECT_TRUE(hasFlag(hProp, cfWriteAccess));
 }
 
+} // namespace
 } // namespace layout_camera
 } // namespace zv::test

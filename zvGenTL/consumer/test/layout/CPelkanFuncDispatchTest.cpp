@@ -14,6 +14,7 @@
 namespace zv::test {
 // Named: the test program is built as one unit.
 namespace layout_dispatch {
+namespace {
 
 using namespace treecalls;
 using treecalls::entryOf;
@@ -40,7 +41,8 @@ std::string sizeNodesForChunk()
 class IdleTestChannel : public StreamChannelData
 {
 public:
-    IdleTestChannel(GenTLProducerAdapter* pProducer, const ILogMsgWriter* pLog) : StreamChannelData(pProducer, pLog, 0, nullptr)
+    IdleTestChannel(GenTLProducerAdapter* pProducer, const ILogMsgWriter* pLog)
+        : StreamChannelData(pProducer, pLog, 0, nullptr)
     {
     }
     void ConfigureGEVAutoNegotiation(bool, uint32_t, DEV_HANDLE) override {}
@@ -51,17 +53,30 @@ public:
     std::atomic<bool> inUse{false};
 };
 
+// Image 0, Timestamp 1, ExposureTime 2, and a value beyond the 32 flags.
+std::string chunkSelectorXml()
+{
+    return intRegXml("ChunkSelectorReg", kChunkSelectorAddress) +
+           "<Enumeration Name=\"ChunkSelector\"><EnumEntry Name=\"Image\"><Value>0</Value></EnumEntry>"
+           "<EnumEntry Name=\"Timestamp\"><Value>1</Value></EnumEntry><EnumEntry Name=\"ExposureTime\"><Value>2"
+           "</Value></EnumEntry><EnumEntry Name=\"Beyond\"><Value>40</Value></EnumEntry>"
+           "<pValue>ChunkSelectorReg</pValue></Enumeration>";
+}
+
 std::string cameraNodes()
 {
     return intXml("WidthMax", kWidthMaxAddress, "RO") + intXml("HeightMax", kHeightMaxAddress, "RO") +
-           "<Integer Name=\"OffsetX\"><pValue>OffsetXReg</pValue></Integer>" + intRegXml("OffsetXReg", kOffsetXAddress) +
-           "<Integer Name=\"OffsetY\"><pValue>OffsetYReg</pValue></Integer>" + intRegXml("OffsetYReg", kOffsetYAddress) +
+           "<Integer Name=\"OffsetX\"><pValue>OffsetXReg</pValue></Integer>" +
+           intRegXml("OffsetXReg", kOffsetXAddress) +
+           "<Integer Name=\"OffsetY\"><pValue>OffsetYReg</pValue></Integer>" +
+           intRegXml("OffsetYReg", kOffsetYAddress) +
            enumXml("GainSelector", kGainSelectorAddress, {"Red", "Green", "Blue"}) + floatXml("Gain", kGainAddress) +
            floatXml("ExposureTime", kExposureAddress) +
            enumXml("ExposureMode", kExposureModeAddress, {"Timed", "TriggerWidth"}) +
            rangedFloatXml("BlackLevel", kBlackLevelAddress, 0.0, 255.0) +
-           enumXml("TestImageSelector", kTestImageAddress, {"Off", "Pattern"}) + boolXml("ChunkModeActive", kChunkModeAddress) +
-           enumXml("ChunkSelector", kChunkSelectorAddress, {"Image", "Timestamp", "ExposureTime"}) +
+           enumXml("TestImageSelector", kTestImageAddress, {"Off", "Pattern"}) +
+           boolXml("ChunkModeActive", kChunkModeAddress) +
+           chunkSelectorXml() +
            intRegXml("ChunkEnableReg", kChunkEnableAddress) +
            "<Boolean Name=\"ChunkEnable\"><pValue>ChunkEnableReg</pValue></Boolean>";
 }
@@ -162,7 +177,8 @@ protected:
     std::vector<AccessRecord> recentWrites() const
     {
         std::vector<AccessRecord> writes = registerWrites();
-        writes.erase(writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(std::min(m_writeMark, writes.size())));
+        writes.erase(writes.begin(),
+                     writes.begin() + static_cast<std::ptrdiff_t>(std::min(m_writeMark, writes.size())));
         return writes;
     }
     std::vector<uint32_t> intWritesAt(uint64_t address) const
@@ -268,7 +284,8 @@ TEST_F(PelkanFuncDispatchTest, ChunkDisablesComeBeforeEnablesThenTheMode)
 {
     buildCamera();
     CProcHead& head = makeHead();
-    // Image (0) and ExposureTime (2) on, Timestamp (1) off; a flag beyond the selector's values stays unused.
+    // Image (0) and ExposureTime (2) on, Timestamp (1) off; a flag beyond the selector's values stays unused and
+    // the selector value 40 has no flag: it is never selected.
     data(head).m_chunkEnable[0] = 1;
     data(head).m_chunkEnable[2] = 1;
     data(head).m_chunkEnable[31] = 1;
@@ -492,5 +509,6 @@ TEST_F(PelkanFuncDispatchTest, WithoutChunkVideoChannelTheInformationStays)
     EXPECT_EQ(head.GetInfoDirtyMask() & 0x80u, 0u);
 }
 
+} // namespace
 } // namespace layout_dispatch
 } // namespace zv::test

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,36 +32,36 @@ public:
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
-    using CGenTLFunc::m_pendingRequestCount;
-    using CGenTLFunc::m_pendingRequestsDoneEvent;
-    using CGenTLFunc::m_streamChannels;
     using CGenTLFunc::m_acquisitionIdleTimeMax_ms;
     using CGenTLFunc::m_acquisitionLock;
     using CGenTLFunc::m_boWaitingForPendingRequests;
     using CGenTLFunc::m_pDevicePelkan;
+    using CGenTLFunc::m_pendingRequestCount;
+    using CGenTLFunc::m_pendingRequestsDoneEvent;
     using CGenTLFunc::m_pProducer;
+    using CGenTLFunc::m_streamChannels;
     using CPelkanFunc::CollectChunkEnableFlags;
+    using CPelkanFunc::GetStreamPayloadSize;
     using CPelkanFunc::InvalidateAppliedSetting;
-    using CPelkanFunc::m_dispatchPendingCount;
-    using CPelkanFunc::m_captureFormats;
-    using CPelkanFunc::m_frameStartSelectorValue;
-    using CPelkanFunc::m_hCameraPropChangedMethod;
-    using CPelkanFunc::m_triggerSelectorRecords;
-    using CPelkanFunc::m_triggerSelectorSettings;
-    using CPelkanFunc::m_offsetMin_pc;
-    using CPelkanFunc::m_offsetScale;
     using CPelkanFunc::m_appliedSetting;
+    using CPelkanFunc::m_captureFormats;
     using CPelkanFunc::m_chunkNodes;
+    using CPelkanFunc::m_dispatchPendingCount;
     using CPelkanFunc::m_dispatchThread;
     using CPelkanFunc::m_features;
+    using CPelkanFunc::m_frameStartSelectorValue;
     using CPelkanFunc::m_gainSelectorValues;
+    using CPelkanFunc::m_hCameraPropChangedMethod;
     using CPelkanFunc::m_hFileExchangeList;
     using CPelkanFunc::m_hGenTLList;
     using CPelkanFunc::m_hTransportLayerList;
     using CPelkanFunc::m_ioFeatures;
     using CPelkanFunc::m_networkWait;
+    using CPelkanFunc::m_offsetMin_pc;
+    using CPelkanFunc::m_offsetScale;
     using CPelkanFunc::m_tlParamIndex;
-    using CPelkanFunc::GetStreamPayloadSize;
+    using CPelkanFunc::m_triggerSelectorRecords;
+    using CPelkanFunc::m_triggerSelectorSettings;
     using CPelkanFunc::RegisterAdditionalRequestProperties;
     using CPelkanFunc::RegisterSystemSettings;
 
@@ -96,9 +96,8 @@ public:
     bool waitForRequests(size_t count)
     {
         std::unique_lock<std::mutex> lock(record.lock);
-        return record.changed.wait_for(lock, std::chrono::seconds(2), [&] {
-            return record.handedOver.size() + record.unprocessed.size() >= count;
-        });
+        return record.changed.wait_for(lock, std::chrono::seconds(2),
+                                       [&] { return record.handedOver.size() + record.unprocessed.size() >= count; });
     }
 
 protected:

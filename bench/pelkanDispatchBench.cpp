@@ -1,0 +1,141 @@
+// One request whose setting equals the applied one through CPelkanFunc's dispatch thread (Execute, the shadow
+// comparison, the hand-over), against a zv::BlockingQueue push and pop on a worker thread that compares the same
+// bytes with memcmp. Both hand the request back to the measuring thread the same way. Goal: at most 1.5.
+#include "pelkanFuncFixture.h"
+
+#include "base/BlockingQueue.h"
+#include "ratioReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+int g_argc = 0;
+char** g_argv = nullptr;
+
+// The measuring thread waits here until the request is handed back.
+class HandBack
+{
+public:
+    void signal()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_changed.notify_one();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_done; });
+        m_done = false;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_done = false;
+};
+
+class BenchPelkanFunc : public zv::test::TestPelkanFunc
+{
+public:
+    using TestPelkanFunc::TestPelkanFunc;
+    HandBack handBack;
+
+protected:
+    int HandOverRequest(zv::CProcHead&) override
+    {
+        handBack.signal();
+        return 0;
+    }
+    void FinishRequestUnprocessed(zv::CProcHead&, int32_t) override { handBack.signal(); }
+};
+
+// The bytes the dispatch compares, as one block for the baseline's memcmp.
+constexpr size_t kComparedBytes =
+    offsetof(zv::CGenTLFunc::CData, m_lutActive) - offsetof(zv::CGenTLFunc::CData, m_leadingValue);
+
+class PelkanDispatchBench : public zv::test::PelkanFuncTest
+{
+};
+
+TEST_F(PelkanDispatchBench, UnchangedSettingAgainstAQueueHandOver)
+{
+    script(
+        zv::test::describe({}, zv::test::intXml("WidthMax", 0x500, "RO") + zv::test::intXml("HeightMax", 0x504, "RO")));
+    zv::DevicePelkan& device = makeDevice(makeInfo());
+    device.UpdateDescriptionFileLocations();
+    m_pDriver = std::make_unique<zv::test::LayoutTestDriver>(device, &m_log);
+    auto pFunc = std::make_unique<BenchPelkanFunc>(m_pDriver.get());
+    BenchPelkanFunc& func = *pFunc;
+    m_pDriver->createRequestTemplate();
+    const HOBJ hHeads = zv::CComponentAccessor(0).createList("benchHeads", 0, cfReadAccess | cfWriteAccess);
+    HOBJ hRequest = INVALID_ID;
+    ASSERT_EQ(zvPropListDerive(&hRequest, zv::treecalls::listOf(m_pDriver->GetRequestTemplate()), "Entry 0", 1), 0);
+    HOBJ hEntry = 0;
+    ASSERT_EQ(zvPropListRegisterList(zv::treecalls::listOf(hHeads), hRequest, &hEntry, 1), 0);
+    zv::CProcHead head(hEntry, *m_pDriver);
+    // The first request applies the setting; every later one finds it unchanged.
+    func.Execute(head);
+    func.handBack.wait();
+
+    benchmark::RegisterBenchmark("Request/1/1/dispatch", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            func.Execute(head);
+            func.handBack.wait();
+        }
+    });
+    benchmark::RegisterBenchmark("Request/1/1/queue", [&](benchmark::State& state) {
+        zv::BlockingQueue<zv::CRQItem> queue;
+        HandBack handBack;
+        zv::CGenTLFunc::CData applied;
+        zv::CGenTLFunc::CData requested;
+        std::atomic<bool> running{true};
+        std::thread worker([&] {
+            while (running.load()) {
+                zv::CRQItem item;
+                if (queue.pop(200, &item) != 1)
+                    continue;
+                const bool same = std::memcmp(&requested.m_leadingValue, &applied.m_leadingValue, kComparedBytes) == 0;
+                benchmark::DoNotOptimize(same);
+                handBack.signal();
+            }
+        });
+        for (auto _ : state) {
+            zv::CRQItem item;
+            item.p0 = reinterpret_cast<uint64_t>(&head);
+            queue.push(item, nullptr);
+            handBack.wait();
+        }
+        running = false;
+        worker.join();
+    });
+    benchmark::Initialize(&g_argc, g_argv);
+    CRatioReporter reporter("Unchanged request through the dispatch thread over a queue hand-over (goal: at most 1.5)",
+                            "request", "dispatch", {{"queue", "dispatch/queue"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    func.ReleaseInternalBuffers();
+    pFunc.reset();
+    zv::CComponentAccessor(hHeads).deleteList();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    g_argc = argc;
+    g_argv = argv;
+    return RUN_ALL_TESTS();
+}
