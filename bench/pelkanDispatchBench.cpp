@@ -1,6 +1,7 @@
 // One request whose setting equals the applied one through CPelkanFunc's dispatch thread (Execute, the shadow
-// comparison, the hand-over), against a zv::BlockingQueue push and pop on a worker thread that compares the same
-// bytes with memcmp. Both hand the request back to the measuring thread the same way. Goal: at most 1.5.
+// comparison, the hand-over and its bookkeeping; the measuring thread waits in ReleasePendingCommandWaiters),
+// against a zv::BlockingQueue push and pop on a worker thread that compares the same bytes with memcmp and hands
+// back through an event. Goal: at most 1.5.
 #include "pelkanFuncFixture.h"
 
 #include "base/BlockingQueue.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -46,24 +48,23 @@ private:
     bool m_done = false;
 };
 
+// Hands requests over to nothing, and keeps no record of them.
 class BenchPelkanFunc : public zv::test::TestPelkanFunc
 {
 public:
     using TestPelkanFunc::TestPelkanFunc;
-    HandBack handBack;
 
 protected:
-    int HandOverRequest(zv::CProcHead&) override
-    {
-        handBack.signal();
-        return 0;
-    }
-    void FinishRequestUnprocessed(zv::CProcHead&, int32_t) override { handBack.signal(); }
+    int HandOverRequest(zv::CProcHead&) override { return 0; }
+    void FinishRequestUnprocessed(zv::CProcHead&, int32_t) override {}
 };
 
 // The bytes the dispatch compares, as one block for the baseline's memcmp.
-constexpr size_t kComparedBytes =
-    offsetof(zv::CGenTLFunc::CData, m_lutActive) - offsetof(zv::CGenTLFunc::CData, m_leadingValue);
+size_t comparedBytes(const zv::CGenTLFunc::CData& data)
+{
+    return static_cast<size_t>(reinterpret_cast<const char*>(&data.m_lutActive) -
+                               reinterpret_cast<const char*>(&data.m_leadingValue));
+}
 
 class PelkanDispatchBench : public zv::test::PelkanFuncTest
 {
@@ -87,12 +88,22 @@ TEST_F(PelkanDispatchBench, UnchangedSettingAgainstAQueueHandOver)
     zv::CProcHead head(hEntry, *m_pDriver);
     // The first request applies the setting; every later one finds it unchanged.
     func.Execute(head);
-    func.handBack.wait();
+    func.ReleasePendingCommandWaiters();
+    const size_t accessesBefore = client().accesses("GCReadPort").size();
+    for (int i = 0; i < 100; ++i) {
+        func.Execute(head);
+        func.ReleasePendingCommandWaiters();
+    }
+    std::printf("port reads per unchanged request: %.2f\n",
+                static_cast<double>(client().accesses("GCReadPort").size() - accessesBefore) / 100.0);
+    // What is measured is the layout's own work, not the producer's call log.
+    client().setCallLogging(false);
 
     benchmark::RegisterBenchmark("Request/1/1/dispatch", [&](benchmark::State& state) {
+        // ReleasePendingCommandWaiters returns once the dispatch thread is through with the request.
         for (auto _ : state) {
             func.Execute(head);
-            func.handBack.wait();
+            func.ReleasePendingCommandWaiters();
         }
     });
     benchmark::RegisterBenchmark("Request/1/1/queue", [&](benchmark::State& state) {
@@ -106,7 +117,8 @@ TEST_F(PelkanDispatchBench, UnchangedSettingAgainstAQueueHandOver)
                 zv::CRQItem item;
                 if (queue.pop(200, &item) != 1)
                     continue;
-                const bool same = std::memcmp(&requested.m_leadingValue, &applied.m_leadingValue, kComparedBytes) == 0;
+                const bool same =
+                    std::memcmp(&requested.m_leadingValue, &applied.m_leadingValue, comparedBytes(requested)) == 0;
                 benchmark::DoNotOptimize(same);
                 handBack.signal();
             }

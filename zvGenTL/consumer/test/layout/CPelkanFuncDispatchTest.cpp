@@ -75,8 +75,7 @@ std::string cameraNodes()
            enumXml("ExposureMode", kExposureModeAddress, {"Timed", "TriggerWidth"}) +
            rangedFloatXml("BlackLevel", kBlackLevelAddress, 0.0, 255.0) +
            enumXml("TestImageSelector", kTestImageAddress, {"Off", "Pattern"}) +
-           boolXml("ChunkModeActive", kChunkModeAddress) +
-           chunkSelectorXml() +
+           boolXml("ChunkModeActive", kChunkModeAddress) + chunkSelectorXml() +
            intRegXml("ChunkEnableReg", kChunkEnableAddress) +
            "<Boolean Name=\"ChunkEnable\"><pValue>ChunkEnableReg</pValue></Boolean>";
 }
@@ -408,12 +407,34 @@ TEST_F(PelkanFuncDispatchTest, SingleFrameWaitsUntilNoBufferIsInUse)
         EXPECT_EQ(func.record.handedOver.size(), 1u);
     }
     channel.inUse = false;
-    func.CheckAcquisitionIdleTime(idle);
-    ASSERT_TRUE(func.waitForRequests(2));
+    // The post-processing thread checks after every wait; a few rounds, in case the wait began late.
+    bool isHandedOver = false;
+    for (int round = 0; round < 40 && !isHandedOver; ++round) {
+        func.CheckAcquisitionIdleTime(idle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard<std::mutex> lock(func.record.lock);
+        isHandedOver = func.record.handedOver.size() == 2;
+    }
+    ASSERT_TRUE(isHandedOver);
     EXPECT_EQ(sensorUpdates(), 1u);
     func.ReleaseInternalBuffers();
     std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
     func.m_streamChannels.clear();
+}
+
+TEST_F(PelkanFuncDispatchTest, IdleTimeIsResetOnlyBeyondTheLimit)
+{
+    TestPelkanFunc& func = buildCamera();
+    func.m_acquisitionIdleTimeMax_ms = 150;
+    uint32_t idle = 149;
+    func.CheckAcquisitionIdleTime(idle);
+    EXPECT_EQ(idle, 149u);
+    idle = 150;
+    func.CheckAcquisitionIdleTime(idle);
+    EXPECT_EQ(idle, 150u);
+    idle = 300;
+    func.CheckAcquisitionIdleTime(idle);
+    EXPECT_EQ(idle, 0u);
 }
 
 TEST_F(PelkanFuncDispatchTest, AFailedUpdateLeavesWithErrorAndTheNextWritesAgain)
