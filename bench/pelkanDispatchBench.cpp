@@ -5,48 +5,22 @@
 #include "pelkanFuncFixture.h"
 
 #include "base/BlockingQueue.h"
+#include "osAbstraction/CEvent.h"
 #include "ratioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 namespace {
 
 int g_argc = 0;
 char** g_argv = nullptr;
-
-// The measuring thread waits here until the request is handed back.
-class HandBack
-{
-public:
-    void signal()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_done = true;
-        }
-        m_changed.notify_one();
-    }
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        m_changed.wait(lock, [&] { return m_done; });
-        m_done = false;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_done = false;
-};
 
 // Hands requests over to nothing, and keeps no record of them.
 class BenchPelkanFunc : public zv::test::TestPelkanFunc
@@ -108,7 +82,8 @@ TEST_F(PelkanDispatchBench, UnchangedSettingAgainstAQueueHandOver)
     });
     benchmark::RegisterBenchmark("Request/1/1/queue", [&](benchmark::State& state) {
         zv::BlockingQueue<zv::CRQItem> queue;
-        HandBack handBack;
+        // Handed back through an event, as ReleasePendingCommandWaiters is.
+        zv::CEvent handBack;
         zv::CGenTLFunc::CData applied;
         zv::CGenTLFunc::CData requested;
         std::atomic<bool> running{true};
@@ -120,14 +95,14 @@ TEST_F(PelkanDispatchBench, UnchangedSettingAgainstAQueueHandOver)
                 const bool same =
                     std::memcmp(&requested.m_leadingValue, &applied.m_leadingValue, comparedBytes(requested)) == 0;
                 benchmark::DoNotOptimize(same);
-                handBack.signal();
+                handBack.set();
             }
         });
         for (auto _ : state) {
             zv::CRQItem item;
             item.p0 = reinterpret_cast<uint64_t>(&head);
             queue.push(item, nullptr);
-            handBack.wait();
+            handBack.waitFor(0xFFFFFFFFu);
         }
         running = false;
         worker.join();
