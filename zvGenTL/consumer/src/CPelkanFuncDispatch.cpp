@@ -180,6 +180,9 @@ void CPelkanFunc::ReleasePendingCommandWaiters()
         }
         if (m_boWaitingForPendingRequests)
             m_pendingRequestsDoneEvent.set();
+        // An abort must not wait for buffers that only the aborted acquisition would give back.
+        if (mustWait && m_waitingForStreamsIdle)
+            m_streamsIdleEvent.set();
     }
     if (mustWait)
         m_dispatchDoneEvent.waitFor(kNoTimeLimit);

@@ -422,6 +422,40 @@ TEST_F(PelkanFuncDispatchTest, SingleFrameWaitsUntilNoBufferIsInUse)
     func.m_streamChannels.clear();
 }
 
+TEST_F(PelkanFuncDispatchTest, ReleasingWaitersEndsAWaitForBuffersInUse)
+{
+    TestPelkanFunc& func = buildCamera();
+    setRegister(kAcquisitionModeAddress, littleEndian(1));
+    func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+    CProcHead& first = makeHead();
+    CProcHead& second = makeHead();
+    func.Execute(first);
+    ASSERT_TRUE(func.waitForRequests(1));
+    auto pChannel = std::make_unique<IdleTestChannel>(func.m_pProducer, &m_log);
+    pChannel->inUse = true;
+    {
+        std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
+        func.m_streamChannels.push_back(std::move(pChannel));
+    }
+    func.Execute(second);
+    // Buffers stay in use until the acquisition is aborted; the abort's wait must not depend on them.
+    bool isWaiting = false;
+    for (int round = 0; round < 40 && !isWaiting; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
+        isWaiting = func.m_waitingForStreamsIdle;
+    }
+    ASSERT_TRUE(isWaiting);
+    func.ReleasePendingCommandWaiters();
+    {
+        std::lock_guard<std::mutex> lock(func.record.lock);
+        EXPECT_EQ(func.record.handedOver, (std::vector<CProcHead*>{&first, &second}));
+    }
+    func.ReleaseInternalBuffers();
+    std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
+    func.m_streamChannels.clear();
+}
+
 TEST_F(PelkanFuncDispatchTest, IdleTimeIsResetOnlyBeyondTheLimit)
 {
     TestPelkanFunc& func = buildCamera();

@@ -62,6 +62,7 @@ public:
     using CPelkanFunc::m_tlParamIndex;
     using CPelkanFunc::m_triggerSelectorRecords;
     using CPelkanFunc::m_triggerSelectorSettings;
+    using CPelkanFunc::m_waitingForStreamsIdle;
     using CPelkanFunc::RegisterAdditionalRequestProperties;
     using CPelkanFunc::RegisterSystemSettings;
 
