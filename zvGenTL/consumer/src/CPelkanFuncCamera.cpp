@@ -326,7 +326,8 @@ HOBJ CPelkanFunc::RegisterGainProperty(HOBJ hList)
     writeDouble(hProp, pGain->GetMax(), kLimitMaximum);
     writeDouble(hProp, pGain->GetMin(), kLimitMinimum);
     setDocString(hProp, "A floating point property to define the gain in dB");
-    if (!pSelector) {
+    // Without a selector value to select, the gain is read as it is.
+    if (!pSelector || m_gainSelectorValues.empty()) {
         writeDouble(hProp, pGain->GetValue());
     } else {
         for (size_t i = 0; i < m_gainSelectorValues.size(); ++i) {

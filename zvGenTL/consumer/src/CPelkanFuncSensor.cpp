@@ -68,6 +68,10 @@ int CPelkanFunc::UpdateSensor(CData& data, CProcHead& head)
         if (isOffsetYWritable && m_features.OffsetY->GetValue() != data.m_aoiOffsetY)
             m_features.OffsetY->SetValue(data.m_aoiOffsetY, true);
 
+        // A camera without a selector has its one gain written directly.
+        if (!m_features.GainSelector && IsNodeWritable(m_features.Gain) &&
+            isDifferentGain(data.m_gain_dB[0], m_appliedSetting.m_gain_dB[0]))
+            m_features.Gain->SetValue(data.m_gain_dB[0], true);
         const size_t gainCount = std::min(m_gainSelectorValues.size(), CData::kGainCount);
         for (size_t i = 0; i < gainCount; ++i) {
             if (IsNodeWritable(m_features.GainSelector))

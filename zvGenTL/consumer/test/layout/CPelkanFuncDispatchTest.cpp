@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +266,22 @@ TEST_F(PelkanFuncDispatchTest, OneChangedGainWritesOnceWithItsSelector)
     EXPECT_EQ(selectedBeforeGain, std::vector<uint32_t>{1});
 }
 
+TEST_F(PelkanFuncDispatchTest, WithoutASelectorTheOneGainIsWrittenDirectly)
+{
+    build(sizeNodesForChunk() + floatXml("Gain", kGainAddress));
+    CProcHead& head = makeHead();
+    data(head).m_gain_dB = {6.0, 0.0, 0.0};
+    clearAccesses();
+    ASSERT_EQ(update(head), 0);
+    EXPECT_EQ(doubleWritesAt(kGainAddress), std::vector<double>{6.0});
+    // Applied: the same value again writes nothing.
+    CProcHead& again = makeHead();
+    data(again).m_gain_dB = {6.0, 0.0, 0.0};
+    clearAccesses();
+    ASSERT_EQ(update(again), 0);
+    EXPECT_TRUE(doubleWritesAt(kGainAddress).empty());
+}
+
 TEST_F(PelkanFuncDispatchTest, OffsetPercentMapsOntoTheBlackLevelRange)
 {
     TestPelkanFunc& func = buildCamera();
@@ -291,15 +309,29 @@ TEST_F(PelkanFuncDispatchTest, ChunkDisablesComeBeforeEnablesThenTheMode)
     data(head).m_chunkModeActive = 1;
     clearAccesses();
     ASSERT_EQ(update(head), 0);
-    std::vector<std::pair<uint64_t, uint32_t>> writes;
-    for (const AccessRecord& write : recentWrites())
-        if (write.number == kChunkSelectorAddress || write.number == kChunkEnableAddress ||
-            write.number == kChunkModeAddress)
-            writes.emplace_back(write.number, fromLittleEndian(write.bytes.substr(0, 4)));
-    const std::vector<std::pair<uint64_t, uint32_t>> expected = {
-        {kChunkSelectorAddress, 1}, {kChunkEnableAddress, 0}, {kChunkSelectorAddress, 0}, {kChunkEnableAddress, 1},
-        {kChunkSelectorAddress, 2}, {kChunkEnableAddress, 1}, {kChunkModeAddress, 1}};
-    EXPECT_EQ(writes, expected);
+    // Each enable write with the selector value chosen before it, in write order; the mode comes last.
+    std::vector<std::pair<uint32_t, uint32_t>> enableWrites;
+    uint32_t selected = 0xFFFF;
+    bool isModeLast = false;
+    for (const AccessRecord& write : recentWrites()) {
+        const uint32_t value = fromLittleEndian(write.bytes.substr(0, 4));
+        if (write.number == kChunkSelectorAddress)
+            selected = value;
+        if (write.number == kChunkEnableAddress) {
+            enableWrites.emplace_back(selected, value);
+            isModeLast = false;
+        }
+        if (write.number == kChunkModeAddress)
+            isModeLast = value == 1;
+    }
+    // The selector's entries come in the camera set's order; only the disable-first rule is fixed.
+    ASSERT_EQ(enableWrites.size(), 3u);
+    EXPECT_EQ(enableWrites[0], (std::pair<uint32_t, uint32_t>{1, 0}));
+    std::set<std::pair<uint32_t, uint32_t>> enables(enableWrites.begin() + 1, enableWrites.end());
+    EXPECT_EQ(enables, (std::set<std::pair<uint32_t, uint32_t>>{{0, 1}, {2, 1}}));
+    EXPECT_TRUE(isModeLast);
+    const std::vector<uint32_t> selections = intWritesAt(kChunkSelectorAddress);
+    EXPECT_EQ(std::count(selections.begin(), selections.end(), 40u), 0);
 }
 
 TEST_F(PelkanFuncDispatchTest, AnErrorHalfWayLeavesTheShadow)
