@@ -193,36 +193,6 @@ CPelkanFunc::~CPelkanFunc()
     StopDispatchThread();
 }
 
-void* CPelkanFunc::DispatchThreadEntry(void* pArgument)
-{
-    static_cast<CPelkanFunc*>(pArgument)->ThreadDispatchRequests();
-    return nullptr;
-}
-
-void CPelkanFunc::ThreadDispatchRequests()
-{
-    // TODO: the shadow comparison and the sensor update come with the request dispatch; until then a request goes
-    // to the acquisition engine as it is.
-    while (m_dispatchThread.isRunning()) {
-        CRQItem item;
-        if (m_requestQueue.pop(kDispatchWait_ms, &item) == 1 && item.p0 != 0)
-            ProcessRequest(*reinterpret_cast<CProcHead*>(item.p0));
-    }
-}
-
-void CPelkanFunc::ReleaseInternalBuffers()
-{
-    StopDispatchThread();
-    CGenTLFunc::ReleaseInternalBuffers();
-}
-
-void CPelkanFunc::StopDispatchThread()
-{
-    m_dispatchThread.requestStop();
-    m_requestQueue.requestWakeUp();
-    m_dispatchThread.end();
-}
-
 void CPelkanFunc::InvalidateAppliedSetting()
 {
     m_appliedSetting.ResetCameraParameters();

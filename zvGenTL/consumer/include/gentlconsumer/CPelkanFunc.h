@@ -161,6 +161,79 @@ public:
     static int TriggerSoftwareCall(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
                                    ParamRecord* pCallerRecords, size_t callerRecordCount);
 
+    // ---- The "Camera" list ----
+
+    // Creates the list name at entry 1 of the driver's setting template with every classic property the model
+    // has, at its fixed index, and the property-changed method. A Ezv deletes the list again and passes; a GenICam
+    // error is logged and thrown as EInternalError (-2124).
+    void CreateBase(const std::string& name);
+    // The registrations of the list's entries; each answers the entry's handle, INVALID_ID when it registered
+    // nothing (the warning names the property then).
+    void RegisterAOIList(HOBJ hList);
+    HOBJ RegisterExposureModeProperty(HOBJ hList);
+    HOBJ RegisterExposureTimeProperty(HOBJ hList);
+    HOBJ RegisterGainProperty(HOBJ hList);
+    HOBJ RegisterTestModeProperty(HOBJ hList);
+    HOBJ RegisterOffset_pcProperty(HOBJ hList);
+    HOBJ RegisterPartialScanModeProperty(HOBJ hList);
+    HOBJ RegisterSharpnessProperty(HOBJ hList);
+    HOBJ RegisterAcquisitionFrameRateProperty(HOBJ hList);
+    HOBJ RegisterFrameDelay_usProperty(HOBJ hList);
+    // The camera's PixelFormat entries the driver can capture, into m_captureFormats and the transfer dictionary.
+    void RegisterCapturePixelFormats();
+    // User record 0: the function object; caller record 0: the changed component.
+    static int PelkanCameraPropChangedStub(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                           ParamRecord* pCallerRecords, size_t callerRecordCount);
+
+    // ---- Trigger features ----
+
+    // One entry of m_triggerSelectorSettings: a selector value and the initial values of its four mirrors.
+    struct TriggerSelectorSetting
+    {
+        int64_t selectorValue = 0;
+        int64_t mode = 0;
+        int64_t source = 0;
+        int64_t activation = 0;
+        double delay = 0.0;
+    };
+    static constexpr size_t kTriggerSelectorSettingCount = 15;
+    // The legacy trigger entries 16 to 19 and, with a writable TriggerSelector, "TriggerControls" (20) with one
+    // sub-list per selector value; the legacy "TriggerMode"'s handle.
+    HOBJ RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivation);
+    // Rebuilds the legacy "TriggerMode" dictionary from the activation mirror hActivation (INVALID_ID: none); its
+    // value stays when still offered.
+    static void UpdateTriggerModeTranslations(HOBJ hTriggerMode, HOBJ hActivation, bool addOnHighExpose);
+
+    // ---- Request dispatch ----
+
+    // Queues the request for the dispatch thread; 0.
+    int Execute(CProcHead& head) override;
+    // Whether data's camera parameters equal the shadow's (the exposure time only while both are in mode 0) and
+    // the model reports no change of its own.
+    bool IsDeviceStateUpToDate(const CData& data, CProcHead& head);
+    // The compared part of two data objects.
+    static bool IsCameraParameterPartEqual(const CData& a, const CData& b);
+    // Waits, without a limit, until no stream channel has buffers in use (CheckAcquisitionIdleTime and
+    // ReleaseInternalBuffers end the wait).
+    void WaitForStreamsIdle();
+    // Returns once the dispatch thread has handed over every request Execute accepted; at once when none is pending
+    // or the thread does not run.
+    void ReleasePendingCommandWaiters();
+    // Ends a WaitForStreamsIdle when the streams are idle; stops an acquisition idle for the limit; idleTime_ms is
+    // reset once beyond it.
+    void CheckAcquisitionIdleTime(uint32_t& idleTime_ms);
+    // Clears (locked) or sets cfWriteAccess on the transport-layer properties recorded in m_tlParamIndex. A missing
+    // mandatory one throws the property tree's exception.
+    virtual void SetTLParamsLocked(bool locked);
+    int UpdateAutoControlAccess(HOBJ hAutoControlMode, HOBJ hAutoGainControl, HOBJ hAutoExposeControl) override;
+    // The software gain and exposure control step for the request.
+    virtual void RunAutoControl(CProcHead& head);
+    // The chunk's video channel into the request's information, when ChunkVideoChannel is readable.
+    virtual void UpdateVideoChannelFromChunk(CProcHead& head);
+    // Writes what differs between data and the shadow to the camera, then the model's part; the shadow takes data.
+    // 0, or the code of the error that ended it (the shadow then stays).
+    int UpdateSensor(CData& data, CProcHead& head);
+
     // The firmware functions of the driver: not in this layout.
     int UpdateFirmware() override;
     int VerifyFirmwareChecksum() override;
@@ -178,6 +251,35 @@ protected:
     virtual bool OnDigitalOutputModeCustom(int /*hList*/) { return false; }
     // The camera parameter part of the shadow as before any setting; the next request writes the camera.
     virtual void InvalidateAppliedSetting();
+    // The model's own entries of the "Camera" list, and the handler of its property-changed method.
+    virtual void CreateBaseCustom(HOBJ hList) = 0;
+    virtual int CamPropHandler(int hComponent) = 0;
+    // Lower bound of "Offset_pc".
+    virtual double GetOffsetMin_pc() { return 0.0; }
+    // True: the timing, analog or area-of-interest properties are made read-only whatever the camera allows.
+    virtual bool AreTimingFeaturesReadOnly() { return false; }
+    virtual bool AreAnalogFeaturesReadOnly() { return false; }
+    virtual bool AreAOIFeaturesReadOnly() { return false; }
+    // True: the "Offset_pc" range follows the sign of the black level range.
+    virtual bool UseBlackLevelRangeForOffset() { return false; }
+    // The model's own comparison of a request's setting with what it applied last; true: nothing of its own changed.
+    virtual bool IsSettingUnchangedCustom(const CData& /*data*/, CProcHead& /*head*/) { return true; }
+    // The model's writes after UpdateSensor's own.
+    virtual void UpdateSensorCustom(CData& data, CProcHead& head) = 0;
+    // True: UpdateSensor ends at once.
+    virtual bool UpdateSensorPrologue() { return false; }
+    // Hands a dispatched request to the acquisition: the successor's Execute until the GenTL acquisition engine
+    // takes requests itself.
+    virtual int HandOverRequest(CProcHead& head);
+    // A request that leaves without reaching the acquisition, with rrError or rrRequestAborted: its result is queued
+    // at the driver.
+    virtual void FinishRequestUnprocessed(CProcHead& head, int32_t result);
+    void AbortWaitForPendingRequests() override { ReleasePendingCommandWaiters(); }
+    void CheckAcquisitionIdleTime() override
+    {
+        uint32_t idle = 0;
+        CheckAcquisitionIdleTime(idle);
+    }
     // "FileExchange" methods: -2127 (DMR_FEATURE_NOT_AVAILABLE) unless a model does the transfer.
     virtual int OnDoFileDownload(int hMethod);
     virtual int OnDoFileUpload(int hMethod);
@@ -198,7 +300,13 @@ protected:
     DeviceOnNetworkWaitOptions m_networkWait;
 
     bool m_waitingForStreamsIdle = false;
-    bool m_waitingForPendingRequests = false;
+    // Requests Execute accepted and the dispatch thread has not handed over yet, a waiter of
+    // ReleasePendingCommandWaiters and its event; under m_acquisitionLock (named apart from CGenTLFunc's own).
+    bool m_isWaitingForDispatch = false;
+    uint64_t m_dispatchPendingCount = 0;
+    CEvent m_dispatchDoneEvent;
+    // Signalled when the streams are idle or the dispatch thread stops.
+    CEvent m_streamsIdleEvent;
     GenApi::CEnumEntryPtr m_pAcquisitionModeSingleFrame;
     std::array<uint16_t, kTLParamCount> m_tlParamIndex;
     std::set<std::unique_ptr<ChunkNodePair>> m_chunkNodes;
@@ -225,6 +333,8 @@ protected:
     HOBJ m_hDigitalInputs = INVALID_ID;
     HOBJ m_hIOFurtherList = INVALID_ID;
     std::vector<int64_t> m_gainSelectorValues;
+    // Per trigger selector, as the camera had them when the lists were built; the first 15 selectors only.
+    std::array<TriggerSelectorSetting, kTriggerSelectorSettingCount> m_triggerSelectorSettings{};
     // Entry handles of the system lists this object created; INVALID_ID until then.
     HOBJ m_hGenTLList = INVALID_ID;
     HOBJ m_hTransportLayerList = INVALID_ID;
@@ -235,6 +345,12 @@ private:
     void ThreadDispatchRequests();
     // Clears the running flag, wakes the thread's wait and joins it.
     void StopDispatchThread();
+    // One popped request: setting applied when changed, then handed over.
+    void DispatchRequest(CProcHead& head);
+    // The requests still queued leave with rrRequestAborted.
+    void AbortQueuedRequests();
+    // One request less pending; wakes a waiter at 0.
+    void CountRequestHandedOver();
     void CreateCustomSystemElementsSteps();
 };
 

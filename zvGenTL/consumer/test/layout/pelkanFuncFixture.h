@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,26 +29,40 @@ class TestPelkanFunc : public CPelkanFunc
 public:
     explicit TestPelkanFunc(CDriver* pDriver) : CPelkanFunc(pDriver) {}
 
-    int Execute(CProcHead&) override { return 0; }
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
+    using CGenTLFunc::m_acquisitionIdleTimeMax_ms;
+    using CGenTLFunc::m_acquisitionLock;
+    using CGenTLFunc::m_boWaitingForPendingRequests;
+    using CGenTLFunc::m_pDevicePelkan;
     using CGenTLFunc::m_pendingRequestCount;
     using CGenTLFunc::m_pendingRequestsDoneEvent;
+    using CGenTLFunc::m_pProducer;
     using CGenTLFunc::m_streamChannels;
     using CPelkanFunc::CollectChunkEnableFlags;
+    using CPelkanFunc::GetStreamPayloadSize;
+    using CPelkanFunc::InvalidateAppliedSetting;
     using CPelkanFunc::m_appliedSetting;
+    using CPelkanFunc::m_captureFormats;
     using CPelkanFunc::m_chunkNodes;
+    using CPelkanFunc::m_dispatchPendingCount;
     using CPelkanFunc::m_dispatchThread;
     using CPelkanFunc::m_features;
+    using CPelkanFunc::m_frameStartSelectorValue;
     using CPelkanFunc::m_gainSelectorValues;
+    using CPelkanFunc::m_hCameraPropChangedMethod;
     using CPelkanFunc::m_hFileExchangeList;
     using CPelkanFunc::m_hGenTLList;
     using CPelkanFunc::m_hTransportLayerList;
     using CPelkanFunc::m_ioFeatures;
     using CPelkanFunc::m_networkWait;
+    using CPelkanFunc::m_offsetMin_pc;
+    using CPelkanFunc::m_offsetScale;
     using CPelkanFunc::m_tlParamIndex;
-    using CPelkanFunc::GetStreamPayloadSize;
+    using CPelkanFunc::m_triggerSelectorRecords;
+    using CPelkanFunc::m_triggerSelectorSettings;
+    using CPelkanFunc::m_waitingForStreamsIdle;
     using CPelkanFunc::RegisterAdditionalRequestProperties;
     using CPelkanFunc::RegisterSystemSettings;
 
@@ -52,6 +70,36 @@ public:
     std::vector<HOBJ> syncedSettings;
     // Thrown by OnDoInstallFile when set.
     bool throwFromInstall = false;
+
+    // What the dispatch did, in order: the data of each UpdateSensorCustom, the requests handed over and those
+    // that left unprocessed with their result. Guarded by m_recordLock (the dispatch thread writes).
+    struct Record
+    {
+        std::mutex lock;
+        std::vector<CProcHead*> sensorUpdates;
+        std::vector<CProcHead*> handedOver;
+        std::vector<std::pair<CProcHead*, int32_t>> unprocessed;
+        std::condition_variable changed;
+    };
+    Record record;
+    // Holds each hand-over until released (tests of queued requests).
+    std::mutex handOverGate;
+    // What CreateBaseCustom registers, the changed components the handler saw, and the model's range hooks.
+    std::function<void(TestPelkanFunc&, HOBJ)> createBaseCustom;
+    std::vector<int> changedComponents;
+    double offsetMin_pc = 0.0;
+    bool useBlackLevelRange = false;
+    // Thrown by UpdateSensorCustom when set.
+    bool failSensorUpdate = false;
+    bool modelUnchanged = true;
+
+    // Waits until handed over and unprocessed requests reach count together (2 s at most).
+    bool waitForRequests(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(record.lock);
+        return record.changed.wait_for(lock, std::chrono::seconds(2),
+                                       [&] { return record.handedOver.size() + record.unprocessed.size() >= count; });
+    }
 
 protected:
     int SyncAutoGainControlFromDevice(HOBJ hSetting) override
@@ -65,8 +113,40 @@ protected:
             throw EInternalError("install refused");
         return CPelkanFunc::OnDoInstallFile(hMethod);
     }
-    void AbortWaitForPendingRequests() override {}
-    void CheckAcquisitionIdleTime() override {}
+    void CreateBaseCustom(HOBJ hList) override
+    {
+        if (createBaseCustom)
+            createBaseCustom(*this, hList);
+    }
+    int CamPropHandler(int hComponent) override
+    {
+        changedComponents.push_back(hComponent);
+        return 0;
+    }
+    double GetOffsetMin_pc() override { return offsetMin_pc; }
+    bool UseBlackLevelRangeForOffset() override { return useBlackLevelRange; }
+    void UpdateSensorCustom(CData&, CProcHead& head) override
+    {
+        if (failSensorUpdate)
+            throw EInternalError("sensor refused");
+        std::lock_guard<std::mutex> lock(record.lock);
+        record.sensorUpdates.push_back(&head);
+    }
+    bool IsSettingUnchangedCustom(const CData&, CProcHead&) override { return modelUnchanged; }
+    int HandOverRequest(CProcHead& head) override
+    {
+        std::lock_guard<std::mutex> gate(handOverGate);
+        std::lock_guard<std::mutex> lock(record.lock);
+        record.handedOver.push_back(&head);
+        record.changed.notify_all();
+        return 0;
+    }
+    void FinishRequestUnprocessed(CProcHead& head, int32_t result) override
+    {
+        std::lock_guard<std::mutex> lock(record.lock);
+        record.unprocessed.emplace_back(&head, result);
+        record.changed.notify_all();
+    }
     void PrepareRequestImageFormat(CProcHead&) override {}
     void SetLayoutAcquisitionActive(bool) override {}
 };
@@ -76,6 +156,8 @@ class LayoutTestDriver : public CDriver
 public:
     LayoutTestDriver(DeviceBase& device, const ILogMsgWriter* pLog) : CDriver(device, Options{pLog, 1}) {}
     void createSystemLists() { CreateImagingSubsystemLists(4, INVALID_ID); }
+    // The request template and the setting's "RequestInfo", without a chain.
+    void createRequestTemplate() { CreateDefRequest(GetSettingTemplate(), GetRequestTemplate()); }
 };
 
 // Register-backed nodes of the tests, each at its own address of the port "Device".
@@ -112,6 +194,23 @@ inline std::string floatXml(const std::string& name, uint64_t address)
     return "<FloatReg Name=\"" + name + "\"><Address>" + std::to_string(address) +
            "</Address><Length>8</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>"
            "<Endianess>LittleEndian</Endianess></FloatReg>";
+}
+
+// A float with a fixed range over an 8-byte register.
+inline std::string rangedFloatXml(const std::string& name, uint64_t address, double minimum, double maximum,
+                                  const std::string& access = "RW")
+{
+    return floatXml(name + "Reg", address) + "<Float Name=\"" + name + "\"><pValue>" + name + "Reg</pValue><Min>" +
+           std::to_string(minimum) + "</Min><Max>" + std::to_string(maximum) + "</Max><ImposedAccessMode>" + access +
+           "</ImposedAccessMode></Float>";
+}
+
+// An integer with a fixed range over a 4-byte register.
+inline std::string rangedIntXml(const std::string& name, uint64_t address, int64_t minimum, int64_t maximum,
+                                const std::string& access = "RW")
+{
+    return intRegXml(name + "Reg", address, access) + "<Integer Name=\"" + name + "\"><pValue>" + name +
+           "Reg</pValue><Min>" + std::to_string(minimum) + "</Min><Max>" + std::to_string(maximum) + "</Max></Integer>";
 }
 
 inline std::string stringXml(const std::string& name, uint64_t address, const std::string& access = "RO")
