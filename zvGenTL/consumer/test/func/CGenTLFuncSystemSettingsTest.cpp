@@ -71,8 +71,9 @@ TEST_P(SystemSettingEntry, HasItsNameFlagsDefaultLimitsDictionaryVisibilityAndDo
     if (expected.hasLimits) {
         EXPECT_EQ(readInt32(hEntry, kLimitMinimum), expected.minimum);
         EXPECT_EQ(readInt32(hEntry, kLimitMaximum), kInt32Max);
-        if (expected.step != 0)
+        if (expected.step != 0) {
             EXPECT_EQ(readInt32(hEntry, kLimitStepWidth), expected.step);
+        }
     }
     EXPECT_EQ(getParam(hEntry, pidVisibility).value.uintRep, expected.visibility);
     EXPECT_EQ(getParam(hEntry, pidRepresentation).value.uintRep, expected.representation);
