@@ -303,6 +303,13 @@ void CDriver::HandleRequestFinished(WorkerState& state, const CRQItem& item, boo
         // The request is delivered all the same, so that it is not lost.
         ReportWorkerException("RequestFinished", error);
     }
+    if (m_pDeviceFuncObj) {
+        try {
+            m_pDeviceFuncObj->OnRequestFinished(request);
+        } catch (const Ezv& error) {
+            ReportWorkerException("RequestFinished", error);
+        }
+    }
     // A completed request (code 13) was started like any other: it leaves the count of requests in process too,
     // or a later reset would wait for it for good.
     if (state.requestsInProcess == 0) {

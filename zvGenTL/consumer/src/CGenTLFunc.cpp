@@ -145,6 +145,9 @@ CGenTLFunc::~CGenTLFunc()
         GetLogWriter().writeError("%s: ERROR: %s(%d)\n", "~CGenTLFunc", e.getErrorString().c_str(), e.getErrorCode());
     }
     m_hPropertyChangedStub = INVALID_ID;
+    // The pixel format callback calls into this object: it goes before the node map.
+    if (m_hPixelFormatCallback != 0 && m_mandatoryFeatures.m_pPixelFormat != nullptr)
+        DeregisterNodeCallback(m_mandatoryFeatures.m_pPixelFormat->GetNode(), m_hPixelFormatCallback);
     m_pGenICamAdapter.reset();
     m_pRemoteDevicePort.reset();
     m_pDefectivePixelFeatures.reset();

@@ -5,6 +5,8 @@
 #include <genapi/CNodeMapRef.h>
 #include <genapi/Interfaces.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +19,7 @@ class CPortNode;
 
 // The node map: owns the nodes, serialises every access to nodes, caches and ports with one recursive lock, and
 // calls the callbacks of changed nodes (those of type cbPostOutsideLock once the outermost holder released it).
-class CNodeMap : public INodeMap
+class CNodeMap : public INodeMap, public IDeviceInfo
 {
 public:
     // Deepest nesting of node evaluations (a value through its references); deeper means a reference cycle.
@@ -37,6 +39,24 @@ public:
     gcstring GetDeviceName() override { return m_deviceName; }
     void Poll(int64_t elapsedTime) override;
     uint64_t GetNumNodes() const override { return m_nodes.size(); }
+
+    // IDeviceInfo
+    gcstring GetVendorName() override { return m_vendorName; }
+    gcstring GetModelName() override { return m_modelName; }
+    void GetDeviceVersion(uint16_t& major, uint16_t& minor, uint16_t& subMinor) override
+    {
+        major = m_deviceVersion[0];
+        minor = m_deviceVersion[1];
+        subMinor = m_deviceVersion[2];
+    }
+    // Loading: the root element's texts.
+    void setDeviceInfo(std::string vendorName, std::string modelName, uint16_t major, uint16_t minor,
+                       uint16_t subMinor)
+    {
+        m_vendorName = std::move(vendorName);
+        m_modelName = std::move(modelName);
+        m_deviceVersion = {major, minor, subMinor};
+    }
 
     // Holds the node map's lock; the last holder to leave calls the queued outside-lock callbacks.
     class Lock
@@ -75,6 +95,9 @@ private:
     friend class Lock;
 
     std::string m_deviceName;
+    std::string m_vendorName;
+    std::string m_modelName;
+    std::array<uint16_t, 3> m_deviceVersion{};
     std::vector<std::unique_ptr<CNode>> m_nodes;
     std::unordered_map<std::string, CNode*> m_byName;
     std::vector<CNode*> m_polledNodes;

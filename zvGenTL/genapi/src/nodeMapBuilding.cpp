@@ -63,6 +63,9 @@ public:
         if (root.name != "RegisterDescription")
             throw GenICam::GenericException("Description: the root element is <" + root.name +
                                             ">, not <RegisterDescription>");
+        m_nodeMap->setDeviceInfo(textAttribute(root, "VendorName"), textAttribute(root, "ModelName"),
+                                 versionAttribute(root, "MajorVersion"), versionAttribute(root, "MinorVersion"),
+                                 versionAttribute(root, "SubMinorVersion"));
         collect(root);
         CLoadContext context(*m_nodeMap, m_limits);
         for (auto& [node, element] : m_pending)
@@ -74,6 +77,23 @@ public:
     }
 
 private:
+    static std::string textAttribute(const XmlElement& element, const char* pName)
+    {
+        const std::string* pValue = element.attribute(pName);
+        return pValue != nullptr ? *pValue : std::string();
+    }
+
+    // A version number of the root element: decimal digits only, 0 for anything else or above 65535.
+    static uint16_t versionAttribute(const XmlElement& element, const char* pName)
+    {
+        const std::string* pValue = element.attribute(pName);
+        if (pValue == nullptr || pValue->empty() || pValue->size() > 5 ||
+            pValue->find_first_not_of("0123456789") != std::string::npos)
+            return 0;
+        const unsigned long value = std::stoul(*pValue);
+        return value > 0xFFFF ? 0 : static_cast<uint16_t>(value);
+    }
+
     static const std::string& nameOf(const XmlElement& element)
     {
         const std::string* name = element.attribute("Name");

@@ -63,6 +63,9 @@ public:
     virtual void ReleaseRequest(CProcHead& /*head*/) {}
     // A request was taken back from the queue without being processed (reset, abort, shut-down).
     virtual void OnRequestDiscarded(CProcHead& /*head*/) {}
+    // The request worker took a request back from the device end (processed, or refused by it), before it is
+    // delivered.
+    virtual void OnRequestFinished(CProcHead& /*head*/) {}
     virtual int QueryDeviceOption() { return 0; }
     // hComponent: the digital input property whose value is read.
     virtual int OnDigitalInputsRead(HOBJ /*hComponent*/) { return 0; }

@@ -9,6 +9,7 @@
 #include "gentlconsumer/MandatoryFeatureSet.h"
 #include "gentlconsumer/StreamChannelData.h"
 #include "gentlconsumer/pixelFormatHashTable.h"
+#include "gentlcodegen/GeneratedCodeCollection.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CEvent.h"
 #include "osAbstraction/CThread.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -42,7 +44,7 @@ struct GenTLBufferMsg;
 // The constructor runs on the thread that opens the device and starts only the event listener ("C_EV"), last. The
 // other operations run on the driver's threads; m_acquisitionLock guards the pending-request bookkeeping, the walks
 // over m_streamChannels and the copies of system settings.
-class CGenTLFunc : public CCameraDeviceFuncObj
+class CGenTLFunc : public CCameraDeviceFuncObj, public ICodeGenerator
 {
 public:
     // Per-setting camera parameters of the device-specific layouts (CGenTLFuncData.h).
@@ -89,6 +91,10 @@ public:
     // or a GenICam exception, the driver code of a zv::Ezv's code. Failures are logged and become the property
     // tree's last error; nothing throws.
     int CallAcquisitionCommand(GenApi::ICommand* pCommand);
+    // The raw format class of the device's current PixelFormat (1 monochrome, 2 Bayer, 4 RGB/BGR, 5 YUV/YCbCr, 0
+    // not recognised); bypassCache reads the node from the device.
+    uint32_t GetRawFormatFromGenICamPixelFormat(bool bypassCache);
+    uint32_t GetCachedRawFormat() const { return m_rawFormat; }
     bool HasAnyStreamChannelBuffersInUse() const;
     bool IsAnyStreamChannelGrabbing() const;
     // Whether a caller may go on because a request reached, or is about to reach, the producer: 0 at once while a
@@ -174,6 +180,57 @@ public:
     int GetDefectivePixelMaxCount(uint32_t& count) override;
     int GetDeviceSpecificDefectivePixelCount(uint32_t& count) override;
 
+    // ---- The device head's operations of the processing chain and the driver core ----
+
+    // Refreshes the request's information from the device when its configuration changed, counts the request as
+    // pending unless its Mode is UpdateBufferLayout (4), stores its RequestQueue as its stream index and restarts
+    // its stop watch; 0. Property-tree failures throw.
+    int Prepare(CProcHead& head) override;
+    // Gives the chain-preparation layout of the request's data a memory-less buffer (CaptureBufferAlignment
+    // aligned, image plus footer bytes) when it has none, prepares it and returns the successor's PrepareBuffer.
+    int PrepareBuffer(CProcHead& head) override;
+    // A new CData, handed to the caller.
+    std::unique_ptr<CFuncObjData> CreateData() override;
+    // The layout's lists, the system settings, the raw format with its pixel format callback and the feature
+    // count line. On a failure the list hList names is deleted; a GenICam exception becomes EInternalError (-2124).
+    void InitExternalListAccess(HOBJ hList) override;
+    // dcArrival, dcRemoval, dcAbort: 0; any other code -1 after an error line.
+    int DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount) override;
+    // Hands the GenTL buffer a consumer head still holds back to its channel; other heads are ignored.
+    void ReleaseRequest(CProcHead& head) override;
+    // The driver core took the request back from the device head: a request counted as pending is counted out,
+    // once, and the pending-requests waiter is woken on the step to 0.
+    void OnRequestDiscarded(CProcHead& head) override;
+    void OnRequestFinished(CProcHead& head) override;
+
+    // ---- System settings and code generation ----
+
+    // Writes the wrapper header the "CodeGeneration" list of hMethod's list describes; 0 or the error code, whose
+    // text goes to "LastResult" and the last error.
+    virtual int OnGenerateCode(HOBJ hMethod);
+    // The driver's device-control list (when the layout made one) and the layout's setting lists into output.
+    void WriteInfoListCode(CodeGenerationData& output);
+    // The collection of one code generation run: the information lists, then the layout's.
+    void CollectCodeGenerationData(CodeGenerationData& data);
+    // "GenerateCode@i": user record 0 must point to the function object, else -2111.
+    static int GenerateCodeMethod(HOBJ hCall, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
+                                  ParamRecord* pCallerRecords, size_t callerRecordCount);
+    // The device identity "<vendor>_<model>_<major>" of the description, an identifier: it names the generated
+    // header and its innermost namespace.
+    const std::string& GetCodeGenerationNamespace() const { return m_codeGenerationNamespace; }
+    // The generator's innermost namespace: the device identity.
+    std::string GetDeviceNamespace() const override { return m_codeGenerationNamespace; }
+    uint32_t GetAcquisitionIdleTimeMax_ms() const { return m_acquisitionIdleTimeMax_ms; }
+
+    // Positions of the function object's further system settings and of the code generation list's entries.
+    static constexpr uint32_t kSettingStandbyHeartbeatEnable = 10;
+    static constexpr uint32_t kSettingAcquisitionIdleTimeMax = 11;
+    static constexpr uint32_t kSettingWaitForPendingRequestsOnStopEnable = 12;
+    static constexpr uint32_t kSettingCodeGeneration = 13;
+    static constexpr uint32_t kCodeGenerationOutputFileName = 0;
+    static constexpr uint32_t kCodeGenerationGenerateCode = 1;
+    static constexpr uint32_t kCodeGenerationLastResult = 2;
+
     double GetTimestampTicksPerMicrosecond() const { return m_timestampTicksPerMicrosecond; }
     GenICamAdapterRemoteDevice* GetGenICamAdapter() const { return m_pGenICamAdapter.get(); }
 
@@ -185,7 +242,8 @@ protected:
     virtual void CheckAcquisitionIdleTime() = 0;
     virtual void CreateDeviceSpecificLists() {}
     virtual void CreateLayoutLists() {}
-    virtual void WriteSettingListCode() {}
+    // Adds the layout's setting lists to the code generation output.
+    virtual void WriteSettingListCode(CodeGenerationData& /*output*/) {}
     virtual void PrepareRequestImageFormat(CProcHead& head) = 0;
     virtual uint64_t GetStreamPayloadSize(uint32_t streamIndex) = 0;
     virtual void OnRequestPostProcessed(CProcHead& /*head*/) {}
@@ -194,10 +252,17 @@ protected:
     virtual bool IsLayoutAcquisitionActive() { return false; }
     virtual void OnDeviceArrival() {}
     virtual void SetLayoutAcquisitionActive(bool active) = 0;
-    // The function object's own system settings in the driver's system settings; nothing yet.
-    virtual void RegisterSystemSettings() {}
-    // Applies the function object's own system settings from hSystemList (the driver's "System" list); 0.
-    virtual int UpdateSystemSettings(HOBJ /*hSystemList*/) { return 0; }
+    // Registers entries 5 to 13 of the system settings with their change handlers; failures throw and leave the
+    // entries made so far.
+    virtual void RegisterSystemSettings();
+    // Reads "AcquisitionIdleTimeMax_ms" of hSystemList (the active system settings); 0, or the code of a caught
+    // Ezv after an error line.
+    virtual int UpdateSystemSettings(HOBJ hSystemList);
+    // The preparation of a layout for a request that captures nothing (the request processing's).
+    void PrepareRequestLayout(CProcHead& head, CData& data, CImageLayout2D& layout);
+    // Counts the request out when it was counted as pending: true then; the waiter is woken on the step to 0.
+    // Under m_acquisitionLock.
+    bool UncountPendingRequest(const CProcHead& head);
 
     GenTLProducerAdapter* m_pProducer;
     uint64_t m_pendingRequestCount = 0;
@@ -245,6 +310,9 @@ protected:
     double m_timestampTicksPerMicrosecond = 0.0;
     // Longest wait of WaitForBuffersToDrain.
     uint32_t m_buffersDrainWait_ms = kBuffersDrainWait_ms;
+    // Numbers of the requests Prepare counted in m_pendingRequestCount and nothing counted out yet; guarded by
+    // m_acquisitionLock.
+    std::set<int32_t> m_pendingRequests;
 
 private:
     // Steps behind the open; throws what the steps throw.
@@ -256,6 +324,11 @@ private:
     static void* ErrorListenerThreadEntry(void* pArgument);
     // The system settings list (the driver's "System" template).
     HOBJ SystemSetting(uint32_t position) const;
+    // Derives the raw format of the current pixel format again and lets the driver update its component flags.
+    void UpdateRawFormat();
+    void OnPixelFormatChanged(GenApi::INode* pNode);
+    // DSFlushQueue(ACQ_QUEUE_INPUT_TO_OUTPUT) on every open channel; failures are logged.
+    void FlushInputQueues();
     // The stop call, payload-size reset and optional flush of one open channel.
     void StopStream(StreamChannelData& channel, uint32_t index, bool flush, const char* function);
 

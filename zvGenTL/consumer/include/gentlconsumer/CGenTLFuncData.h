@@ -8,11 +8,19 @@
 
 namespace zv {
 
-// The camera parameters of one setting as the device-specific layouts write them to the camera; the layout keeps
-// one more as the shadow of what was last applied. Plain data, copied and compared by its owner.
-class CGenTLFunc::CData : public CFuncObj::CFuncObjData
+// The per-request data of the function object: the capture layout (m_layout) and the chain-preparation layout
+// (m_secondLayout) of the base, both Mono8 at first; the request's stream index and the format the device delivers
+// it in; and the camera parameters of one setting as the device-specific layouts write them to the camera (the
+// layout keeps one more as the shadow of what was last applied). The look-up-table area is the 64 KiB scratch area,
+// zero-filled.
+class CGenTLFunc::CData : public CCameraDeviceFuncObj::CCameraDeviceData
 {
 public:
+    // The request's RequestQueue when it was prepared: the position of its stream channel.
+    int32_t m_streamIndex = 0;
+    // What the device delivers the request in; copied into the request by Prepare.
+    TImageBufferPixelFormat m_pixelFormat = ibpfMono8;
+
     static constexpr size_t kGainCount = 3;
     static constexpr size_t kKneePointCount = 4;
     // Chunk enable flags, indexed by ChunkSelector value.

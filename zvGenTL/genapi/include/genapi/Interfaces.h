@@ -188,6 +188,19 @@ struct IPort : virtual IBase
     virtual void Write(const void* pBuffer, int64_t address, int64_t length) = 0;
 };
 
+// What the root element of a device description says of the device: the node map of a loaded description also
+// is one of these (reached by dynamic_cast from its INodeMap). Texts are empty and numbers 0 where the description
+// gives none.
+struct IDeviceInfo
+{
+    virtual gcstring GetVendorName() = 0;
+    virtual gcstring GetModelName() = 0;
+    virtual void GetDeviceVersion(uint16_t& major, uint16_t& minor, uint16_t& subMinor) = 0;
+
+protected:
+    ~IDeviceInfo() = default;
+};
+
 struct INodeMap
 {
     virtual ~INodeMap() = default;
