@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gentlconsumer/CGenICamDeviceData.h"
 #include "gentlconsumer/CGenTLFunc.h"
 
 #include <array>
@@ -10,7 +11,7 @@ namespace zv {
 
 // The camera parameters of one setting as the device-specific layouts write them to the camera; the layout keeps
 // one more as the shadow of what was last applied. Plain data, copied and compared by its owner.
-class CGenTLFunc::CData : public CFuncObj::CFuncObjData
+class CGenTLFunc::CData : public CGenTLFunc::CGenICamDeviceData
 {
 public:
     static constexpr size_t kGainCount = 3;
