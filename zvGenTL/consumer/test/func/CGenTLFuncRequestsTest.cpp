@@ -170,8 +170,9 @@ TEST_P(TrialParity, SetsRemovesOrLeavesTheAttribute)
     func().PrepareRequestLayout(request, data, data.CaptureLayout());
     int32_t value = -1;
     EXPECT_EQ(data.CaptureLayout().GetAttribute(ilaBayerMosaicParity, value), GetParam().present);
-    if (GetParam().present)
+    if (GetParam().present) {
         EXPECT_EQ(value, GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrialParity,
