@@ -276,3 +276,31 @@ TEST_F(StreamFuncTest, PostProcessingThreadStartsAtLevelFiveWithTheSerialPrefix)
 
 } // namespace
 } // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+TEST_F(StreamFuncTest, StatisticsResetReachesEveryStreamOfTheOwnProducer)
+{
+    buildStreams("own", 2);
+    func().CreateStreams(false);
+    client().setCallLogging(true);
+    func().ResetStreamChannelStatistics();
+    EXPECT_EQ(client().callCount("TLIZV_DSSetStreamParam"), 2u);
+}
+
+TEST_F(StreamFuncTest, BufferSizeComesFromTheStreamWhenItDefinesOne)
+{
+    buildStreams("full", 2);
+    setStreamInfo(0, STREAM_INFO_DEFINES_PAYLOADSIZE, flag(true));
+    setStreamInfo(0, STREAM_INFO_PAYLOAD_SIZE, ScriptedValue::sizeT(12345));
+    func().CreateStreams(false);
+    func().streamPayloadSize = 777;
+    EXPECT_EQ(func().GetBufferSize(0), 12345u);
+    EXPECT_EQ(func().GetBufferSize(1), 777u);
+    // An index without a channel asks the layout only.
+    EXPECT_EQ(func().GetBufferSize(7), 777u);
+}
+
+} // namespace
+} // namespace zv::test
