@@ -130,6 +130,7 @@ CGenTLFunc::CGenTLFunc(CDriver* pDriver)
 
 CGenTLFunc::~CGenTLFunc()
 {
+    m_postProcessingThread.end();
     // The listener waits on the event: joined before the event goes.
     m_eventListenerThread.end();
     m_errorListenerThread.end();

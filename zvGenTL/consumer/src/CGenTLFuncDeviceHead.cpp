@@ -72,7 +72,7 @@ int CGenTLFunc::Prepare(CProcHead& head)
             ++m_pendingRequestCount;
     }
     if (auto* pData = dynamic_cast<CData*>(GetData(head.GetRequestNr()))) {
-        pData->m_streamIndex = head.GetRequestQueue();
+        pData->m_streamChannelIndex = static_cast<uint32_t>(head.GetRequestQueue());
         head.SetDeliveredPixelFormat(pData->m_pixelFormat);
     }
     head.GetRequestStopWatch().restart();
@@ -118,43 +118,9 @@ int CGenTLFunc::PrepareBuffer(CProcHead& head)
     return pSuccessor != nullptr ? pSuccessor->PrepareBuffer(head) : 0;
 }
 
-// TODO: the request processing of issue 108 replaces this body with the full layout preparation.
-void CGenTLFunc::PrepareRequestLayout(CProcHead& head, CData& /*data*/, CImageLayout2D& layout)
-{
-    head.SetCurrentLayout(&layout);
-}
-
 std::unique_ptr<CFuncObj::CFuncObjData> CGenTLFunc::CreateData()
 {
     return std::make_unique<CData>();
-}
-
-// TODO: the raw format classification of issue 108 replaces this body.
-uint32_t CGenTLFunc::GetRawFormatFromGenICamPixelFormat(bool bypassCache)
-{
-    GenApi::IEnumeration* pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
-    if (!isReadable(pPixelFormat))
-        return 0;
-    GenApi::IEnumEntry* pEntry = pPixelFormat->GetCurrentEntry(false, bypassCache);
-    return pEntry != nullptr ? rawFormatOfName(pEntry->GetSymbolic()) : 0;
-}
-
-void CGenTLFunc::UpdateRawFormat()
-{
-    m_rawFormat = GetRawFormatFromGenICamPixelFormat(true);
-    GetDriver()->UpdateComponentFlags();
-}
-
-void CGenTLFunc::OnPixelFormatChanged(GenApi::INode* /*pNode*/)
-{
-    try {
-        UpdateRawFormat();
-    } catch (const Ezv& e) {
-        GetLogWriter().writeError("%s: ERROR: %s(%d)\n", "OnPixelFormatChanged", e.getErrorString().c_str(),
-                                  e.getErrorCode());
-    } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "OnPixelFormatChanged", __LINE__, GetLogWriter());
-    }
 }
 
 void CGenTLFunc::InitExternalListAccess(HOBJ hList)
@@ -162,7 +128,7 @@ void CGenTLFunc::InitExternalListAccess(HOBJ hList)
     try {
         CreateLayoutLists();
         RegisterSystemSettings();
-        UpdateRawFormat();
+        OnPixelFormatChanged(nullptr);
         GenApi::IEnumeration* pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
         if (isReadable(pPixelFormat) && m_hPixelFormatCallback == 0)
             m_hPixelFormatCallback = GenApi::Register(pPixelFormat->GetNode(), *this, &CGenTLFunc::OnPixelFormatChanged,

@@ -26,10 +26,16 @@
 #include <utility>
 #include <vector>
 
+namespace GenApi {
+class CChunkAdapter;
+class CChunkAdapterGenDC;
+} // namespace GenApi
+
 namespace zv {
 
 class CDriver;
 class CProcHead;
+class ProcHeadGenTLConsumer;
 class DevicePelkan;
 class GenICamAdapterRemoteDevice;
 class GenTLEvent;
@@ -49,6 +55,11 @@ class CGenTLFunc : public CCameraDeviceFuncObj, public ICodeGenerator
 public:
     // Per-setting camera parameters of the device-specific layouts (CGenTLFuncData.h).
     class CData;
+    // The per-request data of the device end: capture and chain-preparation layouts and the geometry the device
+    // delivers (CGenICamDeviceData.h).
+    class CGenICamDeviceData;
+    // The chunk adapters and what the post-processing thread remembers between buffers (CGenTLFuncChunks.cpp).
+    struct ChunkDecodingContext;
 
     // Stack of the event listener thread.
     static constexpr uint32_t kEventListenerStackSizeBytes = 0x40000;
@@ -91,9 +102,6 @@ public:
     // or a GenICam exception, the driver code of a zv::Ezv's code. Failures are logged and become the property
     // tree's last error; nothing throws.
     int CallAcquisitionCommand(GenApi::ICommand* pCommand);
-    // The raw format class of the device's current PixelFormat (1 monochrome, 2 Bayer, 4 RGB/BGR, 5 YUV/YCbCr, 0
-    // not recognised); bypassCache reads the node from the device.
-    uint32_t GetRawFormatFromGenICamPixelFormat(bool bypassCache);
     uint32_t GetCachedRawFormat() const { return m_rawFormat; }
     bool HasAnyStreamChannelBuffersInUse() const;
     bool IsAnyStreamChannelGrabbing() const;
@@ -135,6 +143,94 @@ public:
     // Waits until the post-processing thread reports that no channel has buffers in use, at most
     // m_buffersDrainWait_ms; then a warning and the caller goes on.
     void WaitForBuffersToDrain();
+
+    // ---- Raw format and Bayer attribute (CGenTLFuncRawFormat.cpp) ----
+
+    // The raw format class of the device's current PixelFormat (by name first with preferName), else of
+    // PixelColorFilter: 0 unknown, 1 mono, 2 Bayer, 4 RGB, 5 YUV. Never throws.
+    uint32_t GetRawFormatFromGenICamPixelFormat(bool preferName);
+    // The class of a code in the device's pixel format namespace; an unknown code is logged to log.
+    uint32_t GetRawFormatFromGenICamPixelFormat(uint64_t code, const ILogMsgWriter& log) const;
+    // The class of a name; name is lower-cased in place, an unknown one is logged to log.
+    static uint32_t GetRawFormatFromGenICamPixelFormat(std::string& name, const ILogMsgWriter& log);
+    // The code rule for an explicit namespace.
+    static uint32_t RawFormatFromPixelFormatCode(int64_t pixelFormatNamespace, uint64_t code,
+                                                 const ILogMsgWriter& log);
+    // GenApi callback on PixelFormat: refreshes m_rawFormat and the driver's raw-format dependent flags.
+    void OnPixelFormatChanged(GenApi::INode* pNode);
+    // Sets or removes the Bayer parity attribute of the head's current layout for pixelFormat.
+    void SetBufferBayerAttribute(CProcHead& head, uint64_t pixelFormat);
+
+    // ---- Image layout fitting and buffer parts (CGenTLFuncImageLayout.cpp) ----
+
+    uint64_t GetBufferSize(uint32_t streamIndex);
+    void AdjustLinePitches(uint64_t paddingX, CProcHead& head);
+    // Describes a single-image buffer in layout; a geometry the layout cannot hold sets msg's frameCorrupt.
+    void HandleImageData(ProcHeadGenTLConsumer& head, GenTLBufferMsg& msg, CImageLayout2D& layout);
+    // Lists the parts of a multi-part, GenDC or JPEG buffer; with describeImage the first image part describes
+    // layout. Chunk parts are decoded through context.
+    void HandleMultiPartData(ProcHeadGenTLConsumer& head, GenTLBufferMsg& msg, CImageLayout2D& layout,
+                             ChunkDecodingContext& context, bool describeImage);
+    // partIndex -1: the whole buffer. A data size beyond the layout's buffer sets frameCorrupt of pMsg (when given).
+    void HandleImageDataDescribedByLayoutPointer(ProcHeadGenTLConsumer& head, CImageLayout2D& layout,
+                                                 int64_t partIndex, uint64_t dataSize, uint64_t pixelFormatNamespace,
+                                                 uint64_t pixelFormat, uint64_t offsetX, uint64_t offsetY,
+                                                 uint64_t width, uint64_t height, uint64_t paddingX,
+                                                 uint64_t bufferOffset, GenTLBufferMsg* pMsg = nullptr);
+    // Whether the layout was set; pass 0 for the first attempt, 1 for the retry.
+    bool ResizeImageLayout(CImageLayout2D& layout, uint64_t pixelFormatNamespace, uint64_t pixelFormat,
+                           uint64_t paddingX, TImageBufferPixelFormat format, uint64_t width, uint64_t height,
+                           uint64_t bufferOffset, uint32_t pass);
+    // Bytes height x (paddingX + width x bits per pixel / 8) + paddingY needs; false when the geometry is not a
+    // byte count (all ones from a failed query) or overflows 64 bits.
+    // Bytes CImageLayout2D::Allocate gives an image of format, width and height (Raw as one byte per pixel).
+    static uint64_t LayoutBytes(TImageBufferPixelFormat format, uint32_t width, uint32_t height);
+    static bool ComputeDeliveredImageBytes(uint64_t pixelFormatNamespace, uint64_t pixelFormat, uint64_t width,
+                                           uint64_t height, uint64_t paddingX, uint64_t paddingY, uint64_t& total);
+
+    // ---- Chunk data (CGenTLFuncChunks.cpp) ----
+
+    // A context for the calling thread's buffers: a generic single-buffer adapter for GenTL 1.3 producers and
+    // later, else a GigE Vision one, both on the remote device's node map.
+    std::unique_ptr<ChunkDecodingContext> CreateChunkDecodingContext();
+    // True when decoding failed or the buffer is not usable.
+    bool HandleChunkData(ProcHeadGenTLConsumer& head, GenTLBufferMsg& msg, CImageLayout2D& layout,
+                         ChunkDecodingContext& context);
+    // The image geometry from the chunk features; throws ESizeMismatch (-2009) and sets frameCorrupt when the
+    // filled size cannot hold the reported geometry.
+    void ResizeImageLayout(ProcHeadGenTLConsumer& head, GenTLBufferMsg& msg);
+    // True on failure.
+    bool HandleMultiPartOrGenDCChunkData(ProcHeadGenTLConsumer& head, const BufferPartRecord& part, size_t partIndex,
+                                         GenTLBufferMsg& msg, ChunkDecodingContext& context);
+    void UpdateChunkDataProperties(CProcHead& head);
+    // The request's "ChunkData" list, or INVALID_ID.
+    HOBJ GetChunkDataListHandle(const CProcHead& head) const;
+
+    // ---- Request processing (CGenTLFuncRequests.cpp) ----
+
+    // Hands the request to its stream (announced once, then only queued) or returns it at once with its result.
+    void ProcessRequest(CGenICamDeviceData& data, ProcHeadGenTLConsumer& head);
+    using CCameraDeviceFuncObj::ProcessRequest;
+    // Whether the head's current layout holds a usable capture buffer; never throws.
+    bool PrepareBuffer(ProcHeadGenTLConsumer& head, CGenICamDeviceData& data);
+    using CCameraDeviceFuncObj::PrepareBuffer;
+    // Prepares layout for the request's geometry without capturing.
+    void PrepareRequestLayout(CProcHead& head, CGenICamDeviceData& data, CImageLayout2D& layout);
+    bool IsAcquisitionRunning() const;
+    void HideChunkDataList(CProcHead& head);
+
+    // ---- Acquisition start (CGenTLFuncAcquisition.cpp) ----
+
+    int DispatchStartAcquisition();
+    int StartAcquisition_Standard();
+    int StartAcquisition_MultiSource();
+    // Creates and opens the streams and, with at least one, starts "C_PP".
+    void StartPostProcessingThread();
+    static void* PostProcessingThreadEntry(void* pArgument);
+    void ResetStreamChannelStatistics();
+    static constexpr uint32_t kPostProcessingThreadPriority = 5;
+    // Index of the "ChunkData" list in a request's "Info" list.
+    static constexpr uint32_t kInfoChunkDataIndex = 10;
 
     // ---- Setting handlers (change callbacks of the system settings) ----
 
@@ -248,6 +344,8 @@ protected:
     virtual uint64_t GetStreamPayloadSize(uint32_t streamIndex) = 0;
     virtual void OnRequestPostProcessed(CProcHead& /*head*/) {}
     virtual void OnChunkDataUpdated() {}
+    // The layout's raw format class; the layouts answer from GetRawFormatFromGenICamPixelFormat.
+    virtual uint32_t GetRawFormat() { return GetRawFormatFromGenICamPixelFormat(true); }
     virtual void ResetLayoutState() {}
     virtual bool IsLayoutAcquisitionActive() { return false; }
     virtual void OnDeviceArrival() {}
@@ -258,8 +356,6 @@ protected:
     // Reads "AcquisitionIdleTimeMax_ms" of hSystemList (the active system settings); 0, or the code of a caught
     // Ezv after an error line.
     virtual int UpdateSystemSettings(HOBJ hSystemList);
-    // The preparation of a layout for a request that captures nothing (the request processing's).
-    void PrepareRequestLayout(CProcHead& head, CData& data, CImageLayout2D& layout);
     // Counts the request out when it was counted as pending: true then; the waiter is woken on the step to 0.
     // Under m_acquisitionLock.
     bool UncountPendingRequest(const CProcHead& head);
@@ -322,11 +418,11 @@ private:
     void ReleaseConstructionResources();
     static void* EventListenerThreadEntry(void* pArgument);
     static void* ErrorListenerThreadEntry(void* pArgument);
+    // The request-return bookkeeping of ProcessRequest; under m_acquisitionLock.
+    void FinishRequestBookkeeping();
     // The system settings list (the driver's "System" template).
     HOBJ SystemSetting(uint32_t position) const;
     // Derives the raw format of the current pixel format again and lets the driver update its component flags.
-    void UpdateRawFormat();
-    void OnPixelFormatChanged(GenApi::INode* pNode);
     // DSFlushQueue(ACQ_QUEUE_INPUT_TO_OUTPUT) on every open channel; failures are logged.
     void FlushInputQueues();
     // The stop call, payload-size reset and optional flush of one open channel.

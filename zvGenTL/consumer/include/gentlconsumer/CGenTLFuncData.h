@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gentlconsumer/CGenICamDeviceData.h"
 #include "gentlconsumer/CGenTLFunc.h"
 
 #include <array>
@@ -8,19 +9,13 @@
 
 namespace zv {
 
-// The per-request data of the function object: the capture layout (m_layout) and the chain-preparation layout
-// (m_secondLayout) of the base, both Mono8 at first; the request's stream index and the format the device delivers
-// it in; and the camera parameters of one setting as the device-specific layouts write them to the camera (the
-// layout keeps one more as the shadow of what was last applied). The look-up-table area is the 64 KiB scratch area,
-// zero-filled.
-class CGenTLFunc::CData : public CCameraDeviceFuncObj::CCameraDeviceData
+// The per-request data of the function object: the capture and chain-preparation layouts and the delivered
+// geometry of the base, and the camera parameters of one setting as the device-specific layouts write them to the
+// camera (the layout keeps one more as the shadow of what was last applied). The look-up-table area is the 64 KiB
+// scratch area, zero-filled.
+class CGenTLFunc::CData : public CGenTLFunc::CGenICamDeviceData
 {
 public:
-    // The request's RequestQueue when it was prepared: the position of its stream channel.
-    int32_t m_streamIndex = 0;
-    // What the device delivers the request in; copied into the request by Prepare.
-    TImageBufferPixelFormat m_pixelFormat = ibpfMono8;
-
     static constexpr size_t kGainCount = 3;
     static constexpr size_t kKneePointCount = 4;
     // Chunk enable flags, indexed by ChunkSelector value.

@@ -37,6 +37,9 @@ public:
     uint32_t m_announcedOpenCount = 0;
     void* m_pAnnouncedMemory = nullptr;
     bool m_boOwnMemoryAnnounced = false;
+    // Restarted when the request is prepared; read and restarted when the device end processes it.
+    CStopWatch m_preparationStopWatch;
+    double m_secondsSincePreparation = 0.0;
     uint64_t m_packetsRecovered = 0;
     uint64_t m_retransmitsIssued = 0;
 };

@@ -92,7 +92,7 @@ TEST_F(DeviceHeadTest, RequestQueueBecomesTheStreamIndexAndTheFormatIsRefreshedO
     dataOf(request).m_pixelFormat = ibpfMono16;
     ASSERT_TRUE(request.IsConfigurationChanged());
     EXPECT_EQ(head().Prepare(request), 0);
-    EXPECT_EQ(dataOf(request).m_streamIndex, 1);
+    EXPECT_EQ(dataOf(request).m_streamChannelIndex, 1u);
     EXPECT_EQ(request.GetDeliveredPixelFormat(), ibpfMono16);
     EXPECT_EQ(head().m_imageFormats, 1);
 
@@ -129,7 +129,7 @@ TEST_F(DeviceHeadTest, CreateDataGivesTwoMono8Layouts)
     EXPECT_EQ(pOwn->m_layout.GetPixelFormat(), ibpfMono8);
     EXPECT_EQ(pOwn->m_secondLayout.GetPixelFormat(), ibpfMono8);
     EXPECT_EQ(pOwn->m_layout.GetBuffer(), nullptr);
-    EXPECT_EQ(pOwn->m_streamIndex, 0);
+    EXPECT_EQ(pOwn->m_streamChannelIndex, 0u);
     EXPECT_EQ(pOwn->m_luts[3][CGenTLFunc::CData::kLUTSizeBytes - 1], 0);
 }
 

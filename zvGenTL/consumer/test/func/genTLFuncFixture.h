@@ -4,6 +4,7 @@
 
 #include "base/Exceptions.h"
 #include "driverframework/CDriver.h"
+#include "gentlconsumer/CGenICamDeviceData.h"
 #include "gentlconsumer/CGenTLFunc.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/GenTLEvent.h"
@@ -29,7 +30,7 @@ public:
     using CGenTLFunc::CGenTLFunc;
 
     int Execute(CProcHead&) override { return 0; }
-    std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
+    std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CGenICamDeviceData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
     using CGenTLFunc::m_boAcquisitionStarted;
@@ -48,14 +49,24 @@ public:
     using CGenTLFunc::m_pSingleFrameEntry;
     using CGenTLFunc::m_pSourceSelector;
     using CGenTLFunc::m_streamChannels;
+    using CGenTLFunc::m_boUserControlledAcquisition;
+    using CGenTLFunc::m_framesToRiruvur;
+    using CGenTLFunc::m_pendingRequestCount;
+    using CGenTLFunc::m_postProcessingThread;
+    using CGenTLFunc::m_rawFormat;
+
+    // Calls of SetLayoutAcquisitionActive, by argument.
+    std::vector<bool> layoutActiveCalls;
+    // What GetStreamPayloadSize answers.
+    uint64_t streamPayloadSize = 0;
 
 protected:
     void RegisterAdditionalRequestProperties(HOBJ, RequestInfoItems&) override {}
     void AbortWaitForPendingRequests() override {}
     void CheckAcquisitionIdleTime() override {}
     void PrepareRequestImageFormat(CProcHead&) override {}
-    uint64_t GetStreamPayloadSize(uint32_t) override { return 0; }
-    void SetLayoutAcquisitionActive(bool) override {}
+    uint64_t GetStreamPayloadSize(uint32_t) override { return streamPayloadSize; }
+    void SetLayoutAcquisitionActive(bool active) override { layoutActiveCalls.push_back(active); }
 };
 
 // A driver object whose messages go to a log of the test's.

@@ -62,7 +62,10 @@ protected:
         client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, DEVICE_INFO_TLTYPE,
                          ScriptedValue::text(tlType));
         script(describe({}, extra));
-        DevicePelkan& device = makeDevice(makeInfo());
+        DetectedDeviceInfo info = makeInfo();
+        if (m_deviceFamily != 0)
+            info.deviceFamily = m_deviceFamily;
+        DevicePelkan& device = makeDevice(info);
         device.UpdateDescriptionFileLocations();
         TestDriverConfig config;
         config.pLogWriter = &m_log;
@@ -140,6 +143,8 @@ protected:
         return hBuf;
     }
 
+    // The family code buildStreams gives the device; 0 keeps makeInfo's.
+    uint32_t m_deviceFamily = 0;
     std::unique_ptr<TestDriver> m_pStreamDriver;
     TestGenTLFunc* m_pStreamFunc = nullptr;
     DevicePelkan* m_pDevice = nullptr;

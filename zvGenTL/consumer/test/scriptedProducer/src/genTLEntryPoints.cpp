@@ -844,8 +844,10 @@ GC_API DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE)
     });
 }
 
-GC_API DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS, uint64_t)
+GC_API DSStartAcquisition(DS_HANDLE hDataStream, ACQ_START_FLAGS iStartFlags, uint64_t iNumToAcquire)
 {
+    // The access record holds the frame count as number and the flags as size.
+    recordAttempt(__func__, hDataStream, nullptr, iNumToAcquire, static_cast<uint64_t>(iStartFlags), nullptr, 0);
     return withStream(__func__, hDataStream, [&](CScriptedProducer&, Module& stream) -> GC_ERROR {
         stream.isAcquiring = true;
         return GC_ERR_SUCCESS;
