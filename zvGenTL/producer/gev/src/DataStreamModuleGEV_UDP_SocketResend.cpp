@@ -67,9 +67,18 @@ void DataStreamModuleGEV_UDP_Socket::OnWrite(uint64_t address, size_t size)
 
 void DataStreamModuleGEV_UDP_Socket::UpdateAutomaticResendParameters()
 {
-    if (!IsResendCapable() || ReadStreamRegister(kResendUserControlledEnable) != 0)
+    if (ReadStreamRegister(kResendUserControlledEnable) != 0)
         return;
-    WriteStreamRegister(dataStreamRegisters::kResendMaximumGapSize, GetDefaultMaximumGapSize());
+    const bool multiCore = CalculateMultiCorePorts();
+    if (!IsResendCapable())
+        return;
+    uint32_t gap = GetDefaultMaximumGapSize();
+    if (multiCore) {
+        // A packet of the next port's group may pass a whole group of the port before it.
+        const uint32_t interval = ReadStreamRegister(multiCoreRegisters::kCoreSwitchInterval);
+        gap = interval <= 63 ? 128 : interval <= 127 ? 256 : 512;
+    }
+    WriteStreamRegister(dataStreamRegisters::kResendMaximumGapSize, gap);
 }
 
 void DataStreamModuleGEV_UDP_Socket::GetResendInfo(int32_t cmd, void* pBuffer, size_t* piSize)
@@ -186,21 +195,21 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
         return true;
 
     const ResendSettings& settings = m_resendSettings;
-    Buffer* pTarget = nullptr;
-    if (m_pCurrent != nullptr &&
-        ((m_pCurrent->GetFlags() & bsAcquiring) == 0 || m_pCurrent->Delivery().frameID == header.blockId)) {
-        pTarget = m_pCurrent;
+    Buffer* pTarget = FindBlock(header.blockId);
+    // A resent packet of a block no longer in progress answers a request that an earlier resend already served:
+    // it is dropped, and it takes no buffer.
+    const bool newBlock = pTarget == nullptr || (pTarget->GetFlags() & bsAcquiring) == 0;
+    if (header.status == kStatusPacketResend && newBlock)
+        return true;
+    // A copy of a packet whose block was delivered already (the original and its resend both came) starts no
+    // second block of the same ID.
+    if (newBlock && WasDeliveredRecently(header.blockId)) {
+        m_resendStatistics.duplicatePackets.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (pTarget != nullptr) {
+        m_pCurrent = pTarget;
     } else {
-        for (Buffer* pBuffer : m_inProgress) {
-            if ((pBuffer->GetFlags() & bsAcquiring) != 0 && pBuffer->Delivery().frameID == header.blockId) {
-                pTarget = pBuffer;
-                break;
-            }
-        }
-        // A resent packet of a block no longer in progress answers a request that an earlier resend already
-        // served: it is dropped, and it starts no block.
-        if (pTarget == nullptr && header.status == kStatusPacketResend)
-            return true;
         if (pTarget == nullptr && (header.packetId < settings.maximumGap || IsLinkAggregation())) {
             pTarget = TakeFromPool();
             if (pTarget != nullptr)
