@@ -291,7 +291,6 @@ TEST_F(GVSPResendLossRun, TheBlocksStayWholeAroundADeliveredOne)
     EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
     // Idle: the stream takes its next buffer.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    device.send(stream.GetHostPort(), packets1[2]);
     for (size_t id = 5; id < packets2.size(); ++id)
         device.send(stream.GetHostPort(), packets2[id]);
     pBuffer = nullptr;
@@ -301,6 +300,7 @@ TEST_F(GVSPResendLossRun, TheBlocksStayWholeAroundADeliveredOne)
     EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
     EXPECT_EQ(std::vector<uint8_t>(pBuffer->GetPayload(), pBuffer->GetPayload() + pBuffer->GetSizeFilled()),
               rampData(kBytes, 2));
+    device.send(stream.GetHostPort(), packets1[2]);
     pBuffer = nullptr;
     stream.WaitForNewBuffer(200, &pBuffer, true);
     EXPECT_EQ(pBuffer, nullptr);
