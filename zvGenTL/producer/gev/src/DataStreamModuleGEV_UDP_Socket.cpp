@@ -466,6 +466,23 @@ bool DataStreamModuleGEV_UDP_Socket::WasDeliveredRecently(uint64_t blockId) cons
            std::find(m_recentlyDelivered.begin(), m_recentlyDelivered.end(), blockId) != m_recentlyDelivered.end();
 }
 
+void DataStreamModuleGEV_UDP_Socket::TakeNextBufferWhileIdle()
+{
+    if (m_pCurrent != nullptr)
+        return;
+    // A buffer in progress without a block yet is the next one: another would be filled before it.
+    for (Buffer* pBuffer : m_inProgress) {
+        if ((pBuffer->GetFlags() & bsAcquiring) == 0) {
+            m_pCurrent = pBuffer;
+            return;
+        }
+    }
+    if (Buffer* pBuffer = TakeFromPool()) {
+        m_pCurrent = pBuffer;
+        StartBlock(pBuffer);
+    }
+}
+
 DataStreamModuleGEV_UDP_Socket::Buffer* DataStreamModuleGEV_UDP_Socket::FindBlock(uint64_t blockId) const
 {
     const auto carries = [blockId](const Buffer* pBuffer) {
@@ -476,10 +493,9 @@ DataStreamModuleGEV_UDP_Socket::Buffer* DataStreamModuleGEV_UDP_Socket::FindBloc
     for (Buffer* pBuffer : m_inProgress)
         if (carries(pBuffer))
             return pBuffer;
-    // A buffer without a block takes one only when no other carries it, so that no block is split in two. It may
-    // have stopped being current while an older block took packets: it is still the next to fill.
-    if (m_pCurrent != nullptr && (m_pCurrent->GetFlags() & bsAcquiring) == 0)
-        return m_pCurrent;
+    // A buffer without a block takes one only when no other carries it, so that no block is split in two; the
+    // oldest such buffer first, so that blocks are delivered in the order they came. It may have stopped being
+    // current while an older block took packets.
     for (Buffer* pBuffer : m_inProgress)
         if ((pBuffer->GetFlags() & bsAcquiring) == 0)
             return pBuffer;
@@ -592,11 +608,7 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
             if (size < 0 && m_receiveDescriptor.load() >= 0)
                 GetLogWriter().writeError("%s: Reading from socket returned %d (last error: %d).\n",
                                           "ReceiveDataWithoutResend", size, error);
-            if (m_pCurrent == nullptr)
-                if (Buffer* pBuffer = TakeFromPool()) {
-                    m_pCurrent = pBuffer;
-                    StartBlock(pBuffer);
-                }
+            TakeNextBufferWhileIdle();
         }
         // Commands and time-outs are served after every datagram too: a steady stream must not hold them off.
         ProcessEngineCommands();

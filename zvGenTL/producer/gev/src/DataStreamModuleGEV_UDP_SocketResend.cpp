@@ -150,11 +150,7 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
             }
         } else {
             m_resendSettings = ReadResendSettings();
-            if (m_pCurrent == nullptr)
-                if (Buffer* pBuffer = TakeFromPool()) {
-                    m_pCurrent = pBuffer;
-                    StartBlock(pBuffer);
-                }
+            TakeNextBufferWhileIdle();
         }
         ProcessEngineCommands();
         CheckBlockTimeouts();

@@ -150,8 +150,9 @@ TEST_P(ResendLossRun, EveryFrameArrivesWhole)
     if (GetParam().extended)
         m_peer.setRegister(0x0000, 0x00020001);
     const uint64_t kernelDropsBefore = receiveBufferDrops();
-    // The default response timeout (10 ms): a block's lost tail is asked for before two more blocks started.
-    Stream& stream = startResending(kPacketSize, kBytes, 8, {});
+    // A response timeout that a loaded machine keeps: the answer to a request comes before it is made again. The
+    // device waits for the stream below, so that a block waiting for its lost tail is not pushed out.
+    Stream& stream = startResending(kPacketSize, kBytes, 8, {{dataStreamRegisters::kResendResponseTimeout, 50}});
     CGVSPStreamPeer::Network network;
     network.seed = 20261217;
     network.dropPercent = 1;
@@ -215,10 +216,10 @@ TEST_P(ResendLossRun, EveryFrameArrivesWhole)
     EXPECT_GE(values[2], record.dropped.size());
     EXPECT_LE(values[4], record.cameLate);
     EXPECT_EQ(record.unavailable, 0u);
-    // A device that never stalled longer than the response timeout (10 ms), into a receive buffer that dropped
+    // A device that never stalled longer than the response timeout, into a receive buffer that dropped
     // nothing: exactly the drops and the packets that came after a higher one were missing, the stream asked for
     // no packet that was only late, and no copy of one came after its block was delivered.
-    const bool steady = record.longestStall < std::chrono::milliseconds(10) && kernelDrops == 0;
+    const bool steady = record.longestStall < std::chrono::milliseconds(50) && kernelDrops == 0;
     if (steady) {
         EXPECT_EQ(values[1], record.dropped.size() + record.cameLate);
         EXPECT_EQ(values[2], record.dropped.size());

@@ -147,9 +147,12 @@ private:
     // errno in *pError on a receive error.
     int ReceiveDatagram(int* pError);
     void HandleDatagram(size_t size);
-    // The block a packet of blockId goes to: the current or an in-progress block carrying it, else a buffer in
-    // progress without a block yet; null when none.
+    // The block a packet of blockId goes to: the current or an in-progress block carrying it, else the oldest
+    // buffer in progress without a block yet; null when none.
     Buffer* FindBlock(uint64_t blockId) const;
+    // Without a current buffer: the oldest buffer in progress without a block becomes current, else the next of the
+    // pool is started.
+    void TakeNextBufferWhileIdle();
     // Whether one of the last few blocks delivered had this ID.
     bool WasDeliveredRecently(uint64_t blockId) const;
     void StartBlock(Buffer* pBuffer);
