@@ -35,11 +35,6 @@ std::string statusText(uint16_t status)
     return zv::GigEVision::GEVStatusToString(status);
 }
 
-uint64_t elapsedMs(const CStopWatch& stopwatch)
-{
-    return static_cast<uint64_t>(stopwatch.elapsed() * 1000.0);
-}
-
 } // namespace
 
 void DataStreamModuleGEV_UDP_Socket::InitResendFeatures()
@@ -122,16 +117,20 @@ uint32_t DataStreamModuleGEV_UDP_Socket::RequestResends(Buffer* pBuffer, uint32_
                                                         uint32_t maxRequests, bool extended)
 {
     const uint64_t blockId = pBuffer->Delivery().frameID;
-    const auto send = [&](uint32_t from, uint32_t to) {
-        m_resendStatistics.resendRequestsSent.fetch_add(1, std::memory_order_relaxed);
-        try {
-            GetClient().RequestPacketResend(static_cast<uint16_t>(GetStreamIndex()), blockId, from, to,
-                                            extended ? kResendFlagExtendedIds : 0);
-        } catch (const Ezv&) {
-            // Requests are not acknowledged: a failed one is like one the network lost.
-        }
-    };
+    const auto send = [&](uint32_t from, uint32_t to) { SendResendRequest(blockId, from, to, extended); };
     return pBuffer->RequestResends(first, last, maxRequests, m_resendSettings.batching, send);
+}
+
+void DataStreamModuleGEV_UDP_Socket::SendResendRequest(uint64_t blockId, uint32_t first, uint32_t last,
+                                                       bool extended)
+{
+    m_resendStatistics.resendRequestsSent.fetch_add(1, std::memory_order_relaxed);
+    try {
+        GetClient().RequestPacketResend(static_cast<uint16_t>(GetStreamIndex()), blockId, first, last,
+                                        extended ? kResendFlagExtendedIds : 0);
+    } catch (const Ezv&) {
+        // Requests are not acknowledged: a failed one is like one the network lost.
+    }
 }
 
 void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
@@ -251,7 +250,7 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
     // An ID without a slot cannot be accounted for: the block is given up before anything is indexed.
     if (id >= pTarget->GetSlotCount())
         pTarget->MarkLost();
-    pTarget->ActivityStopwatch().restart();
+    pTarget->RestartActivity();
     if (id < next) {
         if (!pTarget->IsPacketMissing(id)) {
             m_resendStatistics.duplicatePackets.fetch_add(1, std::memory_order_relaxed);
@@ -288,29 +287,17 @@ void DataStreamModuleGEV_UDP_Socket::ServeResponseTimeouts()
 {
     const ResendSettings& settings = m_resendSettings;
     for (Buffer* pBuffer : m_inProgress) {
-        if ((pBuffer->GetFlags() & bsAcquiring) == 0 || pBuffer->IsLost() ||
-            elapsedMs(pBuffer->ActivityStopwatch()) <= settings.responseTimeoutMs)
-            continue;
-        // Without its trailer a block's tail is never followed by a later ID: it is requested up to the trailer
-        // that the buffer's size lets expect.
-        if ((pBuffer->GetFlags() & bsTrailerSeen) == 0) {
-            const uint64_t trailerId = pBuffer->GetPacketsExpected() + 1;
-            const uint32_t next = pBuffer->GetNextExpectedPacketId();
-            if (trailerId >= next && trailerId < pBuffer->GetSlotCount()) {
-                uint64_t marked = 0;
-                pBuffer->MarkRangeMissing(next, static_cast<uint32_t>(trailerId), settings.requestMax, &marked);
-                AddMissing(marked);
-                pBuffer->SetNextExpectedPacketId(static_cast<uint32_t>(trailerId + 1));
-            }
-        }
-        if (pBuffer->HasMissingPackets())
-            RequestResends(pBuffer, pBuffer->GetFirstMissing(), pBuffer->GetHighestMissing(),
-                           settings.resendsPerTimeout, pBuffer->IsExtendedId());
-        pBuffer->SetResendActive();
+        const uint64_t blockId = pBuffer->Delivery().frameID;
+        const bool extended = pBuffer->IsExtendedId();
+        const auto send = [&](uint32_t from, uint32_t to) { SendResendRequest(blockId, from, to, extended); };
+        uint64_t marked = 0;
+        pBuffer->ServeResponseTimeout(settings.responseTimeoutMs, settings.requestMax, settings.resendsPerTimeout,
+                                      settings.batching, send, &marked);
+        AddMissing(marked);
     }
     while (!m_inProgress.empty()) {
         Buffer* const pBuffer = m_inProgress.front();
-        if (!pBuffer->IsLost() || elapsedMs(pBuffer->ActivityStopwatch()) < settings.responseTimeoutMs)
+        if (!pBuffer->IsLostAndDue(settings.responseTimeoutMs))
             return;
         m_inProgress.pop_front();
         Deliver(pBuffer, bsIncomplete);

@@ -141,6 +141,8 @@ private:
     bool CalculateMultiCorePorts();
     bool IsDeviceSourcePort(uint16_t port) const;
     uint32_t RequestResends(Buffer* pBuffer, uint32_t first, uint32_t last, uint32_t maxRequests, bool extended);
+    // One PACKETRESEND, counted; not acknowledged.
+    void SendResendRequest(uint64_t blockId, uint32_t first, uint32_t last, bool extended);
     void ServeResponseTimeouts();
     void AddMissing(uint64_t count) { m_resendStatistics.packetsMissed.fetch_add(count, std::memory_order_relaxed); }
     // One datagram from the device into m_receiveBuffer: its size, 0 when nothing (acceptable) arrived, -1 with
