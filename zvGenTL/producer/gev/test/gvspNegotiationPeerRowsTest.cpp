@@ -111,8 +111,9 @@ TEST_P(NegotiationThroughThePeer, WritesTheLargestIntactSize)
                   param.tried);
     }
     EXPECT_EQ(m_peer.getRegister(kSCPS), param.written);
-    if (param.logLine[0] != '\0')
+    if (param.logLine[0] != '\0') {
         EXPECT_EQ(deviceLogged(param.logLine), 1u) << param.logLine;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
