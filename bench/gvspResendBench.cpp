@@ -45,6 +45,8 @@ struct Result
     uint64_t frames = 0;
     uint64_t requests = 0;
     uint64_t dropped = 0;
+    // Datagrams the stream's socket dropped for a full receive buffer: lost packets beyond the network's.
+    uint64_t kernelDrops = 0;
 
     double cpuPerMiB() const { return bytes > 0 ? cpuSeconds / (static_cast<double>(bytes) / (1024.0 * 1024.0)) : 0; }
 };
@@ -89,7 +91,9 @@ void resend(benchmark::State& state)
         state.SkipWithError(("the scripted device's stream does not open: " + stream.error()).c_str());
         return;
     }
-    device.setHostPort(static_cast<uint16_t>(peer.getRegister(0x0D00)));
+    const auto streamPort = static_cast<uint16_t>(peer.getRegister(0x0D00));
+    device.setHostPort(streamPort);
+    const uint64_t kernelDropsBefore = gvspbench::udpSocketState(streamPort).drops;
     gevtest::GVSPBlock block;
     block.width = width;
     block.height = height;
@@ -125,9 +129,11 @@ void resend(benchmark::State& state)
         result.frames += kFrames;
     }
     result.requests = device.requests().size();
+    result.kernelDrops = gvspbench::udpSocketState(streamPort).drops - kernelDropsBefore;
     result.dropped = device.record().dropped.size();
     state.counters["cpuPerMiB_ms"] = result.cpuPerMiB() * 1000.0;
     state.counters["incomplete"] = static_cast<double>(result.frames - result.complete);
+    state.counters["receiveBufferDrops"] = static_cast<double>(result.kernelDrops);
     state.counters["requestsPerFrame"] = static_cast<double>(result.requests) / static_cast<double>(result.frames);
     Result& sum = results()[std::to_string(width) + "x" + std::to_string(height) + "/" + std::to_string(dropPercent)];
     sum.cpuSeconds += result.cpuSeconds;
@@ -136,6 +142,7 @@ void resend(benchmark::State& state)
     sum.frames += result.frames;
     sum.requests += result.requests;
     sum.dropped += result.dropped;
+    sum.kernelDrops += result.kernelDrops;
 }
 
 void cases(benchmark::internal::Benchmark* pBenchmark)
@@ -172,8 +179,8 @@ int main(int argc, char** argv)
     GCCloseLib();
     std::printf("\nOur stream with resend, %llu frames per run at one per 20 ms, SCPS %u; load %.1f -> %.1f\n",
                 static_cast<unsigned long long>(kFrames), kPacketSize, loadBefore, loadAfter);
-    std::printf("%-12s %14s %14s %7s %12s %10s %s\n", "frame", "lossless ms/MiB", "1 % loss ms/MiB", "ratio",
-                "incomplete", "req/frame", "(goal: ratio <= 1.2, 0 incomplete)");
+    std::printf("%-12s %14s %14s %7s %12s %10s %12s %s\n", "frame", "lossless ms/MiB", "1 % loss ms/MiB", "ratio",
+                "incomplete", "req/frame", "socket drops", "(goal: ratio <= 1.2, 0 incomplete)");
     for (const char* frame : {"1920x1080", "4096x3000"}) {
         const auto lossless = results().find(std::string(frame) + "/0");
         const auto lossy = results().find(std::string(frame) + "/1");
@@ -182,9 +189,11 @@ int main(int argc, char** argv)
         const double ratio =
             lossless->second.cpuPerMiB() > 0 ? lossy->second.cpuPerMiB() / lossless->second.cpuPerMiB() : 0.0;
         const uint64_t incomplete = lossy->second.frames - lossy->second.complete;
-        std::printf("%-12s %14.3f %14.3f %7.2f %12llu %10.2f %s\n", frame, lossless->second.cpuPerMiB() * 1000.0,
-                    lossy->second.cpuPerMiB() * 1000.0, ratio, static_cast<unsigned long long>(incomplete),
+        std::printf("%-12s %14.3f %14.3f %7.2f %12llu %10.2f %12llu %s\n", frame,
+                    lossless->second.cpuPerMiB() * 1000.0, lossy->second.cpuPerMiB() * 1000.0, ratio,
+                    static_cast<unsigned long long>(incomplete),
                     static_cast<double>(lossy->second.requests) / static_cast<double>(lossy->second.frames),
+                    static_cast<unsigned long long>(lossless->second.kernelDrops + lossy->second.kernelDrops),
                     ratio <= 1.2 && incomplete == 0 ? "met" : "missed");
     }
     return 0;
