@@ -133,6 +133,9 @@ void resend(benchmark::State& state)
     result.dropped = device.record().dropped.size();
     state.counters["cpuPerMiB_ms"] = result.cpuPerMiB() * 1000.0;
     state.counters["incomplete"] = static_cast<double>(result.frames - result.complete);
+    state.counters["unavailable"] = static_cast<double>(device.record().unavailable);
+    state.counters["resent"] = static_cast<double>(device.record().resent);
+    state.counters["dropped"] = static_cast<double>(result.dropped);
     state.counters["receiveBufferDrops"] = static_cast<double>(result.kernelDrops);
     state.counters["requestsPerFrame"] = static_cast<double>(result.requests) / static_cast<double>(result.frames);
     Result& sum = results()[std::to_string(width) + "x" + std::to_string(height) + "/" + std::to_string(dropPercent)];
