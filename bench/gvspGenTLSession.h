@@ -144,6 +144,13 @@ public:
         return call(GCWritePort(m_hRemote, address, &bigEndian, &size), "GCWritePort");
     }
 
+    // A 4-byte register of the stream's own register map, in host order.
+    bool writeStreamRegister(uint64_t address, uint32_t value)
+    {
+        size_t size = sizeof(value);
+        return call(GCWritePort(m_hStream, address, &value, &size), "GCWritePort");
+    }
+
     bool start()
     {
         m_isAcquiring = call(DSStartAcquisition(m_hStream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE),

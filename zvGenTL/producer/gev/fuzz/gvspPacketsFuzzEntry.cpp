@@ -87,6 +87,21 @@ bool followResends(GenTLBufferGEV_UDP_Socket& buffer, uint32_t id, bool batching
     return inside;
 }
 
+// The response-timeout step at the fake clock's time; false when a request names an ID outside the credit array
+// or one that is not missing, or when the step walks more IDs than the array holds.
+bool followTimeouts(GenTLBufferGEV_UDP_Socket& buffer, bool batching)
+{
+    bool inside = true;
+    uint64_t walked = 0;
+    const auto send = [&](uint32_t first, uint32_t last) {
+        inside = inside && first <= last && last < buffer.GetSlotCount() && buffer.IsPacketMissing(first);
+        walked += inside ? last - first + 1 : 0;
+    };
+    uint64_t marked = 0;
+    buffer.ServeResponseTimeout(10, 4, 5, batching, send, &marked);
+    return inside && marked <= buffer.GetSlotCount() && walked <= buffer.GetSlotCount();
+}
+
 } // namespace
 
 bool checkGVSPPacketsInput(const uint8_t* pData, size_t size)
@@ -96,7 +111,13 @@ bool checkGVSPPacketsInput(const uint8_t* pData, size_t size)
     CDropAllLogWriter log;
     std::vector<uint8_t> memory(kGVSPBufferBytes, 0);
     GenTLBufferGEV_UDP_Socket buffer(memory.data(), memory.size(), nullptr, 1000000000, &log);
+    // A fake clock: every datagram moves it on by its last byte's low bits in milliseconds, so that the input
+    // decides which response time-outs pass.
+    uint64_t now = 0;
+    buffer.SetActivityClock([&now] { return now; });
     buffer.InitResendState(64);
+    buffer.SetPacketsExpected(40);
+    buffer.SetFlags(true, bsAcquiring);
     bool assigned = false;
     uint64_t blockId = 0;
     size_t at = 0;
@@ -114,6 +135,8 @@ bool checkGVSPPacketsInput(const uint8_t* pData, size_t size)
                 continue;
             buffer.Reset();
             buffer.InitResendState(64);
+            buffer.SetPacketsExpected(40);
+            buffer.SetFlags(true, bsAcquiring);
         }
         assigned = true;
         blockId = header.blockId;
@@ -123,6 +146,17 @@ bool checkGVSPPacketsInput(const uint8_t* pData, size_t size)
         buffer.MarkPacketReceived(header.packetId);
         if (!readBack(buffer, memory))
             return false;
+        now += datagram.back() & 0x1F;
+        if (!followTimeouts(buffer, (header.blockId & 2) != 0))
+            return false;
+        // Given up at its time-out: the next block starts afresh.
+        if (buffer.IsLostAndDue(10)) {
+            buffer.Reset();
+            buffer.InitResendState(64);
+            buffer.SetPacketsExpected(40);
+            buffer.SetFlags(true, bsAcquiring);
+            assigned = false;
+        }
     }
     return true;
 }

@@ -1,7 +1,10 @@
 #include "gev/DataStreamModuleGEV_UDP_Socket.h"
+#include "gev/DeviceModuleGEV.h"
 
+#include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "gentlcommon/gvcpPackets.h"
 
 #include <algorithm>
 #include <thread>
@@ -18,6 +21,13 @@ void DataStreamModuleGEV_UDP_Socket::SetUpMultiCoreAcquisition(bool deviceOffers
     if (!deviceOffersIt) {
         GetLogWriter().writeInformation("%s(%d): This device does not offer Multi-Core Acquisition support.\n",
                                         function, __LINE__);
+        return;
+    }
+    if (!GetClient().IsConnected()) {
+        GetLogWriter().writeError("%s(%d): Unconnected client socket detected! Can't query adapter information for "
+                                  "Multi-Core Acquisition. Related features will not be available for this data "
+                                  "stream.\n",
+                                  function, __LINE__);
         return;
     }
     if (pAdapter == nullptr) {
@@ -56,6 +66,66 @@ void DataStreamModuleGEV_UDP_Socket::SetUpMultiCoreAcquisition(bool deviceOffers
     if (coreCount != 0)
         WriteStreamRegister(dataStreamRegisters::kImplementedFlagsB,
                             ReadStreamRegister(dataStreamRegisters::kImplementedFlagsB) | kImplementedBits);
+}
+
+std::vector<uint16_t> DataStreamModuleGEV_UDP_Socket::GetMultiCorePorts() const
+{
+    std::scoped_lock lock(m_multiCorePortsLock);
+    return m_multiCorePorts;
+}
+
+bool DataStreamModuleGEV_UDP_Socket::CalculateMultiCorePorts()
+{
+    {
+        std::scoped_lock lock(m_multiCorePortsLock);
+        m_multiCorePorts.clear();
+    }
+    const uint16_t sourcePort = m_sourcePort.load();
+    const DeviceModuleGEV* const pDevice = GetDevice();
+    if (m_pRSSManager == nullptr || pDevice == nullptr || sourcePort == 0 ||
+        (ReadStreamRegister(dataStreamRegisters::kImplementedFlagsB) & kImplementedBits) == 0)
+        return false;
+    const bool enabled = ReadStreamRegister(kEnable) != 0;
+    std::vector<uint16_t> ports;
+    if (enabled && m_pRSSManager->GetQueueCount() != 0) {
+        MultiCorePortRequest request;
+        request.deviceAddress = pDevice->GetCurrentIP();
+        request.destinationAddress = m_destinationAddress.load();
+        request.sourcePort = sourcePort;
+        // The streaming socket is bound to the host port.
+        request.localPort = m_hostPort.load();
+        request.gvcpPort = pDevice->GetGVCPPort();
+        request.messageChannelSourcePort = GetClient().messageChannelSourcePort_.load();
+        request.symmetric = m_symmetricRSS;
+        request.coreCount = ReadStreamRegister(kCoreCount);
+        request.firstCoreIndex = ReadStreamRegister(kFirstCoreIndex);
+        ports = zv::CalculateMultiCorePorts(*m_pRSSManager, request);
+    }
+    const uint32_t tableAddress = pDevice->GetRSSConfigurationAddress();
+    if (pDevice->GetRSSInterfaceVersion() == 0 || tableAddress == 0)
+        return false;
+    if (ports.size() > kMultiCorePortTableEntries)
+        ports.resize(kMultiCorePortTableEntries);
+    const uint16_t interval = static_cast<uint16_t>(std::min<uint32_t>(ReadStreamRegister(kCoreSwitchInterval), 0xFFFF));
+    const std::vector<uint8_t> table = BuildMultiCorePortTable(ports, enabled, interval);
+    try {
+        zv::GigEVision::GVCPWriteAck ack;
+        uint32_t result = 0;
+        GetClient().WriteMemory(tableAddress, table.data(), static_cast<uint32_t>(table.size()), &ack, &result);
+    } catch (const Ezv&) {
+        // The device keeps its former table; it sends from the ports taken below or from its source port.
+    }
+    std::scoped_lock lock(m_multiCorePortsLock);
+    m_multiCorePorts = ports;
+    return !ports.empty();
+}
+
+bool DataStreamModuleGEV_UDP_Socket::IsDeviceSourcePort(uint16_t port) const
+{
+    const uint16_t sourcePort = m_sourcePort.load();
+    if (sourcePort == 0 || port == sourcePort)
+        return true;
+    return std::find(m_acceptedSourcePorts.begin(), m_acceptedSourcePorts.end(), port) != m_acceptedSourcePorts.end();
 }
 
 } // namespace zv

@@ -310,10 +310,16 @@ void DataStreamModuleGEV_UDP_Socket::CustomInitThreadData()
 {
     BindStreamingSocket();
     m_lastBlockId = 0;
-    UpdateAutomaticResendParameters();
+    m_recentlyDelivered.fill(0);
     NegotiateOptimalSocketReadBufferSize(m_socket, GetLogWriter());
-    if (m_pTrafficSim != nullptr && GetDevice() != nullptr)
-        m_pTrafficSim->AttachClient(this, &m_socket, GetDevice()->GetCurrentIP(), m_sourcePort);
+    UpdateAutomaticResendParameters();
+    m_acceptedSourcePorts = GetMultiCorePorts();
+    if (m_pTrafficSim != nullptr && GetDevice() != nullptr) {
+        if (m_acceptedSourcePorts.empty())
+            m_pTrafficSim->AttachClient(this, &m_socket, GetDevice()->GetCurrentIP(), m_sourcePort.load());
+        else
+            m_pTrafficSim->AttachClient(this, &m_socket, GetDevice()->GetCurrentIP(), m_acceptedSourcePorts);
+    }
 }
 
 void DataStreamModuleGEV_UDP_Socket::Listen()
@@ -434,6 +440,10 @@ void DataStreamModuleGEV_UDP_Socket::Deliver(Buffer* pBuffer, uint32_t flags)
 {
     if (pBuffer == m_pCurrent)
         m_pCurrent = nullptr;
+    if ((pBuffer->GetFlags() & bsAcquiring) != 0) {
+        m_recentlyDelivered[m_nextRecentSlot] = pBuffer->Delivery().frameID;
+        m_nextRecentSlot = (m_nextRecentSlot + 1) % m_recentlyDelivered.size();
+    }
     pBuffer->SetFlags(false, bsAcquiring);
     // The delivery rewrites the data-larger-than-buffer bit: it is passed on.
     PushToResultQueue(pBuffer, flags | (pBuffer->GetFlags() & bsDataLargerThanBuffer));
@@ -448,6 +458,48 @@ void DataStreamModuleGEV_UDP_Socket::ProcessEngineCommands()
     AcquisitionEngineCommand command;
     if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken)
         HandleAcquiringCommand(command);
+}
+
+bool DataStreamModuleGEV_UDP_Socket::WasDeliveredRecently(uint64_t blockId) const
+{
+    return blockId != 0 &&
+           std::find(m_recentlyDelivered.begin(), m_recentlyDelivered.end(), blockId) != m_recentlyDelivered.end();
+}
+
+void DataStreamModuleGEV_UDP_Socket::TakeNextBufferWhileIdle()
+{
+    if (m_pCurrent != nullptr)
+        return;
+    // A buffer in progress without a block yet is the next one: another would be filled before it.
+    for (Buffer* pBuffer : m_inProgress) {
+        if ((pBuffer->GetFlags() & bsAcquiring) == 0) {
+            m_pCurrent = pBuffer;
+            return;
+        }
+    }
+    if (Buffer* pBuffer = TakeFromPool()) {
+        m_pCurrent = pBuffer;
+        StartBlock(pBuffer);
+    }
+}
+
+DataStreamModuleGEV_UDP_Socket::Buffer* DataStreamModuleGEV_UDP_Socket::FindBlock(uint64_t blockId) const
+{
+    const auto carries = [blockId](const Buffer* pBuffer) {
+        return (pBuffer->GetFlags() & bsAcquiring) != 0 && pBuffer->Delivery().frameID == blockId;
+    };
+    if (m_pCurrent != nullptr && carries(m_pCurrent))
+        return m_pCurrent;
+    for (Buffer* pBuffer : m_inProgress)
+        if (carries(pBuffer))
+            return pBuffer;
+    // A buffer without a block takes one only when no other carries it, so that no block is split in two; the
+    // oldest such buffer first, so that blocks are delivered in the order they came. It may have stopped being
+    // current while an older block took packets.
+    for (Buffer* pBuffer : m_inProgress)
+        if ((pBuffer->GetFlags() & bsAcquiring) == 0)
+            return pBuffer;
+    return nullptr;
 }
 
 void DataStreamModuleGEV_UDP_Socket::StartBlock(Buffer* pBuffer)
@@ -539,7 +591,7 @@ int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError)
     const DeviceModuleGEV* const pDevice = GetDevice();
     if (pDevice == nullptr || sourceSize < sizeof(source) || source.sin_family != AF_INET ||
         zv::networkToHostLong(source.sin_addr.s_addr) != pDevice->GetCurrentIP() ||
-        (m_sourcePort != 0 && zv::networkToHostShort(source.sin_port) != m_sourcePort))
+        !IsDeviceSourcePort(zv::networkToHostShort(source.sin_port)))
         return 0;
     return static_cast<int>(received);
 }
@@ -556,11 +608,7 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
             if (size < 0 && m_receiveDescriptor.load() >= 0)
                 GetLogWriter().writeError("%s: Reading from socket returned %d (last error: %d).\n",
                                           "ReceiveDataWithoutResend", size, error);
-            if (m_pCurrent == nullptr)
-                if (Buffer* pBuffer = TakeFromPool()) {
-                    m_pCurrent = pBuffer;
-                    StartBlock(pBuffer);
-                }
+            TakeNextBufferWhileIdle();
         }
         // Commands and time-outs are served after every datagram too: a steady stream must not hold them off.
         ProcessEngineCommands();
@@ -589,17 +637,10 @@ void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
     if (IsTestPacket(header))
         return;
 
-    Buffer* pTarget = nullptr;
-    if (m_pCurrent != nullptr &&
-        ((m_pCurrent->GetFlags() & bsAcquiring) == 0 || m_pCurrent->Delivery().frameID == header.blockId)) {
-        pTarget = m_pCurrent;
+    Buffer* pTarget = FindBlock(header.blockId);
+    if (pTarget != nullptr) {
+        m_pCurrent = pTarget;
     } else {
-        for (Buffer* pBuffer : m_inProgress) {
-            if ((pBuffer->GetFlags() & bsAcquiring) != 0 && pBuffer->Delivery().frameID == header.blockId) {
-                pTarget = pBuffer;
-                break;
-            }
-        }
         if (pTarget == nullptr) {
             const bool mayStart = header.packetId == 0 ||
                                   (m_isLinkAggregation &&

@@ -35,11 +35,6 @@ std::string statusText(uint16_t status)
     return zv::GigEVision::GEVStatusToString(status);
 }
 
-uint64_t elapsedMs(const CStopWatch& stopwatch)
-{
-    return static_cast<uint64_t>(stopwatch.elapsed() * 1000.0);
-}
-
 } // namespace
 
 void DataStreamModuleGEV_UDP_Socket::InitResendFeatures()
@@ -67,9 +62,18 @@ void DataStreamModuleGEV_UDP_Socket::OnWrite(uint64_t address, size_t size)
 
 void DataStreamModuleGEV_UDP_Socket::UpdateAutomaticResendParameters()
 {
-    if (!IsResendCapable() || ReadStreamRegister(kResendUserControlledEnable) != 0)
+    if (ReadStreamRegister(kResendUserControlledEnable) != 0)
         return;
-    WriteStreamRegister(dataStreamRegisters::kResendMaximumGapSize, GetDefaultMaximumGapSize());
+    const bool multiCore = CalculateMultiCorePorts();
+    if (!IsResendCapable())
+        return;
+    uint32_t gap = GetDefaultMaximumGapSize();
+    if (multiCore) {
+        // A packet of the next port's group may pass a whole group of the port before it.
+        const uint32_t interval = ReadStreamRegister(multiCoreRegisters::kCoreSwitchInterval);
+        gap = interval <= 63 ? 128 : interval <= 127 ? 256 : 512;
+    }
+    WriteStreamRegister(dataStreamRegisters::kResendMaximumGapSize, gap);
 }
 
 void DataStreamModuleGEV_UDP_Socket::GetResendInfo(int32_t cmd, void* pBuffer, size_t* piSize)
@@ -113,16 +117,20 @@ uint32_t DataStreamModuleGEV_UDP_Socket::RequestResends(Buffer* pBuffer, uint32_
                                                         uint32_t maxRequests, bool extended)
 {
     const uint64_t blockId = pBuffer->Delivery().frameID;
-    const auto send = [&](uint32_t from, uint32_t to) {
-        m_resendStatistics.resendRequestsSent.fetch_add(1, std::memory_order_relaxed);
-        try {
-            GetClient().RequestPacketResend(static_cast<uint16_t>(GetStreamIndex()), blockId, from, to,
-                                            extended ? kResendFlagExtendedIds : 0);
-        } catch (const Ezv&) {
-            // Requests are not acknowledged: a failed one is like one the network lost.
-        }
-    };
+    const auto send = [&](uint32_t from, uint32_t to) { SendResendRequest(blockId, from, to, extended); };
     return pBuffer->RequestResends(first, last, maxRequests, m_resendSettings.batching, send);
+}
+
+void DataStreamModuleGEV_UDP_Socket::SendResendRequest(uint64_t blockId, uint32_t first, uint32_t last,
+                                                       bool extended)
+{
+    m_resendStatistics.resendRequestsSent.fetch_add(1, std::memory_order_relaxed);
+    try {
+        GetClient().RequestPacketResend(static_cast<uint16_t>(GetStreamIndex()), blockId, first, last,
+                                        extended ? kResendFlagExtendedIds : 0);
+    } catch (const Ezv&) {
+        // Requests are not acknowledged: a failed one is like one the network lost.
+    }
 }
 
 void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
@@ -141,11 +149,7 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
             }
         } else {
             m_resendSettings = ReadResendSettings();
-            if (m_pCurrent == nullptr)
-                if (Buffer* pBuffer = TakeFromPool()) {
-                    m_pCurrent = pBuffer;
-                    StartBlock(pBuffer);
-                }
+            TakeNextBufferWhileIdle();
         }
         ProcessEngineCommands();
         CheckBlockTimeouts();
@@ -186,21 +190,21 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
         return true;
 
     const ResendSettings& settings = m_resendSettings;
-    Buffer* pTarget = nullptr;
-    if (m_pCurrent != nullptr &&
-        ((m_pCurrent->GetFlags() & bsAcquiring) == 0 || m_pCurrent->Delivery().frameID == header.blockId)) {
-        pTarget = m_pCurrent;
+    Buffer* pTarget = FindBlock(header.blockId);
+    // A resent packet of a block no longer in progress answers a request that an earlier resend already served:
+    // it is dropped, and it takes no buffer.
+    const bool newBlock = pTarget == nullptr || (pTarget->GetFlags() & bsAcquiring) == 0;
+    if (header.status == kStatusPacketResend && newBlock)
+        return true;
+    // A copy of a packet whose block was delivered already (the original and its resend both came) starts no
+    // second block of the same ID.
+    if (newBlock && WasDeliveredRecently(header.blockId)) {
+        m_resendStatistics.duplicatePackets.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (pTarget != nullptr) {
+        m_pCurrent = pTarget;
     } else {
-        for (Buffer* pBuffer : m_inProgress) {
-            if ((pBuffer->GetFlags() & bsAcquiring) != 0 && pBuffer->Delivery().frameID == header.blockId) {
-                pTarget = pBuffer;
-                break;
-            }
-        }
-        // A resent packet of a block no longer in progress answers a request that an earlier resend already
-        // served: it is dropped, and it starts no block.
-        if (pTarget == nullptr && header.status == kStatusPacketResend)
-            return true;
         if (pTarget == nullptr && (header.packetId < settings.maximumGap || IsLinkAggregation())) {
             pTarget = TakeFromPool();
             if (pTarget != nullptr)
@@ -246,7 +250,7 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
     // An ID without a slot cannot be accounted for: the block is given up before anything is indexed.
     if (id >= pTarget->GetSlotCount())
         pTarget->MarkLost();
-    pTarget->ActivityStopwatch().restart();
+    pTarget->RestartActivity();
     if (id < next) {
         if (!pTarget->IsPacketMissing(id)) {
             m_resendStatistics.duplicatePackets.fetch_add(1, std::memory_order_relaxed);
@@ -283,29 +287,17 @@ void DataStreamModuleGEV_UDP_Socket::ServeResponseTimeouts()
 {
     const ResendSettings& settings = m_resendSettings;
     for (Buffer* pBuffer : m_inProgress) {
-        if ((pBuffer->GetFlags() & bsAcquiring) == 0 || pBuffer->IsLost() ||
-            elapsedMs(pBuffer->ActivityStopwatch()) <= settings.responseTimeoutMs)
-            continue;
-        // Without its trailer a block's tail is never followed by a later ID: it is requested up to the trailer
-        // that the buffer's size lets expect.
-        if ((pBuffer->GetFlags() & bsTrailerSeen) == 0) {
-            const uint64_t trailerId = pBuffer->GetPacketsExpected() + 1;
-            const uint32_t next = pBuffer->GetNextExpectedPacketId();
-            if (trailerId >= next && trailerId < pBuffer->GetSlotCount()) {
-                uint64_t marked = 0;
-                pBuffer->MarkRangeMissing(next, static_cast<uint32_t>(trailerId), settings.requestMax, &marked);
-                AddMissing(marked);
-                pBuffer->SetNextExpectedPacketId(static_cast<uint32_t>(trailerId + 1));
-            }
-        }
-        if (pBuffer->HasMissingPackets())
-            RequestResends(pBuffer, pBuffer->GetFirstMissing(), pBuffer->GetHighestMissing(),
-                           settings.resendsPerTimeout, pBuffer->IsExtendedId());
-        pBuffer->SetResendActive();
+        const uint64_t blockId = pBuffer->Delivery().frameID;
+        const bool extended = pBuffer->IsExtendedId();
+        const auto send = [&](uint32_t from, uint32_t to) { SendResendRequest(blockId, from, to, extended); };
+        uint64_t marked = 0;
+        pBuffer->ServeResponseTimeout(settings.responseTimeoutMs, settings.requestMax, settings.resendsPerTimeout,
+                                      settings.batching, send, &marked);
+        AddMissing(marked);
     }
     while (!m_inProgress.empty()) {
         Buffer* const pBuffer = m_inProgress.front();
-        if (!pBuffer->IsLost() || elapsedMs(pBuffer->ActivityStopwatch()) < settings.responseTimeoutMs)
+        if (!pBuffer->IsLostAndDue(settings.responseTimeoutMs))
             return;
         m_inProgress.pop_front();
         Deliver(pBuffer, bsIncomplete);

@@ -4,6 +4,7 @@
 #include "gentlcommon/GenTL.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace zv {
@@ -398,7 +399,7 @@ void GenTLBufferGEV_UDP_Socket::InitResendState(size_t slotCount)
     m_scanPosition = 0;
     m_lost = false;
     m_resendActive = false;
-    m_activity.restart();
+    RestartActivity();
     SetNextExpectedPacketId(0);
     Delivery().packetsRecovered = 0;
 }
@@ -505,8 +506,43 @@ uint32_t GenTLBufferGEV_UDP_Socket::RequestResends(uint32_t first, uint32_t last
         flush(examined);
     if (first <= last)
         m_scanPosition = examined + 1;
-    m_activity.restart();
+    RestartActivity();
     return sent;
+}
+
+uint64_t GenTLBufferGEV_UDP_Socket::NowMs() const
+{
+    if (m_clock)
+        return m_clock();
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+uint64_t GenTLBufferGEV_UDP_Socket::GetActivityAgeMs() const
+{
+    const uint64_t now = NowMs();
+    return now > m_activityMs ? now - m_activityMs : 0;
+}
+
+void GenTLBufferGEV_UDP_Socket::ServeResponseTimeout(uint32_t timeoutMs, uint32_t credits, uint32_t maxRequests,
+                                                     bool batching, const ResendSender& send, uint64_t* pMarked)
+{
+    if ((GetFlags() & bsAcquiring) == 0 || m_lost || GetActivityAgeMs() <= timeoutMs)
+        return;
+    // Without its trailer a block's tail is never followed by a later ID: it is requested up to the trailer that
+    // the buffer's size lets expect.
+    if ((GetFlags() & bsTrailerSeen) == 0) {
+        const uint64_t trailerId = GetPacketsExpected() + 1;
+        const uint32_t next = GetNextExpectedPacketId();
+        if (trailerId >= next && trailerId < m_credits.size()) {
+            MarkRangeMissing(next, static_cast<uint32_t>(trailerId), credits, pMarked);
+            SetNextExpectedPacketId(static_cast<uint32_t>(trailerId + 1));
+        }
+    }
+    if (HasMissingPackets())
+        RequestResends(GetFirstMissing(), GetHighestMissing(), maxRequests, batching, send);
+    m_resendActive = true;
 }
 
 } // namespace zv

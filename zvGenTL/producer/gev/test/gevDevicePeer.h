@@ -146,6 +146,13 @@ public:
         std::scoped_lock lock(m_mutex);
         m_highRegisters[address] = value;
     }
+    // What the last WRITEMEM at an address beyond the bootstrap memory wrote there; empty when none did.
+    Bytes highMemory(uint32_t address) const
+    {
+        std::scoped_lock lock(m_mutex);
+        const auto found = m_highMemory.find(address);
+        return found == m_highMemory.end() ? Bytes() : found->second;
+    }
     uint32_t getRegister(uint32_t address) const
     {
         std::scoped_lock lock(m_mutex);
@@ -202,6 +209,15 @@ public:
     {
         std::scoped_lock lock(m_mutex);
         m_writeHook = std::move(hook);
+    }
+
+    // Runs on the peer's thread for each command without an answer of its own (PACKETRESEND and others), after
+    // it was logged; it must not call the peer.
+    using CommandHook = std::function<void(const LoggedCommand&)>;
+    void setCommandHook(CommandHook hook)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_commandHook = std::move(hook);
     }
 
     void setAnswersDiscovery(bool answers)
@@ -335,6 +351,8 @@ private:
                 return;
             if (status == 0 && address + logged.count <= kMemoryBytes)
                 std::memcpy(&m_memory[address], pPayload + 4, logged.count);
+            else if (status == 0 && address >= kMemoryBytes)
+                m_highMemory[address] = logged.data;
             Bytes index(4);
             zv::GigEVision::putUInt16(index.data() + 2, static_cast<uint16_t>(logged.count));
             answer = CScriptedGVCPPeer::ack(status, 0x0087, id, index);
@@ -372,6 +390,8 @@ private:
             // PACKETRESEND and others: the payload as sent.
             logged.data.assign(pPayload, pPayload + payload);
             m_commands.push_back(logged);
+            if (m_commandHook)
+                m_commandHook(logged);
             return;
         }
         peer.reply(datagram, answer);
@@ -426,12 +446,14 @@ private:
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_memory;
     std::map<uint32_t, uint32_t> m_highRegisters;
+    std::map<uint32_t, Bytes> m_highMemory;
     std::map<uint32_t, uint16_t> m_statuses;
     std::map<uint32_t, uint16_t> m_writeStatuses;
     bool m_oneValueOnly = false;
     uint16_t m_concatenatedWriteStatus = 0;
     bool m_answersDiscovery = true;
     WriteHook m_writeHook;
+    CommandHook m_commandHook;
     std::string m_serial;
     std::string m_model;
     uint64_t m_mac = 0;

@@ -517,6 +517,12 @@ TEST_F(GVSPResendTest, APacketRequestedTooOftenLosesItsBlock)
     GenTLBuffer* pBuffer = next(stream);
     ASSERT_NE(pBuffer, nullptr);
     EXPECT_NE(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
+    uint64_t statistics[5] = {};
+    size_t size = sizeof(statistics);
+    stream.GetInfo(STREAM_INFO_RESEND_PARAMS, statistics, &size);
+    EXPECT_EQ(statistics[0], 4u);
+    // The last request left shortly before the block was given up: on a busy machine the peer logs it later.
+    waitUntil([&] { return requests().size() >= statistics[0]; }, std::chrono::seconds(2));
     const auto counts = requestedIds();
     EXPECT_EQ(counts.size(), 1u);
     EXPECT_EQ(counts.count({1, 4}) != 0 ? counts.at({1, 4}) : 0u, 4u);

@@ -8,11 +8,13 @@
 #include "osAbstraction/NetworkInterfaceInfo.h"
 #include "osAbstraction/Socket.h"
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,8 @@ public:
     void GetInfo(int32_t cmd, void* pBuffer, size_t* piSize) override;
     // A write touching zvResendUserControlledEnable recomputes the maximum gap.
     void OnWrite(uint64_t address, size_t size) override;
-    // Unless the user controls it: the default maximum gap.
+    // Unless the user controls it: the multi-core ports chosen and written to the device, and the maximum gap from
+    // their switch interval (128, 256 or 512), or the default gap without them.
     void UpdateAutomaticResendParameters();
     static constexpr uint32_t GetDefaultMaximumGapSize() { return 20; }
 
@@ -93,6 +96,8 @@ public:
     void SetUpMultiCoreAcquisition(bool deviceOffersIt, uint32_t deviceMaxPorts, const NetworkInterfaceInfo* pAdapter,
                                    const std::string& localAddress);
     const std::shared_ptr<RSSManager_Socket>& GetRSSManager() const { return m_pRSSManager; }
+    // The device source ports chosen at the last computation, in the order of their cores; empty without them.
+    std::vector<uint16_t> GetMultiCorePorts() const;
     bool IsSymmetricRSS() const { return m_symmetricRSS; }
 
     // Slots of a buffer's loss bookkeeping: 1.25 times the packets that fill it at packetSize - 64 payload bytes,
@@ -132,13 +137,26 @@ private:
     // The resend features implemented with their defaults.
     void InitResendFeatures();
     void GetResendInfo(int32_t cmd, void* pBuffer, size_t* piSize);
+    // One source port per wanted core, the port table written to the device; whether any port was chosen.
+    bool CalculateMultiCorePorts();
+    bool IsDeviceSourcePort(uint16_t port) const;
     uint32_t RequestResends(Buffer* pBuffer, uint32_t first, uint32_t last, uint32_t maxRequests, bool extended);
+    // One PACKETRESEND, counted; not acknowledged.
+    void SendResendRequest(uint64_t blockId, uint32_t first, uint32_t last, bool extended);
     void ServeResponseTimeouts();
     void AddMissing(uint64_t count) { m_resendStatistics.packetsMissed.fetch_add(count, std::memory_order_relaxed); }
     // One datagram from the device into m_receiveBuffer: its size, 0 when nothing (acceptable) arrived, -1 with
     // errno in *pError on a receive error.
     int ReceiveDatagram(int* pError);
     void HandleDatagram(size_t size);
+    // The block a packet of blockId goes to: the current or an in-progress block carrying it, else the oldest
+    // buffer in progress without a block yet; null when none.
+    Buffer* FindBlock(uint64_t blockId) const;
+    // Without a current buffer: the oldest buffer in progress without a block becomes current, else the next of the
+    // pool is started.
+    void TakeNextBufferWhileIdle();
+    // Whether one of the last few blocks delivered had this ID.
+    bool WasDeliveredRecently(uint64_t blockId) const;
     void StartBlock(Buffer* pBuffer);
     void DeliverCompletedBlocks(uint8_t packetFormat);
     void CheckBlockTimeouts();
@@ -156,7 +174,8 @@ private:
     // The descriptor of m_socket while bound, for the shutdown from a posting thread; -1 otherwise.
     std::atomic<int> m_receiveDescriptor{-1};
     std::atomic<bool> m_multicastJoined{false};
-    uint16_t m_sourcePort = 0;
+    // Written by the capture thread, read by a thread that recomputes the multi-core ports.
+    std::atomic<uint16_t> m_sourcePort{0};
     std::atomic<uint32_t> m_destinationAddress{0};
     std::atomic<uint16_t> m_hostPort{0};
     std::atomic<uint32_t> m_payloadPerPacket{0};
@@ -164,6 +183,9 @@ private:
     uint32_t m_networkInterfaceIndex = 0;
     uint64_t m_lastBlockId = 0;
     std::deque<Buffer*> m_inProgress;
+    // The IDs of the last blocks delivered in this acquisition, 0 for none; the capture thread's.
+    std::array<uint64_t, 4> m_recentlyDelivered{};
+    size_t m_nextRecentSlot = 0;
     // The block the last packet went to; null when none.
     Buffer* m_pCurrent = nullptr;
     // Both the pool and NotifyCommand signal it; the capture thread waits on it while it has no buffer.
@@ -173,6 +195,11 @@ private:
     const bool m_isLinkAggregation;
     std::shared_ptr<RSSManager_Socket> m_pRSSManager;
     bool m_symmetricRSS = false;
+    // Guards m_multiCorePorts: computed at the start and on a register write of another thread.
+    mutable std::mutex m_multiCorePortsLock;
+    std::vector<uint16_t> m_multiCorePorts;
+    // The capture thread's copy from the start of the acquisition, for the sender check of every datagram.
+    std::vector<uint16_t> m_acceptedSourcePorts;
     ResendStatistics m_resendStatistics;
     ResendSettings m_resendSettings;
 };

@@ -258,6 +258,8 @@ public:
     uint32_t GetGVSPCapability() const { return m_gvspCapability; }
     uint32_t GetRSSCapability() const { return m_rssCapability; }
     uint32_t GetRSSInterfaceVersion() const { return m_rssInterfaceVersion; }
+    // Where the multi-core port table goes; 0 while the RSS registers were not read.
+    uint32_t GetRSSConfigurationAddress() const { return m_rssConfigurationAddress; }
     uint32_t GetRSSMaxPorts() const { return m_rssMaxPorts; }
 
 private:

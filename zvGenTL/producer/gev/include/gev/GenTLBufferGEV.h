@@ -138,16 +138,32 @@ public:
     void MarkLost() { m_lost = true; }
     bool IsResendActive() const { return m_resendActive; }
     void SetResendActive() { m_resendActive = true; }
-    CStopWatch& ActivityStopwatch() { return m_activity; }
+    // Milliseconds of a steady clock for the activity times: the system's unless a test or fuzz target sets its
+    // own.
+    using ActivityClock = std::function<uint64_t()>;
+    void SetActivityClock(ActivityClock clock) { m_clock = std::move(clock); }
+    void RestartActivity() { m_activityMs = NowMs(); }
+    uint64_t GetActivityAgeMs() const;
+    // The response-timeout step of a block in progress: past timeoutMs since its last activity, a block without
+    // its trailer gets the IDs up to the trailer that its size lets expect marked missing (credits each, counted
+    // in *pMarked), up to maxRequests requests go out from its first to its highest missing ID, and it becomes
+    // resend-active. Nothing for a lost block or one not yet past the time-out.
+    void ServeResponseTimeout(uint32_t timeoutMs, uint32_t credits, uint32_t maxRequests, bool batching,
+                              const ResendSender& send, uint64_t* pMarked);
+    // A lost block whose last activity is at least timeoutMs old: it is given up.
+    bool IsLostAndDue(uint32_t timeoutMs) const { return m_lost && GetActivityAgeMs() >= timeoutMs; }
 
 private:
+    uint64_t NowMs() const;
+
     std::vector<uint32_t> m_credits;
     uint32_t m_firstMissing = kNoneMissing;
     uint32_t m_highestMissing = 0;
     uint32_t m_scanPosition = 0;
     bool m_lost = false;
     bool m_resendActive = false;
-    CStopWatch m_activity;
+    ActivityClock m_clock;
+    uint64_t m_activityMs = 0;
 };
 
 } // namespace zv

@@ -1,0 +1,315 @@
+#include "gevDevicePeer.h"
+#include "gevPeerDeviceTest.h"
+#include "gevTestSupport.h"
+#include "gvspSender.h"
+#include "gvspStreamPeer.h"
+
+#include "gev/DataStreamModuleGEV_UDP_Socket.h"
+#include "gev/DeviceModuleGEV.h"
+
+#include "praxen/producerRegistries.h"
+
+#include "gentlcommon/GenTLExtensions.h"
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace gevtest {
+namespace gvspresendlossrun {
+namespace {
+
+using zv::GenTLBuffer;
+using Stream = zv::DataStreamModuleGEV_UDP_Socket;
+
+constexpr uint64_t kResendRequestMax = 0x100001C;
+
+// The datagrams this network namespace's UDP dropped for full receive buffers (RcvbufErrors of /proc/net/snmp).
+uint64_t receiveBufferDrops()
+{
+    std::ifstream file("/proc/net/snmp");
+    std::string line;
+    std::vector<std::string> names;
+    while (std::getline(file, line)) {
+        if (line.rfind("Udp: ", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(5));
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        if (names.empty()) {
+            names = words;
+            continue;
+        }
+        for (size_t i = 0; i < names.size() && i < words.size(); ++i)
+            if (names[i] == "RcvbufErrors")
+                return std::stoull(words[i]);
+    }
+    return 0;
+}
+
+// Frame k: byte i is ((i + k) * 7) mod 251, a window into one ramp.
+class FrameData
+{
+public:
+    explicit FrameData(size_t bytes) : m_bytes(bytes), m_ramp(bytes + 251)
+    {
+        for (size_t i = 0; i < m_ramp.size(); ++i)
+            m_ramp[i] = static_cast<uint8_t>((i * 7) % 251);
+    }
+    const uint8_t* of(uint64_t frame) const { return m_ramp.data() + frame % 251; }
+    std::vector<uint8_t> copy(uint64_t frame) const { return std::vector<uint8_t>(of(frame), of(frame) + m_bytes); }
+    bool matches(const GenTLBuffer& buffer, uint64_t frame) const
+    {
+        return buffer.GetSizeFilled() == m_bytes && std::memcmp(buffer.GetPayload(), of(frame), m_bytes) == 0;
+    }
+
+private:
+    size_t m_bytes;
+    std::vector<uint8_t> m_ramp;
+};
+
+// The scripted device with PACKETRESEND, its stream peer answering the resends from its history.
+class GVSPResendLossRun : public GEVPeerDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GEVPeerDeviceTest::SetUp();
+        setAdapters({makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, 1000)});
+        m_peer.setRegister(0x0934, 0x00000006);
+    }
+
+    Stream& startResending(uint32_t packetSize, size_t bufferBytes, size_t buffers,
+                           const std::vector<std::pair<uint64_t, uint32_t>>& registers)
+    {
+        m_peer.setRegister(0x0D04, packetSize);
+        DeviceModuleGEV& device = discoverAndOpen(m_peer);
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        const uint8_t negotiate = 0;
+        device.SetParam(DEVICE_INFO_AUTONEG_OPTIMAL_SCPS_VALUE, &negotiate, sizeof(negotiate));
+        Stream& stream = dynamic_cast<Stream&>(*device.CreateStream(0));
+        writeRegister(stream, dataStreamRegisters::kResendActive, 1);
+        for (const auto& [address, value] : registers)
+            writeRegister(stream, address, value);
+        for (size_t i = 0; i < buffers; ++i)
+            stream.QueueBufferByHandle(stream.AnnounceBuffer(nullptr, bufferBytes, nullptr), 0);
+        stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+        m_streamPeer.setHostPort(stream.GetHostPort());
+        return stream;
+    }
+
+    static void stop(Stream& stream)
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.StopAcquisition(ACQ_STOP_FLAGS_DEFAULT);
+    }
+
+    static void requeue(Stream& stream, GenTLBuffer* pBuffer)
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.QueueBufferByHandle(pBuffer, 0);
+    }
+
+    static std::vector<uint64_t> statistics(Stream& stream)
+    {
+        std::vector<uint64_t> values(5, 0);
+        size_t size = values.size() * sizeof(uint64_t);
+        stream.GetInfo(STREAM_INFO_RESEND_PARAMS, values.data(), &size);
+        EXPECT_EQ(size, 40u);
+        return values;
+    }
+
+    CGEVDevicePeer m_peer;
+    CGVSPStreamPeer m_streamPeer{m_peer, 4};
+};
+
+struct RunCase
+{
+    const char* name;
+    bool extended;
+    size_t frames;
+};
+
+class ResendLossRun : public GVSPResendLossRun, public ::testing::WithParamInterface<RunCase>
+{
+};
+
+// Full-HD Mono8 at a packet size of 9000, one frame per 20 ms, 1 % of the packets dropped and 1 % moved up to 8
+// places: every frame arrives whole and exact, every drop was asked for and no packet more often than
+// zvResendRequestMax, and the statistics agree with what the network did and the device saw.
+TEST_P(ResendLossRun, EveryFrameArrivesWhole)
+{
+    constexpr uint32_t kWidth = 1920;
+    constexpr uint32_t kHeight = 1080;
+    constexpr size_t kBytes = size_t{kWidth} * kHeight;
+    constexpr uint32_t kPacketSize = 9000;
+    if (GetParam().extended)
+        m_peer.setRegister(0x0000, 0x00020001);
+    const uint64_t kernelDropsBefore = receiveBufferDrops();
+    // A response timeout that a loaded machine keeps: the answer to a request comes before it is made again. The
+    // device waits for the stream below, so that a block waiting for its lost tail is not pushed out.
+    Stream& stream = startResending(kPacketSize, kBytes, 8, {{dataStreamRegisters::kResendResponseTimeout, 50}});
+    CGVSPStreamPeer::Network network;
+    network.seed = 20261217;
+    network.dropPercent = 1;
+    network.movePercent = 1;
+    network.maxMove = 8;
+    m_streamPeer.setNetwork(network);
+    const FrameData data(kBytes);
+    const size_t payload = kPacketSize - (GetParam().extended ? 48 : 36);
+    const uint64_t firstId = GetParam().extended ? 0x100000000ull : 0;
+    size_t delivered = 0;
+    const auto take = [&](uint64_t timeoutMs) {
+        GenTLBuffer* pBuffer = nullptr;
+        stream.WaitForNewBuffer(timeoutMs, &pBuffer, true);
+        if (pBuffer == nullptr)
+            return false;
+        const uint64_t frame = pBuffer->Delivery().frameID - firstId;
+        EXPECT_EQ(frame, delivered + 1);
+        EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u)
+            << frame << " flags 0x" << std::hex << pBuffer->GetFlags() << std::dec << " filled "
+            << pBuffer->GetSizeFilled() << " packets " << pBuffer->Delivery().packetsReceived;
+        EXPECT_TRUE(data.matches(*pBuffer, frame)) << frame;
+        ++delivered;
+        requeue(stream, pBuffer);
+        return true;
+    };
+    const auto begin = std::chrono::steady_clock::now();
+    for (uint64_t k = 1; k <= GetParam().frames; ++k) {
+        std::this_thread::sleep_until(begin + std::chrono::milliseconds(20) * (k - 1));
+        // A stream holds two blocks in progress: on a machine too busy for the frame rate the device waits.
+        while (delivered + 2 < k && take(5000)) {
+        }
+        GVSPBlock block;
+        block.blockId = firstId + k;
+        block.extended = GetParam().extended;
+        block.width = kWidth;
+        block.height = kHeight;
+        // 16 packets, then a pause of a millisecond: at most 1.1 Gbit/s.
+        m_streamPeer.sendBlock(block.blockId, gvspBlockPackets(block, data.copy(k), payload), {}, 16);
+        while (take(0)) {
+        }
+    }
+    while (delivered < GetParam().frames && take(5000)) {
+    }
+    EXPECT_EQ(delivered, GetParam().frames);
+    stop(stream);
+    const uint64_t kernelDrops = receiveBufferDrops() - kernelDropsBefore;
+    const CGVSPStreamPeer::Record record = m_streamPeer.record();
+    ASSERT_FALSE(record.dropped.empty());
+    const auto counts = m_streamPeer.requestedIds();
+    for (const auto& key : record.dropped)
+        EXPECT_EQ(counts.count(key), 1u) << key.first << " " << key.second;
+    for (const auto& [key, count] : counts)
+        EXPECT_LE(count, 4u) << key.first << " " << key.second;
+    for (const ResendRequest& request : m_streamPeer.requests()) {
+        EXPECT_EQ(request.flags & 0x10, GetParam().extended ? 0x10 : 0);
+        EXPECT_GE(request.blockId, firstId + 1);
+    }
+    const std::vector<uint64_t> values = statistics(stream);
+    EXPECT_EQ(values[0], m_streamPeer.requests().size());
+    EXPECT_EQ(values[1], values[2] + values[4]);
+    EXPECT_GE(values[2], record.dropped.size());
+    EXPECT_LE(values[4], record.cameLate);
+    EXPECT_EQ(record.unavailable, 0u);
+    // A device that never stalled longer than the response timeout, into a receive buffer that dropped
+    // nothing: exactly the drops and the packets that came after a higher one were missing, the stream asked for
+    // no packet that was only late, and no copy of one came after its block was delivered.
+    const bool steady = record.longestStall < std::chrono::milliseconds(50) && kernelDrops == 0;
+    if (steady) {
+        EXPECT_EQ(values[1], record.dropped.size() + record.cameLate);
+        EXPECT_EQ(values[2], record.dropped.size());
+        EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+    } else {
+        EXPECT_GE(values[1], record.dropped.size() + record.cameLate);
+    }
+    std::printf("longest stall of the sender %lld us%s\n", static_cast<long long>(record.longestStall.count()),
+                steady ? "" : ": the exact counts were not checked");
+    std::printf("frames %zu, dropped %zu, moved %zu (came late %zu, counted late %llu), requests %llu (%.2f per frame), receive-buffer "
+                "drops %llu\n",
+                delivered, record.dropped.size(), record.moved, record.cameLate,
+                static_cast<unsigned long long>(values[4]),
+                static_cast<unsigned long long>(values[0]), static_cast<double>(values[0]) / delivered,
+                static_cast<unsigned long long>(kernelDrops));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResendLossRun,
+                         ::testing::Values(RunCase{"FullHD500Frames", false, 500},
+                                           RunCase{"ExtendedIds", true, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The device no longer has the packets of an older block: it answers 0x800C, and the block ends incomplete at
+// once instead of after its requests ran out.
+TEST_F(GVSPResendLossRun, PacketsGoneFromTheHistoryEndTheBlockAtOnce)
+{
+    constexpr uint32_t kPacketSize = 576;
+    constexpr size_t kBytes = 4000;
+    CGVSPStreamPeer forgetful(m_peer, 0);
+    Stream& stream = startResending(kPacketSize, kBytes, 1,
+                                    {{dataStreamRegisters::kResendResponseTimeout, 20}, {kResendRequestMax, 1000}});
+    forgetful.setHostPort(stream.GetHostPort());
+    GVSPBlock block;
+    forgetful.sendBlock(1, gvspBlockPackets(block, rampData(kBytes, 1), kPacketSize - 36), {4});
+    GenTLBuffer* pBuffer = nullptr;
+    stream.WaitForNewBuffer(5000, &pBuffer, true);
+    ASSERT_NE(pBuffer, nullptr);
+    EXPECT_NE(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(forgetful.record().unavailable, 1u);
+    EXPECT_EQ(forgetful.requests().size(), 1u);
+    stop(stream);
+}
+
+// Block 1 waits for a resend while block 2 has begun; once block 1 is delivered, the stream takes a fresh buffer
+// while idle. The rest of block 2 still goes to block 2, which arrives whole, and a late copy of a packet of the
+// delivered block 1 starts no second block 1.
+TEST_F(GVSPResendLossRun, TheBlocksStayWholeAroundADeliveredOne)
+{
+    constexpr uint32_t kPacketSize = 576;
+    constexpr size_t kBytes = 4000;
+    m_streamPeer.setAnswering(false);
+    Stream& stream = startResending(kPacketSize, kBytes, 3, {{dataStreamRegisters::kResendResponseTimeout, 1000}});
+    GVSPBlock first;
+    first.blockId = 1;
+    const std::vector<GVSPBytes> packets1 = gvspBlockPackets(first, rampData(kBytes, 1), kPacketSize - 36);
+    GVSPBlock second;
+    second.blockId = 2;
+    const std::vector<GVSPBytes> packets2 = gvspBlockPackets(second, rampData(kBytes, 2), kPacketSize - 36);
+    m_streamPeer.sendBlock(1, packets1, {3});
+    m_streamPeer.sendBlock(2, std::vector<GVSPBytes>(packets2.begin(), packets2.begin() + 5));
+    CGVSPSender device;
+    GVSPBytes resent = packets1[3];
+    resent[0] = 0x01;
+    resent[1] = 0x00;
+    device.send(stream.GetHostPort(), resent);
+    GenTLBuffer* pBuffer = nullptr;
+    stream.WaitForNewBuffer(5000, &pBuffer, true);
+    ASSERT_NE(pBuffer, nullptr);
+    EXPECT_EQ(pBuffer->Delivery().frameID, 1u);
+    EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
+    // Idle: the stream takes its next buffer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (size_t id = 5; id < packets2.size(); ++id)
+        device.send(stream.GetHostPort(), packets2[id]);
+    pBuffer = nullptr;
+    stream.WaitForNewBuffer(5000, &pBuffer, true);
+    ASSERT_NE(pBuffer, nullptr);
+    EXPECT_EQ(pBuffer->Delivery().frameID, 2u);
+    EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(std::vector<uint8_t>(pBuffer->GetPayload(), pBuffer->GetPayload() + pBuffer->GetSizeFilled()),
+              rampData(kBytes, 2));
+    device.send(stream.GetHostPort(), packets1[2]);
+    pBuffer = nullptr;
+    stream.WaitForNewBuffer(200, &pBuffer, true);
+    EXPECT_EQ(pBuffer, nullptr);
+    EXPECT_EQ(statistics(stream)[3], 1u);
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+    stop(stream);
+}
+
+} // namespace
+} // namespace gvspresendlossrun
+} // namespace gevtest
