@@ -41,21 +41,6 @@ bool isReadable(GenApi::IBase* pNode)
     return pNode != nullptr && GenApi::IsReadable(pNode->GetAccessMode());
 }
 
-// The raw format class of a GenICam pixel format name.
-uint32_t rawFormatOfName(const std::string& name)
-{
-    const auto startsWith = [&name](const char* pPrefix) { return name.rfind(pPrefix, 0) == 0; };
-    if (startsWith("Mono") || startsWith("Coord3D"))
-        return 1;
-    if (startsWith("Bayer"))
-        return 2;
-    if (startsWith("RGB") || startsWith("BGR"))
-        return 4;
-    if (startsWith("YUV") || startsWith("YCbCr"))
-        return 5;
-    return 0;
-}
-
 } // namespace
 
 int CGenTLFunc::Prepare(CProcHead& head)

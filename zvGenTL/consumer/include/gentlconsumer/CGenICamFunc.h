@@ -111,7 +111,7 @@ public:
     int DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount) override;
 
     // The raw format class of the current pixel format (1 mono, 2 Bayer, 4 RGB, 5 YUV, 0 other), worked out once.
-    uint32_t GetRawFormat();
+    uint32_t GetRawFormat() override;
 
     // "GenICam", "GenTL" with "Device" and "DataStreams" below hCameraList (an entry handle of "Camera").
     void CreateFeatureLists(HOBJ hCameraList);
