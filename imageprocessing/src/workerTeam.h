@@ -5,7 +5,22 @@
 // that the primitives one frame runs back to back find them awake whatever wait policy the
 // application gave OpenMP; a worker that another process preempts sits regions out for a while.
 
+#include <cstdint>
+
 namespace falcrum {
+
+// Whether a worker that another process's thread preempted (preemptions > 0) since the last check was held
+// back enough to sit regions out: it waited for a processor at least a quarter of the time it was runnable
+// (the scheduler's run and wait times, in ns). Brief preemptions by short-lived threads cost a region little;
+// a thread that shares the worker's core costs it its chunk for a whole time slice. Without the scheduler's
+// times (hasTimes false) any preemption counts.
+constexpr bool isHeldBack(long preemptions, bool hasTimes, std::uint64_t runNs, std::uint64_t waitNs)
+{
+    if (preemptions <= 0) {
+        return false;
+    }
+    return !hasTimes || 4 * waitNs >= runNs + waitNs;
+}
 
 using ChunkFunction = void (*)(void* context, int chunk);
 
