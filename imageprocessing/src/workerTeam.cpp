@@ -136,14 +136,16 @@ public:
         const long switches = usage.ru_nivcsw;
         std::uint64_t run = 0;
         std::uint64_t wait = 0;
-        const bool hasTimes = readTimes(run, wait);
+        std::uint64_t slices = 0;
+        const bool hasTimes = readTimes(run, wait, slices);
         const bool hadTimes = m_hasTimes;
-        const bool isPreempted =
-            m_switches >= 0 && isHeldBack(switches - m_switches, hasTimes && hadTimes, run - m_run, wait - m_wait);
+        const bool isPreempted = m_switches >= 0 && isHeldBack(switches - m_switches, hasTimes && hadTimes,
+                                                               run - m_run, wait - m_wait, slices - m_slices);
         m_switches = switches;
         m_hasTimes = hasTimes;
         m_run = run;
         m_wait = wait;
+        m_slices = slices;
         if (!isPreempted) {
             m_stepOut = Clock::duration::zero();
             return;
@@ -157,8 +159,9 @@ public:
     void rejoin() { m_switches = -1; }
 
 private:
-    // The thread's time on a processor and waiting for one, in ns, from "<run> <wait> <slices>".
-    bool readTimes(std::uint64_t& run, std::uint64_t& wait) const
+    // The thread's time on a processor and waiting for one, in ns, and its count of times on a processor,
+    // from "<run> <wait> <slices>".
+    bool readTimes(std::uint64_t& run, std::uint64_t& wait, std::uint64_t& slices) const
     {
         if (m_schedStat < 0) {
             return false;
@@ -183,7 +186,7 @@ private:
             }
             return true;
         };
-        return number(run) && number(wait);
+        return number(run) && number(wait) && number(slices);
     }
 
     Clock::time_point m_nextCheck{};
@@ -194,6 +197,7 @@ private:
     bool m_hasTimes = false;
     std::uint64_t m_run = 0;
     std::uint64_t m_wait = 0;
+    std::uint64_t m_slices = 0;
 };
 
 class CTeam

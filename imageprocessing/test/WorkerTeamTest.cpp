@@ -237,21 +237,25 @@ TEST(WorkerTeam, OnlyAWorkerHeldBackForAShareOfItsTimeSitsOut)
         bool hasTimes;
         std::uint64_t run;
         std::uint64_t wait;
+        std::uint64_t slices;
         bool isHeldBack;
     };
     const Case cases[] = {
-        {0, true, 1 * kMs, 9 * kMs, false}, // waited only for wake-ups
-        {0, false, 0, 0, false},
-        {3, true, 10 * kMs, kMs / 5, false}, // a shell's thread for 0.2 ms in 10
-        {1, true, 4 * kMs, kMs, false},
-        {1, true, 3 * kMs, kMs, true}, // a quarter of the runnable time
-        {5, true, 3 * kMs, 3 * kMs, true}, // shares its core with a busy process
-        {1, true, 0, 0, true},
-        {1, false, 10 * kMs, 0, true}, // no scheduler times: every preemption counts
+        {0, true, 1 * kMs, 9 * kMs, 100, false}, // waited only for wake-ups
+        {0, false, 0, 0, 0, false},
+        {3, true, 10 * kMs, kMs / 5, 3, false}, // a shell's thread for 0.2 ms in 10
+        {2, true, 20 * kMs, 2 * kMs, 40, false}, // many short waits
+        {1, true, 4 * kMs, kMs, 5, false},
+        {1, true, 3 * kMs, kMs, 20, true}, // a quarter of the runnable time
+        {1, true, 20 * kMs, 3 * kMs, 4, true}, // one whole time slice of another thread
+        {5, true, 3 * kMs, 3 * kMs, 50, true}, // shares its core with a busy process
+        {1, true, 0, 0, 0, true},
+        {1, false, 10 * kMs, 0, 1, true}, // no scheduler times: every preemption counts
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.preemptions << " " << c.hasTimes << " " << c.run << " " << c.wait);
-        EXPECT_EQ(falcrum::isHeldBack(c.preemptions, c.hasTimes, c.run, c.wait), c.isHeldBack);
+        SCOPED_TRACE(testing::Message() << c.preemptions << " " << c.hasTimes << " " << c.run << " " << c.wait << " "
+                                        << c.slices);
+        EXPECT_EQ(falcrum::isHeldBack(c.preemptions, c.hasTimes, c.run, c.wait, c.slices), c.isHeldBack);
     }
 }
 
