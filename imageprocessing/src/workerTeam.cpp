@@ -1,5 +1,6 @@
 #include "workerTeam.h"
 
+#include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
 #include <sys/resource.h>
@@ -99,11 +100,23 @@ struct alignas(64) CGroup
 };
 
 // Tells a worker whether another process's thread keeps preempting it (getrusage's involuntary context
-// switches), asking the kernel at most every kPreemptionCheckInterval.
+// switches, weighed by the time it waited for a processor: the scheduler's run and wait times of the thread),
+// asking the kernel at most every kPreemptionCheckInterval.
 class CPreemptionWatch
 {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // On the worker's own thread.
+    CPreemptionWatch() : m_schedStat(open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    CPreemptionWatch(const CPreemptionWatch&) = delete;
+    CPreemptionWatch& operator=(const CPreemptionWatch&) = delete;
+    ~CPreemptionWatch()
+    {
+        if (m_schedStat >= 0) {
+            close(m_schedStat);
+        }
+    }
 
     // Whether the worker sits regions out at now.
     bool isSteppedOut(Clock::time_point now) const { return now < m_stepOutEnd; }
@@ -121,8 +134,18 @@ public:
             return;
         }
         const long switches = usage.ru_nivcsw;
-        const bool isPreempted = m_switches >= 0 && switches > m_switches;
+        std::uint64_t run = 0;
+        std::uint64_t wait = 0;
+        std::uint64_t slices = 0;
+        const bool hasTimes = readTimes(run, wait, slices);
+        const bool hadTimes = m_hasTimes;
+        const bool isPreempted = m_switches >= 0 && isHeldBack(switches - m_switches, hasTimes && hadTimes,
+                                                               run - m_run, wait - m_wait, slices - m_slices);
         m_switches = switches;
+        m_hasTimes = hasTimes;
+        m_run = run;
+        m_wait = wait;
+        m_slices = slices;
         if (!isPreempted) {
             m_stepOut = Clock::duration::zero();
             return;
@@ -136,10 +159,45 @@ public:
     void rejoin() { m_switches = -1; }
 
 private:
+    // The thread's time on a processor and waiting for one, in ns, and its count of times on a processor,
+    // from "<run> <wait> <slices>".
+    bool readTimes(std::uint64_t& run, std::uint64_t& wait, std::uint64_t& slices) const
+    {
+        if (m_schedStat < 0) {
+            return false;
+        }
+        char text[96];
+        const ssize_t size = pread(m_schedStat, text, sizeof(text) - 1, 0);
+        if (size <= 0) {
+            return false;
+        }
+        text[size] = '\0';
+        const char* p = text;
+        const auto number = [&p](std::uint64_t& value) {
+            while (*p == ' ') {
+                ++p;
+            }
+            if (*p < '0' || *p > '9') {
+                return false;
+            }
+            value = 0;
+            for (; *p >= '0' && *p <= '9'; ++p) {
+                value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+            }
+            return true;
+        };
+        return number(run) && number(wait) && number(slices);
+    }
+
     Clock::time_point m_nextCheck{};
     Clock::time_point m_stepOutEnd{};
     Clock::duration m_stepOut = Clock::duration::zero();
     long m_switches = -1;
+    const int m_schedStat;
+    bool m_hasTimes = false;
+    std::uint64_t m_run = 0;
+    std::uint64_t m_wait = 0;
+    std::uint64_t m_slices = 0;
 };
 
 class CTeam

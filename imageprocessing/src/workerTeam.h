@@ -5,7 +5,26 @@
 // that the primitives one frame runs back to back find them awake whatever wait policy the
 // application gave OpenMP; a worker that another process preempts sits regions out for a while.
 
+#include <cstdint>
+
 namespace falcrum {
+
+// Whether a worker that another process's thread preempted (preemptions > 0) since the last check was held
+// back enough to sit regions out, by the scheduler's times of the thread (in ns, over slices times on a
+// processor): it waited for a processor at least a quarter of the time it was runnable, or 250 us a slice on
+// average. Brief preemptions by short-lived threads and wake-ups cost a region little; a thread that shares
+// the worker's core takes it whole time slices (milliseconds), and the worker's chunk with them. Without the
+// scheduler's times (hasTimes false) any preemption counts.
+inline constexpr std::uint64_t kLongWaitNs = 250000;
+
+constexpr bool isHeldBack(long preemptions, bool hasTimes, std::uint64_t runNs, std::uint64_t waitNs,
+                          std::uint64_t slices)
+{
+    if (preemptions <= 0) {
+        return false;
+    }
+    return !hasTimes || 4 * waitNs >= runNs + waitNs || waitNs >= kLongWaitNs * (slices > 0 ? slices : 1);
+}
 
 using ChunkFunction = void (*)(void* context, int chunk);
 

@@ -1,6 +1,7 @@
 // The library's threads seen from outside: several application threads calling parallel primitives at
 // once, calls from inside an application's OpenMP team, and a child of fork.
 #include "falcrum/falcrum.h"
+#include "../src/workerTeam.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -223,6 +224,39 @@ TEST(WorkerTeam, TeamSizeFollowsTheApplicationsThreadCount)
     omp_set_num_threads(processors);
     EXPECT_EQ(falcrumGetTeamSize(), processors);
     omp_set_num_threads(saved);
+}
+
+// A worker sits regions out only when another thread took a real share of its processor, not for every
+// preemption: short-lived threads of a busy machine preempt every worker now and then.
+TEST(WorkerTeam, OnlyAWorkerHeldBackForAShareOfItsTimeSitsOut)
+{
+    constexpr std::uint64_t kMs = 1000000;
+    struct Case
+    {
+        long preemptions;
+        bool hasTimes;
+        std::uint64_t run;
+        std::uint64_t wait;
+        std::uint64_t slices;
+        bool isHeldBack;
+    };
+    const Case cases[] = {
+        {0, true, 1 * kMs, 9 * kMs, 100, false}, // waited only for wake-ups
+        {0, false, 0, 0, 0, false},
+        {3, true, 10 * kMs, kMs / 5, 3, false}, // a shell's thread for 0.2 ms in 10
+        {2, true, 20 * kMs, 2 * kMs, 40, false}, // many short waits
+        {1, true, 4 * kMs, kMs, 5, false},
+        {1, true, 3 * kMs, kMs, 20, true}, // a quarter of the runnable time
+        {1, true, 20 * kMs, 3 * kMs, 4, true}, // one whole time slice of another thread
+        {5, true, 3 * kMs, 3 * kMs, 50, true}, // shares its core with a busy process
+        {1, true, 0, 0, 0, true},
+        {1, false, 10 * kMs, 0, 1, true}, // no scheduler times: every preemption counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.preemptions << " " << c.hasTimes << " " << c.run << " " << c.wait << " "
+                                        << c.slices);
+        EXPECT_EQ(falcrum::isHeldBack(c.preemptions, c.hasTimes, c.run, c.wait, c.slices), c.isHeldBack);
+    }
 }
 
 } // namespace

@@ -198,6 +198,8 @@ uint32_t scaleLimit(uint64_t maximum)
 }
 
 using ScaleRow8 = void (*)(uint8_t* pRow, const uint32_t* pScales, int64_t count);
+// Rows of 2-byte pixels, which may start at any byte; results limited to maximum, pixels of kKeepPixel unchanged.
+using ScaleRow16 = void (*)(uint8_t* pRow, const uint32_t* pScales, int64_t count, uint32_t maximum);
 using SubtractRowUnsigned8 = void (*)(uint8_t* pRow, const uint8_t* pValues, int64_t count);
 using SubtractRowSigned8 = void (*)(uint8_t* pRow, const int16_t* pValues, int64_t count);
 // Rows of 2-byte pixels, which may start at any byte; results limited to maximum.
@@ -248,6 +250,24 @@ inline __attribute__((always_inline)) void subtractRowSigned16Tail(uint8_t* pRow
     }
 }
 
+inline __attribute__((always_inline)) void scaleRow16Tail(uint8_t* pRow, const uint32_t* pScales, int64_t x,
+                                                          int64_t count, uint32_t maximum)
+{
+    for (; x < count; ++x) {
+        const uint32_t q = pScales[x];
+        if (q == kKeepPixel) {
+            continue;
+        }
+        const uint64_t value = loadSample<uint16_t>(pRow, x);
+        storeSample<uint16_t>(pRow, x, static_cast<uint16_t>(std::min<uint64_t>((value * q + 0x8000) >> 16, maximum)));
+    }
+}
+
+void scaleRow16Portable(uint8_t* pRow, const uint32_t* pScales, int64_t count, uint32_t maximum)
+{
+    scaleRow16Tail(pRow, pScales, 0, count, maximum);
+}
+
 void subtractRowUnsigned16Portable(uint8_t* pRow, const uint16_t* pValues, int64_t count, uint16_t maximum)
 {
     subtractRowUnsigned16Tail(pRow, pValues, 0, count, maximum);
@@ -294,6 +314,30 @@ ZV_TARGET_AVX2 void scaleRow8AVX2(uint8_t* pRow, const uint32_t* pScales, int64_
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pRow + x), bytes);
     }
     scaleRow8Tail(pRow, pScales, x, count);
+}
+
+// Eight pixels a step: v * q + 2^15 in 64 bits (below 2^48), shifted by 16 it fits 32 bits.
+ZV_TARGET_AVX2 void scaleRow16AVX2(uint8_t* pRow, const uint32_t* pScales, int64_t count, uint32_t maximum)
+{
+    const __m256i half = _mm256_set1_epi64x(0x8000);
+    const __m256i most = _mm256_set1_epi32(static_cast<int32_t>(maximum));
+    const __m256i keep = _mm256_set1_epi32(-1);
+    int64_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        __m128i* const pPixels = reinterpret_cast<__m128i*>(pRow + 2 * x);
+        const __m256i values = _mm256_cvtepu16_epi32(_mm_loadu_si128(pPixels));
+        const __m256i scales = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pScales + x));
+        const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(values, scales), half), 16);
+        const __m256i odd = _mm256_srli_epi64(
+            _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(values, 32), _mm256_srli_epi64(scales, 32)), half),
+            16);
+        const __m256i scaled =
+            _mm256_min_epu32(_mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA), most);
+        const __m256i result = _mm256_blendv_epi8(scaled, values, _mm256_cmpeq_epi32(scales, keep));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), 0x08);
+        _mm_storeu_si128(pPixels, _mm256_castsi256_si128(packed));
+    }
+    scaleRow16Tail(pRow, pScales, x, count, maximum);
 }
 
 ZV_TARGET_AVX2 void subtractRowUnsigned8AVX2(uint8_t* pRow, const uint8_t* pValues, int64_t count)
@@ -359,6 +403,7 @@ ZV_TARGET_AVX2 void subtractRowSigned16AVX2(uint8_t* pRow, const int32_t* pValue
 struct RowKernels
 {
     ScaleRow8 scale8;
+    ScaleRow16 scale16;
     SubtractRowUnsigned8 subtractUnsigned8;
     SubtractRowSigned8 subtractSigned8;
     SubtractRowUnsigned16 subtractUnsigned16;
@@ -370,6 +415,7 @@ const RowKernels& rowKernels()
 #if defined(__x86_64__)
     static const RowKernels kernels{
         PickKernel<ScaleRow8>(scaleRow8Portable, scaleRow8AVX2, scaleRow8AVX2),
+        PickKernel<ScaleRow16>(scaleRow16Portable, scaleRow16AVX2, scaleRow16AVX2),
         PickKernel<SubtractRowUnsigned8>(subtractRowUnsigned8Portable, subtractRowUnsigned8AVX2,
                                          subtractRowUnsigned8AVX2),
         PickKernel<SubtractRowSigned8>(subtractRowSigned8Portable, subtractRowSigned8AVX2, subtractRowSigned8AVX2),
@@ -377,7 +423,7 @@ const RowKernels& rowKernels()
                                           subtractRowUnsigned16AVX2),
         PickKernel<SubtractRowSigned16>(subtractRowSigned16Portable, subtractRowSigned16AVX2, subtractRowSigned16AVX2)};
 #else
-    static const RowKernels kernels{scaleRow8Portable, subtractRowUnsigned8Portable, subtractRowSigned8Portable,
+    static const RowKernels kernels{scaleRow8Portable, scaleRow16Portable, subtractRowUnsigned8Portable, subtractRowSigned8Portable,
                                     subtractRowUnsigned16Portable, subtractRowSigned16Portable};
 #endif
     return kernels;
@@ -443,18 +489,11 @@ void scaleWithTable(CImageLayout2D& image, const std::shared_ptr<const CCorrecti
         });
         return;
     }
+    const ScaleRow16 scaleRow = rowKernels().scale16;
+    const auto most = static_cast<uint32_t>(std::min<uint64_t>(maximum, 0xFFFF));
     ForEachParallelIteration(rows, isParallel, [&](int64_t row) {
         const int64_t y = y0 + row;
-        uint8_t* const pRow = pImage + y * imagePitch;
-        const uint32_t* const pScales = pTable->words.data() + y * width;
-        for (int64_t x = x0; x < x0 + columns; ++x) {
-            const uint32_t q = pScales[x];
-            if (q == kKeepPixel) {
-                continue;
-            }
-            const uint64_t value = loadSample<uint16_t>(pRow, x);
-            storeSample<uint16_t>(pRow, x, static_cast<uint16_t>(std::min<uint64_t>((value * q + 0x8000) >> 16, maximum)));
-        }
+        scaleRow(pImage + y * imagePitch + 2 * x0, pTable->words.data() + y * width + x0, columns, most);
     });
 }
 
