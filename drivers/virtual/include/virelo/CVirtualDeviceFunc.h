@@ -205,7 +205,7 @@ private:
     // Ends every request the generator has not taken yet with Result 3 and signals it. Under m_generatorLock.
     void DrainGenerationQueue();
     // Signals the item's event, or logs that it has none.
-    void SignalEvent(const CRQItem& item, int32_t requestNr) const;
+    void SignalEvent(const CRQItem& item, int32_t requestNr);
     // Waits for the item's image, stamps the request and hands it on; deletes the item's event.
     void CompleteRequest(const CRQItem& item, uint64_t& frameCounter);
     // Reads the request's setting into data.
