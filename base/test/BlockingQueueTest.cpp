@@ -251,6 +251,39 @@ TEST_F(BlockingQueueTest, PushSignalsTheAttachedEventWithItsSource)
     EXPECT_EQ(shared.waitFor(0), zv::kWaitSignalled);
 }
 
+// A quiet push sets neither event; the element is there for the next take all the same, and notifyTakers sets both
+// events as a push would.
+TEST_F(BlockingQueueTest, QuietPushLeavesTheEventsToNotifyTakers)
+{
+    zv::CQueueEvent<int*> shared;
+    Queue queue(Queue::kUnlimitedCapacity, &shared);
+    ASSERT_EQ(queue.pushQuietly(element(1)), Queue::kPushed);
+    EXPECT_EQ(shared.waitFor(0), zv::kWaitTimeout);
+    EXPECT_EQ(queue.getEvent().waitFor(0), zv::kWaitTimeout);
+    queue.notifyTakers();
+    EXPECT_EQ(shared.waitFor(0), zv::kWaitSignalled);
+    EXPECT_EQ(shared.getSource(), &queue);
+    EXPECT_EQ(queue.getEvent().waitFor(0), zv::kWaitSignalled);
+    EXPECT_EQ(drain(queue), std::vector<int*>{element(1)});
+
+    queue.setClosed(true);
+    EXPECT_EQ(queue.pushQuietly(element(2)), Queue::kRejectedClosed);
+}
+
+TEST_F(BlockingQueueTest, NotifyTakersHandsAQuietlyPushedElementToAWaitingTake)
+{
+    Queue queue;
+    int* taken = nullptr;
+    int result = -1;
+    std::thread taker([&] { result = queue.pop(kGenerousMs, &taken); });
+    ASSERT_TRUE(waitForTaker(queue));
+    ASSERT_EQ(queue.pushQuietly(element(4)), Queue::kPushed);
+    queue.notifyTakers();
+    taker.join();
+    EXPECT_EQ(result, Queue::kPopTaken);
+    EXPECT_EQ(taken, element(4));
+}
+
 TEST_F(BlockingQueueTest, NotificationStaysOffWithoutAnAttachedEvent)
 {
     Queue queue;

@@ -64,37 +64,20 @@ public:
     // The events are set after the lock is released, so that a woken taker does not block on it at once; a take that
     // found the queue empty reset its event under the lock before, so the set still reaches it. The owner keeps the
     // queue alive until every push has returned (it joins the pushing threads before destroying it).
-    int push(const T& item, uint64_t* pDropped = nullptr)
+    int push(const T& item, uint64_t* pDropped = nullptr) { return pushSignalling(item, pDropped, true); }
+
+    // push without setting the events: for an owner that wakes the takers itself with notifyTakers() once they can
+    // use the element, or whose takers look at the queue before they wait anyway. A take that waits stays asleep.
+    int pushQuietly(const T& item, uint64_t* pDropped = nullptr) { return pushSignalling(item, pDropped, false); }
+
+    // Sets the events as a push does: a waiting take looks at the queue again.
+    void notifyTakers()
     {
-        uint64_t dropped = 0;
-        {
-            std::lock_guard<CCriticalSection> guard(m_lock);
-            if (m_closed) {
-                return kRejectedClosed;
-            }
-            if (m_items.size() >= m_capacity) {
-                if (m_overflowMode == kOverflowReject) {
-                    return kRejectedFull;
-                }
-                if (m_overflowMode == kOverflowDropOldest) {
-                    // Stops at an empty queue: a capacity of 0 would otherwise never be satisfied.
-                    while (!m_items.empty() && m_items.size() >= m_capacity) {
-                        m_items.popFront(nullptr);
-                        ++dropped;
-                    }
-                }
-            }
-            m_items.pushBack(item);
-        }
         m_notEmpty.set();
         if ((m_attachedFlag.load(std::memory_order_acquire) & kAttached) != 0) {
             m_pAttachedEvent->setSource(this);
             m_pAttachedEvent->set();
         }
-        if (pDropped != nullptr) {
-            *pDropped = dropped;
-        }
-        return kPushed;
     }
 
     // Takes the oldest element into *pItem (discarded when pItem is null): kPopTaken. An empty queue
@@ -210,6 +193,37 @@ public:
 
 private:
     static constexpr uint8_t kAttached = 0x1;
+
+    int pushSignalling(const T& item, uint64_t* pDropped, bool isSignalling)
+    {
+        uint64_t dropped = 0;
+        {
+            std::lock_guard<CCriticalSection> guard(m_lock);
+            if (m_closed) {
+                return kRejectedClosed;
+            }
+            if (m_items.size() >= m_capacity) {
+                if (m_overflowMode == kOverflowReject) {
+                    return kRejectedFull;
+                }
+                if (m_overflowMode == kOverflowDropOldest) {
+                    // Stops at an empty queue: a capacity of 0 would otherwise never be satisfied.
+                    while (!m_items.empty() && m_items.size() >= m_capacity) {
+                        m_items.popFront(nullptr);
+                        ++dropped;
+                    }
+                }
+            }
+            m_items.pushBack(item);
+        }
+        if (isSignalling) {
+            notifyTakers();
+        }
+        if (pDropped != nullptr) {
+            *pDropped = dropped;
+        }
+        return kPushed;
+    }
 
     // First-in first-out storage that keeps its slots: once it has held its most elements, taking and adding
     // allocate nothing. A slot given up is reset to T{}, so that it holds nothing of the element any more.

@@ -93,7 +93,8 @@ int CVirtualDeviceFunc::Execute(CProcHead& head)
     item.function = CRQItem::qfNone;
     item.p0 = reinterpret_cast<uintptr_t>(&head);
     item.pDoneEvent = pEvent.get();
-    if (m_completionQueue.push(item) != CRQItemQueue::kPushed) {
+    // The completion thread could only wait for the image: the generator wakes it once the image is made.
+    if (m_completionQueue.pushQuietly(item) != CRQItemQueue::kPushed) {
         GetLogWriter().writeError("%s: Failed to push image request into the queue. Driver might be shutting down.\n",
                                   "Execute");
         return 0;

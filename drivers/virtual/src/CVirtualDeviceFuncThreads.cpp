@@ -135,7 +135,7 @@ void CVirtualDeviceFunc::DrainGenerationQueue()
     }
 }
 
-void CVirtualDeviceFunc::SignalEvent(const CRQItem& item, int32_t requestNr) const
+void CVirtualDeviceFunc::SignalEvent(const CRQItem& item, int32_t requestNr)
 {
     if (item.pDoneEvent) {
         item.pDoneEvent->set();
@@ -143,6 +143,8 @@ void CVirtualDeviceFunc::SignalEvent(const CRQItem& item, int32_t requestNr) con
         GetLogWriter().writeError("%s: ThreadImageGenerator: No event to signal for request %d",
                                   "SignalRequestAsProcessed", requestNr);
     }
+    // Execute queued the item for the completion thread without waking it.
+    m_completionQueue.notifyTakers();
 }
 
 void CVirtualDeviceFunc::RunRequestCompletion()

@@ -204,8 +204,9 @@ private:
     void ProduceRequest(const CRQItem& item);
     // Ends every request the generator has not taken yet with Result 3 and signals it. Under m_generatorLock.
     void DrainGenerationQueue();
-    // Signals the item's event, or logs that it has none.
-    void SignalEvent(const CRQItem& item, int32_t requestNr) const;
+    // Signals the item's event, or logs that it has none; then wakes the completion thread, for which Execute queued
+    // the item without waking it.
+    void SignalEvent(const CRQItem& item, int32_t requestNr);
     // Waits for the item's image, stamps the request and hands it on; deletes the item's event.
     void CompleteRequest(const CRQItem& item, uint64_t& frameCounter);
     // Reads the request's setting into data.
