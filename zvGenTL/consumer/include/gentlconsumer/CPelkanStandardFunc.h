@@ -43,6 +43,9 @@ protected:
 
     // Copies the camera's GainAuto state into "AutoGainControl" of hSetting while "AutoControlMode" is 1; 0.
     int SyncAutoGainControlFromDevice(HOBJ hSetting) override;
+    // Shows and hides what depends on the changed "Camera" entry hComponent and carries the legacy trigger entries
+    // into the FrameStart trigger controls; 0. Tree errors on existing entries pass.
+    int CamPropHandler(int hComponent) override;
     // The model's reaction to a changed "Camera" entry; 0.
     virtual int OnCameraPropertyChangedCustom(HOBJ /*hComponent*/) { return 0; }
     // Writes the line of a digital input into the trigger source property hProperty.

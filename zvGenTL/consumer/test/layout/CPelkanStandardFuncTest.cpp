@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -27,6 +28,32 @@ constexpr uint64_t kHeightMaxAddress = kBase + 0x4;
 constexpr uint64_t kALCAdjustModeAddress = kBase + 0x8;
 constexpr uint64_t kTapCalibrationAddress = kBase + 0xC;
 constexpr uint64_t kBinningHAddress = kBase + 0x10;
+constexpr uint64_t kTriggerSelectorAddress = kBase + 0x14;
+constexpr uint64_t kTriggerModeAddress = kBase + 0x18;
+constexpr uint64_t kTriggerSourceAddress = kBase + 0x1C;
+constexpr uint64_t kTriggerActivationAddress = kBase + 0x20;
+constexpr uint64_t kExposureModeAddress = kBase + 0x24;
+constexpr uint64_t kExposureTimeAddress = kBase + 0x28;
+constexpr uint64_t kTriggerDelayAddress = kBase + 0x30;
+constexpr uint32_t kCameraExposeMode = 9;
+constexpr uint32_t kCameraExposeUs = 12;
+constexpr uint32_t kCameraTriggerInterface = 16;
+constexpr uint32_t kCameraTriggerMode = 17;
+constexpr uint32_t kCameraTriggerSource = 18;
+constexpr uint32_t kCameraFrameDelay = 19;
+constexpr uint32_t kCameraTriggerControls = 20;
+
+// A camera with FrameStart trigger controls; activation lists the camera's TriggerActivation entries.
+std::string triggerNodes(const std::vector<std::string>& activation)
+{
+    return enumXml("TriggerSelector", kTriggerSelectorAddress, {"FrameStart"}) +
+           enumXml("TriggerMode", kTriggerModeAddress, {"Off", "On"}) +
+           enumXml("TriggerSource", kTriggerSourceAddress, {"Software", "Line1", "Line2"}) +
+           enumXml("TriggerActivation", kTriggerActivationAddress, activation) +
+           enumXml("ExposureMode", kExposureModeAddress, {"Timed", "zvOverlapped", "Off", "TriggerWidth"}) +
+           rangedFloatXml("ExposureTime", kExposureTimeAddress, 10.0, 1000000.0) +
+           rangedFloatXml("TriggerDelay", kTriggerDelayAddress, 0.0, 1000000.0);
+}
 
 // The standard layer with bodies for the model's parts; Construct is called by the test.
 class TestStandardFunc : public CPelkanStandardFunc
@@ -41,19 +68,39 @@ public:
     using CPelkanFunc::m_hCameraPropChangedMethod;
     using CPelkanStandardFunc::Construct;
 
+    using CPelkanFunc::m_hDigitalInputs;
+    using CPelkanFunc::m_lineRecords;
+
     std::vector<int> changedComponents;
     int ioSubSystemCount = 0;
+    // Runs the standard handler after recording.
+    bool runHandler = false;
+    bool registerTriggers = false;
+    std::function<void(TestStandardFunc&)> createIOSubSystem;
+    std::vector<std::pair<HOBJ, const LineRecord*>> writtenSources;
 
 protected:
-    void CreateBaseCustom(HOBJ) override {}
+    void CreateBaseCustom(HOBJ hList) override
+    {
+        if (registerTriggers)
+            RegisterTriggerFeatures(hList, true);
+    }
     int CamPropHandler(int hComponent) override
     {
         changedComponents.push_back(hComponent);
-        return 0;
+        return runHandler ? CPelkanStandardFunc::CamPropHandler(hComponent) : 0;
     }
     void UpdateSensorCustom(CData&, CProcHead&) override {}
-    void WriteTriggerSource(HOBJ, const LineRecord&) override {}
-    void CreateIOSubSystem() override { ++ioSubSystemCount; }
+    void WriteTriggerSource(HOBJ hProperty, const LineRecord& line) override
+    {
+        writtenSources.emplace_back(hProperty, &line);
+    }
+    void CreateIOSubSystem() override
+    {
+        ++ioSubSystemCount;
+        if (createIOSubSystem)
+            createIOSubSystem(*this);
+    }
     void PrepareRequestImageFormat(CProcHead&) override {}
     void SetLayoutAcquisitionActive(bool) override {}
 };
@@ -235,6 +282,153 @@ TEST_F(PelkanStandardFuncTest, AReadOnlyPixelFormatFollowsTheCamera)
     EXPECT_EQ(func.GetRawFormat(hSetting), 2U);
 }
 
+class PelkanStandardReactionTest : public PelkanStandardFuncTest
+{
+protected:
+    TestStandardFunc& buildTriggers(const std::vector<std::string>& activation)
+    {
+        TestStandardFunc& func = buildStandard(triggerNodes(activation));
+        // The camera's activation is the second entry, so that writing the first one is a change.
+        setRegister(kTriggerActivationAddress, littleEndian(1));
+        func.registerTriggers = true;
+        construct(func);
+        func.runHandler = true;
+        func.changedComponents.clear();
+        m_log.clear();
+        return func;
+    }
+    HOBJ camera(uint32_t index) const { return entryOf(firstEntryOf(settingEntry(1)), index); }
+    HOBJ frameStart(uint32_t index) const
+    {
+        const HOBJ hFrameStart = CComponentAccessor(camera(kCameraTriggerControls)).findComponent("FrameStart", 0, 0);
+        return entryOf(firstEntryOf(hFrameStart), index);
+    }
+    bool hidden(HOBJ h) const { return hasFlag(h, cfInvisible); }
+    // The mirrors read the camera back; their own writes show in the change counter.
+    static uint32_t changes(HOBJ h) { return getParam(h, pidChangeCounter).value.uintRep; }
+    void setTriggerMode(const std::string& name)
+    {
+        std::vector<std::pair<std::string, int32_t>> dictionary;
+        CComponentAccessor(camera(kCameraTriggerMode)).getTranslationTable(dictionary);
+        for (const auto& [text, value] : dictionary)
+            if (text == name) {
+                writeInt32(camera(kCameraTriggerMode), value);
+                return;
+            }
+        FAIL() << name << " not offered";
+    }
+};
+
+TEST_F(PelkanStandardReactionTest, HighExposeWithoutLevelHighTakesRisingEdge)
+{
+    TestStandardFunc& func = buildTriggers({"RisingEdge", "FallingEdge"});
+    const HOBJ hActivation = frameStart(3);
+    const uint32_t activationChanges = changes(hActivation);
+    const uint32_t modeChanges = changes(frameStart(0));
+    // The mirror starts at "FallingEdge"; "RisingEdge" is the only other entry.
+    setTriggerMode("OnHighExpose");
+    EXPECT_FALSE(func.changedComponents.empty());
+    EXPECT_GT(changes(hActivation), activationChanges);
+    EXPECT_GT(changes(frameStart(0)), modeChanges);
+    // Exposure follows the trigger signal: the time is hidden.
+    EXPECT_TRUE(hidden(camera(kCameraExposeUs)));
+    EXPECT_TRUE(hidden(camera(kCameraExposeMode)));
+}
+
+TEST_F(PelkanStandardReactionTest, HighExposeWithNeitherEntryLeavesTheActivation)
+{
+    buildTriggers({"AnyEdge"});
+    const HOBJ hActivation = frameStart(3);
+    const uint32_t activationChanges = changes(hActivation);
+    const uint32_t modeChanges = changes(frameStart(0));
+    setTriggerMode("OnHighExpose");
+    EXPECT_EQ(changes(hActivation), activationChanges);
+    EXPECT_GT(changes(frameStart(0)), modeChanges);
+    EXPECT_TRUE(hidden(camera(kCameraExposeUs)));
+}
+
+TEST_F(PelkanStandardReactionTest, TheAdvancedInterfaceHidesTheLegacyEntriesAndWritesNoFrameStartControl)
+{
+    buildTriggers({"RisingEdge", "FallingEdge"});
+    const uint32_t modeChanges = changes(frameStart(0));
+    const uint32_t activationChanges = changes(frameStart(3));
+    const uint32_t delayChanges = changes(frameStart(4));
+    writeInt32(camera(kCameraTriggerInterface), 1);
+    EXPECT_TRUE(hidden(camera(kCameraTriggerMode)));
+    EXPECT_TRUE(hidden(camera(kCameraTriggerSource)));
+    EXPECT_TRUE(hidden(camera(kCameraFrameDelay)));
+    EXPECT_FALSE(hidden(camera(kCameraTriggerControls)));
+    EXPECT_FALSE(hidden(firstEntryOf(camera(kCameraTriggerControls))));
+    EXPECT_EQ(changes(frameStart(0)), modeChanges);
+    EXPECT_EQ(changes(frameStart(3)), activationChanges);
+    EXPECT_EQ(changes(frameStart(4)), delayChanges);
+    // Back to the legacy entries.
+    writeInt32(camera(kCameraTriggerInterface), 0);
+    EXPECT_FALSE(hidden(camera(kCameraTriggerMode)));
+    EXPECT_TRUE(hidden(camera(kCameraTriggerControls)));
+}
+
+TEST_F(PelkanStandardReactionTest, ContinuousWithoutShutterHidesTheExposureTime)
+{
+    buildTriggers({"RisingEdge", "FallingEdge"});
+    writeInt32(camera(kCameraExposeMode), 2);
+    EXPECT_TRUE(hidden(camera(kCameraExposeUs)));
+    EXPECT_FALSE(hidden(camera(kCameraExposeMode)));
+    EXPECT_TRUE(hidden(camera(kCameraFrameDelay)));
+    writeInt32(camera(kCameraExposeMode), 0);
+    EXPECT_FALSE(hidden(camera(kCameraExposeUs)));
+}
+
+// The digital inputs: "GP-IN0" with pointer, when given, at a line record.
+void createInputs(TestStandardFunc& func, bool withRecord)
+{
+    const HOBJ hInputs = CComponentAccessor(func.GetDriver()->GetHiddenList())
+                             .createList("DigitalInputs", 0, cfReadAccess | cfWriteAccess, kFirstFreeIndex);
+    func.m_hDigitalInputs = hInputs;
+    const HOBJ hInput = registerProp(listOf(hInputs), "GP-IN0", kTypeInt32, cfReadAccess | cfFixedSize, 0, "");
+    registerProp(listOf(hInputs), "GP-IN1", kTypeInt32, cfReadAccess | cfFixedSize, 1, "");
+    if (withRecord) {
+        auto pRecord = std::make_unique<LineRecord>();
+        const ParamRecord pointer = pointerRecord(pRecord.get());
+        check(hInput, zvCompSetParam(hInput, pidSharedUserData, &pointer, 1, kCallerFlag));
+        func.m_lineRecords.insert(std::move(pRecord));
+    }
+}
+
+TEST_F(PelkanStandardReactionTest, AnInputWithItsLineRecordReachesTheModelsSourceWriter)
+{
+    TestStandardFunc& func = buildStandard(triggerNodes({"RisingEdge", "FallingEdge"}));
+    func.registerTriggers = true;
+    func.createIOSubSystem = [](TestStandardFunc& f) { createInputs(f, true); };
+    construct(func);
+    func.runHandler = true;
+    setTriggerMode("OnRisingEdge");
+    ASSERT_EQ(func.writtenSources.size(), 1U);
+    EXPECT_EQ(func.writtenSources[0].first, frameStart(2));
+    EXPECT_EQ(func.writtenSources[0].second, func.m_lineRecords.begin()->get());
+    EXPECT_TRUE(messagesFrom("CamPropHandler").empty());
+}
+
+TEST_F(PelkanStandardReactionTest, AnInputWithoutALineRecordIsLoggedAndTheSourceStays)
+{
+    TestStandardFunc& func = buildStandard(triggerNodes({"RisingEdge", "FallingEdge"}));
+    func.registerTriggers = true;
+    func.createIOSubSystem = [](TestStandardFunc& f) { createInputs(f, false); };
+    setRegister(kTriggerActivationAddress, littleEndian(1));
+    construct(func);
+    func.runHandler = true;
+    const uint32_t sourceChanges = changes(frameStart(2));
+    const uint32_t activationChanges = changes(frameStart(3));
+    setTriggerMode("OnRisingEdge");
+    EXPECT_TRUE(func.writtenSources.empty());
+    EXPECT_EQ(changes(frameStart(2)), sourceChanges);
+    const std::vector<std::string> lines = messagesFrom("CamPropHandler");
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0], "CamPropHandler: ERROR: Invalid trigger source mode! BUG in implementation!\n");
+    // The rest still ran.
+    EXPECT_GT(changes(frameStart(3)), activationChanges);
+}
+
 TEST(PelkanStandardBinningTest, ModesGiveTheirFactors)
 {
     using Pair = std::pair<int32_t, int32_t>;
@@ -251,3 +445,4 @@ TEST(PelkanStandardBinningTest, ModesGiveTheirFactors)
 } // namespace
 } // namespace layout_standard
 } // namespace zv::test
+

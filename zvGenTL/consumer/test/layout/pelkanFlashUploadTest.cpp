@@ -92,8 +92,9 @@ TEST(PelkanFlashUploadTest, FirmwareVersionGate)
         std::string message;
         EXPECT_EQ(CheckFlashFirmwareVersion(c.pText, message), c.result) << c.pText;
         EXPECT_NE(message.find(c.pMessagePart), std::string::npos) << c.pText << ": " << message;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_TRUE(message.empty());
+        }
     }
 }
 
