@@ -124,7 +124,79 @@ std::string activationFor(int32_t triggerMode, HOBJ hActivation)
     }
 }
 
+constexpr uint32_t kCameraAutoExposeControlIndex = 3;
+constexpr uint32_t kCameraAutoGainControlIndex = 4;
+constexpr uint32_t kCameraAutoControlParametersIndex = 5;
+constexpr uint32_t kParameterAoiMode = 0;
+constexpr uint32_t kParameterAoi = 1;
+constexpr uint32_t kParameterControllerSpeed = 3;
+constexpr uint32_t kParameterControllerDelay = 4;
+constexpr uint32_t kParameterControllerParameter = 5;
+constexpr uint32_t kParameterGainLowerLimit = 6;
+constexpr uint32_t kParameterGainUpperLimit = 7;
+constexpr uint32_t kParameterExposeLowerLimit = 8;
+constexpr uint32_t kParameterExposeUpperLimit = 9;
+constexpr int32_t kControllerSpeedUser = 3;
+
+bool isImplemented(GenApi::IBase* pFeature)
+{
+    return pFeature != nullptr && GenApi::IsImplemented(pFeature->GetAccessMode());
+}
+
+bool acceptsInt32(HOBJ hProp, int32_t value)
+{
+    ZvValSlot slot{};
+    slot.intVal = value;
+    const ZvValBufferView view{kTypeInt32, 1, &slot};
+    return zvPropValidateVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag) == 0;
+}
+
 } // namespace
+
+int CPelkanStandardFunc::UpdateDeviceAutoControlState(HOBJ hCameraSettings, HOBJ /*hGain*/, bool* pIsAGCOn,
+                                                      HOBJ /*hExposure*/, bool* pIsAECOn)
+{
+    const HOBJ h = hCameraSettings;
+    const int32_t tm = readOr(sibling(h, kCameraTriggerModeIndex), 0);
+    const HOBJ hExposeMode = sibling(h, kCameraExposeModeIndex);
+    const int32_t em = readOr(hExposeMode, 0);
+    const int32_t aec = readOr(sibling(h, kCameraAutoExposeControlIndex), 0);
+    const int32_t agc = readOr(sibling(h, kCameraAutoGainControlIndex), 0);
+    const HOBJ hParameters = sibling(h, kCameraAutoControlParametersIndex);
+    const auto parameter = [&](uint32_t index) { return childEntry(hParameters, index); };
+
+    hide(hExposeMode, tm != 0);
+    const HOBJ hSpeed = parameter(kParameterControllerSpeed);
+    if (hSpeed != INVALID_ID && acceptsInt32(hSpeed, kControllerSpeedUser))
+        check(hSpeed, zvPropRemoveTranslationEntry(hSpeed, "User", kCallerFlag));
+
+    const bool isTriggerWidth = tm == 6 || tm == 7;
+    const bool isWithoutShutter = tm == 0 && em == 2;
+    if (pIsAGCOn != nullptr)
+        *pIsAGCOn = agc == 1;
+    if (pIsAECOn != nullptr)
+        *pIsAECOn = isTriggerWidth || aec == 1 || isWithoutShutter;
+
+    const CameraFeatures& f = m_features;
+    hide(hSpeed, !isImplemented(f.GainAutoSpeed) && !isImplemented(f.ExposureAutoSpeed));
+    hide(parameter(kParameterControllerDelay),
+         !isImplemented(f.GainAutoDelayImages) && !isImplemented(f.ExposureAutoDelayImages));
+    hide(parameter(kParameterControllerParameter), true);
+
+    const bool gainLimitsHidden = agc == 0 || !f.AutoLimitsComplete;
+    hide(parameter(kParameterGainLowerLimit), gainLimitsHidden);
+    hide(parameter(kParameterGainUpperLimit), gainLimitsHidden);
+    if (!isImplemented(f.GainAutoLowerLimit) && parameter(kParameterGainLowerLimit) != INVALID_ID)
+        setFlag(parameter(kParameterGainLowerLimit), cfWriteAccess, false);
+    const bool exposeLimitsHidden = aec == 0 || !f.AutoLimitsComplete || isTriggerWidth || isWithoutShutter;
+    hide(parameter(kParameterExposeLowerLimit), exposeLimitsHidden);
+    hide(parameter(kParameterExposeUpperLimit), exposeLimitsHidden);
+
+    hide(parameter(kParameterAoiMode), true);
+    hide(parameter(kParameterAoi), true);
+    hide(hParameters, agc == 0 && aec == 0);
+    return 0;
+}
 
 int CPelkanStandardFunc::CamPropHandler(int hComponent)
 {

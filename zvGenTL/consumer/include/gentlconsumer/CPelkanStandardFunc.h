@@ -46,6 +46,10 @@ protected:
     // Shows and hides what depends on the changed "Camera" entry hComponent and carries the legacy trigger entries
     // into the FrameStart trigger controls; 0. Tree errors on existing entries pass.
     int CamPropHandler(int hComponent) override;
+    // Visibility of the auto controller's parameters while the camera controls gain and exposure itself, for the
+    // "Camera" list that hCameraSettings lies in; reports whether gain and exposure time are to be hidden. 0.
+    int UpdateDeviceAutoControlState(HOBJ hCameraSettings, HOBJ hGain, bool* pIsAGCOn, HOBJ hExposure,
+                                     bool* pIsAECOn) override;
     // The model's reaction to a changed "Camera" entry; 0.
     virtual int OnCameraPropertyChangedCustom(HOBJ /*hComponent*/) { return 0; }
     // Writes the line of a digital input into the trigger source property hProperty.

@@ -67,6 +67,7 @@ public:
     using CPelkanFunc::m_bayerParity;
     using CPelkanFunc::m_hCameraPropChangedMethod;
     using CPelkanStandardFunc::Construct;
+    using CPelkanStandardFunc::UpdateDeviceAutoControlState;
 
     using CPelkanFunc::m_hDigitalInputs;
     using CPelkanFunc::m_lineRecords;
@@ -427,6 +428,34 @@ TEST_F(PelkanStandardReactionTest, AnInputWithoutALineRecordIsLoggedAndTheSource
     EXPECT_EQ(lines[0], "CamPropHandler: ERROR: Invalid trigger source mode! BUG in implementation!\n");
     // The rest still ran.
     EXPECT_GT(changes(frameStart(3)), activationChanges);
+}
+
+TEST_F(PelkanStandardReactionTest, WithoutShutterTheCameraControllerHidesExposureTimeAndLimits)
+{
+    TestStandardFunc& func = buildTriggers({"RisingEdge", "FallingEdge"});
+    func.runHandler = false;
+    writeInt32(camera(3), 1);
+    writeInt32(camera(kCameraExposeMode), 2);
+    bool gainHidden = true;
+    bool exposeHidden = false;
+    EXPECT_EQ(func.UpdateDeviceAutoControlState(camera(0), camera(6), &gainHidden, camera(12), &exposeHidden), 0);
+    EXPECT_FALSE(gainHidden);
+    EXPECT_TRUE(exposeHidden);
+    const HOBJ hParameters = camera(5);
+    const auto parameter = [&](uint32_t index) { return entryOf(firstEntryOf(hParameters), index); };
+    EXPECT_FALSE(hidden(hParameters));
+    for (const uint32_t index : {0U, 1U, 3U, 4U, 5U, 6U, 7U, 8U, 9U})
+        EXPECT_TRUE(hidden(parameter(index))) << index;
+    EXPECT_FALSE(hidden(parameter(2)));
+
+    // Standard exposure: the camera's exposure control still hides the time; with both controls off the list goes.
+    writeInt32(camera(kCameraExposeMode), 0);
+    EXPECT_EQ(func.UpdateDeviceAutoControlState(camera(0), camera(6), &gainHidden, camera(12), &exposeHidden), 0);
+    EXPECT_TRUE(exposeHidden);
+    writeInt32(camera(3), 0);
+    EXPECT_EQ(func.UpdateDeviceAutoControlState(camera(0), camera(6), &gainHidden, camera(12), &exposeHidden), 0);
+    EXPECT_FALSE(exposeHidden);
+    EXPECT_TRUE(hidden(hParameters));
 }
 
 TEST(PelkanStandardBinningTest, ModesGiveTheirFactors)
