@@ -54,6 +54,10 @@ struct DeviceOnNetworkWaitOptions
 int WaitForDeviceOnNetwork(const std::string& serial, const ILogMsgWriter* pLogWriter,
                            const DeviceOnNetworkWaitOptions& options);
 
+// The Bayer parity of the first name longer than 6 characters that holds "BayerGR" (0), "BayerRG" (1), "BayerGB" (3)
+// or "BayerBG" (2), tried in that order; -1 when none does.
+int32_t BayerParityFromPixelFormatNames(const std::vector<std::string>& names);
+
 // The request information values the GenTL driver offers for the device end pDeviceFunc: 3, 5, 6 and 8, and 7 for a
 // device-specific layout.
 bool IsPelkanRequestInfoPropertySupported(int code, const CDeviceFuncObj* pDeviceFunc);
@@ -112,6 +116,14 @@ public:
     // list of hSetting and the shadow, then runs SyncAutoGainControlFromDevice; its result. Errors pass.
     int ReadSettingFromDevice(HOBJ hSetting);
     void OnDigitalOutputsWrite(HOBJ hSetting) override;
+
+    // ---- Device information ----
+
+    // "Camera" at entry 8 of the driver's "Info" list: the camera's "DeviceControl" features (else a list of its
+    // own when the sensor size or colour filter is known) and the classic sensor entries; sets m_bayerParity.
+    // A Ezv is logged and passes; a GenICam error becomes EInternalError (-2124). The list is gone after either.
+    virtual void CreateCustomInfoElements();
+    void CreateDeviceSpecificLists() override;
 
     // ---- Digital I/O ----
 

@@ -35,6 +35,7 @@ public:
     using CGenTLFunc::m_acquisitionIdleTimeMax_ms;
     using CGenTLFunc::m_acquisitionLock;
     using CGenTLFunc::m_boWaitingForPendingRequests;
+    using CGenTLFunc::m_hDeviceControlList;
     using CGenTLFunc::m_pDevicePelkan;
     using CGenTLFunc::m_pendingRequestCount;
     using CGenTLFunc::m_pendingRequestsDoneEvent;
@@ -44,6 +45,8 @@ public:
     using CPelkanFunc::GetStreamPayloadSize;
     using CPelkanFunc::InvalidateAppliedSetting;
     using CPelkanFunc::m_appliedSetting;
+    using CPelkanFunc::m_bayerParity;
+    using CPelkanFunc::m_hSensorColorPattern;
     using CPelkanFunc::m_captureFormats;
     using CPelkanFunc::m_chunkNodes;
     using CPelkanFunc::m_dispatchPendingCount;
