@@ -39,6 +39,7 @@ public:
     using CGenTLFunc::m_pendingRequestCount;
     using CGenTLFunc::m_pendingRequestsDoneEvent;
     using CGenTLFunc::m_pixelFormatHashTable;
+    using CGenTLFunc::m_postProcessingThread;
     using CGenTLFunc::m_rawFormat;
     using CGenTLFunc::m_streamChannels;
     using CGenICamFunc::CheckAcquisitionIdleTime;
