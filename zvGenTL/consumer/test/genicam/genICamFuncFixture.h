@@ -220,9 +220,8 @@ protected:
             m_pFunc = pFunc.get();
             return pFunc;
         };
+        // The construction opens the streams (before it starts post-processing).
         m_pDriver = std::make_unique<TestDriver>(device, config);
-        if (streamCount > 0)
-            m_pFunc->CreateStreams(false);
         return *m_pFunc;
     }
 
