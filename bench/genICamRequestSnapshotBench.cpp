@@ -184,8 +184,8 @@ protected:
         }
         client().setCallLogging(true);
         auto* pData = dynamic_cast<CGenICamFunc::CDataGenICam*>(func().GetData(head.GetRequestNr()));
-        if (pData == nullptr || pData->m_format.width != kWidth || pData->m_format.offsetX != kOffsetX ||
-            pData->m_requestTimeout_ms != 2000 || pData->m_format.gain != kGain)
+        if (pData == nullptr || pData->m_width != kWidth || pData->m_imageOffsetX != kOffsetX ||
+            pData->m_imageRequestTimeout_ms != 2000 || pData->m_gain != kGain)
             state.SkipWithError("the snapshot does not hold the device's values");
     }
 };

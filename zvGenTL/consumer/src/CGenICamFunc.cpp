@@ -11,6 +11,7 @@
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/GenICamAdapterTLI.h"
 #include "gentlconsumer/GenTLPort.h"
+#include "gentlconsumer/ProcHeadGenTLConsumer.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/nodeMapLookups.h"
 
@@ -27,6 +28,8 @@ constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kListReadWriteNoSerialize = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
 constexpr uint32_t kComponentTypeList = 0x20000;
 constexpr uint32_t kMethodIndexFirstFree = 0xFFFE;
+// "The request couldn't be processed (internal error)".
+constexpr int32_t kResultInternalError = static_cast<int32_t>(0x80000000u);
 
 bool isReadable(GenApi::IBase* pNode)
 {
@@ -81,7 +84,7 @@ void CGenICamFunc::BuildLayout()
         m_hPayloadSizeCallback =
             GenApi::Register(pPayloadSize, *this, &CGenICamFunc::OnPayloadSizeChanged, GenApi::cbPostOutsideLock);
     CreateCameraList();
-    // TODO: starts the post-processing thread once the acquisition engine provides StartPostProcessingThread.
+    StartPostProcessingThread();
 }
 
 void CGenICamFunc::ReleaseDeviceModuleMethod()
@@ -216,9 +219,19 @@ void CGenICamFunc::WriteSettingLocatorCode(const LocatorCodeWriter& writeLocator
     }
 }
 
-int CGenICamFunc::Execute(CProcHead& /*head*/)
+int CGenICamFunc::Execute(CProcHead& head)
 {
-    // TODO: hands the request and its data object to the acquisition engine's ProcessRequest once it exists.
+    auto* pData = dynamic_cast<CGenICamDeviceData*>(GetData(head.GetRequestNr()));
+    auto* pHead = dynamic_cast<ProcHeadGenTLConsumer*>(&head);
+    if (pData == nullptr || pHead == nullptr) {
+        // Not a request of this device end: it goes back at once instead of waiting for a buffer that never comes.
+        GetLogWriter().writeError("%s: request %d has no data object of the layout; not processed.\n", "Execute",
+                                  static_cast<int>(head.GetRequestNr()));
+        UncountPendingRequest(head);
+        GetDriver()->QueueRequestResult(kResultInternalError, &head, 1);
+        return 0;
+    }
+    ProcessRequest(*pData, *pHead);
     return 0;
 }
 
@@ -241,7 +254,7 @@ TImageBufferPixelFormat CGenICamFunc::GetTransferFormat(HOBJ /*hSetting*/)
     } catch (const GenICam::GenericException&) {
         return ibpfRaw;
     }
-    return static_cast<TImageBufferPixelFormat>(data.m_format.pixelFormat);
+    return data.m_pixelFormat;
 }
 
 int CGenICamFunc::DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount)
@@ -255,27 +268,8 @@ int CGenICamFunc::DeviceControl(int32_t code, const int64_t* pArguments, int32_t
 
 uint32_t CGenICamFunc::GetRawFormat()
 {
-    if (m_rawFormat != 0)
-        return m_rawFormat;
-    // TODO: the acquisition engine's GetRawFormatFromGenICamPixelFormat replaces this lookup once it exists.
-    const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
-    if (!pPixelFormat || !isReadable(pPixelFormat))
-        return 0;
-    const GenApi::IEnumEntry* pEntry = pPixelFormat->GetCurrentEntry();
-    const std::string name = pEntry != nullptr ? std::string(pEntry->GetSymbolic().c_str()) : std::string();
-    uint32_t rawFormat = 0;
-    if (name.rfind("Mono", 0) == 0)
-        rawFormat = 1;
-    else if (name.rfind("Bayer", 0) == 0)
-        rawFormat = 2;
-    else if (name.rfind("RGB", 0) == 0 || name.rfind("BGR", 0) == 0)
-        rawFormat = 4;
-    else if (name.rfind("YUV", 0) == 0 || name.rfind("YCbCr", 0) == 0)
-        rawFormat = 5;
-    else
-        GetLogWriter().writeWarning("%s: Unhandled pixel format detected: 0x%x.\n", "GetRawFormat",
-                                    static_cast<unsigned>(pPixelFormat->GetIntValue(false, false)));
-    m_rawFormat = rawFormat;
+    if (m_rawFormat == 0)
+        m_rawFormat = GetRawFormatFromGenICamPixelFormat(true);
     return m_rawFormat;
 }
 

@@ -135,12 +135,11 @@ uint64_t CGenICamFunc::LookUpPixelFormat(int64_t value, const GenApi::CEnumerati
 
 void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamIndex)
 {
-    ImageFormatInfo& format = data.m_format;
     const GenApi::CIntegerPtr noNode;
-    format.offsetX = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetX : noNode);
-    format.offsetY = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetY : noNode);
-    format.width = readLow32(m_mandatoryFeatures.m_pWidth);
-    format.height = readLow32(m_mandatoryFeatures.m_pHeight);
+    data.m_imageOffsetX = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetX : noNode);
+    data.m_imageOffsetY = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetY : noNode);
+    data.m_width = readLow32(m_mandatoryFeatures.m_pWidth);
+    data.m_height = readLow32(m_mandatoryFeatures.m_pHeight);
 
     const int32_t pixelFormatNamespace = static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace());
     const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
@@ -152,8 +151,8 @@ void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamInde
             const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
             pfnc = LookUpPixelFormat(value, pPixelFormat);
         }
-        format.pixelFormat = PixelFormatToImageBufferFormat(pixelFormatNamespace, pfnc);
-        format.bayerParity = GetBayerParity(pixelFormatNamespace, pfnc);
+        data.m_pixelFormat = PixelFormatToImageBufferFormat(pixelFormatNamespace, pfnc);
+        data.m_bayerParity = GetBayerParity(pixelFormatNamespace, pfnc);
     } else {
         StreamChannelData* pChannel =
             streamIndex < m_streamChannels.size() ? m_streamChannels[streamIndex].get() : nullptr;
@@ -162,26 +161,25 @@ void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamInde
         if (pChannel != nullptr && pChannel->DefinesPixelFormat() &&
             pChannel->GetStreamInfo(static_cast<STREAM_INFO_CMD>(kStreamInfoPixelFormat), &streamFormat, &size) ==
                 GC_ERR_SUCCESS) {
-            format.pixelFormat = PixelFormatToImageBufferFormat(pixelFormatNamespace, streamFormat);
-            format.bayerParity = GetBayerParity(pixelFormatNamespace, streamFormat);
+            data.m_pixelFormat = PixelFormatToImageBufferFormat(pixelFormatNamespace, streamFormat);
+            data.m_bayerParity = GetBayerParity(pixelFormatNamespace, streamFormat);
         } else {
             UpdateImageFormatInfoFallback(data);
         }
     }
-    format.gain = m_pGenICamAdapter->GetGain();
+    data.m_gain = m_pGenICamAdapter->GetGain();
     data.m_exposeTime_us = toInt32(m_pGenICamAdapter->GetExposureTime());
 }
 
 void CGenICamFunc::UpdateImageFormatInfoFallback(CDataGenICam& data)
 {
-    ImageFormatInfo& format = data.m_format;
-    format.bayerParity = -1;
+    data.m_bayerParity = -1;
     if (m_pPixelColorFilter && isReadable(m_pPixelColorFilter))
-        format.bayerParity = BayerParityFromString(m_pPixelColorFilter->ToString(false, false).c_str());
+        data.m_bayerParity = BayerParityFromString(m_pPixelColorFilter->ToString(false, false).c_str());
     const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
-    format.pixelFormat = 0;
+    data.m_pixelFormat = ibpfRaw;
     if (pPixelFormat && isReadable(pPixelFormat))
-        format.pixelFormat = PixelFormatToImageBufferFormat(
+        data.m_pixelFormat = PixelFormatToImageBufferFormat(
             static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()),
             static_cast<uint64_t>(pPixelFormat->GetIntValue(false, false)));
 }
@@ -194,8 +192,8 @@ void CGenICamFunc::SnapshotRequestSetting(CProcHead& head)
     int32_t exposeTime_us = 0;
     if (IsTLParamsLocked()) {
         m_layoutSnapshot.m_exposeTime_us = toInt32(m_pGenICamAdapter->GetExposureTime());
-        m_layoutSnapshot.m_format.gain = m_pGenICamAdapter->GetGain();
-        pData->m_format = m_layoutSnapshot.m_format;
+        m_layoutSnapshot.m_gain = m_pGenICamAdapter->GetGain();
+        pData->CopyImageFormat(m_layoutSnapshot);
         exposeTime_us = m_layoutSnapshot.m_exposeTime_us;
     } else {
         UpdateImageFormatInfo(*pData);
@@ -203,10 +201,10 @@ void CGenICamFunc::SnapshotRequestSetting(CProcHead& head)
     }
     // The head marks only what differs from what it holds.
     head.SetExposeTime_us(exposeTime_us);
-    head.SetGain_dB(pData->m_format.gain);
+    head.SetGain_dB(pData->m_gain);
 
     const HOBJ hCamera = entryOf(head.GetSettingFirstEntry(), kSettingCameraIndex);
-    pData->m_requestTimeout_ms = readInt32(entryOf(listOf(hCamera), m_timeoutPropertyIndex));
+    pData->m_imageRequestTimeout_ms = readInt32(entryOf(listOf(hCamera), m_timeoutPropertyIndex));
 }
 
 // ---- Payload size cache ----

@@ -56,7 +56,7 @@ int CGenTLFunc::Prepare(CProcHead& head)
         if (mode != kModeUpdateBufferLayout && m_pendingRequests.insert(head.GetRequestNr()).second)
             ++m_pendingRequestCount;
     }
-    if (auto* pData = dynamic_cast<CData*>(GetData(head.GetRequestNr()))) {
+    if (auto* pData = dynamic_cast<CGenICamDeviceData*>(GetData(head.GetRequestNr()))) {
         pData->m_streamChannelIndex = static_cast<uint32_t>(head.GetRequestQueue());
         head.SetDeliveredPixelFormat(pData->m_pixelFormat);
     }
@@ -88,7 +88,7 @@ void CGenTLFunc::OnRequestFinished(CProcHead& head)
 
 int CGenTLFunc::PrepareBuffer(CProcHead& head)
 {
-    auto* pData = dynamic_cast<CData*>(GetData(head.GetRequestNr()));
+    auto* pData = dynamic_cast<CGenICamDeviceData*>(GetData(head.GetRequestNr()));
     if (pData == nullptr)
         throw EInternalError("PrepareBuffer: the request has no data of the function object");
     CImageLayout2D& layout = pData->m_secondLayout;

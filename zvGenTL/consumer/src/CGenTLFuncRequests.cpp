@@ -62,12 +62,13 @@ void CGenTLFunc::ProcessRequest(CGenICamDeviceData& data, ProcHeadGenTLConsumer&
         {
             std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
             PrepareRequestLayout(head, data, data.CaptureLayout());
+            // Counted out before the chain runs: the chain may give the request back, and it may be prepared
+            // again, before the chain returns here.
+            UncountPendingRequest(head);
         }
         // Without a next stage there is nothing to run the request through.
         if (CFuncObj* pNext = GetSuccessor())
             pNext->Execute(head);
-        std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        FinishRequestBookkeeping();
         return;
     }
     std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
@@ -95,7 +96,7 @@ void CGenTLFunc::ProcessRequest(CGenICamDeviceData& data, ProcHeadGenTLConsumer&
                     GetLogWriter().writeError("%s: Failed to start acquisition engine: %d.\n", "ProcessRequest",
                                               started);
             }
-            FinishRequestBookkeeping();
+            UncountPendingRequest(head);
             return;
         }
         result = kResultInternalError;
@@ -103,16 +104,7 @@ void CGenTLFunc::ProcessRequest(CGenICamDeviceData& data, ProcHeadGenTLConsumer&
     if (CImageLayout2D* pLayout = head.GetCurrentLayout())
         pLayout->ReleaseBuffer();
     GetDriver()->QueueRequestResult(result, &head, kCountAsError);
-    FinishRequestBookkeeping();
-}
-
-void CGenTLFunc::FinishRequestBookkeeping()
-{
-    // Never below 0: a request taken back twice must not wrap the count.
-    if (m_pendingRequestCount > 0)
-        --m_pendingRequestCount;
-    if (m_boWaitingForPendingRequests && m_pendingRequestCount == 0)
-        m_pendingRequestsDoneEvent.set();
+    UncountPendingRequest(head);
 }
 
 bool CGenTLFunc::PrepareBuffer(ProcHeadGenTLConsumer& head, CGenICamDeviceData& data)

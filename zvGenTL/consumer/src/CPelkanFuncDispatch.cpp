@@ -6,7 +6,9 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "driverframework/requestTemplate.h"
+#include "gentlconsumer/CGenICamDeviceData.h"
 #include "gentlconsumer/DevicePelkan.h"
+#include "gentlconsumer/ProcHeadGenTLConsumer.h"
 #include "kelvane/kelvane.h"
 
 #include <mutex>
@@ -111,7 +113,16 @@ void CPelkanFunc::CountRequestHandedOver()
 
 int CPelkanFunc::HandOverRequest(CProcHead& head)
 {
-    return GetSuccessor() ? GetSuccessor()->Execute(head) : 0;
+    auto* pData = dynamic_cast<CGenICamDeviceData*>(GetData(head.GetRequestNr()));
+    auto* pHead = dynamic_cast<ProcHeadGenTLConsumer*>(&head);
+    if (pData == nullptr || pHead == nullptr) {
+        GetLogWriter().writeError("%s: request %d is no request of this device; not processed.\n",
+                                  "ThreadDispatchRequests", static_cast<int>(head.GetRequestNr()));
+        FinishRequestUnprocessed(head, rrError);
+        return -1;
+    }
+    ProcessRequest(*pData, *pHead);
+    return 0;
 }
 
 void CPelkanFunc::FinishRequestUnprocessed(CProcHead& head, int32_t result)

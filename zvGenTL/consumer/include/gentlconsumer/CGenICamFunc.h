@@ -1,6 +1,7 @@
 #pragma once
 
 #include "driverframework/CCameraDeviceFuncObj.h"
+#include "gentlconsumer/CGenICamDeviceData.h"
 #include "gentlconsumer/CGenICamFirmwareUpdate.h"
 #include "gentlconsumer/CGenTLFunc.h"
 #include "gentlconsumer/firmwareHashText.h"
@@ -52,27 +53,29 @@ struct TransportLayerParameterNodes
 class CGenICamFunc : public CGenTLFunc
 {
 public:
-    // The image format of one request as the device delivers it.
-    struct ImageFormatInfo
-    {
-        int32_t pixelFormat = 0;
-        int32_t bayerParity = -1;
-        int32_t offsetX = 0;
-        int32_t offsetY = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        double gain = 0.0;
-    };
-
-    // Per-request data of the layout.
-    class CDataGenICam : public CCameraDeviceFuncObj::CCameraDeviceData
+    // Per-request data of the layout. The base holds the image-format block (pixel format, Bayer parity, offsets,
+    // size) and the request time-out; the gain completes the block.
+    class CDataGenICam : public CGenTLFunc::CGenICamDeviceData
     {
     public:
         static constexpr int32_t kDefaultRequestTimeout_ms = 2000;
 
-        ImageFormatInfo m_format;
+        CDataGenICam() { m_imageRequestTimeout_ms = kDefaultRequestTimeout_ms; }
+
+        // Takes over the image-format block of source, the gain included.
+        void CopyImageFormat(const CDataGenICam& source)
+        {
+            m_pixelFormat = source.m_pixelFormat;
+            m_bayerParity = source.m_bayerParity;
+            m_imageOffsetX = source.m_imageOffsetX;
+            m_imageOffsetY = source.m_imageOffsetY;
+            m_width = source.m_width;
+            m_height = source.m_height;
+            m_gain = source.m_gain;
+        }
+
+        double m_gain = 0.0;
         int32_t m_exposeTime_us = 0;
-        int32_t m_requestTimeout_ms = kDefaultRequestTimeout_ms;
     };
 
     // Hooked features and their wait modes (1: wait whenever requests are pending).

@@ -356,8 +356,9 @@ protected:
     // Reads "AcquisitionIdleTimeMax_ms" of hSystemList (the active system settings); 0, or the code of a caught
     // Ezv after an error line.
     virtual int UpdateSystemSettings(HOBJ hSystemList);
-    // Counts the request out when it was counted as pending: true then; the waiter is woken on the step to 0.
-    // Under m_acquisitionLock.
+    // The one request-return bookkeeping, whatever path gives the request back (processed, finished, discarded):
+    // counts it out when it was counted as pending, true then; the waiter is woken on the step to 0. Takes
+    // m_acquisitionLock.
     bool UncountPendingRequest(const CProcHead& head);
 
     GenTLProducerAdapter* m_pProducer;
@@ -418,8 +419,6 @@ private:
     void ReleaseConstructionResources();
     static void* EventListenerThreadEntry(void* pArgument);
     static void* ErrorListenerThreadEntry(void* pArgument);
-    // The request-return bookkeeping of ProcessRequest; under m_acquisitionLock.
-    void FinishRequestBookkeeping();
     // The system settings list (the driver's "System" template).
     HOBJ SystemSetting(uint32_t position) const;
     // Derives the raw format of the current pixel format again and lets the driver update its component flags.

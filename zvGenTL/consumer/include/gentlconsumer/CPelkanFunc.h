@@ -280,8 +280,8 @@ protected:
     virtual void UpdateSensorCustom(CData& data, CProcHead& head) = 0;
     // True: UpdateSensor ends at once.
     virtual bool UpdateSensorPrologue() { return false; }
-    // Hands a dispatched request to the acquisition: the successor's Execute until the GenTL acquisition engine
-    // takes requests itself.
+    // Hands a dispatched request with its data object to the acquisition engine (ProcessRequest); a request
+    // without them leaves with rrError.
     virtual int HandOverRequest(CProcHead& head);
     // A request that leaves without reaching the acquisition, with rrError or rrRequestAborted: its result is queued
     // at the driver.

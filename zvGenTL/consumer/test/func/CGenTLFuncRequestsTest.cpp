@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zv::test {
@@ -119,7 +123,7 @@ TEST_F(RequestTest, TrialPreparesTheLayoutAndRunsTheChainWithoutAnyProducerCall)
     CountingStage next;
     replaceSuccessor(&next);
     setMode(3);
-    func().m_pendingRequestCount = 1;
+    func().Prepare(request);
     func().ProcessRequest(data, request);
     EXPECT_EQ(producerCalls("DS"), 0u) << ::testing::PrintToString(client().callLog());
     ASSERT_EQ(request.GetCurrentLayout(), &data.CaptureLayout());
@@ -184,7 +188,7 @@ TEST_F(RequestTest, NoStreamsGiveNotSupportedAndTheCountBack)
 {
     open(0);
     ProcHeadGenTLConsumer& request = head(256);
-    func().m_pendingRequestCount = 1;
+    func().Prepare(request);
     func().ProcessRequest(dataOf(request), request);
     EXPECT_EQ(postedResults(), std::vector<int32_t>{kResultNotSupported});
     EXPECT_EQ(func().m_pendingRequestCount, 0u);
@@ -319,10 +323,65 @@ TEST_F(RequestTest, FailedQueueReleasesTheLayoutAndKeepsTheAnnouncement)
     client().injectError("DSQueueBuffer", 0, GC_ERR_ERROR, "no queue");
     client().injectError("TLIZV_DSQueueBufferEx", 0, GC_ERR_ERROR, "no queue");
     ProcHeadGenTLConsumer& request = head();
-    func().m_pendingRequestCount = 1;
+    func().Prepare(request);
     func().ProcessRequest(dataOf(request), request);
     EXPECT_EQ(postedResults(), std::vector<int32_t>{kResultInternalError});
     EXPECT_NE(request.m_hBuf, nullptr);
+    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+}
+
+// Every return path counts a request out once: processed and queued, processed and refused, finished or
+// discarded by the driver core. A buffer-layout update is never counted. The waiter wakes on the step to 0 only.
+TEST_F(RequestTest, EveryReturnPathCountsARequestOutOnceAndTheWaiterWakesAtZero)
+{
+    open(1);
+    ProcHeadGenTLConsumer& queued = head();
+    ProcHeadGenTLConsumer& layoutOnly = head();
+    ProcHeadGenTLConsumer& refused = head();
+    ProcHeadGenTLConsumer& discarded = head();
+    auto prepare = [this](ProcHeadGenTLConsumer& request, int32_t mode) {
+        setMode(mode);
+        func().Prepare(request);
+    };
+    prepare(queued, 0);
+    prepare(layoutOnly, 4);
+    prepare(refused, 0);
+    prepare(discarded, 0);
+    ASSERT_EQ(func().m_pendingRequestCount, 3u);
+
+    std::future<int> waiter = std::async(std::launch::async, [this] { return func().IsAcquisitionPending(); });
+    for (bool registered = false; !registered; std::this_thread::yield()) {
+        const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLock);
+        registered = func().m_boWaitingForPendingRequests;
+    }
+    auto process = [this](ProcHeadGenTLConsumer& request, int32_t mode) {
+        setMode(mode);
+        func().ProcessRequest(dataOf(request), request);
+    };
+    process(queued, 0);
+    EXPECT_NE(queued.m_hBuf, nullptr);
+    process(layoutOnly, 4);
+    EXPECT_EQ(func().m_pendingRequestCount, 2u);
+    // The driver core gives both back later; they were counted out (or never in) already.
+    func().OnRequestFinished(queued);
+    func().OnRequestFinished(layoutOnly);
+    EXPECT_EQ(func().m_pendingRequestCount, 2u);
+
+    client().injectError("DSQueueBuffer", 0, GC_ERR_ERROR, "no queue");
+    client().injectError("TLIZV_DSQueueBufferEx", 0, GC_ERR_ERROR, "no queue");
+    process(refused, 0);
+    EXPECT_EQ(postedResults(), std::vector<int32_t>{kResultInternalError});
+    func().OnRequestFinished(refused);
+    func().OnRequestDiscarded(refused);
+    EXPECT_EQ(func().m_pendingRequestCount, 1u);
+    EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+    func().OnRequestDiscarded(discarded);
+    EXPECT_EQ(waiter.get(), 0);
+    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+    EXPECT_TRUE(func().m_pendingRequests.empty());
+    // A return after the count reached 0 leaves it there.
+    func().OnRequestFinished(discarded);
     EXPECT_EQ(func().m_pendingRequestCount, 0u);
 }
 

@@ -51,7 +51,10 @@ public:
     using CGenTLFunc::m_streamChannels;
     using CGenTLFunc::m_boUserControlledAcquisition;
     using CGenTLFunc::m_framesToRiruvur;
+    using CGenTLFunc::m_acquisitionLock;
+    using CGenTLFunc::m_boWaitingForPendingRequests;
     using CGenTLFunc::m_pendingRequestCount;
+    using CGenTLFunc::m_pendingRequests;
     using CGenTLFunc::m_postProcessingThread;
     using CGenTLFunc::m_rawFormat;
 

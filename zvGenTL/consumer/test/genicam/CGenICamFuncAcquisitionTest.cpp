@@ -258,7 +258,7 @@ TEST_F(GenICamFuncAcquisitionTest, LockMakesRequestCountReadOnlyWritesTheDeviceA
     EXPECT_TRUE(func().IsTLParamsLocked());
     EXPECT_FALSE(hasFlag(hRequestCount, cfWriteAccess));
     EXPECT_EQ(writesAt(kTLParamsLockedAddress).back(), 1u);
-    EXPECT_EQ(func().GetLayoutSnapshot().m_format.width, 320);
+    EXPECT_EQ(func().GetLayoutSnapshot().m_width, 320);
 
     EXPECT_EQ(func().SetTLParamsLocked(false), 0);
     EXPECT_FALSE(func().IsTLParamsLocked());
@@ -275,7 +275,7 @@ TEST_F(GenICamFuncAcquisitionTest, WithoutTLParamsLockedTheFlagStaysFalseButRequ
     func().SetTLParamsLocked(true);
     EXPECT_FALSE(func().IsTLParamsLocked());
     EXPECT_FALSE(hasFlag(hRequestCount, cfWriteAccess));
-    EXPECT_EQ(func().GetLayoutSnapshot().m_format.width, 64);
+    EXPECT_EQ(func().GetLayoutSnapshot().m_width, 64);
     func().SetTLParamsLocked(false);
     EXPECT_TRUE(hasFlag(hRequestCount, cfWriteAccess));
 }
@@ -351,12 +351,12 @@ TEST_F(GenICamFuncAcquisitionTest, FormatKeepsTheLowWordAndMissingOffsetsAreZero
     setRegister(0x80, littleEndian64((uint64_t{1} << 32) + 10));
     func().GetGenICamAdapter()->InvalidateNodes();
     CGenICamFunc::CDataGenICam data;
-    data.m_format.offsetX = 7;
+    data.m_imageOffsetX = 7;
     func().UpdateImageFormatInfo(data);
-    EXPECT_EQ(data.m_format.width, 10);
-    EXPECT_EQ(data.m_format.height, 48);
-    EXPECT_EQ(data.m_format.offsetX, 0);
-    EXPECT_EQ(data.m_format.offsetY, 0);
+    EXPECT_EQ(data.m_width, 10);
+    EXPECT_EQ(data.m_height, 48);
+    EXPECT_EQ(data.m_imageOffsetX, 0);
+    EXPECT_EQ(data.m_imageOffsetY, 0);
 }
 
 TEST_F(GenICamFuncAcquisitionTest, MissingPixelFormatValueIsAddedAndTheTableLogged)
@@ -366,8 +366,8 @@ TEST_F(GenICamFuncAcquisitionTest, MissingPixelFormatValueIsAddedAndTheTableLogg
     CGenICamFunc::CDataGenICam data;
     func().UpdateImageFormatInfo(data);
     EXPECT_EQ(func().m_pixelFormatHashTable.count(kMono8), 1u);
-    EXPECT_EQ(data.m_format.pixelFormat, ibpfMono8);
-    EXPECT_EQ(data.m_format.bayerParity, -1);
+    EXPECT_EQ(data.m_pixelFormat, ibpfMono8);
+    EXPECT_EQ(data.m_bayerParity, -1);
     EXPECT_TRUE(logged('I', "Mono8"));
 }
 
@@ -384,7 +384,7 @@ TEST_F(GenICamFuncAcquisitionTest, StreamDefinedPixelFormatServesADeviceWithoutO
     build(options, 1);
     CGenICamFunc::CDataGenICam data;
     func().UpdateImageFormatInfo(data);
-    EXPECT_EQ(data.m_format.pixelFormat, ibpfMono16);
+    EXPECT_EQ(data.m_pixelFormat, ibpfMono16);
 }
 
 TEST_F(GenICamFuncAcquisitionTest, ColourFilterGivesTheParityWhenNothingGivesTheFormat)
@@ -397,8 +397,8 @@ TEST_F(GenICamFuncAcquisitionTest, ColourFilterGivesTheParityWhenNothingGivesThe
     func().GetGenICamAdapter()->InvalidateNodes();
     CGenICamFunc::CDataGenICam data;
     func().UpdateImageFormatInfo(data);
-    EXPECT_EQ(data.m_format.bayerParity, 1);
-    EXPECT_EQ(data.m_format.pixelFormat, 0);
+    EXPECT_EQ(data.m_bayerParity, 1);
+    EXPECT_EQ(data.m_pixelFormat, 0);
 }
 
 TEST_F(GenICamFuncAcquisitionTest, UnlockedRequestReadsTheDeviceAndMarksOnlyChangedValues)
@@ -411,8 +411,8 @@ TEST_F(GenICamFuncAcquisitionTest, UnlockedRequestReadsTheDeviceAndMarksOnlyChan
     func().SnapshotRequestSetting(first);
     auto* pData = dynamic_cast<CGenICamFunc::CDataGenICam*>(func().GetData(first.GetRequestNr()));
     ASSERT_NE(pData, nullptr);
-    EXPECT_EQ(pData->m_format.width, 64);
-    EXPECT_EQ(pData->m_requestTimeout_ms, 321);
+    EXPECT_EQ(pData->m_width, 64);
+    EXPECT_EQ(pData->m_imageRequestTimeout_ms, 321);
     first.FlushRequestInfo();
     func().SnapshotRequestSetting(first);
     EXPECT_EQ(first.GetInfoDirtyMask() & 0x24u, 0u);
@@ -425,7 +425,7 @@ TEST_F(GenICamFuncAcquisitionTest, UnlockedRequestReadsTheDeviceAndMarksOnlyChan
     func().SnapshotRequestSetting(first);
     EXPECT_EQ(first.GetInfoDirtyMask() & 0x24u, 0x4u);
     EXPECT_EQ(pData->m_exposeTime_us, 1500);
-    EXPECT_DOUBLE_EQ(pData->m_format.gain, 3.5);
+    EXPECT_DOUBLE_EQ(pData->m_gain, 3.5);
 }
 
 TEST_F(GenICamFuncAcquisitionTest, LockedRequestTakesTheSnapshotWithTheLastGainAndExposure)
@@ -442,8 +442,8 @@ TEST_F(GenICamFuncAcquisitionTest, LockedRequestTakesTheSnapshotWithTheLastGainA
     func().SnapshotRequestSetting(head);
     auto* pData = dynamic_cast<CGenICamFunc::CDataGenICam*>(func().GetData(head.GetRequestNr()));
     ASSERT_NE(pData, nullptr);
-    EXPECT_EQ(pData->m_format.width, 64);
-    EXPECT_DOUBLE_EQ(pData->m_format.gain, 6.0);
+    EXPECT_EQ(pData->m_width, 64);
+    EXPECT_DOUBLE_EQ(pData->m_gain, 6.0);
     EXPECT_EQ(func().GetLayoutSnapshot().m_exposeTime_us, 250);
     EXPECT_EQ(client().callCount("GCReadPort"), readsBefore);
     EXPECT_EQ(head.GetInfoDirtyMask() & 0x24u, 0x24u);
@@ -468,7 +468,7 @@ TEST_F(GenICamFuncAcquisitionTest, ConcurrentRequestsShareTheHashTableSafely)
                 }
                 CGenICamFunc::CDataGenICam data;
                 func().UpdateImageFormatInfo(data);
-                if (data.m_format.pixelFormat == ibpfMono8)
+                if (data.m_pixelFormat == ibpfMono8)
                     ++good;
             }
         });
@@ -544,6 +544,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdleWithoutStop,
                                            IdleCase{"UserControlled", 0, true, false, 0},
                                            IdleCase{"BufferInUse", 0, false, true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Requests ----
+
+// The results the requests went back to the driver with, oldest first.
+std::vector<int32_t> postedResults(CDriver& driver)
+{
+    std::vector<int32_t> results;
+    CRQItem item;
+    while (driver.GetControlQueue().pop(0, &item) == CRQItemQueue::kPopTaken)
+        if (item.function == CRQItem::qfRequestProcessed)
+            results.push_back(static_cast<int32_t>(item.p1));
+    return results;
+}
+
+TEST_F(GenICamFuncAcquisitionTest, ExecuteQueuesTheRequestWithTheLayoutsSettingAndCountsItOut)
+{
+    build({}, 1);
+    func().CreateFeatureLists(func().GetCameraList());
+    ProcHeadGenTLConsumer& request = makeHead();
+    writeInt32(timeoutOf(request), 321);
+    func().SnapshotRequestSetting(request);
+    func().Prepare(request);
+    ASSERT_EQ(func().m_pendingRequestCount, 1u);
+    client().setCallLogging(true);
+    EXPECT_EQ(func().Execute(request), 0);
+    EXPECT_NE(request.m_hBuf, nullptr);
+    EXPECT_EQ(postedResults(*m_pDriver), std::vector<int32_t>{});
+    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+    auto* pData = dynamic_cast<CGenICamFunc::CDataGenICam*>(func().GetData(request.GetRequestNr()));
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(request.GetCurrentLayout(), &pData->CaptureLayout());
+    // The engine queues with the time-out the layout copied from the request's setting.
+    EXPECT_EQ(pData->m_imageRequestTimeout_ms, 321);
+    EXPECT_EQ(client().callCount("DSQueueBuffer") + client().callCount("TLIZV_DSQueueBufferEx"), 1u);
+}
+
+TEST_F(GenICamFuncAcquisitionTest, ExecuteWithoutStreamsGivesNotSupportedAndTheCountBack)
+{
+    build({}, 0);
+    ProcHeadGenTLConsumer& request = makeHead();
+    func().Prepare(request);
+    EXPECT_EQ(func().Execute(request), 0);
+    EXPECT_EQ(postedResults(*m_pDriver), std::vector<int32_t>{static_cast<int32_t>(0x80000007u)});
+    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+}
+
+TEST_F(GenICamFuncAcquisitionTest, PostProcessingThreadRunsFromConstructionWithStreams)
+{
+    build({}, 1);
+    EXPECT_TRUE(func().m_postProcessingThread.isRunning());
+}
 
 } // namespace
 } // namespace zv::test

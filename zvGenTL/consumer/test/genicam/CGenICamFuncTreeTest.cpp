@@ -193,5 +193,15 @@ TEST_F(GenICamFuncTest, DeviceModuleChangeMethodGoesWithTheLayout)
     EXPECT_FALSE(hasComponentAt(hMethod));
 }
 
+TEST_F(GenICamFuncTest, ListAccessBuildsTheFeatureListsUnderCamera)
+{
+    build({}, 2);
+    func().InitExternalListAccess(INVALID_ID);
+    const HOBJ hGenTL = child(func().GetCameraList(), "GenTL");
+    EXPECT_NE(child(func().GetCameraList(), "GenICam"), INVALID_ID);
+    ASSERT_NE(hGenTL, INVALID_ID);
+    EXPECT_EQ(entryNames(child(hGenTL, "DataStreams")).size(), 2u);
+}
+
 } // namespace
 } // namespace zv::test

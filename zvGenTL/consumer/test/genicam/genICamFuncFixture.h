@@ -39,6 +39,7 @@ public:
     using CGenTLFunc::m_pendingRequestCount;
     using CGenTLFunc::m_pendingRequestsDoneEvent;
     using CGenTLFunc::m_pixelFormatHashTable;
+    using CGenTLFunc::m_postProcessingThread;
     using CGenTLFunc::m_rawFormat;
     using CGenTLFunc::m_streamChannels;
     using CGenICamFunc::CheckAcquisitionIdleTime;
@@ -219,9 +220,8 @@ protected:
             m_pFunc = pFunc.get();
             return pFunc;
         };
+        // The construction opens the streams (before it starts post-processing).
         m_pDriver = std::make_unique<TestDriver>(device, config);
-        if (streamCount > 0)
-            m_pFunc->CreateStreams(false);
         return *m_pFunc;
     }
 
