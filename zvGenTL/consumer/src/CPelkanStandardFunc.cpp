@@ -60,20 +60,6 @@ uint32_t rawClassOfColourTransfer(int32_t format)
     }
 }
 
-// Raw class from the name of the camera's current pixel format.
-uint32_t rawClassOfPixelFormatName(const std::string& name)
-{
-    if (name.rfind("Mono", 0) == 0)
-        return kRawMono;
-    if (name.rfind("Bayer", 0) == 0)
-        return kRawBayer;
-    if (name.rfind("RGB", 0) == 0 || name.rfind("BGR", 0) == 0)
-        return kRawRGB;
-    if (name.rfind("YUV", 0) == 0 || name.rfind("YCbCr", 0) == 0)
-        return kRawYUV;
-    return 0;
-}
-
 } // namespace
 
 CPelkanStandardFunc::CPelkanStandardFunc(CDriver* pDriver) : CPelkanFunc(pDriver) {}
@@ -180,10 +166,7 @@ uint32_t CPelkanStandardFunc::GetRawFormat(HOBJ hSetting)
                 format = CFuncObj::ToBufferFormat(readInt32(hDestination));
             return rawClassOfColourTransfer(format);
         }
-        if (!IsNodeReadable(pPixelFormat))
-            return 0;
-        const GenApi::IEnumEntry* pEntry = pPixelFormat->GetCurrentEntry();
-        return pEntry != nullptr ? rawClassOfPixelFormatName(std::string(pEntry->GetSymbolic().c_str())) : 0;
+        return GetRawFormatFromGenICamPixelFormat(true);
     } catch (const Ezv& e) {
         GetLogWriter().writeError("%s: %s(%d).\n", "GetRawFormat", e.getErrorString().c_str(), e.getErrorCode());
     } catch (const GenICam::GenericException& e) {

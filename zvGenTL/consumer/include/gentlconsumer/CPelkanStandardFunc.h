@@ -23,6 +23,7 @@ public:
     // Colour class of the data the camera transfers for the setting hSetting (an entry handle): 1 mono, 2 Bayer,
     // 4 RGB, 5 YUV, 0 when it cannot be told. Never throws; failures are logged.
     virtual uint32_t GetRawFormat(HOBJ hSetting);
+    using CPelkanFunc::GetRawFormat;
     // Horizontal and vertical binning factors of a "BinningMode" value; (1, 1) for a value without factors.
     static std::pair<int32_t, int32_t> BinningFactorsFromMode(int32_t mode);
 
