@@ -265,8 +265,10 @@ TEST_F(PelkanFuncNetworkTest, SilenceTimesOutAfterThePassPastTheLimitAndPassesAr
     };
     EXPECT_EQ(WaitForDeviceOnNetwork("SN4711", &m_log, options), -2134);
     ASSERT_GE(starts.size(), 2u);
+    // The passes are 200 ms apart from their own starts; the adapter list is asked a little later in each pass, by
+    // as much as the thread was held up in between, so its times may lie a few milliseconds closer.
     for (size_t i = 1; i < starts.size(); ++i)
-        EXPECT_GE(starts[i] - starts[i - 1], std::chrono::milliseconds(200));
+        EXPECT_GE(starts[i] - starts[i - 1], std::chrono::milliseconds(180));
 }
 
 } // namespace
