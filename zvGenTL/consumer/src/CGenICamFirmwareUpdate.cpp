@@ -81,11 +81,6 @@ template <class T> GenApi::CPointer<T> implemented(const GenApi::CNodeMapRef& no
     return GenApi::CPointer<T>(GetImplementedNode(nodeMap, pName));
 }
 
-bool isReadable(GenApi::IBase* pBase)
-{
-    return pBase != nullptr && GenApi::IsReadable(pBase->GetAccessMode());
-}
-
 std::string upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -662,7 +657,7 @@ int CGenICamFirmwareUpdate::UploadFpgaFile(const std::vector<uint8_t>& content, 
         pFileSelector->FromString(kFpgaFileName, true);
     // Without that selection the erase and the writes below would hit whatever file the device has selected, the
     // firmware file among them.
-    if (!isReadable(pFileSelector) || std::string(pFileSelector->ToString()) != kFpgaFileName)
+    if (!IsNodeReadable(pFileSelector) || std::string(pFileSelector->ToString()) != kFpgaFileName)
         return ReportFlowFailure(kFunction, __LINE__, kDmrFileAccessError,
                                  "ERROR: The device file 'FPGA' cannot be selected; nothing has been written");
 
@@ -711,7 +706,7 @@ int CGenICamFirmwareUpdate::UploadFpgaFile(const std::vector<uint8_t>& content, 
             pBuffer->Set(block.data(), kFpgaBlockBytes, true);
             pOffset->SetValue(static_cast<int64_t>(offset), false);
             execute();
-            if (!isReadable(pStatus))
+            if (!IsNodeReadable(pStatus))
                 return ReportFlowFailure(kFunction, __LINE__, kDmrFileAccessError,
                                          "ERROR: FileOperationStatus not readable during FPGA write");
             isWritten = status() == kSuccess;
@@ -726,7 +721,7 @@ int CGenICamFirmwareUpdate::UploadFpgaFile(const std::vector<uint8_t>& content, 
             const uint32_t second = std::min(kProgressUpload + percent * 64 / 100, kProgressFpgaMax);
             if (driver.DoFirmwareUpdateInfoCallback(kProgressUpload, second, timer.elapsed()) != 0)
                 return kDmrExecutionFailed;
-            const std::string statusText = isReadable(pStatus) ? status() : "n/a";
+            const std::string statusText = IsNodeReadable(pStatus) ? status() : "n/a";
             WriteStatus(sprintf("FPGA upload: %u%% (%lu/%lu bytes, status: %s)", percent,
                                 static_cast<unsigned long>(offset), static_cast<unsigned long>(size),
                                 statusText.c_str()));

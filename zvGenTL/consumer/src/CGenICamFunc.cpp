@@ -31,14 +31,6 @@ constexpr uint32_t kMethodIndexFirstFree = 0xFFFE;
 // "The request couldn't be processed (internal error)".
 constexpr int32_t kResultInternalError = static_cast<int32_t>(0x80000000u);
 
-bool isReadable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::RO || mode == GenApi::RW;
-}
-
 GenApi::CIntegerPtr integerNode(const GenApi::CNodeMapRef& nodeMap, const char* pName)
 {
     return GenApi::CIntegerPtr(GetImplementedNode(nodeMap, pName));
@@ -80,7 +72,7 @@ void CGenICamFunc::BuildLayout()
     }
     GenApi::INode* pPayloadSize =
         m_mandatoryFeatures.m_pPayloadSize ? m_mandatoryFeatures.m_pPayloadSize->GetNode() : nullptr;
-    if (pPayloadSize != nullptr && isReadable(m_mandatoryFeatures.m_pPayloadSize))
+    if (pPayloadSize != nullptr && IsNodeReadable(m_mandatoryFeatures.m_pPayloadSize))
         m_hPayloadSizeCallback =
             GenApi::Register(pPayloadSize, *this, &CGenICamFunc::OnPayloadSizeChanged, GenApi::cbPostOutsideLock);
     CreateCameraList();

@@ -1,4 +1,5 @@
 #include "gentlconsumer/CGenICamFunc.h"
+#include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -29,25 +30,9 @@ constexpr int kPayloadCacheEzvLine = 412;
 constexpr int kPayloadCacheGenICamLine = 421;
 constexpr uint32_t kSystemRequestCountIndex = 1;
 
-bool isReadable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::RO || mode == GenApi::RW;
-}
-
-bool isWritable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::WO || mode == GenApi::RW;
-}
-
 int32_t readLow32(const GenApi::CIntegerPtr& pNode)
 {
-    if (!pNode || !isReadable(pNode))
+    if (!pNode || !IsNodeReadable(pNode))
         return 0;
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(pNode->GetValue(false, false))));
 }
@@ -109,10 +94,10 @@ int CGenICamFunc::SetTLParamsLocked(bool locked)
     if (locked)
         UpdateImageFormatInfo(m_layoutSnapshot);
     const GenApi::CIntegerPtr& pNode = m_pTLParamNodes ? m_pTLParamNodes->m_pTLParamsLocked : GenApi::CIntegerPtr();
-    if (!pNode || !isReadable(pNode))
+    if (!pNode || !IsNodeReadable(pNode))
         return -1;
     const int64_t wanted = locked ? 1 : 0;
-    if (isWritable(pNode) && pNode->GetValue(false, false) != wanted)
+    if (IsNodeWritable(pNode) && pNode->GetValue(false, false) != wanted)
         pNode->SetValue(wanted, true);
     const int64_t value = pNode->GetValue(false, false);
     m_boTLParamsLocked = value != 0;
@@ -143,7 +128,7 @@ void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamInde
 
     const int32_t pixelFormatNamespace = static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace());
     const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
-    if (pPixelFormat && isReadable(pPixelFormat)) {
+    if (pPixelFormat && IsNodeReadable(pPixelFormat)) {
         const int64_t value = pPixelFormat->GetIntValue(false, false);
         uint64_t pfnc = 0;
         {
@@ -174,11 +159,11 @@ void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamInde
 void CGenICamFunc::UpdateImageFormatInfoFallback(CDataGenICam& data)
 {
     data.m_bayerParity = -1;
-    if (m_pPixelColorFilter && isReadable(m_pPixelColorFilter))
+    if (m_pPixelColorFilter && IsNodeReadable(m_pPixelColorFilter))
         data.m_bayerParity = BayerParityFromString(m_pPixelColorFilter->ToString(false, false).c_str());
     const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
     data.m_pixelFormat = ibpfRaw;
-    if (pPixelFormat && isReadable(pPixelFormat))
+    if (pPixelFormat && IsNodeReadable(pPixelFormat))
         data.m_pixelFormat = PixelFormatToImageBufferFormat(
             static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()),
             static_cast<uint64_t>(pPixelFormat->GetIntValue(false, false)));
@@ -214,11 +199,11 @@ int64_t CGenICamFunc::UpdatePayloadSizeCache()
     const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
     int64_t key = 0;
     try {
-        if (m_pSourceSelector && isReadable(m_pSourceSelector))
+        if (m_pSourceSelector && IsNodeReadable(m_pSourceSelector))
             key = m_pSourceSelector->GetIntValue(false, false);
         int64_t size = 0;
         const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
-        if (pPayloadSize && isReadable(pPayloadSize)) {
+        if (pPayloadSize && IsNodeReadable(pPayloadSize)) {
             size = pPayloadSize->GetValue(false, false);
         } else if (!m_streamChannels.empty() && m_streamChannels.front()) {
             size_t streamSize = 0;
@@ -262,7 +247,7 @@ void CGenICamFunc::DeregisterPayloadSizeCallback()
     if (m_hPayloadSizeCallback == 0)
         return;
     const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
-    if (pPayloadSize && isReadable(pPayloadSize))
+    if (pPayloadSize && IsNodeReadable(pPayloadSize))
         DeregisterNodeCallback(pPayloadSize->GetNode(), m_hPayloadSizeCallback);
     m_hPayloadSizeCallback = 0;
 }

@@ -1,6 +1,7 @@
 // The acquisition start of the function object: the standard start over every stream and the multi-source start
 // of the stream SourceSelector names, and the post-processing thread.
 #include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -34,22 +35,6 @@ constexpr int kGenICamLine = 3721;
 constexpr int kSourceSelectorLine = 3748;
 constexpr int kAlreadyRunningLine = 3755;
 
-bool isReadable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::RO || mode == GenApi::RW;
-}
-
-bool isWritable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::WO || mode == GenApi::RW;
-}
-
 // Logged as "<function>(<line>): <message>." and stored as the calling thread's last error.
 int report(const ILogMsgWriter& log, const char* function, int line, int code, const std::string& message)
 {
@@ -67,7 +52,7 @@ std::string postProcessingThreadName(const std::string& serial)
 
 int CGenTLFunc::DispatchStartAcquisition()
 {
-    if (m_pSourceSelector && isWritable(m_pSourceSelector))
+    if (m_pSourceSelector && IsNodeWritable(m_pSourceSelector))
         return StartAcquisition_MultiSource();
     return StartAcquisition_Standard();
 }
@@ -76,7 +61,7 @@ int CGenTLFunc::StartAcquisition_Standard()
 {
     if (m_boAcquisitionStarted)
         return kEngineBusy;
-    if (!m_mandatoryFeatures.m_pAcquisitionMode || !isReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
+    if (!m_mandatoryFeatures.m_pAcquisitionMode || !IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
         !m_mandatoryFeatures.m_pAcquisitionStart)
         return report(GetLogWriter(), kStandard, kFeatureCheckLine, kFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
@@ -101,7 +86,7 @@ int CGenTLFunc::StartAcquisition_Standard()
             if (IsAnyStreamChannelGrabbing())
                 return kEngineBusy;
         } else if (m_pMultiFrameEntry && mode == m_pMultiFrameEntry->GetValue()) {
-            if (isReadable(m_pAcquisitionFrameCount)) {
+            if (IsNodeReadable(m_pAcquisitionFrameCount)) {
                 const int64_t count = m_pAcquisitionFrameCount->GetValue(false, false);
                 // A negative count or a product beyond 64 bits means as many as the device sends.
                 uint64_t total = 0;
@@ -113,7 +98,7 @@ int CGenTLFunc::StartAcquisition_Standard()
                 m_framesToRiruvur = kUnlimitedFrames;
             }
         }
-        if (!(m_framesToRiruvur == 1 && isWritable(m_mandatoryFeatures.m_pAcquisitionStart)))
+        if (!(m_framesToRiruvur == 1 && IsNodeWritable(m_mandatoryFeatures.m_pAcquisitionStart)))
             SetLayoutAcquisitionActive(true);
         for (uint32_t i = 0; i < channelCount; ++i) {
             StreamChannelData* const pChannel = m_streamChannels[i].get();
@@ -158,7 +143,7 @@ int CGenTLFunc::StartAcquisition_Standard()
 
 int CGenTLFunc::StartAcquisition_MultiSource()
 {
-    if (!m_mandatoryFeatures.m_pAcquisitionMode || !isReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
+    if (!m_mandatoryFeatures.m_pAcquisitionMode || !IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
         !m_mandatoryFeatures.m_pAcquisitionStart)
         return report(GetLogWriter(), kMultiSource, kFeatureCheckLine, kFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
@@ -182,7 +167,7 @@ int CGenTLFunc::StartAcquisition_MultiSource()
         if (mode == m_mandatoryFeatures.m_pContinuousEntry->GetValue()) {
             frames = kUnlimitedFrames;
         } else if (m_pMultiFrameEntry && mode == m_pMultiFrameEntry->GetValue()) {
-            if (isReadable(m_pAcquisitionFrameCount)) {
+            if (IsNodeReadable(m_pAcquisitionFrameCount)) {
                 const int64_t count = m_pAcquisitionFrameCount->GetValue(false, false);
                 if (count == 0) {
                     GetLogWriter().writeError("%s: ERROR during call to DSStartAcquisition( %p ), requested the "

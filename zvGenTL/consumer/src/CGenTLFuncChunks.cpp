@@ -1,6 +1,7 @@
 // Chunk data of delivered buffers: decoding through the node map's chunk adapters, the request's "ChunkData" list
 // and the image geometry the chunks describe.
 #include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/nodeMapLookups.h"
 #include "gentlconsumer/ChunkDecodingContext.h"
 
 #include "base/Exceptions.h"
@@ -27,14 +28,6 @@ constexpr int kPartChunkGenICamLine = 1760;
 constexpr uint64_t kPayloadTypeImage = 1;
 constexpr uint64_t kPayloadTypeChunkData = 4;
 constexpr uint64_t kPayloadTypeChunkOnly = 8;
-
-bool isReadable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::RO || mode == GenApi::RW;
-}
 
 bool describesImage(uint64_t payloadType)
 {
@@ -136,9 +129,9 @@ bool CGenTLFunc::HandleChunkData(ProcHeadGenTLConsumer& head, GenTLBufferMsg& ms
             return failed;
         if (info.imagePresent == 0) {
             if (const GenApi::CEnumerationPtr pChunkFormat = m_chunkFeatures.ChunkPixelFormat();
-                pChunkFormat && isReadable(pChunkFormat))
+                pChunkFormat && IsNodeReadable(pChunkFormat))
                 info.pixelFormat = static_cast<uint64_t>(pChunkFormat->GetIntValue(false, false));
-            else if (isReadable(m_mandatoryFeatures.m_pPixelFormat))
+            else if (IsNodeReadable(m_mandatoryFeatures.m_pPixelFormat))
                 info.pixelFormat = static_cast<uint64_t>(m_mandatoryFeatures.m_pPixelFormat->GetIntValue(false, false));
         }
         ResizeImageLayout(head, msg);
@@ -153,7 +146,7 @@ bool CGenTLFunc::HandleChunkData(ProcHeadGenTLConsumer& head, GenTLBufferMsg& ms
     }
     if (describesImage(info.payloadType)) {
         try {
-            if (isReadable(m_mandatoryFeatures.m_pPixelFormat))
+            if (IsNodeReadable(m_mandatoryFeatures.m_pPixelFormat))
                 info.pixelFormat = static_cast<uint64_t>(m_mandatoryFeatures.m_pPixelFormat->GetIntValue(false, false));
             ResizeImageLayout(head, msg);
         } catch (const Ezv& e) {
@@ -177,11 +170,11 @@ void CGenTLFunc::ResizeImageLayout(ProcHeadGenTLConsumer& head, GenTLBufferMsg& 
     const auto ns = static_cast<int32_t>(info.pixelFormatNamespace);
     uint64_t pixelFormat = info.pixelFormat;
     if (const GenApi::CEnumerationPtr pChunkFormat = m_chunkFeatures.ChunkPixelFormat();
-        pChunkFormat && isReadable(pChunkFormat))
+        pChunkFormat && IsNodeReadable(pChunkFormat))
         pixelFormat = static_cast<uint64_t>(pChunkFormat->GetIntValue(false, false));
     const TImageBufferPixelFormat format = PixelFormatToImageBufferFormat(ns, pixelFormat);
     const auto chunkOr = [](const GenApi::CIntegerPtr& pFeature, uint64_t fallback) {
-        return pFeature && isReadable(pFeature) ? static_cast<uint64_t>(pFeature->GetValue(false, false)) : fallback;
+        return pFeature && IsNodeReadable(pFeature) ? static_cast<uint64_t>(pFeature->GetValue(false, false)) : fallback;
     };
     uint64_t width = chunkOr(m_chunkFeatures.ChunkWidth(), info.width);
     if (width == 0)

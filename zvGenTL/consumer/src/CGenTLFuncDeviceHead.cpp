@@ -1,6 +1,7 @@
 // The device head's operations of the processing chain and of the driver core: request preparation, the
 // chain-preparation buffer, the per-request data, list access, device controls and the request return.
 #include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -35,11 +36,6 @@ constexpr int32_t kModeUpdateBufferLayout = 4;
 // Entry of the driver's information list that holds the capture buffer alignment.
 constexpr uint32_t kInfoCaptureBufferAlignment = 6;
 constexpr int kArrivalGenICamLine = 1180;
-
-bool isReadable(GenApi::IBase* pNode)
-{
-    return pNode != nullptr && GenApi::IsReadable(pNode->GetAccessMode());
-}
 
 } // namespace
 
@@ -115,7 +111,7 @@ void CGenTLFunc::InitExternalListAccess(HOBJ hList)
         RegisterSystemSettings();
         OnPixelFormatChanged(nullptr);
         GenApi::IEnumeration* pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
-        if (isReadable(pPixelFormat) && m_hPixelFormatCallback == 0)
+        if (IsNodeReadable(pPixelFormat) && m_hPixelFormatCallback == 0)
             m_hPixelFormatCallback = GenApi::Register(pPixelFormat->GetNode(), *this, &CGenTLFunc::OnPixelFormatChanged,
                                                       GenApi::cbPostOutsideLock);
         GetLogWriter().writeInformation("%s: %d features created.\n", "InitExternalListAccess",

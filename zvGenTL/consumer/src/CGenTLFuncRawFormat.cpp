@@ -1,5 +1,6 @@
 // The raw format class of the device's pixel format and the Bayer parity attribute of request layouts.
 #include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -24,14 +25,6 @@ constexpr uint32_t kRawMono = 1;
 constexpr uint32_t kRawBayer = 2;
 constexpr uint32_t kRawRGB = 4;
 constexpr uint32_t kRawYUV = 5;
-
-bool isReadable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::RO || mode == GenApi::RW;
-}
 
 bool contains(const std::string& text, const char* pPart)
 {
@@ -81,7 +74,7 @@ uint32_t CGenTLFunc::GetRawFormatFromGenICamPixelFormat(bool preferName)
 {
     try {
         const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
-        if (pPixelFormat && isReadable(pPixelFormat)) {
+        if (pPixelFormat && IsNodeReadable(pPixelFormat)) {
             if (preferName) {
                 std::string name = pPixelFormat->ToString(false, false).c_str();
                 const uint32_t byName = GetRawFormatFromGenICamPixelFormat(name, GetLogWriter());
@@ -91,7 +84,7 @@ uint32_t CGenTLFunc::GetRawFormatFromGenICamPixelFormat(bool preferName)
             const int64_t code = pPixelFormat->GetIntValue(false, false);
             return GetRawFormatFromGenICamPixelFormat(static_cast<uint64_t>(code), GetLogWriter());
         }
-        if (!m_pPixelColorFilter || !isReadable(m_pPixelColorFilter))
+        if (!m_pPixelColorFilter || !IsNodeReadable(m_pPixelColorFilter))
             return kRawUnknown;
         const std::string filter = m_pPixelColorFilter->ToString(false, false).c_str();
         return contains(filter, "Bayer") ? kRawBayer : kRawMono;

@@ -1,5 +1,6 @@
 // Stream creation, the error listener switch and the two stop modes of the acquisition function object.
 #include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
@@ -45,14 +46,6 @@ constexpr size_t kMaxThreadNameBytes = 15;
 std::string errorListenerThreadName(const std::string& serial)
 {
     return serial.substr(0, kMaxThreadNameBytes - 4) + "C_ER";
-}
-
-bool isWritable(GenApi::IBase* pNode)
-{
-    if (pNode == nullptr)
-        return false;
-    const GenApi::EAccessMode mode = pNode->GetAccessMode();
-    return mode == GenApi::RW || mode == GenApi::WO;
 }
 
 } // namespace
@@ -161,7 +154,7 @@ int CGenTLFunc::DispatchStopAcquisition(bool notifyLayout, bool flush, bool forc
 {
     bool multiSource = false;
     try {
-        multiSource = isWritable(m_pSourceSelector);
+        multiSource = IsNodeWritable(m_pSourceSelector);
     } catch (const GenICam::GenericException&) {
         multiSource = false;
     }

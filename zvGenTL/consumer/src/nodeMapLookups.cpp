@@ -9,6 +9,17 @@
 
 namespace zv {
 
+bool IsNodeWritable(GenApi::IBase* pNode)
+{
+    return pNode != nullptr && GenApi::IsWritable(pNode->GetAccessMode());
+}
+
+bool IsNodeReadable(GenApi::IBase* pNode)
+{
+    return pNode != nullptr && GenApi::IsReadable(pNode->GetAccessMode());
+}
+
+
 namespace {
 
 template <class TPointer> bool isReadablePointer(const TPointer& pNode)

@@ -39,16 +39,6 @@ bool hasSymbolic(const GenApi::CEnumerationPtr& pEnum, const std::string& name)
 
 } // namespace
 
-bool IsNodeWritable(GenApi::IBase* pNode)
-{
-    return pNode != nullptr && GenApi::IsWritable(pNode->GetAccessMode());
-}
-
-bool IsNodeReadable(GenApi::IBase* pNode)
-{
-    return pNode != nullptr && GenApi::IsReadable(pNode->GetAccessMode());
-}
-
 void CameraFeatures::Bind(const GenApi::CNodeMapRef& nodeMap)
 {
     SensorTaps = plain(nodeMap, "SensorTaps");

@@ -13,6 +13,10 @@
 // not present (reference not valid)"; both that and dereferencing an empty pointer pass to the caller.
 namespace zv {
 
+// Whether the node exists and its access mode lets it be read, or written.
+bool IsNodeReadable(GenApi::IBase* pNode);
+bool IsNodeWritable(GenApi::IBase* pNode);
+
 // The node when it exists and is not NI, else null.
 GenApi::INode* GetImplementedNode(const GenApi::CNodeMapRef& nodeMap, const std::string& name);
 // The first implemented node among name and then the alternatives in their order, else null.

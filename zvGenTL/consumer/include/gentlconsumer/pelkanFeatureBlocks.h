@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gentlconsumer/nodeMapLookups.h"
+
 #include <genapi/GenApi.h>
 
 #include <cstdint>
@@ -120,9 +122,5 @@ struct LineRecord
     int64_t userOutputSelectorValue = -1;
     int64_t sourceTemperatureOutOfRange = -1;
 };
-
-// True when the node exists and its access mode is RW or WO, or RO or RW.
-bool IsNodeWritable(GenApi::IBase* pNode);
-bool IsNodeReadable(GenApi::IBase* pNode);
 
 } // namespace zv
