@@ -535,6 +535,8 @@ GC_ERROR StreamChannelData::GetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& ms
 {
     const ScopedLock lock(m_lock);
     std::memset(&msg.info, 0, sizeof(msg.info));
+    // A message used again describes no part of an earlier block.
+    msg.ResizePartInfo(0);
     msg.pStream = this;
     msg.valid = true;
     msg.result = DoGetBufferInfo(hBuf, msg);
