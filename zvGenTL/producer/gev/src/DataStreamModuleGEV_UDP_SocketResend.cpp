@@ -234,6 +234,7 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
         const uint32_t overhead = header.extendedId ? kPacketOverheadExtendedBytes : kPacketOverheadStandardBytes;
         if (m_packetSize > overhead)
             pTarget->Delivery().payloadBytesPerPacket = m_packetSize - overhead;
+        RequestMissingOfFollowedBlocks(pTarget);
     }
 
     const uint32_t id = header.packetId;
@@ -281,6 +282,28 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
         return true;
     }
     return false;
+}
+
+void DataStreamModuleGEV_UDP_Socket::RequestMissingOfFollowedBlocks(const Buffer* pNewest)
+{
+    // The device sends its blocks in order: once a newer one begins, an older block's missing packets are lost.
+    // They are asked for now, not at the response timeout, which two more blocks arriving back to back would
+    // otherwise beat: the oldest block is pushed out of the list in whatever state it is.
+    const ResendSettings& settings = m_resendSettings;
+    for (Buffer* pBuffer : m_inProgress) {
+        if (pBuffer == pNewest)
+            return;
+        if ((pBuffer->GetFlags() & bsAcquiring) == 0 || pBuffer->IsFollowed() ||
+            pBuffer->Delivery().frameID == pNewest->Delivery().frameID)
+            continue;
+        pBuffer->SetFollowed();
+        const uint64_t blockId = pBuffer->Delivery().frameID;
+        const bool extended = pBuffer->IsExtendedId();
+        const auto send = [&](uint32_t from, uint32_t to) { SendResendRequest(blockId, from, to, extended); };
+        uint64_t marked = 0;
+        pBuffer->RequestMissingNow(settings.requestMax, settings.resendsPerTimeout, settings.batching, send, &marked);
+        AddMissing(marked);
+    }
 }
 
 void DataStreamModuleGEV_UDP_Socket::ServeResponseTimeouts()

@@ -399,6 +399,7 @@ void GenTLBufferGEV_UDP_Socket::InitResendState(size_t slotCount)
     m_scanPosition = 0;
     m_lost = false;
     m_resendActive = false;
+    m_followed = false;
     RestartActivity();
     SetNextExpectedPacketId(0);
     Delivery().packetsRecovered = 0;
@@ -528,7 +529,15 @@ uint64_t GenTLBufferGEV_UDP_Socket::GetActivityAgeMs() const
 void GenTLBufferGEV_UDP_Socket::ServeResponseTimeout(uint32_t timeoutMs, uint32_t credits, uint32_t maxRequests,
                                                      bool batching, const ResendSender& send, uint64_t* pMarked)
 {
-    if ((GetFlags() & bsAcquiring) == 0 || m_lost || GetActivityAgeMs() <= timeoutMs)
+    if (GetActivityAgeMs() <= timeoutMs)
+        return;
+    RequestMissingNow(credits, maxRequests, batching, send, pMarked);
+}
+
+void GenTLBufferGEV_UDP_Socket::RequestMissingNow(uint32_t credits, uint32_t maxRequests, bool batching,
+                                                  const ResendSender& send, uint64_t* pMarked)
+{
+    if ((GetFlags() & bsAcquiring) == 0 || m_lost)
         return;
     // Without its trailer a block's tail is never followed by a later ID: it is requested up to the trailer that
     // the buffer's size lets expect.

@@ -310,6 +310,62 @@ TEST_F(GVSPResendLossRun, TheBlocksStayWholeAroundADeliveredOne)
     stop(stream);
 }
 
+// Blocks that follow each other without a pause, each as long as a full-HD frame at 16 packets per millisecond,
+// 1 % dropped by a seed, with a response timeout no block waits for: only the start of the next block can make
+// the stream ask for what a block misses before the block after it pushes it out of the two in progress. Every
+// block arrives whole, and no drop was asked for more than once.
+TEST_F(GVSPResendLossRun, BlocksBackToBackAskForTheirLossesBeforeTheyArePushedOut)
+{
+    constexpr uint32_t kWidth = 1920;
+    constexpr uint32_t kHeight = 1080;
+    constexpr size_t kBytes = size_t{kWidth} * kHeight;
+    constexpr uint32_t kPacketSize = 9000;
+    constexpr uint64_t kFrames = 30;
+    Stream& stream = startResending(kPacketSize, kBytes, 8, {{dataStreamRegisters::kResendResponseTimeout, 200}});
+    CGVSPStreamPeer::Network network;
+    network.seed = 20261217;
+    network.dropPercent = 1;
+    m_streamPeer.setNetwork(network);
+    const FrameData data(kBytes);
+    std::thread sender([&] {
+        for (uint64_t k = 1; k <= kFrames; ++k) {
+            GVSPBlock block;
+            block.blockId = k;
+            block.width = kWidth;
+            block.height = kHeight;
+            m_streamPeer.sendBlock(k, gvspBlockPackets(block, data.copy(k), kPacketSize - 36), {}, 16);
+        }
+    });
+    size_t delivered = 0;
+    size_t whole = 0;
+    while (delivered < kFrames) {
+        GenTLBuffer* pBuffer = nullptr;
+        stream.WaitForNewBuffer(5000, &pBuffer, true);
+        if (pBuffer == nullptr)
+            break;
+        ++delivered;
+        const uint64_t frame = pBuffer->Delivery().frameID;
+        EXPECT_EQ(frame, delivered);
+        const bool isWhole = (pBuffer->GetFlags() & zv::bsIncomplete) == 0 && data.matches(*pBuffer, frame);
+        EXPECT_TRUE(isWhole) << frame << " flags 0x" << std::hex << pBuffer->GetFlags() << std::dec << " packets "
+                             << pBuffer->Delivery().packetsReceived;
+        whole += isWhole ? 1 : 0;
+        requeue(stream, pBuffer);
+    }
+    sender.join();
+    stop(stream);
+    EXPECT_EQ(delivered, kFrames);
+    EXPECT_EQ(whole, kFrames);
+    const CGVSPStreamPeer::Record record = m_streamPeer.record();
+    ASSERT_GT(record.dropped.size(), kFrames / 2);
+    const auto counts = m_streamPeer.requestedIds();
+    for (const auto& key : record.dropped)
+        EXPECT_EQ(counts.count(key) != 0 ? counts.at(key) : 0, 1u) << key.first << " " << key.second;
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+    std::printf("frames %zu whole %zu, dropped %zu, requests %zu\n", delivered, whole, record.dropped.size(),
+                m_streamPeer.requests().size());
+}
+
 } // namespace
 } // namespace gvspresendlossrun
 } // namespace gevtest

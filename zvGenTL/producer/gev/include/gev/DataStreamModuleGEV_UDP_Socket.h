@@ -144,6 +144,7 @@ private:
     // One PACKETRESEND, counted; not acknowledged.
     void SendResendRequest(uint64_t blockId, uint32_t first, uint32_t last, bool extended);
     void ServeResponseTimeouts();
+    void RequestMissingOfFollowedBlocks(const Buffer* pNewest);
     void AddMissing(uint64_t count) { m_resendStatistics.packetsMissed.fetch_add(count, std::memory_order_relaxed); }
     // One datagram from the device into m_receiveBuffer: its size, 0 when nothing (acceptable) arrived, -1 with
     // errno in *pError on a receive error.

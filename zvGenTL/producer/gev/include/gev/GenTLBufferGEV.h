@@ -138,6 +138,9 @@ public:
     void MarkLost() { m_lost = true; }
     bool IsResendActive() const { return m_resendActive; }
     void SetResendActive() { m_resendActive = true; }
+    // A newer block started after this one (its missing packets were asked for then, once).
+    bool IsFollowed() const { return m_followed; }
+    void SetFollowed() { m_followed = true; }
     // Milliseconds of a steady clock for the activity times: the system's unless a test or fuzz target sets its
     // own.
     using ActivityClock = std::function<uint64_t()>;
@@ -150,6 +153,10 @@ public:
     // resend-active. Nothing for a lost block or one not yet past the time-out.
     void ServeResponseTimeout(uint32_t timeoutMs, uint32_t credits, uint32_t maxRequests, bool batching,
                               const ResendSender& send, uint64_t* pMarked);
+    // The same step without waiting for the time-out, for a block that a newer block followed: the device sent
+    // all of it, so what is still missing is lost, not late.
+    void RequestMissingNow(uint32_t credits, uint32_t maxRequests, bool batching, const ResendSender& send,
+                           uint64_t* pMarked);
     // A lost block whose last activity is at least timeoutMs old: it is given up.
     bool IsLostAndDue(uint32_t timeoutMs) const { return m_lost && GetActivityAgeMs() >= timeoutMs; }
 
@@ -162,6 +169,7 @@ private:
     uint32_t m_scanPosition = 0;
     bool m_lost = false;
     bool m_resendActive = false;
+    bool m_followed = false;
     ActivityClock m_clock;
     uint64_t m_activityMs = 0;
 };
