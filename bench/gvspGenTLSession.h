@@ -7,6 +7,8 @@
 #include "osAbstraction/NetworkInterfaceInfo.h"
 #include "osAbstraction/lockDirectory.h"
 
+#include <benchmark/benchmark.h>
+
 #include <arpa/inet.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -315,6 +317,33 @@ inline double loadAverage()
 {
     double load[1] = {0.0};
     return ::getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
+
+// The machine's load when a run started and when it ended.
+struct RunLoad
+{
+    double before = 0.0;
+    double after = 0.0;
+};
+
+// Runs the registered benchmarks in environment, which *ppCurrent names meanwhile, with the GenTL library open:
+// 0, or 1 after a line naming pProgram when the library does not open.
+inline int runInEnvironment(const char* pProgram, CProducerEnvironment& environment,
+                            const CProducerEnvironment** ppCurrent, int* pArgc, char** argv, RunLoad& load)
+{
+    if (GCInitLib() != GC_ERR_SUCCESS) {
+        std::printf("%s: GCInitLib fails; not run\n", pProgram);
+        return 1;
+    }
+    *ppCurrent = &environment;
+    load.before = loadAverage();
+    benchmark::Initialize(pArgc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    load.after = loadAverage();
+    *ppCurrent = nullptr;
+    GCCloseLib();
+    return 0;
 }
 
 } // namespace gvspbench

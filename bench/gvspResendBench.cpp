@@ -168,20 +168,11 @@ int main(int argc, char** argv)
         std::printf("gvspResend_bench: no temporary directory; not run\n");
         return 0;
     }
-    if (GCInitLib() != GC_ERR_SUCCESS) {
-        std::printf("gvspResend_bench: GCInitLib fails; not run\n");
+    gvspbench::RunLoad load;
+    if (gvspbench::runInEnvironment("gvspResend_bench", environment, &g_pEnvironment, &argc, argv, load) != 0)
         return 1;
-    }
-    g_pEnvironment = &environment;
-    const double loadBefore = gvspbench::loadAverage();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double loadAfter = gvspbench::loadAverage();
-    g_pEnvironment = nullptr;
-    GCCloseLib();
     std::printf("\nOur stream with resend, %llu frames per run at one per 20 ms, SCPS %u; load %.1f -> %.1f\n",
-                static_cast<unsigned long long>(kFrames), kPacketSize, loadBefore, loadAfter);
+                static_cast<unsigned long long>(kFrames), kPacketSize, load.before, load.after);
     std::printf("%-12s %14s %14s %7s %12s %10s %12s %s\n", "frame", "lossless ms/MiB", "1 % loss ms/MiB", "ratio",
                 "incomplete", "req/frame", "socket drops", "(goal: ratio <= 1.2, 0 incomplete)");
     for (const char* frame : {"1920x1080", "4096x3000"}) {

@@ -377,21 +377,12 @@ int main(int argc, char** argv)
         std::printf("gvspStream_bench: no temporary directory; not run\n");
         return 0;
     }
-    if (GCInitLib() != GC_ERR_SUCCESS) {
-        std::printf("gvspStream_bench: GCInitLib fails; not run\n");
+    gvspbench::RunLoad load;
+    if (gvspbench::runInEnvironment("gvspStream_bench", environment, &g_pEnvironment, &argc, argv, load) != 0)
         return 1;
-    }
-    g_pEnvironment = &environment;
-    const double loadBefore = gvspbench::loadAverage();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double loadAfter = gvspbench::loadAverage();
-    g_pEnvironment = nullptr;
-    GCCloseLib();
     std::printf("\nGVSP into our stream through the GenTL C functions (8 buffers) against a plain socket read one "
                 "datagram per call, the same sender, batches of %zu frames alternating; load %.1f -> %.1f\n",
-                kFramesPerBatch, loadBefore, loadAfter);
+                kFramesPerBatch, load.before, load.after);
     std::printf("%-16s %10s %9s %9s %11s %10s %10s %6s %s\n", "frame/SCPS", "ours MiB/s", "drops", "complete",
                 "ceil MiB/s", "ceil drops", "complete", "ratio", "(goal >= 0.8)");
     const auto share = [](const Tally& tally) {
