@@ -20,7 +20,6 @@ using namespace gevStreamChannel;
 
 namespace {
 
-constexpr uint32_t kStopModeKill = 1;
 constexpr uint64_t kBufferQueueCapacity = 0x1000000;
 constexpr uint32_t kLittleEndianPixels = 1;
 
@@ -72,8 +71,8 @@ private:
 DataStreamModuleGEV_TCP_Socket::DataStreamModuleGEV_TCP_Socket(zv::GigEVision::GigEVisionClient& client,
                                                                const ILogMsgWriter* pLogWriter, uint32_t streamIndex,
                                                                uint32_t gvcpCapability, uint32_t linkSpeedMbits)
-    : DataStreamModuleGEV(client, pLogWriter, streamIndex, gvcpCapability), m_socket(zv::Socket::kTypeTCP),
-      m_bufferQueue(kBufferQueueCapacity, &m_wakeEvent), m_framer(GetLogWriter()),
+    : DataStreamModuleGEV_SocketBase(client, pLogWriter, streamIndex, gvcpCapability, kBufferQueueCapacity),
+      m_socket(zv::Socket::kTypeTCP), m_framer(GetLogWriter()),
       m_isLinkAggregation(IsLAGLinkSpeed(linkSpeedMbits))
 {
     RefreshStreamData();
@@ -83,25 +82,6 @@ DataStreamModuleGEV_TCP_Socket::~DataStreamModuleGEV_TCP_Socket()
 {
     Shutdown();
     CloseConnection();
-}
-
-std::unique_ptr<GenTLBuffer> DataStreamModuleGEV_TCP_Socket::CreateBuffer(void* pMemory, size_t size, void* pPrivate)
-{
-    const uint64_t frequency = GetDevice() != nullptr ? GetDevice()->GetTimestampFrequency() : 0;
-    return std::make_unique<Buffer>(pMemory, size, pPrivate, frequency, &GetLogWriter());
-}
-
-void DataStreamModuleGEV_TCP_Socket::OnBufferQueued(GenTLBuffer* pBuffer)
-{
-    AcquisitionEngineCommand command;
-    command.code = AcquisitionEngineCommand::kQueuedBuffer;
-    command.pBuffer = pBuffer;
-    m_bufferQueue.push(command);
-}
-
-size_t DataStreamModuleGEV_TCP_Socket::GetNumQueuedBuffers() const
-{
-    return m_bufferQueue.size();
 }
 
 void DataStreamModuleGEV_TCP_Socket::NotifyCommand(uint32_t code)
@@ -207,169 +187,14 @@ void DataStreamModuleGEV_TCP_Socket::CustomInitThreadData()
     m_lastBlockId = 0;
 }
 
-void DataStreamModuleGEV_TCP_Socket::Listen()
+void DataStreamModuleGEV_TCP_Socket::OnListenEnded()
 {
-    while (IsCaptureThreadRunning()) {
-        AcquisitionEngineCommand command;
-        if (GetCommandQueue().pop(kCommandWaitMs, &command) != CommandQueue::kPopTaken)
-            continue;
-        switch (command.code) {
-        case AcquisitionEngineCommand::kStart:
-            if (IsRunning()) {
-                command.Complete();
-                break;
-            }
-            try {
-                PrepareAcquisition();
-            } catch (const Ezv& e) {
-                GetLogWriter().writeError("%s: Error while preparing capture thread: %s(%d).\n", "Listen",
-                                          e.getErrorString().c_str(), e.getErrorCode());
-            }
-            SetRunning(true);
-            command.Complete();
-            Acquire();
-            break;
-        case AcquisitionEngineCommand::kStop:
-            SetRunning(false);
-            command.Complete();
-            break;
-        case AcquisitionEngineCommand::kFlush:
-            FlushPool();
-            command.Complete();
-            break;
-        default:
-            break;
-        }
-    }
     CloseConnection();
 }
 
-void DataStreamModuleGEV_TCP_Socket::Acquire()
+void DataStreamModuleGEV_TCP_Socket::PrepareBlock(Buffer* pBuffer)
 {
-    while (IsRunning() && IsCaptureThreadRunning()) {
-        AcquisitionEngineCommand command;
-        if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken) {
-            HandleAcquiringCommand(command);
-            continue;
-        }
-        if (Buffer* pBuffer = TakeFromPool()) {
-            m_pCurrent = pBuffer;
-            ReceiveData();
-            continue;
-        }
-        m_wakeEvent.waitFor(kCommandWaitMs);
-    }
-    for (Buffer* pBuffer : m_inProgress)
-        QueueBuffer(pBuffer, 1);
-    m_inProgress.clear();
-    m_pCurrent = nullptr;
-}
-
-DataStreamModuleGEV_TCP_Socket::Buffer* DataStreamModuleGEV_TCP_Socket::TakeFromPool()
-{
-    if (m_bufferQueue.size() == 0)
-        return nullptr;
-    AcquisitionEngineCommand record;
-    if (m_bufferQueue.pop(0, &record) != BlockingQueue<AcquisitionEngineCommand>::kPopTaken)
-        return nullptr;
-    return static_cast<Buffer*>(record.pBuffer);
-}
-
-void DataStreamModuleGEV_TCP_Socket::HandleAcquiringCommand(const AcquisitionEngineCommand& command)
-{
-    switch (command.code) {
-    case AcquisitionEngineCommand::kStop:
-        SetRunning(false);
-        FlushBlocks(command.value);
-        break;
-    case AcquisitionEngineCommand::kFlush:
-        FlushBlocks(command.value);
-        break;
-    default:
-        break;
-    }
-    command.Complete();
-}
-
-void DataStreamModuleGEV_TCP_Socket::FlushBlocks(uint64_t value)
-{
-    m_pCurrent = nullptr;
-    std::deque<Buffer*> blocks;
-    blocks.swap(m_inProgress);
-    if (value == kStopModeKill) {
-        for (Buffer* pBuffer : blocks)
-            QueueBuffer(pBuffer, 1);
-        return;
-    }
-    for (Buffer* pBuffer : blocks)
-        Deliver(pBuffer, bsNoNewData);
-    FlushPool();
-}
-
-void DataStreamModuleGEV_TCP_Socket::FlushPool()
-{
-    while (Buffer* pBuffer = TakeFromPool())
-        Deliver(pBuffer, bsNoNewData);
-}
-
-void DataStreamModuleGEV_TCP_Socket::Deliver(Buffer* pBuffer, uint32_t flags)
-{
-    if (pBuffer == m_pCurrent)
-        m_pCurrent = nullptr;
-    pBuffer->SetFlags(false, bsAcquiring);
-    PushToResultQueue(pBuffer, flags | (pBuffer->GetFlags() & bsDataLargerThanBuffer));
-}
-
-void DataStreamModuleGEV_TCP_Socket::ProcessEngineCommands()
-{
-    if (GetCommandQueue().size() == 0)
-        return;
-    AcquisitionEngineCommand command;
-    if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken)
-        HandleAcquiringCommand(command);
-}
-
-void DataStreamModuleGEV_TCP_Socket::StartBlock(Buffer* pBuffer)
-{
-    if (pBuffer == nullptr)
-        return;
-    pBuffer->BlockStopwatch().restart();
     pBuffer->SetNextExpectedPacketId(0);
-    m_inProgress.push_back(pBuffer);
-    while (m_inProgress.size() > kMaxBlocksInProgress) {
-        Buffer* const pOldest = m_inProgress.front();
-        m_inProgress.pop_front();
-        Deliver(pOldest, 0);
-    }
-    DeliverCompletedBlocks(0);
-}
-
-void DataStreamModuleGEV_TCP_Socket::DeliverCompletedBlocks(uint8_t packetFormat)
-{
-    while (!m_inProgress.empty()) {
-        Buffer* const pBuffer = m_inProgress.front();
-        const uint32_t flags = pBuffer->GetFlags();
-        const bool complete =
-            packetFormat == kFormatAllIn || (pBuffer->Delivery().packetsReceived == pBuffer->GetPacketsExpected() &&
-                                             (flags & bsLeaderSeen) != 0 && (flags & bsTrailerSeen) != 0);
-        if (!complete)
-            return;
-        m_inProgress.pop_front();
-        Deliver(pBuffer, 0);
-    }
-}
-
-void DataStreamModuleGEV_TCP_Socket::CheckBlockTimeouts()
-{
-    while (!m_inProgress.empty()) {
-        Buffer* const pBuffer = m_inProgress.front();
-        const uint64_t timeout = pBuffer->GetBlockTimeoutMs();
-        if (timeout == 0 || pBuffer->GetBlockElapsedMs() <= timeout)
-            return;
-        m_inProgress.pop_front();
-        Deliver(pBuffer, pBuffer->Delivery().packetsReceived == 0 ? bsGivenUpAfterTimeout
-                                                                  : bsGivenUpAfterTimeout | bsIncomplete);
-    }
 }
 
 void DataStreamModuleGEV_TCP_Socket::ReceiveData()

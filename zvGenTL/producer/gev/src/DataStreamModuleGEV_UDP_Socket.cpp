@@ -26,7 +26,6 @@ using namespace gevStreamRegisters;
 
 namespace {
 
-constexpr uint32_t kStopModeKill = 1;
 constexpr uint32_t kGVSPConfigurationRegister = 0x0960;
 // SCPSx packet size less these: the payload of a full packet with standard and extended IDs (IP, UDP and GVSP
 // headers), and without knowing which.
@@ -55,9 +54,9 @@ uint64_t divideRoundingUp(uint64_t value, uint64_t divisor)
 DataStreamModuleGEV_UDP_Socket::DataStreamModuleGEV_UDP_Socket(zv::GigEVision::GigEVisionClient& client,
                                                                const ILogMsgWriter* pLogWriter, uint32_t streamIndex,
                                                                uint32_t gvcpCapability, uint32_t linkSpeedMbits)
-    : DataStreamModuleGEV(client, pLogWriter, streamIndex, gvcpCapability), m_socket(zv::Socket::kTypeUDP),
-      m_bufferQueue(BlockingQueue<AcquisitionEngineCommand>::kUnlimitedCapacity, &m_wakeEvent),
-      m_receiveBuffer(kReceiveBufferBytes), m_isLinkAggregation(IsLAGLinkSpeed(linkSpeedMbits))
+    : DataStreamModuleGEV_SocketBase(client, pLogWriter, streamIndex, gvcpCapability,
+                                     BlockingQueue<AcquisitionEngineCommand>::kUnlimitedCapacity),
+      m_socket(zv::Socket::kTypeUDP), m_receiveBuffer(kReceiveBufferBytes), m_isLinkAggregation(IsLAGLinkSpeed(linkSpeedMbits))
 {
     WriteStreamRegister(kAutoJoinMulticastGroups, 1);
     WriteStreamRegister(dataStreamRegisters::kImplementedFlagsB,
@@ -92,25 +91,6 @@ uint64_t DataStreamModuleGEV_UDP_Socket::EstimatePacketSlotCount(uint32_t packet
     const uint64_t packets = 1 + bufferSize / payload;
     const uint64_t slots = packets + packets / 4 + 2;
     return std::min(slots, kMaxPacketSlots);
-}
-
-std::unique_ptr<GenTLBuffer> DataStreamModuleGEV_UDP_Socket::CreateBuffer(void* pMemory, size_t size, void* pPrivate)
-{
-    const uint64_t frequency = GetDevice() != nullptr ? GetDevice()->GetTimestampFrequency() : 0;
-    return std::make_unique<Buffer>(pMemory, size, pPrivate, frequency, &GetLogWriter());
-}
-
-void DataStreamModuleGEV_UDP_Socket::OnBufferQueued(GenTLBuffer* pBuffer)
-{
-    AcquisitionEngineCommand command;
-    command.code = AcquisitionEngineCommand::kQueuedBuffer;
-    command.pBuffer = pBuffer;
-    m_bufferQueue.push(command);
-}
-
-size_t DataStreamModuleGEV_UDP_Socket::GetNumQueuedBuffers() const
-{
-    return m_bufferQueue.size();
 }
 
 void DataStreamModuleGEV_UDP_Socket::NotifyCommand(uint32_t code)
@@ -322,142 +302,32 @@ void DataStreamModuleGEV_UDP_Socket::CustomInitThreadData()
     }
 }
 
-void DataStreamModuleGEV_UDP_Socket::Listen()
+void DataStreamModuleGEV_UDP_Socket::OnListenEnded()
 {
-    while (IsCaptureThreadRunning()) {
-        AcquisitionEngineCommand command;
-        if (GetCommandQueue().pop(kCommandWaitMs, &command) != CommandQueue::kPopTaken)
-            continue;
-        switch (command.code) {
-        case AcquisitionEngineCommand::kStart:
-            if (IsRunning()) {
-                command.Complete();
-                break;
-            }
-            try {
-                PrepareAcquisition();
-            } catch (const Ezv& e) {
-                GetLogWriter().writeError("%s: Error while preparing capture thread: %s(%d).\n", "Listen",
-                                          e.getErrorString().c_str(), e.getErrorCode());
-            }
-            SetRunning(true);
-            command.Complete();
-            Acquire();
-            LeaveAJoinedMulticastGroup();
-            break;
-        case AcquisitionEngineCommand::kStop:
-            SetRunning(false);
-            command.Complete();
-            break;
-        case AcquisitionEngineCommand::kFlush:
-            FlushPool();
-            command.Complete();
-            break;
-        default:
-            break;
-        }
-    }
     m_receiveDescriptor = -1;
     m_socket.close();
 }
 
-void DataStreamModuleGEV_UDP_Socket::Acquire()
+void DataStreamModuleGEV_UDP_Socket::OnAcquisitionEnded()
 {
-    while (IsRunning() && IsCaptureThreadRunning()) {
-        AcquisitionEngineCommand command;
-        if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken) {
-            HandleAcquiringCommand(command);
-            continue;
-        }
-        if (Buffer* pBuffer = TakeFromPool()) {
-            m_pCurrent = pBuffer;
-            // The resend features exist only for devices that answer PACKETRESEND.
-            if (IsResendCapable() && ReadStreamRegister(dataStreamRegisters::kResendActive) != 0)
-                ReceiveDataWithResend();
-            else
-                ReceiveDataWithoutResend();
-            continue;
-        }
-        m_wakeEvent.waitFor(kCommandWaitMs);
-    }
-    // Ended by the requested count or the thread's end: the blocks in progress go back to the pool.
-    for (Buffer* pBuffer : m_inProgress)
-        QueueBuffer(pBuffer, 1);
-    m_inProgress.clear();
-    m_pCurrent = nullptr;
+    LeaveAJoinedMulticastGroup();
 }
 
-DataStreamModuleGEV_UDP_Socket::Buffer* DataStreamModuleGEV_UDP_Socket::TakeFromPool()
+void DataStreamModuleGEV_UDP_Socket::ReceiveData()
 {
-    if (m_bufferQueue.size() == 0)
-        return nullptr;
-    AcquisitionEngineCommand record;
-    if (m_bufferQueue.pop(0, &record) != BlockingQueue<AcquisitionEngineCommand>::kPopTaken)
-        return nullptr;
-    return static_cast<Buffer*>(record.pBuffer);
+    // The resend features exist only for devices that answer PACKETRESEND.
+    if (IsResendCapable() && ReadStreamRegister(dataStreamRegisters::kResendActive) != 0)
+        ReceiveDataWithResend();
+    else
+        ReceiveDataWithoutResend();
 }
 
-void DataStreamModuleGEV_UDP_Socket::HandleAcquiringCommand(const AcquisitionEngineCommand& command)
+void DataStreamModuleGEV_UDP_Socket::OnDelivering(const Buffer* pBuffer)
 {
-    switch (command.code) {
-    case AcquisitionEngineCommand::kStop:
-        SetRunning(false);
-        FlushBlocks(command.value);
-        // Before the stop is reported done: its caller finds the group left.
-        LeaveAJoinedMulticastGroup();
-        break;
-    case AcquisitionEngineCommand::kFlush:
-        FlushBlocks(command.value);
-        break;
-    default:
-        break;
-    }
-    command.Complete();
-}
-
-void DataStreamModuleGEV_UDP_Socket::FlushBlocks(uint64_t value)
-{
-    m_pCurrent = nullptr;
-    std::deque<Buffer*> blocks;
-    blocks.swap(m_inProgress);
-    if (value == kStopModeKill) {
-        for (Buffer* pBuffer : blocks)
-            QueueBuffer(pBuffer, 1);
-        return;
-    }
-    for (Buffer* pBuffer : blocks)
-        Deliver(pBuffer, bsNoNewData);
-    FlushPool();
-}
-
-void DataStreamModuleGEV_UDP_Socket::FlushPool()
-{
-    while (Buffer* pBuffer = TakeFromPool())
-        Deliver(pBuffer, bsNoNewData);
-}
-
-void DataStreamModuleGEV_UDP_Socket::Deliver(Buffer* pBuffer, uint32_t flags)
-{
-    if (pBuffer == m_pCurrent)
-        m_pCurrent = nullptr;
     if ((pBuffer->GetFlags() & bsAcquiring) != 0) {
         m_recentlyDelivered[m_nextRecentSlot] = pBuffer->Delivery().frameID;
         m_nextRecentSlot = (m_nextRecentSlot + 1) % m_recentlyDelivered.size();
     }
-    pBuffer->SetFlags(false, bsAcquiring);
-    // The delivery rewrites the data-larger-than-buffer bit: it is passed on.
-    PushToResultQueue(pBuffer, flags | (pBuffer->GetFlags() & bsDataLargerThanBuffer));
-}
-
-void DataStreamModuleGEV_UDP_Socket::ProcessEngineCommands()
-{
-    // Runs after every datagram: the size is a plain look under the lock, an empty take would wait on the queue's
-    // event, even with a time-out of 0.
-    if (GetCommandQueue().size() == 0)
-        return;
-    AcquisitionEngineCommand command;
-    if (GetCommandQueue().pop(0, &command) == CommandQueue::kPopTaken)
-        HandleAcquiringCommand(command);
 }
 
 bool DataStreamModuleGEV_UDP_Socket::WasDeliveredRecently(uint64_t blockId) const
@@ -502,52 +372,14 @@ DataStreamModuleGEV_UDP_Socket::Buffer* DataStreamModuleGEV_UDP_Socket::FindBloc
     return nullptr;
 }
 
-void DataStreamModuleGEV_UDP_Socket::StartBlock(Buffer* pBuffer)
+void DataStreamModuleGEV_UDP_Socket::PrepareBlock(Buffer* pBuffer)
 {
-    if (pBuffer == nullptr)
-        return;
-    pBuffer->BlockStopwatch().restart();
     const uint32_t payload = m_payloadPerPacket.load();
     if (payload != 0) {
         pBuffer->Delivery().payloadBytesPerPacket = payload;
         pBuffer->SetPacketsExpected(divideRoundingUp(pBuffer->GetBufferSize(), payload));
     }
     pBuffer->InitResendState(static_cast<size_t>(EstimatePacketSlotCount(m_packetSize, pBuffer->GetBufferSize())));
-    m_inProgress.push_back(pBuffer);
-    while (m_inProgress.size() > kMaxBlocksInProgress) {
-        Buffer* const pOldest = m_inProgress.front();
-        m_inProgress.pop_front();
-        Deliver(pOldest, 0);
-    }
-    DeliverCompletedBlocks(0);
-}
-
-void DataStreamModuleGEV_UDP_Socket::DeliverCompletedBlocks(uint8_t packetFormat)
-{
-    while (!m_inProgress.empty()) {
-        Buffer* const pBuffer = m_inProgress.front();
-        const uint32_t flags = pBuffer->GetFlags();
-        const bool complete =
-            packetFormat == kFormatAllIn || (pBuffer->Delivery().packetsReceived == pBuffer->GetPacketsExpected() &&
-                                             (flags & bsLeaderSeen) != 0 && (flags & bsTrailerSeen) != 0);
-        if (!complete)
-            return;
-        m_inProgress.pop_front();
-        Deliver(pBuffer, 0);
-    }
-}
-
-void DataStreamModuleGEV_UDP_Socket::CheckBlockTimeouts()
-{
-    while (!m_inProgress.empty()) {
-        Buffer* const pBuffer = m_inProgress.front();
-        const uint64_t timeout = pBuffer->GetBlockTimeoutMs();
-        if (timeout == 0 || pBuffer->GetBlockElapsedMs() <= timeout)
-            return;
-        m_inProgress.pop_front();
-        Deliver(pBuffer, pBuffer->Delivery().packetsReceived == 0 ? bsGivenUpAfterTimeout
-                                                                  : bsGivenUpAfterTimeout | bsIncomplete);
-    }
 }
 
 int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError)

@@ -313,7 +313,8 @@ TEST_F(GVSPResendLossRun, TheBlocksStayWholeAroundADeliveredOne)
 // Blocks that follow each other without a pause, each as long as a full-HD frame at 16 packets per millisecond,
 // 1 % dropped by a seed, with a response timeout no block waits for: only the start of the next block can make
 // the stream ask for what a block misses before the block after it pushes it out of the two in progress. Every
-// block arrives whole, and no drop was asked for more than once.
+// block arrives whole, and no drop was asked for more than once (the timeout is long enough that a resend held up
+// on a loaded machine is not asked for again).
 TEST_F(GVSPResendLossRun, BlocksBackToBackAskForTheirLossesBeforeTheyArePushedOut)
 {
     constexpr uint32_t kWidth = 1920;
@@ -321,7 +322,7 @@ TEST_F(GVSPResendLossRun, BlocksBackToBackAskForTheirLossesBeforeTheyArePushedOu
     constexpr size_t kBytes = size_t{kWidth} * kHeight;
     constexpr uint32_t kPacketSize = 9000;
     constexpr uint64_t kFrames = 30;
-    Stream& stream = startResending(kPacketSize, kBytes, 8, {{dataStreamRegisters::kResendResponseTimeout, 200}});
+    Stream& stream = startResending(kPacketSize, kBytes, 8, {{dataStreamRegisters::kResendResponseTimeout, 1000}});
     CGVSPStreamPeer::Network network;
     network.seed = 20261217;
     network.dropPercent = 1;

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "gev/DataStreamModuleGEV.h"
+#include "gev/DataStreamModuleGEV_SocketBase.h"
 #include "gev/GenTLBufferGEV.h"
 #include "gev/gvspTCPFraming.h"
 
-#include "base/BlockingQueue.h"
 #include "osAbstraction/Socket.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
@@ -25,11 +23,9 @@ namespace zv {
 //
 // Threads: as the UDP stream. The capture thread "P_Li<index>" alone touches the connection, the blocks in
 // progress and the buffers it holds; consumer threads queue buffers and post commands.
-class DataStreamModuleGEV_TCP_Socket : public DataStreamModuleGEV
+class DataStreamModuleGEV_TCP_Socket : public DataStreamModuleGEV_SocketBase<GenTLBufferGEV_Socket>
 {
 public:
-    static constexpr size_t kMaxBlocksInProgress = 2;
-    static constexpr uint64_t kCommandWaitMs = 200;
     static constexpr int32_t kCaptureThreadPriority = 3;
     // The stream server's port register behind the channel's extended bootstrap address.
     static constexpr uint32_t kTCPSourcePortOffset = 0x50;
@@ -40,13 +36,9 @@ public:
                                    uint32_t streamIndex, uint32_t gvcpCapability, uint32_t linkSpeedMbits);
     ~DataStreamModuleGEV_TCP_Socket() override;
 
-    void Listen() override;
-    std::unique_ptr<GenTLBuffer> CreateBuffer(void* pMemory, size_t size, void* pPrivate) override;
-    void OnBufferQueued(GenTLBuffer* pBuffer) override;
     void NotifyCommand(uint32_t code) override;
     int32_t GetCaptureThreadPriority() const override { return kCaptureThreadPriority; }
     std::string GetDriverTechnology() const override { return "Socket API (TCP)"; }
-    size_t GetNumQueuedBuffers() const override;
 
     uint16_t GetTCPSourcePort() const { return m_tcpSourcePort.load(); }
     bool IsLinkAggregation() const { return m_isLinkAggregation; }
@@ -58,23 +50,14 @@ public:
 protected:
     void CustomInitThreadData() override;
     void RefreshStreamData() override;
+    void ReceiveData() override;
+    void PrepareBlock(Buffer* pBuffer) override;
+    void OnListenEnded() override;
 
 private:
-    using Buffer = GenTLBufferGEV_Socket;
     class ConnectionSource;
 
-    void Acquire();
-    void HandleAcquiringCommand(const AcquisitionEngineCommand& command);
-    void FlushBlocks(uint64_t value);
-    void FlushPool();
-    void ReceiveData();
     void HandlePacket();
-    void StartBlock(Buffer* pBuffer);
-    void DeliverCompletedBlocks(uint8_t packetFormat);
-    void CheckBlockTimeouts();
-    void ProcessEngineCommands();
-    void Deliver(Buffer* pBuffer, uint32_t flags);
-    Buffer* TakeFromPool();
     // Connects when there is no connection to the stream server; false when there is none afterwards.
     bool EnsureConnection();
     void CloseConnection();
@@ -86,11 +69,6 @@ private:
     std::atomic<uint64_t> m_connectionCount{0};
     // Whether the last connect failed: the next failures are not logged again.
     bool m_connectFailed = false;
-    uint64_t m_lastBlockId = 0;
-    std::deque<Buffer*> m_inProgress;
-    Buffer* m_pCurrent = nullptr;
-    CQueueEvent<AcquisitionEngineCommand> m_wakeEvent;
-    BlockingQueue<AcquisitionEngineCommand> m_bufferQueue;
     gvsp::GVSPTCPFramer m_framer;
     const bool m_isLinkAggregation;
 };

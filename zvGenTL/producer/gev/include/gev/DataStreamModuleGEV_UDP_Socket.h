@@ -1,10 +1,9 @@
 #pragma once
 
-#include "gev/DataStreamModuleGEV.h"
+#include "gev/DataStreamModuleGEV_SocketBase.h"
 #include "gev/GenTLBufferGEV.h"
 #include "gev/RSSManager_Socket.h"
 
-#include "base/BlockingQueue.h"
 #include "osAbstraction/NetworkInterfaceInfo.h"
 #include "osAbstraction/Socket.h"
 
@@ -12,7 +11,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,14 +28,12 @@ namespace zv {
 // Threads: the capture thread "P_Li<index>" runs Listen and alone touches the socket's data, the blocks in
 // progress and the buffers it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own
 // lock) and post commands, whose NotifyCommand wakes the capture thread (a stop shuts the socket down).
-class DataStreamModuleGEV_UDP_Socket : public DataStreamModuleGEV
+class DataStreamModuleGEV_UDP_Socket : public DataStreamModuleGEV_SocketBase<GenTLBufferGEV_UDP_Socket>
 {
 public:
     // The largest UDP payload: one datagram.
     static constexpr size_t kReceiveBufferBytes = 65507;
-    static constexpr size_t kMaxBlocksInProgress = 2;
     static constexpr uint32_t kReceiveWaitMs = 2;
-    static constexpr uint64_t kCommandWaitMs = 200;
     static constexpr uint32_t kBindAttempts = 5;
     static constexpr int32_t kCaptureThreadPriority = 3;
     // Packet slots of a block's loss bookkeeping at most.
@@ -48,13 +44,9 @@ public:
                                    uint32_t streamIndex, uint32_t gvcpCapability, uint32_t linkSpeedMbits);
     ~DataStreamModuleGEV_UDP_Socket() override;
 
-    void Listen() override;
-    std::unique_ptr<GenTLBuffer> CreateBuffer(void* pMemory, size_t size, void* pPrivate) override;
-    void OnBufferQueued(GenTLBuffer* pBuffer) override;
     void NotifyCommand(uint32_t code) override;
     int32_t GetCaptureThreadPriority() const override { return kCaptureThreadPriority; }
     std::string GetDriverTechnology() const override { return "Socket API (UDP)"; }
-    size_t GetNumQueuedBuffers() const override;
     // STREAM_INFO_SCPS: UINT64, bits 0-15 of SCPSx read from the device on each query. STREAM_INFO_RESEND_PARAMS:
     // BUFFER, the 40 bytes of ResendStatistics (nothing copied into a smaller buffer).
     // STREAM_INFO_SUPPORTS_RESEND_PARAMS: true.
@@ -107,18 +99,15 @@ public:
 protected:
     void CustomInitThreadData() override;
     void RefreshStreamData() override;
+    // With or without resend, as the stream's resend switch says.
+    void ReceiveData() override;
+    void PrepareBlock(Buffer* pBuffer) override;
+    void OnAcquisitionEnded() override;
+    void OnListenEnded() override;
+    // Remembers the block's ID among the last delivered.
+    void OnDelivering(const Buffer* pBuffer) override;
 
 private:
-    using Buffer = GenTLBufferGEV_UDP_Socket;
-
-    // The blocks of one acquisition, until it stops or ends.
-    void Acquire();
-    // Carries out a command taken while acquiring.
-    void HandleAcquiringCommand(const AcquisitionEngineCommand& command);
-    // Stop or flush: value 1 (kill) puts the blocks in progress back to the pool, any other value delivers them
-    // and the pool with bsNoNewData.
-    void FlushBlocks(uint64_t value);
-    void FlushPool();
     void ReceiveDataWithoutResend();
     void ReceiveDataWithResend();
     // One datagram of the resend loop; true when it ends a wait (step to the response timeouts).
@@ -158,13 +147,6 @@ private:
     void TakeNextBufferWhileIdle();
     // Whether one of the last few blocks delivered had this ID.
     bool WasDeliveredRecently(uint64_t blockId) const;
-    void StartBlock(Buffer* pBuffer);
-    void DeliverCompletedBlocks(uint8_t packetFormat);
-    void CheckBlockTimeouts();
-    void ProcessEngineCommands();
-    // Delivers a block; its data-larger-than-buffer mark stays.
-    void Deliver(Buffer* pBuffer, uint32_t flags);
-    Buffer* TakeFromPool();
     void BindStreamingSocket();
     void JoinMulticastGroupIfRequired();
     void LeaveAJoinedMulticastGroup();
@@ -182,16 +164,9 @@ private:
     std::atomic<uint32_t> m_payloadPerPacket{0};
     uint32_t m_packetSize = 0;
     uint32_t m_networkInterfaceIndex = 0;
-    uint64_t m_lastBlockId = 0;
-    std::deque<Buffer*> m_inProgress;
     // The IDs of the last blocks delivered in this acquisition, 0 for none; the capture thread's.
     std::array<uint64_t, 4> m_recentlyDelivered{};
     size_t m_nextRecentSlot = 0;
-    // The block the last packet went to; null when none.
-    Buffer* m_pCurrent = nullptr;
-    // Both the pool and NotifyCommand signal it; the capture thread waits on it while it has no buffer.
-    CQueueEvent<AcquisitionEngineCommand> m_wakeEvent;
-    BlockingQueue<AcquisitionEngineCommand> m_bufferQueue;
     std::vector<uint8_t> m_receiveBuffer;
     const bool m_isLinkAggregation;
     std::shared_ptr<RSSManager_Socket> m_pRSSManager;
