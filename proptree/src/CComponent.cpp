@@ -18,7 +18,7 @@ CComponent::CComponent(const CComponent& source, CPropList* pNewOwner, const std
     : m_changeCounter(source.m_changeCounter), m_attributeChangeCounter(source.m_attributeChangeCounter),
       m_userData(source.m_userData), m_changeHandlerSuppressed(source.m_changeHandlerSuppressed),
       m_callbacksSuppressed(source.m_callbacksSuppressed), m_pChangeHandler(source.m_pChangeHandler),
-      m_isValid(source.m_isValid), m_pOwner(pNewOwner), m_name(pNewName ? *pNewName : source.m_name)
+      m_changeHandlerLife(source.m_changeHandlerLife), m_isValid(source.m_isValid), m_pOwner(pNewOwner), m_name(pNewName ? *pNewName : source.m_name)
 {
     if (source.m_pChangedCallback) {
         m_pChangedCallback = source.m_pChangedCallback;
@@ -79,7 +79,7 @@ int CComponent::notifyChange(int valueChanged, int attributeChanged, int /*propa
     m_pOwner->notifyFromEntry(valueChanged, attributeChanged);
     throwIfGone(life);
     int result = 0;
-    if (valueChanged != 0 && m_pChangeHandler && m_changeHandlerSuppressed == 0) {
+    if (valueChanged != 0 && changeHandler() != nullptr && m_changeHandlerSuppressed == 0) {
         result = m_pOwner->callChangeHandler(m_index);
         throwIfGone(life);
     }
@@ -156,9 +156,10 @@ void CComponent::setChangeHandler(CMethod* pHandler, uint32_t callbackType)
         throw EImplementationMissing(zv::sprintf("Invalid callback type(%d) passed for registration. OnRead/OnWrite "
                                                  "callbacks should no longer be passed to this function.",
                                                  static_cast<int>(callbackType)));
-    if (m_pChangeHandler == pHandler)
+    if (changeHandler() == pHandler)
         return;
     m_pChangeHandler = pHandler;
+    m_changeHandlerLife = pHandler != nullptr ? pHandler->lifeToken() : LifeToken{};
     notifyChange(1, 1);
 }
 

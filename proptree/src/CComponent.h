@@ -56,7 +56,8 @@ public:
                                               bool shareAttributes) const = 0;
     // Marks the component stale until its update-request callback ran, and tells the observers.
     virtual void invalidate();
-    virtual CMethod* changeHandler() const { return m_pChangeHandler; }
+    // None once the registered method is gone (removed, or its list deleted).
+    virtual CMethod* changeHandler() const { return m_changeHandlerLife.expired() ? nullptr : m_pChangeHandler; }
     // Returns whether the handler was suppressed before; a change of state notifies (1, 1), so switching the
     // suppression off runs the handler once for the whole batch.
     virtual bool setChangeHandlerSuppressed(bool suppressed);
@@ -152,6 +153,8 @@ private:
     uint8_t m_changeHandlerSuppressed{0};
     uint8_t m_callbacksSuppressed{0};
     CMethod* m_pChangeHandler{nullptr};
+    // The handler's life token: the component does not own its handler.
+    LifeToken m_changeHandlerLife;
     CCallback* m_pChangedCallback{nullptr};
     uint8_t m_isValid{1};
     CCallback* m_pUpdateRequestCallback{nullptr};

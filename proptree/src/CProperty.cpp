@@ -121,6 +121,7 @@ CProperty::CProperty(int32_t valueType, std::string name, CPropList* pOwner, uin
 
 CProperty::CProperty(const CProperty& source, CPropList* pNewOwner, const std::string* pNewName, bool shareData)
     : CComponent(source, pNewOwner, pNewName), m_pWriteHandler(source.m_pWriteHandler),
+      m_writeHandlerLife(source.m_writeHandlerLife),
       m_maxValCount(source.m_maxValCount), m_valType(source.m_valType)
 {
     setSharedData(shareData ? source.sharedData() : source.sharedData()->copyFor(this));
@@ -226,9 +227,10 @@ void CProperty::setChangeHandler(CMethod* pHandler, uint32_t callbackType)
         CComponent::setChangeHandler(pHandler, callbackType);
         return;
     }
-    if (m_pWriteHandler == pHandler)
+    if (writeHandler() == pHandler)
         return;
     m_pWriteHandler = pHandler;
+    m_writeHandlerLife = pHandler != nullptr ? pHandler->lifeToken() : LifeToken{};
     notifyChange(0, 1, 1, 0);
 }
 
@@ -714,7 +716,8 @@ void CProperty::fireReadCallback(uint64_t index, uint64_t count, bool onlyWhenIn
 
 void CProperty::fireWriteCallback(const ValBufferView& view)
 {
-    if (!m_pWriteCallback && !m_pWriteHandler)
+    CMethod* const pWriteHandler = writeHandler();
+    if (!m_pWriteCallback && !pWriteHandler)
         return;
     CScratchArray<ParamRecord> records(view.count);
     fillRecords(records.data(), view.type, view.pVals, view.count);
@@ -723,7 +726,7 @@ void CProperty::fireWriteCallback(const ValBufferView& view)
     if (m_pWriteCallback)
         result = runAccessCallback(m_pWriteCallback, handle(), records.data(), view.count);
     else
-        m_pWriteHandler->call(handle(), records.data(), static_cast<size_t>(view.count), &result);
+        pWriteHandler->call(handle(), records.data(), static_cast<size_t>(view.count), &result);
     throwIfGone(life);
     if (result != 0)
         throw EValidationFailed(name());

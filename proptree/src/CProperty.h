@@ -124,7 +124,8 @@ public:
     // Stores format when it is valid for the value type, else the type's default (with a warning). Returns true
     // when the stored text changed.
     bool setFormatString(const std::string& format);
-    CMethod* writeHandler() const { return m_pWriteHandler; }
+    // None once the registered method is gone.
+    CMethod* writeHandler() const { return m_writeHandlerLife.expired() ? nullptr : m_pWriteHandler; }
     CCallback* readCallback() const { return m_pReadCallback; }
     CCallback* writeCallback() const { return m_pWriteCallback; }
     // The values (valCount() slots); owned by the property, valid until it changes.
@@ -174,6 +175,7 @@ private:
 
     std::string m_formatString;
     CMethod* m_pWriteHandler{nullptr};
+    LifeToken m_writeHandlerLife;
     CCallback* m_pReadCallback{nullptr};
     CCallback* m_pWriteCallback{nullptr};
     uint32_t m_defaultValCount{1};

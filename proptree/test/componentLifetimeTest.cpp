@@ -374,6 +374,40 @@ TEST_F(ComponentLifetime, ChangeHandlerSkipsDerivedListDeletedBeforeItsTurn)
     EXPECT_EQ(zvPropListDelete(hNew, 1), 0);
 }
 
+// A property keeps its change and write handlers as registered methods of another list, which may go first.
+// Before, the next write called the freed method.
+TEST_F(ComponentLifetime, HandlerMethodRemovedBeforeTheWriteIsNotCalled)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t handlerType;
+        bool deleteTheList;
+    };
+    const Case cases[] = {{"change handler, method removed", ctChanged, false},
+                          {"change handler, its list deleted", ctChanged, true},
+                          {"write handler, method removed", ctPropWrite, false},
+                          {"write handler, its list deleted", ctPropWrite, true}};
+    int calls = 0;
+    g_userAction = [&calls](HOBJ) { ++calls; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HOBJ hMethods = createList("Methods");
+        const HOBJ hMethod = registerMethod(hMethods, "onChange@ii", runUserActionAsMethod);
+        ASSERT_EQ(zvCompRegisterCallback(m_hProp, hMethod, c.handlerType, 1), 0);
+        // Registering a change handler runs it once.
+        calls = 0;
+        ASSERT_EQ(writeInt(m_hProp, 1), 0);
+        EXPECT_EQ(calls, 1);
+        ASSERT_EQ(c.deleteTheList ? zvPropListDelete(hMethods, 1) : zvPropListRemoveComp(hMethod, 1), 0);
+        EXPECT_EQ(writeInt(m_hProp, 2), 0);
+        EXPECT_EQ(calls, 1);
+        if (!c.deleteTheList) {
+            ASSERT_EQ(zvPropListDelete(hMethods, 1), 0);
+        }
+    }
+}
+
 struct ConcurrentDeletionCase
 {
     const char* name;
