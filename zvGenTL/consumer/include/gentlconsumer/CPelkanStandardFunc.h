@@ -81,12 +81,20 @@ public:
     // number counts as changed.
     bool AreStandardFieldsApplied(const CStandardData& data) const;
     const StandardCameraFields& GetAppliedStandardFields() const { return m_appliedStandard; }
+    // The ExposureAutoAverageGrey value of a desired grey value (as the auto controller scales it to the capture
+    // format's bit depth): grey / 2.56, scaled back to 8 bits; formats of 8 bits or fewer are not scaled. 0 for a
+    // grey value that is not a number.
+    static int64_t ExposureAutoAverageGreyValue(double grey, int32_t captureFormat);
 
 protected:
     explicit CPelkanStandardFunc(CDriver* pDriver);
 
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CStandardData>(); }
     void PrepareRequestImageFormat(CProcHead& head) override { SnapshotRequestSetting(head); }
+    // Writes what differs between data (a CStandardData) and what the camera has: auto controllers, partial scan,
+    // sharpness, exposure mode, pixel clock, pixel format, trigger selectors and frame rate; the applied copies
+    // follow. Models extend it by overriding and calling this last. GenICam and tree errors pass.
+    void UpdateSensorCustom(CData& data, CProcHead& head) override;
     // The shadow as before any setting, the auto controller's and the layer's part included.
     void InvalidateAppliedSetting() override;
 

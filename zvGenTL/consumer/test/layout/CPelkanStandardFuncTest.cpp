@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -101,7 +102,6 @@ protected:
         changedComponents.push_back(hComponent);
         return runHandler ? CPelkanStandardFunc::CamPropHandler(hComponent) : 0;
     }
-    void UpdateSensorCustom(CData&, CProcHead&) override {}
     void WriteTriggerSource(HOBJ hProperty, const LineRecord& line) override
     {
         writtenSources.emplace_back(hProperty, &line);
@@ -776,6 +776,157 @@ TEST_F(PelkanStandardSnapshotTest, TheCameraControllerComparesItsParametersOnlyW
     markApplied(snapshot(head));
     writeInt32(hSpeed, readInt32(hSpeed) == 0 ? 1 : 0);
     EXPECT_TRUE(func.IsSettingUnchangedCustom(snapshot(head), head));
+}
+
+// ---- Sensor update ----
+
+constexpr uint64_t kGainAutoAddress = kBase + 0x48;
+constexpr uint32_t kExposureModeTriggerWidth = 3;
+constexpr uint32_t kExposureModeOff = 2;
+
+class PelkanStandardSensorTest : public PelkanStandardSnapshotTest
+{
+protected:
+    // The legacy trigger mode by name, from the offered entries.
+    void setTriggerMode(const std::string& name)
+    {
+        std::vector<std::pair<std::string, int32_t>> dictionary;
+        CComponentAccessor(camera(kCameraTriggerMode)).getTranslationTable(dictionary);
+        for (const auto& [text, value] : dictionary)
+            if (text == name) {
+                writeInt32(camera(kCameraTriggerMode), value);
+                return;
+            }
+        FAIL() << name << " not offered";
+    }
+
+    // Snapshot and sensor update of one request; the update's result.
+    int capture(CProcHead& head)
+    {
+        CPelkanStandardFunc::CStandardData& data = snapshot(head);
+        const int result = m_pStandard->UpdateSensor(data, head);
+        for (const std::string& line : messagesFrom("UpdateSensor"))
+            ADD_FAILURE() << line;
+        return result;
+    }
+
+    std::vector<uint32_t> writesSince(size_t mark, uint64_t address) const
+    {
+        std::vector<uint32_t> values;
+        const std::vector<AccessRecord> writes = registerWrites();
+        for (size_t i = mark; i < writes.size(); ++i)
+            if (writes[i].number == address)
+                values.push_back(fromLittleEndian(writes[i].bytes.substr(0, 4)));
+        return values;
+    }
+};
+
+// The camera's TriggerActivation entries.
+struct TriggerWidthCase
+{
+    const char* name;
+    std::vector<std::string> activation;
+};
+
+class PelkanStandardTriggerWidthTest : public PelkanStandardSensorTest,
+                                       public ::testing::WithParamInterface<TriggerWidthCase>
+{
+};
+
+TEST_P(PelkanStandardTriggerWidthTest, HighExposeSelectsTriggerWidthExposure)
+{
+    const TriggerWidthCase& c = GetParam();
+    TestStandardFunc& func = buildStandard(triggerNodes(c.activation));
+    func.registerTriggers = true;
+    construct(func);
+    func.runHandler = true;
+    m_pDriver->createSystemLists();
+    m_pDriver->createRequestTemplate();
+    m_hBase = m_pDriver->CreateSetting("Base", "");
+    CProcHead& head = makeHead();
+    setTriggerMode("OnHighExpose");
+    const size_t mark = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    EXPECT_EQ(writesSince(mark, kExposureModeAddress), std::vector<uint32_t>{kExposureModeTriggerWidth});
+    // Back to free run: the timed exposure of the setting again.
+    setTriggerMode("Continuous");
+    const size_t again = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    EXPECT_EQ(writesSince(again, kExposureModeAddress), std::vector<uint32_t>{0});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PelkanStandardTriggerWidthTest,
+    ::testing::Values(TriggerWidthCase{"WithoutLevelHigh", {"RisingEdge", "FallingEdge"}},
+                      TriggerWidthCase{"WithNeitherEntry", {"AnyEdge"}}),
+    [](const ::testing::TestParamInfo<TriggerWidthCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PelkanStandardSensorTest, ContinuousWithoutShutterHidesTheTimeAndSwitchesExposureOff)
+{
+    TestStandardFunc& func = buildSnapshot(1);
+    func.m_bayerParity = -1;
+    func.runHandler = true;
+    CProcHead& head = makeHead();
+    setTriggerMode("Continuous");
+    writeInt32(camera(kCameraExposeMode), 2);
+    EXPECT_TRUE(hasFlag(camera(kCameraExposeUs), cfInvisible));
+    const size_t mark = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    EXPECT_EQ(writesSince(mark, kExposureModeAddress), std::vector<uint32_t>{kExposureModeOff});
+    EXPECT_EQ(writesSince(mark, kTriggerModeAddress), std::vector<uint32_t>{});
+}
+
+TEST_F(PelkanStandardSensorTest, AnUnchangedSnapshotWritesNoFeature)
+{
+    TestStandardFunc& func = buildSnapshot(2, enumXml("GainAuto", kGainAutoAddress, {"Off", "Continuous"}));
+    func.m_bayerParity = -1;
+    CProcHead& head = makeHead();
+    writeDouble(camera(kCameraFrameRate), 25.0);
+    writeInt32(camera(1), ibpfMono10);
+    setTriggerMode("OnRisingEdge");
+    const size_t first = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    // The first request writes what the camera does not have yet.
+    EXPECT_FALSE(writesSince(first, kPixelFormatAddress).empty());
+    EXPECT_FALSE(writesSince(first, kExposureModeAddress).empty());
+    EXPECT_FALSE(writesSince(first, kGainAutoAddress).empty());
+
+    CPelkanStandardFunc::CStandardData& again = snapshot(head);
+    EXPECT_TRUE(func.IsDeviceStateUpToDate(again, head));
+    const size_t second = registerWrites().size();
+    ASSERT_EQ(func.UpdateSensor(again, head), 0);
+    const std::vector<AccessRecord> writes = registerWrites();
+    std::vector<uint64_t> written;
+    for (size_t i = second; i < writes.size(); ++i)
+        written.push_back(writes[i].number);
+    EXPECT_TRUE(written.empty()) << written.size() << " writes, the first at " << (written.empty() ? 0 : written[0]);
+}
+
+TEST(PelkanStandardAverageGreyTest, TheGreyValueIsScaledBackToEightBits)
+{
+    EXPECT_EQ(CPelkanStandardFunc::ExposureAutoAverageGreyValue(128.0, ibpfMono8), 50);
+    EXPECT_EQ(CPelkanStandardFunc::ExposureAutoAverageGreyValue(128.0 * 256.0, ibpfMono16), 50);
+    EXPECT_EQ(CPelkanStandardFunc::ExposureAutoAverageGreyValue(128.0 * 16.0, ibpfMono12), 50);
+    // Fewer bits than 8, or no format: no shift, never one the other way.
+    EXPECT_EQ(CPelkanStandardFunc::ExposureAutoAverageGreyValue(128.0, ibpfRaw), 50);
+    EXPECT_EQ(CPelkanStandardFunc::ExposureAutoAverageGreyValue(128.0, -1), 50);
+    EXPECT_EQ(CPelkanStandardFunc::ExposureAutoAverageGreyValue(std::nan(""), ibpfMono8), 0);
+}
+
+TEST_F(PelkanStandardSensorTest, OnlyTheFirstFifteenTriggerSelectorsAreWritten)
+{
+    TestStandardFunc& func = buildSnapshot(16);
+    func.m_bayerParity = -1;
+    CProcHead& head = makeHead();
+    // The camera has other trigger delays than every selector of the setting.
+    for (CPelkanFunc::TriggerSelectorSetting& applied : func.m_triggerSelectorSettings)
+        applied.delay = -1.0;
+    const size_t mark = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < CPelkanFunc::kTriggerSelectorSettingCount; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(writesSince(mark, kTriggerSelectorAddress), expected);
 }
 
 } // namespace
