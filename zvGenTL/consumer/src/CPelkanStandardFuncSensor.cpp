@@ -93,8 +93,8 @@ void CPelkanStandardFunc::UpdateSensorCustom(CData& data, CProcHead& /*head*/)
     const int32_t mode = n.m_autoControlMode;
 
     if (f.GainAuto && (n.m_softwareGainControl != a.m_softwareGainControl || mode != a.m_autoControlMode)) {
-        writeEntryByName(f.GainAuto, mode == kAutoControlByCamera && n.m_softwareGainControl != 0 ? "Continuous"
-                                                                                                 : "Off");
+        writeEntryByName(f.GainAuto,
+                         mode == kAutoControlByCamera && n.m_softwareGainControl != 0 ? "Continuous" : "Off");
         if (n.m_softwareGainControl == 0) {
             const size_t count = std::min(m_gainSelectorValues.size(), CData::kGainCount);
             for (size_t i = 0; i < count; ++i) {
@@ -106,9 +106,8 @@ void CPelkanStandardFunc::UpdateSensorCustom(CData& data, CProcHead& /*head*/)
     }
     a.m_softwareGainControl = n.m_softwareGainControl;
     if (f.ExposureAuto && (n.m_softwareExposureControl != a.m_softwareExposureControl || mode != a.m_autoControlMode))
-        writeEntryByName(f.ExposureAuto, mode == kAutoControlByCamera && n.m_softwareExposureControl != 0
-                                             ? "Continuous"
-                                             : "Off");
+        writeEntryByName(f.ExposureAuto,
+                         mode == kAutoControlByCamera && n.m_softwareExposureControl != 0 ? "Continuous" : "Off");
     a.m_softwareExposureControl = n.m_softwareExposureControl;
 
     const bool areLimitsWritten = mode == kAutoControlByCamera && f.AutoLimitsComplete;
@@ -186,18 +185,18 @@ void CPelkanStandardFunc::UpdateSensorCustom(CData& data, CProcHead& /*head*/)
         const int32_t formatNamespace =
             m_pDevicePelkan != nullptr ? static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()) : 0;
         // An undecided format has no code to write.
-        const uint32_t code =
-            n.m_capturePixelFormat >= 0
-                ? ImageBufferFormatToPixelFormat(formatNamespace, static_cast<TImageBufferPixelFormat>(n.m_capturePixelFormat),
-                                                 n.m_captureBayerParity)
-                : 0;
+        const uint32_t code = n.m_capturePixelFormat >= 0
+                                  ? ImageBufferFormatToPixelFormat(
+                                        formatNamespace, static_cast<TImageBufferPixelFormat>(n.m_capturePixelFormat),
+                                        n.m_captureBayerParity)
+                                  : 0;
         if (code != 0)
             writeIntValue(pPixelFormat, code);
     }
 
     if (f.TriggerFeaturesComplete) {
-        const size_t count = std::min<uint64_t>(
-            {f.TriggerSelectorEntryCount, kTriggerSelectorSettingCount, n.m_triggerSelectorCount});
+        const size_t count =
+            std::min<uint64_t>({f.TriggerSelectorEntryCount, kTriggerSelectorSettingCount, n.m_triggerSelectorCount});
         for (size_t i = 0; i < count; ++i) {
             const TriggerSelectorSetting& record = n.m_triggerSelectorSettings[i];
             if (isRecordEqual(record, m_triggerSelectorSettings[i]) &&

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -193,9 +194,8 @@ void CPelkanStandardFunc::SnapshotRequestSetting(CProcHead& head)
     }
 
     d.m_frameRate_Hz = readDoubleOr(camera(kCameraFrameRateIndex), 0.0);
-    ConfigureAutoController(head, d.m_capturePixelFormat >= 0
-                                      ? static_cast<TImageBufferPixelFormat>(d.m_capturePixelFormat)
-                                      : ibpfMono8);
+    ConfigureAutoController(
+        head, d.m_capturePixelFormat >= 0 ? static_cast<TImageBufferPixelFormat>(d.m_capturePixelFormat) : ibpfMono8);
     // The dispatch reads the switches under these names.
     const CCameraDeviceData& autoControl = d;
     d.m_autoControlMode = autoControl.m_autoControlMode;
@@ -240,8 +240,12 @@ void CPelkanStandardFunc::SnapshotRequestSetting(CProcHead& head)
         HOBJ hEntry = firstEntryOf(hControls);
         while (d.m_triggerSelectorCount < kTriggerSelectorSettingCount && hasComponentAt(hEntry)) {
             TriggerSelectorSetting& record = d.m_triggerSelectorSettings[d.m_triggerSelectorCount];
-            const auto* pSelector = static_cast<const TriggerSelectorRecord*>(getParam(hEntry, pidSharedUserData).value.ptrRep);
-            record.selectorValue = pSelector != nullptr ? pSelector->selectorValue : -1;
+            // Only a record of this object is read; a list without one has no selector.
+            const void* pPointer = getParam(hEntry, pidSharedUserData).value.ptrRep;
+            record.selectorValue = -1;
+            for (const std::unique_ptr<TriggerSelectorRecord>& pRecord : m_triggerSelectorRecords)
+                if (pRecord.get() == pPointer)
+                    record.selectorValue = pRecord->selectorValue;
             const bool isModeTaken = d.m_triggerInterface == 1 || record.selectorValue == m_frameStartSelectorValue;
             record.mode = isModeTaken ? readInt64Or(existingEntry(hEntry, kControlTriggerMode), 0) : 0;
             record.source = readInt64Or(existingEntry(hEntry, kControlTriggerSource), 0);
@@ -288,8 +292,9 @@ bool CPelkanStandardFunc::IsSettingUnchangedCustom(const CData& data, CProcHead&
     const CCameraDeviceData& applied = a;
     if (a.m_softwareExposureControl != 0 || a.m_softwareGainControl != 0) {
         if (a.m_autoControlMode == kAutoControlByCamera) {
-            if (n.m_desiredGreyValue != applied.m_desiredGreyValue || n.m_controllerSpeed != applied.m_controllerSpeed ||
-                n.m_controllerDelay != applied.m_controllerDelay || data.m_autoControlMode != kAutoControlByCamera)
+            if (n.m_desiredGreyValue != applied.m_desiredGreyValue ||
+                n.m_controllerSpeed != applied.m_controllerSpeed || n.m_controllerDelay != applied.m_controllerDelay ||
+                data.m_autoControlMode != kAutoControlByCamera)
                 return false;
         } else if (data.m_autoControlMode != a.m_autoControlMode) {
             return false;

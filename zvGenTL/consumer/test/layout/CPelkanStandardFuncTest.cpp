@@ -611,8 +611,8 @@ TEST_F(PelkanStandardSnapshotTest, BinningModesGiveTheirFactors)
     buildSnapshot(1);
     CProcHead& head = makeHead();
     using Pair = std::pair<int32_t, int32_t>;
-    for (const auto& [mode, factors] : {std::pair{16, Pair{4, 1}}, std::pair{48, Pair{4, 4}}, std::pair{3, Pair{2, 2}},
-                                        std::pair{0, Pair{1, 1}}}) {
+    for (const auto& [mode, factors] :
+         {std::pair{16, Pair{4, 1}}, std::pair{48, Pair{4, 4}}, std::pair{3, Pair{2, 2}}, std::pair{0, Pair{1, 1}}}) {
         writeInt32(camera(kCameraBinningMode), mode);
         const CPelkanStandardFunc::CStandardData& data = snapshot(head);
         EXPECT_EQ((Pair{data.m_binningH, data.m_binningV}), factors) << mode;
@@ -698,10 +698,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PelkanStandardCaptureFormatTest,
     ::testing::Values(
         CaptureFormatCase{"Fixed", ibpfMono10, ibpfMono8, {ibpfMono8}, ibpfMono10, kSensorParity},
-        CaptureFormatCase{"FirstWantedOfTheCamera", ibpfAuto, ibpfMono8, {ibpfMono16, ibpfMono10, ibpfMono8},
-                          ibpfMono10, -1},
-        CaptureFormatCase{"ColourDestinationKeepsTheParity", ibpfAuto, ibpfRGB888Packed, {ibpfMono8}, ibpfMono8,
-                          kSensorParity},
+        CaptureFormatCase{
+            "FirstWantedOfTheCamera", ibpfAuto, ibpfMono8, {ibpfMono16, ibpfMono10, ibpfMono8}, ibpfMono10, -1},
+        CaptureFormatCase{
+            "ColourDestinationKeepsTheParity", ibpfAuto, ibpfRGB888Packed, {ibpfMono8}, ibpfMono8, kSensorParity},
         CaptureFormatCase{"NoWantedFormatOfTheCamera", ibpfAuto, ibpfMono8, {ibpfMono16}, ibpfMono8, kSensorParity},
         CaptureFormatCase{"NoDestination", ibpfAuto, ibpfAuto, {ibpfMono10}, ibpfMono8, kSensorParity}),
     [](const ::testing::TestParamInfo<CaptureFormatCase>& info) { return std::string(info.param.name); });
@@ -711,7 +711,8 @@ TEST_F(PelkanStandardSnapshotTest, AColourOnlyCameraFallsBackToRGB888Packed)
     buildSnapshot(1, rgbOnlyPixelFormat(), {"PixelFormat"});
     CProcHead& head = makeHead();
     writeInt32(camera(1), ibpfAuto);
-    for (const auto& wanted : {std::vector<TImageBufferPixelFormat>{}, std::vector<TImageBufferPixelFormat>{ibpfMono8}}) {
+    for (const auto& wanted :
+         {std::vector<TImageBufferPixelFormat>{}, std::vector<TImageBufferPixelFormat>{ibpfMono8}}) {
         head.GetProcessingParameters().destinationPixelFormat = ibpfMono8;
         head.GetProcessingParameters().candidateInputFormats = wanted;
         const CPelkanStandardFunc::CStandardData& data = snapshot(head);
@@ -855,11 +856,12 @@ TEST_P(PelkanStandardTriggerWidthTest, HighExposeSelectsTriggerWidthExposure)
     EXPECT_EQ(writesSince(again, kExposureModeAddress), std::vector<uint32_t>{0});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PelkanStandardTriggerWidthTest,
-    ::testing::Values(TriggerWidthCase{"WithoutLevelHigh", {"RisingEdge", "FallingEdge"}},
-                      TriggerWidthCase{"WithNeitherEntry", {"AnyEdge"}}),
-    [](const ::testing::TestParamInfo<TriggerWidthCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PelkanStandardTriggerWidthTest,
+                         ::testing::Values(TriggerWidthCase{"WithoutLevelHigh", {"RisingEdge", "FallingEdge"}},
+                                           TriggerWidthCase{"WithNeitherEntry", {"AnyEdge"}}),
+                         [](const ::testing::TestParamInfo<TriggerWidthCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(PelkanStandardSensorTest, ContinuousWithoutShutterHidesTheTimeAndSwitchesExposureOff)
 {
@@ -932,4 +934,3 @@ TEST_F(PelkanStandardSensorTest, OnlyTheFirstFifteenTriggerSelectorsAreWritten)
 } // namespace
 } // namespace layout_standard
 } // namespace zv::test
-
