@@ -480,6 +480,7 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
         // The camera restarts with the new image: manufacturer mode ends with it.
         scope.RestoreTimeout();
         scope.Release();
+        target.PrepareRestart();
         writeWord(target, kFlashFpgaImageSaveRegister, settings.commitValue);
         result = target.WaitForRestart();
     }

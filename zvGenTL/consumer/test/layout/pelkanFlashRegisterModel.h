@@ -89,6 +89,7 @@ public:
         versionText = firmwareVersion;
         return 0;
     }
+    void PrepareRestart() override { restartPreparedAfterWrite.push_back(writes.size()); }
     int WaitForRestart() override
     {
         restartWaitsAfterWrite.push_back(writes.size());
@@ -123,6 +124,7 @@ public:
     uint32_t messageTimeout_ms = kInitialMessageTimeout_ms;
     std::vector<uint32_t> timeoutHistory;
     std::string firmwareVersion = "10002";
+    std::vector<size_t> restartPreparedAfterWrite;
     std::vector<size_t> restartWaitsAfterWrite;
     int restartResult = 0;
 };
