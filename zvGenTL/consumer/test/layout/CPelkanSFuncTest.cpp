@@ -385,6 +385,22 @@ TEST_F(PelkanSFuncTest, ALineSourceWithoutOffOrExposureActiveStillOpens)
     EXPECT_EQ(writesAt(kLineSourceAddress).size(), before);
 }
 
+TEST_F(PelkanSFuncTest, LinesWithoutALineSourceFeatureEndTheConstruction)
+{
+    script(describe({}, sizeNodes() + enumXml("LineSelector", kLineSelectorAddress, {"Line0", "Line1"}), {"Width"}));
+    setRegister(kWidthMaxAddress, littleEndian(1280));
+    setRegister(kHeightMaxAddress, littleEndian(1024));
+    DevicePelkan& device = makeDevice(makeInfo());
+    device.UpdateDescriptionFileLocations();
+    m_pDriver = std::make_unique<LayoutTestDriver>(device, &m_log);
+    try {
+        TestSFunc func(m_pDriver.get());
+        ADD_FAILURE() << "the layout was built";
+    } catch (const Ezv& e) {
+        EXPECT_EQ(e.getErrorCode(), -2124);
+    }
+}
+
 TEST_F(PelkanSFuncTest, WithoutLinesNoDigitalIO)
 {
     TestSFunc& func = buildS("");
