@@ -89,9 +89,9 @@ void CPelkanSFunc::CreateBaseCustom(HOBJ hList)
                                     "CreateBaseCustom");
     } else {
         const int32_t clock = clampInt32(pClock->GetValue());
-        const HOBJ hClock = registerProp(listOf(hList), "PixelClock_KHz", kTypeInt32,
-                                         IsNodeWritable(pClock) ? kFlagsWritable : kFlagsReadOnly,
-                                         kCameraPixelClockIndex, "");
+        const HOBJ hClock =
+            registerProp(listOf(hList), "PixelClock_KHz", kTypeInt32,
+                         IsNodeWritable(pClock) ? kFlagsWritable : kFlagsReadOnly, kCameraPixelClockIndex, "");
         setDocString(hClock, "");
         addTranslation(hClock, std::to_string(clock).c_str(), clock);
         writeInt32(hClock, clock);

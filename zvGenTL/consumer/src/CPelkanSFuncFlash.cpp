@@ -43,7 +43,8 @@ public:
     int32_t ReadPort(uint64_t address, void* pBuffer, size_t size) override
     {
         size_t read = size;
-        const GC_ERROR result = m_producer.pGCReadPort_(m_func.m_pDevicePelkan->GetPortHandle(), address, pBuffer, &read);
+        const GC_ERROR result =
+            m_producer.pGCReadPort_(m_func.m_pDevicePelkan->GetPortHandle(), address, pBuffer, &read);
         return result == GC_ERR_SUCCESS && read != size ? GC_ERR_IO : result;
     }
 

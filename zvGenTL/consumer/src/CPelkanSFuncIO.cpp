@@ -108,8 +108,8 @@ void CPelkanSFunc::CreateIOSubSystem()
         pRecord->selectorValue = pin.selectorValue;
         LineRecord* pLine = pRecord.get();
         m_lineRecords.insert(std::move(pRecord));
-        const HOBJ hInput = registerProp(listOf(m_hDigitalInputs), pin.pName, kTypeInt32, kFlagsReadOnly,
-                                         kFirstFreeIndex, "");
+        const HOBJ hInput =
+            registerProp(listOf(m_hDigitalInputs), pin.pName, kTypeInt32, kFlagsReadOnly, kFirstFreeIndex, "");
         addOffOn(hInput);
         setDocString(hInput, pin.pDoc);
         setPointerParam(hInput, pLine);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -205,8 +206,8 @@ TEST_P(PelkanSPixelClockTest, OneEntryWithTheCamerasValue)
     ASSERT_TRUE(hasComponentAt(hClock));
     EXPECT_EQ(nameOf(hClock), "PixelClock_KHz");
     EXPECT_EQ(readInt32(hClock), c.expected);
-    EXPECT_EQ(dictionary(hClock), (std::vector<std::pair<std::string, int32_t>>{{std::to_string(c.expected),
-                                                                                  c.expected}}));
+    EXPECT_EQ(dictionary(hClock),
+              (std::vector<std::pair<std::string, int32_t>>{{std::to_string(c.expected), c.expected}}));
     EXPECT_EQ(hasFlag(hClock, cfWriteAccess), c.writable);
 }
 
@@ -235,17 +236,17 @@ TEST_F(PelkanSFuncTest, TheAutoControllerIsTheDevicesAndTheOffsetReachesMinusHun
     const HOBJ hMode = camera(kCameraAutoControlMode);
     EXPECT_EQ(readInt32(hMode), 1);
     const auto table = dictionary(hMode);
-    EXPECT_NE(std::find(table.begin(), table.end(), std::pair<std::string, int32_t>{"DeviceSpecific", 1}),
-              table.end());
+    EXPECT_NE(std::find(table.begin(), table.end(), std::pair<std::string, int32_t>{"DeviceSpecific", 1}), table.end());
     EXPECT_EQ(func.GetOffsetMin_pc(), -100.0);
 }
 
 TEST_F(PelkanSFuncTest, TheLegacyTriggerModeOffersTheExposureModesWhateverTheCameraActivates)
 {
     buildS(triggerNodes());
-    EXPECT_EQ(dictionary(camera(kCameraTriggerMode)),
-              (std::vector<std::pair<std::string, int32_t>>{
-                  {"Continuous", 0}, {"OnRisingEdge", 5}, {"OnFallingEdge", 4}, {"OnHighExpose", 6}, {"OnLowExpose", 7}}));
+    EXPECT_EQ(
+        dictionary(camera(kCameraTriggerMode)),
+        (std::vector<std::pair<std::string, int32_t>>{
+            {"Continuous", 0}, {"OnRisingEdge", 5}, {"OnFallingEdge", 4}, {"OnHighExpose", 6}, {"OnLowExpose", 7}}));
 }
 
 // Which of TriggerMode, BinningMode and PartialScanMode is set, and whether FrameRate_Hz shows.
@@ -339,8 +340,8 @@ TEST_F(PelkanSFuncTest, TwoInputsAndOneOutputOnTheirFixedLines)
     EXPECT_TRUE(hasFlag(outputEntry(2), cfWriteAccess));
     for (const HOBJ h : {hOutput, outputEntry(0), outputEntry(1), outputEntry(2)})
         EXPECT_EQ(getParam(h, pidVisibility).value.uintRep, static_cast<uint32_t>(cvExpert));
-    const HOBJ hMethod = CComponentAccessor(m_pDriver->GetMethodsList())
-                             .findComponent("PelkanSDigitalOutputsChangedStub@i", 0, 0);
+    const HOBJ hMethod =
+        CComponentAccessor(m_pDriver->GetMethodsList()).findComponent("PelkanSDigitalOutputsChangedStub@i", 0, 0);
     EXPECT_TRUE(hasComponentAt(hMethod));
 }
 
@@ -422,7 +423,6 @@ TEST_F(PelkanSFuncTest, TheTriggerSourceTakesTheInputsSelectorValue)
     }
 }
 
-
 // ---- The file upload over the producer ----
 
 constexpr uint32_t kModeRegister = 0xB6054010;
@@ -459,13 +459,11 @@ protected:
         setRegister(kSecondURL, std::string(512, '\0'));
         setRegister(kDescriptionFlash, std::string(64, '\0'));
         setRegister(kFpgaFlash, std::string(64, '\0'));
-        client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID,
-                         kMessageTimeoutCommand,
+        client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, kMessageTimeoutCommand,
                          ScriptedValue::raw(INFO_DATATYPE_UINT32, littleEndian(kProducerTimeout_ms)));
         TestSFunc& func = buildS(extra);
         func.m_pProducer->m_producerKind = GenTLProducerAdapter::kProducerKindOwn;
-        writeInt32(m_pS->GetDevicePelkanForTest().GetEntryHandle(DevicePelkan::eiGrantedAccess),
-                   DEVICE_ACCESS_CONTROL);
+        writeInt32(m_pS->GetDevicePelkanForTest().GetEntryHandle(DevicePelkan::eiGrantedAccess), DEVICE_ACCESS_CONTROL);
 
         char pattern[] = "/tmp/zvSFlashXXXXXX";
         EXPECT_NE(::mkdtemp(pattern), nullptr);
@@ -533,8 +531,8 @@ TEST_F(PelkanSFlashTest, ADescriptionFileGoesToFlashThroughTheProducer)
     std::vector<std::string> erased;
     for (const std::string& bytes : bytesWrittenAt(kEraseRegister))
         erased.push_back(bytes);
-    EXPECT_EQ(erased, (std::vector<std::string>{networkWord(0x41280000), networkWord(0x412A0000),
-                                                networkWord(0x412C0000)}));
+    EXPECT_EQ(erased,
+              (std::vector<std::string>{networkWord(0x41280000), networkWord(0x412A0000), networkWord(0x412C0000)}));
     EXPECT_EQ(bytesWrittenAt(kDescriptionFlash), std::vector<std::string>{std::string("<xml>\0\0\0", 8)});
     std::string local = "Local:cam.xml;41280000;5";
     local.resize(512, '\0');
@@ -609,11 +607,12 @@ TEST_P(PelkanSFlashVersionTest, TheCamerasVersionGatesAnFpgaImage)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PelkanSFlashVersionTest,
-    ::testing::Values(
-        VersionCase{"Old", "9199", -2127, "ERROR: This device does not support firmware updates. Min version required: "
-                                          "010002, version detected: 9199"},
-        VersionCase{"Deprecated", "10001", -2127, "ERROR: This device supports a deprecated firmware update procedure"},
-        VersionCase{"Current", "010002", -2134, "No error"}),
+    ::testing::Values(VersionCase{"Old", "9199", -2127,
+                                  "ERROR: This device does not support firmware updates. Min version required: "
+                                  "010002, version detected: 9199"},
+                      VersionCase{"Deprecated", "10001", -2127,
+                                  "ERROR: This device supports a deprecated firmware update procedure"},
+                      VersionCase{"Current", "010002", -2134, "No error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PelkanSFlashTest, WithoutTheVersionFeatureAnFpgaImageIsRefused)
