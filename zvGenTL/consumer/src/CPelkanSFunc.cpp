@@ -67,7 +67,23 @@ CPelkanSFunc::CPelkanSFunc(CDriver* pDriver) : CPelkanStandardFunc(pDriver)
     Construct();
 }
 
-CPelkanSFunc::~CPelkanSFunc() = default;
+CPelkanSFunc::~CPelkanSFunc()
+{
+    // The lists go first: a component keeps its change method by address.
+    try {
+        for (const HOBJ hList : {m_hDigitalOutputs, m_hDigitalInputs})
+            if (hList != INVALID_ID)
+                CComponentAccessor(hList).deleteList();
+        if (m_hOutputsChangedMethod != INVALID_ID && existsAt(m_hOutputsChangedMethod))
+            CComponentAccessor(m_hOutputsChangedMethod).unregister();
+    } catch (const Ezv& e) {
+        GetLogWriter().writeError("%s: ERROR: %s(%d)\n", "~CPelkanSFunc", e.getErrorString().c_str(),
+                                  e.getErrorCode());
+    }
+    m_hDigitalOutputs = INVALID_ID;
+    m_hDigitalInputs = INVALID_ID;
+    m_hOutputsChangedMethod = INVALID_ID;
+}
 
 void CPelkanSFunc::CreateBaseCustom(HOBJ hList)
 {

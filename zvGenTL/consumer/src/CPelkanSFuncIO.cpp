@@ -147,9 +147,9 @@ void CPelkanSFunc::CreateIOSubSystem()
     setVisibility(hOutput, cvExpert);
     SetListVisibilityToExpertRecursively(firstEntryOf(hOutput));
 
-    const HOBJ hMethod = registerMethod(listOf(pDriver->GetMethodsList()), "PelkanSDigitalOutputsChangedStub@i",
+    m_hOutputsChangedMethod = registerMethod(listOf(pDriver->GetMethodsList()), "PelkanSDigitalOutputsChangedStub@i",
                                         &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kFirstFreeIndex);
-    check(hOutput, zvCompRegisterCallback(hOutput, hMethod, ctChanged, kCallerFlag));
+    check(hOutput, zvCompRegisterCallback(hOutput, m_hOutputsChangedMethod, ctChanged, kCallerFlag));
 }
 
 int CPelkanSFunc::DigitalInputReadCall(HOBJ hProperty, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount,

@@ -27,6 +27,8 @@ public:
     static constexpr uint32_t kOutputInverterIndex = 2;
 
     explicit CPelkanSFunc(CDriver* pDriver);
+    // Deletes "DigitalOutputs" and "DigitalInputs" and the output method: they point at this object and its line
+    // records.
     ~CPelkanSFunc() override;
 
     // Read callback of the input properties: refreshes hProperty from the camera. User record 0: the function
@@ -53,6 +55,8 @@ protected:
 
 private:
     class ProducerFlashTarget;
+
+    HOBJ m_hOutputsChangedMethod = INVALID_ID;
 };
 
 } // namespace zv

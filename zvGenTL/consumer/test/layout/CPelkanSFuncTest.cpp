@@ -402,6 +402,24 @@ TEST_F(PelkanSFuncTest, LinesWithoutALineSourceFeatureEndTheConstruction)
     }
 }
 
+// The output method and the lines point at the object: they go with it.
+TEST_F(PelkanSFuncTest, TheLinesAndTheOutputMethodGoWithTheLayout)
+{
+    buildS(lineNodes());
+    const HOBJ hOutputs = m_pS->m_hDigitalOutputs;
+    const HOBJ hInputs = m_pS->m_hDigitalInputs;
+    const HOBJ hMode = outputEntry(0);
+    const HOBJ hIOSubSystem = m_pS->m_hIOSubSystem;
+    m_pS->ReleaseInternalBuffers();
+    m_pS.reset();
+    EXPECT_FALSE(hasComponentAt(hOutputs));
+    EXPECT_FALSE(hasComponentAt(hInputs));
+    EXPECT_FALSE(hasComponentAt(hMode));
+    EXPECT_TRUE(hasComponentAt(hIOSubSystem));
+    EXPECT_FALSE(hasComponentAt(CComponentAccessor(m_pDriver->GetMethodsList())
+                                    .findComponent("PelkanSDigitalOutputsChangedStub@i", 0, 0)));
+}
+
 TEST_F(PelkanSFuncTest, WithoutLinesNoDigitalIO)
 {
     TestSFunc& func = buildS("");
