@@ -75,6 +75,8 @@ public:
     }
     bool GetMessageTimeout(uint32_t& timeout_ms) override
     {
+        if (failTimeoutRead)
+            return false;
         timeout_ms = messageTimeout_ms;
         return true;
     }
@@ -118,6 +120,7 @@ public:
     std::map<uint64_t, std::string> memory;
     std::map<uint64_t, bool> failWriteAt;
     bool failRead = false;
+    bool failTimeoutRead = false;
     bool corruptReadBack = false;
     size_t reads = 0;
     bool manufacturerMode = false;

@@ -271,6 +271,15 @@ TEST_F(PelkanFlashUploadFlowTest, AFailedSwitchToManufacturerModeStopsAtOnce)
     EXPECT_TRUE(m_model.timeoutHistory.empty());
 }
 
+// A timeout the producer did not tell is left raised rather than set to 0.
+TEST_F(PelkanFlashUploadFlowTest, AnUnreadableTimeoutIsNotRestored)
+{
+    m_model.failTimeoutRead = true;
+    EXPECT_EQ(upload(file("cam.xml", "<x/>")), 0) << m_lastResult;
+    EXPECT_EQ(m_model.timeoutHistory, std::vector<uint32_t>{kUploadMessageTimeout_ms});
+    EXPECT_EQ(m_model.wordsAt(kManufacturerModeRegister), (std::vector<uint32_t>{kTestManufacturerModeKey, 0}));
+}
+
 } // namespace
 } // namespace layout_flash_flow
 } // namespace zv::test
