@@ -281,10 +281,17 @@ public:
     ManufacturerModeScope(const ManufacturerModeScope&) = delete;
     ManufacturerModeScope& operator=(const ManufacturerModeScope&) = delete;
 
-    void SetOldTimeout(uint32_t timeout_ms) { m_oldTimeout_ms = timeout_ms; }
+    void SetOldTimeout(uint32_t timeout_ms)
+    {
+        m_oldTimeout_ms = timeout_ms;
+        m_isOldTimeoutKnown = true;
+    }
     void Release() { m_isActive = false; }
+    // An old timeout that could not be read is not restored: 0 would make every later command time out.
     void RestoreTimeout()
     {
+        if (!m_isOldTimeoutKnown)
+            return;
         if (!m_target.SetMessageTimeout(m_oldTimeout_ms) && m_pLog != nullptr)
             m_pLog->writeError("%s: ERROR while restoring the message timeout.\n", kUpload);
     }
@@ -307,6 +314,7 @@ private:
     IFlashUploadTarget& m_target;
     const ILogMsgWriter* m_pLog;
     uint32_t m_oldTimeout_ms = 0;
+    bool m_isOldTimeoutKnown = false;
     bool m_isActive = true;
 };
 
@@ -421,12 +429,10 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
     }
     ManufacturerModeScope scope(target, pLog);
     uint32_t oldTimeout_ms = 0;
-    if (!target.GetMessageTimeout(oldTimeout_ms)) {
-        oldTimeout_ms = 0;
-        if (pLog != nullptr)
-            pLog->writeError("%s: ERROR while reading the message timeout.\n", kUpload);
-    }
-    scope.SetOldTimeout(oldTimeout_ms);
+    if (target.GetMessageTimeout(oldTimeout_ms))
+        scope.SetOldTimeout(oldTimeout_ms);
+    else if (pLog != nullptr)
+        pLog->writeError("%s: ERROR while reading the message timeout.\n", kUpload);
     if (!target.SetMessageTimeout(kFlashUploadMessageTimeout_ms) && pLog != nullptr)
         pLog->writeError("%s: ERROR while raising the message timeout.\n", kUpload);
 
@@ -480,6 +486,7 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
         // The camera restarts with the new image: manufacturer mode ends with it.
         scope.RestoreTimeout();
         scope.Release();
+        target.PrepareRestart();
         writeWord(target, kFlashFpgaImageSaveRegister, settings.commitValue);
         result = target.WaitForRestart();
     }

@@ -83,7 +83,9 @@ public:
     virtual bool SetMessageTimeout(uint32_t timeout_ms) = 0;
     // The camera's "DeviceFirmwareVersion" text: 0, or -2122 with the message of the failure.
     virtual int ReadFirmwareVersion(std::string& versionText, std::string& message) = 0;
-    // Stops listening for device errors and waits until the restarting camera answers again; its result.
+    // Called before the commit that restarts the camera: stops listening for device errors.
+    virtual void PrepareRestart() {}
+    // Waits until the restarting camera answers again; its result.
     virtual int WaitForRestart() = 0;
 };
 

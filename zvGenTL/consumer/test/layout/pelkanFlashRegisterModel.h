@@ -75,6 +75,8 @@ public:
     }
     bool GetMessageTimeout(uint32_t& timeout_ms) override
     {
+        if (failTimeoutRead)
+            return false;
         timeout_ms = messageTimeout_ms;
         return true;
     }
@@ -89,6 +91,7 @@ public:
         versionText = firmwareVersion;
         return 0;
     }
+    void PrepareRestart() override { restartPreparedAfterWrite.push_back(writes.size()); }
     int WaitForRestart() override
     {
         restartWaitsAfterWrite.push_back(writes.size());
@@ -117,12 +120,14 @@ public:
     std::map<uint64_t, std::string> memory;
     std::map<uint64_t, bool> failWriteAt;
     bool failRead = false;
+    bool failTimeoutRead = false;
     bool corruptReadBack = false;
     size_t reads = 0;
     bool manufacturerMode = false;
     uint32_t messageTimeout_ms = kInitialMessageTimeout_ms;
     std::vector<uint32_t> timeoutHistory;
     std::string firmwareVersion = "10002";
+    std::vector<size_t> restartPreparedAfterWrite;
     std::vector<size_t> restartWaitsAfterWrite;
     int restartResult = 0;
 };

@@ -112,6 +112,8 @@ TEST_F(PelkanFlashUploadFlowTest, AnFpgaImageIsCommittedThenTheRestartIsAwaited)
     // The wait comes after the commit, the last write; the camera restarts in manufacturer mode.
     EXPECT_EQ(m_model.writes.back().address, kFpgaImageSaveRegister);
     EXPECT_EQ(m_model.restartWaitsAfterWrite, std::vector<size_t>{m_model.writes.size()});
+    // The error listener stops before the commit drops the camera off the network.
+    EXPECT_EQ(m_model.restartPreparedAfterWrite, std::vector<size_t>{m_model.writes.size() - 1});
     EXPECT_EQ(m_model.wordsAt(kManufacturerModeRegister), std::vector<uint32_t>{kTestManufacturerModeKey});
     EXPECT_EQ(m_model.timeoutHistory, (std::vector<uint32_t>{kUploadMessageTimeout_ms, kInitialMessageTimeout_ms}));
     EXPECT_TRUE(m_model.wordsAt(kDescriptionSaveRegister).empty());
@@ -267,6 +269,15 @@ TEST_F(PelkanFlashUploadFlowTest, AFailedSwitchToManufacturerModeStopsAtOnce)
     EXPECT_EQ(m_lastResult, "ERROR: Failed to switch to manufacturer mode(-1005)");
     EXPECT_TRUE(erasedPages().empty());
     EXPECT_TRUE(m_model.timeoutHistory.empty());
+}
+
+// A timeout the producer did not tell is left raised rather than set to 0.
+TEST_F(PelkanFlashUploadFlowTest, AnUnreadableTimeoutIsNotRestored)
+{
+    m_model.failTimeoutRead = true;
+    EXPECT_EQ(upload(file("cam.xml", "<x/>")), 0) << m_lastResult;
+    EXPECT_EQ(m_model.timeoutHistory, std::vector<uint32_t>{kUploadMessageTimeout_ms});
+    EXPECT_EQ(m_model.wordsAt(kManufacturerModeRegister), (std::vector<uint32_t>{kTestManufacturerModeKey, 0}));
 }
 
 } // namespace
