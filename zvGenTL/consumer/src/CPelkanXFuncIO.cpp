@@ -7,6 +7,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/nodeMapLookups.h"
+#include "gentlconsumer/pelkanOutputTrampoline.h"
 #include "kelvane/kelvane.h"
 
 #include <memory>
@@ -80,7 +81,7 @@ HOBJ createIOList(HOBJ hParent, const char* pName, uint32_t index)
 
 uint32_t entryCountOf(HOBJ hList)
 {
-    return static_cast<uint32_t>(getParam(listOf(hList), pidEntryCount).value.uintRep);
+    return static_cast<uint32_t>(getParam(hList, pidEntryCount).value.uintRep);
 }
 
 } // namespace
@@ -191,6 +192,14 @@ void CPelkanXFunc::CreateIOSubSystem()
     RegisterOutputMethod();
 }
 
-void CPelkanXFunc::RegisterOutputMethod() {}
+void CPelkanXFunc::RegisterOutputMethod()
+{
+    const HOBJ hMethod = registerMethod(listOf(GetDriver()->GetMethodsList()), "PelkanXDigitalOutputsChangedStub@i",
+                                        &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kFirstFreeIndex);
+    // A change of an output list or of a property in it calls the method with the changed component.
+    for (HOBJ hOutput = firstEntryOf(m_hDigitalOutputs); hOutput != INVALID_ID && hasComponentAt(hOutput);
+         hOutput = getHandleParam(hOutput, pidNextSibling))
+        check(hOutput, zvCompRegisterCallback(hOutput, hMethod, ctChanged, kCallerFlag));
+}
 
 } // namespace zv
