@@ -62,7 +62,11 @@ uint32_t rawClassOfColourTransfer(int32_t format)
 
 } // namespace
 
-CPelkanStandardFunc::CPelkanStandardFunc(CDriver* pDriver) : CPelkanFunc(pDriver) {}
+CPelkanStandardFunc::CPelkanStandardFunc(CDriver* pDriver) : CPelkanFunc(pDriver)
+{
+    // The base's constructor reached only its own part.
+    InvalidateAppliedSetting();
+}
 
 std::pair<int32_t, int32_t> CPelkanStandardFunc::BinningFactorsFromMode(int32_t mode)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "gentlconsumer/CGenTLFuncData.h"
 #include "gentlconsumer/CPelkanFunc.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +16,35 @@ namespace zv {
 class CPelkanStandardFunc : public CPelkanFunc
 {
 public:
+    // The camera parameters of a setting that this layer writes beside those of CData; a request's data holds
+    // them for its setting, the layer one more copy for what the camera has.
+    struct StandardCameraFields
+    {
+        // Image buffer pixel format the camera is to deliver, and its Bayer parity; -1: not decided, none.
+        int32_t m_capturePixelFormat = -1;
+        int32_t m_captureBayerParity = -1;
+        double m_gainLowerLimit_dB = 0.0;
+        double m_gainUpperLimit_dB = 0.0;
+        int32_t m_exposeLowerLimit_us = 0;
+        int32_t m_exposeUpperLimit_us = 0;
+        int32_t m_partialScanMode = 0;
+        double m_frameRate_Hz = 0.0;
+        int32_t m_sharpness = 0;
+        int32_t m_triggerInterface = 0;
+        int32_t m_triggerMode = 0;
+    };
+
+    // The per-request data of the layer: CData and the fields above, and the trigger controls of the first
+    // kTriggerSelectorSettingCount selectors (the applied copy of those is m_triggerSelectorSettings). The model
+    // layouts may derive from it for fields of their own; their CreateData must create the derived class.
+    class CStandardData : public CData, public StandardCameraFields
+    {
+    public:
+        std::array<TriggerSelectorSetting, kTriggerSelectorSettingCount> m_triggerSelectorSettings{};
+        // Trigger control lists snapshotted, at most kTriggerSelectorSettingCount.
+        size_t m_triggerSelectorCount = 0;
+    };
+
     // Entry of the setting that holds "Connector", and its entries.
     static constexpr uint32_t kSettingConnectorIndex = 2;
     static constexpr uint32_t kConnectorVideoChannel = 0;
@@ -35,8 +66,29 @@ public:
     void RegisterCameraPropertyCallbacks();
     HOBJ GetConnectorList() const { return m_hConnectorList; }
 
+    // The layer's data of the request; EInternalError (-2124) when it has none of this class.
+    CStandardData& StandardDataOf(const CProcHead& head);
+
+    // Copies the request's setting into its data: capture format, area of interest, limits, gains, the camera
+    // parameters, binning, trigger controls, and the auto controller's part. Models extend it by overriding and
+    // calling this first. Tree errors on existing entries pass.
+    virtual void SnapshotRequestSetting(CProcHead& head);
+    // Whether data (the request's data, a CStandardData) needs nothing written beside the CData part the base
+    // compares: the auto controller's fields, and the layer's own camera parameters. Models extend it by
+    // overriding and calling this last.
+    bool IsSettingUnchangedCustom(const CData& data, CProcHead& head) override;
+    // Whether the layer's own camera parameters of data equal the applied ones; a frame rate that is not a
+    // number counts as changed.
+    bool AreStandardFieldsApplied(const CStandardData& data) const;
+    const StandardCameraFields& GetAppliedStandardFields() const { return m_appliedStandard; }
+
 protected:
     explicit CPelkanStandardFunc(CDriver* pDriver);
+
+    std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CStandardData>(); }
+    void PrepareRequestImageFormat(CProcHead& head) override { SnapshotRequestSetting(head); }
+    // The shadow as before any setting, the auto controller's and the layer's part included.
+    void InvalidateAppliedSetting() override;
 
     // Builds the whole property layout; the model constructors call it once. A GenICam error is logged and becomes
     // EInternalError (-2124); a Ezv passes.
@@ -57,6 +109,9 @@ protected:
     virtual void WriteTriggerSource(HOBJ hProperty, const LineRecord& line) = 0;
     // The digital I/O lists of the model.
     virtual void CreateIOSubSystem() = 0;
+
+    // What the camera has of the layer's own camera parameters.
+    StandardCameraFields m_appliedStandard;
 
 private:
     HOBJ m_hConnectorList = INVALID_ID;

@@ -4,9 +4,11 @@
 #include "driverframework/CComponentAccessor.h"
 #include "gentlconsumer/CPelkanStandardFunc.h"
 #include "kelvane/kelvane.h"
+#include "proptree/kelvaneTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,7 +63,6 @@ class TestStandardFunc : public CPelkanStandardFunc
 public:
     explicit TestStandardFunc(CDriver* pDriver) : CPelkanStandardFunc(pDriver) {}
 
-    std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
     using CPelkanFunc::m_bayerParity;
@@ -71,12 +72,19 @@ public:
 
     using CPelkanFunc::m_hDigitalInputs;
     using CPelkanFunc::m_lineRecords;
+    using CPelkanFunc::m_appliedSetting;
+    using CPelkanFunc::m_captureFormats;
+    using CPelkanFunc::m_features;
+    using CPelkanFunc::m_triggerSelectorSettings;
+    using CPelkanFunc::UpdateSensor;
+    using CPelkanStandardFunc::m_appliedStandard;
 
     std::vector<int> changedComponents;
     int ioSubSystemCount = 0;
     // Runs the standard handler after recording.
     bool runHandler = false;
     bool registerTriggers = false;
+    bool registerFrameRate = false;
     std::function<void(TestStandardFunc&)> createIOSubSystem;
     std::vector<std::pair<HOBJ, const LineRecord*>> writtenSources;
 
@@ -85,6 +93,8 @@ protected:
     {
         if (registerTriggers)
             RegisterTriggerFeatures(hList, true);
+        if (registerFrameRate)
+            RegisterAcquisitionFrameRateProperty(hList);
     }
     int CamPropHandler(int hComponent) override
     {
@@ -102,7 +112,6 @@ protected:
         if (createIOSubSystem)
             createIOSubSystem(*this);
     }
-    void PrepareRequestImageFormat(CProcHead&) override {}
     void SetLayoutAcquisitionActive(bool) override {}
 };
 
@@ -469,6 +478,304 @@ TEST(PelkanStandardBinningTest, ModesGiveTheirFactors)
     EXPECT_EQ(CPelkanStandardFunc::BinningFactorsFromMode(32), (Pair{1, 4}));
     EXPECT_EQ(CPelkanStandardFunc::BinningFactorsFromMode(48), (Pair{4, 4}));
     EXPECT_EQ(CPelkanStandardFunc::BinningFactorsFromMode(17), (Pair{1, 1}));
+}
+
+// ---- Request snapshot ----
+
+constexpr uint64_t kBinningVAddress = kBase + 0x38;
+constexpr uint64_t kFrameRateAddress = kBase + 0x40;
+constexpr uint32_t kCameraBinningMode = 14;
+constexpr uint32_t kCameraFrameRate = 13;
+constexpr uint32_t kCameraAutoControlMode = 2;
+constexpr uint32_t kCameraAutoGainControl = 4;
+constexpr int32_t kSensorParity = 1;
+
+// Trigger controls with selectorCount selectors ("FrameStart" first), binning up to 4 both ways and a frame rate.
+std::vector<std::string> selectorNames(size_t selectorCount)
+{
+    std::vector<std::string> selectors{"FrameStart"};
+    for (size_t i = 1; i < selectorCount; ++i)
+        selectors.push_back("Selector" + std::to_string(i));
+    return selectors;
+}
+
+std::string snapshotNodes(const std::vector<std::string>& selectors)
+{
+    return enumXml("TriggerSelector", kTriggerSelectorAddress, selectors) +
+           enumXml("TriggerMode", kTriggerModeAddress, {"Off", "On"}) +
+           enumXml("TriggerSource", kTriggerSourceAddress, {"Software", "Line1", "Line2"}) +
+           enumXml("TriggerActivation", kTriggerActivationAddress, {"RisingEdge", "FallingEdge"}) +
+           enumXml("ExposureMode", kExposureModeAddress, {"Timed", "zvOverlapped", "Off", "TriggerWidth"}) +
+           rangedFloatXml("ExposureTime", kExposureTimeAddress, 10.0, 1000000.0) +
+           rangedFloatXml("TriggerDelay", kTriggerDelayAddress, 0.0, 1000000.0) +
+           "<Integer Name=\"BinningHorizontal\"><pValue>BinningHReg</pValue><Min>1</Min><Max>4</Max></Integer>" +
+           intRegXml("BinningHReg", kBinningHAddress) +
+           "<Integer Name=\"BinningVertical\"><pValue>BinningVReg</pValue><Min>1</Min><Max>4</Max></Integer>" +
+           intRegXml("BinningVReg", kBinningVAddress) +
+           rangedFloatXml("AcquisitionFrameRate", kFrameRateAddress, 1.0, 100.0);
+}
+
+// A camera whose only pixel format is BGR8 (RGB888Packed in the buffer).
+std::string rgbOnlyPixelFormat()
+{
+    return intRegXml("PixelFormatReg", kPixelFormatAddress) +
+           "<Enumeration Name=\"PixelFormat\"><EnumEntry Name=\"BGR8\" NameSpace=\"Standard\"><Value>35127317"
+           "</Value></EnumEntry><pValue>PixelFormatReg</pValue></Enumeration>";
+}
+
+// The layer over a camera, constructed, with the driver's request template and a "Base" setting; requests are
+// bound to that setting.
+class PelkanStandardSnapshotTest : public PelkanStandardFuncTest
+{
+protected:
+    void TearDown() override
+    {
+        m_heads.clear();
+        if (m_hHeads != INVALID_ID)
+            CComponentAccessor(m_hHeads).deleteList();
+        PelkanStandardFuncTest::TearDown();
+    }
+
+    TestStandardFunc& buildSnapshot(size_t selectorCount, const std::string& extra = "",
+                                    const std::set<std::string>& omitted = {})
+    {
+        return buildSnapshot(selectorNames(selectorCount), extra, omitted);
+    }
+    TestStandardFunc& buildSnapshot(const std::vector<std::string>& selectors, const std::string& extra = "",
+                                    const std::set<std::string>& omitted = {})
+    {
+        TestStandardFunc& func = buildStandard(snapshotNodes(selectors) + extra, omitted);
+        func.registerTriggers = true;
+        func.registerFrameRate = true;
+        construct(func);
+        func.m_bayerParity = kSensorParity;
+        m_pDriver->createSystemLists();
+        m_pDriver->createRequestTemplate();
+        m_hBase = m_pDriver->CreateSetting("Base", "");
+        return func;
+    }
+
+    CProcHead& makeHead()
+    {
+        if (m_hHeads == INVALID_ID)
+            m_hHeads = CComponentAccessor(0).createList(
+                std::string("snapshotHeads_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), 0,
+                cfReadAccess | cfWriteAccess);
+        HOBJ hRequest = INVALID_ID;
+        const std::string name = "Entry " + std::to_string(m_heads.size());
+        EXPECT_EQ(zvPropListDerive(&hRequest, listOf(m_pDriver->GetRequestTemplate()), name.c_str(), 1), 0);
+        HOBJ hEntry = static_cast<HOBJ>(m_heads.size());
+        EXPECT_EQ(zvPropListRegisterList(listOf(m_hHeads), hRequest, &hEntry, 1), 0);
+        m_heads.push_back(std::make_unique<CProcHead>(hEntry, *m_pDriver));
+        CProcHead& head = *m_heads.back();
+        head.BindRequestControl(entryOf(firstEntryOf(m_pDriver->GetRequestControlsList()), 0));
+        writeInt32(head.GetRequestControlSetting(), static_cast<int32_t>(m_hBase));
+        head.UpdateRequestControlBinding();
+        return head;
+    }
+
+    // Entry index of the "Base" setting's "Camera" list.
+    HOBJ camera(uint32_t index) const { return entryOf(firstEntryOf(entryOf(firstEntryOf(m_hBase), 1)), index); }
+
+    CPelkanStandardFunc::CStandardData& snapshot(CProcHead& head)
+    {
+        m_pStandard->SnapshotRequestSetting(head);
+        return m_pStandard->StandardDataOf(head);
+    }
+
+    // The fields the layer compares become what the request asks for, as after a sensor update.
+    void markApplied(const CPelkanStandardFunc::CStandardData& data)
+    {
+        TestStandardFunc& func = *m_pStandard;
+        CGenTLFunc::CData& applied = func.m_appliedSetting;
+        applied.m_autoControlMode = data.m_autoControlMode;
+        applied.m_softwareGainControl = data.m_softwareGainControl;
+        applied.m_softwareExposureControl = data.m_softwareExposureControl;
+        CCameraDeviceFuncObj::CCameraDeviceData& appliedAuto = applied;
+        const CCameraDeviceFuncObj::CCameraDeviceData& auto_ = data;
+        appliedAuto.m_desiredGreyValue = auto_.m_desiredGreyValue;
+        appliedAuto.m_controllerSpeed = auto_.m_controllerSpeed;
+        appliedAuto.m_controllerDelay = auto_.m_controllerDelay;
+        func.m_appliedStandard = data;
+        for (size_t i = 0; i < data.m_triggerSelectorCount; ++i)
+            func.m_triggerSelectorSettings[i] = data.m_triggerSelectorSettings[i];
+    }
+
+    HOBJ m_hBase = INVALID_ID;
+    HOBJ m_hHeads = INVALID_ID;
+    std::vector<std::unique_ptr<CProcHead>> m_heads;
+};
+
+TEST_F(PelkanStandardSnapshotTest, BinningModesGiveTheirFactors)
+{
+    buildSnapshot(1);
+    CProcHead& head = makeHead();
+    using Pair = std::pair<int32_t, int32_t>;
+    for (const auto& [mode, factors] : {std::pair{16, Pair{4, 1}}, std::pair{48, Pair{4, 4}}, std::pair{3, Pair{2, 2}},
+                                        std::pair{0, Pair{1, 1}}}) {
+        writeInt32(camera(kCameraBinningMode), mode);
+        const CPelkanStandardFunc::CStandardData& data = snapshot(head);
+        EXPECT_EQ((Pair{data.m_binningH, data.m_binningV}), factors) << mode;
+    }
+}
+
+TEST_F(PelkanStandardSnapshotTest, SixteenTriggerListsGiveFifteenRecords)
+{
+    TestStandardFunc& func = buildSnapshot(16);
+    ASSERT_TRUE(func.m_features.TriggerFeaturesComplete);
+    CProcHead& head = makeHead();
+    // The camera's mode is on for every selector; with the legacy interface only FrameStart's counts.
+    setRegister(kTriggerModeAddress, littleEndian(1));
+    func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+    const HOBJ hControls = camera(kCameraTriggerControls);
+    size_t lists = 0;
+    for (HOBJ hList = firstEntryOf(hControls); hasComponentAt(hList); hList = getHandleParam(hList, pidNextSibling))
+        ++lists;
+    ASSERT_EQ(lists, 16U);
+    writeInt32(camera(kCameraTriggerInterface), 0);
+
+    const CPelkanStandardFunc::CStandardData& legacy = snapshot(head);
+    ASSERT_EQ(legacy.m_triggerSelectorCount, CPelkanFunc::kTriggerSelectorSettingCount);
+    for (size_t i = 0; i < legacy.m_triggerSelectorCount; ++i) {
+        EXPECT_EQ(legacy.m_triggerSelectorSettings[i].selectorValue, static_cast<int64_t>(i));
+        EXPECT_EQ(legacy.m_triggerSelectorSettings[i].mode, i == 0 ? 1 : 0) << i;
+    }
+
+    writeInt32(camera(kCameraTriggerInterface), 1);
+    const CPelkanStandardFunc::CStandardData& advanced = snapshot(head);
+    ASSERT_EQ(advanced.m_triggerSelectorCount, CPelkanFunc::kTriggerSelectorSettingCount);
+    EXPECT_EQ(advanced.m_triggerSelectorSettings[14].selectorValue, 14);
+    EXPECT_EQ(advanced.m_triggerInterface, 1);
+}
+
+TEST_F(PelkanStandardSnapshotTest, ASelectorOtherThanFrameStartTakesItsModeOnlyWithTheAdvancedInterface)
+{
+    TestStandardFunc& func = buildSnapshot(std::vector<std::string>{"AcquisitionStart", "FrameStart"});
+    CProcHead& head = makeHead();
+    setRegister(kTriggerModeAddress, littleEndian(1));
+    func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+    writeInt32(camera(kCameraTriggerInterface), 0);
+    const CPelkanStandardFunc::CStandardData& legacy = snapshot(head);
+    ASSERT_EQ(legacy.m_triggerSelectorCount, 2U);
+    EXPECT_EQ(legacy.m_triggerSelectorSettings[0].selectorValue, 0);
+    EXPECT_EQ(legacy.m_triggerSelectorSettings[0].mode, 0);
+    writeInt32(camera(kCameraTriggerInterface), 1);
+    EXPECT_EQ(snapshot(head).m_triggerSelectorSettings[0].mode, 1);
+}
+
+// The transfer format, the request's destination and wanted input formats, and the capture format with parity.
+struct CaptureFormatCase
+{
+    const char* name;
+    int32_t transfer;
+    TImageBufferPixelFormat destination;
+    std::vector<TImageBufferPixelFormat> wanted;
+    int32_t capture;
+    int32_t parity;
+};
+
+class PelkanStandardCaptureFormatTest : public PelkanStandardSnapshotTest,
+                                        public ::testing::WithParamInterface<CaptureFormatCase>
+{
+};
+
+TEST_P(PelkanStandardCaptureFormatTest, TheCameraDeliversTheFormatOfTheSetting)
+{
+    const CaptureFormatCase& c = GetParam();
+    buildSnapshot(1);
+    CProcHead& head = makeHead();
+    writeInt32(camera(1), c.transfer);
+    head.GetProcessingParameters().destinationPixelFormat = c.destination;
+    head.GetProcessingParameters().candidateInputFormats = c.wanted;
+    const CPelkanStandardFunc::CStandardData& data = snapshot(head);
+    EXPECT_EQ(data.m_capturePixelFormat, c.capture);
+    EXPECT_EQ(data.m_captureBayerParity, c.parity);
+    EXPECT_EQ(data.m_pixelFormat, static_cast<TImageBufferPixelFormat>(c.capture));
+}
+
+// The camera offers Mono8 and Mono10; the sensor's parity is 1.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PelkanStandardCaptureFormatTest,
+    ::testing::Values(
+        CaptureFormatCase{"Fixed", ibpfMono10, ibpfMono8, {ibpfMono8}, ibpfMono10, kSensorParity},
+        CaptureFormatCase{"FirstWantedOfTheCamera", ibpfAuto, ibpfMono8, {ibpfMono16, ibpfMono10, ibpfMono8},
+                          ibpfMono10, -1},
+        CaptureFormatCase{"ColourDestinationKeepsTheParity", ibpfAuto, ibpfRGB888Packed, {ibpfMono8}, ibpfMono8,
+                          kSensorParity},
+        CaptureFormatCase{"NoWantedFormatOfTheCamera", ibpfAuto, ibpfMono8, {ibpfMono16}, ibpfMono8, kSensorParity},
+        CaptureFormatCase{"NoDestination", ibpfAuto, ibpfAuto, {ibpfMono10}, ibpfMono8, kSensorParity}),
+    [](const ::testing::TestParamInfo<CaptureFormatCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PelkanStandardSnapshotTest, AColourOnlyCameraFallsBackToRGB888Packed)
+{
+    buildSnapshot(1, rgbOnlyPixelFormat(), {"PixelFormat"});
+    CProcHead& head = makeHead();
+    writeInt32(camera(1), ibpfAuto);
+    for (const auto& wanted : {std::vector<TImageBufferPixelFormat>{}, std::vector<TImageBufferPixelFormat>{ibpfMono8}}) {
+        head.GetProcessingParameters().destinationPixelFormat = ibpfMono8;
+        head.GetProcessingParameters().candidateInputFormats = wanted;
+        const CPelkanStandardFunc::CStandardData& data = snapshot(head);
+        EXPECT_EQ(data.m_capturePixelFormat, ibpfRGB888Packed);
+        EXPECT_EQ(data.m_captureBayerParity, -1);
+    }
+}
+
+TEST_F(PelkanStandardSnapshotTest, OnlyAChangedSnapshotNeedsTheCamera)
+{
+    TestStandardFunc& func = buildSnapshot(2);
+    CProcHead& head = makeHead();
+    writeDouble(camera(kCameraFrameRate), 25.0);
+    CPelkanStandardFunc::CStandardData& first = snapshot(head);
+    // Nothing applied yet: everything is to be written.
+    EXPECT_FALSE(func.IsSettingUnchangedCustom(first, head));
+    markApplied(first);
+    EXPECT_TRUE(func.IsSettingUnchangedCustom(snapshot(head), head));
+
+    // Each of these alone reaches the camera.
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"frame rate", [&] { writeDouble(camera(kCameraFrameRate), 30.0); }},
+        {"trigger mode", [&] { writeInt32(camera(kCameraTriggerMode), 5); }},
+        {"trigger delay",
+         [&] {
+             // The trigger control mirrors follow the camera.
+             setRegister(kTriggerDelayAddress, littleEndianDouble(5.0));
+             func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+         }},
+        {"auto gain", [&] { writeInt32(camera(kCameraAutoGainControl), 1); }},
+        {"transfer format", [&] { writeInt32(camera(1), ibpfMono10); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        CPelkanStandardFunc::CStandardData& changed = snapshot(head);
+        EXPECT_FALSE(func.IsSettingUnchangedCustom(changed, head)) << what;
+        markApplied(changed);
+        EXPECT_TRUE(func.IsSettingUnchangedCustom(snapshot(head), head)) << what;
+    }
+}
+
+TEST_F(PelkanStandardSnapshotTest, TheCameraControllerComparesItsParametersOnlyWhileItRuns)
+{
+    TestStandardFunc& func = buildSnapshot(1);
+    // The models offer the camera's own controller as mode 1.
+    const HOBJ hModeTemplate = entryOf(firstEntryOf(settingEntry(1)), kCameraAutoControlMode);
+    std::vector<std::pair<std::string, int32_t>> modes;
+    CComponentAccessor(hModeTemplate).getTranslationTable(modes);
+    if (std::none_of(modes.begin(), modes.end(), [](const auto& entry) { return entry.second == 1; }))
+        addTranslation(hModeTemplate, "DeviceController", 1);
+    CProcHead& head = makeHead();
+    const HOBJ hParameters = camera(5);
+    const HOBJ hSpeed = entryOf(firstEntryOf(hParameters), 3);
+    writeInt32(camera(kCameraAutoGainControl), 1);
+    writeInt32(camera(kCameraAutoControlMode), 1);
+    markApplied(snapshot(head));
+    ASSERT_TRUE(func.IsSettingUnchangedCustom(snapshot(head), head));
+    writeInt32(hSpeed, readInt32(hSpeed) == 0 ? 1 : 0);
+    EXPECT_FALSE(func.IsSettingUnchangedCustom(snapshot(head), head));
+    // With the software controller the camera's controller parameters do not matter.
+    writeInt32(camera(kCameraAutoControlMode), 0);
+    markApplied(snapshot(head));
+    writeInt32(hSpeed, readInt32(hSpeed) == 0 ? 1 : 0);
+    EXPECT_TRUE(func.IsSettingUnchangedCustom(snapshot(head), head));
 }
 
 } // namespace
