@@ -29,6 +29,8 @@ constexpr int32_t kAutoControlDeviceSpecific = 1;
 constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 constexpr int kFirmwareSourceGenICamLine = 1;
+constexpr uint32_t kSettingCameraIndex = 1;
+constexpr int32_t kComponentNotFound = -2019;
 
 // A device with more fixed presets or knee points than this describes nonsense; no list is built for it.
 constexpr int64_t kMaxHDRListCount = 256;
@@ -179,6 +181,17 @@ void CPelkanXFunc::SnapshotRequestSettingX(CData& data, HOBJ hCamera)
         data.m_burstFrameCount = readInt64(entryOf(hFirst, kCameraBurstFrameCountIndex));
     if (m_hdrFeatures.HDRFeaturesComplete || m_hdrFeatures.DualKneeFeaturesComplete)
         SnapshotHDR(data, hCamera);
+}
+
+void CPelkanXFunc::SnapshotRequestSetting(CProcHead& head)
+{
+    CPelkanStandardFunc::SnapshotRequestSetting(head);
+    CData& data = StandardDataOf(head);
+    const HOBJ hCamera = entryOf(head.GetSettingFirstEntry(), kSettingCameraIndex);
+    if (!hasComponentAt(hCamera))
+        throwPropertyTreeError(hCamera, kComponentNotFound);
+    SnapshotRequestSettingX(data, hCamera);
+    SnapshotLUT(data, head);
 }
 
 void CPelkanXFunc::UpdateSensorBurstCount(const CData& data)

@@ -91,6 +91,11 @@ public:
     static int DigitalInputReadCall(HOBJ hProperty, HOBJ hOwner, ParamRecord* pUserRecords, size_t userRecordCount,
                                     ParamRecord* pCallerRecords, size_t callerRecordCount);
 
+    // The standard snapshot, then the burst count, HDR and the hardware tables of the request.
+    void SnapshotRequestSetting(CProcHead& head) override;
+    // The hardware tables and their enable against what the camera has, then the standard comparison.
+    bool IsSettingUnchangedCustom(const CData& data, CProcHead& head) override;
+
     const HDRFeatures& GetHDRFeatures() const { return m_hdrFeatures; }
     const LUTFeatures& GetLUTFeatures() const { return m_lutFeatures; }
 
@@ -117,7 +122,6 @@ protected:
     void SnapshotLUT(CData& data, const CProcHead& head);
     bool IsLUTUnchanged(const CData& data, const CProcHead& head) const;
     void UpdateSensorLUT(const CData& data, const CProcHead& head);
-    bool IsSettingUnchangedCustom(const CData& data, CProcHead& head) override;
     void CreateLayoutLists() override;
     // Tables used: the selector's entries, at most four.
     size_t LUTTableCount() const;

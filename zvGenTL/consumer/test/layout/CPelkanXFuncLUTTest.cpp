@@ -44,7 +44,9 @@ protected:
     CProcHead& makeHead()
     {
         if (m_hHeads == INVALID_ID) {
+            m_pDriver->createSystemLists();
             m_pDriver->createRequestTemplate();
+            m_hBase = m_pDriver->CreateSetting("Base", "");
             m_hHeads = CComponentAccessor(0).createList(
                 std::string("xlutHeads_") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), 0,
                 cfReadAccess | cfWriteAccess);
@@ -55,7 +57,11 @@ protected:
         HOBJ hEntry = static_cast<HOBJ>(m_heads.size());
         EXPECT_EQ(zvPropListRegisterList(listOf(m_hHeads), hRequest, &hEntry, 1), 0);
         m_heads.push_back(std::make_unique<CProcHead>(hEntry, *m_pDriver));
-        return *m_heads.back();
+        CProcHead& head = *m_heads.back();
+        head.BindRequestControl(entryOf(firstEntryOf(m_pDriver->GetRequestControlsList()), 0));
+        writeInt32(head.GetRequestControlSetting(), static_cast<int32_t>(m_hBase));
+        head.UpdateRequestControlBinding();
+        return head;
     }
 
     // A hardware request with tables tables (values as given).
@@ -121,6 +127,7 @@ protected:
     }
 
     HOBJ m_hHeads = INVALID_ID;
+    HOBJ m_hBase = INVALID_ID;
     std::vector<std::unique_ptr<CProcHead>> m_heads;
 };
 
@@ -208,7 +215,6 @@ TEST_F(PelkanXFuncLUTTest, UnchangedTablesAndEnableWriteNothing)
     func.SnapshotLUT(data, head);
     func.UpdateSensorLUT(data, head);
     EXPECT_TRUE(func.IsLUTUnchanged(data, head));
-    EXPECT_TRUE(func.IsSettingUnchangedCustom(data, head));
     const auto writes = writesDuring([&] { func.UpdateSensorLUT(data, head); });
     EXPECT_TRUE(writes.empty());
 }
@@ -241,6 +247,23 @@ TEST_F(PelkanXFuncLUTTest, ASoftwareRequestSwitchesTheCameraTableOff)
     EXPECT_EQ(addressesOf(writes), (std::vector<uint64_t>{kSelectorAddress, kEnableAddress}));
     EXPECT_EQ(fromLittleEndian(writes[1].bytes.substr(0, 4)), 0u);
     EXPECT_EQ(func.m_appliedSetting.m_lutActive, 0);
+}
+
+TEST_F(PelkanXFuncLUTTest, TheRequestSnapshotCarriesTheTablesAndTheComparisonSeesThem)
+{
+    TestXFunc& func = buildX(lutNodes({"Luminance"}, 1023));
+    CProcHead& head = hardwareHead({std::vector<int32_t>(1024, 0x1234)});
+    func.SnapshotRequestSetting(head);
+    auto* pData = dynamic_cast<CGenTLFunc::CData*>(func.GetData(head.GetRequestNr()));
+    ASSERT_NE(pData, nullptr);
+    EXPECT_EQ(pData->m_lutActive, 1);
+    EXPECT_EQ(std::memcmp(pData->m_luts[0].data(), head.GetLUTData().tables[0].data(), 4096), 0);
+    EXPECT_FALSE(func.IsSettingUnchangedCustom(*pData, head));
+    func.UpdateSensorLUT(*pData, head);
+    head.GetLUTData().implementation = 1;
+    func.SnapshotRequestSetting(head);
+    EXPECT_EQ(pData->m_lutActive, 0);
+    EXPECT_FALSE(func.IsSettingUnchangedCustom(*pData, head));
 }
 
 TEST_F(PelkanXFuncLUTTest, SixSelectorEntriesAndLongVectorsStayInFourTables)

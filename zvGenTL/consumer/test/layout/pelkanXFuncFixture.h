@@ -24,7 +24,6 @@ class TestXFunc : public CPelkanXFunc
 public:
     explicit TestXFunc(CDriver* pDriver) : CPelkanXFunc(pDriver) {}
 
-    std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
     using CGenTLFunc::m_pDevicePelkan;
@@ -36,7 +35,6 @@ public:
     using CPelkanFunc::m_lineRecords;
     using CPelkanFunc::m_networkWait;
     using CPelkanXFunc::IsLUTUnchanged;
-    using CPelkanXFunc::IsSettingUnchangedCustom;
     using CPelkanXFunc::m_commandSleep;
     using CPelkanXFunc::OnCameraPropertyChangedCustom;
     using CPelkanXFunc::SnapshotHDR;
@@ -48,7 +46,6 @@ public:
     using CPelkanXFunc::WriteTriggerSource;
 
 protected:
-    void PrepareRequestImageFormat(CProcHead&) override {}
     void SetLayoutAcquisitionActive(bool) override {}
 };
 
