@@ -26,9 +26,10 @@ constexpr size_t kTableWords = 4096;
 std::string lutNodes()
 {
     using namespace zv::test;
-    return enumXml("LUTSelector", kLUTBase, {"Green", "Red", "GreenBlue", "Blue"}) + boolXml("LUTEnable", kLUTBase + 4) +
-           rangedIntXml("LUTIndex", kLUTBase + 8, 0, 4095) + intXml("LUTValue", kLUTBase + 12) +
-           "<Register Name=\"LUTValueAll\"><Address>" + std::to_string(kValueAllAddress) +
+    return enumXml("LUTSelector", kLUTBase, {"Green", "Red", "GreenBlue", "Blue"}) +
+           boolXml("LUTEnable", kLUTBase + 4) + rangedIntXml("LUTIndex", kLUTBase + 8, 0, 4095) +
+           intXml("LUTValue", kLUTBase + 12) + "<Register Name=\"LUTValueAll\"><Address>" +
+           std::to_string(kValueAllAddress) +
            "</Address><Length>16384</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></Register>";
 }
 

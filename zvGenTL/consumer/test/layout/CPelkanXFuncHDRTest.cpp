@@ -266,6 +266,16 @@ TEST_F(PelkanXFuncHDRTest, AFixedModeLeavesTheKneePointFieldsOfTheRequest)
     EXPECT_EQ(data.m_kneePointVoltage_mV, (std::array<int64_t, 4>{1100, 2200, 0, 0}));
 }
 
+TEST_F(PelkanXFuncHDRTest, AKneePointCountBeyondReasonIsRefusedWithAWarning)
+{
+    buildX(genericNodes(int64_t{1} << 40));
+    EXPECT_FALSE(hasComponentAt(cameraEntry(CPelkanXFunc::kCameraHDRControlIndex)));
+    const std::vector<std::string> found = messagesFrom("CreateBaseCustom");
+    EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                            [](const std::string& message) { return message.find("HDR") != std::string::npos; }),
+              1);
+}
+
 TEST_F(PelkanXFuncHDRTest, WithNeitherDialectThereIsNoList)
 {
     buildX(boolXml("HDREnable", kEnableAddress));
