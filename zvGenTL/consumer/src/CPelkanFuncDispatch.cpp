@@ -251,6 +251,12 @@ void CPelkanFunc::CheckAcquisitionIdleTime(uint32_t& idleTime_ms)
         idleTime_ms = 0;
 }
 
+void CPelkanFunc::SetLayoutAcquisitionActive(bool active)
+{
+    SetTLParamsLocked(active);
+    m_tlParamsLocked.store(active, std::memory_order_release);
+}
+
 void CPelkanFunc::SetTLParamsLocked(bool locked)
 {
     CDriver* pDriver = GetDriver();

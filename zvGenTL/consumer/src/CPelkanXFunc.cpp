@@ -210,6 +210,7 @@ void CPelkanXFunc::UpdateSensorCustom(CData& data, CProcHead& head)
     UpdateSensorBurstCount(data);
     UpdateSensorHDR(data);
     UpdateSensorLUT(data, head);
+    CPelkanStandardFunc::UpdateSensorCustom(data, head);
 }
 
 } // namespace zv

@@ -10,6 +10,7 @@
 #include <genapi/GenApi.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -237,6 +238,9 @@ public:
     // Clears (locked) or sets cfWriteAccess on the transport-layer properties recorded in m_tlParamIndex. A missing
     // mandatory one throws the property tree's exception.
     virtual void SetTLParamsLocked(bool locked);
+    // The acquisition's lock of the transport-layer properties (SetTLParamsLocked), and whether it is on.
+    void SetLayoutAcquisitionActive(bool active) override;
+    bool IsLayoutAcquisitionActive() override { return m_tlParamsLocked.load(std::memory_order_acquire); }
     int UpdateAutoControlAccess(HOBJ hAutoControlMode, HOBJ hAutoGainControl, HOBJ hAutoExposeControl) override;
     // The software gain and exposure control step for the request.
     virtual void RunAutoControl(CProcHead& head);
@@ -321,6 +325,8 @@ protected:
     CEvent m_streamsIdleEvent;
     GenApi::CEnumEntryPtr m_pAcquisitionModeSingleFrame;
     std::array<uint16_t, kTLParamCount> m_tlParamIndex;
+    // Set by the acquisition's start, cleared by its stop; read by the post-processing thread.
+    std::atomic<bool> m_tlParamsLocked{false};
     std::set<std::unique_ptr<ChunkNodePair>> m_chunkNodes;
     int64_t m_chunkSelectorValuePixelFormat = -1;
     int64_t m_chunkSelectorValueImage = -1;

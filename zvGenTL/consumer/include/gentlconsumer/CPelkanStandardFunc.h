@@ -55,6 +55,11 @@ public:
     // 4 RGB, 5 YUV, 0 when it cannot be told. Never throws; failures are logged.
     virtual uint32_t GetRawFormat(HOBJ hSetting);
     using CPelkanFunc::GetRawFormat;
+    // The colour class of GetRawFormat, which the Bayer conversion stage asks for.
+    TImageBufferPixelFormat GetTransferFormat(HOBJ hSetting) override
+    {
+        return static_cast<TImageBufferPixelFormat>(GetRawFormat(hSetting));
+    }
     // Horizontal and vertical binning factors of a "BinningMode" value; (1, 1) for a value without factors.
     static std::pair<int32_t, int32_t> BinningFactorsFromMode(int32_t mode);
 

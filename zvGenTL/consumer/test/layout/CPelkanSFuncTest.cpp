@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "driverframework/CComponentAccessor.h"
 #include "gentlconsumer/CPelkanSFunc.h"
+#include "gentlconsumer/CPelkanXFunc.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "kelvane/kelvane.h"
 
@@ -17,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,10 @@ namespace zv::test {
 // Named: the test program is built as one unit.
 namespace layout_s {
 namespace {
+
+// The driver object creates both models as they are.
+static_assert(!std::is_abstract_v<CPelkanSFunc>);
+static_assert(!std::is_abstract_v<CPelkanXFunc>);
 
 using namespace treecalls;
 using treecalls::entryOf;
