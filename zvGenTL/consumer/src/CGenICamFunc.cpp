@@ -240,13 +240,8 @@ std::unique_ptr<CFuncObj::CFuncObjData> CGenICamFunc::CreateData()
 
 TImageBufferPixelFormat CGenICamFunc::GetTransferFormat(HOBJ /*hSetting*/)
 {
-    CDataGenICam data;
-    try {
-        UpdateImageFormatInfo(data);
-    } catch (const GenICam::GenericException&) {
-        return ibpfRaw;
-    }
-    return data.m_pixelFormat;
+    // The Bayer conversion stage asks for the colour class (2 for a mosaic), not for the pixel format.
+    return static_cast<TImageBufferPixelFormat>(GetRawFormat());
 }
 
 int CGenICamFunc::DeviceControl(int32_t code, const int64_t* pArguments, int32_t argumentCount)

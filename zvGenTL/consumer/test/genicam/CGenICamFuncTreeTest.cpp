@@ -128,6 +128,33 @@ TEST_F(GenICamFuncTest, RawFormatIsWorkedOutOnceThenCached)
     EXPECT_EQ(func().GetRawFormat(), 0u);
 }
 
+// The Bayer conversion stage demosaics in its automatic mode when the transfer format is 2 or 3: before, the
+// layout answered with the pixel format, so a Mono16 camera (ibpfMono16 = 2) was demosaiced and a Bayer camera was
+// not.
+TEST_F(GenICamFuncTest, TransferFormatIsTheRawColourClass)
+{
+    CameraOptions options;
+    options.omitted = {"PixelFormat"};
+    options.extra = intRegXml("PixelFormatReg", kPixelFormatAddress) +
+                    "<Enumeration Name=\"PixelFormat\"><EnumEntry Name=\"Mono8\"><Value>17301505</Value></EnumEntry>"
+                    "<EnumEntry Name=\"Mono16\"><Value>17825799</Value></EnumEntry>"
+                    "<EnumEntry Name=\"BayerRG8\"><Value>17301513</Value></EnumEntry>"
+                    "<pValue>PixelFormatReg</pValue></Enumeration>";
+    build(options);
+    const struct
+    {
+        uint32_t pixelFormat;
+        int transferFormat;
+    } cases[] = {{0x01080001, 1}, {0x01100007, 1}, {0x01080009, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pixelFormat);
+        setRegister32(kPixelFormatAddress, c.pixelFormat);
+        func().GetGenICamAdapter()->InvalidateNodes();
+        func().m_rawFormat = 0;
+        EXPECT_EQ(static_cast<int>(func().GetTransferFormat(m_pDriver->GetSettingTemplate())), c.transferFormat);
+    }
+}
+
 TEST_F(GenICamFuncTest, DeviceModuleReadsReachThePortAgainAfterInvalidation)
 {
     build();
