@@ -34,6 +34,7 @@ class CChunkAdapterGenDC;
 namespace zv {
 
 class CDriver;
+class CPelkan;
 class CProcHead;
 class ProcHeadGenTLConsumer;
 class DevicePelkan;
@@ -113,9 +114,15 @@ public:
     static constexpr uint32_t kPendingRequestWaitMax_ms = 10000;
 
     // Registers the int32 "AcquisitionMode" at index of hList's list when the camera implements AcquisitionMode:
-    // flags from the node plus cfFixedSize, one translation per entry, the current mode as value. Otherwise logs
-    // the firmware warning and registers nothing. Property-tree errors throw; GenICam exceptions pass.
-    void RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index);
+    // flags from the node plus cfFixedSize, one translation per entry (its symbolic name), the value of the entry
+    // "Continuous" as value; its handle. Otherwise logs the firmware warning, registers nothing and returns
+    // INVALID_ID. Property-tree errors throw; GenICam exceptions pass (a missing "Continuous" after the property).
+    HOBJ RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index);
+
+    // Reads pairs 0 .. count - 1 through "zvDefectivePixelSelector" and the two offset features and appends those
+    // with both coordinates >= 0 to xs and ys. The selector gets its old value back on every way out, a failing
+    // read included. GenICam exceptions pass to the caller. The three features must be bound.
+    void ReadDefectivePixelListBySelector(std::vector<int32_t>& xs, std::vector<int32_t>& ys, uint64_t count);
 
     // Writes pairs 0 .. count - 1 of xs and ys through "zvDefectivePixelSelector", "zvDefectivePixelOffsetX" and
     // "zvDefectivePixelOffsetY", then puts the selector back unless its old value is above the selector's maximum
@@ -331,6 +338,9 @@ public:
     GenICamAdapterRemoteDevice* GetGenICamAdapter() const { return m_pGenICamAdapter.get(); }
 
 protected:
+    // The driver object forwards its hooks to the layout and reads the acquisition's bookkeeping.
+    friend class CPelkan;
+
     // ---- Operations the interface layouts implement ----
 
     virtual void RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& items) = 0;
@@ -430,6 +440,11 @@ private:
     // The device's serial, read while the object is built: the prefix of the thread names.
     std::string m_serial;
 };
+
+// Adds one translation per entry of pEnumeration to hProp, in symbolic-name order: the entry's symbolic name, or its
+// value as a decimal text with numericTexts, to the value. Nothing for a null or unimplemented enumeration; hProp.
+// Property-tree errors throw.
+HOBJ RegisterTranslationEntriesFromEnumeration(HOBJ hProp, GenApi::IEnumeration* pEnumeration, bool numericTexts);
 
 // "statistics.<serial>.txt" with every character a file name may not hold in serial replaced by '@', and a serial
 // of dots only replaced by as many '@': the file stays in the log directory.
