@@ -22,24 +22,29 @@ constexpr uint32_t kEventSignalled = 1;
 
 } // namespace
 
-int CGenTLFunc::IsAcquisitionPending()
+int CGenTLFunc::IsAcquisitionPending(bool waitForPendingRequests)
 {
     {
         std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        if (m_pendingRequestCount == 0)
-            return HasAnyStreamChannelBuffersInUse() ? 0 : kRequestQueueEmpty;
-        m_boWaitingForPendingRequests = true;
+        if (waitForPendingRequests && m_pendingRequestCount != 0)
+            m_boWaitingForPendingRequests = true;
+        else if (HasAnyStreamChannelBuffersInUse())
+            return 0;
+        else if (m_pendingRequestCount != 0)
+            m_boWaitingForPendingRequests = true;
+        else
+            return kRequestQueueEmpty;
     }
     // Bounded: a request that never reaches the producer must not block the caller for good.
-    const uint32_t result = m_pendingRequestsDoneEvent.waitFor(kPendingRequestWaitMax_ms);
+    const uint32_t waitMax_ms = m_workerWaits.pendingRequestWaitMax_ms;
+    const uint32_t result = m_pendingRequestsDoneEvent.waitFor(waitMax_ms);
     {
         std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
         m_boWaitingForPendingRequests = false;
     }
     if (result == kEventSignalled)
         return 0;
-    const std::string text =
-        sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(kPendingRequestWaitMax_ms));
+    const std::string text = sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(waitMax_ms));
     GetLogWriter().writeError("%s: %s.\n", "IsAcquisitionPending", text.c_str());
     kelvaneSetLastError(kTimeout, text.c_str());
     return kTimeout;
