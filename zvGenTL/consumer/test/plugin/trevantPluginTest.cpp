@@ -26,6 +26,7 @@ constexpr const char* kIgnoreEveryGigEVisionInterface = "GEV=I\n";
 constexpr const char* kLoopbackCameraOnly = "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@3956\n";
 constexpr uint32_t kHeartbeatTimeoutRegister = 0x0938;
 constexpr uint32_t kHeartbeatTimeout_ms = 60000;
+constexpr uint32_t kStreamPacketSizeRegister = 0x0D04;
 constexpr int kImageCount = 5;
 constexpr int kWaitTimeout_ms = 10000;
 
@@ -177,6 +178,35 @@ protected:
         return hDrv;
     }
 
+    // An entry of request requestNr of the driver behind hDrv.
+    static HOBJ requestEntry(int32_t hDrv, int requestNr, const char* name)
+    {
+        const HOBJ hImaging = entryByName(listBehind(static_cast<HOBJ>(hDrv)), "ImagingSubsystem");
+        const HOBJ hRequests = hImaging == INVALID_ID ? INVALID_ID : entryByName(listBehind(hImaging), "Requests");
+        if (hRequests == INVALID_ID)
+            return INVALID_ID;
+        const HOBJ hRequest = (listBehind(hRequests) & 0xFFFF0000u) | static_cast<uint32_t>(requestNr);
+        return entryByName(listBehind(hRequest), name);
+    }
+    static size_t threadCount()
+    {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            ++count;
+        return count;
+    }
+    // The camera's stream channel packet size, read back over its control channel.
+    static uint32_t streamPacketSize()
+    {
+        zv::GigEVision::GigEVisionClient client(nullptr);
+        if (client.Connect("127.0.0.1", "127.0.0.1", zv::GigEVision::kGVCPPort) != 0)
+            return 0;
+        uint32_t value = 0;
+        const bool isRead = client.ReadRegister(&value, sizeof(value), kStreamPacketSizeRegister, nullptr, nullptr);
+        client.Disconnect();
+        return isRead ? ntohl(value) & 0xFFFFu : 0;
+    }
+
     int32_t m_hDev = -1;
 
     std::unique_ptr<zvtest::CFakeCamera> m_pCamera;
@@ -193,13 +223,11 @@ TEST_F(TrevantCamera, OpensTheCameraInTheGenICamLayoutAndClosesIt)
 
 TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
 {
-#ifndef ZV_TREVANT_POST_PROCESSING
-    GTEST_SKIP() << "the post-processing thread \"C_PP\" that completes the buffers is not built yet";
-#else
+    const size_t threadsBefore = threadCount();
     const int32_t hDrv = openCamera();
     ASSERT_GE(hDrv, 0);
     int32_t lastFrameID = -1;
-    int32_t lastTimeStamp = -1;
+    uint32_t lastTimeStamp = 0;
     for (int i = 0; i < kImageCount; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0);
@@ -212,9 +240,15 @@ TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
         ASSERT_EQ(DMR_GetImageRequestInfoEx(hDrv, requestNr, &info, sizeof(info), 0, 0), 0);
         EXPECT_EQ(info.frameNr, i);
         EXPECT_GT(info.frameID, lastFrameID);
-        EXPECT_GT(info.timeStamp_us, lastTimeStamp);
+        // The low 32 bits of the time stamp: rising across a wrap too.
+        const auto timeStamp = static_cast<uint32_t>(info.timeStamp_us);
+        if (i > 0) {
+            EXPECT_GT(timeStamp - lastTimeStamp, 0u);
+            EXPECT_LT(timeStamp - lastTimeStamp, 0x80000000u);
+        }
         lastFrameID = info.frameID;
-        lastTimeStamp = info.timeStamp_us;
+        lastTimeStamp = timeStamp;
+        EXPECT_EQ(valueText(requestEntry(hDrv, requestNr, "BufferSizeFilled")), "262144");
         ImageBuffer* pBuffer = nullptr;
         ASSERT_EQ(DMR_GetImageRequestBuffer(hDrv, requestNr, &pBuffer), 0);
         ASSERT_NE(pBuffer, nullptr);
@@ -234,7 +268,9 @@ TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
     }
     EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0);
     EXPECT_EQ(DMR_Close(), 0);
-#endif
+    EXPECT_FALSE(isLoaded());
+    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(streamPacketSize(), 576u);
 }
 
 } // namespace
