@@ -18,6 +18,7 @@
 #include <genapi/GCException.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,24 @@ struct PluginStateEnd
     }
 } s_stateEnd;
 
+// Registered once the first DriverEnum has loaded the producers, so that a process exit runs it before their own
+// teardown: the drivers' threads call into the producers until they are stopped, and the enumerator closes its
+// interfaces and producers while they still work (its own teardown would come after theirs). The drivers' lists
+// stay as they are. Runs at the unloading of the library too, when DMR_Close has closed everything already.
+void stopDriversAtExit()
+{
+    PluginState& state = *s_state;
+    {
+        std::scoped_lock lock(state.driversMutex);
+        for (const auto& [hDrv, pDriver] : state.drivers)
+            pDriver->Cleanup();
+    }
+    if (state.isEnumerating) {
+        zv::DriverEnumClose();
+        state.isEnumerating = false;
+    }
+}
+
 std::string componentName(HOBJ hObj)
 {
     ParamRecord out{};
@@ -102,7 +121,10 @@ TREVANT_EXPORT const char* GetVersion(void)
 TREVANT_EXPORT int DriverEnum(HOBJ hDevList)
 {
     s_state->isEnumerating = true;
-    return zv::DriverEnum(hDevList, &s_state->logWriter);
+    const int count = zv::DriverEnum(hDevList, &s_state->logWriter);
+    static std::once_flag s_exitHandlerRegistered;
+    std::call_once(s_exitHandlerRegistered, [] { std::atexit(&stopDriversAtExit); });
+    return count;
 }
 
 TREVANT_EXPORT int DriverEnumClose(void)

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -219,6 +220,22 @@ TEST_F(TrevantCamera, OpensTheCameraInTheGenICamLayoutAndClosesIt)
     EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0);
     EXPECT_EQ(DMR_Close(), 0);
     EXPECT_FALSE(isLoaded());
+}
+
+// A process that ends with the camera open and without DMR_Close exits normally.
+TEST_F(TrevantCamera, AProcessExitsWithTheCameraOpen)
+{
+    EXPECT_EXIT(
+        {
+            int32_t hDevList = -1;
+            int32_t hDev = -1;
+            int32_t hDrv = -1;
+            const bool isOpen = DMR_Init(&hDevList) == 0 &&
+                                DMR_GetDevice(&hDev, DMR_SEARCH_BY_SERIAL, "GV01", 0, '*') == 0 &&
+                                DMR_OpenDevice(hDev, &hDrv) == 0 && DMR_ImageRequestSingle(hDrv, 0, nullptr) == 0;
+            std::exit(isOpen ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
