@@ -33,6 +33,14 @@ constexpr int kWaitTimeout_ms = 10000;
 
 using TDriverInit = int (*)(HOBJ, int32_t*);
 
+// Set in a death test's child only: a forked child has no OpenMP workers, so their pools read as leaks there.
+bool s_isLeakCheckOff = false;
+
+void disableLeakCheck()
+{
+    s_isLeakCheckOff = true;
+}
+
 std::string valueText(HOBJ hProp)
 {
     char text[256] = "";
@@ -233,6 +241,8 @@ TEST_F(TrevantCamera, AProcessExitsWithTheCameraOpen)
             const bool isOpen = DMR_Init(&hDevList) == 0 &&
                                 DMR_GetDevice(&hDev, DMR_SEARCH_BY_SERIAL, "GV01", 0, '*') == 0 &&
                                 DMR_OpenDevice(hDev, &hDrv) == 0 && DMR_ImageRequestSingle(hDrv, 0, nullptr) == 0;
+            // What an open driver keeps at exit (its lists, the OpenMP runtime's pools) is left on purpose.
+            disableLeakCheck();
             std::exit(isOpen ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
@@ -292,3 +302,10 @@ TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
 
 } // namespace
 } // namespace quandortest
+
+// Asked by the leak checker at exit.
+extern "C" int __lsan_is_turned_off();
+extern "C" int __lsan_is_turned_off()
+{
+    return quandortest::s_isLeakCheckOff ? 1 : 0;
+}
