@@ -28,6 +28,7 @@ constexpr const char* kLoopbackCameraOnly = "00:00:00:00:00:00_lo_127.0.0.1=;127
 constexpr uint32_t kHeartbeatTimeoutRegister = 0x0938;
 constexpr uint32_t kHeartbeatTimeout_ms = 60000;
 constexpr uint32_t kStreamPacketSizeRegister = 0x0D04;
+constexpr int kValueInt32 = 1;
 constexpr int kImageCount = 5;
 constexpr int kWaitTimeout_ms = 10000;
 
@@ -175,12 +176,20 @@ protected:
         m_pCamera.reset();
     }
 
-    int32_t openCamera()
+    int32_t openCamera(bool negotiatePacketSize = true)
     {
         init();
         EXPECT_EQ(DMR_GetDevice(&m_hDev, DMR_SEARCH_BY_SERIAL, "GV01", 0, '*'), 0) << newLog();
         if (m_hDev < 0)
             return -1;
+        if (!negotiatePacketSize) {
+            ZvValSlot slot{};
+            slot.intVal = 0;
+            const ZvValBufferView view{kValueInt32, 1, &slot};
+            EXPECT_EQ(zvPropSetVal(entryByName(listBehind(static_cast<HOBJ>(m_hDev)), "AutoNegotiatePacketSize"),
+                                   &view, 0, 1, nullptr, 0, kFullAccess),
+                      0);
+        }
         EXPECT_EQ(valueText(entryByName(listBehind(static_cast<HOBJ>(m_hDev)), "InterfaceLayout")), "GenICam");
         int32_t hDrv = -1;
         EXPECT_EQ(DMR_OpenDevice(m_hDev, &hDrv), 0) << newLog();
@@ -246,6 +255,23 @@ TEST_F(TrevantCamera, AProcessExitsWithTheCameraOpen)
             std::exit(isOpen ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Without the negotiation the camera streams with the producer's default packet size.
+TEST_F(TrevantCamera, WithoutNegotiationTheDefaultPacketSize)
+{
+    const int32_t hDrv = openCamera(false);
+    ASSERT_GE(hDrv, 0);
+    ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0);
+    int requestNr = -1;
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << newLog();
+    RequestResult result{};
+    ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+    EXPECT_EQ(result.result, 0);
+    EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+    EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0);
+    EXPECT_EQ(DMR_Close(), 0);
+    EXPECT_EQ(streamPacketSize(), 1400u);
 }
 
 TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
