@@ -503,6 +503,35 @@ INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, PostProcessingThread, ::testing::Val
                              return std::to_string(info.param) + "Streams";
                          });
 
+// A single frame on another maker's producer is stopped on the post-processing thread itself; a stop that waits
+// for the streams to drain must not wait there for the thread that reports the drain.
+TEST_F(WorkerThreadsTest, StopAfterTheLastFrameDoesNotWaitForItsOwnThread)
+{
+    buildWorker("full", 1);
+    worker().RegisterSystemSettings();
+    treecalls::writeInt32(
+        treecalls::entryOf(treecalls::listOf(m_pStreamDriver->GetSystemTemplate()),
+                           CGenTLFunc::kSettingWaitForPendingRequestsOnStopEnable),
+        1);
+    // A wait would outlast the test.
+    worker().m_buffersDrainWait_ms = 600000;
+    worker().m_framesToRiruvur = 1;
+    client().setCallLogging(true);
+    worker().StartPostProcessingThread();
+    ASSERT_TRUE(eventually([&] { return client().callCount("GCRegisterEvent") >= 1; }));
+    ProcHeadGenTLConsumer& first = request();
+    ProcHeadGenTLConsumer& second = request();
+    for (ProcHeadGenTLConsumer* pHead : {&first, &second}) {
+        ASSERT_EQ(channel(0).AnnounceBuffer(*pHead), GC_ERR_SUCCESS);
+        ASSERT_EQ(channel(0).QueueBuffer(pHead->m_hBuf, 0), GC_ERR_SUCCESS);
+    }
+    const size_t stops = client().callCount("DSStopAcquisition");
+    ASSERT_TRUE(client().deliverBuffer(streamID(0)));
+    EXPECT_TRUE(eventually([&] { return m_stage.count() == 1; }));
+    EXPECT_EQ(client().callCount("DSStopAcquisition") - stops, 1u);
+    worker().StopAllAcquisitionActivity();
+}
+
 // The device goes away while buffers keep arriving, in the driver core's order: the shut-down of the function
 // objects, then the requests, then the driver with its chain. Every thread is joined before anything it uses goes.
 TEST_F(WorkerThreadsTest, ShutDownAndDeletionWhileBuffersArriveJoinEveryThread)
