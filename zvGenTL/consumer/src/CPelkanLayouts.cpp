@@ -1,7 +1,7 @@
 #include "gentlconsumer/CPelkan.h"
 
-#include "base/Exceptions.h"
-#include "gentlconsumer/CGenTLFunc.h"
+#include "gentlconsumer/CPelkanSFunc.h"
+#include "gentlconsumer/CPelkanXFunc.h"
 
 namespace zv {
 
@@ -25,13 +25,13 @@ bool hasExtendedLayout(uint32_t familyCode)
 
 } // namespace
 
-// The classic layouts join here as their classes land; until then the families that have one refuse the
-// "DeviceSpecific" layout instead of opening with another.
-std::unique_ptr<CGenTLFunc> CPelkan::CreateDefaultDeviceSpecificFunc(CDriver* /*pDriver*/, uint32_t familyCode)
+// The classic layout of the family: S for the standard models, X for the extended ones, none for the others.
+std::unique_ptr<CGenTLFunc> CPelkan::CreateDefaultDeviceSpecificFunc(CDriver* pDriver, uint32_t familyCode)
 {
-    if (familyCode == kFamilyStandardLayout || hasExtendedLayout(familyCode))
-        throw EFeatureNotAvailable("The 'DeviceSpecific' interface layout of this device family is not available in "
-                                   "this driver");
+    if (familyCode == kFamilyStandardLayout)
+        return std::make_unique<CPelkanSFunc>(pDriver);
+    if (hasExtendedLayout(familyCode))
+        return std::make_unique<CPelkanXFunc>(pDriver);
     return nullptr;
 }
 

@@ -148,7 +148,7 @@ void CPelkanSFunc::CreateIOSubSystem()
     SetListVisibilityToExpertRecursively(firstEntryOf(hOutput));
 
     m_hOutputsChangedMethod = registerMethod(listOf(pDriver->GetMethodsList()), "PelkanSDigitalOutputsChangedStub@i",
-                                        &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kFirstFreeIndex);
+                                        &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kAppendIndex);
     check(hOutput, zvCompRegisterCallback(hOutput, m_hOutputsChangedMethod, ctChanged, kCallerFlag));
 }
 

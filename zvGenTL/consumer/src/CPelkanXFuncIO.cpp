@@ -195,7 +195,7 @@ void CPelkanXFunc::CreateIOSubSystem()
 void CPelkanXFunc::RegisterOutputMethod()
 {
     const HOBJ hMethod = registerMethod(listOf(GetDriver()->GetMethodsList()), "PelkanXDigitalOutputsChangedStub@i",
-                                        &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kFirstFreeIndex);
+                                        &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kAppendIndex);
     // A change of an output list or of a property in it calls the method with the changed component.
     for (HOBJ hOutput = firstEntryOf(m_hDigitalOutputs); hOutput != INVALID_ID && hasComponentAt(hOutput);
          hOutput = getHandleParam(hOutput, pidNextSibling))

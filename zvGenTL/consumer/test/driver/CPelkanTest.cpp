@@ -3,6 +3,8 @@
 #include "base/Exceptions.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/CGenICamFunc.h"
+#include "gentlconsumer/CPelkanSFunc.h"
+#include "gentlconsumer/CPelkanXFunc.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,43 @@ TEST_F(PelkanDriverTest, DeviceSpecificLayoutTakesTheFactorysFunctionObject)
     };
     open(device, setup);
     EXPECT_EQ(families, std::vector<uint32_t>{0x10002});
+}
+
+// The maker's families open in their classic layout: S for the standard models, X for the extended ones; the
+// layout recommends its I/O list before "Info" and allows further settings.
+TEST_F(PelkanDriverTest, DeviceSpecificLayoutOpensTheFamilysClassicLayout)
+{
+    for (const uint32_t family : {0x10002u, 0x10003u, 0x10009u}) {
+        SCOPED_TRACE(family);
+        // The sensor size and the transport-layer category the classic layouts need.
+        const std::string nodes = integerXml("WidthMax", 0x200, "RO") + integerXml("HeightMax", 0x204, "RO") +
+                                  integerXml("GevSCPSPacketSize", 0x208) +
+                                  "<Category Name=\"TransportLayerControl\"><pFeature>GevSCPSPacketSize</pFeature>"
+                                  "</Category>";
+        DevicePelkan& device =
+            prepareDevice(CPelkan::kLayoutDeviceSpecific, family, "1.0.0.0", nodes, {"TransportLayerControl"});
+        setRegister32(0x200, 64);
+        setRegister32(0x204, 48);
+        try {
+            open(device);
+        } catch (const Ezv& error) {
+            FAIL() << error.getErrorString() << " (" << error.getErrorCode() << ")";
+        }
+        CPelkan& driver = *m_pPelkan;
+        if (family == 0x10002u)
+            EXPECT_NE(dynamic_cast<CPelkanSFunc*>(driver.GetDeviceFuncObj()), nullptr);
+        else
+            EXPECT_NE(dynamic_cast<CPelkanXFunc*>(driver.GetDeviceFuncObj()), nullptr);
+        EXPECT_TRUE(driver.IsDeviceSpecificLayout());
+        std::vector<std::string> paths{"Setting", "Info", "Statistics"};
+        driver.AddRecommendedLists(paths);
+        EXPECT_EQ(paths, (std::vector<std::string>{"Setting", "IOSubSystem", "Info", "Statistics"}));
+        EXPECT_NO_THROW(driver.CreateSetting("Second", ""));
+        EXPECT_NE(CComponentAccessor(driver.GetSettingsList()).findComponent("Second", 0, 1), INVALID_ID);
+        closeDriver();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(PelkanDriverTest, RequestInformationShowsWhatTheDeviceDelivers)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,19 @@ protected:
 
     // The scripted device of family with its "InterfaceLayout"; no driver yet.
     DevicePelkan& prepareDevice(int32_t interfaceLayout, uint32_t family = 0x1000B,
-                                const std::string& firmwareVersion = "1.0.0.0")
+                                const std::string& firmwareVersion = "1.0.0.0", const std::string& extraNodes = "",
+                                const std::set<std::string>& extraRootFeatures = {})
     {
+        std::set<std::string> rootFeatures = extraRootFeatures;
+        rootFeatures.insert("AcquisitionControl");
         CameraOptions options;
+        options.extra = extraNodes;
         useProducer("full");
         client().setStreamCount(kPelkanDeviceID, 1);
         client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, DEVICE_INFO_TLTYPE,
                          ScriptedValue::text("GEV"));
         client().setDescription(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, "cam.xml",
-                                describe(options.omitted, layoutCameraXml(options), {"AcquisitionControl"}));
+                                describe(options.omitted, layoutCameraXml(options), rootFeatures));
         describeModules(1);
         setRegister32(kPixelFormatAddress, kMono8);
         setRegister32(kWidthAddress, 64);

@@ -555,10 +555,12 @@ TEST_F(PelkanFuncDispatchTest, AStopAbortsEveryQueuedRequest)
         func.ReleasePendingCommandWaiters();
         isReleased = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::thread stopper([&] { func.ReleaseInternalBuffers(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // The first request is inside its hand-over; the rest stay queued until the thread has stopped.
+    // The stop has begun (the thread is told to end) before the first request leaves its hand-over; the rest stay
+    // queued until the thread has stopped.
+    for (int i = 0; i < 10000 && func.m_dispatchThread.isRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(func.m_dispatchThread.isRunning());
     gate.unlock();
     stopper.join();
     waiter.join();
