@@ -44,7 +44,8 @@ int CGenTLFunc::IsAcquisitionPending(bool waitForPendingRequests)
     }
     if (result == kEventSignalled)
         return 0;
-    const std::string text = sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(waitMax_ms));
+    const std::string text =
+        sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(waitMax_ms));
     GetLogWriter().writeError("%s: %s.\n", "IsAcquisitionPending", text.c_str());
     kelvaneSetLastError(kTimeout, text.c_str());
     return kTimeout;

@@ -115,8 +115,8 @@ void CGenTLFunc::ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state)
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
         int32_t status = 0;
         size_t size = sizeof(status);
-        const GC_ERROR result =
-            m_pProducer->pDevGetInfo_(m_pDevicePelkan->GetDeviceHandle(), DEVICE_INFO_ACCESS_STATUS, &type, &status, &size);
+        const GC_ERROR result = m_pProducer->pDevGetInfo_(m_pDevicePelkan->GetDeviceHandle(), DEVICE_INFO_ACCESS_STATUS,
+                                                          &type, &status, &size);
         if (result == GC_ERR_INVALID_HANDLE) {
             const int reopened = m_pDevicePelkan->Open(DEVICE_ACCESS_READONLY);
             GetLogWriter().writeInformation("%s(%d, %p): Result of attempt to re-open device: %d.\n",

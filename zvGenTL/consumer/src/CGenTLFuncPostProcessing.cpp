@@ -295,9 +295,9 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
     // 9. Request information.
     head.SetFrameNr(state.frameCounter);
     head.SetFrameID(static_cast<int64_t>(info.frameID));
-    const double timestamp_us =
-        info.timestampIsNs != 0 ? static_cast<double>(info.timestamp) / 1000.0
-                                : static_cast<double>(info.timestamp) / m_timestampTicksPerMicrosecond;
+    const double timestamp_us = info.timestampIsNs != 0
+                                    ? static_cast<double>(info.timestamp) / 1000.0
+                                    : static_cast<double>(info.timestamp) / m_timestampTicksPerMicrosecond;
     head.SetTimeStamp_us(truncateToInt64(timestamp_us));
     head.m_packetsRecovered = info.packetsRecovered;
     head.m_retransmitsIssued = info.retransmitsIssued;
@@ -332,8 +332,8 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
 
     // 12. On to the chain, or back to the driver core.
     if (result == kResultOK || result == kResultIncomplete || result == kResultInconsistent) {
-        head.SetBufferSizeFilled(
-            static_cast<int64_t>(info.deliveredChunkPayloadSize != 0 ? info.deliveredChunkPayloadSize : info.sizeFilled));
+        head.SetBufferSizeFilled(static_cast<int64_t>(
+            info.deliveredChunkPayloadSize != 0 ? info.deliveredChunkPayloadSize : info.sizeFilled));
         head.SetPayloadType(requestPayloadType(info.payloadType));
         UpdateVideoChannelFromChunk(head);
         RunAutoControl(head);

@@ -57,15 +57,15 @@ protected:
     // The device's error event, registered like the error listener's.
     std::unique_ptr<GenTLEvent> errorEvent()
     {
-        auto pEvent = std::make_unique<GenTLEvent>(m_pDevice->GetProducer(), m_pDevice->GetDeviceHandle(),
-                                                   EVENT_ERROR, &m_log);
+        auto pEvent =
+            std::make_unique<GenTLEvent>(m_pDevice->GetProducer(), m_pDevice->GetDeviceHandle(), EVENT_ERROR, &m_log);
         EXPECT_TRUE(pEvent->IsUsable());
         return pEvent;
     }
     void setAccessStatus(int32_t status)
     {
-        client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID,
-                         DEVICE_INFO_ACCESS_STATUS, ScriptedValue::int32(status));
+        client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, DEVICE_INFO_ACCESS_STATUS,
+                         ScriptedValue::int32(status));
     }
     int32_t deviceState() const { return readInt32(m_pDevice->GetEntryHandle(DeviceBase::eiState)); }
     HOBJ heartbeatSetting() const
@@ -162,9 +162,10 @@ TEST_F(ListenerTest, ErrorListenerThreadDisconnectsAndIsJoinedByTheShutDown)
     openWorker("own", 1);
     writeInt32(m_pDevice->GetEntryHandle(DevicePelkan::eiRegisterErrorEvent), 1);
     client().setCallLogging(true);
+    const size_t before = registrations();
     EXPECT_FALSE(worker().SetErrorListenerThreadActive(true));
     ASSERT_TRUE(worker().m_errorListenerThread.isRunning());
-    ASSERT_TRUE(eventually([&] { return client().callCount("GCRegisterEvent") >= 1; }));
+    ASSERT_TRUE(registered(before, 1));
     // Disconnected, it polls an unknown status until it is stopped.
     setAccessStatus(DEVICE_ACCESS_STATUS_UNKNOWN);
     client().pushErrorEvent(SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, GC_ERR_ACCESS_DENIED, "gone");
@@ -181,8 +182,7 @@ TEST_F(ListenerTest, RemoteDeviceEventFeedsItsFeatures)
     CGenTLFunc::EventListenerState state = worker().BeginEventListener();
     client().pushRemoteDeviceEvent(kPelkanDeviceID, 0x9001, std::string("\0\0\0\0\0\0\x12\x34", 8));
     worker().EventListenerStep(state);
-    GenApi::CIntegerPtr pFrameID =
-        worker().GetGenICamAdapter()->GetNodeMap()._GetNode("EventExposureEndFrameID");
+    GenApi::CIntegerPtr pFrameID = worker().GetGenICamAdapter()->GetNodeMap()._GetNode("EventExposureEndFrameID");
     ASSERT_TRUE(pFrameID.IsValid());
     EXPECT_EQ(pFrameID->GetValue(), 0x1234);
 
@@ -244,8 +244,7 @@ TEST_F(ListenerTest, EventListenerThreadRunsAndIsJoined)
     worker().StartEventListenerThread();
     ASSERT_TRUE(worker().m_eventListenerThread.isRunning());
     client().pushRemoteDeviceEvent(kPelkanDeviceID, 0x9001, std::string("\0\0\0\0\0\0\x00\x07", 8));
-    GenApi::CIntegerPtr pFrameID =
-        worker().GetGenICamAdapter()->GetNodeMap()._GetNode("EventExposureEndFrameID");
+    GenApi::CIntegerPtr pFrameID = worker().GetGenICamAdapter()->GetNodeMap()._GetNode("EventExposureEndFrameID");
     EXPECT_TRUE(eventually([&] {
         try {
             return pFrameID->GetValue() == 7;

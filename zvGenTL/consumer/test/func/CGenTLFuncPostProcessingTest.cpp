@@ -110,8 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    2, 3, false, 0},
         ResultCase{"IncompleteGoesOn", [](BufferInfoFullRecord& i) { i.isIncomplete = 1; }, 2, 4, true, 0},
-        ResultCase{"MissingPacketsAreIncomplete", [](BufferInfoFullRecord& i) { i.packetsMissing = 3; }, 2, 4, true,
-                   0},
+        ResultCase{"MissingPacketsAreIncomplete", [](BufferInfoFullRecord& i) { i.packetsMissing = 3; }, 2, 4, true, 0},
         ResultCase{"GenDCWithoutPartsIsInconsistent", [](BufferInfoFullRecord&) {}, 11, 6, true, 0},
         ResultCase{"IncompleteBeforeInconsistent", [](BufferInfoFullRecord& i) { i.isIncomplete = 1; }, 11, 4, true,
                    0}),
@@ -237,11 +236,11 @@ TEST_P(MissingData, IsTheMissingShareOfTheImageAtMostAll)
     EXPECT_DOUBLE_EQ(readDouble(info(head, kInfoMissingData)), c.percent);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, MissingData,
-                         ::testing::Values(MissingCase{"Half", 2, 0, 64, 50.0}, MissingCase{"Capped", 1000, 0, 64, 100.0},
-                                           MissingCase{"IncompleteWithoutPackets", 0, 1, 64, 0.0},
-                                           MissingCase{"EmptyLayout", 5, 1, 0, 0.0}),
-                         [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    WorkerThreadsTest, MissingData,
+    ::testing::Values(MissingCase{"Half", 2, 0, 64, 50.0}, MissingCase{"Capped", 1000, 0, 64, 100.0},
+                      MissingCase{"IncompleteWithoutPackets", 0, 1, 64, 0.0}, MissingCase{"EmptyLayout", 5, 1, 0, 0.0}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkerThreadsTest, GeometryTheProducerCouldNotTellIsTheDevicesCurrent)
 {
@@ -320,8 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameEndCase{"ThreeFramesStopAfterTheThird", "full", 3, true, 3, 1, {false}},
                       FrameEndCase{"ThreeFramesTwoDelivered", "full", 3, true, 2, 0, {}},
                       FrameEndCase{"ThreeFramesNotRunningAnyMore", "full", 3, false, 3, 0, {}},
-                      FrameEndCase{"ContinuousNeverStops", "full", std::numeric_limits<uint64_t>::max(), true, 3, 0,
-                                   {}}),
+                      FrameEndCase{
+                          "ContinuousNeverStops", "full", std::numeric_limits<uint64_t>::max(), true, 3, 0, {}}),
     [](const ::testing::TestParamInfo<FrameEndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkerThreadsTest, SingleFrameLeavesAnInactiveLayoutAlone)
@@ -379,11 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
     WorkerThreadsTest, BrokenRequest,
     ::testing::Values(BrokenRequestCase{"NullHead", [](ProcHeadGenTLConsumer&) {}, false, 64,
                                         "ThreadPostProcessBuffer: Driver BUG!!! Invalid procHead detected!."},
-                      BrokenRequestCase{"NoLayout", [](ProcHeadGenTLConsumer& h) { h.SetCurrentLayout(nullptr); },
-                                        true, 0, "Driver BUG!!! Invalid image layout pointer detected at procHead"},
-                      BrokenRequestCase{"NoBuffer",
-                                        [](ProcHeadGenTLConsumer& h) { h.SetCurrentLayout(&h.GetCaptureLayout()); },
-                                        true, 0, "Driver BUG!!! Invalid data pointer detected at image layout pointer"}),
+                      BrokenRequestCase{"NoLayout", [](ProcHeadGenTLConsumer& h) { h.SetCurrentLayout(nullptr); }, true,
+                                        0, "Driver BUG!!! Invalid image layout pointer detected at procHead"},
+                      BrokenRequestCase{
+                          "NoBuffer", [](ProcHeadGenTLConsumer& h) { h.SetCurrentLayout(&h.GetCaptureLayout()); }, true,
+                          0, "Driver BUG!!! Invalid data pointer detected at image layout pointer"}),
     [](const ::testing::TestParamInfo<BrokenRequestCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorkerThreadsTest, BufferOfAClosedStreamIsDroppedAtOnce)
@@ -473,9 +472,9 @@ TEST_P(PostProcessingThread, CompletesDeliveredBuffers)
     const uint32_t streams = GetParam();
     buildWorker("full", streams);
     client().setCallLogging(true);
+    const size_t before = registrations();
     worker().StartPostProcessingThread();
-    // A buffer delivered before its stream's new-buffer event exists would never be told.
-    ASSERT_TRUE(eventually([&] { return client().callCount("GCRegisterEvent") >= streams; }));
+    ASSERT_TRUE(registered(before, streams));
     ASSERT_TRUE(worker().m_postProcessingThread.isRunning());
     std::vector<ProcHeadGenTLConsumer*> heads;
     for (uint32_t s = 0; s < streams; ++s) {
@@ -509,16 +508,16 @@ TEST_F(WorkerThreadsTest, StopAfterTheLastFrameDoesNotWaitForItsOwnThread)
 {
     buildWorker("full", 1);
     worker().RegisterSystemSettings();
-    treecalls::writeInt32(
-        treecalls::entryOf(treecalls::listOf(m_pStreamDriver->GetSystemTemplate()),
-                           CGenTLFunc::kSettingWaitForPendingRequestsOnStopEnable),
-        1);
+    treecalls::writeInt32(treecalls::entryOf(treecalls::listOf(m_pStreamDriver->GetSystemTemplate()),
+                                             CGenTLFunc::kSettingWaitForPendingRequestsOnStopEnable),
+                          1);
     // A wait would outlast the test.
     worker().m_buffersDrainWait_ms = 600000;
     worker().m_framesToRiruvur = 1;
     client().setCallLogging(true);
+    const size_t before = registrations();
     worker().StartPostProcessingThread();
-    ASSERT_TRUE(eventually([&] { return client().callCount("GCRegisterEvent") >= 1; }));
+    ASSERT_TRUE(registered(before, 1));
     ProcHeadGenTLConsumer& first = request();
     ProcHeadGenTLConsumer& second = request();
     for (ProcHeadGenTLConsumer* pHead : {&first, &second}) {
@@ -538,8 +537,9 @@ TEST_F(WorkerThreadsTest, ShutDownAndDeletionWhileBuffersArriveJoinEveryThread)
 {
     buildWorker("full", 2);
     client().setCallLogging(true);
+    const size_t before = registrations();
     worker().StartPostProcessingThread();
-    ASSERT_TRUE(eventually([&] { return client().callCount("GCRegisterEvent") >= 2; }));
+    ASSERT_TRUE(registered(before, 2));
     for (uint32_t s = 0; s < 2; ++s) {
         for (int i = 0; i < 8; ++i) {
             ProcHeadGenTLConsumer& head = request();

@@ -56,12 +56,12 @@ class WorkerFunc : public TestGenTLFunc
 public:
     using TestGenTLFunc::TestGenTLFunc;
 
+    using CGenTLFunc::m_boSignalBuffersDrained;
+    using CGenTLFunc::m_buffersDrainedEvent;
     using CGenTLFunc::m_framesRiruvurd;
     using CGenTLFunc::m_pendingRequestsDoneEvent;
     using CGenTLFunc::m_timestampTicksPerMicrosecond;
     using CGenTLFunc::m_totalUnderrunCount;
-    using CGenTLFunc::m_boSignalBuffersDrained;
-    using CGenTLFunc::m_buffersDrainedEvent;
     using CGenTLFunc::RegisterSystemSettings;
 
     std::atomic<int> idleChecks{0};
@@ -202,6 +202,15 @@ protected:
             if (record.number == address)
                 ++count;
         return count;
+    }
+
+    // Event registrations at the producer so far; the construction registered the remote-device event already.
+    size_t registrations() { return client().callCount("GCRegisterEvent"); }
+    // Waits until count more events are registered than before: a buffer delivered before its stream's new-buffer
+    // event exists would never be told.
+    bool registered(size_t before, size_t count)
+    {
+        return eventually([&] { return registrations() >= before + count; });
     }
 
     bool logged(char level, const std::string& text) const

@@ -1,0 +1,209 @@
+// One delivered buffer through the consumer's post-processing ("C_PP": wait, describe, complete the request, hand
+// it to the next stage, queue it again) against the bare EventGetData, DSGetBufferInfo(BUFFER_INFO_FULL),
+// DSQueueBuffer loop on the same scripted producer, with one stream and with two. The producer's buffers are
+// queued in advance; each iteration delivers one (alternating the streams) and takes it through. With two streams
+// the channels' capture threads wait and post to the function object's queue, so that run carries the hand-over
+// between threads that the consumer makes there.
+#include "workerThreadsFixture.h"
+
+#include "ratioReporter.h"
+
+#include <benchmark/benchmark.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+constexpr int kBuffersPerStream = 8;
+constexpr size_t kBufferBytes = 64;
+
+// A next stage that only remembers the last request it got.
+class LastRequestStage : public CFuncObj
+{
+public:
+    LastRequestStage() : CFuncObj(nullptr, "LastRequest") {}
+    int Execute(CProcHead& head) override
+    {
+        m_pLast.store(static_cast<ProcHeadGenTLConsumer*>(&head));
+        ++m_count;
+        return 0;
+    }
+    std::unique_ptr<CFuncObjData> CreateData() override { return nullptr; }
+    ProcHeadGenTLConsumer* take() { return m_pLast.exchange(nullptr); }
+    uint64_t count() const { return m_count.load(); }
+
+private:
+    std::atomic<ProcHeadGenTLConsumer*> m_pLast{nullptr};
+    std::atomic<uint64_t> m_count{0};
+};
+
+std::string recordBytes()
+{
+    BufferInfoFullRecord record{};
+    record.sizeFilled = kBufferBytes;
+    record.payloadType = 2;
+    record.frameID = 1;
+    record.timestamp = 1000;
+    record.timestampIsNs = 1;
+    return std::string(reinterpret_cast<const char*>(&record), sizeof(record));
+}
+
+class PostProcessingBench : public WorkerThreadsTest
+{
+protected:
+    void prepare(uint32_t streams)
+    {
+        buildWorker("own", streams);
+        worker().SetSuccessor(&m_last);
+        for (uint32_t s = 0; s < streams; ++s) {
+            setBufferInfo(s, BUFFER_INFO_FULL, ScriptedValue::raw(INFO_DATATYPE_BUFFER, recordBytes()));
+            // A producer's answer; without one every buffer would cost an error line.
+            setStreamInfo(s, STREAM_INFO_NUM_UNDERRUN, ScriptedValue::uint64(0));
+        }
+        client().setCallLogging(false);
+        m_streams = streams;
+    }
+
+    // The bare loop on streams opened here, before the function object opens them.
+    void runBare(benchmark::State& state)
+    {
+        GenTLProducerAdapter& producer = *m_pDevice->GetProducer();
+        std::vector<DS_HANDLE> streams(m_streams, nullptr);
+        std::vector<EVENT_HANDLE> events(m_streams, nullptr);
+        std::vector<std::vector<uint8_t>> memory(m_streams * kBuffersPerStream, std::vector<uint8_t>(kBufferBytes));
+        for (uint32_t s = 0; s < m_streams; ++s) {
+            char id[256] = {};
+            size_t idSize = sizeof(id);
+            if (producer.pDevGetDataStreamID_(deviceHandle(), s, id, &idSize) != GC_ERR_SUCCESS ||
+                producer.pDevOpenDataStream_(deviceHandle(), id, &streams[s]) != GC_ERR_SUCCESS) {
+                state.SkipWithError("stream open");
+                return;
+            }
+            for (int i = 0; i < kBuffersPerStream; ++i) {
+                BUFFER_HANDLE hBuf = nullptr;
+                uint8_t* pMemory = memory[s * kBuffersPerStream + i].data();
+                producer.pDSAnnounceBuffer_(streams[s], pMemory, kBufferBytes, pMemory, &hBuf);
+                producer.pDSQueueBuffer_(streams[s], hBuf);
+            }
+            producer.pGCRegisterEvent_(streams[s], EVENT_NEW_BUFFER, &events[s]);
+        }
+        uint32_t s = 0;
+        for (auto _ : state) {
+            client().deliverBuffer(streamID(s));
+            BUFFER_HANDLE hBuf = nullptr;
+            size_t size = sizeof(hBuf);
+            if (producer.pEventGetData_(events[s], &hBuf, &size, 1000) != GC_ERR_SUCCESS) {
+                state.SkipWithError("no buffer");
+                break;
+            }
+            BufferInfoFullRecord record{};
+            INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+            size_t recordSize = sizeof(record);
+            producer.pDSGetBufferInfo_(streams[s], hBuf, static_cast<BUFFER_INFO_CMD>(BUFFER_INFO_FULL), &type, &record,
+                                       &recordSize);
+            benchmark::DoNotOptimize(record);
+            producer.pDSQueueBuffer_(streams[s], hBuf);
+            s = (s + 1) % m_streams;
+        }
+        for (uint32_t i = 0; i < m_streams; ++i) {
+            producer.pGCUnregisterEvent_(streams[i], EVENT_NEW_BUFFER);
+            producer.pDSFlushQueue_(streams[i], ACQ_QUEUE_ALL_DISCARD);
+            for (int b = 0; b < kBuffersPerStream; ++b) {
+                BUFFER_HANDLE hBuf = nullptr;
+                if (producer.pDSGetBufferID_(streams[i], 0, &hBuf) == GC_ERR_SUCCESS)
+                    producer.pDSRevokeBuffer_(streams[i], hBuf, nullptr, nullptr);
+            }
+            producer.pDSClose_(streams[i]);
+        }
+    }
+
+    // The consumer's channels and requests, made once for every run of the consumer's path.
+    bool setUpConsumer()
+    {
+        if (m_pp.pMessage)
+            return true;
+        client().setCallLogging(true);
+        const size_t before = registrations();
+        worker().CreateStreams(false);
+        for (uint32_t s = 0; s < m_streams; ++s) {
+            for (int i = 0; i < kBuffersPerStream; ++i) {
+                ProcHeadGenTLConsumer& head = request(kBufferBytes);
+                channel(s).AnnounceBuffer(head);
+                channel(s).QueueBuffer(head.m_hBuf, 0);
+            }
+        }
+        // The single stream registers its event on the first wait, the capture threads theirs: a buffer delivered
+        // before would never be told.
+        if (m_streams == 1)
+            channel(0).WaitForNewBuffer(0);
+        const bool isRegistered = registered(before, m_streams);
+        client().setCallLogging(false);
+        m_pp = worker().BeginPostProcessing();
+        return isRegistered;
+    }
+
+    // One post-processing step per buffer on this thread: the body of "C_PP".
+    void runConsumer(benchmark::State& state)
+    {
+        if (!setUpConsumer()) {
+            state.SkipWithError("no new-buffer events");
+            return;
+        }
+        uint32_t s = 0;
+        for (auto _ : state) {
+            client().deliverBuffer(streamID(s));
+            ProcHeadGenTLConsumer* pHead = nullptr;
+            while ((pHead = m_last.take()) == nullptr)
+                worker().PostProcessingStep(m_pp);
+            channel(pHead->m_pStreamChannel != nullptr ? pHead->m_pStreamChannel->GetStreamIndex() : s)
+                .QueueBuffer(pHead->m_hBuf, 0);
+            s = (s + 1) % m_streams;
+        }
+    }
+
+    CGenTLFunc::PostProcessingState m_pp;
+    LastRequestStage m_last;
+    uint32_t m_streams = 1;
+};
+
+class StreamsBench : public PostProcessingBench, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+// One test per stream count holds its device for both runs; the runs use the command line's benchmark options.
+TEST_P(StreamsBench, Runs)
+{
+    const uint32_t streams = GetParam();
+    prepare(streams);
+    const std::string prefix = "postProcessing/" + std::to_string(streams) + "/1/";
+    benchmark::RegisterBenchmark((prefix + "bare").c_str(), [&](benchmark::State& state) { runBare(state); });
+    benchmark::RegisterBenchmark((prefix + "consumer").c_str(), [&](benchmark::State& state) { runConsumer(state); });
+    CRatioReporter reporter("Post-processing of one buffer over the bare producer loop (goal <= 2)", "path", "consumer",
+                            {{"bare", "consumer/bare"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    worker().StopAllAcquisitionActivity();
+}
+
+INSTANTIATE_TEST_SUITE_P(PostProcessingBench, StreamsBench, ::testing::Values(1u, 2u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return std::to_string(info.param) + "Streams";
+                         });
+
+} // namespace
+} // namespace zv::test
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    benchmark::Shutdown();
+    return result;
+}
