@@ -33,6 +33,10 @@ constexpr uint32_t kSubTriggerSoftwareIndex = 1;
 constexpr uint32_t kSubTriggerSourceIndex = 2;
 constexpr uint32_t kSubTriggerActivationIndex = 3;
 constexpr uint32_t kSubTriggerDelayIndex = 4;
+// The sub-list mirrors hold the setting's values for their selector: the adapter attaches no callbacks, so reads
+// do not take the camera's value of whatever selector is current, and every selector gets its own mirrors (a node
+// carries one update callback only). The sensor update writes them with the selector set first.
+constexpr bool kSubMirrorCallbacks = false;
 
 struct LegacyActivation
 {
@@ -164,7 +168,7 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
 
                 HOBJ hMode = INVALID_ID;
                 adapter.CreateElement(hSub, f.TriggerMode->GetNode(), INVALID_ID, kSubTriggerModeIndex, "", true,
-                                      &hMode, true);
+                                      &hMode, kSubMirrorCallbacks);
                 if (hMode != INVALID_ID && IsNodeWritable(f.TriggerMode))
                     setMirrorDefault(hMode, "Off");
                 if (f.TriggerSoftware) {
@@ -175,13 +179,15 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
                 }
                 HOBJ hSource = INVALID_ID;
                 adapter.CreateElement(hSub, f.TriggerSource->GetNode(), INVALID_ID, kSubTriggerSourceIndex, "", true,
-                                      &hSource, true);
+                                      &hSource, kSubMirrorCallbacks);
                 if (hSource != INVALID_ID && IsNodeWritable(f.TriggerSource)) {
                     for (const auto& [text, value] : dictionaryOf(hSource)) {
                         if (text.rfind("Line", 0) != 0)
                             continue;
                         try {
                             f.TriggerSource->FromString(text.c_str(), true);
+                            // The mirror holds what the camera now has.
+                            writeInt64(hSource, value);
                             break;
                         } catch (const GenICam::GenericException&) {
                             // The camera refuses this line: the next one.
@@ -194,14 +200,14 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
                 HOBJ hActivation = INVALID_ID;
                 if (IsNodeReadable(f.TriggerActivation)) {
                     adapter.CreateElement(hSub, f.TriggerActivation->GetNode(), INVALID_ID, kSubTriggerActivationIndex,
-                                          "", true, &hActivation, true);
+                                          "", true, &hActivation, kSubMirrorCallbacks);
                     if (hActivation != INVALID_ID && IsNodeWritable(f.TriggerActivation))
                         setMirrorDefault(hActivation, "FallingEdge");
                 }
                 HOBJ hDelay = INVALID_ID;
                 if (f.TriggerDelay)
                     adapter.CreateElement(hSub, f.TriggerDelay->GetNode(), INVALID_ID, kSubTriggerDelayIndex,
-                                          "TriggerDelay", true, &hDelay, true);
+                                          "TriggerDelay", true, &hDelay, kSubMirrorCallbacks);
                 if (selector == "FrameStart") {
                     setPointerParam(hTriggerMode, pRecordAddress);
                     m_frameStartSelectorValue = selectorValue;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -314,7 +315,7 @@ protected:
         return entryOf(firstEntryOf(hFrameStart), index);
     }
     bool hidden(HOBJ h) const { return hasFlag(h, cfInvisible); }
-    // The mirrors read the camera back; their own writes show in the change counter.
+    // The change counter shows the handler's writes to the mirrors.
     static uint32_t changes(HOBJ h) { return getParam(h, pidChangeCounter).value.uintRep; }
     void setTriggerMode(const std::string& name)
     {
@@ -624,13 +625,13 @@ TEST_F(PelkanStandardSnapshotTest, SixteenTriggerListsGiveFifteenRecords)
     TestStandardFunc& func = buildSnapshot(16);
     ASSERT_TRUE(func.m_features.TriggerFeaturesComplete);
     CProcHead& head = makeHead();
-    // The camera's mode is on for every selector; with the legacy interface only FrameStart's counts.
-    setRegister(kTriggerModeAddress, littleEndian(1));
-    func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+    // The setting's mode is on for every selector; with the legacy interface only FrameStart's counts.
     const HOBJ hControls = camera(kCameraTriggerControls);
     size_t lists = 0;
-    for (HOBJ hList = firstEntryOf(hControls); hasComponentAt(hList); hList = getHandleParam(hList, pidNextSibling))
+    for (HOBJ hList = firstEntryOf(hControls); hasComponentAt(hList); hList = getHandleParam(hList, pidNextSibling)) {
+        writeInt64(entryOf(firstEntryOf(hList), 0), 1);
         ++lists;
+    }
     ASSERT_EQ(lists, 16U);
     writeInt32(camera(kCameraTriggerInterface), 0);
 
@@ -650,10 +651,11 @@ TEST_F(PelkanStandardSnapshotTest, SixteenTriggerListsGiveFifteenRecords)
 
 TEST_F(PelkanStandardSnapshotTest, ASelectorOtherThanFrameStartTakesItsModeOnlyWithTheAdvancedInterface)
 {
-    TestStandardFunc& func = buildSnapshot(std::vector<std::string>{"AcquisitionStart", "FrameStart"});
+    buildSnapshot(std::vector<std::string>{"AcquisitionStart", "FrameStart"});
     CProcHead& head = makeHead();
-    setRegister(kTriggerModeAddress, littleEndian(1));
-    func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+    const HOBJ hControls = camera(kCameraTriggerControls);
+    for (HOBJ hList = firstEntryOf(hControls); hasComponentAt(hList); hList = getHandleParam(hList, pidNextSibling))
+        writeInt64(entryOf(firstEntryOf(hList), 0), 1);
     writeInt32(camera(kCameraTriggerInterface), 0);
     const CPelkanStandardFunc::CStandardData& legacy = snapshot(head);
     ASSERT_EQ(legacy.m_triggerSelectorCount, 2U);
@@ -738,9 +740,9 @@ TEST_F(PelkanStandardSnapshotTest, OnlyAChangedSnapshotNeedsTheCamera)
         {"trigger mode", [&] { writeInt32(camera(kCameraTriggerMode), 5); }},
         {"trigger delay",
          [&] {
-             // The trigger control mirrors follow the camera.
-             setRegister(kTriggerDelayAddress, littleEndianDouble(5.0));
-             func.GetGenICamAdapter()->GetNodeMap()._InvalidateNodes();
+             const HOBJ hFrameStart =
+                 CComponentAccessor(camera(kCameraTriggerControls)).findComponent("FrameStart", 0, 0);
+             writeDouble(entryOf(firstEntryOf(hFrameStart), 4), 5.0);
          }},
         {"auto gain", [&] { writeInt32(camera(kCameraAutoGainControl), 1); }},
         {"transfer format", [&] { writeInt32(camera(1), ibpfMono10); }},
@@ -930,6 +932,302 @@ TEST_F(PelkanStandardSensorTest, OnlyTheFirstFifteenTriggerSelectorsAreWritten)
         expected.push_back(i);
     EXPECT_EQ(writesSince(mark, kTriggerSelectorAddress), expected);
 }
+
+// ---- Trigger controls of every selector ----
+
+// Each selector has registers of its own: mode, source and activation at +0, +4, +8 and the delay at +0x10 of the
+// selector's block.
+constexpr uint64_t kSelectedBase = kBase + 0x100;
+constexpr uint64_t kSelectedStride = 0x40;
+constexpr uint64_t kSelectedModeOffset = 0x0;
+constexpr uint64_t kSelectedSourceOffset = 0x4;
+constexpr uint64_t kSelectedActivationOffset = 0x8;
+constexpr uint64_t kSelectedDelayOffset = 0x10;
+constexpr uint32_t kSubMode = 0;
+constexpr uint32_t kSubSource = 2;
+constexpr uint32_t kSubActivation = 3;
+constexpr uint32_t kSubDelay = 4;
+constexpr int64_t kLine1 = 1;
+const std::vector<std::string> kSelectors{"AcquisitionStart", "FrameStart", "LineStart"};
+constexpr int64_t kFrameStart = 1;
+
+constexpr uint64_t selectedAddress(int64_t selector, uint64_t offset)
+{
+    return kSelectedBase + static_cast<uint64_t>(selector) * kSelectedStride + offset;
+}
+
+std::string selectedRegXml(const std::string& kind, const std::string& name, uint64_t offset, int length,
+                           const std::string& sign)
+{
+    return "<" + kind + " Name=\"" + name + "\"><Address>" + std::to_string(kSelectedBase + offset) +
+           "</Address><pIndex Offset=\"" + std::to_string(kSelectedStride) + "\">TriggerSelectorReg</pIndex><Length>" +
+           std::to_string(length) + "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>" + sign +
+           "<Endianess>LittleEndian</Endianess></" + kind + ">";
+}
+
+std::string selectedEnumXml(const std::string& name, uint64_t offset, const std::vector<std::string>& entries)
+{
+    std::string xml = selectedRegXml("IntReg", name + "Reg", offset, 4, "<Sign>Unsigned</Sign>") +
+                      "<Enumeration Name=\"" + name + "\">";
+    for (size_t i = 0; i < entries.size(); ++i)
+        xml += "<EnumEntry Name=\"" + entries[i] + "\"><Value>" + std::to_string(i) + "</Value></EnumEntry>";
+    return xml + "<pValue>" + name + "Reg</pValue></Enumeration>";
+}
+
+std::string selectedTriggerNodes()
+{
+    std::string xml = intRegXml("TriggerSelectorReg", kTriggerSelectorAddress) +
+                      "<Enumeration Name=\"TriggerSelector\"><pSelected>TriggerMode</pSelected><pSelected>"
+                      "TriggerSource</pSelected><pSelected>TriggerActivation</pSelected><pSelected>TriggerDelay"
+                      "</pSelected>";
+    for (size_t i = 0; i < kSelectors.size(); ++i)
+        xml += "<EnumEntry Name=\"" + kSelectors[i] + "\"><Value>" + std::to_string(i) + "</Value></EnumEntry>";
+    xml += "<pValue>TriggerSelectorReg</pValue></Enumeration>";
+    return xml + selectedEnumXml("TriggerMode", kSelectedModeOffset, {"Off", "On"}) +
+           selectedEnumXml("TriggerSource", kSelectedSourceOffset, {"Software", "Line1", "Line2"}) +
+           selectedEnumXml("TriggerActivation", kSelectedActivationOffset, {"RisingEdge", "FallingEdge"}) +
+           selectedRegXml("FloatReg", "TriggerDelayReg", kSelectedDelayOffset, 8, "") +
+           "<Float Name=\"TriggerDelay\"><pValue>TriggerDelayReg</pValue><Min>0</Min><Max>1000000</Max></Float>" +
+           enumXml("ExposureMode", kExposureModeAddress, {"Timed", "zvOverlapped", "Off", "TriggerWidth"}) +
+           rangedFloatXml("ExposureTime", kExposureTimeAddress, 10.0, 1000000.0);
+}
+
+// What the camera holds for one selector before the layout is built.
+struct SelectedTrigger
+{
+    int64_t mode;
+    int64_t activation;
+    double delay;
+};
+
+const std::vector<SelectedTrigger> kCameraTriggers{{1, 0, 7.5}, {0, 1, 0.0}, {1, 1, 12.5}};
+
+// One register write: its address and its bytes.
+using Write = std::pair<uint64_t, std::string>;
+
+Write selectorWrite(int64_t selector)
+{
+    return {kTriggerSelectorAddress, littleEndian(static_cast<uint32_t>(selector))};
+}
+
+Write selectedWrite(int64_t selector, uint64_t offset, uint32_t value)
+{
+    return {selectedAddress(selector, offset), littleEndian(value)};
+}
+
+Write delayWrite(int64_t selector, double delay)
+{
+    return {selectedAddress(selector, kSelectedDelayOffset), littleEndianDouble(delay)};
+}
+
+class PelkanStandardSelectedTriggerTest : public PelkanStandardSensorTest
+{
+protected:
+    TestStandardFunc& buildSelected()
+    {
+        TestStandardFunc& func = buildStandard(selectedTriggerNodes());
+        for (size_t i = 0; i < kCameraTriggers.size(); ++i) {
+            const int64_t selector = static_cast<int64_t>(i);
+            setRegister(selectedAddress(selector, kSelectedModeOffset),
+                        littleEndian(static_cast<uint32_t>(kCameraTriggers[i].mode)));
+            setRegister(selectedAddress(selector, kSelectedActivationOffset),
+                        littleEndian(static_cast<uint32_t>(kCameraTriggers[i].activation)));
+            setRegister(selectedAddress(selector, kSelectedDelayOffset), littleEndianDouble(kCameraTriggers[i].delay));
+        }
+        func.registerTriggers = true;
+        construct(func);
+        func.m_bayerParity = -1;
+        func.runHandler = true;
+        m_pDriver->createSystemLists();
+        m_pDriver->createRequestTemplate();
+        m_hBase = m_pDriver->CreateSetting("Base", "");
+        return func;
+    }
+
+    // Entry of the "Base" setting's sub-list of a selector.
+    HOBJ control(const std::string& selector, uint32_t index) const
+    {
+        const HOBJ hList = CComponentAccessor(camera(kCameraTriggerControls)).findComponent(selector, 0, 0);
+        return entryOf(firstEntryOf(hList), index);
+    }
+
+    // The writes since mark to the selector and to the selected trigger registers, in order.
+    std::vector<Write> triggerWritesSince(size_t mark) const
+    {
+        std::vector<Write> result;
+        const std::vector<AccessRecord> writes = registerWrites();
+        const uint64_t selectedEnd = selectedAddress(static_cast<int64_t>(kSelectors.size()), 0);
+        for (size_t i = mark; i < writes.size(); ++i) {
+            const uint64_t address = writes[i].number;
+            if (address == kTriggerSelectorAddress || (address >= kSelectedBase && address < selectedEnd))
+                result.emplace_back(address, writes[i].bytes);
+        }
+        return result;
+    }
+};
+
+TEST_F(PelkanStandardSelectedTriggerTest, EverySelectorListCarriesTheCamerasValuesOfItsSelector)
+{
+    TestStandardFunc& func = buildSelected();
+    CProcHead& head = makeHead();
+    writeInt32(camera(kCameraTriggerInterface), 1);
+    const CPelkanStandardFunc::CStandardData& data = snapshot(head);
+    ASSERT_EQ(data.m_triggerSelectorCount, kSelectors.size());
+    for (size_t i = 0; i < kSelectors.size(); ++i) {
+        const std::string& name = kSelectors[i];
+        const SelectedTrigger& expected = kCameraTriggers[i];
+        for (const uint32_t index : {kSubMode, kSubSource, kSubActivation, kSubDelay})
+            ASSERT_TRUE(hasComponentAt(control(name, index))) << name << " " << index;
+        const CPelkanFunc::TriggerSelectorSetting& snapped = data.m_triggerSelectorSettings[i];
+        EXPECT_EQ(snapped.selectorValue, static_cast<int64_t>(i)) << name;
+        EXPECT_EQ(snapped.mode, expected.mode) << name;
+        // The registration set every source to the first line.
+        EXPECT_EQ(snapped.source, kLine1) << name;
+        EXPECT_EQ(snapped.activation, expected.activation) << name;
+        EXPECT_EQ(snapped.delay, expected.delay) << name;
+        // What the registration recorded as the camera's state is the same.
+        const CPelkanFunc::TriggerSelectorSetting& applied = func.m_triggerSelectorSettings[i];
+        EXPECT_EQ(applied.mode, expected.mode) << name;
+        EXPECT_EQ(applied.source, kLine1) << name;
+        EXPECT_EQ(applied.activation, expected.activation) << name;
+        EXPECT_EQ(applied.delay, expected.delay) << name;
+    }
+    // Nothing differs from the camera: the first request may select a trigger but writes none of its registers.
+    const size_t mark = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    for (const Write& write : triggerWritesSince(mark))
+        EXPECT_EQ(write.first, kTriggerSelectorAddress);
+}
+
+// A change to one selector's control in the setting, and the writes of the next request.
+struct SelectedChangeCase
+{
+    const char* name;
+    std::string selector;
+    uint32_t entry;
+    double value;
+    std::vector<Write> writes;
+};
+
+void PrintTo(const SelectedChangeCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class PelkanStandardSelectedChangeTest : public PelkanStandardSelectedTriggerTest,
+                                         public ::testing::WithParamInterface<SelectedChangeCase>
+{
+};
+
+TEST_P(PelkanStandardSelectedChangeTest, TheChangedSelectorAloneIsSelectedAndWritten)
+{
+    const SelectedChangeCase& c = GetParam();
+    buildSelected();
+    CProcHead& head = makeHead();
+    writeInt32(camera(kCameraTriggerInterface), 1);
+    ASSERT_EQ(capture(head), 0);
+    const HOBJ hControl = control(c.selector, c.entry);
+    ASSERT_TRUE(hasComponentAt(hControl));
+    if (c.entry == kSubDelay)
+        writeDouble(hControl, c.value);
+    else
+        writeInt64(hControl, static_cast<int64_t>(c.value));
+    const size_t mark = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    EXPECT_EQ(triggerWritesSince(mark), c.writes);
+    // Written once: the next request finds the camera up to date.
+    const size_t again = registerWrites().size();
+    ASSERT_EQ(capture(head), 0);
+    EXPECT_EQ(triggerWritesSince(again), std::vector<Write>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PelkanStandardSelectedChangeTest,
+    ::testing::Values(
+        // The first selector's record is part of the exposure state: FrameStart is selected again as well.
+        SelectedChangeCase{"FirstSelectorsDelay",
+                           "AcquisitionStart",
+                           kSubDelay,
+                           3.0,
+                           {selectorWrite(0), delayWrite(0, 3.0), selectorWrite(kFrameStart)}},
+        SelectedChangeCase{"LastSelectorsMode",
+                           "LineStart",
+                           kSubMode,
+                           0,
+                           {selectorWrite(2), selectedWrite(2, kSelectedModeOffset, 0)}},
+        SelectedChangeCase{"LastSelectorsSource",
+                           "LineStart",
+                           kSubSource,
+                           2,
+                           {selectorWrite(2), selectedWrite(2, kSelectedSourceOffset, 2)}},
+        SelectedChangeCase{"FrameStartsActivation",
+                           "FrameStart",
+                           kSubActivation,
+                           0,
+                           {selectorWrite(kFrameStart), selectedWrite(kFrameStart, kSelectedActivationOffset, 0)}}),
+    [](const ::testing::TestParamInfo<SelectedChangeCase>& info) { return std::string(info.param.name); });
+
+// One legacy setting: the frame delay (negative: left alone), the legacy trigger mode and the writes of the request.
+struct LegacyTriggerStep
+{
+    int32_t frameDelay_us;
+    const char* triggerMode;
+    std::vector<Write> writes;
+};
+
+struct LegacyTriggerCase
+{
+    const char* name;
+    std::vector<LegacyTriggerStep> steps;
+};
+
+void PrintTo(const LegacyTriggerCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class PelkanStandardLegacyTriggerTest : public PelkanStandardSelectedTriggerTest,
+                                        public ::testing::WithParamInterface<LegacyTriggerCase>
+{
+};
+
+TEST_P(PelkanStandardLegacyTriggerTest, TheLegacySettingReachesTheFrameStartTrigger)
+{
+    buildSelected();
+    CProcHead& head = makeHead();
+    ASSERT_EQ(capture(head), 0);
+    for (const LegacyTriggerStep& step : GetParam().steps) {
+        if (step.frameDelay_us >= 0)
+            writeInt32(camera(kCameraFrameDelay), step.frameDelay_us);
+        setTriggerMode(step.triggerMode);
+        const size_t mark = registerWrites().size();
+        ASSERT_EQ(capture(head), 0);
+        EXPECT_EQ(triggerWritesSince(mark), step.writes) << step.triggerMode;
+    }
+}
+
+// FrameStart starts with the trigger off, on the falling edge and without delay.
+INSTANTIATE_TEST_SUITE_P(
+    Table, PelkanStandardLegacyTriggerTest,
+    ::testing::Values(
+        LegacyTriggerCase{"RisingEdge",
+                          {{-1,
+                            "OnRisingEdge",
+                            {selectorWrite(kFrameStart), selectedWrite(kFrameStart, kSelectedActivationOffset, 0),
+                             selectedWrite(kFrameStart, kSelectedModeOffset, 1)}}}},
+        LegacyTriggerCase{"FallingEdgeWithDelay",
+                          {{20,
+                            "OnFallingEdge",
+                            {selectorWrite(kFrameStart), selectedWrite(kFrameStart, kSelectedModeOffset, 1),
+                             delayWrite(kFrameStart, 20.0)}}}},
+        LegacyTriggerCase{
+            "BackToContinuous",
+            {{-1,
+              "OnRisingEdge",
+              {selectorWrite(kFrameStart), selectedWrite(kFrameStart, kSelectedActivationOffset, 0),
+               selectedWrite(kFrameStart, kSelectedModeOffset, 1)}},
+             {-1, "Continuous", {selectorWrite(kFrameStart), selectedWrite(kFrameStart, kSelectedModeOffset, 0)}}}}),
+    [](const ::testing::TestParamInfo<LegacyTriggerCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace layout_standard
