@@ -140,7 +140,7 @@ public:
     void DeregisterPayloadSizeCallback();
     // Stops an acquisition that has been idle for idleTime_ms (at least the idle limit); idleTime_ms becomes 0
     // unless it was below the limit.
-    void CheckAcquisitionIdleTime(uint32_t& idleTime_ms);
+    void CheckAcquisitionIdleTime(uint32_t& idleTime_ms) override;
     // Wakes a hooked feature waiting for pending requests.
     void ReleasePendingCommandWaiters();
     void InvalidateDeviceModuleNodes();
@@ -204,7 +204,6 @@ protected:
     // the first entry of its first stream list, addressed by the prefix "Stream" and an index.
     void WriteSettingListCode(CodeGenerationData& output) override;
     void AbortWaitForPendingRequests() override { ReleasePendingCommandWaiters(); }
-    void CheckAcquisitionIdleTime() override {}
     void CreateLayoutLists() override;
     void PrepareRequestImageFormat(CProcHead& head) override { SnapshotRequestSetting(head); }
     uint64_t GetStreamPayloadSize(uint32_t streamIndex) override { return GetCachedPayloadSize(streamIndex); }
