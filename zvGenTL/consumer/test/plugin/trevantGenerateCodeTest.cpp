@@ -1,31 +1,29 @@
-// "GenerateCode@i" through the whole stack: libquandor, the GenTL driver plug-in and the own GenTL producer, in this
-// program's own network with only `lo` up, where aravis's fake camera answers on 127.0.0.1:3956. The header it
-// writes builds a program that reads "Width" as the C interface does.
+// "GenerateCode@i" through the whole stack: libquandor, the GenTL driver plug-in and the own GenTL producer on
+// aravis's fake camera. The header it writes builds a program that reads "Width" as the C interface does.
 #include "headerCompiler.h"
-#include "privateNetwork.h"
-
-#include "Vexlor_CPP/Vexlor_riruvur.h"
+#include "trevantPluginFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+namespace quandortest {
 namespace {
 
 namespace fs = std::filesystem;
-namespace va = Vexlor::acquire;
 using zv::test::buildGeneratedCodeProgram;
 
 constexpr const char* kSerial = "GV01";
 
-std::string readFile(const fs::path& path)
+std::string readWholeFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -33,7 +31,7 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
-// The text between the first "<prefix>" after start and the next end, empty when there is none.
+// The text between the first prefix at or after start and the next end; empty when there is none.
 std::string textAfter(const std::string& text, const std::string& prefix, const std::string& end, size_t start = 0)
 {
     const size_t begin = text.find(prefix, start);
@@ -43,7 +41,7 @@ std::string textAfter(const std::string& text, const std::string& prefix, const 
     return stop == std::string::npos ? std::string() : text.substr(begin + prefix.size(), stop - begin - prefix.size());
 }
 
-// Runs program with the one argument; its exit code (-1 when it did not exit), its output in *pOutput.
+// Runs program with one argument, without a shell; its exit code (-1 when it did not exit), its output in *pOutput.
 int runProgram(const std::string& program, const std::string& argument, const fs::path& outputFile,
                std::string* pOutput)
 {
@@ -65,60 +63,64 @@ int runProgram(const std::string& program, const std::string& argument, const fs
         if (errno != EINTR)
             return -1;
     }
-    *pOutput = readFile(outputFile);
+    *pOutput = readWholeFile(outputFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class GenerateCodeEndToEnd : public ::testing::Test
+// A component below the list entry hList, found by name as the object API's locator finds it.
+int32_t componentBelow(int32_t hList, const char* pName)
+{
+    int32_t hObj = -1;
+    EXPECT_EQ(OBJ_GetHandleEx(hList, pName, &hObj, 0, -1), 0) << pName;
+    return hObj;
+}
+
+std::string stringOf(int32_t hObj)
+{
+    std::vector<char> text(4096, '\0');
+    EXPECT_EQ(OBJ_GetS(hObj, text.data(), text.size(), 0), 0);
+    text.back() = '\0';
+    return text.data();
+}
+
+class TrevantGenerateCode : public TrevantCamera
 {
 protected:
     void SetUp() override
     {
-#ifndef ZV_TREVANT_PLUGIN_FILE
-        GTEST_SKIP() << "the GenTL driver plug-in libtrevant is not built";
-#else
-        if (!zvtest::isInPrivateNetwork())
-            GTEST_SKIP() << "no network namespace of its own";
-        char pattern[] = "/tmp/zvCodegenE2E.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-#endif
-    }
-    void TearDown() override
-    {
-        if (!m_dir.empty())
-            fs::remove_all(m_dir);
+        TrevantCamera::SetUp();
+        if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure())
+            return;
+        m_dir = fs::path(sandbox()) / "generated";
+        fs::create_directories(m_dir);
     }
 
     fs::path m_dir;
 };
 
-TEST_F(GenerateCodeEndToEnd, HeaderOfTheFakeCameraReadsWidthAsTheCInterfaceDoes)
+TEST_F(TrevantGenerateCode, HeaderOfTheFakeCameraBuildsAProgramThatReadsWidthAsTheCInterfaceDoes)
 {
     const fs::path header = m_dir / "FakeCamera.h";
+    const int32_t hDrv = openCamera();
+    ASSERT_GE(hDrv, 0);
+    int32_t hCodeGeneration = -1;
+    ASSERT_EQ(DMR_FindList(hDrv, "CodeGeneration", dltSystemSettings, 0, &hCodeGeneration), 0) << newLog();
+    ASSERT_EQ(OBJ_SetS(componentBelow(hCodeGeneration, "OutputFileName"), header.c_str(), 0), 0);
+    int32_t result = -1;
+    ASSERT_EQ(OBJ_Execute(componentBelow(hCodeGeneration, "GenerateCode@i"), "", "", &result), 0);
+    EXPECT_EQ(result, 0) << newLog();
+    EXPECT_EQ(stringOf(componentBelow(hCodeGeneration, "LastResult")),
+              "Successfully generated code. Result has been written to file " + header.string());
+    int32_t hBase = -1;
+    ASSERT_EQ(DMR_FindList(hDrv, "Base", dltSetting, 0, &hBase), 0);
     int64_t width = -1;
-    {
-        va::DeviceManager manager;
-        va::Device* pDev = manager.getDevice(va::dmdsmSerial, kSerial);
-        ASSERT_NE(pDev, nullptr) << kSerial;
-        pDev->open();
-        va::DeviceComponentLocator locator(pDev, va::dltSystemSettings);
-        locator = va::DeviceComponentLocator(locator.findComponent("CodeGeneration"));
-        va::PropertyS outputFileName;
-        va::PropertyS lastResult;
-        va::Method generateCode;
-        locator.bindComponent(outputFileName, "OutputFileName");
-        locator.bindComponent(lastResult, "LastResult");
-        locator.bindComponent(generateCode, "GenerateCode@i");
-        outputFileName.write(header.string());
-        EXPECT_EQ(generateCode.call(), 0);
-        EXPECT_EQ(lastResult.read(), "Successfully generated code. Result has been written to file " + header.string());
-        const int hWidth = va::DeviceComponentLocator(pDev, va::dltSetting, "Base").findComponent("Width");
-        ASSERT_EQ(OBJ_GetI64(hWidth, &width, 0), 0);
-    }
+    ASSERT_EQ(OBJ_GetI64(componentBelow(hBase, "Width"), &width, 0), 0);
+    // The program opens the camera itself.
+    EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0);
+    EXPECT_EQ(DMR_Close(), 0);
 
     // The header's namespaces, and the class that binds "Width".
-    const std::string text = readFile(header);
+    const std::string text = readWholeFile(header);
     const std::string layout = textAfter(text, "\n\t\tnamespace ", " {\n");
     const std::string device = textAfter(text, "\n\t\t\tnamespace ", " {\n");
     const size_t binding = text.find("\t\tlocator.bindComponent( width, \"Width\" );\n");
@@ -127,6 +129,7 @@ TEST_F(GenerateCodeEndToEnd, HeaderOfTheFakeCameraReadsWidthAsTheCInterfaceDoes)
     ASSERT_NE(classLine, std::string::npos);
     const std::string widthClass = textAfter(text, "\nclass ", " :", classLine);
     ASSERT_FALSE(layout.empty() || device.empty() || widthClass.empty()) << text;
+    EXPECT_EQ(layout, "GenICam");
 
     const std::string program = (m_dir / "generatedWidthReader").string();
     std::string messages;
@@ -143,3 +146,4 @@ TEST_F(GenerateCodeEndToEnd, HeaderOfTheFakeCameraReadsWidthAsTheCInterfaceDoes)
 }
 
 } // namespace
+} // namespace quandortest
