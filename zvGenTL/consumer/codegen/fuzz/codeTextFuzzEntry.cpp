@@ -101,8 +101,8 @@ bool fuzzCodeText(const uint8_t* pData, size_t size)
     // The default file name stays in the folder, whatever layout and device names it is made of.
     const std::string fileName = MakeDefaultCodeOutputFileName(text, deviceNamespace);
     const std::string folder = defaultOutputFolder();
-    if (fileName.compare(0, folder.size(), folder) != 0 ||
-        fileName.find('/', folder.size()) != std::string::npos || fileName.find("..", folder.size()) != std::string::npos)
+    if (fileName.compare(0, folder.size(), folder) != 0 || fileName.find('/', folder.size()) != std::string::npos ||
+        fileName.find("..", folder.size()) != std::string::npos)
         return false;
 
     GeneratedFeatureInfo record;
