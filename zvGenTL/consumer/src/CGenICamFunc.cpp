@@ -7,6 +7,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/deviceControl.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "gentlcodegen/classCollection.h"
 #include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/GenICamAdapterTLI.h"
@@ -26,7 +27,6 @@ constexpr const char* kClassName = "CGenICamFunc";
 constexpr int kConstructionGenICamLine = 193;
 constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kListReadWriteNoSerialize = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
-constexpr uint32_t kComponentTypeList = 0x20000;
 constexpr uint32_t kMethodIndexFirstFree = 0xFFFE;
 // "The request couldn't be processed (internal error)".
 constexpr int32_t kResultInternalError = static_cast<int32_t>(0x80000000u);
@@ -183,34 +183,11 @@ void CGenICamFunc::CreateFeatureLists(HOBJ hCameraList)
             pChannel->CreateFeatureTree(0, hDataStreams);
 }
 
-void CGenICamFunc::WriteSettingLocatorCode(const LocatorCodeWriter& writeLocator)
+void CGenICamFunc::WriteSettingListCode(CodeGenerationData& output)
 {
     const HOBJ hSetting = GetDriver()->GetSettingTemplate();
-    if (hSetting == INVALID_ID)
-        return;
-    const HOBJ hCamera = CComponentAccessor(hSetting).findComponent("Camera", 0, 1);
-    if (hCamera == INVALID_ID)
-        return;
-    for (const char* pName : {"GenICam", "GenTL"}) {
-        const HOBJ hList = CComponentAccessor(hCamera).findComponent(pName, 0, 1);
-        if (hList == INVALID_ID)
-            continue;
-        for (HOBJ hEntry = firstEntryOf(hList); hEntry != INVALID_ID && hasComponentAt(hEntry);
-             hEntry = getHandleParam(hEntry, pidNextSibling)) {
-            if ((getParam(hEntry, pidType).value.uintRep & kComponentTypeList) == 0)
-                continue;
-            if (CComponentAccessor(hEntry).getStringParam(pidName) == "DataStreams") {
-                const HOBJ hFirstStream = firstEntryOf(hEntry);
-                if (hFirstStream != INVALID_ID && hasComponentAt(hFirstStream)) {
-                    const HOBJ hFirst = firstEntryOf(hFirstStream);
-                    if (hFirst != INVALID_ID && hasComponentAt(hFirst))
-                        writeLocator(hFirst, "dltSetting", "Stream");
-                }
-            } else {
-                writeLocator(hEntry, "dltSetting", "");
-            }
-        }
-    }
+    if (hSetting != INVALID_ID)
+        AddGenICamLayoutClasses(*this, hSetting, output);
 }
 
 int CGenICamFunc::Execute(CProcHead& head)

@@ -6,6 +6,7 @@
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "gentlcodegen/classCollection.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "kelvane/kelvane.h"
 
@@ -208,16 +209,9 @@ int CPelkanFunc::UpdateSystemSettings(HOBJ hSystemList)
     }
 }
 
-void CPelkanFunc::WriteSettingLocatorCode(const LocatorCodeWriter& writeLocator)
+void CPelkanFunc::WriteSettingListCode(CodeGenerationData& output)
 {
-    const HOBJ hFirst = firstEntryOf(GetDriver()->GetSystemList());
-    if (hFirst == INVALID_ID)
-        return;
-    for (const uint32_t index : {kSystemTransportLayerIndex, kSystemGenTLIndex, kSystemDeviceSpecificParametersIndex}) {
-        const HOBJ hEntry = entryOf(hFirst, index);
-        if (hasComponentAt(hEntry))
-            writeLocator(hEntry, "dltSystemSettings", "");
-    }
+    AddSystemSettingsLayoutClasses(*this, GetDriver()->GetSystemList(), output);
 }
 
 } // namespace zv

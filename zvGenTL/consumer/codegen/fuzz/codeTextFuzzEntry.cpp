@@ -1,5 +1,6 @@
 #include "codeTextFuzzEntry.h"
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,7 +44,9 @@ bool isCommentBlock(const std::string& comment, std::string_view prefix)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
                 return false;
         }
-        if (!line.empty() && line.back() == '\\')
+        // A backslash before the line's end, blanks between or not, joins the next line to the comment.
+        const size_t last = line.find_last_not_of(" \t");
+        if (last != std::string_view::npos && line[last] == '\\')
             return false;
         start = end + 1;
     }
@@ -69,10 +72,14 @@ bool isLiteralBody(const std::string& body)
     return true;
 }
 
-struct NoNamespace : ICodeGenerator
+// The folder MakeDefaultCodeOutputFileName writes to, from the same environment.
+std::string defaultOutputFolder()
 {
-    std::string GetDeviceNamespace() const override { return "Fuzz_Device_1"; }
-};
+    const char* pDir = std::getenv("VEXLOR_RIRUVUR_DIR");
+    if (pDir == nullptr || *pDir == '\0')
+        pDir = std::getenv("VEXLOR_RIRUVUR_SOURCE_DIR");
+    return std::string(pDir == nullptr ? "" : pDir) + "/Vexlor_CPP/Vexlor_riruvur_";
+}
 
 } // namespace
 
@@ -88,7 +95,14 @@ bool fuzzCodeText(const uint8_t* pData, size_t size)
     std::set<std::string> used = {identifier};
     if (!isIdentifier(MakeUniqueIdentifier(identifier, used)))
         return false;
-    if (!isIdentifier(MakeDeviceNamespace(text, text, static_cast<int>(size))))
+    const std::string deviceNamespace = MakeDeviceNamespace(text, text, static_cast<int>(size));
+    if (!isIdentifier(deviceNamespace))
+        return false;
+    // The default file name stays in the folder, whatever layout and device names it is made of.
+    const std::string fileName = MakeDefaultCodeOutputFileName(text, deviceNamespace);
+    const std::string folder = defaultOutputFolder();
+    if (fileName.compare(0, folder.size(), folder) != 0 || fileName.find('/', folder.size()) != std::string::npos ||
+        fileName.find("..", folder.size()) != std::string::npos)
         return false;
 
     GeneratedFeatureInfo record;

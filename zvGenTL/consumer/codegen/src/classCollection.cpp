@@ -44,10 +44,13 @@ std::string componentName(HOBJ hObj)
     return CComponentAccessor(hObj).getStringParam(pidName);
 }
 
-// The pointer the GenICam device layer keeps with a mirrored component; null for one that mirrors nothing.
-void* storedNodePointer(HOBJ hObj)
+// The node a component mirrors, null for one that mirrors nothing. The GenICam device layer keeps the GenApi value
+// interface with a mirrored property and with a mirrored list (that of its category) alike.
+GenApi::INode* storedNode(HOBJ hObj)
 {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(componentParam(hObj, pidSharedUserData).value.int64Rep));
+    auto* pValue = reinterpret_cast<GenApi::IValue*>(
+        static_cast<uintptr_t>(componentParam(hObj, pidSharedUserData).value.int64Rep));
+    return pValue ? pValue->GetNode() : nullptr;
 }
 
 HOBJ firstEntry(HOBJ hListComponent)
@@ -132,7 +135,7 @@ void WriteComponentLocatorCode(const ICodeGenerator& generator, HOBJ hList, Gene
         record.className = MakeUniqueIdentifier(MakeIdentifier(name), collection.usedClassNames);
         record.usedIdentifiers = {"pDev",    "index",      "settingName",       "locator",       "oss",
                                   "dltInfo", "dltSetting", "dltSystemSettings", record.className};
-        if (GenApi::INode* pCategory = static_cast<GenApi::INode*>(storedNodePointer(hList)))
+        if (GenApi::INode* pCategory = storedNode(hList))
             WriteCategoryCode(generator, pCategory, record, collection);
         else
             WriteComponentListCode(generator, firstEntry(hList), record, collection);
@@ -154,8 +157,7 @@ void WriteComponentListCode(const ICodeGenerator& generator, HOBJ hFirstEntry, G
 void WriteComponentCode(const ICodeGenerator& generator, HOBJ hObj, GeneratedFeatureInfo& record,
                         GeneratedCodeCollection& collection)
 {
-    auto* pValue = static_cast<GenApi::IValue*>(storedNodePointer(hObj));
-    GenApi::INode* pNode = pValue ? pValue->GetNode() : nullptr;
+    GenApi::INode* pNode = storedNode(hObj);
     const std::string name = componentName(hObj);
     const uint32_t type = componentType(hObj);
     const std::string typeName = GetComponentTypeName(hObj);

@@ -132,7 +132,7 @@ TEST_F(ClassCollection, WritesTheDocStringOnlyWithoutNode)
     setDoc(addFeature(hList, "Plain"), "Documented\nin two lines");
     const HOBJ hMirrored = addFeature(hList, "Quiet", tc::kTypeInt64);
     setDoc(hMirrored, "Not written");
-    storeNode(hMirrored, valueOf(node("Quiet")));
+    storeNode(hMirrored, node("Quiet"));
     collect(hList);
     EXPECT_EQ(record().members, "\t/// Documented\n\t/// in two lines\n\tPropertyI plain;\n\tPropertyI64 quiet;\n");
 }
@@ -143,8 +143,8 @@ TEST_F(ClassCollection, APropertyWithANodeThatIsNoEnumerationKeepsItsDictionary)
     const HOBJ hList = root("Features");
     const HOBJ hMode = addFeature(hList, "Mode");
     tc::addTranslation(hMode, "On", 1);
-    storeNode(hMode, valueOf(node("Mode")));
-    storeNode(addFeature(hList, "Level"), valueOf(node("Level")));
+    storeNode(hMode, node("Mode"));
+    storeNode(addFeature(hList, "Level"), node("Level"));
     collect(hList);
     EXPECT_EQ(m_collection.enumBlocks.size(), 1u);
     EXPECT_NE(m_collection.enumBlocks.at("Mode").find("Mode_On = 1"), std::string::npos);
@@ -157,7 +157,7 @@ TEST_F(ClassCollection, APropertyMirroringAnEnumerationTakesTheNodesEntries)
     const HOBJ hList = root("Features");
     const HOBJ hFormat = addFeature(hList, "PixelFormat", tc::kTypeInt64);
     tc::addTranslation(hFormat, "Ignored", 5);
-    storeNode(hFormat, valueOf(node("PixelFormat")));
+    storeNode(hFormat, node("PixelFormat"));
     collect(hList);
     EXPECT_NE(m_collection.enumBlocks.at("PixelFormat").find("PixelFormat_Mono12_Packed = 17563654"),
               std::string::npos);

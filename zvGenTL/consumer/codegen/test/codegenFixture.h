@@ -62,19 +62,20 @@ inline void setDoc(HOBJ hObj, const std::string& doc)
     CComponentAccessor(hObj).setDocString(doc);
 }
 
-// Stores pointer with the component as the node-map mirror does.
-inline void storeNode(HOBJ hObj, const void* pPointer)
-{
-    ParamRecord in{};
-    in.type = prtPointer;
-    in.value.int64Rep = static_cast<int64_t>(reinterpret_cast<uintptr_t>(pPointer));
-    ASSERT_EQ(zvCompSetParam(hObj, pidSharedUserData, &in, 1, 1), 0);
-}
-
-// The value interface the mirror keeps with a property.
+// The value interface the mirror keeps with a property, and with a list for its category.
 inline GenApi::IValue* valueOf(GenApi::INode* pNode)
 {
     return dynamic_cast<GenApi::IValue*>(pNode);
+}
+
+// Stores the value interface of pNode with the component as the node-map mirror does.
+inline void storeNode(HOBJ hObj, GenApi::INode* pNode)
+{
+    ASSERT_NE(valueOf(pNode), nullptr);
+    ParamRecord in{};
+    in.type = prtPointer;
+    in.value.int64Rep = static_cast<int64_t>(reinterpret_cast<uintptr_t>(valueOf(pNode)));
+    ASSERT_EQ(zvCompSetParam(hObj, pidSharedUserData, &in, 1, 1), 0);
 }
 
 // A TestDriver and the device namespace generator; root() is a list below the setting "Base".

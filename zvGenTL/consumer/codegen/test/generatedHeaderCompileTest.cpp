@@ -1,12 +1,8 @@
+#include "headerCompiler.h"
 #include "headerFixtures.h"
 #include "loggerTestEnvironment.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,46 +10,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace zv::test;
-
-// The compiler of this build on source, against the object API's headers and dir; its exit code, its messages
-// in *pMessages.
-int compile(const std::string& source, const std::string& dir, std::string* pMessages)
-{
-    std::vector<std::string> arguments = {
-        ZV_CODEGEN_CXX_COMPILER, "-std=c++20", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-I" + dir};
-    const std::string includeDirs = ZV_CODEGEN_INCLUDE_DIRS;
-    for (size_t start = 0; start <= includeDirs.size();) {
-        const size_t end = std::min(includeDirs.find(':', start), includeDirs.size());
-        arguments.push_back("-I" + includeDirs.substr(start, end - start));
-        start = end + 1;
-    }
-    arguments.push_back(source);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    const std::string messagesFile = dir + "/compiler.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, messagesFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    *pMessages = readTextFile(messagesFile);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class GeneratedHeaderCompiles : public HeaderTest
 {
@@ -131,7 +90,7 @@ TEST_F(GeneratedHeaderCompiles, EveryHeaderOfTheFixturesCompilesAndItsClassesCon
           "    (void)info; (void)mode; (void)pixelFormat; (void)names; (void)empty; (void)hostileMode;\n"
           "}\n");
     std::string messages;
-    EXPECT_EQ(compile(m_dir + "/use.cpp", m_dir, &messages), 0) << messages;
+    EXPECT_EQ(compileGeneratedCode(m_dir + "/use.cpp", m_dir, &messages), 0) << messages;
 }
 
 } // namespace
@@ -147,7 +106,7 @@ TEST(GeneratedHeaderCompilerCheck, RefusesATextThatLeftItsComment)
     const std::string dir = pattern;
     std::ofstream(dir + "/broken.cpp") << "\t/// \\brief Width\n}; int injected = \"1\"; \\\n.\n";
     std::string messages;
-    EXPECT_NE(compile(dir + "/broken.cpp", dir, &messages), 0) << messages;
+    EXPECT_NE(compileGeneratedCode(dir + "/broken.cpp", dir, &messages), 0) << messages;
     std::filesystem::remove_all(dir);
 }
 

@@ -9,7 +9,6 @@
 #include <genapi/GenApi.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,10 +117,6 @@ public:
 
     // "GenICam", "GenTL" with "Device" and "DataStreams" below hCameraList (an entry handle of "Camera").
     void CreateFeatureLists(HOBJ hCameraList);
-    // Hands each list below "GenICam" and "GenTL" of the base setting to writeLocator with "dltSetting"; for
-    // "DataStreams" the first entry of its first stream list with the prefix "Stream".
-    using LocatorCodeWriter = std::function<void(HOBJ hList, const std::string& listType, const std::string& prefix)>;
-    void WriteSettingLocatorCode(const LocatorCodeWriter& writeLocator);
 
     // ---- Acquisition support ----
 
@@ -205,6 +200,9 @@ public:
 
 protected:
     void RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& items) override;
+    // One "dltSetting" class per list below "GenICam" and "GenTL" of the base setting's "Camera"; of "DataStreams"
+    // the first entry of its first stream list, addressed by the prefix "Stream" and an index.
+    void WriteSettingListCode(CodeGenerationData& output) override;
     void AbortWaitForPendingRequests() override { ReleasePendingCommandWaiters(); }
     void CreateLayoutLists() override;
     void PrepareRequestImageFormat(CProcHead& head) override { SnapshotRequestSetting(head); }

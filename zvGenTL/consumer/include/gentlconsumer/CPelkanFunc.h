@@ -154,9 +154,6 @@ public:
 
     // The "FileExchange" list at entry 17 of the system settings base list; its entry handle.
     HOBJ CreateFileExchangeList();
-    // Hands the entries 14, 15 and 18 of "System" that exist to writeLocator with "dltSystemSettings".
-    using LocatorCodeWriter = std::function<void(HOBJ hList, const std::string& listType, const std::string& prefix)>;
-    void WriteSettingLocatorCode(const LocatorCodeWriter& writeLocator);
     int UpdateSystemSettings(HOBJ hSystemList) override;
 
     // ---- Method stubs of the property tree ----
@@ -306,6 +303,8 @@ protected:
     // "AcquisitionMode" and "FileExchange" in the base list. A Ezv deletes "GenTL", "TransportLayer" and
     // "FileExchange" again and passes.
     void RegisterSystemSettings() override;
+    // One "dltSystemSettings" class for each of the entries 14, 15 and 18 of "System" that exists.
+    void WriteSettingListCode(CodeGenerationData& output) override;
 
     // The adapter list, destinations and time limit of WaitForDeviceOnNetwork.
     DeviceOnNetworkWaitOptions m_networkWait;

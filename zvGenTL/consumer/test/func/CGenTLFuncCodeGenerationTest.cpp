@@ -2,21 +2,18 @@
 // part of the collection.
 #include "deviceHeadFixture.h"
 
+#include "gentlcodegen/classCollection.h"
+#include "headerCompiler.h"
 #include "kelvane/kelvane.h"
+#include "loggerTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace zv::test {
 namespace {
@@ -237,47 +234,65 @@ TEST_F(CodeGenerationTest, InformationListComesBeforeTheLayoutsLists)
     EXPECT_EQ(layoutOnly.classes.size(), 2u);
 }
 
-// The exit status of the compiler's syntax check of header, or -1 when no compiler could be started.
-int checkSyntax(const fs::path& includeDir, const fs::path& header)
+// Vendor and model with "/" and "..", a doc text that would end its comment, names with '-', ' ', a leading digit
+// and a keyword, through the function object's own lists and the default file name: the header is the one file
+// in the intended folder, and a program that uses its classes compiles against the object API.
+TEST_F(CodeGenerationTest, HeaderOfAHostileDeviceLandsInItsFolderAndCompiles)
 {
-    const std::string include = "-I" + includeDir.string();
-    const std::string file = header.string();
-    std::vector<std::string> arguments = {"g++", "-std=c++20", "-fsyntax-only", include, "-x", "c++", file};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "g++", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
-}
+    const zvtest::ScopedEnvironmentVariable sdk("VEXLOR_RIRUVUR_DIR", m_dir.c_str());
+    prepare("../../My-Cam 2", "x/../3D Eye");
+    fs::create_directories(m_dir / "Vexlor_CPP");
+    const HOBJ hRoot = m_pStreamDriver->GetDriverRootList();
+    const HOBJ hControl = CComponentAccessor(hRoot).createList("DeviceControl", 0, cfReadAccess);
+    CComponentAccessor(registerProp(listOf(hControl), "Gain-Raw", kTypeInt32, cfReadAccess | cfWriteAccess, 0))
+        .setDocString("Width\n}; int injected = \"1\"; \\");
+    registerProp(listOf(hControl), "Black Level", kTypeDouble, cfReadAccess, 1);
+    const HOBJ hMode = registerProp(listOf(hControl), "3D-Mode", kTypeInt64, cfReadAccess | cfWriteAccess, 2);
+    addTranslation(hMode, "12-bit", 0);
+    addTranslation(hMode, "Off", -1);
+    registerProp(listOf(hControl), "class", kTypeString, cfReadAccess, 3);
+    const HOBJ hSetting = CComponentAccessor(hRoot).createList("3D-List", 0, cfReadAccess);
+    registerProp(listOf(hSetting), "Exposure\"Time\\", kTypeDouble, cfReadAccess | cfWriteAccess, 0);
+    head().m_hDeviceControlList = hControl;
+    head().m_settingListCode = [&](CodeGenerationData& data) {
+        WriteComponentLocatorCode(head(), hSetting, data, "dltSetting", "");
+        WriteComponentLocatorCode(head(), hSetting, data, "dltSetting", "Stream");
+    };
 
-// A vendor with a blank and a dash, and a model starting with a digit, still give a header that compiles.
-TEST_F(CodeGenerationTest, HeaderOfAnOddlyNamedDeviceCompiles)
-{
-    prepare("My-Cam 2", "3D-Eye");
-    head().m_settingListCode = [](CodeGenerationData& data) { addRecords(data); };
-    const fs::path stubDir = m_dir / "include" / "Vexlor_CPP";
-    fs::create_directories(stubDir);
-    std::ofstream(stubDir / "Vexlor_riruvur.h") << "#pragma once\n#include <string>\n"
-                                                   "#define PYTHON_OR_JAVA_ONLY(X)\n"
-                                                   "namespace Vexlor { namespace acquire {\n"
-                                                   "class Device;\n"
-                                                   "class ComponentCollection\n{\npublic:\n"
-                                                   "\texplicit ComponentCollection(Device*) {}\n};\n"
-                                                   "} }\n";
-    const fs::path header = m_dir / "My-Cam 2_3D-Eye.h";
-    setFileName(header.string());
-    ASSERT_EQ(generate(), 0);
-    EXPECT_NE(readFile(header).find("namespace MyCam2_3DEye_1 {"), std::string::npos);
-    const int status = checkSyntax(m_dir / "include", header);
-    if (status == -1)
-        GTEST_SKIP() << "g++ could not be started";
-    EXPECT_EQ(status, 0) << readFile(header);
+    ASSERT_EQ(generate(), 0) << lastResult();
+    const std::string layout =
+        CComponentAccessor(m_pDevice->GetEntryHandle(DeviceBase::eiInterfaceLayout)).readValueAsString();
+    const std::string deviceNamespace = head().GetCodeGenerationNamespace();
+    EXPECT_EQ(deviceNamespace, "MyCam2_x3DEye_1");
+    const fs::path header = m_dir / "Vexlor_CPP" / ("Vexlor_riruvur_" + layout + "_" + deviceNamespace + ".h");
+    EXPECT_EQ(lastResult(), "Successfully generated code. Result has been written to file " + header.string());
+    std::vector<fs::path> written;
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir))
+        written.push_back(entry.path());
+    EXPECT_EQ(written, (std::vector<fs::path>{m_dir / "Vexlor_CPP", header}));
+
+    std::ofstream(m_dir / "use.cpp") << "#include \"" << header.string() << "\"\n"
+                                     << "namespace generated = Vexlor::acquire::" << layout << "::"
+                                     << deviceNamespace << ";\n"
+                                        "static_assert(generated::_3DMode_Off == -1);\n"
+                                        "static_assert(generated::_3DMode_12_bit == 0);\n"
+                                        "void use(Vexlor::acquire::Device* pDev);\n"
+                                        "void use(Vexlor::acquire::Device* pDev)\n"
+                                        "{\n"
+                                        "    generated::DeviceControl control(pDev);\n"
+                                        "    Vexlor::acquire::PropertyI gain = control.gainRaw;\n"
+                                        "    Vexlor::acquire::PropertyF black = control.blackLevel;\n"
+                                        "    generated::PropertyI64_3DMode mode = control._3DMode;\n"
+                                        "    Vexlor::acquire::PropertyS name = control.class_;\n"
+                                        "    generated::_3DList setting(pDev, \"Base\");\n"
+                                        "    generated::_3DList_2 stream(pDev, 1);\n"
+                                        "    Vexlor::acquire::PropertyF exposure = stream.exposureTime;\n"
+                                        "    (void)gain; (void)black; (void)mode; (void)name; (void)setting;\n"
+                                        "    (void)exposure;\n"
+                                        "}\n";
+    std::string messages;
+    EXPECT_EQ(compileGeneratedCode((m_dir / "use.cpp").string(), m_dir.string(), &messages), 0)
+        << messages << readFile(header);
 }
 
 } // namespace

@@ -82,20 +82,32 @@ TEST_F(GenICamFuncTest, SettingsExportLeavesTheGenTLListsOut)
     zvDeleteSetting(name.c_str(), sfRAM, 0, 1);
 }
 
-TEST_F(GenICamFuncTest, LocatorCodeCoversEveryListAndTheFirstStreamWithItsPrefix)
+TEST_F(GenICamFuncTest, GeneratedClassesCoverEveryListAndTheFirstStreamWithItsPrefix)
 {
     build();
     func().CreateFeatureLists(func().GetCameraList());
-    std::vector<std::tuple<std::string, std::string, std::string>> calls;
-    func().WriteSettingLocatorCode([&](HOBJ hList, const std::string& type, const std::string& prefix) {
-        calls.emplace_back(CComponentAccessor(hList).getStringParam(pidName), type, prefix);
-    });
+    CodeGenerationData data;
+    func().WriteInfoListCode(data);
     const HOBJ hStream0 = child(child(child(func().GetCameraList(), "GenTL"), "DataStreams"), "Stream0");
     const std::string firstOfStream0 = CComponentAccessor(firstEntryOf(hStream0)).getStringParam(pidName);
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], std::make_tuple(std::string("AcquisitionControl"), std::string("dltSetting"), std::string()));
-    EXPECT_EQ(calls[1], std::make_tuple(std::string("Device"), std::string("dltSetting"), std::string()));
-    EXPECT_EQ(calls[2], std::make_tuple(firstOfStream0, std::string("dltSetting"), std::string("Stream")));
+    std::vector<std::tuple<std::string, bool, std::string>> classes;
+    for (const GeneratedFeatureInfo& info : data.classes)
+        classes.emplace_back(info.className, info.hasSettingName, info.indexPrefix);
+    EXPECT_EQ(classes, (std::vector<std::tuple<std::string, bool, std::string>>{
+                           {"AcquisitionControl", true, ""}, {"Device", true, ""}, {firstOfStream0, true, "Stream"}}));
+    ASSERT_EQ(data.classes.size(), 3u);
+    EXPECT_NE(data.classes[0].locatorCode.find("locator(pDev, dltSetting, settingName);\n"
+                                               "\t\tlocator = Vexlor::acquire::DeviceComponentLocator("
+                                               "locator.findComponent( \"AcquisitionControl\" ));"),
+              std::string::npos)
+        << data.classes[0].locatorCode;
+    EXPECT_NE(data.classes[2].locatorCode.find("oss << \"Stream\" << index;"), std::string::npos)
+        << data.classes[2].locatorCode;
+    // A mirrored list's members come from its category in the node map, commands bound as their methods.
+    EXPECT_NE(data.classes[0].members.find("\tPropertyI64 width;\n"), std::string::npos) << data.classes[0].members;
+    EXPECT_NE(data.classes[0].bindings.find("locator.bindComponent( triggerSoftware, \"TriggerSoftware@i\" );"),
+              std::string::npos)
+        << data.classes[0].bindings;
 }
 
 TEST_F(GenICamFuncTest, ChunkDataLandsAtEntryTenOfTheRequestInfo)

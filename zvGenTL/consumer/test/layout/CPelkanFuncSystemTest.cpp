@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace zv::test {
@@ -113,14 +112,18 @@ TEST_F(PelkanFuncSystemTest, ListsAtTheirEntriesWithoutSerialisation)
     for (size_t i : {0, 1, 2, 3, 4, 6, 7, 9})
         EXPECT_EQ(func.m_tlParamIndex[i], 0xFFFF) << i;
 
-    std::vector<std::tuple<HOBJ, std::string, std::string>> locators;
-    func.WriteSettingLocatorCode([&](HOBJ hList, const std::string& type, const std::string& prefix) {
-        locators.emplace_back(hList, type, prefix);
-    });
-    EXPECT_EQ(locators,
-              (std::vector<std::tuple<HOBJ, std::string, std::string>>{{systemEntry(14), "dltSystemSettings", ""},
-                                                                       {systemEntry(15), "dltSystemSettings", ""},
-                                                                       {systemEntry(18), "dltSystemSettings", ""}}));
+    func.m_hDeviceControlList = INVALID_ID;
+    CodeGenerationData data;
+    func.WriteInfoListCode(data);
+    std::vector<std::string> classes;
+    for (const GeneratedFeatureInfo& info : data.classes) {
+        classes.push_back(info.className);
+        EXPECT_NE(info.locatorCode.find("locator(pDev, dltSystemSettings);\n"), std::string::npos) << info.locatorCode;
+        EXPECT_FALSE(info.hasSettingName);
+        EXPECT_TRUE(info.indexPrefix.empty());
+    }
+    EXPECT_EQ(classes, (std::vector<std::string>{componentName(systemEntry(14)), componentName(systemEntry(15)),
+                                                 componentName(systemEntry(18))}));
 }
 
 TEST_F(PelkanFuncSystemTest, WithoutTransportLayerControlTheListsGoAgain)
