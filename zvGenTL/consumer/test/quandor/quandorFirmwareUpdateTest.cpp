@@ -92,6 +92,14 @@ HOBJ findBelow(HOBJ hList, const char* pName)
     return hFound;
 }
 
+int writeInt(HOBJ hProp, int32_t value)
+{
+    ZvValSlot slot{};
+    slot.intVal = value;
+    ZvValBufferView view{1, 1, &slot};
+    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess);
+}
+
 int writeText(HOBJ hProp, const std::string& text)
 {
     ZvValSlot slot{};
@@ -177,6 +185,10 @@ TEST_F(QuandorFirmwareUpdateTest, UpdatesAGigEFamilyDeviceAndKeepsItsUserSets)
     ASSERT_EQ(DMR_Init(&hDevList), 0) << lastErrorText();
     int32_t hDev = -1;
     ASSERT_EQ(DMR_GetDevice(&hDev, DMR_SEARCH_BY_SERIAL, kSerial, 0, '*'), 0) << lastErrorText();
+    // The "GenICam" layout, whose update entry runs the family's flow.
+    const HOBJ hLayout = findBelow(static_cast<HOBJ>(hDev), "InterfaceLayout");
+    ASSERT_NE(hLayout, INVALID_ID);
+    ASSERT_EQ(writeInt(hLayout, 2), 0);
     int32_t hDrv = -1;
     ASSERT_EQ(DMR_OpenDevice(hDev, &hDrv), 0) << lastErrorText();
     int32_t hFirmware = -1;
