@@ -23,13 +23,13 @@ test: deps
 demo: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
-	cd build/release && demo/zvDemo --frames 100 --format RGB888Packed --width 1920 --height 1080 --output acquire.png
+	cd build/release && env -u GENICAM_ROOT demo/zvDemo --frames 100 --format RGB888Packed --width 1920 --height 1080 --output acquire.png
 
 bench: deps
 	@if [ -x scripts/install-bench-deps ]; then scripts/install-bench-deps; fi
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	@for b in build/bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in build/bench/bench/*_bench; do [ -x "$$b" ] && env -u GENICAM_ROOT "$$b"; done; true
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_FUZZ=ON -DZV_BUILD_TESTS=OFF

@@ -31,6 +31,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -239,6 +240,8 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // Without it the GenTL plug-in loads the own producer, whose discovery broadcasts on every adapter.
+    unsetenv("GENICAM_ROOT");
     int32_t hDevList = -1;
     if (DMR_Init(&hDevList) != 0 || (g_hDev = findVirtualCamera()) == -1) {
         std::fprintf(stderr, "no simulated camera: put the plug-in folder on LD_LIBRARY_PATH\n");

@@ -40,6 +40,8 @@ public:
     {
         const std::string picture = std::to_string(format) + "," + std::to_string(width) + "," + std::to_string(height);
         setenv("ZV_TESTDRIVER_IMAGE", picture.c_str(), 1);
+        // Without it the GenTL plug-in loads the own producer, whose discovery broadcasts on every adapter.
+        unsetenv("GENICAM_ROOT");
         int32_t hDevList = -1;
         if (DMR_Init(&hDevList) != 0)
             return;

@@ -8,6 +8,8 @@ file(MAKE_DIRECTORY "${WORK}/data/logs" "${WORK}/locks")
 set(ENV{LD_LIBRARY_PATH} "${PLUGIN_FOLDER}")
 set(ENV{VEXLOR_RIRUVUR_DATA_DIR} "${WORK}/data")
 set(ENV{ZV_TEST_LOCK_DIRECTORY_ROOT} "${WORK}/locks")
+# The GenTL plug-in would load the own producer, whose discovery broadcasts on every adapter.
+unset(ENV{GENICAM_ROOT})
 execute_process(COMMAND "${DEMO}" --frames 5 --format RGB888Packed --width 64 --height 48 --frame-delay-us 0
         --output "${WORK}/last.png"
     WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)

@@ -63,7 +63,7 @@ public:
 protected:
     void RegisterAdditionalRequestProperties(HOBJ, RequestInfoItems&) override {}
     void AbortWaitForPendingRequests() override {}
-    void CheckAcquisitionIdleTime() override {}
+    void CheckAcquisitionIdleTime(uint32_t&) override {}
     void PrepareRequestImageFormat(CProcHead&) override {}
     uint64_t GetStreamPayloadSize(uint32_t) override { return 0; }
     void SetLayoutAcquisitionActive(bool) override {}

@@ -103,6 +103,8 @@ void CGenICamFunc::ReleaseLayoutMembers()
 
 CGenICamFunc::~CGenICamFunc()
 {
+    // The post-processing thread calls into this layout: it ends before the layout's members go.
+    StopAllAcquisitionActivity();
     try {
         DeregisterPayloadSizeCallback();
     } catch (...) {

@@ -130,10 +130,13 @@ CGenTLFunc::CGenTLFunc(CDriver* pDriver)
 
 CGenTLFunc::~CGenTLFunc()
 {
-    m_postProcessingThread.end();
-    // The listener waits on the event: joined before the event goes.
-    m_eventListenerThread.end();
-    m_errorListenerThread.end();
+    // The threads first: they use everything below.
+    try {
+        StopAllAcquisitionActivity();
+    } catch (...) {
+        GetLogWriter().writeError("%s: ERROR: the shut-down of the threads failed\n", "~CGenTLFunc");
+    }
+    // StopAllAcquisitionActivity catches what the stops throw; the joins do not throw.
     m_pRemoteDeviceEvent.reset();
     // Each channel revokes its buffers and closes its stream before the device closes.
     for (std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels)
@@ -146,9 +149,6 @@ CGenTLFunc::~CGenTLFunc()
         GetLogWriter().writeError("%s: ERROR: %s(%d)\n", "~CGenTLFunc", e.getErrorString().c_str(), e.getErrorCode());
     }
     m_hPropertyChangedStub = INVALID_ID;
-    // The pixel format callback calls into this object: it goes before the node map.
-    if (m_hPixelFormatCallback != 0 && m_mandatoryFeatures.m_pPixelFormat != nullptr)
-        DeregisterNodeCallback(m_mandatoryFeatures.m_pPixelFormat->GetNode(), m_hPixelFormatCallback);
     m_pGenICamAdapter.reset();
     m_pRemoteDevicePort.reset();
     m_pDefectivePixelFeatures.reset();
@@ -339,14 +339,6 @@ void CGenTLFunc::StartEventListenerThread()
     if (!m_eventListenerThread.isRunning())
         m_eventListenerThread.begin(&CGenTLFunc::EventListenerThreadEntry, kEventListenerStackSizeBytes, this, m_serial,
                                     threadName(m_serial, kEventListenerThreadName));
-}
-
-void* CGenTLFunc::EventListenerThreadEntry(void* pArgument)
-{
-    auto* pSelf = static_cast<CGenTLFunc*>(pArgument);
-    while (pSelf->m_eventListenerThread.isRunning())
-        pSelf->m_pRemoteDeviceEvent->Wait(kEventListenerWait_ms);
-    return nullptr;
 }
 
 void CGenTLFunc::AddPixelFormatHashTableEntry(GenApi::IEnumEntry* pEntry)

@@ -25,7 +25,6 @@ constexpr int kFeatureNotAvailable = -2127;
 constexpr int kInternalError = -2122;
 constexpr int kEngineBusy = -2145;
 constexpr uint64_t kUnlimitedFrames = std::numeric_limits<uint64_t>::max();
-constexpr uint32_t kPostProcessingSlice_ms = 150;
 constexpr size_t kMaxThreadNameBytes = 15;
 constexpr int kFeatureCheckLine = 3611;
 constexpr int kNoStreamLine = 3622;
@@ -218,15 +217,6 @@ void CGenTLFunc::StartPostProcessingThread()
     m_postProcessingThread.begin(&CGenTLFunc::PostProcessingThreadEntry, 0, this, m_serial,
                                  postProcessingThreadName(m_serial));
     m_postProcessingThread.setPriority(kPostProcessingThreadPriority);
-}
-
-void* CGenTLFunc::PostProcessingThreadEntry(void* pArgument)
-{
-    auto* pSelf = static_cast<CGenTLFunc*>(pArgument);
-    // TODO: runs the buffer post-processing once the worker threads exist; until then it only waits to be ended.
-    while (pSelf->m_postProcessingThread.isRunning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPostProcessingSlice_ms));
-    return nullptr;
 }
 
 void CGenTLFunc::ResetStreamChannelStatistics()

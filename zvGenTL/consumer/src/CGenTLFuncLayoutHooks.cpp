@@ -4,6 +4,8 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "gentlconsumer/GenICamAdapterRemoteDevice.h"
+#include "gentlconsumer/defectivePixelData.h"
 #include "kelvane/kelvane.h"
 
 #include <mutex>
@@ -20,54 +22,76 @@ constexpr uint32_t kEventSignalled = 1;
 
 } // namespace
 
-int CGenTLFunc::IsAcquisitionPending()
+int CGenTLFunc::IsAcquisitionPending(bool waitForPendingRequests)
 {
     {
         std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        if (m_pendingRequestCount == 0)
-            return HasAnyStreamChannelBuffersInUse() ? 0 : kRequestQueueEmpty;
-        m_boWaitingForPendingRequests = true;
+        if (waitForPendingRequests && m_pendingRequestCount != 0)
+            m_boWaitingForPendingRequests = true;
+        else if (HasAnyStreamChannelBuffersInUse())
+            return 0;
+        else if (m_pendingRequestCount != 0)
+            m_boWaitingForPendingRequests = true;
+        else
+            return kRequestQueueEmpty;
     }
     // Bounded: a request that never reaches the producer must not block the caller for good.
-    const uint32_t result = m_pendingRequestsDoneEvent.waitFor(kPendingRequestWaitMax_ms);
+    const uint32_t waitMax_ms = m_workerWaits.pendingRequestWaitMax_ms;
+    const uint32_t result = m_pendingRequestsDoneEvent.waitFor(waitMax_ms);
     {
         std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
         m_boWaitingForPendingRequests = false;
     }
     if (result == kEventSignalled)
         return 0;
-    const std::string text =
-        sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(kPendingRequestWaitMax_ms));
+    const std::string text = sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(waitMax_ms));
     GetLogWriter().writeError("%s: %s.\n", "IsAcquisitionPending", text.c_str());
     kelvaneSetLastError(kTimeout, text.c_str());
     return kTimeout;
 }
 
-void CGenTLFunc::RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index)
+HOBJ RegisterTranslationEntriesFromEnumeration(HOBJ hProp, GenApi::IEnumeration* pEnumeration, bool numericTexts)
+{
+    if (pEnumeration == nullptr || !GenApi::IsImplemented(pEnumeration->GetAccessMode()))
+        return hProp;
+    GenApi::gcstring_vector symbolics;
+    pEnumeration->GetSymbolics(symbolics);
+    for (const GenICam::gcstring& name : symbolics) {
+        GenApi::IEnumEntry* const pEntry = pEnumeration->GetEntryByName(name);
+        if (pEntry == nullptr)
+            continue;
+        const auto value = static_cast<int32_t>(pEntry->GetValue());
+        const std::string text = numericTexts ? std::to_string(value) : std::string(pEntry->GetSymbolic().c_str());
+        addTranslation(hProp, text.c_str(), value);
+    }
+    return hProp;
+}
+
+HOBJ CGenTLFunc::RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index)
 {
     const GenApi::CEnumerationPtr& pMode = m_mandatoryFeatures.m_pAcquisitionMode;
     if (!pMode || !GenApi::IsImplemented(pMode->GetAccessMode())) {
         GetLogWriter().writeWarning("%s: WARNING: The 'AcquisitionMode' feature is currently unsupported by this "
                                     "device. A firmware update will fix this.\n",
                                     "RegisterAcquisitionModeProperty");
-        return;
+        return INVALID_ID;
     }
-    const GenApi::EAccessMode access = pMode->GetAccessMode();
     uint32_t flags = cfFixedSize;
-    if (GenApi::IsReadable(access))
+    if (m_pGenICamAdapter)
+        flags |= m_pGenICamAdapter->GetComponentFlagsFromNode(pMode->GetNode());
+    else if (GenApi::IsReadable(pMode->GetAccessMode()))
         flags |= cfReadAccess;
-    if (GenApi::IsWritable(access))
-        flags |= cfWriteAccess;
     const HOBJ hProp = registerProp(listOf(hList), "AcquisitionMode", kTypeInt32, flags, index, "");
-    GenApi::NodeList_t entries;
-    pMode->GetEntries(entries);
-    for (GenApi::INode* pNode : entries) {
-        auto* pEntry = dynamic_cast<GenApi::IEnumEntry*>(pNode);
-        if (pEntry != nullptr && GenApi::IsAvailable(pEntry->GetAccessMode()))
-            addTranslation(hProp, pEntry->GetSymbolic().c_str(), pEntry->GetValue());
-    }
-    if (GenApi::IsReadable(access))
-        writeInt32(hProp, static_cast<int32_t>(pMode->GetIntValue()));
+    RegisterTranslationEntriesFromEnumeration(hProp, pMode.get(), false);
+    // The GenICam null-pointer error when the enumeration has no "Continuous" entry.
+    GenApi::CEnumEntryPtr pContinuous = pMode->GetEntryByName("Continuous");
+    writeInt32(hProp, static_cast<int32_t>(pContinuous->GetValue()));
+    return hProp;
+}
+
+void CGenTLFunc::ReadDefectivePixelListBySelector(std::vector<int32_t>& xs, std::vector<int32_t>& ys, uint64_t count)
+{
+    ReadDefectivePixelsIndividually(*m_pDefectivePixelFeatures, xs, ys, count);
 }
 
 } // namespace zv

@@ -39,7 +39,6 @@ constexpr int kMultiSourceStopGenICamLine = 3584;
 constexpr int kStopFailedCode = -2122;
 constexpr int kMaximumLimit = -1;
 constexpr int kMinimumLimit = -2;
-constexpr uint32_t kErrorListenerSlice_ms = 100;
 constexpr uint32_t kInfoCaptureBufferAlignment = 6;
 constexpr size_t kMaxThreadNameBytes = 15;
 
@@ -141,15 +140,6 @@ bool CGenTLFunc::SetErrorListenerThreadActive(bool active)
     return wasRunning;
 }
 
-void* CGenTLFunc::ErrorListenerThreadEntry(void* pArgument)
-{
-    auto* pSelf = static_cast<CGenTLFunc*>(pArgument);
-    // TODO: runs the error listener's body once the worker threads exist; until then it only waits to be ended.
-    while (pSelf->m_errorListenerThread.isRunning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kErrorListenerSlice_ms));
-    return nullptr;
-}
-
 int CGenTLFunc::DispatchStopAcquisition(bool notifyLayout, bool flush, bool forceStopCommand)
 {
     bool multiSource = false;
@@ -164,6 +154,9 @@ int CGenTLFunc::DispatchStopAcquisition(bool notifyLayout, bool flush, bool forc
 
 void CGenTLFunc::WaitForBuffersToDrain()
 {
+    // Only the post-processing thread signals the drain: it must not wait for itself.
+    if (IsPostProcessingThread())
+        return;
     {
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
         for (const auto& pChannel : m_streamChannels) {

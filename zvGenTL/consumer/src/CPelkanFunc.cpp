@@ -191,6 +191,8 @@ CPelkanFunc::~CPelkanFunc()
 {
     // The thread uses the members below; ReleaseInternalBuffers normally stopped it already.
     StopDispatchThread();
+    // The post-processing thread calls into this layout: it ends before the layout's members go.
+    StopAllAcquisitionActivity();
 }
 
 void CPelkanFunc::InvalidateAppliedSetting()

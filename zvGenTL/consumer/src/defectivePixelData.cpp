@@ -242,14 +242,23 @@ void ReadDefectivePixelsIndividually(const DefectivePixelFeatureSet& features, s
     const GenApi::CIntegerPtr pOffsetY = features.OffsetY();
     const int64_t saved = pSelector->GetValue(false, false);
     const uint64_t entries = std::min<uint64_t>(n, std::numeric_limits<int64_t>::max());
-    for (uint64_t i = 0; i < entries; ++i) {
-        pSelector->SetValue(static_cast<int64_t>(i), true);
-        const int64_t valueX = pOffsetX->GetValue(false, false);
-        const int64_t valueY = pOffsetY->GetValue(false, false);
-        if (isCoordinate(valueX) && isCoordinate(valueY)) {
-            x.push_back(static_cast<int32_t>(valueX));
-            y.push_back(static_cast<int32_t>(valueY));
+    try {
+        for (uint64_t i = 0; i < entries; ++i) {
+            pSelector->SetValue(static_cast<int64_t>(i), true);
+            const int64_t valueX = pOffsetX->GetValue(false, false);
+            const int64_t valueY = pOffsetY->GetValue(false, false);
+            if (isCoordinate(valueX) && isCoordinate(valueY)) {
+                x.push_back(static_cast<int32_t>(valueX));
+                y.push_back(static_cast<int32_t>(valueY));
+            }
         }
+    } catch (const GenICam::GenericException&) {
+        // The selector goes back also when a read fails; the read's error is the one the caller sees.
+        try {
+            pSelector->SetValue(saved, true);
+        } catch (const GenICam::GenericException&) {
+        }
+        throw;
     }
     pSelector->SetValue(saved, true);
 }

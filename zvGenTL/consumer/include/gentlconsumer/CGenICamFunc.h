@@ -145,7 +145,7 @@ public:
     void DeregisterPayloadSizeCallback();
     // Stops an acquisition that has been idle for idleTime_ms (at least the idle limit); idleTime_ms becomes 0
     // unless it was below the limit.
-    void CheckAcquisitionIdleTime(uint32_t& idleTime_ms);
+    void CheckAcquisitionIdleTime(uint32_t& idleTime_ms) override;
     // Wakes a hooked feature waiting for pending requests.
     void ReleasePendingCommandWaiters();
     void InvalidateDeviceModuleNodes();
@@ -206,7 +206,6 @@ public:
 protected:
     void RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& items) override;
     void AbortWaitForPendingRequests() override { ReleasePendingCommandWaiters(); }
-    void CheckAcquisitionIdleTime() override {}
     void CreateLayoutLists() override;
     void PrepareRequestImageFormat(CProcHead& head) override { SnapshotRequestSetting(head); }
     uint64_t GetStreamPayloadSize(uint32_t streamIndex) override { return GetCachedPayloadSize(streamIndex); }

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,6 +35,7 @@ class CChunkAdapterGenDC;
 namespace zv {
 
 class CDriver;
+class CPelkan;
 class CProcHead;
 class ProcHeadGenTLConsumer;
 class DevicePelkan;
@@ -63,8 +65,6 @@ public:
 
     // Stack of the event listener thread.
     static constexpr uint32_t kEventListenerStackSizeBytes = 0x40000;
-    // One wait of the event listener on the remote-device event.
-    static constexpr uint32_t kEventListenerWait_ms = 100;
     // Ticks per microsecond assumed when the device reports no time stamp frequency (nanosecond ticks).
     static constexpr double kDefaultTimestampTicksPerMicrosecond = 1000.0;
 
@@ -105,17 +105,102 @@ public:
     uint32_t GetCachedRawFormat() const { return m_rawFormat; }
     bool HasAnyStreamChannelBuffersInUse() const;
     bool IsAnyStreamChannelGrabbing() const;
-    // Whether a caller may go on because a request reached, or is about to reach, the producer: 0 at once while a
-    // stream channel has buffers in use and nothing is pending; while prepared requests are not yet queued, waits
-    // until they are (or a waiter release sets m_pendingRequestsDoneEvent), at most kPendingRequestWaitMax_ms, then
-    // -2134 (DMR_TIMEOUT). -2106 (DMR_DEV_REQUEST_QUEUE_EMPTY) at once with neither.
-    int IsAcquisitionPending();
+    // Whether a caller may go on because a request reached, or is about to reach, the producer. Prepared requests
+    // not yet queued are waited for (until they are, or a waiter release sets m_pendingRequestsDoneEvent; at most
+    // WorkerWaits::pendingRequestWaitMax_ms, then -2134 (DMR_TIMEOUT) with a message) when waitForPendingRequests
+    // is set or no stream channel has buffers in use; otherwise buffers in use give 0 at once. -2106
+    // (DMR_DEV_REQUEST_QUEUE_EMPTY) at once with neither.
+    int IsAcquisitionPending(bool waitForPendingRequests = true);
     static constexpr uint32_t kPendingRequestWaitMax_ms = 10000;
 
+    // ---- Worker threads and shut-down ----
+
+    // The waits of the worker threads and the clock of the standby heartbeat; tests shorten them.
+    struct WorkerWaits
+    {
+        // One wait of the post-processing thread for a buffer; also what an empty wait adds to the idle time.
+        uint32_t bufferWait_ms = 150;
+        // One wait of the error and event listeners on their events.
+        uint32_t listenerWait_ms = 200;
+        // The pause of the error listener between reconnect polls.
+        uint32_t reconnectPause_ms = 200;
+        uint32_t pendingRequestWaitMax_ms = kPendingRequestWaitMax_ms;
+        // Seconds on a monotonic clock; empty: the steady clock.
+        std::function<double()> clock_s;
+        // Sleeps; empty: the calling thread sleeps.
+        std::function<void(uint32_t)> sleep_ms;
+    };
+    // Set before the threads start.
+    void SetWorkerWaits(WorkerWaits waits) { m_workerWaits = std::move(waits); }
+    const WorkerWaits& GetWorkerWaits() const { return m_workerWaits; }
+
+    // What the post-processing thread keeps from its start to its end (CGenTLFuncPostProcessing.cpp).
+    struct PostProcessingState
+    {
+        PostProcessingState();
+        ~PostProcessingState();
+        PostProcessingState(PostProcessingState&&) noexcept;
+        PostProcessingState& operator=(PostProcessingState&&) noexcept;
+
+        // The message a single stream's buffers are described in, one for all of them.
+        std::shared_ptr<GenTLBufferMsg> pMessage;
+        std::unique_ptr<ChunkDecodingContext> pContext;
+        StreamChannelData* pFirstChannel = nullptr;
+        bool isSingleStream = false;
+        uint32_t idleTime_ms = 0;
+        // "FrameNr" of the next buffer.
+        int64_t frameCounter = 0;
+    };
+    // The message, the chunk decoding context and the channel choice of a post-processing thread starting now.
+    PostProcessingState BeginPostProcessing();
+    // One pass of the post-processing loop: one wait for a buffer, and its processing.
+    void PostProcessingStep(PostProcessingState& state);
+    // Completes the request of one delivered buffer: result, information, layout, then the chain or the driver
+    // core's result queue. A buffer without a usable request is logged with the requests and dropped.
+    void ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& state);
+    // The error listener's state between two steps.
+    struct ErrorListenerState
+    {
+        bool isConnected = true;
+        // The listener ends after this step.
+        bool isStopped = false;
+    };
+    // One pass of the error listener on event (EVENT_ERROR of the device).
+    void ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state);
+    // The event listener's state between two steps.
+    struct EventListenerState
+    {
+        EventListenerState();
+        ~EventListenerState();
+        EventListenerState(EventListenerState&&) noexcept;
+        EventListenerState& operator=(EventListenerState&&) noexcept;
+        std::unique_ptr<GenApi::CEventAdapterGeneric> pAdapter;
+        GenApi::CIntegerPtr pStandbyTimeout;
+        // The heartbeat interval, computed once; 0 before.
+        int64_t heartbeatInterval_s = 0;
+        // Clock reading of the last heartbeat (or the start).
+        double lastHeartbeat_s = 0.0;
+        HOBJ hStandbyHeartbeatEnable = INVALID_ID;
+    };
+    EventListenerState BeginEventListener();
+    // One pass of the event listener: one wait on the remote-device event, then the heartbeat when it is due. A
+    // zv::Ezv or GenICam exception passes (the thread ends on it).
+    void EventListenerStep(EventListenerState& state);
+    // Stops the acquisition and joins the object's threads; the channels, the event, the adapter and the port stay
+    // and the device stays open. Never throws; a second call does no harm.
+    void StopAllAcquisitionActivity();
+    void ReleaseInternalBuffers() override { StopAllAcquisitionActivity(); }
+
     // Registers the int32 "AcquisitionMode" at index of hList's list when the camera implements AcquisitionMode:
-    // flags from the node plus cfFixedSize, one translation per entry, the current mode as value. Otherwise logs
-    // the firmware warning and registers nothing. Property-tree errors throw; GenICam exceptions pass.
-    void RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index);
+    // flags from the node plus cfFixedSize, one translation per entry (its symbolic name), the value of the entry
+    // "Continuous" as value; its handle. Otherwise logs the firmware warning, registers nothing and returns
+    // INVALID_ID. Property-tree errors throw; GenICam exceptions pass (a missing "Continuous" after the property).
+    HOBJ RegisterAcquisitionModeProperty(HOBJ hList, uint32_t index);
+
+    // Reads pairs 0 .. count - 1 through "zvDefectivePixelSelector" and the two offset features and appends those
+    // with both coordinates >= 0 to xs and ys. The selector gets its old value back on every way out, a failing
+    // read included. GenICam exceptions pass to the caller. The three features must be bound.
+    void ReadDefectivePixelListBySelector(std::vector<int32_t>& xs, std::vector<int32_t>& ys, uint64_t count);
 
     // Writes pairs 0 .. count - 1 of xs and ys through "zvDefectivePixelSelector", "zvDefectivePixelOffsetX" and
     // "zvDefectivePixelOffsetY", then puts the selector back unless its old value is above the selector's maximum
@@ -227,6 +312,7 @@ public:
     // Creates and opens the streams and, with at least one, starts "C_PP".
     void StartPostProcessingThread();
     static void* PostProcessingThreadEntry(void* pArgument);
+    void ThreadPostProcessBuffer();
     void ResetStreamChannelStatistics();
     static constexpr uint32_t kPostProcessingThreadPriority = 5;
     // Index of the "ChunkData" list in a request's "Info" list.
@@ -331,17 +417,25 @@ public:
     GenICamAdapterRemoteDevice* GetGenICamAdapter() const { return m_pGenICamAdapter.get(); }
 
 protected:
+    // The driver object forwards its hooks to the layout and reads the acquisition's bookkeeping.
+    friend class CPelkan;
+
     // ---- Operations the interface layouts implement ----
 
     virtual void RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& items) = 0;
     virtual void AbortWaitForPendingRequests() = 0;
-    virtual void CheckAcquisitionIdleTime() = 0;
+    // Called by the post-processing thread after every wait for a buffer with the time it has been idle; may stop
+    // the acquisition and reset the idle time.
+    virtual void CheckAcquisitionIdleTime(uint32_t& idleTime_ms) = 0;
     virtual void CreateDeviceSpecificLists() {}
     virtual void CreateLayoutLists() {}
     // Adds the layout's setting lists to the code generation output.
     virtual void WriteSettingListCode(CodeGenerationData& /*output*/) {}
     virtual void PrepareRequestImageFormat(CProcHead& head) = 0;
     virtual uint64_t GetStreamPayloadSize(uint32_t streamIndex) = 0;
+    // Called by the post-processing thread for every request that goes on to the chain, in this order.
+    virtual void UpdateVideoChannelFromChunk(CProcHead& /*head*/) {}
+    virtual void RunAutoControl(CProcHead& /*head*/) {}
     virtual void OnRequestPostProcessed(CProcHead& /*head*/) {}
     virtual void OnChunkDataUpdated() {}
     // The layout's raw format class; the layouts answer from GetRawFormatFromGenICamPixelFormat.
@@ -382,7 +476,7 @@ protected:
     std::unique_ptr<DefectivePixelFeatureSet> m_pDefectivePixelFeatures;
     PixelFormatHashTable m_pixelFormatHashTable;
     uint32_t m_acquisitionIdleTimeMax_ms = 150;
-    bool m_boSignalBuffersDrained = false;
+    std::atomic<bool> m_boSignalBuffersDrained{false};
     std::atomic<bool> m_boUserControlledAcquisition{false};
     HOBJ m_hWaitForPendingRequestsOnStopEnable = INVALID_ID;
     CEvent m_buffersDrainedEvent;
@@ -419,6 +513,16 @@ private:
     void ReleaseConstructionResources();
     static void* EventListenerThreadEntry(void* pArgument);
     static void* ErrorListenerThreadEntry(void* pArgument);
+    void ThreadErrorListener();
+    void ThreadEventListener();
+    // The stop at the end of a single- or multi-frame acquisition; only for producers other than the own.
+    void StopAfterLastFrame();
+    // Whether the caller runs on this object's post-processing thread.
+    bool IsPostProcessingThread() const;
+    double WorkerClock_s() const;
+    void WorkerSleep(uint32_t duration_ms) const;
+
+    WorkerWaits m_workerWaits;
     // The system settings list (the driver's "System" template).
     HOBJ SystemSetting(uint32_t position) const;
     // Derives the raw format of the current pixel format again and lets the driver update its component flags.
@@ -430,6 +534,11 @@ private:
     // The device's serial, read while the object is built: the prefix of the thread names.
     std::string m_serial;
 };
+
+// Adds one translation per entry of pEnumeration to hProp, in symbolic-name order: the entry's symbolic name, or its
+// value as a decimal text with numericTexts, to the value. Nothing for a null or unimplemented enumeration; hProp.
+// Property-tree errors throw.
+HOBJ RegisterTranslationEntriesFromEnumeration(HOBJ hProp, GenApi::IEnumeration* pEnumeration, bool numericTexts);
 
 // "statistics.<serial>.txt" with every character a file name may not hold in serial replaced by '@', and a serial
 // of dots only replaced by as many '@': the file stays in the log directory.

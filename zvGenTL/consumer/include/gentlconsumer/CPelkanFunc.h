@@ -233,15 +233,15 @@ public:
     void ReleasePendingCommandWaiters();
     // Ends a WaitForStreamsIdle when the streams are idle; stops an acquisition idle for the limit; idleTime_ms is
     // reset once beyond it.
-    void CheckAcquisitionIdleTime(uint32_t& idleTime_ms);
+    void CheckAcquisitionIdleTime(uint32_t& idleTime_ms) override;
     // Clears (locked) or sets cfWriteAccess on the transport-layer properties recorded in m_tlParamIndex. A missing
     // mandatory one throws the property tree's exception.
     virtual void SetTLParamsLocked(bool locked);
     int UpdateAutoControlAccess(HOBJ hAutoControlMode, HOBJ hAutoGainControl, HOBJ hAutoExposeControl) override;
     // The software gain and exposure control step for the request.
-    virtual void RunAutoControl(CProcHead& head);
+    void RunAutoControl(CProcHead& head) override;
     // The chunk's video channel into the request's information, when ChunkVideoChannel is readable.
-    virtual void UpdateVideoChannelFromChunk(CProcHead& head);
+    void UpdateVideoChannelFromChunk(CProcHead& head) override;
     // Writes what differs between data and the shadow to the camera, then the model's part; the shadow takes data.
     // 0, or the code of the error that ended it (the shadow then stays).
     int UpdateSensor(CData& data, CProcHead& head);
@@ -287,11 +287,6 @@ protected:
     // at the driver.
     virtual void FinishRequestUnprocessed(CProcHead& head, int32_t result);
     void AbortWaitForPendingRequests() override { ReleasePendingCommandWaiters(); }
-    void CheckAcquisitionIdleTime() override
-    {
-        uint32_t idle = 0;
-        CheckAcquisitionIdleTime(idle);
-    }
     // "FileExchange" methods: -2127 (DMR_FEATURE_NOT_AVAILABLE) unless a model does the transfer.
     virtual int OnDoFileDownload(int hMethod);
     virtual int OnDoFileUpload(int hMethod);

@@ -156,6 +156,7 @@ public:
     IF_HANDLE GetInterfaceHandle() const;
     // The driver that has the device open; null detaches it.
     void SetDriver(PelkanDriverView* pDriver);
+    PelkanDriverView* GetDriver() const { return m_pDriver.load(); }
     // The change callback of the entries that others depend on: adjusts their visibility. 0.
     int PropChanged();
 

@@ -48,7 +48,8 @@ int GetDeviceSpecificDefectivePixelCount(const DefectivePixelFeatureSet* pFeatur
 
 // Entry-by-entry access to entries 0 .. n-1 through the selector, which is put back afterwards (by the write only
 // while it lies within the selector's limits). The read appends the pairs whose coordinates are both >= 0; the
-// write takes at most min(|x|, |y|) pairs. GenICam exceptions pass and leave the selector where it is.
+// write takes at most min(|x|, |y|) pairs. GenICam exceptions pass; the read puts the selector back first, the
+// write leaves it where it is.
 void ReadDefectivePixelsIndividually(const DefectivePixelFeatureSet& features, std::vector<int32_t>& x,
                                      std::vector<int32_t>& y, uint64_t n);
 void WriteDefectivePixelsIndividually(const DefectivePixelFeatureSet& features, const std::vector<int32_t>& x,

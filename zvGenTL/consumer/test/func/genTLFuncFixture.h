@@ -28,6 +28,8 @@ class TestGenTLFunc : public CGenTLFunc
 {
 public:
     using CGenTLFunc::CGenTLFunc;
+    // The worker threads call the operations below: they end first.
+    ~TestGenTLFunc() override { StopAllAcquisitionActivity(); }
 
     int Execute(CProcHead&) override { return 0; }
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CGenICamDeviceData>(); }
@@ -66,7 +68,7 @@ public:
 protected:
     void RegisterAdditionalRequestProperties(HOBJ, RequestInfoItems&) override {}
     void AbortWaitForPendingRequests() override {}
-    void CheckAcquisitionIdleTime() override {}
+    void CheckAcquisitionIdleTime(uint32_t&) override {}
     void PrepareRequestImageFormat(CProcHead&) override {}
     uint64_t GetStreamPayloadSize(uint32_t) override { return streamPayloadSize; }
     void SetLayoutAcquisitionActive(bool active) override { layoutActiveCalls.push_back(active); }

@@ -1,0 +1,176 @@
+#include "pelkanDriverFixture.h"
+
+#include "base/Exceptions.h"
+#include "driverframework/propertyTreeCalls.h"
+#include "gentlconsumer/CGenICamFunc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+using treecalls::hasFlag;
+using treecalls::readInt32;
+using treecalls::readInt64;
+using treecalls::writeInt32;
+using treecalls::writeInt64;
+
+constexpr uint32_t kLostImagesCount = 7;
+constexpr uint32_t kRetransmitCount = 10;
+
+HOBJ statistic(const CPelkan& driver, uint32_t index)
+{
+    return treecalls::entryOf(treecalls::firstEntryOf(driver.GetStatisticsList()), index);
+}
+
+TEST_F(PelkanDriverTest, GenICamLayoutOpensWithOneSettingAndTheStatistic)
+{
+    DevicePelkan& device = prepareDevice(CPelkan::kLayoutGenICam);
+    CPelkan& driver = open(device);
+    EXPECT_NE(dynamic_cast<CGenICamFunc*>(driver.GetDeviceFuncObj()), nullptr);
+    EXPECT_FALSE(driver.IsDeviceSpecificLayout());
+    EXPECT_EQ(device.GetDriver(), static_cast<PelkanDriverView*>(&driver));
+    EXPECT_TRUE(driver.IsWorkerRunning());
+
+    const HOBJ hRecovered = driver.GetMissingPacketsRecovered();
+    ASSERT_NE(hRecovered, INVALID_ID);
+    EXPECT_EQ(hRecovered & 0xFFFFu, CPelkan::kStatisticsMissingPacketsRecovered);
+    EXPECT_EQ(CComponentAccessor(hRecovered).getStringParam(pidName), "MissingPacketsRecovered");
+    EXPECT_EQ(readInt64(hRecovered), 0);
+    EXPECT_TRUE(hasFlag(hRecovered, cfReadAccess));
+    EXPECT_FALSE(hasFlag(hRecovered, cfWriteAccess));
+
+    try {
+        driver.CreateSetting("Second", "");
+        ADD_FAILURE() << "a second setting was created";
+    } catch (const Ezv& error) {
+        EXPECT_EQ(error.getErrorCode(), -2127);
+        EXPECT_EQ(error.getErrorString(),
+                  "The current interface layout does not support the creation of multiple settings");
+    }
+    EXPECT_EQ(CComponentAccessor(driver.GetSettingsList()).findComponent("Second", 0, 1), INVALID_ID);
+
+    closeDriver();
+    EXPECT_EQ(device.GetDriver(), nullptr);
+}
+
+TEST_F(PelkanDriverTest, UnsupportedLayoutThrowsAndLeavesTheDeviceDetached)
+{
+    DevicePelkan& device = prepareDevice(3);
+    try {
+        open(device);
+        ADD_FAILURE() << "a driver was built for layout 3";
+    } catch (const Ezv& error) {
+        EXPECT_EQ(error.getErrorCode(), -2124);
+        EXPECT_EQ(error.getErrorString(), "Unsupported interface layout");
+    }
+    EXPECT_EQ(m_pPelkan, nullptr);
+    EXPECT_EQ(device.GetDriver(), nullptr);
+    // Nothing of the failed driver keeps the device: a second driver opens it.
+    writeInt32(entryOf(device, DeviceBase::eiInterfaceLayout), CPelkan::kLayoutGenICam);
+    EXPECT_NO_THROW(open(device));
+}
+
+TEST_F(PelkanDriverTest, DeviceSpecificLayoutOnAnUnknownFamilyFallsBackToGenICam)
+{
+    DevicePelkan& device = prepareDevice(CPelkan::kLayoutDeviceSpecific, 0x10004);
+    CPelkan& driver = open(device);
+    EXPECT_NE(dynamic_cast<CGenICamFunc*>(driver.GetDeviceFuncObj()), nullptr);
+    EXPECT_TRUE(logged('I', "CPelkan: The 'DeviceSpecific' interface layout has been declared deprecated"));
+    EXPECT_TRUE(logged('E', "CPelkan: Unrecognized device type(65540) detected while device specific interface has "
+                            "been selected. Using GenICam interface"));
+}
+
+TEST_F(PelkanDriverTest, DeviceSpecificLayoutTakesTheFactorysFunctionObject)
+{
+    DevicePelkan& device = prepareDevice(CPelkan::kLayoutDeviceSpecific, 0x10002);
+    std::vector<uint32_t> families;
+    CPelkan::Setup setup;
+    setup.makeDeviceSpecificFunc = [&families](CDriver*, uint32_t family) {
+        families.push_back(family);
+        return std::unique_ptr<CGenTLFunc>();
+    };
+    open(device, setup);
+    EXPECT_EQ(families, std::vector<uint32_t>{0x10002});
+}
+
+TEST_F(PelkanDriverTest, RequestInformationShowsWhatTheDeviceDelivers)
+{
+    open(prepareDevice(CPelkan::kLayoutGenICam));
+    const struct
+    {
+        const char* name;
+        bool shown;
+    } rows[] = {{"FrameID", true},  {"ExposeStart_us", false}, {"ExposeTime_us", true},
+                {"Gain_dB", true},  {"VideoChannel", false},   {"MissingData_pc", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HOBJ hEntry = requestInfoSwitch(row.name);
+        ASSERT_NE(hEntry, INVALID_ID);
+        EXPECT_EQ(hasFlag(hEntry, cfInvisible), !row.shown);
+    }
+}
+
+TEST_F(PelkanDriverTest, RecoveredPacketsAddUpAndAResetOnlyResetsTheChannels)
+{
+    CPelkan& driver = open(prepareDevice(CPelkan::kLayoutGenICam));
+    ProcHeadGenTLConsumer& first = makeDriverHead();
+    first.m_packetsRecovered = 3;
+    first.m_retransmitsIssued = 2;
+    ProcHeadGenTLConsumer& second = makeDriverHead();
+    driver.UpdateDeviceSpecificStatistics(0, &first, 0);
+    driver.UpdateDeviceSpecificStatistics(0, &second, 0);
+    EXPECT_EQ(readInt64(driver.GetMissingPacketsRecovered()), 3);
+    EXPECT_EQ(readInt64(statistic(driver, kRetransmitCount)), 2);
+
+    writeInt32(statistic(driver, kLostImagesCount), 5);
+    driver.UpdateDeviceSpecificStatistics(0, nullptr, 1);
+    EXPECT_EQ(readInt64(driver.GetMissingPacketsRecovered()), 3);
+    EXPECT_EQ(readInt64(statistic(driver, kRetransmitCount)), 2);
+    EXPECT_EQ(readInt32(statistic(driver, kLostImagesCount)), 5);
+}
+
+TEST_F(PelkanDriverTest, RecoveredPacketsStopAtTheLargestCount)
+{
+    CPelkan& driver = open(prepareDevice(CPelkan::kLayoutGenICam));
+    writeInt64(driver.GetMissingPacketsRecovered(), INT64_MAX - 1);
+    ProcHeadGenTLConsumer& head = makeDriverHead();
+    head.m_packetsRecovered = 5;
+    driver.UpdateDeviceSpecificStatistics(0, &head, 0);
+    EXPECT_EQ(readInt64(driver.GetMissingPacketsRecovered()), INT64_MAX);
+}
+
+TEST_F(PelkanDriverTest, GenICamLayoutRecommendsNoIOSubSystem)
+{
+    CPelkan& driver = open(prepareDevice(CPelkan::kLayoutGenICam));
+    std::vector<std::string> paths{"Setting", "Info"};
+    driver.AddRecommendedLists(paths);
+    EXPECT_EQ(paths, (std::vector<std::string>{"Setting", "Info"}));
+}
+
+struct AutoLoadCase
+{
+    uint32_t family;
+    const char* version;
+    bool allowed;
+};
+
+class SettingsAutoLoadTest : public ::testing::TestWithParam<AutoLoadCase>
+{
+};
+
+TEST_P(SettingsAutoLoadTest, LegacyFirmwareOfTheOldFamilyLoadsNothing)
+{
+    EXPECT_EQ(IsSettingsAutoLoadAllowed(GetParam().family, GetParam().version), GetParam().allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsAutoLoadTest,
+                         ::testing::Values(AutoLoadCase{0x20000, "0.9.1", false}, AutoLoadCase{0x20000, "10.0.1", true},
+                                           AutoLoadCase{0x20000, "0", true}, AutoLoadCase{0x20000, "", true},
+                                           AutoLoadCase{0x1000B, "0.9.1", true}));
+
+} // namespace
+} // namespace zv::test

@@ -1,0 +1,545 @@
+// The post-processing of delivered buffers: results in their order, request information, geometry the producer
+// could not tell, the end of counted acquisitions, buffers without a usable request, deferred stream closes, and
+// the thread itself on one and on two streams, also while the object is deleted.
+#include "workerThreadsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+using treecalls::readDouble;
+using treecalls::readInt64;
+
+constexpr int32_t kResultUnprocessable = static_cast<int32_t>(0x80000000u);
+constexpr uint32_t kInfoFrameNr = 0;
+constexpr uint32_t kInfoTimeStamp = 1;
+constexpr uint32_t kInfoFrameID = 3;
+constexpr uint32_t kInfoMissingData = 8;
+
+// ---- Results ----
+
+struct ResultCase
+{
+    const char* name;
+    std::function<void(BufferInfoFullRecord&)> flags;
+    uint64_t payloadType;
+    int32_t result;
+    // The request went on to the chain (else back to the driver core).
+    bool chain;
+    // countAsError of the return to the driver core.
+    uint64_t countAsError;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class BufferResult : public WorkerThreadsTest, public ::testing::WithParamInterface<ResultCase>
+{
+};
+
+TEST_P(BufferResult, TakesTheFirstFlagThatAppliesAndGoesOnOrBack)
+{
+    const ResultCase& c = GetParam();
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    auto pMsg = message(&head);
+    pMsg->info.payloadType = c.payloadType;
+    c.flags(pMsg->info);
+    worker().ProcessBufferMessage(*pMsg, state);
+
+    EXPECT_EQ(head.GetResult(), c.result);
+    EXPECT_EQ(m_stage.count(), c.chain ? 1u : 0u);
+    EXPECT_EQ(worker().postProcessed.load(), c.chain ? 1 : 0);
+    EXPECT_EQ(worker().autoControls.load(), c.chain ? 1 : 0);
+    EXPECT_EQ(worker().videoChannels.load(), c.chain ? 1 : 0);
+    const std::vector<Posted> returned = posted();
+    if (c.chain) {
+        EXPECT_TRUE(returned.empty());
+        EXPECT_EQ(bufferSizeFilled(head), 64);
+    } else {
+        ASSERT_EQ(returned.size(), 1u);
+        EXPECT_EQ(returned[0].result, c.result);
+        EXPECT_EQ(returned[0].countAsError, c.countAsError);
+        EXPECT_EQ(bufferSizeFilled(head), 0);
+        EXPECT_EQ(payloadType(head), 0);
+    }
+    EXPECT_EQ(state.frameCounter, 1);
+}
+
+void allFlags(BufferInfoFullRecord& i)
+{
+    i.frameCorrupt = i.unprocessable = i.timedOut = i.noNewData = i.isIncomplete = 1;
+    i.packetsMissing = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkerThreadsTest, BufferResult,
+    ::testing::Values(
+        ResultCase{"Ok", [](BufferInfoFullRecord&) {}, 2, 0, true, 0},
+        ResultCase{"CorruptBeforeAll", allFlags, 2, 7, false, 1},
+        ResultCase{"UnprocessableBeforeTimeout",
+                   [](BufferInfoFullRecord& i) {
+                       allFlags(i);
+                       i.frameCorrupt = 0;
+                   },
+                   2, kResultUnprocessable, false, 1},
+        ResultCase{"TimeoutBeforeAborted",
+                   [](BufferInfoFullRecord& i) {
+                       allFlags(i);
+                       i.frameCorrupt = i.unprocessable = 0;
+                   },
+                   2, 1, false, 1},
+        ResultCase{"NoNewDataAbortsWithoutCountingAnError",
+                   [](BufferInfoFullRecord& i) {
+                       allFlags(i);
+                       i.frameCorrupt = i.unprocessable = i.timedOut = 0;
+                   },
+                   2, 3, false, 0},
+        ResultCase{"IncompleteGoesOn", [](BufferInfoFullRecord& i) { i.isIncomplete = 1; }, 2, 4, true, 0},
+        ResultCase{"MissingPacketsAreIncomplete", [](BufferInfoFullRecord& i) { i.packetsMissing = 3; }, 2, 4, true,
+                   0},
+        ResultCase{"GenDCWithoutPartsIsInconsistent", [](BufferInfoFullRecord&) {}, 11, 6, true, 0},
+        ResultCase{"IncompleteBeforeInconsistent", [](BufferInfoFullRecord& i) { i.isIncomplete = 1; }, 11, 4, true,
+                   0}),
+    [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorkerThreadsTest, GenDCWithoutPartsIsFineWhileTheParserIsOff)
+{
+    openWorker("full", 1);
+    channel(0).SetGenDCParserEnabled(false);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    auto pMsg = message(&head);
+    pMsg->info.payloadType = 11;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(head.GetResult(), 0);
+    EXPECT_EQ(payloadType(head), 11);
+}
+
+struct PayloadCase
+{
+    uint64_t delivered;
+    int32_t request;
+};
+
+class RequestPayloadType : public WorkerThreadsTest, public ::testing::WithParamInterface<PayloadCase>
+{
+};
+
+TEST_P(RequestPayloadType, FollowsTheTable)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    auto pMsg = message(&head);
+    pMsg->info.payloadType = GetParam().delivered;
+    worker().ProcessBufferMessage(*pMsg, state);
+    ASSERT_EQ(m_stage.count(), 1u);
+    EXPECT_EQ(payloadType(head), GetParam().request);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, RequestPayloadType,
+                         ::testing::Values(PayloadCase{2, 0}, PayloadCase{3, 0}, PayloadCase{4, 8}, PayloadCase{7, 7},
+                                           PayloadCase{9, 0}, PayloadCase{12, 0}),
+                         [](const ::testing::TestParamInfo<PayloadCase>& info) {
+                             return "Payload" + std::to_string(info.param.delivered);
+                         });
+
+TEST_F(WorkerThreadsTest, DeliveredChunkPayloadSizeIsTheFilledSizeWhenGiven)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    auto pMsg = message(&head);
+    pMsg->info.payloadType = 2;
+    pMsg->info.deliveredChunkPayloadSize = 48;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(bufferSizeFilled(head), 48);
+}
+
+// ---- Request information ----
+
+TEST_F(WorkerThreadsTest, TimeStampInNanosecondsOrTicksAndTheCountersOfTheHead)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    auto pMsg = message(&head);
+    pMsg->info.payloadType = 2;
+    pMsg->info.frameID = 77;
+    pMsg->info.timestamp = 5000999;
+    pMsg->info.timestampIsNs = 1;
+    pMsg->info.packetsRecovered = 3;
+    pMsg->info.retransmitsIssued = 2;
+    pMsg->info.dataSize = 60;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(readInt64(info(head, kInfoTimeStamp)), 5000);
+    EXPECT_EQ(readInt64(info(head, kInfoFrameID)), 77);
+    EXPECT_EQ(readInt64(info(head, kInfoFrameNr)), 0);
+    EXPECT_EQ(head.m_packetsRecovered, 3u);
+    EXPECT_EQ(head.m_retransmitsIssued, 2u);
+    EXPECT_EQ(head.m_deliveredDataSize, 60u);
+
+    worker().m_timestampTicksPerMicrosecond = 125.0;
+    pMsg->info.timestampIsNs = 0;
+    pMsg->info.timestamp = 1999;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(readInt64(info(head, kInfoTimeStamp)), 15);
+    EXPECT_EQ(readInt64(info(head, kInfoFrameNr)), 1);
+
+    // A device clock that would overflow 64 bits in microseconds stays at the largest value.
+    worker().m_timestampTicksPerMicrosecond = 0.001;
+    pMsg->info.timestamp = std::numeric_limits<uint64_t>::max();
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(readInt64(info(head, kInfoTimeStamp)), std::numeric_limits<int64_t>::max());
+}
+
+struct MissingCase
+{
+    const char* name;
+    uint64_t packetsMissing;
+    uint8_t isIncomplete;
+    uint64_t imageSize;
+    double percent;
+};
+
+class MissingData : public WorkerThreadsTest, public ::testing::WithParamInterface<MissingCase>
+{
+};
+
+TEST_P(MissingData, IsTheMissingShareOfTheImageAtMostAll)
+{
+    const MissingCase& c = GetParam();
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    head.GetCaptureLayout().SetImageSize(c.imageSize);
+    auto pMsg = message(&head);
+    pMsg->info.payloadType = 2;
+    pMsg->info.packetsMissing = c.packetsMissing;
+    pMsg->info.isIncomplete = c.isIncomplete;
+    pMsg->info.packetPayloadSize = 16;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_DOUBLE_EQ(readDouble(info(head, kInfoMissingData)), c.percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, MissingData,
+                         ::testing::Values(MissingCase{"Half", 2, 0, 64, 50.0}, MissingCase{"Capped", 1000, 0, 64, 100.0},
+                                           MissingCase{"IncompleteWithoutPackets", 0, 1, 64, 0.0},
+                                           MissingCase{"EmptyLayout", 5, 1, 0, 0.0}),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorkerThreadsTest, GeometryTheProducerCouldNotTellIsTheDevicesCurrent)
+{
+    openWorker("full", 1);
+    client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kWidthAddress, littleEndian(32));
+    client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kHeightAddress, littleEndian(2));
+    client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kPixelFormatAddress, littleEndian(kMono10));
+    worker().GetGenICamAdapter()->InvalidateNodes();
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    auto pMsg = message(&head);
+    pMsg->info.payloadType = 2;
+    pMsg->info.width = pMsg->info.height = pMsg->info.pixelFormat = std::numeric_limits<uint64_t>::max();
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(pMsg->info.width, 32u);
+    EXPECT_EQ(pMsg->info.height, 2u);
+    EXPECT_EQ(pMsg->info.pixelFormat, kMono10);
+
+    pMsg->info.width = 8;
+    pMsg->info.height = 0;
+    pMsg->info.pixelFormat = kMono8;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(pMsg->info.width, 8u);
+    EXPECT_EQ(pMsg->info.height, 0u);
+    EXPECT_EQ(pMsg->info.pixelFormat, kMono8);
+}
+
+// ---- The end of counted acquisitions ----
+
+struct FrameEndCase
+{
+    const char* name;
+    const char* flavour;
+    uint64_t framesToAcquire;
+    bool started;
+    size_t buffers;
+    // DSStopAcquisition calls after the buffers.
+    size_t stops;
+    std::vector<bool> layoutCalls;
+};
+
+void PrintTo(const FrameEndCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class FrameEnd : public WorkerThreadsTest, public ::testing::WithParamInterface<FrameEndCase>
+{
+};
+
+TEST_P(FrameEnd, StopsAfterTheLastFrameOnlyWhereTheConsumerMust)
+{
+    const FrameEndCase& c = GetParam();
+    openWorker(c.flavour, 1);
+    worker().layoutActive = true;
+    worker().m_framesToRiruvur = c.framesToAcquire;
+    worker().m_boAcquisitionStarted = c.started;
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    client().setCallLogging(true);
+    const size_t stopsBefore = client().callCount("DSStopAcquisition");
+    for (size_t i = 0; i < c.buffers; ++i) {
+        ProcHeadGenTLConsumer& head = request();
+        auto pMsg = message(&head);
+        pMsg->info.payloadType = 2;
+        worker().ProcessBufferMessage(*pMsg, state);
+    }
+    EXPECT_EQ(client().callCount("DSStopAcquisition") - stopsBefore, c.stops);
+    EXPECT_EQ(worker().layoutActiveCalls, c.layoutCalls);
+    EXPECT_EQ(m_stage.count(), c.buffers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkerThreadsTest, FrameEnd,
+    ::testing::Values(FrameEndCase{"SingleFrameOtherProducer", "full", 1, false, 1, 1, {false}},
+                      FrameEndCase{"SingleFrameOwnProducer", "own", 1, false, 1, 0, {false}},
+                      FrameEndCase{"ThreeFramesStopAfterTheThird", "full", 3, true, 3, 1, {false}},
+                      FrameEndCase{"ThreeFramesTwoDelivered", "full", 3, true, 2, 0, {}},
+                      FrameEndCase{"ThreeFramesNotRunningAnyMore", "full", 3, false, 3, 0, {}},
+                      FrameEndCase{"ContinuousNeverStops", "full", std::numeric_limits<uint64_t>::max(), true, 3, 0,
+                                   {}}),
+    [](const ::testing::TestParamInfo<FrameEndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorkerThreadsTest, SingleFrameLeavesAnInactiveLayoutAlone)
+{
+    openWorker("full", 1);
+    worker().m_framesToRiruvur = 1;
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    worker().ProcessBufferMessage(*message(&head), state);
+    EXPECT_TRUE(worker().layoutActiveCalls.empty());
+}
+
+// ---- Buffers without a usable request ----
+
+struct BrokenRequestCase
+{
+    const char* name;
+    // Breaks the head; false: the message names no head at all.
+    std::function<void(ProcHeadGenTLConsumer&)> breakHead;
+    bool withHead;
+    size_t bytes;
+    const char* line;
+};
+
+void PrintTo(const BrokenRequestCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class BrokenRequest : public WorkerThreadsTest, public ::testing::WithParamInterface<BrokenRequestCase>
+{
+};
+
+TEST_P(BrokenRequest, IsReportedWithTheRequestsAndDropped)
+{
+    const BrokenRequestCase& c = GetParam();
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request(c.bytes);
+    c.breakHead(head);
+    auto pMsg = message(c.withHead ? &head : nullptr);
+    pMsg->info.payloadType = 2;
+    m_log.clear();
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_TRUE(logged('E', c.line)) << c.line;
+    EXPECT_TRUE(logged('I', "DumpToLogFile"));
+    // Nothing of the buffer is used: no chain, no result, no frame counted.
+    EXPECT_EQ(m_stage.count(), 0u);
+    EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(state.frameCounter, 0);
+    EXPECT_EQ(head.GetResult(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkerThreadsTest, BrokenRequest,
+    ::testing::Values(BrokenRequestCase{"NullHead", [](ProcHeadGenTLConsumer&) {}, false, 64,
+                                        "ThreadPostProcessBuffer: Driver BUG!!! Invalid procHead detected!."},
+                      BrokenRequestCase{"NoLayout", [](ProcHeadGenTLConsumer& h) { h.SetCurrentLayout(nullptr); },
+                                        true, 0, "Driver BUG!!! Invalid image layout pointer detected at procHead"},
+                      BrokenRequestCase{"NoBuffer",
+                                        [](ProcHeadGenTLConsumer& h) { h.SetCurrentLayout(&h.GetCaptureLayout()); },
+                                        true, 0, "Driver BUG!!! Invalid data pointer detected at image layout pointer"}),
+    [](const ::testing::TestParamInfo<BrokenRequestCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WorkerThreadsTest, BufferOfAClosedStreamIsDroppedAtOnce)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    auto pMsg = message(&head);
+    pMsg->result = GC_ERR_INVALID_HANDLE;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(worker().m_framesRiruvurd, 0u);
+    EXPECT_EQ(worker().idleChecks.load(), 0);
+    EXPECT_EQ(m_stage.count(), 0u);
+    EXPECT_TRUE(posted().empty());
+}
+
+// ---- Deferred close ----
+
+TEST_F(WorkerThreadsTest, AClosingChannelRevokesReturningBuffersAndIsDestroyedAtTheLast)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& first = request();
+    ProcHeadGenTLConsumer& second = request();
+    deliver(0, first);
+    ASSERT_EQ(channel(0).AnnounceBuffer(second), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(0).QueueBuffer(second.m_hBuf, 0), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(0).GetBuffersInUse(), 1);
+    channel(0).SetClosePending(true);
+    client().setCallLogging(true);
+
+    worker().ProcessBufferMessage(*message(&first), state);
+    EXPECT_EQ(client().callCount("DSRevokeBuffer"), 1u);
+    EXPECT_EQ(first.m_hBuf, nullptr);
+    EXPECT_NE(channel(0).GetStreamHandle(), nullptr);
+
+    ASSERT_TRUE(client().deliverBuffer(streamID(0)));
+    BUFFER_HANDLE hBuf = nullptr;
+    ASSERT_EQ(channel(0).WaitForBuffer(1000, hBuf), GC_ERR_SUCCESS);
+    worker().ProcessBufferMessage(*message(&second), state);
+    EXPECT_EQ(second.m_hBuf, nullptr);
+    EXPECT_EQ(channel(0).GetStreamHandle(), nullptr);
+    EXPECT_EQ(m_stage.count(), 2u);
+}
+
+// ---- The loop ----
+
+TEST_F(WorkerThreadsTest, EmptyWaitsAddUpAsIdleTimeAndABufferResetsIt)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ASSERT_TRUE(state.isSingleStream);
+    worker().PostProcessingStep(state);
+    worker().PostProcessingStep(state);
+    EXPECT_EQ(worker().lastIdleTime_ms.load(), 40u);
+    ProcHeadGenTLConsumer& head = request();
+    worker().ProcessBufferMessage(*message(&head), state);
+    EXPECT_EQ(worker().lastIdleTime_ms.load(), 0u);
+}
+
+TEST_F(WorkerThreadsTest, DrainedStreamsReleaseAWaitingStop)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    ASSERT_EQ(channel(0).AnnounceBuffer(head), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(0).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+    worker().m_boSignalBuffersDrained = true;
+    worker().PostProcessingStep(state);
+    // A buffer is still in use: nothing is signalled yet.
+    EXPECT_TRUE(worker().m_boSignalBuffersDrained.load());
+    ASSERT_TRUE(client().deliverBuffer(streamID(0)));
+    worker().PostProcessingStep(state);
+    worker().PostProcessingStep(state);
+    EXPECT_FALSE(worker().m_boSignalBuffersDrained.load());
+    EXPECT_EQ(worker().m_buffersDrainedEvent.waitFor(0), kWaitSignalled);
+}
+
+class PostProcessingThread : public WorkerThreadsTest, public ::testing::WithParamInterface<uint32_t>
+{
+};
+
+// Requests queued at the producer come back through the running thread: with one stream it waits on the stream,
+// with two the capture threads post to the queue.
+TEST_P(PostProcessingThread, CompletesDeliveredBuffers)
+{
+    const uint32_t streams = GetParam();
+    buildWorker("full", streams);
+    client().setCallLogging(true);
+    worker().StartPostProcessingThread();
+    // A buffer delivered before its stream's new-buffer event exists would never be told.
+    ASSERT_TRUE(eventually([&] { return client().callCount("GCRegisterEvent") >= streams; }));
+    ASSERT_TRUE(worker().m_postProcessingThread.isRunning());
+    std::vector<ProcHeadGenTLConsumer*> heads;
+    for (uint32_t s = 0; s < streams; ++s) {
+        for (int i = 0; i < 3; ++i) {
+            ProcHeadGenTLConsumer& head = request();
+            ASSERT_EQ(channel(s).AnnounceBuffer(head), GC_ERR_SUCCESS);
+            ASSERT_EQ(channel(s).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+            heads.push_back(&head);
+        }
+    }
+    for (uint32_t s = 0; s < streams; ++s)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(client().deliverBuffer(streamID(s)));
+    ASSERT_TRUE(eventually([&] { return m_stage.count() == heads.size(); })) << m_stage.count();
+    worker().StopAllAcquisitionActivity();
+    EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
+    std::vector<CProcHead*> seen = m_stage.heads();
+    for (ProcHeadGenTLConsumer* pHead : heads)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), pHead), seen.end());
+    EXPECT_EQ(worker().postProcessed.load(), static_cast<int>(heads.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, PostProcessingThread, ::testing::Values(1u, 2u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return std::to_string(info.param) + "Streams";
+                         });
+
+// The device goes away while buffers keep arriving, in the driver core's order: the shut-down of the function
+// objects, then the requests, then the driver with its chain. Every thread is joined before anything it uses goes.
+TEST_F(WorkerThreadsTest, ShutDownAndDeletionWhileBuffersArriveJoinEveryThread)
+{
+    buildWorker("full", 2);
+    client().setCallLogging(true);
+    worker().StartPostProcessingThread();
+    ASSERT_TRUE(eventually([&] { return client().callCount("GCRegisterEvent") >= 2; }));
+    for (uint32_t s = 0; s < 2; ++s) {
+        for (int i = 0; i < 8; ++i) {
+            ProcHeadGenTLConsumer& head = request();
+            ASSERT_EQ(channel(s).AnnounceBuffer(head), GC_ERR_SUCCESS);
+            ASSERT_EQ(channel(s).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+        }
+    }
+    client().setCallLogging(false);
+    std::atomic<bool> stop{false};
+    std::atomic<int> delivered{0};
+    std::thread deliverer([&] {
+        while (!stop.load()) {
+            for (uint32_t s = 0; s < 2; ++s)
+                if (client().deliverBuffer(streamID(s)))
+                    ++delivered;
+            std::this_thread::yield();
+        }
+    });
+    EXPECT_TRUE(eventually([&] { return m_stage.count() >= 2; }));
+    m_pStreamDriver->ReleaseFuncObjBuffers();
+    EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
+    m_heads.clear();
+    m_pStreamDriver.reset();
+    m_pStreamFunc = nullptr;
+    m_pWorker = nullptr;
+    stop = true;
+    deliverer.join();
+    EXPECT_GE(delivered.load(), 2);
+}
+
+} // namespace
+} // namespace zv::test
