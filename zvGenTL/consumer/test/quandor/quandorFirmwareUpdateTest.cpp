@@ -2,8 +2,10 @@
 // producer's GigE-family file device; "UpdateDeviceFirmware@i" moves the image, the reset takes the device off
 // the list and a device-list update of the application's brings it back. The program runs in a network namespace
 // of its own and the own producer's GigE Vision interfaces are ignored.
+#include "driverframework/FirmwareUpdateInfo.h"
 #include "firmwareArchiveFixture.h"
 #include "gentlcommon/GenTLExtensions.h"
+#include "privateNetwork.h"
 #include "quandorTestEnvironment.h"
 #include "scriptedProducerClient/CScriptedProducerClient.h"
 
@@ -11,9 +13,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +80,35 @@ std::string cameraDescription()
            CScriptedProducerClient::fileDeviceXml() + "<Port Name=\"Device\"/>\n</RegisterDescription>\n";
 }
 
+// What the update reported to the application, and whether it has seen the device go.
+struct Progress
+{
+    std::mutex mutex;
+    std::vector<std::pair<uint32_t, uint32_t>> reports;
+    std::atomic<bool> isAwaitingDevice{false};
+};
+
+int recordProgress(void* pUserData, const zv::FirmwareUpdateInfo* pInfo, uint32_t infoSize)
+{
+    auto* pProgress = static_cast<Progress*>(pUserData);
+    if (pInfo == nullptr || infoSize != sizeof(zv::FirmwareUpdateInfo))
+        return 1;
+    const std::scoped_lock lock(pProgress->mutex);
+    pProgress->reports.emplace_back(pInfo->firstValue, pInfo->secondValue);
+    // 90 follows the first look at the state after the device went.
+    if (pInfo->firstValue == 90 && pInfo->secondValue == 90)
+        pProgress->isAwaitingDevice = true;
+    return 0;
+}
+
+int writePointer(HOBJ hProp, void* pValue)
+{
+    ZvValSlot slot{};
+    slot.ptrVal = pValue;
+    ZvValBufferView view{3, 1, &slot};
+    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess);
+}
+
 std::string firmwareImage()
 {
     std::string image(2 * SCRIPTED_FILE_ACCESS_BUFFER_SIZE + 300, '\0');
@@ -113,24 +146,26 @@ class QuandorFirmwareUpdateTest : public QuandorTest
 protected:
     void SetUp() override
     {
+        if (!zvtest::isInPrivateNetwork())
+            GTEST_SKIP() << "no network namespace of its own";
         QuandorTest::SetUp();
 #ifndef ZV_TREVANT_PLUGIN_FILE
         GTEST_SKIP() << "the driver plug-in libtrevant.so is not part of this build yet";
 #else
         const std::string root = sandbox();
-        std::filesystem::create_symlink(ZV_TREVANT_PLUGIN_FILE, pluginFolder() + "/libtrevant.so");
+        installPlugin("trevant");
         // The own producer's GigE Vision interfaces are left alone.
         std::ofstream(root + "/data/logs/ignoredInterfaces.txt") << "GEV=I\n";
         const std::string producerFolder = root + "/producer";
         std::filesystem::create_directories(producerFolder);
         const std::string producerPath = producerFolder + "/scriptedFirmware.cti";
-        CScriptedProducerClient::copyProducer(ZV_SCRIPTED_PRODUCER_DIR "/scriptedProducer_full.cti", producerPath);
+        CScriptedProducerClient::copyProducer(ZV_SCRIPTED_PRODUCER_DIR "/scriptedProducer_own.cti", producerPath);
         m_pClient = std::make_unique<CScriptedProducerClient>(producerPath);
         scriptDevice();
         m_producerPath.emplace("GENICAM_GENTL64_PATH", producerFolder.c_str());
         m_rootVariable.emplace("GENICAM_ROOT", root.c_str());
         m_archive = root + "/work/fw.zvu";
-        writeArchive(m_archive, {{"packageDescription.xml",
+        zv::test::writeArchive(m_archive, {{"packageDescription.xml",
                                   zv::test::packageDescription({{"camera.fw", "1.0.1.0", {{"KRV*", "0.0", "99.0"}}}})},
                                  {"camera.fw", firmwareImage()}});
 #endif
@@ -162,7 +197,8 @@ protected:
         client.setDescription(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, "camera.xml", cameraDescription());
         client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, 0x0,
                             littleEndian32(64) + littleEndian32(48) + littleEndian32(0x01080001));
-        client.setFileDevice(kDeviceID, 1);
+        // Away after its reset until the test brings it back.
+        client.setFileDevice(kDeviceID, UINT32_MAX);
         client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, SCRIPTED_FILE_USER_SET_STORE,
                             littleEndian32(0) + littleEndian32(11) + littleEndian32(22));
     }
@@ -181,10 +217,9 @@ protected:
 
 TEST_F(QuandorFirmwareUpdateTest, UpdatesAGigEFamilyDeviceAndKeepsItsUserSets)
 {
-    int32_t hDevList = -1;
-    ASSERT_EQ(DMR_Init(&hDevList), 0) << lastErrorText();
+    init();
     int32_t hDev = -1;
-    ASSERT_EQ(DMR_GetDevice(&hDev, DMR_SEARCH_BY_SERIAL, kSerial, 0, '*'), 0) << lastErrorText();
+    ASSERT_EQ(DMR_GetDevice(&hDev, DMR_SEARCH_BY_SERIAL, kSerial, 0, '*'), 0) << lastErrorText() << newLog();
     // The "GenICam" layout, whose update entry runs the family's flow.
     const HOBJ hLayout = findBelow(static_cast<HOBJ>(hDev), "InterfaceLayout");
     ASSERT_NE(hLayout, INVALID_ID);
@@ -200,12 +235,23 @@ TEST_F(QuandorFirmwareUpdateTest, UpdatesAGigEFamilyDeviceAndKeepsItsUserSets)
     ASSERT_NE(hStatus, INVALID_ID);
     ASSERT_NE(hUpdate, INVALID_ID);
     ASSERT_EQ(writeText(hFileName, m_archive), 0);
+    Progress progress;
+    const HOBJ hListener = findBelow(static_cast<HOBJ>(hFirmware), "ProgressListenerAddress");
+    const HOBJ hUserData = findBelow(static_cast<HOBJ>(hFirmware), "ProgressListenerUserDataAddress");
+    ASSERT_EQ(writePointer(hListener, reinterpret_cast<void*>(&recordProgress)), 0);
+    ASSERT_EQ(writePointer(hUserData, &progress), 0);
 
-    // The application keeps its device list current while the update runs, as the viewer's list thread does.
+    // The application keeps its device list current while the update runs, as the viewer's list thread does. The
+    // device stays away until the update has seen it gone, then it comes back.
     std::atomic<bool> isUpdating{true};
     std::thread listUpdater([&] {
+        bool isRestored = false;
         while (isUpdating.load()) {
             DMR_UpdateDeviceList(0, 0);
+            if (!isRestored && progress.isAwaitingDevice.load()) {
+                m_pClient->restoreDevice(kDeviceID);
+                isRestored = true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
@@ -217,6 +263,12 @@ TEST_F(QuandorFirmwareUpdateTest, UpdatesAGigEFamilyDeviceAndKeepsItsUserSets)
     EXPECT_EQ(callResult, 0);
     EXPECT_EQ(result, 0) << stringValue(hStatus);
     EXPECT_EQ(stringValue(hStatus), "Firmware update finished successfully.");
+    {
+        const std::scoped_lock lock(progress.mutex);
+        // The archive opening, the save, the upload of one block, the reset, the device gone, the load.
+        EXPECT_EQ(progress.reports, (std::vector<std::pair<uint32_t, uint32_t>>{
+                                        {5, 5}, {10, 10}, {25, 25}, {25, 30}, {90, 86}, {90, 90}, {95, 95}}));
+    }
     EXPECT_EQ(m_pClient->deviceFile(kDeviceID, "DeviceFirmware"), firmwareImage());
     EXPECT_EQ(m_pClient->deviceFile(kDeviceID, "DeviceFirmware", true), firmwareImage());
     EXPECT_EQ(storedUserSets(), littleEndian32(0) + littleEndian32(11) + littleEndian32(22));

@@ -633,6 +633,8 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         return getDeviceFile(request);
     case SCRIPTED_CMD_GET_REGISTERS:
         return getRegisters(request);
+    case SCRIPTED_CMD_RESTORE_DEVICE:
+        return restoreDevice(request);
     default:
         return GC_ERR_INVALID_PARAMETER;
     }

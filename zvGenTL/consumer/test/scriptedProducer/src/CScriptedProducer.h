@@ -203,6 +203,7 @@ private:
     GC_ERROR copyLog(const std::vector<std::string>& log, const SCRIPTED_REQUEST& request) const;
     GC_ERROR getDeviceFile(const SCRIPTED_REQUEST& request);
     GC_ERROR getRegisters(const SCRIPTED_REQUEST& request);
+    GC_ERROR restoreDevice(const SCRIPTED_REQUEST& request);
     void runFileOperation(Module& port);
     void resetFileDevice(Module& port);
 

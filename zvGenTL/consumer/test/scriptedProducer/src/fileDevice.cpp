@@ -211,4 +211,18 @@ GC_ERROR CScriptedProducer::getRegisters(const SCRIPTED_REQUEST& request)
     return replyInfo(reply, nullptr, request.pOut, request.piOutSize);
 }
 
+GC_ERROR CScriptedProducer::restoreDevice(const SCRIPTED_REQUEST& request)
+{
+    const std::string id = request.pID != nullptr ? request.pID : "";
+    for (auto& pInterface : system.children) {
+        for (auto& away : pInterface->away) {
+            if (away.first->id == id) {
+                away.second = 0;
+                return GC_ERR_SUCCESS;
+            }
+        }
+    }
+    return GC_ERR_INVALID_ID;
+}
+
 } // namespace scripted

@@ -256,6 +256,13 @@ void CScriptedProducerClient::setFileDevice(const std::string& deviceID, uint32_
     send(scriptedRequest, "setFileDevice");
 }
 
+void CScriptedProducerClient::restoreDevice(const std::string& deviceID)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_RESTORE_DEVICE);
+    scriptedRequest.pID = deviceID.c_str();
+    send(scriptedRequest, "restoreDevice");
+}
+
 std::string CScriptedProducerClient::bytesOf(SCRIPTED_REQUEST& scriptedRequest, const char* what) const
 {
     size_t size = 0;

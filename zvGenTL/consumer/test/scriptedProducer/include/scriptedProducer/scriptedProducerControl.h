@@ -73,7 +73,10 @@ enum SCRIPTED_COMMAND_LIST
     SCRIPTED_CMD_GET_DEVICE_FILE = 18,
     /* iModule, pID: the port; iAddress, iDataSize: the range to read; pOut/piOutSize: its bytes, by GenTL buffer
      * rules. GC_ERR_INVALID_ADDRESS when the range is not stored whole. */
-    SCRIPTED_CMD_GET_REGISTERS = 19
+    SCRIPTED_CMD_GET_REGISTERS = 19,
+    /* pID: a file device missing from its interface's list after a reset; it is back at the next IFUpdateDeviceList
+     * of that interface, however many updates it still had to miss. GC_ERR_INVALID_ID when it is not away. */
+    SCRIPTED_CMD_RESTORE_DEVICE = 20
 };
 
 /* The registers of a file device (SCRIPTED_CMD_SET_FILE_DEVICE), little-endian 32-bit values in the remote

@@ -94,6 +94,8 @@ public:
     // Makes the device's remote device a file device (file access, user sets, a reset that takes the device off the
     // list for updatesAway device-list updates of its interface).
     void setFileDevice(const std::string& deviceID, uint32_t updatesAway = 1);
+    // A file device missing after its reset is back at the next device-list update of its interface.
+    void restoreDevice(const std::string& deviceID);
     // A file of a file device; flashed: what its last "ZvFlashWrite" flashed. Throws when there is none.
     std::string deviceFile(const std::string& deviceID, const std::string& file, bool flashed = false) const;
     // Bytes of a port's registers, as the producer holds them now.
