@@ -139,6 +139,7 @@ TEST_F(CGenICamFirmwareUpdateTest, GivesUpOnAFlashThatNeverFinishes)
     const std::vector<uint8_t> image = pattern(512);
     EXPECT_EQ(m_pUpdate->UploadFirmwareFile(image.data(), image.size(), 4096, m_timer), kExecutionFailed);
     EXPECT_EQ(m_sleeps, std::vector<uint32_t>(31, 5000));
+    EXPECT_EQ(m_pPort->flashPolls(), 31);
     EXPECT_EQ(status(), kFlashFailed);
     EXPECT_EQ(errorsContaining(std::string("UploadFirmwareFile: ") + kFlashFailed + ".").size(), 1u);
 }

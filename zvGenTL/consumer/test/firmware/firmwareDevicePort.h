@@ -101,6 +101,13 @@ public:
         return builder.xml();
     }
 
+    void Read(void* pBuffer, int64_t address, int64_t length) override
+    {
+        if (address == kExecuteAddress)
+            ++m_executeReads;
+        CMemoryPort::Read(pBuffer, address, length);
+    }
+
     void Write(const void* pBuffer, int64_t address, int64_t length) override
     {
         CMemoryPort::Write(pBuffer, address, length);
@@ -136,6 +143,8 @@ public:
     int resetCount() const { return m_resetCount; }
     // What the last "ZvFlashWrite" found in its file.
     const std::vector<uint8_t>& flashed() const { return m_flashed; }
+    // Reads of the operation's done state since the last "ZvFlashWrite" started.
+    int64_t flashPolls() const { return m_executeReads - m_flashPollBase; }
     int flashCount() const
     {
         return static_cast<int>(m_counts.count("ZvFlashWrite") ? m_counts.at("ZvFlashWrite") : 0);
@@ -201,6 +210,7 @@ private:
             }
         } else if (name == "ZvFlashWrite") {
             m_flashed = m_files[file];
+            m_flashPollBase = m_executeReads;
         } else {
             isSuccess = false;
         }
@@ -224,6 +234,8 @@ private:
     bool m_flashNeverDone = false;
     bool m_resetNeverDone = false;
     int m_resetCount = 0;
+    int64_t m_executeReads = 0;
+    int64_t m_flashPollBase = 0;
     std::function<void()> m_onReset;
 };
 

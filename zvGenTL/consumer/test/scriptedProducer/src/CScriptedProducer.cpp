@@ -190,6 +190,8 @@ void CScriptedProducer::closeAll()
             self(self, *pStream);
         for (auto& pChild : module.children)
             self(self, *pChild);
+        for (auto& away : module.away)
+            self(self, *away.first);
     };
     closeTree(closeTree, system);
     for (auto& pModule : m_removed)
@@ -375,7 +377,12 @@ Module* CScriptedProducer::moduleOf(int32_t kind, const char* pID)
     for (auto& pInterface : system.children) {
         if (kind == SCRIPTED_MODULE_INTERFACE && pInterface->id == id)
             return pInterface.get();
-        for (auto& pDevice : pInterface->children) {
+        std::vector<Module*> devices;
+        for (auto& pDevice : pInterface->children)
+            devices.push_back(pDevice.get());
+        for (auto& away : pInterface->away)
+            devices.push_back(away.first.get());
+        for (Module* pDevice : devices) {
             if (kind == SCRIPTED_MODULE_STREAM) {
                 for (auto& pStream : pDevice->streams)
                     if (pStream->id == id)
@@ -385,7 +392,7 @@ Module* CScriptedProducer::moduleOf(int32_t kind, const char* pID)
             if (pDevice->id != id)
                 continue;
             if (kind == SCRIPTED_MODULE_DEVICE)
-                return pDevice.get();
+                return pDevice;
             if (kind == SCRIPTED_MODULE_REMOTE_DEVICE)
                 return pDevice->pRemote.get();
         }
@@ -612,6 +619,22 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         it->second->changed.notify_all();
         return GC_ERR_SUCCESS;
     }
+    case SCRIPTED_CMD_SET_FILE_DEVICE: {
+        Module* pPort = moduleOf(SCRIPTED_MODULE_REMOTE_DEVICE, request.pID);
+        if (pPort == nullptr)
+            return GC_ERR_INVALID_ID;
+        pPort->pFileDevice = std::make_unique<FileDevice>();
+        pPort->pFileDevice->updatesAway = std::max<uint32_t>(request.iIndex, 1);
+        const std::vector<uint8_t> buffer(SCRIPTED_FILE_ACCESS_BUFFER_SIZE);
+        pPort->registers.store(SCRIPTED_FILE_ACCESS_BUFFER, buffer.data(), buffer.size());
+        return GC_ERR_SUCCESS;
+    }
+    case SCRIPTED_CMD_GET_DEVICE_FILE:
+        return getDeviceFile(request);
+    case SCRIPTED_CMD_GET_REGISTERS:
+        return getRegisters(request);
+    case SCRIPTED_CMD_RESTORE_DEVICE:
+        return restoreDevice(request);
     default:
         return GC_ERR_INVALID_PARAMETER;
     }

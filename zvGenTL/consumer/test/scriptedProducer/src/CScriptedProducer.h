@@ -57,6 +57,17 @@ private:
 
 struct Module;
 
+// The device behind a remote device made a file device (SCRIPTED_CMD_SET_FILE_DEVICE).
+struct FileDevice
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    std::map<std::string, std::vector<uint8_t>> flashed;
+    // Open files and their mode (0 Read, 1 Write, 2 ReadWrite).
+    std::map<std::string, uint32_t> openModes;
+    // How many device-list updates of the interface miss the device after a reset.
+    uint32_t updatesAway = 1;
+};
+
 struct QueuedEvent
 {
     std::string data;
@@ -95,6 +106,12 @@ struct Module
     std::vector<std::unique_ptr<Module>> children;
     // The remote device of a device.
     std::unique_ptr<Module> pRemote;
+    // Of a remote device made a file device.
+    std::unique_ptr<FileDevice> pFileDevice;
+    // Of an interface: devices reset and missing from its list, with the list updates they stay away still.
+    std::vector<std::pair<std::unique_ptr<Module>, uint32_t>> away;
+    // Of an interface: whether its device list changed since the last update.
+    bool hasDeviceListChanged = false;
     // What GCReadPort reports after a read; -1: the size read.
     int64_t readSizeReport = -1;
     // The data streams of a device.
@@ -147,6 +164,11 @@ public:
 
     GC_ERROR control(const SCRIPTED_REQUEST& request);
 
+    // What a register write does on a file device: runs a file operation, copies user sets or resets the device.
+    void afterFileDeviceWrite(Module& port, uint64_t address, size_t size);
+    // A device-list update of interface: devices away long enough come back; whether the list changed.
+    bool updateDeviceList(Module& interface);
+
     // Answers a query from the scripted entry of key when there is one; hasEntry tells whether there was.
     GC_ERROR replyFromTable(const InfoKey& key, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, bool* hasEntry);
     const InfoReply* findInfo(const InfoKey& key) const;
@@ -179,6 +201,11 @@ private:
     GC_ERROR setDescription(Module& port, const std::string& fileName, const std::string& description);
     GC_ERROR pushEvent(const SCRIPTED_REQUEST& request);
     GC_ERROR copyLog(const std::vector<std::string>& log, const SCRIPTED_REQUEST& request) const;
+    GC_ERROR getDeviceFile(const SCRIPTED_REQUEST& request);
+    GC_ERROR getRegisters(const SCRIPTED_REQUEST& request);
+    GC_ERROR restoreDevice(const SCRIPTED_REQUEST& request);
+    void runFileOperation(Module& port);
+    void resetFileDevice(Module& port);
 
     std::mutex m_mutex;
     std::map<InfoKey, InfoReply> m_info;

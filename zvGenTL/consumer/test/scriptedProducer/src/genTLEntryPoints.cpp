@@ -386,6 +386,7 @@ GC_API GCWritePort(PORT_HANDLE hPort, uint64_t iAddress, const void* pBuffer, si
             return invalidParameter(p, "buffer");
         if (!pPort->registers.write(iAddress, pBuffer, *piSize))
             return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
+        p.afterFileDeviceWrite(*pPort, iAddress, *piSize);
         return GC_ERR_SUCCESS;
     });
 }
@@ -473,7 +474,10 @@ GC_API GCReadPortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries,
 GC_API GCWritePortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries)
 {
     return stackedAccess(__func__, hPort, pEntries, piNumEntries, [](Module& port, PORT_REGISTER_STACK_ENTRY& entry) {
-        return port.registers.write(entry.Address, entry.pBuffer, entry.Size);
+        if (!port.registers.write(entry.Address, entry.pBuffer, entry.Size))
+            return false;
+        CScriptedProducer::instance().afterFileDeviceWrite(port, entry.Address, entry.Size);
+        return true;
     });
 }
 
@@ -712,10 +716,12 @@ GC_API IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t iTimeou
 {
     recordAttempt(__func__, hIface, nullptr, iTimeout, 0, nullptr, 0);
     return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock&) -> GC_ERROR {
-        if (p.openModule(hIface, SCRIPTED_MODULE_INTERFACE) == nullptr)
+        Module* pInterface = p.openModule(hIface, SCRIPTED_MODULE_INTERFACE);
+        if (pInterface == nullptr)
             return invalidHandle(p, hIface);
+        const bool hasChanged = p.updateDeviceList(*pInterface);
         if (pbChanged != nullptr)
-            *pbChanged = 0;
+            *pbChanged = hasChanged ? 1 : 0;
         return GC_ERR_SUCCESS;
     });
 }

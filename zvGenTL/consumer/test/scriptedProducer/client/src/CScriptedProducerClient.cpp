@@ -248,6 +248,120 @@ void CScriptedProducerClient::setReadReport(int32_t module, const std::string& i
     send(scriptedRequest, "setReadReport");
 }
 
+void CScriptedProducerClient::setFileDevice(const std::string& deviceID, uint32_t updatesAway)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_FILE_DEVICE);
+    scriptedRequest.pID = deviceID.c_str();
+    scriptedRequest.iIndex = updatesAway;
+    send(scriptedRequest, "setFileDevice");
+}
+
+void CScriptedProducerClient::restoreDevice(const std::string& deviceID)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_RESTORE_DEVICE);
+    scriptedRequest.pID = deviceID.c_str();
+    send(scriptedRequest, "restoreDevice");
+}
+
+std::string CScriptedProducerClient::bytesOf(SCRIPTED_REQUEST& scriptedRequest, const char* what) const
+{
+    size_t size = 0;
+    scriptedRequest.piOutSize = &size;
+    scriptedRequest.pOut = nullptr;
+    send(scriptedRequest, what);
+    std::string bytes(size, '\0');
+    if (size == 0)
+        return bytes;
+    scriptedRequest.pOut = bytes.data();
+    send(scriptedRequest, what);
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string CScriptedProducerClient::deviceFile(const std::string& deviceID, const std::string& file,
+                                                bool flashed) const
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_GET_DEVICE_FILE);
+    scriptedRequest.pID = deviceID.c_str();
+    scriptedRequest.pName = file.c_str();
+    scriptedRequest.iCode = flashed ? 1 : 0;
+    return bytesOf(scriptedRequest, "deviceFile");
+}
+
+std::string CScriptedProducerClient::readRegisters(int32_t module, const std::string& id, uint64_t address,
+                                                   size_t size) const
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_GET_REGISTERS);
+    scriptedRequest.iModule = module;
+    scriptedRequest.pID = id.c_str();
+    scriptedRequest.iAddress = address;
+    scriptedRequest.iDataSize = size;
+    return bytesOf(scriptedRequest, "readRegisters");
+}
+
+namespace {
+
+std::string registerNode(const std::string& name, uint64_t address, const std::string& access, bool noCache)
+{
+    return "<IntReg Name=\"" + name + "\"><Address>" + std::to_string(address) +
+           "</Address><Length>4</Length><AccessMode>" + access + "</AccessMode><pPort>Device</pPort>" +
+           (noCache ? "<Cachable>NoCache</Cachable>" : "") +
+           "<Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>";
+}
+
+std::string enumerationNode(const std::string& name, uint64_t address, const std::vector<std::string>& entries,
+                            const std::string& access = "RW", bool noCache = false)
+{
+    std::string xml = registerNode(name + "Reg", address, access, noCache) + "<Enumeration Name=\"" + name + "\">";
+    for (size_t index = 0; index < entries.size(); ++index)
+        xml += "<EnumEntry Name=\"" + entries[index] + "\"><Value>" + std::to_string(index) + "</Value></EnumEntry>";
+    return xml + "<pValue>" + name + "Reg</pValue></Enumeration>";
+}
+
+std::string integerNode(const std::string& name, uint64_t address, const std::string& access, bool streamable)
+{
+    return registerNode(name + "Reg", address, access, access == "RO") + "<Integer Name=\"" + name + "\">" +
+           (streamable ? "<Streamable>Yes</Streamable>" : "") + "<pValue>" + name + "Reg</pValue></Integer>";
+}
+
+// A command whose register reads 0 once done (noCache), or one on a write-only register (done at once).
+std::string commandNode(const std::string& name, uint64_t address, bool readable)
+{
+    return registerNode(name + "Reg", address, readable ? "RW" : "WO", readable) + "<Command Name=\"" + name +
+           "\"><pValue>" + name + "Reg</pValue><CommandValue>1</CommandValue></Command>";
+}
+
+} // namespace
+
+std::string CScriptedProducerClient::fileDeviceXml()
+{
+    return enumerationNode("FileSelector", SCRIPTED_FILE_SELECTOR, {"DeviceFirmware", "FPGA"}) +
+           enumerationNode("FileOperationSelector", SCRIPTED_FILE_OPERATION_SELECTOR,
+                           {"Open", "Close", "Read", "Write", "Delete", "ZvFlashWrite"}) +
+           enumerationNode("FileOpenMode", SCRIPTED_FILE_OPEN_MODE, {"Read", "Write", "ReadWrite"}) +
+           integerNode("FileAccessOffset", SCRIPTED_FILE_ACCESS_OFFSET, "RW", false) +
+           integerNode("FileAccessLength", SCRIPTED_FILE_ACCESS_LENGTH, "RW", false) +
+           enumerationNode("FileOperationStatus", SCRIPTED_FILE_OPERATION_STATUS, {"Success", "Failure"}, "RO", true) +
+           integerNode("FileOperationResult", SCRIPTED_FILE_OPERATION_RESULT, "RO", false) +
+           commandNode("FileOperationExecute", SCRIPTED_FILE_OPERATION_EXECUTE, true) +
+           "<Register Name=\"FileAccessBuffer\"><Address>" + std::to_string(SCRIPTED_FILE_ACCESS_BUFFER) +
+           "</Address><Length>" + std::to_string(SCRIPTED_FILE_ACCESS_BUFFER_SIZE) +
+           "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><Cachable>NoCache</Cachable></Register>" +
+           commandNode("DeviceReset", SCRIPTED_FILE_DEVICE_RESET, false) +
+           enumerationNode("UserSetSelector", SCRIPTED_FILE_USER_SET_SELECTOR, {"Default", "UserSet1", "UserSet2"}) +
+           commandNode("UserSetLoad", SCRIPTED_FILE_USER_SET_LOAD, false) +
+           commandNode("UserSetSave", SCRIPTED_FILE_USER_SET_SAVE, false) +
+           integerNode("UserValue", SCRIPTED_FILE_USER_VALUE, "RW", true);
+}
+
+std::vector<std::string> CScriptedProducerClient::fileDeviceFeatures()
+{
+    return {"FileSelector",       "FileOperationSelector", "FileOpenMode",         "FileAccessOffset",
+            "FileAccessLength",   "FileOperationStatus",   "FileOperationResult",  "FileOperationExecute",
+            "FileAccessBuffer",   "DeviceReset",           "UserSetSelector",      "UserSetLoad",
+            "UserSetSave",        "UserValue"};
+}
+
 std::vector<std::string> CScriptedProducerClient::logLines(int32_t command, const char* what) const
 {
     // Threads of the consumer may add calls between the size query and the copy: room for more, until it fits.

@@ -61,8 +61,50 @@ enum SCRIPTED_COMMAND_LIST
     SCRIPTED_CMD_SET_STREAM_COUNT = 15,
     /* pID: the stream module; hands its oldest queued buffer to EVENT_NEW_BUFFER (the event data: the 8-byte
      * handle), or to the event registered next when there is none yet. GC_ERR_NO_DATA without a queued buffer. */
-    SCRIPTED_CMD_DELIVER_BUFFER = 16
+    SCRIPTED_CMD_DELIVER_BUFFER = 16,
+    /* pID: the device; its remote device becomes a file device (the SCRIPTED_FILE_* registers below): a file store
+     * behind the file-access features with the extra operation "ZvFlashWrite", user sets, and a "DeviceReset" after
+     * which the device is missing from its interface's list for iIndex (1 when 0) IFUpdateDeviceList calls of that
+     * interface and then back, with its user sets and the live value cleared and its files kept. */
+    SCRIPTED_CMD_SET_FILE_DEVICE = 17,
+    /* pID: a file device; pName: one of its files; iCode 0: the file's bytes, 1: what the last "ZvFlashWrite" of the
+     * file flashed. pOut/piOutSize: the bytes, by GenTL buffer rules (a size query first). GC_ERR_INVALID_ID for a
+     * file that does not exist (or was never flashed). */
+    SCRIPTED_CMD_GET_DEVICE_FILE = 18,
+    /* iModule, pID: the port; iAddress, iDataSize: the range to read; pOut/piOutSize: its bytes, by GenTL buffer
+     * rules. GC_ERR_INVALID_ADDRESS when the range is not stored whole. */
+    SCRIPTED_CMD_GET_REGISTERS = 19,
+    /* pID: a file device missing from its interface's list after a reset; it is back at the next IFUpdateDeviceList
+     * of that interface, however many updates it still had to miss. GC_ERR_INVALID_ID when it is not away. */
+    SCRIPTED_CMD_RESTORE_DEVICE = 20
 };
+
+/* The registers of a file device (SCRIPTED_CMD_SET_FILE_DEVICE), little-endian 32-bit values in the remote
+ * device's space. FileSelector: 0 "DeviceFirmware", 1 "FPGA". FileOperationSelector: 0 "Open", 1 "Close",
+ * 2 "Read", 3 "Write", 4 "Delete", 5 "ZvFlashWrite". FileOpenMode: 0 "Read", 1 "Write", 2 "ReadWrite".
+ * FileOperationStatus: 0 "Success", 1 "Failure". Writing 1 to FileOperationExecute runs the operation and sets it
+ * back to 0; writing 1 to UserSetLoad (UserSetSave) copies the selected user set to (from) the live value; the
+ * set 0 ("Default") is never saved; writing 1 to DeviceReset resets the device. */
+#define SCRIPTED_FILE_SELECTOR 0x8000u
+#define SCRIPTED_FILE_OPERATION_SELECTOR 0x8004u
+#define SCRIPTED_FILE_OPEN_MODE 0x8008u
+#define SCRIPTED_FILE_ACCESS_OFFSET 0x800Cu
+#define SCRIPTED_FILE_ACCESS_LENGTH 0x8010u
+#define SCRIPTED_FILE_OPERATION_STATUS 0x8014u
+#define SCRIPTED_FILE_OPERATION_RESULT 0x8018u
+#define SCRIPTED_FILE_OPERATION_EXECUTE 0x8020u
+#define SCRIPTED_FILE_DEVICE_RESET 0x8034u
+#define SCRIPTED_FILE_USER_SET_SELECTOR 0x8040u
+#define SCRIPTED_FILE_USER_SET_LOAD 0x8044u
+#define SCRIPTED_FILE_USER_SET_SAVE 0x8048u
+#define SCRIPTED_FILE_USER_VALUE 0x8050u
+/* The stored user sets, one 32-bit value per set (0 to 2); not described, read with SCRIPTED_CMD_GET_REGISTERS. */
+#define SCRIPTED_FILE_USER_SET_STORE 0x8100u
+#define SCRIPTED_FILE_USER_SET_COUNT 3u
+#define SCRIPTED_FILE_ACCESS_BUFFER 0x9000u
+#define SCRIPTED_FILE_ACCESS_BUFFER_SIZE 1024u
+/* A file grows to this size at most; a write beyond it fails. */
+#define SCRIPTED_FILE_SIZE_MAX 0x4000000u
 
 enum SCRIPTED_MODULE_LIST
 {

@@ -91,6 +91,19 @@ public:
     // The size GCReadPort on the port reports after a read; -1 keeps it honest.
     void setReadReport(int32_t module, const std::string& id, int64_t sizeAfterRead);
 
+    // Makes the device's remote device a file device (file access, user sets, a reset that takes the device off the
+    // list for updatesAway device-list updates of its interface).
+    void setFileDevice(const std::string& deviceID, uint32_t updatesAway = 1);
+    // A file device missing after its reset is back at the next device-list update of its interface.
+    void restoreDevice(const std::string& deviceID);
+    // A file of a file device; flashed: what its last "ZvFlashWrite" flashed. Throws when there is none.
+    std::string deviceFile(const std::string& deviceID, const std::string& file, bool flashed = false) const;
+    // Bytes of a port's registers, as the producer holds them now.
+    std::string readRegisters(int32_t module, const std::string& id, uint64_t address, size_t size) const;
+    // The features of a file device for its remote device's description, and their names.
+    static std::string fileDeviceXml();
+    static std::vector<std::string> fileDeviceFeatures();
+
     std::vector<std::string> callLog() const;
     std::vector<AccessRecord> accessLog() const;
     // The access records of one function, in order.
@@ -104,6 +117,7 @@ public:
 private:
     void send(SCRIPTED_REQUEST& request, const char* what) const;
     std::vector<std::string> logLines(int32_t command, const char* what) const;
+    std::string bytesOf(SCRIPTED_REQUEST& request, const char* what) const;
 
     std::string m_path;
     CLibrary m_library;
