@@ -195,7 +195,7 @@ TEST_F(CDriverWorkerTest, UnlockLeavesItsItemForAWaitThatIncludesTheRequestQueue
 TEST_F(CDriverWorkerTest, UnlockStartedTogetherWithAWaitForTheControlQueueAloneIsNeverLost)
 {
     open(false);
-    constexpr int kRounds = 2000;
+    constexpr int kRounds = 5000;
     int taken = 0;
     for (int round = 0; round < kRounds; ++round) {
         makeReady(driver());
