@@ -28,9 +28,16 @@ public:
     uint32_t waiterCount() const;
 
 private:
-    // m_mutex guards every field below but m_broadcastsInFlight.
+    // Waits, m_mutex held on entry and on return, until a set raises m_generation past generation.
+    unsigned waitForSet(uint64_t generation, uint64_t timeoutMs);
+
+    // m_mutex guards every field below but m_wakeWord and m_broadcastsInFlight.
     mutable pthread_mutex_t m_mutex;
+    // Only for the destructor's wait for the waiters to leave.
     pthread_cond_t m_condition;
+    // The word waiters sleep on; raised under m_mutex with every m_generation, so that a waiter that read it under
+    // the mutex and then sleeps on it does not miss a set that came in between.
+    std::atomic<uint32_t> m_wakeWord{0};
     uint32_t m_waiting = 0;
     uint8_t m_signalled = 0;
     // Raised by each set that finds waiters, so that every thread waiting then sees the signal

@@ -96,6 +96,34 @@ TEST(CEvent, TimedWaitDoesNotEndBeforeItsTimeOut)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 }
 
+// A set and a wait started together, many times over: the wait either takes the stored signal or is woken by the
+// set, never sleeps through it (a lost wake-up ends the wait as a time-out).
+TEST(CEvent, SetStartedTogetherWithAWaitIsNeverLost)
+{
+    constexpr int kRounds = 2000;
+    zv::CEvent event;
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> ready{0};
+        unsigned result = 99;
+        std::thread waiter([&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+                std::this_thread::yield();
+            }
+            result = event.waitFor(30000);
+        });
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        event.set();
+        waiter.join();
+        ASSERT_EQ(result, kWaitSignalled) << round;
+        // Either way the signal is used up.
+        ASSERT_EQ(event.waitFor(0), kWaitTimeout) << round;
+    }
+}
+
 // A waiter still inside waitFor when the event is destroyed must be woken and must not touch freed
 // memory (the sanitizer build reports that).
 TEST(CEvent, DestructionWakesAWaiterSafely)

@@ -65,7 +65,12 @@ int CDriver::ProcHeadUnlock(CProcHead& request, int32_t requestNr)
         AppendFreeRequest(request);
         CRQItem wakeUp;
         wakeUp.function = CRQItem::qfWakeUp;
-        m_controlQueue.push(wakeUp);
+        // A worker that waits for the request queue too, or that runs, has nothing to look at again: the item
+        // waits for its next look. Waking it would only cost a switch to it and back on every unlock.
+        m_controlQueue.pushQuietly(wakeUp);
+        if (m_isWorkerWaitingWithoutRequestQueue.load()) {
+            m_controlQueue.notifyTakers();
+        }
         return 0;
     }
     CImageLayout2D& captureLayout = request.GetCaptureLayout();

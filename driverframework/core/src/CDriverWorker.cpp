@@ -165,6 +165,9 @@ int CDriver::WaitForQueueItem(uint64_t timeout_ms, CRQItemQueue*& pSource, bool 
     m_queueEvent.reset();
     m_queueEvent.setSource(nullptr);
     pSource = nullptr;
+    // Before the control queue is looked at: an unlock that pushes its wake-up item after the look below finds the
+    // flag set and wakes the wait (the queue's lock orders the two).
+    m_isWorkerWaitingWithoutRequestQueue.store(!includeRequestQueue);
     // Once a queue's notification is on, every push records it as the source; checking its size afterwards
     // catches what came before. The request queue goes second, so it wins when both hold items.
     m_controlQueue.setNotifyAttachedEvent(true);
@@ -180,6 +183,7 @@ int CDriver::WaitForQueueItem(uint64_t timeout_ms, CRQItemQueue*& pSource, bool 
         waitResult = m_queueEvent.waitFor(timeout_ms);
         pSource = m_queueEvent.getSource();
     }
+    m_isWorkerWaitingWithoutRequestQueue.store(false);
     m_controlQueue.setNotifyAttachedEvent(false);
     m_requestQueue.setNotifyAttachedEvent(false);
     if (pSource && pSource->size() > 0) {

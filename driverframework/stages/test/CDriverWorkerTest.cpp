@@ -141,6 +141,90 @@ TEST_F(CDriverWorkerTest, WaitTakesTheRequestQueueFirstWhenBothHoldItems)
     EXPECT_EQ(pSource, nullptr);
 }
 
+// Request 0 Ready, as if delivered, for the unlock tests without a worker.
+void makeReady(CDriver& driver)
+{
+    CProcHead* pRequest = nullptr;
+    ASSERT_EQ(driver.ReserveRequest(0, pRequest, CProcHead::rsReady), 0);
+}
+
+// The worker waits for the control queue alone while its head is inactive or a reset is pending: an unlock then
+// wakes it, so that it looks at the head again. A lost wake-up ends the wait as a time-out instead.
+TEST_F(CDriverWorkerTest, UnlockWakesAWaitThatLeavesTheRequestQueueOut)
+{
+    open(false);
+    makeReady(driver());
+    auto waited = std::async(std::launch::async, [this] {
+        CRQItemQueue* pSource = nullptr;
+        const int result = driver().WaitForQueueItem(30000, pSource, false);
+        return result == 1 && pSource == &driver().GetControlQueue();
+    });
+    ASSERT_TRUE(waitUntil([&] { return driver().GetQueueEvent().getImpl()->waiterCount() == 1; }));
+    EXPECT_EQ(unlock(0), 0);
+    EXPECT_TRUE(waited.get());
+    CRQItem item;
+    ASSERT_EQ(driver().GetControlQueue().pop(0, &item), CRQItemQueue::kPopTaken);
+    EXPECT_EQ(item.function, CRQItem::qfWakeUp);
+}
+
+// A wait that includes the request queue is not woken by an unlock (that would only cost a switch), but the item
+// stays for its next look, after the request that wakes it.
+TEST_F(CDriverWorkerTest, UnlockLeavesItsItemForAWaitThatIncludesTheRequestQueue)
+{
+    open(false);
+    makeReady(driver());
+    auto waited = std::async(std::launch::async, [this] {
+        CRQItemQueue* pSource = nullptr;
+        const int result = driver().WaitForQueueItem(30000, pSource, true);
+        return result == 1 ? pSource : nullptr;
+    });
+    ASSERT_TRUE(waitUntil([&] { return driver().GetQueueEvent().getImpl()->waiterCount() == 1; }));
+    EXPECT_EQ(unlock(0), 0);
+    EXPECT_EQ(driver().GetControlQueue().size(), 1U);
+    CRQItem request;
+    request.function = CRQItem::qfWakeUp;
+    ASSERT_EQ(driver().GetRequestQueue().push(request), 0);
+    EXPECT_EQ(waited.get(), &driver().GetRequestQueue());
+    ASSERT_EQ(driver().GetRequestQueue().pop(0), CRQItemQueue::kPopTaken);
+    CRQItemQueue* pSource = nullptr;
+    EXPECT_EQ(driver().WaitForQueueItem(0, pSource, true), 1);
+    EXPECT_EQ(pSource, &driver().GetControlQueue());
+}
+
+// The wait and the unlock started together, many times over: whichever comes first, the wait ends with the item.
+TEST_F(CDriverWorkerTest, UnlockStartedTogetherWithAWaitForTheControlQueueAloneIsNeverLost)
+{
+    open(false);
+    constexpr int kRounds = 5000;
+    int taken = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        makeReady(driver());
+        std::atomic<int> ready{0};
+        int result = 0;
+        std::thread waiter([&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+                std::this_thread::yield();
+            }
+            CRQItemQueue* pSource = nullptr;
+            result = driver().WaitForQueueItem(30000, pSource, false);
+        });
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        const int64_t unlocked = unlock(0);
+        waiter.join();
+        ASSERT_EQ(unlocked, 0) << round;
+        ASSERT_EQ(result, 1) << round;
+        while (driver().GetControlQueue().pop(0) == CRQItemQueue::kPopTaken) {
+            ++taken;
+        }
+    }
+    EXPECT_EQ(taken, kRounds);
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+}
+
 TEST_F(CDriverWorkerTest, PushAfterTheWorkerLeftFails)
 {
     open();

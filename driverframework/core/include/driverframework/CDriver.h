@@ -597,6 +597,9 @@ protected:
     CQueueEvent<CRQItem> m_queueEvent;
     CRQItemQueue m_requestQueue;
     CRQItemQueue m_controlQueue;
+    // Set by the worker from before it looks at the control queue until its wait ends, while the wait leaves the
+    // request queue out: only then does an unlock's wake-up item have to wake it.
+    std::atomic<bool> m_isWorkerWaitingWithoutRequestQueue{false};
     // One per "ResultQueueCount"; index = the "ResultQueue" value of a request's control.
     std::vector<std::unique_ptr<CRQItemQueue>> m_resultQueues;
     // Indexed by request number.
