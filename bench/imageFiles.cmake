@@ -9,7 +9,8 @@ if(TARGET zvvirelo AND OpenCV_FOUND)
         ${ZV_IMAGE_FILES_BENCH_FRAMEWORK}/CUserSuppliedBuffer.cpp ${ZV_IMAGE_FILES_BENCH_FRAMEWORK}/pixelFormats.cpp
         LIBS zvbase zvmediaadapters ${OpenCV_LIBS})
     target_include_directories(imageFiles_bench PRIVATE ${OpenCV_INCLUDE_DIRS}
-        ${PROJECT_SOURCE_DIR}/drivers/virtual/include ${PROJECT_SOURCE_DIR}/driverframework/buffers/include)
+        ${PROJECT_SOURCE_DIR}/drivers/virtual/include ${PROJECT_SOURCE_DIR}/driverframework/buffers/include
+        ${PROJECT_SOURCE_DIR}/proptree/include)
 else()
     message(STATUS "imageFiles_bench: OpenCV 4 imgcodecs missing (scripts/install-bench-deps), not built")
 endif()
