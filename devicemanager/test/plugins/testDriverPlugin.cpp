@@ -15,6 +15,7 @@
 #include "DriverTestDoubles.h"
 #include "base/Exceptions.h"
 #include "driverframework/CImageLayout2D.h"
+#include "driverframework/DriverInstanceMap.h"
 #include "driverframework/pixelFormats.h"
 #include "kelvane/kelvane.h"
 #include "quandor/quandorDriverPlugin.h"
@@ -25,7 +26,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #define TESTDRIVER_EXPORT extern "C" __attribute__((visibility("default")))
@@ -179,13 +179,9 @@ private:
     }
 };
 
-// DriverEnum and DriverEnumClose come one at a time, never beside DriverInit or DriverClose; those two may come
-// from several threads and share s_driversMutex.
+// DriverEnum and DriverEnumClose come one at a time, never beside DriverInit or DriverClose.
 std::map<std::string, std::unique_ptr<zv::DeviceBase>> s_devices;
-// Guards s_drivers.
-std::mutex s_driversMutex;
-// Open drivers by driver handle.
-std::map<HOBJ, std::unique_ptr<PluginDriver>> s_drivers;
+zv::DriverInstanceMap<PluginDriver> s_drivers;
 
 std::string componentNameOf(HOBJ hObj)
 {
@@ -245,10 +241,7 @@ TESTDRIVER_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
     try {
         auto pDriver = std::make_unique<PluginDriver>(*it->second, shapeFromKnob());
         const HOBJ hDrv = pDriver->GetDriverData();
-        {
-            std::scoped_lock lock(s_driversMutex);
-            s_drivers[hDrv] = std::move(pDriver);
-        }
+        s_drivers.add(hDrv, std::move(pDriver));
         *pHDrv = static_cast<int32_t>(hDrv);
         return 0;
     } catch (const zv::Ezv& e) {
@@ -258,17 +251,7 @@ TESTDRIVER_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
 
 TESTDRIVER_EXPORT int DriverClose(HOBJ hDrv)
 {
-    std::unique_ptr<PluginDriver> pDriver;
-    {
-        std::scoped_lock lock(s_driversMutex);
-        const auto it = s_drivers.find(hDrv);
-        if (it == s_drivers.end())
-            return -2100;
-        pDriver = std::move(it->second);
-        s_drivers.erase(it);
-    }
-    pDriver.reset();
-    return 0;
+    return s_drivers.close(hDrv) ? 0 : -2100;
 }
 
 // Every question gets result 0 and value 0: the plug-in takes part in updates and lets the device manager guard

@@ -3,6 +3,7 @@
 #include "base/LogMsgWriter.h"
 #include "base/NoDestructor.h"
 #include "driverframework/DriverConfigurator.h"
+#include "driverframework/DriverInstanceMap.h"
 #include "driverframework/driverResultCodes.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
@@ -12,9 +13,7 @@
 #include "virelo/VirtualDeviceEnumerator.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #define VIRELO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -30,11 +29,7 @@ struct PluginState
     // Created by the first DriverEnum, destroyed by DriverEnumClose. The device manager calls DriverEnum and
     // DriverEnumClose under its exclusive lock, never beside DriverInit or DriverClose, which only read the devices.
     std::unique_ptr<zv::VirtualDeviceEnumerator> pEnumerator;
-    // Guards drivers: DriverInit and DriverClose may come from several threads at once.
-    std::mutex driversMutex;
-    // The open drivers by driver handle. DriverClose finds its driver here rather than through the driver's
-    // object-access method, whose int result cannot carry a 64-bit address.
-    std::map<HOBJ, std::unique_ptr<zv::CVirtualDeviceDriver>> drivers;
+    zv::DriverInstanceMap<zv::CVirtualDeviceDriver> drivers;
 };
 
 // Exists from the loading of the library; the runtime never destroys it, s_stateEnd does when that is safe.
@@ -56,8 +51,7 @@ struct PluginStateEnd
             s_state.get()->~PluginState();
             return;
         }
-        for (const auto& [hDrv, pDriver] : state.drivers)
-            pDriver->StopThreads();
+        state.drivers.forEach([](zv::CVirtualDeviceDriver& driver) { driver.StopThreads(); });
     }
 } s_stateEnd;
 
@@ -122,10 +116,7 @@ VIRELO_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
     try {
         auto pDriver = std::make_unique<zv::CVirtualDeviceDriver>(*pDevice);
         const HOBJ hDrv = pDriver->GetDriverData();
-        {
-            std::scoped_lock lock(state.driversMutex);
-            state.drivers[hDrv] = std::move(pDriver);
-        }
+        state.drivers.add(hDrv, std::move(pDriver));
         *pHDrv = static_cast<int32_t>(hDrv);
         return 0;
     } catch (const zv::Ezv& error) {
@@ -137,18 +128,7 @@ VIRELO_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
 
 VIRELO_EXPORT int DriverClose(HOBJ hDrv)
 {
-    PluginState& state = *s_state;
-    std::unique_ptr<zv::CVirtualDeviceDriver> pDriver;
-    {
-        std::scoped_lock lock(state.driversMutex);
-        const auto it = state.drivers.find(hDrv);
-        if (it == state.drivers.end())
-            return 0;
-        pDriver = std::move(it->second);
-        state.drivers.erase(it);
-    }
-    // Outside the lock: the destruction ends the waits on this device and joins the driver's threads.
-    pDriver.reset();
+    s_state->drivers.close(hDrv);
     return 0;
 }
 

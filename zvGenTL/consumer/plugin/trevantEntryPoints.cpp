@@ -5,6 +5,7 @@
 #include "base/instanceCounters.h"
 #include "driverframework/DriverConfigurator.h"
 #include "driverframework/DriverConfiguratorWithCustomFeatureListSupport.h"
+#include "driverframework/DriverInstanceMap.h"
 #include "driverframework/driverResultCodes.h"
 #include "gentlconsumer/CPelkan.h"
 #include "gentlconsumer/DevicePelkan.h"
@@ -19,9 +20,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #define TREVANT_EXPORT extern "C" __attribute__((visibility("default")))
@@ -36,11 +35,7 @@ constexpr int kInternalError = -2124;
 struct PluginState
 {
     zv::LogMsgWriter logWriter{kLoggerName, zv::LogMsgWriter::kDebugFlagsFileName};
-    // Guards drivers: DriverInit and DriverClose may come from several threads at once.
-    std::mutex driversMutex;
-    // The open drivers by the handle of their "DriverData". DriverClose finds its driver here: the driver's
-    // "GetInstance@p" answers an int, which cannot carry a 64-bit address.
-    std::map<HOBJ, std::unique_ptr<zv::CPelkan>> drivers;
+    zv::DriverInstanceMap<zv::CPelkan> drivers;
     // Between DriverEnum and DriverEnumClose.
     bool isEnumerating = false;
 };
@@ -64,8 +59,7 @@ struct PluginStateEnd
             s_state.get()->~PluginState();
             return;
         }
-        for (const auto& [hDrv, pDriver] : state.drivers)
-            pDriver->Cleanup();
+        state.drivers.forEach([](zv::CPelkan& driver) { driver.Cleanup(); });
     }
 } s_stateEnd;
 
@@ -76,11 +70,7 @@ struct PluginStateEnd
 void stopDriversAtExit()
 {
     PluginState& state = *s_state;
-    {
-        std::scoped_lock lock(state.driversMutex);
-        for (const auto& [hDrv, pDriver] : state.drivers)
-            pDriver->Cleanup();
-    }
+    state.drivers.forEach([](zv::CPelkan& driver) { driver.Cleanup(); });
     if (state.isEnumerating) {
         zv::DriverEnumClose();
         state.isEnumerating = false;
@@ -143,17 +133,15 @@ TREVANT_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
         return zv::kDmrInvalidParameter;
     PluginState& state = *s_state;
     zv::PelkanEnumerator* const pEnumerator = zv::GetPelkanEnumerator();
-    auto* const pDevice =
-        pEnumerator != nullptr ? dynamic_cast<zv::DevicePelkan*>(pEnumerator->FindDevice(componentName(hDev))) : nullptr;
+    auto* const pDevice = pEnumerator != nullptr
+                              ? dynamic_cast<zv::DevicePelkan*>(pEnumerator->FindDevice(componentName(hDev)))
+                              : nullptr;
     if (pDevice == nullptr)
         return zv::kDmrDevNotFound;
     try {
         auto pDriver = std::make_unique<zv::CPelkan>(pDevice);
         const HOBJ hDrv = pDriver->GetDriverData();
-        {
-            std::scoped_lock lock(state.driversMutex);
-            state.drivers[hDrv] = std::move(pDriver);
-        }
+        state.drivers.add(hDrv, std::move(pDriver));
         *pHDrv = static_cast<int32_t>(hDrv);
         return 0;
     } catch (const zv::Ezv& error) {
@@ -165,18 +153,7 @@ TREVANT_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
 
 TREVANT_EXPORT int DriverClose(HOBJ hDrv)
 {
-    PluginState& state = *s_state;
-    std::unique_ptr<zv::CPelkan> pDriver;
-    {
-        std::scoped_lock lock(state.driversMutex);
-        const auto it = state.drivers.find(hDrv);
-        if (it == state.drivers.end())
-            return 0;
-        pDriver = std::move(it->second);
-        state.drivers.erase(it);
-    }
-    // Outside the lock: the destruction ends the waits on this device and joins the driver's threads.
-    pDriver.reset();
+    s_state->drivers.close(hDrv);
     return 0;
 }
 
