@@ -8,16 +8,19 @@
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/pelkanOutputTrampoline.h"
 #include "kelvane/kelvane.h"
+#include "pelkanIOLists.h"
 
 #include <memory>
 #include <string>
 
 namespace zv {
+
+using namespace pelkanio;
+
 namespace {
 
 using namespace treecalls;
 
-constexpr uint32_t kListFlags = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 // Entry of the driver's data list that holds "IOSubSystem".
@@ -35,50 +38,6 @@ constexpr InputPin kInputPins[] = {{"Line1", 0, "GP-IN0", "This is pin 7 of the 
                                    {"Line3", 2, "GP-IN1", "This is pin 9 of the 12 pin connector"}};
 constexpr const char* kOutputLine = "Line2";
 constexpr int64_t kOutputSelectorValue = 1;
-
-HOBJ childEntry(HOBJ hList, uint32_t index)
-{
-    if (!hasComponentAt(hList))
-        return INVALID_ID;
-    const HOBJ hEntry = entryOf(firstEntryOf(hList), index);
-    return hasComponentAt(hEntry) ? hEntry : INVALID_ID;
-}
-
-void setPointerParam(HOBJ hComponent, void* pObject)
-{
-    ParamRecord pointer = pointerRecord(pObject);
-    check(hComponent, zvCompSetParam(hComponent, pidSharedUserData, &pointer, 1, kCallerFlag));
-}
-
-void setBoolean(HOBJ hProp)
-{
-    setUIntParam(hProp, pidRepresentation, prtRepresentation, crBoolean);
-}
-
-void addOffOn(HOBJ hProp)
-{
-    addTranslation(hProp, "Off", 0);
-    addTranslation(hProp, "On", 1);
-}
-
-// The value of pEnum's entry name; -1 when the camera lacks the entry.
-int64_t entryValueOr(const GenApi::CEnumerationPtr& pEnum, const char* pName)
-{
-    GenApi::IEnumEntry* pEntry = pEnum->GetEntryByName(pName);
-    return pEntry != nullptr ? pEntry->GetValue() : -1;
-}
-
-// A list with no entries at index of hParent's list, with its handle checked; the new entry's handle.
-HOBJ createIOList(HOBJ hParent, const char* pName, uint32_t index)
-{
-    // createList deletes the new list again when its registration fails, and throws.
-    const HOBJ hList = CComponentAccessor(hParent).createList(pName, 0, kListFlags, index);
-    if (listOf(hList) == INVALID_ID) {
-        CComponentAccessor(hList).deleteList();
-        throw EInvalidListID();
-    }
-    return hList;
-}
 
 } // namespace
 
@@ -148,7 +107,7 @@ void CPelkanSFunc::CreateIOSubSystem()
     SetListVisibilityToExpertRecursively(firstEntryOf(hOutput));
 
     m_hOutputsChangedMethod = registerMethod(listOf(pDriver->GetMethodsList()), "PelkanSDigitalOutputsChangedStub@i",
-                                        &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kAppendIndex);
+                                             &ObjectHandlerCall, static_cast<CPelkanFunc*>(this), 0, kAppendIndex);
     check(hOutput, zvCompRegisterCallback(hOutput, m_hOutputsChangedMethod, ctChanged, kCallerFlag));
 }
 

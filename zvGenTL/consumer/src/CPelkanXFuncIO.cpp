@@ -9,16 +9,19 @@
 #include "gentlconsumer/nodeMapLookups.h"
 #include "gentlconsumer/pelkanOutputTrampoline.h"
 #include "kelvane/kelvane.h"
+#include "pelkanIOLists.h"
 
 #include <memory>
 #include <string>
 
 namespace zv {
+
+using namespace pelkanio;
+
 namespace {
 
 using namespace treecalls;
 
-constexpr uint32_t kListFlags = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 // Entry of the driver's data list that holds "IOSubSystem", and the entries of that.
@@ -32,52 +35,6 @@ constexpr int32_t kModeManual = 0;
 constexpr int32_t kModeExposureActive = 3;
 constexpr int32_t kModeExposureAndAcquisitionActive = 8;
 constexpr int32_t kModeTemperatureOutOfRange = 9;
-
-HOBJ childEntry(HOBJ hList, uint32_t index)
-{
-    if (!hasComponentAt(hList))
-        return INVALID_ID;
-    const HOBJ hEntry = entryOf(firstEntryOf(hList), index);
-    return hasComponentAt(hEntry) ? hEntry : INVALID_ID;
-}
-
-void setPointerParam(HOBJ hComponent, void* pObject)
-{
-    ParamRecord pointer = pointerRecord(pObject);
-    check(hComponent, zvCompSetParam(hComponent, pidSharedUserData, &pointer, 1, kCallerFlag));
-}
-
-void setBoolean(HOBJ hProp)
-{
-    setUIntParam(hProp, pidRepresentation, prtRepresentation, crBoolean);
-}
-
-void addOffOn(HOBJ hProp)
-{
-    addTranslation(hProp, "Off", 0);
-    addTranslation(hProp, "On", 1);
-}
-
-// The value of pEnum's entry name; -1 when the camera lacks the entry or the feature.
-int64_t entryValueOr(const GenApi::CEnumerationPtr& pEnum, const std::string& name)
-{
-    if (!pEnum)
-        return -1;
-    GenApi::IEnumEntry* pEntry = pEnum->GetEntryByName(name.c_str());
-    return pEntry != nullptr ? pEntry->GetValue() : -1;
-}
-
-// A list with no entries at index of hParent's list; the new entry's handle.
-HOBJ createIOList(HOBJ hParent, const char* pName, uint32_t index)
-{
-    // createList deletes the new list again when its registration fails, and throws.
-    const HOBJ hList = CComponentAccessor(hParent).createList(pName, 0, kListFlags, index);
-    if (listOf(hList) == INVALID_ID) {
-        CComponentAccessor(hList).deleteList();
-        throw EInvalidListID();
-    }
-    return hList;
-}
 
 uint32_t entryCountOf(HOBJ hList)
 {
