@@ -5,6 +5,7 @@
 #include "base/textHelpers.h"
 #include "driverframework/CImageLayout2D.h"
 #include "mediaAdapters/FreeImageAdapter.h"
+#include "osAbstraction/FileDescriptor.h"
 #include "virelo/imageFiles.h"
 
 #include <algorithm>
@@ -67,35 +68,6 @@ uint32_t readLE32(const uint8_t* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Owns a file descriptor.
-class CFileDescriptor
-{
-public:
-    CFileDescriptor() = default;
-    ~CFileDescriptor() { reset(-1); }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-    // Closes the descriptor held and takes fd.
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = fd;
-    }
-    // Hands the descriptor to the caller.
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
 enum class TOpening
 {
     Opened,
@@ -105,7 +77,7 @@ enum class TOpening
 
 // Opens path for reading without waiting: a FIFO or a device in the image directory would block an open or a read
 // without end. Only a regular file is kept open.
-TOpening openRegularFile(const std::string& path, CFileDescriptor& file)
+TOpening openRegularFile(const std::string& path, FileDescriptor& file)
 {
     file.reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
@@ -119,7 +91,7 @@ TOpening openRegularFile(const std::string& path, CFileDescriptor& file)
 }
 
 // A stream that takes over file's descriptor; null (file keeps it) when none can be made.
-FILE* streamOf(CFileDescriptor& file)
+FILE* streamOf(FileDescriptor& file)
 {
     FILE* const pStream = fdopen(file.get(), "rb");
     if (pStream != nullptr)
@@ -533,7 +505,7 @@ class CFreeImageBitmap
 {
 public:
     // The type comes from the content: the name FreeImage opens the file under has no extension.
-    CFreeImageBitmap(const FreeImageAdapter& adapter, const CFileDescriptor& file, TBitmapContent content)
+    CFreeImageBitmap(const FreeImageAdapter& adapter, const FileDescriptor& file, TBitmapContent content)
         : m_adapter(adapter),
           m_pBitmap(content == TBitmapContent::Whole ? adapter.load(pathOfDescriptor(file.get()))
                                                      : adapter.loadHeader(pathOfDescriptor(file.get())))
@@ -604,7 +576,7 @@ bool isGreyPalette(const uint8_t* pPalette)
     return true;
 }
 
-bool readWithFreeImage(IImageFileTarget& target, const CFileDescriptor& file, const std::string& path,
+bool readWithFreeImage(IImageFileTarget& target, const FileDescriptor& file, const std::string& path,
                        CImageLayout2D& layout, int32_t offsetX, int32_t offsetY, int32_t width, int32_t height,
                        int32_t aoiMode)
 {
@@ -702,7 +674,7 @@ uint16_t GetImageFileBitsPerPixel(const std::string& path)
     const FreeImageAdapter& adapter = FreeImageAdapter::instance();
     if (!isBmp && !adapter.isLoaded())
         return 0;
-    CFileDescriptor file;
+    FileDescriptor file;
     if (openRegularFile(path, file) != TOpening::Opened)
         return 0;
     if (isBmp) {
@@ -750,7 +722,7 @@ int PrepareFileImageLayout(IImageFileTarget& target, CImageLayout2D& layout, TIm
 bool ReadImageFile(IImageFileTarget& target, const std::string& path, CImageLayout2D& layout, int32_t offsetX,
                    int32_t offsetY, int32_t width, int32_t height, int32_t aoiMode)
 {
-    CFileDescriptor file;
+    FileDescriptor file;
     switch (openRegularFile(path, file)) {
     case TOpening::Opened:
         break;

@@ -14,6 +14,7 @@
 #include "gentlconsumer/nodeMapLookups.h"
 #include "gentlconsumer/pollingScopes.h"
 #include "kelvane/kelvane.h"
+#include "osAbstraction/FileDescriptor.h"
 
 #include <genapi/DevFileStream.h>
 
@@ -55,38 +56,10 @@ void setLastResult(HOBJ hInFileExchange, const std::string& text)
     writeString(entryOf(hInFileExchange, CPelkanFunc::kFileExchangeLastResult), text);
 }
 
-// Closes the descriptor on every way out.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Reads exactly size bytes; false on a read error or an early end.
 bool readAll(int fd, uint8_t* pData, uint64_t size)
 {
-    uint64_t done = 0;
-    while (done < size) {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(size - done, 1u << 20));
-        const ssize_t got = ::read(fd, pData + done, piece);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<uint64_t>(got);
-    }
-    return true;
+    return size <= SIZE_MAX && readFully(fd, pData, static_cast<size_t>(size)) == size;
 }
 
 } // namespace

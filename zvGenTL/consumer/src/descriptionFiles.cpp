@@ -3,6 +3,7 @@
 #include "base/CSHA1.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "osAbstraction/FileDescriptor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,40 +19,6 @@ namespace {
 
 constexpr size_t kHashTextLength = 2 * kSHA1DigestBytes;
 constexpr mode_t kCacheFileMode = 0644;
-
-// Closes a file descriptor at the end of its scope.
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-// Reads size bytes, going on after short reads; the number read.
-size_t readFully(int fd, char* pBuffer, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t result = ::read(fd, pBuffer + done, size - done);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            break;
-        done += static_cast<size_t>(result);
-    }
-    return done;
-}
 
 } // namespace
 
