@@ -164,9 +164,9 @@ void CGenICamFunc::UpdateImageFormatInfoFallback(CDataGenICam& data)
     const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
     data.m_pixelFormat = ibpfRaw;
     if (pPixelFormat && IsNodeReadable(pPixelFormat))
-        data.m_pixelFormat = PixelFormatToImageBufferFormat(
-            static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()),
-            static_cast<uint64_t>(pPixelFormat->GetIntValue(false, false)));
+        data.m_pixelFormat =
+            PixelFormatToImageBufferFormat(static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()),
+                                           static_cast<uint64_t>(pPixelFormat->GetIntValue(false, false)));
 }
 
 void CGenICamFunc::SnapshotRequestSetting(CProcHead& head)
@@ -260,15 +260,12 @@ void CGenICamFunc::CheckAcquisitionIdleTime(uint32_t& idleTime_ms)
         idleTime_ms = 0;
         return;
     }
-    bool stop = false;
-    {
-        const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        if (idleTime_ms < m_acquisitionIdleTimeMax_ms)
-            return;
-        stop = !HasAnyStreamChannelBuffersInUse() && (m_boAcquisitionStarted || IsAnyStreamChannelGrabbing());
-    }
-    // The stops take the lock themselves.
-    if (stop)
+    // The lock is held through the stop (the stops take it again): a request queued meanwhile would find the
+    // acquisition still marked as started, start nothing and wait in a stopped stream for ever.
+    const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+    if (idleTime_ms < m_acquisitionIdleTimeMax_ms)
+        return;
+    if (!HasAnyStreamChannelBuffersInUse() && (m_boAcquisitionStarted || IsAnyStreamChannelGrabbing()))
         DispatchStopAcquisition(true, true, false);
     idleTime_ms = 0;
 }

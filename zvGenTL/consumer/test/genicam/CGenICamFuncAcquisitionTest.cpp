@@ -189,14 +189,13 @@ TEST_P(HookModes, WaitWhileBuffersAreInUseOnlyInModeOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HookModes,
-    ::testing::Values(HookModeCase{"SoftwareSignalPulse", "SoftwareSignalPulse@i", true, kSoftwareSignalPulseAddress,
-                                   false},
-                      HookModeCase{"TriggerSoftware", "TriggerSoftware@i", true, kTriggerSoftwareAddress, false},
-                      HookModeCase{"UserOutputValue", "UserOutputValue", false, kUserOutputValueAddress, false},
-                      HookModeCase{"UserOutputValueAll", "UserOutputValueAll", false, kUserOutputValueAllAddress,
-                                   false},
-                      HookModeCase{"TransferStart", "TransferStart@i", true, kTransferStartAddress, true},
-                      HookModeCase{"TransferResume", "TransferResume@i", true, kTransferResumeAddress, true}),
+    ::testing::Values(
+        HookModeCase{"SoftwareSignalPulse", "SoftwareSignalPulse@i", true, kSoftwareSignalPulseAddress, false},
+        HookModeCase{"TriggerSoftware", "TriggerSoftware@i", true, kTriggerSoftwareAddress, false},
+        HookModeCase{"UserOutputValue", "UserOutputValue", false, kUserOutputValueAddress, false},
+        HookModeCase{"UserOutputValueAll", "UserOutputValueAll", false, kUserOutputValueAllAddress, false},
+        HookModeCase{"TransferStart", "TransferStart@i", true, kTransferStartAddress, true},
+        HookModeCase{"TransferResume", "TransferResume@i", true, kTransferResumeAddress, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct HookRecordCase
@@ -345,8 +344,8 @@ TEST_F(GenICamFuncAcquisitionTest, FormatKeepsTheLowWordAndMissingOffsetsAreZero
     CameraOptions options;
     options.offsets = false;
     options.omitted = {"Width", "PayloadSize"};
-    options.extra = registerXml("WideWidthReg", 0x80, "RW", 8) +
-                    "<Integer Name=\"Width\"><pValue>WideWidthReg</pValue></Integer>";
+    options.extra =
+        registerXml("WideWidthReg", 0x80, "RW", 8) + "<Integer Name=\"Width\"><pValue>WideWidthReg</pValue></Integer>";
     build(options, 0);
     setRegister(0x80, littleEndian64((uint64_t{1} << 32) + 10));
     func().GetGenICamAdapter()->InvalidateNodes();
@@ -376,8 +375,7 @@ TEST_F(GenICamFuncAcquisitionTest, StreamDefinedPixelFormatServesADeviceWithoutO
     CameraOptions options;
     options.omitted = {"PixelFormat"};
     m_beforeStreams = [this] {
-        setStreamInfo(0, STREAM_INFO_DEFINES_PIXELFORMAT,
-                      ScriptedValue::raw(INFO_DATATYPE_BOOL8, std::string(1, 1)));
+        setStreamInfo(0, STREAM_INFO_DEFINES_PIXELFORMAT, ScriptedValue::raw(INFO_DATATYPE_BOOL8, std::string(1, 1)));
         setStreamInfo(0, CGenICamFunc::kStreamInfoPixelFormat,
                       ScriptedValue::raw(INFO_DATATYPE_UINT32, littleEndian(kMono16)));
     };
@@ -494,6 +492,36 @@ TEST_F(GenICamFuncAcquisitionTest, IdleAtTheLimitStopsAStartedAcquisitionOnce)
     func().CheckAcquisitionIdleTime(idle);
     EXPECT_EQ(idle, 0u);
     EXPECT_EQ(writeCount(kAcquisitionStopAddress), before + 1);
+}
+
+// A request is queued and its start decided under the acquisition lock. Before, the idle stop let the lock go
+// between its check and the stop: a request queued then saw the acquisition still started, started nothing, and
+// its buffer waited in the stopped stream for ever.
+TEST_F(GenICamFuncAcquisitionTest, IdleStopKeepsRequestsOutUntilTheAcquisitionIsMarkedStopped)
+{
+    build();
+    func().m_boAcquisitionStarted = true;
+    // The stop ends with the unlock of the transport-layer parameters, a slow port write here.
+    setRegister32(kTLParamsLockedAddress, 1);
+    func().GetGenICamAdapter()->InvalidateNodes();
+    const size_t streamStops = client().callCount("DSStopAcquisition");
+    client().setDelay("GCWritePort", 300);
+    std::thread stopper([&] {
+        uint32_t idle = func().m_acquisitionIdleTimeMax_ms;
+        func().CheckAcquisitionIdleTime(idle);
+    });
+    // The stream is being stopped: a request's decision comes now.
+    while (client().callCount("DSStopAcquisition") == streamStops)
+        std::this_thread::yield();
+    bool startedSeenByARequest = true;
+    {
+        const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLockForTest());
+        startedSeenByARequest = func().m_boAcquisitionStarted;
+    }
+    stopper.join();
+    client().setDelay("GCWritePort", 0);
+    EXPECT_FALSE(startedSeenByARequest);
+    EXPECT_FALSE(func().m_boAcquisitionStarted);
 }
 
 TEST_F(GenICamFuncAcquisitionTest, IdleStopWithAWritableSourceSelectorStopsOnlyThatStream)
