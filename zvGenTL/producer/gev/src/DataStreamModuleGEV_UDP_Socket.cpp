@@ -56,7 +56,8 @@ DataStreamModuleGEV_UDP_Socket::DataStreamModuleGEV_UDP_Socket(zv::GigEVision::G
                                                                uint32_t gvcpCapability, uint32_t linkSpeedMbits)
     : DataStreamModuleGEV_SocketBase(client, pLogWriter, streamIndex, gvcpCapability,
                                      BlockingQueue<AcquisitionEngineCommand>::kUnlimitedCapacity),
-      m_socket(zv::Socket::kTypeUDP), m_receiveBuffer(kReceiveBufferBytes), m_isLinkAggregation(IsLAGLinkSpeed(linkSpeedMbits))
+      m_socket(zv::Socket::kTypeUDP), m_receiveBuffer(kReceiveBufferBytes),
+      m_isLinkAggregation(IsLAGLinkSpeed(linkSpeedMbits))
 {
     WriteStreamRegister(kAutoJoinMulticastGroups, 1);
     WriteStreamRegister(dataStreamRegisters::kImplementedFlagsB,
@@ -448,6 +449,18 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
     }
 }
 
+void DataStreamModuleGEV_UDP_Socket::GiveUpBlocksInProgress()
+{
+    std::deque<Buffer*> blocks;
+    blocks.swap(m_inProgress);
+    for (Buffer* pBuffer : blocks) {
+        if ((pBuffer->GetFlags() & bsAcquiring) != 0)
+            Deliver(pBuffer, bsIncomplete);
+        else
+            m_inProgress.push_back(pBuffer);
+    }
+}
+
 void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
 {
     const PacketView packet{m_receiveBuffer.data(), size};
@@ -482,6 +495,8 @@ void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
                 pTarget = TakeFromPool();
                 if (pTarget != nullptr)
                     StartBlock(pTarget);
+                else if (header.packetId == 0)
+                    GiveUpBlocksInProgress();
             }
         }
         if (pTarget == nullptr) {

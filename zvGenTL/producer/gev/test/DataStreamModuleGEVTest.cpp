@@ -481,6 +481,30 @@ TEST_F(GEVStreamTest, BlockWithoutLeaderIsCountedLostOnceAndTheThirdBlockPushesT
     stop(stream, ACQ_STOP_FLAGS_KILL);
 }
 
+// Without resend and with its only buffer on a block that lost its trailer, the stream took no further block and
+// the request waited for ever; the next block's leader now ends the block, delivered incomplete.
+TEST_F(GEVStreamTest, ALeaderWithoutABufferEndsTheIncompleteBlockInProgress)
+{
+    Stream& stream = startStream(1);
+    const uint16_t port = stream.GetHostPort();
+    GVSPBlock first;
+    first.blockId = 1;
+    const std::vector<GVSPBytes> packets = gvspBlockPackets(first, rampData(kBlockBytes, 1), kPayloadStandard);
+    for (size_t i = 0; i + 1 < packets.size(); ++i)
+        m_sender.send(port, packets[i]);
+    ASSERT_TRUE(waitUntil([&] { return stream.GetNumStarted() == 1; }));
+    GVSPBlock second;
+    second.blockId = 2;
+    m_sender.send(port, gvspImageLeader(second));
+    GenTLBuffer* pBuffer = next(stream);
+    ASSERT_NE(pBuffer, nullptr);
+    EXPECT_EQ(pBuffer->Delivery().frameID, 1u);
+    EXPECT_NE(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(pBuffer->Delivery().packetsReceived, packets.size() - 2);
+    EXPECT_EQ(stream.GetLostFrameCount(), 1u);
+    stop(stream, ACQ_STOP_FLAGS_KILL);
+}
+
 TEST_F(GEVStreamTest, MultiPartBlockFillsItsParts)
 {
     m_peer.setRegister(0x0000, 0x00020001);

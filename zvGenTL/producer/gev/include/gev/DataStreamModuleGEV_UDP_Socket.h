@@ -139,6 +139,10 @@ private:
     // errno in *pError on a receive error.
     int ReceiveDatagram(int* pError);
     void HandleDatagram(size_t size);
+    // Without resend, a leader that finds no buffer ends the blocks in progress: the device sends blocks in order,
+    // so what they still miss is lost, and with every buffer in progress they would wait for ever. They are delivered
+    // incomplete.
+    void GiveUpBlocksInProgress();
     // The block a packet of blockId goes to: the current or an in-progress block carrying it, else the oldest
     // buffer in progress without a block yet; null when none.
     Buffer* FindBlock(uint64_t blockId) const;
