@@ -3,6 +3,10 @@ JOBS ?= $(shell nproc)
 
 .PHONY: all test demo bench fuzz deps clean
 
+# After a failed run, its failing cases once more at the end, where a cut log still shows them.
+FAILED_CASES = echo 'Failed cases:'; sed -n 's/^\[  FAILED  \] \([^ ]*\)\( (.*\| \#.*\)\{0,1\}$$/\1/p' \
+	Testing/Temporary/LastTest.log | sort -u
+
 all: demo
 
 deps:
@@ -15,10 +19,10 @@ test: deps
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_TEST_DEBUG_INFO=OFF
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS)
+		ctest --output-on-failure -j $(JOBS) || { $(FAILED_CASES); exit 1; }
 	cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/test-release -j $(JOBS)
-	cd build/test-release && ctest --output-on-failure -j $(JOBS)
+	cd build/test-release && { ctest --output-on-failure -j $(JOBS) || { $(FAILED_CASES); exit 1; }; }
 
 demo: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF

@@ -486,18 +486,14 @@ void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
     if (pTarget != nullptr) {
         m_pCurrent = pTarget;
     } else {
-        if (pTarget == nullptr) {
-            const bool mayStart = header.packetId == 0 ||
-                                  (m_isLinkAggregation &&
-                                   header.packetId < ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize) &&
-                                   header.blockId != m_lastBlockId);
-            if (mayStart) {
-                pTarget = TakeFromPool();
-                if (pTarget != nullptr)
-                    StartBlock(pTarget);
-                else if (header.packetId == 0)
-                    GiveUpBlocksInProgress();
-            }
+        const bool mayStart = header.packetId == 0 ||
+                              (m_isLinkAggregation &&
+                               header.packetId < ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize) &&
+                               header.blockId != m_lastBlockId);
+        if (mayStart) {
+            pTarget = TakeFromPool();
+            if (pTarget != nullptr)
+                StartBlock(pTarget);
         }
         if (pTarget == nullptr) {
             if (header.blockId != m_lastBlockId) {
@@ -508,6 +504,9 @@ void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
                 m_lastBlockId = header.blockId;
                 AddLostFrames(1);
             }
+            // Counted first, so that whoever takes the given-up block sees the lost one too.
+            if (header.packetId == 0)
+                GiveUpBlocksInProgress();
             return;
         }
         m_pCurrent = pTarget;
