@@ -2,11 +2,14 @@
 
 #include "posixSync.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <linux/futex.h>
 #include <sched.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace zv {
@@ -15,6 +18,61 @@ namespace {
 
 // The destructor's wait for departing waiters; they leave as soon as they get the mutex.
 constexpr uint64_t kDrainTimeoutMs = 10000;
+
+// How long a wait watches the event before it sleeps. Waking a sleeping thread costs its waker a system call and
+// the sleeper the time its processor takes to come back from idle: 10-20 us each under a virtual machine. Events
+// that hand requests and buffers from thread to thread are set again within tens of microseconds while images
+// flow; an event that stays quiet costs each wait this much processor time, once.
+constexpr auto kWatchTime = std::chrono::microseconds(50);
+
+// An event that was not set while a wait watched it is watched again only after this many waits: the processor
+// time goes to events that are set again quickly.
+constexpr uint32_t kWatchesSkippedAfterMiss = 8;
+
+// Whether the calling thread may run on another processor than the setter's: watching the event on the only one
+// would only keep the setter from running.
+bool mayRunElsewhere()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+}
+
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Watches pWord for up to kWatchTime, never past pDeadline (null: no limit); true once it no longer holds
+// expected.
+bool watchWord(const std::atomic<uint32_t>& word, uint32_t expected, const timespec* pDeadline)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto until = start + kWatchTime;
+    if (pDeadline != nullptr) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const auto left = std::chrono::seconds(pDeadline->tv_sec - now.tv_sec) +
+                          std::chrono::nanoseconds(pDeadline->tv_nsec - now.tv_nsec);
+        if (left <= std::chrono::nanoseconds::zero()) {
+            return false;
+        }
+        until = std::min(until, start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(left));
+    }
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            if (word.load(std::memory_order_acquire) != expected) {
+                return true;
+            }
+            cpuRelax();
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return word.load(std::memory_order_acquire) != expected;
+        }
+    }
+}
 
 // Sleeps on pWord while it holds expected, until pDeadline (CLOCK_MONOTONIC, null: no limit); -1 with errno set
 // on a time-out (ETIMEDOUT), a changed word (EAGAIN) or a signal (EINTR).
@@ -88,12 +146,28 @@ unsigned CEventImpl::waitForSet(uint64_t generation, uint64_t timeoutMs)
     if (isTimed) {
         deadline = monotonicDeadlineAfterMs(timeoutMs);
     }
+    bool mayWatch = timeoutMs != 0 && m_watchesToSkip == 0 && mayRunElsewhere();
+    if (m_watchesToSkip > 0) {
+        --m_watchesToSkip;
+    }
     while (m_generation == generation) {
         const uint32_t word = m_wakeWord.load(std::memory_order_relaxed);
         pthread_mutex_unlock(&m_mutex);
-        const long slept = sleepOnWord(&m_wakeWord, word, isTimed ? &deadline : nullptr);
-        const int error = errno;
+        const bool isSeen = mayWatch && watchWord(m_wakeWord, word, isTimed ? &deadline : nullptr);
+        long slept = 0;
+        int error = 0;
+        if (!isSeen) {
+            // A set either raised the word before this count (the sleep returns at once) or sees the count.
+            m_sleepers.fetch_add(1, std::memory_order_seq_cst);
+            slept = sleepOnWord(&m_wakeWord, word, isTimed ? &deadline : nullptr);
+            error = errno;
+            m_sleepers.fetch_sub(1, std::memory_order_relaxed);
+        }
         pthread_mutex_lock(&m_mutex);
+        if (mayWatch) {
+            m_watchesToSkip = isSeen ? 0 : kWatchesSkippedAfterMiss;
+            mayWatch = false;
+        }
         if (m_generation != generation) {
             break;
         }
@@ -117,9 +191,11 @@ int CEventImpl::set()
         }
         if (m_waiting > 0) {
             ++m_generation;
-            m_wakeWord.fetch_add(1, std::memory_order_relaxed);
-            isWaking = true;
-            m_broadcastsInFlight.fetch_add(1, std::memory_order_relaxed);
+            m_wakeWord.fetch_add(1, std::memory_order_seq_cst);
+            isWaking = m_sleepers.load(std::memory_order_seq_cst) > 0;
+            if (isWaking) {
+                m_broadcastsInFlight.fetch_add(1, std::memory_order_relaxed);
+            }
         }
         m_signalled = 1;
     }

@@ -11,7 +11,8 @@ namespace zv {
 
 // Auto-reset event. A set wakes every thread waiting at that moment (each returns kWaitSignalled)
 // and leaves the event cleared; a set with nobody waiting is stored until one later wait consumes
-// it. The signal is a flag, not a count.
+// it. The signal is a flag, not a count. A wait that may run on more than one processor watches the
+// event for a short while before it sleeps, so that a set soon after costs neither side a wake-up.
 class CEventImpl : public CSyncObjImpl
 {
 public:
@@ -43,9 +44,13 @@ private:
     // Raised by each set that finds waiters, so that every thread waiting then sees the signal
     // although the first to wake clears the flag.
     uint64_t m_generation = 0;
+    // Waits left that sleep without watching the event first, after a watch that it outlasted.
+    uint32_t m_watchesToSkip = 0;
     bool m_destroying = false;
     // Sets that released the mutex and have not yet finished waking the waiters; written under m_mutex when raised.
     std::atomic<uint32_t> m_broadcastsInFlight{0};
+    // Waiters asleep on m_wakeWord (or about to be); a set with none makes no wake-up call: the others are spinning.
+    std::atomic<uint32_t> m_sleepers{0};
 };
 
 class CEvent : public CSyncObj

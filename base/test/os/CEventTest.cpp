@@ -124,6 +124,34 @@ TEST(CEvent, SetStartedTogetherWithAWaitIsNeverLost)
     }
 }
 
+// A wait first watches the event and then sleeps; sets that come from at once to well past the watch, to waits that
+// watch and to waits that sleep at once after a watch they outlasted, all end them signalled.
+TEST(CEvent, SetAroundTheEndOfTheWatchIsNeverLost)
+{
+    constexpr int kRounds = 600;
+    constexpr int kLongestDelayUs = 150;
+    // A lost wake-up sleeps to the time-out and then finds the set's generation: signalled, but late.
+    constexpr auto kTimeout = std::chrono::seconds(4);
+    zv::CEvent event;
+    for (int round = 0; round < kRounds; ++round) {
+        unsigned result = 99;
+        auto waited = std::chrono::steady_clock::duration::zero();
+        std::thread waiter([&] {
+            const auto start = std::chrono::steady_clock::now();
+            result = event.waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout).count());
+            waited = std::chrono::steady_clock::now() - start;
+        });
+        ASSERT_TRUE(zv::test::waitUntil([&] { return event.getImpl()->waiterCount() == 1; }));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % (kLongestDelayUs + 1));
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        event.set();
+        waiter.join();
+        ASSERT_EQ(result, kWaitSignalled) << round;
+        ASSERT_LT(waited, kTimeout) << round;
+    }
+}
+
 // A waiter still inside waitFor when the event is destroyed must be woken and must not touch freed
 // memory (the sanitizer build reports that).
 TEST(CEvent, DestructionWakesAWaiterSafely)
