@@ -187,9 +187,10 @@ int CPelkanXFunc::UploadAndStore(HOBJ hFileExchange, const uint8_t* pData, uint6
             stream.close();
             return fail(kFileAccessError, "ERROR: Failed to upload file to device");
         }
-        stream.flush();
-        // A failed close marks the stream only; the store step runs anyway.
+        // The close writes what the stream still holds: after a failed one the device file may be truncated.
         stream.close();
+        if (stream.fail())
+            return fail(kFileAccessError, "ERROR: Failed to upload file to device");
     }
 
     const auto pSelector = GenApi::CEnumerationPtr(GetImplementedNode(nodeMap, "FileOperationSelector"));

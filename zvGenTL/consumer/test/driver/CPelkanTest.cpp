@@ -5,6 +5,8 @@
 #include "gentlconsumer/CGenICamFunc.h"
 #include "gentlconsumer/CPelkanSFunc.h"
 #include "gentlconsumer/CPelkanXFunc.h"
+#include "kelvane/kelvane.h"
+#include "kelvane/kelvaneObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,25 @@ TEST_F(PelkanDriverTest, GenICamLayoutOpensWithOneSettingAndTheStatistic)
         EXPECT_EQ(error.getErrorString(),
                   "The current interface layout does not support the creation of multiple settings");
     }
+    EXPECT_EQ(CComponentAccessor(driver.GetSettingsList()).findComponent("Second", 0, 1), INVALID_ID);
+
+    // The same through the method an application calls.
+    const HOBJ hCreateSetting = treecalls::entryOf(treecalls::firstEntryOf(driver.GetMethodsList()), 3);
+    ASSERT_EQ(CComponentAccessor(hCreateSetting).getStringParam(pidName), "CreateSetting@iss");
+    ParamRecord records[3] = {};
+    records[0].type = prtString;
+    records[0].value.pcRep = const_cast<char*>("Second");
+    records[1].type = prtString;
+    records[1].value.pcRep = const_cast<char*>("Base");
+    int64_t result = 0;
+    ASSERT_EQ(zvMethCall(hCreateSetting, records, 3, &result, 1), 0);
+    EXPECT_EQ(result, -2127);
+    int32_t lastCode = 0;
+    char lastText[256] = {};
+    size_t lastTextSize = sizeof(lastText);
+    ASSERT_EQ(kelvaneGetLastError(&lastCode, lastText, &lastTextSize), 0);
+    EXPECT_EQ(lastCode, -2127);
+    EXPECT_STREQ(lastText, "The current interface layout does not support the creation of multiple settings");
     EXPECT_EQ(CComponentAccessor(driver.GetSettingsList()).findComponent("Second", 0, 1), INVALID_ID);
 
     closeDriver();

@@ -280,6 +280,8 @@ struct FrameEndCase
     // DSStopAcquisition calls after the buffers.
     size_t stops;
     std::vector<bool> layoutCalls;
+    // The producer reports the stream grabbing.
+    bool grabbing = false;
 };
 
 void PrintTo(const FrameEndCase& c, std::ostream* pStream)
@@ -298,6 +300,8 @@ TEST_P(FrameEnd, StopsAfterTheLastFrameOnlyWhereTheConsumerMust)
     worker().layoutActive = true;
     worker().m_framesToRiruvur = c.framesToAcquire;
     worker().m_boAcquisitionStarted = c.started;
+    if (c.grabbing)
+        setStreamInfo(0, STREAM_INFO_IS_GRABBING, ScriptedValue::raw(INFO_DATATYPE_BOOL8, std::string(1, '\1')));
     CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
     client().setCallLogging(true);
     const size_t stopsBefore = client().callCount("DSStopAcquisition");
@@ -319,6 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameEndCase{"ThreeFramesStopAfterTheThird", "full", 3, true, 3, 1, {false}},
                       FrameEndCase{"ThreeFramesTwoDelivered", "full", 3, true, 2, 0, {}},
                       FrameEndCase{"ThreeFramesNotRunningAnyMore", "full", 3, false, 3, 0, {}},
+                      FrameEndCase{"ThreeFramesStreamStillGrabbing", "full", 3, false, 3, 1, {false}, true},
                       FrameEndCase{
                           "ContinuousNeverStops", "full", std::numeric_limits<uint64_t>::max(), true, 3, 0, {}}),
     [](const ::testing::TestParamInfo<FrameEndCase>& info) { return std::string(info.param.name); });

@@ -582,6 +582,20 @@ TEST_F(PelkanSFlashTest, AnotherProducerIsRefusedBeforeTheFile)
     EXPECT_TRUE(bytesWrittenAt(kModeRegister).empty());
 }
 
+TEST_F(PelkanSFlashTest, WithoutWriteAccessNothingIsWritten)
+{
+    TestSFunc& func = buildFlash();
+    const std::string path = file("cam.xml", "<xml>");
+    // Read access only.
+    writeInt32(entryOf(firstEntryOf(func.GetDevicePelkanForTest().GetDeviceListEntry()), DevicePelkan::eiGrantedAccess),
+               2);
+    EXPECT_EQ(upload(path), -2128);
+    EXPECT_TRUE(bytesWrittenAt(kModeRegister).empty());
+    EXPECT_TRUE(bytesWrittenAt(kEraseRegister).empty());
+    EXPECT_TRUE(bytesWrittenAt(kDescriptionFlash).empty());
+    EXPECT_TRUE(timeoutsSet().empty());
+}
+
 TEST_F(PelkanSFlashTest, AFailedReadBackLeavesTheModeOffAndTheTimeoutBack)
 {
     buildFlash();

@@ -35,20 +35,24 @@ constexpr uint64_t kExecuteAddress = kBase + 0x18;
 constexpr uint64_t kResetAddress = kBase + 0x1C;
 constexpr uint64_t kBufferAddress = kBase + 0x100;
 constexpr uint32_t kBufferBytes = 1000;
+constexpr uint32_t kClose = 1;
 constexpr uint32_t kFlashWrite = 4;
+constexpr int kNoLockedOperation = -1;
 
-// File access over registers: every operation succeeds at once and reports the requested length as done. With
-// lockedFlash the execute command is locked while "ZvFlashWrite" is selected.
-std::string fileAccessNodes(bool withReset, bool lockedFlash)
+// File access over registers: every operation succeeds at once and reports the requested length as done, except
+// lockedOperation (a FileOperationSelector value), while which the execute command is locked.
+std::string fileAccessNodes(bool withReset, int lockedOperation)
 {
     std::string execute =
         intRegXml("FileOperationExecuteReg", kExecuteAddress, "WO") + "<Command Name=\"FileOperationExecute\">";
-    if (lockedFlash)
-        execute += "<pIsLocked>FlashLocked</pIsLocked>";
+    const bool isLocking = lockedOperation != kNoLockedOperation;
+    if (isLocking)
+        execute += "<pIsLocked>OperationLocked</pIsLocked>";
     execute += "<pValue>FileOperationExecuteReg</pValue><CommandValue>1</CommandValue></Command>";
-    if (lockedFlash)
-        execute += "<IntSwissKnife Name=\"FlashLocked\"><pVariable Name=\"S\">FileOperationSelectorReg</pVariable>"
-                   "<Formula>S=4</Formula></IntSwissKnife>";
+    if (isLocking)
+        execute += "<IntSwissKnife Name=\"OperationLocked\"><pVariable Name=\"S\">FileOperationSelectorReg</pVariable>"
+                   "<Formula>S=" +
+                   std::to_string(lockedOperation) + "</Formula></IntSwissKnife>";
     std::string xml =
         enumXml("FileSelector", kFileSelectorAddress, {"DeviceFirmware"}) +
         enumXml("FileOperationSelector", kOperationAddress, {"Open", "Close", "Read", "Write", "ZvFlashWrite"}) +
@@ -83,9 +87,9 @@ protected:
         PelkanXFuncTest::TearDown();
     }
 
-    TestXFunc& buildUpload(bool withReset = true, bool lockedFlash = false)
+    TestXFunc& buildUpload(bool withReset = true, int lockedOperation = kNoLockedOperation)
     {
-        TestXFunc& func = buildX(fileAccessNodes(withReset, lockedFlash));
+        TestXFunc& func = buildX(fileAccessNodes(withReset, lockedOperation));
         func.m_commandSleep = [this](uint32_t ms) { m_sleeps.push_back(ms); };
         m_pDriver->createSystemLists();
         m_hFileExchange = firstEntryOf(func.CreateFileExchangeList());
@@ -252,11 +256,31 @@ TEST_F(PelkanXFuncUploadTest, WithoutDeviceResetTheFileIsStoredAndTheUpdateFails
 
 TEST_F(PelkanXFuncUploadTest, AFailingStoreIsAnExecutionFailure)
 {
-    buildUpload(true, true);
+    buildUpload(true, kFlashWrite);
     makeFile(100);
     EXPECT_EQ(upload(), -2136);
     EXPECT_EQ(lastResult(), "ERROR: Failed to write firmware to non-volatile memory");
     EXPECT_TRUE(writesAt(kResetAddress).empty());
+}
+
+// The close writes what the stream still holds: after a failed one the device file may be truncated, so it is not
+// stored.
+TEST_F(PelkanXFuncUploadTest, AFailedCloseStoresNothing)
+{
+    TestXFunc& func = buildUpload(true, kClose);
+    // Should the update go on to the reset, the device is awaited on loopback only.
+    answerDiscoveries(func);
+    makeFile(10);
+    setTransferBuffer(std::string(10, '\x33'));
+    for (const bool isFirmware : {false, true}) {
+        SCOPED_TRACE(isFirmware);
+        EXPECT_EQ(isFirmware ? updateFirmware() : upload(), -2143);
+        EXPECT_EQ(lastResult(), "ERROR: Failed to upload file to device");
+        const std::vector<uint32_t> operations = writesAt(kOperationAddress);
+        EXPECT_EQ(std::count(operations.begin(), operations.end(), kFlashWrite), 0);
+        EXPECT_TRUE(writesAt(kExecuteAddress).size() < operations.size());
+        EXPECT_TRUE(writesAt(kResetAddress).empty());
+    }
 }
 
 TEST_F(PelkanXFuncUploadTest, WithoutWriteAccessNothingIsWritten)
@@ -292,7 +316,7 @@ class PelkanXFuncPollingTest : public PelkanXFuncUploadTest, public ::testing::W
 TEST_P(PelkanXFuncPollingTest, ThePollingIsBackAfterwards)
 {
     const bool fails = GetParam();
-    TestXFunc& func = buildUpload(true, fails);
+    TestXFunc& func = buildUpload(true, fails ? static_cast<int>(kFlashWrite) : kNoLockedOperation);
     PollingThreadControl control(*func.GetGenICamAdapter());
     control.SetInterval(777);
     control.SetActive(false, "SER1");
