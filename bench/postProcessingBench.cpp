@@ -1,9 +1,10 @@
 // One delivered buffer through the consumer's post-processing ("C_PP": wait, describe, complete the request, hand
 // it to the next stage, queue it again) against the bare EventGetData, DSGetBufferInfo(BUFFER_INFO_FULL),
 // DSQueueBuffer loop on the same scripted producer, with one stream and with two. The producer's buffers are
-// queued in advance; each iteration delivers one (alternating the streams) and takes it through. With two streams
-// the channels' capture threads wait and post to the function object's queue, so that run carries the hand-over
-// between threads that the consumer makes there.
+// queued in advance. "oneByOne": each iteration delivers one buffer (alternating the streams) and takes it through,
+// so with two streams every buffer waits for the hand-over from a channel's capture thread to the function
+// object's queue. "prefilled": every queued buffer is filled at once and the iterations take them through, as
+// while a camera streams; the hand-overs overlap with the work.
 #include "workerThreadsFixture.h"
 
 #include "ratioReporter.h"
@@ -70,8 +71,24 @@ protected:
         m_streams = streams;
     }
 
+    // Delivers the buffers that the next takes find: one, or every queued buffer of every stream.
+    void deliver(bool isPrefilled, uint32_t next, int* pLeft)
+    {
+        if (*pLeft > 0)
+            return;
+        if (!isPrefilled) {
+            client().deliverBuffer(streamID(next));
+            *pLeft = 1;
+            return;
+        }
+        for (int i = 0; i < kBuffersPerStream; ++i)
+            for (uint32_t s = 0; s < m_streams; ++s)
+                client().deliverBuffer(streamID(s));
+        *pLeft = kBuffersPerStream * static_cast<int>(m_streams);
+    }
+
     // The bare loop on streams opened here, before the function object opens them.
-    void runBare(benchmark::State& state)
+    void runBare(benchmark::State& state, bool isPrefilled)
     {
         GenTLProducerAdapter& producer = *m_pDevice->GetProducer();
         std::vector<DS_HANDLE> streams(m_streams, nullptr);
@@ -94,14 +111,12 @@ protected:
             producer.pGCRegisterEvent_(streams[s], EVENT_NEW_BUFFER, &events[s]);
         }
         uint32_t s = 0;
-        for (auto _ : state) {
-            client().deliverBuffer(streamID(s));
+        int left = 0;
+        const auto takeOne = [&] {
             BUFFER_HANDLE hBuf = nullptr;
             size_t size = sizeof(hBuf);
-            if (producer.pEventGetData_(events[s], &hBuf, &size, 1000) != GC_ERR_SUCCESS) {
-                state.SkipWithError("no buffer");
-                break;
-            }
+            if (producer.pEventGetData_(events[s], &hBuf, &size, 1000) != GC_ERR_SUCCESS)
+                return false;
             BufferInfoFullRecord record{};
             INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
             size_t recordSize = sizeof(record);
@@ -110,6 +125,18 @@ protected:
             benchmark::DoNotOptimize(record);
             producer.pDSQueueBuffer_(streams[s], hBuf);
             s = (s + 1) % m_streams;
+            --left;
+            return true;
+        };
+        for (auto _ : state) {
+            deliver(isPrefilled, s, &left);
+            if (!takeOne()) {
+                state.SkipWithError("no buffer");
+                left = 0;
+                break;
+            }
+        }
+        while (left > 0 && takeOne()) {
         }
         for (uint32_t i = 0; i < m_streams; ++i) {
             producer.pGCUnregisterEvent_(streams[i], EVENT_NEW_BUFFER);
@@ -149,22 +176,29 @@ protected:
     }
 
     // One post-processing step per buffer on this thread: the body of "C_PP".
-    void runConsumer(benchmark::State& state)
+    void runConsumer(benchmark::State& state, bool isPrefilled)
     {
         if (!setUpConsumer()) {
             state.SkipWithError("no new-buffer events");
             return;
         }
         uint32_t s = 0;
-        for (auto _ : state) {
-            client().deliverBuffer(streamID(s));
+        int left = 0;
+        const auto takeOne = [&] {
             ProcHeadGenTLConsumer* pHead = nullptr;
             while ((pHead = m_last.take()) == nullptr)
                 worker().PostProcessingStep(m_pp);
             channel(pHead->m_pStreamChannel != nullptr ? pHead->m_pStreamChannel->GetStreamIndex() : s)
                 .QueueBuffer(pHead->m_hBuf, 0);
             s = (s + 1) % m_streams;
+            --left;
+        };
+        for (auto _ : state) {
+            deliver(isPrefilled, s, &left);
+            takeOne();
         }
+        while (left > 0)
+            takeOne();
     }
 
     CGenTLFunc::PostProcessingState m_pp;
@@ -181,11 +215,19 @@ TEST_P(StreamsBench, Runs)
 {
     const uint32_t streams = GetParam();
     prepare(streams);
-    const std::string prefix = "postProcessing/" + std::to_string(streams) + "/1/";
-    benchmark::RegisterBenchmark((prefix + "bare").c_str(), [&](benchmark::State& state) { runBare(state); });
-    benchmark::RegisterBenchmark((prefix + "consumer").c_str(), [&](benchmark::State& state) { runConsumer(state); });
-    CRatioReporter reporter("Post-processing of one buffer over the bare producer loop (goal <= 2)", "path", "consumer",
-                            {{"bare", "consumer/bare"}});
+    // The bare runs first: they open the producer's streams themselves, which the function object keeps open once
+    // it has them.
+    const auto prefix = [streams](bool isPrefilled) {
+        return std::string(isPrefilled ? "prefilled/" : "oneByOne/") + std::to_string(streams) + "/1/";
+    };
+    for (const bool isPrefilled : {false, true})
+        benchmark::RegisterBenchmark((prefix(isPrefilled) + "bare").c_str(),
+                                     [this, isPrefilled](benchmark::State& state) { runBare(state, isPrefilled); });
+    for (const bool isPrefilled : {false, true})
+        benchmark::RegisterBenchmark((prefix(isPrefilled) + "consumer").c_str(),
+                                     [this, isPrefilled](benchmark::State& state) { runConsumer(state, isPrefilled); });
+    CRatioReporter reporter("Post-processing of one buffer over the bare producer loop (goal <= 2); size = streams",
+                            "path", "consumer", {{"bare", "consumer/bare"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     worker().StopAllAcquisitionActivity();

@@ -29,13 +29,23 @@ constexpr auto kWatchTime = std::chrono::microseconds(50);
 // time goes to events that are set again quickly.
 constexpr uint32_t kWatchesSkippedAfterMiss = 8;
 
+// Waits between two looks at the calling thread's processor affinity: asking costs a system call.
+constexpr uint32_t kWaitsPerAffinityLook = 256;
+
 // Whether the calling thread may run on another processor than the setter's: watching the event on the only one
 // would only keep the setter from running.
 bool mayRunElsewhere()
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+    thread_local uint32_t waitsUntilLook = 0;
+    thread_local bool isAllowed = false;
+    if (waitsUntilLook == 0) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        isAllowed = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+        waitsUntilLook = kWaitsPerAffinityLook;
+    }
+    --waitsUntilLook;
+    return isAllowed;
 }
 
 inline void cpuRelax()
