@@ -370,7 +370,11 @@ TEST_F(GVSPResendTest, AResendAfterItsBlockWasDeliveredStartsNothing)
         }
     }
     EXPECT_EQ(stream.GetLostFrameCount(), 0u);
-    EXPECT_EQ(stream.GetNumQueuedBuffers(), 2u);
+    // No buffer carries a block, and none is delivered later; while the socket is idle the stream may have taken
+    // one of the two as the next block's already.
+    EXPECT_EQ(stream.GetNumStarted(), 0u);
+    EXPECT_GE(stream.GetNumQueuedBuffers(), 1u);
+    EXPECT_EQ(next(stream, 50), nullptr);
     stop(stream);
 }
 
