@@ -19,15 +19,16 @@ namespace {
 // The destructor's wait for departing waiters; they leave as soon as they get the mutex.
 constexpr uint64_t kDrainTimeoutMs = 10000;
 
-// How long a wait watches the event before it sleeps. Waking a sleeping thread costs its waker a system call and
-// the sleeper the time its processor takes to come back from idle: 10-20 us each under a virtual machine. Events
-// that hand requests and buffers from thread to thread are set again within tens of microseconds while images
-// flow; an event that stays quiet costs each wait this much processor time, once.
-constexpr auto kWatchTime = std::chrono::microseconds(50);
-
-// An event that was not set while a wait watched it is watched again only after this many waits: the processor
-// time goes to events that are set again quickly.
-constexpr uint32_t kWatchesSkippedAfterMiss = 8;
+// A wait watches the event before it sleeps when the event is usually set again soon. Waking a sleeping thread costs
+// its waker a system call and the sleeper the time its processor takes to come back from idle: 10-40 us each under
+// a virtual machine, paid on every hand-over of a pipeline whose threads sleep. A wait watches for twice the usual
+// wait of its event, at least kShortestWatch and at most kLongestWatch; an event usually set later sleeps at once.
+// The longest watch outlasts the waits of a hand-over pipeline whose threads all sleep, so that such a pipeline
+// finds its quick hand-overs again.
+constexpr auto kShortestWatch = std::chrono::microseconds(20);
+constexpr auto kLongestWatch = std::chrono::microseconds(250);
+// Usual waits are kept up to this length; longer ones all mean "sleep at once".
+constexpr int64_t kLongestUsualWaitNs = 1'000'000'000;
 
 // Waits between two looks at the calling thread's processor affinity: asking costs a system call.
 constexpr uint32_t kWaitsPerAffinityLook = 256;
@@ -55,12 +56,22 @@ inline void cpuRelax()
 #endif
 }
 
-// Watches pWord for up to kWatchTime, never past pDeadline (null: no limit); true once it no longer holds
-// expected.
-bool watchWord(const std::atomic<uint32_t>& word, uint32_t expected, const timespec* pDeadline)
+// How long a wait watches an event whose waits usually last usualWaitNs; zero: it sleeps at once.
+std::chrono::nanoseconds watchTimeFor(int64_t usualWaitNs)
 {
-    const auto start = std::chrono::steady_clock::now();
-    auto until = start + kWatchTime;
+    const std::chrono::nanoseconds usual(usualWaitNs);
+    if (usual > kLongestWatch) {
+        return std::chrono::nanoseconds::zero();
+    }
+    return std::clamp<std::chrono::nanoseconds>(2 * usual, kShortestWatch, kLongestWatch);
+}
+
+// Watches pWord from start for up to watchTime, never past pDeadline (null: no limit); true once it no longer holds
+// expected.
+bool watchWord(const std::atomic<uint32_t>& word, uint32_t expected, std::chrono::steady_clock::time_point start,
+               std::chrono::nanoseconds watchTime, const timespec* pDeadline)
+{
+    auto until = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(watchTime);
     if (pDeadline != nullptr) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -156,14 +167,16 @@ unsigned CEventImpl::waitForSet(uint64_t generation, uint64_t timeoutMs)
     if (isTimed) {
         deadline = monotonicDeadlineAfterMs(timeoutMs);
     }
-    bool mayWatch = timeoutMs != 0 && m_watchesToSkip == 0 && mayRunElsewhere();
-    if (m_watchesToSkip > 0) {
-        --m_watchesToSkip;
-    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds watchTime =
+        timeoutMs != 0 && mayRunElsewhere() ? watchTimeFor(m_usualWaitNs) : std::chrono::nanoseconds::zero();
+    bool mayWatch = watchTime > std::chrono::nanoseconds::zero();
+    unsigned result = kWaitSignalled;
     while (m_generation == generation) {
         const uint32_t word = m_wakeWord.load(std::memory_order_relaxed);
         pthread_mutex_unlock(&m_mutex);
-        const bool isSeen = mayWatch && watchWord(m_wakeWord, word, isTimed ? &deadline : nullptr);
+        const bool isSeen = mayWatch && watchWord(m_wakeWord, word, start, watchTime, isTimed ? &deadline : nullptr);
+        mayWatch = false;
         long slept = 0;
         int error = 0;
         if (!isSeen) {
@@ -174,21 +187,24 @@ unsigned CEventImpl::waitForSet(uint64_t generation, uint64_t timeoutMs)
             m_sleepers.fetch_sub(1, std::memory_order_relaxed);
         }
         pthread_mutex_lock(&m_mutex);
-        if (mayWatch) {
-            m_watchesToSkip = isSeen ? 0 : kWatchesSkippedAfterMiss;
-            mayWatch = false;
-        }
         if (m_generation != generation) {
             break;
         }
         if (slept != 0 && error == ETIMEDOUT) {
-            return kWaitTimeout;
+            result = kWaitTimeout;
+            break;
         }
         if (slept != 0 && error != EAGAIN && error != EINTR) {
-            return kWaitError;
+            result = kWaitError;
+            break;
         }
     }
-    return kWaitSignalled;
+    // Halfway towards this wait's length: a pipeline's waits change with its pace, one late set passes.
+    const int64_t waitedNs = std::min<int64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),
+        kLongestUsualWaitNs);
+    m_usualWaitNs = (m_usualWaitNs + waitedNs) / 2;
+    return result;
 }
 
 int CEventImpl::set()

@@ -44,8 +44,9 @@ private:
     // Raised by each set that finds waiters, so that every thread waiting then sees the signal
     // although the first to wake clears the flag.
     uint64_t m_generation = 0;
-    // Waits left that sleep without watching the event first, after a watch that it outlasted.
-    uint32_t m_watchesToSkip = 0;
+    // How long waits for this event usually last (ns), smoothed; it sets how long a wait watches before it sleeps.
+    // An event not yet waited on watches for 50 us.
+    int64_t m_usualWaitNs = 25'000;
     bool m_destroying = false;
     // Sets that released the mutex and have not yet finished waking the waiters; written under m_mutex when raised.
     std::atomic<uint32_t> m_broadcastsInFlight{0};

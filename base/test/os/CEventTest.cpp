@@ -124,12 +124,13 @@ TEST(CEvent, SetStartedTogetherWithAWaitIsNeverLost)
     }
 }
 
-// A wait first watches the event and then sleeps; sets that come from at once to well past the watch, to waits that
-// watch and to waits that sleep at once after a watch they outlasted, all end them signalled.
+// A wait first watches the event for about twice its usual wait and then sleeps; sets that come from at once to well
+// past the longest watch, to waits that watch, to waits whose watch ends just then and to waits that sleep at once
+// after late sets, all end them signalled.
 TEST(CEvent, SetAroundTheEndOfTheWatchIsNeverLost)
 {
     constexpr int kRounds = 600;
-    constexpr int kLongestDelayUs = 150;
+    constexpr int kLongestDelayUs = 400;
     // A lost wake-up sleeps to the time-out and then finds the set's generation: signalled, but late.
     constexpr auto kTimeout = std::chrono::seconds(4);
     zv::CEvent event;
