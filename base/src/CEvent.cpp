@@ -199,11 +199,14 @@ unsigned CEventImpl::waitForSet(uint64_t generation, uint64_t timeoutMs)
             break;
         }
     }
-    // Halfway towards this wait's length: a pipeline's waits change with its pace, one late set passes.
-    const int64_t waitedNs = std::min<int64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),
-        kLongestUsualWaitNs);
-    m_usualWaitNs = (m_usualWaitNs + waitedNs) / 2;
+    // Halfway towards this wait's length: a pipeline's waits change with its pace, one late set passes. A poll
+    // says nothing about when the event is set.
+    if (timeoutMs != 0) {
+        const int64_t waitedNs = std::min<int64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count(),
+            kLongestUsualWaitNs);
+        m_usualWaitNs = (m_usualWaitNs + waitedNs) / 2;
+    }
     return result;
 }
 
