@@ -1,5 +1,6 @@
 #include "osAbstraction/CEvent.h"
 
+#include "osAbstraction/systemQueries.h"
 #include "posixSync.h"
 
 #include <algorithm>
@@ -29,25 +30,6 @@ constexpr auto kShortestWatch = std::chrono::microseconds(20);
 constexpr auto kLongestWatch = std::chrono::microseconds(250);
 // Usual waits are kept up to this length; longer ones all mean "sleep at once".
 constexpr int64_t kLongestUsualWaitNs = 1'000'000'000;
-
-// Waits between two looks at the calling thread's processor affinity: asking costs a system call.
-constexpr uint32_t kWaitsPerAffinityLook = 256;
-
-// Whether the calling thread may run on another processor than the setter's: watching the event on the only one
-// would only keep the setter from running.
-bool mayRunElsewhere()
-{
-    thread_local uint32_t waitsUntilLook = 0;
-    thread_local bool isAllowed = false;
-    if (waitsUntilLook == 0) {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        isAllowed = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
-        waitsUntilLook = kWaitsPerAffinityLook;
-    }
-    --waitsUntilLook;
-    return isAllowed;
-}
 
 inline void cpuRelax()
 {
@@ -169,7 +151,7 @@ unsigned CEventImpl::waitForSet(uint64_t generation, uint64_t timeoutMs)
     }
     const auto start = std::chrono::steady_clock::now();
     const std::chrono::nanoseconds watchTime =
-        timeoutMs != 0 && mayRunElsewhere() ? watchTimeFor(m_usualWaitNs) : std::chrono::nanoseconds::zero();
+        timeoutMs != 0 && mayRunOnAnotherProcessor() ? watchTimeFor(m_usualWaitNs) : std::chrono::nanoseconds::zero();
     bool mayWatch = watchTime > std::chrono::nanoseconds::zero();
     unsigned result = kWaitSignalled;
     while (m_generation == generation) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -128,6 +129,22 @@ int getOperatingSystemBitness()
 uint64_t getCurrentThreadId()
 {
     return static_cast<uint64_t>(gettid());
+}
+
+bool mayRunOnAnotherProcessor()
+{
+    // Calls between two looks at the affinity: asking costs a system call.
+    constexpr uint32_t kCallsPerLook = 256;
+    thread_local uint32_t callsUntilLook = 0;
+    thread_local bool isAllowed = false;
+    if (callsUntilLook == 0) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        isAllowed = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+        callsUntilLook = kCallsPerLook;
+    }
+    --callsUntilLook;
+    return isAllowed;
 }
 
 uint32_t getMillisecondsSinceBoot()

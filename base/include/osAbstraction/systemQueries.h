@@ -21,6 +21,10 @@ int getOperatingSystemBitness();         // 64
 
 // The kernel's id of the calling thread (gettid).
 uint64_t getCurrentThreadId();
+// Whether the calling thread may run on another processor than the one it runs on: a thread that waits for another
+// by watching memory only keeps it from running where there is just one. The affinity is asked of the kernel once
+// in 256 calls of a thread.
+bool mayRunOnAnotherProcessor();
 // Milliseconds since boot, time asleep included, truncated to 32 bits (wraps after about 49.7 days).
 uint32_t getMillisecondsSinceBoot();
 // Minutes west of UTC of the local time zone now: a zone 2 hours east of UTC gives -120.
