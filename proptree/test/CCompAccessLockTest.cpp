@@ -65,8 +65,9 @@ TEST(CCompAccessLock, ContendersStartedTogetherEachHoldItAlone)
             for (int round = 0; round < kRounds; ++round) {
                 const bool isTwice = (round + t) % 3 == 0;
                 ASSERT_EQ(CCompAccessLock::lock(), 0);
-                if (isTwice)
+                if (isTwice) {
                     ASSERT_EQ(CCompAccessLock::lock(), 0);
+                }
                 if (++inside != 1)
                     ++overlaps;
                 ++counter;
@@ -76,8 +77,9 @@ TEST(CCompAccessLock, ContendersStartedTogetherEachHoldItAlone)
                     }
                 }
                 --inside;
-                if (isTwice)
+                if (isTwice) {
                     ASSERT_EQ(CCompAccessLock::unlock(), 0);
+                }
                 ASSERT_EQ(CCompAccessLock::unlock(), 0);
             }
             EXPECT_EQ(CCompAccessLock::depthOfThisThread(), 0u);
