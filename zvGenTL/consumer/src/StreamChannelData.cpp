@@ -351,6 +351,7 @@ void StreamChannelData::ForgetAnnouncement(BUFFER_HANDLE hBuf)
 
 void StreamChannelData::DeleteNewBufferEvent()
 {
+    m_pUsableEvent.store(nullptr, std::memory_order_release);
     if (!m_pNewBufferEvent)
         return;
     // A closed module has no event left to unregister.
@@ -361,20 +362,26 @@ void StreamChannelData::DeleteNewBufferEvent()
 
 GC_ERROR StreamChannelData::WaitForNewBuffer(uint32_t timeout_ms)
 {
+    // A wait with a usable event and neither a close nor an open to follow takes no lock: the waiting thread is
+    // the only one that replaces the event, and the capture thread would otherwise take m_lock twice per buffer,
+    // each time against the queueing of buffers on the request path.
     GenTLEvent* pEvent = nullptr;
-    {
+    if (!m_closing.load(std::memory_order_acquire) && !m_eventNeedsRecreation.load(std::memory_order_acquire))
+        pEvent = m_pUsableEvent.load(std::memory_order_acquire);
+    if (pEvent == nullptr) {
         const ScopedLock lock(m_lock);
-        if (m_closing) {
+        if (m_closing.load()) {
             DeleteNewBufferEvent();
-            m_closing = false;
+            m_closing.store(false);
         }
-        if (m_eventNeedsRecreation) {
+        if (m_eventNeedsRecreation.load()) {
             DeleteNewBufferEvent();
             m_pNewBufferEvent = std::make_unique<GenTLEvent>(m_pProducer, m_hDataStream, EVENT_NEW_BUFFER, m_pLog);
-            m_eventNeedsRecreation = false;
+            m_eventNeedsRecreation.store(false);
         }
         if (m_pNewBufferEvent && m_pNewBufferEvent->IsUsable())
             pEvent = m_pNewBufferEvent.get();
+        m_pUsableEvent.store(pEvent, std::memory_order_release);
     }
     if (pEvent == nullptr) {
         // Callers poll in slices: without an event they must not spin.
@@ -442,16 +449,46 @@ void* StreamChannelData::CaptureThreadEntry(void* pArgument)
     return nullptr;
 }
 
+void StreamChannelData::PostBufferMessage(BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& queue,
+                                          const std::shared_ptr<GenTLBufferMsg>& pMsg)
+{
+    // The queue's one taker, the post-processing thread, waits only after it found the queue empty and reset the
+    // queue's event, both under the queue's lock. A message that finds the queue empty under that lock sets the
+    // event (after the lock is released, as push does); one that finds messages in it is taken after them without
+    // a wait, so it sets nothing: while the channels deliver faster than the post-processing thread takes, their
+    // messages cost the event nothing, and the taker is woken once per run of messages, not once per message.
+    bool wasEmpty = false;
+    {
+        const std::lock_guard<CCriticalSection> lock(queue.getLock());
+        wasEmpty = queue.size() == 0;
+        queue.pushQuietly(pMsg);
+    }
+    if (wasEmpty)
+        queue.notifyTakers();
+}
+
 void StreamChannelData::CaptureLoop()
 {
+    // The message for the next buffer is made before the wait, so that taking a delivered buffer is one stretch
+    // under m_lock: counted out, its handle taken and described, with no allocation while the lock is held.
+    std::shared_ptr<GenTLBufferMsg> pMsg;
     while (m_captureThread.isRunning()) {
-        BUFFER_HANDLE hBuf = nullptr;
-        if (WaitForBuffer(kCaptureWait_ms, hBuf) == GC_ERR_SUCCESS && hBuf != nullptr) {
-            auto pMsg = std::make_shared<GenTLBufferMsg>();
+        if (!pMsg)
+            pMsg = std::make_shared<GenTLBufferMsg>();
+        if (WaitForNewBuffer(kCaptureWait_ms) != GC_ERR_SUCCESS)
+            continue;
+        {
+            const ScopedLock lock(m_lock);
+            --m_buffersInUse;
+            const BUFFER_HANDLE hBuf = deliveredHandle(m_pNewBufferEvent.get());
+            if (hBuf == nullptr)
+                continue;
             GetBufferInfo(hBuf, *pMsg);
-            if (m_pOwner != nullptr)
-                m_pOwner->GetBufferMessageQueue().push(pMsg);
         }
+        // Outside m_lock: the post-processing thread that the push wakes queues buffers to this channel.
+        if (m_pOwner != nullptr)
+            PostBufferMessage(m_pOwner->GetBufferMessageQueue(), pMsg);
+        pMsg.reset();
     }
 }
 

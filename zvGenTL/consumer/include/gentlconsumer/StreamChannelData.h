@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/BlockingQueue.h"
 #include "gentlcommon/GenTL.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CThread.h"
@@ -130,6 +131,9 @@ private:
 
     static void* CaptureThreadEntry(void* pArgument);
     void CaptureLoop();
+    // Pushes pMsg into the owner's queue; sets the queue's event only when the queue was empty.
+    static void PostBufferMessage(BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& queue,
+                                  const std::shared_ptr<GenTLBufferMsg>& pMsg);
     void DeleteNewBufferEvent();
     void ForgetAnnouncement(BUFFER_HANDLE hBuf);
     bool IsAnnouncedHere(BUFFER_HANDLE hBuf) const;
@@ -153,10 +157,15 @@ private:
     std::unique_ptr<GenICamAdapter> m_pFeatureTree;
     CGenTLFunc* m_pOwner;
     uint64_t m_underrunCount = 0;
-    bool m_eventNeedsRecreation = false;
-    bool m_closing = false;
+    // Both written under m_lock (m_eventNeedsRecreation also by Open before the waits start); read by each wait
+    // without it first, so that a wait with nothing to change about the event takes no lock.
+    std::atomic<bool> m_eventNeedsRecreation{false};
+    std::atomic<bool> m_closing{false};
     bool m_genDCParserEnabled = true;
     std::unique_ptr<GenTLEvent> m_pNewBufferEvent;
+    // m_pNewBufferEvent while it is registered and usable, else null; written under m_lock, by the waiting thread
+    // (which creates and deletes the event) and by every deletion.
+    std::atomic<GenTLEvent*> m_pUsableEvent{nullptr};
     uint64_t m_lastChunkLayoutID = 0;
     uint64_t m_lastChunkDataSize = 0;
     size_t m_payloadSize = 0;

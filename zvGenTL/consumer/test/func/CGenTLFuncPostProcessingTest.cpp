@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -506,6 +507,74 @@ INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, PostProcessingThread, ::testing::Val
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return std::to_string(info.param) + "Streams";
                          });
+
+// The capture threads of two channels post their buffers at the same moments while the post-processing takes
+// them: a message that finds others in the queue wakes nobody, so a post that the taker could miss would leave its
+// buffer in the queue until the wait ends. The wait is far longer than a round, and every step must take a buffer.
+TEST_F(WorkerThreadsTest, BuffersPostedTogetherByTwoChannelsAreTakenWithoutAWaitEnding)
+{
+    buildWorker("full", 2);
+    CGenTLFunc::WorkerWaits waits = worker().GetWorkerWaits();
+    waits.bufferWait_ms = 10000;
+    worker().SetWorkerWaits(waits);
+    client().setCallLogging(true);
+    const size_t before = registrations();
+    worker().CreateStreams(false);
+    ASSERT_TRUE(registered(before, 2));
+    client().setCallLogging(false);
+    for (uint32_t s = 0; s < 2; ++s) {
+        for (int i = 0; i < 2; ++i) {
+            ProcHeadGenTLConsumer& head = request();
+            ASSERT_EQ(channel(s).AnnounceBuffer(head), GC_ERR_SUCCESS);
+            ASSERT_EQ(channel(s).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+        }
+    }
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ASSERT_FALSE(state.isSingleStream);
+    constexpr int kRounds = 300;
+    // Each round starts the two deliverers and the taker together.
+    std::barrier start(3);
+    std::atomic<int> refused{0};
+    const auto deliverer = [&](uint32_t s) {
+        for (int r = 0; r < kRounds; ++r) {
+            start.arrive_and_wait();
+            if (!client().deliverBuffer(streamID(s)))
+                ++refused;
+        }
+    };
+    std::thread first(deliverer, 0u);
+    std::thread second(deliverer, 1u);
+    int round = 0;
+    for (; round < kRounds; ++round) {
+        start.arrive_and_wait();
+        worker().PostProcessingStep(state);
+        worker().PostProcessingStep(state);
+        // A wait that ended counted its time as idle; a taken buffer set it back to 0.
+        if (worker().lastIdleTime_ms.load() != 0 || m_stage.count() != 2 * static_cast<size_t>(round + 1))
+            break;
+        // Back to their streams before the next round; no assertion may leave the deliverers waiting.
+        const std::vector<CProcHead*> seen = m_stage.heads();
+        bool isQueued = true;
+        for (size_t i = seen.size() - 2; i < seen.size(); ++i) {
+            auto* const pHead = static_cast<ProcHeadGenTLConsumer*>(seen[i]);
+            isQueued = isQueued && pHead->m_pStreamChannel != nullptr &&
+                       pHead->m_pStreamChannel->QueueBuffer(pHead->m_hBuf, 0) == GC_ERR_SUCCESS;
+        }
+        if (!isQueued) {
+            ADD_FAILURE() << "a taken buffer could not be queued again in round " << round;
+            break;
+        }
+    }
+    // The deliverers' remaining rounds start without the taker.
+    for (int r = round + 1; r < kRounds; ++r)
+        start.arrive_and_wait();
+    first.join();
+    second.join();
+    EXPECT_EQ(round, kRounds) << m_stage.count() << " buffers taken";
+    EXPECT_EQ(worker().lastIdleTime_ms.load(), 0u);
+    EXPECT_EQ(refused.load(), 0);
+    worker().StopAllAcquisitionActivity();
+}
 
 // A single frame on another maker's producer is stopped on the post-processing thread itself; a stop that waits
 // for the streams to drain must not wait there for the thread that reports the drain.
