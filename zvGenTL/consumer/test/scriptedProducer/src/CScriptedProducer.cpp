@@ -101,6 +101,35 @@ bool RegisterSpace::write(uint64_t address, const void* pBuffer, size_t size)
     return true;
 }
 
+ProducerMutex::ProducerMutex()
+{
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ADAPTIVE_NP);
+    pthread_mutex_init(&m_mutex, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+}
+
+ProducerMutex::~ProducerMutex()
+{
+    pthread_mutex_destroy(&m_mutex);
+}
+
+void ProducerMutex::lock()
+{
+    pthread_mutex_lock(&m_mutex);
+}
+
+bool ProducerMutex::try_lock()
+{
+    return pthread_mutex_trylock(&m_mutex) == 0;
+}
+
+void ProducerMutex::unlock()
+{
+    pthread_mutex_unlock(&m_mutex);
+}
+
 InfoKey keyOf(int32_t table, const Module& module, int32_t command, uint32_t index)
 {
     return InfoKey{table, module.kind, module.id, command, index};
@@ -157,6 +186,8 @@ void CScriptedProducer::reset()
     system.id.clear();
     m_info.clear();
     m_callCounts.clear();
+    for (StreamCallCount& entry : m_streamCallCounts)
+        entry.count = 0;
     m_injections.clear();
     m_callLog.clear();
     m_accessLog.clear();
@@ -169,12 +200,47 @@ void CScriptedProducer::reset()
     setDescription(system, "SystemModule.xml", kSystemDescription);
 }
 
+void CScriptedProducer::queueAt(Event& event, QueuedEvent queued)
+{
+    const std::unique_lock<std::mutex> lock = event.lockQueue();
+    event.queue.push_back(std::move(queued));
+    ++event.fired;
+    event.changes.fetch_add(1, std::memory_order_release);
+}
+
+void CScriptedProducer::post(const std::shared_ptr<Event>& pEvent, QueuedEvent queued)
+{
+    queueAt(*pEvent, std::move(queued));
+    m_wakeUps.push_back(pEvent);
+}
+
+void CScriptedProducer::kill(const std::shared_ptr<Event>& pEvent)
+{
+    {
+        const std::lock_guard<std::mutex> lock(pEvent->mutex);
+        pEvent->isKilled = true;
+        pEvent->changes.fetch_add(1, std::memory_order_release);
+    }
+    m_wakeUps.push_back(pEvent);
+}
+
+void CScriptedProducer::releaseAndWake(std::unique_lock<std::shared_mutex>& lock)
+{
+    // A call posts to one event or kills a few; the list keeps its storage.
+    const std::shared_ptr<Event> pFirst = std::move(m_wakeUps.front());
+    const std::vector<std::shared_ptr<Event>> more(std::make_move_iterator(m_wakeUps.begin() + 1),
+                                                   std::make_move_iterator(m_wakeUps.end()));
+    m_wakeUps.clear();
+    lock.unlock();
+    pFirst->changed.notify_all();
+    for (const std::shared_ptr<Event>& pEvent : more)
+        pEvent->changed.notify_all();
+}
+
 void CScriptedProducer::closeAll()
 {
-    for (auto& [handle, pEvent] : m_events) {
-        pEvent->isKilled = true;
-        pEvent->changed.notify_all();
-    }
+    for (auto& [handle, pEvent] : m_events)
+        kill(pEvent);
     m_events.clear();
     m_openHandles.clear();
     const auto closeTree = [](auto& self, Module& module) -> void {
@@ -198,12 +264,42 @@ void CScriptedProducer::closeAll()
         closeTree(closeTree, *pModule);
 }
 
-GC_ERROR CScriptedProducer::enter(const char* function)
+std::atomic<uint64_t>* CScriptedProducer::streamCallCount(std::string_view name)
 {
-    if (m_isCallLogOn)
+    for (StreamCallCount& entry : m_streamCallCounts)
+        if (name == entry.name)
+            return &entry.count;
+    return nullptr;
+}
+
+uint64_t CScriptedProducer::callCount(std::string_view name)
+{
+    if (const std::atomic<uint64_t>* pCount = streamCallCount(name))
+        return pCount->load();
+    const auto it = m_callCounts.find(name);
+    return it != m_callCounts.end() ? it->second : 0;
+}
+
+GC_ERROR CScriptedProducer::enter(const char* function, std::atomic<uint64_t>* pStreamCount)
+{
+    const std::string_view name(function);
+    uint64_t callNumber = 0;
+    if (std::atomic<uint64_t>* pCount = pStreamCount != nullptr ? pStreamCount : streamCallCount(name)) {
+        callNumber = pCount->fetch_add(1) + 1;
+    } else {
+        // Only calls that hold the tables exclusively come here.
+        auto count = m_callCounts.find(name);
+        if (count == m_callCounts.end())
+            count = m_callCounts.emplace(std::string(name), 0).first;
+        callNumber = ++count->second;
+    }
+    if (m_isCallLogOn) {
+        const std::lock_guard<ProducerMutex> lock(m_bookkeeping);
         m_callLog.emplace_back(function);
-    const uint64_t callNumber = ++m_callCounts[function];
-    const auto it = m_injections.find(function);
+    }
+    if (m_injections.empty())
+        return GC_ERR_SUCCESS;
+    const auto it = m_injections.find(name);
     if (it == m_injections.end())
         return GC_ERR_SUCCESS;
     for (const Injection& injection : it->second) {
@@ -215,12 +311,15 @@ GC_ERROR CScriptedProducer::enter(const char* function)
 
 uint64_t CScriptedProducer::delayOf(const char* function) const
 {
-    const auto it = m_delays_ms.find(function);
+    if (m_delays_ms.empty())
+        return 0;
+    const auto it = m_delays_ms.find(std::string_view(function));
     return it != m_delays_ms.end() ? it->second : 0;
 }
 
 void CScriptedProducer::leave(const char* function)
 {
+    const std::lock_guard<ProducerMutex> lock(m_bookkeeping);
     if (m_isCallLogOn)
         m_callLog.push_back(std::string(function) + " returned");
 }
@@ -243,6 +342,7 @@ void CScriptedProducer::recordAccess(const char* function, const std::string& id
         std::snprintf(hex, sizeof(hex), "%02x", pBytes[i]);
         line += hex;
     }
+    const std::lock_guard<ProducerMutex> lock(m_bookkeeping);
     m_accessLog.push_back(std::move(line));
 }
 
@@ -454,9 +554,7 @@ GC_ERROR CScriptedProducer::pushEvent(const SCRIPTED_REQUEST& request)
         if (request.pData != nullptr)
             queued.data.append(static_cast<const char*>(request.pData), request.iDataSize);
     }
-    it->second->queue.push_back(std::move(queued));
-    ++it->second->fired;
-    it->second->changed.notify_all();
+    post(it->second, std::move(queued));
     return GC_ERR_SUCCESS;
 }
 
@@ -468,6 +566,30 @@ GC_ERROR CScriptedProducer::copyLog(const std::vector<std::string>& lines, const
         log += '\n';
     }
     return replyInfo(textReply(log), nullptr, request.pOut, request.piOutSize);
+}
+
+GC_ERROR CScriptedProducer::deliverBuffer(const char* pID, std::shared_ptr<Event>* ppToWake)
+{
+    Module* pStream = moduleOf(SCRIPTED_MODULE_STREAM, pID);
+    if (pStream == nullptr)
+        return GC_ERR_INVALID_ID;
+    // The events of a stream change only while the tables are held exclusively.
+    const auto it = pStream->events.find(EVENT_NEW_BUFFER);
+    // Under the stream's mutex to the end, so that buffers reach the event in the order they were queued.
+    const std::lock_guard<ProducerMutex> lock(pStream->streamMutex);
+    if (pStream->inputQueue.empty())
+        return GC_ERR_NO_DATA;
+    Buffer* pBuffer = pStream->inputQueue.front();
+    pStream->inputQueue.pop_front();
+    if (it == pStream->events.end()) {
+        pStream->outputQueue.push_back(pBuffer);
+        return GC_ERR_SUCCESS;
+    }
+    QueuedEvent queued;
+    queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
+    queueAt(*it->second, std::move(queued));
+    *ppToWake = it->second;
+    return GC_ERR_SUCCESS;
 }
 
 GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
@@ -521,7 +643,7 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
     case SCRIPTED_CMD_INJECT_ERROR: {
         if (request.pName == nullptr)
             return GC_ERR_INVALID_PARAMETER;
-        const uint64_t callNumber = request.iIndex == 0 ? 0 : m_callCounts[request.pName] + request.iIndex;
+        const uint64_t callNumber = request.iIndex == 0 ? 0 : callCount(request.pName) + request.iIndex;
         m_injections[request.pName].push_back(
             Injection{callNumber, request.iCode, textOf(static_cast<const char*>(request.pData))});
         return GC_ERR_SUCCESS;
@@ -600,24 +722,12 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         return GC_ERR_SUCCESS;
     }
     case SCRIPTED_CMD_DELIVER_BUFFER: {
-        Module* pStream = moduleOf(SCRIPTED_MODULE_STREAM, request.pID);
-        if (pStream == nullptr)
-            return GC_ERR_INVALID_ID;
-        if (pStream->inputQueue.empty())
-            return GC_ERR_NO_DATA;
-        Buffer* pBuffer = pStream->inputQueue.front();
-        pStream->inputQueue.pop_front();
-        const auto it = pStream->events.find(EVENT_NEW_BUFFER);
-        if (it == pStream->events.end()) {
-            pStream->outputQueue.push_back(pBuffer);
-            return GC_ERR_SUCCESS;
-        }
-        QueuedEvent queued;
-        queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
-        it->second->queue.push_back(std::move(queued));
-        ++it->second->fired;
-        it->second->changed.notify_all();
-        return GC_ERR_SUCCESS;
+        // Delivered by ScriptedProducerControl with the tables shared; here only when called otherwise.
+        std::shared_ptr<Event> pToWake;
+        const GC_ERROR result = deliverBuffer(request.pID, &pToWake);
+        if (pToWake)
+            m_wakeUps.push_back(pToWake);
+        return result;
     }
     case SCRIPTED_CMD_SET_FILE_DEVICE: {
         Module* pPort = moduleOf(SCRIPTED_MODULE_REMOTE_DEVICE, request.pID);

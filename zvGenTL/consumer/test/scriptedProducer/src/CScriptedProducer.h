@@ -2,6 +2,8 @@
 
 #include "scriptedProducer/scriptedProducerControl.h"
 
+#include <array>
+#include <atomic>
 #include <compare>
 #include <condition_variable>
 #include <cstdint>
@@ -9,8 +11,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <set>
+#include <shared_mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -75,14 +80,44 @@ struct QueuedEvent
     int64_t sizeAfterData = -1;
 };
 
+// A registered event. Its queue and kill flag have a mutex of their own, taken after the producer's and never
+// before it: EventGetData waits with only this one, as a producer waits for its stream's buffers without its
+// global lock, so that the calls of other threads (the queueing of buffers, the queries of other streams) go on
+// while it waits. Its waiters are woken once the producer's mutex is released (CScriptedProducer::post), so that a
+// woken waiter finds neither mutex held by the thread that woke it.
 struct Event
 {
     Module* pSource = nullptr;
     EVENT_TYPE type = EVENT_ERROR;
+    std::mutex mutex;
     std::deque<QueuedEvent> queue;
     uint64_t fired = 0;
     bool isKilled = false;
     std::condition_variable changed;
+    // Raised with every post and kill, under mutex: what a waiter watches before it sleeps; on a cache line of its
+    // own, so that the watching does not take from the poster the lines it writes.
+    alignas(64) std::atomic<uint64_t> changes{0};
+
+    // Takes mutex, trying for a short while before it sleeps: the deliverer and the waiter hold it for a few
+    // instructions each.
+    std::unique_lock<std::mutex> lockQueue()
+    {
+        std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+        relock(lock);
+        return lock;
+    }
+    static void relock(std::unique_lock<std::mutex>& lock)
+    {
+        for (int i = 0; i < kLockTries; ++i) {
+            if (lock.try_lock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        lock.lock();
+    }
+    static constexpr int kLockTries = 100;
 };
 
 // One buffer of a data stream: the consumer's memory, or the producer's own for DSAllocAndAnnounceBuffer.
@@ -92,6 +127,23 @@ struct Buffer
     size_t size = 0;
     void* pPrivate = nullptr;
     std::vector<uint8_t> ownMemory;
+};
+
+// A mutex of the producer: a thread that finds it held spins for a short while before it sleeps (glibc's adaptive
+// mutex), as producers' locks do, which are held for a fraction of a microsecond per call.
+class ProducerMutex
+{
+public:
+    ProducerMutex();
+    ~ProducerMutex();
+    ProducerMutex(const ProducerMutex&) = delete;
+    ProducerMutex& operator=(const ProducerMutex&) = delete;
+    void lock();
+    bool try_lock();
+    void unlock();
+
+private:
+    pthread_mutex_t m_mutex;
 };
 
 struct Module
@@ -123,6 +175,9 @@ struct Module
     // Delivered before EVENT_NEW_BUFFER was registered: handed to the event when it is.
     std::deque<Buffer*> outputQueue;
     bool isAcquiring = false;
+    // Of a stream: guards buffers, inputQueue and outputQueue for the stream calls, which hold the producer's
+    // tables shared (CScriptedProducer::tables); a call that holds them exclusively needs it not.
+    ProducerMutex streamMutex;
 };
 
 struct Injection
@@ -132,17 +187,27 @@ struct Injection
     std::string lastError;
 };
 
-// The state of the scripted producer: one per loaded library. Every GenTL call and control request runs under
-// the mutex that lock() takes; EventGetData waits on an event with it released.
+// The state of the scripted producer: one per loaded library. Every GenTL call and control request holds its
+// tables (the modules, handles, events and scripted answers): exclusively, so that calls run one at a time as
+// before, but for the calls a stream makes while it streams (waiting for, describing and queueing buffers, its
+// information, and the delivery of a buffer), which hold them shared and the stream's own mutex, so that the
+// streams of a device and the consumer's threads on them do not wait for each other, as in a producer whose
+// streams are independent. EventGetData waits on its event with neither held. The call counts and logs have a
+// mutex of their own, taken last.
 class CScriptedProducer
 {
 public:
     static CScriptedProducer& instance();
 
-    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
+    std::shared_mutex& tables() { return m_tables; }
 
-    // Counts and logs a call of function; the injected failure of this call, or GC_ERR_SUCCESS.
-    GC_ERROR enter(const char* function);
+    // The count of function when it is one of the calls that may hold the tables shared, else null.
+    std::atomic<uint64_t>* streamCallCount(std::string_view function);
+    // Whether calls and accesses are logged (SCRIPTED_CMD_SET_CALL_LOG).
+    bool isCallLogOn() const { return m_isCallLogOn.load(std::memory_order_acquire); }
+    // Counts and logs a call of function; the injected failure of this call, or GC_ERR_SUCCESS. pStreamCount: the
+    // count of a stream call (streamCallCount), which the caller looked up already.
+    GC_ERROR enter(const char* function, std::atomic<uint64_t>* pStreamCount = nullptr);
     // The scripted wait before every call of function, 0 for none.
     uint64_t delayOf(const char* function) const;
     // Adds "<function> returned" to the call log (delayed calls only).
@@ -183,6 +248,18 @@ public:
     void markOpen(Module& module, bool isOpen);
     Module* findChild(Module& parent, const std::string& id) const;
     std::shared_ptr<Event> findEvent(const void* handle) const;
+    // Queue queued at pEvent, or end the waits on it now running (and the next one, when none runs) with
+    // GC_ERR_ABORT; with the tables held exclusively. The waiters are woken by releaseAndWake.
+    void post(const std::shared_ptr<Event>& pEvent, QueuedEvent queued);
+    void kill(const std::shared_ptr<Event>& pEvent);
+    // Whether a post or kill waits for its wake-up; with the tables held exclusively.
+    bool hasWakeUps() const { return !m_wakeUps.empty(); }
+    // Releases lock (the tables, held exclusively) and then wakes the waiters of the events posted or killed, so
+    // that a woken waiter does not find the tables held by the thread that woke it.
+    void releaseAndWake(std::unique_lock<std::shared_mutex>& lock);
+    // Delivers the next queued buffer of the stream module pID, with the tables held shared; *ppToWake receives
+    // the event whose waiters the caller wakes once it has released the tables.
+    GC_ERROR deliverBuffer(const char* pID, std::shared_ptr<Event>* ppToWake);
     void addEvent(const std::shared_ptr<Event>& pEvent) { m_events[pEvent.get()] = pEvent; }
     void removeEvent(const void* handle) { m_events.erase(handle); }
     // Closes every module and drops every event (waiters see GC_ERR_ABORT).
@@ -207,13 +284,31 @@ private:
     void runFileOperation(Module& port);
     void resetFileDevice(Module& port);
 
-    std::mutex m_mutex;
+    static void queueAt(Event& event, QueuedEvent queued);
+
+    std::shared_mutex m_tables;
+    // Guards m_callLog and m_accessLog, which the calls that hold the tables shared write.
+    ProducerMutex m_bookkeeping;
+    // The counts of the calls that hold the tables shared, kept apart from m_callCounts so that counting them needs
+    // no lock; m_callCounts counts the others, with the tables held exclusively.
+    struct StreamCallCount
+    {
+        const char* name;
+        // On a cache line of its own: every stream call raises a count, and the look-ups read the names.
+        alignas(64) std::atomic<uint64_t> count{0};
+    };
+    std::array<StreamCallCount, 5> m_streamCallCounts{
+        {{"EventGetData"}, {"DSGetBufferInfo"}, {"DSQueueBuffer"}, {"TLIZV_DSQueueBufferEx"}, {"DSGetInfo"}}};
+    // The calls of name so far.
+    uint64_t callCount(std::string_view name);
     std::map<InfoKey, InfoReply> m_info;
-    std::map<std::string, uint64_t> m_callCounts;
-    std::map<std::string, std::vector<Injection>> m_injections;
+    // By function name; looked up without making a string of the name, which every call would otherwise pay.
+    std::map<std::string, uint64_t, std::less<>> m_callCounts;
+    std::map<std::string, std::vector<Injection>, std::less<>> m_injections;
     std::vector<std::string> m_callLog;
     std::vector<std::string> m_accessLog;
-    bool m_isCallLogOn = true;
+    // Written with the tables held exclusively; read by recordAttempt before it takes them.
+    std::atomic<bool> m_isCallLogOn{true};
     std::set<const void*> m_openHandles;
     // Guards m_lastErrors; taken alone, never while waiting for m_mutex. The last errors are kept per thread in a
     // map rather than in thread-local storage, so that unloading the producer leaves no dynamic TLS behind, which
@@ -221,7 +316,9 @@ private:
     mutable std::mutex m_lastErrorMutex;
     std::map<std::thread::id, LastError> m_lastErrors;
     std::map<const void*, std::shared_ptr<Event>> m_events;
-    std::map<std::string, uint64_t> m_delays_ms;
+    // Events whose waiters are to be woken once the tables are released; written with them held exclusively.
+    std::vector<std::shared_ptr<Event>> m_wakeUps;
+    std::map<std::string, uint64_t, std::less<>> m_delays_ms;
     bool m_hasVersion = false;
     std::string m_version;
     // Modules dropped from their parent's list; kept so that their handles stay valid.

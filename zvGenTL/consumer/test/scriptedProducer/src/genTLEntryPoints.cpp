@@ -1,6 +1,7 @@
-// The GenTL functions of the scripted producer. Every one runs through frame(): counted and logged, failed when
-// a failure was injected for this call, under the producer's mutex, with no exception escaping. Data streams hold
-// announced buffers and an input queue; the test hands queued buffers to EVENT_NEW_BUFFER with
+// The GenTL functions of the scripted producer. Every one runs through frame() or, for the calls a stream makes
+// while it streams, streamFrame(): counted and logged, failed when a failure was injected for this call, with the
+// producer's tables held (exclusively, or shared with the stream's mutex), with no exception escaping. Data streams
+// hold announced buffers and an input queue; the test hands queued buffers to EVENT_NEW_BUFFER with
 // SCRIPTED_CMD_DELIVER_BUFFER, so that no thread of the producer's own runs.
 #include "CScriptedProducer.h"
 
@@ -11,13 +12,17 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sched.h>
 #include <thread>
+#include <type_traits>
 
 using scripted::CScriptedProducer;
 using scripted::InfoKey;
 using scripted::InfoReply;
 using scripted::Module;
-using Lock = std::unique_lock<std::mutex>;
+// The producer's tables, held exclusively by most calls, shared by the stream calls (CScriptedProducer).
+using Lock = std::unique_lock<std::shared_mutex>;
+using SharedLock = std::shared_lock<std::shared_mutex>;
 
 namespace {
 
@@ -26,13 +31,51 @@ constexpr bool kInitialised = true;
 constexpr size_t kDefaultEventSizeMax = 1024;
 // Longer waits are waits without limit in a test.
 constexpr uint64_t kLongestWaitMs = 24ull * 3600 * 1000;
+// How long EventGetData watches its event before it sleeps, as the waits of the system's own producer watch
+// theirs for some tens of microseconds (zv::CEvent).
+constexpr auto kWatchBeforeSleep = std::chrono::microseconds(50);
 
-template <typename TBody> GC_ERROR frame(const char* function, bool needsInitialisation, TBody body)
+inline void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Whether the calling thread may run on another processor than the deliverer's: on the only one, watching the
+// event would only keep the deliverer from running.
+bool mayRunElsewhere()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 1;
+}
+
+// The frame of every call, with the tables held as TLock holds them. A call whose body posted to an event or killed
+// one wakes the event's waiters once it has released the tables, so that a woken waiter does not find them held by
+// the thread that woke it.
+template <typename TLock, typename TBody>
+GC_ERROR frameHolding(const char* function, bool needsInitialisation, TBody body)
 {
     CScriptedProducer& producer = CScriptedProducer::instance();
+    TLock lock(producer.tables(), std::defer_lock);
+    const auto wakeWaiters = [&] {
+        // Only the calls that hold the tables exclusively post to events or kill them.
+        if constexpr (std::is_same_v<TLock, Lock>) {
+            if (lock.owns_lock() && producer.hasWakeUps())
+                producer.releaseAndWake(lock);
+        }
+    };
     try {
-        Lock lock = producer.lock();
-        if (const GC_ERROR injected = producer.enter(function); injected != GC_ERR_SUCCESS)
+        std::atomic<uint64_t>* pStreamCount = nullptr;
+        if constexpr (!std::is_same_v<TLock, Lock>) {
+            // Its count is kept apart (CScriptedProducer::streamCallCount): another call must not come here.
+            pStreamCount = producer.streamCallCount(function);
+            if (pStreamCount == nullptr)
+                return producer.fail(GC_ERR_ERROR, std::string(function) + ": not a stream call");
+        }
+        lock.lock();
+        if (const GC_ERROR injected = producer.enter(function, pStreamCount); injected != GC_ERR_SUCCESS)
             return injected;
         const uint64_t delay_ms = producer.delayOf(function);
         if (delay_ms != 0) {
@@ -45,12 +88,27 @@ template <typename TBody> GC_ERROR frame(const char* function, bool needsInitial
         const GC_ERROR result = body(producer, lock);
         if (delay_ms != 0)
             producer.leave(function);
+        wakeWaiters();
         return result;
     } catch (const std::bad_alloc&) {
+        wakeWaiters();
         return producer.fail(GC_ERR_OUT_OF_MEMORY, std::string(function) + ": out of memory");
     } catch (...) {
+        wakeWaiters();
         return producer.fail(GC_ERR_ERROR, std::string(function) + ": unexpected exception");
     }
+}
+
+// A call with the tables held exclusively: one at a time, with every other call.
+template <typename TBody> GC_ERROR frame(const char* function, bool needsInitialisation, TBody body)
+{
+    return frameHolding<Lock>(function, needsInitialisation, body);
+}
+
+// A stream call: the tables held shared; what it touches of its stream it touches under the stream's mutex.
+template <typename TBody> GC_ERROR streamFrame(const char* function, TBody body)
+{
+    return frameHolding<SharedLock>(function, kInitialised, body);
 }
 
 GC_ERROR invalidHandle(CScriptedProducer& producer, const void* handle)
@@ -89,8 +147,7 @@ GC_ERROR replyValue(INFO_DATATYPE type, const void* pValue, size_t size, INFO_DA
 void closeModule(CScriptedProducer& producer, Module& module)
 {
     for (auto& [type, pEvent] : module.events) {
-        pEvent->isKilled = true;
-        pEvent->changed.notify_all();
+        producer.kill(pEvent);
         producer.removeEvent(pEvent.get());
     }
     module.events.clear();
@@ -114,7 +171,10 @@ void recordAttempt(const char* function, const void* handle, const char* moduleI
                    const void* pData, size_t dataSize)
 {
     CScriptedProducer& producer = CScriptedProducer::instance();
-    const Lock lock = producer.lock();
+    // Without the log the attempt leaves no trace: the queueing of every buffer comes here.
+    if (!producer.isCallLogOn())
+        return;
+    const SharedLock lock(producer.tables());
     if (moduleID != nullptr) {
         producer.recordAccess(function, moduleID, number, size, pData, dataSize);
     } else if (const Module* pModule = producer.openModule(handle); pModule != nullptr) {
@@ -241,27 +301,58 @@ template <typename TBody> GC_ERROR withBuffer(const char* function, const void* 
     });
 }
 
+// withStream and withBuffer of a stream call: body runs under the stream's mutex.
+template <typename TBody> GC_ERROR withStreamShared(const char* function, const void* handle, TBody body)
+{
+    return streamFrame(function, [&](CScriptedProducer& p, SharedLock&) -> GC_ERROR {
+        Module* pStream = p.openModule(handle, SCRIPTED_MODULE_STREAM);
+        if (pStream == nullptr)
+            return invalidHandle(p, handle);
+        const std::lock_guard<scripted::ProducerMutex> streamLock(pStream->streamMutex);
+        return body(p, *pStream);
+    });
+}
+
+template <typename TBody>
+GC_ERROR withBufferShared(const char* function, const void* handle, const void* hBuffer, TBody body)
+{
+    return withStreamShared(function, handle, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        for (auto& pBuffer : stream.buffers)
+            if (pBuffer.get() == hBuffer)
+                return body(p, stream, *pBuffer);
+        return invalidHandle(p, hBuffer);
+    });
+}
+
 GC_ERROR bufferInfo(CScriptedProducer& p, Module& stream, scripted::Buffer& buffer, BUFFER_INFO_CMD command,
                     INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
     const uint64_t base = reinterpret_cast<uintptr_t>(buffer.pMemory);
     const uint64_t userPointer = reinterpret_cast<uintptr_t>(buffer.pPrivate);
     if (const scripted::InfoReply* pReply = p.findInfo(scripted::keyOf(SCRIPTED_TABLE_BUFFER_INFO, stream, command))) {
-        scripted::InfoReply reply = *pReply;
-        // The full record carries the buffer's own addresses where the script left them out.
+        const size_t offered = piSize != nullptr ? *piSize : 0;
+        const GC_ERROR result = scripted::replyInfo(*pReply, piType, pBuffer, piSize);
+        if (result != GC_ERR_SUCCESS)
+            return p.fail(result, "buffer information refused");
+        // The full record carries the buffer's own addresses where the script left them out: written into what
+        // was copied of the record, so that the scripted record itself is neither copied nor changed.
         constexpr size_t kUserPointerOffset = 144;
         constexpr size_t kBaseOffset = 152;
-        if (command == static_cast<BUFFER_INFO_CMD>(BUFFER_INFO_FULL) && reply.bytes.size() >= kBaseOffset + 8) {
-            uint64_t value = 0;
-            std::memcpy(&value, reply.bytes.data() + kUserPointerOffset, sizeof(value));
-            if (value == 0)
-                std::memcpy(reply.bytes.data() + kUserPointerOffset, &userPointer, sizeof(userPointer));
-            std::memcpy(&value, reply.bytes.data() + kBaseOffset, sizeof(value));
-            if (value == 0)
-                std::memcpy(reply.bytes.data() + kBaseOffset, &base, sizeof(base));
+        const std::string& bytes = pReply->bytes;
+        if (command == static_cast<BUFFER_INFO_CMD>(BUFFER_INFO_FULL) && bytes.size() >= kBaseOffset + 8 &&
+            pBuffer != nullptr) {
+            const size_t copied = std::min(offered, bytes.size());
+            const auto fillIn = [&](size_t offset, uint64_t own) {
+                uint64_t value = 0;
+                std::memcpy(&value, bytes.data() + offset, sizeof(value));
+                if (value != 0 || copied <= offset)
+                    return;
+                std::memcpy(static_cast<uint8_t*>(pBuffer) + offset, &own, std::min(sizeof(own), copied - offset));
+            };
+            fillIn(kUserPointerOffset, userPointer);
+            fillIn(kBaseOffset, base);
         }
-        const GC_ERROR result = scripted::replyInfo(reply, piType, pBuffer, piSize);
-        return result == GC_ERR_SUCCESS ? result : p.fail(result, "buffer information refused");
+        return result;
     }
     const uint64_t size = buffer.size;
     switch (command) {
@@ -504,8 +595,7 @@ GC_API GCRegisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID, EVENT_HAN
         for (scripted::Buffer* pBuffer : pSource->outputQueue) {
             scripted::QueuedEvent queued;
             queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
-            pEvent->queue.push_back(std::move(queued));
-            ++pEvent->fired;
+            p.post(pEvent, std::move(queued));
         }
         pSource->outputQueue.clear();
         *phEvent = pEvent.get();
@@ -522,8 +612,7 @@ GC_API GCUnregisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID)
         const auto it = pSource->events.find(iEventID);
         if (it == pSource->events.end())
             return p.fail(GC_ERR_INVALID_ID, "event not registered");
-        it->second->isKilled = true;
-        it->second->changed.notify_all();
+        p.kill(it->second);
         p.removeEvent(it->second.get());
         pSource->events.erase(it);
         return GC_ERR_SUCCESS;
@@ -532,14 +621,29 @@ GC_API GCUnregisterEvent(EVENTSRC_HANDLE hEventSrc, EVENT_TYPE iEventID)
 
 GC_API EventGetData(EVENT_HANDLE hEvent, void* pBuffer, size_t* piSize, uint64_t iTimeout)
 {
-    return frame(__func__, kInitialised, [&](CScriptedProducer& p, Lock& lock) -> GC_ERROR {
+    return streamFrame(__func__, [&](CScriptedProducer& p, SharedLock& lock) -> GC_ERROR {
         const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
         if (!pEvent)
             return invalidHandle(p, hEvent);
         if (pBuffer == nullptr || piSize == nullptr)
             return invalidParameter(p, "buffer");
+        // The wait holds the event's mutex only; the held reference keeps the event while it is unregistered.
+        lock.unlock();
+        std::unique_lock<std::mutex> eventLock = pEvent->lockQueue();
         const auto isReady = [&] { return !pEvent->queue.empty() || pEvent->isKilled; };
-        pEvent->changed.wait_for(lock, std::chrono::milliseconds(std::min(iTimeout, kLongestWaitMs)), isReady);
+        const auto timeout = std::chrono::milliseconds(std::min(iTimeout, kLongestWaitMs));
+        if (!isReady() && iTimeout != 0 && mayRunElsewhere()) {
+            // As a producer's wait for its stream's next buffer does (the system's own waits on an event that
+            // watches before it sleeps): a buffer delivered soon after costs neither side a wake-up.
+            const uint64_t seen = pEvent->changes.load(std::memory_order_relaxed);
+            eventLock.unlock();
+            const auto until = std::chrono::steady_clock::now() +
+                               std::min<std::chrono::steady_clock::duration>(kWatchBeforeSleep, timeout);
+            while (pEvent->changes.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                cpuRelax();
+            scripted::Event::relock(eventLock);
+        }
+        pEvent->changed.wait_for(eventLock, timeout, isReady);
         if (pEvent->isKilled) {
             pEvent->isKilled = false;
             return p.fail(GC_ERR_ABORT, "wait aborted");
@@ -587,6 +691,7 @@ GC_API EventGetInfo(EVENT_HANDLE hEvent, EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE*
             scripted::keyOf(SCRIPTED_TABLE_EVENT_INFO, *pEvent->pSource, iInfoCmd, static_cast<uint32_t>(pEvent->type));
         GC_ERROR result = p.replyFromTable(key, piType, pBuffer, piSize, &hasEntry);
         if (!hasEntry) {
+            const std::lock_guard<std::mutex> eventLock(pEvent->mutex);
             const uint64_t queued = pEvent->queue.size();
             switch (iInfoCmd) {
             case EVENT_EVENT_TYPE:
@@ -619,6 +724,7 @@ GC_API EventFlush(EVENT_HANDLE hEvent)
         const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
         if (!pEvent)
             return invalidHandle(p, hEvent);
+        const std::lock_guard<std::mutex> eventLock(pEvent->mutex);
         pEvent->queue.clear();
         return GC_ERR_SUCCESS;
     });
@@ -630,8 +736,7 @@ GC_API EventKill(EVENT_HANDLE hEvent)
         const std::shared_ptr<scripted::Event> pEvent = p.findEvent(hEvent);
         if (!pEvent)
             return invalidHandle(p, hEvent);
-        pEvent->isKilled = true;
-        pEvent->changed.notify_all();
+        p.kill(pEvent);
         return GC_ERR_SUCCESS;
     });
 }
@@ -870,7 +975,7 @@ GC_API DSStopAcquisition(DS_HANDLE hDataStream, ACQ_STOP_FLAGS)
 
 GC_API DSGetInfo(DS_HANDLE hDataStream, STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
-    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+    return withStreamShared(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
         bool hasEntry = false;
         GC_ERROR result = p.replyFromTable(scripted::keyOf(SCRIPTED_TABLE_MODULE_INFO, stream, iInfoCmd), piType,
                                            pBuffer, piSize, &hasEntry);
@@ -933,23 +1038,23 @@ GC_API DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** ppBuf
 
 GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
 {
-    return withBuffer(__func__, hDataStream, hBuffer,
-                      [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
-                          if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
-                              stream.inputQueue.end())
-                              return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
-                          stream.inputQueue.push_back(&buffer);
-                          return GC_ERR_SUCCESS;
-                      });
+    return withBufferShared(__func__, hDataStream, hBuffer,
+                            [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
+                                if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
+                                    stream.inputQueue.end())
+                                    return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
+                                stream.inputQueue.push_back(&buffer);
+                                return GC_ERR_SUCCESS;
+                            });
 }
 
 GC_API DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
                        void* pBuffer, size_t* piSize)
 {
-    return withBuffer(__func__, hDataStream, hBuffer,
-                      [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
-                          return bufferInfo(p, stream, buffer, iInfoCmd, piType, pBuffer, piSize);
-                      });
+    return withBufferShared(__func__, hDataStream, hBuffer,
+                            [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
+                                return bufferInfo(p, stream, buffer, iInfoCmd, piType, pBuffer, piSize);
+                            });
 }
 
 GC_API DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, SINGLE_CHUNK_DATA* pChunkData,
@@ -1116,14 +1221,14 @@ GC_API TLIZV_DevSetParam(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, const voi
 GC_API TLIZV_DSQueueBufferEx(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t iTimeout)
 {
     recordAttempt(__func__, hDataStream, nullptr, iTimeout, 0, nullptr, 0);
-    return withBuffer(__func__, hDataStream, hBuffer,
-                      [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
-                          if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
-                              stream.inputQueue.end())
-                              return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
-                          stream.inputQueue.push_back(&buffer);
-                          return GC_ERR_SUCCESS;
-                      });
+    return withBufferShared(__func__, hDataStream, hBuffer,
+                            [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
+                                if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
+                                    stream.inputQueue.end())
+                                    return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
+                                stream.inputQueue.push_back(&buffer);
+                                return GC_ERR_SUCCESS;
+                            });
 }
 
 GC_API TLIZV_DSSetStreamParam(DS_HANDLE hDataStream, int32_t iInfoCmd, int32_t*, const void* pBuffer, size_t iSize)
@@ -1136,7 +1241,7 @@ GC_API TLIZV_DSSetStreamParam(DS_HANDLE hDataStream, int32_t iInfoCmd, int32_t*,
 GC_EXTERN_C GC_IMPORT_EXPORT const char* GC_CALLTYPE GetVersion(void)
 {
     CScriptedProducer& producer = CScriptedProducer::instance();
-    const Lock lock = producer.lock();
+    const Lock lock(producer.tables());
     return producer.versionText();
 }
 
@@ -1145,10 +1250,30 @@ GC_API ScriptedProducerControl(const SCRIPTED_REQUEST* pRequest)
     if (pRequest == nullptr)
         return GC_ERR_INVALID_PARAMETER;
     CScriptedProducer& producer = CScriptedProducer::instance();
-    try {
-        const Lock lock = producer.lock();
-        return producer.control(*pRequest);
-    } catch (...) {
-        return GC_ERR_ERROR;
+    // A delivery is a stream call: the consumer's threads go on with the other streams meanwhile.
+    const bool isDelivery = pRequest->iCommand == SCRIPTED_CMD_DELIVER_BUFFER;
+    if (isDelivery) {
+        std::shared_ptr<scripted::Event> pToWake;
+        GC_ERROR result = GC_ERR_ERROR;
+        try {
+            const SharedLock lock(producer.tables());
+            result = producer.deliverBuffer(pRequest->pID, &pToWake);
+        } catch (...) {
+            result = GC_ERR_ERROR;
+        }
+        if (pToWake)
+            pToWake->changed.notify_all();
+        return result;
     }
+    Lock lock(producer.tables(), std::defer_lock);
+    GC_ERROR result = GC_ERR_ERROR;
+    try {
+        lock.lock();
+        result = producer.control(*pRequest);
+    } catch (...) {
+        result = GC_ERR_ERROR;
+    }
+    if (lock.owns_lock() && producer.hasWakeUps())
+        producer.releaseAndWake(lock);
+    return result;
 }

@@ -51,7 +51,7 @@ enum SCRIPTED_COMMAND_LIST
      * answers to its handle until it is closed, as a producer keeps a vanished interface open. */
     SCRIPTED_CMD_REMOVE_MODULE = 12,
     /* pName: the GenTL function; iAddress: milliseconds every later call of it waits before it runs (0: none). The
-     * wait happens with the producer's mutex released, so calls on other threads go on meanwhile; a delayed call
+     * wait happens with the producer's locks released, so calls on other threads go on meanwhile; a delayed call
      * adds "<function> returned" to the call log when it ends. */
     SCRIPTED_CMD_SET_DELAY = 13,
     /* pData (text, may be null): what the exported GetVersion returns from now on; null makes it return null. */
