@@ -4,13 +4,18 @@
 // queued in advance. "oneByOne": each iteration delivers one buffer (alternating the streams) and takes it through,
 // so with two streams every buffer waits for the hand-over from a channel's capture thread to the function
 // object's queue. "prefilled": every queued buffer is filled at once and the iterations take them through, as
-// while a camera streams; the hand-overs overlap with the work.
+// while a camera streams; the hand-overs overlap with the work. The runs take place on a thread scheduled as
+// "C_PP" is (PostProcessingScheduling).
 #include "workerThreadsFixture.h"
 
+#include "osAbstraction/CThread.h"
 #include "ratioReporter.h"
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cstdint>
@@ -42,6 +47,39 @@ public:
 private:
     std::atomic<ProcHeadGenTLConsumer*> m_pLast{nullptr};
     std::atomic<uint64_t> m_count{0};
+};
+
+// The calling thread scheduled as the post-processing thread "C_PP" is (SCHED_RR at its level) while this lives.
+// The consumer runs do the work of "C_PP" on this thread, next to the channels' capture threads, which run
+// SCHED_RR at the level above, as in the driver. A real-time thread that wakes stays on its processor when the
+// thread running there has the default policy, and preempts it: the capture threads, woken by each delivered
+// buffer, would run on this thread's processor, one after the other with it, where "C_PP", a real-time thread
+// itself, is moved to another processor when preempted. Where the policy is refused (no privilege), the capture
+// threads run without it too, and so does this thread.
+class PostProcessingScheduling
+{
+public:
+    PostProcessingScheduling()
+    {
+        if (pthread_getschedparam(pthread_self(), &m_policy, &m_param) != 0)
+            return;
+        sched_param param{};
+        param.sched_priority = mapThreadPriority(CGenTLFunc::kPostProcessingThreadPriority,
+                                                 sched_get_priority_min(SCHED_RR), sched_get_priority_max(SCHED_RR));
+        m_isApplied = pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
+    }
+    ~PostProcessingScheduling()
+    {
+        if (m_isApplied)
+            pthread_setschedparam(pthread_self(), m_policy, &m_param);
+    }
+    PostProcessingScheduling(const PostProcessingScheduling&) = delete;
+    PostProcessingScheduling& operator=(const PostProcessingScheduling&) = delete;
+
+private:
+    int m_policy = SCHED_OTHER;
+    sched_param m_param{};
+    bool m_isApplied = false;
 };
 
 std::string recordBytes()
@@ -228,7 +266,11 @@ TEST_P(StreamsBench, Runs)
                                      [this, isPrefilled](benchmark::State& state) { runConsumer(state, isPrefilled); });
     CRatioReporter reporter("Post-processing of one buffer over the bare producer loop (goal <= 2); size = streams",
                             "path", "consumer", {{"bare", "consumer/bare"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    {
+        // Both loops on the same thread and policy: the bare loop is the consumer's work without the consumer.
+        const PostProcessingScheduling scheduling;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
     benchmark::ClearRegisteredBenchmarks();
     worker().StopAllAcquisitionActivity();
 }
