@@ -1,5 +1,6 @@
 #include "osAbstraction/CCriticalSection.h"
 
+#include "osAbstraction/spinningLock.h"
 #include "posixSync.h"
 
 #include <pthread.h>
@@ -27,7 +28,7 @@ CCriticalSection::~CCriticalSection()
 
 int CCriticalSection::lock()
 {
-    return pthread_mutex_lock(&m_pBlock->mutex);
+    return lockSpinningFirst(&m_pBlock->mutex);
 }
 
 int CCriticalSection::unlock()

@@ -1,5 +1,6 @@
 #include "osAbstraction/CEvent.h"
 
+#include "osAbstraction/spinningLock.h"
 #include "osAbstraction/systemQueries.h"
 #include "posixSync.h"
 
@@ -30,13 +31,6 @@ constexpr auto kShortestWatch = std::chrono::microseconds(20);
 constexpr auto kLongestWatch = std::chrono::microseconds(250);
 // Usual waits are kept up to this length; longer ones all mean "sleep at once".
 constexpr int64_t kLongestUsualWaitNs = 1'000'000'000;
-
-inline void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // How long a wait watches an event whose waits usually last usualWaitNs; zero: it sleeps at once.
 std::chrono::nanoseconds watchTimeFor(int64_t usualWaitNs)
