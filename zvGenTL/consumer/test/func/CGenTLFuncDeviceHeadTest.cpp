@@ -112,9 +112,9 @@ TEST_F(DeviceHeadTest, DriverCoreReturnsAFinishedRequestToTheHead)
     head().Prepare(request);
     ASSERT_EQ(head().m_pendingRequestCount, 1u);
     ASSERT_EQ(m_pStreamDriver->QueueRequestResult(0, &request, 0), 0);
-    for (int i = 0; i < 500 && head().m_pendingRequestCount != 0; ++i)
+    for (int i = 0; i < 500 && head().pendingRequests() != 0; ++i)
         m_pStreamDriver->ImageRequestWaitFor(10, 0);
-    EXPECT_EQ(head().m_pendingRequestCount, 0u);
+    EXPECT_EQ(head().pendingRequests(), 0u);
     m_pStreamDriver->ShutDownRequestWorker();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // The device head's tests: the function object as a driver's device end with its own per-request data, and layout
@@ -30,6 +31,13 @@ public:
     using CGenTLFunc::m_hDeviceControlList;
     using CGenTLFunc::m_pendingRequestCount;
     using CGenTLFunc::m_pendingRequestsDoneEvent;
+
+    // m_pendingRequestCount as the worker thread leaves it: read under the lock that guards it.
+    uint64_t pendingRequests()
+    {
+        const std::scoped_lock lock(m_acquisitionLock);
+        return m_pendingRequestCount;
+    }
     using CGenTLFunc::m_pGenICamAdapter;
     using CGenTLFunc::m_rawFormat;
     using CGenTLFunc::RegisterSystemSettings;
