@@ -1,14 +1,12 @@
 #include "osAbstraction/CCriticalSection.h"
 
+#include "lockContenders.h"
 #include "threadTestHelpers.h"
 
 #include <atomic>
-#include <chrono>
+#include <cstdint>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <sched.h>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -32,46 +30,17 @@ TEST(CCriticalSection, OwnerRelocksAndOthersWaitUntilEveryLockIsUndone)
     other.join();
 }
 
-// Threads started together hold the section from no time to well past a waiter's spin, so that waiters get it
-// while they spin and after they slept; one of them may run on its processor only and sleeps at once. No two are
-// ever inside together, and a plain counter comes out exact.
+// Contenders started together never share the section, whether they get it while they spin, after they slept or,
+// confined to one processor, without spinning.
 TEST(CCriticalSection, ContendersStartedTogetherEachHoldItAlone)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 3000;
     zv::CCriticalSection cs;
-    int inside = 0;
-    int overlaps = 0;
-    uint64_t entries = 0;
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            if (t == 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(sched_getcpu(), &one);
-                sched_setaffinity(0, sizeof(one), &one);
-            }
-            ++ready;
-            while (ready.load() < kThreads) {
-            }
-            for (int round = 0; round < kRounds; ++round) {
-                const std::scoped_lock lock(cs);
-                overlaps += ++inside == 1 ? 0 : 1;
-                ++entries;
-                const auto hold = std::chrono::microseconds(round % 61 == t ? 25 : 0);
-                for (const auto until = std::chrono::steady_clock::now() + hold;
-                     std::chrono::steady_clock::now() < until;) {
-                }
-                --inside;
-            }
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(overlaps, 0);
-    EXPECT_EQ(entries, uint64_t{kThreads} * kRounds);
+    const zv::test::ContendersCount count = zv::test::runLockContenders(
+        kThreads, kRounds, 1, [&](int, int) { ASSERT_EQ(cs.lock(), 0); }, [&](int, int) { ASSERT_EQ(cs.unlock(), 0); });
+    EXPECT_EQ(count.overlaps, 0);
+    EXPECT_EQ(count.entries, uint64_t{kThreads} * kRounds);
 }
 
 TEST(CCriticalSection, UnlockByNonOwnerFails)
