@@ -1036,9 +1036,10 @@ GC_API DSRevokeBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, void** ppBuf
                       });
 }
 
-GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
+// DSQueueBuffer and its extension: the buffer joins its stream's input queue once.
+static GC_ERROR queueBufferShared(const char* pFunction, DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
 {
-    return withBufferShared(__func__, hDataStream, hBuffer,
+    return withBufferShared(pFunction, hDataStream, hBuffer,
                             [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
                                 if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
                                     stream.inputQueue.end())
@@ -1046,6 +1047,11 @@ GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
                                 stream.inputQueue.push_back(&buffer);
                                 return GC_ERR_SUCCESS;
                             });
+}
+
+GC_API DSQueueBuffer(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer)
+{
+    return queueBufferShared(__func__, hDataStream, hBuffer);
 }
 
 GC_API DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
@@ -1221,14 +1227,7 @@ GC_API TLIZV_DevSetParam(DEV_HANDLE hDevice, DEVICE_INFO_CMD iInfoCmd, const voi
 GC_API TLIZV_DSQueueBufferEx(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer, uint32_t iTimeout)
 {
     recordAttempt(__func__, hDataStream, nullptr, iTimeout, 0, nullptr, 0);
-    return withBufferShared(__func__, hDataStream, hBuffer,
-                            [&](CScriptedProducer& p, Module& stream, scripted::Buffer& buffer) -> GC_ERROR {
-                                if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
-                                    stream.inputQueue.end())
-                                    return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
-                                stream.inputQueue.push_back(&buffer);
-                                return GC_ERR_SUCCESS;
-                            });
+    return queueBufferShared(__func__, hDataStream, hBuffer);
 }
 
 GC_API TLIZV_DSSetStreamParam(DS_HANDLE hDataStream, int32_t iInfoCmd, int32_t*, const void* pBuffer, size_t iSize)
