@@ -10,7 +10,7 @@
 #include <vector>
 
 // Keeps the time of every run: the median of the repetitions with --benchmark_repetitions, else the
-// single run, by run name without "/real_time".
+// single run, by run name without "/real_time" or "/manual_time".
 class CMedianReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -22,10 +22,11 @@ public:
                 continue;
             }
             std::string name = run.run_name.str();
-            const std::string realTime = "/real_time";
-            if (name.size() > realTime.size() &&
-                name.compare(name.size() - realTime.size(), realTime.size(), realTime) == 0) {
-                name.resize(name.size() - realTime.size());
+            for (const std::string suffix : {"/real_time", "/manual_time"}) {
+                if (name.size() > suffix.size() &&
+                    name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    name.resize(name.size() - suffix.size());
+                }
             }
             if (isMedian || m_medians.count(name) == 0) {
                 m_times[name] = run.GetAdjustedRealTime();
