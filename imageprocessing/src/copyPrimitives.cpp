@@ -679,7 +679,9 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     return ippStsNoErr;
 }
 
-template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, IppiSize roi)
+// wholeImage: the image that roi is a part of, which decides whether the stores go past the caches.
+template <class T, int N>
+IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, IppiSize roi, IppiSize wholeImage)
 {
     if (pSrc == nullptr) {
         return ippStsNullPtrErr;
@@ -690,7 +692,7 @@ template <class T, int N> IppStatus mergePlanes(const T* const pSrc[], int srcSt
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, const T*, const T*, T*, int);
-        const bool streamed = isStreamed<T>(roi);
+        const bool streamed = isStreamed<T>(wholeImage);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
             kernel = streamed ? mergeRgbStreamRow : mergeRgbRow;
@@ -811,19 +813,37 @@ FALCRUM_API IppStatus ippiCopy_16u_C3P3R(const Ipp16u* pSrc, int srcStep, Ipp16u
 FALCRUM_API IppStatus ippiCopy_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
                                         IppiSize roiSize)
 {
-    return mergePlanes<Ipp8u, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+    return mergePlanes<Ipp8u, 3>(pSrc, srcStep, pDst, dstStep, roiSize, roiSize);
 }
 
 FALCRUM_API IppStatus ippiCopy_8u_P4C4R(const Ipp8u* const pSrc[4], int srcStep, Ipp8u* pDst, int dstStep,
                                         IppiSize roiSize)
 {
-    return mergePlanes<Ipp8u, 4>(pSrc, srcStep, pDst, dstStep, roiSize);
+    return mergePlanes<Ipp8u, 4>(pSrc, srcStep, pDst, dstStep, roiSize, roiSize);
 }
 
 FALCRUM_API IppStatus ippiCopy_16u_P3C3R(const Ipp16u* const pSrc[3], int srcStep, Ipp16u* pDst, int dstStep,
                                          IppiSize roiSize)
 {
-    return mergePlanes<Ipp16u, 3>(pSrc, srcStep, pDst, dstStep, roiSize);
+    return mergePlanes<Ipp16u, 3>(pSrc, srcStep, pDst, dstStep, roiSize, roiSize);
+}
+
+FALCRUM_API IppStatus falcrumCopyPart_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
+                                               IppiSize roiSize, IppiSize imageSize)
+{
+    if (imageSize.width < 1 || imageSize.height < 1) {
+        return ippStsSizeErr;
+    }
+    return mergePlanes<Ipp8u, 3>(pSrc, srcStep, pDst, dstStep, roiSize, imageSize);
+}
+
+FALCRUM_API IppStatus falcrumCopyPart_16u_P3C3R(const Ipp16u* const pSrc[3], int srcStep, Ipp16u* pDst, int dstStep,
+                                                IppiSize roiSize, IppiSize imageSize)
+{
+    if (imageSize.width < 1 || imageSize.height < 1) {
+        return ippStsSizeErr;
+    }
+    return mergePlanes<Ipp16u, 3>(pSrc, srcStep, pDst, dstStep, roiSize, imageSize);
 }
 
 FALCRUM_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)

@@ -6,6 +6,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -362,6 +363,23 @@ TEST(StreamedSplitAndMerge, WordSamplesMatchOnAlignedAndShiftedPlanes)
     for (const int shift : {0, 1}) {
         expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift);
         expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift, true);
+    }
+}
+
+// A part whose image has no pixels is refused before anything is written.
+TEST(CopyPart, AnEmptyImageSizeIsRefusedAndNothingWritten)
+{
+    const Ipp8u planes8[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const Ipp8u* const p8[3] = {planes8[0], planes8[1], planes8[2]};
+    const Ipp16u planes16[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const Ipp16u* const p16[3] = {planes16[0], planes16[1], planes16[2]};
+    for (const IppiSize image : {IppiSize{0, 3000}, IppiSize{4096, 0}, IppiSize{-1, -1}}) {
+        Ipp8u out8[12] = {};
+        Ipp16u out16[12] = {};
+        EXPECT_EQ(falcrumCopyPart_8u_P3C3R(p8, 4, out8, 12, {4, 1}, image), ippStsSizeErr);
+        EXPECT_EQ(falcrumCopyPart_16u_P3C3R(p16, 8, out16, 24, {4, 1}, image), ippStsSizeErr);
+        EXPECT_TRUE(std::all_of(std::begin(out8), std::end(out8), [](Ipp8u v) { return v == 0; }));
+        EXPECT_TRUE(std::all_of(std::begin(out16), std::end(out16), [](Ipp16u v) { return v == 0; }));
     }
 }
 

@@ -208,6 +208,15 @@ std::vector<PrimitiveCase> copyCases()
         mergeCase<Ipp8u, 3>("Copy_8u_P3C3R", ippiCopy_8u_P3C3R),
         mergeCase<Ipp8u, 4>("Copy_8u_P4C4R", ippiCopy_8u_P4C4R),
         mergeCase<Ipp16u, 3>("Copy_16u_P3C3R", ippiCopy_16u_P3C3R),
+        // Parts of an image large enough that its stores go past the caches.
+        mergeCase<Ipp8u, 3>("CopyPart_8u_P3C3R",
+                            +[](const Ipp8u* const* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roi) {
+                                return falcrumCopyPart_8u_P3C3R(pSrc, srcStep, pDst, dstStep, roi, {4096, 3000});
+                            }),
+        mergeCase<Ipp16u, 3>("CopyPart_16u_P3C3R",
+                             +[](const Ipp16u* const* pSrc, int srcStep, Ipp16u* pDst, int dstStep, IppiSize roi) {
+                                 return falcrumCopyPart_16u_P3C3R(pSrc, srcStep, pDst, dstStep, roi, {4096, 3000});
+                             }),
         {"Copy_8u_AC4C3R",
          {{4}},
          false,

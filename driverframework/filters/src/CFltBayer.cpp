@@ -427,6 +427,8 @@ public:
         const int32_t width = m_m.width;
         uint8_t* const pOut = m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0);
         const IppiSize roi{width, 1};
+        // The rows go past the caches where the whole image would.
+        const IppiSize image{width, m_m.height};
         const int pitch = static_cast<int>(m_output.GetLinePitch(0));
         if constexpr (sizeof(T) == 1) {
             if (m_shift == 0) {
@@ -438,12 +440,14 @@ public:
                 }
                 case ibpfRGB888Packed: {
                     const Ipp8u* const planes[3] = {pB, pG, pR};
-                    checkStatus(ippiCopy_8u_P3C3R(planes, width, pOut, pitch, roi), "ippiCopy_8u_P3C3R");
+                    checkStatus(falcrumCopyPart_8u_P3C3R(planes, width, pOut, pitch, roi, image),
+                                "falcrumCopyPart_8u_P3C3R");
                     return;
                 }
                 case ibpfBGR888Packed: {
                     const Ipp8u* const planes[3] = {pR, pG, pB};
-                    checkStatus(ippiCopy_8u_P3C3R(planes, width, pOut, pitch, roi), "ippiCopy_8u_P3C3R");
+                    checkStatus(falcrumCopyPart_8u_P3C3R(planes, width, pOut, pitch, roi, image),
+                                "falcrumCopyPart_8u_P3C3R");
                     return;
                 }
                 default:
@@ -455,8 +459,9 @@ public:
             if (m_shift == 0 && m_output.GetChannelCount() == 3 && !IsPlanarFormat(m_format) &&
                 isRowAligned(pOut, pitch, sizeof(uint16_t))) {
                 const Ipp16u* const planes[3] = {pB, pG, pR};
-                checkStatus(ippiCopy_16u_P3C3R(planes, 2 * width, reinterpret_cast<Ipp16u*>(pOut), pitch, roi),
-                            "ippiCopy_16u_P3C3R");
+                checkStatus(falcrumCopyPart_16u_P3C3R(planes, 2 * width, reinterpret_cast<Ipp16u*>(pOut), pitch, roi,
+                                                      image),
+                            "falcrumCopyPart_16u_P3C3R");
                 return;
             }
         }

@@ -94,6 +94,14 @@ typedef void (*FalcrumChunkFunction)(void* pContext, int chunk);
 FALCRUM_API IppStatus falcrumRunChunks(int chunkCount, FalcrumChunkFunction pChunk, void* pContext);
 /* The threads a region of the calling thread is shared among, as for the image functions. */
 FALCRUM_API int falcrumGetTeamSize(void);
+/* As ippiCopy_8u_P3C3R and ippiCopy_16u_P3C3R for a part (roiSize) of an image of imageSize pixels that
+ * the caller writes part by part: the stores go past the caches where those of the whole image in one
+ * call would, and are complete for other threads when the call returns. An imageSize below 1 in either
+ * dimension gives ippStsSizeErr. */
+FALCRUM_API IppStatus falcrumCopyPart_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep, Ipp8u* pDst, int dstStep,
+                                               IppiSize roiSize, IppiSize imageSize);
+FALCRUM_API IppStatus falcrumCopyPart_16u_P3C3R(const Ipp16u* const pSrc[3], int srcStep, Ipp16u* pDst,
+                                                int dstStep, IppiSize roiSize, IppiSize imageSize);
 
 /* Returns a block of length bytes whose address is a multiple of 64, to be given back with ippFree;
  * null when length is below 1 or the memory is exhausted. */
