@@ -588,6 +588,105 @@ ZV_TARGET_AVX512 void twistRow16AVX512(uint8_t* pRow, int32_t width, const Split
 
 #pragma GCC diagnostic pop
 
+// The 16 bytes at pLow and those at pHigh as the two lanes of a register.
+__attribute__((target("avx2"))) inline __m256i loadLanes(const uint8_t* pLow, const uint8_t* pHigh)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLow))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHigh)), 1);
+}
+
+// twistRow16AVX512's arithmetic in 256-bit registers, eight pixels a step, for processors without AVX-512: each lane
+// takes four pixels (24 bytes) from two overlapping 16-byte loads. Every step reads and writes exactly the 48 bytes of
+// its pixels; returns the pixels done.
+template <bool kIsFullRange>
+__attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32_t width, const SplitKernel16& kernel)
+{
+    // Pixels 0 and 1 of a lane from its first load (bytes 0-15), pixels 2 and 3 from its second (bytes 8-23).
+    const __m256i pairs01First =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 3, 6, 7, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i pairs01Second =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 4, 5, 6, 7, 10, 11, 12, 13));
+    const __m256i pairs2First =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(4, 5, -1, -1, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i pairs2Second =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 8, 9, -1, -1, 14, 15, -1, -1));
+    // From the packed results (channel 0 of a lane's pixels, then channel 1; channel 2) back to sample order.
+    const __m256i firstA =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 8, 9, -1, -1, 2, 3, 10, 11, -1, -1, 4, 5, 12, 13));
+    const __m256i firstB =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, 0, 1, -1, -1, -1, -1, 2, 3, -1, -1, -1, -1));
+    const __m256i lastA =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, 6, 7, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const __m256i lastB =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(4, 5, -1, -1, -1, -1, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1));
+    // The samples less 32768, and the zero beside c2 as it is.
+    const __m256i offset01 = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m256i offset2 = _mm256_set1_epi32(0x8000);
+    __m256i high01[3];
+    __m256i high2[3];
+    __m256i low01[3];
+    __m256i low2[3];
+    __m256i kl[3];
+    __m256i kh[3];
+    for (int i = 0; i < 3; ++i) {
+        high01[i] = _mm256_set1_epi32(kernel.high01[i]);
+        high2[i] = _mm256_set1_epi32(kernel.high2[i]);
+        low01[i] = _mm256_set1_epi32(kernel.low01[i]);
+        low2[i] = _mm256_set1_epi32(kernel.low2[i]);
+        kl[i] = _mm256_set1_epi32(kernel.kl[i]);
+        kh[i] = _mm256_set1_epi32(kernel.kh[i]);
+    }
+    const __m256i maximum = _mm256_set1_epi32(kernel.maximum);
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 6;
+        const __m256i first = loadLanes(p, p + 24);
+        const __m256i second = loadLanes(p + 8, p + 32);
+        const __m256i c01 = _mm256_xor_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(first, pairs01First), _mm256_shuffle_epi8(second, pairs01Second)),
+            offset01);
+        const __m256i c2 = _mm256_xor_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(first, pairs2First), _mm256_shuffle_epi8(second, pairs2Second)),
+            offset2);
+        __m256i result[3];
+        for (int i = 0; i < 3; ++i) {
+            const __m256i a = _mm256_add_epi32(
+                kl[i], _mm256_add_epi32(_mm256_madd_epi16(c01, low01[i]), _mm256_madd_epi16(c2, low2[i])));
+            const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(c01, high01[i]), _mm256_madd_epi16(c2, high2[i]));
+            const __m256i sum =
+                _mm256_add_epi32(kh[i], _mm256_srai_epi32(_mm256_add_epi32(b, _mm256_srai_epi32(a, 15)), 1));
+            // The pack saturates below 0 and above 65535.
+            result[i] = kIsFullRange ? sum : _mm256_min_epi32(sum, maximum);
+        }
+        const __m256i packed01 = _mm256_packus_epi32(result[0], result[1]);
+        const __m256i packed2 = _mm256_packus_epi32(result[2], result[2]);
+        const __m256i out16 =
+            _mm256_or_si256(_mm256_shuffle_epi8(packed01, firstA), _mm256_shuffle_epi8(packed2, firstB));
+        const __m256i out8 = _mm256_or_si256(_mm256_shuffle_epi8(packed01, lastA), _mm256_shuffle_epi8(packed2, lastB));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(out16));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_castsi256_si128(out8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_extracti128_si256(out16, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 40), _mm256_extracti128_si256(out8, 1));
+    }
+    return x;
+}
+
+// Rows of packed 16-bit pixels through twistRow16SplitAVX2, the rest of each row through the double kernel.
+template <bool kIsFullRange>
+void twistRows16SplitAVX2(const Image& image, const Kernel<double>& kernel, const SplitKernel16& split,
+                          int32_t firstRow, int32_t rowCount)
+{
+    for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
+        uint8_t* const pRow = image.pChannel[0] + y * image.pitch[0];
+        const int32_t done = twistRow16SplitAVX2<kIsFullRange>(pRow, image.width, split);
+        uint8_t* const pRest = pRow + static_cast<ptrdiff_t>(done) * 6;
+        for (int32_t x = done + twistRow16AVX2(pRest, image.width - done, kernel); x < image.width; ++x) {
+            uint8_t* const pPixel = pRow + static_cast<ptrdiff_t>(x) * 6;
+            twistPixelAt(pPixel, pPixel + 2, pPixel + 4, kernel);
+        }
+    }
+}
+
 // Rows of packed 8-bit pixels (channels at positions 0, 1, 2) through the split kernel, the rest of each row
 // through the plain one.
 template <typename TPlacement>
@@ -652,6 +751,12 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
             }
         }
         if constexpr (isPackedInOrder && std::is_same_v<TSample, uint16_t> && std::is_same_v<TAcc, double>) {
+            SplitKernel16 split{};
+            if (splitKernel16Of(kernel, split)) {
+                const auto rows = split.maximum == 0xFFFF ? twistRows16SplitAVX2<true> : twistRows16SplitAVX2<false>;
+                forEachPart([&](int32_t first, int32_t count) { rows(image, kernel, split, first, count); });
+                return;
+            }
             forEachPart([&](int32_t first, int32_t count) { twistRows16Double(image, kernel, first, count); });
             return;
         }

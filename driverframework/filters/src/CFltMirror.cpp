@@ -286,9 +286,118 @@ template <int kBytes> ZV_TARGET_AVX512 int64_t reverseEndsAVX512(uint8_t* pRow, 
 
 #pragma GCC diagnostic pop
 
+// The 32 bytes of v with their pixels of kBytes (1, 2 or 4) bytes in reverse order.
+template <int kBytes> ZV_TARGET_AVX2 inline __m256i reversedAVX2(__m256i v)
+{
+    if constexpr (kBytes == 4) {
+        return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+    } else {
+        // Each lane's pixels reversed by a byte shuffle, then the lanes swapped.
+        const __m256i order = kBytes == 1
+            ? _mm256_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6,
+                               5, 4, 3, 2, 1, 0)
+            : _mm256_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1, 14, 15, 12, 13, 10, 11, 8, 9, 6, 7,
+                               4, 5, 2, 3, 0, 1);
+        return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, order), 0x4E);
+    }
+}
+
+// As reverseEndsAVX512, with blocks of 32 bytes, for pixels of 1, 2 or 4 bytes.
+template <int kBytes> ZV_TARGET_AVX2 int64_t reverseEndsAVX2(uint8_t* pRow, int64_t count)
+{
+    constexpr int64_t kPixels = 32 / kBytes;
+    int64_t done = 0;
+    for (; count - 2 * done >= 2 * kPixels; done += kPixels) {
+        uint8_t* const pFront = pRow + done * kBytes;
+        uint8_t* const pBack = pRow + (count - done - kPixels) * kBytes;
+        const __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pFront));
+        const __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pBack));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pFront), reversedAVX2<kBytes>(back));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pBack), reversedAVX2<kBytes>(front));
+    }
+    return done;
+}
+
+// The byte orders of reverseEndsOdd: the pixels of a block of kPixels pixels of kBytes bytes in reverse order, from the
+// block at the end of a 16-byte register (the back one) to its start (front), and from its start to its end.
+template <int kBytes> struct OddReversedOrder
+{
+    static constexpr int kPixels = 16 / kBytes;
+    static constexpr int kSpare = 16 - kPixels * kBytes;
+    alignas(16) int8_t toFront[16] = {};
+    alignas(16) int8_t toBack[16] = {};
+    // The bytes that keep what the register held.
+    alignas(16) int8_t keepFront[16] = {};
+    alignas(16) int8_t keepBack[16] = {};
+};
+
+template <int kBytes> constexpr OddReversedOrder<kBytes> makeOddReversedOrder()
+{
+    using Order = OddReversedOrder<kBytes>;
+    Order order;
+    for (int i = 0; i < 16; ++i) {
+        const int front = i;
+        const int back = i - Order::kSpare;
+        const bool isFrontPixel = front < Order::kPixels * kBytes;
+        const bool isBackPixel = back >= 0;
+        order.toFront[i] = static_cast<int8_t>(
+            isFrontPixel ? Order::kSpare + (Order::kPixels - 1 - front / kBytes) * kBytes + front % kBytes : 0);
+        order.keepFront[i] = static_cast<int8_t>(isFrontPixel ? 0 : -1);
+        order.toBack[i] =
+            static_cast<int8_t>(isBackPixel ? (Order::kPixels - 1 - back / kBytes) * kBytes + back % kBytes : 0);
+        order.keepBack[i] = static_cast<int8_t>(isBackPixel ? 0 : -1);
+    }
+    return order;
+}
+
+template <int kBytes> constexpr OddReversedOrder<kBytes> kOddReversedOrder = makeOddReversedOrder<kBytes>();
+
+// As reverseEndsAVX2 for pixels of 3 or 6 bytes, which do not tile a register: the 16 / kBytes pixels of a block in
+// a 16-byte register, the front block at the register's start, the back one at its end. The spare bytes of each
+// register lie between the ends, not yet moved, and are stored as they were loaded; the loop leaves enough pixels
+// between the ends that those of the two registers never meet.
+template <int kBytes> ZV_TARGET_AVX2 int64_t reverseEndsOdd(uint8_t* pRow, int64_t count)
+{
+    using Order = OddReversedOrder<kBytes>;
+    constexpr int64_t kPixels = Order::kPixels;
+    constexpr int64_t kSpare = Order::kSpare;
+    const OddReversedOrder<kBytes>& order = kOddReversedOrder<kBytes>;
+    const __m128i toFront = _mm_load_si128(reinterpret_cast<const __m128i*>(order.toFront));
+    const __m128i toBack = _mm_load_si128(reinterpret_cast<const __m128i*>(order.toBack));
+    const __m128i keepFront = _mm_load_si128(reinterpret_cast<const __m128i*>(order.keepFront));
+    const __m128i keepBack = _mm_load_si128(reinterpret_cast<const __m128i*>(order.keepBack));
+    int64_t done = 0;
+    for (; (count - 2 * done - 2 * kPixels) * kBytes >= 2 * kSpare; done += kPixels) {
+        uint8_t* const pFront = pRow + done * kBytes;
+        uint8_t* const pBack = pRow + (count - done - kPixels) * kBytes - kSpare;
+        const __m128i front = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pFront));
+        const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBack));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pFront),
+                         _mm_blendv_epi8(_mm_shuffle_epi8(back, toFront), front, keepFront));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pBack),
+                         _mm_blendv_epi8(_mm_shuffle_epi8(front, toBack), back, keepBack));
+    }
+    return done;
+}
+
 int64_t reverseEnds(uint8_t* pRow, int64_t count, uint32_t bytesPerPixel)
 {
-    if (GetKernelLevel() != KernelLevel::AVX512) {
+    const KernelLevel level = GetKernelLevel();
+    if (level == KernelLevel::AVX2) {
+        switch (bytesPerPixel) {
+        case 1:
+            return reverseEndsAVX2<1>(pRow, count);
+        case 2:
+            return reverseEndsAVX2<2>(pRow, count);
+        case 4:
+            return reverseEndsAVX2<4>(pRow, count);
+        case 3:
+            return reverseEndsOdd<3>(pRow, count);
+        default:
+            return reverseEndsOdd<6>(pRow, count);
+        }
+    }
+    if (level != KernelLevel::AVX512) {
         return 0;
     }
     switch (bytesPerPixel) {

@@ -206,6 +206,63 @@ INSTANTIATE_TEST_SUITE_P(Cases, CFltColorTwistArithmetic,
                                            ArithmeticCase{"LargeRGB161616Packed", ibpfRGB161616Packed, kLarge}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Random matrices, small and near the limits of the 16-bit split arithmetic, on 2-byte samples over their whole range
+// (0 and 65535 among them, also in a 12-bit format, whose samples may hold more than 12 bits): every sample is the
+// reference sum. The row width leaves pixels for every kernel's end.
+TEST_F(CFltColorTwistTest, RandomMatricesOnTwoByteSamplesGiveTheFixedPointSum)
+{
+    constexpr uint32_t kWidth = 45;
+    constexpr uint32_t kHeight = 3;
+    std::mt19937 generator(73);
+    std::uniform_real_distribution<double> small(-3.0, 3.0);
+    std::uniform_real_distribution<double> offset(-300.0, 300.0);
+    std::uniform_real_distribution<double> large(-11000.0, 11000.0);
+    for (const TImageBufferPixelFormat format : {ibpfRGB161616Packed, ibpfRGB121212Packed}) {
+        for (int round = 0; round < 60; ++round) {
+            Matrix m{};
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    m[4 * i + j] = round % 3 == 2 ? large(generator) : small(generator);
+                }
+                m[4 * i + 3] = round % 4 == 3 ? 0.0 : offset(generator);
+            }
+            makeImage(format, kWidth, kHeight, static_cast<uint32_t>(round));
+            auto* const pSamples = reinterpret_cast<uint16_t*>(data());
+            const size_t sampleCount = m_image.GetImageSize() / 2;
+            for (size_t i = 0; i < sampleCount; ++i) {
+                const uint32_t kind = generator() % 4;
+                pSamples[i] = kind == 0 ? 0 : (kind == 1 ? 65535 : static_cast<uint16_t>(generator()));
+            }
+            std::vector<uint32_t> in;
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                for (uint32_t x = 0; x < kWidth; ++x) {
+                    for (int c = 0; c < 3; ++c) {
+                        in.push_back(sample(c, x, y));
+                    }
+                }
+            }
+            ASSERT_EQ(run(m), CProcHead::srApplied);
+            const int bitDepth = m_image.GetChannelBitDepth(0);
+            const int64_t maximum = (int64_t{1} << bitDepth) - 1;
+            for (uint32_t y = 0; y < kHeight; ++y) {
+                for (uint32_t x = 0; x < kWidth; ++x) {
+                    const uint32_t* const pIn = &in[3 * (y * kWidth + x)];
+                    for (int i = 0; i < 3; ++i) {
+                        int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
+                        for (int j = 0; j < 3; ++j) {
+                            sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
+                        }
+                        const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
+                        ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected))
+                            << GetPixelFormatAsString(format) << " round " << round << " at " << x << "," << y
+                            << " channel " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CFltColorTwistTest, OffsetsCountInEightBitUnitsAndResultsClamp)
 {
     makeImage(ibpfRGB161616Packed, 3, 1);

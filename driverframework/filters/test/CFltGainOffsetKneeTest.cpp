@@ -9,6 +9,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -207,6 +209,96 @@ TEST_F(CFltGainOffsetKneeTest, OneThreadAndAllThreadsGiveTheSameBytes)
     EXPECT_EQ(std::vector<uint8_t>(data(), data() + m_image.GetImageSize()), single);
     EXPECT_NE(single, input);
 }
+
+// Every value of the format in rows long enough for the vector kernels and their tails, against the rule sample by
+// sample: t = floor(v * gain + (master + offset) * M / 100 + 0.5), out = t > 0 ? min(t, M) : 0, M = 2^depth - 1, with
+// the channel of each sample; gains and offsets that make lines, steps, constants and falling tables.
+struct RuleCase
+{
+    const char* name;
+    TImageBufferPixelFormat format;
+    int32_t parity; // -1: none
+    double gains[4];
+    double offsets[4];
+    double master;
+};
+
+class CFltGainOffsetKneeRule : public CFltGainOffsetKneeTest, public ::testing::WithParamInterface<RuleCase>
+{
+};
+
+TEST_P(CFltGainOffsetKneeRule, EveryValueFollowsTheRule)
+{
+    const RuleCase& c = GetParam();
+    constexpr uint32_t kWidth = 1031;
+    makeImage(c.format, kWidth, 66);
+    if (c.parity >= 0) {
+        m_image.SetAttribute(ilaBayerMosaicParity, c.parity);
+    }
+    const int depth = m_image.GetChannelBitDepth(0);
+    const bool isWide = depth > 8;
+    const uint32_t samplesPerRow = kWidth * m_image.GetBytesPerPixel() / (isWide ? 2 : 1);
+    const uint32_t pitch = m_image.GetLinePitch(0);
+    const uint32_t height = m_image.GetHeight();
+    // 8-bit: every value at an even and an odd sample of each row; 2-byte: every 16-bit value once.
+    const auto valueAt = [&](uint32_t x, uint32_t y) {
+        return isWide ? (y * samplesPerRow + x) & 0xFFFFu : (x / 2 + 37 * y) % 256;
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < samplesPerRow; ++x) {
+            if (isWide) {
+                const auto v = static_cast<uint16_t>(valueAt(x, y));
+                std::memcpy(data() + y * pitch + 2 * x, &v, 2);
+            } else {
+                data()[y * pitch + x] = static_cast<uint8_t>(valueAt(x, y));
+            }
+        }
+    }
+    m_filter.SetGains(c.gains[0], c.gains[1], c.gains[2], c.gains[3]);
+    m_filter.SetOffsets(c.master, c.offsets[0], c.offsets[1], c.offsets[2], c.offsets[3]);
+    ASSERT_EQ(run(), CProcHead::srApplied);
+    const double maximum = std::ldexp(1.0, depth) - 1.0;
+    // Channel of each sample: mono 0; RGB888Packed and RGB161616Packed B G R bytes, so channels 2 1 0; Bayer by site.
+    const int sites[4][2][2] = {{{1, 0}, {2, 3}}, {{0, 1}, {3, 2}}, {{2, 3}, {1, 0}}, {{3, 2}, {0, 1}}};
+    const bool isRGB = c.format == ibpfRGB888Packed || c.format == ibpfRGB161616Packed;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < samplesPerRow; ++x) {
+            const int channel = c.parity >= 0 ? sites[c.parity][y & 1][x & 1] : (isRGB ? 2 - static_cast<int>(x % 3) : 0);
+            const double shift = (c.master + c.offsets[channel]) * maximum / 100.0 + 0.5;
+            const double t = std::floor(static_cast<double>(valueAt(x, y)) * c.gains[channel] + shift);
+            const auto expected = static_cast<uint16_t>(t > 0.0 ? std::min(t, maximum) : 0.0);
+            uint16_t actual = data()[y * pitch + x];
+            if (isWide) {
+                std::memcpy(&actual, data() + y * pitch + 2 * x, 2);
+            }
+            ASSERT_EQ(actual, expected) << x << "," << y << " value " << valueAt(x, y);
+        }
+    }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CFltGainOffsetKneeRule,
+    ::testing::Values(
+        RuleCase{"Mono8Line", ibpfMono8, -1, {1.25, 1, 1, 1}, {2.0, 0, 0, 0}, 0.0},
+        RuleCase{"Mono8ShallowLine", ibpfMono8, -1, {0.3713, 1, 1, 1}, {-3.1, 0, 0, 0}, 0.7},
+        RuleCase{"Mono8Falling", ibpfMono8, -1, {-0.5, 1, 1, 1}, {80.0, 0, 0, 0}, 0.0},
+        RuleCase{"Mono8Step", ibpfMono8, -1, {300.0, 1, 1, 1}, {-20.0, 0, 0, 0}, 0.0},
+        RuleCase{"Mono8Constant", ibpfMono8, -1, {1e-9, 1, 1, 1}, {33.3, 0, 0, 0}, 0.0},
+        RuleCase{"Mono8NaN", ibpfMono8, -1, {kNaN, 1, 1, 1}, {0.0, 0, 0, 0}, 0.0},
+        RuleCase{"Mono8Huge", ibpfMono8, -1, {1e12, 1, 1, 1}, {0.0, 0, 0, 0}, 0.0},
+        RuleCase{"BayerMono8", ibpfMono8, bmpBG, {1.1, 0.9, 1.7, 2.3}, {1.0, -2.0, 3.0, 0.0}, 0.0},
+        RuleCase{"RGB888SameGains", ibpfRGB888Packed, -1, {1.25, 1.25, 1.25, 1.25}, {2.0, 2.0, 2.0, 2.0}, 0.0},
+        RuleCase{"RGB888Gains", ibpfRGB888Packed, -1, {1.25, 0.8, 1.6, 1.0}, {2.0, 0.0, -1.0, 0.0}, 0.0},
+        RuleCase{"Mono12Line", ibpfMono12, -1, {1.2, 1, 1, 1}, {0.5, 0, 0, 0}, 0.0},
+        RuleCase{"Mono16Line", ibpfMono16, -1, {1.25, 1, 1, 1}, {2.0, 0, 0, 0}, 0.0},
+        RuleCase{"Mono16AwkwardGain", ibpfMono16, -1, {1.0000001, 1, 1, 1}, {0.0, 0, 0, 0}, 0.0},
+        RuleCase{"Mono16Falling", ibpfMono16, -1, {-0.75, 1, 1, 1}, {90.0, 0, 0, 0}, 0.0},
+        RuleCase{"Mono16NaN", ibpfMono16, -1, {kNaN, 1, 1, 1}, {0.0, 0, 0, 0}, 0.0},
+        RuleCase{"BayerMono16", ibpfMono16, bmpRG, {1.1, 0.9, 1.7, 2.3}, {1.0, -2.0, 3.0, 0.0}, 0.5},
+        RuleCase{"RGB161616SameGains", ibpfRGB161616Packed, -1, {0.6, 0.6, 0.6, 0.6}, {1.0, 1.0, 1.0, 1.0}, 0.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zv::test

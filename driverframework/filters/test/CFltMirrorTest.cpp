@@ -124,6 +124,22 @@ std::vector<FlipCase> flipCases()
 INSTANTIATE_TEST_SUITE_P(Cases, CFltMirrorFlip, ::testing::ValuesIn(flipCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every row width up to several vector blocks at each end, where the vector kernels hand over to the pixels between
+// the ends.
+TEST_F(CFltMirrorTest, EveryWidthMatchesAWholePixelFlip)
+{
+    for (const TImageBufferPixelFormat format :
+         {ibpfMono8, ibpfMono16, ibpfRGB888Packed, ibpfRGBx888Packed, ibpfRGB161616Packed}) {
+        for (uint32_t width = 1; width <= 140; ++width) {
+            makeImage(format, width, 2);
+            const std::vector<uint8_t> expected = flipped(bytes(), 0, m_image.GetLinePitch(0), width, 2,
+                                                          static_cast<uint32_t>(m_image.GetBytesPerPixel()), mmLeftRight);
+            ASSERT_EQ(run(mmLeftRight, mmLeftRight, mmLeftRight), CProcHead::srApplied);
+            ASSERT_EQ(bytes(), expected) << "format " << static_cast<int>(format) << " width " << width;
+        }
+    }
+}
+
 TEST_F(CFltMirrorTest, OnlyTheModedChannelMoves)
 {
     makeImage(ibpfRGB888Packed, 5, 3);

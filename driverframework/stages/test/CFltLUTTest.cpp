@@ -249,6 +249,47 @@ TEST_F(CFltLUTTest, EverySampleFollowsTheRuleAtAnyWidth)
     }
 }
 
+// Every 8-bit value in an even and an odd column, over rows long enough for the vector kernels and their tails, with
+// tables of distinct bytes: one table for a mono image, the two of each row for a Bayer image.
+TEST_F(CFltLUTTest, EveryByteValueTakesItsEntryInEveryColumnParity)
+{
+    m_filter.SetLUTMode(CFltLUT::lmDirect);
+    std::mt19937 random(5);
+    std::vector<int32_t> tables[4];
+    for (int n = 0; n < 4; ++n) {
+        tables[n].resize(256);
+        for (int32_t& value : tables[n]) {
+            value = static_cast<int32_t>(random() % 256);
+        }
+        request().GetLUTData().tables[n] = tables[n];
+    }
+    for (const int32_t parity : {-1, static_cast<int32_t>(bmpBG)}) {
+        for (const uint32_t width : {512U, 515U, 543U}) {
+            image(ibpfMono8, width, 2);
+            m_image.RemoveAttribute(ilaBayerMosaicParity);
+            if (parity >= 0) {
+                m_image.SetAttribute(ilaBayerMosaicParity, parity);
+            }
+            const uint32_t pitch = m_image.GetLinePitch(0);
+            const auto valueAt = [](uint32_t x, uint32_t y) { return static_cast<uint8_t>((x / 2 + 97 * y) % 256); };
+            for (uint32_t y = 0; y < 2; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    pixels()[y * pitch + x] = valueAt(x, y);
+                }
+            }
+            EXPECT_EQ(run(), CProcHead::srApplied);
+            const int sites[2][2] = {{3, 2}, {0, 1}};
+            for (uint32_t y = 0; y < 2; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const int n = parity < 0 ? 0 : sites[y & 1][x & 1];
+                    ASSERT_EQ(pixels()[y * pitch + x], tables[n][valueAt(x, y)])
+                        << parity << " " << width << " " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CFltLUTTest, UnsupportedFormatsAndMissingDataFail)
 {
     image(ibpfMono32, 2, 2);

@@ -39,6 +39,21 @@ private:
     Values m_offsets{};
     // One table per channel of entryCount entries; rebuilt when a value or the bit depth changed.
     std::vector<uint16_t> m_tables[kChannelCount];
+    // For 8-bit samples the same tables as bytes, each with its fixed-point line where the table is one (the filter
+    // then computes the line instead of looking the table up), and whether all channels' tables hold the same entries.
+    static constexpr uint32_t kByteTableSize = 256;
+    std::array<uint8_t, kByteTableSize> m_byteTables[kChannelCount] = {};
+    // Line of channel c: entry v = clamp((v * factor + offset) >> 16, 0, 255).
+    int32_t m_byteLineFactors[kChannelCount] = {};
+    int32_t m_byteLineOffsets[kChannelCount] = {};
+    bool m_hasByteLine[kChannelCount] = {};
+    // For 2-byte samples: whether single-precision arithmetic reproduces the table of channel c, entry v =
+    // clamp(floor(float(v) * gain + shift), 0, maximum) in floats; the filter then computes it.
+    float m_wordLineGains[kChannelCount] = {};
+    float m_wordLineShifts[kChannelCount] = {};
+    float m_wordLineMaximum = 0.0F;
+    bool m_hasWordLine[kChannelCount] = {};
+    bool m_areTablesEqual = false;
     bool m_areTablesValid = false;
     int m_tableBitDepth = 0;
     uint32_t m_tableEntryCount = 0;
