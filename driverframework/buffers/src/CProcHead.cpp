@@ -282,6 +282,9 @@ void CProcHead::SetPayloadType(int32_t payloadType)
 
 void CProcHead::SetBufferPartCount(uint32_t count)
 {
+    if (m_bufferPartCount == int64_t{count})
+        return;
+    m_bufferPartCount = -1;
     const uint32_t existing = getParam(m_hBufferParts, pidElementCount).value.uintRep;
     for (uint32_t i = existing; i < count; ++i) {
         RegisterSubList(CComponentAccessor(m_hBufferParts), CComponentAccessor(m_driver.GetBufferPartTemplate()),
@@ -297,6 +300,7 @@ void CProcHead::SetBufferPartCount(uint32_t count)
         m_pImageBuffer->SetVisible(count == 0);
     }
     m_hBufferPartsFirst = firstEntryOf(m_hBufferParts);
+    m_bufferPartCount = count;
 }
 
 HOBJ CProcHead::GetBufferPartList(uint32_t partIndex) const

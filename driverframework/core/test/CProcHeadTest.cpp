@@ -233,6 +233,24 @@ TEST_F(CProcHeadTest, BufferPartCountCreatesAndDeletesPartLists)
     EXPECT_THROW(m_pHead->GetBufferPartList(0), Ezv);
 }
 
+// Each count, also the one set last, leaves the lists, their visibility and the image's as a first call would.
+TEST_F(CProcHeadTest, BufferPartCountsInAnyOrderLeaveTheirListsAndVisibility)
+{
+    const HOBJ hParts = requestEntry(4);
+    for (const uint32_t count : {0u, 0u, 2u, 2u, 1u, 1u, 3u, 0u, 0u, 1u}) {
+        m_pHead->SetBufferPartCount(count);
+        ASSERT_EQ(param(hParts, pidElementCount).value.uintRep, count);
+        EXPECT_EQ(isInvisible(hParts), count == 0) << count;
+        EXPECT_EQ(isInvisible(requestEntry(5)), count != 0) << count;
+        for (uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(nameOf(entryAt(hParts, i)), "BufferPart" + std::to_string(i));
+        if (count != 0)
+            EXPECT_EQ(nameOf((m_pHead->GetBufferPartList(count - 1) & 0xFFFF0000u) | bpeGroupID), "GroupID");
+        else
+            EXPECT_THROW(m_pHead->GetBufferPartList(0), Ezv);
+    }
+}
+
 TEST_F(CProcHeadTest, CompressedPartHidesGeometryAndLayoutUntilAnImageFollows)
 {
     m_pHead->SetBufferPartCount(1);

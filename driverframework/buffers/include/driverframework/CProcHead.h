@@ -184,7 +184,8 @@ public:
     void SetStageResult(uint16_t chainIndex, uint32_t result);
 
     // Makes "BufferParts" hold exactly count lists derived from the buffer-part template ("BufferPart%u"),
-    // deleting surplus ones last first; "BufferParts" is shown and "Image" hidden while parts exist.
+    // deleting surplus ones last first; "BufferParts" is shown and "Image" hidden while parts exist. The count it
+    // made last is kept, as the other values are: the same count again touches nothing.
     void SetBufferPartCount(uint32_t count);
     // The first entry of part partIndex's list; a missing part throws EComponentNotFound.
     HOBJ GetBufferPartList(uint32_t partIndex) const;
@@ -380,6 +381,8 @@ private:
     HOBJ m_hStageResultsFirst = INVALID_ID;
     HOBJ m_hBufferParts = INVALID_ID;
     HOBJ m_hBufferPartsFirst = INVALID_ID;
+    // The part count SetBufferPartCount made last; -1 before its first call and after a call that failed.
+    int64_t m_bufferPartCount = -1;
     ProcHeadDriverView& m_driver;
     int32_t m_requestNr = 0;
     std::unique_ptr<CImageBuffer> m_pImageBuffer;
