@@ -1,11 +1,11 @@
 // One delivered buffer through the consumer's post-processing ("C_PP": wait, describe, complete the request, hand
 // it to the next stage, queue it again) against the bare EventGetData, DSGetBufferInfo(BUFFER_INFO_FULL),
-// DSQueueBuffer loop on the same scripted producer, with one stream and with two. The producer's buffers are
-// queued in advance. "oneByOne": each iteration delivers one buffer (alternating the streams) and takes it through,
-// so with two streams every buffer waits for the hand-over from a channel's capture thread to the function
-// object's queue. "prefilled": every queued buffer is filled at once and the iterations take them through, as
-// while a camera streams; the hand-overs overlap with the work. The runs take place on a thread scheduled as
-// "C_PP" is (PostProcessingScheduling).
+// DSGetInfo(STREAM_INFO_NUM_UNDERRUN), DSQueueBuffer loop on the same scripted producer, the calls the consumer
+// makes with each buffer, with one stream and with two. The producer's buffers are queued in advance. "oneByOne":
+// each iteration delivers one buffer (alternating the streams) and takes it through, so with two streams every
+// buffer waits for the hand-over from a channel's capture thread to the function object's queue. "prefilled": every
+// queued buffer is filled at once and the iterations take them through, as while a camera streams; the hand-overs
+// overlap with the work. The runs take place on a thread scheduled as "C_PP" is (PostProcessingScheduling).
 //
 // The time counted is that of the takes only (manual time); the deliveries, the camera's part, are reported apart
 // ("deliver", ns per buffer). They run on the measuring thread in both loops, but in the consumer's they meet the
@@ -178,6 +178,11 @@ protected:
             producer.pDSGetBufferInfo_(streams[s], hBuf, static_cast<BUFFER_INFO_CMD>(BUFFER_INFO_FULL), &type, &record,
                                        &recordSize);
             benchmark::DoNotOptimize(record);
+            // As the consumer does with every buffer, to count the underruns.
+            uint64_t underruns = 0;
+            size_t underrunsSize = sizeof(underruns);
+            producer.pDSGetInfo_(streams[s], STREAM_INFO_NUM_UNDERRUN, &type, &underruns, &underrunsSize);
+            benchmark::DoNotOptimize(underruns);
             producer.pDSQueueBuffer_(streams[s], hBuf);
             s = (s + 1) % m_streams;
             --left;
@@ -297,14 +302,14 @@ TEST_P(StreamsBench, Runs)
     const auto prefix = [streams](bool isPrefilled) {
         return std::string(isPrefilled ? "prefilled/" : "oneByOne/") + std::to_string(streams) + "/1/";
     };
-    for (const bool isPrefilled : {false, true})
-        benchmark::RegisterBenchmark((prefix(isPrefilled) + "bare").c_str(),
-                                     [this, isPrefilled](benchmark::State& state) { runBare(state, isPrefilled); })
-            ->UseManualTime();
-    for (const bool isPrefilled : {false, true})
-        benchmark::RegisterBenchmark((prefix(isPrefilled) + "consumer").c_str(),
-                                     [this, isPrefilled](benchmark::State& state) { runConsumer(state, isPrefilled); })
-            ->UseManualTime();
+    for (const bool isPrefilled : {false, true}) {
+        const auto run = [this, isPrefilled](benchmark::State& state) { runBare(state, isPrefilled); };
+        benchmark::RegisterBenchmark((prefix(isPrefilled) + "bare").c_str(), run)->UseManualTime();
+    }
+    for (const bool isPrefilled : {false, true}) {
+        const auto run = [this, isPrefilled](benchmark::State& state) { runConsumer(state, isPrefilled); };
+        benchmark::RegisterBenchmark((prefix(isPrefilled) + "consumer").c_str(), run)->UseManualTime();
+    }
     CRatioReporter reporter("Post-processing of one buffer over the bare producer loop (goal <= 2); size = streams",
                             "path", "consumer", {{"bare", "consumer/bare"}});
     {

@@ -421,12 +421,17 @@ GC_ERROR StreamChannelData::WaitForBufferAndGetInfo(uint32_t timeout_ms, GenTLBu
         const ScopedLock lock(m_lock);
         --m_buffersInUse;
         GetBufferInfo(deliveredHandle(m_pNewBufferEvent.get()), msg);
-        uint64_t underruns = 0;
-        size_t size = sizeof(underruns);
-        if (GetStreamInfo(STREAM_INFO_NUM_UNDERRUN, &underruns, &size) == GC_ERR_SUCCESS)
-            m_underrunCount = underruns;
+        ReadUnderrunCount();
     }
     return result;
+}
+
+void StreamChannelData::ReadUnderrunCount()
+{
+    uint64_t underruns = 0;
+    size_t size = sizeof(underruns);
+    if (GetStreamInfo(STREAM_INFO_NUM_UNDERRUN, &underruns, &size) == GC_ERR_SUCCESS)
+        m_underrunCount.store(underruns, std::memory_order_relaxed);
 }
 
 void StreamChannelData::ReleaseNewBufferEvent()
@@ -470,7 +475,8 @@ void StreamChannelData::PostBufferMessage(BlockingQueue<std::shared_ptr<GenTLBuf
 void StreamChannelData::CaptureLoop()
 {
     // The message for the next buffer is made before the wait, so that taking a delivered buffer is one stretch
-    // under m_lock: counted out, its handle taken and described, with no allocation while the lock is held.
+    // under m_lock: counted out, its handle taken and described, the stream's underrun count read, with no
+    // allocation while the lock is held.
     std::shared_ptr<GenTLBufferMsg> pMsg;
     while (m_captureThread.isRunning()) {
         if (!pMsg)
@@ -484,6 +490,7 @@ void StreamChannelData::CaptureLoop()
             if (hBuf == nullptr)
                 continue;
             GetBufferInfo(hBuf, *pMsg);
+            ReadUnderrunCount();
         }
         // Outside m_lock: the post-processing thread that the push wakes queues buffers to this channel.
         if (m_pOwner != nullptr)

@@ -100,7 +100,7 @@ public:
     size_t GetBufferAlignment() const { return m_bufferAlignment; }
     bool DefinesPixelFormat() const { return m_definesPixelFormat; }
     int64_t GetBuffersInUse() const { return m_buffersInUse.load(); }
-    uint64_t GetUnderrunCount() const { return m_underrunCount; }
+    uint64_t GetUnderrunCount() const { return m_underrunCount.load(std::memory_order_relaxed); }
     bool IsCaptureThreadRunning() const { return m_captureThread.isRunning(); }
     GenICamAdapter* GetFeatureTree() const { return m_pFeatureTree.get(); }
     void SetPayloadSizeCache(size_t size) { m_payloadSize = size; }
@@ -134,6 +134,8 @@ private:
     // Pushes pMsg into the owner's queue; sets the queue's event only when the queue was empty.
     static void PostBufferMessage(BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& queue,
                                   const std::shared_ptr<GenTLBufferMsg>& pMsg);
+    // Takes the producer's underrun count into m_underrunCount; under m_lock.
+    void ReadUnderrunCount();
     void DeleteNewBufferEvent();
     void ForgetAnnouncement(BUFFER_HANDLE hBuf);
     bool IsAnnouncedHere(BUFFER_HANDLE hBuf) const;
@@ -156,7 +158,9 @@ private:
     std::unique_ptr<GenTLPort> m_pPort;
     std::unique_ptr<GenICamAdapter> m_pFeatureTree;
     CGenTLFunc* m_pOwner;
-    uint64_t m_underrunCount = 0;
+    // The producer's count as read with the last buffer taken, by the capture thread or the single stream's
+    // post-processing thread; read by the post-processing thread after that buffer's message.
+    std::atomic<uint64_t> m_underrunCount{0};
     // Both written under m_lock (m_eventNeedsRecreation also by Open before the waits start); read by each wait
     // without it first, so that a wait with nothing to change about the event takes no lock.
     std::atomic<bool> m_eventNeedsRecreation{false};

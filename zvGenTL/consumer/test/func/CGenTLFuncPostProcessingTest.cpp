@@ -503,6 +503,32 @@ TEST_P(PostProcessingThread, CompletesDeliveredBuffers)
     EXPECT_EQ(worker().postProcessed.load(), static_cast<int>(heads.size()));
 }
 
+// The producer's underrun count of each stream reaches the total with that stream's buffers, also where the
+// capture threads take them.
+TEST_P(PostProcessingThread, CountsTheUnderrunsOfEveryStream)
+{
+    const uint32_t streams = GetParam();
+    buildWorker("full", streams);
+    uint64_t expected = 0;
+    for (uint32_t s = 0; s < streams; ++s) {
+        setStreamInfo(s, STREAM_INFO_NUM_UNDERRUN, ScriptedValue::uint64(3 + 4 * s));
+        expected += 3 + 4 * s;
+    }
+    client().setCallLogging(true);
+    const size_t before = registrations();
+    worker().StartPostProcessingThread();
+    ASSERT_TRUE(registered(before, streams));
+    for (uint32_t s = 0; s < streams; ++s) {
+        ProcHeadGenTLConsumer& head = request();
+        ASSERT_EQ(channel(s).AnnounceBuffer(head), GC_ERR_SUCCESS);
+        ASSERT_EQ(channel(s).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+        EXPECT_TRUE(client().deliverBuffer(streamID(s)));
+    }
+    ASSERT_TRUE(eventually([&] { return m_stage.count() == streams; })) << m_stage.count();
+    worker().StopAllAcquisitionActivity();
+    EXPECT_EQ(worker().m_totalUnderrunCount.load(), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, PostProcessingThread, ::testing::Values(1u, 2u),
                          [](const ::testing::TestParamInfo<uint32_t>& info) {
                              return std::to_string(info.param) + "Streams";
