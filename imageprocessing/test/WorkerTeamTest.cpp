@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -170,6 +171,36 @@ TEST(WorkerTeam, RunChunksCallsEveryChunkOnceForEveryCount)
         ASSERT_EQ(falcrumRunChunks(count, countChunk, &counts), ippStsNoErr);
         EXPECT_TRUE(isEveryChunkCalledOnce(counts));
     }
+}
+
+// On a machine whose every processor another thread keeps busy, the caller and the workers are preempted and the
+// workers sit regions out and come back: every region still runs each chunk once.
+TEST(WorkerTeam, RegionsOnAnOverloadedMachineRunEveryChunkOnce)
+{
+    std::atomic<bool> isStopping{false};
+    std::vector<std::thread> spinners;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < 2 * processors; ++i) {
+        spinners.emplace_back([&isStopping] {
+            while (!isStopping.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    int wrongRegions = 0;
+    int regions = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < until || regions < 50) {
+        ChunkCounts counts(64);
+        if (falcrumRunChunks(64, countChunk, &counts) != ippStsNoErr || !isEveryChunkCalledOnce(counts)) {
+            ++wrongRegions;
+        }
+        ++regions;
+    }
+    isStopping.store(true);
+    for (std::thread& spinner : spinners) {
+        spinner.join();
+    }
+    EXPECT_EQ(wrongRegions, 0) << "of " << regions;
 }
 
 TEST(WorkerTeam, RunChunksFromInsideAChunkRunsTheInnerChunksToo)
