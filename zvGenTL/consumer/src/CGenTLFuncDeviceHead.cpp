@@ -179,7 +179,7 @@ int CGenTLFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32
     case dcRemoval: {
         {
             const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-            const bool isQueueEmpty = m_bufferMessageQueue.size() == 0;
+            const bool isQueueEmpty = GetPendingBufferMessageCount() == 0;
             for (const std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels) {
                 if (!pChannel)
                     continue;

@@ -32,6 +32,10 @@ constexpr uint64_t kPayloadTypeJPEG2000 = 6;
 constexpr uint64_t kPayloadTypeChunkOnly = 8;
 constexpr uint64_t kPayloadTypeMultiPart = 10;
 constexpr uint64_t kPayloadTypeGenDC = 11;
+// Most messages the post-processing thread takes from the queue in one stretch.
+constexpr size_t kMaxTakenBufferMessages = 32;
+// Most processed messages kept for the capture threads; about the buffers of a few streams in flight.
+constexpr size_t kMaxSpareBufferMessages = 64;
 
 // Request results.
 constexpr int32_t kResultOK = 0;
@@ -138,6 +142,75 @@ void CGenTLFunc::ThreadPostProcessBuffer()
             GetLogWriter().writeError("%s: ERROR: %s\n", kThreadPostProcessBuffer, e.what());
         }
     }
+    // They stay counted, as they would have stayed in the queue.
+    const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
+    for (size_t i = state.nextTaken; i < state.taken.size(); ++i)
+        m_unbegunBufferMessages.push_back(std::move(state.taken[i]));
+}
+
+std::shared_ptr<GenTLBufferMsg> CGenTLFunc::PostBufferMessage(std::shared_ptr<GenTLBufferMsg> pMsg)
+{
+    // The queue's one taker, the post-processing thread, waits only after it found the queue empty and reset the
+    // queue's event, both under the queue's lock. A message that finds the queue empty under that lock sets the
+    // event (after the lock is released, as push does); one that finds messages in it is taken after them without
+    // a wait, so it sets nothing: while the channels deliver faster than the post-processing thread takes, their
+    // messages cost the event nothing, and the taker is woken once per run of messages, not once per message.
+    bool wasEmpty = false;
+    std::shared_ptr<GenTLBufferMsg> pNext;
+    {
+        const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
+        wasEmpty = m_bufferMessageQueue.size() == 0;
+        m_bufferMessageQueue.pushQuietly(pMsg);
+        if (!m_spareBufferMessages.empty()) {
+            pNext = std::move(m_spareBufferMessages.back());
+            m_spareBufferMessages.pop_back();
+        }
+    }
+    if (wasEmpty)
+        m_bufferMessageQueue.notifyTakers();
+    if (!pNext)
+        return std::make_shared<GenTLBufferMsg>();
+    pNext->Clear();
+    return pNext;
+}
+
+size_t CGenTLFunc::GetPendingBufferMessageCount() const
+{
+    const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
+    return m_bufferMessageQueue.size() + m_takenBufferMessages.load(std::memory_order_acquire);
+}
+
+bool CGenTLFunc::TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms)
+{
+    using Queue = BlockingQueue<std::shared_ptr<GenTLBufferMsg>>;
+    {
+        const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
+        for (std::shared_ptr<GenTLBufferMsg>& pDone : state.taken) {
+            // A message someone else still holds is left to them.
+            if (pDone && pDone.use_count() == 1 && m_spareBufferMessages.size() < kMaxSpareBufferMessages)
+                m_spareBufferMessages.push_back(std::move(pDone));
+        }
+        state.taken.clear();
+        state.nextTaken = 0;
+        state.firstCounted = 0;
+        // Only a queue with messages is popped here: a pop of an empty one would reset its event and take a
+        // pending wake-up request.
+        while (state.taken.size() < kMaxTakenBufferMessages && m_bufferMessageQueue.size() != 0) {
+            state.taken.emplace_back();
+            m_bufferMessageQueue.pop(0, &state.taken.back());
+        }
+        // Counted here, so that the pending count under the queue's lock never misses them.
+        m_takenBufferMessages.store(state.taken.size(), std::memory_order_release);
+        if (!state.taken.empty())
+            return true;
+    }
+    std::shared_ptr<GenTLBufferMsg> pMessage;
+    if (m_bufferMessageQueue.pop(timeout_ms, &pMessage) != Queue::kPopTaken)
+        return false;
+    // Begun at once, as a message popped alone always was: not counted.
+    state.taken.push_back(std::move(pMessage));
+    state.firstCounted = 1;
+    return true;
 }
 
 void CGenTLFunc::PostProcessingStep(PostProcessingState& state)
@@ -164,13 +237,15 @@ void CGenTLFunc::PostProcessingStep(PostProcessingState& state)
             ProcessBufferMessage(*state.pMessage, state);
         return;
     }
-    std::shared_ptr<GenTLBufferMsg> pMessage;
-    if (m_bufferMessageQueue.pop(slice_ms, &pMessage) == BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kPopTaken) {
-        if (pMessage)
-            ProcessBufferMessage(*pMessage, state);
-    } else {
+    if (state.nextTaken == state.taken.size() && !TakeBufferMessages(state, slice_ms)) {
         idle();
+        return;
     }
+    const size_t index = state.nextTaken++;
+    if (index >= state.firstCounted)
+        m_takenBufferMessages.fetch_sub(1, std::memory_order_acq_rel);
+    if (GenTLBufferMsg* const pMessage = state.taken[index].get())
+        ProcessBufferMessage(*pMessage, state);
 }
 
 void CGenTLFunc::StopAfterLastFrame()

@@ -105,6 +105,17 @@ void GenTLBufferMsg::ResizeChunkData(size_t count)
     chunkCount = count;
 }
 
+void GenTLBufferMsg::Clear()
+{
+    std::memset(&info, 0, sizeof(info));
+    ResizePartInfo(0);
+    pStream = nullptr;
+    ResizeChunkData(0);
+    chunkLayoutChanged = true;
+    valid = true;
+    result = 0;
+}
+
 bool CountGenDCParts(const uint8_t* pContainer, uint64_t size, uint64_t& partCount)
 {
     partCount = 0;

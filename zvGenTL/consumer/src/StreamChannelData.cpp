@@ -454,27 +454,9 @@ void* StreamChannelData::CaptureThreadEntry(void* pArgument)
     return nullptr;
 }
 
-void StreamChannelData::PostBufferMessage(BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& queue,
-                                          const std::shared_ptr<GenTLBufferMsg>& pMsg)
-{
-    // The queue's one taker, the post-processing thread, waits only after it found the queue empty and reset the
-    // queue's event, both under the queue's lock. A message that finds the queue empty under that lock sets the
-    // event (after the lock is released, as push does); one that finds messages in it is taken after them without
-    // a wait, so it sets nothing: while the channels deliver faster than the post-processing thread takes, their
-    // messages cost the event nothing, and the taker is woken once per run of messages, not once per message.
-    bool wasEmpty = false;
-    {
-        const std::lock_guard<CCriticalSection> lock(queue.getLock());
-        wasEmpty = queue.size() == 0;
-        queue.pushQuietly(pMsg);
-    }
-    if (wasEmpty)
-        queue.notifyTakers();
-}
-
 void StreamChannelData::CaptureLoop()
 {
-    // The message for the next buffer is made before the wait, so that taking a delivered buffer is one stretch
+    // The message for the next buffer is ready before the wait, so that taking a delivered buffer is one stretch
     // under m_lock: counted out, its handle taken and described, the stream's underrun count read, with no
     // allocation while the lock is held.
     std::shared_ptr<GenTLBufferMsg> pMsg;
@@ -494,8 +476,9 @@ void StreamChannelData::CaptureLoop()
         }
         // Outside m_lock: the post-processing thread that the push wakes queues buffers to this channel.
         if (m_pOwner != nullptr)
-            PostBufferMessage(m_pOwner->GetBufferMessageQueue(), pMsg);
-        pMsg.reset();
+            pMsg = m_pOwner->PostBufferMessage(std::move(pMsg));
+        else
+            pMsg.reset();
     }
 }
 

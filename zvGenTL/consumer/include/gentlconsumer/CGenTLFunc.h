@@ -150,11 +150,19 @@ public:
         uint32_t idleTime_ms = 0;
         // "FrameNr" of the next buffer.
         int64_t frameCounter = 0;
+        // Messages of several streams taken from the queue in one stretch, oldest first: those before nextTaken
+        // are begun; from firstCounted on, m_takenBufferMessages counts them until they are begun.
+        std::vector<std::shared_ptr<GenTLBufferMsg>> taken;
+        size_t nextTaken = 0;
+        size_t firstCounted = 0;
     };
     // The message, the chunk decoding context and the channel choice of a post-processing thread starting now.
     PostProcessingState BeginPostProcessing();
     // One pass of the post-processing loop: one wait for a buffer, and its processing.
     void PostProcessingStep(PostProcessingState& state);
+    // Gives state's processed messages back as spares and takes the queue's next messages into state, waiting up
+    // to timeout_ms for one: false when none came.
+    bool TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms);
     // Completes the request of one delivered buffer: result, information, layout, then the chain or the driver
     // core's result queue. A buffer without a usable request is logged with the requests and dropped.
     void ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& state);
@@ -351,6 +359,12 @@ public:
 
     // The queue the capture threads post delivered buffers to.
     BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& GetBufferMessageQueue() { return m_bufferMessageQueue; }
+    // Pushes pMsg into the buffer message queue, setting the queue's event only when the queue was empty, and
+    // returns the message for the caller's next buffer: a processed one given back, cleared, or a new one. Called
+    // by the capture threads.
+    std::shared_ptr<GenTLBufferMsg> PostBufferMessage(std::shared_ptr<GenTLBufferMsg> pMsg);
+    // The messages posted and not yet begun by the post-processing thread: in the queue, or taken with others.
+    size_t GetPendingBufferMessageCount() const;
     // The device serial, prefix of the thread names.
     const std::string& GetSerial() const { return m_serial; }
     // The device's defective-pixel list, through the bound zvDefectivePixel* features.
@@ -487,6 +501,13 @@ protected:
     BlockingQueue<std::shared_ptr<GenTLBufferMsg>> m_bufferMessageQueue{
         BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kUnlimitedCapacity, nullptr,
         BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kOverflowReject};
+    // Processed messages that the capture threads describe their next buffers in; guarded by the queue's lock.
+    std::vector<std::shared_ptr<GenTLBufferMsg>> m_spareBufferMessages;
+    // Messages the post-processing thread took from the queue with others and has not begun; set under the
+    // queue's lock, lowered without it.
+    std::atomic<size_t> m_takenBufferMessages{0};
+    // What a post-processing thread that ended had taken and not begun: kept as the queue would keep it.
+    std::vector<std::shared_ptr<GenTLBufferMsg>> m_unbegunBufferMessages;
     CThread m_eventListenerThread;
     std::unique_ptr<GenTLEvent> m_pRemoteDeviceEvent;
     CThread m_errorListenerThread;

@@ -38,6 +38,8 @@ struct GenTLBufferMsg
     void ResizePartInfo(size_t count);
     // Replaces the chunks by count zeroed records.
     void ResizeChunkData(size_t count);
+    // Back to the state of a message just made, for the next buffer of any channel.
+    void Clear();
 
     BufferInfoFullRecord info;
     size_t partCount = 0;

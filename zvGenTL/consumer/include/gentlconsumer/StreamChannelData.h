@@ -131,9 +131,6 @@ private:
 
     static void* CaptureThreadEntry(void* pArgument);
     void CaptureLoop();
-    // Pushes pMsg into the owner's queue; sets the queue's event only when the queue was empty.
-    static void PostBufferMessage(BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& queue,
-                                  const std::shared_ptr<GenTLBufferMsg>& pMsg);
     // Takes the producer's underrun count into m_underrunCount; under m_lock.
     void ReadUnderrunCount();
     void DeleteNewBufferEvent();

@@ -602,6 +602,107 @@ TEST_F(WorkerThreadsTest, BuffersPostedTogetherByTwoChannelsAreTakenWithoutAWait
     worker().StopAllAcquisitionActivity();
 }
 
+// Two deliverers keep both channels' buffers coming while the post-processing takes them, several at a time, and
+// the capture threads describe the next ones in the messages it gives back: no buffer may be lost, taken twice or
+// overtake another of its stream, and no take may wait for a post it missed (the wait is far longer than the run).
+TEST_F(WorkerThreadsTest, BuffersOfTwoBusyChannelsArriveOnceAndInTheirStreamsOrder)
+{
+    buildWorker("full", 2);
+    CGenTLFunc::WorkerWaits waits = worker().GetWorkerWaits();
+    waits.bufferWait_ms = 10000;
+    worker().SetWorkerWaits(waits);
+    client().setCallLogging(true);
+    const size_t before = registrations();
+    worker().CreateStreams(false);
+    ASSERT_TRUE(registered(before, 2));
+    client().setCallLogging(false);
+    constexpr int kBuffersPerStream = 4;
+    // Per stream, the heads in the order the producer holds them.
+    std::vector<std::vector<ProcHeadGenTLConsumer*>> queued(2);
+    for (uint32_t s = 0; s < 2; ++s) {
+        for (int i = 0; i < kBuffersPerStream; ++i) {
+            ProcHeadGenTLConsumer& head = request();
+            ASSERT_EQ(channel(s).AnnounceBuffer(head), GC_ERR_SUCCESS);
+            ASSERT_EQ(channel(s).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+            queued[s].push_back(&head);
+        }
+    }
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ASSERT_FALSE(state.isSingleStream);
+    constexpr int kBuffersPerDeliverer = 1500;
+    std::atomic<int> delivered{0};
+    std::atomic<bool> isStopped{false};
+    std::barrier start(3);
+    const auto deliverer = [&](uint32_t s) {
+        start.arrive_and_wait();
+        for (int n = 0; n < kBuffersPerDeliverer && !isStopped.load();) {
+            if (client().deliverBuffer(streamID(s))) {
+                ++n;
+                ++delivered;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    };
+    std::thread first(deliverer, 0u);
+    std::thread second(deliverer, 1u);
+    start.arrive_and_wait();
+    std::vector<size_t> next(2, 0);
+    size_t seen = 0;
+    std::string fault;
+    while (fault.empty() && seen < 2 * static_cast<size_t>(kBuffersPerDeliverer)) {
+        // Only a step that has a delivered buffer to take: one more would wait for good.
+        if (static_cast<size_t>(delivered.load()) == seen) {
+            std::this_thread::yield();
+            continue;
+        }
+        worker().PostProcessingStep(state);
+        const std::vector<CProcHead*> heads = m_stage.heads();
+        if (worker().lastIdleTime_ms.load() != 0 || heads.size() != seen + 1) {
+            fault = "step " + std::to_string(seen) + " reached the chain " + std::to_string(heads.size() - seen) +
+                    " times, idle " + std::to_string(worker().lastIdleTime_ms.load()) + " ms";
+            break;
+        }
+        auto* const pHead = static_cast<ProcHeadGenTLConsumer*>(heads.back());
+        const uint32_t s = pHead->m_pStreamChannel == &channel(1) ? 1 : 0;
+        if (pHead != queued[s][next[s] % kBuffersPerStream]) {
+            fault = "buffer " + std::to_string(seen) + " of stream " + std::to_string(s) + " out of order";
+            break;
+        }
+        ++next[s];
+        ++seen;
+        if (channel(s).QueueBuffer(pHead->m_hBuf, 0) != GC_ERR_SUCCESS)
+            fault = "buffer " + std::to_string(seen) + " not queued again";
+    }
+    isStopped = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(next[0], static_cast<size_t>(kBuffersPerDeliverer));
+    EXPECT_EQ(next[1], static_cast<size_t>(kBuffersPerDeliverer));
+    worker().StopAllAcquisitionActivity();
+}
+
+// Messages taken from the queue together stay pending, as they stayed in the queue when taken one by one, until
+// each is begun: the device removal closes a channel at once only when none is pending.
+TEST_F(WorkerThreadsTest, MessagesTakenTogetherStayPendingUntilBegun)
+{
+    openWorker("full", 2);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ASSERT_FALSE(state.isSingleStream);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(worker().GetBufferMessageQueue().push(message(&request(), static_cast<uint32_t>(i % 2))), 0);
+    EXPECT_EQ(worker().GetPendingBufferMessageCount(), 3u);
+    for (size_t pending = 2;; --pending) {
+        worker().PostProcessingStep(state);
+        EXPECT_EQ(worker().GetBufferMessageQueue().size(), 0u);
+        EXPECT_EQ(worker().GetPendingBufferMessageCount(), pending);
+        if (pending == 0)
+            break;
+    }
+    EXPECT_EQ(m_stage.count(), 3u);
+}
+
 // A single frame on another maker's producer is stopped on the post-processing thread itself; a stop that waits
 // for the streams to drain must not wait there for the thread that reports the drain.
 TEST_F(WorkerThreadsTest, StopAfterTheLastFrameDoesNotWaitForItsOwnThread)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +53,30 @@ TEST(GenTLBufferMsg, NewRecordIsZeroWithLayoutChangedAndValid)
     EXPECT_TRUE(msg.chunkLayoutChanged);
     EXPECT_EQ(msg.partCount, 0u);
     EXPECT_EQ(msg.chunkCount, 0u);
+}
+
+// A message given back for another buffer, perhaps of another channel, keeps nothing of the last one.
+TEST(GenTLBufferMsg, ClearedMessageIsAsNew)
+{
+    GenTLBufferMsg msg;
+    std::memset(&msg.info, 0xA5, sizeof(msg.info));
+    msg.ResizePartInfo(3);
+    msg.ResizeChunkData(2);
+    msg.pStream = reinterpret_cast<StreamChannelData*>(&msg);
+    msg.chunkLayoutChanged = false;
+    msg.valid = false;
+    msg.result = -1;
+    msg.Clear();
+    const auto* pBytes = reinterpret_cast<const uint8_t*>(&msg.info);
+    EXPECT_EQ(std::count(pBytes, pBytes + sizeof(msg.info), 0), 224);
+    EXPECT_EQ(msg.partCount, 0u);
+    EXPECT_EQ(msg.parts, nullptr);
+    EXPECT_EQ(msg.chunkCount, 0u);
+    EXPECT_EQ(msg.GetChunkData(), nullptr);
+    EXPECT_EQ(msg.pStream, nullptr);
+    EXPECT_TRUE(msg.chunkLayoutChanged);
+    EXPECT_TRUE(msg.valid);
+    EXPECT_EQ(msg.result, 0);
 }
 
 TEST(GenTLBufferMsg, ResizedPartsCarryTheDefaults)
