@@ -414,12 +414,14 @@ protected:
 
 TEST_F(FakeCameraHeartbeat, IdleControlFallsBackToReadOnlyWithAnErrorEvent)
 {
-    // A heartbeat timeout of 1000 ms, and a granularity of 1, so that the heartbeat comes only after the camera
-    // has given up.
+    // A heartbeat timeout of 1050 ms, and a granularity of 1, so that the heartbeat comes only after the camera
+    // has given up: the heartbeat thread counts its idle time in waits of 200 ms, and sends at 1200 ms. (At a
+    // timeout of 1000 ms it sent at the very moment the camera's whole milliseconds reached the timeout, which
+    // the camera still counts as in time.)
     zv::GigEVision::GigEVisionClient setter(nullptr);
     ASSERT_EQ(setter.Connect("127.0.0.1", "127.0.0.1", 3956), 0);
     zv::GigEVision::GVCPWriteAck ack;
-    ASSERT_TRUE(setter.WriteRegister(kHeartbeatRegister, zv::hostToNetworkLong(1000), &ack, nullptr));
+    ASSERT_TRUE(setter.WriteRegister(kHeartbeatRegister, zv::hostToNetworkLong(1050), &ack, nullptr));
     openInterface(";127.0.0.1@3956");
     EXPECT_TRUE(update());
     ASSERT_EQ(m_pInterface->GetDevices().size(), 1u);
