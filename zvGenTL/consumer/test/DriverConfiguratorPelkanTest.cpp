@@ -143,6 +143,7 @@ TEST_F(DriverConfiguratorPelkanTest, AnswersBesideEnumerationAndCloseOnOtherThre
     std::atomic<bool> isDone{false};
     std::atomic<int> unexpected{0};
     std::atomic<int> answered{0};
+    std::atomic<int> asked{0};
     std::thread asker([&] {
         CCapturingLogger quiet;
         while (!isDone.load()) {
@@ -153,9 +154,13 @@ TEST_F(DriverConfiguratorPelkanTest, AnswersBesideEnumerationAndCloseOnOtherThre
                 ++answered;
             else if (result != kDmrDevNotFound)
                 ++unexpected;
+            ++asked;
         }
     });
     std::thread enumerator([&] {
+        // The cycles begin once the asker is under way, which a busy machine may start late.
+        while (asked.load() == 0)
+            std::this_thread::yield();
         for (int cycle = 0; cycle < 20; ++cycle) {
             DriverEnum(m_hDeviceList, &m_log);
             DriverEnumClose();
