@@ -635,6 +635,13 @@ template <class T> bool isStreamed(IppiSize roi)
     return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= kStreamMinBytes;
 }
 
+// Streaming stores pay where one thread writes the region (roi, of wholeImage): the threads of a team keep more of
+// it in the caches with ordinary stores than they lose by reading the destination lines first.
+template <class T> bool isStreamedAlone(IppiSize wholeImage, IppiSize roi)
+{
+    return isStreamed<T>(wholeImage) && !(isParallelWorthIt(roi, kMemoryBoundMinPixels) && teamSize() > 1);
+}
+
 // Runs of a three-channel split or merge, streamed past the caches or not.
 template <class F> void forEachPlaneRun(IppiSize roi, bool streamed, bool contiguous, F&& run)
 {
@@ -656,7 +663,7 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, T*, T*, T*, int);
-        const bool streamed = isStreamed<T>(roi);
+        const bool streamed = isStreamedAlone<T>(roi, roi);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
             kernel = streamed ? splitRgbStreamRow : splitRgbRow;
@@ -692,7 +699,7 @@ IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, 
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, const T*, const T*, T*, int);
-        const bool streamed = isStreamed<T>(wholeImage);
+        const bool streamed = isStreamedAlone<T>(wholeImage, roi);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
             kernel = streamed ? mergeRgbStreamRow : mergeRgbRow;
@@ -911,7 +918,7 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
 #else
     const auto beyondCaches = swap3InPlaceRow;
 #endif
-    const auto swapRow = isStreamed<Ipp8u>(roiSize) ? beyondCaches : swap3InPlaceRow;
+    const auto swapRow = isStreamedAlone<Ipp8u>(roiSize, roiSize) ? beyondCaches : swap3InPlaceRow;
     forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcDstStep, 3}}),
                           [&](int y, int pixels) { swapRow(row(pSrcDst, srcDstStep, y), pixels, order); });
     return ippStsNoErr;

@@ -299,9 +299,9 @@ TEST_P(ContiguousRows, NarrowingLongerThanOneRunCoversEveryPixelOnce)
 
 INSTANTIATE_TEST_SUITE_P(Threads, ContiguousRows, ::testing::Values(1, 3, 8));
 
-// Splits and merges of regions that write more than the caches hold go past them with aligned stores:
-// rows that start anywhere, planes whose rows start at different alignments, and rows back to back,
-// which go as one long row.
+// Splits and merges of regions that write more than the caches hold go past them with aligned stores where one
+// thread writes them: rows that start anywhere, planes whose rows start at different alignments, and rows back to
+// back, which go as one long row; with a team, ordinary stores.
 template <class T> void expectStreamedSplitAndMergeExact(IppiSize roi, int planeShift, bool packed = false)
 {
     const int srcStep = (roi.width * 3 + (packed ? 0 : 7)) * static_cast<int>(sizeof(T));
@@ -352,17 +352,23 @@ template <class T> void expectStreamedSplitAndMergeExact(IppiSize roi, int plane
 
 TEST(StreamedSplitAndMerge, ByteSamplesMatchOnAlignedAndShiftedPlanes)
 {
-    for (const int shift : {0, 1}) {
-        expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift);
-        expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift, true);
+    for (const int threads : {1, omp_get_num_procs()}) {
+        const ThreadCountGuard guard(threads);
+        for (const int shift : {0, 1}) {
+            expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift);
+            expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift, true);
+        }
     }
 }
 
 TEST(StreamedSplitAndMerge, WordSamplesMatchOnAlignedAndShiftedPlanes)
 {
-    for (const int shift : {0, 1}) {
-        expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift);
-        expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift, true);
+    for (const int threads : {1, omp_get_num_procs()}) {
+        const ThreadCountGuard guard(threads);
+        for (const int shift : {0, 1}) {
+            expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift);
+            expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift, true);
+        }
     }
 }
 
@@ -383,7 +389,7 @@ TEST(CopyPart, AnEmptyImageSizeIsRefusedAndNothingWritten)
     }
 }
 
-// In-place swaps of regions larger than the caches take the other row kernel: every order, on rows
+// In-place swaps of regions larger than the caches on one thread take the other row kernel: every order, on rows
 // padded to an odd step.
 TEST(StreamedSwap, EveryOrderMatchesPerPixelSwap)
 {
@@ -393,6 +399,8 @@ TEST(StreamedSwap, EveryOrderMatchesPerPixelSwap)
     for (std::size_t i = 0; i < original.size(); ++i) {
         original[i] = static_cast<Ipp8u>(i * 2654435761u >> 13);
     }
+    // One thread takes the row kernel past the caches, a team the ordinary one.
+    const ThreadCountGuard guard(1);
     int order[3] = {0, 1, 2};
     do {
         std::vector<Ipp8u> image = original;

@@ -411,7 +411,8 @@ void checkStatus(IppStatus status, const char* pPrimitive)
 template <typename T> class OutputSink
 {
 public:
-    OutputSink(const BayerMosaic& m, CImageLayout2D& output, const ParallelChunking& plan) : m_m(m), m_output(output)
+    OutputSink(const BayerMosaic& m, CImageLayout2D& output, const ParallelChunking& plan)
+        : m_m(m), m_output(output), m_isOnePart(plan.partCount <= 1)
     {
         m_pData = output.GetBuffer()->GetBufferPointer();
         m_format = output.GetPixelFormat();
@@ -427,8 +428,8 @@ public:
         const int32_t width = m_m.width;
         uint8_t* const pOut = m_pData + static_cast<size_t>(y) * m_output.GetLinePitch(0);
         const IppiSize roi{width, 1};
-        // The rows go past the caches where the whole image would.
-        const IppiSize image{width, m_m.height};
+        // The rows go past the caches where one thread writes an image whose copy in one call would.
+        const IppiSize image{width, m_isOnePart ? m_m.height : 1};
         const int pitch = static_cast<int>(m_output.GetLinePitch(0));
         if constexpr (sizeof(T) == 1) {
             if (m_shift == 0) {
@@ -550,6 +551,8 @@ private:
     };
     const BayerMosaic& m_m;
     CImageLayout2D& m_output;
+    // Whether one thread writes every row.
+    const bool m_isOnePart;
     uint8_t* m_pData = nullptr;
     TImageBufferPixelFormat m_format = ibpfRaw;
     int m_shift = 0;
