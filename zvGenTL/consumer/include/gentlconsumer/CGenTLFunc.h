@@ -512,7 +512,8 @@ protected:
     std::unique_ptr<GenTLEvent> m_pRemoteDeviceEvent;
     CThread m_errorListenerThread;
     std::unique_ptr<GenTLPortRemoteDevice> m_pRemoteDevicePort;
-    bool m_boAcquisitionStarted = false;
+    // Set and cleared by the starting and stopping application threads, read by the post-processing thread.
+    std::atomic<bool> m_boAcquisitionStarted{false};
     bool m_boWaitingForBuffersToDrain = false;
     uint64_t m_framesToRiruvur = 1;
     uint64_t m_framesRiruvurd = 0;
