@@ -10,6 +10,8 @@
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/ProcHeadGenTLConsumer.h"
 #include "gentlconsumer/genICamExceptionLog.h"
+#include "osAbstraction/spinningLock.h"
+#include "osAbstraction/systemQueries.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +38,9 @@ constexpr uint64_t kPayloadTypeGenDC = 11;
 constexpr size_t kMaxTakenBufferMessages = 32;
 // Most processed messages kept for the capture threads; about the buffers of a few streams in flight.
 constexpr size_t kMaxSpareBufferMessages = 64;
+// How long the post-processing thread watches for a message before it waits on the queue: a capture thread that
+// has a buffer posts it within a few microseconds.
+constexpr auto kBufferMessageWatch = std::chrono::microseconds(20);
 
 // Request results.
 constexpr int32_t kResultOK = 0;
@@ -80,6 +85,35 @@ int64_t truncateToInt64(double value)
 
 // The object whose post-processing thread the calling thread is.
 thread_local const CGenTLFunc* t_pPostProcessingOwner = nullptr;
+
+// Watches count for up to kBufferMessageWatch: true once it no longer holds seen. Where the calling thread has only
+// one processor, watching would only keep the poster from running: false at once.
+bool isChangedSoon(const std::atomic<uint64_t>& count, uint64_t seen)
+{
+    if (!mayRunOnAnotherProcessor())
+        return false;
+    constexpr int kLooksPerClockRead = 32;
+    const auto until = std::chrono::steady_clock::now() + kBufferMessageWatch;
+    do {
+        for (int i = 0; i < kLooksPerClockRead; ++i) {
+            if (count.load(std::memory_order_acquire) != seen)
+                return true;
+            cpuRelax();
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return count.load(std::memory_order_acquire) != seen;
+}
+
+// Asks for the cache lines of a message taken with others, before it is processed.
+void prefetchMessage(const GenTLBufferMsg* pMsg)
+{
+    constexpr size_t kCacheLineBytes = 64;
+    if (pMsg == nullptr)
+        return;
+    const auto* pBytes = reinterpret_cast<const char*>(pMsg);
+    for (size_t offset = 0; offset < sizeof(GenTLBufferMsg); offset += kCacheLineBytes)
+        __builtin_prefetch(pBytes + offset);
+}
 
 bool isReadable(GenApi::IBase* pNode)
 {
@@ -161,6 +195,7 @@ std::shared_ptr<GenTLBufferMsg> CGenTLFunc::PostBufferMessage(std::shared_ptr<Ge
         const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
         wasEmpty = m_bufferMessageQueue.size() == 0;
         m_bufferMessageQueue.pushQuietly(pMsg);
+        m_postedBufferMessages.fetch_add(1, std::memory_order_release);
         if (!m_spareBufferMessages.empty()) {
             pNext = std::move(m_spareBufferMessages.back());
             m_spareBufferMessages.pop_back();
@@ -180,30 +215,39 @@ size_t CGenTLFunc::GetPendingBufferMessageCount() const
     return m_bufferMessageQueue.size() + m_takenBufferMessages.load(std::memory_order_acquire);
 }
 
+bool CGenTLFunc::TakeQueuedBufferMessages(PostProcessingState& state, uint64_t& posted)
+{
+    const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
+    posted = m_postedBufferMessages.load(std::memory_order_relaxed);
+    for (std::shared_ptr<GenTLBufferMsg>& pDone : state.taken) {
+        // A message someone else still holds is left to them.
+        if (pDone && pDone.use_count() == 1 && m_spareBufferMessages.size() < kMaxSpareBufferMessages)
+            m_spareBufferMessages.push_back(std::move(pDone));
+    }
+    state.taken.clear();
+    state.nextTaken = 0;
+    state.firstCounted = 0;
+    // Only a queue with messages is popped here: a pop of an empty one would reset its event and take a
+    // pending wake-up request.
+    while (state.taken.size() < kMaxTakenBufferMessages && m_bufferMessageQueue.size() != 0) {
+        state.taken.emplace_back();
+        m_bufferMessageQueue.pop(0, &state.taken.back());
+    }
+    // Counted here, so that the pending count under the queue's lock never misses them.
+    m_takenBufferMessages.store(state.taken.size(), std::memory_order_release);
+    return !state.taken.empty();
+}
+
 bool CGenTLFunc::TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms)
 {
     using Queue = BlockingQueue<std::shared_ptr<GenTLBufferMsg>>;
-    {
-        const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
-        for (std::shared_ptr<GenTLBufferMsg>& pDone : state.taken) {
-            // A message someone else still holds is left to them.
-            if (pDone && pDone.use_count() == 1 && m_spareBufferMessages.size() < kMaxSpareBufferMessages)
-                m_spareBufferMessages.push_back(std::move(pDone));
-        }
-        state.taken.clear();
-        state.nextTaken = 0;
-        state.firstCounted = 0;
-        // Only a queue with messages is popped here: a pop of an empty one would reset its event and take a
-        // pending wake-up request.
-        while (state.taken.size() < kMaxTakenBufferMessages && m_bufferMessageQueue.size() != 0) {
-            state.taken.emplace_back();
-            m_bufferMessageQueue.pop(0, &state.taken.back());
-        }
-        // Counted here, so that the pending count under the queue's lock never misses them.
-        m_takenBufferMessages.store(state.taken.size(), std::memory_order_release);
-        if (!state.taken.empty())
-            return true;
-    }
+    uint64_t posted = 0;
+    if (TakeQueuedBufferMessages(state, posted))
+        return true;
+    // A message posted while this thread watches is taken without the queue's event: the wait and the set would
+    // hand the event's lock back and forth between the two threads first.
+    if (timeout_ms != 0 && isChangedSoon(m_postedBufferMessages, posted) && TakeQueuedBufferMessages(state, posted))
+        return true;
     std::shared_ptr<GenTLBufferMsg> pMessage;
     if (m_bufferMessageQueue.pop(timeout_ms, &pMessage) != Queue::kPopTaken)
         return false;
@@ -244,6 +288,9 @@ void CGenTLFunc::PostProcessingStep(PostProcessingState& state)
     const size_t index = state.nextTaken++;
     if (index >= state.firstCounted)
         m_takenBufferMessages.fetch_sub(1, std::memory_order_acq_rel);
+    // The next message was written on a capture thread's processor: its lines come while this one is processed.
+    if (state.nextTaken < state.taken.size())
+        prefetchMessage(state.taken[state.nextTaken].get());
     if (GenTLBufferMsg* const pMessage = state.taken[index].get())
         ProcessBufferMessage(*pMessage, state);
 }

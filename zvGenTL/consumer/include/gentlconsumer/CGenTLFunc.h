@@ -163,6 +163,9 @@ public:
     // Gives state's processed messages back as spares and takes the queue's next messages into state, waiting up
     // to timeout_ms for one: false when none came.
     bool TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms);
+    // TakeBufferMessages without the wait: false when the queue was empty. posted receives the number of messages
+    // posted so far.
+    bool TakeQueuedBufferMessages(PostProcessingState& state, uint64_t& posted);
     // Completes the request of one delivered buffer: result, information, layout, then the chain or the driver
     // core's result queue. A buffer without a usable request is logged with the requests and dropped.
     void ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& state);
@@ -506,6 +509,9 @@ protected:
     // Messages the post-processing thread took from the queue with others and has not begun; set under the
     // queue's lock, lowered without it.
     std::atomic<size_t> m_takenBufferMessages{0};
+    // Messages posted so far; raised under the queue's lock. It starts a cache line, apart from the members changed
+    // with every message: the post-processing thread watches it before it waits on the queue.
+    alignas(64) std::atomic<uint64_t> m_postedBufferMessages{0};
     // What a post-processing thread that ended had taken and not begun: kept as the queue would keep it.
     std::vector<std::shared_ptr<GenTLBufferMsg>> m_unbegunBufferMessages;
     CThread m_eventListenerThread;
