@@ -430,7 +430,10 @@ void StreamChannelData::ReadUnderrunCount()
 {
     uint64_t underruns = 0;
     size_t size = sizeof(underruns);
-    if (GetStreamInfo(STREAM_INFO_NUM_UNDERRUN, &underruns, &size) == GC_ERR_SUCCESS)
+    // Stored only when it changed, so that the post-processing thread, which reads it with every buffer, keeps
+    // its copy of the cache line.
+    if (GetStreamInfo(STREAM_INFO_NUM_UNDERRUN, &underruns, &size) == GC_ERR_SUCCESS &&
+        underruns != m_underrunCount.load(std::memory_order_relaxed))
         m_underrunCount.store(underruns, std::memory_order_relaxed);
 }
 

@@ -170,8 +170,10 @@ private:
     uint64_t m_lastChunkLayoutID = 0;
     uint64_t m_lastChunkDataSize = 0;
     size_t m_payloadSize = 0;
-    std::atomic<int64_t> m_buffersInUse{0};
-    GenTLProducerAdapter* m_pProducer;
+    // On a cache line of its own: the queueing threads and the waiting thread change it with every buffer, and
+    // the members around it are read by both with every producer call.
+    alignas(64) std::atomic<int64_t> m_buffersInUse{0};
+    alignas(64) GenTLProducerAdapter* m_pProducer;
     const ILogMsgWriter* m_pLog;
     std::map<BUFFER_HANDLE, AnnouncedMemory> m_announced;
     // Device serial, the capture thread's name prefix.
