@@ -60,19 +60,20 @@ GC_ERROR StreamChannelDataZV::ReadExtendedStreamInfo()
 
 GC_ERROR StreamChannelDataZV::DoGetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg)
 {
+    // Straight into the message, which GetBufferInfo cleared: a shorter record leaves the rest 0.
     INFO_DATATYPE dataType = INFO_DATATYPE_UNKNOWN;
-    BufferInfoFullRecord info{};
-    size_t infoSize = sizeof(info);
+    size_t infoSize = sizeof(msg.info);
     const GC_ERROR result = Producer()->pDSGetBufferInfo_(
-        GetStreamHandle(), hBuf, static_cast<BUFFER_INFO_CMD>(BUFFER_INFO_FULL), &dataType, &info, &infoSize);
+        GetStreamHandle(), hBuf, static_cast<BUFFER_INFO_CMD>(BUFFER_INFO_FULL), &dataType, &msg.info, &infoSize);
     if (result != GC_ERR_SUCCESS) {
         Producer()->LogCallFailure(Log(), "DoGetBufferInfo", "pDSGetBufferInfo_",
                                    "( GetStreamHandle(), hBuf, GenTL::BUFFER_INFO_FULL, &dataType, &info, &infoSize )",
                                    result);
+        // Nothing of a failed query is used.
+        std::memset(&msg.info, 0, sizeof(msg.info));
         msg.valid = false;
         return result;
     }
-    std::memcpy(&msg.info, &info, sizeof(info));
     if (msg.info.frameCorrupt != 0)
         msg.valid = false;
     return result;
