@@ -14,20 +14,15 @@ deps:
 
 # Sanitizer build first (clang, which compiles the tests twice as fast as GCC), then the Release configuration that
 # applications link (GCC, as `make demo`), each in its own folder.
-# A test that keeps a processor busy takes TEST_SLOTS of CTest's slots, one that mostly waits takes one, and CTest has
-# TEST_SLOTS per job: the waiting programs run beside the busy ones instead of holding a processor idle.
-TEST_SLOTS = 3
-CTEST = ctest --output-on-failure -j $$(( $(TEST_SLOTS) * $(JOBS) ))
-
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=address,undefined \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_TEST_DEBUG_INFO=OFF -DZV_TEST_CPU_SLOTS=$(TEST_SLOTS)
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_TEST_DEBUG_INFO=OFF
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		$(CTEST) || { $(FAILED_CASES); exit 1; }
-	cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_TEST_CPU_SLOTS=$(TEST_SLOTS)
+		ctest --output-on-failure -j $(JOBS) || { $(FAILED_CASES); exit 1; }
+	cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/test-release -j $(JOBS)
-	cd build/test-release && { $(CTEST) || { $(FAILED_CASES); exit 1; }; }
+	cd build/test-release && { ctest --output-on-failure -j $(JOBS) || { $(FAILED_CASES); exit 1; }; }
 
 demo: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF

@@ -25,25 +25,14 @@ function(zv_test_build_settings target)
     endif()
 endfunction()
 
-# CTest slots of a test that keeps a processor busy. Programs that spend most of their time waiting (timeouts,
-# peers, the network) take one slot: with `ctest -j <slots x processors>` they run beside the busy ones instead of
-# holding a processor idle. One slot each (the default) is the plain `ctest -j <processors>`.
-set(ZV_TEST_CPU_SLOTS 1 CACHE STRING "CTest slots (PROCESSORS) of a test that keeps a processor busy")
-
 # zv_register_gtest(<target> [NAME <name>] [SHARDS <n>] [TIMEOUT <s>] [FILTER <GoogleTest filter>] [PER_CASE]
-#                   [WAITS] [ENVIRONMENT <VAR=value...>] [PROPERTIES <name value...>])
+#                   [ENVIRONMENT <VAR=value...>] [PROPERTIES <name value...>])
 # Registers a GoogleTest program with CTest as <n> entries "<name>/<i>of<n>" (<name> alone for one shard), each
 # running every n-th case of the program (GoogleTest's sharding), so that `ctest -j` spreads them over the cores.
 # A launcher set as the target's CROSSCOMPILING_EMULATOR runs each shard. TIMEOUT is per shard. PER_CASE: every case
-# in a process of its own, for programs whose cases each need a fresh process. WAITS: a program that mostly waits,
-# one CTest slot per entry instead of ZV_TEST_CPU_SLOTS.
+# in a process of its own, for programs whose cases each need a fresh process.
 function(zv_register_gtest target)
-    cmake_parse_arguments(ARG "PER_CASE;WAITS" "NAME;SHARDS;TIMEOUT;FILTER" "ENVIRONMENT;PROPERTIES" ${ARGN})
-    if(ARG_WAITS)
-        set(slots 1)
-    else()
-        set(slots ${ZV_TEST_CPU_SLOTS})
-    endif()
+    cmake_parse_arguments(ARG "PER_CASE" "NAME;SHARDS;TIMEOUT;FILTER" "ENVIRONMENT;PROPERTIES" ${ARGN})
     if(NOT ARG_NAME)
         set(ARG_NAME ${target})
     endif()
@@ -64,7 +53,7 @@ function(zv_register_gtest target)
         endif()
         include(GoogleTest)
         gtest_discover_tests(${target} TEST_PREFIX "${prefix}" TEST_FILTER "${ARG_FILTER}" DISCOVERY_TIMEOUT 60
-            PROPERTIES TIMEOUT 300 PROCESSORS ${slots} ENVIRONMENT "${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
+            PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}" ${ARG_PROPERTIES})
         return()
     endif()
     get_target_property(launcher ${target} CROSSCOMPILING_EMULATOR)
@@ -86,7 +75,7 @@ function(zv_register_gtest target)
             set(environment GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index} ${ARG_ENVIRONMENT})
         endif()
         add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${target}> ${arguments})
-        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} PROCESSORS ${slots} ${ARG_PROPERTIES})
+        set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
         if(environment)
             set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
         endif()
@@ -94,13 +83,13 @@ function(zv_register_gtest target)
 endfunction()
 
 # zv_add_test(<name> SOURCES <files...> LIBS <targets...> [LAUNCHER <program>] [SHARDS <n>] [TIMEOUT <s>]
-#             [PER_CASE] [WAITS] [PROPERTIES <name value...>])
+#             [PER_CASE] [PROPERTIES <name value...>])
 # One GoogleTest program, registered with zv_register_gtest. A launcher runs every shard (and the discovery).
 function(zv_add_test name)
     if(NOT ZV_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(ARG "PER_CASE;WAITS" "LAUNCHER;SHARDS;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "PER_CASE" "LAUNCHER;SHARDS;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     zv_test_build_settings(${name})
     if(ARG_LAUNCHER)
@@ -111,11 +100,9 @@ function(zv_add_test name)
     target_compile_options(${name} PRIVATE -Wno-shadow)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set(options)
-    foreach(flag PER_CASE WAITS)
-        if(ARG_${flag})
-            list(APPEND options ${flag})
-        endif()
-    endforeach()
+    if(ARG_PER_CASE)
+        list(APPEND options PER_CASE)
+    endif()
     foreach(option SHARDS TIMEOUT)
         if(ARG_${option})
             list(APPEND options ${option} ${ARG_${option}})
