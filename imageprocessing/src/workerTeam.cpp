@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -46,6 +49,11 @@ constexpr auto kPreemptionCheckInterval = std::chrono::milliseconds(1);
 // being preempted when it comes back.
 constexpr auto kFirstStepOut = std::chrono::milliseconds(20);
 constexpr auto kLongestStepOut = std::chrono::milliseconds(320);
+
+// How often a caller asks the kernel how busy other processes keep the team's processors, and how long a
+// measurement stays good when no region ran since.
+constexpr auto kLoadInterval = std::chrono::milliseconds(200);
+constexpr auto kLoadValidity = std::chrono::seconds(1);
 
 // Set on the team's workers and on a caller while its region runs: a region started from inside a chunk
 // runs on its thread alone, as the team is taken.
@@ -200,6 +208,104 @@ private:
     std::uint64_t m_slices = 0;
 };
 
+// How many of the team's processors other processes keep busy: the kernel's busy time of the processors this
+// process may run on (/proc/stat) less the process's own, over the last interval. A team of one thread per
+// processor beside such load shares processors with it, and a thread that shares one holds its chunks a time
+// slice of the other process long (milliseconds); a team of the processors left over runs one thread each.
+class CLoadWatch
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    CLoadWatch() : m_stat(open("/proc/stat", O_RDONLY | O_CLOEXEC))
+    {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        if (sched_getaffinity(0, sizeof(mask), &mask) == 0) {
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+                if (CPU_ISSET(cpu, &mask)) {
+                    m_cpus.push_back(cpu);
+                }
+            }
+        }
+        const long ticks = sysconf(_SC_CLK_TCK);
+        m_nsPerTick = ticks > 0 ? 1000000000.0 / static_cast<double>(ticks) : 1e7;
+    }
+    CLoadWatch(const CLoadWatch&) = delete;
+    CLoadWatch& operator=(const CLoadWatch&) = delete;
+    ~CLoadWatch()
+    {
+        if (m_stat >= 0) {
+            close(m_stat);
+        }
+    }
+
+    int processors() const { return static_cast<int>(m_cpus.size()); }
+
+    // Processors that other processes kept busy, whole ones, as of now; 0 without the kernel's times. Called by
+    // one thread at a time.
+    int busyProcessors(Clock::time_point now)
+    {
+        if (now - m_last < kLoadInterval) {
+            return m_busy;
+        }
+        std::uint64_t busyTicks = 0;
+        std::uint64_t ownNs = 0;
+        if (!readBusyTicks(busyTicks) || !readOwnTime(ownNs)) {
+            return 0;
+        }
+        const bool isFresh = m_last != Clock::time_point{} && now - m_last < kLoadValidity;
+        if (isFresh) {
+            const double elapsedNs =
+                static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - m_last).count());
+            const double busyNs =
+                busyTicks > m_busyTicks ? static_cast<double>(busyTicks - m_busyTicks) * m_nsPerTick : 0.0;
+            const double othersNs = busyNs - static_cast<double>(ownNs - m_ownNs);
+            const double others = othersNs > 0 ? othersNs / elapsedNs : 0.0;
+            m_busy = static_cast<int>(std::lround(others));
+        } else {
+            m_busy = 0;
+        }
+        m_last = now;
+        m_busyTicks = busyTicks;
+        m_ownNs = ownNs;
+        return m_busy;
+    }
+
+private:
+    bool readBusyTicks(std::uint64_t& total) const
+    {
+        if (m_stat < 0 || m_cpus.empty()) {
+            return false;
+        }
+        char text[16384];
+        const ssize_t size = pread(m_stat, text, sizeof(text) - 1, 0);
+        if (size <= 0) {
+            return false;
+        }
+        text[size] = '\0';
+        return sumBusyTicks(text, m_cpus, total);
+    }
+
+    static bool readOwnTime(std::uint64_t& ns)
+    {
+        timespec time{};
+        if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time) != 0) {
+            return false;
+        }
+        ns = static_cast<std::uint64_t>(time.tv_sec) * 1000000000u + static_cast<std::uint64_t>(time.tv_nsec);
+        return true;
+    }
+
+    const int m_stat;
+    std::vector<int> m_cpus;
+    double m_nsPerTick = 1e7;
+    Clock::time_point m_last{};
+    std::uint64_t m_busyTicks = 0;
+    std::uint64_t m_ownNs = 0;
+    int m_busy = 0;
+};
+
 class CTeam
 {
 public:
@@ -214,6 +320,8 @@ public:
         futexWake(m_generation, INT_MAX);
         m_steppedOut.fetch_add(1, std::memory_order_seq_cst);
         futexWake(m_steppedOut, INT_MAX);
+        m_limitChanges.fetch_add(1, std::memory_order_seq_cst);
+        futexWake(m_limitChanges, INT_MAX);
         for (std::thread& worker : m_workers) {
             // A child of fork has none of its parent's workers.
             if (getpid() == m_owner) {
@@ -234,7 +342,10 @@ public:
         const std::uint32_t generation = m_generation.load(std::memory_order_relaxed) + 1;
         m_chunk.store(chunk, std::memory_order_relaxed);
         m_context.store(context, std::memory_order_relaxed);
-        const int groups = threads < kMostGroups ? threads : kMostGroups;
+        const int groups = teamFor(threads);
+        if (groups < 2) {
+            return false;
+        }
         m_team.store(groups, std::memory_order_relaxed);
         m_finished.store(0, std::memory_order_relaxed);
         m_chunks.store(static_cast<std::uint32_t>(chunks), std::memory_order_relaxed);
@@ -251,10 +362,13 @@ public:
             futexWake(m_generation, INT_MAX);
         }
         claimAndRun(generation, 0, groups);
-        const auto finished = [&] { return m_finished.load(std::memory_order_acquire) == static_cast<std::uint32_t>(chunks); };
+        const auto finished = [&] {
+            return m_finished.load(std::memory_order_acquire) == static_cast<std::uint32_t>(chunks);
+        };
         if (!spinUntil(finished)) {
             m_callerWaiting.store(true, std::memory_order_seq_cst);
-            for (std::uint32_t f; (f = m_finished.load(std::memory_order_seq_cst)) != static_cast<std::uint32_t>(chunks);) {
+            for (std::uint32_t f;
+                 (f = m_finished.load(std::memory_order_seq_cst)) != static_cast<std::uint32_t>(chunks);) {
                 futexWait(m_finished, f);
             }
             m_callerWaiting.store(false, std::memory_order_relaxed);
@@ -263,6 +377,32 @@ public:
     }
 
 private:
+    // The threads of a region that asks for threads: no more than the processors other processes leave free,
+    // at least one. Workers beyond it wait for the count to rise, neither spinning nor woken by regions.
+    int teamFor(int threads)
+    {
+        const int team = teamWithin(threads < kMostGroups ? threads : kMostGroups, m_load.processors(),
+                                    m_load.busyProcessors(CLoadWatch::Clock::now()));
+        if (team != m_limit.load(std::memory_order_relaxed)) {
+            m_limit.store(team, std::memory_order_seq_cst);
+            m_limitChanges.fetch_add(1, std::memory_order_seq_cst);
+            futexWake(m_limitChanges, INT_MAX);
+        }
+        return team;
+    }
+
+    // Asleep while the team has no room for worker index or until the team's end.
+    void waitForRoom(int index)
+    {
+        for (;;) {
+            const std::uint32_t word = m_limitChanges.load(std::memory_order_seq_cst);
+            if (index + 1 < m_limit.load(std::memory_order_seq_cst) || m_stopping.load(std::memory_order_acquire)) {
+                return;
+            }
+            futexWait(m_limitChanges, word);
+        }
+    }
+
     bool startWorkers(int wanted)
     {
         if (wanted > kMostWorkers) {
@@ -287,6 +427,14 @@ private:
         t_isInRegion = true;
         CPreemptionWatch watch;
         for (;;) {
+            if (index + 1 >= m_limit.load(std::memory_order_acquire)) {
+                waitForRoom(index);
+                seen = m_generation.load(std::memory_order_acquire);
+                if (m_stopping.load(std::memory_order_acquire)) {
+                    return;
+                }
+                continue;
+            }
             if (watch.isSteppedOut(CPreemptionWatch::Clock::now())) {
                 sitOut(watch.stepOutEnd());
                 watch.rejoin();
@@ -352,11 +500,13 @@ private:
                     break;
                 }
                 const std::uint64_t claimed = isOwn ? claims + 1 : claims - (std::uint64_t{1} << 16);
-                if (!word.compare_exchange_weak(claims, claimed, std::memory_order_acq_rel, std::memory_order_acquire)) {
+                if (!word.compare_exchange_weak(claims, claimed, std::memory_order_acq_rel,
+                                                std::memory_order_acquire)) {
                     continue;
                 }
                 chunk(context, static_cast<int>(isOwn ? next : end - 1));
-                if (m_finished.fetch_add(1, std::memory_order_seq_cst) + 1 == m_chunks.load(std::memory_order_relaxed) &&
+                if (m_finished.fetch_add(1, std::memory_order_seq_cst) + 1 ==
+                        m_chunks.load(std::memory_order_relaxed) &&
                     m_callerWaiting.load(std::memory_order_seq_cst)) {
                     futexWake(m_finished, 1);
                 }
@@ -380,6 +530,11 @@ private:
     std::atomic<bool> m_stopping{false};
     // Workers that sit regions out wait on this word; the team's end changes it.
     std::atomic<std::uint32_t> m_steppedOut{0};
+    // The most threads of a region, and a word that changes with it (and at the team's end) that workers beyond
+    // it wait on.
+    CLoadWatch m_load;
+    std::atomic<int> m_limit{kMostGroups};
+    std::atomic<std::uint32_t> m_limitChanges{0};
 };
 
 // Set once the team is gone (library unloaded, process exiting) or in a child of fork: regions then
@@ -388,7 +543,10 @@ std::atomic<bool> g_closed{false};
 
 struct CTeamOwner
 {
-    CTeamOwner() { pthread_atfork(nullptr, nullptr, [] { g_closed.store(true, std::memory_order_release); }); }
+    CTeamOwner()
+    {
+        pthread_atfork(nullptr, nullptr, [] { g_closed.store(true, std::memory_order_release); });
+    }
     ~CTeamOwner() { g_closed.store(true, std::memory_order_release); }
     CTeam team;
 };

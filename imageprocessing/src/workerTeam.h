@@ -3,9 +3,13 @@
 // region, each starting on its own share of consecutive chunks and then taking the others' from their
 // ends. Workers that finish keep looking for the next region for a short while before they sleep, so
 // that the primitives one frame runs back to back find them awake whatever wait policy the
-// application gave OpenMP; a worker that another process preempts sits regions out for a while.
+// application gave OpenMP. A region takes no more threads than the processors other processes leave
+// free, and a worker that another process preempts all the same sits regions out for a while.
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace falcrum {
 
@@ -24,6 +28,56 @@ constexpr bool isHeldBack(long preemptions, bool hasTimes, std::uint64_t runNs, 
         return false;
     }
     return !hasTimes || 4 * waitNs >= runNs + waitNs || waitNs >= kLongWaitNs * (slices > 0 ? slices : 1);
+}
+
+// The threads of a region that asks for threads on processors of which other processes keep busy whole ones:
+// no more than they leave free, at least one; as asked where the processors are unknown (0).
+constexpr int teamWithin(int threads, int processors, int busy)
+{
+    if (processors <= 0) {
+        return threads;
+    }
+    const int free = processors - busy;
+    if (threads <= free) {
+        return threads;
+    }
+    return free > 1 ? free : 1;
+}
+
+// The busy time, in ticks, of the processors cpus (ascending) in the kernel's statistics text ("/proc/stat"):
+// the fields of their "cpuN" lines but niced processes (which yield to others), idle and waiting for input or
+// output. False when the line of one is missing.
+inline bool sumBusyTicks(const char* text, const std::vector<int>& cpus, std::uint64_t& total)
+{
+    total = 0;
+    std::size_t next = 0; // the lines come in processor order
+    for (const char* line = text; *line != '\0' && next < cpus.size();) {
+        const char* end = line;
+        while (*end != '\0' && *end != '\n') {
+            ++end;
+        }
+        if (*end != '\n') {
+            break; // a line cut off at the end of what was read
+        }
+        if (end - line > 3 && std::strncmp(line, "cpu", 3) == 0 && line[3] >= '0' && line[3] <= '9') {
+            char* p = nullptr;
+            const long cpu = std::strtol(line + 3, &p, 10);
+            if (cpus[next] < cpu) {
+                return false; // a processor of the mask without a line
+            }
+            if (cpu == cpus[next]) {
+                for (int field = 0; field < 8 && p < end; ++field) {
+                    const std::uint64_t value = std::strtoull(p, &p, 10);
+                    if (field != 1 && field != 3 && field != 4) { // nice, idle, iowait
+                        total += value;
+                    }
+                }
+                ++next;
+            }
+        }
+        line = end + 1;
+    }
+    return next == cpus.size();
 }
 
 using ChunkFunction = void (*)(void* context, int chunk);

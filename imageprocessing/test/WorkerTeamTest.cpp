@@ -1,10 +1,12 @@
 // The library's threads seen from outside: several application threads calling parallel primitives at
 // once, calls from inside an application's OpenMP team, and a child of fork.
-#include "falcrum/falcrum.h"
 #include "../src/workerTeam.h"
+#include "falcrum/falcrum.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include <barrier>
 #include <chrono>
 #include <cstdint>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -152,7 +156,8 @@ void countChunk(void* pContext, int chunk)
     if (counts.isNesting && chunk % 7 == 0) {
         ChunkCounts inner(5);
         if (falcrumRunChunks(5, countChunk, &inner) == ippStsNoErr &&
-            std::all_of(inner.calls.begin(), inner.calls.end(), [](const std::atomic<int>& n) { return n.load() == 1; })) {
+            std::all_of(inner.calls.begin(), inner.calls.end(),
+                        [](const std::atomic<int>& n) { return n.load() == 1; })) {
             counts.nestedCalls.fetch_add(1);
         }
     }
@@ -160,7 +165,8 @@ void countChunk(void* pContext, int chunk)
 
 bool isEveryChunkCalledOnce(const ChunkCounts& counts)
 {
-    return std::all_of(counts.calls.begin(), counts.calls.end(), [](const std::atomic<int>& n) { return n.load() == 1; });
+    return std::all_of(counts.calls.begin(), counts.calls.end(),
+                       [](const std::atomic<int>& n) { return n.load() == 1; });
 }
 
 TEST(WorkerTeam, RunChunksCallsEveryChunkOnceForEveryCount)
@@ -201,6 +207,164 @@ TEST(WorkerTeam, RegionsOnAnOverloadedMachineRunEveryChunkOnce)
         spinner.join();
     }
     EXPECT_EQ(wrongRegions, 0) << "of " << regions;
+}
+
+// Processes that spin on the processors this one may use while the object lives.
+class CSpinningProcesses
+{
+public:
+    explicit CSpinningProcesses(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned turns = 0;
+                for (;;) {
+                    turns = turns + 1;
+                }
+            }
+            if (child > 0) {
+                m_children.push_back(child);
+            }
+        }
+    }
+    CSpinningProcesses(const CSpinningProcesses&) = delete;
+    CSpinningProcesses& operator=(const CSpinningProcesses&) = delete;
+    ~CSpinningProcesses()
+    {
+        for (const pid_t child : m_children) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    int count() const { return static_cast<int>(m_children.size()); }
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+// The threads that ran the chunks of one region, each chunk about 20 us of work.
+struct ChunkThreads
+{
+    std::vector<std::atomic<pid_t>> threads;
+    explicit ChunkThreads(int count) : threads(static_cast<std::size_t>(count)) {}
+};
+
+void recordChunkThread(void* pContext, int chunk)
+{
+    static_cast<ChunkThreads*>(pContext)->threads[static_cast<std::size_t>(chunk)].store(gettid());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+}
+
+// A thread that shares its processor with a busy process holds its chunks for that process's time slices, so
+// beside such processes a region runs on no more threads than the processors they leave (and every chunk once).
+// Other load of the machine only makes the team smaller still.
+TEST(WorkerTeam, BesideBusyProcessesARegionTakesOnlyTheProcessorsTheyLeave)
+{
+    const int processors = falcrumGetTeamSize();
+    if (processors < 4) {
+        GTEST_SKIP() << "needs 4 processors, has " << processors;
+    }
+    const int busy = processors / 2;
+    CSpinningProcesses spinners(busy);
+    ASSERT_EQ(spinners.count(), busy);
+    constexpr int kChunks = 64;
+    int wrongRegions = 0;
+    int mostThreads = 0;
+    int measured = 0;
+    const auto start = std::chrono::steady_clock::now();
+    // The team measures the load every 200 ms: the regions of the first 600 ms only settle it.
+    const auto settled = start + std::chrono::milliseconds(600);
+    const auto until = start + std::chrono::milliseconds(1500);
+    for (auto now = start; now < until || measured < 20; now = std::chrono::steady_clock::now()) {
+        ChunkThreads region(kChunks);
+        if (falcrumRunChunks(kChunks, recordChunkThread, &region) != ippStsNoErr) {
+            ++wrongRegions;
+            continue;
+        }
+        std::set<pid_t> threads;
+        for (const std::atomic<pid_t>& thread : region.threads) {
+            threads.insert(thread.load());
+        }
+        if (threads.count(0) != 0) {
+            ++wrongRegions;
+        }
+        if (now >= settled) {
+            mostThreads = std::max(mostThreads, static_cast<int>(threads.size()));
+            ++measured;
+        }
+    }
+    EXPECT_EQ(wrongRegions, 0);
+    // One more than the processors left: the kernel counts processor time in ticks of 10 ms.
+    EXPECT_LE(mostThreads, processors - busy + 1) << "of " << processors << " beside " << busy << " busy processes";
+}
+
+// The team's share of the processors: what the application asked for, no more than other processes leave, at
+// least one thread.
+TEST(WorkerTeam, ATeamTakesOnlyTheProcessorsOtherProcessesLeave)
+{
+    struct Case
+    {
+        int threads;
+        int processors;
+        int busy;
+        int team;
+    };
+    const Case cases[] = {
+        {8, 8, 0, 8}, {8, 8, 1, 7},  {8, 8, 3, 5}, {4, 8, 3, 4}, {8, 8, 7, 1},
+        {8, 8, 8, 1}, {8, 8, 12, 1}, {8, 0, 0, 8}, {8, 0, 5, 8}, {2, 16, 15, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.processors << " processors, " << c.busy
+                                        << " busy");
+        EXPECT_EQ(falcrum::teamWithin(c.threads, c.processors, c.busy), c.team);
+    }
+}
+
+// The kernel's processor times: the busy fields of the lines of the processors asked for, none of the total
+// line's, of niced processes, of idle or of waiting for input or output; a processor without its whole line is no
+// answer.
+TEST(WorkerTeam, BusyTicksAreThoseOfTheProcessorsAskedFor)
+{
+    const std::string stat = "cpu  100 100 100 100 100 100 100 100 100 100\n"
+                             "cpu0 1 2 3 1000 2000 4 5 6 7 8\n"
+                             "cpu1 10 20 30 1000 2000 40 50 60 0 0\n"
+                             "cpu2 100 200 300 1000 2000 400 500 600\n"
+                             "cpu3 1000 2000 3000 1000 2000 4000 5000 6000 0 0\n"
+                             "intr 123 4 5 6\n"
+                             "ctxt 999\n";
+    struct Case
+    {
+        std::vector<int> cpus;
+        bool isRead;
+        std::uint64_t ticks;
+    };
+    const Case cases[] = {
+        {{0}, true, 19},
+        {{0, 1, 2, 3}, true, 19 + 190 + 1900 + 19000},
+        {{1, 3}, true, 190 + 19000},
+        {{3}, true, 19000},
+        {{2, 5}, false, 0},
+        {{4}, false, 0},
+        {{}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cpus.size() << " processors from " << (c.cpus.empty() ? -1 : c.cpus[0]));
+        std::uint64_t ticks = 0;
+        EXPECT_EQ(falcrum::sumBusyTicks(stat.c_str(), c.cpus, ticks), c.isRead);
+        if (c.isRead) {
+            EXPECT_EQ(ticks, c.ticks);
+        }
+    }
+    // Read text that ends inside a processor's line.
+    std::uint64_t ticks = 0;
+    const std::string cut = stat.substr(0, stat.find("cpu3") + 12);
+    EXPECT_FALSE(falcrum::sumBusyTicks(cut.c_str(), {0, 3}, ticks));
+    EXPECT_TRUE(falcrum::sumBusyTicks(cut.c_str(), {0, 2}, ticks));
+    EXPECT_EQ(ticks, 19u + 1900u);
 }
 
 TEST(WorkerTeam, RunChunksFromInsideAChunkRunsTheInnerChunksToo)
@@ -274,10 +438,10 @@ TEST(WorkerTeam, OnlyAWorkerHeldBackForAShareOfItsTimeSitsOut)
     const Case cases[] = {
         {0, true, 1 * kMs, 9 * kMs, 100, false}, // waited only for wake-ups
         {0, false, 0, 0, 0, false},
-        {3, true, 10 * kMs, kMs / 5, 3, false}, // a shell's thread for 0.2 ms in 10
+        {3, true, 10 * kMs, kMs / 5, 3, false},  // a shell's thread for 0.2 ms in 10
         {2, true, 20 * kMs, 2 * kMs, 40, false}, // many short waits
         {1, true, 4 * kMs, kMs, 5, false},
-        {1, true, 3 * kMs, kMs, 20, true}, // a quarter of the runnable time
+        {1, true, 3 * kMs, kMs, 20, true},     // a quarter of the runnable time
         {1, true, 20 * kMs, 3 * kMs, 4, true}, // one whole time slice of another thread
         {5, true, 3 * kMs, 3 * kMs, 50, true}, // shares its core with a busy process
         {1, true, 0, 0, 0, true},
