@@ -69,6 +69,21 @@ void futexWake(std::atomic<std::uint32_t>& word, int count)
     syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
 }
 
+// The text of a file of the kernel's (read from its start each time) in text, ended by a zero: false when fd is
+// not open or the read fails.
+template <std::size_t N> bool readKernelText(int fd, char (&text)[N])
+{
+    if (fd < 0) {
+        return false;
+    }
+    const ssize_t size = pread(fd, text, N - 1, 0);
+    if (size <= 0) {
+        return false;
+    }
+    text[size] = '\0';
+    return true;
+}
+
 inline void cpuRelax()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -171,15 +186,10 @@ private:
     // from "<run> <wait> <slices>".
     bool readTimes(std::uint64_t& run, std::uint64_t& wait, std::uint64_t& slices) const
     {
-        if (m_schedStat < 0) {
-            return false;
-        }
         char text[96];
-        const ssize_t size = pread(m_schedStat, text, sizeof(text) - 1, 0);
-        if (size <= 0) {
+        if (!readKernelText(m_schedStat, text)) {
             return false;
         }
-        text[size] = '\0';
         const char* p = text;
         const auto number = [&p](std::uint64_t& value) {
             while (*p == ' ') {
@@ -275,16 +285,8 @@ public:
 private:
     bool readBusyTicks(std::uint64_t& total) const
     {
-        if (m_stat < 0 || m_cpus.empty()) {
-            return false;
-        }
         char text[16384];
-        const ssize_t size = pread(m_stat, text, sizeof(text) - 1, 0);
-        if (size <= 0) {
-            return false;
-        }
-        text[size] = '\0';
-        return sumBusyTicks(text, m_cpus, total);
+        return !m_cpus.empty() && readKernelText(m_stat, text) && sumBusyTicks(text, m_cpus, total);
     }
 
     static bool readOwnTime(std::uint64_t& ns)
