@@ -105,6 +105,7 @@ TEST_F(GigEVisionClientDiscover, AnswerFromAnotherHostIsIgnored)
     std::vector<gev::GVCPDiscoveryACKData> results;
     EXPECT_FALSE(m_client.Discover("", 300, peerDestination(), results));
     EXPECT_TRUE(results.empty());
+    m_peer.stop(); // its handler sends through the stranger, which goes first
 }
 
 // A broadcast client whose commands go to the scripted device, recording where they were meant to go.
@@ -260,6 +261,9 @@ TEST_F(GigEVisionClientBroadcast, ForceIPRefusedOrUnansweredIsFalse)
 class GigEVisionClientBroadcastTwoAnswers : public GigEVisionClientBroadcast
 {
 protected:
+    // The peer's handler signals the members below, which go before the base's peer.
+    ~GigEVisionClientBroadcastTwoAnswers() override { m_peer.stop(); }
+
     bool probe() override
     {
         std::unique_lock lock(m_answersMutex);

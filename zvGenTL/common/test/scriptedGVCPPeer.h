@@ -64,12 +64,20 @@ public:
 
     ~CScriptedGVCPPeer()
     {
+        stop();
+        ::close(m_wake);
+        ::close(m_socket);
+    }
+
+    // Ends the peer's thread: once this returns no handler runs, so that a handler may use what goes before the peer.
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
         m_stop = true;
         const uint64_t one = 1;
         (void)::write(m_wake, &one, sizeof(one));
         m_thread.join();
-        ::close(m_wake);
-        ::close(m_socket);
     }
 
     CScriptedGVCPPeer(const CScriptedGVCPPeer&) = delete;
