@@ -18,6 +18,7 @@ void CMemoryPort::Read(void* pBuffer, int64_t address, int64_t length)
 {
     ++m_reads;
     check(address, length);
+    const std::scoped_lock lock(m_mutex);
     if (length > 0)
         std::memcpy(pBuffer, m_memory.data() + address, static_cast<size_t>(length));
 }
@@ -28,6 +29,7 @@ void CMemoryPort::Write(const void* pBuffer, int64_t address, int64_t length)
     if (m_writeHook)
         m_writeHook();
     check(address, length);
+    const std::scoped_lock lock(m_mutex);
     if (length > 0)
         std::memcpy(m_memory.data() + address, pBuffer, static_cast<size_t>(length));
 }
@@ -35,6 +37,7 @@ void CMemoryPort::Write(const void* pBuffer, int64_t address, int64_t length)
 void CMemoryPort::poke(int64_t address, uint64_t value, int length, bool isBigEndian)
 {
     check(address, length);
+    const std::scoped_lock lock(m_mutex);
     for (int index = 0; index < length; ++index) {
         const int shift = isBigEndian ? (length - 1 - index) * 8 : index * 8;
         m_memory[static_cast<size_t>(address + index)] = static_cast<uint8_t>(value >> shift);
@@ -44,6 +47,7 @@ void CMemoryPort::poke(int64_t address, uint64_t value, int length, bool isBigEn
 uint64_t CMemoryPort::peek(int64_t address, int length, bool isBigEndian) const
 {
     check(address, length);
+    const std::scoped_lock lock(m_mutex);
     uint64_t value = 0;
     for (int index = 0; index < length; ++index) {
         const int shift = isBigEndian ? (length - 1 - index) * 8 : index * 8;

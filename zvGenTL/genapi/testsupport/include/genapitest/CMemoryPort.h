@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace zv::GenApi::test {
 
 // A port over a block of memory that counts its reads and writes. Access outside the block throws
-// AccessException; the access mode is settable.
+// AccessException; the access mode is settable. Reads, writes, pokes and peeks may come from several threads;
+// memory() is for one thread at a time.
 class CMemoryPort : public IPort
 {
 public:
@@ -39,6 +41,8 @@ public:
 private:
     void check(int64_t address, int64_t length) const;
 
+    // Guards the bytes of m_memory in Read, Write, poke and peek.
+    mutable std::mutex m_mutex;
     std::vector<uint8_t> m_memory;
     EAccessMode m_accessMode;
     std::function<void()> m_writeHook;
