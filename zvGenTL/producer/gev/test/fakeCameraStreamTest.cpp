@@ -274,9 +274,11 @@ TEST_F(FakeCameraStreamTest, FiftyVGAFramesArriveCompleteAsTheRamp)
         previousK = k;
         requeue(stream, pBuffer);
     }
+    // Time stamps in nanoseconds at the camera's 40 ms frame period; a camera process that a loaded machine starves
+    // sends its frames later (59 ms apart was seen on two busy processors), not sooner.
     const uint64_t meanStep = sumOfSteps / 49;
     EXPECT_GT(meanStep, 36000000u);
-    EXPECT_LT(meanStep, 44000000u);
+    EXPECT_LT(meanStep, 80000000u);
     EXPECT_EQ(stream.GetLostFrameCount(), 0u);
     stopStreaming(stream);
 }
