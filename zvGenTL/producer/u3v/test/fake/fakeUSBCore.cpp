@@ -1316,8 +1316,9 @@ int pumpEvents(const struct timeval* tv, int* completed)
         timeval sliceTv{0, static_cast<suseconds_t>(slice.count())};
         const uint64_t before = streamDeliveries();
         streamengine::handleEvents(&sliceTv, completed);
-        if (streamDeliveries() != before || (completed != nullptr && *completed != 0) ||
-            std::chrono::steady_clock::now() >= deadline) {
+        // Set by completion callbacks that other pumping threads run.
+        const bool isCompleted = completed != nullptr && __atomic_load_n(completed, __ATOMIC_ACQUIRE) != 0;
+        if (streamDeliveries() != before || isCompleted || std::chrono::steady_clock::now() >= deadline) {
             deliverReady();
             return LIBUSB_SUCCESS;
         }

@@ -282,7 +282,8 @@ int handleEvents(const timeval* tv, int* completed)
             }
         }
         collect(ready);
-        if (ready.empty() && (completed == nullptr || *completed == 0)) {
+        // The flag is the caller's, set by completion callbacks that other pumping threads run.
+        if (ready.empty() && (completed == nullptr || __atomic_load_n(completed, __ATOMIC_ACQUIRE) == 0)) {
             g_streamChanged.wait_until(lock, deadline, [&] {
                 collect(ready);
                 return !ready.empty();
