@@ -33,11 +33,18 @@ constexpr int kNoCompletionSite = 1003;
 
 using EventBuffers = std::vector<std::shared_ptr<U3VEventBuffer_libusbx>>;
 
+// Runs inside libusb's event handling on whichever thread pumps it (a stream's wait thread, the hot-plug thread or
+// another device's event thread); the event thread reads the flag after its call returns.
 void onTransferComplete(libusb_transfer* pTransfer)
 {
     if (pTransfer->user_data != nullptr) {
-        *static_cast<int*>(pTransfer->user_data) = 1;
+        __atomic_store_n(static_cast<int*>(pTransfer->user_data), 1, __ATOMIC_RELEASE);
     }
+}
+
+bool isCompleted(const U3VEventBuffer_libusbx& buffer)
+{
+    return __atomic_load_n(&buffer.completed, __ATOMIC_ACQUIRE) != 0;
 }
 
 const char* transferStatusName(int status)
@@ -198,7 +205,7 @@ void DeviceModuleU3V_libusbx::EventThread()
                            kOperation, kUnexpectedResultSite, result, adapter.errorName(result).c_str(),
                            static_cast<void*>(buffer.pTransfer), static_cast<unsigned>(i));
         }
-        if (buffer.completed == 0) {
+        if (!isCompleted(buffer)) {
             continue;
         }
         buffer.queued = false;
@@ -248,11 +255,11 @@ void DeviceModuleU3V_libusbx::FinishEventBuffers(EventBuffers& buffers)
     CleanUpTransferHandle(buffers);
     // A transfer is given back only once libusb reported its end; one that never ends is left to libusb.
     for (const auto& pBuffer : buffers) {
-        for (int slice = 0; pBuffer->queued && pBuffer->completed == 0 && slice < kCancelWaitSlices; ++slice) {
+        for (int slice = 0; pBuffer->queued && !isCompleted(*pBuffer) && slice < kCancelWaitSlices; ++slice) {
             timeval tv{0, kEventSlice_us};
             adapter.plibusb_handle_events_timeout_completed_(adapter.getLibContext(), &tv, &pBuffer->completed);
         }
-        if (pBuffer->queued && pBuffer->completed == 0) {
+        if (pBuffer->queued && !isCompleted(*pBuffer)) {
             GetLogWriter()->writeError("%s: The transfer of an event buffer of device '%s' did not end after its "
                                        "cancellation; it is not freed.\n",
                                        "EventThread", GetDeviceID().c_str());

@@ -20,5 +20,6 @@ public:
     // Cancelled by the event thread itself (its completion is expected, not a fault).
     bool cancelled = false;
     libusb_transfer* pTransfer = nullptr;
+    // Written by the callback on another thread: set and read atomically.
     int completed = 0;
 };
