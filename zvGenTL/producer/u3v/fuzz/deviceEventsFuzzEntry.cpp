@@ -24,6 +24,7 @@ class EventFuzzDevice : public DeviceModuleU3V_libusbx
 {
 public:
     using DeviceModuleU3V_libusbx::DeviceModuleU3V_libusbx;
+    ~EventFuzzDevice() override { ShutdownDevice(); }
     void SetMultiEvent(bool isMultiEvent)
     {
         deviceCapability = isMultiEvent ? u3vBootstrap::kCapabilityMultiEventSupported : 0;

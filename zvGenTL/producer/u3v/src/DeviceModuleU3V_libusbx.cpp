@@ -70,14 +70,20 @@ DeviceModuleU3V_libusbx::DeviceModuleU3V_libusbx(const zv::USBDeviceRecord& disc
 
 DeviceModuleU3V_libusbx::~DeviceModuleU3V_libusbx()
 {
-    if (!m_hotplugIdentifier.empty()) {
-        HotplugHandler_libusbx::instance().Unregister(m_hotplugIdentifier, this);
-    }
-    Shutdown();
-    StopEventThread();
+    ShutdownDevice();
     isOpen = false;
     accessLock.reset();
     pU3VImpl_.reset();
+}
+
+void DeviceModuleU3V_libusbx::ShutdownDevice()
+{
+    if (!m_hotplugIdentifier.empty()) {
+        HotplugHandler_libusbx::instance().Unregister(m_hotplugIdentifier, this);
+        m_hotplugIdentifier.clear();
+    }
+    Shutdown();
+    StopEventThread();
 }
 
 std::string DeviceModuleU3V_libusbx::Identifier() const
@@ -375,7 +381,7 @@ std::string DeviceModuleU3V_libusbx::GetUSBSerialNumber() const
 void DeviceModuleU3V_libusbx::OnHotplugArrival(const std::string& serial)
 {
     GetLogWriter()->writeInformation("%s: [%s] - Serial: %s Product: %s  Manufacturer: %s\n", "OnHotPlug", "ARRIVAL",
-                                     serial.c_str(), GetModelName().c_str(),
+                                     serial.c_str(), DeviceModuleU3V::GetModelName().c_str(),
                                      DeviceModule::GetInfoString(DEVICE_INFO_VENDOR).c_str());
     SetAccessMode(DEVICE_ACCESS_READONLY);
 }
@@ -383,13 +389,13 @@ void DeviceModuleU3V_libusbx::OnHotplugArrival(const std::string& serial)
 void DeviceModuleU3V_libusbx::OnHotplugRemoval(const std::string& serial)
 {
     GetLogWriter()->writeInformation("%s: [%s] - Serial: %s Product: %s  Manufacturer: %s\n", "OnHotPlug", "REMOVAL",
-                                     serial.c_str(), GetModelName().c_str(),
+                                     serial.c_str(), DeviceModuleU3V::GetModelName().c_str(),
                                      DeviceModule::GetInfoString(DEVICE_INFO_VENDOR).c_str());
     if (eventThread.isRunning()) {
         eventThread.requestStop();
         // Under the control channel lock: a Close on another thread closes the handle under it.
         const ControlChannelGuard guard(*this);
-        AbortAndResetPipe(eventPipe.get());
+        DeviceModuleU3V_libusbx::AbortAndResetPipe(eventPipe.get());
     }
     OnDeviceUnplugged();
 }

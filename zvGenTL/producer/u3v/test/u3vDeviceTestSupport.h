@@ -27,6 +27,8 @@ class TestDevice : public DeviceModuleU3V_libusbx
 public:
     using DeviceModuleU3V_libusbx::CleanUp;
     using DeviceModuleU3V_libusbx::DeviceModuleU3V_libusbx;
+    // The device's threads end before this part goes.
+    ~TestDevice() override { ShutdownDevice(); }
 
     void SetRequestId(uint16_t id) { requestId = id; }
     void SetAccessModeForTesting(uint32_t mode) { SetAccessMode(mode); }

@@ -28,7 +28,7 @@ public:
     // libusb offers hot-plug.
     DeviceModuleU3V_libusbx(const zv::USBDeviceRecord& discoveryRecord, uint32_t deviceIndex, InterfaceModule* pParent,
                             libusbx::DeviceEnumerator& enumerator);
-    // Leaves the hot-plug handler first, then closes an open device; the USB state goes last.
+    // ShutdownDevice first; the USB state goes last.
     ~DeviceModuleU3V_libusbx() override;
 
     // The stream's interface leaves the claimed set (CloseStreamChannel).
@@ -48,11 +48,16 @@ public:
     // The USB serial number of the discovery record (string key 2).
     std::string GetUSBSerialNumber() const;
     // From the hot-plug handler, under its lock: the device is back (access READONLY and an ARRIVAL line), or gone
-    // (a REMOVAL line, the event thread told to stop, its pipe reset, OnDeviceUnplugged).
+    // (a REMOVAL line, the event thread told to stop, its pipe reset, OnDeviceUnplugged). The handler reaches the
+    // device from its registration in the constructor on, so no virtual function is dispatched here.
     void OnHotplugArrival(const std::string& serial);
     void OnHotplugRemoval(const std::string& serial);
 
 protected:
+    // Leaves the hot-plug handler, closes the streams and an open device and ends the event thread: afterwards no
+    // thread of the device calls into it. A subclass calls it first in its own destructor, as its part goes before
+    // this destructor runs. Later calls find nothing left to do.
+    void ShutdownDevice();
     // Halts the endpoint, clears the halt and claims the pipe's interface again; the result of that claim.
     int AbortAndResetPipe(U3VPipe* pPipe) override;
     bool CleanUp() override;
