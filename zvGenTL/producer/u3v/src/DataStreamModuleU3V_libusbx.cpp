@@ -90,6 +90,12 @@ std::unique_ptr<GenTLBuffer> DataStreamModuleU3V_libusbx::CreateBuffer(void* pMe
                                                     &Log(), GetScratchSize());
 }
 
+void DataStreamModuleU3V_libusbx::RevokeBuffer(GenTLBuffer* pBuffer, void** ppMemory, void** ppPrivate)
+{
+    std::scoped_lock lock(GetStreamLock());
+    DataStreamModuleU3V::RevokeBuffer(pBuffer, ppMemory, ppPrivate);
+}
+
 bool DataStreamModuleU3V_libusbx::RiruvurBufferHandle(GenTLBufferU3V* pBuffer, uint32_t kind, size_t index)
 {
     auto* const pOwn = static_cast<GenTLBufferU3V_libusbx*>(pBuffer);
@@ -341,6 +347,8 @@ bool DataStreamModuleU3V_libusbx::WaitForBuffer(GenTLBufferU3V*& pBuffer, uint32
 
 int DataStreamModuleU3V_libusbx::AbortAllTransfers()
 {
+    // Held through the walk: a buffer revoked meanwhile would be freed under it.
+    std::scoped_lock lock(GetStreamLock());
     const size_t count = GetNumAnnounced();
     for (size_t i = 0; i < count; ++i) {
         try {

@@ -63,6 +63,11 @@ void GenTLBufferU3V_libusbx::SetTransferQueued(bool isQueued, uint32_t kind, siz
 void GenTLBufferU3V_libusbx::FreeTransfers()
 {
     auto release = [](TransferSlot& slot) {
+        // An empty slot is not written: a stop's cancel walk on another thread reads the slots of every announced
+        // buffer, also of one that a consumer resets.
+        if (slot.transfer == nullptr && !slot.queued && !slot.canceled && slot.completed == 0) {
+            return;
+        }
         slot.queued = false;
         slot.completed = 0;
         slot.canceled = false;

@@ -368,6 +368,42 @@ TEST_F(DataStreamModuleU3VTest, TwoConsumersRequeueingTogetherLoseNoFrame)
     EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
 }
 
+// A stop cancels the transfers of every announced buffer while a consumer revokes and resets idle ones, started
+// together: every revoke succeeds, the stop ends, and no buffer is touched once gone.
+TEST_F(DataStreamModuleU3VTest, BuffersRevokedOrDiscardedWhileTheStreamStopsAreLeftAlone)
+{
+    constexpr size_t kRounds = 6;
+    constexpr size_t kIdleBuffers = 24;
+    DataStreamModuleU3V_libusbx& stream = openStream();
+    queueBuffers(2);
+    size_t revoked = 0;
+    for (size_t round = 0; round < kRounds; ++round) {
+        std::vector<GenTLBuffer*> idle;
+        for (size_t i = 0; i < kIdleBuffers; ++i) {
+            idle.push_back(stream.AnnounceBuffer(nullptr, kFrameBytes, nullptr));
+        }
+        stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+        std::atomic<bool> isGo{false};
+        std::thread consumer([&] {
+            while (!isGo.load()) {
+            }
+            for (GenTLBuffer* pBuffer : idle) {
+                pBuffer->Reset();
+                stream.RevokeBuffer(pBuffer, nullptr, nullptr);
+                ++revoked;
+            }
+        });
+        isGo = true;
+        stream.StopAcquisition(ACQ_STOP_FLAGS_KILL);
+        consumer.join();
+        EXPECT_FALSE(stream.IsRunning());
+    }
+    EXPECT_EQ(revoked, kRounds * kIdleBuffers);
+    EXPECT_EQ(stream.GetNumAnnounced(), 2u);
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 2u);
+    EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
+}
+
 TEST_F(DataStreamModuleU3VTest, AnswersPayloadSizeInformation)
 {
     DataStreamModuleU3V_libusbx& stream = openStream();

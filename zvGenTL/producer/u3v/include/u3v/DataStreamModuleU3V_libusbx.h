@@ -33,6 +33,9 @@ public:
     ~DataStreamModuleU3V_libusbx() override;
 
     std::unique_ptr<GenTLBuffer> CreateBuffer(void* pMemory, size_t size, void* pPrivate) override;
+    // The base's revoke under the stream lock, which AbortAllTransfers holds while it walks the announced buffers:
+    // a buffer leaves the set and goes only between two walks.
+    void RevokeBuffer(GenTLBuffer* pBuffer, void** ppMemory, void** ppPrivate) override;
     std::string GetDriverTechnology() const override { return "libusbx Kernel Streaming"; }
 
     bool FlushBuffer(GenTLBufferU3V* pBuffer, uint32_t& status) override;
@@ -40,6 +43,7 @@ public:
                              size_t index) override;
     bool RiruvurBufferHandle(GenTLBufferU3V* pBuffer, uint32_t kind, size_t index) override;
     bool IsQueueingPossible() const override { return true; }
+    // Under the stream lock.
     int AbortAllTransfers() override;
     bool WaitForBuffer(GenTLBufferU3V*& pBuffer, uint32_t& status, bool& reenableStream) override;
     void ReleaseBufferHandles(GenTLBufferU3V* pBuffer) override;

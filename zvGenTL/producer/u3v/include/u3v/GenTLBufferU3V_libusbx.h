@@ -42,7 +42,7 @@ public:
     // slots.
     TransferSlot* Slot(uint32_t kind, size_t index);
     const TransferSlot* Slot(uint32_t kind, size_t index) const;
-    // Clears queued and completed of every slot and frees its transfer.
+    // Clears queued and completed of every slot and frees its transfer; an empty slot is left unwritten.
     void FreeTransfers();
 
 private:
