@@ -994,6 +994,66 @@ TEST_F(DataStreamModuleU3VTest, RequeuesOutstandingBuffersWhenTheCountIsReached)
     EXPECT_EQ(streamRegister(0, 0x04) & 1, 0u);
 }
 
+// The device is closed while its stream acquires, its event thread runs and another thread keeps its control
+// channel busy, started together: the close ends every thread of the device and leaves no transfer with libusb, and
+// every read of the other thread ends, those after the close refused.
+TEST_F(DataStreamModuleU3VTest, ClosingTheDeviceWhileItStreamsAndItsControlChannelIsBusyEndsEverything)
+{
+    constexpr size_t kReadsAfterClose = 20;
+    DataStreamModuleU3V_libusbx& stream = openStream();
+    const auto payload = patternPayload(kFrameBytes, 5);
+    uint64_t nextID = 1;
+    fakeusb::setStreamSource(0, kStreamEndpoint, [&](std::vector<fakeusb::StreamChunk>& chunks) {
+        LeaderFields leader;
+        leader.blockID = nextID;
+        TrailerFields trailer;
+        trailer.blockID = nextID;
+        trailer.validPayloadSize = kFrameBytes;
+        ++nextID;
+        chunks = imageBlock(leader, payload, trailer);
+        return true;
+    });
+    queueBuffers(4);
+    stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+    ASSERT_NE(waitBuffer(), nullptr);
+    ASSERT_TRUE(hasThread("P_EVS1234"));
+    TestDevice& device = *m_pDevice;
+    std::atomic<bool> isGo{false};
+    std::atomic<bool> isClosed{false};
+    size_t readsBefore = 0;
+    size_t refusedAfter = 0;
+    std::thread control([&] {
+        while (!isGo.load()) {
+        }
+        auto read = [&] {
+            uint8_t bytes[8] = {};
+            size_t size = sizeof(bytes);
+            return device.ReadRegister(u3vBootstrap::kDeviceCapability, bytes, &size);
+        };
+        while (!isClosed.load()) {
+            read();
+            ++readsBefore;
+        }
+        for (size_t i = 0; i < kReadsAfterClose; ++i) {
+            refusedAfter += read() ? 0 : 1;
+        }
+    });
+    isGo = true;
+    const bool isReleased = device.Close();
+    m_pStream = nullptr;
+    isClosed = true;
+    control.join();
+    EXPECT_TRUE(isReleased);
+    EXPECT_GT(readsBefore, 0u);
+    EXPECT_EQ(refusedAfter, kReadsAfterClose);
+    EXPECT_FALSE(device.IsOpen());
+    for (const char* name : {"P_SW0", "P_Li0", "P_EVS1234"}) {
+        EXPECT_FALSE(hasThread(name)) << name;
+    }
+    EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
+    EXPECT_EQ(fakeusb::faults(), std::vector<std::string>());
+}
+
 TEST_F(DataStreamModuleU3VTest, ClosingTheStreamEndsTheWaitThreadAndReleasesTheInterface)
 {
     DataStreamModuleU3V_libusbx& stream = openStream();
