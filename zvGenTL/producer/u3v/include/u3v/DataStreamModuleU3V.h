@@ -148,8 +148,9 @@ private:
     const uint64_t m_maxPacketSize;
     const size_t m_scratchSize;
     uint32_t m_maxBulkTransferSize = kMaxBulkTransferSizeSuperSpeed_bytes;
-    // The stream lock (recursive): guards m_layout, m_transfersInKernel, m_stopMode, m_stopping, m_lastBlockID and
-    // the queuing into the kernel. Taken before the base's announce lock.
+    // The stream lock (recursive): guards m_layout, m_transfersInKernel, m_stopMode, m_stopping, m_lastBlockID, the
+    // queuing into the kernel and the back end's walk over the announced buffers against a revoke. Taken before the
+    // base's announce lock.
     mutable CCriticalSection m_streamLock;
     u3vstream::TransferLayout m_layout;
     uint64_t m_lastBlockID = 0;

@@ -4,7 +4,7 @@
 #include "u3v/libusbTypes.h"
 
 // An event buffer with its libusb transfer, whose user_data points to completed (set by the completion callback on
-// the thread that pumps libusb events). Used by one event thread only.
+// the thread that pumps libusb events). Used by one event thread only, but for that flag.
 class U3VEventBuffer_libusbx : public U3VEventBuffer
 {
 public:
