@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 
 namespace scripted {
 
@@ -130,6 +131,33 @@ void ProducerMutex::unlock()
     pthread_mutex_unlock(&m_mutex);
 }
 
+TablesLock::TablesLock() : m_slotCount(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxSlots)) {}
+
+void TablesLock::lock()
+{
+    for (size_t i = 0; i < m_slotCount; ++i)
+        m_slots[i].mutex.lock();
+}
+
+void TablesLock::unlock()
+{
+    for (size_t i = m_slotCount; i > 0; --i)
+        m_slots[i - 1].mutex.unlock();
+}
+
+size_t TablesLock::lockShared()
+{
+    const int processor = sched_getcpu();
+    const size_t slot = processor >= 0 ? static_cast<size_t>(processor) % m_slotCount : 0;
+    m_slots[slot].mutex.lock_shared();
+    return slot;
+}
+
+void TablesLock::unlockShared(size_t slot)
+{
+    m_slots[slot].mutex.unlock_shared();
+}
+
 InfoKey keyOf(int32_t table, const Module& module, int32_t command, uint32_t index)
 {
     return InfoKey{table, module.kind, module.id, command, index};
@@ -224,7 +252,7 @@ void CScriptedProducer::kill(const std::shared_ptr<Event>& pEvent)
     m_wakeUps.push_back(pEvent);
 }
 
-void CScriptedProducer::releaseAndWake(std::unique_lock<std::shared_mutex>& lock)
+void CScriptedProducer::releaseAndWake(std::unique_lock<TablesLock>& lock)
 {
     // A call posts to one event or kills a few; the list keeps its storage.
     const std::shared_ptr<Event> pFirst = std::move(m_wakeUps.front());
@@ -283,10 +311,9 @@ uint64_t CScriptedProducer::callCount(std::string_view name)
 GC_ERROR CScriptedProducer::enter(const char* function, std::atomic<uint64_t>* pStreamCount)
 {
     const std::string_view name(function);
+    std::atomic<uint64_t>* const pCount = pStreamCount != nullptr ? pStreamCount : streamCallCount(name);
     uint64_t callNumber = 0;
-    if (std::atomic<uint64_t>* pCount = pStreamCount != nullptr ? pStreamCount : streamCallCount(name)) {
-        callNumber = pCount->fetch_add(1) + 1;
-    } else {
+    if (pCount == nullptr) {
         // Only calls that hold the tables exclusively come here.
         auto count = m_callCounts.find(name);
         if (count == m_callCounts.end())
@@ -297,11 +324,14 @@ GC_ERROR CScriptedProducer::enter(const char* function, std::atomic<uint64_t>* p
         const std::lock_guard<ProducerMutex> lock(m_bookkeeping);
         m_callLog.emplace_back(function);
     }
+    // The injections change only with the tables held exclusively.
     if (m_injections.empty())
         return GC_ERR_SUCCESS;
     const auto it = m_injections.find(name);
     if (it == m_injections.end())
         return GC_ERR_SUCCESS;
+    if (pCount != nullptr)
+        callNumber = pCount->fetch_add(1) + 1;
     for (const Injection& injection : it->second) {
         if (injection.callNumber == 0 || injection.callNumber == callNumber)
             return fail(injection.code, injection.lastError);

@@ -146,6 +146,64 @@ private:
     pthread_mutex_t m_mutex;
 };
 
+// The lock of the producer's tables. A reader locks the slot of the processor it runs on, so that readers on
+// different processors write no cache line in common (a shared lock writes its lock's word); a writer locks every
+// slot, in slot order. A reader unlocks the slot it locked, wherever it runs by then.
+class TablesLock
+{
+public:
+    TablesLock();
+    TablesLock(const TablesLock&) = delete;
+    TablesLock& operator=(const TablesLock&) = delete;
+    void lock();
+    void unlock();
+    // The slot locked shared, for unlockShared.
+    size_t lockShared();
+    void unlockShared(size_t slot);
+
+private:
+    // A writer holds them all at once: the thread sanitizer follows at most 64 locks held by a thread.
+    static constexpr size_t kMaxSlots = 32;
+    struct alignas(64) Slot
+    {
+        std::shared_mutex mutex;
+    };
+    std::array<Slot, kMaxSlots> m_slots;
+    // The slots in use: one per processor, at most kMaxSlots.
+    size_t m_slotCount = 1;
+};
+
+// A shared hold of TablesLock, as std::shared_lock holds a shared mutex.
+class TablesReadLock
+{
+public:
+    explicit TablesReadLock(TablesLock& tables) : m_tables(tables) { lock(); }
+    TablesReadLock(TablesLock& tables, std::defer_lock_t) : m_tables(tables) {}
+    ~TablesReadLock()
+    {
+        if (m_isOwned)
+            unlock();
+    }
+    TablesReadLock(const TablesReadLock&) = delete;
+    TablesReadLock& operator=(const TablesReadLock&) = delete;
+    void lock()
+    {
+        m_slot = m_tables.lockShared();
+        m_isOwned = true;
+    }
+    void unlock()
+    {
+        m_isOwned = false;
+        m_tables.unlockShared(m_slot);
+    }
+    bool owns_lock() const { return m_isOwned; }
+
+private:
+    TablesLock& m_tables;
+    size_t m_slot = 0;
+    bool m_isOwned = false;
+};
+
 struct Module
 {
     int32_t kind = SCRIPTED_MODULE_SYSTEM;
@@ -193,20 +251,22 @@ struct Injection
 // information, and the delivery of a buffer), which hold them shared and the stream's own mutex, so that the
 // streams of a device and the consumer's threads on them do not wait for each other, as in a producer whose
 // streams are independent. EventGetData waits on its event with neither held. The call counts and logs have a
-// mutex of their own, taken last.
+// mutex of their own, taken last. A stream call writes nothing of the producer's own but its stream's and its
+// event's state: neither the tables' lock (TablesLock) nor a count shared by all streams.
 class CScriptedProducer
 {
 public:
     static CScriptedProducer& instance();
 
-    std::shared_mutex& tables() { return m_tables; }
+    TablesLock& tables() { return m_tables; }
 
     // The count of function when it is one of the calls that may hold the tables shared, else null.
     std::atomic<uint64_t>* streamCallCount(std::string_view function);
     // Whether calls and accesses are logged (SCRIPTED_CMD_SET_CALL_LOG).
     bool isCallLogOn() const { return m_isCallLogOn.load(std::memory_order_acquire); }
     // Counts and logs a call of function; the injected failure of this call, or GC_ERR_SUCCESS. pStreamCount: the
-    // count of a stream call (streamCallCount), which the caller looked up already.
+    // count of a stream call (streamCallCount), which the caller looked up already; it is raised only once a
+    // failure was injected for the function (see m_streamCallCounts).
     GC_ERROR enter(const char* function, std::atomic<uint64_t>* pStreamCount = nullptr);
     // The scripted wait before every call of function, 0 for none.
     uint64_t delayOf(const char* function) const;
@@ -256,7 +316,7 @@ public:
     bool hasWakeUps() const { return !m_wakeUps.empty(); }
     // Releases lock (the tables, held exclusively) and then wakes the waiters of the events posted or killed, so
     // that a woken waiter does not find the tables held by the thread that woke it.
-    void releaseAndWake(std::unique_lock<std::shared_mutex>& lock);
+    void releaseAndWake(std::unique_lock<TablesLock>& lock);
     // Delivers the next queued buffer of the stream module pID, with the tables held shared; *ppToWake receives
     // the event whose waiters the caller wakes once it has released the tables.
     GC_ERROR deliverBuffer(const char* pID, std::shared_ptr<Event>* ppToWake);
@@ -286,11 +346,14 @@ private:
 
     static void queueAt(Event& event, QueuedEvent queued);
 
-    std::shared_mutex m_tables;
+    TablesLock m_tables;
     // Guards m_callLog and m_accessLog, which the calls that hold the tables shared write.
     ProducerMutex m_bookkeeping;
     // The counts of the calls that hold the tables shared, kept apart from m_callCounts so that counting them needs
-    // no lock; m_callCounts counts the others, with the tables held exclusively.
+    // no lock; m_callCounts counts the others, with the tables held exclusively. A stream call is counted only once
+    // a failure was injected for its function: the counts serve only to number the calls an injection names, from
+    // the next call on, and counting from the first injection numbers them as counting from the start would; a
+    // count raised by every call would be a line that the threads of all streams write.
     struct StreamCallCount
     {
         const char* name;

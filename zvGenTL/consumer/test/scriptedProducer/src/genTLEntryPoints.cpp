@@ -21,8 +21,8 @@ using scripted::InfoKey;
 using scripted::InfoReply;
 using scripted::Module;
 // The producer's tables, held exclusively by most calls, shared by the stream calls (CScriptedProducer).
-using Lock = std::unique_lock<std::shared_mutex>;
-using SharedLock = std::shared_lock<std::shared_mutex>;
+using Lock = std::unique_lock<scripted::TablesLock>;
+using SharedLock = scripted::TablesReadLock;
 
 namespace {
 

@@ -1,0 +1,156 @@
+// The scripted producer itself, where the consumer's tests lean on it: its stream calls run beside each other and
+// beside the calls that change the script, and failures injected for the n-th call from now.
+#include "scriptedProducerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zv::test {
+namespace {
+
+constexpr size_t kReplyBytes = 64;
+constexpr STREAM_INFO_CMD kScriptedStreamInfo = STREAM_INFO_PAYLOAD_SIZE;
+
+class CScriptedProducerTest : public ScriptedProducerTest
+{
+protected:
+    // Opens the device and count streams, each answering kScriptedStreamInfo with kReplyBytes bytes of 0.
+    void openStreams(uint32_t count)
+    {
+        client().setStreamCount(kDeviceID, count);
+        for (uint32_t i = 0; i < count; ++i)
+            scriptReply(i, 0);
+        openDevice();
+        for (uint32_t i = 0; i < count; ++i) {
+            char id[64] = {};
+            size_t size = sizeof(id);
+            DS_HANDLE hStream = nullptr;
+            ASSERT_EQ(adapter().pDevGetDataStreamID_(m_hDevice, i, id, &size), GC_ERR_SUCCESS);
+            ASSERT_EQ(adapter().pDevOpenDataStream_(m_hDevice, id, &hStream), GC_ERR_SUCCESS);
+            m_streams.push_back(hStream);
+        }
+    }
+
+    void scriptReply(uint32_t stream, uint8_t value)
+    {
+        client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_STREAM,
+                         CScriptedProducerClient::streamModuleID(kDeviceID, stream), kScriptedStreamInfo,
+                         ScriptedValue::raw(INFO_DATATYPE_BUFFER, std::string(kReplyBytes, static_cast<char>(value))));
+    }
+
+    // The reply of stream: its first byte when all bytes are equal, else -1.
+    int readReply(uint32_t stream)
+    {
+        uint8_t bytes[kReplyBytes] = {};
+        size_t size = sizeof(bytes);
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        if (adapter().pDSGetInfo_(m_streams[stream], kScriptedStreamInfo, &type, bytes, &size) != GC_ERR_SUCCESS ||
+            size != kReplyBytes)
+            return -1;
+        for (const uint8_t byte : bytes)
+            if (byte != bytes[0])
+                return -1;
+        return bytes[0];
+    }
+
+    std::vector<DS_HANDLE> m_streams;
+};
+
+// Catches a script change that runs beside a stream call: a reply read while it is rewritten is torn, and the
+// thread sanitizer reports the race.
+TEST_F(CScriptedProducerTest, StreamCallsOfSeveralThreadsSeeWholeRepliesWhileTheScriptChanges)
+{
+    constexpr uint32_t kReaders = 4;
+    constexpr int kReadsPerReader = 20000;
+    openStreams(kReaders);
+    ASSERT_EQ(m_streams.size(), kReaders);
+
+    std::latch start(kReaders + 1);
+    std::atomic<uint32_t> running{kReaders};
+    std::vector<int> wholeReads(kReaders, 0);
+    std::vector<std::thread> readers;
+    for (uint32_t r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&, r] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kReadsPerReader; ++i)
+                if (readReply(r) >= 0)
+                    ++wholeReads[r];
+            running.fetch_sub(1);
+        });
+    }
+    // Rewrites the replies for as long as any reader reads.
+    std::vector<int> lastWritten(kReaders, 0);
+    start.arrive_and_wait();
+    for (uint32_t k = 1; running.load() != 0; ++k) {
+        const uint32_t stream = k % kReaders;
+        lastWritten[stream] = static_cast<uint8_t>(k);
+        scriptReply(stream, static_cast<uint8_t>(k));
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+
+    for (uint32_t r = 0; r < kReaders; ++r) {
+        EXPECT_EQ(wholeReads[r], kReadsPerReader) << "reader " << r;
+        EXPECT_EQ(readReply(r), lastWritten[r]) << "reader " << r;
+    }
+}
+
+struct InjectionCase
+{
+    const char* name;
+    // A call that holds the producer's tables shared (DSGetInfo) or one that holds them exclusively (DevGetInfo).
+    bool isStreamCall;
+    // Calls made before the failure is injected.
+    int callsBefore;
+    // The failing call, counted from the injection.
+    uint32_t callNumber;
+};
+
+class CScriptedProducerInjection : public CScriptedProducerTest, public ::testing::WithParamInterface<InjectionCase>
+{
+protected:
+    GC_ERROR call()
+    {
+        uint8_t bytes[kReplyBytes] = {};
+        size_t size = sizeof(bytes);
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        if (GetParam().isStreamCall)
+            return adapter().pDSGetInfo_(m_streams[0], kScriptedStreamInfo, &type, bytes, &size);
+        return adapter().pDevGetInfo_(m_hDevice, DEVICE_INFO_ID, &type, bytes, &size);
+    }
+    const char* function() const { return GetParam().isStreamCall ? "DSGetInfo" : "DevGetInfo"; }
+};
+
+// Catches calls numbered from anywhere but the injection: the calls before it, or a count that skips calls.
+TEST_P(CScriptedProducerInjection, FailsExactlyTheNamedCallsFromNowOn)
+{
+    openStreams(1);
+    for (int i = 0; i < GetParam().callsBefore; ++i)
+        ASSERT_EQ(call(), GC_ERR_SUCCESS) << "call " << i << " before the injection";
+    client().injectError(function(), GetParam().callNumber, GC_ERR_IO);
+    for (uint32_t i = 1; i < GetParam().callNumber; ++i)
+        EXPECT_EQ(call(), GC_ERR_SUCCESS) << "call " << i;
+    EXPECT_EQ(call(), GC_ERR_IO) << "call " << GetParam().callNumber;
+    EXPECT_EQ(call(), GC_ERR_SUCCESS) << "the call after";
+    // A second injection counts from its own time.
+    client().injectError(function(), 2, GC_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(call(), GC_ERR_SUCCESS);
+    EXPECT_EQ(call(), GC_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(call(), GC_ERR_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CScriptedProducerInjection,
+                         ::testing::Values(InjectionCase{"StreamCallNext", true, 0, 1},
+                                           InjectionCase{"StreamCallAfterEarlierCalls", true, 5, 3},
+                                           InjectionCase{"ExclusiveCallNext", false, 0, 1},
+                                           InjectionCase{"ExclusiveCallAfterEarlierCalls", false, 5, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace zv::test
