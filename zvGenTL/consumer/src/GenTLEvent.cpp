@@ -100,6 +100,16 @@ GC_ERROR GenTLEvent::Wait(uint32_t timeout_ms)
     return result;
 }
 
+GC_ERROR GenTLEvent::Kill()
+{
+    if (!IsUsable())
+        return GC_ERR_INVALID_HANDLE;
+    const GC_ERROR result = m_pProducer->pEventKill_(m_hEvent);
+    if (result != GC_ERR_SUCCESS && result != GC_ERR_NOT_IMPLEMENTED && m_pLog != nullptr)
+        m_pProducer->LogCallFailure(*m_pLog, "Kill", "pEventKill_", "( m_hEvent )", result);
+    return result;
+}
+
 GC_ERROR GenTLEvent::GetDataInfo(EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
 {
     const GC_ERROR result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd,

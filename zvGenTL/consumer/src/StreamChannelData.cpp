@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace zv {
 
@@ -378,6 +379,9 @@ GC_ERROR StreamChannelData::WaitForNewBuffer(uint32_t timeout_ms)
             DeleteNewBufferEvent();
             m_pNewBufferEvent = std::make_unique<GenTLEvent>(m_pProducer, m_hDataStream, EVENT_NEW_BUFFER, m_pLog);
             m_eventNeedsRecreation.store(false);
+            // The abort went to the event just deleted.
+            if (m_isWaitAborted.load() && m_pNewBufferEvent->IsUsable())
+                m_pNewBufferEvent->Kill();
         }
         if (m_pNewBufferEvent && m_pNewBufferEvent->IsUsable())
             pEvent = m_pNewBufferEvent.get();
@@ -388,7 +392,18 @@ GC_ERROR StreamChannelData::WaitForNewBuffer(uint32_t timeout_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(timeout_ms));
         return GC_ERR_INVALID_HANDLE;
     }
-    return pEvent->Wait(timeout_ms);
+    const GC_ERROR result = pEvent->Wait(timeout_ms);
+    if (result == GC_ERR_ABORT)
+        m_isWaitAborted.store(false);
+    return result;
+}
+
+void StreamChannelData::AbortWait()
+{
+    const ScopedLock lock(m_lock);
+    m_isWaitAborted.store(true);
+    if (m_pNewBufferEvent && m_pNewBufferEvent->IsUsable())
+        m_pNewBufferEvent->Kill();
 }
 
 namespace {
@@ -608,9 +623,20 @@ GC_ERROR StreamChannelData::GetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& ms
 
 void StreamChannelData::Destroy()
 {
+    if (m_captureThread.isRunning()) {
+        m_captureThread.requestStop();
+        AbortWait();
+    }
     m_captureThread.end();
     BUFFER_HANDLE hBuf = nullptr;
-    while (m_hDataStream != nullptr && WaitForBuffer(0, hBuf) == GC_ERR_SUCCESS) {
+    // A stop's abort that found no wait may come first; it is taken once.
+    bool mayTakeAbort = true;
+    while (m_hDataStream != nullptr) {
+        const GC_ERROR result = WaitForBuffer(0, hBuf);
+        if (result == GC_ERR_ABORT && std::exchange(mayTakeAbort, false))
+            continue;
+        if (result != GC_ERR_SUCCESS)
+            break;
         if (!IsAnnouncedHere(hBuf)) {
             RevokeForeignBuffer(hBuf);
             continue;

@@ -43,6 +43,10 @@ public:
     // silently; any other failure is logged and costs a 10 ms sleep, so that a thread polling a broken event does
     // not spin.
     GC_ERROR Wait(uint32_t timeout_ms);
+    // EventKill: ends another thread's wait on this event with GC_ERR_ABORT. A kill that finds no wait either ends
+    // the next Wait at once or is dropped, as the producer has it; a dropped one leaves the waiter to its time-out.
+    // GC_ERR_NOT_IMPLEMENTED is not logged. Any thread, while the event exists.
+    GC_ERROR Kill();
     // One EventGetDataInfo on the last event's data.
     GC_ERROR GetDataInfo(EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
     // The item as text up to its first zero byte; empty after a failure. An announced size above

@@ -83,7 +83,12 @@ public:
     ProcHeadGenTLConsumer* GetProcHeadFromGenTLBuffersUserPointer(BUFFER_HANDLE hBuf);
     // -1006 for a null head or a closed stream; the head forgets its handle in every case.
     GC_ERROR RevokeCaptureBuffer(ProcHeadGenTLConsumer* pHead);
+    // A wait on the new-buffer event; GC_ERR_ABORT when AbortWait ended it.
     GC_ERROR WaitForNewBuffer(uint32_t timeout_ms);
+    // Ends the wait on the new-buffer event that runs now or comes next with GC_ERR_ABORT, also when the waiting
+    // thread creates the event anew first: a stop that cleared the waiter's running flag before this call finds
+    // the waiter at once. Any thread.
+    void AbortWait();
     GC_ERROR WaitForBuffer(uint32_t timeout_ms, BUFFER_HANDLE& hBuf);
     GC_ERROR WaitForBufferAndGetInfo(uint32_t timeout_ms, GenTLBufferMsg& msg);
     void ReleaseNewBufferEvent();
@@ -162,6 +167,9 @@ private:
     // without it first, so that a wait with nothing to change about the event takes no lock.
     std::atomic<bool> m_eventNeedsRecreation{false};
     std::atomic<bool> m_closing{false};
+    // Raised under m_lock by AbortWait, lowered by the wait that returns GC_ERR_ABORT; an event created while it
+    // is raised is killed at once.
+    std::atomic<bool> m_isWaitAborted{false};
     bool m_genDCParserEnabled = true;
     std::unique_ptr<GenTLEvent> m_pNewBufferEvent;
     // m_pNewBufferEvent while it is registered and usable, else null; written under m_lock, by the waiting thread

@@ -204,6 +204,38 @@ TEST_F(StreamFuncTest, DestroyRevokesEverythingAndReopeningRegistersANewEvent)
     EXPECT_EQ(client().callCount("GCRegisterEvent"), registrations + 1);
 }
 
+// A wait longer than the program's time limit: an abort that is lost hangs the program.
+constexpr uint32_t kOutlastingWait_ms = 3600 * 1000;
+
+TEST_F(StreamFuncTest, AbortBeforeTheFirstWaitEndsItAtOnceAndOnlyIt)
+{
+    buildStreams("full", 1);
+    func().CreateStreams(false);
+    // The event does not exist yet: the wait creates it and must still see the abort.
+    channel(0).AbortWait();
+    EXPECT_EQ(channel(0).WaitForNewBuffer(kOutlastingWait_ms), GC_ERR_ABORT);
+    EXPECT_EQ(channel(0).WaitForNewBuffer(0), GC_ERR_TIMEOUT);
+}
+
+TEST_F(StreamFuncTest, AbortThatFoundNoWaitDoesNotEndTheDrainOfDestroy)
+{
+    buildStreams("full", 1);
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& head = makeHead(64);
+    // Held as a request holds it; only the drain of a delivered buffer releases it.
+    head.GetCaptureLayout().GetBuffer()->Lock();
+    ASSERT_EQ(channel(0).AnnounceBuffer(head), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(0).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(0).WaitForNewBuffer(0), GC_ERR_TIMEOUT);
+    ASSERT_TRUE(client().deliverBuffer(streamID(0)));
+    // A stop whose waiter had already left.
+    channel(0).AbortWait();
+    channel(0).Destroy();
+    const CBuffer* pLeft = head.GetCaptureLayout().GetBuffer();
+    EXPECT_TRUE(pLeft == nullptr || pLeft->GetLockCount() == 0);
+    EXPECT_EQ(head.m_hBuf, nullptr);
+}
+
 // ---- Buffer information ----
 
 TEST_F(StreamFuncTest, OwnProducerFillsTheRecordInOneCall)
