@@ -192,7 +192,7 @@ int CGenTLFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32
             DispatchStopAcquisition(true, true, false);
         }
         // The listener and the polling thread may need the lock to finish: joined without it.
-        m_eventListenerThread.end();
+        EndEventListenerThread();
         m_pRemoteDeviceEvent.reset();
         if (m_pGenICamAdapter)
             m_pGenICamAdapter->SetPollingThreadActive(false);

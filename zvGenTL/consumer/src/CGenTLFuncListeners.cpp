@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -70,13 +72,48 @@ void* CGenTLFunc::ErrorListenerThreadEntry(void* pArgument)
 
 void CGenTLFunc::ThreadErrorListener()
 {
-    // Unregistered and freed when the thread leaves.
-    GenTLEvent event(m_pProducer, m_pDevicePelkan->GetDeviceHandle(), EVENT_ERROR, &GetLogWriter());
-    if (!event.IsUsable())
+    // Unregistered and freed when the thread leaves, or by a stop that still kills its wait then.
+    const auto pEvent =
+        std::make_shared<GenTLEvent>(m_pProducer, m_pDevicePelkan->GetDeviceHandle(), EVENT_ERROR, &GetLogWriter());
+    if (!pEvent->IsUsable())
         return;
+    {
+        const std::lock_guard<std::mutex> lock(m_errorListenerWake.lock);
+        m_errorListenerWake.pEvent = pEvent;
+    }
     ErrorListenerState state;
     while (m_errorListenerThread.isRunning() && !state.isStopped)
-        ErrorListenerStep(event, state);
+        ErrorListenerStep(*pEvent, state);
+    const std::lock_guard<std::mutex> lock(m_errorListenerWake.lock);
+    m_errorListenerWake.pEvent.reset();
+}
+
+void CGenTLFunc::PauseErrorListener(uint32_t duration_ms)
+{
+    if (m_workerWaits.sleep_ms) {
+        m_workerWaits.sleep_ms(duration_ms);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_errorListenerWake.lock);
+    m_errorListenerWake.stopped.wait_for(lock, std::chrono::milliseconds(duration_ms),
+                                         [this] { return !m_errorListenerThread.isRunning(); });
+}
+
+void CGenTLFunc::EndErrorListenerThread()
+{
+    if (m_errorListenerThread.isRunning()) {
+        m_errorListenerThread.requestStop();
+        std::shared_ptr<GenTLEvent> pEvent;
+        {
+            const std::lock_guard<std::mutex> lock(m_errorListenerWake.lock);
+            pEvent = m_errorListenerWake.pEvent.lock();
+        }
+        // A listener that published its event after this look sees the cleared flag before it waits.
+        if (pEvent)
+            pEvent->Kill();
+        m_errorListenerWake.stopped.notify_all();
+    }
+    m_errorListenerThread.end();
 }
 
 void CGenTLFunc::ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state)
@@ -111,7 +148,7 @@ void CGenTLFunc::ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state)
             state.isConnected = false;
             return;
         }
-        WorkerSleep(m_workerWaits.reconnectPause_ms);
+        PauseErrorListener(m_workerWaits.reconnectPause_ms);
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
         int32_t status = 0;
         size_t size = sizeof(status);
@@ -216,6 +253,17 @@ void CGenTLFunc::EventListenerStep(EventListenerState& state)
         pStandby->GetValue(false, false);
 }
 
+void CGenTLFunc::EndEventListenerThread()
+{
+    // The event lives until the destructor, after this join.
+    if (m_eventListenerThread.isRunning()) {
+        m_eventListenerThread.requestStop();
+        if (m_pRemoteDeviceEvent)
+            m_pRemoteDeviceEvent->Kill();
+    }
+    m_eventListenerThread.end();
+}
+
 // ---- Shut-down ----
 
 void CGenTLFunc::StopAllAcquisitionActivity()
@@ -230,9 +278,9 @@ void CGenTLFunc::StopAllAcquisitionActivity()
     } catch (const GenICam::GenericException& e) {
         GetLogWriter().writeError("%s: ERROR: %s\n", "StopAllAcquisitionActivity", e.GetDescription());
     }
-    m_errorListenerThread.end();
-    m_postProcessingThread.end();
-    m_eventListenerThread.end();
+    EndErrorListenerThread();
+    EndPostProcessingThread();
+    EndEventListenerThread();
     if (m_hPixelFormatCallback != 0 && m_mandatoryFeatures.m_pPixelFormat != nullptr)
         DeregisterNodeCallback(m_mandatoryFeatures.m_pPixelFormat->GetNode(), m_hPixelFormatCallback);
     m_hPixelFormatCallback = 0;

@@ -141,7 +141,23 @@ CGenTLFunc::PostProcessingState CGenTLFunc::BeginPostProcessing()
     const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
     state.pFirstChannel = m_streamChannels.empty() ? nullptr : m_streamChannels.front().get();
     state.isSingleStream = m_streamChannels.size() == 1;
+    m_pPostProcessingWaitChannel.store(state.isSingleStream ? state.pFirstChannel : nullptr);
     return state;
+}
+
+void CGenTLFunc::EndPostProcessingThread()
+{
+    if (m_postProcessingThread.isRunning()) {
+        m_postProcessingThread.requestStop();
+        // A thread that publishes its channel after this look sees the cleared flag before it waits.
+        if (StreamChannelData* const pChannel = m_pPostProcessingWaitChannel.load())
+            pChannel->AbortWait();
+        // Kept for a take that has not begun its wait yet.
+        m_bufferMessageQueue.setWakeUpAfterWaitOnly(false);
+        m_bufferMessageQueue.requestWakeUp();
+    }
+    m_postProcessingThread.end();
+    m_pPostProcessingWaitChannel.store(nullptr);
 }
 
 bool CGenTLFunc::IsPostProcessingThread() const
@@ -238,7 +254,7 @@ bool CGenTLFunc::TakeQueuedBufferMessages(PostProcessingState& state, uint64_t& 
     return !state.taken.empty();
 }
 
-bool CGenTLFunc::TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms)
+bool CGenTLFunc::TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms, bool* pTimedOut)
 {
     using Queue = BlockingQueue<std::shared_ptr<GenTLBufferMsg>>;
     uint64_t posted = 0;
@@ -249,8 +265,12 @@ bool CGenTLFunc::TakeBufferMessages(PostProcessingState& state, uint32_t timeout
     if (timeout_ms != 0 && isChangedSoon(m_postedBufferMessages, posted) && TakeQueuedBufferMessages(state, posted))
         return true;
     std::shared_ptr<GenTLBufferMsg> pMessage;
-    if (m_bufferMessageQueue.pop(timeout_ms, &pMessage) != Queue::kPopTaken)
+    const int popped = m_bufferMessageQueue.pop(timeout_ms, &pMessage);
+    if (popped != Queue::kPopTaken) {
+        if (pTimedOut != nullptr)
+            *pTimedOut = popped != Queue::kPopWokenOrFailed;
         return false;
+    }
     // Begun at once, as a message popped alone always was: not counted.
     state.taken.push_back(std::move(pMessage));
     state.firstCounted = 1;
@@ -281,8 +301,11 @@ void CGenTLFunc::PostProcessingStep(PostProcessingState& state)
             ProcessBufferMessage(*state.pMessage, state);
         return;
     }
-    if (state.nextTaken == state.taken.size() && !TakeBufferMessages(state, slice_ms)) {
-        idle();
+    bool isTimedOut = true;
+    if (state.nextTaken == state.taken.size() && !TakeBufferMessages(state, slice_ms, &isTimedOut)) {
+        // A stop's wake-up is no empty wait.
+        if (isTimedOut)
+            idle();
         return;
     }
     const size_t index = state.nextTaken++;

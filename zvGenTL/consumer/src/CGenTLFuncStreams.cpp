@@ -135,7 +135,7 @@ bool CGenTLFunc::SetErrorListenerThreadActive(bool active)
             m_errorListenerThread.begin(&CGenTLFunc::ErrorListenerThreadEntry, kErrorListenerStackSizeBytes, this,
                                         m_serial, errorListenerThreadName(m_serial));
     } else {
-        m_errorListenerThread.end();
+        EndErrorListenerThread();
     }
     return wasRunning;
 }

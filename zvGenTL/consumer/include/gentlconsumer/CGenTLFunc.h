@@ -17,10 +17,12 @@
 #include <genapi/GenApi.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -161,8 +163,8 @@ public:
     // One pass of the post-processing loop: one wait for a buffer, and its processing.
     void PostProcessingStep(PostProcessingState& state);
     // Gives state's processed messages back as spares and takes the queue's next messages into state, waiting up
-    // to timeout_ms for one: false when none came.
-    bool TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms);
+    // to timeout_ms for one: false when none came, with *pTimedOut (when given) false when a stop ended the wait.
+    bool TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms, bool* pTimedOut = nullptr);
     // TakeBufferMessages without the wait: false when the queue was empty. posted receives the number of messages
     // posted so far.
     bool TakeQueuedBufferMessages(PostProcessingState& state, uint64_t& posted);
@@ -201,6 +203,11 @@ public:
     // and the device stays open. Never throws; a second call does no harm.
     void StopAllAcquisitionActivity();
     void ReleaseInternalBuffers() override { StopAllAcquisitionActivity(); }
+    // Each clears its thread's running flag, ends the wait the thread is in or about to begin and joins it; a
+    // thread that does not run is only joined.
+    void EndErrorListenerThread();
+    void EndPostProcessingThread();
+    void EndEventListenerThread();
 
     // Registers the int32 "AcquisitionMode" at index of hList's list when the camera implements AcquisitionMode:
     // flags from the node plus cfFixedSize, one translation per entry (its symbolic name), the value of the entry
@@ -516,6 +523,19 @@ protected:
     std::vector<std::shared_ptr<GenTLBufferMsg>> m_unbegunBufferMessages;
     CThread m_eventListenerThread;
     std::unique_ptr<GenTLEvent> m_pRemoteDeviceEvent;
+    // How a stop reaches the error listener at once: its event, which lives on that thread and is shared only while
+    // a stop kills its wait, and its pause between reconnect polls. lock guards pEvent and orders the pause's look
+    // at the running flag before the stop's notification.
+    struct ErrorListenerWake
+    {
+        std::mutex lock;
+        std::condition_variable stopped;
+        std::weak_ptr<GenTLEvent> pEvent;
+    };
+    ErrorListenerWake m_errorListenerWake;
+    // The channel a single stream's post-processing thread waits on, null for several streams; set by that thread
+    // before its first look at its running flag.
+    std::atomic<StreamChannelData*> m_pPostProcessingWaitChannel{nullptr};
     CThread m_errorListenerThread;
     std::unique_ptr<GenTLPortRemoteDevice> m_pRemoteDevicePort;
     // Set and cleared by the starting and stopping application threads, read by the post-processing thread.
@@ -549,6 +569,8 @@ private:
     bool IsPostProcessingThread() const;
     double WorkerClock_s() const;
     void WorkerSleep(uint32_t duration_ms) const;
+    // The error listener's pause between reconnect polls; a stop ends it at once.
+    void PauseErrorListener(uint32_t duration_ms);
 
     WorkerWaits m_workerWaits;
     // The system settings list (the driver's "System" template).

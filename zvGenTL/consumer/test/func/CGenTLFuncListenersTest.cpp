@@ -378,6 +378,90 @@ INSTANTIATE_TEST_SUITE_P(ListenerTest, ShutDownStop,
                                            StopCase{"NoSourceSelector", "", 2}),
                          [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
+// Waits longer than the program's time limit: a stop that does not end them hangs the program.
+constexpr uint32_t kOutlastingWait_ms = 3600 * 1000;
+// Stops right after the starts, so that some find a thread that has not begun to wait yet.
+constexpr int kStopRounds = 20;
+
+enum class Waiter
+{
+    ErrorEvent,
+    ReconnectPause,
+    RemoteDeviceEvent,
+    SingleStream,
+    MessageQueue
+};
+
+struct EndedWaitCase
+{
+    const char* name;
+    Waiter waiter;
+    const char* flavour;
+    uint32_t streams;
+    int rounds;
+};
+
+void PrintTo(const EndedWaitCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class ShutDownWake : public ListenerTest, public ::testing::WithParamInterface<EndedWaitCase>
+{
+};
+
+TEST_P(ShutDownWake, EndsTheThreadsWaitAndJoinsIt)
+{
+    const EndedWaitCase& c = GetParam();
+    openWorker(c.flavour, c.streams, kEventXml);
+    CGenTLFunc::WorkerWaits waits = worker().GetWorkerWaits();
+    waits.bufferWait_ms = kOutlastingWait_ms;
+    waits.listenerWait_ms = kOutlastingWait_ms;
+    waits.reconnectPause_ms = kOutlastingWait_ms;
+    waits.sleep_ms = nullptr;
+    worker().SetWorkerWaits(waits);
+    writeInt32(m_pDevice->GetEntryHandle(DevicePelkan::eiRegisterErrorEvent), 1);
+    for (int round = 0; round < c.rounds; ++round) {
+        switch (c.waiter) {
+        case Waiter::ErrorEvent:
+            worker().SetErrorListenerThreadActive(true);
+            break;
+        case Waiter::ReconnectPause: {
+            setAccessStatus(DEVICE_ACCESS_STATUS_UNKNOWN);
+            client().setCallLogging(true);
+            const size_t before = registrations();
+            worker().SetErrorListenerThreadActive(true);
+            ASSERT_TRUE(registered(before, 1));
+            client().pushErrorEvent(SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, GC_ERR_ACCESS_DENIED, "gone");
+            ASSERT_TRUE(eventually([&] { return logged('I', "Disconnecting from device completed."); }));
+            break;
+        }
+        case Waiter::RemoteDeviceEvent:
+            worker().StartEventListenerThread();
+            // The thread's own wake-up comes with the stop.
+            client().pushRemoteDeviceEvent(kPelkanDeviceID, 0x9001, std::string("\0\0\0\0\0\0\x00\x07", 8));
+            break;
+        case Waiter::SingleStream:
+        case Waiter::MessageQueue:
+            worker().StartPostProcessingThread();
+            break;
+        }
+        worker().StopAllAcquisitionActivity();
+        EXPECT_FALSE(worker().m_errorListenerThread.isRunning());
+        EXPECT_FALSE(worker().m_eventListenerThread.isRunning());
+        EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListenerTest, ShutDownWake,
+    ::testing::Values(EndedWaitCase{"ErrorEvent", Waiter::ErrorEvent, "own", 1, kStopRounds},
+                      EndedWaitCase{"ReconnectPause", Waiter::ReconnectPause, "own", 1, 1},
+                      EndedWaitCase{"RemoteDeviceEvent", Waiter::RemoteDeviceEvent, "own", 1, kStopRounds},
+                      EndedWaitCase{"SingleStream", Waiter::SingleStream, "full", 1, kStopRounds},
+                      EndedWaitCase{"MessageQueue", Waiter::MessageQueue, "full", 2, kStopRounds}),
+    [](const ::testing::TestParamInfo<EndedWaitCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ListenerTest, NullChannelIsSkippedByTheShutDownAndTheDeletion)
 {
     openWorker("full", 2);

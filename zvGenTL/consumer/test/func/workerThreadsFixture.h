@@ -115,7 +115,7 @@ protected:
         waits.sleep_ms = [this](uint32_t) { ++m_sleeps; };
         waits.clock_s = [this] { return m_clock_s.load(); };
         // The construction started the event listener; it takes the waits when it starts again.
-        m_pWorker->m_eventListenerThread.end();
+        m_pWorker->EndEventListenerThread();
         m_pWorker->SetWorkerWaits(waits);
         m_pWorker->SetSuccessor(&m_stage);
         return *m_pWorker;
