@@ -19,7 +19,7 @@ namespace zv {
 namespace {
 
 // The destructor's wait for departing waiters; they leave as soon as they get the mutex.
-constexpr uint64_t kDrainTimeoutMs = 10000;
+constexpr uint64_t kEventDrainTimeoutMs = 10000;
 
 // A wait watches the event before it sleeps when the event is usually set again soon. Waking a sleeping thread costs
 // its waker a system call and the sleeper the time its processor takes to come back from idle: 10-40 us each under
@@ -102,7 +102,7 @@ CEventImpl::~CEventImpl()
             m_signalled = 1;
             m_wakeWord.fetch_add(1, std::memory_order_relaxed);
             wakeAllOnWord(&m_wakeWord);
-            waitOnCondition(&m_condition, &m_mutex, kDrainTimeoutMs, [this] { return m_waiting == 0; });
+            waitOnCondition(&m_condition, &m_mutex, kEventDrainTimeoutMs, [this] { return m_waiting == 0; });
         }
     }
     // A set that woke a waiter may still be broadcasting, outside the mutex; it leaves within a few instructions.

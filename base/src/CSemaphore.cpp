@@ -10,7 +10,7 @@ namespace zv {
 namespace {
 
 // The destructor's wait for departing waiters; they leave as soon as they get the mutex.
-constexpr uint64_t kDrainTimeoutMs = 10000;
+constexpr uint64_t kSemaphoreDrainTimeoutMs = 10000;
 
 bool isValidSemaphore(int64_t initialCount, int64_t maximumCount)
 {
@@ -39,7 +39,7 @@ CSemaphoreImpl::~CSemaphoreImpl()
         if (guard.isLocked()) {
             m_destroying = true;
             pthread_cond_broadcast(&m_condition);
-            waitOnCondition(&m_condition, &m_mutex, kDrainTimeoutMs, [this] { return m_waiting == 0; });
+            waitOnCondition(&m_condition, &m_mutex, kSemaphoreDrainTimeoutMs, [this] { return m_waiting == 0; });
         }
     }
     pthread_cond_destroy(&m_condition);

@@ -10,7 +10,7 @@ namespace zv {
 
 namespace {
 // User records up to this count are copied on the stack for a run.
-constexpr size_t kInlineUserRecordCount = 8;
+constexpr size_t kInlineCallbackRecordCount = 8;
 
 uint32_t checkedType(uint32_t type)
 {
@@ -32,10 +32,10 @@ int CCallbackPropertyAccess::execute(HOBJ handle, const ParamRecord* pRecords, s
 {
     // The function gets a copy, so that what it writes never reaches the stored records.
     const size_t userCount = userRecords().size();
-    std::array<ParamRecord, kInlineUserRecordCount> inlineCopy{};
+    std::array<ParamRecord, kInlineCallbackRecordCount> inlineCopy{};
     std::vector<ParamRecord> heapCopy;
     ParamRecord* pUserCopy = nullptr;
-    if (userCount > kInlineUserRecordCount) {
+    if (userCount > kInlineCallbackRecordCount) {
         heapCopy = userRecords();
         pUserCopy = heapCopy.data();
     } else if (userCount > 0) {

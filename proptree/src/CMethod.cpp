@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kSignatureLetters = "fiIpsv";
 // User records up to this count are copied on the stack for a call.
-constexpr size_t kInlineUserRecordCount = 8;
+constexpr size_t kInlineMethodRecordCount = 8;
 
 } // namespace
 
@@ -83,10 +83,10 @@ void CMethod::call(HOBJ hCall, ParamRecord* pCallerRecords, size_t callerRecordC
 {
     // The function gets a copy, so that what it writes never reaches the stored records.
     const size_t userCount = m_userRecords.size();
-    std::array<ParamRecord, kInlineUserRecordCount> inlineCopy{};
+    std::array<ParamRecord, kInlineMethodRecordCount> inlineCopy{};
     std::vector<ParamRecord> heapCopy;
     ParamRecord* pUserCopy = nullptr;
-    if (userCount > kInlineUserRecordCount) {
+    if (userCount > kInlineMethodRecordCount) {
         heapCopy = m_userRecords;
         pUserCopy = heapCopy.data();
     } else if (userCount > 0) {

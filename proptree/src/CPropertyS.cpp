@@ -31,7 +31,7 @@ void freeText(ValSlot& slot)
     slot.textVal = nullptr;
 }
 
-const char* kInvalidInputText = "One or more of the input parameters are invalid (NULL-pointers?)";
+const char* kInvalidStringInputText = "One or more of the input parameters are invalid (NULL-pointers?)";
 
 } // namespace
 
@@ -229,7 +229,7 @@ uint32_t CPropertyS::getBinaryMaxSize()
 uint64_t CPropertyS::getBinary(void* pBuffer, uint64_t bufferSize, uint64_t index)
 {
     if (!pBuffer)
-        throw EInvalidInputParameter(kInvalidInputText);
+        throw EInvalidInputParameter(kInvalidStringInputText);
     ensureBinary(index);
     const BinaryBlock& block = m_binaryCache.at(index);
     if (block.size == 0 || !block.pBytes)
@@ -248,10 +248,10 @@ int CPropertyS::setBinary(const CAccessToken& token, const ValBufferView& view, 
     if (view.type != vtString)
         throw EInvalidValueType(name());
     if (!pSizes || view.count == 0 || index < 0 || view.count != sizeCount || !view.pVals)
-        throw EInvalidInputParameter(kInvalidInputText);
+        throw EInvalidInputParameter(kInvalidStringInputText);
     for (uint64_t i = 0; i < view.count; ++i)
         if (!view.pVals[i].ptrVal)
-            throw EInvalidInputParameter(kInvalidInputText);
+            throw EInvalidInputParameter(kInvalidStringInputText);
     fireWriteCallback(view);
     propertyData().checkBinarySizes(view, pSizes, sizeCount, *this);
 

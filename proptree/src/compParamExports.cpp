@@ -148,7 +148,7 @@ void getDictEntry(CPropList& list, uint16_t index, const ParamRecord* pIn, size_
     pOut[1] = value;
 }
 
-uint32_t publishedFlags(CPropList& list, uint16_t index, const CComponent& component)
+uint32_t publishedComponentFlags(CPropList& list, uint16_t index, const CComponent& component)
 {
     return component.flags() | list.entryFlags(index);
 }
@@ -238,7 +238,7 @@ void getParam(HOBJ hObj, int32_t id, const ParamRecord* pIn, size_t inCount, Par
     }
     case pidFlags: {
         CComponent& component = decodeComponent(list, index, true);
-        setResult(out, prtFlags, publishedFlags(list, index, component));
+        setResult(out, prtFlags, publishedComponentFlags(list, index, component));
         break;
     }
     case pidType:
@@ -325,8 +325,8 @@ void getParam(HOBJ hObj, int32_t id, const ParamRecord* pIn, size_t inCount, Par
         const ParamRecord& separator = inputRecord(pIn, inCount, 1);
         if (separator.type != prtString || !separator.value.pcRep)
             throw EInvalidInputParameter(kInvalidInputText);
-        writeTextToBuffer(flagsToString(publishedFlags(list, index, component), separator.value.pcRep), pIn, inCount,
-                          out, &component.name());
+        writeTextToBuffer(flagsToString(publishedComponentFlags(list, index, component), separator.value.pcRep), pIn,
+                          inCount, out, &component.name());
         break;
     }
     case pidDefaultValueCount:

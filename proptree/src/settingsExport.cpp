@@ -198,7 +198,7 @@ std::string baseListName(const CPropList& list)
 }
 
 // Published flags of the component in slot index of list: entry flags (cfInvisible inherited) and own flags.
-uint32_t publishedFlags(const CPropList& list, uint16_t index, const CComponent& component)
+uint32_t publishedSettingFlags(const CPropList& list, uint16_t index, const CComponent& component)
 {
     return list.entryFlags(index) | component.flags();
 }
@@ -338,7 +338,7 @@ void writeListEntries(std::ostream& out, CPropList& list, uint32_t storageFlags)
         CComponent::throwIfGone(life);
         if (i >= list.entryCount() || list.componentAt(i) != pComponent)
             continue;
-        const uint32_t published = publishedFlags(list, i, *pComponent);
+        const uint32_t published = publishedSettingFlags(list, i, *pComponent);
         const bool serializable = (published & cfDisallowSerialize) == 0;
         const bool visible = (storageFlags & sfSkipInvisible) == 0 || (published & cfInvisible) == 0;
         bool write = false;
