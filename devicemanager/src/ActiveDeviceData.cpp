@@ -5,6 +5,7 @@
 #include "base/textHelpers.h"
 #include "deviceManagerExceptions.h"
 #include "kelvane/kelvaneObjects.h"
+#include "objectHandles.h"
 #include "propertyTreeAccess.h"
 #include "quandor/quandor.h"
 #include "quandorLibrary.h"
@@ -107,8 +108,6 @@ void ActiveDeviceData::beginClose()
 // ---- Request objects ----
 
 namespace {
-
-constexpr uint32_t kEntryIndexMask = 0xFFFFu;
 
 // The list a component lies in, as its entry in the owner list.
 HOBJ owningList(HOBJ hObj)

@@ -3,6 +3,7 @@
 #include "DeviceDriverFunctionInterface.h"
 #include "base/textHelpers.h"
 #include "dmrFrame.h"
+#include "objectHandles.h"
 #include "propertyTreeAccess.h"
 
 namespace zv {
@@ -14,8 +15,6 @@ HOBJ entryIfPresent(HOBJ hInList, const char* name)
 {
     return hasEntry(hInList, name) ? entryByName(hInList, name) : INVALID_ID;
 }
-
-constexpr uint32_t kEntryIndexMask = 0xFFFFu;
 
 bool isSameList(HOBJ hFirst, HOBJ hSecond)
 {

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 #include "dmrFrame.h"
+#include "objectHandles.h"
 #include "propertyTreeAccess.h"
 #include "quandor/quandor.h"
 #include "quandorLibrary.h"
@@ -23,7 +24,6 @@ constexpr std::array<const char*, dmMethodCount> kMethodNames = {
 
 // "Within two levels below" the driver handle: its list and the lists it holds.
 constexpr int kTwoLevelsDepth = 1;
-constexpr uint32_t kEntryIndexMask = 0xFFFFu;
 
 ParamRecord intRecord(int32_t value)
 {

@@ -1,6 +1,7 @@
 #include "driverTable.h"
 
 #include "base/environmentHelpers.h"
+#include "environmentSetup.h"
 #include "quandor/quandor.h"
 
 #include <string>
@@ -8,8 +9,6 @@
 namespace zv {
 
 namespace {
-
-constexpr const char* kGenICamRootSuffix = "";
 
 #define ZV_DRIVER_ENTRY_NAMES                                                                                          \
     "DriverClose", "DriverEnum", "DriverEnumClose", "DriverInit", "DriverGetParam", "DriverSetParam"

@@ -14,7 +14,6 @@ namespace zv {
 
 namespace {
 
-constexpr const char* kGenICamRootSuffix = "";
 constexpr const char* kGenICamVersionSuffix = "3_5";
 constexpr int kCheckedSetEnvLine = 385;
 

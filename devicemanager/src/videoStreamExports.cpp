@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr const char* kInit = "DMR_InitVideoStreamAPI";
-constexpr const char* kOpen = "DMR_OpenVideoStream";
-constexpr const char* kClose = "DMR_CloseVideoStream";
-constexpr const char* kSave = "DMR_SaveImageBufferToVideoStream";
+constexpr const char* kInitStreamApi = "DMR_InitVideoStreamAPI";
+constexpr const char* kOpenStream = "DMR_OpenVideoStream";
+constexpr const char* kCloseStream = "DMR_CloseVideoStream";
+constexpr const char* kSaveToStream = "DMR_SaveImageBufferToVideoStream";
 constexpr const char* kPause = "DMR_PauseVideoStream";
 constexpr const char* kResume = "DMR_ResumeVideoStream";
 constexpr const char* kIsPaused = "DMR_IsVideoStreamPaused";
@@ -24,7 +24,7 @@ constexpr uint32_t kMaxQuality_pc = 100;
 
 extern "C" QUANDOR_API int DMR_InitVideoStreamAPI(void* pReserved, size_t reserved)
 {
-    return zv::dmrFrame(kInit, [&]() -> int {
+    return zv::dmrFrame(kInitStreamApi, [&]() -> int {
         if (pReserved != nullptr)
             inputInvalid("'pReserved' must be 0");
         if (reserved != 0)
@@ -41,7 +41,7 @@ extern "C" QUANDOR_API int DMR_OpenVideoStream(const char* pFileName, uint32_t w
                                                TVideoCodec codec, uint32_t quality_pc, uint32_t bitrate,
                                                HDMR_VIDEO_STREAM* pHVideoStream)
 {
-    return zv::dmrFrame(kOpen, [&]() -> int {
+    return zv::dmrFrame(kOpenStream, [&]() -> int {
         zv::requireNotNull(pFileName, "pFileName");
         zv::requireNotNull(pHVideoStream, "pHVideoStream");
         if (quality_pc > kMaxQuality_pc)
@@ -56,7 +56,7 @@ extern "C" QUANDOR_API int DMR_OpenVideoStream(const char* pFileName, uint32_t w
 
 extern "C" QUANDOR_API int DMR_CloseVideoStream(HDMR_VIDEO_STREAM hVideoStream)
 {
-    return zv::dmrFrame(kClose, [&]() -> int {
+    return zv::dmrFrame(kCloseStream, [&]() -> int {
         zv::requireNotNull(hVideoStream, "hVideoStream");
         zv::VideoStreamRegistry::instance().closeStream(hVideoStream);
         return 0;
@@ -66,7 +66,7 @@ extern "C" QUANDOR_API int DMR_CloseVideoStream(HDMR_VIDEO_STREAM hVideoStream)
 extern "C" QUANDOR_API int DMR_SaveImageBufferToVideoStream(HDMR_VIDEO_STREAM hVideoStream, const ImageBuffer* pBuffer,
                                                             int64_t timestamp_us)
 {
-    return zv::dmrFrame(kSave, [&]() -> int {
+    return zv::dmrFrame(kSaveToStream, [&]() -> int {
         zv::requireNotNull(hVideoStream, "hVideoStream");
         zv::requireNotNull(pBuffer, "pBuffer");
         zv::requireNotNull(pBuffer->vpData, "pBuffer->vpData");
