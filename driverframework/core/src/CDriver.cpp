@@ -40,7 +40,7 @@ constexpr uint32_t kFlags15 = kFlags05 | cfInvisible;
 constexpr uint32_t kFlags17 = kFlags07 | cfInvisible;
 constexpr uint32_t kFlags807 = kFlags07 | cfContainsBinaryData;
 constexpr uint32_t kFlags817 = kFlags807 | cfInvisible;
-constexpr uint32_t kMethodFlags = cfReadAccess;
+constexpr uint32_t kDriverMethodFlags = cfReadAccess;
 
 // Positions in the hidden list.
 constexpr uint32_t kMemoryInitPatternLoadIndex = 5;
@@ -376,14 +376,15 @@ void CDriver::CreateCallbacksAndAoi()
         registerProperty(m_hAoiTemplate, {.index = i, .pName = names[i], .value = 0});
     }
     const HOBJ hAoiMethod = registerMethod(listOf(m_hCallbacks), "DriverAOIPropChangedStub@ii",
-                                           &DriverAOIPropChangedStub, this, kMethodFlags, kAppendIndex);
+                                           &DriverAOIPropChangedStub, this, kDriverMethodFlags, kAppendIndex);
     bindCallback(m_hAoiTemplate, hAoiMethod);
 }
 
 void CDriver::CreateRequestCtrlTemplate()
 {
-    const HOBJ hModeMethod = registerMethod(listOf(m_hCallbacks), "DriverRequestControlPropChangedStub@ii",
-                                            &DriverRequestControlPropChangedStub, this, kMethodFlags, kAppendIndex);
+    const HOBJ hModeMethod =
+        registerMethod(listOf(m_hCallbacks), "DriverRequestControlPropChangedStub@ii",
+                       &DriverRequestControlPropChangedStub, this, kDriverMethodFlags, kAppendIndex);
     m_hRequestCtrlTemplate = createList(
         m_hHidden, "ImageRequestCtrl", kListReadWrite, kAppendIndex,
         "This list contains features to control the overall behaviour of a request when it is send to the driver");
@@ -451,7 +452,7 @@ void CDriver::CreateSystemTemplate()
                                    "Settings to control the overall behaviour of the device driver");
     setTextParam(m_hSystemTemplate, pidDisplayName, "System Settings");
     m_hUpdateSystemSettingsMethod = registerMethod(listOf(m_hCallbacks), "DriverUpdateSystemSettings@i",
-                                                   &DriverUpdateSystemSettings, this, kMethodFlags, kAppendIndex);
+                                                   &DriverUpdateSystemSettings, this, kDriverMethodFlags, kAppendIndex);
     registerProperty(m_hSystemTemplate,
                      {.index = kSystemWorkerPriority,
                       .pName = "WorkerPriority",
@@ -531,12 +532,12 @@ void CDriver::CreateMemoryInitList()
                       .pDocString = "Contains the file name of a binary pattern to load into the 'MemoryInitPattern' "
                                     "property"});
     const HOBJ hLoad = registerMethod(listOf(m_hMemoryInit), "MemoryInitPatternLoad@i", &MemoryInitPatternLoadStub,
-                                      this, kMethodFlags, kMemoryInitPatternLoadIndex);
+                                      this, kDriverMethodFlags, kMemoryInitPatternLoadIndex);
     setVisibility(hLoad, cvGuru);
     setDocString(hLoad, "Calling this method will load the binary pattern selected by 'MemoryInitPatternFileName' "
                         "into the 'MemoryInitPattern' property");
     const HOBJ hChanged = registerMethod(listOf(m_hCallbacks), "MemoryInitFeatureChanged@ii",
-                                         &MemoryInitFeatureChangedStub, this, kMethodFlags, kAppendIndex);
+                                         &MemoryInitFeatureChangedStub, this, kDriverMethodFlags, kAppendIndex);
     for (const HOBJ hWatched : {hEnable, hMode, hValue, hPattern}) {
         bindCallback(hWatched, hChanged);
     }
@@ -599,7 +600,7 @@ void CDriver::CreateMethodsList()
     const HOBJ hMethods = listOf(m_hMethods);
     uint32_t index = kFirstMethodIndex;
     for (const MethodEntry& method : kMethods) {
-        registerMethod(hMethods, method.pFullName, method.pFunction, this, kMethodFlags, index++);
+        registerMethod(hMethods, method.pFullName, method.pFunction, this, kDriverMethodFlags, index++);
     }
 }
 
@@ -609,7 +610,7 @@ void CDriver::CreateStatisticsList()
         createList(m_hDriverData, "Statistics", kListReadNoSerialize, kDriverDataStatistics,
                    "Features in this list will provide various driver and device related statistical information");
     const HOBJ hReset = registerMethod(listOf(m_hStatistics), "ResetStatistics@i", &ResetStatisticsStub, this,
-                                       kMethodFlags, kStatisticsResetIndex);
+                                       kDriverMethodFlags, kStatisticsResetIndex);
     setVisibility(hReset, cvExpert);
     setDocString(hReset, "Calling this method will reset all statistical data to its default value");
     m_hStatisticsEntries[kStatisticsResetIndex] = hReset;

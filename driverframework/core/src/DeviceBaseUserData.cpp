@@ -22,7 +22,7 @@ using treecalls::kFirstFreeIndex;
 using treecalls::kIndexMask;
 using treecalls::kListIDMask;
 using treecalls::kTypeString;
-constexpr int32_t kTypeInt = treecalls::kTypeInt32;
+constexpr int32_t kIntType = treecalls::kTypeInt32;
 
 constexpr int32_t kValidationFailed = KELVANE_PROP_VALIDATION_FAILED;
 
@@ -196,7 +196,7 @@ void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
         reconnectFlags |= cfInvisible;
     }
     const HOBJ hReconnect =
-        registerProp(hUserDataList, "ReconnectBehaviour", kTypeInt, reconnectFlags, kIndexReconnectBehaviour);
+        registerProp(hUserDataList, "ReconnectBehaviour", kIntType, reconnectFlags, kIndexReconnectBehaviour);
     addTranslation(hReconnect, "KeepCachedData", 0);
     addTranslation(hReconnect, "UpdateFromDeviceData", 1);
     writeInt32(hReconnect, kReconnectKeepCachedData);
@@ -223,13 +223,13 @@ void DeviceBase::CreateUserDataList(const void* pImage, size_t sizeBytes)
           zvCompCreateCallback(ctPropWrite, &ValidateUserDataStub, &self, 1, &hCallback, kCallerFlag));
     m_pUserDataValidationCallback = std::make_unique<uint64_t>(hCallback);
 
-    const HOBJ hAvailable = registerProp(hUserDataList, "MemoryAvailable_bytes", kTypeInt, cfReadAccess | cfFixedSize,
+    const HOBJ hAvailable = registerProp(hUserDataList, "MemoryAvailable_bytes", kIntType, cfReadAccess | cfFixedSize,
                                          kIndexMemoryAvailable);
     writeInt32(hAvailable, GetUserDataMemorySize());
     CComponentAccessor(hAvailable)
         .setDocString("An integer property containing the number of bytes of user accessible, non-volatile memory "
                       "this device has available");
-    m_hMemoryConsumed.setHObj(registerProp(hUserDataList, "MemoryConsumed_bytes", kTypeInt, cfReadAccess | cfFixedSize,
+    m_hMemoryConsumed.setHObj(registerProp(hUserDataList, "MemoryConsumed_bytes", kIntType, cfReadAccess | cfFixedSize,
                                            kIndexMemoryConsumed));
     writeInt32(m_hMemoryConsumed.hObj(), static_cast<int32_t>(std::min<size_t>(sizeBytes, INT32_MAX)));
     m_hMemoryConsumed.setDocString("An integer property containing the number of bytes of user accessible, "
@@ -309,7 +309,7 @@ HOBJ DeviceBase::RegisterUserDataEntry(const std::string& name, const std::strin
                                     cfReadAccess | cfFixedSize | cfContainsBinaryData | writeFlag, kIndexData);
     writeString(hData, data);
     const HOBJ hAccess =
-        registerProp(hNewList, "Access", kTypeInt, cfReadAccess | cfFixedSize | writeFlag, kIndexAccess);
+        registerProp(hNewList, "Access", kIntType, cfReadAccess | cfFixedSize | writeFlag, kIndexAccess);
     if (validated) {
         addTranslation(hAccess, "Read with password", 5);
         addTranslation(hAccess, "Write with password", 6);
@@ -325,7 +325,7 @@ HOBJ DeviceBase::RegisterUserDataEntry(const std::string& name, const std::strin
     registerProp(hNewList, "Password", kTypeString, cfReadAccess | cfWriteAccess | cfFixedSize | cfInvisible,
                  kIndexPassword);
     const HOBJ hValidated =
-        registerProp(hNewList, "ValidatedEntry", kTypeInt, cfReadAccess | cfFixedSize | cfInvisible, kIndexValidated);
+        registerProp(hNewList, "ValidatedEntry", kIntType, cfReadAccess | cfFixedSize | cfInvisible, kIndexValidated);
     addTranslation(hValidated, "No", 0);
     addTranslation(hValidated, "Yes", 1);
     writeInt32(hValidated, validated ? 1 : 0);

@@ -11,6 +11,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
 
@@ -23,8 +24,6 @@ namespace {
 constexpr uint32_t kFlags07 = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlags17 = kFlags07 | cfInvisible;
 constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
-constexpr int32_t kDmrInvalidParameter = -2108;
-constexpr int32_t kDmrInternalError = -2122;
 constexpr int kPrepareLine = 1794;
 constexpr uint32_t kComponentTypeList = 0x20000;
 // Values of "WBResult".

@@ -12,6 +12,7 @@
 #include "driverframework/colorCorrectionMatrices.h"
 #include "driverframework/matrixArithmetic.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -19,7 +20,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kSettingFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kRowFlags = kSettingFlags | cfShouldBeDisplayedAsList;
 constexpr uint32_t kReadOnlyRowFlags = cfReadAccess | cfFixedSize | cfShouldBeDisplayedAsList;
 constexpr const char* kRowFormat = "%8.5f";

@@ -16,6 +16,7 @@
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/imageProcessingLists.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -23,7 +24,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kSettingFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kResultFlags = cfReadAccess | cfFixedSize;
 constexpr uint32_t kCoordinateFlags = cfReadAccess | cfWriteAccess | cfShouldBeDisplayedAsList;
 constexpr uint32_t kMethodFlags = cfReadAccess | cfWriteAccess;

@@ -6,6 +6,7 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -13,7 +14,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kSettingFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kDefaultMode = 0x10009;
 constexpr int32_t kDefaultParity = 0;
 

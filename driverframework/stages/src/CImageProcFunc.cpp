@@ -18,7 +18,6 @@ namespace {
 
 // Flags of a stage's feature list: read and write.
 constexpr uint32_t kFeatureListFlags = 3;
-constexpr int32_t kCallbackOnChange = 0;
 
 const ILogMsgWriter& logWriterOf(const CDriver* pDriver)
 {
@@ -91,7 +90,7 @@ HOBJ CImageProcFunc::RegisterChangeHandler(const std::string& name, ZvMethodFunc
     const HOBJ hMethod =
         registerMethod(listOf(pDriver->GetCallbacksList()), name, pTrampoline, this, cfReadAccess, kAppendIndex);
     for (const HOBJ hFeature : features) {
-        check(hFeature, zvCompRegisterCallback(hFeature, hMethod, kCallbackOnChange, kCallerFlag));
+        check(hFeature, zvCompRegisterCallback(hFeature, hMethod, ctChanged, kCallerFlag));
     }
     return hMethod;
 }

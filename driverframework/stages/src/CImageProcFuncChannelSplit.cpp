@@ -5,6 +5,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -12,7 +13,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kSettingFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr int32_t kMaxChannelIndex = 3;
 
 constexpr const char* kListDocumentation = "Features of this filter will allow to re-arrange pixel data of various "

@@ -8,6 +8,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/channelDocumentation.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -15,7 +16,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kFeatureFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kChannelEntryCount = 2;
 
 void setLimits(HOBJ hProp, double maximum, double minimum, double stepWidth, double value)
@@ -32,7 +32,7 @@ HOBJ createSubList(HOBJ hParent, const std::string& name, uint32_t entryCount, u
 {
     HOBJ hNewList = INVALID_ID;
     const CComponentAccessor context(hParent);
-    check(context, zvPropListCreate(&hNewList, name.c_str(), entryCount, kFeatureFlags, kCallerFlag));
+    check(context, zvPropListCreate(&hNewList, name.c_str(), entryCount, kSettingFlags, kCallerFlag));
     return CComponentAccessor::registerSubList(context, hParent, hNewList, name, index);
 }
 
@@ -48,7 +48,7 @@ CImageProcFuncGainOffsetKnee::CImageProcFuncGainOffsetKnee(CDriver* pDriver) : C
     setVisibility(m_hList, cvExpert);
     const HOBJ hList = listOf(m_hList);
 
-    const HOBJ hEnable = registerProp(hList, "GainOffsetKneeEnable", kTypeInt32, kFeatureFlags, fEnable, "");
+    const HOBJ hEnable = registerProp(hList, "GainOffsetKneeEnable", kTypeInt32, kSettingFlags, fEnable, "");
     addTranslation(hEnable, "On", 1);
     addTranslation(hEnable, "Off", 0);
     writeInt32(hEnable, 0);
@@ -57,7 +57,7 @@ CImageProcFuncGainOffsetKnee::CImageProcFuncGainOffsetKnee(CDriver* pDriver) : C
     setUIntParam(hEnable, pidRepresentation, prtRepresentation, crBoolean);
 
     const HOBJ hMaster =
-        registerProp(hList, "GainOffsetKneeMasterOffset_pc", kTypeDouble, kFeatureFlags, fMasterOffset, "%.2f %%");
+        registerProp(hList, "GainOffsetKneeMasterOffset_pc", kTypeDouble, kSettingFlags, fMasterOffset, "%.2f %%");
     setLimits(hMaster, 100.0, -100.0, 0.05, 0.0);
     setVisibility(hMaster, cvExpert);
     setDocString(hMaster, "Defines the master offset(in percent) of this filter");
@@ -75,10 +75,10 @@ CImageProcFuncGainOffsetKnee::CImageProcFuncGainOffsetKnee(CDriver* pDriver) : C
         setDocString(hChannel, documentation.c_str());
         setTextParam(hChannel, pidContentDescriptor, documentation.c_str());
         const HOBJ hChannelList = listOf(hChannel);
-        const HOBJ hGain = registerProp(hChannelList, "Gain", kTypeDouble, kFeatureFlags, cfGain, "%.4f");
+        const HOBJ hGain = registerProp(hChannelList, "Gain", kTypeDouble, kSettingFlags, cfGain, "%.4f");
         setLimits(hGain, 10.0, 0.0, 0.0625, 1.0);
         setVisibility(hGain, cvExpert);
-        const HOBJ hOffset = registerProp(hChannelList, "Offset_pc", kTypeDouble, kFeatureFlags, cfOffset, "%.2f %%");
+        const HOBJ hOffset = registerProp(hChannelList, "Offset_pc", kTypeDouble, kSettingFlags, cfOffset, "%.2f %%");
         setLimits(hOffset, 100.0, -100.0, 0.05, 0.0);
         setVisibility(hOffset, cvExpert);
     }

@@ -17,7 +17,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr int32_t kCallbackOnChange = 0;
 constexpr uint32_t kFlagsSetting = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlagsCloned = cfReadAccess | cfWriteAccess | cfAlwaysForceClone;
 constexpr uint32_t kFlagsFixedCloned = kFlagsSetting | cfAlwaysForceClone;
@@ -135,7 +134,7 @@ void CImageProcFuncLUT::createFeatures()
     const HOBJ hPropHandler =
         registerHandler("LUTOperationsPropHandler@ii", &ChangeHandlerTrampoline<&CImageProcFuncLUT::PropertyChanged>);
     const auto attach = [](HOBJ hFeature, HOBJ hHandler) {
-        check(hFeature, zvCompRegisterCallback(hFeature, hHandler, kCallbackOnChange, kCallerFlag));
+        check(hFeature, zvCompRegisterCallback(hFeature, hHandler, ctChanged, kCallerFlag));
     };
 
     m_hList = CreateFeatureList(kListIndex,

@@ -23,7 +23,6 @@ namespace {
 
 constexpr const char* kImportFunction = "FileImport";
 constexpr const char* kFileExtension = ".csv";
-constexpr int32_t kDmrFileNotFound = -2129;
 constexpr int32_t kInvalidFileContent = -2035;
 constexpr size_t kReadChunkBytes = 65536;
 

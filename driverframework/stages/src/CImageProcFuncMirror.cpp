@@ -9,6 +9,7 @@
 #include "driverframework/accessorHelpers.h"
 #include "driverframework/channelDocumentation.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -16,8 +17,7 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kFeatureFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kModeFlags = kFeatureFlags | cfAllowValueCombinations;
+constexpr uint32_t kModeFlags = kSettingFlags | cfAllowValueCombinations;
 
 // A mirror mode feature at index of the list behind hListComponent; the handle.
 HOBJ registerModeFeature(HOBJ hListComponent, uint32_t index, const char* pName)
@@ -67,7 +67,7 @@ CImageProcFuncMirror::CImageProcFuncMirror(CDriver* pDriver) : CImageProcFunc(pD
                                             "vertically and/or horizontally");
     const HOBJ hList = listOf(m_hList);
     const HOBJ hOperationMode =
-        registerProp(hList, "MirrorOperationMode", kTypeInt32, kFeatureFlags, fOperationMode, "");
+        registerProp(hList, "MirrorOperationMode", kTypeInt32, kSettingFlags, fOperationMode, "");
     addTranslation(hOperationMode, "Global", 0);
     addTranslation(hOperationMode, "ChannelBased", 1);
     writeInt32(hOperationMode, 0);
@@ -76,10 +76,10 @@ CImageProcFuncMirror::CImageProcFuncMirror(CDriver* pDriver) : CImageProcFunc(pD
                                  "mode.");
     setDocString(registerModeFeature(m_hList, fModeGlobal, "MirrorModeGlobal"),
                  "Defines the global mirror mode to be applied to all channels of the image");
-    const HOBJ hChannels = createSubList(m_hList, "MirrorChannels", kChannelListCount, kFeatureFlags, fChannels);
+    const HOBJ hChannels = createSubList(m_hList, "MirrorChannels", kChannelListCount, kSettingFlags, fChannels);
     setDocString(hChannels, "Contains features that can be configured per channel of the input image");
     for (uint32_t channel = 0; channel < kChannelListCount; ++channel) {
-        const HOBJ hChannel = createSubList(hChannels, "Channel-" + std::to_string(channel), 1, kFeatureFlags, channel);
+        const HOBJ hChannel = createSubList(hChannels, "Channel-" + std::to_string(channel), 1, kSettingFlags, channel);
         const std::string documentation = BuildChannelDocumentation(channel, false);
         setDocString(hChannel, documentation.c_str());
         setTextParam(hChannel, pidContentDescriptor, documentation.c_str());

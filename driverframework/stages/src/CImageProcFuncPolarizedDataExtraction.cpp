@@ -9,6 +9,7 @@
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -16,8 +17,7 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kFeatureFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kHiddenFeatureFlags = kFeatureFlags | cfInvisible;
+constexpr uint32_t kHiddenFeatureFlags = kSettingFlags | cfInvisible;
 // Value index of the channel index's extra limit constant.
 constexpr int kChannelIndexConstant = -4;
 
@@ -71,7 +71,7 @@ CImageProcFuncPolarizedDataExtraction::CImageProcFuncPolarizedDataExtraction(CDr
                                             "with polarization filters into a single channel buffer");
     const HOBJ hList = listOf(m_hList);
 
-    const HOBJ hEnable = registerProp(hList, "PolarizedDataExtractionEnable", kTypeInt32, kFeatureFlags, fEnable, "");
+    const HOBJ hEnable = registerProp(hList, "PolarizedDataExtractionEnable", kTypeInt32, kSettingFlags, fEnable, "");
     addTranslation(hEnable, "On", 1);
     addTranslation(hEnable, "Off", 0);
     setDocString(hEnable, "Enables the filter");

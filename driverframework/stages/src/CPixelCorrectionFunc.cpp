@@ -20,6 +20,7 @@
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
@@ -27,10 +28,8 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kSettingFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr int32_t kAoiMaximum = 100000;
 constexpr int kMissingCallParameters = -2021;
-constexpr int32_t kCallbackOnChange = 0;
 
 HOBJ registerIntFeature(HOBJ hList, uint32_t index, const char* pName, std::optional<int32_t> minimum,
                         std::optional<int32_t> maximum, int32_t value, const char* pDocString)
@@ -293,7 +292,7 @@ CDarkCurrentFunc::CDarkCurrentFunc(CDriver* pDriver, const std::string& listName
     : CPixelCorrectionFunc(pDriver, listName, section, listPosition)
 {
     const HOBJ hMode = entryOf(listOf(m_hList), kModeEntry);
-    check(hMode, zvCompRegisterCallback(hMode, m_hHandler, kCallbackOnChange, kCallerFlag));
+    check(hMode, zvCompRegisterCallback(hMode, m_hHandler, ctChanged, kCallerFlag));
 }
 
 std::unique_ptr<CFltDarkCurrent> CDarkCurrentFunc::MakeFilter()
@@ -379,7 +378,7 @@ CFlatFieldFunc::CFlatFieldFunc(CDriver* pDriver, const std::string& listName, ui
     cloneAoi(eCalibrationAOI, "CalibrationAOI", calibrationDocs);
 
     for (const HOBJ hFeature : {hCalibrationAoiMode, hCorrectionAoiMode, entryOf(hList, eMode)}) {
-        check(hFeature, zvCompRegisterCallback(hFeature, m_hHandler, kCallbackOnChange, kCallerFlag));
+        check(hFeature, zvCompRegisterCallback(hFeature, m_hHandler, ctChanged, kCallerFlag));
     }
 }
 

@@ -6,14 +6,13 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "stageSettingFlags.h"
 
 namespace zv {
 
 using namespace treecalls;
 
 namespace {
-
-constexpr uint32_t kFeatureFlags = cfReadAccess | cfWriteAccess | cfFixedSize;
 
 // "ImageProcessingOptimization": minimum memory usage.
 constexpr int32_t kMinimizeMemoryUsage = 1;
@@ -27,7 +26,7 @@ CTapSortFunc::CTapSortFunc(CDriver* pDriver) : CImageProcFunc(pDriver, "TapSort"
     }
     m_hList = CreateFeatureList(kListIndex, "Features of this filter will allow to re-arrange data from multi-tap "
                                             "image sources");
-    const HOBJ hEnable = registerProp(listOf(m_hList), "TapSortEnable", kTypeInt32, kFeatureFlags, kEnableIndex, "");
+    const HOBJ hEnable = registerProp(listOf(m_hList), "TapSortEnable", kTypeInt32, kSettingFlags, kEnableIndex, "");
     addTranslation(hEnable, "Off", 0);
     addTranslation(hEnable, "On", 1);
     writeInt32(hEnable, 1);

@@ -21,7 +21,9 @@ constexpr int32_t kDevInternalError = -2124;           // DEV_INTERNAL_ERROR
 constexpr int32_t kDmrFunctionNotImplemented = -2126;  // DMR_FUNCTION_NOT_IMPLEMENTED
 constexpr int32_t kDmrFeatureNotAvailable = -2127;     // DMR_FEATURE_NOT_AVAILABLE
 constexpr int32_t kDmrExecutionProhibited = -2128;     // DMR_EXECUTION_PROHIBITED
+constexpr int32_t kDmrFileNotFound = -2129;            // DMR_FILE_NOT_FOUND
 constexpr int32_t kDmrNewerLibraryRequired = -2133;    // DMR_NEWER_LIBRARY_REQUIRED
+constexpr int32_t kDmrTimeout = -2134;                 // DMR_TIMEOUT
 constexpr int32_t kDmrWaitAbandoned = -2135;           // DMR_WAIT_ABANDONED
 constexpr int32_t kDmrExecutionFailed = -2136;         // DMR_EXECUTION_FAILED
 constexpr int32_t kDevRequestAlreadyInUse = -2137;     // DEV_REQUEST_ALREADY_IN_USE
@@ -29,5 +31,6 @@ constexpr int32_t kDevRequestBufferInvalid = -2138;    // DEV_REQUEST_BUFFER_INV
 constexpr int32_t kDevRequestBufferMisaligned = -2139; // DEV_REQUEST_BUFFER_MISALIGNED
 constexpr int32_t kDmrFileAccessError = -2143;         // DMR_FILE_ACCESS_ERROR
 constexpr int32_t kDmrInvalidQueueSelection = -2144;   // DMR_INVALID_QUEUE_SELECTION
+constexpr int32_t kDmrOutOfMemory = -2147;             // DMR_OUT_OF_MEMORY
 
 } // namespace zv
