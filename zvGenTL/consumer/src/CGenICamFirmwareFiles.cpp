@@ -9,6 +9,7 @@
 #include "driverframework/DeviceBase.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "firmwareArchiveNames.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
 #include "osAbstraction/CStopWatch.h"
@@ -22,20 +23,15 @@ using namespace treecalls;
 
 namespace {
 
-constexpr int32_t kDmrFileNotFound = -2129; // DMR_FILE_NOT_FOUND
 constexpr uint32_t kSystemFirmwareUpdateIndex = 4;
 constexpr const char* kSelectedContentFunction = "GetSelectedFirmwareUpdateFileContent";
 constexpr const char* kFileContentFunction = "GetFirmwareUpdateFileContent";
 constexpr const char* kCompanionFunction = "operator()";
-constexpr const char* kDeviceVersionName = "DeviceVersion";
 constexpr const char* kManufacturerInfoName = "ManufacturerSpecificInformation";
-constexpr const char* kDefaultHardwareRevision = "1.0";
 // The breaking-change boundary of the firmware.
 constexpr VersionNumber kBreakingChangeVersion{1, 1, 86, 0};
 // Hexadecimal digits of a SHA-1 digest.
 constexpr size_t kSHA1TextLength = 2 * CSHA1::kDigestBytes;
-// progress -1: the operation failed.
-constexpr uint32_t kProgressFailed = static_cast<uint32_t>(-1);
 constexpr uint32_t kProgressArchiveOpening = 5;
 
 bool isArchivePath(const std::string& path)

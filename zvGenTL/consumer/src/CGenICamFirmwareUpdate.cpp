@@ -9,6 +9,7 @@
 #include "driverframework/DeviceBase.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
+#include "firmwareArchiveNames.h"
 #include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/GenICamAdapter.h"
 #include "gentlconsumer/PackageDescriptionFileParser.h"
@@ -19,6 +20,7 @@
 #include "kelvane/kelvaneSettings.h"
 #include "osAbstraction/CStopWatch.h"
 #include "osAbstraction/timeHelpers.h"
+#include "pelkanListIndices.h"
 
 #include <genapi/DevFileStream.h>
 
@@ -35,9 +37,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr int32_t kDmrFileNotFound = -2129; // DMR_FILE_NOT_FOUND
-constexpr int32_t kDmrOutOfMemory = -2147;  // DMR_OUT_OF_MEMORY
-constexpr uint32_t kProgressFailed = static_cast<uint32_t>(-1);
 constexpr uint32_t kProgressWarning = static_cast<uint32_t>(-1);
 constexpr uint32_t kProgressSaveUserSets = 10;
 constexpr uint32_t kProgressBootProgrammer = 20;
@@ -52,8 +51,6 @@ constexpr uint32_t kProgressLoadUserSets = 95;
 constexpr uint32_t kProgressFpgaMax = 89;
 // Upload reports: one after every (steps + 1)-th block, steps = blocks / kUploadReportDivisor.
 constexpr uint64_t kUploadReportDivisor = 12;
-constexpr int32_t kStateAbsent = 0;
-constexpr int32_t kStatePresent = 1;
 constexpr uint32_t kEraseRetries = 30;
 constexpr uint32_t kEraseInterval_ms = 1000;
 constexpr uint32_t kFlashRetries = 30;
@@ -71,9 +68,6 @@ constexpr uint32_t kFpgaRetryInterval_ms = 100;
 constexpr uint64_t kFpgaReportBytes = 65536;
 constexpr const char* kFirmwareFileName = "DeviceFirmware";
 constexpr const char* kFpgaFileName = "FPGA";
-constexpr const char* kPackageDescriptionName = "packageDescription.xml";
-constexpr const char* kDeviceVersionName = "DeviceVersion";
-constexpr const char* kDefaultHardwareRevision = "1.0";
 constexpr const char* kSuccess = "Success";
 
 template <class T> GenApi::CPointer<T> implemented(const GenApi::CNodeMapRef& nodeMap, const char* pName)

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/deviceControl.h"
@@ -23,10 +24,8 @@ namespace {
 
 using namespace treecalls;
 
-constexpr const char* kClassName = "CGenICamFunc";
+constexpr const char* kGenICamFuncClassName = "CGenICamFunc";
 constexpr int kConstructionGenICamLine = 193;
-constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
-constexpr uint32_t kListReadWriteNoSerialize = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
 constexpr uint32_t kMethodIndexFirstFree = 0xFFFE;
 // "The request couldn't be processed (internal error)".
 constexpr int32_t kResultInternalError = static_cast<int32_t>(0x80000000u);
@@ -53,7 +52,7 @@ CGenICamFunc::CGenICamFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
         ReleaseLayoutMembers();
         throw;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kClassName, kConstructionGenICamLine, GetLogWriter(), kClassName);
+        LogGenICamException(e, kGenICamFuncClassName, kConstructionGenICamLine, GetLogWriter(), kGenICamFuncClassName);
         ReleaseLayoutMembers();
         throw EInternalError(e.GetDescription());
     }

@@ -1,4 +1,5 @@
 #include "gentlconsumer/CGenICamFunc.h"
+#include "driverframework/driverResultCodes.h"
 #include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"
@@ -23,9 +24,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kHandleInvalid = -2111;
-constexpr int kExecutionFailed = -2136;
-constexpr int kInternalError = -2122;
 constexpr int kPayloadCacheEzvLine = 412;
 constexpr int kPayloadCacheGenICamLine = 421;
 constexpr uint32_t kSystemRequestCountIndex = 1;
@@ -57,10 +55,10 @@ int CGenICamFunc::AcquisitionSyncHook(HOBJ hMethod, HOBJ /*hCaller*/, ParamRecor
                                       ParamRecord* /*pResults*/, size_t /*resultCount*/)
 {
     if (pParams == nullptr || paramCount < 2 || pParams[0].type != prtPointer || pParams[1].type != prtInt64)
-        return kHandleInvalid;
+        return kDevHandleInvalid;
     auto* pSelf = static_cast<CGenICamFunc*>(pParams[0].value.ptrRep);
     if (pSelf == nullptr)
-        return kHandleInvalid;
+        return kDevHandleInvalid;
     pSelf->WaitForPendingRequests(pParams[1].value.int64Rep);
     if (hMethod == INVALID_ID)
         return 0;
@@ -217,10 +215,10 @@ int64_t CGenICamFunc::UpdatePayloadSizeCache()
         const std::string text =
             sprintf("Failed to update payload size cache(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
         GetLogWriter().writeError("%s(%d): %s.\n", "UpdatePayloadSizeCache", kPayloadCacheEzvLine, text.c_str());
-        kelvaneSetLastError(kExecutionFailed, text.c_str());
+        kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
     } catch (const GenICam::GenericException& e) {
         LogGenICamException(e, "UpdatePayloadSizeCache", kPayloadCacheGenICamLine, GetLogWriter());
-        kelvaneSetLastError(kInternalError, e.GetDescription());
+        kelvaneSetLastError(kDmrInternalError, e.GetDescription());
     }
     const auto entry = m_payloadSizeCache.find(key);
     return entry != m_payloadSizeCache.end() ? entry->second : 0;

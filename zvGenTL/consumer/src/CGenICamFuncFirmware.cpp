@@ -3,8 +3,10 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/CGenICamFirmwareUpdate.h"
 #include "gentlconsumer/DevicePelkan.h"
@@ -26,10 +28,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kInternalError = -2122;
-constexpr int kFunctionNotImplemented = -2126;
-constexpr int kExecutionProhibited = -2128;
-constexpr int kExecutionFailed = -2136;
 constexpr uint32_t kFamilyWithoutFirmwareUpdate = 0x50000;
 constexpr uint32_t kFamilyArdex3 = 0x20000;
 constexpr uint32_t kFamilyHalvet = 0x30004;
@@ -39,7 +37,6 @@ constexpr uint32_t kKeepUserSetsIndex = 6;
 constexpr uint32_t kForceBreakingChangeIndex = 7;
 constexpr uint32_t kForceOverrideSameVersionIndex = 8;
 constexpr uint32_t kForceDowngradeIndex = 9;
-constexpr uint32_t kFlagsReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kHashCommandRetries = 30;
 constexpr uint32_t kHashCommandInterval_ms = 1000;
 constexpr int kUpdateAccessLine = 118;
@@ -66,11 +63,11 @@ void CGenICamFunc::RegisterSystemSettings()
         return;
     CreateFirmwareUpdateList(true, true, true);
     const HOBJ hList = listOf(entryOf(listOf(GetDriver()->GetSystemTemplate()), kSystemFirmwareUpdateIndex));
-    const HOBJ hFileName = registerProp(hList, "FileName", kTypeString, kFlagsReadWriteFixed, kFileNameIndex, "");
+    const HOBJ hFileName = registerProp(hList, "FileName", kTypeString, kFlagsWritable, kFileNameIndex, "");
     writeString(hFileName, "");
     setVisibility(hFileName, cvGuru);
     setDocString(hFileName, "Defines the file which should be used to update the firmware of the device");
-    const HOBJ hKeep = registerProp(hList, "KeepUserSets", kTypeInt32, kFlagsReadWriteFixed, kKeepUserSetsIndex, "");
+    const HOBJ hKeep = registerProp(hList, "KeepUserSets", kTypeInt32, kFlagsWritable, kKeepUserSetsIndex, "");
     addTranslation(hKeep, "No", 0);
     addTranslation(hKeep, "Yes", 1);
     writeInt32(hKeep, 1);
@@ -110,10 +107,10 @@ int CGenICamFunc::UpdateFirmware()
 {
     // Uploading firmware changes the device for every other client: only an owner with control may do it.
     if (!m_pDevicePelkan->HasWriteAccess()) {
-        ReportFirmwareFailure("UpdateDeviceFirmware", kUpdateAccessLine, kExecutionProhibited,
+        ReportFirmwareFailure("UpdateDeviceFirmware", kUpdateAccessLine, kDmrExecutionProhibited,
                               "The firmware of a device can only be updated when the device has been opened with "
                               "control or exclusive access");
-        return kExecutionProhibited;
+        return kDmrExecutionProhibited;
     }
     const CStopWatch updateTimer;
     CGenICamFirmwareUpdate& firmware = GetFirmwareUpdate();
@@ -127,7 +124,7 @@ int CGenICamFunc::UpdateFirmware()
     size_t size = 0;
     if (firmware.GetSelectedFirmwareUpdateFileContent(&content.p, &size, nullptr, nullptr, nullptr, nullptr,
                                                       updateTimer, restrictions) != 0)
-        return kInternalError;
+        return kDmrInternalError;
     const uint32_t family = m_pDevicePelkan->GetFamilyCode();
     PollingThreadControl control(*m_pGenICamAdapter);
     const PollingThreadSuspendScope suspend(control, GetDriver()->GetDevice().GetSerial());
@@ -137,7 +134,7 @@ int CGenICamFunc::UpdateFirmware()
         return DoFirmwareUpdateArdex3(&content.p, size, kFirmwareBlockSize, updateTimer);
     if (family == kFamilyHalvet)
         return DoFirmwareUpdateHalvet(&content.p, size);
-    return kFunctionNotImplemented;
+    return kDmrFunctionNotImplemented;
 }
 
 int CGenICamFunc::DoFirmwareUpdatePelkan(uint8_t** ppContent, uint64_t size, uint64_t blockSize,
@@ -182,10 +179,10 @@ int CGenICamFunc::VerifyFirmwareChecksum()
         GenApi::CCommandPtr pCalculate(GetImplementedNode(nodeMap, "zvCalculateHashCode"));
         GenApi::CEnumerationPtr pAlgorithm(GetImplementedNode(nodeMap, "zvDeviceFirmwareHashAlgorithm"));
         if (!pHash || !pCalculate || !pAlgorithm) {
-            ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kExecutionFailed,
+            ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed,
                                   "Firmware hash cannot be verified since the device is lacking the appropriate "
                                   "feature set");
-            return kExecutionFailed;
+            return kDmrExecutionFailed;
         }
         bool lengthMismatchReported = false;
         GenApi::gcstring_vector symbolics;
@@ -214,17 +211,17 @@ int CGenICamFunc::VerifyFirmwareChecksum()
             if (!ExecuteCommandAndWait(pCalculate, kHashCommandRetries, kHashCommandInterval_ms,
                                        m_firmwareHooks.sleep ? m_firmwareHooks.sleep
                                                              : std::function<void(uint32_t)>(sleepMs))) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kExecutionFailed,
+                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed,
                                       "Failed to verify firmware hash! Calling 'zvCalculateHashCode' did return "
                                       "error");
-                return kExecutionFailed;
+                return kDmrExecutionFailed;
             }
             const int64_t length = pHash->GetLength();
             if (length < 0 || static_cast<uint64_t>(length) > kMaxFirmwareHashBytes) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kExecutionFailed,
+                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed,
                                       sprintf("The firmware hash register declares %lld bytes",
                                               static_cast<long long>(length)));
-                return kExecutionFailed;
+                return kDmrExecutionFailed;
             }
             std::vector<uint8_t> hash(static_cast<size_t>(length), 0);
             if (!hash.empty())
@@ -233,23 +230,23 @@ int CGenICamFunc::VerifyFirmwareChecksum()
             const int comparison = CompareFirmwareHash(hash.data(), hash.size(),
                                                        reinterpret_cast<const char*>(pText), textSize, failure);
             if (comparison == 1) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kExecutionFailed, failure);
+                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed, failure);
                 lengthMismatchReported = true;
                 continue;
             }
             if (comparison == 2) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kExecutionFailed, failure);
-                return kExecutionFailed;
+                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed, failure);
+                return kDmrExecutionFailed;
             }
             return 0;
         }
         // Nothing could be compared: that is no verification.
         if (lengthMismatchReported)
-            return kExecutionFailed;
+            return kDmrExecutionFailed;
         const std::string text = "Firmware hash verification did fail! No hash of the archive could be compared with "
                                  "the device's hash";
-        ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kExecutionFailed, text);
-        return kExecutionFailed;
+        ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed, text);
+        return kDmrExecutionFailed;
     } catch (const Ezv& e) {
         const std::string text = sprintf("ERROR: %s(%d)", e.getErrorString().c_str(), e.getErrorCode());
         GetLogWriter().writeError("%s(%d): %s.\n", "VerifyFirmwareChecksum", kVerifyLine, text.c_str());
@@ -257,8 +254,8 @@ int CGenICamFunc::VerifyFirmwareChecksum()
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         GetLogWriter().writeError("%s(%d): %s.\n", "VerifyFirmwareChecksum", kVerifyLine, e.GetDescription());
-        kelvaneSetLastError(kInternalError, e.GetDescription());
-        return kInternalError;
+        kelvaneSetLastError(kDmrInternalError, e.GetDescription());
+        return kDmrInternalError;
     }
 }
 

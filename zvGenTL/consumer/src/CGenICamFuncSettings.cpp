@@ -3,8 +3,10 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/GenTLPortRemoteDevice.h"
@@ -27,10 +29,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kFeatureNotAvailable = -2127;
-constexpr int kExecutionProhibited = -2128;
-constexpr uint32_t kFlagsReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
 constexpr unsigned kBaggerUserSets = 0x80000;
 constexpr unsigned kBaggerSequencerSets = 0x40000;
 constexpr unsigned kUpdateFlag = 0x8000;
@@ -173,7 +171,7 @@ HOBJ CGenICamFunc::PrepareFeatureBagSetting(HOBJ hSettingList, HOBJ& hCopy)
 {
     const HOBJ hCamera = CloneSettingWithoutGenICam(hSettingList, hCopy);
     const HOBJ hProp =
-        registerProp(listOf(hCamera), FeatureBagPropertyName.c_str(), kTypeString, kFlagsReadWriteFixed, kAppendIndex, "");
+        registerProp(listOf(hCamera), FeatureBagPropertyName.c_str(), kTypeString, kFlagsWritable, kAppendIndex, "");
     setDocString(hProp, "This property contains all features that have been extracted from the GenICam description "
                         "file for this device in a GenApi compatible format");
     return hProp;
@@ -274,8 +272,8 @@ int CGenICamFunc::SaveSettings(HOBJ hList, const std::string& name, unsigned int
         const char* pText = "This device interface layout(GenICam) does not support exporting of a setting while "
                             "transport layer specific parameters are locked";
         GetLogWriter().writeError("%s(%d): %s.\n", "SaveSettings", kSaveLockedLine, pText);
-        kelvaneSetLastError(kExecutionProhibited, pText);
-        return kExecutionProhibited;
+        kelvaneSetLastError(kDmrExecutionProhibited, pText);
+        return kDmrExecutionProhibited;
     }
     TemporaryList copy;
     HOBJ hProp = INVALID_ID;
@@ -289,8 +287,8 @@ int CGenICamFunc::SaveSettings(HOBJ hList, const std::string& name, unsigned int
         const char* pText = "Internal error: This branch should be unreachable as only during load operations the "
                             "old backward compatible setting entry point will be used";
         GetLogWriter().writeError("%s(%d): %s.\n", "SaveSettings", kSaveNoCopyLine, pText);
-        kelvaneSetLastError(kFeatureNotAvailable, pText);
-        return kFeatureNotAvailable;
+        kelvaneSetLastError(kDmrFeatureNotAvailable, pText);
+        return kDmrFeatureNotAvailable;
     }
     try {
         std::ostringstream text;
@@ -320,16 +318,16 @@ int CGenICamFunc::SaveSettings(HOBJ hList, const std::string& name, unsigned int
 int CGenICamFunc::LoadSettings(HOBJ hList, const std::string& name, unsigned int storageFlags, int scope)
 {
     if (nameOf(hList) == "Setting") {
-        kelvaneSetLastError(kFeatureNotAvailable, "Check for old way of storing settings detected. This interface "
+        kelvaneSetLastError(kDmrFeatureNotAvailable, "Check for old way of storing settings detected. This interface "
                                                   "was not available at that time thus does not support it");
-        return kFeatureNotAvailable;
+        return kDmrFeatureNotAvailable;
     }
     if (AreTLParamsLockedOnDevice()) {
         const char* pText = "This device interface layout(GenICam) does not support importing a setting while "
                             "transport layer specific parameters are locked";
         GetLogWriter().writeError("%s(%d): %s.\n", "LoadSettings", kLoadLockedLine, pText);
-        kelvaneSetLastError(kExecutionProhibited, pText);
-        return kExecutionProhibited;
+        kelvaneSetLastError(kDmrExecutionProhibited, pText);
+        return kDmrExecutionProhibited;
     }
     unsigned int queryFlags = 0x1000;
     if ((storageFlags & 0x4000) != 0)

@@ -5,6 +5,7 @@
 #include "base/textHelpers.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
@@ -17,6 +18,7 @@
 #include "gentlconsumer/productModelTable.h"
 #include "gentlconsumer/sensorInfoTable.h"
 #include "kelvane/kelvane.h"
+#include "threadNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,13 +32,11 @@ using treecalls::readInt32;
 
 constexpr const char* kClassName = "CGenTLFunc";
 constexpr const char* kEventListenerThreadName = "C_EV";
-constexpr size_t kMaxThreadNameBytes = 15;
 // Source lines the messages of the constructor and the command call carry.
 constexpr int kConstructionExceptionLine = 619;
 constexpr int kTimestampExceptionLine = 655;
 constexpr int kCommandEzvLine = 823;
 constexpr int kCommandGenICamLine = 828;
-constexpr int kInternalErrorCode = -2122;
 constexpr uint32_t kPropertyChangedStubPosition = 0xFFFF;
 constexpr double kTicksPerMicrosecondDivisor = 1000000.0;
 
@@ -355,7 +355,7 @@ void CGenTLFunc::LogPixelFormatHashTable()
 int CGenTLFunc::CallAcquisitionCommand(GenApi::ICommand* pCommand)
 {
     if (pCommand == nullptr)
-        return kInternalErrorCode;
+        return kDmrInternalError;
     try {
         const GenApi::EAccessMode mode = pCommand->GetAccessMode();
         if (mode == GenApi::RW || mode == GenApi::WO)
@@ -371,8 +371,8 @@ int CGenTLFunc::CallAcquisitionCommand(GenApi::ICommand* pCommand)
         return converted;
     } catch (const GenICam::GenericException& e) {
         GetLogWriter().writeError("%s(%d): %s.\n", "CallAcquisitionCommand", kCommandGenICamLine, e.GetDescription());
-        kelvaneSetLastError(kInternalErrorCode, e.GetDescription());
-        return kInternalErrorCode;
+        kelvaneSetLastError(kDmrInternalError, e.GetDescription());
+        return kDmrInternalError;
     }
 }
 

@@ -1,6 +1,7 @@
 // The acquisition start of the function object: the standard start over every stream and the multi-source start
 // of the stream SourceSelector names, and the post-processing thread.
 #include "gentlconsumer/CGenTLFunc.h"
+#include "driverframework/driverResultCodes.h"
 #include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"
@@ -10,6 +11,7 @@
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "kelvane/kelvane.h"
+#include "threadNames.h"
 
 #include <chrono>
 #include <limits>
@@ -21,11 +23,8 @@ namespace {
 
 constexpr const char* kStandard = "StartAcquisition_Standard";
 constexpr const char* kMultiSource = "StartAcquisition_MultiSource";
-constexpr int kFeatureNotAvailable = -2127;
-constexpr int kInternalError = -2122;
 constexpr int kEngineBusy = -2145;
 constexpr uint64_t kUnlimitedFrames = std::numeric_limits<uint64_t>::max();
-constexpr size_t kMaxThreadNameBytes = 15;
 constexpr int kFeatureCheckLine = 3611;
 constexpr int kNoStreamLine = 3622;
 constexpr int kStartFailedLine = 3702;
@@ -62,7 +61,7 @@ int CGenTLFunc::StartAcquisition_Standard()
         return kEngineBusy;
     if (!m_mandatoryFeatures.m_pAcquisitionMode || !IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
         !m_mandatoryFeatures.m_pAcquisitionStart)
-        return report(GetLogWriter(), kStandard, kFeatureCheckLine, kFeatureNotAvailable,
+        return report(GetLogWriter(), kStandard, kFeatureCheckLine, kDmrFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
     try {
         const auto channelCount = static_cast<uint32_t>(m_streamChannels.size());
@@ -71,7 +70,7 @@ int CGenTLFunc::StartAcquisition_Standard()
             if (!pChannel || pChannel->GetStreamHandle() == nullptr)
                 ++closedCount;
         if (closedCount == channelCount)
-            return report(GetLogWriter(), kStandard, kNoStreamLine, kInternalError,
+            return report(GetLogWriter(), kStandard, kNoStreamLine, kDmrInternalError,
                           sprintf("Cannot start the acquisition because non of the %u reported GenTL stream "
                                   "channels is operational right now",
                                   channelCount));
@@ -136,7 +135,7 @@ int CGenTLFunc::StartAcquisition_Standard()
                       sprintf("Failed to start the acquisition (%s(%d))", e.getErrorString().c_str(),
                               e.getErrorCode()));
     } catch (const GenICam::GenericException& e) {
-        return report(GetLogWriter(), kStandard, kGenICamLine, kInternalError, e.GetDescription());
+        return report(GetLogWriter(), kStandard, kGenICamLine, kDmrInternalError, e.GetDescription());
     }
 }
 
@@ -144,13 +143,13 @@ int CGenTLFunc::StartAcquisition_MultiSource()
 {
     if (!m_mandatoryFeatures.m_pAcquisitionMode || !IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
         !m_mandatoryFeatures.m_pAcquisitionStart)
-        return report(GetLogWriter(), kMultiSource, kFeatureCheckLine, kFeatureNotAvailable,
+        return report(GetLogWriter(), kMultiSource, kFeatureCheckLine, kDmrFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
     try {
         const auto channelCount = static_cast<uint32_t>(m_streamChannels.size());
         const auto index = static_cast<uint32_t>(m_pSourceSelector->GetIntValue(false, false));
         if (index >= channelCount)
-            return report(GetLogWriter(), kMultiSource, kSourceSelectorLine, kInternalError,
+            return report(GetLogWriter(), kMultiSource, kSourceSelectorLine, kDmrInternalError,
                           sprintf("The current value of 'SourceSelector'(%u) does not correspond to a stream "
                                   "channel index (0 - %u)! Don't know which stream to start!",
                                   index, channelCount));
@@ -205,7 +204,7 @@ int CGenTLFunc::StartAcquisition_MultiSource()
                       sprintf("Failed to start the acquisition (%s(%d))", e.getErrorString().c_str(),
                               e.getErrorCode()));
     } catch (const GenICam::GenericException& e) {
-        return report(GetLogWriter(), kMultiSource, kGenICamLine, kInternalError, e.GetDescription());
+        return report(GetLogWriter(), kMultiSource, kGenICamLine, kDmrInternalError, e.GetDescription());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/ObjectHandlerCall.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlcodegen/classCollection.h"
 #include "gentlcodegen/headerWriter.h"
@@ -23,8 +24,6 @@ namespace {
 using treecalls::entryOf;
 using treecalls::hasComponentAt;
 using treecalls::writeString;
-
-constexpr int kInternalErrorCode = -2122;
 
 // The entry at index of the list hInList lies in, or INVALID_ID when none is there.
 HOBJ entryOrInvalid(HOBJ hInList, uint32_t index)
@@ -64,7 +63,7 @@ int CGenTLFunc::OnGenerateCode(HOBJ hMethod)
         code = e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         text = e.GetDescription();
-        code = kInternalErrorCode;
+        code = kDmrInternalError;
     }
     try {
         writeString(entryOrInvalid(hMethod, kCodeGenerationLastResult), text);

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/defectivePixelData.h"
@@ -17,7 +18,6 @@ namespace {
 using namespace treecalls;
 
 constexpr int kRequestQueueEmpty = -2106;
-constexpr int kTimeout = -2134;
 constexpr uint32_t kEventSignalled = 1;
 
 } // namespace
@@ -47,8 +47,8 @@ int CGenTLFunc::IsAcquisitionPending(bool waitForPendingRequests)
     const std::string text =
         sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(waitMax_ms));
     GetLogWriter().writeError("%s: %s.\n", "IsAcquisitionPending", text.c_str());
-    kelvaneSetLastError(kTimeout, text.c_str());
-    return kTimeout;
+    kelvaneSetLastError(kDmrTimeout, text.c_str());
+    return kDmrTimeout;
 }
 
 HOBJ RegisterTranslationEntriesFromEnumeration(HOBJ hProp, GenApi::IEnumeration* pEnumeration, bool numericTexts)

@@ -4,6 +4,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/accessorHelpers.h"
@@ -23,9 +24,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr uint32_t kFlagsReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadFixed = cfReadAccess | cfFixedSize;
-constexpr uint32_t kMethodFlags = cfReadAccess;
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t kIdleTimeStep_ms = 150;
 constexpr uint32_t kListComponentType = 0x20000;
@@ -105,7 +103,7 @@ HOBJ systemSettingsList(const CDriver& driver)
 
 HOBJ registerSetting(const CDriver& driver, const SettingEntry& entry)
 {
-    const HOBJ hProp = registerProp(systemSettingsList(driver), entry.pName, kTypeInt32, kFlagsReadWriteFixed,
+    const HOBJ hProp = registerProp(systemSettingsList(driver), entry.pName, kTypeInt32, kFlagsWritable,
                                     entry.index, entry.pFormat);
     if (entry.isOnOff) {
         addTranslation(hProp, "On", 1);
@@ -171,7 +169,7 @@ void CGenTLFunc::RegisterSystemSettings()
     const std::string layout =
         CComponentAccessor(m_pDevicePelkan->GetEntryHandle(DeviceBase::eiInterfaceLayout)).readValueAsString();
     const HOBJ hFileName =
-        registerProp(hCodeList, "OutputFileName", kTypeString, kFlagsReadWriteFixed, kCodeGenerationOutputFileName);
+        registerProp(hCodeList, "OutputFileName", kTypeString, kFlagsWritable, kCodeGenerationOutputFileName);
     writeString(hFileName, MakeDefaultCodeOutputFileName(layout, m_codeGenerationNamespace));
     setDocString(hFileName, kOutputFileNameDoc);
     setUIntParam(hFileName, pidRepresentation, prtRepresentation, crFileName);
@@ -179,7 +177,7 @@ void CGenTLFunc::RegisterSystemSettings()
                                           kMethodFlags, kCodeGenerationGenerateCode);
     setDocString(hGenerate, kGenerateCodeDoc);
     const HOBJ hLastResult =
-        registerProp(hCodeList, "LastResult", kTypeString, kFlagsReadFixed, kCodeGenerationLastResult);
+        registerProp(hCodeList, "LastResult", kTypeString, kFlagsReadOnly, kCodeGenerationLastResult);
     writeString(hLastResult, "");
     setDocString(hLastResult, kLastResultDoc);
 

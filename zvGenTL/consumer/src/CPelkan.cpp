@@ -12,6 +12,7 @@
 #include "gentlconsumer/ProcHeadGenTLConsumer.h"
 #include "gentlconsumer/StreamChannelData.h"
 #include "gentlconsumer/genICamExceptionLog.h"
+#include "pelkanListIndices.h"
 
 #include <genapi/GCException.h>
 
@@ -25,11 +26,10 @@ using namespace treecalls;
 
 namespace {
 
-constexpr const char* kClassName = "CPelkan";
+constexpr const char* kPelkanClassName = "CPelkan";
 constexpr int kImagingSubsystemIndex = 4;
 constexpr int kBayerArgument = 0;
 constexpr uint32_t kDriverStateIndex = 3;
-constexpr int32_t kStatePresent = 1;
 constexpr int32_t kBehaviourUser = 1;
 constexpr uint32_t kFamilyWithLegacyFirmware = 0x20000;
 // "Statistics" entries the driver writes per request.
@@ -72,7 +72,7 @@ CPelkan::CPelkan(DevicePelkan* pDevice, const Setup& setup)
     try {
         SetUp(setup);
     } catch (const GenICam::GenericException& exception) {
-        LogGenICamException(exception, kClassName, __LINE__, *m_pLogWriter);
+        LogGenICamException(exception, kPelkanClassName, __LINE__, *m_pLogWriter);
         Cleanup();
         throw EInternalError(exception.GetDescription());
     } catch (...) {
@@ -93,7 +93,7 @@ std::unique_ptr<CGenTLFunc> CPelkan::CreateFunc(const Setup& setup)
     if (layout == kLayoutDeviceSpecific) {
         m_pLogWriter->writeInformation("%s: The 'DeviceSpecific' interface layout has been declared deprecated for "
                                        "GenICam compliant devices. Please use the 'GenICam' layout instead.\n",
-                                       kClassName);
+                                       kPelkanClassName);
         std::unique_ptr<CGenTLFunc> pFunc = setup.makeDeviceSpecificFunc
                                                 ? setup.makeDeviceSpecificFunc(this, family)
                                                 : CreateDefaultDeviceSpecificFunc(this, family);
@@ -101,7 +101,7 @@ std::unique_ptr<CGenTLFunc> CPelkan::CreateFunc(const Setup& setup)
             return pFunc;
         m_pLogWriter->writeError("%s: Unrecognized device type(%d) detected while device specific interface has been "
                                  "selected. Using GenICam interface\n",
-                                 kClassName, static_cast<int>(family));
+                                 kPelkanClassName, static_cast<int>(family));
         return std::make_unique<CGenICamFunc>(this);
     }
     if (layout == kLayoutGenICam)

@@ -6,6 +6,7 @@
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
 #include "driverframework/ObjectHandlerCall.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
@@ -14,6 +15,7 @@
 #include "osAbstraction/CStopWatch.h"
 #include "osAbstraction/networkInterfaces.h"
 #include "osAbstraction/timeHelpers.h"
+#include "pelkanListIndices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,19 +27,10 @@ namespace {
 
 using namespace treecalls;
 
-constexpr const char* kClassName = "CPelkanFunc";
+constexpr const char* kPelkanFuncClassName = "CPelkanFunc";
 constexpr int kConstructionGenICamLine = 172;
-constexpr int kFunctionNotImplemented = -2126;
-constexpr int kFeatureNotAvailable = -2127;
-constexpr int kTimeout = -2134;
 constexpr uint32_t kDefaultStackSize = 0;
 // Entries of a setting, of its "Camera" list and of "Aoi".
-constexpr uint32_t kSettingCameraIndex = 1;
-constexpr uint32_t kCameraAoiIndex = 0;
-constexpr uint32_t kCameraGainIndex = 6;
-constexpr uint32_t kCameraPixelClockIndex = 11;
-constexpr uint32_t kCameraExposeIndex = 12;
-constexpr uint32_t kCameraTestModeIndex = 15;
 constexpr uint32_t kAoiXIndex = 0;
 constexpr uint32_t kAoiYIndex = 1;
 constexpr uint32_t kAoiWIndex = 2;
@@ -93,7 +86,7 @@ bool fitsInt32(const ILogMsgWriter& log, const char* pFeature, int64_t value)
     return false;
 }
 
-HOBJ existingEntry(HOBJ hFirstEntry, uint32_t index)
+HOBJ existingEntryFrom(HOBJ hFirstEntry, uint32_t index)
 {
     if (hFirstEntry == INVALID_ID)
         return INVALID_ID;
@@ -157,7 +150,7 @@ int WaitForDeviceOnNetwork(const std::string& serial, const ILogMsgWriter* pLogW
                     return 0;
         }
         if (stopWatch.elapsed() > options.timeLimit_s)
-            return kTimeout;
+            return kDmrTimeout;
         const double passLength_ms = (stopWatch.elapsed() - passStart_s) * 1000.0;
         if (passLength_ms < options.minimumPassInterval_ms)
             sleepMs(static_cast<uint32_t>(std::ceil(options.minimumPassInterval_ms - passLength_ms)));
@@ -179,12 +172,12 @@ CPelkanFunc::CPelkanFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
                                  "selected interface");
         InvalidateAppliedSetting();
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kClassName, kConstructionGenICamLine, GetLogWriter());
+        LogGenICamException(e, kPelkanFuncClassName, kConstructionGenICamLine, GetLogWriter());
     }
     // A stop request wakes the next take even when the thread is not waiting at that moment.
     m_requestQueue.setWakeUpAfterWaitOnly(false);
     m_dispatchThread.setPriority(kDispatchThreadPriority);
-    m_dispatchThread.begin(&CPelkanFunc::DispatchThreadEntry, kDefaultStackSize, this, kClassName, "C_DS");
+    m_dispatchThread.begin(&CPelkanFunc::DispatchThreadEntry, kDefaultStackSize, this, kPelkanFuncClassName, "C_DS");
 }
 
 CPelkanFunc::~CPelkanFunc()
@@ -262,14 +255,14 @@ void CPelkanFunc::OnDigitalOutputsWrite(HOBJ hSetting)
 
 int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
 {
-    const HOBJ hCamera = existingEntry(firstEntryOf(hSetting), kSettingCameraIndex);
+    const HOBJ hCamera = existingEntryFrom(firstEntryOf(hSetting), kSettingCameraIndex);
     const HOBJ hCameraFirst = hCamera != INVALID_ID ? firstEntryOf(hCamera) : INVALID_ID;
-    const HOBJ hAoi = existingEntry(hCameraFirst, kCameraAoiIndex);
+    const HOBJ hAoi = existingEntryFrom(hCameraFirst, kCameraAoiIndex);
     const HOBJ hAoiFirst = hAoi != INVALID_ID ? firstEntryOf(hAoi) : INVALID_ID;
     const ILogMsgWriter& log = GetLogWriter();
 
     const auto copyInteger = [&](GenApi::IInteger* pFeature, HOBJ hFirst, uint32_t index) {
-        const HOBJ hProp = existingEntry(hFirst, index);
+        const HOBJ hProp = existingEntryFrom(hFirst, index);
         if (hProp == INVALID_ID || !IsNodeReadable(pFeature))
             return;
         writeInt32IfChanged(hProp, clampToLimits(hProp, pFeature->GetValue()));
@@ -279,7 +272,7 @@ int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
     copyInteger(m_features.OffsetX, hAoiFirst, kAoiXIndex);
     copyInteger(m_features.OffsetY, hAoiFirst, kAoiYIndex);
 
-    const HOBJ hGain = existingEntry(hCameraFirst, kCameraGainIndex);
+    const HOBJ hGain = existingEntryFrom(hCameraFirst, kCameraGainIndex);
     if (hGain != INVALID_ID && IsNodeReadable(m_features.Gain)) {
         const auto copyGain = [&](size_t i) {
             const double gain = m_features.Gain->GetValue();
@@ -299,7 +292,7 @@ int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
         }
     }
 
-    const HOBJ hExpose = existingEntry(hCameraFirst, kCameraExposeIndex);
+    const HOBJ hExpose = existingEntryFrom(hCameraFirst, kCameraExposeIndex);
     if (hExpose != INVALID_ID && IsNodeReadable(m_features.ExposureTime)) {
         const double exposure_us = m_features.ExposureTime->GetValue();
         // Truncated towards zero inside the int32 range: a value outside it has no defined conversion.
@@ -312,7 +305,7 @@ int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
         m_appliedSetting.m_expose_us = readInt32(hExpose);
     }
 
-    const HOBJ hPixelClock = existingEntry(hCameraFirst, kCameraPixelClockIndex);
+    const HOBJ hPixelClock = existingEntryFrom(hCameraFirst, kCameraPixelClockIndex);
     if (hPixelClock != INVALID_ID && IsNodeReadable(m_features.DeviceClockFrequency)) {
         const int64_t clock = m_features.DeviceClockFrequency->GetIntValue();
         if (fitsInt32(log, "DeviceClockFrequency", clock)) {
@@ -320,7 +313,7 @@ int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
             m_appliedSetting.m_pixelClock = static_cast<int32_t>(clock);
         }
     }
-    const HOBJ hTestMode = existingEntry(hCameraFirst, kCameraTestModeIndex);
+    const HOBJ hTestMode = existingEntryFrom(hCameraFirst, kCameraTestModeIndex);
     if (hTestMode != INVALID_ID && IsNodeReadable(m_features.TestImageSelector)) {
         const int64_t mode = m_features.TestImageSelector->GetIntValue();
         if (fitsInt32(log, "TestImageSelector", mode)) {
@@ -342,37 +335,37 @@ uint64_t CPelkanFunc::GetStreamPayloadSize(uint32_t /*streamIndex*/)
 
 int CPelkanFunc::UpdateFirmware()
 {
-    return kFunctionNotImplemented;
+    return kDmrFunctionNotImplemented;
 }
 
 int CPelkanFunc::VerifyFirmwareChecksum()
 {
-    return kFunctionNotImplemented;
+    return kDmrFunctionNotImplemented;
 }
 
 int CPelkanFunc::OnDoFileDownload(int /*hMethod*/)
 {
-    return kFeatureNotAvailable;
+    return kDmrFeatureNotAvailable;
 }
 
 int CPelkanFunc::OnDoFileUpload(int /*hMethod*/)
 {
-    return kFeatureNotAvailable;
+    return kDmrFeatureNotAvailable;
 }
 
 int CPelkanFunc::OnDoInstallFile(int /*hMethod*/)
 {
-    return kFeatureNotAvailable;
+    return kDmrFeatureNotAvailable;
 }
 
 int CPelkanFunc::OnDoExecuteFile(int /*hMethod*/)
 {
-    return kFeatureNotAvailable;
+    return kDmrFeatureNotAvailable;
 }
 
 int CPelkanFunc::OnDoFirmwareUpdate(int /*hMethod*/)
 {
-    return kFeatureNotAvailable;
+    return kDmrFeatureNotAvailable;
 }
 
 int CPelkanFunc::DoFileUploadCall(HOBJ hCall, HOBJ, ParamRecord* pUserRecords, size_t userRecordCount, ParamRecord*,

@@ -3,9 +3,11 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/propertyTreeErrors.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/ObjectHandlerCall.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlcommon/pixelFormatHelpers.h"
 #include "gentlconsumer/DevicePelkan.h"
@@ -13,6 +15,8 @@
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "kelvane/kelvane.h"
+#include "pelkanFeatureHelpers.h"
+#include "pelkanListIndices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,35 +29,11 @@ namespace {
 using namespace treecalls;
 
 constexpr int kCreateBaseGenICamLine = 269;
-constexpr int kHandleInvalid = -2111;
-constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 constexpr uint32_t kFlagsReadAccessOnly = cfReadAccess;
 constexpr int32_t kDefaultExpose_us = 20000;
 
-constexpr uint32_t kCameraAoiIndex = 0;
-constexpr uint32_t kCameraPixelFormatIndex = 1;
-constexpr uint32_t kCameraAutoControlModeIndex = 2;
-constexpr uint32_t kCameraAutoExposeControlIndex = 3;
-constexpr uint32_t kCameraAutoGainControlIndex = 4;
-constexpr uint32_t kCameraAutoControlParametersIndex = 5;
-constexpr uint32_t kCameraGainIndex = 6;
-constexpr uint32_t kCameraOffsetIndex = 7;
-constexpr uint32_t kCameraSharpnessIndex = 8;
-constexpr uint32_t kCameraExposeModeIndex = 9;
 constexpr uint32_t kCameraPartialScanIndex = 10;
-constexpr uint32_t kCameraExposeIndex = 12;
-constexpr uint32_t kCameraFrameRateIndex = 13;
 constexpr uint32_t kCameraBinningIndex = 14;
-constexpr uint32_t kCameraTestModeIndex = 15;
-constexpr uint32_t kCameraFrameDelayIndex = 19;
-constexpr uint32_t kCameraRequestTimeoutIndex = 23;
-
-int32_t clampInt32(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 // A camera double as int32, saturated; NaN as 0.
 int32_t clampInt32(double value)
@@ -71,24 +51,10 @@ void warnUnsupported(const ILogMsgWriter& log, const char* pFunction, const char
                      pFunction, pProperty);
 }
 
-bool acceptsInt32(HOBJ hProp, int32_t value)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    const ZvValBufferView view{kTypeInt32, 1, &slot};
-    return zvPropValidateVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag) == 0;
-}
-
-HOBJ existingEntry(HOBJ hList, uint32_t index)
+HOBJ existingCameraEntry(HOBJ hList, uint32_t index)
 {
     const HOBJ hEntry = entryOf(firstEntryOf(hList), index);
     return hasComponentAt(hEntry) ? hEntry : INVALID_ID;
-}
-
-GenApi::INode* nodeOf(GenApi::IBase* pFeature)
-{
-    auto* pValue = dynamic_cast<GenApi::IValue*>(pFeature);
-    return pValue != nullptr ? pValue->GetNode() : nullptr;
 }
 
 // Every available entry of pEnum as a dictionary entry of hProp.
@@ -139,8 +105,8 @@ void CPelkanFunc::CreateBase(const std::string& name)
                                        kCameraAutoGainControlIndex, kCameraAutoExposeControlIndex,
                                        entryOf(firstEntryOf(hCamera), kCameraAoiIndex));
         // The limit set-up copies both ranges; a camera without one of them keeps the defaults.
-        const HOBJ hGain = existingEntry(hCamera, kCameraGainIndex);
-        const HOBJ hExpose = existingEntry(hCamera, kCameraExposeIndex);
+        const HOBJ hGain = existingCameraEntry(hCamera, kCameraGainIndex);
+        const HOBJ hExpose = existingCameraEntry(hCamera, kCameraExposeIndex);
         if (hGain != INVALID_ID && hExpose != INVALID_ID)
             UpdateAutoControlLimits(firstEntryOf(hCamera), hGain, hExpose);
 
@@ -227,7 +193,7 @@ HOBJ CPelkanFunc::RegisterExposureModeProperty(HOBJ hList)
         warnUnsupported(GetLogWriter(), "RegisterExposureModeProperty", "ExposeMode");
         return INVALID_ID;
     }
-    HOBJ hProp = existingEntry(hList, kCameraExposeModeIndex);
+    HOBJ hProp = existingCameraEntry(hList, kCameraExposeModeIndex);
     int32_t previous = 0;
     if (hProp != INVALID_ID) {
         previous = readInt32(hProp);
@@ -522,7 +488,7 @@ int CPelkanFunc::PelkanCameraPropChangedStub(HOBJ, HOBJ, ParamRecord* pUserRecor
                                              ParamRecord* pCallerRecords, size_t callerRecordCount)
 {
     if (pCallerRecords == nullptr || callerRecordCount == 0)
-        return kHandleInvalid;
+        return kDevHandleInvalid;
     return ObjectHandlerCall(&CPelkanFunc::CamPropHandler, callerInt(pCallerRecords, callerRecordCount), pUserRecords,
                              userRecordCount);
 }

@@ -10,6 +10,7 @@
 #include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/ProcHeadGenTLConsumer.h"
 #include "kelvane/kelvane.h"
+#include "pelkanListIndices.h"
 
 #include <mutex>
 
@@ -19,7 +20,6 @@ namespace {
 using namespace treecalls;
 
 constexpr uint32_t kNoTimeLimit = 0xFFFFFFFFu;
-constexpr int32_t kExposeModeStandard = 0;
 // Positions in m_tlParamIndex that every camera has.
 constexpr size_t kMandatoryTLParams[] = {0, 1, 5, 6, 7};
 

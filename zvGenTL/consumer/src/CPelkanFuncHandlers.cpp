@@ -5,11 +5,13 @@
 #include "base/textHelpers.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CProcHead.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/nodeMapLookups.h"
 #include "kelvane/kelvane.h"
+#include "pelkanListIndices.h"
 
 #include <memory>
 #include <string>
@@ -19,10 +21,7 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kExecutionFailed = -2136;
-constexpr int kInternalError = -2122;
 constexpr int kDeviceInternalError = -2124;
-constexpr int kFeatureNotAvailable = -2127;
 constexpr uint32_t kCommandRetries = 5;
 constexpr uint32_t kCommandRetryInterval_ms = 100;
 // Lines the failure messages of the handlers carry.
@@ -33,16 +32,8 @@ constexpr int kTriggerGenICamLine = 2710;
 constexpr int kChunkGenICamLine = 2561;
 // The chunk information features' list in a request's information list.
 constexpr uint32_t kChunkDataInfoIndex = 10;
-// Entries of an output line list.
-constexpr uint32_t kOutputModeIndex = 0;
-constexpr uint32_t kOutputStateIndex = 1;
-constexpr uint32_t kOutputInverterIndex = 2;
 // Output modes.
-constexpr int32_t kModeManual = 0;
-constexpr int32_t kModeExposureActive = 3;
 constexpr int32_t kModeInternalVD = 6;
-constexpr int32_t kModeExposureAndAcquisitionActive = 8;
-constexpr int32_t kModeTemperatureOutOfRange = 9;
 constexpr int64_t kInternalVDSource = 3;
 // Information entries the chunks "Timestamp" and "VideoChannel" belong to, and the first entry of other chunks.
 constexpr uint16_t kInfoTimestampIndex = 1;
@@ -98,12 +89,12 @@ int CPelkanFunc::OnDigitalInputsRead(HOBJ hProperty)
     } catch (const Ezv& e) {
         text = sprintf("Failed to update input pins(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
         GetLogWriter().writeError("%s(%d): %s.\n", "OnDigitalInputsRead", kInputsEzvLine, text.c_str());
-        kelvaneSetLastError(kExecutionFailed, text.c_str());
+        kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         text = e.GetDescription();
         GetLogWriter().writeError("%s(%d): %s.\n", "OnDigitalInputsRead", kInputsGenICamLine, text.c_str());
-        kelvaneSetLastError(kInternalError, text.c_str());
+        kelvaneSetLastError(kDmrInternalError, text.c_str());
         return kDeviceInternalError;
     }
 }
@@ -295,7 +286,7 @@ void CPelkanFunc::CollectChunkEnableFlags(HOBJ hSwitches, CData& data)
 int CPelkanFunc::OnTriggerSoftware(int hList)
 {
     if (!m_features.TriggerSoftware)
-        return kFeatureNotAvailable;
+        return kDmrFeatureNotAvailable;
     std::string text;
     try {
         const int pending = IsAcquisitionPending();
@@ -309,16 +300,16 @@ int CPelkanFunc::OnTriggerSoftware(int hList)
             pSelector->SetIntValue(pRecord->selectorValue, true);
         return ExecuteCommandAndWait(m_features.TriggerSoftware, kCommandRetries, kCommandRetryInterval_ms)
                    ? 0
-                   : kExecutionFailed;
+                   : kDmrExecutionFailed;
     } catch (const Ezv& e) {
         text = sprintf("Failed to execute trigger command(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
         GetLogWriter().writeError("%s(%d): %s.\n", "OnTriggerSoftware", kTriggerEzvLine, text.c_str());
-        kelvaneSetLastError(kExecutionFailed, text.c_str());
+        kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         text = e.GetDescription();
         GetLogWriter().writeError("%s(%d): %s.\n", "OnTriggerSoftware", kTriggerGenICamLine, text.c_str());
-        kelvaneSetLastError(kInternalError, text.c_str());
+        kelvaneSetLastError(kDmrInternalError, text.c_str());
         return kDeviceInternalError;
     }
 }

@@ -2,7 +2,9 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "driverframework/driverResultCodes.h"
 #include "gentlconsumer/genICamExceptionLog.h"
+#include "pelkanListIndices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +12,7 @@
 namespace zv {
 namespace {
 
-constexpr int kInternalError = -2122;
 constexpr int kUpdateSensorGenICamLine = 1907;
-constexpr int32_t kExposeModeStandard = 0;
 
 bool isDifferentGain(double value, double applied)
 {
@@ -161,10 +161,10 @@ int CPelkanFunc::UpdateSensor(CData& data, CProcHead& head)
         return 0;
     } catch (const Ezv& e) {
         log.writeError("%s: ERROR: %s(%d)\n", "UpdateSensor", e.getErrorString().c_str(), e.getErrorCode());
-        return e.getErrorCode() != 0 ? e.getErrorCode() : kInternalError;
+        return e.getErrorCode() != 0 ? e.getErrorCode() : kDmrInternalError;
     } catch (const GenICam::GenericException& e) {
         LogGenICamException(e, "UpdateSensor", kUpdateSensorGenICamLine, log);
-        return kInternalError;
+        return kDmrInternalError;
     }
 }
 

@@ -3,8 +3,10 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlcodegen/classCollection.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
@@ -17,18 +19,11 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kExecutionFailed = -2136;
-constexpr int kInternalError = -2122;
 constexpr int kUpdateEzvLine = 1342;
 constexpr int kUpdateGenICamLine = 1351;
 // Category index of "TransportLayerControl".
 constexpr int kTransportLayerCategoryIndex = 7;
-constexpr uint32_t kListReadWriteNoSerialize = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
-constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
-constexpr uint32_t kFlagsReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadFixed = cfReadAccess | cfFixedSize;
-constexpr uint32_t kFlagsBinary = kFlagsReadWriteFixed | cfContainsBinaryData;
-constexpr uint32_t kMethodFlags = cfReadAccess;
+constexpr uint32_t kFlagsBinary = kFlagsWritable | cfContainsBinaryData;
 
 // The properties whose write access the acquisition locks, with their fallback names.
 struct TLParamName
@@ -125,21 +120,21 @@ HOBJ CPelkanFunc::CreateFileExchangeList()
     const HOBJ hEntry = CComponentAccessor(hBase).createList("FileExchange", 0, kListReadWrite, kSystemFileExchangeIndex);
     const HOBJ hList = listOf(hEntry);
 
-    const HOBJ hSource = registerText(hList, "SourceFileName", kFlagsReadWriteFixed, kFileExchangeSourceFileName,
+    const HOBJ hSource = registerText(hList, "SourceFileName", kFlagsWritable, kFileExchangeSourceFileName,
                                       "The name and full path of for the source file");
     setUIntParam(hSource, pidRepresentation, prtRepresentation, crFileName);
     const HOBJ hDestination =
-        registerText(hList, "DestinationFileName", kFlagsReadWriteFixed, kFileExchangeDestinationFileName,
+        registerText(hList, "DestinationFileName", kFlagsWritable, kFileExchangeDestinationFileName,
                      "The name and full path for the destination file");
     setUIntParam(hDestination, pidRepresentation, prtRepresentation, crFileName);
 
-    const HOBJ hMode = registerProp(hList, "TransferMode", kTypeInt32, kFlagsReadWriteFixed, kFileExchangeTransferMode, "");
+    const HOBJ hMode = registerProp(hList, "TransferMode", kTypeInt32, kFlagsWritable, kFileExchangeTransferMode, "");
     addTranslation(hMode, "Binary", 1);
     addTranslation(hMode, "Text", 0);
     writeInt32(hMode, 1);
 
     registerProp(hList, "TransferBuffer", kTypeString, kFlagsBinary, kFileExchangeTransferBuffer, "");
-    registerText(hList, "ExecutionCommand", kFlagsReadWriteFixed, kFileExchangeExecutionCommand,
+    registerText(hList, "ExecutionCommand", kFlagsWritable, kFileExchangeExecutionCommand,
                  "The command to execute on the device");
 
     struct MethodEntry
@@ -173,7 +168,8 @@ HOBJ CPelkanFunc::CreateFileExchangeList()
         setDocString(hMethod, method.pDocString);
     }
 
-    const HOBJ hLastResult = registerProp(hList, "LastResult", kTypeString, kFlagsReadFixed, kFileExchangeLastResult, "");
+    const HOBJ hLastResult =
+        registerProp(hList, "LastResult", kTypeString, kFlagsReadOnly, kFileExchangeLastResult, "");
     writeString(hLastResult, "No error");
 
     if (hasComponentAt(hEntry)) {
@@ -199,13 +195,13 @@ int CPelkanFunc::UpdateSystemSettings(HOBJ hSystemList)
     } catch (const Ezv& e) {
         text = sprintf("ERROR: %s(%d)", e.getErrorString().c_str(), e.getErrorCode());
         GetLogWriter().writeError("%s(%d): %s.\n", "UpdateSystemSettings", kUpdateEzvLine, text.c_str());
-        kelvaneSetLastError(kExecutionFailed, text.c_str());
+        kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         text = e.GetDescription();
         GetLogWriter().writeError("%s(%d): %s.\n", "UpdateSystemSettings", kUpdateGenICamLine, text.c_str());
-        kelvaneSetLastError(kInternalError, text.c_str());
-        return kInternalError;
+        kelvaneSetLastError(kDmrInternalError, text.c_str());
+        return kDmrInternalError;
     }
 }
 

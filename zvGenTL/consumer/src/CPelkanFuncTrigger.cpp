@@ -2,11 +2,15 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/GenICamAdapter.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "kelvane/kelvane.h"
+#include "pelkanFeatureHelpers.h"
+#include "pelkanIOLists.h"
+#include "pelkanListIndices.h"
 
 #include <string>
 #include <utility>
@@ -19,15 +23,8 @@ using namespace treecalls;
 
 constexpr int kTriggerListLine = 1679;
 constexpr int kLimitDefault = -4;
-constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 constexpr uint32_t kTriggerControlsFlags = cfReadAccess | cfWriteAccess | cfInvisible;
 
-constexpr uint32_t kCameraTriggerInterfaceIndex = 16;
-constexpr uint32_t kCameraTriggerModeIndex = 17;
-constexpr uint32_t kCameraTriggerSourceIndex = 18;
-constexpr uint32_t kCameraTriggerControlsIndex = 20;
-constexpr uint32_t kCameraBurstFrameCountIndex = 21;
 constexpr uint32_t kSubTriggerModeIndex = 0;
 constexpr uint32_t kSubTriggerSoftwareIndex = 1;
 constexpr uint32_t kSubTriggerSourceIndex = 2;
@@ -49,12 +46,6 @@ constexpr LegacyActivation kLegacyActivations[] = {
     {"LevelLow", "OnLowLevel", 2},     {"LevelHigh", "OnHighLevel", 3}, {"FallingEdge", "OnFallingEdge", 4},
     {"RisingEdge", "OnRisingEdge", 5}, {"AnyEdge", "OnAnyEdge", 8},
 };
-
-GenApi::INode* nodeOf(GenApi::IBase* pFeature)
-{
-    auto* pValue = dynamic_cast<GenApi::IValue*>(pFeature);
-    return pValue != nullptr ? pValue->GetNode() : nullptr;
-}
 
 std::vector<std::pair<std::string, int64_t>> dictionaryOf(HOBJ hProp)
 {
@@ -84,21 +75,9 @@ void setMirrorDefault(HOBJ hMirror, const std::string& preferred)
     writeInt64(hMirror, value, kLimitDefault);
 }
 
-bool acceptsInt32(HOBJ hProp, int32_t value)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    const ZvValBufferView view{kTypeInt32, 1, &slot};
-    return zvPropValidateVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag) == 0;
-}
+using pelkanio::setPointerParam;
 
-void setPointerParam(HOBJ hComponent, void* pObject)
-{
-    ParamRecord pointer = pointerRecord(pObject);
-    check(hComponent, zvCompSetParam(hComponent, pidSharedUserData, &pointer, 1, kCallerFlag));
-}
-
-HOBJ existingEntry(HOBJ hList, uint32_t index)
+HOBJ existingTriggerEntry(HOBJ hList, uint32_t index)
 {
     const HOBJ hEntry = entryOf(firstEntryOf(hList), index);
     return hasComponentAt(hEntry) ? hEntry : INVALID_ID;
@@ -112,7 +91,7 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
     const HOBJ hOwnList = listOf(hList);
     const CameraFeatures& f = m_features;
 
-    HOBJ hInterface = existingEntry(hList, kCameraTriggerInterfaceIndex);
+    HOBJ hInterface = existingTriggerEntry(hList, kCameraTriggerInterfaceIndex);
     if (hInterface == INVALID_ID) {
         hInterface =
             registerProp(hOwnList, "TriggerInterface", kTypeInt32, kFlagsWritable, kCameraTriggerInterfaceIndex);
@@ -121,13 +100,13 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
     }
     const uint32_t legacyFlags =
         IsNodeWritable(f.TriggerMode) && !AreTimingFeaturesReadOnly() ? kFlagsWritable : kFlagsReadOnly;
-    HOBJ hTriggerMode = existingEntry(hList, kCameraTriggerModeIndex);
+    HOBJ hTriggerMode = existingTriggerEntry(hList, kCameraTriggerModeIndex);
     if (hTriggerMode == INVALID_ID)
         hTriggerMode = registerProp(hOwnList, "TriggerMode", kTypeInt32, legacyFlags, kCameraTriggerModeIndex);
     if (!f.TriggerFeaturesComplete)
         return hTriggerMode;
 
-    if (existingEntry(hList, kCameraTriggerSourceIndex) == INVALID_ID) {
+    if (existingTriggerEntry(hList, kCameraTriggerSourceIndex) == INVALID_ID) {
         const HOBJ hSource =
             registerProp(hOwnList, "TriggerSource", kTypeInt32, legacyFlags, kCameraTriggerSourceIndex);
         addTranslation(hSource, "GP-IN0", 0);

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/propertyTreeCalls.h"
@@ -9,6 +10,8 @@
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/nodeMapLookups.h"
 #include "kelvane/kelvane.h"
+#include "pelkanFeatureHelpers.h"
+#include "pelkanListIndices.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,13 +22,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
-constexpr uint32_t kCameraAutoControlModeIndex = 2;
-constexpr uint32_t kCameraPartialScanModeIndex = 10;
-constexpr uint32_t kCameraFrameRateIndex = 13;
-constexpr uint32_t kCameraBinningModeIndex = 14;
-constexpr uint32_t kCameraTriggerModeIndex = 17;
 constexpr int32_t kAutoControlModeDeviceSpecific = 1;
 
 // The legacy trigger modes the S models add, in this order.
@@ -37,27 +33,9 @@ struct LegacyTriggerMode
 constexpr LegacyTriggerMode kExposureTriggerModes[] = {
     {"OnRisingEdge", 5}, {"OnFallingEdge", 4}, {"OnHighExpose", 6}, {"OnLowExpose", 7}};
 
-// The entry at index of the list hInList lies in, INVALID_ID when none is there.
-HOBJ sibling(HOBJ hInList, uint32_t index)
-{
-    const HOBJ hEntry = entryOf(hInList, index);
-    return hasComponentAt(hEntry) ? hEntry : INVALID_ID;
-}
-
-HOBJ childEntry(HOBJ hList, uint32_t index)
-{
-    return hasComponentAt(hList) ? sibling(firstEntryOf(hList), index) : INVALID_ID;
-}
-
 int32_t readOr(HOBJ hProp, int32_t fallback)
 {
     return hProp != INVALID_ID ? readInt32(hProp) : fallback;
-}
-
-int32_t clampInt32(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -89,7 +67,7 @@ void CPelkanSFunc::CreateBaseCustom(HOBJ hList)
 {
     RegisterOffset_pcProperty(hList);
 
-    const HOBJ hMode = childEntry(hList, kCameraAutoControlModeIndex);
+    const HOBJ hMode = listEntryAt(hList, kCameraAutoControlModeIndex);
     if (hMode != INVALID_ID) {
         addTranslation(hMode, "DeviceSpecific", kAutoControlModeDeviceSpecific);
         writeInt32(hMode, kAutoControlModeDeviceSpecific);

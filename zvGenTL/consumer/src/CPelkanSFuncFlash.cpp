@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "driverframework/CComponentAccessor.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlcommon/GenTLExtensions.h"
 #include "gentlconsumer/DevicePelkan.h"
@@ -19,7 +20,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kInternalError = -2122;
 constexpr int kUploadGenICamLine = 1;
 constexpr const char* kUpload = "OnDoFileUpload";
 
@@ -98,11 +98,11 @@ public:
             GetImplementedNode(m_func.m_pGenICamAdapter->GetNodeMap(), "DeviceFirmwareVersion");
         if (!pVersion) {
             message = "ERROR: Failed to establish access to 'DeviceFirmwareVersion' feature";
-            return kInternalError;
+            return kDmrInternalError;
         }
         if (!IsNodeReadable(pVersion)) {
             message = "ERROR: No read access for 'DeviceFirmwareVersion' feature";
-            return kInternalError;
+            return kDmrInternalError;
         }
         versionText = pVersion->GetValue().c_str();
         return 0;
@@ -144,7 +144,7 @@ int CPelkanSFunc::OnDoFileUpload(int hMethod)
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
         LogGenICamException(e, kUpload, kUploadGenICamLine, GetLogWriter());
-        return kInternalError;
+        return kDmrInternalError;
     }
 }
 

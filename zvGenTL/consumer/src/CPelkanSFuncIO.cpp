@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/propertyTreeValues.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/ObjectHandlerCall.h"
@@ -9,6 +10,7 @@
 #include "gentlconsumer/pelkanOutputTrampoline.h"
 #include "kelvane/kelvane.h"
 #include "pelkanIOLists.h"
+#include "pelkanListIndices.h"
 
 #include <memory>
 #include <string>
@@ -20,11 +22,6 @@ using namespace pelkanio;
 namespace {
 
 using namespace treecalls;
-
-constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
-// Entry of the driver's data list that holds "IOSubSystem".
-constexpr uint32_t kDriverDataIOSubSystemIndex = 1;
 
 // The two inputs of the 12-pin connector: camera line, its selector value, property name and pin text.
 struct InputPin

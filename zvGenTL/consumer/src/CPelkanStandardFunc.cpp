@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CFuncObj.h"
@@ -9,6 +10,7 @@
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "kelvane/kelvane.h"
+#include "pelkanListIndices.h"
 
 #include <array>
 #include <string>
@@ -20,13 +22,7 @@ using namespace treecalls;
 
 constexpr int kConstructGenICamLine = 1;
 constexpr int kGetRawFormatGenICamLine = 2;
-constexpr uint32_t kSettingCameraIndex = 1;
-constexpr uint32_t kCameraPixelFormatIndex = 1;
-constexpr uint32_t kCameraAutoControlModeIndex = 2;
-constexpr uint32_t kCameraAutoGainControlIndex = 4;
 constexpr uint32_t kDestinationPixelFormatIndex = 0;
-constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 constexpr int32_t kRawMono = 1;
 constexpr int32_t kRawBayer = 2;
 constexpr int32_t kRawRGB = 4;

@@ -5,6 +5,8 @@
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "kelvane/kelvane.h"
+#include "pelkanFeatureHelpers.h"
+#include "pelkanListIndices.h"
 
 #include <memory>
 #include <string>
@@ -15,32 +17,6 @@ namespace zv {
 namespace {
 
 using namespace treecalls;
-
-constexpr uint32_t kCameraGainIndex = 6;
-constexpr uint32_t kCameraExposeModeIndex = 9;
-constexpr uint32_t kCameraExposeIndex = 12;
-constexpr uint32_t kCameraTriggerInterfaceIndex = 16;
-constexpr uint32_t kCameraTriggerModeIndex = 17;
-constexpr uint32_t kCameraTriggerSourceIndex = 18;
-constexpr uint32_t kCameraFrameDelayIndex = 19;
-constexpr uint32_t kCameraTriggerControlsIndex = 20;
-constexpr uint32_t kCameraBurstFrameCountIndex = 21;
-constexpr uint32_t kControlTriggerMode = 0;
-constexpr uint32_t kControlTriggerSource = 2;
-constexpr uint32_t kControlTriggerActivation = 3;
-constexpr uint32_t kControlTriggerDelay = 4;
-
-// The entry at index of the list hInList lies in, INVALID_ID when none is there.
-HOBJ sibling(HOBJ hInList, uint32_t index)
-{
-    const HOBJ hEntry = entryOf(hInList, index);
-    return hasComponentAt(hEntry) ? hEntry : INVALID_ID;
-}
-
-HOBJ childEntry(HOBJ hList, uint32_t index)
-{
-    return hasComponentAt(hList) ? sibling(firstEntryOf(hList), index) : INVALID_ID;
-}
 
 void hide(HOBJ hComponent, bool hidden)
 {
@@ -124,31 +100,16 @@ std::string activationFor(int32_t triggerMode, HOBJ hActivation)
     }
 }
 
-constexpr uint32_t kCameraAutoExposeControlIndex = 3;
-constexpr uint32_t kCameraAutoGainControlIndex = 4;
-constexpr uint32_t kCameraAutoControlParametersIndex = 5;
 constexpr uint32_t kParameterAoiMode = 0;
 constexpr uint32_t kParameterAoi = 1;
 constexpr uint32_t kParameterControllerSpeed = 3;
 constexpr uint32_t kParameterControllerDelay = 4;
 constexpr uint32_t kParameterControllerParameter = 5;
-constexpr uint32_t kParameterGainLowerLimit = 6;
-constexpr uint32_t kParameterGainUpperLimit = 7;
-constexpr uint32_t kParameterExposeLowerLimit = 8;
-constexpr uint32_t kParameterExposeUpperLimit = 9;
 constexpr int32_t kControllerSpeedUser = 3;
 
 bool isImplemented(GenApi::IBase* pFeature)
 {
     return pFeature != nullptr && GenApi::IsImplemented(pFeature->GetAccessMode());
-}
-
-bool acceptsInt32(HOBJ hProp, int32_t value)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    const ZvValBufferView view{kTypeInt32, 1, &slot};
-    return zvPropValidateVal(hProp, &view, 0, 1, nullptr, 0, kCallerFlag) == 0;
 }
 
 } // namespace
@@ -163,7 +124,7 @@ int CPelkanStandardFunc::UpdateDeviceAutoControlState(HOBJ hCameraSettings, HOBJ
     const int32_t aec = readOr(sibling(h, kCameraAutoExposeControlIndex), 0);
     const int32_t agc = readOr(sibling(h, kCameraAutoGainControlIndex), 0);
     const HOBJ hParameters = sibling(h, kCameraAutoControlParametersIndex);
-    const auto parameter = [&](uint32_t index) { return childEntry(hParameters, index); };
+    const auto parameter = [&](uint32_t index) { return listEntryAt(hParameters, index); };
 
     hide(hExposeMode, tm != 0);
     const HOBJ hSpeed = parameter(kParameterControllerSpeed);
@@ -229,7 +190,7 @@ int CPelkanStandardFunc::CamPropHandler(int hComponent)
         hide(hTriggerSource, tm < 2);
         const HOBJ hFrameStart = CComponentAccessor(hControls).findComponent("FrameStart", 0, 0);
         if (hasComponentAt(hFrameStart)) {
-            const HOBJ hMode = childEntry(hFrameStart, kControlTriggerMode);
+            const HOBJ hMode = listEntryAt(hFrameStart, kControlTriggerMode);
             if (hMode != INVALID_ID) {
                 if (isWide(hMode))
                     writeInt64(hMode, tm != 0 ? 1 : 0);
@@ -249,7 +210,7 @@ int CPelkanStandardFunc::CamPropHandler(int hComponent)
                         if (pRecord.get() == pPointer)
                             pLine = pRecord.get();
                 }
-                const HOBJ hSourceControl = childEntry(hFrameStart, kControlTriggerSource);
+                const HOBJ hSourceControl = listEntryAt(hFrameStart, kControlTriggerSource);
                 if (pLine != nullptr && hSourceControl != INVALID_ID)
                     WriteTriggerSource(hSourceControl, *pLine);
                 else if (pLine == nullptr)
@@ -257,13 +218,13 @@ int CPelkanStandardFunc::CamPropHandler(int hComponent)
                                               "CamPropHandler");
             }
 
-            const HOBJ hActivation = childEntry(hFrameStart, kControlTriggerActivation);
+            const HOBJ hActivation = listEntryAt(hFrameStart, kControlTriggerActivation);
             if (hActivation != INVALID_ID) {
                 const std::string activation = activationFor(tm, hActivation);
                 if (!activation.empty())
                     writeByName(hActivation, activation);
             }
-            const HOBJ hDelay = childEntry(hFrameStart, kControlTriggerDelay);
+            const HOBJ hDelay = listEntryAt(hFrameStart, kControlTriggerDelay);
             const HOBJ hFrameDelay = sibling(h, kCameraFrameDelayIndex);
             if (hDelay != INVALID_ID && hFrameDelay != INVALID_ID)
                 writeDouble(hDelay, static_cast<double>(readInt32(hFrameDelay)));

@@ -5,6 +5,7 @@
 #include "driverframework/pixelFormats.h"
 #include "gentlcommon/pixelFormatHelpers.h"
 #include "gentlconsumer/DevicePelkan.h"
+#include "pelkanListIndices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@
 namespace zv {
 namespace {
 
-constexpr int32_t kAutoControlByCamera = 1;
 constexpr int32_t kGreyValueBits = 8;
 constexpr double kGreyValueStep = 2.56;
 

@@ -9,6 +9,7 @@
 #include "gentlcommon/pixelFormatHelpers.h"
 #include "gentlconsumer/DevicePelkan.h"
 #include "kelvane/kelvane.h"
+#include "pelkanListIndices.h"
 #include "proptree/kelvaneTypes.h"
 
 #include <algorithm>
@@ -22,37 +23,8 @@ namespace {
 
 using namespace treecalls;
 
-constexpr uint32_t kSettingCameraIndex = 1;
-constexpr uint32_t kCameraAoiIndex = 0;
-constexpr uint32_t kCameraPixelFormatIndex = 1;
-constexpr uint32_t kCameraAutoControlModeIndex = 2;
-constexpr uint32_t kCameraAutoControlParametersIndex = 5;
-constexpr uint32_t kCameraGainIndex = 6;
-constexpr uint32_t kCameraOffsetIndex = 7;
-constexpr uint32_t kCameraSharpnessIndex = 8;
-constexpr uint32_t kCameraExposeModeIndex = 9;
-constexpr uint32_t kCameraPartialScanModeIndex = 10;
-constexpr uint32_t kCameraPixelClockIndex = 11;
-constexpr uint32_t kCameraExposeIndex = 12;
-constexpr uint32_t kCameraFrameRateIndex = 13;
-constexpr uint32_t kCameraBinningModeIndex = 14;
-constexpr uint32_t kCameraTestModeIndex = 15;
-constexpr uint32_t kCameraTriggerInterfaceIndex = 16;
-constexpr uint32_t kCameraTriggerModeIndex = 17;
-constexpr uint32_t kCameraTriggerControlsIndex = 20;
-constexpr uint32_t kCameraRequestTimeoutIndex = 23;
-constexpr uint32_t kParameterGainLowerLimit = 6;
-constexpr uint32_t kParameterGainUpperLimit = 7;
-constexpr uint32_t kParameterExposeLowerLimit = 8;
-constexpr uint32_t kParameterExposeUpperLimit = 9;
-constexpr uint32_t kControlTriggerMode = 0;
-constexpr uint32_t kControlTriggerSource = 2;
-constexpr uint32_t kControlTriggerActivation = 3;
-constexpr uint32_t kControlTriggerDelay = 4;
-constexpr int32_t kAutoControlByCamera = 1;
-
 // The entry at index of hList's list when a component is there, else INVALID_ID.
-HOBJ existingEntry(HOBJ hList, uint32_t index)
+HOBJ existingSettingEntry(HOBJ hList, uint32_t index)
 {
     if (!hasComponentAt(hList))
         return INVALID_ID;
@@ -78,7 +50,7 @@ int64_t readInt64Or(HOBJ hProp, int64_t fallback)
     return getParam(hProp, pidType).value.uintRep == ctPropInt64 ? readInt64(hProp) : readInt32(hProp);
 }
 
-bool acceptsInt32(HOBJ hProp, int32_t value)
+bool presentAndAccepts(HOBJ hProp, int32_t value)
 {
     if (hProp == INVALID_ID)
         return false;
@@ -130,7 +102,7 @@ void CPelkanStandardFunc::SnapshotRequestSetting(CProcHead& head)
     CollectChunkEnableFlags(head);
 
     const HOBJ hCamera = entryOf(head.GetSettingFirstEntry(), kSettingCameraIndex);
-    const auto camera = [hCamera](uint32_t index) { return existingEntry(hCamera, index); };
+    const auto camera = [hCamera](uint32_t index) { return existingSettingEntry(hCamera, index); };
 
     // The format the camera is to deliver.
     const HOBJ hTransfer = camera(kCameraPixelFormatIndex);
@@ -157,11 +129,11 @@ void CPelkanStandardFunc::SnapshotRequestSetting(CProcHead& head)
                 const uint32_t code = ImageBufferFormatToPixelFormat(formatNamespace, capture, -1);
                 d.m_captureBayerParity =
                     GetChannelCount(requested) == 1 && m_captureFormats.count(code) != 0 ? -1 : m_bayerParity;
-            } else if (acceptsInt32(hTransfer, ibpfMono8)) {
+            } else if (presentAndAccepts(hTransfer, ibpfMono8)) {
                 // No destination, or none of its formats can be captured.
                 d.m_capturePixelFormat = ibpfMono8;
                 d.m_captureBayerParity = m_bayerParity;
-            } else if (acceptsInt32(hTransfer, ibpfRGB888Packed)) {
+            } else if (presentAndAccepts(hTransfer, ibpfRGB888Packed)) {
                 d.m_capturePixelFormat = ibpfRGB888Packed;
                 d.m_captureBayerParity = -1;
             }
@@ -180,17 +152,17 @@ void CPelkanStandardFunc::SnapshotRequestSetting(CProcHead& head)
     }
 
     const HOBJ hAoi = camera(kCameraAoiIndex);
-    d.m_aoiOffsetX = readInt32(existingEntry(hAoi, 0));
-    d.m_aoiOffsetY = readInt32(existingEntry(hAoi, 1));
-    d.m_aoiWidth = readInt32(existingEntry(hAoi, 2));
-    d.m_aoiHeight = readInt32(existingEntry(hAoi, 3));
+    d.m_aoiOffsetX = readInt32(existingSettingEntry(hAoi, 0));
+    d.m_aoiOffsetY = readInt32(existingSettingEntry(hAoi, 1));
+    d.m_aoiWidth = readInt32(existingSettingEntry(hAoi, 2));
+    d.m_aoiHeight = readInt32(existingSettingEntry(hAoi, 3));
 
     const HOBJ hParameters = camera(kCameraAutoControlParametersIndex);
     if (m_features.AutoLimitsComplete && readInt32Or(camera(kCameraAutoControlModeIndex), 0) != 0) {
-        d.m_exposeLowerLimit_us = readInt32(existingEntry(hParameters, kParameterExposeLowerLimit));
-        d.m_exposeUpperLimit_us = readInt32(existingEntry(hParameters, kParameterExposeUpperLimit));
-        d.m_gainLowerLimit_dB = readDouble(existingEntry(hParameters, kParameterGainLowerLimit));
-        d.m_gainUpperLimit_dB = readDouble(existingEntry(hParameters, kParameterGainUpperLimit));
+        d.m_exposeLowerLimit_us = readInt32(existingSettingEntry(hParameters, kParameterExposeLowerLimit));
+        d.m_exposeUpperLimit_us = readInt32(existingSettingEntry(hParameters, kParameterExposeUpperLimit));
+        d.m_gainLowerLimit_dB = readDouble(existingSettingEntry(hParameters, kParameterGainLowerLimit));
+        d.m_gainUpperLimit_dB = readDouble(existingSettingEntry(hParameters, kParameterGainUpperLimit));
     }
 
     d.m_frameRate_Hz = readDoubleOr(camera(kCameraFrameRateIndex), 0.0);
@@ -247,10 +219,10 @@ void CPelkanStandardFunc::SnapshotRequestSetting(CProcHead& head)
                 if (pRecord.get() == pPointer)
                     record.selectorValue = pRecord->selectorValue;
             const bool isModeTaken = d.m_triggerInterface == 1 || record.selectorValue == m_frameStartSelectorValue;
-            record.mode = isModeTaken ? readInt64Or(existingEntry(hEntry, kControlTriggerMode), 0) : 0;
-            record.source = readInt64Or(existingEntry(hEntry, kControlTriggerSource), 0);
-            record.activation = readInt64Or(existingEntry(hEntry, kControlTriggerActivation), 0);
-            record.delay = readDoubleOr(existingEntry(hEntry, kControlTriggerDelay), 0.0);
+            record.mode = isModeTaken ? readInt64Or(existingSettingEntry(hEntry, kControlTriggerMode), 0) : 0;
+            record.source = readInt64Or(existingSettingEntry(hEntry, kControlTriggerSource), 0);
+            record.activation = readInt64Or(existingSettingEntry(hEntry, kControlTriggerActivation), 0);
+            record.delay = readDoubleOr(existingSettingEntry(hEntry, kControlTriggerDelay), 0.0);
             ++d.m_triggerSelectorCount;
             hEntry = getHandleParam(hEntry, pidNextSibling);
         }

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
@@ -11,6 +12,7 @@
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/nodeMapLookups.h"
 #include "kelvane/kelvane.h"
+#include "pelkanListIndices.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,19 +25,14 @@ namespace {
 
 using namespace treecalls;
 
-constexpr const char* kClassName = "CPelkanXFunc";
-constexpr uint32_t kCameraAutoControlModeIndex = 2;
+constexpr const char* kPelkanXFuncClassName = "CPelkanXFunc";
 constexpr int32_t kAutoControlDeviceSpecific = 1;
-constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 constexpr int kFirmwareSourceGenICamLine = 1;
-constexpr uint32_t kSettingCameraIndex = 1;
-constexpr int32_t kComponentNotFound = -2019;
 
 // A device with more fixed presets or knee points than this describes nonsense; no list is built for it.
 constexpr int64_t kMaxHDRListCount = 256;
 
-bool isImplemented(GenApi::IBase* pNode)
+bool isImplementedNode(GenApi::IBase* pNode)
 {
     return pNode != nullptr && pNode->GetAccessMode() != GenApi::NI;
 }
@@ -88,14 +85,14 @@ void CPelkanXFunc::LogFirmwareSource()
         for (const char* pName : {"zvDeviceFirmwareSource", "FirmwareSource"}) {
             const GenApi::CEnumerationPtr pSource(GetImplementedNode(nodeMap, pName));
             if (pSource) {
-                GetLogWriter().writeInformation("%s: Firmware has been loaded from %s.\n", kClassName,
+                GetLogWriter().writeInformation("%s: Firmware has been loaded from %s.\n", kPelkanXFuncClassName,
                                                 pSource->ToString().c_str());
                 return;
             }
         }
     } catch (const GenICam::GenericException& e) {
         // Only a log line: the device opens anyway.
-        LogGenICamException(e, kClassName, kFirmwareSourceGenICamLine, GetLogWriter());
+        LogGenICamException(e, kPelkanXFuncClassName, kFirmwareSourceGenICamLine, GetLogWriter());
     }
 }
 
@@ -104,7 +101,7 @@ void CPelkanXFunc::CreateBaseCustom(HOBJ hList)
     const HOBJ hCameraList = listOf(hList);
     const HOBJ hFirst = firstEntryOf(hList);
 
-    if (isImplemented(m_features.ExposureAutoUpperLimit)) {
+    if (isImplementedNode(m_features.ExposureAutoUpperLimit)) {
         const HOBJ hMode = entryOf(hFirst, kCameraAutoControlModeIndex);
         addTranslation(hMode, "DeviceSpecific", kAutoControlDeviceSpecific);
         writeInt32(hMode, kAutoControlDeviceSpecific);
@@ -189,7 +186,7 @@ void CPelkanXFunc::SnapshotRequestSetting(CProcHead& head)
     CData& data = StandardDataOf(head);
     const HOBJ hCamera = entryOf(head.GetSettingFirstEntry(), kSettingCameraIndex);
     if (!hasComponentAt(hCamera))
-        throwPropertyTreeError(hCamera, kComponentNotFound);
+        throwPropertyTreeError(hCamera, KELVANE_COMPONENT_NOT_FOUND);
     SnapshotRequestSettingX(data, hCamera);
     SnapshotLUT(data, head);
 }

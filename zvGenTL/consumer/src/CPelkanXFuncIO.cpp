@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "base/propertyTreeValues.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/ObjectHandlerCall.h"
@@ -10,6 +11,7 @@
 #include "gentlconsumer/pelkanOutputTrampoline.h"
 #include "kelvane/kelvane.h"
 #include "pelkanIOLists.h"
+#include "pelkanListIndices.h"
 
 #include <memory>
 #include <string>
@@ -22,19 +24,9 @@ namespace {
 
 using namespace treecalls;
 
-constexpr uint32_t kFlagsWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
-// Entry of the driver's data list that holds "IOSubSystem", and the entries of that.
-constexpr uint32_t kDriverDataIOSubSystemIndex = 1;
+// Entries of the driver's "IOSubSystem" list.
 constexpr uint32_t kDigitalOutputsIndex = 0;
 constexpr uint32_t kDigitalInputsIndex = 1;
-constexpr uint32_t kOutputModeIndex = 0;
-constexpr uint32_t kOutputStateIndex = 1;
-constexpr uint32_t kOutputInverterIndex = 2;
-constexpr int32_t kModeManual = 0;
-constexpr int32_t kModeExposureActive = 3;
-constexpr int32_t kModeExposureAndAcquisitionActive = 8;
-constexpr int32_t kModeTemperatureOutOfRange = 9;
 
 uint32_t entryCountOf(HOBJ hList)
 {

@@ -5,10 +5,12 @@
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
 #include "driverframework/CProcHead.h"
+#include "driverframework/imageProcessingLists.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 #include "gentlconsumer/genICamExceptionLog.h"
 #include "gentlconsumer/nodeMapLookups.h"
+#include "kelvane/kelvane.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -22,8 +24,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr uint32_t kSettingImageProcessingIndex = 3;
-constexpr int32_t kComponentNotFound = -2019;
 constexpr int32_t kImplementationHardware = 0;
 constexpr int64_t kIndexMax10Bit = 1023;
 constexpr int64_t kIndexMax12Bit = 4095;
@@ -33,7 +33,7 @@ constexpr int kSelectorErrorLine = 1;
 constexpr int kAlternativeErrorLine = 2;
 constexpr size_t kTableWords = CGenTLFunc::CData::kLUTSizeBytes / sizeof(uint32_t);
 
-template <typename T> T implemented(const GenApi::CNodeMapRef& nodeMap, const char* pName)
+template <typename T> T implementedFeature(const GenApi::CNodeMapRef& nodeMap, const char* pName)
 {
     return T(GetImplementedNode(nodeMap, pName));
 }
@@ -42,7 +42,7 @@ HOBJ componentNamed(const std::string& name, HOBJ hList)
 {
     const HOBJ hFound = CPelkanFunc::FindComponentByName(name, hList);
     if (hFound == INVALID_ID)
-        throwPropertyTreeError(hList, kComponentNotFound);
+        throwPropertyTreeError(hList, KELVANE_COMPONENT_NOT_FOUND);
     return hFound;
 }
 
@@ -65,11 +65,11 @@ std::pair<const char*, const char*> selectorEntryOf(size_t i, uint64_t entryCoun
 } // namespace
 
 LUTFeatures::LUTFeatures(const GenApi::CNodeMapRef& nodeMap)
-    : LUTSelector(implemented<GenApi::CEnumerationPtr>(nodeMap, "LUTSelector")),
-      LUTEnable(implemented<GenApi::CBooleanPtr>(nodeMap, "LUTEnable")),
-      LUTIndex(implemented<GenApi::CIntegerPtr>(nodeMap, "LUTIndex")),
-      LUTValue(implemented<GenApi::CIntegerPtr>(nodeMap, "LUTValue")),
-      LUTValueAll(implemented<GenApi::CRegisterPtr>(nodeMap, "LUTValueAll"))
+    : LUTSelector(implementedFeature<GenApi::CEnumerationPtr>(nodeMap, "LUTSelector")),
+      LUTEnable(implementedFeature<GenApi::CBooleanPtr>(nodeMap, "LUTEnable")),
+      LUTIndex(implementedFeature<GenApi::CIntegerPtr>(nodeMap, "LUTIndex")),
+      LUTValue(implementedFeature<GenApi::CIntegerPtr>(nodeMap, "LUTValue")),
+      LUTValueAll(implementedFeature<GenApi::CRegisterPtr>(nodeMap, "LUTValueAll"))
 {
     LUTFeaturesComplete = LUTSelector && LUTEnable && LUTIndex && LUTValue && LUTValueAll;
     if (LUTSelector && IsNodeReadable(LUTSelector)) {

@@ -5,6 +5,7 @@
 #include "base/textHelpers.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/CDriver.h"
+#include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "genICamAdapterValues.h"
 #include "gentlconsumer/DevicePelkan.h"
@@ -34,12 +35,7 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kInternalError = -2122;
-constexpr int kFeatureNotAvailable = -2127;
 constexpr int kNoWriteAccess = -2128;
-constexpr int kFileNotFound = -2129;
-constexpr int kExecutionFailed = -2136;
-constexpr int kFileAccessError = -2143;
 // Lines the caught errors of the two methods are logged with.
 constexpr int kUploadEzvLine = 1;
 constexpr int kUploadGenICamLine = 2;
@@ -78,39 +74,39 @@ int CPelkanXFunc::OnDoFileUpload(int hMethod)
             return fail(kNoWriteAccess, "ERROR: No write access to the device");
         const std::string path = CComponentAccessor(entryOf(h, kFileExchangeSourceFileName)).readString();
         if (path.empty())
-            return fail(kFileNotFound, "ERROR: No file selected for uploading");
+            return fail(kDmrFileNotFound, "ERROR: No file selected for uploading");
         // Regular files only: a pipe or a device would block or never end.
         const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         struct stat status
         {
         };
         if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
-            return fail(kFileNotFound, sprintf("ERROR: Can not open file %s.", path.c_str()));
+            return fail(kDmrFileNotFound, sprintf("ERROR: Can not open file %s.", path.c_str()));
         const auto size = static_cast<uint64_t>(status.st_size);
         if (size == 0)
-            return fail(kFileAccessError, sprintf("ERROR: File %s does not contain any data.", path.c_str()));
+            return fail(kDmrFileAccessError, sprintf("ERROR: File %s does not contain any data.", path.c_str()));
         if (size > std::numeric_limits<size_t>::max())
-            return fail(kFileAccessError, sprintf("ERROR: File %s is too large.", path.c_str()));
+            return fail(kDmrFileAccessError, sprintf("ERROR: File %s is too large.", path.c_str()));
         std::vector<uint8_t> data(static_cast<size_t>(size));
         if (!readAll(file.get(), data.data(), size)) {
             setLastResult(h, sprintf("Failed to read %llu bytes from file %s", static_cast<unsigned long long>(size),
                                      path.c_str()));
-            return kFileAccessError;
+            return kDmrFileAccessError;
         }
         return UpdateFirmwareDeviceSpecific(h, data.data(), size, false);
     } catch (const Ezv& e) {
         const std::string text =
             sprintf("ERROR: Failed to upload file (%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
         log.writeError("%s(%d): %s.\n", "OnDoFileUpload", kUploadEzvLine, text.c_str());
-        kelvaneSetLastError(kExecutionFailed, text.c_str());
+        kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
         log.writeError("%s(%d): %s.\n", "OnDoFileUpload", kUploadGenICamLine, e.GetDescription());
-        kelvaneSetLastError(kInternalError, e.GetDescription());
-        return kInternalError;
+        kelvaneSetLastError(kDmrInternalError, e.GetDescription());
+        return kDmrInternalError;
     } catch (const std::exception& e) {
         log.writeError("%s: ERROR: Failed to upload file (STL exception: %s).\n", "OnDoFileUpload", e.what());
-        return kInternalError;
+        return kDmrInternalError;
     }
 }
 
@@ -128,21 +124,21 @@ int CPelkanXFunc::OnDoFirmwareUpdate(int hMethod)
             return fail(kNoWriteAccess, "ERROR: No write access to the device");
         const std::vector<uint8_t> data = adaptervalues::readBinary(entryOf(h, kFileExchangeTransferBuffer));
         if (data.empty())
-            return fail(kFileAccessError, "ERROR: Transfer buffer is empty");
+            return fail(kDmrFileAccessError, "ERROR: Transfer buffer is empty");
         return UpdateFirmwareDeviceSpecific(h, data.data(), data.size(), true);
     } catch (const Ezv& e) {
         const std::string text =
             sprintf("ERROR: Failed to upload file (%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
         log.writeError("%s(%d): %s.\n", "OnDoFirmwareUpdate", kFirmwareEzvLine, text.c_str());
-        kelvaneSetLastError(kExecutionFailed, text.c_str());
+        kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
         log.writeError("%s(%d): %s.\n", "OnDoFirmwareUpdate", kFirmwareGenICamLine, e.GetDescription());
-        kelvaneSetLastError(kInternalError, e.GetDescription());
-        return kInternalError;
+        kelvaneSetLastError(kDmrInternalError, e.GetDescription());
+        return kDmrInternalError;
     } catch (const std::exception& e) {
         log.writeError("%s: ERROR: Failed to upload file (STL exception: %s).\n", "OnDoFirmwareUpdate", e.what());
-        return kInternalError;
+        return kDmrInternalError;
     }
 }
 
@@ -175,7 +171,7 @@ int CPelkanXFunc::UploadAndStore(HOBJ hFileExchange, const uint8_t* pData, uint6
     {
         GenApi::ODevFileStream stream(nodeMap._GetNodeMap(), kDeviceFileName, std::ios::out | std::ios::trunc);
         if (stream.fail() || stream.bad() || !stream.is_open())
-            return fail(kFileAccessError, "ERROR: Cannot open file on device");
+            return fail(kDmrFileAccessError, "ERROR: Cannot open file on device");
         // One stream write takes at most a streamsize.
         constexpr auto kMaxWrite = static_cast<uint64_t>(std::numeric_limits<std::streamsize>::max());
         for (uint64_t offset = 0; offset < length && stream.good();) {
@@ -185,12 +181,12 @@ int CPelkanXFunc::UploadAndStore(HOBJ hFileExchange, const uint8_t* pData, uint6
         }
         if (!stream.good()) {
             stream.close();
-            return fail(kFileAccessError, "ERROR: Failed to upload file to device");
+            return fail(kDmrFileAccessError, "ERROR: Failed to upload file to device");
         }
         // The close writes what the stream still holds: after a failed one the device file may be truncated.
         stream.close();
         if (stream.fail())
-            return fail(kFileAccessError, "ERROR: Failed to upload file to device");
+            return fail(kDmrFileAccessError, "ERROR: Failed to upload file to device");
     }
 
     const auto pSelector = GenApi::CEnumerationPtr(GetImplementedNode(nodeMap, "FileOperationSelector"));
@@ -202,15 +198,15 @@ int CPelkanXFunc::UploadAndStore(HOBJ hFileExchange, const uint8_t* pData, uint6
         if (!pExecute)
             throw GenICam::AccessException("FileOperationExecute: NULL pointer dereferenced");
         if (!ExecuteCommandAndWait(pExecute, kFlashWriteRetries, kFlashWriteInterval_ms, m_commandSleep))
-            return fail(kExecutionFailed, kStoreFailed);
+            return fail(kDmrExecutionFailed, kStoreFailed);
     } catch (const Ezv& e) {
         setLastResult(hFileExchange, kStoreFailed);
         log.writeError("%s: %s(%s(%d)).\n", "UpdateFirmwareDeviceSpecific", kStoreFailed, e.getErrorString().c_str(),
                        e.getErrorCode());
-        return kExecutionFailed;
+        return kDmrExecutionFailed;
     } catch (const GenICam::GenericException& e) {
         LogGenICamException(e, "UpdateFirmwareDeviceSpecific", kStoreGenICamLine, log);
-        return fail(kExecutionFailed, kStoreFailed);
+        return fail(kDmrExecutionFailed, kStoreFailed);
     }
 
     if (!isFirmware) {
@@ -223,10 +219,10 @@ int CPelkanXFunc::UploadAndStore(HOBJ hFileExchange, const uint8_t* pData, uint6
         setLastResult(hFileExchange, kResetFailed);
         log.writeError("%s: %s(%s(%d)).\n", "UpdateFirmwareDeviceSpecific", kResetFailed, e.getErrorString().c_str(),
                        e.getErrorCode());
-        return kExecutionFailed;
+        return kDmrExecutionFailed;
     } catch (const GenICam::GenericException& e) {
         LogGenICamException(e, "UpdateFirmwareDeviceSpecific", kResetGenICamLine, log);
-        return fail(kExecutionFailed, kResetFailed);
+        return fail(kDmrExecutionFailed, kResetFailed);
     }
 }
 
@@ -240,7 +236,7 @@ int CPelkanXFunc::ResetAndAwait(HOBJ hFileExchange)
                                  "supply now and close the driver";
         setLastResult(hFileExchange, text);
         log.writeError("%s: %s\n", "UpdateFirmwareDeviceSpecific", text.c_str());
-        return kFeatureNotAvailable;
+        return kDmrFeatureNotAvailable;
     }
     SetErrorListenerThreadActive(false);
     if (!ExecuteCommandAndWait(pReset, kResetRetries, kResetInterval_ms, m_commandSleep)) {
@@ -248,7 +244,7 @@ int CPelkanXFunc::ResetAndAwait(HOBJ hFileExchange)
                                  "supply now and close the driver";
         setLastResult(hFileExchange, text);
         log.writeError("%s: %s.\n", "UpdateFirmwareDeviceSpecific", text.c_str());
-        return kExecutionFailed;
+        return kDmrExecutionFailed;
     }
     const int result = WaitForDeviceOnNetwork();
     if (result != 0) {

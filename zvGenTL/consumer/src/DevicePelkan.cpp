@@ -9,6 +9,7 @@
 #include "gentlconsumer/PelkanEnumeratorView.h"
 #include "gentlconsumer/deviceFamily.h"
 #include "osAbstraction/CEvent.h"
+#include "pelkanListIndices.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -24,7 +25,6 @@ using namespace pelkanentries;
 
 constexpr const char* kDriverLibraryName = "trevant";
 constexpr const char* kDeviceMutexSuffix = "_A93CCA7D-9945-49CF-8CB1-894BDD3FD532";
-constexpr int32_t kStatePresent = 1;
 constexpr Translation kDesiredAccessTranslations[] = {{"Read", 2}, {"Control", 3}, {"Exclusive", 4}};
 constexpr Translation kOnOffTranslations[] = {{"On", 1}, {"Off", 0}};
 constexpr Translation kGrantedAccessTranslations[] = {

@@ -11,6 +11,7 @@
 #include "gentlconsumer/pelkanRegisters.h"
 #include "osAbstraction/CEvent.h"
 #include "osAbstraction/timeHelpers.h"
+#include "pelkanListIndices.h"
 
 #include <memory>
 #include <mutex>
@@ -22,8 +23,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int32_t kStateAbsent = 0;
-constexpr int32_t kStatePresent = 1;
 constexpr int32_t kHWUpdateResultNone = 0;
 // The library version written under its data key once the firmware knows the key.
 constexpr int32_t kFirstFirmwareWithLibraryVersionKey = 0x02269130;

@@ -14,6 +14,7 @@
 #include "gentlconsumer/genTLInfoQueries.h"
 #include "osAbstraction/dataDirectories.h"
 #include "osAbstraction/fileSystemHelpers.h"
+#include "pelkanListIndices.h"
 
 #include <string>
 #include <vector>
@@ -31,7 +32,6 @@ constexpr uint32_t kLocationLocalDirectory = 2;
 constexpr uint32_t kMaxDescriptionLocations =
     DevicePelkan::kLastDescriptionLocation - DevicePelkan::kFirstDescriptionLocation + 1;
 constexpr uint32_t kGenICamDirectoryBufferBytes = 256;
-constexpr int32_t kStatePresent = 1;
 constexpr int32_t kStateUnreachable = 3;
 constexpr int kDownloadHandlerLine = 218;
 

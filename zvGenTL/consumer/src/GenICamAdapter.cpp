@@ -6,6 +6,7 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "gentlconsumer/genICamExceptionLog.h"
+#include "threadNames.h"
 
 #include <algorithm>
 #include <mutex>
@@ -14,7 +15,6 @@ namespace zv {
 
 namespace {
 
-constexpr size_t kMaxThreadNameBytes = 15;
 constexpr const char* kPollingThreadName = "C_PT";
 
 // Serialises node-map creation across every adapter of the process.

@@ -14,7 +14,7 @@ namespace zv {
 namespace {
 
 constexpr uint32_t kCategoryListFlags = cfReadAccess | cfWriteAccess;
-constexpr uint32_t kAppendIndex = 0xFFFF;
+using treecalls::kAppendIndex;
 
 constexpr const char* kCategoryNames[] = {
     "ImageFormatControl", "AcquisitionControl", "CounterAndTimerControl", "EventControl",

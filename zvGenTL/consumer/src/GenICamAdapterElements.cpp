@@ -42,7 +42,7 @@ std::string doubleText(double value)
 }
 
 // Whether the property accepts value at index 0 (its dictionary allows it).
-bool acceptsInt64(HOBJ hProp, int64_t value)
+bool dictionaryAllowsInt64(HOBJ hProp, int64_t value)
 {
     ZvValSlot slot{};
     slot.int64Val = value;
@@ -239,7 +239,7 @@ bool GenICamAdapter::CreateElement(HOBJ hList, GenApi::INode* pNode, HOBJ hChang
                 if (isReadable) {
                     const int64_t value = pEnum->GetIntValue(false, false);
                     info << "Val=" << value;
-                    if (acceptsInt64(hComponent, value)) {
+                    if (dictionaryAllowsInt64(hComponent, value)) {
                         treecalls::writeInt64(hComponent, value, kValueIndexCurrent);
                         treecalls::writeInt64(hComponent, value, kValueIndexDefault);
                     } else {

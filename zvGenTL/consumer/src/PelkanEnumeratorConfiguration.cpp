@@ -2,6 +2,7 @@
 
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/DriverConfiguratorWithCustomFeatureListSupport.h"
 #include "driverframework/driverResultCodes.h"
@@ -25,7 +26,6 @@ constexpr const char* kConfigurationFileName = "GenTLProducerConfigurationData.x
 constexpr unsigned int kConfigurationStorageFlags = sfFile | sfLimits | sfDocStrings | sfTranslationDicts;
 constexpr int kConfigurationScope = 0;
 constexpr int kDefaultValueIndex = -4;
-constexpr uint32_t kListFlags = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kSettingFlags = cfReadAccess | cfWriteAccess | cfFixedSize | cfAlwaysForceClone;
 constexpr uint32_t kProducersConfigurationIndex = 3;
 constexpr uint32_t kComponentTypeList = 0x20000;
@@ -158,7 +158,7 @@ HOBJ PelkanEnumerator::CreateGenTLList()
     const HOBJ hFound = CComponentAccessor(hLibWide).findComponent("GenTL", smIgnoreProperties | smIgnoreMethods);
     if (hFound != INVALID_ID && hasComponentAt(hFound))
         return hFound;
-    CComponentAccessor genTL(CComponentAccessor(hLibWide).createList("GenTL", 0, kListFlags, kAppendIndex));
+    CComponentAccessor genTL(CComponentAccessor(hLibWide).createList("GenTL", 0, kListReadWrite, kAppendIndex));
     genTL.setDocString("For all GenTL producers detected on this system this list contains all 'System' and "
                        "'Interface' module specific GenICam GenTL related features that have been extracted from the "
                        "GenTL producers GenICam description files");
@@ -181,8 +181,8 @@ void PelkanEnumerator::CreateProducersConfiguration(HOBJ hGenTL)
         m_configurationDataChangedCounter = getParam(m_hConfigurationData, pidChangeCounter).value.uintRep;
         return;
     }
-    const HOBJ hEntry =
-        CComponentAccessor(hGenTL).createList("ProducersConfiguration", 0, kListFlags, kProducersConfigurationIndex);
+    const HOBJ hEntry = CComponentAccessor(hGenTL).createList("ProducersConfiguration", 0, kListReadWrite,
+                                                              kProducersConfigurationIndex);
     setVisibility(hEntry, cvGuru);
     setDocString(hEntry, kConfigurationDoc);
     const HOBJ hList = listOf(hEntry);
@@ -271,7 +271,7 @@ void PelkanEnumerator::LoadConfigurationData(HOBJ hProducersConfiguration)
     // only after a change.
     if (m_hConfigurationData == INVALID_ID || !hasComponentAt(m_hConfigurationData)) {
         m_hConfigurationData =
-            CComponentAccessor(hProducersConfiguration).createList("ConfigurationData", 0, kListFlags, 1);
+            CComponentAccessor(hProducersConfiguration).createList("ConfigurationData", 0, kListReadWrite, 1);
         setDocString(m_hConfigurationData, kConfigurationDoc);
     }
     setVisibility(m_hConfigurationData, cvGuru);
@@ -313,7 +313,7 @@ int PelkanEnumerator::CreateProducerConfigurationEntry(const std::string& produc
 {
     try {
         const HOBJ hEntry =
-            CComponentAccessor(m_hConfigurationData).createList(producerFileName, 0, kListFlags, kFirstFreeIndex);
+            CComponentAccessor(m_hConfigurationData).createList(producerFileName, 0, kListReadWrite, kFirstFreeIndex);
         const HOBJ hList = listOf(hEntry);
         const HOBJ hEnable = registerProp(hList, "EnumerationEnable", kTypeInt32, kSettingFlags, 0);
         addTranslation(hEnable, "Off", kOff);
@@ -323,7 +323,7 @@ int PelkanEnumerator::CreateProducerConfigurationEntry(const std::string& produc
         setUIntParam(hEnable, pidRepresentation, prtRepresentation, crBoolean);
         setVisibility(hEnable, cvGuru);
         setDocString(hEnable, kEnumerationEnableDoc);
-        const HOBJ hInterfaces = CComponentAccessor(hEntry).createList("Interfaces", 0, kListFlags, 1);
+        const HOBJ hInterfaces = CComponentAccessor(hEntry).createList("Interfaces", 0, kListReadWrite, 1);
         setVisibility(hInterfaces, cvGuru);
         setDocString(hInterfaces, kInterfacesDoc);
         if (pEntry != nullptr)

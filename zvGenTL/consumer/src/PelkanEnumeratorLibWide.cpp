@@ -2,6 +2,7 @@
 
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
+#include "componentFlagSets.h"
 #include "driverframework/CComponentAccessor.h"
 #include "driverframework/DriverConfiguratorWithCustomFeatureListSupport.h"
 #include "driverframework/propertyTreeCalls.h"
@@ -21,13 +22,13 @@ namespace {
 using namespace treecalls;
 
 constexpr const char* kRegisterName = "RegisterLibWideFeatures";
-constexpr uint32_t kListFlags = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kInterfacesIndex = 1;
 constexpr uint32_t kProducersIndex = 2;
 constexpr size_t kGenTLLevelSuffixLength = 19;
 
-constexpr const char* kInterfacesDoc = "This list contains one or multiple lists with features to control the different "
-                                       "interfaces reported by the GenICam GenTL producer";
+constexpr const char* kInterfaceFeaturesDoc =
+    "This list contains one or multiple lists with features to control the different "
+    "interfaces reported by the GenICam GenTL producer";
 constexpr const char* kProducersDoc =
     "For all third party GenTL producers detected on this system this list contains a sublist containing all "
     "'System' and 'Interface' module specific GenICam GenTL related features that have been extracted from the "
@@ -138,11 +139,11 @@ void PelkanEnumerator::CreateProducerFeatureList(ProducerData& producerData, HOB
     HOBJ hTarget = hGenTL;
     if (!isGenTLLevel) {
         if (!hasComponentAt(hProducers)) {
-            hProducers = CComponentAccessor(hGenTL).createList("Producers", 0, kListFlags, kProducersIndex);
+            hProducers = CComponentAccessor(hGenTL).createList("Producers", 0, kListReadWrite, kProducersIndex);
             setDocString(hProducers, kProducersDoc);
         }
         const uint32_t count = getParam(hProducers, pidEntryCount).value.uintRep;
-        hTarget = CComponentAccessor(hProducers).createList(zv::sprintf("Producer%u", count), 0, kListFlags);
+        hTarget = CComponentAccessor(hProducers).createList(zv::sprintf("Producer%u", count), 0, kListReadWrite);
         producerData.producerListIndex = static_cast<uint16_t>(hTarget & kIndexMask);
         producerData.hOwnedList = hTarget;
     }
@@ -174,8 +175,8 @@ void PelkanEnumerator::CreateProducerFeatureList(ProducerData& producerData, HOB
     // A GenTL-level list left by an earlier enumerator is used again.
     HOBJ hInterfaces = entryAt(hTarget, kInterfacesIndex);
     if (hInterfaces == INVALID_ID) {
-        hInterfaces = CComponentAccessor(hTarget).createList("Interfaces", 0, kListFlags, kInterfacesIndex);
-        setDocString(hInterfaces, kInterfacesDoc);
+        hInterfaces = CComponentAccessor(hTarget).createList("Interfaces", 0, kListReadWrite, kInterfacesIndex);
+        setDocString(hInterfaces, kInterfaceFeaturesDoc);
     }
     if (isGenTLLevel)
         producerData.hOwnedList = hInterfaces;

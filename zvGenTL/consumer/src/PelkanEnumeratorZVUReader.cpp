@@ -32,7 +32,7 @@ enum TZVUReaderEntryIndex : uint32_t
 
 constexpr uint32_t kInputFlags = cfReadAccess | cfWriteAccess | cfFixedSize | cfInvisible;
 constexpr uint32_t kResultFlags = cfReadAccess | cfFixedSize | cfInvisible;
-constexpr uint32_t kMethodFlags = cfReadAccess | cfInvisible;
+constexpr uint32_t kInvisibleMethodFlags = cfReadAccess | cfInvisible;
 
 struct ReaderProperty
 {
@@ -128,7 +128,7 @@ void PelkanEnumerator::CreateZVUDescriptionInfoReader()
 void PelkanEnumerator::RegisterGetInfoFromZVUFile(HOBJ hList)
 {
     const HOBJ hMethod = registerMethod(hList, std::string(kGetInfoName) + "@i", &GetInfoFromZVUFileStub, this,
-                                        kMethodFlags, eiGetInfoFromZVUFile);
+                                        kInvisibleMethodFlags, eiGetInfoFromZVUFile);
     setVisibility(hMethod, cvInvisible);
     setDocString(hMethod, "Reads the package description of a given ZVU-file and returns the firmware file and version "
                           "that is meant for the specified product and hardware revision.");

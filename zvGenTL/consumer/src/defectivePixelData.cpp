@@ -15,7 +15,6 @@ namespace zv {
 
 namespace {
 
-constexpr int32_t kDmrOutOfMemory = -2147; // DMR_OUT_OF_MEMORY
 // The source named in the line of a write the device did not take whole.
 constexpr const char* kWriteSourceName = "zvGenTL/Consumer/GenTLFunc";
 // Larger register blocks are not read into memory; the list is then accessed entry by entry.

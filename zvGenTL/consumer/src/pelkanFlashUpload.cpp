@@ -1,6 +1,7 @@
 #include "gentlconsumer/pelkanFlashUpload.h"
 
 #include "base/LogMsgWriter.h"
+#include "driverframework/driverResultCodes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,8 +21,6 @@ namespace zv {
 namespace {
 
 constexpr int kInvalidParameter = -2108;
-constexpr int kInternalError = -2122;
-constexpr int kFeatureNotAvailable = -2127;
 constexpr uint64_t kNoUpdateBelow = 9200;
 // Larger settings files are refused.
 constexpr size_t kMaxSettingsBytes = 4096;
@@ -167,7 +166,7 @@ int CheckFlashFirmwareVersion(const std::string& versionText, std::string& messa
     if (!parseUInt64(versionText, version)) {
         message = "ERROR: Failed to convert 'DeviceFirmwareVersion' feature to 64 bit integer(string value: " +
                   versionText + ")";
-        return kInternalError;
+        return kDmrInternalError;
     }
     if (version >= kFlashMinimumFirmwareVersion)
         return 0;
@@ -179,7 +178,7 @@ int CheckFlashFirmwareVersion(const std::string& versionText, std::string& messa
         message = "ERROR: This device supports a deprecated firmware update procedure that this driver does not "
                   "support. Min version required: 010002, version detected: " +
                   versionText;
-    return kFeatureNotAvailable;
+    return kDmrFeatureNotAvailable;
 }
 
 bool ReadFlashUploadSettings(const std::string& path, FlashUploadSettings& settings, uid_t requiredOwner)
@@ -246,8 +245,6 @@ bool ReadFlashUploadSettings(const std::string& path, FlashUploadSettings& setti
 namespace {
 
 constexpr int kNoWriteAccess = -2128;
-constexpr int kFileNotFound = -2129;
-constexpr int kFileAccessError = -2143;
 constexpr const char* kUpload = "OnDoFileUpload";
 
 std::array<uint8_t, 4> networkWord(uint32_t value)
@@ -304,7 +301,7 @@ public:
         if (r != 0) {
             if (m_pLog != nullptr)
                 m_pLog->writeError("%s: ERROR: Failed to switch off manufacturer mode(%d).\n", kUpload, r);
-            result = kInternalError;
+            result = kDmrInternalError;
         }
         RestoreTimeout();
         return result;
@@ -357,7 +354,7 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
     if (!request.isOwnProducer) {
         text = "ERROR: GenTL producer '" + request.producerPath +
                "' does not support this feature(custom symbol could not be located)";
-        return fail(kFeatureNotAvailable);
+        return fail(kDmrFeatureNotAvailable);
     }
     if (!request.hasWriteAccess) {
         text = "ERROR: No write access to the device";
@@ -365,7 +362,7 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
     }
     if (request.sourcePath.empty()) {
         text = "ERROR: No file selected for uploading";
-        return fail(kFileNotFound);
+        return fail(kDmrFileNotFound);
     }
     const int kind = FlashFileKind(request.sourcePath);
     if (kind < 0) {
@@ -375,25 +372,25 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
     if (!settings.hasKey || (kind == kFlashKindFpgaImage && !settings.hasCommitValue) ||
         (kind == kFlashKindDescription && settings.descriptionServerHost.empty())) {
         text = "ERROR: The flash upload is not configured on this system";
-        return fail(kFeatureNotAvailable);
+        return fail(kDmrFeatureNotAvailable);
     }
 
     const std::unique_ptr<std::FILE, FileCloser> pFile(std::fopen(request.sourcePath.c_str(), "rb"));
     if (!pFile) {
         text = "ERROR: Cannot open file " + request.sourcePath + ".";
-        return fail(kFileNotFound);
+        return fail(kDmrFileNotFound);
     }
     struct stat status
     {
     };
     if (::fstat(::fileno(pFile.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
         text = "ERROR: Cannot open file " + request.sourcePath + ".";
-        return fail(kFileNotFound);
+        return fail(kDmrFileNotFound);
     }
     const uint64_t size = static_cast<uint64_t>(status.st_size);
     if (size == 0) {
         text = "ERROR: File " + request.sourcePath + " does not contain any data.";
-        return fail(kFileAccessError);
+        return fail(kDmrFileAccessError);
     }
     const std::string fileName = FlashFileNamePart(request.sourcePath);
     if (CheckFlashFileSize(kind, size) != 0 ||
@@ -407,7 +404,7 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
     std::vector<uint8_t> buffer(padded, 0);
     if (std::fread(buffer.data(), 1, static_cast<size_t>(size), pFile.get()) != size) {
         text = "Failed to read " + std::to_string(size) + " bytes from file " + request.sourcePath;
-        return fail(kFileAccessError, false);
+        return fail(kDmrFileAccessError, false);
     }
 
     if (kind == kFlashKindFpgaImage) {
@@ -425,7 +422,7 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
     const int32_t modeResult = writeWord(target, kFlashManufacturerModeRegister, settings.manufacturerModeKey);
     if (modeResult != 0) {
         text = withCode("ERROR: Failed to switch to manufacturer mode(", modeResult);
-        return fail(kInternalError);
+        return fail(kDmrInternalError);
     }
     ManufacturerModeScope scope(target, pLog);
     uint32_t oldTimeout_ms = 0;
@@ -444,24 +441,24 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
             std::snprintf(message, sizeof(message), "ERROR: Failed to erase flash page %d(zero-based)(%d)",
                           static_cast<int>(i), r);
             text = message;
-            return fail(kInternalError);
+            return fail(kDmrInternalError);
         }
     }
     const uint32_t firstPage = FlashPageAddress(kind, 0);
     int32_t r = target.WritePort(firstPage, buffer.data(), buffer.size());
     if (r != 0) {
         text = withCode("ERROR: Failed to upload the file to flash(", r);
-        return fail(kInternalError);
+        return fail(kDmrInternalError);
     }
     std::vector<uint8_t> readBack(padded, 0);
     r = target.ReadPort(firstPage, readBack.data(), readBack.size());
     if (r != 0) {
         text = withCode("ERROR: Failed to download the uploaded file for verification(", r);
-        return fail(kInternalError);
+        return fail(kDmrInternalError);
     }
     if (readBack != buffer) {
         text = "ERROR: The file uploaded file and the file downloaded for verification don't match. Try again";
-        return fail(kInternalError);
+        return fail(kDmrInternalError);
     }
 
     int result = 0;
@@ -470,18 +467,18 @@ int UploadFileToFlash(IFlashUploadTarget& target, const FlashUploadRequest& requ
                 0 ||
             writeURLRegister(target, kFlashSecondURLOffset,
                              FlashDownloadDescriptionURL(settings.descriptionServerHost, fileName), text, pLog) != 0) {
-            result = kInternalError;
+            result = kDmrInternalError;
         } else {
             r = writeWord(target, kFlashDescriptionSaveRegister, 1);
             if (r != 0) {
                 text = withCode("ERROR: Failed to save the changes applied to flash(", r);
                 if (pLog != nullptr)
                     pLog->writeError("%s: %s.\n", "DoDescriptionFileUpdate", text.c_str());
-                result = kInternalError;
+                result = kDmrInternalError;
             }
         }
         if (scope.Restore() != 0)
-            result = kInternalError;
+            result = kDmrInternalError;
     } else {
         // The camera restarts with the new image: manufacturer mode ends with it.
         scope.RestoreTimeout();

@@ -2,6 +2,7 @@
 
 #include "base/CZipFile.h"
 #include "base/textHelpers.h"
+#include "firmwareArchiveNames.h"
 #include "gentlconsumer/PackageDescriptionFileParser.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace zv {
 namespace {
 
 constexpr const char* kFunctionName = "GetCompatibleFirmwareEntryFromZVU";
-constexpr const char* kPackageDescriptionName = "packageDescription.xml";
 constexpr const char* kFirmwareType = "Firmware";
 // Package description versions above this one give their product keys as regular expressions.
 constexpr VersionNumber kLastWildcardPackageVersion{1, 0, 0, 0};

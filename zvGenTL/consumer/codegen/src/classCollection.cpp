@@ -15,7 +15,6 @@ namespace zv {
 
 namespace {
 
-constexpr const char* kUnknownDataType = "UNKNOWN-DATA_TYPE";
 constexpr const char* kSettingListType = "dltSetting";
 constexpr uint32_t kSystemSettingsClassEntries[] = {14, 15, 18};
 

@@ -17,9 +17,6 @@ namespace zv {
 
 namespace {
 
-constexpr const char* kSeparatorLine =
-    "//-----------------------------------------------------------------------------\n";
-constexpr const char* kUnknownDataType = "UNKNOWN-DATA_TYPE";
 constexpr const char* kSuffixI = "I";
 constexpr const char* kSuffixI64 = "I64";
 
@@ -95,7 +92,7 @@ void recordEnumeration(const ICodeGenerator& generator, std::vector<std::pair<st
                                        ":: ) )");
 }
 
-ParamRecord componentParam(HOBJ hObj, int32_t paramID)
+ParamRecord componentParamRecord(HOBJ hObj, int32_t paramID)
 {
     ParamRecord out{};
     const int code = zvCompGetParam(hObj, paramID, nullptr, 0, &out, 1, 1);
@@ -188,7 +185,7 @@ void WriteBooleanEnumerationCode(const ICodeGenerator& generator, const std::str
 void WriteDictionaryEnumerationCode(const ICodeGenerator& generator, HOBJ hProp, const std::string& name,
                                     GeneratedCodeCollection& collection)
 {
-    const uint32_t type = componentParam(hProp, pidType).value.uintRep;
+    const uint32_t type = componentParamRecord(hProp, pidType).value.uintRep;
     if (type == ctPropInt) {
         std::vector<TranslationEntryI> entries;
         CComponentAccessor(hProp).getTranslationTable(entries);
@@ -204,9 +201,9 @@ void WriteDictionaryEnumerationCode(const ICodeGenerator& generator, HOBJ hProp,
 
 std::string GetComponentTypeName(HOBJ hObj)
 {
-    const uint32_t type = componentParam(hObj, pidType).value.uintRep;
+    const uint32_t type = componentParamRecord(hObj, pidType).value.uintRep;
     const auto withDictionaryName = [hObj](const char* pBase) {
-        if (componentParam(hObj, pidDictSize).value.uintRep == 0)
+        if (componentParamRecord(hObj, pidDictSize).value.uintRep == 0)
             return std::string(pBase);
         return pBase + MakeIdentifier(CComponentAccessor(hObj).getStringParam(pidName));
     };

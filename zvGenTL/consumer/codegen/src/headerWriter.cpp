@@ -11,8 +11,6 @@ namespace zv {
 
 namespace {
 
-constexpr const char* kSeparatorLine =
-    "//-----------------------------------------------------------------------------\n";
 constexpr const char* kDoxygenWrapGuard = "#if !defined(DOXYGEN_SHOULD_SKIP_THIS) && !defined(WRAP_ANY)";
 
 bool isUpperCase(char c)

@@ -8,6 +8,12 @@
 // literals, doc texts made comment lines. Device texts are outside input; what these return is always valid C++.
 namespace zv {
 
+// The line that separates the sections of generated code.
+constexpr const char* kSeparatorLine =
+    "//-----------------------------------------------------------------------------\n";
+// The type written for a feature whose data type the code generator does not know.
+constexpr const char* kUnknownDataType = "UNKNOWN-DATA_TYPE";
+
 // True for the keywords and alternative tokens of C++20.
 bool IsCppKeyword(std::string_view text);
 
