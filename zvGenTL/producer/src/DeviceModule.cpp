@@ -167,7 +167,7 @@ void DeviceModule::RefreshInfoRegisters()
     std::scoped_lock lock(GetRegisterLock());
     m_registers.Write32(kDeviceAccessStatus, static_cast<uint32_t>(accessStatus));
     const bool hasStreams = (m_registers.Read32(kStreamEnumerationImplemented) & 0x1) != 0;
-    m_registers.WriteText(kStreamID, kStreamIDBytes,
+    m_registers.WriteText(deviceRegisters::kStreamID, deviceRegisters::kStreamIDBytes,
                           hasStreams ? GetStreamID(m_registers.Read32(kStreamSelector)) : std::string());
 }
 

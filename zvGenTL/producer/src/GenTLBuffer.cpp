@@ -224,7 +224,7 @@ template <typename T> void answerFixed(T value, bool sizeTyped, void* pBuffer, s
     *piSize = sizeof(T);
 }
 
-void answerBool(bool value, void* pBuffer, size_t* piSize)
+void answerFixedBool(bool value, void* pBuffer, size_t* piSize)
 {
     answerFixed<uint8_t>(value ? 1 : 0, false, pBuffer, piSize);
 }
@@ -389,16 +389,16 @@ void GenTLBuffer::GetInfoValue(BUFFER_INFO_CMD iInfoCmd, void* pBuffer, size_t* 
         answerFixed<uint64_t>(m_delivery.timestamp, false, pBuffer, piSize);
         return;
     case BUFFER_INFO_NEW_DATA:
-        answerBool((flags & bsNewData) != 0, pBuffer, piSize);
+        answerFixedBool((flags & bsNewData) != 0, pBuffer, piSize);
         return;
     case BUFFER_INFO_IS_QUEUED:
-        answerBool((flags & bsQueued) != 0, pBuffer, piSize);
+        answerFixedBool((flags & bsQueued) != 0, pBuffer, piSize);
         return;
     case BUFFER_INFO_IS_ACQUIRING:
-        answerBool((flags & bsAcquiring) != 0, pBuffer, piSize);
+        answerFixedBool((flags & bsAcquiring) != 0, pBuffer, piSize);
         return;
     case BUFFER_INFO_IS_INCOMPLETE:
-        answerBool((flags & bsIncomplete) != 0, pBuffer, piSize);
+        answerFixedBool((flags & bsIncomplete) != 0, pBuffer, piSize);
         return;
     case BUFFER_INFO_TLTYPE:
         CopyStringToUserBuffer(GetTLType(), static_cast<char*>(pBuffer), piSize);
@@ -429,7 +429,7 @@ void GenTLBuffer::GetInfoValue(BUFFER_INFO_CMD iInfoCmd, void* pBuffer, size_t* 
         answerFixed<uint64_t>(m_delivery.frameID, false, pBuffer, piSize);
         return;
     case BUFFER_INFO_IMAGEPRESENT:
-        answerBool(imagePresent, pBuffer, piSize);
+        answerFixedBool(imagePresent, pBuffer, piSize);
         return;
     case BUFFER_INFO_IMAGEOFFSET:
         answerFixed<uint64_t>(0, true, pBuffer, piSize);
@@ -462,10 +462,10 @@ void GenTLBuffer::GetInfoValue(BUFFER_INFO_CMD iInfoCmd, void* pBuffer, size_t* 
         answerFixed<int64_t>(timestampNs(m_delivery.timestamp, m_timestampFrequency), false, pBuffer, piSize);
         return;
     case BUFFER_INFO_DATA_LARGER_THAN_BUFFER:
-        answerBool((flags & bsDataLargerThanBuffer) != 0, pBuffer, piSize);
+        answerFixedBool((flags & bsDataLargerThanBuffer) != 0, pBuffer, piSize);
         return;
     case BUFFER_INFO_CONTAINS_CHUNKDATA:
-        answerBool(m_delivery.chunkPayloadSize != 0, pBuffer, piSize);
+        answerFixedBool(m_delivery.chunkPayloadSize != 0, pBuffer, piSize);
         return;
     case BUFFER_INFO_FULL:
         answerRecord(kBufferInfoFullBytes, pBuffer, piSize, [this](uint8_t* pRecord) { GetFullInfo(pRecord); });
@@ -480,7 +480,7 @@ void GenTLBuffer::GetInfoValue(BUFFER_INFO_CMD iInfoCmd, void* pBuffer, size_t* 
         answerFixed<uint64_t>(m_delivery.resendsIssued, false, pBuffer, piSize);
         return;
     case BUFFER_INFO_IS_CORRUPT:
-        answerBool((flags & bsCorrupt) != 0, pBuffer, piSize);
+        answerFixedBool((flags & bsCorrupt) != 0, pBuffer, piSize);
         return;
     default:
         throw ETLInvalidParameter(sprintf("Invalid or unsupported iInfoCmd parameter(%d) in value section", iInfoCmd));

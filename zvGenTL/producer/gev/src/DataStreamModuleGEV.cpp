@@ -6,6 +6,7 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "gentlcommon/gigEVisionProtocol.h"
+#include "gevStatusText.h"
 #include "osAbstraction/Socket.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ constexpr uint32_t kFlowTableAddressOffset = 8;
 constexpr uint32_t kFlowTableSizeOffset = 12;
 constexpr uint32_t kFlowEntryBytes = 8;
 constexpr uint32_t kFlowCountOffset = 12;
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "base/LogMsgWriter.h"
 #include "base/textHelpers.h"
 #include "gentlcommon/gigEVisionProtocol.h"
+#include "gevStatusText.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,11 +23,6 @@ namespace {
 
 constexpr uint64_t kBufferQueueCapacity = 0x1000000;
 constexpr uint32_t kLittleEndianPixels = 1;
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
-}
 
 } // namespace
 

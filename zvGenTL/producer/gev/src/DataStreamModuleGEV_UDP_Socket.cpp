@@ -9,6 +9,8 @@
 #include "base/textHelpers.h"
 #include "gentlcommon/GenTLExtensions.h"
 #include "gentlcommon/gigEVisionProtocol.h"
+#include "gevStatusText.h"
+#include "gvspPacketOverhead.h"
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,17 +29,7 @@ using namespace gevStreamRegisters;
 namespace {
 
 constexpr uint32_t kGVSPConfigurationRegister = 0x0960;
-// SCPSx packet size less these: the payload of a full packet with standard and extended IDs (IP, UDP and GVSP
-// headers), and without knowing which.
-constexpr uint32_t kPacketOverheadStandardBytes = 36;
-constexpr uint32_t kPacketOverheadExtendedBytes = 48;
-constexpr uint32_t kPacketOverheadUnknownBytes = 28;
 constexpr uint32_t kSlotEstimateHeaderBytes = 64;
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
-}
 
 bool isMulticast(uint32_t address)
 {

@@ -6,6 +6,8 @@
 #include "base/textHelpers.h"
 #include "gentlcommon/GenTLExtensions.h"
 #include "gentlcommon/gigEVisionProtocol.h"
+#include "gevStatusText.h"
+#include "gvspPacketOverhead.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,13 +29,6 @@ constexpr uint32_t kSettingsRefreshDatagrams = 1024;
 // Bits of the implemented word: zvResendActive .. zvResendsPerTimeout without zvResendRequestCredits (bit 8).
 constexpr uint32_t kImplementedResendFeatures = 0xFE | (1u << 9) | (1u << 10);
 constexpr uint64_t kResendRequestMax = 0x100001C;
-constexpr uint32_t kPacketOverheadStandardBytes = 36;
-constexpr uint32_t kPacketOverheadExtendedBytes = 48;
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
-}
 
 } // namespace
 

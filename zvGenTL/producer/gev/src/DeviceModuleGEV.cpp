@@ -2,6 +2,7 @@
 
 #include "gev/InterfaceModuleGEV.h"
 
+#include "gevStatusText.h"
 #include "praxen/DeviceAccessLock.h"
 #include "praxen/DevicePort.h"
 #include "praxen/SystemModule.h"
@@ -23,6 +24,8 @@
 #include <functional>
 
 namespace {
+
+using zv::statusText;
 
 using namespace gevBootstrap;
 using namespace gevDeviceRegisters;
@@ -56,11 +59,6 @@ std::string fieldText(const char* pField, size_t size)
 template <size_t N> std::string fieldText(const char (&field)[N])
 {
     return fieldText(field, N);
-}
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
 }
 
 uint32_t hostOrderOf(const std::string& text)

@@ -4,6 +4,7 @@
 
 #include "gev/InterfaceModuleGEV.h"
 
+#include "gevStatusText.h"
 #include "praxen/DeviceAccessLock.h"
 #include "praxen/DevicePort.h"
 
@@ -16,6 +17,8 @@
 #include <cstring>
 
 namespace {
+
+using zv::statusText;
 
 using namespace gevBootstrap;
 
@@ -42,11 +45,6 @@ constexpr uint32_t kHeartbeatStackBytes = 0x20000;
 constexpr uint32_t kHeartbeatPriorityLevel = 6;
 constexpr size_t kDiscoveryPayloadOffset = 8;
 constexpr size_t kDiscoveryPayloadBytes = 248;
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
-}
 
 std::string accessName(uint32_t mode)
 {

@@ -6,6 +6,7 @@
 #include "gev/TrafficSim.h"
 #include "gev/packetSizeNegotiation.h"
 
+#include "gevStatusText.h"
 #include "praxen/DevicePort.h"
 
 #include "base/Exceptions.h"
@@ -25,6 +26,8 @@
 #include <mutex>
 
 namespace {
+
+using zv::statusText;
 
 using namespace gevBootstrap;
 using namespace gevStreamChannel;
@@ -47,11 +50,6 @@ constexpr uint32_t kRSSDefaultMaxPorts = 15;
 // The maker's primary address block: the devices with RSS registers lie in this part of it.
 constexpr uint64_t kRSSFirstMACInBlock = 0x000001;
 constexpr uint64_t kRSSLastMACInBlock = 0x2F7FFF;
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
-}
 
 } // namespace
 

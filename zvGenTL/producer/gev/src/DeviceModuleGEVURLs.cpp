@@ -1,6 +1,7 @@
 // The description URLs of the GigE Vision device module: the manifest table or the two URL registers.
 #include "gev/DeviceModuleGEV.h"
 
+#include "gevStatusText.h"
 #include "praxen/stringListHelpers.h"
 
 #include "gentlcommon/GenICamURLParser.h"
@@ -10,6 +11,8 @@
 
 namespace {
 
+using zv::statusText;
+
 constexpr uint32_t kFirstURL = 0x0200;
 constexpr uint32_t kURLBytes = 512;
 constexpr uint32_t kManifestHeader = 0x9000;
@@ -17,11 +20,6 @@ constexpr uint32_t kManifestTable = 0x9008;
 constexpr uint32_t kManifestEntryBytes = 8;
 constexpr uint32_t kCapabilityManifestTable = 0x04000000;
 constexpr uint32_t kManifestCountShift = 26;
-
-std::string statusText(uint16_t status)
-{
-    return zv::GigEVision::GEVStatusToString(status);
-}
 
 } // namespace
 

@@ -14,8 +14,8 @@ using namespace gvsp;
 namespace {
 
 // Per-packet overhead on the wire (Ethernet, IP, UDP and GVSP headers) and the frame overhead of the block.
-constexpr uint64_t kPacketOverheadExtendedBytes = 62;
-constexpr uint64_t kPacketOverheadStandardBytes = 50;
+constexpr uint64_t kWireOverheadExtendedBytes = 62;
+constexpr uint64_t kWireOverheadStandardBytes = 50;
 constexpr uint64_t kBlockOverheadBytes = 44;
 // Field info bit 0: an extended chunk block carries an image; a JPEG leader carries no data format.
 constexpr uint16_t kFieldInfoBit0 = 0x0001;
@@ -69,7 +69,7 @@ uint64_t GenTLBufferGEV::GetPixelFormatNamespace() const
 
 uint64_t GenTLBufferGEV::GetTransferredByteCount() const
 {
-    const uint64_t perPacket = m_extendedId ? kPacketOverheadExtendedBytes : kPacketOverheadStandardBytes;
+    const uint64_t perPacket = m_extendedId ? kWireOverheadExtendedBytes : kWireOverheadStandardBytes;
     // The expected count comes from a trailer's 32-bit packet ID: the product cannot leave 64 bits.
     return GetSizeFilled() + (GetPacketsExpected() + 2) * perPacket + kBlockOverheadBytes;
 }

@@ -3,6 +3,7 @@
 #include "base/LogMsgWriter.h"
 #include "gentlcommon/gigEVisionProtocol.h"
 #include "gentlcommon/gvcpPackets.h"
+#include "gevStatusText.h"
 
 #include <algorithm>
 #include <optional>
@@ -36,11 +37,6 @@ constexpr size_t kReceiveBytes = 65507;
 uint32_t alignDown(uint32_t value)
 {
     return value & ~3u;
-}
-
-std::string statusText(uint16_t status)
-{
-    return GigEVision::GEVStatusToString(status);
 }
 
 bool configure(PacketSizeNegotiationLink& link, const PacketSizeNegotiationSettings& settings, const ILogMsgWriter& log,
