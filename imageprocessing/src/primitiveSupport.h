@@ -20,8 +20,17 @@
 
 // Row kernels carry this: the loader picks the x86-64-v3 (AVX2 + FMA) clone where the processor has it.
 // Both clones compute the same IEEE double operations, so their results are bit-identical.
-#if defined(__x86_64__) && !defined(FALCRUM_NO_CLONES)
+// GCC says so by __SANITIZE_THREAD__, clang by __has_feature.
 #if defined(__SANITIZE_THREAD__)
+#define FALCRUM_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FALCRUM_THREAD_SANITIZER 1
+#endif
+#endif
+
+#if defined(__x86_64__) && !defined(FALCRUM_NO_CLONES)
+#if defined(FALCRUM_THREAD_SANITIZER)
 // ThreadSanitizer instruments the clones' resolvers, which the loader runs before the sanitizer has started.
 #define FALCRUM_KERNEL
 #elif defined(__clang__)

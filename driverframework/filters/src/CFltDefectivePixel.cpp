@@ -12,8 +12,16 @@
 #include "imageSamples.h"
 
 // The loader picks the AVX2 clone where the processor has it. ThreadSanitizer instruments the clones' resolvers,
-// which run before it has started: such builds keep the default code.
+// which run before it has started: such builds keep the default code (GCC says so by __SANITIZE_THREAD__, clang by
+// __has_feature).
 #if defined(__SANITIZE_THREAD__)
+#define ZV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZV_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(ZV_THREAD_SANITIZER)
 #define ZV_AVX2_CLONES
 #else
 #define ZV_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
