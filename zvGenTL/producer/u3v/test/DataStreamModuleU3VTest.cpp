@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -127,6 +128,27 @@ protected:
         trailer.validPayloadSize = payload ? payload->size() : 0;
         trailer.sizeY = kHeight;
         fakeusb::queueStreamChunks(0, kStreamEndpoint, imageBlock(leader, payload, trailer));
+    }
+
+    // The camera streams image blocks of payload numbered from 1, up to lastID.
+    static void streamImages(const std::shared_ptr<const std::vector<uint8_t>>& payload,
+                             uint64_t lastID = std::numeric_limits<uint64_t>::max())
+    {
+        auto pNextID = std::make_shared<uint64_t>(1);
+        fakeusb::setStreamSource(0, kStreamEndpoint,
+                                 [payload, pNextID, lastID](std::vector<fakeusb::StreamChunk>& chunks) {
+                                     if (*pNextID > lastID) {
+                                         return false;
+                                     }
+                                     LeaderFields leader;
+                                     leader.blockID = *pNextID;
+                                     TrailerFields trailer;
+                                     trailer.blockID = *pNextID;
+                                     trailer.validPayloadSize = payload->size();
+                                     ++*pNextID;
+                                     chunks = imageBlock(leader, payload, trailer);
+                                     return true;
+                                 });
     }
 
     // Polls until condition holds or the bound passes.
@@ -319,20 +341,7 @@ TEST_F(DataStreamModuleU3VTest, TwoConsumersRequeueingTogetherLoseNoFrame)
     constexpr uint64_t kFrames = 40;
     DataStreamModuleU3V_libusbx& stream = openStream();
     const auto payload = patternPayload(kFrameBytes, 3);
-    uint64_t nextID = 1;
-    fakeusb::setStreamSource(0, kStreamEndpoint, [&](std::vector<fakeusb::StreamChunk>& chunks) {
-        if (nextID > kFrames) {
-            return false;
-        }
-        LeaderFields leader;
-        leader.blockID = nextID;
-        TrailerFields trailer;
-        trailer.blockID = nextID;
-        trailer.validPayloadSize = kFrameBytes;
-        ++nextID;
-        chunks = imageBlock(leader, payload, trailer);
-        return true;
-    });
+    streamImages(payload, kFrames);
     queueBuffers(4);
     stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
     std::atomic<uint64_t> complete{0};
@@ -1002,17 +1011,7 @@ TEST_F(DataStreamModuleU3VTest, ClosingTheDeviceWhileItStreamsAndItsControlChann
     constexpr size_t kReadsAfterClose = 20;
     DataStreamModuleU3V_libusbx& stream = openStream();
     const auto payload = patternPayload(kFrameBytes, 5);
-    uint64_t nextID = 1;
-    fakeusb::setStreamSource(0, kStreamEndpoint, [&](std::vector<fakeusb::StreamChunk>& chunks) {
-        LeaderFields leader;
-        leader.blockID = nextID;
-        TrailerFields trailer;
-        trailer.blockID = nextID;
-        trailer.validPayloadSize = kFrameBytes;
-        ++nextID;
-        chunks = imageBlock(leader, payload, trailer);
-        return true;
-    });
+    streamImages(payload);
     queueBuffers(4);
     stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
     ASSERT_NE(waitBuffer(), nullptr);
