@@ -99,6 +99,9 @@ int CDriver::StartWorkerThread()
 void CDriver::ShutDownRequestWorker() noexcept
 {
     m_workerThread.requestStop();
+    // After requestStop, so that a worker that sees this flag sees its running flag cleared too; before the set, so
+    // that a wait whose reset of the event takes the wake-up away still sees the stop.
+    m_isWorkerStopRequested.store(true);
     // Ends the worker's current wait at once instead of after its time-out.
     m_queueEvent.set();
     m_workerThread.end(kInfiniteTimeoutMs);
@@ -179,7 +182,9 @@ int CDriver::WaitForQueueItem(uint64_t timeout_ms, CRQItemQueue*& pSource, bool 
         pSource = &m_requestQueue;
     }
     unsigned waitResult = kWaitSignalled;
-    if (!pSource) {
+    // Read after the reset: a stop either set its flag before the reset took its wake-up, or sets the event after
+    // the reset and so ends the wait.
+    if (!pSource && !m_isWorkerStopRequested.load()) {
         waitResult = m_queueEvent.waitFor(timeout_ms);
         pSource = m_queueEvent.getSource();
     }

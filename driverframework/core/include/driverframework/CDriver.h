@@ -370,7 +370,8 @@ protected:
     struct WorkerState;
     static void* WorkerThreadFunction(void* pDriver);
     void WorkerThread();
-    // 1 with pSource naming a queue that holds an item, else the wait result (2 for a time-out).
+    // 1 with pSource naming a queue that holds an item, else the wait result (2 for a time-out). Once
+    // ShutDownRequestWorker has begun, an empty look at the queues returns 2 without waiting.
     int WaitForQueueItem(uint64_t timeout_ms, CRQItemQueue*& pSource, bool includeRequestQueue);
     // True while requests are in process; else wakes every result queue, sets the pending reset events and false.
     bool ReleaseWaitersIfIdle(WorkerState& state);
@@ -600,6 +601,9 @@ protected:
     // Set by the worker from before it looks at the control queue until its wait ends, while the wait leaves the
     // request queue out: only then does an unlock's wake-up item have to wake it.
     std::atomic<bool> m_isWorkerWaitingWithoutRequestQueue{false};
+    // Set by ShutDownRequestWorker before it sets the queue event, and never cleared: a wait whose event reset took
+    // that wake-up reads it instead and does not sleep.
+    std::atomic<bool> m_isWorkerStopRequested{false};
     // One per "ResultQueueCount"; index = the "ResultQueue" value of a request's control.
     std::vector<std::unique_ptr<CRQItemQueue>> m_resultQueues;
     // Indexed by request number.
