@@ -225,6 +225,50 @@ TEST_F(CDriverWorkerTest, UnlockStartedTogetherWithAWaitForTheControlQueueAloneI
     EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
 }
 
+// The worker's waits here last an hour: a stop whose wake-up is lost hangs the test.
+constexpr uint64_t kHourMs = 3'600'000;
+
+TEST_F(CDriverWorkerTest, WaitAfterAStopEndsAtOnce)
+{
+    open(false);
+    driver().ShutDownRequestWorker();
+    CRQItemQueue* pSource = nullptr;
+    EXPECT_EQ(driver().WaitForQueueItem(kHourMs, pSource, true), 2);
+    EXPECT_EQ(pSource, nullptr);
+}
+
+// The stop and the wait started together on a new driver each round: whether the stop comes before the wait, while
+// it resets its event and looks at the queues, or while it sleeps, the wait ends.
+TEST_F(CDriverWorkerTest, StopStartedTogetherWithAWaitEndsIt)
+{
+    constexpr int kRounds = 100;
+    open(false);
+    for (int round = 0; round < kRounds; ++round) {
+        // A stopped driver stays stopped: every round needs a new one.
+        m_pDriver.reset();
+        TestDriverConfig config;
+        config.pLogWriter = &m_logger;
+        m_pDriver = std::make_unique<RequestTestDriver<DeliveringTestHead>>(*m_pDevice, config);
+        std::atomic<int> ready{0};
+        int result = 0;
+        std::thread waiter([&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+                std::this_thread::yield();
+            }
+            CRQItemQueue* pSource = nullptr;
+            result = driver().WaitForQueueItem(kHourMs, pSource, true);
+        });
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+            std::this_thread::yield();
+        }
+        driver().ShutDownRequestWorker();
+        waiter.join();
+        ASSERT_EQ(result, 2) << round;
+    }
+}
+
 TEST_F(CDriverWorkerTest, PushAfterTheWorkerLeftFails)
 {
     open();
