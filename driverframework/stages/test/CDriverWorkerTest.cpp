@@ -191,6 +191,15 @@ TEST_F(CDriverWorkerTest, UnlockLeavesItsItemForAWaitThatIncludesTheRequestQueue
     EXPECT_EQ(pSource, &driver().GetControlQueue());
 }
 
+// Arrives at the meeting of two threads and returns once both have.
+void meetTheOtherThread(std::atomic<int>& arrived)
+{
+    arrived.fetch_add(1);
+    while (arrived.load() < 2) {
+        std::this_thread::yield();
+    }
+}
+
 // The wait and the unlock started together, many times over: whichever comes first, the wait ends with the item.
 TEST_F(CDriverWorkerTest, UnlockStartedTogetherWithAWaitForTheControlQueueAloneIsNeverLost)
 {
@@ -202,17 +211,11 @@ TEST_F(CDriverWorkerTest, UnlockStartedTogetherWithAWaitForTheControlQueueAloneI
         std::atomic<int> ready{0};
         int result = 0;
         std::thread waiter([&] {
-            ready.fetch_add(1);
-            while (ready.load() < 2) {
-                std::this_thread::yield();
-            }
+            meetTheOtherThread(ready);
             CRQItemQueue* pSource = nullptr;
             result = driver().WaitForQueueItem(30000, pSource, false);
         });
-        ready.fetch_add(1);
-        while (ready.load() < 2) {
-            std::this_thread::yield();
-        }
+        meetTheOtherThread(ready);
         const int64_t unlocked = unlock(0);
         waiter.join();
         ASSERT_EQ(unlocked, 0) << round;
@@ -252,17 +255,11 @@ TEST_F(CDriverWorkerTest, StopStartedTogetherWithAWaitEndsIt)
         std::atomic<int> ready{0};
         int result = 0;
         std::thread waiter([&] {
-            ready.fetch_add(1);
-            while (ready.load() < 2) {
-                std::this_thread::yield();
-            }
+            meetTheOtherThread(ready);
             CRQItemQueue* pSource = nullptr;
             result = driver().WaitForQueueItem(kHourMs, pSource, true);
         });
-        ready.fetch_add(1);
-        while (ready.load() < 2) {
-            std::this_thread::yield();
-        }
+        meetTheOtherThread(ready);
         driver().ShutDownRequestWorker();
         waiter.join();
         ASSERT_EQ(result, 2) << round;
