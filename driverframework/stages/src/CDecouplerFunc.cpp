@@ -17,8 +17,6 @@ namespace zv {
 
 namespace {
 
-// Bounds the time the worker needs to see a stop request when no wake-up reaches it.
-constexpr uint64_t kWorkerWaitMs = 100;
 constexpr const char* kWorkerThreadSuffix = "B_De";
 constexpr int32_t kProcessLatestOnly = 1;
 
@@ -27,6 +25,8 @@ constexpr int32_t kProcessLatestOnly = 1;
 CDecouplerFunc::CDecouplerFunc(CDriver* pDriver, CFuncObj* pBypassStage)
     : CImageProcFunc(pDriver, "Decoupler"), m_pBypassStage(pBypassStage)
 {
+    // A stop's wake-up that comes before the worker waits ends its next wait at once instead of being dropped.
+    m_queue.setWakeUpAfterWaitOnly(false);
     const std::string serial = pDriver ? pDriver->GetDevice().GetSerial() : std::string();
     const int result =
         m_workerThread.begin(&WorkerThreadFunction, 0, this, "CDecouplerFunc", serial + kWorkerThreadSuffix);
@@ -71,8 +71,9 @@ void* CDecouplerFunc::WorkerThreadFunction(void* pStage)
 void CDecouplerFunc::WorkerThread()
 {
     CProcHead* pHead = nullptr;
+    // Only a request or the stop's wake-up ends a wait; the wake-up is kept until a take finds it.
     while (m_workerThread.isRunning()) {
-        if (m_queue.pop(kWorkerWaitMs, &pHead) == BlockingQueue<CProcHead*>::kPopTaken && pHead) {
+        if (m_queue.pop(kInfiniteTimeoutMs, &pHead) == BlockingQueue<CProcHead*>::kPopTaken && pHead) {
             HandleRequest(*pHead, true);
         }
     }

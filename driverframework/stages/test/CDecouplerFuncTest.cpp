@@ -223,6 +223,24 @@ TEST_F(CDecouplerFuncTest, StopRunsQueuedRequestsThroughTheSuccessorAndRefusesLa
     EXPECT_EQ(workedOn().size(), 3U);
 }
 
+// The worker waits without a time-out: a stop whose wake-up is lost hangs the test. Each round's stop follows a
+// request after a pause that grows from round to round, so that over the rounds it lands while the worker handles
+// the request, between its look at its running flag and its next wait, and in that wait.
+TEST_F(CDecouplerFuncTest, AStopEndsTheWorkerWhereverItsWakeUpLands)
+{
+    constexpr int kRounds = 1000;
+    for (int round = 0; round < kRounds; ++round) {
+        CDecouplerFunc decoupler(m_pDriver.get(), m_pBuffer.get());
+        decoupler.SetSuccessor(m_pWork.get());
+        ASSERT_EQ(decoupler.Execute(head(0)), 0);
+        for (volatile int spin = 0; spin < round * 20; spin = spin + 1) {
+        }
+        decoupler.ReleaseInternalBuffers();
+        ASSERT_FALSE(decoupler.IsWorkerRunning()) << round;
+        ASSERT_EQ(takePostings(1).size(), 1U) << round;
+    }
+}
+
 TEST_F(CDecouplerFuncTest, AThrowingStageFailsItsRequestAndTheWorkerGoesOn)
 {
     m_pWork->m_behaviour.error = EImageLayout("Work failed");
