@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -233,7 +234,8 @@ TEST_F(CDecouplerFuncTest, AStopEndsTheWorkerWhereverItsWakeUpLands)
         CDecouplerFunc decoupler(m_pDriver.get(), m_pBuffer.get());
         decoupler.SetSuccessor(m_pWork.get());
         ASSERT_EQ(decoupler.Execute(head(0)), 0);
-        for (volatile int spin = 0; spin < round * 20; spin = spin + 1) {
+        std::atomic<int> spins{0};
+        while (spins.fetch_add(1, std::memory_order_relaxed) < round * 20) {
         }
         decoupler.ReleaseInternalBuffers();
         ASSERT_FALSE(decoupler.IsWorkerRunning()) << round;
