@@ -82,11 +82,6 @@ BayerMosaic mosaicOf(const CImageLayout2D& input, int32_t parity)
             kRedY[parity & 3]};
 }
 
-inline int32_t clampTo(int32_t v, int32_t maxValue)
-{
-    return v < 0 ? 0 : (v > maxValue ? maxValue : v);
-}
-
 template <typename T> struct MutablePlane
 {
     T* pData;
@@ -460,9 +455,9 @@ public:
             if (m_shift == 0 && m_output.GetChannelCount() == 3 && !IsPlanarFormat(m_format) &&
                 isRowAligned(pOut, pitch, sizeof(uint16_t))) {
                 const Ipp16u* const planes[3] = {pB, pG, pR};
-                checkStatus(falcrumCopyPart_16u_P3C3R(planes, 2 * width, reinterpret_cast<Ipp16u*>(pOut), pitch, roi,
-                                                      image),
-                            "falcrumCopyPart_16u_P3C3R");
+                checkStatus(
+                    falcrumCopyPart_16u_P3C3R(planes, 2 * width, reinterpret_cast<Ipp16u*>(pOut), pitch, roi, image),
+                    "falcrumCopyPart_16u_P3C3R");
                 return;
             }
         }
@@ -760,9 +755,9 @@ ZV_TARGET_AVX2 inline void storePixels16(uint8_t* pOut, __m128i b, __m128i g, __
          {10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15}}};
     for (int block = 0; block < 3; ++block) {
         const __m128i* const pMasks = reinterpret_cast<const __m128i*>(kMasks[block]);
-        const __m128i bytes = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, _mm_load_si128(pMasks)),
-                                                        _mm_shuffle_epi8(g, _mm_load_si128(pMasks + 1))),
-                                           _mm_shuffle_epi8(r, _mm_load_si128(pMasks + 2)));
+        const __m128i bytes = _mm_or_si128(
+            _mm_or_si128(_mm_shuffle_epi8(b, _mm_load_si128(pMasks)), _mm_shuffle_epi8(g, _mm_load_si128(pMasks + 1))),
+            _mm_shuffle_epi8(r, _mm_load_si128(pMasks + 2)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 16 * block), bytes);
     }
 }
@@ -783,8 +778,8 @@ ZV_TARGET_AVX2 int32_t bilinearPairs8AVX2(const uint8_t* pUp, const uint8_t* pMi
         const __m256i down = load32(pDown + x0);
         // Chroma sites: green of the four beside, the other chroma of the four diagonal.
         const __m256i greenOfFour = meanOfFour(midLeft, midRight, up, down);
-        const __m256i diagonal = meanOfFour(load32(pUp + x0 - 1), load32(pUp + x0 + 1),
-                                            load32(pDown + x0 - 1), load32(pDown + x0 + 1));
+        const __m256i diagonal =
+            meanOfFour(load32(pUp + x0 - 1), load32(pUp + x0 + 1), load32(pDown + x0 - 1), load32(pDown + x0 + 1));
         // Green sites: the row's chroma from left and right, the other from above and below.
         const __m256i horizontal = _mm256_avg_epu8(midLeft, midRight);
         const __m256i vertical = _mm256_avg_epu8(up, down);
@@ -805,8 +800,8 @@ ZV_TARGET_AVX2 int32_t bilinearPairs8AVX2(const uint8_t* pUp, const uint8_t* pMi
 BilinearPairs8 bilinearPairs8()
 {
 #if defined(__x86_64__)
-    static const BilinearPairs8 kernel = PickKernel<BilinearPairs8>(bilinearPairs8Portable, bilinearPairs8AVX2,
-                                                                   bilinearPairs8AVX2);
+    static const BilinearPairs8 kernel =
+        PickKernel<BilinearPairs8>(bilinearPairs8Portable, bilinearPairs8AVX2, bilinearPairs8AVX2);
 #else
     static const BilinearPairs8 kernel = bilinearPairs8Portable;
 #endif
@@ -836,9 +831,11 @@ void bilinearPackedImage(const BayerMosaic& m, const MosaicPlane<T>& source, CIm
             }
             if (isRedRow) {
                 if (isOddChroma) {
-                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, done, pairCount, shift, m.maxValue);
+                    bilinearInterior<T, TOut, N, true, true>(pUp, pMid, pDown, pOut, done, pairCount, shift,
+                                                             m.maxValue);
                 } else {
-                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, done, pairCount, shift, m.maxValue);
+                    bilinearInterior<T, TOut, N, true, false>(pUp, pMid, pDown, pOut, done, pairCount, shift,
+                                                              m.maxValue);
                 }
             } else if (isOddChroma) {
                 bilinearInterior<T, TOut, N, false, true>(pUp, pMid, pDown, pOut, done, pairCount, shift, m.maxValue);

@@ -20,7 +20,7 @@ namespace zv {
 
 namespace {
 
-constexpr std::array kInputFormats = {
+constexpr std::array kSplitInputFormats = {
     ibpfMono8,           ibpfMono10,          ibpfMono12,          ibpfMono14,
     ibpfMono16,          ibpfRGB888Packed,    ibpfBGR888Packed,    ibpfRGBx888Packed,
     ibpfRGB101010Packed, ibpfRGB121212Packed, ibpfRGB141414Packed, ibpfRGB161616Packed,
@@ -102,7 +102,7 @@ int32_t checkedProduct(int64_t a, int64_t b, const char* pWhat)
     return static_cast<int32_t>(product);
 }
 
-void checkStatus(int status, const char* pPrimitive)
+void checkCopyStatus(IppStatus status, const char* pPrimitive)
 {
     if (status != 0) {
         ThrowImageProcessingExceptionWithCode("DoExecute", status, sprintf("(%s)", pPrimitive));
@@ -110,12 +110,6 @@ void checkStatus(int status, const char* pPrimitive)
 }
 
 #if defined(__x86_64__)
-// The AVX2 kernels run at the process's kernel level (FALCRUM_KERNEL_LEVEL lowers it).
-bool hasAVX2()
-{
-    return GetKernelLevel() != KernelLevel::Portable;
-}
-
 // Byte shuffles that collect one channel: 16 output bytes from the pixelBytes / sampleBytes 16-byte chunks that
 // hold their pixels; output byte j takes byte mask[c][j] of chunk c (0x80: none of that chunk).
 //
@@ -233,7 +227,7 @@ void gatherRows(const uint8_t* pPixels, int srcStep, const GatherTargets& target
     constexpr int kSampleBytes = static_cast<int>(sizeof(T));
     constexpr int kPixelBytes = pixelSamples * kSampleBytes;
 #if defined(__x86_64__)
-    const bool isVector = hasAVX2();
+    const bool isVector = HasAVX2Kernels();
     std::array<GatherMasks, kMaxChannels> masks;
     for (int i = 0; i < targets.count; ++i) {
         const auto t = static_cast<size_t>(i);
@@ -295,7 +289,7 @@ void gatherPacked(const SourceShape& shape, const uint8_t* pPixels, int srcStep,
 
 CFltChannelSplit::CFltChannelSplit() : CFltPixelProcessingBase("ChannelSplit", false)
 {
-    for (const TImageBufferPixelFormat format : kInputFormats) {
+    for (const TImageBufferPixelFormat format : kSplitInputFormats) {
         AddSupportedInputFormat(format);
     }
 }
@@ -384,8 +378,8 @@ CImageLayout2D* CFltChannelSplit::DoExecute(CDriver* pDriver, CProcHead* pReques
             const int entry = shape.isPlanar ? k : 0;
             const int planeStep = checkedProduct(input.GetLinePitch(entry), run.stride, "line pitch");
             const IppiSize roi{channelBytes, run.count};
-            checkStatus(ippiCopy_8u_C1R(srcRow(k, run.first), planeStep, dstChannel(k) + dstOffset, dstStep, roi),
-                        "ippiCopy_8u_C1R");
+            checkCopyStatus(ippiCopy_8u_C1R(srcRow(k, run.first), planeStep, dstChannel(k) + dstOffset, dstStep, roi),
+                            "ippiCopy_8u_C1R");
         }
     }
     input.ReleaseBuffer();

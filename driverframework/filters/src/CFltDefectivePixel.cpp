@@ -32,7 +32,7 @@ namespace zv {
 namespace {
 
 // Below this many listed pixels the replacement runs on the calling thread.
-constexpr size_t kParallelMinPixels = 4096;
+constexpr size_t kParallelMinDefectivePixels = 4096;
 constexpr size_t kPixelListPairBytes = 8;
 
 uint64_t pairKey(int32_t x, int32_t y)
@@ -44,12 +44,6 @@ bool isReplaceMode(int32_t mode)
 {
     return mode == CFltDefectivePixel::dpmReplace3x1Average || mode == CFltDefectivePixel::dpmReplace3x3Median ||
            mode == CFltDefectivePixel::dpmReplace3x3FilteredAverage;
-}
-
-uint8_t* dataOf(const CImageLayout2D& layout)
-{
-    uint8_t* const pData = imageDataOf(layout);
-    return pData != nullptr ? pData + layout.GetChannelOffset(0) : nullptr;
 }
 
 [[gnu::always_inline]] inline void compareExchange(uint32_t& a, uint32_t& b)
@@ -126,7 +120,7 @@ template <typename TPixel>
 }
 
 ZV_AVX2_CLONES void replaceLanes8(const uint8_t* pData, uint32_t pitch, int32_t distance, const int32_t* pX,
-                                   const int32_t* pY, bool isMedian, uint32_t* pOut)
+                                  const int32_t* pY, bool isMedian, uint32_t* pOut)
 {
     replaceLanes<uint8_t>(pData, pitch, distance, pX, pY, isMedian, pOut);
 }
@@ -393,7 +387,7 @@ size_t CFltDefectivePixel::LoadPixelListFromData(const uint8_t* pData, size_t si
 
 CImageLayout2D* CFltDefectivePixel::DoExecute(CDriver* /*pDriver*/, CProcHead* /*pRequest*/, CImageLayout2D* pInput)
 {
-    if (!dataOf(*pInput)) {
+    if (!firstChannelOf(*pInput)) {
         ThrowImageProcessingException("CFltDefectivePixel", "Either source or destination pointer is null");
     }
     const bool isWide = pInput->GetPixelFormat() != ibpfMono8;
@@ -418,13 +412,13 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
     const size_t count = std::min(xs.size(), ys.size());
     int32_t parity = 0;
     const int32_t distance = hasBayerParity(image, parity) ? 2 : 1;
-    uint8_t* const pData = dataOf(image);
+    uint8_t* const pData = firstChannelOf(image);
     const uint32_t pitch = image.GetLinePitch(0);
     const CNeighbourhood<TPixel> neighbourhood(pData, pitch, static_cast<int32_t>(image.GetWidth()),
                                                static_cast<int32_t>(image.GetHeight()), distance);
     // Every replacement is computed from the image as it was, then written. Long lists are first put in line order
     // (a permutation of the pairs inside the image), so that the rows around each pixel stay in the cache.
-    if (count >= kParallelMinPixels) {
+    if (count >= kParallelMinDefectivePixels) {
         orderByRow(xs, ys, count, static_cast<int32_t>(image.GetWidth()), static_cast<int32_t>(image.GetHeight()));
     }
     const size_t pairCount = std::min(xs.size(), ys.size());
@@ -471,7 +465,7 @@ template <typename TPixel> void CFltDefectivePixel::Replace(CImageLayout2D& imag
     };
     // Runs of blocks for the team, a few per processor.
     const int32_t runCount =
-        pairCount >= kParallelMinPixels
+        pairCount >= kParallelMinDefectivePixels
             ? static_cast<int32_t>(std::min<size_t>(blockCount, static_cast<size_t>(4 * GetOpenMPProcessorCount())))
             : 1;
     RunParallelParts(runCount, [&](int32_t run) {
@@ -492,7 +486,7 @@ template <typename TPixel> void CFltDefectivePixel::Calibrate(CImageLayout2D& im
 {
     const int32_t width = static_cast<int32_t>(image.GetWidth());
     const int32_t height = static_cast<int32_t>(image.GetHeight());
-    const uint8_t* const pData = dataOf(image);
+    const uint8_t* const pData = firstChannelOf(image);
     const uint32_t pitch = image.GetLinePitch(0);
     int32_t parity = 0;
     const bool isMosaic = hasBayerParity(image, parity);

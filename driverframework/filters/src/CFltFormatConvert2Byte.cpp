@@ -17,6 +17,7 @@ using formatconvert::checkStatus;
 using formatconvert::dataOf;
 using formatconvert::isHighBitDepthRGB;
 using formatconvert::isWideMono;
+using formatconvert::kRedBlueSwapOrder;
 using formatconvert::kUYVOrder;
 using formatconvert::kYUV444Order;
 using formatconvert::roiOf;
@@ -24,7 +25,6 @@ using formatconvert::stepOf;
 
 namespace {
 
-constexpr int kBGROrder[3] = {2, 1, 0};
 constexpr int kRGBOrder[3] = {0, 1, 2};
 // One mono sample into all three fields.
 constexpr int kMonoOrder[3] = {0, 0, 0};
@@ -53,8 +53,8 @@ CFltFormatConvert::Mono12Packer packerFor(TImageBufferPixelFormat destination)
 using StreamUnpacker = void (*)(const uint8_t*, int32_t, uint8_t*, int32_t, int32_t, int32_t);
 
 // The 12-bit stream of source into width x height samples of destination, then relabelled Mono12.
-void unpackMono12(const char* routine, StreamUnpacker unpack, const CImageLayout2D& source,
-                  CImageLayout2D& destination, int32_t width, int32_t height)
+void unpackMono12(const char* routine, StreamUnpacker unpack, const CImageLayout2D& source, CImageLayout2D& destination,
+                  int32_t width, int32_t height)
 {
     if (dataOf(source) == nullptr || dataOf(destination) == nullptr) {
         ThrowImageProcessingException(routine, "Either source or destination pointer is null");
@@ -68,15 +68,15 @@ void unpackMono12(const char* routine, StreamUnpacker unpack, const CImageLayout
     }
     if (width > 0 && height > 0) {
         // The bytes of the last pixel read: (3 n + 1) / 2 for n pixels.
-        const uint64_t pixels = uint64_t{static_cast<uint32_t>(height) - 1} * source.GetWidth() +
-                                static_cast<uint32_t>(width);
+        const uint64_t pixels =
+            uint64_t{static_cast<uint32_t>(height) - 1} * source.GetWidth() + static_cast<uint32_t>(width);
         if ((3 * pixels + 1) / 2 > source.GetImageSize()) {
             ThrowImageProcessingException(routine, sprintf("The stream of %llu bytes holds fewer than %llu pixels",
                                                            static_cast<unsigned long long>(source.GetImageSize()),
                                                            static_cast<unsigned long long>(pixels)));
         }
-        unpack(dataOf(source), static_cast<int32_t>(source.GetWidth()), dataOf(destination),
-               stepOf(destination), width, height);
+        unpack(dataOf(source), static_cast<int32_t>(source.GetWidth()), dataOf(destination), stepOf(destination), width,
+               height);
     }
     destination.SetPixelFormat(ibpfMono12);
 }
@@ -107,15 +107,15 @@ void CFltFormatConvert::Handle2ByteRGBConversions(CDriver* pDriver, CImageLayout
     handle2ByteRGB(conversionOf(pDriver, source), source);
 }
 
-void CFltFormatConvert::UnpackMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination,
-                                              int32_t width, int32_t height)
+void CFltFormatConvert::UnpackMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                              int32_t height)
 {
     // The base's loop named _V2 reads the V1 byte layout.
     unpackMono12("UnpackMono12Packed_V1", &ParallelUnpack12BitPacked_V2, source, destination, width, height);
 }
 
-void CFltFormatConvert::UnpackMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination,
-                                              int32_t width, int32_t height)
+void CFltFormatConvert::UnpackMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                              int32_t height)
 {
     unpackMono12("UnpackMono12Packed_V2", &ParallelUnpack12BitPacked_V1, source, destination, width, height);
 }
@@ -166,7 +166,7 @@ void CFltFormatConvert::toMono12Packed(const Conversion& c, TImageBufferPixelFor
         if (kind == ibpfRGBx888Packed) {
             RGBx888PackedToMono8(c.source, i1);
         } else {
-            RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kind == ibpfRGB888Packed ? kBGROrder : kRGBOrder);
+            RGBPackedToMonoNoAlpha(c.source, i1, c.pDriver, kind == ibpfRGB888Packed ? kRedBlueSwapOrder : kRGBOrder);
         }
         CImageLayout2D& i2 = installIntermediate(c, 1, ibpfMono12, scope2);
         Mono8ToMono16(i1, i2, width, height, kShift);
@@ -177,7 +177,7 @@ void CFltFormatConvert::toMono12Packed(const Conversion& c, TImageBufferPixelFor
         CImageLayout2D& i2 = installIntermediate(c, 1, ibpfMono8, scope2);
         CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope1);
         RGBx888PlanarToRGB888Packed(c.source, i1);
-        RGBPackedToMonoNoAlpha(i1, i2, c.pDriver, kBGROrder);
+        RGBPackedToMonoNoAlpha(i1, i2, c.pDriver, kRedBlueSwapOrder);
         scope1.reset();
         CImageLayout2D& twelve = installIntermediate(c, 0, ibpfMono12, scope1);
         Mono8ToMono16(i2, twelve, width, height, kShift);
@@ -310,7 +310,7 @@ void CFltFormatConvert::handle2ByteRGB(const Conversion& c, CImageLayout2D& s)
         }
     };
     if (isWideMono(d)) {
-        RGBPackedToMonoNoAlpha(s, c.output, c.pDriver, kBGROrder);
+        RGBPackedToMonoNoAlpha(s, c.output, c.pDriver, kRedBlueSwapOrder);
         if (GetChannelBitDepth(d) != b) {
             Mono16ToMono16(c.output, width, height, GetChannelBitDepth(d) - b, d);
         }
@@ -323,7 +323,7 @@ void CFltFormatConvert::handle2ByteRGB(const Conversion& c, CImageLayout2D& s)
     switch (d) {
     case ibpfMono8: {
         CImageLayout2D& i2 = installIntermediate(c, 1, ibpfMono16, scope2);
-        RGBPackedToMonoNoAlpha(s, i2, c.pDriver, kBGROrder);
+        RGBPackedToMonoNoAlpha(s, i2, c.pDriver, kRedBlueSwapOrder);
         Mono16ToMono8(i2, c.output, width, height, b - 8);
         return;
     }
@@ -382,12 +382,12 @@ void CFltFormatConvert::handle2ByteRGB(const Conversion& c, CImageLayout2D& s)
         return;
     case ibpfBGR101010Packed_V2:
         shiftTo(10, ibpfRGB101010Packed);
-        PackToBGR101010Packed_V2(s, c.output, width, height, kBGROrder, 3);
+        PackToBGR101010Packed_V2(s, c.output, width, height, kRedBlueSwapOrder, 3);
         return;
     case ibpfMono12Packed_V1:
     case ibpfMono12Packed_V2: {
         CImageLayout2D& i2 = installIntermediate(c, 1, ibpfMono12, scope2);
-        RGBPackedToMonoNoAlpha(s, i2, c.pDriver, kBGROrder);
+        RGBPackedToMonoNoAlpha(s, i2, c.pDriver, kRedBlueSwapOrder);
         if (b != 12) {
             Mono16ToMono16(i2, width, height, 12 - b, ibpfMono12);
         }
@@ -397,8 +397,8 @@ void CFltFormatConvert::handle2ByteRGB(const Conversion& c, CImageLayout2D& s)
     case ibpfYUV411_UYYVYY_Packed: {
         CImageLayout2D& i1 = narrowed();
         // When s is intermediate 2 its samples are no longer needed: its buffer takes the 4:2:2 image.
-        const bool isSourceIntermediate2 =
-            m_pIntermediateLayouts != nullptr && m_pIntermediateLayouts->size() > 1 && (*m_pIntermediateLayouts)[1] == &s;
+        const bool isSourceIntermediate2 = m_pIntermediateLayouts != nullptr && m_pIntermediateLayouts->size() > 1 &&
+                                           (*m_pIntermediateLayouts)[1] == &s;
         if (isSourceIntermediate2) {
             s.Allocate(ibpfYUV422Packed, s.GetWidth(), s.GetHeight());
         }

@@ -16,13 +16,13 @@ namespace zv {
 
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
+using formatconvert::kInvalidShiftCode;
+using formatconvert::requireData;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
 
 namespace {
 
-// The status of the shift checks.
-constexpr int kInvalidShiftCode = -1;
 constexpr int32_t kMaxShift16 = 8;
 constexpr int32_t kMaxShift32 = 31;
 
@@ -40,13 +40,6 @@ void requireRows(const char* routine, const CImageLayout2D& layout, int64_t line
     }
 }
 
-void requireData(const char* routine, const CImageLayout2D& source, const CImageLayout2D& destination)
-{
-    if (dataOf(source) == nullptr || dataOf(destination) == nullptr) {
-        ThrowImageProcessingException(routine, "Either source or destination pointer is null");
-    }
-}
-
 // Rows of the 32-bit routines: both layouts hold height rows of width samples.
 void requireMono32Rows(const char* routine, const CImageLayout2D& source, const CImageLayout2D& destination,
                        int32_t width, int32_t height, int64_t destinationSampleBytes)
@@ -59,7 +52,7 @@ void requireMono32Rows(const char* routine, const CImageLayout2D& source, const 
     requireRows(routine, destination, int64_t{width} * destinationSampleBytes, height);
 }
 
-Ipp16u* rowOf(uint8_t* pData, int step, int32_t row)
+Ipp16u* wordRowOf(uint8_t* pData, int step, int32_t row)
 {
     return reinterpret_cast<Ipp16u*>(pData + int64_t{row} * step);
 }
@@ -91,9 +84,9 @@ void CFltFormatConvert::Mono16ToMono16(CImageLayout2D& layout, int32_t width, in
     RunParallelParts(parts, [&](int32_t part) {
         const int32_t firstRow = plan.GetFirstRow(part);
         const IppiSize roi{width, plan.partCount > 0 ? plan.GetRowCount(part) : height};
-        Ipp16u* const pRows = pData != nullptr ? rowOf(pData, step, firstRow) : nullptr;
-        const IppStatus status = isLeft ? ippiLShiftC_16u_C1IR(count, pRows, step, roi)
-                                        : ippiRShiftC_16u_C1IR(count, pRows, step, roi);
+        Ipp16u* const pRows = pData != nullptr ? wordRowOf(pData, step, firstRow) : nullptr;
+        const IppStatus status =
+            isLeft ? ippiLShiftC_16u_C1IR(count, pRows, step, roi) : ippiRShiftC_16u_C1IR(count, pRows, step, roi);
         failure.CheckStatus(part, status, "Mono16ToMono16", primitive);
     });
     failure.RethrowIfFailed();
@@ -122,15 +115,15 @@ void CFltFormatConvert::Mono16ToMono8(CImageLayout2D& source, CImageLayout2D& de
     RunParallelParts(parts, [&](int32_t part) {
         const int32_t firstRow = plan.GetFirstRow(part);
         const IppiSize roi{width, plan.partCount > 0 ? plan.GetRowCount(part) : height};
-        Ipp16u* const pRows = pSource != nullptr ? rowOf(pSource, sourceStep, firstRow) : nullptr;
+        Ipp16u* const pRows = pSource != nullptr ? wordRowOf(pSource, sourceStep, firstRow) : nullptr;
         const IppStatus shifted = ippiRShiftC_16u_C1IR(static_cast<Ipp32u>(shift), pRows, sourceStep, roi);
         failure.CheckStatus(part, shifted, "Mono16ToMono8", "(ippiRShiftC_16u_C1IR)");
         if (shifted != ippStsNoErr) {
             return;
         }
         Ipp8u* const pOut = pDestination != nullptr ? pDestination + int64_t{firstRow} * destinationStep : nullptr;
-        failure.CheckStatus(part, ippiConvert_16u8u_C1R(pRows, sourceStep, pOut, destinationStep, roi),
-                            "Mono16ToMono8", "(ippiConvert_16u8u_C1R)");
+        failure.CheckStatus(part, ippiConvert_16u8u_C1R(pRows, sourceStep, pOut, destinationStep, roi), "Mono16ToMono8",
+                            "(ippiConvert_16u8u_C1R)");
     });
     failure.RethrowIfFailed();
 }
@@ -230,7 +223,9 @@ void CFltFormatConvert::Mono16ToYUV444Packed(const CImageLayout2D& source, CImag
     const int bits = source.GetChannelBitDepth(0);
     const auto chroma = static_cast<Ipp16u>(bits >= 8 ? 128U << (bits - 8) : 128U >> (8 - bits));
     auto* const pDestination = reinterpret_cast<Ipp16u*>(dataOf(destination));
-    const auto at = [pDestination](int position) { return pDestination != nullptr ? pDestination + position : nullptr; };
+    const auto at = [pDestination](int position) {
+        return pDestination != nullptr ? pDestination + position : nullptr;
+    };
     const int destinationStep = stepOf(destination);
     const IppiSize roi{width, height};
     checkStatus(ippiCopy_16u_C1C3R(reinterpret_cast<const Ipp16u*>(dataOf(source)), stepOf(source), at(order[0]),

@@ -8,11 +8,11 @@
 namespace zv {
 
 using formatconvert::isHighBitDepthRGB;
+using formatconvert::kRedBlueSwapOrder;
 
 namespace {
 
 // The sample positions of the red, green and blue fields in a B G R pixel.
-constexpr int kBGROrder[3] = {2, 1, 0};
 
 } // namespace
 
@@ -20,7 +20,7 @@ void CFltFormatConvert::convertFromBGR101010Packed_V2(const Conversion& c)
 {
     const TImageBufferPixelFormat d = c.destination;
     if (isHighBitDepthRGB(d)) {
-        UnpackBGR101010Packed_V2(c.source, c.output, m_regionSize.width, m_regionSize.height, kBGROrder);
+        UnpackBGR101010Packed_V2(c.source, c.output, m_regionSize.width, m_regionSize.height, kRedBlueSwapOrder);
         Mono16ToMono16(c.output, regionSamples(3), m_regionSize.height, GetChannelBitDepth(d) - 10, d);
         return;
     }
@@ -28,18 +28,18 @@ void CFltFormatConvert::convertFromBGR101010Packed_V2(const Conversion& c)
     case ibpfMono8: {
         Scope scope;
         CImageLayout2D& i1 = installIntermediate(c, 0, ibpfRGB888Packed, scope);
-        UnpackBGR101010Packed_V2_ToRGB888(c.source, i1, m_regionSize.width, m_regionSize.height, kBGROrder);
-        RGBPackedToMonoNoAlpha(i1, c.output, c.pDriver, kBGROrder);
+        UnpackBGR101010Packed_V2_ToRGB888(c.source, i1, m_regionSize.width, m_regionSize.height, kRedBlueSwapOrder);
+        RGBPackedToMonoNoAlpha(i1, c.output, c.pDriver, kRedBlueSwapOrder);
         return;
     }
     case ibpfMono12Packed_V1:
     case ibpfMono12Packed_V2: {
         Scope scope;
         CImageLayout2D& i2 = installIntermediate(c, 1, ibpfRGB101010Packed, scope);
-        UnpackBGR101010Packed_V2(c.source, i2, m_regionSize.width, m_regionSize.height, kBGROrder);
+        UnpackBGR101010Packed_V2(c.source, i2, m_regionSize.width, m_regionSize.height, kRedBlueSwapOrder);
         // The source's buffer, no longer needed as words, takes the 12-bit grey image; the frame releases it.
         c.source.Allocate(ibpfMono12, c.source.GetWidth(), c.source.GetHeight());
-        RGBPackedToMonoNoAlpha(i2, c.source, c.pDriver, kBGROrder);
+        RGBPackedToMonoNoAlpha(i2, c.source, c.pDriver, kRedBlueSwapOrder);
         Mono16ToMono16(c.source, m_regionSize.width, m_regionSize.height, 2, ibpfMono12);
         if (d == ibpfMono12Packed_V1) {
             PackToMono12Packed_V1(c.source, c.output, m_regionSize.width, m_regionSize.height);
@@ -51,7 +51,7 @@ void CFltFormatConvert::convertFromBGR101010Packed_V2(const Conversion& c)
     default: {
         Scope scope;
         CImageLayout2D& i2 = installIntermediate(c, 1, ibpfRGB101010Packed, scope);
-        UnpackBGR101010Packed_V2(c.source, i2, m_regionSize.width, m_regionSize.height, kBGROrder);
+        UnpackBGR101010Packed_V2(c.source, i2, m_regionSize.width, m_regionSize.height, kRedBlueSwapOrder);
         handle2ByteRGB(c, i2);
         return;
     }

@@ -15,7 +15,9 @@ namespace zv {
 
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
+using formatconvert::kInvalidShiftCode;
 using formatconvert::kNeutralChroma;
+using formatconvert::kYUV411GroupBytes;
 using formatconvert::planeOf;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
@@ -23,16 +25,13 @@ using formatconvert::stepOf;
 namespace {
 
 constexpr uint32_t kMaxWideningShift = 8;
-// The status the shift check reports.
-constexpr int kInvalidShiftCode = -1;
 // Bytes of widened samples per stripe: well inside the second-level cache.
 constexpr int32_t kCachedStripeBytes = 64 * 1024;
 // Below this the stripes run on the calling thread alone.
-constexpr int64_t kParallelMinPixels = 256 * 1024;
+constexpr int64_t kStripeParallelMinPixels = 256 * 1024;
 
 // Byte of the Y of pixel x mod 4 within its U, Y0, Y1, V, Y2, Y3 group.
 constexpr uint32_t kYUV411LumaPosition[4] = {1, 2, 4, 5};
-constexpr uint32_t kYUV411GroupBytes = 6;
 
 uint8_t* offsetOrNull(uint8_t* pData, int offset)
 {
@@ -68,7 +67,7 @@ void CFltFormatConvert::Mono8ToMono16(const CImageLayout2D& source, CImageLayout
     // Stripes of rows small enough for the cache, so that the shift reads what the widening has just written.
     const int32_t rowsPerStripe = std::max<int32_t>(1, static_cast<int32_t>(kCachedStripeBytes / destinationStep));
     const int32_t stripes = (height - 1) / rowsPerStripe + 1;
-    const bool isParallel = stripes > 1 && int64_t{width} * height >= kParallelMinPixels;
+    const bool isParallel = stripes > 1 && int64_t{width} * height >= kStripeParallelMinPixels;
     ParallelLoopFailure failure;
     ForEachParallelIteration(stripes, isParallel, [&](int32_t stripe) {
         if (failure.HasFailed()) {

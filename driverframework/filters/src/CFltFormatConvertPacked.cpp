@@ -13,19 +13,13 @@
 namespace zv {
 
 using formatconvert::dataOf;
+using formatconvert::requireData;
 
 namespace {
 
 constexpr uint32_t kTenBits = 1023;
 // Rows of fewer pixels run on the calling thread alone.
-constexpr int64_t kParallelMinPixels = 32768;
-
-void requireData(const char* routine, const CImageLayout2D& source, const CImageLayout2D& destination)
-{
-    if (dataOf(source) == nullptr || dataOf(destination) == nullptr) {
-        ThrowImageProcessingException(routine, "Either source or destination pointer is null");
-    }
-}
+constexpr int64_t kUnpackParallelMinPixels = 32768;
 
 void requireOrder(const char* routine, const int order[3])
 {
@@ -37,11 +31,11 @@ void requireOrder(const char* routine, const int order[3])
 }
 
 // Throws from routine unless height rows of lineBytes bytes lie inside the layout.
-void requireRows(const char* routine, const CImageLayout2D& layout, int64_t lineBytes, int32_t height)
+void requireValidRows(const char* routine, const CImageLayout2D& layout, int64_t lineBytes, int32_t height)
 {
     if (height < 0 || lineBytes < 0) {
-        ThrowImageProcessingException(routine, sprintf("Invalid size: %lld bytes x %d lines",
-                                                       static_cast<long long>(lineBytes), height));
+        ThrowImageProcessingException(
+            routine, sprintf("Invalid size: %lld bytes x %d lines", static_cast<long long>(lineBytes), height));
     }
     if (height > 0 && lineBytes > 0 &&
         (lineBytes > layout.GetLinePitch(0) || static_cast<uint32_t>(height) > layout.GetHeight())) {
@@ -70,7 +64,7 @@ void unpackRows(const CImageLayout2D& source, CImageLayout2D& destination, int32
     uint8_t* const pDestination = dataOf(destination);
     const int64_t sourcePitch = source.GetLinePitch(0);
     const int64_t destinationPitch = destination.GetLinePitch(0);
-    const bool isParallel = int64_t{width} * height >= kParallelMinPixels;
+    const bool isParallel = int64_t{width} * height >= kUnpackParallelMinPixels;
     const int o0 = order[0];
     const int o1 = order[1];
     const int o2 = order[2];
@@ -116,7 +110,7 @@ void packMono12Rows(const CImageLayout2D& source, uint8_t* pStream, int32_t widt
     const int64_t streamWidth = source.GetWidth();
     const int32_t rowsPerUnit = (streamWidth & 1) != 0 ? 2 : 1;
     const int32_t units = (height + rowsPerUnit - 1) / rowsPerUnit;
-    const bool isParallel = units > 1 && int64_t{width} * height >= kParallelMinPixels;
+    const bool isParallel = units > 1 && int64_t{width} * height >= kUnpackParallelMinPixels;
     ForEachParallelIteration(units, isParallel, [&](int32_t unit) {
         const int32_t lastRow = unit * rowsPerUnit + rowsPerUnit < height ? unit * rowsPerUnit + rowsPerUnit : height;
         for (int32_t y = unit * rowsPerUnit; y < lastRow; ++y) {
@@ -151,8 +145,8 @@ void CFltFormatConvert::UnpackBGR101010Packed_V2(const CImageLayout2D& source, C
 {
     requireData("UnpackBGR101010Packed_V2", source, destination);
     requireOrder("UnpackBGR101010Packed_V2", order);
-    requireRows("UnpackBGR101010Packed_V2", source, int64_t{width} * 4, height);
-    requireRows("UnpackBGR101010Packed_V2", destination, int64_t{width} * 6, height);
+    requireValidRows("UnpackBGR101010Packed_V2", source, int64_t{width} * 4, height);
+    requireValidRows("UnpackBGR101010Packed_V2", destination, int64_t{width} * 6, height);
     unpackRows<uint16_t, 0>(source, destination, width, height, order, kTenBits);
 }
 
@@ -161,8 +155,8 @@ void CFltFormatConvert::UnpackBGR101010Packed_V2_ToRGB888(const CImageLayout2D& 
 {
     requireData("UnpackBGR101010Packed_V2_ToRGB888", source, destination);
     requireOrder("UnpackBGR101010Packed_V2_ToRGB888", order);
-    requireRows("UnpackBGR101010Packed_V2_ToRGB888", source, int64_t{width} * 4, height);
-    requireRows("UnpackBGR101010Packed_V2_ToRGB888", destination, int64_t{width} * 3, height);
+    requireValidRows("UnpackBGR101010Packed_V2_ToRGB888", source, int64_t{width} * 4, height);
+    requireValidRows("UnpackBGR101010Packed_V2_ToRGB888", destination, int64_t{width} * 3, height);
     unpackRows<uint8_t, 2>(source, destination, width, height, order, 255);
 }
 
@@ -172,22 +166,22 @@ void CFltFormatConvert::PackToBGR101010Packed_V2(const CImageLayout2D& source, C
 {
     requireData("PackToBGR101010Packed_V2", source, destination);
     requireOrder("PackToBGR101010Packed_V2", order);
-    const int lastPosition = order[0] > order[1] ? (order[0] > order[2] ? order[0] : order[2])
-                                                 : (order[1] > order[2] ? order[1] : order[2]);
+    const int lastPosition =
+        order[0] > order[1] ? (order[0] > order[2] ? order[0] : order[2]) : (order[1] > order[2] ? order[1] : order[2]);
     if (sourceStride <= lastPosition) {
-        ThrowImageProcessingException("PackToBGR101010Packed_V2",
-                                      sprintf("Invalid pixel stride %d for sample position %d", sourceStride,
-                                              lastPosition));
+        ThrowImageProcessingException(
+            "PackToBGR101010Packed_V2",
+            sprintf("Invalid pixel stride %d for sample position %d", sourceStride, lastPosition));
     }
     // The last pixel reads up to its last named sample.
-    requireRows("PackToBGR101010Packed_V2", source,
-                width > 0 ? ((int64_t{width} - 1) * sourceStride + lastPosition + 1) * 2 : 0, height);
-    requireRows("PackToBGR101010Packed_V2", destination, int64_t{width} * 4, height);
+    requireValidRows("PackToBGR101010Packed_V2", source,
+                     width > 0 ? ((int64_t{width} - 1) * sourceStride + lastPosition + 1) * 2 : 0, height);
+    requireValidRows("PackToBGR101010Packed_V2", destination, int64_t{width} * 4, height);
     const uint8_t* const pSource = dataOf(source);
     uint8_t* const pDestination = dataOf(destination);
     const int64_t sourcePitch = source.GetLinePitch(0);
     const int64_t destinationPitch = destination.GetLinePitch(0);
-    const bool isParallel = int64_t{width} * height >= kParallelMinPixels;
+    const bool isParallel = int64_t{width} * height >= kUnpackParallelMinPixels;
     const int o0 = order[0];
     const int o1 = order[1];
     const int o2 = order[2];
@@ -219,13 +213,13 @@ void CFltFormatConvert::Mono12ToMono12Packed(const CImageLayout2D& source, CImag
         ThrowImageProcessingException("Mono12ToMono12Packed",
                                       sprintf("Invalid width %d for a stream of width %u", width, source.GetWidth()));
     }
-    requireRows("Mono12ToMono12Packed", source, int64_t{width} * 2, height);
+    requireValidRows("Mono12ToMono12Packed", source, int64_t{width} * 2, height);
     if (width == 0 || height == 0) {
         return;
     }
     // The last pixel written and the bytes its pair needs: three per pair, two for a last single pixel.
-    const uint64_t lastIndex = uint64_t{static_cast<uint32_t>(height) - 1} * source.GetWidth() +
-                               static_cast<uint32_t>(width) - 1;
+    const uint64_t lastIndex =
+        uint64_t{static_cast<uint32_t>(height) - 1} * source.GetWidth() + static_cast<uint32_t>(width) - 1;
     const uint64_t neededBytes = lastIndex + lastIndex / 2 + 2;
     if (neededBytes > destination.GetImageSize()) {
         ThrowImageProcessingException("Mono12ToMono12Packed",
@@ -236,27 +230,25 @@ void CFltFormatConvert::Mono12ToMono12Packed(const CImageLayout2D& source, CImag
     uint8_t* const pStream = dataOf(destination);
     // The two setters of the system inlined, any other one called through its pointer.
     if (setter == &SetMono12PackedV1Sample) {
-        packMono12Rows(source, pStream, width, height, [](uint8_t* p, int64_t i, uint16_t v) {
-            SetMono12PackedV1Sample(p, i, v);
-        });
+        packMono12Rows(source, pStream, width, height,
+                       [](uint8_t* p, int64_t i, uint16_t v) { SetMono12PackedV1Sample(p, i, v); });
     } else if (setter == &SetMono12PackedV2Sample) {
-        packMono12Rows(source, pStream, width, height, [](uint8_t* p, int64_t i, uint16_t v) {
-            SetMono12PackedV2Sample(p, i, v);
-        });
+        packMono12Rows(source, pStream, width, height,
+                       [](uint8_t* p, int64_t i, uint16_t v) { SetMono12PackedV2Sample(p, i, v); });
     } else {
         packMono12Rows(source, pStream, width, height, setter);
     }
 }
 
-void CFltFormatConvert::PackToMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination,
-                                              int32_t width, int32_t height)
+void CFltFormatConvert::PackToMono12Packed_V1(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                              int32_t height)
 {
     Mono12ToMono12Packed(source, destination, width, height, &SetMono12PackedV1Sample);
     destination.SetPixelFormat(ibpfMono12Packed_V1);
 }
 
-void CFltFormatConvert::PackToMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination,
-                                              int32_t width, int32_t height)
+void CFltFormatConvert::PackToMono12Packed_V2(const CImageLayout2D& source, CImageLayout2D& destination, int32_t width,
+                                              int32_t height)
 {
     Mono12ToMono12Packed(source, destination, width, height, &SetMono12PackedV2Sample);
     destination.SetPixelFormat(ibpfMono12Packed_V2);

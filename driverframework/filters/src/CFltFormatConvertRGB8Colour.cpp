@@ -16,6 +16,8 @@ namespace zv {
 using formatconvert::checkStatus;
 using formatconvert::dataOf;
 using formatconvert::kRedBlueSwapOrder;
+using formatconvert::kUYVOrder;
+using formatconvert::kYUV411GroupBytes;
 using formatconvert::planeOf;
 using formatconvert::roiOf;
 using formatconvert::stepOf;
@@ -25,12 +27,10 @@ namespace {
 
 constexpr int kRGBxRedBlueSwapOrder[4] = {2, 1, 0, 3};
 constexpr int kPairFlipOrder[4] = {1, 0, 3, 2};
-constexpr int kYUVToUYVOrder[3] = {1, 0, 2};
 constexpr char kNullPointer[] = "Either source or destination pointer is null";
 
 constexpr int kWidthTooSmallCode = -2112;
 constexpr uint32_t kYUV422GroupBytes = 8;
-constexpr uint32_t kYUV411GroupBytes = 6;
 constexpr uint32_t kPixelsPerYUV411Group = 4;
 constexpr uint32_t kMaxDimension = INT32_MAX;
 
@@ -269,8 +269,8 @@ void CFltFormatConvert::YUV422PackedFormatFlip(CImageLayout2D& layout, bool rela
 
 void CFltFormatConvert::swapYUVToUYV(CImageLayout2D& layout)
 {
-    checkStatus(ippiSwapChannels_8u_C3IR(dataOf(layout), stepOf(layout), roiOf(m_regionSize), kYUVToUYVOrder),
-                "DoExecute", "ippiSwapChannels_8u_C3IR");
+    checkStatus(ippiSwapChannels_8u_C3IR(dataOf(layout), stepOf(layout), roiOf(m_regionSize), kUYVOrder), "DoExecute",
+                "ippiSwapChannels_8u_C3IR");
 }
 
 } // namespace zv

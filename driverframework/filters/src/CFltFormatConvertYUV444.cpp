@@ -19,6 +19,7 @@ using formatconvert::forEachRow;
 using formatconvert::isHighBitDepthRGB;
 using formatconvert::isWideMono;
 using formatconvert::kRedBlueSwapOrder;
+using formatconvert::kUYVOrder;
 using formatconvert::requireData;
 using formatconvert::roiOf;
 using formatconvert::rowOf;
@@ -27,7 +28,6 @@ using formatconvert::stepOf;
 namespace {
 
 constexpr int kRedFirstOrder[3] = {0, 1, 2};
-constexpr int kYUVToUYVOrder[3] = {1, 0, 2};
 constexpr int kYUYVOrder[4] = {0, 1, 2, 3};
 constexpr int kUYVYOrder[4] = {1, 0, 3, 2};
 // Refusals of the 4:4:4 handlers.
@@ -142,7 +142,7 @@ void CFltFormatConvert::HandleYUV444PackedConversions(const Conversion& c, const
     const TImageBufferPixelFormat source = c.source.GetPixelFormat();
     const TImageBufferPixelFormat d = c.destination;
     const auto swapToOtherOrder = [&] {
-        checkStatus(ippiSwapChannels_8u_C3IR(dataOf(c.source), stepOf(c.source), roiOf(m_regionSize), kYUVToUYVOrder),
+        checkStatus(ippiSwapChannels_8u_C3IR(dataOf(c.source), stepOf(c.source), roiOf(m_regionSize), kUYVOrder),
                     "HandleYUV444PackedConversions", "ippiSwapChannels_8u_C3IR");
     };
     if (isWideMono(d)) {
@@ -350,7 +350,7 @@ void CFltFormatConvert::swap16(const CImageLayout2D& source, CImageLayout2D& des
 {
     checkStatus(ippiSwapChannels_16u_C3R(reinterpret_cast<const Ipp16u*>(dataOf(source)), stepOf(source),
                                          reinterpret_cast<Ipp16u*>(dataOf(destination)), stepOf(destination),
-                                         roiOf(m_regionSize), kYUVToUYVOrder),
+                                         roiOf(m_regionSize), kUYVOrder),
                 "HandleYUV444_10PackedConversions", "ippiSwapChannels_16u_C3R");
 }
 

@@ -9,7 +9,7 @@ namespace zv {
 
 namespace {
 
-constexpr std::array kInputFormats = {ibpfMono8, ibpfMono10, ibpfMono12, ibpfMono14, ibpfMono16};
+constexpr std::array kReinterpretedFormats = {ibpfMono8, ibpfMono10, ibpfMono12, ibpfMono14, ibpfMono16};
 constexpr uint32_t kRelabelledWidthDivisor = 3;
 
 bool isValidTarget(TImageBufferPixelFormat format)
@@ -21,7 +21,7 @@ bool isValidTarget(TImageBufferPixelFormat format)
 
 CFltFormatReinterpreter::CFltFormatReinterpreter() : CFltBase("FormatReinterpreter", false)
 {
-    for (const TImageBufferPixelFormat format : kInputFormats) {
+    for (const TImageBufferPixelFormat format : kReinterpretedFormats) {
         AddSupportedInputFormat(format);
     }
 }

@@ -28,7 +28,7 @@ namespace zv {
 namespace {
 
 // Below this many pixels the rows run on the calling thread.
-constexpr int64_t kParallelMinPixels = 32768;
+constexpr int64_t kCorrectionParallelMinPixels = 32768;
 
 // Memory of correction and record images made without a driver.
 class CHeapCorrectionBuffer : public CBuffer
@@ -52,12 +52,6 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-uint8_t* dataOf(const CImageLayout2D& layout)
-{
-    uint8_t* const pData = imageDataOf(layout);
-    return pData != nullptr ? pData + layout.GetChannelOffset(0) : nullptr;
-}
-
 bool isSameSize(const CImageLayout2D& a, const CImageLayout2D& b)
 {
     return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight();
@@ -65,7 +59,7 @@ bool isSameSize(const CImageLayout2D& a, const CImageLayout2D& b)
 
 void requireData(const char* pFunction, const CImageLayout2D& layout)
 {
-    if (!dataOf(layout)) {
+    if (!firstChannelOf(layout)) {
         ThrowImageProcessingException(pFunction, "Either source or destination pointer is null");
     }
 }
@@ -97,14 +91,14 @@ Region fullRegion(const CImageLayout2D& image)
 
 template <typename TPixel> void accumulateRows(const CImageLayout2D& image, CImageLayout2D& sums, const Region& region)
 {
-    const uint8_t* const pImage = dataOf(image);
-    uint8_t* const pSums = dataOf(sums);
+    const uint8_t* const pImage = firstChannelOf(image);
+    uint8_t* const pSums = firstChannelOf(sums);
     const int64_t imagePitch = image.GetLinePitch(0);
     const int64_t sumsPitch = sums.GetLinePitch(0);
     const auto y0 = static_cast<int64_t>(region.y0);
     const auto y1 = static_cast<int64_t>(region.y1);
     const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
-    ForEachParallelIteration(y1 - y0, pixels >= kParallelMinPixels, [&](int64_t row) {
+    ForEachParallelIteration(y1 - y0, pixels >= kCorrectionParallelMinPixels, [&](int64_t row) {
         const uint8_t* const pIn = pImage + (y0 + row) * imagePitch;
         uint8_t* const pSum = pSums + (y0 + row) * sumsPitch;
         for (uint32_t x = region.x0; x < region.x1; ++x) {
@@ -115,14 +109,14 @@ template <typename TPixel> void accumulateRows(const CImageLayout2D& image, CIma
 
 template <typename TPixel> void subtractRows(CImageLayout2D& image, const CImageLayout2D& correction)
 {
-    uint8_t* const pImage = dataOf(image);
-    const uint8_t* const pCorrection = dataOf(correction);
+    uint8_t* const pImage = firstChannelOf(image);
+    const uint8_t* const pCorrection = firstChannelOf(correction);
     const int64_t imagePitch = image.GetLinePitch(0);
     const int64_t correctionPitch = correction.GetLinePitch(0);
     const int64_t width = image.GetWidth();
     const int64_t height = image.GetHeight();
     const auto maximum = static_cast<int32_t>(image.GetMaxChannelValue());
-    ForEachParallelIteration(height, width * height >= kParallelMinPixels, [&](int64_t y) {
+    ForEachParallelIteration(height, width * height >= kCorrectionParallelMinPixels, [&](int64_t y) {
         uint8_t* const pRow = pImage + y * imagePitch;
         const uint8_t* const pD = pCorrection + y * correctionPitch;
         for (int64_t x = 0; x < width; ++x) {
@@ -138,8 +132,8 @@ template <typename TPixel>
 void scaleRows(CImageLayout2D& image, const CImageLayout2D& correction, const Region& region, uint32_t smallest,
                bool isReverseX, bool isReverseY)
 {
-    uint8_t* const pImage = dataOf(image);
-    const uint8_t* const pCorrection = dataOf(correction);
+    uint8_t* const pImage = firstChannelOf(image);
+    const uint8_t* const pCorrection = firstChannelOf(correction);
     const int64_t imagePitch = image.GetLinePitch(0);
     const int64_t correctionPitch = correction.GetLinePitch(0);
     const int64_t width = image.GetWidth();
@@ -149,7 +143,7 @@ void scaleRows(CImageLayout2D& image, const CImageLayout2D& correction, const Re
     const auto y1 = static_cast<int64_t>(region.y1);
     const uint64_t scaledSmallest = uint64_t{smallest} << 16;
     const int64_t pixels = (y1 - y0) * (int64_t{region.x1} - region.x0);
-    ForEachParallelIteration(y1 - y0, pixels >= kParallelMinPixels, [&](int64_t row) {
+    ForEachParallelIteration(y1 - y0, pixels >= kCorrectionParallelMinPixels, [&](int64_t row) {
         const int64_t y = y0 + row;
         uint8_t* const pRow = pImage + y * imagePitch;
         const int64_t cy = isReverseY ? height - 1 - y : y;
@@ -206,7 +200,8 @@ using SubtractRowSigned8 = void (*)(uint8_t* pRow, const int16_t* pValues, int64
 using SubtractRowUnsigned16 = void (*)(uint8_t* pRow, const uint16_t* pValues, int64_t count, uint16_t maximum);
 using SubtractRowSigned16 = void (*)(uint8_t* pRow, const int32_t* pValues, int64_t count, int32_t maximum);
 
-inline __attribute__((always_inline)) void scaleRow8Tail(uint8_t* pRow, const uint32_t* pScales, int64_t x, int64_t count)
+inline __attribute__((always_inline)) void scaleRow8Tail(uint8_t* pRow, const uint32_t* pScales, int64_t x,
+                                                         int64_t count)
 {
     for (; x < count; ++x) {
         const uint32_t value = (uint32_t{pRow[x]} * pScales[x] + 0x8000u) >> 16;
@@ -329,10 +324,8 @@ ZV_TARGET_AVX2 void scaleRow16AVX2(uint8_t* pRow, const uint32_t* pScales, int64
         const __m256i scales = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pScales + x));
         const __m256i even = _mm256_srli_epi64(_mm256_add_epi64(_mm256_mul_epu32(values, scales), half), 16);
         const __m256i odd = _mm256_srli_epi64(
-            _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(values, 32), _mm256_srli_epi64(scales, 32)), half),
-            16);
-        const __m256i scaled =
-            _mm256_min_epu32(_mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA), most);
+            _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(values, 32), _mm256_srli_epi64(scales, 32)), half), 16);
+        const __m256i scaled = _mm256_min_epu32(_mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA), most);
         const __m256i result = _mm256_blendv_epi8(scaled, values, _mm256_cmpeq_epi32(scales, keep));
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(result, result), 0x08);
         _mm_storeu_si128(pPixels, _mm256_castsi256_si128(packed));
@@ -423,8 +416,12 @@ const RowKernels& rowKernels()
                                           subtractRowUnsigned16AVX2),
         PickKernel<SubtractRowSigned16>(subtractRowSigned16Portable, subtractRowSigned16AVX2, subtractRowSigned16AVX2)};
 #else
-    static const RowKernels kernels{scaleRow8Portable, scaleRow16Portable, subtractRowUnsigned8Portable, subtractRowSigned8Portable,
-                                    subtractRowUnsigned16Portable, subtractRowSigned16Portable};
+    static const RowKernels kernels{scaleRow8Portable,
+                                    scaleRow16Portable,
+                                    subtractRowUnsigned8Portable,
+                                    subtractRowSigned8Portable,
+                                    subtractRowUnsigned16Portable,
+                                    subtractRowSigned16Portable};
 #endif
     return kernels;
 }
@@ -433,7 +430,7 @@ const RowKernels& rowKernels()
 std::array<uint64_t, 8> tableKey(const CImageLayout2D& correction, int32_t kind, uint64_t maximum, uint32_t smallest,
                                  bool isReverseX, bool isReverseY)
 {
-    return {reinterpret_cast<uintptr_t>(dataOf(correction)),
+    return {reinterpret_cast<uintptr_t>(firstChannelOf(correction)),
             correction.GetWidth(),
             correction.GetHeight(),
             correction.GetLinePitch(0),
@@ -455,15 +452,16 @@ void makeScaleTable(CCorrectionTables::Table& table, const CImageLayout2D& corre
     const int64_t height = correction.GetHeight();
     const uint64_t scaledSmallest = uint64_t{smallest} << 16;
     table.words.resize(pixelCountOf(correction));
-    const uint8_t* const pData = dataOf(correction);
+    const uint8_t* const pData = firstChannelOf(correction);
     const int64_t pitch = correction.GetLinePitch(0);
     ForEachParallelRow(static_cast<int32_t>(width), static_cast<int32_t>(height), [&](int32_t y) {
         const uint8_t* const pF = pData + (isReverseY ? height - 1 - y : y) * pitch;
         uint32_t* const pOut = table.words.data() + y * width;
         for (int64_t x = 0; x < width; ++x) {
             const uint32_t factor = loadSample<uint32_t>(pF, isReverseX ? width - 1 - x : x);
-            pOut[x] = factor == 0 ? keep
-                                  : static_cast<uint32_t>(std::min<uint64_t>((scaledSmallest + factor / 2) / factor, limit));
+            pOut[x] = factor == 0
+                          ? keep
+                          : static_cast<uint32_t>(std::min<uint64_t>((scaledSmallest + factor / 2) / factor, limit));
         }
     });
 }
@@ -472,7 +470,7 @@ void makeScaleTable(CCorrectionTables::Table& table, const CImageLayout2D& corre
 void scaleWithTable(CImageLayout2D& image, const std::shared_ptr<const CCorrectionTables::Table>& pTable,
                     const Region& region)
 {
-    uint8_t* const pImage = dataOf(image);
+    uint8_t* const pImage = firstChannelOf(image);
     const int64_t imagePitch = image.GetLinePitch(0);
     const int64_t width = image.GetWidth();
     const uint64_t maximum = image.GetMaxChannelValue();
@@ -480,7 +478,7 @@ void scaleWithTable(CImageLayout2D& image, const std::shared_ptr<const CCorrecti
     const auto x0 = static_cast<int64_t>(region.x0);
     const int64_t columns = int64_t{region.x1} - region.x0;
     const int64_t rows = int64_t{region.y1} - region.y0;
-    const bool isParallel = rows * columns >= kParallelMinPixels;
+    const bool isParallel = rows * columns >= kCorrectionParallelMinPixels;
     if (pTable->kind == tkScale8) {
         const ScaleRow8 scaleRow = rowKernels().scale8;
         ForEachParallelIteration(rows, isParallel, [&](int64_t row) {
@@ -522,7 +520,7 @@ bool CFltPixelCorrectionBase::IsNotApplicable(const CProcHead* /*pRequest*/, con
     if (m_pLock) {
         lock = std::shared_lock<std::shared_mutex>(*m_pLock);
     }
-    return !isSameSize(input, *m_pCorrectionImage) || !dataOf(*m_pCorrectionImage);
+    return !isSameSize(input, *m_pCorrectionImage) || !firstChannelOf(*m_pCorrectionImage);
 }
 
 void CFltPixelCorrectionBase::AllocateCorrectionImage(const CImageLayout2D& layout, CDriver* pDriver, bool reset)
@@ -544,7 +542,7 @@ void CFltPixelCorrectionBase::AllocateCorrectionImage(const CImageLayout2D& layo
     }
     correction.SetAttributes(layout.GetAttributes());
     if (reset) {
-        if (uint8_t* const pData = dataOf(correction)) {
+        if (uint8_t* const pData = firstChannelOf(correction)) {
             std::fill_n(pData, correction.GetImageSize(), uint8_t{0});
         }
         m_code = m_code == pccSingleCalibrationImage ? pccLastCalibrationImage : pccOff;
@@ -566,7 +564,7 @@ void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CI
     }
     InvalidateTables();
     CImageLayout2D& correction = *m_pCorrectionImage;
-    uint8_t* const pData = dataOf(correction);
+    uint8_t* const pData = firstChannelOf(correction);
     if (!pData) {
         return;
     }
@@ -574,7 +572,7 @@ void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CI
     const int64_t height = correction.GetHeight();
     const int64_t pitch = correction.GetLinePitch(0);
     const auto divisor = static_cast<uint64_t>(count);
-    ForEachParallelIteration(height, width * height >= kParallelMinPixels, [&](int64_t y) {
+    ForEachParallelIteration(height, width * height >= kCorrectionParallelMinPixels, [&](int64_t y) {
         uint8_t* const pRow = pData + y * pitch;
         for (int64_t x = 0; x < width; ++x) {
             storeSample<uint32_t>(pRow, x,
@@ -606,7 +604,7 @@ void CFltPixelCorrectionBase::AverageCorrectionLayout(CDriver* pDriver, const CI
                                           static_cast<int32_t>(height));
     }
     record.values.reserve(static_cast<size_t>(width * height));
-    const uint8_t* const pValues = dataOf(values);
+    const uint8_t* const pValues = firstChannelOf(values);
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* const pRow = pValues + y * values.GetLinePitch(0);
         for (int64_t x = 0; x < width; ++x) {
@@ -636,7 +634,7 @@ CImageLayout2D* CFltPixelCorrectionBase::DoExecute(CDriver* pDriver, CProcHead* 
         if (m_pLock) {
             lock = std::shared_lock<std::shared_mutex>(*m_pLock);
         }
-        if (isSameSize(*pInput, *m_pCorrectionImage) && dataOf(*m_pCorrectionImage)) {
+        if (isSameSize(*pInput, *m_pCorrectionImage) && firstChannelOf(*m_pCorrectionImage)) {
             InvalidateTables();
             Accumulate(*pInput);
         }
@@ -647,7 +645,7 @@ CImageLayout2D* CFltPixelCorrectionBase::DoExecute(CDriver* pDriver, CProcHead* 
         lock = std::shared_lock<std::shared_mutex>(*m_pLock);
     }
     // Update may have replaced the correction image since the size was checked.
-    if (!isSameSize(*pInput, *m_pCorrectionImage) || !dataOf(*m_pCorrectionImage)) {
+    if (!isSameSize(*pInput, *m_pCorrectionImage) || !firstChannelOf(*m_pCorrectionImage)) {
         return pInput;
     }
     switch (m_code) {
@@ -694,7 +692,7 @@ void CFltDarkCurrent::Correct(CImageLayout2D& image)
     const int32_t limit = is8Bit ? 255 : 0xFFFF;
     const auto pTable = GetTable(
         tableKey(correction, 0, static_cast<uint64_t>(limit), 0, false, false), [&](CCorrectionTables::Table& table) {
-            const uint8_t* const pData = dataOf(correction);
+            const uint8_t* const pData = firstChannelOf(correction);
             const int64_t pitch = correction.GetLinePitch(0);
             const int64_t width = correction.GetWidth();
             const int64_t height = correction.GetHeight();
@@ -744,13 +742,13 @@ void CFltDarkCurrent::Correct(CImageLayout2D& image)
                 }
             });
         });
-    uint8_t* const pImage = dataOf(image);
+    uint8_t* const pImage = firstChannelOf(image);
     const int64_t pitch = image.GetLinePitch(0);
     const int64_t width = image.GetWidth();
     const int64_t height = image.GetHeight();
     const auto maximum = static_cast<int32_t>(image.GetMaxChannelValue());
     const RowKernels& kernels = rowKernels();
-    ForEachParallelIteration(height, width * height >= kParallelMinPixels, [&](int64_t y) {
+    ForEachParallelIteration(height, width * height >= kCorrectionParallelMinPixels, [&](int64_t y) {
         uint8_t* const pRow = pImage + y * pitch;
         const int64_t first = y * width;
         switch (pTable->kind) {
@@ -785,7 +783,7 @@ uint32_t CFltFlatField::SmallestFactor(const CImageLayout2D& correctionImage, in
                                        int32_t h)
 {
     uint32_t smallest = 0xFFFFFFFF;
-    const uint8_t* const pData = dataOf(correctionImage);
+    const uint8_t* const pData = firstChannelOf(correctionImage);
     if (!pData) {
         return smallest;
     }
@@ -827,13 +825,13 @@ void CFltFlatField::Correct(CImageLayout2D& image)
     const int32_t kind = is8Bit ? tkScale8 : tkScale16;
     const bool isReverseX = m_isReverseX;
     const bool isReverseY = m_isReverseY;
-    const auto pTable = GetTable(tableKey(correction, kind, maximum, smallest, isReverseX, isReverseY),
-                                 [&](CCorrectionTables::Table& table) {
-                                     table.kind = kind;
-                                     // With pixels of at most 255, q = 2^16 leaves them as they are.
-                                     makeScaleTable(table, correction, smallest, is8Bit ? 0xFFFFFF : scaleLimit(maximum),
-                                                    is8Bit ? 0x10000 : kKeepPixel, isReverseX, isReverseY);
-                                 });
+    const auto pTable = GetTable(
+        tableKey(correction, kind, maximum, smallest, isReverseX, isReverseY), [&](CCorrectionTables::Table& table) {
+            table.kind = kind;
+            // With pixels of at most 255, q = 2^16 leaves them as they are.
+            makeScaleTable(table, correction, smallest, is8Bit ? 0xFFFFFF : scaleLimit(maximum),
+                           is8Bit ? 0x10000 : kKeepPixel, isReverseX, isReverseY);
+        });
     scaleWithTable(image, pTable, region);
 }
 

@@ -26,14 +26,6 @@ namespace {
 
 constexpr int32_t kMaxWindowSide = 4;
 
-int32_t checkedInt32(int64_t value, const char* pWhat)
-{
-    if (value < 0 || value > std::numeric_limits<int32_t>::max()) {
-        ThrowImageProcessingException("DoExecute", std::string("The image is too large (") + pWhat + ")");
-    }
-    return static_cast<int32_t>(value);
-}
-
 // (sum + n / 2) / n for n of 1 to 16 and sums below 2^21, by multiplication: ceil(2^32 / n).
 constexpr std::array<uint64_t, 17> kReciprocals = [] {
     std::array<uint64_t, 17> table{};
@@ -406,8 +398,7 @@ CImageLayout2D* CFltPolarizedDataExtraction::DoExecute(CDriver* pDriver, CProcHe
     const int32_t w = job.windowWidth;
     const int32_t h = job.windowHeight;
     if (w < 1 || h < 1 || w > kMaxWindowSide || h > kMaxWindowSide) {
-        ThrowImageProcessingException("DoExecute",
-                                      "Invalid window " + std::to_string(w) + "x" + std::to_string(h));
+        ThrowImageProcessingException("DoExecute", "Invalid window " + std::to_string(w) + "x" + std::to_string(h));
     }
     if (p.mode == pmExtractSingle &&
         (p.horizontalPosition < 0 || p.horizontalPosition >= w || p.verticalPosition < 0 || p.verticalPosition >= h)) {

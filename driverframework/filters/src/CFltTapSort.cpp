@@ -1,6 +1,5 @@
 #include "driverframework/CFltTapSort.h"
 
-
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -48,8 +47,7 @@ struct Pixel24
 
 // Row y of the output receives, for every column c, the pixel at byte offset offsets[c] from the start of its
 // source row. Rows may start at any byte.
-template <typename T>
-void gatherRow(const uint8_t* pSrc, uint8_t* pDst, const int32_t* pOffsets, int32_t width)
+template <typename T> void gatherRow(const uint8_t* pSrc, uint8_t* pDst, const int32_t* pOffsets, int32_t width)
 {
     for (int32_t c = 0; c < width; ++c) {
         std::memcpy(pDst + static_cast<ptrdiff_t>(c) * sizeof(T), pSrc + pOffsets[c], sizeof(T));
@@ -70,14 +68,6 @@ GatherRowFunction gatherRowFor(int bytesPerPixel)
     default:
         ThrowImageProcessingException("DoExecute", "Unsupported pixel size");
     }
-}
-
-int32_t checkedInt32(int64_t value, const char* pWhat)
-{
-    if (value < 0 || value > std::numeric_limits<int32_t>::max()) {
-        ThrowImageProcessingException("DoExecute", std::string("The image is too large (") + pWhat + ")");
-    }
-    return static_cast<int32_t>(value);
 }
 
 } // namespace
@@ -110,12 +100,10 @@ std::vector<int32_t> CFltTapSort::ComputeColumns(int32_t x, int32_t width)
     for (int32_t s = 0; s < steps; ++s) {
         for (int32_t r = 0; r < geometry.regions; ++r) {
             const bool isRightHalf = 2 * r >= geometry.regions;
-            const bool isBackward =
-                (geometry.suffix == 'E' && isRightHalf) || (geometry.suffix == 'M' && !isRightHalf);
+            const bool isBackward = (geometry.suffix == 'E' && isRightHalf) || (geometry.suffix == 'M' && !isRightHalf);
             for (int32_t j = 0; j < geometry.tapsPerRegion; ++j) {
                 const int32_t offset = s * geometry.tapsPerRegion + j;
-                const int32_t column =
-                    isBackward ? (r + 1) * regionWidth - 1 - offset : r * regionWidth + offset;
+                const int32_t column = isBackward ? (r + 1) * regionWidth - 1 - offset : r * regionWidth + offset;
                 columns[static_cast<size_t>(s * stepPixels + r * geometry.tapsPerRegion + j)] = column;
             }
         }

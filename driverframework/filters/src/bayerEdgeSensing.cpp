@@ -14,11 +14,6 @@ namespace {
 
 template <typename T> using DifferenceOf = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
 
-inline int32_t clampTo(int32_t v, int32_t maxValue)
-{
-    return v < 0 ? 0 : (v > maxValue ? maxValue : v);
-}
-
 // Green at the red or blue site in column x of the middle one of the rows y - 2 .. y + 2 (pRows, reflected into the
 // image), its neighbours reflected at the ends of the row.
 template <typename T> int32_t greenAt(const BayerMosaic& m, const uint8_t* const* pRows, int32_t x)

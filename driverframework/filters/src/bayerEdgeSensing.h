@@ -25,6 +25,12 @@ struct BayerMosaic
     int chromaParity(int32_t y) const { return isRedRow(y) ? rx : 1 - rx; }
 };
 
+// v limited to 0 .. maxValue.
+inline int32_t clampTo(int32_t v, int32_t maxValue)
+{
+    return v < 0 ? 0 : (v > maxValue ? maxValue : v);
+}
+
 // The index of a sample outside 0 .. n - 1 reflected about the border pixels (period 2 (n - 1)); n >= 2.
 inline int32_t reflectIndex(int32_t i, int32_t n)
 {

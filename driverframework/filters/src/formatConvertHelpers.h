@@ -4,6 +4,7 @@
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/imageProcessingErrors.h"
 #include "falcrum/falcrum.h"
+#include "imageSamples.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,10 @@ inline constexpr int kRedBlueSwapOrder[3] = {2, 1, 0};
 inline constexpr int kYUV444Order[3] = {0, 1, 2};
 inline constexpr int kUYVOrder[3] = {1, 0, 2};
 inline constexpr uint8_t kNeutralChroma = 128;
+// Bytes of a YUV411 group of four pixels: U, Y0, Y1, V, Y2, Y3.
+inline constexpr uint32_t kYUV411GroupBytes = 6;
+// The status of the shift checks.
+inline constexpr int kInvalidShiftCode = -1;
 
 // Mono10, Mono12, Mono14 and Mono16.
 inline bool isWideMono(TImageBufferPixelFormat format)
@@ -33,8 +38,25 @@ inline bool isHighBitDepthRGB(TImageBufferPixelFormat format)
 // The image data of a layout; null without buffer or memory.
 inline uint8_t* dataOf(const CImageLayout2D& layout)
 {
-    const CBuffer* const pBuffer = layout.GetBuffer();
-    return pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr ? pBuffer->GetBufferPointer() : nullptr;
+    return imageDataOf(layout);
+}
+
+// Data of a routine's source and destination; throws "Either source or destination pointer is null" from routine
+// when either has none.
+struct RoutineData
+{
+    const uint8_t* pSource;
+    uint8_t* pDestination;
+};
+
+inline RoutineData requireData(const char* routine, const CImageLayout2D& source, const CImageLayout2D& destination)
+{
+    const uint8_t* const pSource = dataOf(source);
+    uint8_t* const pDestination = dataOf(destination);
+    if (pSource == nullptr || pDestination == nullptr) {
+        ThrowImageProcessingException(routine, "Either source or destination pointer is null");
+    }
+    return RoutineData{pSource, pDestination};
 }
 
 // Plane channel of a planar layout (data + channel offset); null without data.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 
 // What the image filters share to reach the samples of a layout. Line pitches and channel offsets come from the
 // layout and may be odd, so a row of 2- or 4-byte samples may start at any byte: such samples are read and written
@@ -18,6 +20,23 @@ inline uint8_t* imageDataOf(const CImageLayout2D& layout)
 {
     const CBuffer* const pBuffer = layout.GetBuffer();
     return pBuffer != nullptr && pBuffer->GetRawPointer() != nullptr ? pBuffer->GetBufferPointer() : nullptr;
+}
+
+// The address of the layout's first channel; null without data.
+inline uint8_t* firstChannelOf(const CImageLayout2D& layout)
+{
+    uint8_t* const pData = imageDataOf(layout);
+    return pData != nullptr ? pData + layout.GetChannelOffset(0) : nullptr;
+}
+
+// A 64-bit image dimension or count as int32_t; throws EImageProcessing from "DoExecute" ("The image is too large
+// (<pWhat>)") when it does not fit.
+inline int32_t checkedInt32(int64_t value, const char* pWhat)
+{
+    if (value < 0 || value > std::numeric_limits<int32_t>::max()) {
+        ThrowImageProcessingException("DoExecute", std::string("The image is too large (") + pWhat + ")");
+    }
+    return static_cast<int32_t>(value);
 }
 
 // imageDataOf for a filter's input or output; throws EImageProcessing from pSource when there is none.

@@ -16,6 +16,12 @@ enum class KernelLevel
 // read once, as libfalcrum's kernels are: one setting lets the tests run every variant of both on one processor.
 KernelLevel GetKernelLevel();
 
+// Whether the AVX2 kernels (or wider ones) run at the process's level.
+inline bool HasAVX2Kernels()
+{
+    return GetKernelLevel() != KernelLevel::Portable;
+}
+
 // The kernel of the process's level; kernels of a level the build or the processor lacks are never picked.
 template <typename F> F PickKernel(F portable, F avx2, F avx512)
 {

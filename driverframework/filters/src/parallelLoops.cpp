@@ -46,12 +46,6 @@ uint8_t* rowOf(uint8_t* pData, int32_t linePitch, int32_t y)
 }
 
 #if defined(__x86_64__)
-// The AVX2 kernels run at the process's kernel level (FALCRUM_KERNEL_LEVEL lowers it).
-bool hasAVX2()
-{
-    return GetKernelLevel() != KernelLevel::Portable;
-}
-
 // The whole groups of 16 words of the run; returns how many words it did.
 __attribute__((target("avx2"))) int64_t swapWordHalvesAVX2(uint8_t* pWords, int64_t count)
 {
@@ -75,7 +69,7 @@ void swapWordHalvesOfRun(uint8_t* pWords, int64_t count)
 {
     int64_t x = 0;
 #if defined(__x86_64__)
-    if (hasAVX2()) {
+    if (HasAVX2Kernels()) {
         x = swapWordHalvesAVX2(pWords, count);
     }
 #endif
@@ -162,7 +156,7 @@ template <Mono12Layout layout> void unpackRun(const uint8_t* pPacked, int64_t fi
     const int32_t pairCount = (count - x) / 2;
     int32_t pair = 0;
 #if defined(__x86_64__)
-    if (hasAVX2()) {
+    if (HasAVX2Kernels()) {
         pair = unpackPairsAVX2<layout>(pPair, pDst + 2 * static_cast<int64_t>(x), pairCount);
         x += 2 * pair;
     }

@@ -17,24 +17,6 @@ namespace zv::formatconvert {
 // Below this the rows run on the calling thread alone.
 constexpr int64_t kYUVParallelMinPixels = 32 * 1024;
 
-// Data of a routine's source and destination; throws "Either source or destination pointer is null" from routine
-// when either has none.
-struct RoutineData
-{
-    const uint8_t* pSource;
-    uint8_t* pDestination;
-};
-
-inline RoutineData requireData(const char* routine, const CImageLayout2D& source, const CImageLayout2D& destination)
-{
-    const uint8_t* const pSource = dataOf(source);
-    uint8_t* const pDestination = dataOf(destination);
-    if (pSource == nullptr || pDestination == nullptr) {
-        ThrowImageProcessingException(routine, "Either source or destination pointer is null");
-    }
-    return RoutineData{pSource, pDestination};
-}
-
 // The region, limited to what both layouts hold, so that a routine called with a stale region stays inside them.
 inline CFltFormatConvert::RegionSize boundedRegion(const CFltFormatConvert::RegionSize& region,
                                                    const CImageLayout2D& source, const CImageLayout2D& destination)
