@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  1 << 20, 3}),
     [](const ::testing::TestParamInfo<SizingCase>& info) { return std::string(info.param.name); });
 
-struct SpeedCase
+struct BulkTransferSizeCase
 {
     const char* name;
     uint32_t speedIndex;
@@ -236,7 +236,8 @@ struct SpeedCase
     const char* line;
 };
 
-class DataStreamModuleU3VSpeed : public DataStreamModuleU3VTest, public ::testing::WithParamInterface<SpeedCase>
+class DataStreamModuleU3VSpeed : public DataStreamModuleU3VTest,
+                                 public ::testing::WithParamInterface<BulkTransferSizeCase>
 {
 };
 
@@ -252,15 +253,16 @@ TEST_P(DataStreamModuleU3VSpeed, ChoosesTheBulkTransferSize)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataStreamModuleU3VSpeed,
     ::testing::Values(
-        SpeedCase{"HighSpeed", 2, 0x200000,
-                  "Maximum bulk transfer size used for device 'VID2BAD_PID0042_S1234' on stream channel 0: 2 "
-                  "MB(0x00200000 bytes)."},
-        SpeedCase{"SuperSpeed", 3, 0xF00000, "on stream channel 0: 15 MB(0x00f00000 bytes)."},
-        SpeedCase{"SuperSpeedPlus", 5, 0xF00000, "15 MB(0x00f00000 bytes)."},
-        SpeedCase{"UnknownSpeed", 6, 0xF00000, "15 MB(0x00f00000 bytes)."}),
-    [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
+        BulkTransferSizeCase{
+            "HighSpeed", 2, 0x200000,
+            "Maximum bulk transfer size used for device 'VID2BAD_PID0042_S1234' on stream channel 0: 2 "
+            "MB(0x00200000 bytes)."},
+        BulkTransferSizeCase{"SuperSpeed", 3, 0xF00000, "on stream channel 0: 15 MB(0x00f00000 bytes)."},
+        BulkTransferSizeCase{"SuperSpeedPlus", 5, 0xF00000, "15 MB(0x00f00000 bytes)."},
+        BulkTransferSizeCase{"UnknownSpeed", 6, 0xF00000, "15 MB(0x00f00000 bytes)."}),
+    [](const ::testing::TestParamInfo<BulkTransferSizeCase>& info) { return std::string(info.param.name); });
 
-struct ConfigurationCase
+struct ConfigurationWordCase
 {
     const char* name;
     const char* u3vVersion;
@@ -270,7 +272,7 @@ struct ConfigurationCase
 };
 
 class DataStreamModuleU3VConfigurationWord : public DataStreamModuleU3VTest,
-                                             public ::testing::WithParamInterface<ConfigurationCase>
+                                             public ::testing::WithParamInterface<ConfigurationWordCase>
 {
 };
 
@@ -286,11 +288,11 @@ TEST_P(DataStreamModuleU3VConfigurationWord, IsWrittenForVersion12Devices)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataStreamModuleU3VConfigurationWord,
-                         ::testing::Values(ConfigurationCase{"CapabilityBit1", "65538", 1, 2, 2},
-                                           ConfigurationCase{"WithoutCapabilityBit1", "65538", 1, 1, 1},
-                                           ConfigurationCase{"WithoutSIInfoBit0", "65538", 0, 2, 0},
-                                           ConfigurationCase{"Version10", "65536", 1, 2, 0}),
-                         [](const ::testing::TestParamInfo<ConfigurationCase>& info) {
+                         ::testing::Values(ConfigurationWordCase{"CapabilityBit1", "65538", 1, 2, 2},
+                                           ConfigurationWordCase{"WithoutCapabilityBit1", "65538", 1, 1, 1},
+                                           ConfigurationWordCase{"WithoutSIInfoBit0", "65538", 0, 2, 0},
+                                           ConfigurationWordCase{"Version10", "65536", 1, 2, 0}),
+                         [](const ::testing::TestParamInfo<ConfigurationWordCase>& info) {
                              return std::string(info.param.name);
                          });
 

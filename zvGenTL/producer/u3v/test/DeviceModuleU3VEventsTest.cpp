@@ -23,8 +23,6 @@ using namespace u3vtest;
 
 namespace {
 
-constexpr uint8_t kEventEndpoint = 0x82;
-
 int32_t eventsCodeOf(const std::function<void()>& body)
 {
     try {

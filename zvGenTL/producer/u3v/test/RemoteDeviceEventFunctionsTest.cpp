@@ -22,7 +22,6 @@ using namespace u3vtest;
 
 namespace {
 
-constexpr uint8_t kEventEndpoint = 0x82;
 constexpr size_t kMaxEventData_bytes = 1024;
 // Long enough for any wait that must end by another cause; a result of GC_ERR_TIMEOUT shows that it did not.
 constexpr uint64_t kLongWait_ms = 5000;

@@ -9,6 +9,9 @@
 
 namespace u3vtest {
 
+// The fake camera's event endpoint (interface 1, IN).
+constexpr uint8_t kEventEndpoint = 0x82;
+
 inline void putLE16(std::vector<uint8_t>& bytes, size_t offset, uint16_t value)
 {
     bytes.at(offset) = static_cast<uint8_t>(value);
