@@ -12,8 +12,8 @@
 namespace quandortest {
 namespace {
 
-constexpr int kWidth = 14;
-constexpr int kHeight = 7;
+constexpr int kPictureWidth = 14;
+constexpr int kPictureHeight = 7;
 
 // Sample c (0 R, 1 G, 2 B; 0 for grey) of pixel x, y of the test picture, with bits bits: no two lines alike, so that
 // a picture upside down differs.
@@ -30,7 +30,8 @@ void put16(uint8_t* p, uint32_t value)
 }
 
 // The test picture in format, of bits bits a sample.
-ImageBufferPtr makePictureImage(TImageBufferPixelFormat format, int bits, int width = kWidth, int height = kHeight)
+ImageBufferPtr makePictureImage(TImageBufferPixelFormat format, int bits, int width = kPictureWidth,
+                                int height = kPictureHeight)
 {
     ImageBuffer* pImage = nullptr;
     EXPECT_EQ(DMR_AllocImageBuffer(&pImage, format, width, height), 0) << lastErrorText();
@@ -108,8 +109,8 @@ ImageBufferPtr makePictureImage(TImageBufferPixelFormat format, int bits, int wi
 std::vector<uint8_t> expectedPixels(bool isColour, bool is16Bit, int bits)
 {
     std::vector<uint8_t> pixels;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kPictureHeight; ++y)
+        for (int x = 0; x < kPictureWidth; ++x)
             for (const int c : isColour ? std::vector<int>{2, 1, 0} : std::vector<int>{0}) {
                 const uint32_t value = sampleOf(x, y, c, bits);
                 if (is16Bit) {
@@ -172,8 +173,8 @@ TEST_P(ImageFileRoundTrip, LoadsBackThePictureTopLineFirst)
     const ImageBufferPtr pLoaded = load(c.file);
     ASSERT_NE(pLoaded, nullptr);
     EXPECT_EQ(pLoaded->pixelFormat, c.loaded);
-    ASSERT_EQ(pLoaded->iWidth, kWidth);
-    ASSERT_EQ(pLoaded->iHeight, kHeight);
+    ASSERT_EQ(pLoaded->iWidth, kPictureWidth);
+    ASSERT_EQ(pLoaded->iHeight, kPictureHeight);
     const bool isColour = c.loaded == ibpfRGB888Packed || c.loaded == ibpfRGB161616Packed;
     const bool is16Bit = c.loaded == ibpfMono16 || c.loaded == ibpfRGB161616Packed;
     const std::vector<uint8_t> expected = expectedPixels(isColour, is16Bit, c.bits);

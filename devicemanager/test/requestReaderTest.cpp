@@ -13,8 +13,8 @@ namespace {
 
 using RequestReader = TestDriverPluginTest;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kRampWidth = 640;
+constexpr int kRampHeight = 480;
 
 TEST_F(RequestReader, ImageDescriptionOfACaptureDescribesTheRamp)
 {
@@ -26,15 +26,15 @@ TEST_F(RequestReader, ImageDescriptionOfACaptureDescribesTheRamp)
     ASSERT_EQ(DMR_GetImageRequestBuffer(hDrv, requestNr, &pBuffer), 0) << lastErrorText();
     ASSERT_NE(pBuffer, nullptr);
     EXPECT_EQ(pBuffer->pixelFormat, ibpfMono8);
-    EXPECT_EQ(pBuffer->iWidth, kWidth);
-    EXPECT_EQ(pBuffer->iHeight, kHeight);
+    EXPECT_EQ(pBuffer->iWidth, kRampWidth);
+    EXPECT_EQ(pBuffer->iHeight, kRampHeight);
     EXPECT_EQ(pBuffer->iBytesPerPixel, 1);
-    EXPECT_EQ(pBuffer->iSize, kWidth * kHeight);
+    EXPECT_EQ(pBuffer->iSize, kRampWidth * kRampHeight);
     ASSERT_EQ(pBuffer->iChannelCount, 1);
     const ChannelData* pFirst = pBuffer->pChannels;
     ASSERT_NE(pFirst, nullptr);
     EXPECT_STREQ(pBuffer->pChannels[0].szChannelDesc, "Mono8");
-    EXPECT_EQ(pBuffer->pChannels[0].iLinePitch, kWidth);
+    EXPECT_EQ(pBuffer->pChannels[0].iLinePitch, kRampWidth);
     EXPECT_EQ(pBuffer->pChannels[0].iPixelPitch, 1);
     EXPECT_EQ(pBuffer->pChannels[0].iChannelOffset, 0);
     // The records are packed: their pointers are read into locals before gtest takes references to them.
@@ -42,8 +42,8 @@ TEST_F(RequestReader, ImageDescriptionOfACaptureDescribesTheRamp)
     ASSERT_NE(pImage, nullptr);
     const auto* pPixels = static_cast<const uint8_t*>(pImage);
     EXPECT_EQ(pPixels[0], 0);
-    EXPECT_EQ(pPixels[kWidth * 3 + 5], 8);
-    EXPECT_EQ(pPixels[kWidth * kHeight - 1], static_cast<uint8_t>(kWidth - 1 + kHeight - 1));
+    EXPECT_EQ(pPixels[kRampWidth * 3 + 5], 8);
+    EXPECT_EQ(pPixels[kRampWidth * kRampHeight - 1], static_cast<uint8_t>(kRampWidth - 1 + kRampHeight - 1));
 
     // A second read into the same descriptor keeps its channel array.
     const ChannelData* pChannels = pBuffer->pChannels;
@@ -56,7 +56,8 @@ TEST_F(RequestReader, ImageDescriptionOfACaptureDescribesTheRamp)
     ASSERT_EQ(DMR_GetImageRequestBufferData(hDrv, requestNr, &fields[0], &fields[1], &fields[2], &fields[3], &fields[4],
                                             &fields[5], &pData),
               0);
-    EXPECT_EQ(std::vector<int>(fields, fields + 6), (std::vector<int>{1, 1, kHeight, kWidth, kWidth * kHeight, 1}));
+    EXPECT_EQ(std::vector<int>(fields, fields + 6),
+              (std::vector<int>{1, 1, kRampHeight, kRampWidth, kRampWidth * kRampHeight, 1}));
     EXPECT_EQ(pData, pImage);
     EXPECT_EQ(DMR_ReleaseImageRequestBufferDesc(&pBuffer), 0);
     EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
@@ -75,7 +76,7 @@ TEST_F(RequestReader, ChannelDataIsCutToTheCallersBufferAndChecksTheChannelNumbe
     ASSERT_EQ(DMR_GetImageRequestBufferChannelData(hDrv, requestNr, 0, &offset, &linePitch, &pixelPitch, desc, 3), 0)
         << lastErrorText();
     EXPECT_EQ(offset, 0);
-    EXPECT_EQ(linePitch, kWidth);
+    EXPECT_EQ(linePitch, kRampWidth);
     EXPECT_EQ(pixelPitch, 1);
     EXPECT_STREQ(desc, "Mo");
     EXPECT_EQ(desc[3], 'x');
@@ -177,8 +178,8 @@ TEST_F(RequestReader, ReadersOnSeveralThreadsAtOnceAllSeeTheCapture)
             RequestInfo info{};
             start.arrive_and_wait();
             for (int round = 0; round < kRounds; ++round) {
-                if (DMR_GetImageRequestBuffer(hDrv, requestNr, &pBuffer) == 0 && pBuffer->iWidth == kWidth &&
-                    pBuffer->iChannelCount == 1 && pBuffer->pChannels[0].iLinePitch == kWidth &&
+                if (DMR_GetImageRequestBuffer(hDrv, requestNr, &pBuffer) == 0 && pBuffer->iWidth == kRampWidth &&
+                    pBuffer->iChannelCount == 1 && pBuffer->pChannels[0].iLinePitch == kRampWidth &&
                     DMR_GetImageRequestInfoEx(hDrv, requestNr, &info, sizeof(info), 0, 0) == 0 && info.frameNr == 0)
                     ++good;
             }
