@@ -204,7 +204,7 @@ TEST_F(GigEVisionClientTransaction, UnexpectedAnswerFailsTheAttempt)
     EXPECT_EQ(messagesContaining(m_log, 'E', "Unexpected response: 0x0083 while 0x0081 was expected").size(), 2u);
 }
 
-struct ParityCase
+struct RequestIDParityCase
 {
     const char* name;
     uint16_t before;
@@ -213,7 +213,8 @@ struct ParityCase
     uint16_t sent;
 };
 
-class GigEVisionClientParity : public GigEVisionClientTransaction, public ::testing::WithParamInterface<ParityCase>
+class GigEVisionClientParity : public GigEVisionClientTransaction,
+                               public ::testing::WithParamInterface<RequestIDParityCase>
 {
 };
 
@@ -228,13 +229,15 @@ TEST_P(GigEVisionClientParity, ChoosesTheRequestID)
     EXPECT_EQ(CScriptedGVCPPeer::requestIDOf(m_peer.received().at(0)), GetParam().sent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GigEVisionClientParity,
-    ::testing::Values(ParityCase{"OddFromEven", 2, 1, -1, 3}, ParityCase{"OddStaysOdd", 5, 1, -1, 5},
-                      ParityCase{"EvenFromOdd", 5, 0, -1, 6}, ParityCase{"EvenWrapsToTwo", 0xFFFF, 0, -1, 2},
-                      ParityCase{"EvenStaysEven", 8, 0, -1, 8}, ParityCase{"ClientModeWhenMinusOne", 4, -1, 1, 5},
-                      ParityCase{"OtherModeLeavesTheID", 4, 2, 1, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GigEVisionClientParity,
+                         ::testing::Values(RequestIDParityCase{"OddFromEven", 2, 1, -1, 3},
+                                           RequestIDParityCase{"OddStaysOdd", 5, 1, -1, 5},
+                                           RequestIDParityCase{"EvenFromOdd", 5, 0, -1, 6},
+                                           RequestIDParityCase{"EvenWrapsToTwo", 0xFFFF, 0, -1, 2},
+                                           RequestIDParityCase{"EvenStaysEven", 8, 0, -1, 8},
+                                           RequestIDParityCase{"ClientModeWhenMinusOne", 4, -1, 1, 5},
+                                           RequestIDParityCase{"OtherModeLeavesTheID", 4, 2, 1, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GigEVisionClientTransaction, ReadMemoryIsOneSixteenByteCommand)
 {

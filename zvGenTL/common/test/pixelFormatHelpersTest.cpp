@@ -623,14 +623,14 @@ TEST(ImageBufferFormatToPixelFormat, CodesMapBackToTheirFormat)
     }
 }
 
-struct ParityCase
+struct BayerParityCase
 {
     const char* name;
     const char* text;
     int32_t parity;
 };
 
-class BayerParityFromString : public ::testing::TestWithParam<ParityCase>
+class BayerParityFromString : public ::testing::TestWithParam<BayerParityCase>
 {
 };
 
@@ -640,10 +640,11 @@ TEST_P(BayerParityFromString, NamesTheParity)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BayerParityFromString,
-                         ::testing::Values(ParityCase{"GR", "BayerGR", 0}, ParityCase{"RG", "BayerRG", 1},
-                                           ParityCase{"BG", "BayerBG", 2}, ParityCase{"GB", "BayerGB", 3},
-                                           ParityCase{"WithDepth", "BayerGR8", -1},
-                                           ParityCase{"LowerCase", "bayergr", -1}, ParityCase{"Empty", "", -1}),
+                         ::testing::Values(BayerParityCase{"GR", "BayerGR", 0}, BayerParityCase{"RG", "BayerRG", 1},
+                                           BayerParityCase{"BG", "BayerBG", 2}, BayerParityCase{"GB", "BayerGB", 3},
+                                           BayerParityCase{"WithDepth", "BayerGR8", -1},
+                                           BayerParityCase{"LowerCase", "bayergr", -1},
+                                           BayerParityCase{"Empty", "", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
