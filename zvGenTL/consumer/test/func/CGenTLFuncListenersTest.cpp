@@ -25,12 +25,12 @@ using treecalls::readInt32;
 using treecalls::writeInt32;
 
 constexpr uint64_t kStandbyAddress = 0x60;
-constexpr uint64_t kSourceSelectorAddress = 0x64;
+constexpr uint64_t kListenerSourceSelectorAddress = 0x64;
 constexpr int32_t kPresent = 1;
 
 std::string sourceSelectorXml(const std::string& access)
 {
-    return intRegXml("SourceSelectorReg", kSourceSelectorAddress, access) +
+    return intRegXml("SourceSelectorReg", kListenerSourceSelectorAddress, access) +
            "<Enumeration Name=\"SourceSelector\"><EnumEntry Name=\"Source0\"><Value>0</Value></EnumEntry><EnumEntry "
            "Name=\"Source1\"><Value>1</Value></EnumEntry><pValue>SourceSelectorReg</pValue></Enumeration>";
 }
@@ -336,26 +336,27 @@ TEST_F(ListenerTest, NeverStartedObjectGoesWithTheDeviceClosed)
     EXPECT_EQ(readInt32(m_pDevice->GetEntryHandle(DevicePelkan::eiGrantedAccess)), 0);
 }
 
-struct StopCase
+struct ShutDownStopCase
 {
     const char* name;
     std::string extra;
     size_t stops;
 };
 
-void PrintTo(const StopCase& c, std::ostream* pStream)
+void PrintTo(const ShutDownStopCase& c, std::ostream* pStream)
 {
     *pStream << c.name;
 }
 
-class ShutDownStop : public ListenerTest, public ::testing::WithParamInterface<StopCase>
+class ShutDownStop : public ListenerTest, public ::testing::WithParamInterface<ShutDownStopCase>
 {
 };
 
 TEST_P(ShutDownStop, StopsTheSelectedSourceOrEveryStreamTwiceHarmlessly)
 {
     openWorker("full", 2, GetParam().extra);
-    client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kSourceSelectorAddress, littleEndian(1));
+    client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kListenerSourceSelectorAddress,
+                          littleEndian(1));
     worker().StartPostProcessingThread();
     client().setCallLogging(true);
     const size_t errors = m_log.messagesOfLevel('E').size();
@@ -373,13 +374,13 @@ TEST_P(ShutDownStop, StopsTheSelectedSourceOrEveryStreamTwiceHarmlessly)
 }
 
 INSTANTIATE_TEST_SUITE_P(ListenerTest, ShutDownStop,
-                         ::testing::Values(StopCase{"WritableSourceSelector", sourceSelectorXml("RW"), 1},
-                                           StopCase{"ReadOnlySourceSelector", sourceSelectorXml("RO"), 2},
-                                           StopCase{"NoSourceSelector", "", 2}),
-                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(ShutDownStopCase{"WritableSourceSelector", sourceSelectorXml("RW"), 1},
+                                           ShutDownStopCase{"ReadOnlySourceSelector", sourceSelectorXml("RO"), 2},
+                                           ShutDownStopCase{"NoSourceSelector", "", 2}),
+                         [](const ::testing::TestParamInfo<ShutDownStopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-// Waits longer than the program's time limit: a stop that does not end them hangs the program.
-constexpr uint32_t kOutlastingWait_ms = 3600 * 1000;
 // Stops right after the starts, so that some find a thread that has not begun to wait yet.
 constexpr int kStopRounds = 20;
 

@@ -150,7 +150,7 @@ TEST_F(StreamFuncTest, ErrorListenerStaysOffWithoutRegisterErrorEvent)
 
 // ---- Stops ----
 
-struct StopCase
+struct StandardStopCase
 {
     const char* name;
     const char* flavour;
@@ -160,7 +160,7 @@ struct StopCase
     size_t flushes;
 };
 
-class StandardStop : public StreamFuncTest, public ::testing::WithParamInterface<StopCase>
+class StandardStop : public StreamFuncTest, public ::testing::WithParamInterface<StandardStopCase>
 {
 };
 
@@ -182,9 +182,10 @@ TEST_P(StandardStop, UnstartedStopWithoutForceStopsStreamsButExecutesNoCommand)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StandardStop,
-                         ::testing::Values(StopCase{"OtherProducerAlwaysStops", "full", false, true, 2, 2},
-                                           StopCase{"OwnProducerSkipsIdleStreams", "own", false, true, 0, 2},
-                                           StopCase{"OwnProducerStopsGrabbingStreams", "own", true, false, 2, 0}),
+                         ::testing::Values(StandardStopCase{"OtherProducerAlwaysStops", "full", false, true, 2, 2},
+                                           StandardStopCase{"OwnProducerSkipsIdleStreams", "own", false, true, 0, 2},
+                                           StandardStopCase{"OwnProducerStopsGrabbingStreams", "own", true, false, 2,
+                                                            0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StreamFuncTest, ForcedStopExecutesAcquisitionStop)

@@ -204,9 +204,6 @@ TEST_F(StreamFuncTest, DestroyRevokesEverythingAndReopeningRegistersANewEvent)
     EXPECT_EQ(client().callCount("GCRegisterEvent"), registrations + 1);
 }
 
-// A wait longer than the program's time limit: an abort that is lost hangs the program.
-constexpr uint32_t kOutlastingWait_ms = 3600 * 1000;
-
 TEST_F(StreamFuncTest, AbortBeforeTheFirstWaitEndsItAtOnceAndOnlyIt)
 {
     buildStreams("full", 1);

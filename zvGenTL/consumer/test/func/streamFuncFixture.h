@@ -18,6 +18,9 @@
 // device with data streams, and request heads of the GenTL driver with memory of their own.
 namespace zv::test {
 
+// A wait longer than the program's time limit: a wait that an abort or a stop does not end hangs the program.
+constexpr uint32_t kOutlastingWait_ms = 3600 * 1000;
+
 // Capture memory of a head: a plain heap block.
 class HeapBuffer : public CBuffer
 {
