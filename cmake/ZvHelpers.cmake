@@ -10,15 +10,15 @@ endfunction()
 # in the dynamic loader before its first case. Every case still runs; a failing case names itself in the shard's
 # output ("[  FAILED  ] Suite.Case"). With -DZV_TEST_PER_CASE=ON every case is a CTest entry of its own instead.
 option(ZV_TEST_PER_CASE "Register every GoogleTest case as a CTest entry of its own" OFF)
-# How test programs are compiled. Their sources are compiled in batches (one compiler run parses GoogleTest and the
-# framework headers once for several sources), and unoptimised in every configuration: what an optimised
-# configuration tests is its libraries, which keep their flags, and the test code compiles in two thirds of the
-# time. A program whose own code computes what it checks against opts in again (falcrum_test). Debug information
-# of the test code is a third of a sanitizer build's compile time; the test command leaves it out (the libraries
-# keep theirs, so a sanitizer report still names their lines).
+# How test programs are compiled. Their sources are compiled in batches of 16 (one compiler run parses GoogleTest and
+# the framework headers once for all of them, so file-local names of one program's sources must not clash), and
+# unoptimised in every configuration: what an optimised configuration tests is its libraries, which keep their
+# flags, and the test code compiles in two thirds of the time. A program whose own code computes what it checks
+# against opts in again (falcrum_test). Debug information of the test code is a third of a sanitizer build's compile
+# time; the test command leaves it out (the libraries keep theirs, so a sanitizer report still names their lines).
 option(ZV_TEST_DEBUG_INFO "Compile the test programs' own code with debug information" ON)
 function(zv_test_build_settings target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
     if(NOT ZV_TEST_DEBUG_INFO)
         target_compile_options(${target} PRIVATE -g0)
