@@ -3,6 +3,7 @@
 #include "primitiveSupport.h"
 #include "simdShuffles.h"
 
+#include <array>
 #include <cmath>
 
 using namespace falcrum;
@@ -403,10 +404,201 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ip
     rgbToYuvPortable(s + 3 * x, d + 3 * x, w - x);
 }
 
+// GCC 12's AVX-512 intrinsics pass undefined vectors along, which its flow analysis reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2, (const Ipp8u* s, Ipp8u* d, int w),
-                               (s, d, w))
+// A 16-bit constant the compiler cannot see: it would turn a multiply by it into shifts and adds, which on
+// 512-bit vectors take the one port that also does every multiply and shift here.
+FALCRUM_TARGET_V4 FALCRUM_INLINE __m512i opaqueWords(short value)
+{
+    __m512i v = _mm512_set1_epi16(value);
+    __asm__("" : "+v"(v));
+    return v;
+}
+
+// Byte shuffles of the AVX-512 kernels, the same in every 128-bit lane, made at compile time.
+struct CLaneShuffle
+{
+    std::int8_t index[64];
+};
+
+constexpr CLaneShuffle laneShuffle(const std::array<std::int8_t, 16>& lane)
+{
+    CLaneShuffle t{};
+    for (int k = 0; k < 64; ++k) {
+        t.index[k] = lane[k % 16];
+    }
+    return t;
+}
+
+FALCRUM_TARGET_V4 FALCRUM_INLINE __m512i loadShuffle(const CLaneShuffle& t)
+{
+    return _mm512_load_si512(t.index);
+}
+
+// Quartets (simdShuffles.h) to the 16-bit pairs (c0, c1) and (c2, 0) of each pixel's 32-bit lane.
+alignas(64) constexpr CLaneShuffle kPickC01 = laneShuffle({0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1});
+alignas(64) constexpr CLaneShuffle kPickC2 = laneShuffle({2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1});
+// Bytes Y of the first group, Y of the second, U, V (four each, as packed below) to the Y U V quartets
+// of the first or of the second group.
+alignas(64) constexpr CLaneShuffle kYuvFirst = laneShuffle({0, 8, 12, 1, 9, 13, 2, 10, 14, 3, 11, 15, -1, -1, -1, -1});
+alignas(64) constexpr CLaneShuffle kYuvSecond = laneShuffle({4, 8, 12, 5, 9, 13, 6, 10, 14, 7, 11, 15, -1, -1, -1, -1});
+
+struct CYuvSums512
+{
+    __m512i t; // 1000 Y
+    __m512i u; // trunc(U - 128)
+    __m512i v; // trunc(V - 128)
+};
+
+// The sums of 16 pixels in quartets, one per 32-bit lane, with the chroma of rgbToYuvAvx2.
+FALCRUM_TARGET_V4 FALCRUM_INLINE CYuvSums512 yuvSums512(__m512i quartets)
+{
+    const __m512i c01 = _mm512_shuffle_epi8(quartets, loadShuffle(kPickC01));
+    const __m512i c2 = _mm512_shuffle_epi8(quartets, loadShuffle(kPickC2));
+    CYuvSums512 sums;
+    sums.t = _mm512_add_epi32(_mm512_madd_epi16(c01, _mm512_set1_epi32(299 | (587 << 16))),
+                              _mm512_madd_epi16(c2, _mm512_set1_epi32(114)));
+    const __m512i su = _mm512_sub_epi32(_mm512_madd_epi16(c2, _mm512_set1_epi32(1000)), sums.t);
+    const __m512i sv = _mm512_sub_epi32(_mm512_madd_epi16(c01, _mm512_set1_epi32(1000)), sums.t);
+    sums.u = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(su), _mm512_set1_ps(0.000492f)));
+    sums.v = _mm512_cvttps_epi32(_mm512_mul_ps(_mm512_cvtepi32_ps(sv), _mm512_set1_ps(0.000877f)));
+    return sums;
+}
+
+// Two groups of 16 pixels in quartets packed to 16-bit words: lane l holds four words of the first group,
+// then four of the second. The pixel (0-31) of word j:
+constexpr int pairedWordPixel(int j)
+{
+    return 4 * (j / 8) + j % 4 + 16 * (j / 4 % 2);
+}
+
+// The words of the first n pixels of two groups, for n = 0..32.
+struct CPairedWordMasks
+{
+    std::uint32_t valid[33];
+};
+
+constexpr CPairedWordMasks makePairedWordMasks()
+{
+    CPairedWordMasks t{};
+    for (int n = 0; n <= 32; ++n) {
+        for (int j = 0; j < 32; ++j) {
+            if (pairedWordPixel(j) < n) {
+                t.valid[n] |= 1u << j;
+            }
+        }
+    }
+    return t;
+}
+
+constexpr CPairedWordMasks kPairedWordMasks = makePairedWordMasks();
+
+// The first count bytes (0 to 64) of a vector, as a mask.
+FALCRUM_INLINE __mmask64 firstBytes(int count)
+{
+    return count <= 0 ? __mmask64{0} : ~__mmask64{0} >> (64 - count);
+}
+
+// The 64-byte loads of the groups of a 64-pixel step reach this far past it.
+constexpr int kQuartetMarginPixels = 6;
+
+// The length bytes (at most 96) of the pixels of two quartet vectors, to q.
+FALCRUM_TARGET_V4 FALCRUM_INLINE void storeQuartets32(__m512i first, __m512i second, Ipp8u* q, int length)
+{
+    _mm512_mask_storeu_epi8(q, firstBytes(std::min(length, 64)), joinQuartets(first, second, 0));
+    _mm256_mask_storeu_epi8(q + 64, static_cast<__mmask32>(firstBytes(length - 64)),
+                            _mm512_castsi512_si256(joinQuartets(second, second, 1)));
+}
+
+// The 192 bytes of the pixels of four quartet vectors, to q.
+FALCRUM_TARGET_V4 FALCRUM_INLINE void storeQuartets64(__m512i g0, __m512i g1, __m512i g2, __m512i g3, Ipp8u* q)
+{
+    _mm512_storeu_si512(q, joinQuartets(g0, g1, 0));
+    _mm512_storeu_si512(q + 64, joinQuartets(g1, g2, 1));
+    _mm512_storeu_si512(q + 128, joinQuartets(g2, g3, 2));
+}
+
+// Y U V quartets of two groups of 16 pixels (first, second), and a bit per pixel at a tie (pairedWordPixel).
+// The lumas as the grey kernel has them; the chroma limited after adding 128, as in rgbToYuvAvx2.
+FALCRUM_TARGET_V4 FALCRUM_INLINE std::uint32_t yuvQuartets(__m512i& first, __m512i& second)
+{
+    const CYuvSums512 a = yuvSums512(first);
+    const CYuvSums512 b = yuvSums512(second);
+    const __m512i eighths = _mm512_packus_epi32(_mm512_srli_epi32(a.t, 3), _mm512_srli_epi32(b.t, 3));
+    const __m512i luma =
+        _mm512_srli_epi16(_mm512_mulhi_epu16(eighths, _mm512_set1_epi16(static_cast<short>(33555))), 6);
+    const __m512i lowWord = _mm512_set1_epi32(0xFFFF);
+    const __m512i low = _mm512_packus_epi32(_mm512_and_si512(a.t, lowWord), _mm512_and_si512(b.t, lowWord));
+    const std::uint32_t ties = _mm512_cmpeq_epi16_mask(_mm512_mullo_epi16(luma, opaqueWords(1000)), low);
+    const __m512i centre = _mm512_set1_epi16(128);
+    const __m512i chromaA = _mm512_add_epi16(_mm512_packs_epi32(a.u, a.v), centre);
+    const __m512i chromaB = _mm512_add_epi16(_mm512_packs_epi32(b.u, b.v), centre);
+    first = _mm512_shuffle_epi8(_mm512_packus_epi16(luma, chromaA), loadShuffle(kYuvFirst));
+    second = _mm512_shuffle_epi8(_mm512_packus_epi16(luma, chromaB), loadShuffle(kYuvSecond));
+    return ties;
+}
+
+// Corrects the lumas of the tie pixels (bits as pairedWordPixel gives them, offset by pixel) of the source p and the
+// destination q.
+FALCRUM_INLINE void fixLumaTies(const Ipp8u* p, Ipp8u* q, std::uint32_t ties, int pixel)
+{
+    const Ipp8u* const down = lumaTies().down;
+    for (std::uint32_t bits = ties; bits != 0; bits &= bits - 1) {
+        const int i = pixel + pairedWordPixel(__builtin_ctz(bits));
+        q[3 * i] = static_cast<Ipp8u>(q[3 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+    }
+}
+
+// Up to 32 pixels with masked loads and stores, which touch no byte past them.
+FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvMasked512(const Ipp8u* p, Ipp8u* q, int n)
+{
+    const int length = 3 * n;
+    __m512i first = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(std::min(length, 48)), p));
+    __m512i second = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(length - 48), p + 48));
+    const std::uint32_t ties = yuvQuartets(first, second) & kPairedWordMasks.valid[n];
+    storeQuartets32(first, second, q, length);
+    if (ties != 0) {
+        fixLumaTies(p, q, ties, 0);
+    }
+}
+
+// 64 pixels per step in four groups of 16, each from one 64-byte load, which reaches 16 bytes past the group;
+// the last pixels of a row go in masked steps of up to 32.
+FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 64;
+    int x = 0;
+    for (; x + kStep + kQuartetMarginPixels <= w; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        Ipp8u* const q = d + 3 * x;
+        __m512i g0 = spreadQuartets(_mm512_loadu_si512(p));
+        __m512i g1 = spreadQuartets(_mm512_loadu_si512(p + 48));
+        __m512i g2 = spreadQuartets(_mm512_loadu_si512(p + 96));
+        __m512i g3 = spreadQuartets(_mm512_loadu_si512(p + 144));
+        const std::uint32_t ties01 = yuvQuartets(g0, g1);
+        const std::uint32_t ties23 = yuvQuartets(g2, g3);
+        storeQuartets64(g0, g1, g2, g3, q);
+        if ((ties01 | ties23) != 0) {
+            fixLumaTies(p, q, ties01, 0);
+            fixLumaTies(p, q, ties23, 32);
+        }
+    }
+    for (; x < w; x += 32) {
+        rgbToYuvMasked512(s + 3 * x, d + 3 * x, std::min(32, w - x));
+    }
+}
+
+#pragma GCC diagnostic pop
+
+#endif
+
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, rgbToYuvRow, rgbToYuvPortable, rgbToYuvAvx2, rgbToYuvAvx512,
+                                 (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 // Pixel pairs per pass of the packed 4:2:2 kernels: they go through small planar buffers so that
 // every loop has unit or fixed strides, which the vectoriser handles.
@@ -837,7 +1029,7 @@ struct CChromaTerms512
     __mmask32 gTie;
 };
 
-FALCRUM_TARGET_VBMI FALCRUM_INLINE CChromaTerms512 chromaTerms512(__m512i u, __m512i v)
+FALCRUM_TARGET_V4 FALCRUM_INLINE CChromaTerms512 chromaTerms512(__m512i u, __m512i v)
 {
     CChromaTerms512 t;
     const __m512i v7 = _mm512_add_epi16(_mm512_mullo_epi16(v, _mm512_set1_epi16(7)), _mm512_set1_epi16(4));
@@ -890,8 +1082,8 @@ FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i packInOrder(__m512i first, __m512i se
     return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), _mm512_packus_epi16(first, second));
 }
 
-FALCRUM_TARGET_VBMI FALCRUM_INLINE void applyChroma512(__m512i y, __m512i tr, __m512i rBelow, __m512i tb, __m512i bAbove,
-                                                       __m512i tg, __m512i& r, __m512i& g, __m512i& b)
+FALCRUM_TARGET_V4 FALCRUM_INLINE void applyChroma512(__m512i y, __m512i tr, __m512i rBelow, __m512i tb, __m512i bAbove,
+                                                     __m512i tg, __m512i& r, __m512i& g, __m512i& b)
 {
     const __m512i one = _mm512_set1_epi16(1);
     const __m512i r0 = _mm512_add_epi16(y, tr);
@@ -973,6 +1165,78 @@ FALCRUM_TARGET_VBMI void yuvToRgbVbmi(const Ipp8u* __restrict s, Ipp8u* __restri
     yuvToRgbAvx2(s + 3 * x, d + 3 * x, w - x);
 }
 
+// Quartets of Y U V to the Y, U and V of the lane's four pixels in its bytes 0-3, 4-7 and 8-11.
+alignas(64) constexpr CLaneShuffle kSplitYuv = laneShuffle({0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, -1, -1, -1, -1});
+// R, G and B of four pixels (bytes 0-3, 4-7, 8-11; for the second group B in 12-15) to R G B quartets.
+alignas(64) constexpr CLaneShuffle kRgbFirst = laneShuffle({0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1});
+alignas(64) constexpr CLaneShuffle kRgbSecond = laneShuffle({0, 4, 12, 1, 5, 13, 2, 6, 14, 3, 7, 15, -1, -1, -1, -1});
+
+// R G B quartets of two groups of 16 Y U V pixels in quartets (first, second), and a bit per pixel whose
+// green is at a tie (pairedWordPixel).
+FALCRUM_TARGET_V4 FALCRUM_INLINE std::uint32_t rgbQuartets(__m512i& first, __m512i& second)
+{
+    const __m512i a = _mm512_shuffle_epi8(first, loadShuffle(kSplitYuv));
+    const __m512i b = _mm512_shuffle_epi8(second, loadShuffle(kSplitYuv));
+    const __m512i yu = _mm512_unpacklo_epi32(a, b); // Y of a, Y of b, U of a, U of b
+    const __m512i v = _mm512_unpackhi_epi32(a, b);  // V of a, V of b
+    const __m512i zero = _mm512_setzero_si512();
+    const CChromaTerms512 t = chromaTerms512(_mm512_unpackhi_epi8(yu, zero), _mm512_unpacklo_epi8(v, zero));
+    __m512i r, g, bl;
+    applyChroma512(_mm512_unpacklo_epi8(yu, zero), t.r, t.rBelow, t.b, t.bAbove, t.g, r, g, bl);
+    // Lane bytes R, G of a, then B of a and of b; R, G of b, then B of a and of b.
+    first = _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_unpacklo_epi64(r, g), bl), loadShuffle(kRgbFirst));
+    second = _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_unpackhi_epi64(r, g), bl), loadShuffle(kRgbSecond));
+    return t.gTie;
+}
+
+// Redoes in double the greens at ties (bits as pairedWordPixel gives them, offset by pixel) of the source p
+// and the destination q.
+FALCRUM_INLINE void fixGreenTies(const Ipp8u* p, Ipp8u* q, std::uint32_t ties, int pixel)
+{
+    for (std::uint32_t bits = ties; bits != 0; bits &= bits - 1) {
+        const int i = pixel + pairedWordPixel(__builtin_ctz(bits));
+        q[3 * i + 1] = greenOf(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+    }
+}
+
+// Up to 32 pixels with masked loads and stores, which touch no byte past them.
+FALCRUM_TARGET_V4 FALCRUM_INLINE void yuvToRgbMasked512(const Ipp8u* p, Ipp8u* q, int n)
+{
+    const int length = 3 * n;
+    __m512i first = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(std::min(length, 48)), p));
+    __m512i second = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(length - 48), p + 48));
+    const std::uint32_t ties = rgbQuartets(first, second) & kPairedWordMasks.valid[n];
+    storeQuartets32(first, second, q, length);
+    if (ties != 0) {
+        fixGreenTies(p, q, ties, 0);
+    }
+}
+
+// 64 pixels per step without byte permutes, as rgbToYuvAvx512.
+FALCRUM_TARGET_V4 FALCRUM_INLINE void yuvToRgbAvx512Bw(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    constexpr int kStep = 64;
+    int x = 0;
+    for (; x + kStep + kQuartetMarginPixels <= w; x += kStep) {
+        const Ipp8u* const p = s + 3 * x;
+        Ipp8u* const q = d + 3 * x;
+        __m512i g0 = spreadQuartets(_mm512_loadu_si512(p));
+        __m512i g1 = spreadQuartets(_mm512_loadu_si512(p + 48));
+        __m512i g2 = spreadQuartets(_mm512_loadu_si512(p + 96));
+        __m512i g3 = spreadQuartets(_mm512_loadu_si512(p + 144));
+        const std::uint32_t ties01 = rgbQuartets(g0, g1);
+        const std::uint32_t ties23 = rgbQuartets(g2, g3);
+        storeQuartets64(g0, g1, g2, g3, q);
+        if ((ties01 | ties23) != 0) {
+            fixGreenTies(p, q, ties01, 0);
+            fixGreenTies(p, q, ties23, 32);
+        }
+    }
+    for (; x < w; x += 32) {
+        yuvToRgbMasked512(s + 3 * x, d + 3 * x, std::min(32, w - x));
+    }
+}
+
 FALCRUM_TARGET_V4 FALCRUM_INLINE void yuv422PackedToRgbAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     if (kHasVbmi) {
@@ -987,7 +1251,7 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void yuvToRgbAvx512(const Ipp8u* __restrict s, 
     if (kHasVbmi) {
         yuvToRgbVbmi(s, d, w);
     } else {
-        yuvToRgbAvx2(s, d, w);
+        yuvToRgbAvx512Bw(s, d, w);
     }
 }
 

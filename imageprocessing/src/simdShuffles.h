@@ -222,6 +222,45 @@ FALCRUM_TARGET_VBMI FALCRUM_INLINE __m512i planeOf64(__m512i a, __m512i b, __m51
                                         c2);
 }
 
+// AVX-512 BW without byte permutes: 16 three-byte pixels (48 bytes) per vector, four to each 128-bit lane.
+// Quartet layout: lane l holds pixels 4l..4l+3 of the 16 in its bytes 0..11; bytes 12..15 are free.
+
+// Interleaved pixels at the start of v to the quartet layout: one dword permute.
+FALCRUM_TARGET_V4 FALCRUM_INLINE __m512i spreadQuartets(__m512i v)
+{
+    return _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12), v);
+}
+
+// Dword permutes that join four vectors of quartets (pixels 0-15, 16-31, 32-47, 48-63) into the 192 bytes of
+// the 64 pixels: vector m takes dwords of the quartet vectors m and m + 1 (index 16 and above).
+struct CQuartetJoins
+{
+    std::int32_t index[3][16];
+};
+
+constexpr CQuartetJoins makeQuartetJoins()
+{
+    CQuartetJoins t{};
+    for (int m = 0; m < 3; ++m) {
+        for (int k = 0; k < 16; ++k) {
+            const int word = 16 * m + k;    // dword of the 192 bytes
+            const int source = word / 12;   // quartet vector
+            const int inVector = word % 12; // dword of its 48 bytes
+            const int lane = inVector / 3;
+            t.index[m][k] = 16 * (source - m) + 4 * lane + inVector % 3;
+        }
+    }
+    return t;
+}
+
+alignas(64) inline constexpr CQuartetJoins kQuartetJoins = makeQuartetJoins();
+
+// Dwords m of the pixels of the quartet vectors q[m] and q[m + 1], m = 0..2, as 64 bytes.
+FALCRUM_TARGET_V4 FALCRUM_INLINE __m512i joinQuartets(__m512i first, __m512i second, int m)
+{
+    return _mm512_permutex2var_epi32(first, _mm512_load_si512(kQuartetJoins.index[m]), second);
+}
+
 #pragma GCC diagnostic pop
 
 } // namespace falcrum
