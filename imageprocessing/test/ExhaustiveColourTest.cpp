@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace falcrum::test {
@@ -207,6 +209,124 @@ TEST_F(ExhaustiveTriples, RGBToYUV422MatchesDoubleFormulaWhereUSumVanishes)
     }
     expectYuv422MatchesDoubleFormula(ties, kSide, kSide);
 }
+
+using Pixel = std::array<Ipp8u, 3>;
+
+// Every grey (its luma sum a multiple of 1000 that the double formula puts just below or on the integer),
+// as many coloured luma ties, and the colours whose chroma limits.
+std::vector<Pixel> rgbEdgePixels()
+{
+    std::vector<Pixel> pixels;
+    for (int v = 0; v < 256; ++v) {
+        pixels.push_back({Ipp8u(v), Ipp8u(v), Ipp8u(v)});
+    }
+    for (int r = 1; r < 256 && pixels.size() < 512; r += 2) {
+        for (int g = 0; g < 256; g += 3) {
+            for (int b = 0; b < 256; ++b) {
+                if ((299 * r + 587 * g + 114 * b) % 1000 == 0 && !(r == g && g == b)) {
+                    pixels.push_back({Ipp8u(r), Ipp8u(g), Ipp8u(b)});
+                }
+            }
+        }
+    }
+    for (const Pixel& p : {Pixel{255, 0, 0}, Pixel{0, 255, 255}, Pixel{255, 255, 0}, Pixel{0, 0, 255}}) {
+        pixels.push_back(p);
+    }
+    return pixels;
+}
+
+// The chroma pairs whose green is at a tie (394 u' + 581 v' a multiple of 1000) under several lumas, the red
+// and blue exceptions of the integer kernels (v' = 50 and 100 at low luma, u' = -125 at 255), and the limits.
+std::vector<Pixel> yuvEdgePixels()
+{
+    std::vector<Pixel> pixels;
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            if ((394 * (u - 128) + 581 * (v - 128)) % 1000 == 0) {
+                for (const int y : {0, 1, 7, 8, 14, 15, 100, 254, 255}) {
+                    pixels.push_back({Ipp8u(y), Ipp8u(u), Ipp8u(v)});
+                }
+            }
+        }
+    }
+    for (int y = 0; y < 16; ++y) {
+        pixels.push_back({Ipp8u(y), 128, 178});
+        pixels.push_back({Ipp8u(y), 128, 228});
+    }
+    for (const Pixel& p :
+         {Pixel{255, 3, 128}, Pixel{255, 255, 255}, Pixel{0, 0, 0}, Pixel{255, 0, 255}, Pixel{0, 255, 0}}) {
+        pixels.push_back(p);
+    }
+    return pixels;
+}
+
+void rgbToYuvReference(const Ipp8u* p, Ipp8u* d)
+{
+    const double y = refLuma(p[0], p[1], p[2]);
+    d[0] = refClamp(y);
+    d[1] = refClamp(128 + std::trunc((p[2] - y) * 0.492));
+    d[2] = refClamp(128 + std::trunc((p[0] - y) * 0.877));
+}
+
+void yuvToRgbReference(const Ipp8u* p, Ipp8u* d)
+{
+    refYuvToRgb(p[0], p[1], p[2], d);
+}
+
+struct RowEndCase
+{
+    const char* name;
+    IppStatus (*call)(const Ipp8u*, int, Ipp8u*, int, IppiSize);
+    void (*reference)(const Ipp8u* source, Ipp8u* destination);
+    std::vector<Pixel> (*pixels)();
+};
+
+void PrintTo(const RowEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ColourRowEnds : public ::testing::TestWithParam<RowEndCase>
+{
+};
+
+// The pixels where the integer kernels leave their main path, at every place of two rows of every width up to
+// 133: each lands in every lane of the 64-pixel steps and of the masked steps at the row ends. The bytes past
+// each row are grey source pixels (luma ties) and a fill of the destination, which must stay: a row end that
+// took padding for pixels would change it.
+TEST_P(ColourRowEnds, MatchDoubleFormulaAtEveryPlace)
+{
+    const RowEndCase& c = GetParam();
+    const std::vector<Pixel> edges = c.pixels();
+    constexpr int kPadBytes = 48;
+    constexpr Ipp8u kFill = 0xA5;
+    for (int w = 1; w <= 133; ++w) {
+        const int step = 3 * w + kPadBytes;
+        std::vector<Ipp8u> src(2 * static_cast<std::size_t>(step), 128);
+        std::vector<Ipp8u> dst(src.size(), kFill);
+        std::vector<Ipp8u> expected(src.size(), kFill);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * step + 3 * x;
+                const Pixel& p = edges[(static_cast<std::size_t>(x) + 7 * w + 13 * y) % edges.size()];
+                std::copy(p.begin(), p.end(), &src[at]);
+                c.reference(&src[at], &expected[at]);
+            }
+        }
+        ASSERT_EQ(c.call(src.data(), step, dst.data(), step, {w, 2}), ippStsNoErr);
+        for (std::size_t i = 0; i < dst.size(); ++i) {
+            ASSERT_EQ(int(dst[i]), int(expected[i]))
+                << "width " << w << ", row " << i / step << ", byte " << i % step << " (source pixel "
+                << int(src[i - i % 3]) << "," << int(src[i - i % 3 + 1]) << "," << int(src[i - i % 3 + 2]) << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColourRowEnds,
+    ::testing::Values(RowEndCase{"RGBToYUV", ippiRGBToYUV_8u_C3R, rgbToYuvReference, rgbEdgePixels},
+                      RowEndCase{"YUVToRGB", ippiYUVToRGB_8u_C3R, yuvToRgbReference, yuvEdgePixels}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace falcrum::test
