@@ -504,8 +504,13 @@ FALCRUM_INLINE __mmask64 firstBytes(int count)
     return count <= 0 ? __mmask64{0} : ~__mmask64{0} >> (64 - count);
 }
 
-// The 64-byte loads of the groups of a 64-pixel step reach this far past it.
-constexpr int kQuartetMarginPixels = 6;
+// The fourth group of a 64-pixel step at x of a row of w pixels: its 64-byte load reaches 16 bytes past the step,
+// which the last step of a row loads masked.
+FALCRUM_TARGET_V4 FALCRUM_INLINE __m512i loadLastGroup(const Ipp8u* p, int x, int w)
+{
+    constexpr int kMarginPixels = 6;
+    return x + 64 + kMarginPixels <= w ? _mm512_loadu_si512(p + 144) : _mm512_maskz_loadu_epi8(firstBytes(48), p + 144);
+}
 
 // The length bytes (at most 96) of the pixels of two quartet vectors, to q.
 FALCRUM_TARGET_V4 FALCRUM_INLINE void storeQuartets32(__m512i first, __m512i second, Ipp8u* q, int length)
@@ -568,18 +573,18 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvMasked512(const Ipp8u* p, Ipp8u* q
 }
 
 // 64 pixels per step in four groups of 16, each from one 64-byte load, which reaches 16 bytes past the group;
-// the last pixels of a row go in masked steps of up to 32.
+// the pixels after the last step go in masked steps of up to 32.
 FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 64;
     int x = 0;
-    for (; x + kStep + kQuartetMarginPixels <= w; x += kStep) {
+    for (; x + kStep <= w; x += kStep) {
         const Ipp8u* const p = s + 3 * x;
         Ipp8u* const q = d + 3 * x;
         __m512i g0 = spreadQuartets(_mm512_loadu_si512(p));
         __m512i g1 = spreadQuartets(_mm512_loadu_si512(p + 48));
         __m512i g2 = spreadQuartets(_mm512_loadu_si512(p + 96));
-        __m512i g3 = spreadQuartets(_mm512_loadu_si512(p + 144));
+        __m512i g3 = spreadQuartets(loadLastGroup(p, x, w));
         const std::uint32_t ties01 = yuvQuartets(g0, g1);
         const std::uint32_t ties23 = yuvQuartets(g2, g3);
         storeQuartets64(g0, g1, g2, g3, q);
@@ -1217,13 +1222,13 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void yuvToRgbAvx512Bw(const Ipp8u* __restrict s
 {
     constexpr int kStep = 64;
     int x = 0;
-    for (; x + kStep + kQuartetMarginPixels <= w; x += kStep) {
+    for (; x + kStep <= w; x += kStep) {
         const Ipp8u* const p = s + 3 * x;
         Ipp8u* const q = d + 3 * x;
         __m512i g0 = spreadQuartets(_mm512_loadu_si512(p));
         __m512i g1 = spreadQuartets(_mm512_loadu_si512(p + 48));
         __m512i g2 = spreadQuartets(_mm512_loadu_si512(p + 96));
-        __m512i g3 = spreadQuartets(_mm512_loadu_si512(p + 144));
+        __m512i g3 = spreadQuartets(loadLastGroup(p, x, w));
         const std::uint32_t ties01 = rgbQuartets(g0, g1);
         const std::uint32_t ties23 = rgbQuartets(g2, g3);
         storeQuartets64(g0, g1, g2, g3, q);
