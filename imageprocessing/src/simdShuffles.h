@@ -255,7 +255,8 @@ constexpr CQuartetJoins makeQuartetJoins()
 
 alignas(64) inline constexpr CQuartetJoins kQuartetJoins = makeQuartetJoins();
 
-// Dwords m of the pixels of the quartet vectors q[m] and q[m + 1], m = 0..2, as 64 bytes.
+// Bytes 64 m .. 64 m + 63 (m = 0..2) of the 64 pixels of four quartet vectors, from the two that hold them:
+// first is vector m, second vector m + 1.
 FALCRUM_TARGET_V4 FALCRUM_INLINE __m512i joinQuartets(__m512i first, __m512i second, int m)
 {
     return _mm512_permutex2var_epi32(first, _mm512_load_si512(kQuartetJoins.index[m]), second);
