@@ -872,6 +872,27 @@ template <typename T> bool bilinearPacked(const BayerMosaic& m, const MosaicPlan
     }
 }
 
+// The edge-sensing demosaicing of an 8-bit mosaic straight into 3-byte pixels; false when the output is not such a
+// format.
+bool edgeSensingPixels(const BayerMosaic& m, const MosaicPlane<uint8_t>& source, CImageLayout2D& output)
+{
+    const TImageBufferPixelFormat format = output.GetPixelFormat();
+    if ((format != ibpfRGB888Packed && format != ibpfBGR888Packed) || m.maxValue != 255 ||
+        output.GetChannelBitDepth() != 8) {
+        return false;
+    }
+    const bool isRedFirst = format == ibpfBGR888Packed;
+    uint8_t* const pData = output.GetBuffer()->GetBufferPointer();
+    const size_t pitch = output.GetLinePitch(0);
+    forEachPart(m, [&](int32_t, int32_t first, int32_t end) {
+        CEdgeSensingRows<uint8_t> rows(m, source, first);
+        for (int32_t y = first; y < end; ++y) {
+            rows.nextPixels(pData + static_cast<size_t>(y) * pitch, isRedFirst);
+        }
+    });
+    return true;
+}
+
 // Channel 0 of the layout, stepped in bytes: a line pitch need not be a multiple of the sample size.
 template <typename T> MosaicPlane<T> planeOf(const CImageLayout2D& layout, int32_t maxValue)
 {
@@ -1000,6 +1021,11 @@ void runDemosaic(const BayerMosaic& m, const CImageLayout2D& input, BayerMosaicC
     const bool isBilinear = settings.algorithm == bcaLinearInterpolation || settings.algorithm == bcaLinearPacked;
     if (isBilinear && m.bits - output.GetChannelBitDepth() >= 0 && bilinearPacked(m, source, output)) {
         return;
+    }
+    if constexpr (sizeof(T) == 1) {
+        if (settings.algorithm == bcaAdaptiveEdgeSensing && edgeSensingPixels(m, source, output)) {
+            return;
+        }
     }
     const ParallelChunking plan = partsOf(m);
     OutputSink<T> sink(m, output, plan);

@@ -44,32 +44,41 @@ template <typename T> int32_t greenAt(const BayerMosaic& m, const uint8_t* const
     return clampTo(g, maxValue);
 }
 
-// The red and blue sites of a row lie in the columns parity + 2k. A kernel of green does the sites first, first + 1,
-// ... of a row from its rows y - 2 .. y + 2 (pRows) as far as its loads stay inside the row, and returns the first
-// site it left (first itself when it did none); first >= 1 keeps its loads behind the start of the row.
+// The red and blue sites of a row lie in the columns parity + 2k. A kernel of sites does the differences of the sites
+// 1, 2, ... of a row from its rows y - 2 .. y + 2 (pRows) as far as its loads stay inside the row, and returns the
+// first site it left (1 when it did none); site 0 and the sites from the one returned on are the scalar rules'.
 template <typename T>
-using GreenSitesKernel = int32_t (*)(const uint8_t* const* pRows, int parity, int32_t width, int32_t maxValue,
-                                     int32_t first, T* pGreens, DifferenceOf<T>* pDifferences);
+using SitesKernel = int32_t (*)(const uint8_t* const* pRows, int parity, int32_t width, int32_t maxValue,
+                                DifferenceOf<T>* pDifferences);
 
 // A kernel of colours does the pixel pairs (2p, 2p + 1) from p = 0 on of a row whose red or blue sites have the
 // parity of the kernel, as far as its loads stay inside the row, and returns the first pair it left. pSource is the
-// row, pGreens the green of its sites, pUp, pMid and pDown the differences of the rows above, at and below it; pOwn
-// receives the row's own one of red and blue, pOther the other.
+// row, pUp, pMid and pDown the differences of the rows above, at and below it; pOwn receives the row's own one of red
+// and blue, pOther the other.
 template <typename T>
-using ColourPairsKernel = int32_t (*)(const uint8_t* pSource, int32_t width, int32_t maxValue, const T* pGreens,
+using ColourPairsKernel = int32_t (*)(const uint8_t* pSource, int32_t width, int32_t maxValue,
                                       const DifferenceOf<T>* pUp, const DifferenceOf<T>* pMid,
                                       const DifferenceOf<T>* pDown, T* pOwn, T* pOther, T* pGreen);
 
+// A kernel of colours of an 8-bit mosaic (maxValue 255) that writes the pairs as 3-byte pixels to pPixels: the
+// row's own one of red and blue first or last as the kernel says, green in the middle.
+using ColourPixelsKernel = int32_t (*)(const uint8_t* pSource, int32_t width, const int16_t* pUp, const int16_t* pMid,
+                                       const int16_t* pDown, uint8_t* pPixels);
+
 // The portable kernels leave every site and pair to the scalar rules of CEdgeSensingRows.
-template <typename T>
-int32_t greenSitesPortable(const uint8_t* const*, int, int32_t, int32_t, int32_t first, T*, DifferenceOf<T>*)
+template <typename T> int32_t sitesPortable(const uint8_t* const*, int, int32_t, int32_t, DifferenceOf<T>*)
 {
-    return first;
+    return 1;
 }
 
 template <typename T>
-int32_t colourPairsPortable(const uint8_t*, int32_t, int32_t, const T*, const DifferenceOf<T>*, const DifferenceOf<T>*,
+int32_t colourPairsPortable(const uint8_t*, int32_t, int32_t, const DifferenceOf<T>*, const DifferenceOf<T>*,
                             const DifferenceOf<T>*, T*, T*, T*)
+{
+    return 0;
+}
+
+int32_t colourPixelsPortable(const uint8_t*, int32_t, const int16_t*, const int16_t*, const int16_t*, uint8_t*)
 {
     return 0;
 }
@@ -97,21 +106,12 @@ struct Lanes16
     ZV_LANE_FUNCTION __m256i add(__m256i a, __m256i b) { return _mm256_add_epi16(a, b); }
     ZV_LANE_FUNCTION __m256i sub(__m256i a, __m256i b) { return _mm256_sub_epi16(a, b); }
     ZV_LANE_FUNCTION __m256i abs(__m256i a) { return _mm256_abs_epi16(a); }
+    // a where b > 0, -a where b < 0, 0 where b == 0.
+    ZV_LANE_FUNCTION __m256i sign(__m256i a, __m256i b) { return _mm256_sign_epi16(a, b); }
     ZV_LANE_FUNCTION __m256i shiftRight(__m256i a, int bits) { return _mm256_srai_epi16(a, bits); }
-    ZV_LANE_FUNCTION __m256i greater(__m256i a, __m256i b) { return _mm256_cmpgt_epi16(a, b); }
     ZV_LANE_FUNCTION __m256i clamp(__m256i v, __m256i maximum)
     {
         return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_setzero_si256()), maximum);
-    }
-    // Lanes of sample values to 16 samples.
-    ZV_LANE_FUNCTION void storeNarrow(Sample* p, __m256i v)
-    {
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
-    }
-    ZV_LANE_FUNCTION __m256i loadWide(const Sample* p)
-    {
-        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
 };
 
@@ -132,123 +132,260 @@ struct Lanes32
     ZV_LANE_FUNCTION __m256i add(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
     ZV_LANE_FUNCTION __m256i sub(__m256i a, __m256i b) { return _mm256_sub_epi32(a, b); }
     ZV_LANE_FUNCTION __m256i abs(__m256i a) { return _mm256_abs_epi32(a); }
+    ZV_LANE_FUNCTION __m256i sign(__m256i a, __m256i b) { return _mm256_sign_epi32(a, b); }
     ZV_LANE_FUNCTION __m256i shiftRight(__m256i a, int bits) { return _mm256_srai_epi32(a, bits); }
-    ZV_LANE_FUNCTION __m256i greater(__m256i a, __m256i b) { return _mm256_cmpgt_epi32(a, b); }
     ZV_LANE_FUNCTION __m256i clamp(__m256i v, __m256i maximum)
     {
         return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), maximum);
     }
-    ZV_LANE_FUNCTION void storeNarrow(Sample* p, __m256i v)
-    {
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
-    }
-    ZV_LANE_FUNCTION __m256i loadWide(const Sample* p)
-    {
-        return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-    }
 };
 
-ZV_TARGET_AVX2 __attribute__((always_inline)) inline __m256i loadVector(const void* p)
+ZV_LANE_FUNCTION __m256i loadVector(const void* p)
 {
     return _mm256_loadu_si256(static_cast<const __m256i*>(p));
 }
 
-ZV_TARGET_AVX2 __attribute__((always_inline)) inline void storeVector(void* p, __m256i v)
+ZV_LANE_FUNCTION void storeVector(void* p, __m256i v)
 {
     _mm256_storeu_si256(static_cast<__m256i*>(p), v);
 }
 
-template <typename L>
-ZV_TARGET_AVX2 int32_t greenSitesAVX2(const uint8_t* const* pRows, int parity, int32_t width, int32_t maxValue,
-                                      int32_t first, typename L::Sample* pGreens, typename L::Difference* pDifferences)
+// Row y - 2 + i of the five rows around a row of sites.
+struct SiteRows
 {
-    constexpr int32_t kSampleBytes = sizeof(typename L::Sample);
+    const uint8_t* pRows[5];
+};
+
+// The differences of the kSamples / 2 sites from the one in column x on, into pOut.
+template <typename L>
+ZV_LANE_FUNCTION void sitesAt(const SiteRows& rows, ptrdiff_t x, __m256i maxSamples, __m256i maxLanes,
+                              typename L::Difference* pOut)
+{
+    constexpr ptrdiff_t kSampleBytes = sizeof(typename L::Sample);
+    const ptrdiff_t at = x * kSampleBytes;
+    const uint8_t* const pCentre = rows.pRows[2] + at;
+    const __m256i before = L::limit(loadVector(pCentre - 2 * kSampleBytes), maxSamples);
+    const __m256i centreAndRight = L::limit(loadVector(pCentre), maxSamples);
+    const __m256i farRight = L::even(L::limit(loadVector(pCentre + 2 * kSampleBytes), maxSamples));
+    const __m256i farLeft = L::even(before);
+    const __m256i left = L::odd(before);
+    const __m256i centre = L::even(centreAndRight);
+    const __m256i right = L::odd(centreAndRight);
+    const __m256i farUp = L::even(L::limit(loadVector(rows.pRows[0] + at), maxSamples));
+    const __m256i up = L::even(L::limit(loadVector(rows.pRows[1] + at), maxSamples));
+    const __m256i down = L::even(L::limit(loadVector(rows.pRows[3] + at), maxSamples));
+    const __m256i farDown = L::even(L::limit(loadVector(rows.pRows[4] + at), maxSamples));
+    const __m256i c2 = L::add(centre, centre);
+    const __m256i horizontalCurve = L::sub(L::sub(c2, farLeft), farRight);
+    const __m256i verticalCurve = L::sub(L::sub(c2, farUp), farDown);
+    const __m256i gradH = L::add(L::abs(L::sub(left, right)), L::abs(horizontalCurve));
+    const __m256i gradV = L::add(L::abs(L::sub(up, down)), L::abs(verticalCurve));
+    const __m256i leftRight = L::add(left, right);
+    const __m256i upDown = L::add(up, down);
+    const __m256i h = L::add(L::add(leftRight, leftRight), horizontalCurve);
+    const __m256i v = L::add(L::add(upDown, upDown), verticalCurve);
+    // 2h where the horizontal gradient is the smaller, 2v where the vertical one is, h + v on a tie; green is that
+    // plus 4, shifted by 3, as (2h + 4) >> 3 == (h + 2) >> 2.
+    const __m256i sum = L::add(L::add(h, v), L::sign(L::sub(h, v), L::sub(gradV, gradH)));
+    const __m256i green = L::clamp(L::shiftRight(L::add(sum, L::broadcast(4)), 3), maxLanes);
+    storeVector(pOut, L::sub(centre, green));
+}
+
+template <typename L>
+ZV_TARGET_AVX2 int32_t sitesAVX2(const uint8_t* const* pRows, int parity, int32_t width, int32_t maxValue,
+                                 typename L::Difference* pDifferences)
+{
     constexpr int32_t kSites = L::kSamples / 2;
+    // The last first site of a step whose loads, kSamples + 2 columns from its column - 2 on, stay inside the row;
+    // the last step may overlap the one before it.
+    const int32_t last = (width - parity - L::kSamples - 2) / 2;
+    if (last < 1) {
+        return 1;
+    }
+    const SiteRows rows{{pRows[0], pRows[1], pRows[2], pRows[3], pRows[4]}};
     const __m256i maxSamples = _mm256_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(maxValue)));
     const __m256i maxLanes = L::broadcast(maxValue);
-    const __m256i two = L::broadcast(2);
-    const __m256i four = L::broadcast(4);
-    int32_t k = first;
-    for (; parity + 2 * k + 2 + L::kSamples <= width; k += kSites) {
-        const int32_t x = parity + 2 * k;
-        const uint8_t* const pMid = pRows[2] + x * kSampleBytes;
-        const __m256i before = L::limit(loadVector(pMid - 2 * kSampleBytes), maxSamples);
-        const __m256i centreAndRight = L::limit(loadVector(pMid), maxSamples);
-        const __m256i farRight = L::even(L::limit(loadVector(pMid + 2 * kSampleBytes), maxSamples));
-        const __m256i farLeft = L::even(before);
-        const __m256i left = L::odd(before);
-        const __m256i centre = L::even(centreAndRight);
-        const __m256i right = L::odd(centreAndRight);
-        const __m256i farUp = L::even(L::limit(loadVector(pRows[0] + x * kSampleBytes), maxSamples));
-        const __m256i up = L::even(L::limit(loadVector(pRows[1] + x * kSampleBytes), maxSamples));
-        const __m256i down = L::even(L::limit(loadVector(pRows[3] + x * kSampleBytes), maxSamples));
-        const __m256i farDown = L::even(L::limit(loadVector(pRows[4] + x * kSampleBytes), maxSamples));
-        const __m256i c2 = L::add(centre, centre);
-        const __m256i horizontalCurve = L::sub(L::sub(c2, farLeft), farRight);
-        const __m256i verticalCurve = L::sub(L::sub(c2, farUp), farDown);
-        const __m256i gradH = L::add(L::abs(L::sub(left, right)), L::abs(horizontalCurve));
-        const __m256i gradV = L::add(L::abs(L::sub(up, down)), L::abs(verticalCurve));
-        const __m256i leftRight = L::add(left, right);
-        const __m256i upDown = L::add(up, down);
-        const __m256i h = L::add(L::add(leftRight, leftRight), horizontalCurve);
-        const __m256i v = L::add(L::add(upDown, upDown), verticalCurve);
-        const __m256i both = L::shiftRight(L::add(L::add(h, v), four), 3);
-        const __m256i horizontal = L::shiftRight(L::add(h, two), 2);
-        const __m256i vertical = L::shiftRight(L::add(v, two), 2);
-        __m256i green = _mm256_blendv_epi8(both, horizontal, L::greater(gradV, gradH));
-        green = L::clamp(_mm256_blendv_epi8(green, vertical, L::greater(gradH, gradV)), maxLanes);
-        L::storeNarrow(pGreens + k, green);
-        storeVector(pDifferences + k, L::sub(centre, green));
+    for (int32_t k = 1; k < last; k += kSites) {
+        sitesAt<L>(rows, parity + 2 * k, maxSamples, maxLanes, pDifferences + k);
     }
-    return k;
+    sitesAt<L>(rows, parity + 2 * last, maxSamples, maxLanes, pDifferences + last);
+    return last + kSites;
+}
+
+// The values of the pairs (2p, 2p + 1) from p on, in lanes of pairs: the row's own one of red and blue, the other
+// one and green, each at the red or blue site and at the green site of the pair. kOddChroma: the red or blue site is
+// the odd column.
+struct PairColours
+{
+    __m256i ownAtChroma;
+    __m256i ownAtGreen;
+    __m256i otherAtChroma;
+    __m256i otherAtGreen;
+    __m256i greenAtChroma;
+    __m256i greenAtGreen;
+};
+
+template <typename L, bool kOddChroma>
+ZV_LANE_FUNCTION PairColours pairColoursAt(const uint8_t* pSource, ptrdiff_t p, __m256i maxSamples,
+                                           const typename L::Difference* pUp, const typename L::Difference* pMid,
+                                           const typename L::Difference* pDown)
+{
+    // The sites diagonal to the pair's red or blue site in the rows above and below: p and p - 1, or p and p + 1;
+    // those beside its green site in the row itself: p and p + 1, or p - 1 and p.
+    constexpr ptrdiff_t kDiagonal = kOddChroma ? 1 : -1;
+    constexpr ptrdiff_t kBeside = kOddChroma ? -1 : 1;
+    const __m256i one = L::broadcast(1);
+    const __m256i two = L::broadcast(2);
+    const __m256i samples =
+        L::limit(loadVector(pSource + 2 * p * static_cast<ptrdiff_t>(sizeof(typename L::Sample))), maxSamples);
+    const __m256i chroma = kOddChroma ? L::odd(samples) : L::even(samples);
+    const __m256i green = kOddChroma ? L::even(samples) : L::odd(samples);
+    const __m256i mid = loadVector(pMid + p);
+    const __m256i vertical = L::add(loadVector(pUp + p), loadVector(pDown + p));
+    const __m256i diagonal = L::add(loadVector(pUp + p + kDiagonal), loadVector(pDown + p + kDiagonal));
+    const __m256i beside = L::add(mid, loadVector(pMid + p + kBeside));
+    const __m256i siteGreen = L::sub(chroma, mid);
+    return {chroma,
+            L::add(green, L::shiftRight(L::add(beside, one), 1)),
+            L::add(siteGreen, L::shiftRight(L::add(L::add(vertical, diagonal), two), 2)),
+            L::add(green, L::shiftRight(L::add(vertical, one), 1)),
+            siteGreen,
+            green};
 }
 
 // The pairs of a row from the values at their red or blue site and at their green site.
-template <typename L, bool kOddChroma>
-ZV_TARGET_AVX2 __attribute__((always_inline)) inline __m256i pairsOf(__m256i atChroma, __m256i atGreen)
+template <typename L, bool kOddChroma> ZV_LANE_FUNCTION __m256i pairsOf(__m256i atChroma, __m256i atGreen)
 {
     return kOddChroma ? L::interleave(atGreen, atChroma) : L::interleave(atChroma, atGreen);
 }
 
 template <typename L, bool kOddChroma>
-ZV_TARGET_AVX2 int32_t colourPairsAVX2(const uint8_t* pSource, int32_t width, int32_t maxValue,
-                                       const typename L::Sample* pGreens, const typename L::Difference* pUp,
-                                       const typename L::Difference* pMid, const typename L::Difference* pDown,
-                                       typename L::Sample* pOwn, typename L::Sample* pOther, typename L::Sample* pGreen)
+ZV_LANE_FUNCTION void colourPairsAt(const uint8_t* pSource, ptrdiff_t p, __m256i maxSamples, __m256i maxLanes,
+                                    const typename L::Difference* pUp, const typename L::Difference* pMid,
+                                    const typename L::Difference* pDown, typename L::Sample* pOwn,
+                                    typename L::Sample* pOther, typename L::Sample* pGreen)
 {
-    // The differences of the rows above and below sit beside the pair's red or blue site, those of the row itself
-    // beside its green site.
-    constexpr int32_t kDiagonal = kOddChroma ? 0 : -1;
-    constexpr int32_t kBeside = kOddChroma ? -1 : 0;
-    constexpr int32_t kSites = L::kSamples / 2;
+    const PairColours c = pairColoursAt<L, kOddChroma>(pSource, p, maxSamples, pUp, pMid, pDown);
+    storeVector(pOwn + 2 * p, pairsOf<L, kOddChroma>(c.ownAtChroma, L::clamp(c.ownAtGreen, maxLanes)));
+    storeVector(pOther + 2 * p,
+                pairsOf<L, kOddChroma>(L::clamp(c.otherAtChroma, maxLanes), L::clamp(c.otherAtGreen, maxLanes)));
+    storeVector(pGreen + 2 * p, pairsOf<L, kOddChroma>(c.greenAtChroma, c.greenAtGreen));
+}
+
+template <typename L, bool kOddChroma>
+ZV_TARGET_AVX2 int32_t colourPairsAVX2(const uint8_t* pSource, int32_t width, int32_t maxValue,
+                                       const typename L::Difference* pUp, const typename L::Difference* pMid,
+                                       const typename L::Difference* pDown, typename L::Sample* pOwn,
+                                       typename L::Sample* pOther, typename L::Sample* pGreen)
+{
+    constexpr int32_t kPairs = L::kSamples / 2;
+    if (width < L::kSamples) {
+        return 0;
+    }
+    // The last first pair of a step whose samples stay inside the row; the last step may overlap the one before it.
+    const int32_t last = (width - L::kSamples) / 2;
     const __m256i maxSamples = _mm256_set1_epi16(static_cast<int16_t>(static_cast<uint16_t>(maxValue)));
     const __m256i maxLanes = L::broadcast(maxValue);
-    const __m256i one = L::broadcast(1);
-    const __m256i two = L::broadcast(2);
-    int32_t p = 0;
-    for (; 2 * p + L::kSamples <= width; p += kSites) {
-        const __m256i samples =
-            L::limit(loadVector(pSource + 2 * p * static_cast<int32_t>(sizeof(typename L::Sample))), maxSamples);
-        const __m256i chroma = kOddChroma ? L::odd(samples) : L::even(samples);
-        const __m256i green = kOddChroma ? L::even(samples) : L::odd(samples);
-        const __m256i siteGreen = L::loadWide(pGreens + p);
-        const __m256i diagonal = L::shiftRight(
-            L::add(L::add(L::add(loadVector(pUp + p + kDiagonal), loadVector(pUp + p + kDiagonal + 1)),
-                          L::add(loadVector(pDown + p + kDiagonal), loadVector(pDown + p + kDiagonal + 1))),
-                   two),
-            2);
-        const __m256i beside =
-            L::shiftRight(L::add(L::add(loadVector(pMid + p + kBeside), loadVector(pMid + p + kBeside + 1)), one), 1);
-        const __m256i above = L::shiftRight(L::add(L::add(loadVector(pUp + p), loadVector(pDown + p)), one), 1);
-        const __m256i chromaOther = L::clamp(L::add(siteGreen, diagonal), maxLanes);
-        const __m256i greenOwn = L::clamp(L::add(green, beside), maxLanes);
-        const __m256i greenOther = L::clamp(L::add(green, above), maxLanes);
-        storeVector(pOwn + 2 * p, pairsOf<L, kOddChroma>(chroma, greenOwn));
-        storeVector(pOther + 2 * p, pairsOf<L, kOddChroma>(chromaOther, greenOther));
-        storeVector(pGreen + 2 * p, pairsOf<L, kOddChroma>(siteGreen, green));
+    for (int32_t p = 0; p < last; p += kPairs) {
+        colourPairsAt<L, kOddChroma>(pSource, p, maxSamples, maxLanes, pUp, pMid, pDown, pOwn, pOther, pGreen);
     }
-    return p;
+    colourPairsAt<L, kOddChroma>(pSource, last, maxSamples, maxLanes, pUp, pMid, pDown, pOwn, pOther, pGreen);
+    return last + kPairs;
+}
+
+// The byte shuffles and blends that interleave three channels of 16 pixels per 128-bit lane into 48 bytes of 3-byte
+// pixels, each channel given as _mm256_packus_epi16 of its even and odd pixels makes it: the even pixels in bytes
+// 0-7 of the lane, the odd ones in bytes 8-15. Byte j of block o (bytes 16o .. 16o + 15 of the 48) is channel
+// (16o + j) % 3 of pixel (16o + j) / 3. As 16 % 3 == 1, a channel has its byte at position j in one block only, so
+// one shuffle per channel serves the three blocks, and two blends per block pick the channel of each position.
+struct PixelInterleave
+{
+    alignas(32) int8_t order[3][32];
+    // Where block o takes channel 1 and where channel 2 (over channel 0).
+    alignas(32) int8_t select[3][2][32];
+};
+
+constexpr PixelInterleave makePixelInterleave()
+{
+    PixelInterleave t{};
+    for (int j = 0; j < 32; ++j) {
+        const int position = j % 16;
+        for (int o = 0; o < 3; ++o) {
+            const int byte = 16 * o + position;
+            const int pixel = byte / 3;
+            t.order[byte % 3][j] = static_cast<int8_t>(pixel % 2 == 0 ? pixel / 2 : 8 + pixel / 2);
+            t.select[o][0][j] = static_cast<int8_t>(byte % 3 == 1 ? -1 : 0);
+            t.select[o][1][j] = static_cast<int8_t>(byte % 3 == 2 ? -1 : 0);
+        }
+    }
+    return t;
+}
+
+constexpr PixelInterleave kPixelInterleave = makePixelInterleave();
+
+ZV_LANE_FUNCTION __m256i loadTable(const int8_t (&table)[32])
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(table));
+}
+
+// Block o of the shuffled channels q0, q1, q2.
+ZV_LANE_FUNCTION __m256i pixelBlock(int o, __m256i q0, __m256i q1, __m256i q2)
+{
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(q0, q1, loadTable(kPixelInterleave.select[o][0])), q2,
+                              loadTable(kPixelInterleave.select[o][1]));
+}
+
+// 32 pixels of three channels, each in lanes of pairs (even and odd pixels apart), to 96 bytes at pPixels. packus
+// limits every value to 0 .. 255.
+ZV_LANE_FUNCTION void storePixels(uint8_t* pPixels, __m256i even0, __m256i odd0, __m256i even1, __m256i odd1,
+                                  __m256i even2, __m256i odd2)
+{
+    const __m256i q0 = _mm256_shuffle_epi8(_mm256_packus_epi16(even0, odd0), loadTable(kPixelInterleave.order[0]));
+    const __m256i q1 = _mm256_shuffle_epi8(_mm256_packus_epi16(even1, odd1), loadTable(kPixelInterleave.order[1]));
+    const __m256i q2 = _mm256_shuffle_epi8(_mm256_packus_epi16(even2, odd2), loadTable(kPixelInterleave.order[2]));
+    const __m256i b0 = pixelBlock(0, q0, q1, q2);
+    const __m256i b1 = pixelBlock(1, q0, q1, q2);
+    const __m256i b2 = pixelBlock(2, q0, q1, q2);
+    // Lane 0 of the blocks holds bytes 0-47, lane 1 bytes 48-95.
+    storeVector(pPixels, _mm256_permute2x128_si256(b0, b1, 0x20));
+    storeVector(pPixels + 32, _mm256_permute2x128_si256(b2, b0, 0x30));
+    storeVector(pPixels + 64, _mm256_permute2x128_si256(b1, b2, 0x31));
+}
+
+template <bool kOddChroma, bool kOwnFirst>
+ZV_LANE_FUNCTION void colourPixelsAt(const uint8_t* pSource, ptrdiff_t p, const int16_t* pUp, const int16_t* pMid,
+                                     const int16_t* pDown, uint8_t* pPixels)
+{
+    const PairColours c = pairColoursAt<Lanes16, kOddChroma>(pSource, p, __m256i{}, pUp, pMid, pDown);
+    // Even and odd pixels of each colour.
+    const __m256i ownEven = kOddChroma ? c.ownAtGreen : c.ownAtChroma;
+    const __m256i ownOdd = kOddChroma ? c.ownAtChroma : c.ownAtGreen;
+    const __m256i otherEven = kOddChroma ? c.otherAtGreen : c.otherAtChroma;
+    const __m256i otherOdd = kOddChroma ? c.otherAtChroma : c.otherAtGreen;
+    const __m256i greenEven = kOddChroma ? c.greenAtGreen : c.greenAtChroma;
+    const __m256i greenOdd = kOddChroma ? c.greenAtChroma : c.greenAtGreen;
+    uint8_t* const pAt = pPixels + 6 * p;
+    if constexpr (kOwnFirst) {
+        storePixels(pAt, ownEven, ownOdd, greenEven, greenOdd, otherEven, otherOdd);
+    } else {
+        storePixels(pAt, otherEven, otherOdd, greenEven, greenOdd, ownEven, ownOdd);
+    }
+}
+
+template <bool kOddChroma, bool kOwnFirst>
+ZV_TARGET_AVX2 int32_t colourPixels8AVX2(const uint8_t* pSource, int32_t width, const int16_t* pUp, const int16_t* pMid,
+                                         const int16_t* pDown, uint8_t* pPixels)
+{
+    constexpr int32_t kPairs = Lanes16::kSamples / 2;
+    if (width < Lanes16::kSamples) {
+        return 0;
+    }
+    const int32_t last = (width - Lanes16::kSamples) / 2;
+    for (int32_t p = 0; p < last; p += kPairs) {
+        colourPixelsAt<kOddChroma, kOwnFirst>(pSource, p, pUp, pMid, pDown, pPixels);
+    }
+    colourPixelsAt<kOddChroma, kOwnFirst>(pSource, last, pUp, pMid, pDown, pPixels);
+    return last + kPairs;
 }
 
 #undef ZV_LANE_FUNCTION
@@ -260,9 +397,9 @@ ZV_TARGET_AVX2 int32_t colourPairsAVX2(const uint8_t* pSource, int32_t width, in
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-// greenSitesAVX2 for 1-byte samples in 512-bit vectors: 32 sites a step.
-ZV_TARGET_AVX512 int32_t greenSites8AVX512(const uint8_t* const* pRows, int parity, int32_t width, int32_t,
-                                           int32_t first, uint8_t* pGreens, int16_t* pDifferences)
+// sitesAVX2 for 1-byte samples in 512-bit vectors: 32 sites a step.
+ZV_TARGET_AVX512 int32_t sites8AVX512(const uint8_t* const* pRows, int parity, int32_t width, int32_t,
+                                      int16_t* pDifferences)
 {
     constexpr int32_t kSamples = 64;
     const __m512i lowBytes = _mm512_set1_epi16(0xFF);
@@ -270,7 +407,7 @@ ZV_TARGET_AVX512 int32_t greenSites8AVX512(const uint8_t* const* pRows, int pari
     const __m512i zero = _mm512_setzero_si512();
     const __m512i two = _mm512_set1_epi16(2);
     const __m512i four = _mm512_set1_epi16(4);
-    int32_t k = first;
+    int32_t k = 1;
     for (; parity + 2 * k + 2 + kSamples <= width; k += kSamples / 2) {
         const int32_t x = parity + 2 * k;
         const uint8_t* const pMid = pRows[2] + x;
@@ -302,7 +439,6 @@ ZV_TARGET_AVX512 int32_t greenSites8AVX512(const uint8_t* const* pRows, int pari
         green = _mm512_mask_blend_epi16(_mm512_cmpgt_epi16_mask(gradH, gradV), green,
                                         _mm512_srai_epi16(_mm512_add_epi16(v, two), 2));
         green = _mm512_min_epi16(_mm512_max_epi16(green, zero), maxLanes);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pGreens + k), _mm512_cvtepi16_epi8(green));
         _mm512_storeu_si512(pDifferences + k, _mm512_sub_epi16(centre, green));
     }
     return k;
@@ -317,9 +453,9 @@ ZV_TARGET_AVX512 __attribute__((always_inline)) inline __m512i pairsOf512(__m512
 
 // colourPairsAVX2 for 1-byte samples in 512-bit vectors: 32 pairs a step.
 template <bool kOddChroma>
-ZV_TARGET_AVX512 int32_t colourPairs8AVX512(const uint8_t* pSource, int32_t width, int32_t, const uint8_t* pGreens,
-                                            const int16_t* pUp, const int16_t* pMid, const int16_t* pDown,
-                                            uint8_t* pOwn, uint8_t* pOther, uint8_t* pGreen)
+ZV_TARGET_AVX512 int32_t colourPairs8AVX512(const uint8_t* pSource, int32_t width, int32_t, const int16_t* pUp,
+                                            const int16_t* pMid, const int16_t* pDown, uint8_t* pOwn, uint8_t* pOther,
+                                            uint8_t* pGreen)
 {
     constexpr int32_t kDiagonal = kOddChroma ? 0 : -1;
     constexpr int32_t kBeside = kOddChroma ? -1 : 0;
@@ -334,8 +470,7 @@ ZV_TARGET_AVX512 int32_t colourPairs8AVX512(const uint8_t* pSource, int32_t widt
         const __m512i samples = _mm512_loadu_si512(pSource + 2 * p);
         const __m512i chroma = kOddChroma ? _mm512_srli_epi16(samples, 8) : _mm512_and_si512(samples, lowBytes);
         const __m512i green = kOddChroma ? _mm512_and_si512(samples, lowBytes) : _mm512_srli_epi16(samples, 8);
-        const __m512i siteGreen =
-            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pGreens + p)));
+        const __m512i siteGreen = _mm512_sub_epi16(chroma, _mm512_loadu_si512(pMid + p));
         const __m512i diagonalSum = _mm512_add_epi16(
             _mm512_add_epi16(_mm512_loadu_si512(pUp + p + kDiagonal), _mm512_loadu_si512(pUp + p + kDiagonal + 1)),
             _mm512_add_epi16(_mm512_loadu_si512(pDown + p + kDiagonal), _mm512_loadu_si512(pDown + p + kDiagonal + 1)));
@@ -363,7 +498,7 @@ ZV_TARGET_AVX512 int32_t colourPairs8AVX512(const uint8_t* pSource, int32_t widt
 
 template <typename T> struct EdgeSensingKernels
 {
-    GreenSitesKernel<T> greenSites;
+    SitesKernel<T> sites;
     // Rows with their red or blue sites in the even and in the odd columns.
     ColourPairsKernel<T> evenPairs;
     ColourPairsKernel<T> oddPairs;
@@ -371,12 +506,12 @@ template <typename T> struct EdgeSensingKernels
 
 template <typename T> const EdgeSensingKernels<T>& edgeSensingKernels()
 {
-    const EdgeSensingKernels<T> portable{greenSitesPortable<T>, colourPairsPortable<T>, colourPairsPortable<T>};
+    const EdgeSensingKernels<T> portable{sitesPortable<T>, colourPairsPortable<T>, colourPairsPortable<T>};
 #if defined(__x86_64__)
     using L = std::conditional_t<sizeof(T) == 1, Lanes16, Lanes32>;
-    const EdgeSensingKernels<T> avx2{greenSitesAVX2<L>, colourPairsAVX2<L, false>, colourPairsAVX2<L, true>};
+    const EdgeSensingKernels<T> avx2{sitesAVX2<L>, colourPairsAVX2<L, false>, colourPairsAVX2<L, true>};
     if constexpr (sizeof(T) == 1) {
-        const EdgeSensingKernels<T> avx512{greenSites8AVX512, colourPairs8AVX512<false>, colourPairs8AVX512<true>};
+        const EdgeSensingKernels<T> avx512{sites8AVX512, colourPairs8AVX512<false>, colourPairs8AVX512<true>};
         static const EdgeSensingKernels<T> kernels = PickKernel(portable, avx2, avx512);
         return kernels;
     }
@@ -387,15 +522,34 @@ template <typename T> const EdgeSensingKernels<T>& edgeSensingKernels()
     return kernels;
 }
 
+// The kernels of 3-byte pixels by the parity of the red or blue sites and whether the row's own one of them comes
+// first.
+struct PixelKernels
+{
+    ColourPixelsKernel kernels[2][2];
+};
+
+const PixelKernels& pixelKernels()
+{
+    const PixelKernels portable{
+        {{colourPixelsPortable, colourPixelsPortable}, {colourPixelsPortable, colourPixelsPortable}}};
+#if defined(__x86_64__)
+    const PixelKernels avx2{{{colourPixels8AVX2<false, false>, colourPixels8AVX2<false, true>},
+                             {colourPixels8AVX2<true, false>, colourPixels8AVX2<true, true>}}};
+    static const PixelKernels kernels = PickKernel(portable, avx2, avx2);
+#else
+    static const PixelKernels kernels = portable;
+#endif
+    return kernels;
+}
+
 } // namespace
 
 template <typename T>
 CEdgeSensingRows<T>::CEdgeSensingRows(const BayerMosaic& m, const MosaicPlane<T>& source, int32_t firstRow)
     : m_m(m), m_source(source), m_y(firstRow), m_slotLength(static_cast<size_t>(m.width + 1) / 2 + 4)
 {
-    m_greens.resize(3 * m_slotLength);
     m_differences.resize(3 * m_slotLength);
-    m_colours.resize(3 * static_cast<size_t>(m.width));
     computeSites(firstRow - 1);
     computeSites(firstRow);
 }
@@ -408,20 +562,48 @@ template <typename T> void CEdgeSensingRows<T>::computeSites(int32_t y)
     for (int i = 0; i < 5; ++i) {
         pRows[i] = m_source.row(reflectIndex(row - 2 + i, m_m.height));
     }
-    T* const pGreens = m_greens.data() + slotOf(y) * m_slotLength;
     Difference* const pDifferences = m_differences.data() + slotOf(y) * m_slotLength + 1;
     const int32_t sites = (m_m.width - parity + 1) / 2;
-    const int32_t done =
-        edgeSensingKernels<T>().greenSites(pRows, parity, m_m.width, m_m.maxValue, 1, pGreens, pDifferences);
+    const int32_t done = edgeSensingKernels<T>().sites(pRows, parity, m_m.width, m_m.maxValue, pDifferences);
     for (int32_t k = 0; k < sites; k = k == 0 ? done : k + 1) {
         const int32_t x = parity + 2 * k;
-        const int32_t green = greenAt<T>(m_m, pRows, x);
-        pGreens[k] = static_cast<T>(green);
-        pDifferences[k] = static_cast<Difference>(sampleOf<T>(pRows[2], x, m_m.maxValue) - green);
+        pDifferences[k] = static_cast<Difference>(sampleOf<T>(pRows[2], x, m_m.maxValue) - greenAt<T>(m_m, pRows, x));
     }
     // The sites reflected at both ends of the row.
     pDifferences[-1] = pDifferences[0];
     pDifferences[sites] = pDifferences[sites - 1];
+}
+
+template <typename T>
+template <typename F>
+void CEdgeSensingRows<T>::forEachPairFrom(int32_t y, int32_t first, F&& put) const
+{
+    const int32_t width = m_m.width;
+    const int32_t maxValue = m_m.maxValue;
+    const int parity = m_m.chromaParity(y);
+    const Difference* const pUp = differencesOf(y - 1);
+    const Difference* const pMid = differencesOf(y);
+    const Difference* const pDown = differencesOf(y + 1);
+    const uint8_t* const pSource = m_source.row(y);
+    const int32_t diagonal = parity == 0 ? -1 : 0;
+    const int32_t beside = parity == 0 ? 0 : -1;
+    for (int32_t p = first; 2 * p < width; ++p) {
+        const int32_t atChroma = 2 * p + parity;
+        if (atChroma < width) {
+            const int32_t own = sampleOf<T>(pSource, atChroma, maxValue);
+            const int32_t green = own - pMid[p];
+            const int32_t difference =
+                (pUp[p + diagonal] + pUp[p + diagonal + 1] + pDown[p + diagonal] + pDown[p + diagonal + 1] + 2) >> 2;
+            put(atChroma, own, green, clampTo(green + difference, maxValue));
+        }
+        const int32_t atGreen = 2 * p + 1 - parity;
+        if (atGreen < width) {
+            const int32_t green = sampleOf<T>(pSource, atGreen, maxValue);
+            const int32_t horizontal = (pMid[p + beside] + pMid[p + beside + 1] + 1) >> 1;
+            const int32_t vertical = (pUp[p] + pDown[p] + 1) >> 1;
+            put(atGreen, clampTo(green + horizontal, maxValue), green, clampTo(green + vertical, maxValue));
+        }
+    }
 }
 
 template <typename T> void CEdgeSensingRows<T>::next(const T*& pR, const T*& pG, const T*& pB)
@@ -429,46 +611,42 @@ template <typename T> void CEdgeSensingRows<T>::next(const T*& pR, const T*& pG,
     const int32_t y = m_y++;
     computeSites(y + 1);
     const int32_t width = m_m.width;
-    const int32_t maxValue = m_m.maxValue;
-    const int parity = m_m.chromaParity(y);
-    const T* const pGreens = m_greens.data() + slotOf(y) * m_slotLength;
-    const Difference* const pUp = m_differences.data() + slotOf(y - 1) * m_slotLength + 1;
-    const Difference* const pMid = m_differences.data() + slotOf(y) * m_slotLength + 1;
-    const Difference* const pDown = m_differences.data() + slotOf(y + 1) * m_slotLength + 1;
+    if (m_colours.empty()) {
+        m_colours.resize(3 * static_cast<size_t>(width));
+    }
     T* const pRed = m_colours.data();
     T* const pGreen = pRed + width;
     T* const pBlue = pGreen + width;
     T* const pOwn = m_m.isRedRow(y) ? pRed : pBlue;
     T* const pOther = m_m.isRedRow(y) ? pBlue : pRed;
-    const uint8_t* const pSource = m_source.row(y);
     const EdgeSensingKernels<T>& kernels = edgeSensingKernels<T>();
-    const int32_t done = (parity == 0 ? kernels.evenPairs : kernels.oddPairs)(pSource, width, maxValue, pGreens, pUp,
-                                                                              pMid, pDown, pOwn, pOther, pGreen);
-    const int32_t diagonal = parity == 0 ? -1 : 0;
-    const int32_t beside = parity == 0 ? 0 : -1;
-    for (int32_t p = done; 2 * p < width; ++p) {
-        const int32_t atChroma = 2 * p + parity;
-        if (atChroma < width) {
-            const int32_t green = pGreens[p];
-            const int32_t difference =
-                (pUp[p + diagonal] + pUp[p + diagonal + 1] + pDown[p + diagonal] + pDown[p + diagonal + 1] + 2) >> 2;
-            pOwn[atChroma] = static_cast<T>(sampleOf<T>(pSource, atChroma, maxValue));
-            pOther[atChroma] = static_cast<T>(clampTo(green + difference, maxValue));
-            pGreen[atChroma] = static_cast<T>(green);
-        }
-        const int32_t atGreen = 2 * p + 1 - parity;
-        if (atGreen < width) {
-            const int32_t green = sampleOf<T>(pSource, atGreen, maxValue);
-            const int32_t horizontal = (pMid[p + beside] + pMid[p + beside + 1] + 1) >> 1;
-            const int32_t vertical = (pUp[p] + pDown[p] + 1) >> 1;
-            pOwn[atGreen] = static_cast<T>(clampTo(green + horizontal, maxValue));
-            pOther[atGreen] = static_cast<T>(clampTo(green + vertical, maxValue));
-            pGreen[atGreen] = static_cast<T>(green);
-        }
-    }
+    const int32_t done = (m_m.chromaParity(y) == 0 ? kernels.evenPairs : kernels.oddPairs)(
+        m_source.row(y), width, m_m.maxValue, differencesOf(y - 1), differencesOf(y), differencesOf(y + 1), pOwn,
+        pOther, pGreen);
+    forEachPairFrom(y, done, [&](int32_t x, int32_t own, int32_t green, int32_t other) {
+        pOwn[x] = static_cast<T>(own);
+        pGreen[x] = static_cast<T>(green);
+        pOther[x] = static_cast<T>(other);
+    });
     pR = pRed;
     pG = pGreen;
     pB = pBlue;
+}
+
+template <> void CEdgeSensingRows<uint8_t>::nextPixels(uint8_t* pPixels, bool isRedFirst)
+{
+    const int32_t y = m_y++;
+    computeSites(y + 1);
+    const bool isOwnFirst = m_m.isRedRow(y) == isRedFirst;
+    const ColourPixelsKernel kernel = pixelKernels().kernels[m_m.chromaParity(y)][isOwnFirst ? 1 : 0];
+    const int32_t done =
+        kernel(m_source.row(y), m_m.width, differencesOf(y - 1), differencesOf(y), differencesOf(y + 1), pPixels);
+    forEachPairFrom(y, done, [&](int32_t x, int32_t own, int32_t green, int32_t other) {
+        uint8_t* const pPixel = pPixels + 3 * static_cast<ptrdiff_t>(x);
+        pPixel[0] = static_cast<uint8_t>(isOwnFirst ? own : other);
+        pPixel[1] = static_cast<uint8_t>(green);
+        pPixel[2] = static_cast<uint8_t>(isOwnFirst ? other : own);
+    });
 }
 
 template class CEdgeSensingRows<uint8_t>;

@@ -68,9 +68,9 @@ template <typename T> inline int32_t sampleOf(const uint8_t* pRow, int32_t x, in
 
 // The colours of consecutive rows of a mosaic of 1- or 2-byte samples (T) by the edge-sensing rules: green at a red
 // or blue site from the direction of the smaller gradient (the mean of both on a tie), red and blue by the bilinear
-// rule on their differences to green. Green and the differences are kept only at the red and blue sites (the
-// differences are 0 at green sites), each row of them computed once while a window of three rows moves down.
-// Vector kernels chosen once per process; the result does not depend on them.
+// rule on their differences to green. Only the differences (sample - green) are kept, at the red and blue sites (they
+// are 0 at green sites), each row of them computed once while a window of three rows moves down; the green of a site
+// is its sample less its difference. Vector kernels chosen once per process; the result does not depend on them.
 template <typename T> class CEdgeSensingRows
 {
 public:
@@ -82,24 +82,33 @@ public:
     // Red, green and blue of the next row (firstRow, firstRow + 1, ...), width samples each, valid until the next
     // call.
     void next(const T*& pR, const T*& pG, const T*& pB);
+    // The next row as width 3-byte pixels at pPixels: blue, green, red, or red first when isRedFirst. Defined for
+    // mosaics of 8 bits (T uint8_t, maxValue 255) only.
+    void nextPixels(uint8_t* pPixels, bool isRedFirst);
 
 private:
     using Difference = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
-    // Green and differences of row y (reflected into the image) into the window's slot of y.
+    // The differences of row y (reflected into the image) into the window's slot of y.
     void computeSites(int32_t y);
     size_t slotOf(int32_t y) const { return static_cast<size_t>((y % 3 + 3) % 3); }
+    // The differences of row y, which the window holds, from its site 0 on.
+    const Difference* differencesOf(int32_t y) const { return m_differences.data() + slotOf(y) * m_slotLength + 1; }
+    // Calls put(x, own, green, other) for the pixels of the pairs (2p, 2p + 1) of row y from p = first on: own is
+    // the row's own one of red and blue, other the other one.
+    template <typename F> void forEachPairFrom(int32_t y, int32_t first, F&& put) const;
 
     const BayerMosaic& m_m;
     const MosaicPlane<T>& m_source;
     int32_t m_y;
-    // Entries of one slot of each window below.
+    // Entries of one slot of the window below.
     size_t m_slotLength;
-    std::vector<T> m_greens;
     // One entry before the first site of each slot: the reflections at both ends are entries of their own.
     std::vector<Difference> m_differences;
-    // Red, green and blue of the current row.
+    // Red, green and blue of the current row of next(), sized by its first call.
     std::vector<T> m_colours;
 };
+
+template <> void CEdgeSensingRows<uint8_t>::nextPixels(uint8_t* pPixels, bool isRedFirst);
 
 extern template class CEdgeSensingRows<uint8_t>;
 extern template class CEdgeSensingRows<uint16_t>;

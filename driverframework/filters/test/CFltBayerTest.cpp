@@ -308,6 +308,10 @@ struct WideCase
     TImageBufferPixelFormat output;
     // Drawn samples reach this; above the bit depth they count as its maximum.
     int32_t largestSample;
+    // Only 0 and largestSample are drawn, which drives the colours past both ends of their range.
+    bool isOnlyExtremes;
+    // Bytes between the end of a row's samples and the next row.
+    int32_t pitchPadding;
 };
 
 class CFltBayerWideRows : public CFltBayerTest, public ::testing::WithParamInterface<WideCase>
@@ -320,11 +324,19 @@ TEST_P(CFltBayerWideRows, MatchThePerPixelRules)
     std::mt19937 random(50);
     const int bits = GetChannelBitDepth(GetParam().input);
     const int32_t maximum = (1 << bits) - 1;
-    std::uniform_int_distribution<int32_t> value(0, GetParam().largestSample);
+    const int32_t largest = GetParam().largestSample;
+    std::uniform_int_distribution<int32_t> value(0, largest);
+    const auto draw = [&](int32_t, int32_t) {
+        const int32_t v = value(random);
+        return GetParam().isOnlyExtremes ? (v <= largest / 2 ? 0 : largest) : v;
+    };
     for (const int32_t width : {33, 34, 35, 36, 37, 66, 67, 68, 69, 131}) {
         for (const int32_t height : {2, 5}) {
             for (int32_t parity = 0; parity < 4; ++parity) {
-                makeMosaic(GetParam().input, width, height, parity, [&](int32_t, int32_t) { return value(random); });
+                makeMosaic(GetParam().input, width, height, parity, draw);
+                if (GetParam().pitchPadding > 0) {
+                    widenLinePitch(GetParam().pitchPadding);
+                }
                 std::vector<int32_t> samples = inputSamples();
                 for (int32_t& sample : samples) {
                     sample = std::min(sample, maximum);
@@ -349,11 +361,16 @@ TEST_P(CFltBayerWideRows, MatchThePerPixelRules)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CFltBayerWideRows,
-                         ::testing::Values(WideCase{"Mono8", ibpfMono8, ibpfRGB888Packed, 255},
-                                           WideCase{"Mono12AboveItsDepth", ibpfMono12, ibpfRGB121212Packed, 0xFFFF},
-                                           WideCase{"Mono16", ibpfMono16, ibpfRGB161616Packed, 0xFFFF}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CFltBayerWideRows,
+    ::testing::Values(WideCase{"Mono8", ibpfMono8, ibpfRGB888Packed, 255, false, 0},
+                      WideCase{"Mono8RedFirst", ibpfMono8, ibpfBGR888Packed, 255, false, 0},
+                      WideCase{"Mono8Extremes", ibpfMono8, ibpfRGB888Packed, 255, true, 0},
+                      WideCase{"Mono8OnAnOddLinePitch", ibpfMono8, ibpfBGR888Packed, 255, false, 3},
+                      WideCase{"Mono12AboveItsDepth", ibpfMono12, ibpfRGB121212Packed, 0xFFFF, false, 0},
+                      WideCase{"Mono12Extremes", ibpfMono12, ibpfRGB121212Packed, 4095, true, 0},
+                      WideCase{"Mono16", ibpfMono16, ibpfRGB161616Packed, 0xFFFF, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Vertical step from black to white at x = 6 of a grey scene.
 TEST_F(CFltBayerTest, EdgeSensingKeepsAStepThatBilinearBlurs)
@@ -384,22 +401,25 @@ TEST_F(CFltBayerTest, EdgeSensingKeepsAStepThatBilinearBlurs)
 TEST_F(CFltBayerTest, ResultDoesNotDependOnTheThreadCount)
 {
     std::mt19937 random(7);
-    std::uniform_int_distribution<int32_t> value(0, 4095);
-    makeMosaic(ibpfMono12, 611, 203, bmpGB, [&](int32_t, int32_t) { return value(random); });
-    m_converter.SetGains(1.25, 0.75, 1.5, 2.0);
     const int previous = omp_get_max_threads();
-    for (const int32_t algorithm : kAlgorithms) {
-        filter().SetAlgorithm(algorithm);
-        filter().SetOutputFormat(ibpfRGB121212Packed);
-        std::vector<std::vector<uint8_t>> images;
-        for (const int threads : {1, std::max(previous, 4)}) {
-            omp_set_num_threads(threads);
-            filter().SetWhiteBalanceParameters(0, 1.25, 0.75, 1.5, 2.0, 1.0);
-            const CImageLayout2D& output = demosaic();
-            images.emplace_back(data(output), data(output) + output.GetImageSize());
+    for (const auto& [input, format] :
+         {std::pair{ibpfMono12, ibpfRGB121212Packed}, std::pair{ibpfMono8, ibpfRGB888Packed}}) {
+        std::uniform_int_distribution<int32_t> value(0, (1 << GetChannelBitDepth(input)) - 1);
+        makeMosaic(input, 611, 203, bmpGB, [&](int32_t, int32_t) { return value(random); });
+        m_converter.SetGains(1.25, 0.75, 1.5, 2.0);
+        for (const int32_t algorithm : kAlgorithms) {
+            filter().SetAlgorithm(algorithm);
+            filter().SetOutputFormat(format);
+            std::vector<std::vector<uint8_t>> images;
+            for (const int threads : {1, std::max(previous, 4)}) {
+                omp_set_num_threads(threads);
+                filter().SetWhiteBalanceParameters(0, 1.25, 0.75, 1.5, 2.0, 1.0);
+                const CImageLayout2D& output = demosaic();
+                images.emplace_back(data(output), data(output) + output.GetImageSize());
+            }
+            omp_set_num_threads(previous);
+            EXPECT_EQ(images[0], images[1]) << GetPixelFormatAsString(input) << " " << algorithm;
         }
-        omp_set_num_threads(previous);
-        EXPECT_EQ(images[0], images[1]) << algorithm;
     }
 }
 

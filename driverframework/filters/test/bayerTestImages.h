@@ -113,10 +113,33 @@ protected:
         const size_t index = static_cast<size_t>(x) * static_cast<size_t>(channels) + static_cast<size_t>(c);
         return bytes == 1 ? pRow[index] : reinterpret_cast<const uint16_t*>(pRow)[index];
     }
-    // R, G, B of pixel (x, y) of a packed BGR image.
+    // R, G, B of pixel (x, y) of a packed image: blue first, red first in ibpfBGR888Packed.
     static Rgb rgbAt(const CImageLayout2D& layout, int32_t x, int32_t y)
     {
-        return {sampleAt(layout, x, y, 2), sampleAt(layout, x, y, 1), sampleAt(layout, x, y, 0)};
+        const int red = layout.GetPixelFormat() == ibpfBGR888Packed ? 0 : 2;
+        return {sampleAt(layout, x, y, red), sampleAt(layout, x, y, 1), sampleAt(layout, x, y, 2 - red)};
+    }
+    // Moves the rows of the input extra bytes further apart than their samples take, keeping every sample.
+    void widenLinePitch(int32_t extra)
+    {
+        const auto width = static_cast<int32_t>(m_input.GetWidth());
+        const auto height = static_cast<int32_t>(m_input.GetHeight());
+        std::vector<int32_t> samples;
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                samples.push_back(sampleAt(m_input, x, y));
+            }
+        }
+        const size_t pitch = m_input.GetLinePitch(0) + static_cast<size_t>(extra);
+        m_input.SetLinePitch(pitch, 0);
+        m_input.SetImageSize(pitch * static_cast<size_t>(height));
+        m_input.GetBuffer()->SizeBuffer(m_input.GetSizeWithFooter());
+        std::memset(data(m_input), 0xA5, m_input.GetImageSize());
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                setSample(m_input, x, y, samples[static_cast<size_t>(y * width + x)]);
+            }
+        }
     }
 
     CImageLayout2D* run(CFltBase& filter, int32_t& result)
