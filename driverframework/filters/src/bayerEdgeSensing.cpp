@@ -19,29 +19,23 @@ template <typename T> using DifferenceOf = std::conditional_t<sizeof(T) == 1, in
 template <typename T> int32_t greenAt(const BayerMosaic& m, const uint8_t* const* pRows, int32_t x)
 {
     const int32_t maxValue = m.maxValue;
-    const auto at = [&](int row, int32_t column) {
-        return sampleOf<T>(pRows[row], reflectIndex(column, m.width), maxValue);
-    };
+    const auto at = [&](int row, int32_t column) { return sampleOf<T>(pRows[row], column, maxValue); };
+    const auto beside = [&](int32_t offset) { return at(2, reflectIndex(x + offset, m.width)); };
     const int32_t c2 = 2 * at(2, x);
-    const int32_t left = at(2, x - 1);
-    const int32_t right = at(2, x + 1);
+    const int32_t left = beside(-1);
+    const int32_t right = beside(1);
     const int32_t up = at(1, x);
     const int32_t down = at(3, x);
-    const int32_t horizontalCurve = c2 - at(2, x - 2) - at(2, x + 2);
+    const int32_t horizontalCurve = c2 - beside(-2) - beside(2);
     const int32_t verticalCurve = c2 - at(0, x) - at(4, x);
     const int32_t gradH = std::abs(left - right) + std::abs(horizontalCurve);
     const int32_t gradV = std::abs(up - down) + std::abs(verticalCurve);
     const int32_t h = 2 * (left + right) + horizontalCurve;
     const int32_t v = 2 * (up + down) + verticalCurve;
-    int32_t g = 0;
-    if (gradH < gradV) {
-        g = (h + 2) >> 2;
-    } else if (gradV < gradH) {
-        g = (v + 2) >> 2;
-    } else {
-        g = (h + v + 4) >> 3;
-    }
-    return clampTo(g, maxValue);
+    // (h + 2) >> 2 where the horizontal gradient is the smaller, (v + 2) >> 2 where the vertical one is,
+    // (h + v + 4) >> 3 on a tie: all three as (sum + 4) >> 3 of 2h, 2v or h + v, without a branch on the data.
+    const int32_t direction = static_cast<int32_t>(gradH < gradV) - static_cast<int32_t>(gradV < gradH);
+    return clampTo((h + v + direction * (h - v) + 4) >> 3, maxValue);
 }
 
 // The red and blue sites of a row lie in the columns parity + 2k. A kernel of sites does the differences of the sites

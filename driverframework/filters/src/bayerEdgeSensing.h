@@ -38,6 +38,13 @@ inline int32_t reflectIndex(int32_t i, int32_t n)
         return i;
     }
     const int32_t period = 2 * (n - 1);
+    // Within one reflection of the row, as at the borders of the rules, without a division.
+    if (i < 0 && i > -n) {
+        return -i;
+    }
+    if (i >= n && i <= period) {
+        return period - i;
+    }
     i %= period;
     if (i < 0) {
         i += period;
