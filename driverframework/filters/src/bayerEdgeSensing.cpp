@@ -366,6 +366,10 @@ ZV_LANE_FUNCTION void colourPixelsAt(const uint8_t* pSource, ptrdiff_t p, const 
     }
 }
 
+// How far ahead of its stores the kernel of pixels asks for the lines of the output: with the processor's own
+// prefetching alone the stores wait for each line of the output to be read for ownership.
+constexpr uintptr_t kPixelPrefetchBytes = 4096;
+
 template <bool kOddChroma, bool kOwnFirst>
 ZV_TARGET_AVX2 int32_t colourPixels8AVX2(const uint8_t* pSource, int32_t width, const int16_t* pUp, const int16_t* pMid,
                                          const int16_t* pDown, uint8_t* pPixels)
@@ -376,6 +380,11 @@ ZV_TARGET_AVX2 int32_t colourPixels8AVX2(const uint8_t* pSource, int32_t width, 
     }
     const int32_t last = (width - Lanes16::kSamples) / 2;
     for (int32_t p = 0; p < last; p += kPairs) {
+        // Two lines for the 96 bytes of a step; an address past the image is a hint like any other.
+        const uintptr_t ahead =
+            reinterpret_cast<uintptr_t>(pPixels + 6 * static_cast<ptrdiff_t>(p)) + kPixelPrefetchBytes;
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
         colourPixelsAt<kOddChroma, kOwnFirst>(pSource, p, pUp, pMid, pDown, pPixels);
     }
     colourPixelsAt<kOddChroma, kOwnFirst>(pSource, last, pUp, pMid, pDown, pPixels);
