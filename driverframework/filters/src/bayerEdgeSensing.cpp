@@ -206,9 +206,9 @@ ZV_TARGET_AVX2 int32_t sitesAVX2(const uint8_t* const* pRows, int parity, int32_
     return last + kSites;
 }
 
-// The values of the pairs (2p, 2p + 1) from p on, in lanes of pairs: the row's own one of red and blue, the other
-// one and green, each at the red or blue site and at the green site of the pair. kOddChroma: the red or blue site is
-// the odd column.
+// The colours of the kSamples / 2 pairs (2p, 2p + 1) from p on, a lane per pair: the row's own one of red and blue,
+// the other one and green, each at the pair's red or blue site and at its green site. ownAtGreen, otherAtChroma and
+// otherAtGreen may lie outside 0 .. maxValue; the users limit them.
 struct PairColours
 {
     __m256i ownAtChroma;
@@ -219,6 +219,7 @@ struct PairColours
     __m256i greenAtGreen;
 };
 
+// kOddChroma: the red or blue site of a pair is its odd column.
 template <typename L, bool kOddChroma>
 ZV_LANE_FUNCTION PairColours pairColoursAt(const uint8_t* pSource, ptrdiff_t p, __m256i maxSamples,
                                            const typename L::Difference* pUp, const typename L::Difference* pMid,
@@ -378,6 +379,7 @@ ZV_TARGET_AVX2 int32_t colourPixels8AVX2(const uint8_t* pSource, int32_t width, 
     if (width < Lanes16::kSamples) {
         return 0;
     }
+    // As in colourPairsAVX2.
     const int32_t last = (width - Lanes16::kSamples) / 2;
     for (int32_t p = 0; p < last; p += kPairs) {
         // Two lines for the 96 bytes of a step; an address past the image is a hint like any other.
