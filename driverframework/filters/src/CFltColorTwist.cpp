@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -671,6 +673,370 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
     return x;
 }
 
+// Bytes ahead of the kernels' steps that they ask the cache for: rows processed in place stream from memory faster
+// with it than with the hardware's prefetching alone.
+constexpr uintptr_t kPrefetchBytes = 3072;
+
+inline void prefetchAhead(const uint8_t* p)
+{
+    // An address past the image is harmless to a prefetch, but not to pointer arithmetic.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchBytes), _MM_HINT_T0);
+}
+
+// The kernel of a matrix near the identity, for packed 8-bit pixels with the channels at memory positions 0, 1, 2:
+// every coefficient q_ij = 65536 [i = j] + u_ij with u_ij in 16 bits, so that
+// sum_i >> 16 = c_i + ((u_i0 c0 + u_i1 c1 + u_i2 c2 + B_i) >> 16), and the bias B_i = 65536 Bh_i + Bl_i with Bl_i in
+// 16 bits. The sums of u and Bl come from multiply-adds of the pairs (c0, c1) and (1, c2); c_i + Bh_i joins the
+// 16-bit high half of the sum for outputs 0 and 1, and the pair (1, c2) as one word, 65536 c2 + 1, plus 65536 Bh2 the
+// sum of output 2 (whose Bl is 1 less).
+struct NearIdentityKernel8
+{
+    // Per output: (u0, u1) and (Bl, u2), each as the two 16-bit halves of a word.
+    int32_t pairs01[3];
+    int32_t pairs2[3];
+    // (Bh0, Bh1) as the two 16-bit halves of a word, and 65536 Bh2.
+    int32_t high01;
+    int32_t high2;
+};
+
+// A bias of at most this magnitude, in units of 65536, keeps c_i + Bh_i and the results before the clamp in 16 bits.
+constexpr int64_t kMostNearIdentityHigh = 16384;
+
+// The part u of coefficient q of output i and input j, or false when it does not fit 16 bits.
+bool nearIdentityPart(int64_t q, int i, int j, int64_t& u)
+{
+    u = q - (i == j ? 65536 : 0);
+    return u >= INT16_MIN && u <= INT16_MAX;
+}
+
+// Whether the 8-bit kernel is near the identity; fills near then.
+bool nearIdentityKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& near)
+{
+    int64_t high[3];
+    for (int i = 0; i < 3; ++i) {
+        int64_t u[3];
+        for (int j = 0; j < 3; ++j) {
+            if (!nearIdentityPart(kernel.q[i][j], i, j, u[j])) {
+                return false;
+            }
+        }
+        const int64_t bias = int64_t{kernel.bias[i]} - (i == 2 ? 1 : 0);
+        high[i] = (bias + 32768) >> 16;
+        if (high[i] < -kMostNearIdentityHigh || high[i] > kMostNearIdentityHigh) {
+            return false;
+        }
+        near.pairs01[i] = pairOf(u[0], u[1]);
+        near.pairs2[i] = pairOf(bias - 65536 * high[i], u[2]);
+    }
+    near.high01 = pairOf(high[0], high[1]);
+    near.high2 = static_cast<int32_t>(static_cast<uint32_t>(high[2]) << 16);
+    return true;
+}
+
+// The registers of twistRow8NearIdentityAVX2.
+struct NearIdentity8Vectors
+{
+    __m256i pairs01[3];
+    __m256i pairs2[3];
+    __m256i high01;
+    __m256i high2;
+    __m256i one;
+    __m256i order;
+    __m256i pick01;
+    __m256i pick2;
+};
+
+// The sixteen pixels at p as two registers of eight, the four pixels of lane 0 from its byte 4 on and those of lane 1
+// from its byte 0 on; reads the 4 bytes before and the 4 bytes after the pixels as well.
+ZV_TARGET_AVX2 inline void loadNearIdentity8Wide(const uint8_t* p, __m256i& first, __m256i& second)
+{
+    first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 4));
+    second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 20));
+}
+
+// loadNearIdentity8Wide reading only the 48 bytes of the pixels.
+ZV_TARGET_AVX2 inline void loadNearIdentity8Exact(const uint8_t* p, __m256i& first, __m256i& second)
+{
+    first = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_slli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 4)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+    second = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 20))),
+                                     _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), 4), 1);
+}
+
+// Eight pixels as loaded through the kernel: in each lane the 12 bytes of its four pixels, then 4 bytes of no meaning.
+ZV_TARGET_AVX2 __attribute__((always_inline)) inline __m256i twistGroup8NearIdentity(__m256i pixels,
+                                                                                     const NearIdentity8Vectors& v)
+{
+    const __m256i c01 = _mm256_shuffle_epi8(pixels, v.pick01);
+    const __m256i c21 = _mm256_or_si256(_mm256_shuffle_epi8(pixels, v.pick2), v.one);
+    const __m256i sum0 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[0]), _mm256_madd_epi16(c21, v.pairs2[0]));
+    const __m256i sum1 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[1]), _mm256_madd_epi16(c21, v.pairs2[1]));
+    const __m256i sum2 =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[2]), _mm256_madd_epi16(c21, v.pairs2[2])),
+                         _mm256_add_epi32(c21, v.high2));
+    // The high halves of sum0 and sum1 side by side, plus c_i + Bh_i: the results of outputs 0 and 1 in 16 bits.
+    const __m256i high01 = _mm256_blend_epi16(_mm256_srli_epi32(sum0, 16), sum1, 0xAA);
+    const __m256i result01 = _mm256_add_epi16(high01, _mm256_add_epi16(c01, v.high01));
+    // Saturation clamps to 0 .. 255; the low halves of sum2 give bytes the order drops.
+    return _mm256_shuffle_epi8(_mm256_packus_epi16(result01, sum2), v.order);
+}
+
+// The sixteen pixels at p written exactly over their 48 bytes.
+ZV_TARGET_AVX2 inline void storeNearIdentity8Exact(uint8_t* p, __m256i first, __m256i second)
+{
+    const __m256i low = _mm256_permutevar8x32_epi32(first, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0));
+    const __m256i high = _mm256_permutevar8x32_epi32(second, _mm256_setr_epi32(2, 4, 5, 6, 0, 0, 0, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_blend_epi32(low, high, 0xC0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), _mm256_castsi256_si128(high));
+}
+
+// The sixteen pixels at p written in four 16-byte stores, the last one 4 bytes beyond them.
+ZV_TARGET_AVX2 inline void storeNearIdentity8Over(uint8_t* p, __m256i first, __m256i second)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(first));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_extracti128_si256(first, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_castsi256_si128(second));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(second, 1));
+}
+
+// A row of packed 8-bit pixels of three bytes, in place, sixteen per step. The samples of a step are loaded before
+// the step ahead of it stores, whose last 4 bytes reach into them; they are rewritten by the step itself. Only the
+// row's bytes are read and written; the pixels after the last whole step go through a copy.
+ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, const NearIdentityKernel8& kernel)
+{
+    NearIdentity8Vectors v;
+    for (int i = 0; i < 3; ++i) {
+        v.pairs01[i] = _mm256_set1_epi32(kernel.pairs01[i]);
+        v.pairs2[i] = _mm256_set1_epi32(kernel.pairs2[i]);
+    }
+    v.high01 = _mm256_set1_epi32(kernel.high01);
+    v.high2 = _mm256_set1_epi32(kernel.high2);
+    v.one = _mm256_set1_epi32(1);
+    v.order = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 9, 2, 3, 11, 4, 5, 13, 6, 7, 15, -1, -1, -1, -1));
+    // Pixel p of a lane from byte 4 + 3 p (lane 0) or 3 p (lane 1): (c0, c1) and (0, c2) as 16-bit halves.
+    v.pick01 = _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1, 0, -1, 1, -1, 3, -1, 4, -1,
+                                6, -1, 7, -1, 9, -1, 10, -1);
+    v.pick2 = _mm256_setr_epi8(-1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 12, -1, -1, -1, 15, -1, -1, -1, 2, -1, -1, -1, 5,
+                               -1, -1, -1, 8, -1, -1, -1, 11, -1);
+    constexpr int32_t kStep = 16;
+    int32_t x = 0;
+    if (width >= kStep) {
+        __m256i first;
+        __m256i second;
+        loadNearIdentity8Exact(pRow, first, second);
+        // While the next step's wide loads stay inside the row: 2 more pixels after it.
+        for (; x + 2 * kStep + 2 <= width; x += kStep) {
+            uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 3;
+            prefetchAhead(p);
+            __m256i nextFirst;
+            __m256i nextSecond;
+            loadNearIdentity8Wide(p + 3 * kStep, nextFirst, nextSecond);
+            storeNearIdentity8Over(p, twistGroup8NearIdentity(first, v), twistGroup8NearIdentity(second, v));
+            first = nextFirst;
+            second = nextSecond;
+        }
+        if (x + 2 * kStep <= width) {
+            uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 3;
+            __m256i nextFirst;
+            __m256i nextSecond;
+            loadNearIdentity8Exact(p + 3 * kStep, nextFirst, nextSecond);
+            storeNearIdentity8Over(p, twistGroup8NearIdentity(first, v), twistGroup8NearIdentity(second, v));
+            first = nextFirst;
+            second = nextSecond;
+            x += kStep;
+        }
+        storeNearIdentity8Exact(pRow + static_cast<ptrdiff_t>(x) * 3, twistGroup8NearIdentity(first, v),
+                                twistGroup8NearIdentity(second, v));
+        x += kStep;
+    }
+    if (x < width) {
+        alignas(32) uint8_t rest[3 * kStep] = {};
+        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 3;
+        const size_t restBytes = static_cast<size_t>(width - x) * 3;
+        std::memcpy(rest, p, restBytes);
+        __m256i first;
+        __m256i second;
+        loadNearIdentity8Exact(rest, first, second);
+        storeNearIdentity8Exact(rest, twistGroup8NearIdentity(first, v), twistGroup8NearIdentity(second, v));
+        std::memcpy(p, rest, restBytes);
+    }
+}
+
+// The 2-byte kernel of a matrix near the identity, for packed pixels of three samples: with q_ij = 65536 [i = j] + u_ij
+// (u_ij in 16 bits) and the samples less 32768, c' = c - 32768, sum_i >> 16 = c_i + R_i for
+// R_i = (u_i0 c'0 + u_i1 c'1 + u_i2 c'2 + B'_i) >> 16, B'_i = B_i + 32768 (u_i0 + u_i1 + u_i2) = 65536 Bh_i + Bl_i
+// (Bl_i in 16 bits). The sums of u and Bl come from multiply-adds of the pairs (c'0, c'1) and (1, c'2), exact in 32
+// bits for the matrices this accepts; R_i + Bh_i, the high half of the sum for outputs 0 and 1, and the high half of
+// the sum plus 65536 Bh2 for output 2, meet c'_i in 16-bit additions that saturate exactly at the results 0 and
+// 65535.
+struct NearIdentityKernel16
+{
+    // Per output: (u0, u1) and (Bl, u2), each as the two 16-bit halves of a word.
+    int32_t pairs01[3];
+    int32_t pairs2[3];
+    // (Bh0, Bh1) as the two 16-bit halves of a word, and 65536 Bh2.
+    int32_t high01;
+    int32_t high2;
+    uint16_t maximum;
+};
+
+// Whether the 2-byte kernel is near the identity; fills near then.
+template <typename TAcc> bool nearIdentityKernel16Of(const Kernel<TAcc>& kernel, NearIdentityKernel16& near)
+{
+    int64_t high[3];
+    for (int i = 0; i < 3; ++i) {
+        int64_t u[3];
+        int64_t uSum = 0;
+        int64_t uMagnitude = 0;
+        for (int j = 0; j < 3; ++j) {
+            if (!nearIdentityPart(static_cast<int64_t>(kernel.q[i][j]), i, j, u[j])) {
+                return false;
+            }
+            uSum += u[j];
+            uMagnitude += std::abs(u[j]);
+        }
+        const int64_t bias = static_cast<int64_t>(kernel.bias[i]) + 32768 * uSum;
+        high[i] = (bias + 32768) >> 16;
+        // Every partial sum of the 32-bit lanes, and R_i + Bh_i, stays inside its type.
+        const int64_t highMagnitude = std::abs(high[i]);
+        const int64_t sumBound = 32768 * uMagnitude + 32768 + (i == 2 ? 65536 * highMagnitude : 0);
+        if (sumBound > INT32_MAX || (sumBound >> 16) + 1 + highMagnitude > INT16_MAX) {
+            return false;
+        }
+        near.pairs01[i] = pairOf(u[0], u[1]);
+        near.pairs2[i] = pairOf(bias - 65536 * high[i], u[2]);
+    }
+    near.high01 = pairOf(high[0], high[1]);
+    near.high2 = static_cast<int32_t>(static_cast<uint32_t>(high[2]) << 16);
+    near.maximum = static_cast<uint16_t>(kernel.maximum);
+    return true;
+}
+
+// The registers of twistRow16NearIdentityAVX2.
+struct NearIdentity16Vectors
+{
+    __m256i pairs01First;
+    __m256i pairs01Second;
+    __m256i pairs2First;
+    __m256i pairs2Second;
+    __m256i offset01;
+    __m256i offset2;
+    __m256i flip;
+    __m256i squeeze;
+    __m256i pairs01[3];
+    __m256i pairs2[3];
+    __m256i high01;
+    __m256i high2;
+    __m256i maximum;
+};
+
+// Eight pixels from the lanes first (bytes 0-15 of each four pixels) and second (bytes 8-23) through the kernel: in
+// each lane of low the 12 bytes of the first two of its four pixels, of high those of the last two.
+template <bool kIsFullRange>
+ZV_TARGET_AVX2 __attribute__((always_inline)) inline void
+twistGroup16NearIdentity(__m256i first, __m256i second, const NearIdentity16Vectors& v, __m256i& low, __m256i& high)
+{
+    const __m256i c01 = _mm256_xor_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(first, v.pairs01First), _mm256_shuffle_epi8(second, v.pairs01Second)),
+        v.offset01);
+    const __m256i c21 = _mm256_xor_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(first, v.pairs2First), _mm256_shuffle_epi8(second, v.pairs2Second)),
+        v.offset2);
+    const __m256i sum0 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[0]), _mm256_madd_epi16(c21, v.pairs2[0]));
+    const __m256i sum1 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[1]), _mm256_madd_epi16(c21, v.pairs2[1]));
+    const __m256i sum2 = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[2]), _mm256_madd_epi16(c21, v.pairs2[2])), v.high2);
+    const __m256i high01 = _mm256_add_epi16(_mm256_blend_epi16(_mm256_srli_epi32(sum0, 16), sum1, 0xAA), v.high01);
+    // The results less 32768, saturated; the low halves of result2 have no meaning.
+    __m256i result01 = _mm256_xor_si256(_mm256_adds_epi16(high01, c01), v.flip);
+    __m256i result2 = _mm256_xor_si256(_mm256_adds_epi16(sum2, c21), v.flip);
+    if constexpr (!kIsFullRange) {
+        result01 = _mm256_min_epu16(result01, v.maximum);
+        result2 = _mm256_min_epu16(result2, v.maximum);
+    }
+    low = _mm256_shuffle_epi8(_mm256_unpacklo_epi32(result01, result2), v.squeeze);
+    high = _mm256_shuffle_epi8(_mm256_unpackhi_epi32(result01, result2), v.squeeze);
+}
+
+// The eight pixels at p, from twistGroup16NearIdentity's low and high, written exactly over their 48 bytes.
+ZV_TARGET_AVX2 inline void storeGroup16Exact(uint8_t* p, __m256i low, __m256i high)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_castsi256_si128(high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_extracti128_si256(low, 1));
+    const __m128i last = _mm256_extracti128_si256(high, 1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 36), last);
+    storeSample(p + 44, static_cast<uint32_t>(_mm_extract_epi32(last, 2)));
+}
+
+// A row of packed 2-byte pixels of three samples, in place, eight per step. The samples of a step are loaded before
+// the step ahead of it stores, whose last 4 bytes reach into them; they are rewritten by the step itself. Only the
+// row's bytes are read and written; the pixels after the last whole step go through a copy.
+template <bool kIsFullRange>
+ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, const NearIdentityKernel16& kernel)
+{
+    NearIdentity16Vectors v;
+    // Pixels 0 and 1 of a lane from its first load (bytes 0-15), pixels 2 and 3 from its second (bytes 8-23); c2 into
+    // the high half of its pair.
+    v.pairs01First = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 3, 6, 7, 8, 9, -1, -1, -1, -1, -1, -1, -1, -1));
+    v.pairs01Second =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 4, 5, 6, 7, 10, 11, 12, 13));
+    v.pairs2First =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, 4, 5, -1, -1, 10, 11, -1, -1, -1, -1, -1, -1, -1, -1));
+    v.pairs2Second =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 8, 9, -1, -1, 14, 15));
+    // The samples less 32768 and the 1 beside c'2.
+    v.offset01 = _mm256_set1_epi32(static_cast<int32_t>(0x80008000u));
+    v.offset2 = _mm256_set1_epi32(static_cast<int32_t>(0x80000001u));
+    v.flip = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
+    // Two pixels' (r0, r1) and (-, r2) as their 12 bytes.
+    v.squeeze = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 14, 15, -1, -1, -1, -1));
+    for (int i = 0; i < 3; ++i) {
+        v.pairs01[i] = _mm256_set1_epi32(kernel.pairs01[i]);
+        v.pairs2[i] = _mm256_set1_epi32(kernel.pairs2[i]);
+    }
+    v.high01 = _mm256_set1_epi32(kernel.high01);
+    v.high2 = _mm256_set1_epi32(kernel.high2);
+    v.maximum = _mm256_set1_epi16(static_cast<int16_t>(kernel.maximum));
+    constexpr int32_t kStep = 8;
+    int32_t x = 0;
+    if (width >= kStep) {
+        __m256i first = loadLanes(pRow, pRow + 24);
+        __m256i second = loadLanes(pRow + 8, pRow + 32);
+        __m256i low;
+        __m256i high;
+        for (; x + 2 * kStep <= width; x += kStep) {
+            uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 6;
+            prefetchAhead(p);
+            const __m256i nextFirst = loadLanes(p + 48, p + 72);
+            const __m256i nextSecond = loadLanes(p + 56, p + 80);
+            twistGroup16NearIdentity<kIsFullRange>(first, second, v, low, high);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_castsi256_si128(high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_extracti128_si256(low, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 36), _mm256_extracti128_si256(high, 1));
+            first = nextFirst;
+            second = nextSecond;
+        }
+        twistGroup16NearIdentity<kIsFullRange>(first, second, v, low, high);
+        storeGroup16Exact(pRow + static_cast<ptrdiff_t>(x) * 6, low, high);
+        x += kStep;
+    }
+    if (x < width) {
+        alignas(32) uint8_t rest[6 * kStep] = {};
+        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 6;
+        const size_t restBytes = static_cast<size_t>(width - x) * 6;
+        std::memcpy(rest, p, restBytes);
+        __m256i low;
+        __m256i high;
+        twistGroup16NearIdentity<kIsFullRange>(loadLanes(rest, rest + 24), loadLanes(rest + 8, rest + 32), v, low,
+                                               high);
+        storeGroup16Exact(rest, low, high);
+        std::memcpy(p, rest, restBytes);
+    }
+}
+
 // Rows of packed 16-bit pixels through twistRow16SplitAVX2, the rest of each row through the double kernel.
 template <bool kIsFullRange>
 void twistRows16SplitAVX2(const Image& image, const Kernel<double>& kernel, const SplitKernel16& split,
@@ -730,6 +1096,17 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
         using TSample = typename TPlacement::Sample;
         constexpr bool isPackedInOrder = !TPlacement::isPlanar && TPlacement::b == 0 && TPlacement::g == 1;
         if constexpr (isPackedInOrder && std::is_same_v<TSample, uint8_t> && std::is_same_v<TAcc, int32_t>) {
+            if constexpr (TPlacement::stride == 3) {
+                NearIdentityKernel8 near{};
+                if (GetKernelLevel() == KernelLevel::AVX2 && nearIdentityKernel8Of(kernel, near)) {
+                    forEachPart([&](int32_t first, int32_t count) {
+                        for (int32_t y = first; y < first + count; ++y) {
+                            twistRow8NearIdentityAVX2(image.pChannel[0] + y * image.pitch[0], image.width, near);
+                        }
+                    });
+                    return;
+                }
+            }
             SplitKernel split{};
             if (splitKernelOf(kernel, split)) {
                 forEachPart([&](int32_t first, int32_t count) {
@@ -745,6 +1122,17 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
                 forEachPart([&](int32_t first, int32_t count) {
                     for (int32_t y = first; y < first + count; ++y) {
                         row(image.pChannel[0] + y * image.pitch[0], image.width, split);
+                    }
+                });
+                return;
+            }
+            NearIdentityKernel16 near{};
+            if (GetKernelLevel() == KernelLevel::AVX2 && nearIdentityKernel16Of(kernel, near)) {
+                const auto row =
+                    near.maximum == 0xFFFF ? twistRow16NearIdentityAVX2<true> : twistRow16NearIdentityAVX2<false>;
+                forEachPart([&](int32_t first, int32_t count) {
+                    for (int32_t y = first; y < first + count; ++y) {
+                        row(image.pChannel[0] + y * image.pitch[0], image.width, near);
                     }
                 });
                 return;

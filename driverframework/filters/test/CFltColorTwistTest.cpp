@@ -263,6 +263,85 @@ TEST_F(CFltColorTwistTest, RandomMatricesOnTwoByteSamplesGiveTheFixedPointSum)
     }
 }
 
+// Matrices within 0.5 of the identity in every coefficient, exactly 0.5 away and just beyond, with offsets up to
+// and past the bounds of the arithmetic that such matrices allow, on rows of every length around 16 and 8 pixels (the
+// steps of the 8-bit and 2-byte formats) and samples at 0 and at the top of their range: every sample is the
+// reference sum. Rows are contiguous, so bytes written past the end of a row show in the next one.
+TEST_F(CFltColorTwistTest, MatricesNearTheIdentityGiveTheFixedPointSumOnEveryRowLength)
+{
+    constexpr uint32_t kHeight = 3;
+    std::mt19937 generator(91);
+    std::uniform_real_distribution<double> part(-0.49999, 0.49999);
+    std::uniform_real_distribution<double> offset(-50.0, 50.0);
+    // A matrix and offsets that the arithmetic of such matrices takes on every format.
+    std::uniform_real_distribution<double> smallPart(-0.15, 0.15);
+    std::uniform_real_distribution<double> smallOffset(-20.0, 20.0);
+    // Coefficients (off the diagonal, on it) that sit on the edges of the 16-bit parts.
+    const double edges[][2] = {{-0.5, 0.5}, {0.5, 1.0}, {-0.5, 1.5}, {0.25, 1.49999}};
+    for (const TImageBufferPixelFormat format :
+         {ibpfRGB888Packed, ibpfBGR888Packed, ibpfRGB161616Packed, ibpfRGB121212Packed}) {
+        const bool isTwoByte = format == ibpfRGB161616Packed || format == ibpfRGB121212Packed;
+        // Offsets about the largest the arithmetic takes, and beyond.
+        const double largeOffsets[] = {isTwoByte ? 60.0 : 16383.0, isTwoByte ? -130.0 : -16385.0};
+        for (const uint32_t width : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 34u, 35u, 48u, 50u, 67u}) {
+            for (int round = 0; round < 8; ++round) {
+                Matrix m{};
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) {
+                        const double base = i == j ? 1.0 : 0.0;
+                        m[4 * i + j] = round < 4    ? edges[round][i == j ? 1 : 0]
+                                       : round == 5 ? base + smallPart(generator)
+                                                    : base + part(generator);
+                    }
+                    m[4 * i + 3] = round == 4   ? 0.0
+                                   : round == 5 ? smallOffset(generator)
+                                   : round >= 6 ? largeOffsets[round - 6]
+                                                : offset(generator);
+                }
+                makeImage(format, width, kHeight, static_cast<uint32_t>(round) + width);
+                if (isTwoByte) {
+                    auto* const pSamples = reinterpret_cast<uint16_t*>(data());
+                    for (size_t i = 0; i < m_image.GetImageSize() / 2; ++i) {
+                        const uint32_t kind = generator() % 4;
+                        pSamples[i] = kind == 0 ? 0 : (kind == 1 ? 65535 : static_cast<uint16_t>(generator()));
+                    }
+                } else {
+                    for (size_t i = 0; i < m_image.GetImageSize(); ++i) {
+                        const uint32_t kind = generator() % 4;
+                        data()[i] = kind == 0 ? 0 : (kind == 1 ? 255 : static_cast<uint8_t>(generator()));
+                    }
+                }
+                std::vector<uint32_t> in;
+                for (uint32_t y = 0; y < kHeight; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        for (int c = 0; c < 3; ++c) {
+                            in.push_back(sample(c, x, y));
+                        }
+                    }
+                }
+                ASSERT_EQ(run(m), CProcHead::srApplied);
+                const int bitDepth = m_image.GetChannelBitDepth(0);
+                const int64_t maximum = (int64_t{1} << bitDepth) - 1;
+                for (uint32_t y = 0; y < kHeight; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        const uint32_t* const pIn = &in[3 * (y * width + x)];
+                        for (int i = 0; i < 3; ++i) {
+                            int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
+                            for (int j = 0; j < 3; ++j) {
+                                sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
+                            }
+                            const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
+                            ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected))
+                                << GetPixelFormatAsString(format) << " width " << width << " round " << round << " at "
+                                << x << "," << y << " channel " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CFltColorTwistTest, OffsetsCountInEightBitUnitsAndResultsClamp)
 {
     makeImage(ibpfRGB161616Packed, 3, 1);

@@ -188,6 +188,18 @@ std::vector<FilterCase> filterCases()
                          return enabled(std::move(pFilter));
                      },
                      nullptr});
+    // Rows long enough for the packed formats' vector steps, which read and write past a step within the row.
+    cases.push_back({"ColorTwistOnLongRows",
+                     {ibpfRGB888Packed, ibpfBGR888Packed, ibpfRGB121212Packed, ibpfRGB161616Packed},
+                     37,
+                     3,
+                     -1,
+                     [](FilterContext&, const CImageLayout2D&) {
+                         auto pFilter = std::make_unique<CFltColorTwist>();
+                         pFilter->SetMatrix({0.9, 0.1, 0.05, 2.0, 0.2, 0.7, 0.1, -3.0, 0.05, 0.15, 0.8, 5.0});
+                         return enabled(std::move(pFilter));
+                     },
+                     nullptr});
     for (const int32_t parity : {-1, static_cast<int32_t>(bmpGB)}) {
         const std::string suffix = parity < 0 ? "" : "OnMosaic";
         for (const int32_t mode : {CFltDefectivePixel::dpmReplace3x1Average, CFltDefectivePixel::dpmReplace3x3Median,
