@@ -597,6 +597,16 @@ __attribute__((target("avx2"))) inline __m256i loadLanes(const uint8_t* pLow, co
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHigh)), 1);
 }
 
+// Bytes ahead of the kernels' steps that they ask the cache for: rows processed in place stream from memory faster
+// with it than with the hardware's prefetching alone.
+constexpr uintptr_t kPrefetchBytes = 3072;
+
+inline void prefetchAhead(const uint8_t* p)
+{
+    // An address past the image is harmless to a prefetch, but not to pointer arithmetic.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchBytes), _MM_HINT_T0);
+}
+
 // twistRow16AVX512's arithmetic in 256-bit registers, eight pixels a step, for processors without AVX-512: each lane
 // takes four pixels (24 bytes) from two overlapping 16-byte loads. Every step reads and writes exactly the 48 bytes of
 // its pixels; returns the pixels done.
@@ -642,6 +652,7 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 6;
+        prefetchAhead(p);
         const __m256i first = loadLanes(p, p + 24);
         const __m256i second = loadLanes(p + 8, p + 32);
         const __m256i c01 = _mm256_xor_si256(
@@ -671,16 +682,6 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
         _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 40), _mm256_extracti128_si256(out8, 1));
     }
     return x;
-}
-
-// Bytes ahead of the kernels' steps that they ask the cache for: rows processed in place stream from memory faster
-// with it than with the hardware's prefetching alone.
-constexpr uintptr_t kPrefetchBytes = 3072;
-
-inline void prefetchAhead(const uint8_t* p)
-{
-    // An address past the image is harmless to a prefetch, but not to pointer arithmetic.
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchBytes), _MM_HINT_T0);
 }
 
 // The kernel of a matrix near the identity, for packed 8-bit pixels with the channels at memory positions 0, 1, 2:
