@@ -689,15 +689,19 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
 // sum_i >> 16 = c_i + ((u_i0 c0 + u_i1 c1 + u_i2 c2 + B_i) >> 16), and the bias B_i = 65536 Bh_i + Bl_i with Bl_i in
 // 16 bits. The sums of u and Bl come from multiply-adds of the pairs (c0, c1) and (1, c2); c_i + Bh_i joins the
 // 16-bit high half of the sum for outputs 0 and 1, and the pair (1, c2) as one word, 65536 c2 + 1, plus 65536 Bh2 the
-// sum of output 2 (whose Bl is 1 less).
+// sum of output 2 (whose Bl is 1 less). Where output 2's Bl still fits 16 bits with B2 = 65536 Bh2 + u22 Bh2 + Bl2 + 1,
+// the pair is (1, c2 + Bh2) instead, one addition less: the other outputs' Bl take the u_i2 Bh2 it adds.
 struct NearIdentityKernel8
 {
     // Per output: (u0, u1) and (Bl, u2), each as the two 16-bit halves of a word.
     int32_t pairs01[3];
     int32_t pairs2[3];
-    // (Bh0, Bh1) as the two 16-bit halves of a word, and 65536 Bh2.
+    // (Bh0, Bh1) as the two 16-bit halves of a word.
     int32_t high01;
+    // What the pair (0, c2) is added to become (1, c2) or (1, c2 + Bh2), and 65536 Bh2 when the pair does not carry it.
+    int32_t pairOffset;
     int32_t high2;
+    bool isHigh2InPair;
 };
 
 // A bias of at most this magnitude, in units of 65536, keeps c_i + Bh_i and the results before the clamp in 16 bits.
@@ -713,24 +717,41 @@ bool nearIdentityPart(int64_t q, int i, int j, int64_t& u)
 // Whether the 8-bit kernel is near the identity; fills near then.
 bool nearIdentityKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& near)
 {
-    int64_t high[3];
+    int64_t u[3][3];
     for (int i = 0; i < 3; ++i) {
-        int64_t u[3];
         for (int j = 0; j < 3; ++j) {
-            if (!nearIdentityPart(kernel.q[i][j], i, j, u[j])) {
+            if (!nearIdentityPart(kernel.q[i][j], i, j, u[i][j])) {
                 return false;
             }
         }
-        const int64_t bias = int64_t{kernel.bias[i]} - (i == 2 ? 1 : 0);
+    }
+    // q22 is at least 32768: the floor of the quotient leaves a remainder from -32768 up.
+    const int64_t q22 = kernel.q[2][2];
+    const int64_t bias2 = int64_t{kernel.bias[2]} - 1;
+    int64_t high2 = bias2 + 32768 >= 0 ? (bias2 + 32768) / q22 : -((q22 - 1 - (bias2 + 32768)) / q22);
+    near.isHigh2InPair = bias2 - q22 * high2 <= INT16_MAX;
+    if (!near.isHigh2InPair) {
+        high2 = (bias2 + 32768) >> 16;
+    }
+    const int64_t pairHigh2 = near.isHigh2InPair ? high2 : 0;
+    int64_t high[2];
+    for (int i = 0; i < 2; ++i) {
+        const int64_t bias = int64_t{kernel.bias[i]} - u[i][2] * pairHigh2;
         high[i] = (bias + 32768) >> 16;
-        if (high[i] < -kMostNearIdentityHigh || high[i] > kMostNearIdentityHigh) {
+        if (std::abs(high[i]) > kMostNearIdentityHigh) {
             return false;
         }
-        near.pairs01[i] = pairOf(u[0], u[1]);
-        near.pairs2[i] = pairOf(bias - 65536 * high[i], u[2]);
+        near.pairs01[i] = pairOf(u[i][0], u[i][1]);
+        near.pairs2[i] = pairOf(bias - 65536 * high[i], u[i][2]);
     }
+    if (std::abs(high2) > kMostNearIdentityHigh) {
+        return false;
+    }
+    near.pairs01[2] = pairOf(u[2][0], u[2][1]);
+    near.pairs2[2] = pairOf(bias2 - (near.isHigh2InPair ? q22 : 65536) * high2, u[2][2]);
     near.high01 = pairOf(high[0], high[1]);
-    near.high2 = static_cast<int32_t>(static_cast<uint32_t>(high[2]) << 16);
+    near.pairOffset = static_cast<int32_t>(1 + static_cast<uint32_t>(pairHigh2) * 65536);
+    near.high2 = static_cast<int32_t>(static_cast<uint32_t>(high2 - pairHigh2) * 65536);
     return true;
 }
 
@@ -741,7 +762,7 @@ struct NearIdentity8Vectors
     __m256i pairs2[3];
     __m256i high01;
     __m256i high2;
-    __m256i one;
+    __m256i pairOffset;
     __m256i order;
     __m256i pick01;
     __m256i pick2;
@@ -766,16 +787,17 @@ ZV_TARGET_AVX2 inline void loadNearIdentity8Exact(const uint8_t* p, __m256i& fir
 }
 
 // Eight pixels as loaded through the kernel: in each lane the 12 bytes of its four pixels, then 4 bytes of no meaning.
+template <bool kIsHigh2InPair>
 ZV_TARGET_AVX2 __attribute__((always_inline)) inline __m256i twistGroup8NearIdentity(__m256i pixels,
                                                                                      const NearIdentity8Vectors& v)
 {
     const __m256i c01 = _mm256_shuffle_epi8(pixels, v.pick01);
-    const __m256i c21 = _mm256_or_si256(_mm256_shuffle_epi8(pixels, v.pick2), v.one);
+    const __m256i c21 = _mm256_add_epi32(_mm256_shuffle_epi8(pixels, v.pick2), v.pairOffset);
     const __m256i sum0 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[0]), _mm256_madd_epi16(c21, v.pairs2[0]));
     const __m256i sum1 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[1]), _mm256_madd_epi16(c21, v.pairs2[1]));
     const __m256i sum2 =
         _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[2]), _mm256_madd_epi16(c21, v.pairs2[2])),
-                         _mm256_add_epi32(c21, v.high2));
+                         kIsHigh2InPair ? c21 : _mm256_add_epi32(c21, v.high2));
     // The high halves of sum0 and sum1 side by side, plus c_i + Bh_i: the results of outputs 0 and 1 in 16 bits.
     const __m256i high01 = _mm256_blend_epi16(_mm256_srli_epi32(sum0, 16), sum1, 0xAA);
     const __m256i result01 = _mm256_add_epi16(high01, _mm256_add_epi16(c01, v.high01));
@@ -804,6 +826,7 @@ ZV_TARGET_AVX2 inline void storeNearIdentity8Over(uint8_t* p, __m256i first, __m
 // A row of packed 8-bit pixels of three bytes, in place, sixteen per step. The samples of a step are loaded before
 // the step ahead of it stores, whose last 4 bytes reach into them; they are rewritten by the step itself. Only the
 // row's bytes are read and written; the pixels after the last whole step go through a copy.
+template <bool kIsHigh2InPair>
 ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, const NearIdentityKernel8& kernel)
 {
     NearIdentity8Vectors v;
@@ -813,7 +836,7 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
     }
     v.high01 = _mm256_set1_epi32(kernel.high01);
     v.high2 = _mm256_set1_epi32(kernel.high2);
-    v.one = _mm256_set1_epi32(1);
+    v.pairOffset = _mm256_set1_epi32(kernel.pairOffset);
     v.order = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 9, 2, 3, 11, 4, 5, 13, 6, 7, 15, -1, -1, -1, -1));
     // Pixel p of a lane from byte 4 + 3 p (lane 0) or 3 p (lane 1): (c0, c1) and (0, c2) as 16-bit halves.
     v.pick01 = _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1, 0, -1, 1, -1, 3, -1, 4, -1,
@@ -827,13 +850,15 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
         __m256i second;
         loadNearIdentity8Exact(pRow, first, second);
         // While the next step's wide loads stay inside the row: 2 more pixels after it.
+#pragma GCC unroll 2
         for (; x + 2 * kStep + 2 <= width; x += kStep) {
             uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 3;
             prefetchAhead(p);
             __m256i nextFirst;
             __m256i nextSecond;
             loadNearIdentity8Wide(p + 3 * kStep, nextFirst, nextSecond);
-            storeNearIdentity8Over(p, twistGroup8NearIdentity(first, v), twistGroup8NearIdentity(second, v));
+            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
+                                   twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
             first = nextFirst;
             second = nextSecond;
         }
@@ -842,13 +867,14 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
             __m256i nextFirst;
             __m256i nextSecond;
             loadNearIdentity8Exact(p + 3 * kStep, nextFirst, nextSecond);
-            storeNearIdentity8Over(p, twistGroup8NearIdentity(first, v), twistGroup8NearIdentity(second, v));
+            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
+                                   twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
             first = nextFirst;
             second = nextSecond;
             x += kStep;
         }
-        storeNearIdentity8Exact(pRow + static_cast<ptrdiff_t>(x) * 3, twistGroup8NearIdentity(first, v),
-                                twistGroup8NearIdentity(second, v));
+        storeNearIdentity8Exact(pRow + static_cast<ptrdiff_t>(x) * 3, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
+                                twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
         x += kStep;
     }
     if (x < width) {
@@ -859,7 +885,8 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
         __m256i first;
         __m256i second;
         loadNearIdentity8Exact(rest, first, second);
-        storeNearIdentity8Exact(rest, twistGroup8NearIdentity(first, v), twistGroup8NearIdentity(second, v));
+        storeNearIdentity8Exact(rest, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
+                                twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
         std::memcpy(p, rest, restBytes);
     }
 }
@@ -1100,9 +1127,11 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
             if constexpr (TPlacement::stride == 3) {
                 NearIdentityKernel8 near{};
                 if (GetKernelLevel() == KernelLevel::AVX2 && nearIdentityKernel8Of(kernel, near)) {
+                    const auto row =
+                        near.isHigh2InPair ? twistRow8NearIdentityAVX2<true> : twistRow8NearIdentityAVX2<false>;
                     forEachPart([&](int32_t first, int32_t count) {
                         for (int32_t y = first; y < first + count; ++y) {
-                            twistRow8NearIdentityAVX2(image.pChannel[0] + y * image.pitch[0], image.width, near);
+                            row(image.pChannel[0] + y * image.pitch[0], image.width, near);
                         }
                     });
                     return;
