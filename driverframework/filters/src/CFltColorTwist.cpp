@@ -998,9 +998,10 @@ ZV_TARGET_AVX2 inline void storeGroup16Exact(uint8_t* p, __m256i low, __m256i hi
     storeSample(p + 44, static_cast<uint32_t>(_mm_extract_epi32(last, 2)));
 }
 
-// A row of packed 2-byte pixels of three samples, in place, eight per step. The samples of a step are loaded before
-// the step ahead of it stores, whose last 4 bytes reach into them; they are rewritten by the step itself. Only the
-// row's bytes are read and written; the pixels after the last whole step go through a copy.
+// A row of packed 2-byte pixels of three samples, in place, eight per step; kIsFullRange: the maximum is 65535. The
+// samples of a step are loaded before the step ahead of it stores, whose last 4 bytes reach into them; they are
+// rewritten by the step itself. Only the row's bytes are read and written; the pixels after the last whole step go
+// through a copy.
 template <bool kIsFullRange>
 ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, const NearIdentityKernel16& kernel)
 {
