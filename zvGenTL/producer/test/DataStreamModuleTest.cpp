@@ -27,7 +27,7 @@ constexpr uint64_t kGenerousWaitMs = 30000;
 constexpr size_t kPayloadBytes = 64;
 constexpr uint64_t kNoLimit = 0xFFFFFFFFFFFFFFFF;
 
-// Threads of this process named name.
+// Threads of this process named name. A joined thread leaves /proc a moment after the join returns.
 size_t threadsNamed(const std::string& name)
 {
     size_t count = 0;
@@ -621,7 +621,7 @@ TEST_F(DataStreamModuleTest, ClosingAnAcquiringStreamStopsItAndEndsItsThread)
     ASSERT_NE(take(fake), nullptr);
     clearFakeTechnologyEvents();
     closeStream(fake);
-    EXPECT_EQ(threadsNamed("P_Li0"), 0u);
+    EXPECT_TRUE(eventually([] { return threadsNamed("P_Li0") == 0; }));
     EXPECT_EQ(fakeTechnologyEvents(), std::vector<std::string>{"D:OnStreamClosing(0)"});
     EXPECT_EQ(producerRegistries().dataStreams.FindNewBufferEvent(slot), nullptr);
     EXPECT_EQ(m_pDevice->GetStream(0), nullptr);
@@ -641,7 +641,7 @@ TEST_F(DataStreamModuleTest, ShutDownStreamDeliversNothingMore)
     ASSERT_NE(take(fake), nullptr);
     fake.Shutdown();
     EXPECT_FALSE(fake.IsRunning());
-    EXPECT_EQ(threadsNamed("P_Li0"), 0u);
+    EXPECT_TRUE(eventually([] { return threadsNamed("P_Li0") == 0; }));
     fake.QueueBufferByHandle(buffers[1]);
     // The pool keeps it: no capture thread takes it any more, and the output queue is closed.
     EXPECT_EQ(fake.GetNumQueuedBuffers(), 1u);

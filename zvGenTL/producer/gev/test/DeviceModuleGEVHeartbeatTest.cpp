@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeartbeatPeriodOf,
 class DeviceModuleGEVHeartbeat : public GEVPeerDeviceTest
 {
 protected:
-    // The threads of this process with that name.
+    // The threads of this process with that name. A joined thread leaves /proc a moment after the join returns.
     static size_t threadsNamed(const std::string& name)
     {
         size_t count = 0;
@@ -135,7 +135,7 @@ TEST_F(DeviceModuleGEVHeartbeat, IdleControlIsKeptByCCPReads)
     EXPECT_TRUE(found.GetDeviceAccessLock().IsControlLocked());
     EXPECT_TRUE(close(found));
     EXPECT_FALSE(found.IsHeartbeatThreadRunning());
-    EXPECT_EQ(threadsNamed("P_HB"), 0u);
+    EXPECT_TRUE(waitUntil([] { return threadsNamed("P_HB") == 0; }));
 }
 
 TEST_F(DeviceModuleGEVHeartbeat, ApplicationTrafficPostponesTheHeartbeat)

@@ -164,6 +164,12 @@ protected:
         return true;
     }
 
+    // A joined thread leaves /proc a moment after the join returns.
+    static bool isThreadGone(const std::string& name)
+    {
+        return eventually([&] { return !hasThread(name); });
+    }
+
     DataStreamModuleU3V_libusbx* m_pStream = nullptr;
 };
 
@@ -1049,7 +1055,7 @@ TEST_F(DataStreamModuleU3VTest, ClosingTheDeviceWhileItStreamsAndItsControlChann
     EXPECT_EQ(refusedAfter, kReadsAfterClose);
     EXPECT_FALSE(device.IsOpen());
     for (const char* name : {"P_SW0", "P_Li0", "P_EVS1234"}) {
-        EXPECT_FALSE(hasThread(name)) << name;
+        EXPECT_TRUE(isThreadGone(name)) << name;
     }
     EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
     EXPECT_EQ(fakeusb::faults(), std::vector<std::string>());
@@ -1065,7 +1071,7 @@ TEST_F(DataStreamModuleU3VTest, ClosingTheStreamEndsTheWaitThreadAndReleasesTheI
     fakeusb::clearCalls();
     m_pDevice->CloseStream(&stream);
     m_pStream = nullptr;
-    EXPECT_FALSE(hasThread("P_SW0"));
+    EXPECT_TRUE(isThreadGone("P_SW0"));
     // Stopping resets the pipe (release and claim again); the interface is released last.
     std::vector<std::string> interfaceCalls;
     for (const std::string& call : fakeusb::calls()) {
