@@ -559,22 +559,29 @@ FALCRUM_INLINE void fixLumaTies(const Ipp8u* p, Ipp8u* q, std::uint32_t ties, in
     }
 }
 
+// The conversion of two groups of 16 pixels in quartets (first, second) in place, returning a bit per pixel
+// (pairedWordPixel) that it leaves to the fix: fix(source, destination, bits, first pixel of the bits).
+using QuartetConversion = std::uint32_t (*)(__m512i& first, __m512i& second);
+using QuartetFix = void (*)(const Ipp8u* p, Ipp8u* q, std::uint32_t bits, int pixel);
+
 // Up to 32 pixels with masked loads and stores, which touch no byte past them.
-FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvMasked512(const Ipp8u* p, Ipp8u* q, int n)
+template <QuartetConversion kConvert, QuartetFix kFix>
+FALCRUM_TARGET_V4 FALCRUM_INLINE void convertQuartetsMasked512(const Ipp8u* p, Ipp8u* q, int n)
 {
     const int length = 3 * n;
     __m512i first = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(std::min(length, 48)), p));
     __m512i second = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(length - 48), p + 48));
-    const std::uint32_t ties = yuvQuartets(first, second) & kPairedWordMasks.valid[n];
+    const std::uint32_t fixes = kConvert(first, second) & kPairedWordMasks.valid[n];
     storeQuartets32(first, second, q, length);
-    if (ties != 0) {
-        fixLumaTies(p, q, ties, 0);
+    if (fixes != 0) {
+        kFix(p, q, fixes, 0);
     }
 }
 
-// 64 pixels per step in four groups of 16, each from one 64-byte load, which reaches 16 bytes past the group;
-// the pixels after the last step go in masked steps of up to 32.
-FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+// A row of 3-byte pixels, 64 per step in four groups of 16, each from one 64-byte load, which reaches 16 bytes past
+// the group; the pixels after the last step go in masked steps of up to 32. No byte permutes.
+template <QuartetConversion kConvert, QuartetFix kFix>
+FALCRUM_TARGET_V4 FALCRUM_INLINE void convertQuartetRow512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 64;
     int x = 0;
@@ -585,17 +592,22 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvAvx512(const Ipp8u* __restrict s, 
         __m512i g1 = spreadQuartets(_mm512_loadu_si512(p + 48));
         __m512i g2 = spreadQuartets(_mm512_loadu_si512(p + 96));
         __m512i g3 = spreadQuartets(loadLastGroup(p, x, w));
-        const std::uint32_t ties01 = yuvQuartets(g0, g1);
-        const std::uint32_t ties23 = yuvQuartets(g2, g3);
+        const std::uint32_t fixes01 = kConvert(g0, g1);
+        const std::uint32_t fixes23 = kConvert(g2, g3);
         storeQuartets64(g0, g1, g2, g3, q);
-        if ((ties01 | ties23) != 0) {
-            fixLumaTies(p, q, ties01, 0);
-            fixLumaTies(p, q, ties23, 32);
+        if ((fixes01 | fixes23) != 0) {
+            kFix(p, q, fixes01, 0);
+            kFix(p, q, fixes23, 32);
         }
     }
     for (; x < w; x += 32) {
-        rgbToYuvMasked512(s + 3 * x, d + 3 * x, std::min(32, w - x));
+        convertQuartetsMasked512<kConvert, kFix>(s + 3 * x, d + 3 * x, std::min(32, w - x));
     }
+}
+
+FALCRUM_TARGET_V4 FALCRUM_INLINE void rgbToYuvAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    convertQuartetRow512<yuvQuartets, fixLumaTies>(s, d, w);
 }
 
 #pragma GCC diagnostic pop
@@ -1204,42 +1216,10 @@ FALCRUM_INLINE void fixGreenTies(const Ipp8u* p, Ipp8u* q, std::uint32_t ties, i
     }
 }
 
-// Up to 32 pixels with masked loads and stores, which touch no byte past them.
-FALCRUM_TARGET_V4 FALCRUM_INLINE void yuvToRgbMasked512(const Ipp8u* p, Ipp8u* q, int n)
-{
-    const int length = 3 * n;
-    __m512i first = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(std::min(length, 48)), p));
-    __m512i second = spreadQuartets(_mm512_maskz_loadu_epi8(firstBytes(length - 48), p + 48));
-    const std::uint32_t ties = rgbQuartets(first, second) & kPairedWordMasks.valid[n];
-    storeQuartets32(first, second, q, length);
-    if (ties != 0) {
-        fixGreenTies(p, q, ties, 0);
-    }
-}
-
-// 64 pixels per step without byte permutes, as rgbToYuvAvx512.
+// 64 pixels per step without byte permutes.
 FALCRUM_TARGET_V4 FALCRUM_INLINE void yuvToRgbAvx512Bw(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
-    constexpr int kStep = 64;
-    int x = 0;
-    for (; x + kStep <= w; x += kStep) {
-        const Ipp8u* const p = s + 3 * x;
-        Ipp8u* const q = d + 3 * x;
-        __m512i g0 = spreadQuartets(_mm512_loadu_si512(p));
-        __m512i g1 = spreadQuartets(_mm512_loadu_si512(p + 48));
-        __m512i g2 = spreadQuartets(_mm512_loadu_si512(p + 96));
-        __m512i g3 = spreadQuartets(loadLastGroup(p, x, w));
-        const std::uint32_t ties01 = rgbQuartets(g0, g1);
-        const std::uint32_t ties23 = rgbQuartets(g2, g3);
-        storeQuartets64(g0, g1, g2, g3, q);
-        if ((ties01 | ties23) != 0) {
-            fixGreenTies(p, q, ties01, 0);
-            fixGreenTies(p, q, ties23, 32);
-        }
-    }
-    for (; x < w; x += 32) {
-        yuvToRgbMasked512(s + 3 * x, d + 3 * x, std::min(32, w - x));
-    }
+    convertQuartetRow512<rgbQuartets, fixGreenTies>(s, d, w);
 }
 
 FALCRUM_TARGET_V4 FALCRUM_INLINE void yuv422PackedToRgbAvx512(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
