@@ -1,9 +1,11 @@
 // The colour twist filter, timed through Execute in place on an installed buffer, beside cv::transform with the
-// same 3x4 matrix (CV_32F) into a second image, on full-HD and 12-megapixel images, on one thread and on all cores.
-// Ends with ours over OpenCV per format, size and thread count; the goal is at most 1.0.
+// same 3x4 matrix (CV_32F) into a second image, on full-HD and 12-megapixel images, on one thread and on all cores,
+// for a mixing matrix near the identity and for two of the built-in correction matrices. Ends with ours over OpenCV
+// per format and matrix, size and thread count; the goal is at most 1.0.
 #include "driverframework/CFltColorTwist.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CProcHead.h"
+#include "driverframework/colorCorrectionMatrices.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -14,6 +16,7 @@
 #include "filterBenchSupport.h"
 #include "ratioReporter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,8 +30,30 @@ CBenchSetup& setup()
     return instance;
 }
 
+struct Matrix
+{
+    double rows[3][4];
+};
+
 // A mixing matrix with rows summing to 1.0 and small offsets, in the filter's row order.
-constexpr double kMatrix[3][4] = {{0.8, 0.15, 0.05, 2.0}, {0.1, 0.7, 0.2, -1.0}, {0.05, 0.25, 0.7, 0.5}};
+constexpr Matrix kMixing = {{{0.8, 0.15, 0.05, 2.0}, {0.1, 0.7, 0.2, -1.0}, {0.05, 0.25, 0.7, 0.5}}};
+
+// A built-in correction matrix without offsets.
+Matrix correctionOf(size_t index)
+{
+    Matrix matrix{};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            matrix.rows[r][c] = zv::kCorrectionMatrices[index].rows[r][c];
+        }
+    }
+    return matrix;
+}
+
+// A white-preserving correction with diagonals up to 1.74 and negative off-diagonals.
+const Matrix kWhite = correctionOf(31);
+// A conversion to XYZ with off-diagonals up to 0.67 and a diagonal of 0.23.
+const Matrix kToXYZ = correctionOf(15);
 
 struct FormatEntry
 {
@@ -36,10 +61,16 @@ struct FormatEntry
     zv::TImageBufferPixelFormat format;
     int openCvType;
     double offsetScale;
+    const Matrix* pMatrix;
 };
 
-const FormatEntry kFormats[] = {{"RGB888Packed", zv::ibpfRGB888Packed, CV_8UC3, 1.0},
-                                {"RGB161616Packed", zv::ibpfRGB161616Packed, CV_16UC3, 256.0}};
+// The rows of the mixing matrix keep the format's name alone.
+const FormatEntry kFormats[] = {{"RGB888Packed", zv::ibpfRGB888Packed, CV_8UC3, 1.0, &kMixing},
+                                {"RGB161616Packed", zv::ibpfRGB161616Packed, CV_16UC3, 256.0, &kMixing},
+                                {"RGB888Packed.white", zv::ibpfRGB888Packed, CV_8UC3, 1.0, &kWhite},
+                                {"RGB161616Packed.white", zv::ibpfRGB161616Packed, CV_16UC3, 256.0, &kWhite},
+                                {"RGB888Packed.toXYZ", zv::ibpfRGB888Packed, CV_8UC3, 1.0, &kToXYZ},
+                                {"RGB161616Packed.toXYZ", zv::ibpfRGB161616Packed, CV_16UC3, 256.0, &kToXYZ}};
 
 void runFilter(benchmark::State& state, const FormatEntry* pFormat, int width, int height, int threads)
 {
@@ -49,7 +80,7 @@ void runFilter(benchmark::State& state, const FormatEntry* pFormat, int width, i
     zv::CFltColorTwist::Matrix matrix{};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c) {
-            matrix[static_cast<size_t>(4 * r + c)] = kMatrix[r][c];
+            matrix[static_cast<size_t>(4 * r + c)] = pFormat->pMatrix->rows[r][c];
         }
     }
     filter.SetMatrix(matrix);
@@ -66,7 +97,8 @@ void runOpenCV(benchmark::State& state, const FormatEntry* pFormat, int width, i
     cv::Mat matrix(3, 4, CV_32F);
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c) {
-            matrix.at<float>(r, c) = static_cast<float>(kMatrix[r][c] * (c == 3 ? pFormat->offsetScale : 1.0));
+            matrix.at<float>(r, c) =
+                static_cast<float>(pFormat->pMatrix->rows[r][c] * (c == 3 ? pFormat->offsetScale : 1.0));
         }
     }
     zvbench::TimeRuns(state, 1, [&] { cv::transform(source, destination, matrix); });
@@ -78,7 +110,7 @@ int main(int argc, char** argv)
 {
     zvbench::RestartWithPassiveWaitPolicy(argv);
     zvbench::AddCaseRows(kFormats, runFilter, "opencv", runOpenCV);
-    CRatioReporter reporter("The colour twist filter over cv::transform (goal: at most 1.0)", "format", "ours",
+    CRatioReporter reporter("The colour twist filter over cv::transform (goal: at most 1.0)", "format.matrix", "ours",
                             {{"opencv", "ours/OpenCV"}});
     zvbench::RunRows(argc, argv, reporter);
     return 0;
