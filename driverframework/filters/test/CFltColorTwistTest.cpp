@@ -4,6 +4,7 @@
 #include "driverframework/CBuffer.h"
 #include "driverframework/CImageLayout2D.h"
 #include "driverframework/CProcHead.h"
+#include "driverframework/colorCorrectionMatrices.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <random>
@@ -335,6 +337,98 @@ TEST_F(CFltColorTwistTest, MatricesNearTheIdentityGiveTheFixedPointSumOnEveryRow
                                 << GetPixelFormatAsString(format) << " width " << width << " round " << round << " at "
                                 << x << "," << y << " channel " << i;
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The built-in correction matrices, with and without offsets, and matrices whose integer parts, offsets and sums sit
+// on the bounds of the kernels for coefficients of any size and just past them, on rows of lengths around the vector
+// steps with line pitches that leave an odd number of bytes between rows: every sample is the reference sum, with
+// clamping at both ends, and the bytes between rows stay as they were.
+TEST_F(CFltColorTwistTest, CorrectionAndExtremeMatricesGiveTheFixedPointSumWithAnyPitch)
+{
+    constexpr uint32_t kHeight = 3;
+    constexpr uint32_t kGap = 5;
+    std::vector<Matrix> matrices;
+    for (size_t index = 0; index < kCorrectionMatrixCount; ++index) {
+        Matrix m{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                m[4 * i + j] = kCorrectionMatrices[index].rows[i][j];
+            }
+            m[4 * i + 3] = index % 3 == 0 ? 0.0 : (index % 3 == 1 ? -40.0 - i : 25.5 * i);
+        }
+        matrices.push_back(m);
+    }
+    // Sums of white and black pixels that reach 32767 and -32768 before the clamp, the most that 32-bit sums of 8-bit
+    // samples allow, then pass them by 1.
+    for (const Matrix& m :
+         std::initializer_list<Matrix>{{42, 42, 42, 637, -42, -42, -42, -638, 1.8, -0.4, -0.4, -120},
+                                       {42, 42, 42, 638, -42, -42, -42, -639, 1.8, -0.4, -0.4, -120},
+                                       {-0.4, 1.8, -0.4, -120, 42, 42, 42, 638, -42, -42, -42, -639},
+                                       {42.5, -42, 42, 0, -42, 42.49, -42, 0, 0.5, 0.5, -0.5, 0},
+                                       // Integer parts of 127, 128 and -128 beside signed bytes.
+                                       {127.49, 0, 0, 0, 0, 127.5, 0, 0, 0, 0, -128, 0},
+                                       {64, 0, 0, 0, 0, -64, 0, 0, 0, 0, 64.5, -1.0e4},
+                                       {2.5, -1.5, 0.5, -300, -0.5, 2.5, -1.5, 300, -1.5, -0.5, 2.5, 0},
+                                       {1.8, -0.5, -0.5, -200, -0.5, 1.8, -0.5, -200, 0.49, 0.49, 1.8, -200},
+                                       {0, 0, 0, 255, 0, 0, 0, -1, 0, 0, 0, 0.49},
+                                       {-0.5, 0.5, 1.5, 0, 0.5, -0.5, 1.5, 0, 1.5, 0.5, -0.5, 0}}) {
+        matrices.push_back(m);
+    }
+    for (const TImageBufferPixelFormat format : {ibpfRGB888Packed, ibpfBGR888Packed, ibpfRGB161616Packed}) {
+        const uint32_t bytesPerPixel = format == ibpfRGB161616Packed ? 6 : 3;
+        for (const uint32_t width : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 33u, 34u, 35u, 50u}) {
+            const uint32_t pitch = bytesPerPixel * width + kGap;
+            for (size_t index = 0; index < matrices.size(); ++index) {
+                const Matrix& m = matrices[index];
+                m_pDriver->InstallBuffer_Prologue(&m_image, format, static_cast<int32_t>(width),
+                                                  static_cast<int32_t>(kHeight), true, 0, 0,
+                                                  static_cast<int32_t>(kGap * kHeight), true, nullptr);
+                ASSERT_NE(m_image.GetBuffer(), nullptr);
+                m_image.SetLinePitch(pitch, 0);
+                std::mt19937 generator(static_cast<uint32_t>(index * 64 + width));
+                const size_t size = static_cast<size_t>(pitch) * kHeight;
+                for (size_t i = 0; i < size; ++i) {
+                    const uint32_t kind = generator() % 4;
+                    data()[i] = kind == 0 ? 0 : (kind == 1 ? 255 : static_cast<uint8_t>(generator()));
+                }
+                // A white pixel and a black one.
+                std::memset(data(), 255, bytesPerPixel);
+                std::memset(data() + bytesPerPixel, 0, std::min(bytesPerPixel, pitch - bytesPerPixel));
+                const std::vector<uint8_t> before(data(), data() + size);
+                std::vector<uint32_t> in;
+                for (uint32_t y = 0; y < kHeight; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        for (int c = 0; c < 3; ++c) {
+                            in.push_back(sample(c, x, y));
+                        }
+                    }
+                }
+                ASSERT_EQ(run(m), CProcHead::srApplied);
+                const int bitDepth = m_image.GetChannelBitDepth(0);
+                const int64_t maximum = (int64_t{1} << bitDepth) - 1;
+                for (uint32_t y = 0; y < kHeight; ++y) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        const uint32_t* const pIn = &in[3 * (y * width + x)];
+                        for (int i = 0; i < 3; ++i) {
+                            int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
+                            for (int j = 0; j < 3; ++j) {
+                                sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
+                            }
+                            const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
+                            ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected))
+                                << GetPixelFormatAsString(format) << " width " << width << " matrix " << index << " at "
+                                << x << "," << y << " channel " << i;
+                        }
+                    }
+                    for (uint32_t i = pitch - kGap; i < pitch; ++i) {
+                        ASSERT_EQ(data()[y * pitch + i], before[y * pitch + i])
+                            << GetPixelFormatAsString(format) << " width " << width << " matrix " << index << " row "
+                            << y << " gap byte " << i;
                     }
                 }
             }
