@@ -691,6 +691,8 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
 // 16-bit high half of the sum for outputs 0 and 1, and the pair (1, c2) as one word, 65536 c2 + 1, plus 65536 Bh2 the
 // sum of output 2 (whose Bl is 1 less). Where output 2's Bl still fits 16 bits with B2 = 65536 Bh2 + u22 Bh2 + Bl2 + 1,
 // the pair is (1, c2 + Bh2) instead, one addition less: the other outputs' Bl take the u_i2 Bh2 it adds.
+// Any other matrix of small integer parts k_ij = round(q_ij / 65536) takes the same form with q_ij = 65536 k_ij + u_ij:
+// the 16-bit sums k_i0 c0 + k_i1 c1 + k_i2 c2 of byte multiply-adds then take the place of c_i.
 struct NearIdentityKernel8
 {
     // Per output: (u0, u1) and (Bl, u2), each as the two 16-bit halves of a word.
@@ -702,7 +704,78 @@ struct NearIdentityKernel8
     int32_t pairOffset;
     int32_t high2;
     bool isHigh2InPair;
+    // Whether k is the identity; else the bytes (k00, k01, k11, k10) and (k02, 0, k12, 0) for the bytes
+    // (c0, c1, c1, c0) and (c2, 0, c2, 0) of a pixel, and (0, 0, k21, k20), (0, 0, k22, 0) for output 2.
+    bool isUnitK;
+    int32_t k01;
+    int32_t k2;
+    int32_t k01Of2;
+    int32_t k2Of2;
 };
+
+// The four bytes as a word, the first lowest.
+int32_t bytesOf(int64_t b0, int64_t b1, int64_t b2, int64_t b3)
+{
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<uint8_t>(b0)) | static_cast<uint32_t>(static_cast<uint8_t>(b1)) << 8 |
+        static_cast<uint32_t>(static_cast<uint8_t>(b2)) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b3)) << 24);
+}
+
+// Whether the 8-bit kernel has small integer parts; fills kernel8 then, for a k other than the identity.
+bool generalKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& kernel8)
+{
+    int64_t k[3][3];
+    int64_t u[3][3];
+    int64_t high[3];
+    // The least and the most that the sum of the terms j of row i reaches for samples 0 .. 255.
+    const auto least = [](const int64_t(&row)[3], int first, int last) {
+        int64_t sum = 0;
+        for (int j = first; j <= last; ++j) {
+            sum += 255 * std::min<int64_t>(row[j], 0);
+        }
+        return sum;
+    };
+    const auto most = [](const int64_t(&row)[3], int first, int last) {
+        int64_t sum = 0;
+        for (int j = first; j <= last; ++j) {
+            sum += 255 * std::max<int64_t>(row[j], 0);
+        }
+        return sum;
+    };
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int64_t q = kernel.q[i][j];
+            k[i][j] = (q + 32768) >> 16;
+            u[i][j] = q - 65536 * k[i][j];
+            if (k[i][j] < INT8_MIN || k[i][j] > INT8_MAX) {
+                return false;
+            }
+        }
+        const int64_t bias = kernel.bias[i];
+        high[i] = (bias + 32768) >> 16;
+        const int64_t low = bias - 65536 * high[i];
+        // Every k is a signed byte, the byte multiply-adds of (c0, c1) do not saturate, and the results, k_i c +
+        // Bh_i plus the high half of u_i c + Bl_i, fit 16 bits; partial sums in the 16-bit lanes may wrap.
+        const int64_t leastResult = least(k[i], 0, 2) + high[i] + ((least(u[i], 0, 2) + low) >> 16);
+        const int64_t mostResult = most(k[i], 0, 2) + high[i] + ((most(u[i], 0, 2) + low) >> 16);
+        if (least(k[i], 0, 1) < INT16_MIN || most(k[i], 0, 1) > INT16_MAX || least(k[i], 2, 2) < INT16_MIN ||
+            most(k[i], 2, 2) > INT16_MAX || leastResult < INT16_MIN || mostResult > INT16_MAX) {
+            return false;
+        }
+        kernel8.pairs01[i] = pairOf(u[i][0], u[i][1]);
+        kernel8.pairs2[i] = pairOf(bias - 65536 * high[i], u[i][2]);
+    }
+    kernel8.high01 = pairOf(high[0], high[1]);
+    kernel8.pairOffset = 1;
+    kernel8.high2 = static_cast<int32_t>(static_cast<uint32_t>(high[2]) << 16);
+    kernel8.isHigh2InPair = false;
+    kernel8.isUnitK = false;
+    kernel8.k01 = bytesOf(k[0][0], k[0][1], k[1][1], k[1][0]);
+    kernel8.k2 = bytesOf(k[0][2], 0, k[1][2], 0);
+    kernel8.k01Of2 = bytesOf(0, 0, k[2][1], k[2][0]);
+    kernel8.k2Of2 = bytesOf(0, 0, k[2][2], 0);
+    return true;
+}
 
 // A bias of at most this magnitude, in units of 65536, keeps c_i + Bh_i and the results before the clamp in 16 bits.
 constexpr int64_t kMostNearIdentityHigh = 16384;
@@ -752,6 +825,7 @@ bool nearIdentityKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& n
     near.high01 = pairOf(high[0], high[1]);
     near.pairOffset = static_cast<int32_t>(1 + static_cast<uint32_t>(pairHigh2) * 65536);
     near.high2 = static_cast<int32_t>(static_cast<uint32_t>(high2 - pairHigh2) * 65536);
+    near.isUnitK = true;
     return true;
 }
 
@@ -766,6 +840,11 @@ struct NearIdentity8Vectors
     __m256i order;
     __m256i pick01;
     __m256i pick2;
+    __m256i k01;
+    __m256i k2;
+    __m256i k01Of2;
+    __m256i k2Of2;
+    __m256i lowBytes;
 };
 
 // The sixteen pixels at p as two registers of eight, the four pixels of lane 0 from its byte 4 on and those of lane 1
@@ -787,20 +866,32 @@ ZV_TARGET_AVX2 inline void loadNearIdentity8Exact(const uint8_t* p, __m256i& fir
 }
 
 // Eight pixels as loaded through the kernel: in each lane the 12 bytes of its four pixels, then 4 bytes of no meaning.
-template <bool kIsHigh2InPair>
+// kIsUnitK: k is the identity; else v.pick01 gives each pixel's bytes (c0, c1, c1, c0).
+template <bool kIsHigh2InPair, bool kIsUnitK>
 ZV_TARGET_AVX2 __attribute__((always_inline)) inline __m256i twistGroup8NearIdentity(__m256i pixels,
                                                                                      const NearIdentity8Vectors& v)
 {
-    const __m256i c01 = _mm256_shuffle_epi8(pixels, v.pick01);
-    const __m256i c21 = _mm256_add_epi32(_mm256_shuffle_epi8(pixels, v.pick2), v.pairOffset);
+    const __m256i picked01 = _mm256_shuffle_epi8(pixels, v.pick01);
+    const __m256i c01 = kIsUnitK ? picked01 : _mm256_and_si256(picked01, v.lowBytes);
+    const __m256i picked2 = _mm256_shuffle_epi8(pixels, v.pick2);
+    const __m256i c21 = _mm256_add_epi32(picked2, v.pairOffset);
     const __m256i sum0 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[0]), _mm256_madd_epi16(c21, v.pairs2[0]));
     const __m256i sum1 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[1]), _mm256_madd_epi16(c21, v.pairs2[1]));
-    const __m256i sum2 =
-        _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[2]), _mm256_madd_epi16(c21, v.pairs2[2])),
-                         kIsHigh2InPair ? c21 : _mm256_add_epi32(c21, v.high2));
-    // The high halves of sum0 and sum1 side by side, plus c_i + Bh_i: the results of outputs 0 and 1 in 16 bits.
+    __m256i sum2 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[2]), _mm256_madd_epi16(c21, v.pairs2[2]));
+    // k_i0 c0 + k_i1 c1 + k_i2 c2 of outputs 0 and 1 as 16-bit halves, or of output 2 as the high half.
+    __m256i k01 = c01;
+    if constexpr (kIsUnitK) {
+        sum2 = _mm256_add_epi32(sum2, kIsHigh2InPair ? c21 : _mm256_add_epi32(c21, v.high2));
+    } else {
+        const __m256i c22 = _mm256_or_si256(picked2, _mm256_srli_epi32(picked2, 16));
+        k01 = _mm256_add_epi16(_mm256_maddubs_epi16(picked01, v.k01), _mm256_maddubs_epi16(c22, v.k2));
+        const __m256i k2 =
+            _mm256_add_epi16(_mm256_maddubs_epi16(picked01, v.k01Of2), _mm256_maddubs_epi16(c22, v.k2Of2));
+        sum2 = _mm256_add_epi32(sum2, _mm256_add_epi32(k2, v.high2));
+    }
+    // The high halves of sum0 and sum1 side by side, plus k_i c + Bh_i: the results of outputs 0 and 1 in 16 bits.
     const __m256i high01 = _mm256_blend_epi16(_mm256_srli_epi32(sum0, 16), sum1, 0xAA);
-    const __m256i result01 = _mm256_add_epi16(high01, _mm256_add_epi16(c01, v.high01));
+    const __m256i result01 = _mm256_add_epi16(high01, _mm256_add_epi16(k01, v.high01));
     // Saturation clamps to 0 .. 255; the low halves of sum2 give bytes the order drops.
     return _mm256_shuffle_epi8(_mm256_packus_epi16(result01, sum2), v.order);
 }
@@ -826,7 +917,7 @@ ZV_TARGET_AVX2 inline void storeNearIdentity8Over(uint8_t* p, __m256i first, __m
 // A row of packed 8-bit pixels of three bytes, in place, sixteen per step. The samples of a step are loaded before
 // the step ahead of it stores, whose last 4 bytes reach into them; they are rewritten by the step itself. Only the
 // row's bytes are read and written; the pixels after the last whole step go through a copy.
-template <bool kIsHigh2InPair>
+template <bool kIsHigh2InPair, bool kIsUnitK>
 ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, const NearIdentityKernel8& kernel)
 {
     NearIdentity8Vectors v;
@@ -838,9 +929,17 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
     v.high2 = _mm256_set1_epi32(kernel.high2);
     v.pairOffset = _mm256_set1_epi32(kernel.pairOffset);
     v.order = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 9, 2, 3, 11, 4, 5, 13, 6, 7, 15, -1, -1, -1, -1));
-    // Pixel p of a lane from byte 4 + 3 p (lane 0) or 3 p (lane 1): (c0, c1) and (0, c2) as 16-bit halves.
-    v.pick01 = _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1, 0, -1, 1, -1, 3, -1, 4, -1,
-                                6, -1, 7, -1, 9, -1, 10, -1);
+    // Pixel p of a lane from byte 4 + 3 p (lane 0) or 3 p (lane 1): (c0, c1) as 16-bit halves or, for the byte
+    // multiply-adds, the bytes (c0, c1, c1, c0); and (0, c2) as 16-bit halves.
+    v.pick01 = kIsUnitK ? _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1, 0, -1, 1, -1, 3,
+                                           -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1)
+                        : _mm256_setr_epi8(4, 5, 5, 4, 7, 8, 8, 7, 10, 11, 11, 10, 13, 14, 14, 13, 0, 1, 1, 0, 3, 4, 4,
+                                           3, 6, 7, 7, 6, 9, 10, 10, 9);
+    v.k01 = _mm256_set1_epi32(kernel.k01);
+    v.k2 = _mm256_set1_epi32(kernel.k2);
+    v.k01Of2 = _mm256_set1_epi32(kernel.k01Of2);
+    v.k2Of2 = _mm256_set1_epi32(kernel.k2Of2);
+    v.lowBytes = _mm256_set1_epi16(0xFF);
     v.pick2 = _mm256_setr_epi8(-1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 12, -1, -1, -1, 15, -1, -1, -1, 2, -1, -1, -1, 5,
                                -1, -1, -1, 8, -1, -1, -1, 11, -1);
     constexpr int32_t kStep = 16;
@@ -857,8 +956,8 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
             __m256i nextFirst;
             __m256i nextSecond;
             loadNearIdentity8Wide(p + 3 * kStep, nextFirst, nextSecond);
-            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
-                                   twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
+            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
+                                   twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
             first = nextFirst;
             second = nextSecond;
         }
@@ -867,14 +966,15 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
             __m256i nextFirst;
             __m256i nextSecond;
             loadNearIdentity8Exact(p + 3 * kStep, nextFirst, nextSecond);
-            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
-                                   twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
+            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
+                                   twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
             first = nextFirst;
             second = nextSecond;
             x += kStep;
         }
-        storeNearIdentity8Exact(pRow + static_cast<ptrdiff_t>(x) * 3, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
-                                twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
+        storeNearIdentity8Exact(pRow + static_cast<ptrdiff_t>(x) * 3,
+                                twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
+                                twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
         x += kStep;
     }
     if (x < width) {
@@ -885,8 +985,8 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
         __m256i first;
         __m256i second;
         loadNearIdentity8Exact(rest, first, second);
-        storeNearIdentity8Exact(rest, twistGroup8NearIdentity<kIsHigh2InPair>(first, v),
-                                twistGroup8NearIdentity<kIsHigh2InPair>(second, v));
+        storeNearIdentity8Exact(rest, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
+                                twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
         std::memcpy(p, rest, restBytes);
     }
 }
@@ -1127,9 +1227,11 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
         if constexpr (isPackedInOrder && std::is_same_v<TSample, uint8_t> && std::is_same_v<TAcc, int32_t>) {
             if constexpr (TPlacement::stride == 3) {
                 NearIdentityKernel8 near{};
-                if (GetKernelLevel() == KernelLevel::AVX2 && nearIdentityKernel8Of(kernel, near)) {
-                    const auto row =
-                        near.isHigh2InPair ? twistRow8NearIdentityAVX2<true> : twistRow8NearIdentityAVX2<false>;
+                if (GetKernelLevel() == KernelLevel::AVX2 &&
+                    (nearIdentityKernel8Of(kernel, near) || generalKernel8Of(kernel, near))) {
+                    const auto row = !near.isUnitK        ? twistRow8NearIdentityAVX2<false, false>
+                                     : near.isHigh2InPair ? twistRow8NearIdentityAVX2<true, true>
+                                                          : twistRow8NearIdentityAVX2<false, true>;
                     forEachPart([&](int32_t first, int32_t count) {
                         for (int32_t y = first; y < first + count; ++y) {
                             row(image.pChannel[0] + y * image.pitch[0], image.width, near);
