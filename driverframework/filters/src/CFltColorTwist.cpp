@@ -414,10 +414,12 @@ template <int kStride> ZV_TARGET_AVX512 void twistRow8AVX512(uint8_t* pRow, int3
 // coefficient q = 32768 qh + ql (-16384 <= ql < 16384) a row's sum is 32768 B + A + K for B = qh0 c'0 + qh1 c'1 +
 // qh2 c'2, A = ql0 c'0 + ql1 c'1 + ql2 c'2 and K = bias + 32768 (q0 + q1 + q2) = 65536 Kh + Kl (0 <= Kl < 65536),
 // so that sum >> 16 = Kh + ((B + ((A + Kl) >> 15)) >> 1), every part exact in 32 bits when each |qh| stays below
-// 21845.
+// 21845. With Kl = 32768 e + f (-16384 <= f < 16384) that is also Kh + ((B + e + ((A + f) >> 15)) >> 1), where the
+// pair (c'2, 1) brings in e and f.
 struct SplitKernel16
 {
-    // Per output, each pair the two 16-bit halves of a word: (qh0, qh1), (qh2, 0), (ql0, ql1), (ql2, 0).
+    // Per output, each pair the two 16-bit halves of a word: (qh0, qh1), (qh2, e), (ql0, ql1), (ql2, f); e and f
+    // count only against a 1 beside c'2, the AVX-512 form adds Kl instead.
     int32_t high01[3];
     int32_t high2[3];
     int32_t low01[3];
@@ -450,10 +452,12 @@ template <typename TAcc> bool splitKernel16Of(const Kernel<TAcc>& kernel, SplitK
         }
         const int64_t k = bias + 32768 * sum;
         split.high01[i] = pairOf(high[0], high[1]);
-        split.high2[i] = pairOf(high[2], 0);
+        const int64_t kl = k & 0xFFFF;
+        const int64_t e = (kl + 16384) >> 15;
+        split.high2[i] = pairOf(high[2], e);
         split.low01[i] = pairOf(low[0], low[1]);
-        split.low2[i] = pairOf(low[2], 0);
-        split.kl[i] = static_cast<int32_t>(k & 0xFFFF);
+        split.low2[i] = pairOf(low[2], kl - 32768 * e);
+        split.kl[i] = static_cast<int32_t>(kl);
         split.kh[i] = static_cast<int32_t>(k >> 16);
     }
     split.maximum = static_cast<int32_t>(kernel.maximum);
@@ -607,9 +611,9 @@ inline void prefetchAhead(const uint8_t* p)
     _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + kPrefetchBytes), _MM_HINT_T0);
 }
 
-// twistRow16AVX512's arithmetic in 256-bit registers, eight pixels a step, for processors without AVX-512: each lane
-// takes four pixels (24 bytes) from two overlapping 16-byte loads. Every step reads and writes exactly the 48 bytes of
-// its pixels; returns the pixels done.
+// twistRow16AVX512's arithmetic in 256-bit registers, Kl from the pair (c'2, 1), eight pixels a step, for processors
+// without AVX-512: each lane takes four pixels (24 bytes) from two overlapping 16-byte loads. Every step reads and
+// writes exactly the 48 bytes of its pixels; returns the pixels done.
 template <bool kIsFullRange>
 __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32_t width, const SplitKernel16& kernel)
 {
@@ -631,21 +635,19 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
         _mm256_broadcastsi128_si256(_mm_setr_epi8(-1, -1, 6, 7, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
     const __m256i lastB =
         _mm256_broadcastsi128_si256(_mm_setr_epi8(4, 5, -1, -1, -1, -1, 6, 7, -1, -1, -1, -1, -1, -1, -1, -1));
-    // The samples less 32768, and the zero beside c2 as it is.
+    // The samples less 32768, and the 1 beside c'2.
     const __m256i offset01 = _mm256_set1_epi16(static_cast<int16_t>(0x8000));
-    const __m256i offset2 = _mm256_set1_epi32(0x8000);
+    const __m256i offset2 = _mm256_set1_epi32(0x18000);
     __m256i high01[3];
     __m256i high2[3];
     __m256i low01[3];
     __m256i low2[3];
-    __m256i kl[3];
     __m256i kh[3];
     for (int i = 0; i < 3; ++i) {
         high01[i] = _mm256_set1_epi32(kernel.high01[i]);
         high2[i] = _mm256_set1_epi32(kernel.high2[i]);
         low01[i] = _mm256_set1_epi32(kernel.low01[i]);
         low2[i] = _mm256_set1_epi32(kernel.low2[i]);
-        kl[i] = _mm256_set1_epi32(kernel.kl[i]);
         kh[i] = _mm256_set1_epi32(kernel.kh[i]);
     }
     const __m256i maximum = _mm256_set1_epi32(kernel.maximum);
@@ -663,8 +665,7 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
             offset2);
         __m256i result[3];
         for (int i = 0; i < 3; ++i) {
-            const __m256i a = _mm256_add_epi32(
-                kl[i], _mm256_add_epi32(_mm256_madd_epi16(c01, low01[i]), _mm256_madd_epi16(c2, low2[i])));
+            const __m256i a = _mm256_add_epi32(_mm256_madd_epi16(c01, low01[i]), _mm256_madd_epi16(c2, low2[i]));
             const __m256i b = _mm256_add_epi32(_mm256_madd_epi16(c01, high01[i]), _mm256_madd_epi16(c2, high2[i]));
             const __m256i sum =
                 _mm256_add_epi32(kh[i], _mm256_srai_epi32(_mm256_add_epi32(b, _mm256_srai_epi32(a, 15)), 1));
