@@ -601,6 +601,18 @@ __attribute__((target("avx2"))) inline __m256i loadLanes(const uint8_t* pLow, co
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHigh)), 1);
 }
 
+// The last bytes of a row in a buffer of a whole step, which a step may read and write beyond them; writeBack
+// returns them to the row.
+template <size_t kBytes> struct RowRest
+{
+    RowRest(uint8_t* pRowEnd, size_t count) : p(pRowEnd), size(count) { std::memcpy(bytes, p, size); }
+    void writeBack() const { std::memcpy(p, bytes, size); }
+
+    alignas(32) uint8_t bytes[kBytes] = {};
+    uint8_t* p;
+    size_t size;
+};
+
 // Bytes ahead of the kernels' steps that they ask the cache for: rows processed in place stream from memory faster
 // with it than with the hardware's prefetching alone.
 constexpr uintptr_t kPrefetchBytes = 3072;
@@ -979,16 +991,13 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
         x += kStep;
     }
     if (x < width) {
-        alignas(32) uint8_t rest[3 * kStep] = {};
-        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 3;
-        const size_t restBytes = static_cast<size_t>(width - x) * 3;
-        std::memcpy(rest, p, restBytes);
+        RowRest<3 * kStep> rest(pRow + static_cast<ptrdiff_t>(x) * 3, static_cast<size_t>(width - x) * 3);
         __m256i first;
         __m256i second;
-        loadNearIdentity8Exact(rest, first, second);
-        storeNearIdentity8Exact(rest, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
+        loadNearIdentity8Exact(rest.bytes, first, second);
+        storeNearIdentity8Exact(rest.bytes, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
                                 twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
-        std::memcpy(p, rest, restBytes);
+        rest.writeBack();
     }
 }
 
@@ -1154,16 +1163,13 @@ ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, con
         x += kStep;
     }
     if (x < width) {
-        alignas(32) uint8_t rest[6 * kStep] = {};
-        uint8_t* const p = pRow + static_cast<ptrdiff_t>(x) * 6;
-        const size_t restBytes = static_cast<size_t>(width - x) * 6;
-        std::memcpy(rest, p, restBytes);
+        RowRest<6 * kStep> rest(pRow + static_cast<ptrdiff_t>(x) * 6, static_cast<size_t>(width - x) * 6);
         __m256i low;
         __m256i high;
-        twistGroup16NearIdentity<kIsFullRange>(loadLanes(rest, rest + 24), loadLanes(rest + 8, rest + 32), v, low,
-                                               high);
-        storeGroup16Exact(rest, low, high);
-        std::memcpy(p, rest, restBytes);
+        twistGroup16NearIdentity<kIsFullRange>(loadLanes(rest.bytes, rest.bytes + 24),
+                                               loadLanes(rest.bytes + 8, rest.bytes + 32), v, low, high);
+        storeGroup16Exact(rest.bytes, low, high);
+        rest.writeBack();
     }
 }
 

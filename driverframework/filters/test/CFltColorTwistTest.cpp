@@ -79,6 +79,45 @@ protected:
         return pRow[static_cast<size_t>(m_image.GetBytesPerPixel()) * x + position];
     }
 
+    // The samples of every pixel of the top-left width x height, channel 0 first, row by row.
+    std::vector<uint32_t> samples(uint32_t width, uint32_t height)
+    {
+        std::vector<uint32_t> in;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    in.push_back(sample(c, x, y));
+                }
+            }
+        }
+        return in;
+    }
+    // Whether every sample of the top-left width x height is the rounded, clamped fixed-point sum of m over the
+    // samples in (as from samples()).
+    ::testing::AssertionResult isFixedPointSum(const Matrix& m, const std::vector<uint32_t>& in, uint32_t width,
+                                               uint32_t height)
+    {
+        const int bitDepth = m_image.GetChannelBitDepth(0);
+        const int64_t maximum = (int64_t{1} << bitDepth) - 1;
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t* const pIn = &in[3 * (y * width + x)];
+                for (int i = 0; i < 3; ++i) {
+                    int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
+                    for (int j = 0; j < 3; ++j) {
+                        sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
+                    }
+                    const auto expected = static_cast<uint32_t>(std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum));
+                    if (sample(i, x, y) != expected) {
+                        return ::testing::AssertionFailure() << "at " << x << "," << y << " channel " << i << ": "
+                                                             << sample(i, x, y) << " instead of " << expected;
+                    }
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     CFltColorTwist m_filter;
 };
 
@@ -153,32 +192,10 @@ TEST_P(CFltColorTwistArithmetic, EverySampleIsTheRoundedClampedFixedPointSum)
     const uint32_t width = 41;
     const uint32_t height = 7;
     makeImage(GetParam().format, width, height, 3);
-    const int bitDepth = m_image.GetChannelBitDepth(0);
-    std::vector<uint32_t> in;
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                in.push_back(sample(c, x, y));
-            }
-        }
-    }
+    const std::vector<uint32_t> in = samples(width, height);
     const std::vector<uint8_t> before = bytes();
     ASSERT_EQ(run(GetParam().matrix), CProcHead::srApplied);
-    const Matrix& m = GetParam().matrix;
-    const int64_t maximum = (int64_t{1} << bitDepth) - 1;
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t* const pIn = &in[3 * (y * width + x)];
-            for (int i = 0; i < 3; ++i) {
-                int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
-                for (int j = 0; j < 3; ++j) {
-                    sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
-                }
-                const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
-                ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected)) << x << "," << y << " channel " << i;
-            }
-        }
-    }
+    ASSERT_TRUE(isFixedPointSum(GetParam().matrix, in, width, height));
     if (GetParam().format == ibpfRGBx888Packed) {
         for (size_t i = 3; i < before.size(); i += 4) {
             ASSERT_EQ(bytes()[i], before[i]) << "fourth byte " << i;
@@ -235,32 +252,10 @@ TEST_F(CFltColorTwistTest, RandomMatricesOnTwoByteSamplesGiveTheFixedPointSum)
                 const uint32_t kind = generator() % 4;
                 pSamples[i] = kind == 0 ? 0 : (kind == 1 ? 65535 : static_cast<uint16_t>(generator()));
             }
-            std::vector<uint32_t> in;
-            for (uint32_t y = 0; y < kHeight; ++y) {
-                for (uint32_t x = 0; x < kWidth; ++x) {
-                    for (int c = 0; c < 3; ++c) {
-                        in.push_back(sample(c, x, y));
-                    }
-                }
-            }
+            const std::vector<uint32_t> in = samples(kWidth, kHeight);
             ASSERT_EQ(run(m), CProcHead::srApplied);
-            const int bitDepth = m_image.GetChannelBitDepth(0);
-            const int64_t maximum = (int64_t{1} << bitDepth) - 1;
-            for (uint32_t y = 0; y < kHeight; ++y) {
-                for (uint32_t x = 0; x < kWidth; ++x) {
-                    const uint32_t* const pIn = &in[3 * (y * kWidth + x)];
-                    for (int i = 0; i < 3; ++i) {
-                        int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
-                        for (int j = 0; j < 3; ++j) {
-                            sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
-                        }
-                        const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
-                        ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected))
-                            << GetPixelFormatAsString(format) << " round " << round << " at " << x << "," << y
-                            << " channel " << i;
-                    }
-                }
-            }
+            ASSERT_TRUE(isFixedPointSum(m, in, kWidth, kHeight))
+                << GetPixelFormatAsString(format) << " round " << round;
         }
     }
 }
@@ -313,32 +308,10 @@ TEST_F(CFltColorTwistTest, MatricesNearTheIdentityGiveTheFixedPointSumOnEveryRow
                         data()[i] = kind == 0 ? 0 : (kind == 1 ? 255 : static_cast<uint8_t>(generator()));
                     }
                 }
-                std::vector<uint32_t> in;
-                for (uint32_t y = 0; y < kHeight; ++y) {
-                    for (uint32_t x = 0; x < width; ++x) {
-                        for (int c = 0; c < 3; ++c) {
-                            in.push_back(sample(c, x, y));
-                        }
-                    }
-                }
+                const std::vector<uint32_t> in = samples(width, kHeight);
                 ASSERT_EQ(run(m), CProcHead::srApplied);
-                const int bitDepth = m_image.GetChannelBitDepth(0);
-                const int64_t maximum = (int64_t{1} << bitDepth) - 1;
-                for (uint32_t y = 0; y < kHeight; ++y) {
-                    for (uint32_t x = 0; x < width; ++x) {
-                        const uint32_t* const pIn = &in[3 * (y * width + x)];
-                        for (int i = 0; i < 3; ++i) {
-                            int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
-                            for (int j = 0; j < 3; ++j) {
-                                sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
-                            }
-                            const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
-                            ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected))
-                                << GetPixelFormatAsString(format) << " width " << width << " round " << round << " at "
-                                << x << "," << y << " channel " << i;
-                        }
-                    }
-                }
+                ASSERT_TRUE(isFixedPointSum(m, in, width, kHeight))
+                    << GetPixelFormatAsString(format) << " width " << width << " round " << round;
             }
         }
     }
@@ -400,31 +373,11 @@ TEST_F(CFltColorTwistTest, CorrectionAndExtremeMatricesGiveTheFixedPointSumWithA
                 std::memset(data(), 255, bytesPerPixel);
                 std::memset(data() + bytesPerPixel, 0, std::min(bytesPerPixel, pitch - bytesPerPixel));
                 const std::vector<uint8_t> before(data(), data() + size);
-                std::vector<uint32_t> in;
-                for (uint32_t y = 0; y < kHeight; ++y) {
-                    for (uint32_t x = 0; x < width; ++x) {
-                        for (int c = 0; c < 3; ++c) {
-                            in.push_back(sample(c, x, y));
-                        }
-                    }
-                }
+                const std::vector<uint32_t> in = samples(width, kHeight);
                 ASSERT_EQ(run(m), CProcHead::srApplied);
-                const int bitDepth = m_image.GetChannelBitDepth(0);
-                const int64_t maximum = (int64_t{1} << bitDepth) - 1;
+                ASSERT_TRUE(isFixedPointSum(m, in, width, kHeight))
+                    << GetPixelFormatAsString(format) << " width " << width << " matrix " << index;
                 for (uint32_t y = 0; y < kHeight; ++y) {
-                    for (uint32_t x = 0; x < width; ++x) {
-                        const uint32_t* const pIn = &in[3 * (y * width + x)];
-                        for (int i = 0; i < 3; ++i) {
-                            int64_t sum = std::llround(std::ldexp(m[4 * i + 3], bitDepth - 8 + 16));
-                            for (int j = 0; j < 3; ++j) {
-                                sum += std::llround(m[4 * i + j] * 65536.0) * static_cast<int64_t>(pIn[j]);
-                            }
-                            const int64_t expected = std::clamp<int64_t>((sum + 32768) >> 16, 0, maximum);
-                            ASSERT_EQ(sample(i, x, y), static_cast<uint32_t>(expected))
-                                << GetPixelFormatAsString(format) << " width " << width << " matrix " << index << " at "
-                                << x << "," << y << " channel " << i;
-                        }
-                    }
                     for (uint32_t i = pitch - kGap; i < pitch; ++i) {
                         ASSERT_EQ(data()[y * pitch + i], before[y * pitch + i])
                             << GetPixelFormatAsString(format) << " width " << width << " matrix " << index << " row "

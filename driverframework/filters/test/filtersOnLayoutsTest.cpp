@@ -176,17 +176,18 @@ std::vector<FilterCase> filterCases()
                          return enabled(std::move(pFilter));
                      },
                      nullptr});
+    const auto colourTwist = [](FilterContext&, const CImageLayout2D&) {
+        auto pFilter = std::make_unique<CFltColorTwist>();
+        pFilter->SetMatrix({0.9, 0.1, 0.05, 2.0, 0.2, 0.7, 0.1, -3.0, 0.05, 0.15, 0.8, 5.0});
+        return enabled(std::move(pFilter));
+    };
     cases.push_back({"ColorTwist",
                      {ibpfRGBx888Packed, ibpfRGBx888Planar, ibpfRGB888Packed, ibpfRGB101010Packed, ibpfRGB121212Packed,
                       ibpfRGB141414Packed, ibpfRGB161616Packed, ibpfBGR888Packed, ibpfRGB888Planar, ibpfMono16},
                      9,
                      3,
                      -1,
-                     [](FilterContext&, const CImageLayout2D&) {
-                         auto pFilter = std::make_unique<CFltColorTwist>();
-                         pFilter->SetMatrix({0.9, 0.1, 0.05, 2.0, 0.2, 0.7, 0.1, -3.0, 0.05, 0.15, 0.8, 5.0});
-                         return enabled(std::move(pFilter));
-                     },
+                     colourTwist,
                      nullptr});
     // Rows long enough for the packed formats' vector steps, which read and write past a step within the row.
     cases.push_back({"ColorTwistOnLongRows",
@@ -194,11 +195,7 @@ std::vector<FilterCase> filterCases()
                      37,
                      3,
                      -1,
-                     [](FilterContext&, const CImageLayout2D&) {
-                         auto pFilter = std::make_unique<CFltColorTwist>();
-                         pFilter->SetMatrix({0.9, 0.1, 0.05, 2.0, 0.2, 0.7, 0.1, -3.0, 0.05, 0.15, 0.8, 5.0});
-                         return enabled(std::move(pFilter));
-                     },
+                     colourTwist,
                      nullptr});
     for (const int32_t parity : {-1, static_cast<int32_t>(bmpGB)}) {
         const std::string suffix = parity < 0 ? "" : "OnMosaic";
