@@ -4,8 +4,7 @@ JOBS ?= $(shell nproc)
 .PHONY: all test demo bench fuzz deps clean
 
 # After a failed run, its failing cases once more at the end, where a cut log still shows them.
-FAILED_CASES = echo 'Failed cases:'; sed -n 's/^\[  FAILED  \] \([^ ]*\)\( (.*\| \#.*\)\{0,1\}$$/\1/p' \
-	Testing/Temporary/LastTest.log | sort -u
+FAILED_CASES = $(CURDIR)/scripts/failed-cases Testing/Temporary/LastTest.log
 
 all: demo
 
