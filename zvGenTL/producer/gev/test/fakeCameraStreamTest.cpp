@@ -183,6 +183,7 @@ protected:
         for (std::vector<uint8_t>& memory : m_memory)
             stream.QueueBufferByHandle(stream.AnnounceBuffer(memory.data(), memory.size(), nullptr));
         stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+        m_acquisitionStart = std::chrono::steady_clock::now();
         writeCameraRegister(kAcquisitionStartRegister, 1);
         return stream;
     }
@@ -230,6 +231,8 @@ protected:
 
     std::unique_ptr<CStreamingFakeCamera> m_pCamera;
     std::vector<std::vector<uint8_t>> m_memory;
+    // Just before the camera's acquisition was started.
+    std::chrono::steady_clock::time_point m_acquisitionStart;
     InterfaceModuleGEV* m_pInterface = nullptr;
     DeviceModuleGEV* m_pDevice = nullptr;
     std::thread m_keeper;
@@ -251,8 +254,10 @@ TEST_F(FakeCameraStreamTest, FiftyVGAFramesArriveCompleteAsTheRamp)
     uint64_t previousTimestamp = 0;
     uint32_t previousK = 0;
     uint64_t sumOfSteps = 0;
+    std::chrono::steady_clock::time_point lastArrival;
     for (int i = 0; i < 50; ++i) {
         GenTLBuffer* pBuffer = next(stream);
+        lastArrival = std::chrono::steady_clock::now();
         ASSERT_NE(pBuffer, nullptr) << "frame " << i;
         EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u) << "frame " << i;
         EXPECT_EQ(pBuffer->GetPayloadType(), uint32_t{PAYLOAD_TYPE_IMAGE});
@@ -274,11 +279,14 @@ TEST_F(FakeCameraStreamTest, FiftyVGAFramesArriveCompleteAsTheRamp)
         previousK = k;
         requeue(stream, pBuffer);
     }
-    // Time stamps in nanoseconds at the camera's 40 ms frame period; a camera process that a loaded machine starves
-    // sends its frames later (59 ms apart was seen on two busy processors), not sooner.
+    // Time stamps in nanoseconds at the camera's 40 ms frame period. A camera process that a loaded machine starves
+    // sends its frames later, never sooner, so the upper bound is what this host saw: the last frame was stamped
+    // before it arrived, the first one after the start was written, give or take the period in which the camera
+    // noticed it.
     const uint64_t meanStep = sumOfSteps / 49;
     EXPECT_GT(meanStep, 36000000u);
-    EXPECT_LT(meanStep, 80000000u);
+    const auto observed = std::chrono::duration_cast<std::chrono::nanoseconds>(lastArrival - m_acquisitionStart);
+    EXPECT_LE(sumOfSteps, static_cast<uint64_t>(observed.count()) + 40000000u);
     EXPECT_EQ(stream.GetLostFrameCount(), 0u);
     stopStreaming(stream);
 }
