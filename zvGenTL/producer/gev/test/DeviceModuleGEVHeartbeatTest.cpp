@@ -103,7 +103,10 @@ TEST_P(HeartbeatTimeoutRegister, GivesTheTimeout)
     CGEVDevicePeer peer("127.0.0.5");
     DeviceModuleGEV& found = discoverPeer(peer, GetParam().value);
     peer.setStatus(kHeartbeatRegister, GetParam().status);
-    found.SetLinkCommandTimeout(20);
+    // A silent register costs every attempt its whole acknowledge timeout; the answered rows keep the default one,
+    // which a peer thread that a loaded machine holds up for a while still meets.
+    if (GetParam().status == 0xFFFF)
+        found.SetLinkCommandTimeout(20);
     found.UpdateHeartbeatTimeout();
     EXPECT_EQ(found.GetHeartbeatTimeoutMs(), GetParam().timeoutMs);
     EXPECT_EQ(deviceLogged(GetParam().line), std::string(GetParam().line).empty() ? deviceLogged("") : 1u);
