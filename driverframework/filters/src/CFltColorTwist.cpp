@@ -1,6 +1,7 @@
 #include "driverframework/CFltColorTwist.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "driverframework/CBuffer.h"
 #include "driverframework/imageProcessingErrors.h"
@@ -705,7 +707,25 @@ __attribute__((target("avx2"))) int32_t twistRow16SplitAVX2(uint8_t* pRow, int32
 // sum of output 2 (whose Bl is 1 less). Where output 2's Bl still fits 16 bits with B2 = 65536 Bh2 + u22 Bh2 + Bl2 + 1,
 // the pair is (1, c2 + Bh2) instead, one addition less: the other outputs' Bl take the u_i2 Bh2 it adds.
 // Any other matrix of small integer parts k_ij = round(q_ij / 65536) takes the same form with q_ij = 65536 k_ij + u_ij:
-// the 16-bit sums k_i0 c0 + k_i1 c1 + k_i2 c2 of byte multiply-adds then take the place of c_i.
+// the 16-bit sums k_i0 c0 + k_i1 c1 + k_i2 c2 then take the place of c_i. Where each row of k has one term at most,
+// k_i c = m_i c_t(i), they are 16-bit products of the samples; else they come from byte multiply-adds.
+enum class IntegerPart
+{
+    // k is the identity.
+    Unit,
+    // Each row of k has one term at most.
+    OneTermPerRow,
+    General
+};
+
+// How a kernel of one term per row forms the terms: bits for t(0), t(1) other than 0, 1; m0, m1 other than 1, 1; t(2)
+// other than 2; m2 other than 1. Each bit costs the kernel a shuffle or a multiplication.
+constexpr unsigned kPickedTerms01 = 1;
+constexpr unsigned kScaledTerms01 = 2;
+constexpr unsigned kPickedTerm2 = 4;
+constexpr unsigned kScaledTerm2 = 8;
+constexpr unsigned kTermFormCount = 16;
+
 struct NearIdentityKernel8
 {
     // Per output: (u0, u1) and (Bl, u2), each as the two 16-bit halves of a word.
@@ -717,9 +737,15 @@ struct NearIdentityKernel8
     int32_t pairOffset;
     int32_t high2;
     bool isHigh2InPair;
-    // Whether k is the identity; else the bytes (k00, k01, k11, k10) and (k02, 0, k12, 0) for the bytes
+    IntegerPart integerPart;
+    // With one term per row: the bits of the term form, (m0, m1) and (0, m2) as the two 16-bit halves of a word, and
+    // the terms' inputs t(i) (i where the row of k is 0).
+    unsigned termForm;
+    int32_t multipliers01;
+    int32_t multiplier2;
+    int termInputs[3];
+    // For the byte multiply-adds of a general k: the bytes (k00, k01, k11, k10) and (k02, 0, k12, 0) for the bytes
     // (c0, c1, c1, c0) and (c2, 0, c2, 0) of a pixel, and (0, 0, k21, k20), (0, 0, k22, 0) for output 2.
-    bool isUnitK;
     int32_t k01;
     int32_t k2;
     int32_t k01Of2;
@@ -782,7 +808,26 @@ bool generalKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& kernel
     kernel8.pairOffset = 1;
     kernel8.high2 = static_cast<int32_t>(static_cast<uint32_t>(high[2]) << 16);
     kernel8.isHigh2InPair = false;
-    kernel8.isUnitK = false;
+    // 16-bit products of byte multipliers and samples are exact.
+    kernel8.integerPart = IntegerPart::OneTermPerRow;
+    int64_t m[3];
+    for (int i = 0; i < 3; ++i) {
+        kernel8.termInputs[i] = i;
+        for (int j = 0; j < 3; ++j) {
+            if (k[i][j] != 0) {
+                if (k[i][kernel8.termInputs[i]] != 0 && kernel8.termInputs[i] != j) {
+                    kernel8.integerPart = IntegerPart::General;
+                }
+                kernel8.termInputs[i] = j;
+            }
+        }
+        m[i] = k[i][kernel8.termInputs[i]];
+    }
+    const int* const t = kernel8.termInputs;
+    kernel8.termForm = (t[0] != 0 || t[1] != 1 ? kPickedTerms01 : 0) | (m[0] != 1 || m[1] != 1 ? kScaledTerms01 : 0) |
+                       (t[2] != 2 ? kPickedTerm2 : 0) | (m[2] != 1 ? kScaledTerm2 : 0);
+    kernel8.multipliers01 = pairOf(m[0], m[1]);
+    kernel8.multiplier2 = pairOf(0, m[2]);
     kernel8.k01 = bytesOf(k[0][0], k[0][1], k[1][1], k[1][0]);
     kernel8.k2 = bytesOf(k[0][2], 0, k[1][2], 0);
     kernel8.k01Of2 = bytesOf(0, 0, k[2][1], k[2][0]);
@@ -838,7 +883,7 @@ bool nearIdentityKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& n
     near.high01 = pairOf(high[0], high[1]);
     near.pairOffset = static_cast<int32_t>(1 + static_cast<uint32_t>(pairHigh2) * 65536);
     near.high2 = static_cast<int32_t>(static_cast<uint32_t>(high2 - pairHigh2) * 65536);
-    near.isUnitK = true;
+    near.integerPart = IntegerPart::Unit;
     return true;
 }
 
@@ -858,6 +903,10 @@ struct NearIdentity8Vectors
     __m256i k01Of2;
     __m256i k2Of2;
     __m256i lowBytes;
+    __m256i pickTerms01;
+    __m256i pickTerm2;
+    __m256i multipliers01;
+    __m256i multiplier2;
 };
 
 // The sixteen pixels at p as two registers of eight, the four pixels of lane 0 from its byte 4 on and those of lane 1
@@ -879,13 +928,13 @@ ZV_TARGET_AVX2 inline void loadNearIdentity8Exact(const uint8_t* p, __m256i& fir
 }
 
 // Eight pixels as loaded through the kernel: in each lane the 12 bytes of its four pixels, then 4 bytes of no meaning.
-// kIsUnitK: k is the identity; else v.pick01 gives each pixel's bytes (c0, c1, c1, c0).
-template <bool kIsHigh2InPair, bool kIsUnitK>
+// For a general k v.pick01 gives each pixel's bytes (c0, c1, c1, c0).
+template <bool kIsHigh2InPair, IntegerPart kPart, unsigned kTermForm>
 ZV_TARGET_AVX2 __attribute__((always_inline)) inline __m256i twistGroup8NearIdentity(__m256i pixels,
                                                                                      const NearIdentity8Vectors& v)
 {
     const __m256i picked01 = _mm256_shuffle_epi8(pixels, v.pick01);
-    const __m256i c01 = kIsUnitK ? picked01 : _mm256_and_si256(picked01, v.lowBytes);
+    const __m256i c01 = kPart == IntegerPart::General ? _mm256_and_si256(picked01, v.lowBytes) : picked01;
     const __m256i picked2 = _mm256_shuffle_epi8(pixels, v.pick2);
     const __m256i c21 = _mm256_add_epi32(picked2, v.pairOffset);
     const __m256i sum0 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[0]), _mm256_madd_epi16(c21, v.pairs2[0]));
@@ -893,8 +942,15 @@ ZV_TARGET_AVX2 __attribute__((always_inline)) inline __m256i twistGroup8NearIden
     __m256i sum2 = _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[2]), _mm256_madd_epi16(c21, v.pairs2[2]));
     // k_i0 c0 + k_i1 c1 + k_i2 c2 of outputs 0 and 1 as 16-bit halves, or of output 2 as the high half.
     __m256i k01 = c01;
-    if constexpr (kIsUnitK) {
+    if constexpr (kPart == IntegerPart::Unit) {
         sum2 = _mm256_add_epi32(sum2, kIsHigh2InPair ? c21 : _mm256_add_epi32(c21, v.high2));
+    } else if constexpr (kPart == IntegerPart::OneTermPerRow) {
+        // (c_t(0), c_t(1)) and (0, c_t(2)) as 16-bit halves.
+        const __m256i terms01 = kTermForm & kPickedTerms01 ? _mm256_shuffle_epi8(pixels, v.pickTerms01) : c01;
+        const __m256i term2 = kTermForm & kPickedTerm2 ? _mm256_shuffle_epi8(pixels, v.pickTerm2) : picked2;
+        k01 = kTermForm & kScaledTerms01 ? _mm256_mullo_epi16(terms01, v.multipliers01) : terms01;
+        const __m256i product2 = kTermForm & kScaledTerm2 ? _mm256_mullo_epi16(term2, v.multiplier2) : term2;
+        sum2 = _mm256_add_epi32(sum2, _mm256_add_epi32(product2, v.high2));
     } else {
         const __m256i c22 = _mm256_or_si256(picked2, _mm256_srli_epi32(picked2, 16));
         k01 = _mm256_add_epi16(_mm256_maddubs_epi16(picked01, v.k01), _mm256_maddubs_epi16(c22, v.k2));
@@ -930,7 +986,7 @@ ZV_TARGET_AVX2 inline void storeNearIdentity8Over(uint8_t* p, __m256i first, __m
 // A row of packed 8-bit pixels of three bytes, in place, sixteen per step. The samples of a step are loaded before
 // the step ahead of it stores, whose last 4 bytes reach into them; they are rewritten by the step itself. Only the
 // row's bytes are read and written; the pixels after the last whole step go through a copy.
-template <bool kIsHigh2InPair, bool kIsUnitK>
+template <bool kIsHigh2InPair, IntegerPart kPart, unsigned kTermForm = 0>
 ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, const NearIdentityKernel8& kernel)
 {
     NearIdentity8Vectors v;
@@ -944,15 +1000,34 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
     v.order = _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 9, 2, 3, 11, 4, 5, 13, 6, 7, 15, -1, -1, -1, -1));
     // Pixel p of a lane from byte 4 + 3 p (lane 0) or 3 p (lane 1): (c0, c1) as 16-bit halves or, for the byte
     // multiply-adds, the bytes (c0, c1, c1, c0); and (0, c2) as 16-bit halves.
-    v.pick01 = kIsUnitK ? _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1, 0, -1, 1, -1, 3,
-                                           -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1)
-                        : _mm256_setr_epi8(4, 5, 5, 4, 7, 8, 8, 7, 10, 11, 11, 10, 13, 14, 14, 13, 0, 1, 1, 0, 3, 4, 4,
-                                           3, 6, 7, 7, 6, 9, 10, 10, 9);
+    v.pick01 = kPart != IntegerPart::General
+                   ? _mm256_setr_epi8(4, -1, 5, -1, 7, -1, 8, -1, 10, -1, 11, -1, 13, -1, 14, -1, 0, -1, 1, -1, 3, -1,
+                                      4, -1, 6, -1, 7, -1, 9, -1, 10, -1)
+                   : _mm256_setr_epi8(4, 5, 5, 4, 7, 8, 8, 7, 10, 11, 11, 10, 13, 14, 14, 13, 0, 1, 1, 0, 3, 4, 4, 3, 6,
+                                      7, 7, 6, 9, 10, 10, 9);
     v.k01 = _mm256_set1_epi32(kernel.k01);
     v.k2 = _mm256_set1_epi32(kernel.k2);
     v.k01Of2 = _mm256_set1_epi32(kernel.k01Of2);
     v.k2Of2 = _mm256_set1_epi32(kernel.k2Of2);
     v.lowBytes = _mm256_set1_epi16(0xFF);
+    if constexpr (kPart == IntegerPart::OneTermPerRow) {
+        // The inputs of the terms as v.pick01 and v.pick2 place c0, c1 and c2.
+        alignas(32) int8_t pickTerms01[32];
+        alignas(32) int8_t pickTerm2[32];
+        for (int p = 0; p < 8; ++p) {
+            const int first = p < 4 ? 4 + 3 * p : 3 * (p - 4);
+            int8_t* const pTerms01 = pickTerms01 + 4 * p;
+            int8_t* const pTerm2 = pickTerm2 + 4 * p;
+            pTerms01[0] = static_cast<int8_t>(first + kernel.termInputs[0]);
+            pTerms01[2] = static_cast<int8_t>(first + kernel.termInputs[1]);
+            pTerm2[2] = static_cast<int8_t>(first + kernel.termInputs[2]);
+            pTerms01[1] = pTerms01[3] = pTerm2[0] = pTerm2[1] = pTerm2[3] = -1;
+        }
+        v.pickTerms01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pickTerms01));
+        v.pickTerm2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pickTerm2));
+        v.multipliers01 = _mm256_set1_epi32(kernel.multipliers01);
+        v.multiplier2 = _mm256_set1_epi32(kernel.multiplier2);
+    }
     v.pick2 = _mm256_setr_epi8(-1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 12, -1, -1, -1, 15, -1, -1, -1, 2, -1, -1, -1, 5,
                                -1, -1, -1, 8, -1, -1, -1, 11, -1);
     constexpr int32_t kStep = 16;
@@ -969,8 +1044,8 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
             __m256i nextFirst;
             __m256i nextSecond;
             loadNearIdentity8Wide(p + 3 * kStep, nextFirst, nextSecond);
-            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
-                                   twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
+            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(first, v),
+                                   twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(second, v));
             first = nextFirst;
             second = nextSecond;
         }
@@ -979,15 +1054,15 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
             __m256i nextFirst;
             __m256i nextSecond;
             loadNearIdentity8Exact(p + 3 * kStep, nextFirst, nextSecond);
-            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
-                                   twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
+            storeNearIdentity8Over(p, twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(first, v),
+                                   twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(second, v));
             first = nextFirst;
             second = nextSecond;
             x += kStep;
         }
         storeNearIdentity8Exact(pRow + static_cast<ptrdiff_t>(x) * 3,
-                                twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
-                                twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
+                                twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(first, v),
+                                twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(second, v));
         x += kStep;
     }
     if (x < width) {
@@ -995,10 +1070,35 @@ ZV_TARGET_AVX2 void twistRow8NearIdentityAVX2(uint8_t* pRow, int32_t width, cons
         __m256i first;
         __m256i second;
         loadNearIdentity8Exact(rest.bytes, first, second);
-        storeNearIdentity8Exact(rest.bytes, twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(first, v),
-                                twistGroup8NearIdentity<kIsHigh2InPair, kIsUnitK>(second, v));
+        storeNearIdentity8Exact(rest.bytes, twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(first, v),
+                                twistGroup8NearIdentity<kIsHigh2InPair, kPart, kTermForm>(second, v));
         rest.writeBack();
     }
+}
+
+using NearIdentityRow8 = void (*)(uint8_t* pRow, int32_t width, const NearIdentityKernel8& kernel);
+
+template <unsigned... kTermForms>
+constexpr std::array<NearIdentityRow8, sizeof...(kTermForms)>
+oneTermRows8(std::integer_sequence<unsigned, kTermForms...> /*forms*/)
+{
+    return {twistRow8NearIdentityAVX2<false, IntegerPart::OneTermPerRow, kTermForms>...};
+}
+
+NearIdentityRow8 nearIdentityRow8(const NearIdentityKernel8& kernel)
+{
+    static constexpr std::array<NearIdentityRow8, kTermFormCount> kOneTermRows =
+        oneTermRows8(std::make_integer_sequence<unsigned, kTermFormCount>{});
+    switch (kernel.integerPart) {
+    case IntegerPart::Unit:
+        return kernel.isHigh2InPair ? twistRow8NearIdentityAVX2<true, IntegerPart::Unit>
+                                    : twistRow8NearIdentityAVX2<false, IntegerPart::Unit>;
+    case IntegerPart::OneTermPerRow:
+        return kOneTermRows[kernel.termForm];
+    case IntegerPart::General:
+        break;
+    }
+    return twistRow8NearIdentityAVX2<false, IntegerPart::General>;
 }
 
 // The 2-byte kernel of a matrix near the identity, for packed pixels of three samples: with q_ij = 65536 [i = j] + u_ij
@@ -1236,9 +1336,7 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
                 NearIdentityKernel8 near{};
                 if (GetKernelLevel() == KernelLevel::AVX2 &&
                     (nearIdentityKernel8Of(kernel, near) || generalKernel8Of(kernel, near))) {
-                    const auto row = !near.isUnitK        ? twistRow8NearIdentityAVX2<false, false>
-                                     : near.isHigh2InPair ? twistRow8NearIdentityAVX2<true, true>
-                                                          : twistRow8NearIdentityAVX2<false, true>;
+                    const auto row = nearIdentityRow8(near);
                     forEachPart([&](int32_t first, int32_t count) {
                         for (int32_t y = first; y < first + count; ++y) {
                             row(image.pChannel[0] + y * image.pitch[0], image.width, near);

@@ -349,6 +349,10 @@ TEST_F(CFltColorTwistTest, CorrectionAndExtremeMatricesGiveTheFixedPointSumWithA
                                        {2.5, -1.5, 0.5, -300, -0.5, 2.5, -1.5, 300, -1.5, -0.5, 2.5, 0},
                                        {1.8, -0.5, -0.5, -200, -0.5, 1.8, -0.5, -200, 0.49, 0.49, 1.8, -200},
                                        {0, 0, 0, 255, 0, 0, 0, -1, 0, 0, 0, 0.49},
+                                       // Diagonal integer parts of 127, -128 and 0 with sums at 32767 and -32768.
+                                       {127, 0, 0, 382, 0, -128, 0, -128, 0.3, -0.2, 0.4, 10},
+                                       // One integer term per row, none on the diagonal: -128, 127 and 2.
+                                       {0, 0, -128, -128, 127, 0.3, -0.4, 0, 0.49, 2, -0.5, 0},
                                        {-0.5, 0.5, 1.5, 0, 0.5, -0.5, 1.5, 0, 1.5, 0.5, -0.5, 0}}) {
         matrices.push_back(m);
     }
