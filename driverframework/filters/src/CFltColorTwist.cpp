@@ -838,10 +838,10 @@ bool generalKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& kernel
 // A bias of at most this magnitude, in units of 65536, keeps c_i + Bh_i and the results before the clamp in 16 bits.
 constexpr int64_t kMostNearIdentityHigh = 16384;
 
-// The part u of coefficient q of output i and input j, or false when it does not fit 16 bits.
-bool nearIdentityPart(int64_t q, int i, int j, int64_t& u)
+// The part u of coefficient q whose integer part is 1 (isUnit) or 0, or false when it does not fit 16 bits.
+bool nearIdentityPart(int64_t q, bool isUnit, int64_t& u)
 {
-    u = q - (i == j ? 65536 : 0);
+    u = q - (isUnit ? 65536 : 0);
     return u >= INT16_MIN && u <= INT16_MAX;
 }
 
@@ -851,7 +851,7 @@ bool nearIdentityKernel8Of(const Kernel<int32_t>& kernel, NearIdentityKernel8& n
     int64_t u[3][3];
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
-            if (!nearIdentityPart(kernel.q[i][j], i, j, u[i][j])) {
+            if (!nearIdentityPart(kernel.q[i][j], i == j, u[i][j])) {
                 return false;
             }
         }
@@ -1107,7 +1107,8 @@ NearIdentityRow8 nearIdentityRow8(const NearIdentityKernel8& kernel)
 // (Bl_i in 16 bits). The sums of u and Bl come from multiply-adds of the pairs (c'0, c'1) and (1, c'2), exact in 32
 // bits for the matrices this accepts; R_i + Bh_i, the high half of the sum for outputs 0 and 1, and the high half of
 // the sum plus 65536 Bh2 for output 2, meet c'_i in 16-bit additions that saturate exactly at the results 0 and
-// 65535.
+// 65535. A row whose integer part is a single 1 at another input t(i), q_ij = 65536 [j = t(i)] + u_ij, takes c'_t(i)
+// instead; t(0) and t(1) are 0 or 1.
 struct NearIdentityKernel16
 {
     // Per output: (u0, u1) and (Bl, u2), each as the two 16-bit halves of a word.
@@ -1117,20 +1118,43 @@ struct NearIdentityKernel16
     int32_t high01;
     int32_t high2;
     uint16_t maximum;
+    // The inputs t(i), and whether (t(0), t(1)) is not (0, 1) and t(2) not 2.
+    int unitInputs[3];
+    bool isTerms01Picked;
+    bool isTerm2Picked;
 };
+
+// The input of row i whose coefficient has the integer part 1 while the others have 0, i first, or -1.
+template <typename TAcc> int unitInputOf(const Kernel<TAcc>& kernel, int i)
+{
+    for (const int t : {i, (i + 1) % 3, (i + 2) % 3}) {
+        bool isFit = true;
+        for (int j = 0; j < 3; ++j) {
+            int64_t u = 0;
+            isFit = isFit && nearIdentityPart(static_cast<int64_t>(kernel.q[i][j]), j == t, u);
+        }
+        if (isFit) {
+            return t;
+        }
+    }
+    return -1;
+}
 
 // Whether the 2-byte kernel is near the identity; fills near then.
 template <typename TAcc> bool nearIdentityKernel16Of(const Kernel<TAcc>& kernel, NearIdentityKernel16& near)
 {
     int64_t high[3];
+    int t[3];
     for (int i = 0; i < 3; ++i) {
+        t[i] = unitInputOf(kernel, i);
+        if (t[i] < 0 || (i < 2 && t[i] > 1)) {
+            return false;
+        }
         int64_t u[3];
         int64_t uSum = 0;
         int64_t uMagnitude = 0;
         for (int j = 0; j < 3; ++j) {
-            if (!nearIdentityPart(static_cast<int64_t>(kernel.q[i][j]), i, j, u[j])) {
-                return false;
-            }
+            nearIdentityPart(static_cast<int64_t>(kernel.q[i][j]), j == t[i], u[j]);
             uSum += u[j];
             uMagnitude += std::abs(u[j]);
         }
@@ -1148,6 +1172,11 @@ template <typename TAcc> bool nearIdentityKernel16Of(const Kernel<TAcc>& kernel,
     near.high01 = pairOf(high[0], high[1]);
     near.high2 = static_cast<int32_t>(static_cast<uint32_t>(high[2]) << 16);
     near.maximum = static_cast<uint16_t>(kernel.maximum);
+    for (int i = 0; i < 3; ++i) {
+        near.unitInputs[i] = t[i];
+    }
+    near.isTerms01Picked = t[0] != 0 || t[1] != 1;
+    near.isTerm2Picked = t[2] != 2;
     return true;
 }
 
@@ -1167,11 +1196,13 @@ struct NearIdentity16Vectors
     __m256i high01;
     __m256i high2;
     __m256i maximum;
+    __m256i pickTerms01;
+    __m256i pickTerm2;
 };
 
 // Eight pixels from the lanes first (bytes 0-15 of each four pixels) and second (bytes 8-23) through the kernel: in
 // each lane of low the 12 bytes of the first two of its four pixels, of high those of the last two.
-template <bool kIsFullRange>
+template <bool kIsFullRange, bool kIsTerms01Picked, bool kIsTerm2Picked>
 ZV_TARGET_AVX2 __attribute__((always_inline)) inline void
 twistGroup16NearIdentity(__m256i first, __m256i second, const NearIdentity16Vectors& v, __m256i& low, __m256i& high)
 {
@@ -1186,9 +1217,11 @@ twistGroup16NearIdentity(__m256i first, __m256i second, const NearIdentity16Vect
     const __m256i sum2 = _mm256_add_epi32(
         _mm256_add_epi32(_mm256_madd_epi16(c01, v.pairs01[2]), _mm256_madd_epi16(c21, v.pairs2[2])), v.high2);
     const __m256i high01 = _mm256_add_epi16(_mm256_blend_epi16(_mm256_srli_epi32(sum0, 16), sum1, 0xAA), v.high01);
+    const __m256i terms01 = kIsTerms01Picked ? _mm256_shuffle_epi8(c01, v.pickTerms01) : c01;
+    const __m256i term2 = kIsTerm2Picked ? _mm256_shuffle_epi8(c01, v.pickTerm2) : c21;
     // The results less 32768, saturated; the low halves of result2 have no meaning.
-    __m256i result01 = _mm256_xor_si256(_mm256_adds_epi16(high01, c01), v.flip);
-    __m256i result2 = _mm256_xor_si256(_mm256_adds_epi16(sum2, c21), v.flip);
+    __m256i result01 = _mm256_xor_si256(_mm256_adds_epi16(high01, terms01), v.flip);
+    __m256i result2 = _mm256_xor_si256(_mm256_adds_epi16(sum2, term2), v.flip);
     if constexpr (!kIsFullRange) {
         result01 = _mm256_min_epu16(result01, v.maximum);
         result2 = _mm256_min_epu16(result2, v.maximum);
@@ -1212,7 +1245,7 @@ ZV_TARGET_AVX2 inline void storeGroup16Exact(uint8_t* p, __m256i low, __m256i hi
 // samples of a step are loaded before the step ahead of it stores, whose last 4 bytes reach into them; they are
 // rewritten by the step itself. Only the row's bytes are read and written; the pixels after the last whole step go
 // through a copy.
-template <bool kIsFullRange>
+template <bool kIsFullRange, bool kIsTerms01Picked, bool kIsTerm2Picked>
 ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, const NearIdentityKernel16& kernel)
 {
     NearIdentity16Vectors v;
@@ -1238,6 +1271,25 @@ ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, con
     v.high01 = _mm256_set1_epi32(kernel.high01);
     v.high2 = _mm256_set1_epi32(kernel.high2);
     v.maximum = _mm256_set1_epi16(static_cast<int16_t>(kernel.maximum));
+    if constexpr (kIsTerms01Picked || kIsTerm2Picked) {
+        // From the words (c'0, c'1): (c'_t(0), c'_t(1)), and c'_t(2) as the high half.
+        alignas(32) int8_t pickTerms01[32];
+        alignas(32) int8_t pickTerm2[32];
+        for (int word = 0; word < 8; ++word) {
+            const int first = 4 * (word % 4);
+            const int* const t = kernel.unitInputs;
+            int8_t* const pTerms01 = pickTerms01 + 4 * word;
+            int8_t* const pTerm2 = pickTerm2 + 4 * word;
+            for (int byte = 0; byte < 2; ++byte) {
+                pTerms01[byte] = static_cast<int8_t>(first + 2 * t[0] + byte);
+                pTerms01[2 + byte] = static_cast<int8_t>(first + 2 * t[1] + byte);
+                pTerm2[byte] = -1;
+                pTerm2[2 + byte] = static_cast<int8_t>(first + 2 * t[2] + byte);
+            }
+        }
+        v.pickTerms01 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pickTerms01));
+        v.pickTerm2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pickTerm2));
+    }
     constexpr int32_t kStep = 8;
     int32_t x = 0;
     if (width >= kStep) {
@@ -1250,7 +1302,7 @@ ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, con
             prefetchAhead(p);
             const __m256i nextFirst = loadLanes(p + 48, p + 72);
             const __m256i nextSecond = loadLanes(p + 56, p + 80);
-            twistGroup16NearIdentity<kIsFullRange>(first, second, v, low, high);
+            twistGroup16NearIdentity<kIsFullRange, kIsTerms01Picked, kIsTerm2Picked>(first, second, v, low, high);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(low));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 12), _mm256_castsi256_si128(high));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 24), _mm256_extracti128_si256(low, 1));
@@ -1258,7 +1310,7 @@ ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, con
             first = nextFirst;
             second = nextSecond;
         }
-        twistGroup16NearIdentity<kIsFullRange>(first, second, v, low, high);
+        twistGroup16NearIdentity<kIsFullRange, kIsTerms01Picked, kIsTerm2Picked>(first, second, v, low, high);
         storeGroup16Exact(pRow + static_cast<ptrdiff_t>(x) * 6, low, high);
         x += kStep;
     }
@@ -1266,11 +1318,23 @@ ZV_TARGET_AVX2 void twistRow16NearIdentityAVX2(uint8_t* pRow, int32_t width, con
         RowRest<6 * kStep> rest(pRow + static_cast<ptrdiff_t>(x) * 6, static_cast<size_t>(width - x) * 6);
         __m256i low;
         __m256i high;
-        twistGroup16NearIdentity<kIsFullRange>(loadLanes(rest.bytes, rest.bytes + 24),
-                                               loadLanes(rest.bytes + 8, rest.bytes + 32), v, low, high);
+        twistGroup16NearIdentity<kIsFullRange, kIsTerms01Picked, kIsTerm2Picked>(
+            loadLanes(rest.bytes, rest.bytes + 24), loadLanes(rest.bytes + 8, rest.bytes + 32), v, low, high);
         storeGroup16Exact(rest.bytes, low, high);
         rest.writeBack();
     }
+}
+
+using NearIdentityRow16 = void (*)(uint8_t* pRow, int32_t width, const NearIdentityKernel16& kernel);
+
+NearIdentityRow16 nearIdentityRow16(const NearIdentityKernel16& kernel)
+{
+    static constexpr NearIdentityRow16 kRows[2][2][2] = {
+        {{twistRow16NearIdentityAVX2<false, false, false>, twistRow16NearIdentityAVX2<false, false, true>},
+         {twistRow16NearIdentityAVX2<false, true, false>, twistRow16NearIdentityAVX2<false, true, true>}},
+        {{twistRow16NearIdentityAVX2<true, false, false>, twistRow16NearIdentityAVX2<true, false, true>},
+         {twistRow16NearIdentityAVX2<true, true, false>, twistRow16NearIdentityAVX2<true, true, true>}}};
+    return kRows[kernel.maximum == 0xFFFF][kernel.isTerms01Picked][kernel.isTerm2Picked];
 }
 
 // Rows of packed 16-bit pixels through twistRow16SplitAVX2, the rest of each row through the double kernel.
@@ -1366,8 +1430,7 @@ void twistImage(const Image& image, const Kernel<TAcc>& kernel, int32_t height)
             }
             NearIdentityKernel16 near{};
             if (GetKernelLevel() == KernelLevel::AVX2 && nearIdentityKernel16Of(kernel, near)) {
-                const auto row =
-                    near.maximum == 0xFFFF ? twistRow16NearIdentityAVX2<true> : twistRow16NearIdentityAVX2<false>;
+                const auto row = nearIdentityRow16(near);
                 forEachPart([&](int32_t first, int32_t count) {
                     for (int32_t y = first; y < first + count; ++y) {
                         row(image.pChannel[0] + y * image.pitch[0], image.width, near);

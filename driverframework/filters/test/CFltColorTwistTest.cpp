@@ -353,6 +353,8 @@ TEST_F(CFltColorTwistTest, CorrectionAndExtremeMatricesGiveTheFixedPointSumWithA
                                        {127, 0, 0, 382, 0, -128, 0, -128, 0.3, -0.2, 0.4, 10},
                                        // One integer term per row, none on the diagonal: -128, 127 and 2.
                                        {0, 0, -128, -128, 127, 0.3, -0.4, 0, 0.49, 2, -0.5, 0},
+                                       // Integer parts of a single 1 per row, off the diagonal in every row.
+                                       {0.2, 1.2, -0.1, 2, 0.7, 0.1, -0.1, -1, 1.2, 0.1, -0.1, 0},
                                        {-0.5, 0.5, 1.5, 0, 0.5, -0.5, 1.5, 0, 1.5, 0.5, -0.5, 0}}) {
         matrices.push_back(m);
     }
