@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::GenApi {
@@ -39,6 +40,15 @@ struct ValueRef
 
 // Access modes of two conditions that both must hold.
 EAccessMode combineAccess(EAccessMode first, EAccessMode second);
+
+// An evaluation nested deeper or running longer than the node map allows (a reference cycle or a hostile
+// description). A node that falls back to a default when another node cannot be read lets this one pass, so that
+// the evaluation ends at once.
+class CEvaluationLimitException : public GenICam::GenericException
+{
+public:
+    using GenericException::GenericException;
+};
 
 // The base of every node. Public interface calls lock the node map; the lower-case operations expect the lock held.
 // The evaluation operations throw GenericException for a node that has no such value.
@@ -94,12 +104,23 @@ public:
     int64_t getIntInc();
     double getFloatMin();
     double getFloatMax();
+    std::pair<int64_t, int64_t> getIntRange();
+    std::pair<double, double> getFloatRange();
     // The value as text, for change detection.
     virtual std::string valueText(bool ignoreCache);
     // Whether every value the node reads is cached; false within a reference cycle.
-    virtual bool cacheValid() const;
-    // Drops what the node itself caches.
-    virtual void invalidateOwnCache() {}
+    bool cacheValid() const;
+    // Drops what the node itself caches and its access mode.
+    void invalidate()
+    {
+        invalidateAccess();
+        invalidateOwnCache();
+    }
+    void invalidateAccess() { m_accessGeneration = 0; }
+    // The register nodes that share this node's register bytes: they change with it.
+    virtual const std::vector<CNode*>* sharers() const { return nullptr; }
+    // Marks of the node map's walks over the dependency graph.
+    mutable uint64_t m_visitMark{0};
     ECachingMode cachingMode() const;
     ERepresentation representation() const;
     std::string unit() const;
@@ -131,6 +152,11 @@ public:
     std::vector<CNode*> m_selecting;
 
 protected:
+    // Whether the node's values are cached: true or false where the node itself decides, empty where its
+    // references do.
+    virtual std::optional<bool> ownCacheValidity() const { return std::nullopt; }
+    virtual void invalidateOwnCache() {}
+
     // What a node kind says before the common rules apply. Each of these reaches other nodes only through their
     // guarded forms above, so that a reference cycle ends.
     virtual EAccessMode ownAccessMode() const { return RW; }
@@ -146,6 +172,9 @@ protected:
     virtual int64_t doGetIntInc() { return 1; }
     virtual double doGetFloatMin();
     virtual double doGetFloatMax();
+    // Both limits at once: a kind whose limits come from one computation gives them from one call.
+    virtual std::pair<int64_t, int64_t> doGetIntRange() { return {doGetIntMin(), doGetIntMax()}; }
+    virtual std::pair<double, double> doGetFloatRange() { return {doGetFloatMin(), doGetFloatMax()}; }
 
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void failAccess(const std::string& what) const;
@@ -168,6 +197,8 @@ private:
     class EvaluationGuard;
 
     EAccessMode accessModeOnce() const;
+    // The state of a switch: empty within an access cycle; whenUnreadable where it cannot be read.
+    std::optional<bool> switchState(const ValueRef& ref, bool whenUnreadable) const;
 
     CNodeMap& m_nodeMap;
     std::string m_name;
@@ -201,6 +232,13 @@ private:
     // Runs compute unless this node is computing the same property already; then gives fallback.
     template <class Result, class Compute> Result guarded(Busy property, Result fallback, Compute compute) const;
     mutable uint8_t m_busy{0};
+
+    // The access mode computed last: valid while its generation is the node map's and, unless it is persistent
+    // (it read nothing that changes unseen), within the evaluation epoch it was computed in.
+    mutable EAccessMode m_cachedAccess{NI};
+    mutable bool m_isAccessPersistent{false};
+    mutable uint64_t m_accessGeneration{0};
+    mutable uint64_t m_accessEpoch{0};
 
     std::vector<std::shared_ptr<CallbackEntry>> m_callbacks;
 };
