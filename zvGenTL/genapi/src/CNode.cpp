@@ -460,6 +460,7 @@ void CNode::collectCallbacks(std::vector<std::shared_ptr<CallbackEntry>>& callba
 void CNode::InvalidateNode()
 {
     CNodeMap::Lock lock(m_nodeMap);
+    invalidate();
     m_nodeMap.notifyChanged(this);
 }
 
