@@ -151,8 +151,21 @@ private:
 };
 
 CNode::CNode(CNodeMap& nodeMap, const XmlElement& element, std::string name)
-    : m_nodeMap(nodeMap), m_name(std::move(name)), m_kind(element.name)
+    : m_nodeMap(nodeMap), m_name(std::move(name)), m_pKind(&nodeMap.internKind(element.name))
 {
+}
+
+CNode::Texts& CNode::texts()
+{
+    if (m_texts == nullptr)
+        m_texts = std::make_unique<Texts>();
+    return *m_texts;
+}
+
+const std::string& CNode::unitText() const
+{
+    static const std::string kNone;
+    return m_texts ? m_texts->unit : kNone;
 }
 
 CNode::~CNode() = default;
@@ -164,11 +177,11 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
     for (const XmlElement& child : element.children) {
         const std::string& tag = child.name;
         if (tag == "ToolTip")
-            m_toolTip = child.text;
+            texts().toolTip = child.text;
         else if (tag == "Description")
-            m_description = child.text;
+            texts().description = child.text;
         else if (tag == "DisplayName")
-            m_displayName = child.text;
+            texts().displayName = child.text;
         else if (tag == "Visibility") {
             if (!findByName(kVisibilities, child.text, m_visibility))
                 fail("unknown visibility '" + child.text + "'");
@@ -184,9 +197,9 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
                 fail("unknown access mode '" + child.text + "'");
             m_imposedAccessMode = mode;
         } else if (tag == "pInvalidator")
-            m_invalidatorNames.push_back(child.text);
+            context.deferInvalidator(*this, child.text);
         else if (tag == "pSelected")
-            m_selectedNames.push_back(child.text);
+            context.deferSelected(*this, child.text);
         else if (tag == "PollingTime") {
             const int64_t pollingTime = context.readInteger(*this, child);
             if (pollingTime < 0)
@@ -200,9 +213,10 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
         } else if (tag == "Streamable") {
             // Like an unknown representation, an unknown value does not refuse the device's description.
             m_isStreamable = child.text == "Yes";
-        } else if (tag == "Unit")
-            m_unit = child.text;
-        else if (tag == "Representation")
+        } else if (tag == "Unit") {
+            if (!child.text.empty())
+                texts().unit = child.text;
+        } else if (tag == "Representation")
             findByName(kRepresentations, child.text, m_representation);
     }
 }
@@ -212,18 +226,13 @@ void CNode::resolve(CLoadContext& context)
     context.resolve(*this, m_isImplemented, "pIsImplemented");
     context.resolve(*this, m_isAvailable, "pIsAvailable");
     context.resolve(*this, m_isLocked, "pIsLocked");
-    for (const std::string& invalidator : m_invalidatorNames)
-        addInvalidator(context.findNode(*this, invalidator, "pInvalidator"));
-    for (const std::string& selected : m_selectedNames) {
-        CNode* pSelected = context.findNode(*this, selected, "pSelected");
-        m_selected.push_back(pSelected);
-        pSelected->m_selecting.push_back(this);
-    }
 }
 
+// Repeated pairs are removed once loading ends (CNodeMap::finishLoading): a search here would make loading
+// quadratic in a node's fan-in.
 void CNode::addReference(CNode* pTarget)
 {
-    if (pTarget == nullptr || std::find(m_references.begin(), m_references.end(), pTarget) != m_references.end())
+    if (pTarget == nullptr)
         return;
     m_references.push_back(pTarget);
     pTarget->m_dependents.push_back(this);
@@ -231,10 +240,14 @@ void CNode::addReference(CNode* pTarget)
 
 void CNode::addInvalidator(CNode* pSource)
 {
-    if (pSource == nullptr ||
-        std::find(pSource->m_dependents.begin(), pSource->m_dependents.end(), this) != pSource->m_dependents.end())
-        return;
-    pSource->m_dependents.push_back(this);
+    if (pSource != nullptr)
+        pSource->m_dependents.push_back(this);
+}
+
+void CNode::addSelected(CNode* pSelected)
+{
+    m_selected.push_back(pSelected);
+    pSelected->m_selecting.push_back(this);
 }
 
 void CNode::addCategory(CNode* pCategory)
@@ -310,7 +323,7 @@ ERepresentation CNode::representation() const
 
 std::string CNode::unit() const
 {
-    return guarded(kUnitBusy, m_unit, [this] { return ownUnit(); });
+    return guarded(kUnitBusy, unitText(), [this] { return ownUnit(); });
 }
 
 std::optional<bool> CNode::switchState(const ValueRef& ref, bool whenUnreadable) const
@@ -579,12 +592,12 @@ std::pair<double, double> CNode::getFloatRange()
 
 int64_t CNode::doGetInt(bool /*verify*/, bool /*ignoreCache*/)
 {
-    fail("has no integer value (" + m_kind + ")");
+    fail("has no integer value (" + kind() + ")");
 }
 
 void CNode::doSetInt(int64_t /*value*/, bool /*verify*/)
 {
-    fail("takes no integer value (" + m_kind + ")");
+    fail("takes no integer value (" + kind() + ")");
 }
 
 double CNode::doGetFloat(bool verify, bool ignoreCache)

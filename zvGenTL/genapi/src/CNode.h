@@ -27,12 +27,12 @@ struct ValueRef
         Constant,
         Node
     };
-    Kind kind{Kind::None};
+    CNode* node{nullptr};
     int64_t intValue{0};
     double floatValue{0.0};
-    std::string text;
-    std::string nodeName;
-    CNode* node{nullptr};
+    // While loading: the node's name in the load context's names.
+    uint32_t nameIndex{0};
+    Kind kind{Kind::None};
 
     bool isSet() const { return kind != Kind::None; }
     bool isNode() const { return kind == Kind::Node; }
@@ -68,9 +68,9 @@ public:
     ECachingMode GetCachingMode() const override;
     int64_t GetPollingTime() const override { return m_pollingTimeMs; }
     EInterfaceType GetPrincipalInterfaceType() const override { return intfIBase; }
-    gcstring GetToolTip() const override { return m_toolTip; }
-    gcstring GetDescription() const override { return m_description; }
-    gcstring GetDisplayName() const override { return m_displayName; }
+    gcstring GetToolTip() const override { return m_texts ? m_texts->toolTip : gcstring(); }
+    gcstring GetDescription() const override { return m_texts ? m_texts->description : gcstring(); }
+    gcstring GetDisplayName() const override { return m_texts ? m_texts->displayName : gcstring(); }
     gcstring GetDeviceName() const override;
     void GetParents(NodeList_t& parents) const override;
     void GetChildren(NodeList_t& children) const override;
@@ -85,7 +85,7 @@ public:
     virtual void resolve(CLoadContext& context);
 
     const std::string& name() const { return m_name; }
-    const std::string& kind() const { return m_kind; }
+    const std::string& kind() const { return *m_pKind; }
     CNodeMap& nodeMap() const { return m_nodeMap; }
 
     // Access mode with the switches, the imposed mode and cycles.
@@ -131,6 +131,8 @@ public:
     void addReference(CNode* pTarget);
     // Makes this node invalidated whenever pSource changes.
     void addInvalidator(CNode* pSource);
+    // A node this selector selects.
+    void addSelected(CNode* pSelected);
     // A category that lists this node: a parent that takes no part in invalidation.
     void addCategory(CNode* pCategory);
 
@@ -142,10 +144,6 @@ public:
         std::atomic<bool> isActive{true};
     };
     void collectCallbacks(std::vector<std::shared_ptr<CallbackEntry>>& callbacks) const;
-
-    // Polling bookkeeping (Poll).
-    int64_t m_pollingElapsedMs{0};
-    std::optional<std::string> m_lastPolledText;
 
     // Selectors.
     std::vector<CNode*> m_selected;
@@ -162,7 +160,7 @@ protected:
     virtual EAccessMode ownAccessMode() const { return RW; }
     virtual ECachingMode ownCachingMode() const;
     virtual ERepresentation ownRepresentation() const { return m_representation; }
-    virtual std::string ownUnit() const { return m_unit; }
+    virtual std::string ownUnit() const { return unitText(); }
     virtual int64_t doGetInt(bool verify, bool ignoreCache);
     virtual void doSetInt(int64_t value, bool verify);
     virtual double doGetFloat(bool verify, bool ignoreCache);
@@ -187,8 +185,8 @@ protected:
     void setRefFloat(ValueRef& ref, double value, bool verify);
     EAccessMode refAccess(const ValueRef& ref) const;
 
-    // The node's text elements.
-    std::string m_unit;
+    // The node's Unit element; empty without one.
+    const std::string& unitText() const;
     ERepresentation m_representation{_UndefinedRepresentation};
     std::optional<ECachingMode> m_cachable;
 
@@ -202,20 +200,26 @@ private:
 
     CNodeMap& m_nodeMap;
     std::string m_name;
-    std::string m_kind;
+    // The element's name, held once by the node map.
+    const std::string* m_pKind;
     ENameSpace m_nameSpace{Custom};
     EVisibility m_visibility{Beginner};
-    std::string m_toolTip;
-    std::string m_description;
-    std::string m_displayName;
+    // Texts most nodes lack: allocated for the nodes that have one.
+    struct Texts
+    {
+        std::string toolTip;
+        std::string description;
+        std::string displayName;
+        std::string unit;
+    };
+    std::unique_ptr<Texts> m_texts;
+    Texts& texts();
     int64_t m_pollingTimeMs{-1};
     bool m_isStreamable{false};
     ValueRef m_isImplemented;
     ValueRef m_isAvailable;
     ValueRef m_isLocked;
     std::optional<EAccessMode> m_imposedAccessMode;
-    std::vector<std::string> m_invalidatorNames;
-    std::vector<std::string> m_selectedNames;
 
     std::vector<CNode*> m_references;
     std::vector<CNode*> m_dependents;

@@ -54,7 +54,7 @@ void CNodeMap::removeWatcher(CNodeMap** ppNodeMap)
 
 void CNodeMap::addNode(std::unique_ptr<CNode> node)
 {
-    if (!m_byName.emplace(node->name(), node.get()).second)
+    if (!m_byName.emplace(std::string_view(node->name()), node.get()).second)
         throw GenICam::GenericException("Node '" + node->name() + "': defined twice");
     if (auto* pPort = dynamic_cast<CPortNode*>(node.get()))
         m_ports.push_back(pPort);
@@ -85,7 +85,7 @@ void CNodeMap::finishLoading()
         removeRepeats(node->m_dependents);
         removeRepeats(node->m_references);
         if (node->GetPollingTime() >= 0)
-            m_polledNodes.push_back(node.get());
+            m_polledNodes.push_back({node.get(), 0, std::nullopt});
     }
     m_portAccess.assign(m_ports.size(), _UndefinedAccesMode);
 }
@@ -231,19 +231,20 @@ void CNodeMap::notifyChanged(CNode* pOrigin)
 void CNodeMap::Poll(int64_t elapsedTime)
 {
     Lock lock(*this);
-    for (CNode* pNode : m_polledNodes) {
-        pNode->m_pollingElapsedMs += std::max<int64_t>(elapsedTime, 0);
-        if (pNode->m_pollingElapsedMs < pNode->GetPollingTime())
+    for (PolledNode& polled : m_polledNodes) {
+        CNode* pNode = polled.pNode;
+        polled.elapsedMs += std::max<int64_t>(elapsedTime, 0);
+        if (polled.elapsedMs < pNode->GetPollingTime())
             continue;
-        pNode->m_pollingElapsedMs = 0;
-        if (!pNode->isReadable())
-            continue;
+        polled.elapsedMs = 0;
         try {
-            std::optional<std::string> before = pNode->m_lastPolledText;
+            if (!pNode->isReadable())
+                continue;
+            std::optional<std::string> before = polled.lastText;
             if (pNode->cacheValid())
                 before = pNode->valueText(false);
             const std::string after = pNode->valueText(true);
-            pNode->m_lastPolledText = after;
+            polled.lastText = after;
             if (!before || *before != after)
                 notifyChanged(pNode);
         } catch (const GenICam::GenericException&) {
@@ -283,11 +284,10 @@ void CLoadContext::readRefElement(const CNode& owner, const XmlElement& child, b
         if (child.text.empty())
             throw GenICam::GenericException("Node '" + owner.name() + "': empty " + child.name);
         ref.kind = ValueRef::Kind::Node;
-        ref.nodeName = child.text;
+        ref.nameIndex = addName(child.text);
         return;
     }
     ref.kind = ValueRef::Kind::Constant;
-    ref.text = child.text;
     if (parseInteger(child.text, ref.intValue)) {
         ref.floatValue = static_cast<double>(ref.intValue);
         return;
@@ -325,8 +325,19 @@ void CLoadContext::resolve(CNode& owner, ValueRef& ref, const char* role) const
 {
     if (!ref.isNode())
         return;
-    ref.node = findNode(owner, ref.nodeName, role);
+    ref.node = findNode(owner, nameOf(ref), role);
     owner.addReference(ref.node);
+}
+
+void CLoadContext::resolveDeferred() const
+{
+    for (const Deferred& deferred : m_deferred) {
+        const std::string& name = m_names[deferred.nameIndex];
+        if (deferred.isSelected)
+            deferred.pOwner->addSelected(findNode(*deferred.pOwner, name, "pSelected"));
+        else
+            deferred.pOwner->addInvalidator(findNode(*deferred.pOwner, name, "pInvalidator"));
+    }
 }
 
 int64_t CLoadContext::readInteger(const CNode& owner, const XmlElement& child) const

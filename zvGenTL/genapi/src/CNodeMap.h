@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zv::GenApi {
@@ -90,6 +92,8 @@ public:
 
     // Loading.
     void addNode(std::unique_ptr<CNode> node);
+    // The one copy of an element name that nodes point to.
+    const std::string& internKind(const std::string& kind) { return *m_kinds.insert(kind).first; }
     CNode* findNode(const std::string& name) const;
     const std::vector<std::unique_ptr<CNode>>& nodes() const { return m_nodes; }
     // Called once every node resolved its references.
@@ -135,8 +139,17 @@ private:
     std::string m_modelName;
     std::array<uint16_t, 3> m_deviceVersion{};
     std::vector<std::unique_ptr<CNode>> m_nodes;
-    std::unordered_map<std::string, CNode*> m_byName;
-    std::vector<CNode*> m_polledNodes;
+    std::unordered_set<std::string> m_kinds;
+    // Keys are the nodes' own names.
+    std::unordered_map<std::string_view, CNode*> m_byName;
+    // Polling bookkeeping of the polled nodes (Poll).
+    struct PolledNode
+    {
+        CNode* pNode;
+        int64_t elapsedMs{0};
+        std::optional<std::string> lastText;
+    };
+    std::vector<PolledNode> m_polledNodes;
     std::vector<CPortNode*> m_ports;
 
     // Guards every node's state, every cache and every port call; recursive: node operations nest.
@@ -178,6 +191,20 @@ class CLoadContext
 public:
     CLoadContext(CNodeMap& nodeMap, const DescriptionLimits& limits) : m_nodeMap(nodeMap), m_limits(limits) {}
 
+    // Loading is done: the names of references are dropped.
+    ~CLoadContext() = default;
+    // A pInvalidator or pSelected of the owner, resolved after every node's own references.
+    void deferInvalidator(CNode& owner, const std::string& name) { m_deferred.push_back({&owner, addName(name), false}); }
+    void deferSelected(CNode& owner, const std::string& name) { m_deferred.push_back({&owner, addName(name), true}); }
+    void resolveDeferred() const;
+    // Keeps a referenced node's name until the references are resolved.
+    uint32_t addName(const std::string& name) const
+    {
+        m_names.push_back(name);
+        return static_cast<uint32_t>(m_names.size() - 1);
+    }
+    const std::string& nameOf(const ValueRef& ref) const { return m_names[ref.nameIndex]; }
+
     // Reads the constant element or the pointer element into ref; a malformed constant throws.
     void readRef(const CNode& owner, const XmlElement& element, const char* constantName, const char* pointerName,
                  ValueRef& ref, bool isFloat = false) const;
@@ -194,6 +221,14 @@ public:
 private:
     CNodeMap& m_nodeMap;
     const DescriptionLimits& m_limits;
+    mutable std::vector<std::string> m_names;
+    struct Deferred
+    {
+        CNode* pOwner;
+        uint32_t nameIndex;
+        bool isSelected;
+    };
+    std::vector<Deferred> m_deferred;
 };
 
 } // namespace zv::GenApi

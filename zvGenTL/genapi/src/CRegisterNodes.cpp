@@ -147,7 +147,7 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
                     fail("pIndex Offset '" + *offset + "' is no integer");
             } else if (const std::string* pOffset = child.attribute("pOffset")) {
                 index.offset.kind = ValueRef::Kind::Node;
-                index.offset.nodeName = *pOffset;
+                index.offset.nameIndex = context.addName(*pOffset);
             }
             m_indexes.push_back(index);
         } else if (tag == "AccessMode") {
@@ -155,7 +155,8 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
             if (!findByName(kModes, child.text, m_access))
                 fail("unknown access mode '" + child.text + "'");
         } else if (tag == "pPort") {
-            m_portName = child.text;
+            m_portName = context.addName(child.text);
+            m_hasPort = !child.text.empty();
         } else if (tag == "Endianess") {
             if (child.text != "BigEndian" && child.text != "LittleEndian")
                 fail("unknown byte order '" + child.text + "'");
@@ -174,7 +175,7 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
         fail("length " + std::to_string(m_length.intValue) + " outside 1.." + std::to_string(m_maxLengthBytes));
     if (m_addresses.empty())
         fail("has no Address");
-    if (m_portName.empty())
+    if (!m_hasPort)
         fail("has no pPort");
 }
 
@@ -188,9 +189,10 @@ void CRegisterNode::resolve(CLoadContext& context)
         context.resolve(*this, index.offset, "pOffset");
     }
     context.resolve(*this, m_length, "pLength");
-    m_pPort = dynamic_cast<CPortNode*>(context.findNode(*this, m_portName, "pPort"));
+    const std::string& portName = context.nameOf(ValueRef{.nameIndex = m_portName});
+    m_pPort = dynamic_cast<CPortNode*>(context.findNode(*this, portName, "pPort"));
     if (m_pPort == nullptr)
-        fail("pPort '" + m_portName + "' is no Port");
+        fail("pPort '" + portName + "' is no Port");
     addReference(m_pPort);
 }
 

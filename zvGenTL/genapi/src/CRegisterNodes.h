@@ -107,7 +107,9 @@ private:
     ValueRef m_length;
     int64_t m_maxLengthBytes{DescriptionLimits::kMaxRegisterLengthBytes};
     EAccessMode m_access{RO};
-    std::string m_portName;
+    // While loading: the port's name in the load context.
+    uint32_t m_portName{0};
+    bool m_hasPort{false};
     CPortNode* m_pPort{nullptr};
     bool m_isBigEndian{false};
 

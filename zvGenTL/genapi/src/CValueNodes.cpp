@@ -95,6 +95,15 @@ EAccessMode indexedAccess(const CNode& owner, const CIndexedValues& indexed)
 
 const ValueRef kNoValue;
 
+void loadIndexed(const CNode& owner, const XmlElement& element, CLoadContext& context, bool isFloat,
+                 std::unique_ptr<CIndexedValues>& indexed)
+{
+    auto values = std::make_unique<CIndexedValues>();
+    values->load(owner, element, context, isFloat);
+    if (values->isSet())
+        indexed = std::move(values);
+}
+
 } // namespace
 
 // ---- Integer
@@ -103,10 +112,10 @@ void CIntegerNode::load(const XmlElement& element, CLoadContext& context)
 {
     CValueNode::load(element, context);
     readLimits(*this, element, context, m_value, m_min, m_max, m_inc, false);
-    m_indexed.load(*this, element, context, false);
-    if (!m_value.isSet() && !m_indexed.isSet())
+    loadIndexed(*this, element, context, false, m_indexed);
+    if (!m_value.isSet() && m_indexed == nullptr)
         fail("has neither Value nor pValue");
-    if (m_value.isSet() && m_indexed.isSet())
+    if (m_value.isSet() && m_indexed != nullptr)
         fail("has both a value and indexed values");
     if (m_inc.isSet() && !m_inc.isNode() && m_inc.intValue <= 0)
         fail("increment " + std::to_string(m_inc.intValue) + " is not positive");
@@ -116,7 +125,8 @@ void CIntegerNode::resolve(CLoadContext& context)
 {
     CValueNode::resolve(context);
     context.resolve(*this, m_value, "pValue");
-    m_indexed.resolve(*this, context);
+    if (m_indexed)
+        m_indexed->resolve(*this, context);
     context.resolve(*this, m_min, "pMin");
     context.resolve(*this, m_max, "pMax");
     context.resolve(*this, m_inc, "pInc");
@@ -124,20 +134,20 @@ void CIntegerNode::resolve(CLoadContext& context)
 
 ValueRef& CIntegerNode::value()
 {
-    return m_indexed.isSet() ? const_cast<ValueRef&>(selectIndexed(*this, m_indexed)) : m_value;
+    return m_indexed != nullptr ? const_cast<ValueRef&>(selectIndexed(*this, *m_indexed)) : m_value;
 }
 
 const ValueRef& CIntegerNode::structuralValue() const
 {
-    if (!m_indexed.isSet())
+    if (m_indexed == nullptr)
         return m_value;
-    const ValueRef* pFirst = m_indexed.firstNode();
+    const ValueRef* pFirst = m_indexed->firstNode();
     return pFirst != nullptr ? *pFirst : kNoValue;
 }
 
 EAccessMode CIntegerNode::ownAccessMode() const
 {
-    return m_indexed.isSet() ? indexedAccess(*this, m_indexed) : refAccess(m_value);
+    return m_indexed != nullptr ? indexedAccess(*this, *m_indexed) : refAccess(m_value);
 }
 
 ECachingMode CIntegerNode::ownCachingMode() const
@@ -201,9 +211,9 @@ ERepresentation CIntegerNode::ownRepresentation() const
 std::string CIntegerNode::ownUnit() const
 {
     const ValueRef& value = structuralValue();
-    if (m_unit.empty() && value.isNode())
+    if (unitText().empty() && value.isNode())
         return value.node->unit();
-    return m_unit;
+    return unitText();
 }
 
 // ---- Float
@@ -212,10 +222,10 @@ void CFloatNode::load(const XmlElement& element, CLoadContext& context)
 {
     CValueNode::load(element, context);
     readLimits(*this, element, context, m_value, m_min, m_max, m_inc, true);
-    m_indexed.load(*this, element, context, true);
-    if (!m_value.isSet() && !m_indexed.isSet())
+    loadIndexed(*this, element, context, true, m_indexed);
+    if (!m_value.isSet() && m_indexed == nullptr)
         fail("has neither Value nor pValue");
-    if (m_value.isSet() && m_indexed.isSet())
+    if (m_value.isSet() && m_indexed != nullptr)
         fail("has both a value and indexed values");
 }
 
@@ -223,7 +233,8 @@ void CFloatNode::resolve(CLoadContext& context)
 {
     CValueNode::resolve(context);
     context.resolve(*this, m_value, "pValue");
-    m_indexed.resolve(*this, context);
+    if (m_indexed)
+        m_indexed->resolve(*this, context);
     context.resolve(*this, m_min, "pMin");
     context.resolve(*this, m_max, "pMax");
     context.resolve(*this, m_inc, "pInc");
@@ -231,20 +242,20 @@ void CFloatNode::resolve(CLoadContext& context)
 
 ValueRef& CFloatNode::value()
 {
-    return m_indexed.isSet() ? const_cast<ValueRef&>(selectIndexed(*this, m_indexed)) : m_value;
+    return m_indexed != nullptr ? const_cast<ValueRef&>(selectIndexed(*this, *m_indexed)) : m_value;
 }
 
 const ValueRef& CFloatNode::structuralValue() const
 {
-    if (!m_indexed.isSet())
+    if (m_indexed == nullptr)
         return m_value;
-    const ValueRef* pFirst = m_indexed.firstNode();
+    const ValueRef* pFirst = m_indexed->firstNode();
     return pFirst != nullptr ? *pFirst : kNoValue;
 }
 
 EAccessMode CFloatNode::ownAccessMode() const
 {
-    return m_indexed.isSet() ? indexedAccess(*this, m_indexed) : refAccess(m_value);
+    return m_indexed != nullptr ? indexedAccess(*this, *m_indexed) : refAccess(m_value);
 }
 
 ECachingMode CFloatNode::ownCachingMode() const
@@ -297,9 +308,9 @@ double CFloatNode::floatInc()
 std::string CFloatNode::ownUnit() const
 {
     const ValueRef& value = structuralValue();
-    if (m_unit.empty() && value.isNode())
+    if (unitText().empty() && value.isNode())
         return value.node->unit();
-    return m_unit;
+    return unitText();
 }
 
 // ---- Boolean

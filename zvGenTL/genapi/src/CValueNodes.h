@@ -49,7 +49,8 @@ private:
     const ValueRef& structuralValue() const;
 
     ValueRef m_value;
-    CIndexedValues m_indexed;
+    // Null without pIndex.
+    std::unique_ptr<CIndexedValues> m_indexed;
     ValueRef m_min;
     ValueRef m_max;
     ValueRef m_inc;
@@ -79,7 +80,8 @@ private:
     const ValueRef& structuralValue() const;
 
     ValueRef m_value;
-    CIndexedValues m_indexed;
+    // Null without pIndex.
+    std::unique_ptr<CIndexedValues> m_indexed;
     ValueRef m_min;
     ValueRef m_max;
     ValueRef m_inc;

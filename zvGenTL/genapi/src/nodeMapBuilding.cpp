@@ -102,6 +102,7 @@ public:
             throw GenICam::GenericException("Description: no root element");
         for (const auto& node : m_nodeMap->nodes())
             node->resolve(m_context);
+        m_context.resolveDeferred();
         m_nodeMap->finishLoading();
         return std::move(m_nodeMap);
     }

@@ -147,11 +147,11 @@ TEST_F(AravisFakeCamera, StructEntriesShareTheirRegister)
     // Both cached before the writes: the stale copy of one entry must not undo the other's write.
     low->GetValue();
     high->GetValue();
-    low->SetValue(0x1234);
+    low->SetValue(0x0ABC);
     high->SetValue(-2);
-    EXPECT_EQ(low->GetValue(), 0x1234);
+    EXPECT_EQ(low->GetValue(), 0x0ABC);
     EXPECT_EQ(high->GetValue(), -2);
-    EXPECT_EQ(arv_gc_integer_get_value(pTheirLow, &pError), 0x1234) << takeError(pError);
+    EXPECT_EQ(arv_gc_integer_get_value(pTheirLow, &pError), 0x0ABC) << takeError(pError);
     EXPECT_EQ(arv_gc_integer_get_value(pTheirHigh, &pError), -2) << takeError(pError);
 
     arv_gc_integer_set_value(pTheirLow, 0x4321, &pError);
