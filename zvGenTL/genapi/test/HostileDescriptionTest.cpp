@@ -23,7 +23,20 @@ using zv::GenApi::test::CMemoryPort;
 
 namespace {
 
-constexpr size_t kSmallStackBytes = 256 * 1024;
+// AddressSanitizer puts red zones around every local: its frames take several times the stack of the build that
+// ships.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSanitizerStackFactor = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kSanitizerStackFactor = 4;
+#else
+constexpr size_t kSanitizerStackFactor = 1;
+#endif
+#else
+constexpr size_t kSanitizerStackFactor = 1;
+#endif
+constexpr size_t kSmallStackBytes = 256 * 1024 * kSanitizerStackFactor;
 // Far above any answer: only a hang or an exponential evaluation reaches it.
 constexpr std::chrono::seconds kHangDeadline{60};
 
