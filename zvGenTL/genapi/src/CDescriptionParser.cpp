@@ -5,6 +5,7 @@
 #include <base/CExpatImpl.h>
 
 #include <climits>
+#include <exception>
 #include <string_view>
 
 namespace zv::GenApi {
@@ -32,7 +33,11 @@ namespace {
 class CDescriptionReader : public CExpatImpl
 {
 public:
-    CDescriptionReader(size_t maxElements, size_t maxDepth) : m_maxElements(maxElements), m_maxDepth(maxDepth) {}
+    CDescriptionReader(size_t maxElements, size_t maxDepth, const std::function<void(const XmlElement&)>& onRoot,
+                       const std::function<void(XmlElement&)>& onNode)
+        : m_maxElements(maxElements), m_maxDepth(maxDepth), m_onRoot(onRoot), m_onNode(onNode)
+    {
+    }
 
     void OnParserCreated() override
     {
@@ -46,30 +51,44 @@ public:
     {
         if (++m_elementCount > m_maxElements)
             return stop("more than " + std::to_string(m_maxElements) + " elements");
-        if (m_stack.size() >= m_maxDepth)
+        if (m_containerDepth + m_stack.size() >= m_maxDepth)
             return stop("elements nested deeper than " + std::to_string(m_maxDepth));
         XmlElement element;
         element.name = name;
         for (size_t index = 0; attributes[index] != nullptr && attributes[index + 1] != nullptr; index += 2)
             element.attributes.emplace_back(attributes[index], attributes[index + 1]);
-        if (m_stack.empty()) {
-            m_root = std::move(element);
-            m_stack.push_back(&m_root);
-        } else {
+        if (!m_stack.empty()) {
             m_stack.back()->children.push_back(std::move(element));
             m_stack.push_back(&m_stack.back()->children.back());
+        } else if (m_containerDepth == 0) {
+            ++m_containerDepth;
+            deliver([&] { m_onRoot(element); });
+        } else if (element.name == "Group") {
+            ++m_containerDepth;
+        } else {
+            m_node = std::move(element);
+            m_stack.push_back(&m_node);
         }
     }
 
     void OnEndElement(const XML_Char* /*name*/) override
     {
-        if (m_stack.empty())
+        if (m_stack.empty()) {
+            --m_containerDepth;
             return;
+        }
         std::string& text = m_stack.back()->text;
         const size_t first = text.find_first_not_of(" \t\r\n");
         const size_t last = text.find_last_not_of(" \t\r\n");
-        text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+        if (first == std::string::npos)
+            text.clear();
+        else if (first != 0 || last + 1 != text.size())
+            text = text.substr(first, last - first + 1);
         m_stack.pop_back();
+        if (m_stack.empty()) {
+            deliver([&] { m_onNode(m_node); });
+            m_node = XmlElement();
+        }
     }
 
     void OnCharacterData(const XML_Char* text, int length) override
@@ -79,11 +98,10 @@ public:
             m_stack.back()->text.append(text, static_cast<size_t>(length));
     }
 
-    XmlElement parse(const std::string& xmlText)
+    void parse(std::string_view rest)
     {
         if (!create())
             throw GenICam::GenericException("Description: out of memory");
-        std::string_view rest(xmlText);
         bool ok = true;
         // expat takes int lengths.
         constexpr size_t kSliceBytes = 1 << 20;
@@ -92,6 +110,8 @@ public:
             ok = XML_Parse(getParser(), rest.data(), static_cast<int>(slice), slice == rest.size()) != XML_STATUS_ERROR;
             rest.remove_prefix(slice);
         } while (ok && !rest.empty());
+        if (m_failure)
+            std::rethrow_exception(m_failure);
         if (!m_fault.empty())
             throw GenICam::GenericException("Description refused at line " + std::to_string(m_faultLine) + ": " +
                                             m_fault);
@@ -99,7 +119,6 @@ public:
             throw GenICam::GenericException("Description is no well-formed XML at line " +
                                             std::to_string(XML_GetCurrentLineNumber(getParser())) + ": " +
                                             getErrorString());
-        return std::move(m_root);
     }
 
 private:
@@ -116,6 +135,19 @@ private:
         static_cast<CDescriptionReader*>(userData)->stop("entity declarations are not accepted");
     }
 
+    // Exceptions do not cross expat's C frames: kept, and rethrown once the parser returned.
+    template <class Call> void deliver(Call call)
+    {
+        if (m_failure || !m_fault.empty())
+            return;
+        try {
+            call();
+        } catch (...) {
+            m_failure = std::current_exception();
+            XML_StopParser(getParser(), XML_FALSE);
+        }
+    }
+
     void stop(const std::string& fault)
     {
         if (m_fault.empty()) {
@@ -127,19 +159,27 @@ private:
 
     size_t m_maxElements;
     size_t m_maxDepth;
+    const std::function<void(const XmlElement&)>& m_onRoot;
+    const std::function<void(XmlElement&)>& m_onNode;
     size_t m_elementCount{0};
-    XmlElement m_root;
+    // The root and the Groups open now.
+    size_t m_containerDepth{0};
+    // The node element being read, and the path to its element open now.
+    XmlElement m_node;
     std::vector<XmlElement*> m_stack;
+    std::exception_ptr m_failure;
     std::string m_fault;
     XML_Size m_faultLine{0};
 };
 
 } // namespace
 
-XmlElement parseDescription(const std::string& xmlText, size_t maxElements, size_t maxDepth)
+void parseDescription(std::string_view xmlText, size_t maxElements, size_t maxDepth,
+                      const std::function<void(const XmlElement&)>& onRoot,
+                      const std::function<void(XmlElement&)>& onNode)
 {
-    CDescriptionReader reader(maxElements, maxDepth);
-    return reader.parse(xmlText);
+    CDescriptionReader reader(maxElements, maxDepth, onRoot, onNode);
+    reader.parse(xmlText);
 }
 
 } // namespace zv::GenApi

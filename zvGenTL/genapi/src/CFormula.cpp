@@ -396,11 +396,208 @@ void CFormula::fail(const std::string& what) const
     throw GenICam::GenericException("Node '" + m_owner + "': formula '" + m_text.substr(0, 80) + "': " + what);
 }
 
-int64_t CFormula::evaluateInt(const Variables<int64_t>& variables) const
+int64_t CFormula::evaluateInt(const Variables<int64_t>& variables, Overflow overflow) const
 {
     if (m_root < 0)
         fail("empty formula");
-    return evaluate<int64_t>(m_root, variables);
+    const bool isSaturating = overflow == Overflow::Saturate;
+    return toInt(evaluateNumber(m_root, variables, isSaturating), isSaturating);
+}
+
+int64_t CFormula::toInt(const Number& value, bool isSaturating) const
+{
+    if (value.isInteger)
+        return value.integer;
+    const double truncated = std::trunc(value.real);
+    if (isSaturating && !std::isnan(truncated)) {
+        if (truncated < -9.223372036854775808e18)
+            return std::numeric_limits<int64_t>::min();
+        if (truncated >= 9.223372036854775808e18)
+            return std::numeric_limits<int64_t>::max();
+    }
+    return toInt(truncated);
+}
+
+namespace {
+
+int64_t saturated(bool isNegative)
+{
+    return isNegative ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
+}
+
+} // namespace
+
+CFormula::Number CFormula::evaluateNumber(int index, const Variables<int64_t>& variables, bool isSaturating) const
+{
+    const Term& term = m_terms[static_cast<size_t>(index)];
+    auto integer = [](int64_t value) { return Number{true, value, 0.0}; };
+    auto real = [](double value) { return Number{false, 0, value}; };
+    auto operand = [&](int child) { return evaluateNumber(child, variables, isSaturating); };
+    auto isTrue = [](const Number& value) { return value.isInteger ? value.integer != 0 : value.real != 0.0; };
+    auto asInt = [&](const Number& value) { return value.isInteger ? value.integer : toInt(std::trunc(value.real)); };
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    switch (term.op) {
+    case Op::Literal:
+        return term.isIntegerLiteral ? integer(term.intValue) : real(term.floatValue);
+    case Op::Variable:
+        return integer(variables(term.variable));
+    case Op::Negate: {
+        const Number value = operand(term.a);
+        if (!value.isInteger)
+            return real(-value.real);
+        if (value.integer == kMin && isSaturating)
+            return integer(std::numeric_limits<int64_t>::max());
+        return integer(wrap(0 - static_cast<uint64_t>(value.integer)));
+    }
+    case Op::Plus:
+        return operand(term.a);
+    case Op::BitNot:
+        return integer(~asInt(operand(term.a)));
+    case Op::LogicalNot:
+        return integer(isTrue(operand(term.a)) ? 0 : 1);
+    case Op::Conditional:
+        return isTrue(operand(term.a)) ? operand(term.b) : operand(term.c);
+    case Op::LogicalAnd:
+        return integer(isTrue(operand(term.a)) && isTrue(operand(term.b)) ? 1 : 0);
+    case Op::LogicalOr:
+        return integer(isTrue(operand(term.a)) || isTrue(operand(term.b)) ? 1 : 0);
+    case Op::Function: {
+        const Number argument = operand(term.a);
+        if (argument.isInteger) {
+            const int64_t value = argument.integer;
+            switch (term.function) {
+            case Function::Abs:
+            case Function::Neg:
+                if (value == kMin) {
+                    if (!isSaturating)
+                        fail("value out of the 64-bit range");
+                    return integer(std::numeric_limits<int64_t>::max());
+                }
+                return integer(term.function == Function::Neg || value < 0 ? -value : value);
+            case Function::Sgn:
+                return integer(value > 0 ? 1 : (value < 0 ? -1 : 0));
+            case Function::Trunc:
+            case Function::Floor:
+            case Function::Ceil:
+            case Function::Round:
+                return argument;
+            default:
+                return real(applyFunction(term.function, static_cast<double>(value)));
+            }
+        }
+        if (term.function == Function::Round && term.b >= 0) {
+            const double scale = std::pow(10.0, operand(term.b).asDouble());
+            return real(std::round(argument.real * scale) / scale);
+        }
+        return real(applyFunction(term.function, argument.real));
+    }
+    default:
+        break;
+    }
+    const Number left = operand(term.a);
+    const Number right = operand(term.b);
+    const bool isIntegral = left.isInteger && right.isInteger;
+    const int64_t a = left.integer;
+    const int64_t b = right.integer;
+    switch (term.op) {
+    case Op::Add:
+    case Op::Subtract:
+    case Op::Multiply: {
+        if (!isIntegral) {
+            const double x = left.asDouble();
+            const double y = right.asDouble();
+            return real(term.op == Op::Add ? x + y : (term.op == Op::Subtract ? x - y : x * y));
+        }
+        int64_t result = 0;
+        const bool isOverflow = term.op == Op::Add        ? __builtin_add_overflow(a, b, &result)
+                                : term.op == Op::Subtract ? __builtin_sub_overflow(a, b, &result)
+                                                          : __builtin_mul_overflow(a, b, &result);
+        if (!isOverflow || !isSaturating)
+            return integer(result);
+        const bool isNegative = term.op == Op::Add ? a < 0 : (term.op == Op::Subtract ? a < b : ((a < 0) != (b < 0)));
+        return integer(saturated(isNegative));
+    }
+    case Op::Divide:
+    case Op::Modulo:
+        if (!isIntegral) {
+            const double x = left.asDouble();
+            const double y = right.asDouble();
+            return real(term.op == Op::Divide ? x / y : std::fmod(x, y));
+        }
+        if (b == 0)
+            fail(term.op == Op::Divide ? "division by zero" : "modulo by zero");
+        if (a == kMin && b == -1) {
+            if (!isSaturating)
+                fail("integer overflow in division");
+            return integer(term.op == Op::Divide ? std::numeric_limits<int64_t>::max() : 0);
+        }
+        return integer(term.op == Op::Divide ? a / b : a % b);
+    case Op::Power: {
+        if (!isIntegral)
+            return real(std::pow(left.asDouble(), right.asDouble()));
+        if (b < 0)
+            return integer(a == 1 ? 1 : (a == -1 ? ((b & 1) != 0 ? -1 : 1) : 0));
+        int64_t result = 1;
+        int64_t base = a;
+        bool isOverflow = false;
+        for (int64_t exponent = b; exponent > 0; exponent >>= 1) {
+            if ((exponent & 1) != 0)
+                isOverflow |= __builtin_mul_overflow(result, base, &result);
+            if (exponent > 1)
+                isOverflow |= __builtin_mul_overflow(base, base, &base);
+        }
+        if (isOverflow && isSaturating)
+            return integer(saturated(a < 0 && (b & 1) != 0));
+        if (isOverflow) {
+            uint64_t wrapped = 1;
+            uint64_t power = static_cast<uint64_t>(a);
+            for (int64_t exponent = b; exponent > 0; exponent >>= 1) {
+                if ((exponent & 1) != 0)
+                    wrapped *= power;
+                power *= power;
+            }
+            return integer(wrap(wrapped));
+        }
+        return integer(result);
+    }
+    case Op::BitAnd:
+        return integer(asInt(left) & asInt(right));
+    case Op::BitOr:
+        return integer(asInt(left) | asInt(right));
+    case Op::BitXor:
+        return integer(asInt(left) ^ asInt(right));
+    case Op::ShiftLeft:
+    case Op::ShiftRight: {
+        const int64_t value = asInt(left);
+        const int64_t count = asInt(right);
+        if (count < 0 || count > 63)
+            fail("shift count " + std::to_string(count) + " outside 0..63");
+        if (term.op == Op::ShiftLeft)
+            return integer(wrap(static_cast<uint64_t>(value) << count));
+        return integer(value >> count);
+    }
+    default:
+        break;
+    }
+    // Comparisons: exact between integers.
+    const double x = left.asDouble();
+    const double y = right.asDouble();
+    switch (term.op) {
+    case Op::Equal:
+        return integer((isIntegral ? a == b : x == y) ? 1 : 0);
+    case Op::NotEqual:
+        return integer((isIntegral ? a != b : x != y) ? 1 : 0);
+    case Op::Less:
+        return integer((isIntegral ? a < b : x < y) ? 1 : 0);
+    case Op::LessEqual:
+        return integer((isIntegral ? a <= b : x <= y) ? 1 : 0);
+    case Op::Greater:
+        return integer((isIntegral ? a > b : x > y) ? 1 : 0);
+    case Op::GreaterEqual:
+        return integer((isIntegral ? a >= b : x >= y) ? 1 : 0);
+    default:
+        fail("bad term");
+    }
 }
 
 double CFormula::evaluateFloat(const Variables<double>& variables) const
@@ -553,7 +750,6 @@ template <class T> T CFormula::evaluate(int index, const Variables<T>& variables
     }
 }
 
-template int64_t CFormula::evaluate<int64_t>(int, const Variables<int64_t>&) const;
 template double CFormula::evaluate<double>(int, const Variables<double>&) const;
 
 } // namespace zv::GenApi

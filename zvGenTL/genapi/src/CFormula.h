@@ -26,8 +26,19 @@ public:
 
     bool isEmpty() const { return m_terms.empty(); }
     const std::string& text() const { return m_text; }
-    // Integer arithmetic wraps; division or modulo by 0, INT64_MIN / -1, and a shift count outside 0..63 throw.
-    int64_t evaluateInt(const Variables<int64_t>& variables) const;
+
+    // What integer arithmetic does past 64 bits: values wrap; limits saturate, so that a limit far out stays far
+    // out.
+    enum class Overflow : uint8_t
+    {
+        Wrap,
+        Saturate
+    };
+    // Variables are integers. Terms of integers are computed as integers; a term with a fractional literal or a
+    // function of real numbers (SQRT, LN, ...) is computed as a double and the result truncated towards zero.
+    // Division or modulo by 0, INT64_MIN / -1, a shift count outside 0..63 and a result outside 64 bits (when
+    // wrapping) throw.
+    int64_t evaluateInt(const Variables<int64_t>& variables, Overflow overflow = Overflow::Wrap) const;
     double evaluateFloat(const Variables<double>& variables) const;
 
     enum class Op : uint8_t
@@ -92,9 +103,19 @@ public:
     };
 
 private:
+    // A value of an integer formula: an integer, or a double once a real number took part.
+    struct Number
+    {
+        bool isInteger;
+        int64_t integer;
+        double real;
+        double asDouble() const { return isInteger ? static_cast<double>(integer) : real; }
+    };
     template <class T> T evaluate(int index, const Variables<T>& variables) const;
+    Number evaluateNumber(int index, const Variables<int64_t>& variables, bool isSaturating) const;
     [[noreturn]] void fail(const std::string& what) const;
     int64_t toInt(double value) const;
+    int64_t toInt(const Number& value, bool isSaturating) const;
 
     std::string m_text;
     std::string m_owner;

@@ -173,6 +173,8 @@ void CConverterFormulas::load(const CNode& owner, const XmlElement& element, CLo
         throw GenICam::GenericException("Node '" + owner.name() + "': has no pValue");
     toText = requireText(owner, element, "FormulaTo");
     fromText = requireText(owner, element, "FormulaFrom");
+    if (const XmlElement* slope = element.child("Slope"))
+        isDecreasing = slope->text == "Decreasing";
 }
 
 void CConverterFormulas::resolve(CNode& owner, CLoadContext& context)
@@ -254,16 +256,29 @@ void CConverterNode::doSetFloat(double value, bool verify)
     m_converter.value.node->setFloat(converted, verify);
 }
 
-std::pair<double, double> CConverterNode::convertedRange()
+std::pair<double, double> CConverterNode::doGetFloatRange()
 {
+    constexpr double kLowest = -std::numeric_limits<double>::max();
+    constexpr double kHighest = std::numeric_limits<double>::max();
+    const auto [min, max] = m_converter.value.node->getFloatRange();
+    double low = kLowest;
+    double high = kHighest;
     try {
-        const double low = from(m_converter.value.node->getFloatMin(), false);
-        const double high = from(m_converter.value.node->getFloatMax(), false);
-        return {std::min(low, high), std::max(low, high)};
+        low = from(min, false);
+        high = from(max, false);
+    } catch (const CEvaluationLimitException&) {
+        throw;
     } catch (const GenICam::GenericException&) {
         // A formula undefined at an end of pValue's range (a division by 0) leaves the range open.
-        return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+        return {kLowest, kHighest};
     }
+    if (m_converter.isDecreasing)
+        std::swap(low, high);
+    if (std::isnan(low))
+        low = kLowest;
+    if (std::isnan(high))
+        high = kHighest;
+    return {std::min(low, high), std::max(low, high)};
 }
 
 void CIntConverterNode::load(const XmlElement& element, CLoadContext& context)
@@ -278,10 +293,11 @@ void CIntConverterNode::resolve(CLoadContext& context)
     m_converter.resolve(*this, context);
 }
 
-int64_t CIntConverterNode::from(int64_t to, bool ignoreCache) const
+int64_t CIntConverterNode::from(int64_t to, bool ignoreCache, CFormula::Overflow overflow) const
 {
     return m_converter.from.evaluateInt(
-        [this, ignoreCache, &to](int index) { return m_converter.variables.value<int64_t>(index, ignoreCache, &to); });
+        [this, ignoreCache, &to](int index) { return m_converter.variables.value<int64_t>(index, ignoreCache, &to); },
+        overflow);
 }
 
 int64_t CIntConverterNode::doGetInt(bool verify, bool ignoreCache)
@@ -296,12 +312,15 @@ void CIntConverterNode::doSetInt(int64_t value, bool verify)
     m_converter.value.node->setInt(converted, verify);
 }
 
-std::pair<int64_t, int64_t> CIntConverterNode::convertedRange()
+std::pair<int64_t, int64_t> CIntConverterNode::doGetIntRange()
 {
+    const auto [min, max] = m_converter.value.node->getIntRange();
     try {
-        const int64_t low = from(m_converter.value.node->getIntMin(), false);
-        const int64_t high = from(m_converter.value.node->getIntMax(), false);
+        const int64_t low = from(min, false, CFormula::Overflow::Saturate);
+        const int64_t high = from(max, false, CFormula::Overflow::Saturate);
         return {std::min(low, high), std::max(low, high)};
+    } catch (const CEvaluationLimitException&) {
+        throw;
     } catch (const GenICam::GenericException&) {
         return {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
     }

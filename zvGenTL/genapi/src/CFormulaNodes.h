@@ -62,6 +62,8 @@ struct CConverterFormulas
     std::string fromText;
     CFormula to;
     CFormula from;
+    // Slope "Decreasing": FormulaFrom turns pValue's maximum into the converted minimum.
+    bool isDecreasing{false};
 };
 
 // SwissKnife and IntSwissKnife: the read-only value of a formula.
@@ -109,13 +111,14 @@ protected:
     ECachingMode ownCachingMode() const override { return m_converter.value.node->cachingMode(); }
     double doGetFloat(bool verify, bool ignoreCache) override;
     void doSetFloat(double value, bool verify) override;
-    double doGetFloatMin() override { return convertedRange().first; }
-    double doGetFloatMax() override { return convertedRange().second; }
+    double doGetFloatMin() override { return doGetFloatRange().first; }
+    double doGetFloatMax() override { return doGetFloatRange().second; }
+    // The converted value at both ends of pValue's range, low end first; an end where the formula is undefined
+    // (NaN, a failure) is left open.
+    std::pair<double, double> doGetFloatRange() override;
 
 private:
     double from(double to, bool ignoreCache) const;
-    // The converted value at both ends of pValue's range, low end first.
-    std::pair<double, double> convertedRange();
 
     CConverterFormulas m_converter;
 };
@@ -132,12 +135,13 @@ protected:
     ECachingMode ownCachingMode() const override { return m_converter.value.node->cachingMode(); }
     int64_t doGetInt(bool verify, bool ignoreCache) override;
     void doSetInt(int64_t value, bool verify) override;
-    int64_t doGetIntMin() override { return convertedRange().first; }
-    int64_t doGetIntMax() override { return convertedRange().second; }
+    int64_t doGetIntMin() override { return doGetIntRange().first; }
+    int64_t doGetIntMax() override { return doGetIntRange().second; }
+    // The converted ends of pValue's range, saturated at 64 bits.
+    std::pair<int64_t, int64_t> doGetIntRange() override;
 
 private:
-    int64_t from(int64_t to, bool ignoreCache) const;
-    std::pair<int64_t, int64_t> convertedRange();
+    int64_t from(int64_t to, bool ignoreCache, CFormula::Overflow overflow = CFormula::Overflow::Wrap) const;
 
     CConverterFormulas m_converter;
 };

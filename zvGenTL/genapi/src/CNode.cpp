@@ -136,29 +136,36 @@ constexpr std::pair<const char*, ERepresentation> kRepresentations[] = {
 
 } // namespace
 
-// Bounds the nesting of evaluations: a reference cycle ends in an exception, not in a stack overflow.
+// Bounds the nesting and the number of evaluations: a reference cycle or a hostile description ends in an
+// exception, never in a stack overflow or a hang.
 class CNode::EvaluationGuard
 {
 public:
-    explicit EvaluationGuard(CNode& node) : m_depth(node.m_nodeMap.evaluationDepth())
-    {
-        if (++m_depth > CNodeMap::kMaxEvaluationDepth) {
-            --m_depth;
-            node.fail("references nested deeper than " + std::to_string(CNodeMap::kMaxEvaluationDepth) +
-                      " (a reference cycle?)");
-        }
-    }
-    ~EvaluationGuard() { --m_depth; }
+    explicit EvaluationGuard(const CNode& node) : m_nodeMap(node.m_nodeMap) { m_nodeMap.enterEvaluation(node); }
+    ~EvaluationGuard() { m_nodeMap.leaveEvaluation(); }
     EvaluationGuard(const EvaluationGuard&) = delete;
     EvaluationGuard& operator=(const EvaluationGuard&) = delete;
 
 private:
-    int& m_depth;
+    CNodeMap& m_nodeMap;
 };
 
 CNode::CNode(CNodeMap& nodeMap, const XmlElement& element, std::string name)
-    : m_nodeMap(nodeMap), m_name(std::move(name)), m_kind(element.name)
+    : m_nodeMap(nodeMap), m_name(std::move(name)), m_pKind(&nodeMap.internKind(element.name))
 {
+}
+
+CNode::Texts& CNode::texts()
+{
+    if (m_texts == nullptr)
+        m_texts = std::make_unique<Texts>();
+    return *m_texts;
+}
+
+const std::string& CNode::unitText() const
+{
+    static const std::string kNone;
+    return m_texts ? m_texts->unit : kNone;
 }
 
 CNode::~CNode() = default;
@@ -170,11 +177,11 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
     for (const XmlElement& child : element.children) {
         const std::string& tag = child.name;
         if (tag == "ToolTip")
-            m_toolTip = child.text;
+            texts().toolTip = child.text;
         else if (tag == "Description")
-            m_description = child.text;
+            texts().description = child.text;
         else if (tag == "DisplayName")
-            m_displayName = child.text;
+            texts().displayName = child.text;
         else if (tag == "Visibility") {
             if (!findByName(kVisibilities, child.text, m_visibility))
                 fail("unknown visibility '" + child.text + "'");
@@ -190,9 +197,9 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
                 fail("unknown access mode '" + child.text + "'");
             m_imposedAccessMode = mode;
         } else if (tag == "pInvalidator")
-            m_invalidatorNames.push_back(child.text);
+            context.deferInvalidator(*this, child.text);
         else if (tag == "pSelected")
-            m_selectedNames.push_back(child.text);
+            context.deferSelected(*this, child.text);
         else if (tag == "PollingTime") {
             const int64_t pollingTime = context.readInteger(*this, child);
             if (pollingTime < 0)
@@ -206,9 +213,10 @@ void CNode::load(const XmlElement& element, CLoadContext& context)
         } else if (tag == "Streamable") {
             // Like an unknown representation, an unknown value does not refuse the device's description.
             m_isStreamable = child.text == "Yes";
-        } else if (tag == "Unit")
-            m_unit = child.text;
-        else if (tag == "Representation")
+        } else if (tag == "Unit") {
+            if (!child.text.empty())
+                texts().unit = child.text;
+        } else if (tag == "Representation")
             findByName(kRepresentations, child.text, m_representation);
     }
 }
@@ -218,18 +226,13 @@ void CNode::resolve(CLoadContext& context)
     context.resolve(*this, m_isImplemented, "pIsImplemented");
     context.resolve(*this, m_isAvailable, "pIsAvailable");
     context.resolve(*this, m_isLocked, "pIsLocked");
-    for (const std::string& invalidator : m_invalidatorNames)
-        addInvalidator(context.findNode(*this, invalidator, "pInvalidator"));
-    for (const std::string& selected : m_selectedNames) {
-        CNode* pSelected = context.findNode(*this, selected, "pSelected");
-        m_selected.push_back(pSelected);
-        pSelected->m_selecting.push_back(this);
-    }
 }
 
+// Repeated pairs are removed once loading ends (CNodeMap::finishLoading): a search here would make loading
+// quadratic in a node's fan-in.
 void CNode::addReference(CNode* pTarget)
 {
-    if (pTarget == nullptr || std::find(m_references.begin(), m_references.end(), pTarget) != m_references.end())
+    if (pTarget == nullptr)
         return;
     m_references.push_back(pTarget);
     pTarget->m_dependents.push_back(this);
@@ -237,10 +240,14 @@ void CNode::addReference(CNode* pTarget)
 
 void CNode::addInvalidator(CNode* pSource)
 {
-    if (pSource == nullptr ||
-        std::find(pSource->m_dependents.begin(), pSource->m_dependents.end(), this) != pSource->m_dependents.end())
-        return;
-    pSource->m_dependents.push_back(this);
+    if (pSource != nullptr)
+        pSource->m_dependents.push_back(this);
+}
+
+void CNode::addSelected(CNode* pSelected)
+{
+    m_selected.push_back(pSelected);
+    pSelected->m_selecting.push_back(this);
 }
 
 void CNode::addCategory(CNode* pCategory)
@@ -272,8 +279,12 @@ EAccessMode CNode::GetAccessMode() const
 
 template <class Result, class Compute> Result CNode::guarded(Busy property, Result fallback, Compute compute) const
 {
-    if ((m_busy & property) != 0)
+    if ((m_busy & property) != 0) {
+        // A result found within a cycle depends on where the evaluation entered it.
+        m_nodeMap.markUncacheable();
         return fallback;
+    }
+    EvaluationGuard guard(*this);
     m_busy |= property;
     struct Reset
     {
@@ -286,7 +297,23 @@ template <class Result, class Compute> Result CNode::guarded(Busy property, Resu
 
 EAccessMode CNode::accessMode() const
 {
-    return guarded(kAccessBusy, _CycleDetectAccessMode, [this] { return accessModeOnce(); });
+    m_nodeMap.refreshPortAccess();
+    if (m_accessGeneration == m_nodeMap.accessGeneration() &&
+        (m_isAccessPersistent || m_accessEpoch == m_nodeMap.epoch())) {
+        if (!m_isAccessPersistent)
+            m_nodeMap.markUncacheable();
+        return m_cachedAccess;
+    }
+    const uint64_t marks = m_nodeMap.uncacheableMarks();
+    const EAccessMode mode = guarded(kAccessBusy, _CycleDetectAccessMode, [this] { return accessModeOnce(); });
+    // Within a cycle the node being computed gives the cycle's mode; it is computed again from the top.
+    if ((m_busy & kAccessBusy) == 0) {
+        m_cachedAccess = mode;
+        m_accessGeneration = m_nodeMap.accessGeneration();
+        m_accessEpoch = m_nodeMap.epoch();
+        m_isAccessPersistent = marks == m_nodeMap.uncacheableMarks();
+    }
+    return mode;
 }
 
 ERepresentation CNode::representation() const
@@ -296,44 +323,54 @@ ERepresentation CNode::representation() const
 
 std::string CNode::unit() const
 {
-    return guarded(kUnitBusy, m_unit, [this] { return ownUnit(); });
+    return guarded(kUnitBusy, unitText(), [this] { return ownUnit(); });
+}
+
+std::optional<bool> CNode::switchState(const ValueRef& ref, bool whenUnreadable) const
+{
+    if (!ref.isNode())
+        return ref.intValue != 0;
+    const EAccessMode mode = ref.node->accessMode();
+    if (mode == _CycleDetectAccessMode)
+        return std::nullopt;
+    if (!IsReadable(mode))
+        return whenUnreadable;
+    try {
+        return ref.node->getInt(false, false) != 0;
+    } catch (const CEvaluationLimitException&) {
+        throw;
+    } catch (const GenICam::GenericException&) {
+        // A read that fails now may succeed later.
+        m_nodeMap.markUncacheable();
+        return whenUnreadable;
+    }
 }
 
 EAccessMode CNode::accessModeOnce() const
 {
     // A switch that cannot be read counts as the safe answer: not implemented, not available, locked.
-    auto switchValue = [](const ValueRef& ref, bool fallback) {
-        if (!ref.isSet())
-            return !fallback;
-        if (!ref.isNode())
-            return ref.intValue != 0;
-        if (!IsReadable(ref.node->accessMode()))
-            return fallback;
-        try {
-            return ref.node->getInt(false, false) != 0;
-        } catch (const GenICam::GenericException&) {
-            return fallback;
-        }
-    };
     if (m_isImplemented.isSet()) {
-        if (m_isImplemented.isNode() && m_isImplemented.node->accessMode() == _CycleDetectAccessMode)
+        const std::optional<bool> isImplemented = switchState(m_isImplemented, false);
+        if (!isImplemented)
             return _CycleDetectAccessMode;
-        if (!switchValue(m_isImplemented, false))
+        if (!*isImplemented)
             return NI;
     }
     EAccessMode mode = ownAccessMode();
     if (mode == NI || mode == _CycleDetectAccessMode)
         return mode;
     if (m_isAvailable.isSet()) {
-        if (m_isAvailable.isNode() && m_isAvailable.node->accessMode() == _CycleDetectAccessMode)
+        const std::optional<bool> isAvailable = switchState(m_isAvailable, false);
+        if (!isAvailable)
             return _CycleDetectAccessMode;
-        if (!switchValue(m_isAvailable, false))
+        if (!*isAvailable)
             return NA;
     }
     if (m_isLocked.isSet()) {
-        if (m_isLocked.isNode() && m_isLocked.node->accessMode() == _CycleDetectAccessMode)
+        const std::optional<bool> isLocked = switchState(m_isLocked, true);
+        if (!isLocked)
             return _CycleDetectAccessMode;
-        if (switchValue(m_isLocked, true))
+        if (*isLocked)
             mode = combineAccess(mode, RO);
     }
     if (m_imposedAccessMode)
@@ -436,18 +473,50 @@ void CNode::collectCallbacks(std::vector<std::shared_ptr<CallbackEntry>>& callba
 void CNode::InvalidateNode()
 {
     CNodeMap::Lock lock(m_nodeMap);
+    invalidate();
     m_nodeMap.notifyChanged(this);
 }
 
 bool CNode::cacheValid() const
 {
-    return guarded(kCacheBusy, false, [this] {
-        for (const CNode* pReference : m_references) {
-            if (!pReference->cacheValid())
-                return false;
+    // Depth first over the references without recursion: valid when every node that decides for itself says so;
+    // a cycle reads nothing that could be cached.
+    const uint64_t mark = m_nodeMap.nextVisitMark();
+    struct Step
+    {
+        const CNode* pNode;
+        size_t next;
+    };
+    std::vector<Step> path;
+    auto enter = [&](const CNode* pNode) -> std::optional<bool> {
+        if (const std::optional<bool> validity = pNode->ownCacheValidity())
+            return validity;
+        if (pNode->m_busy & kCacheBusy)
+            return false;
+        pNode->m_busy |= kCacheBusy;
+        path.push_back({pNode, 0});
+        return std::nullopt;
+    };
+    bool isValid = true;
+    if (const std::optional<bool> validity = enter(this))
+        return *validity;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (!isValid || step.next == step.pNode->m_references.size()) {
+            step.pNode->m_busy &= static_cast<uint8_t>(~kCacheBusy);
+            step.pNode->m_visitMark = mark;
+            path.pop_back();
+            continue;
         }
-        return true;
-    });
+        const CNode* pReference = step.pNode->m_references[step.next++];
+        if (pReference->m_visitMark == mark)
+            continue;
+        if (const std::optional<bool> validity = enter(pReference)) {
+            pReference->m_visitMark = mark;
+            isValid = *validity;
+        }
+    }
+    return isValid;
 }
 
 std::string CNode::valueText(bool ignoreCache)
@@ -509,14 +578,26 @@ double CNode::getFloatMax()
     return doGetFloatMax();
 }
 
+std::pair<int64_t, int64_t> CNode::getIntRange()
+{
+    EvaluationGuard guard(*this);
+    return doGetIntRange();
+}
+
+std::pair<double, double> CNode::getFloatRange()
+{
+    EvaluationGuard guard(*this);
+    return doGetFloatRange();
+}
+
 int64_t CNode::doGetInt(bool /*verify*/, bool /*ignoreCache*/)
 {
-    fail("has no integer value (" + m_kind + ")");
+    fail("has no integer value (" + kind() + ")");
 }
 
 void CNode::doSetInt(int64_t /*value*/, bool /*verify*/)
 {
-    fail("takes no integer value (" + m_kind + ")");
+    fail("takes no integer value (" + kind() + ")");
 }
 
 double CNode::doGetFloat(bool verify, bool ignoreCache)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::GenApi {
@@ -26,12 +27,12 @@ struct ValueRef
         Constant,
         Node
     };
-    Kind kind{Kind::None};
+    CNode* node{nullptr};
     int64_t intValue{0};
     double floatValue{0.0};
-    std::string text;
-    std::string nodeName;
-    CNode* node{nullptr};
+    // While loading: the node's name in the load context's names.
+    uint32_t nameIndex{0};
+    Kind kind{Kind::None};
 
     bool isSet() const { return kind != Kind::None; }
     bool isNode() const { return kind == Kind::Node; }
@@ -39,6 +40,15 @@ struct ValueRef
 
 // Access modes of two conditions that both must hold.
 EAccessMode combineAccess(EAccessMode first, EAccessMode second);
+
+// An evaluation nested deeper or running longer than the node map allows (a reference cycle or a hostile
+// description). A node that falls back to a default when another node cannot be read lets this one pass, so that
+// the evaluation ends at once.
+class CEvaluationLimitException : public GenICam::GenericException
+{
+public:
+    using GenericException::GenericException;
+};
 
 // The base of every node. Public interface calls lock the node map; the lower-case operations expect the lock held.
 // The evaluation operations throw GenericException for a node that has no such value.
@@ -58,9 +68,9 @@ public:
     ECachingMode GetCachingMode() const override;
     int64_t GetPollingTime() const override { return m_pollingTimeMs; }
     EInterfaceType GetPrincipalInterfaceType() const override { return intfIBase; }
-    gcstring GetToolTip() const override { return m_toolTip; }
-    gcstring GetDescription() const override { return m_description; }
-    gcstring GetDisplayName() const override { return m_displayName; }
+    gcstring GetToolTip() const override { return m_texts ? m_texts->toolTip : gcstring(); }
+    gcstring GetDescription() const override { return m_texts ? m_texts->description : gcstring(); }
+    gcstring GetDisplayName() const override { return m_texts ? m_texts->displayName : gcstring(); }
     gcstring GetDeviceName() const override;
     void GetParents(NodeList_t& parents) const override;
     void GetChildren(NodeList_t& children) const override;
@@ -75,7 +85,7 @@ public:
     virtual void resolve(CLoadContext& context);
 
     const std::string& name() const { return m_name; }
-    const std::string& kind() const { return m_kind; }
+    const std::string& kind() const { return *m_pKind; }
     CNodeMap& nodeMap() const { return m_nodeMap; }
 
     // Access mode with the switches, the imposed mode and cycles.
@@ -94,12 +104,23 @@ public:
     int64_t getIntInc();
     double getFloatMin();
     double getFloatMax();
+    std::pair<int64_t, int64_t> getIntRange();
+    std::pair<double, double> getFloatRange();
     // The value as text, for change detection.
     virtual std::string valueText(bool ignoreCache);
     // Whether every value the node reads is cached; false within a reference cycle.
-    virtual bool cacheValid() const;
-    // Drops what the node itself caches.
-    virtual void invalidateOwnCache() {}
+    bool cacheValid() const;
+    // Drops what the node itself caches and its access mode.
+    void invalidate()
+    {
+        invalidateAccess();
+        invalidateOwnCache();
+    }
+    void invalidateAccess() { m_accessGeneration = 0; }
+    // The register nodes that share this node's register bytes: they change with it.
+    virtual const std::vector<CNode*>* sharers() const { return nullptr; }
+    // Marks of the node map's walks over the dependency graph.
+    mutable uint64_t m_visitMark{0};
     ECachingMode cachingMode() const;
     ERepresentation representation() const;
     std::string unit() const;
@@ -110,6 +131,8 @@ public:
     void addReference(CNode* pTarget);
     // Makes this node invalidated whenever pSource changes.
     void addInvalidator(CNode* pSource);
+    // A node this selector selects.
+    void addSelected(CNode* pSelected);
     // A category that lists this node: a parent that takes no part in invalidation.
     void addCategory(CNode* pCategory);
 
@@ -122,21 +145,22 @@ public:
     };
     void collectCallbacks(std::vector<std::shared_ptr<CallbackEntry>>& callbacks) const;
 
-    // Polling bookkeeping (Poll).
-    int64_t m_pollingElapsedMs{0};
-    std::optional<std::string> m_lastPolledText;
-
     // Selectors.
     std::vector<CNode*> m_selected;
     std::vector<CNode*> m_selecting;
 
 protected:
+    // Whether the node's values are cached: true or false where the node itself decides, empty where its
+    // references do.
+    virtual std::optional<bool> ownCacheValidity() const { return std::nullopt; }
+    virtual void invalidateOwnCache() {}
+
     // What a node kind says before the common rules apply. Each of these reaches other nodes only through their
     // guarded forms above, so that a reference cycle ends.
     virtual EAccessMode ownAccessMode() const { return RW; }
     virtual ECachingMode ownCachingMode() const;
     virtual ERepresentation ownRepresentation() const { return m_representation; }
-    virtual std::string ownUnit() const { return m_unit; }
+    virtual std::string ownUnit() const { return unitText(); }
     virtual int64_t doGetInt(bool verify, bool ignoreCache);
     virtual void doSetInt(int64_t value, bool verify);
     virtual double doGetFloat(bool verify, bool ignoreCache);
@@ -146,6 +170,9 @@ protected:
     virtual int64_t doGetIntInc() { return 1; }
     virtual double doGetFloatMin();
     virtual double doGetFloatMax();
+    // Both limits at once: a kind whose limits come from one computation gives them from one call.
+    virtual std::pair<int64_t, int64_t> doGetIntRange() { return {doGetIntMin(), doGetIntMax()}; }
+    virtual std::pair<double, double> doGetFloatRange() { return {doGetFloatMin(), doGetFloatMax()}; }
 
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void failAccess(const std::string& what) const;
@@ -158,8 +185,8 @@ protected:
     void setRefFloat(ValueRef& ref, double value, bool verify);
     EAccessMode refAccess(const ValueRef& ref) const;
 
-    // The node's text elements.
-    std::string m_unit;
+    // The node's Unit element; empty without one.
+    const std::string& unitText() const;
     ERepresentation m_representation{_UndefinedRepresentation};
     std::optional<ECachingMode> m_cachable;
 
@@ -168,23 +195,31 @@ private:
     class EvaluationGuard;
 
     EAccessMode accessModeOnce() const;
+    // The state of a switch: empty within an access cycle; whenUnreadable where it cannot be read.
+    std::optional<bool> switchState(const ValueRef& ref, bool whenUnreadable) const;
 
     CNodeMap& m_nodeMap;
     std::string m_name;
-    std::string m_kind;
+    // The element's name, held once by the node map.
+    const std::string* m_pKind;
     ENameSpace m_nameSpace{Custom};
     EVisibility m_visibility{Beginner};
-    std::string m_toolTip;
-    std::string m_description;
-    std::string m_displayName;
+    // Texts most nodes lack: allocated for the nodes that have one.
+    struct Texts
+    {
+        std::string toolTip;
+        std::string description;
+        std::string displayName;
+        std::string unit;
+    };
+    std::unique_ptr<Texts> m_texts;
+    Texts& texts();
     int64_t m_pollingTimeMs{-1};
     bool m_isStreamable{false};
     ValueRef m_isImplemented;
     ValueRef m_isAvailable;
     ValueRef m_isLocked;
     std::optional<EAccessMode> m_imposedAccessMode;
-    std::vector<std::string> m_invalidatorNames;
-    std::vector<std::string> m_selectedNames;
 
     std::vector<CNode*> m_references;
     std::vector<CNode*> m_dependents;
@@ -201,6 +236,13 @@ private:
     // Runs compute unless this node is computing the same property already; then gives fallback.
     template <class Result, class Compute> Result guarded(Busy property, Result fallback, Compute compute) const;
     mutable uint8_t m_busy{0};
+
+    // The access mode computed last: valid while its generation is the node map's and, unless it is persistent
+    // (it read nothing that changes unseen), within the evaluation epoch it was computed in.
+    mutable EAccessMode m_cachedAccess{NI};
+    mutable bool m_isAccessPersistent{false};
+    mutable uint64_t m_accessGeneration{0};
+    mutable uint64_t m_accessEpoch{0};
 
     std::vector<std::shared_ptr<CallbackEntry>> m_callbacks;
 };

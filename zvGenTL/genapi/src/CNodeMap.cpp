@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace zv::GenApi {
 
 CNodeMap::Lock::Lock(const CNodeMap& nodeMap) : m_nodeMap(const_cast<CNodeMap&>(nodeMap))
 {
     m_nodeMap.m_mutex.lock();
-    ++m_nodeMap.m_lockDepth;
+    if (++m_nodeMap.m_lockDepth == 1)
+        ++m_nodeMap.m_epoch;
 }
 
 CNodeMap::Lock::~Lock()
@@ -54,7 +54,7 @@ void CNodeMap::removeWatcher(CNodeMap** ppNodeMap)
 
 void CNodeMap::addNode(std::unique_ptr<CNode> node)
 {
-    if (!m_byName.emplace(node->name(), node.get()).second)
+    if (!m_byName.emplace(std::string_view(node->name()), node.get()).second)
         throw GenICam::GenericException("Node '" + node->name() + "': defined twice");
     if (auto* pPort = dynamic_cast<CPortNode*>(node.get()))
         m_ports.push_back(pPort);
@@ -69,10 +69,75 @@ CNode* CNodeMap::findNode(const std::string& name) const
 
 void CNodeMap::finishLoading()
 {
+    // References were recorded as found: each list keeps the first of equal entries, in one pass per list.
+    auto removeRepeats = [this](std::vector<CNode*>& list) {
+        const uint64_t mark = ++m_lastVisitMark;
+        size_t kept = 0;
+        for (CNode* pNode : list) {
+            if (pNode->m_visitMark != mark) {
+                pNode->m_visitMark = mark;
+                list[kept++] = pNode;
+            }
+        }
+        list.resize(kept);
+    };
     for (const auto& node : m_nodes) {
+        removeRepeats(node->m_dependents);
+        removeRepeats(node->m_references);
         if (node->GetPollingTime() >= 0)
-            m_polledNodes.push_back(node.get());
+            m_polledNodes.push_back({node.get(), 0, std::nullopt});
     }
+    m_portAccess.assign(m_ports.size(), _UndefinedAccesMode);
+}
+
+void CNodeMap::enterEvaluation(const CNode& node)
+{
+    if (m_evaluationDepth == 0)
+        m_evaluationSteps = 0;
+    if (m_evaluationDepth >= kMaxEvaluationDepth)
+        throw CEvaluationLimitException("Node '" + node.name() + "': references nested deeper than " +
+                                        std::to_string(kMaxEvaluationDepth) + " (a reference cycle?)");
+    if (++m_evaluationSteps > kMaxEvaluationSteps)
+        throw CEvaluationLimitException("Node '" + node.name() + "': evaluation takes more than " +
+                                        std::to_string(kMaxEvaluationSteps) + " steps");
+    ++m_evaluationDepth;
+}
+
+void CNodeMap::refreshPortAccess()
+{
+    if (m_portCheckEpoch == m_epoch)
+        return;
+    m_portCheckEpoch = m_epoch;
+    for (size_t index = 0; index < m_ports.size(); ++index) {
+        const EAccessMode mode = m_ports[index]->connectedAccessMode();
+        if (mode != m_portAccess[index]) {
+            m_portAccess[index] = mode;
+            ++m_accessGeneration;
+        }
+    }
+}
+
+CRegisterCache& CNodeMap::registerCache(CPortNode* pPort, uint64_t address, int64_t length)
+{
+    auto& cache = m_registerCaches[RegisterKey{pPort, address, length}];
+    if (cache == nullptr) {
+        cache = std::make_unique<CRegisterCache>();
+        cache->pPort = pPort;
+        cache->address = address;
+        cache->length = length;
+    }
+    return *cache;
+}
+
+void CNodeMap::releaseRegisterCache(CRegisterCache& cache, CNode* pReader)
+{
+    auto found = std::find(cache.readers.begin(), cache.readers.end(), pReader);
+    if (found != cache.readers.end()) {
+        *found = cache.readers.back();
+        cache.readers.pop_back();
+    }
+    if (cache.readers.empty())
+        m_registerCaches.erase(RegisterKey{cache.pPort, cache.address, cache.length});
 }
 
 void CNodeMap::GetNodes(NodeList_t& nodes) const
@@ -94,6 +159,7 @@ void CNodeMap::InvalidateNodes() const
     Lock lock(*this);
     for (const auto& node : m_nodes)
         node->invalidateOwnCache();
+    const_cast<CNodeMap*>(this)->dropCachedAccessModes();
 }
 
 bool CNodeMap::Connect(IPort* pPort, const gcstring& portName) const
@@ -103,6 +169,7 @@ bool CNodeMap::Connect(IPort* pPort, const gcstring& portName) const
     if (pNode == nullptr)
         return false;
     pNode->connect(pPort);
+    const_cast<CNodeMap*>(this)->dropCachedAccessModes();
     const_cast<CNodeMap*>(this)->notifyChanged(pNode);
     return true;
 }
@@ -114,14 +181,34 @@ bool CNodeMap::Connect(IPort* pPort) const
 
 void CNodeMap::notifyChanged(CNode* pOrigin)
 {
-    // Breadth first over the dependents; each node once, even where references join again.
+    // Breadth first over the dependents; each node once, even where references join again. The nodes sharing
+    // the origin's register changed with it; those sharing an invalidated register are invalidated with it.
+    const uint64_t mark = ++m_lastVisitMark;
     std::vector<CNode*> changed{pOrigin};
-    std::unordered_set<CNode*> seen{pOrigin};
+    pOrigin->m_visitMark = mark;
+    pOrigin->invalidateAccess();
+    auto addSharers = [&changed, mark](const CNode* pNode, bool isInvalidated) {
+        if (const std::vector<CNode*>* pSharers = pNode->sharers()) {
+            for (CNode* pSharer : *pSharers) {
+                if (pSharer->m_visitMark != mark) {
+                    pSharer->m_visitMark = mark;
+                    if (isInvalidated)
+                        pSharer->invalidate();
+                    else
+                        pSharer->invalidateAccess();
+                    changed.push_back(pSharer);
+                }
+            }
+        }
+    };
+    addSharers(pOrigin, false);
     for (size_t index = 0; index < changed.size(); ++index) {
         for (CNode* pDependent : changed[index]->dependents()) {
-            if (seen.insert(pDependent).second) {
-                pDependent->invalidateOwnCache();
+            if (pDependent->m_visitMark != mark) {
+                pDependent->m_visitMark = mark;
+                pDependent->invalidate();
                 changed.push_back(pDependent);
+                addSharers(pDependent, true);
             }
         }
     }
@@ -144,19 +231,20 @@ void CNodeMap::notifyChanged(CNode* pOrigin)
 void CNodeMap::Poll(int64_t elapsedTime)
 {
     Lock lock(*this);
-    for (CNode* pNode : m_polledNodes) {
-        pNode->m_pollingElapsedMs += std::max<int64_t>(elapsedTime, 0);
-        if (pNode->m_pollingElapsedMs < pNode->GetPollingTime())
+    for (PolledNode& polled : m_polledNodes) {
+        CNode* pNode = polled.pNode;
+        polled.elapsedMs += std::max<int64_t>(elapsedTime, 0);
+        if (polled.elapsedMs < pNode->GetPollingTime())
             continue;
-        pNode->m_pollingElapsedMs = 0;
-        if (!pNode->isReadable())
-            continue;
+        polled.elapsedMs = 0;
         try {
-            std::optional<std::string> before = pNode->m_lastPolledText;
+            if (!pNode->isReadable())
+                continue;
+            std::optional<std::string> before = polled.lastText;
             if (pNode->cacheValid())
                 before = pNode->valueText(false);
             const std::string after = pNode->valueText(true);
-            pNode->m_lastPolledText = after;
+            polled.lastText = after;
             if (!before || *before != after)
                 notifyChanged(pNode);
         } catch (const GenICam::GenericException&) {
@@ -196,11 +284,10 @@ void CLoadContext::readRefElement(const CNode& owner, const XmlElement& child, b
         if (child.text.empty())
             throw GenICam::GenericException("Node '" + owner.name() + "': empty " + child.name);
         ref.kind = ValueRef::Kind::Node;
-        ref.nodeName = child.text;
+        ref.nameIndex = addName(child.text);
         return;
     }
     ref.kind = ValueRef::Kind::Constant;
-    ref.text = child.text;
     if (parseInteger(child.text, ref.intValue)) {
         ref.floatValue = static_cast<double>(ref.intValue);
         return;
@@ -238,8 +325,19 @@ void CLoadContext::resolve(CNode& owner, ValueRef& ref, const char* role) const
 {
     if (!ref.isNode())
         return;
-    ref.node = findNode(owner, ref.nodeName, role);
+    ref.node = findNode(owner, nameOf(ref), role);
     owner.addReference(ref.node);
+}
+
+void CLoadContext::resolveDeferred() const
+{
+    for (const Deferred& deferred : m_deferred) {
+        const std::string& name = m_names[deferred.nameIndex];
+        if (deferred.isSelected)
+            deferred.pOwner->addSelected(findNode(*deferred.pOwner, name, "pSelected"));
+        else
+            deferred.pOwner->addInvalidator(findNode(*deferred.pOwner, name, "pInvalidator"));
+    }
 }
 
 int64_t CLoadContext::readInteger(const CNode& owner, const XmlElement& child) const

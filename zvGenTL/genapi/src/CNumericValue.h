@@ -65,8 +65,7 @@ protected:
     // Lock held: throws OutOfRangeException for a value off minimum, maximum or increment.
     void checkRange(int64_t value)
     {
-        const int64_t min = this->getIntMin();
-        const int64_t max = this->getIntMax();
+        const auto [min, max] = this->getIntRange();
         if (value < min || value > max)
             this->failRange("value " + std::to_string(value) + " outside " + std::to_string(min) + ".." +
                             std::to_string(max));
@@ -153,9 +152,9 @@ protected:
     virtual double floatInc() { return 0.0; }
     void checkRange(double value)
     {
-        const double min = this->getFloatMin();
-        const double max = this->getFloatMax();
-        if (!(value >= min && value <= max))
+        // An end that is NaN bounds nothing.
+        const auto [min, max] = this->getFloatRange();
+        if (std::isnan(value) || value < min || value > max)
             this->failRange("value " + std::to_string(value) + " outside " + std::to_string(min) + ".." +
                             std::to_string(max));
     }

@@ -52,6 +52,17 @@ EAccessMode CPortNode::ownAccessMode() const
     }
 }
 
+EAccessMode CPortNode::connectedAccessMode() const
+{
+    if (m_chunkId || m_eventId || m_pPort == nullptr)
+        return _UndefinedAccesMode;
+    try {
+        return m_pPort->GetAccessMode();
+    } catch (const GenICam::GenericException&) {
+        return NA;
+    }
+}
+
 void CPortNode::setChunk(const uint8_t* pData, size_t length)
 {
     m_pChunk = pData;
@@ -136,10 +147,7 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
                     fail("pIndex Offset '" + *offset + "' is no integer");
             } else if (const std::string* pOffset = child.attribute("pOffset")) {
                 index.offset.kind = ValueRef::Kind::Node;
-                index.offset.nodeName = *pOffset;
-            } else {
-                index.offset.kind = ValueRef::Kind::Constant;
-                index.offset.intValue = 1;
+                index.offset.nameIndex = context.addName(*pOffset);
             }
             m_indexes.push_back(index);
         } else if (tag == "AccessMode") {
@@ -147,7 +155,8 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
             if (!findByName(kModes, child.text, m_access))
                 fail("unknown access mode '" + child.text + "'");
         } else if (tag == "pPort") {
-            m_portName = child.text;
+            m_portName = context.addName(child.text);
+            m_hasPort = !child.text.empty();
         } else if (tag == "Endianess") {
             if (child.text != "BigEndian" && child.text != "LittleEndian")
                 fail("unknown byte order '" + child.text + "'");
@@ -166,7 +175,7 @@ void CRegisterNode::load(const XmlElement& element, CLoadContext& context)
         fail("length " + std::to_string(m_length.intValue) + " outside 1.." + std::to_string(m_maxLengthBytes));
     if (m_addresses.empty())
         fail("has no Address");
-    if (m_portName.empty())
+    if (!m_hasPort)
         fail("has no pPort");
 }
 
@@ -180,9 +189,10 @@ void CRegisterNode::resolve(CLoadContext& context)
         context.resolve(*this, index.offset, "pOffset");
     }
     context.resolve(*this, m_length, "pLength");
-    m_pPort = dynamic_cast<CPortNode*>(context.findNode(*this, m_portName, "pPort"));
+    const std::string& portName = context.nameOf(ValueRef{.nameIndex = m_portName});
+    m_pPort = dynamic_cast<CPortNode*>(context.findNode(*this, portName, "pPort"));
     if (m_pPort == nullptr)
-        fail("pPort '" + m_portName + "' is no Port");
+        fail("pPort '" + portName + "' is no Port");
     addReference(m_pPort);
 }
 
@@ -197,9 +207,12 @@ uint64_t CRegisterNode::address()
     __int128 total = 0;
     for (const ValueRef& term : m_addresses)
         total += static_cast<uint64_t>(refInt(term, false, false));
+    const int64_t byteCount = length();
+    // Without an offset the index counts registers of this one's length.
     for (const Index& index : m_indexes)
-        total += static_cast<__int128>(refInt(index.index, false, false)) * refInt(index.offset, false, false);
-    const __int128 end = total + length();
+        total += static_cast<__int128>(refInt(index.index, false, false)) *
+                 (index.offset.isSet() ? refInt(index.offset, false, false) : byteCount);
+    const __int128 end = total + byteCount;
     if (total < 0 || end > (static_cast<__int128>(1) << 64))
         fail("address outside the 64-bit address space");
     return static_cast<uint64_t>(total);
@@ -213,38 +226,50 @@ int64_t CRegisterNode::length()
     return value;
 }
 
-bool CRegisterNode::cacheValid() const
+std::optional<bool> CRegisterNode::ownCacheValidity() const
 {
-    return m_isCacheValid && cachingMode() != NoCache;
+    return m_pShared != nullptr && m_pShared->isValid && cachingMode() != NoCache;
+}
+
+CRegisterCache& CRegisterNode::sharedCache(uint64_t start, int64_t byteCount)
+{
+    if (m_pShared != nullptr && m_pShared->address == start && m_pShared->length == byteCount)
+        return *m_pShared;
+    if (m_pShared != nullptr)
+        nodeMap().releaseRegisterCache(*m_pShared, this);
+    m_pShared = &nodeMap().registerCache(m_pPort, start, byteCount);
+    m_pShared->readers.push_back(this);
+    return *m_pShared;
 }
 
 void CRegisterNode::readBytes(uint8_t* pBuffer, int64_t byteCount, bool ignoreCache)
 {
     const uint64_t start = address();
     const size_t size = static_cast<size_t>(byteCount);
-    const ECachingMode mode = cachingMode();
-    if (!ignoreCache && mode != NoCache && m_isCacheValid && m_cachedAddress == start && m_cache.size() == size) {
-        std::memcpy(pBuffer, m_cache.data(), size);
+    if (cachingMode() == NoCache) {
+        // What the device holds now: nothing computed from it stays valid.
+        nodeMap().markUncacheable();
+        return m_pPort->read(pBuffer, start, byteCount);
+    }
+    CRegisterCache& cache = sharedCache(start, byteCount);
+    if (!ignoreCache && cache.isValid) {
+        std::memcpy(pBuffer, cache.bytes.data(), size);
         return;
     }
     m_pPort->read(pBuffer, start, byteCount);
-    if (mode != NoCache) {
-        m_cache.assign(pBuffer, pBuffer + size);
-        m_cachedAddress = start;
-        m_isCacheValid = true;
-    }
+    cache.bytes.assign(pBuffer, pBuffer + size);
+    cache.isValid = true;
 }
 
 void CRegisterNode::writeBytes(const uint8_t* pBuffer, int64_t byteCount)
 {
     const uint64_t start = address();
+    CRegisterCache& cache = sharedCache(start, byteCount);
+    cache.isValid = false;
     m_pPort->write(pBuffer, start, byteCount);
     if (cachingMode() == WriteThrough) {
-        m_cache.assign(pBuffer, pBuffer + byteCount);
-        m_cachedAddress = start;
-        m_isCacheValid = true;
-    } else {
-        m_isCacheValid = false;
+        cache.bytes.assign(pBuffer, pBuffer + byteCount);
+        cache.isValid = true;
     }
     nodeMap().notifyChanged(this);
 }

@@ -25,6 +25,8 @@ public:
     void read(void* pBuffer, uint64_t address, int64_t length);
     void write(const void* pBuffer, uint64_t address, int64_t length);
     void connect(IPort* pPort) { m_pPort = pPort; }
+    // The access mode of the connected port; undefined for chunk and event ports and without a port.
+    EAccessMode connectedAccessMode() const;
     const std::optional<uint64_t>& chunkId() const { return m_chunkId; }
     const std::optional<uint64_t>& eventId() const { return m_eventId; }
     // The chunk's bytes stay the caller's; null detaches.
@@ -33,7 +35,7 @@ public:
 
 protected:
     EAccessMode ownAccessMode() const override;
-    bool cacheValid() const override { return true; }
+    std::optional<bool> ownCacheValidity() const override { return true; }
 
 private:
     // The bytes of a chunk or event message, bounds-checked.
@@ -63,10 +65,15 @@ public:
     int64_t GetLength() override;
     int64_t GetAddress() override;
 
-    bool cacheValid() const override;
-    void invalidateOwnCache() override { m_isCacheValid = false; }
+    const std::vector<CNode*>* sharers() const override { return m_pShared ? &m_pShared->readers : nullptr; }
 
 protected:
+    std::optional<bool> ownCacheValidity() const override;
+    void invalidateOwnCache() override
+    {
+        if (m_pShared != nullptr)
+            m_pShared->isValid = false;
+    }
     EAccessMode ownAccessMode() const override;
     ECachingMode ownCachingMode() const override { return WriteThrough; }
     std::string valueText(bool ignoreCache) override;
@@ -90,20 +97,23 @@ private:
     struct Index
     {
         ValueRef index;
+        // Empty: the register's length.
         ValueRef offset;
     };
+    // The shared bytes of the register at this address, joined on first use and left when the address moves.
+    CRegisterCache& sharedCache(uint64_t address, int64_t length);
     std::vector<ValueRef> m_addresses;
     std::vector<Index> m_indexes;
     ValueRef m_length;
     int64_t m_maxLengthBytes{DescriptionLimits::kMaxRegisterLengthBytes};
     EAccessMode m_access{RO};
-    std::string m_portName;
+    // While loading: the port's name in the load context.
+    uint32_t m_portName{0};
+    bool m_hasPort{false};
     CPortNode* m_pPort{nullptr};
     bool m_isBigEndian{false};
 
-    std::vector<uint8_t> m_cache;
-    uint64_t m_cachedAddress{0};
-    bool m_isCacheValid{false};
+    CRegisterCache* m_pShared{nullptr};
 };
 
 // IntReg, MaskedIntReg and StructEntry: an integer in the whole register or in a bit field of it.

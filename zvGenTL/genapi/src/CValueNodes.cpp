@@ -20,14 +20,103 @@ void readLimits(const CNode& owner, const XmlElement& element, CLoadContext& con
 
 } // namespace
 
+// ---- Indexed values
+
+void CIndexedValues::load(const CNode& owner, const XmlElement& element, CLoadContext& context, bool isFloat)
+{
+    for (const XmlElement& child : element.children) {
+        const std::string& tag = child.name;
+        if (tag == "pIndex") {
+            context.readRefElement(owner, child, true, index, false);
+        } else if (tag == "ValueIndexed" || tag == "pValueIndexed") {
+            const std::string* indexText = child.attribute("Index");
+            int64_t indexValue = 0;
+            if (indexText == nullptr || !parseInteger(*indexText, indexValue))
+                throw GenICam::GenericException("Node '" + owner.name() + "': " + tag + " without an integer Index");
+            ValueRef value;
+            context.readRefElement(owner, child, tag[0] == 'p', value, isFloat);
+            entries.emplace_back(indexValue, std::move(value));
+        } else if (tag == "ValueDefault" || tag == "pValueDefault") {
+            context.readRefElement(owner, child, tag[0] == 'p', defaultValue, isFloat);
+        }
+    }
+    if (!entries.empty() && !index.isSet())
+        throw GenICam::GenericException("Node '" + owner.name() + "': indexed values without pIndex");
+}
+
+void CIndexedValues::resolve(CNode& owner, CLoadContext& context)
+{
+    context.resolve(owner, index, "pIndex");
+    for (auto& [indexValue, value] : entries)
+        context.resolve(owner, value, "pValueIndexed");
+    context.resolve(owner, defaultValue, "pValueDefault");
+}
+
+const ValueRef* CIndexedValues::firstNode() const
+{
+    for (const auto& [indexValue, value] : entries) {
+        if (value.isNode())
+            return &value;
+    }
+    return defaultValue.isNode() ? &defaultValue : nullptr;
+}
+
+namespace {
+
+// The indexed value that the index's value selects; GenericException naming the owner for none.
+const ValueRef& selectIndexed(const CNode& owner, const CIndexedValues& indexed)
+{
+    const int64_t index = indexed.index.isNode() ? indexed.index.node->getInt(false, false) : indexed.index.intValue;
+    for (const auto& [indexValue, value] : indexed.entries) {
+        if (indexValue == index)
+            return value;
+    }
+    if (!indexed.defaultValue.isSet())
+        throw GenICam::GenericException("Node '" + owner.name() + "': no value for index " + std::to_string(index));
+    return indexed.defaultValue;
+}
+
+// The access mode of an indexed value: the index must be readable, and the chosen value decides.
+EAccessMode indexedAccess(const CNode& owner, const CIndexedValues& indexed)
+{
+    const EAccessMode indexMode = indexed.index.isNode() ? indexed.index.node->accessMode() : RO;
+    if (!IsReadable(indexMode))
+        return indexMode == _CycleDetectAccessMode ? indexMode : NA;
+    try {
+        const ValueRef& value = selectIndexed(owner, indexed);
+        return value.isNode() ? value.node->accessMode() : RW;
+    } catch (const CEvaluationLimitException&) {
+        throw;
+    } catch (const GenICam::GenericException&) {
+        owner.nodeMap().markUncacheable();
+        return NA;
+    }
+}
+
+const ValueRef kNoValue;
+
+void loadIndexed(const CNode& owner, const XmlElement& element, CLoadContext& context, bool isFloat,
+                 std::unique_ptr<CIndexedValues>& indexed)
+{
+    auto values = std::make_unique<CIndexedValues>();
+    values->load(owner, element, context, isFloat);
+    if (values->isSet())
+        indexed = std::move(values);
+}
+
+} // namespace
+
 // ---- Integer
 
 void CIntegerNode::load(const XmlElement& element, CLoadContext& context)
 {
     CValueNode::load(element, context);
     readLimits(*this, element, context, m_value, m_min, m_max, m_inc, false);
-    if (!m_value.isSet())
+    loadIndexed(*this, element, context, false, m_indexed);
+    if (!m_value.isSet() && m_indexed == nullptr)
         fail("has neither Value nor pValue");
+    if (m_value.isSet() && m_indexed != nullptr)
+        fail("has both a value and indexed values");
     if (m_inc.isSet() && !m_inc.isNode() && m_inc.intValue <= 0)
         fail("increment " + std::to_string(m_inc.intValue) + " is not positive");
 }
@@ -36,38 +125,71 @@ void CIntegerNode::resolve(CLoadContext& context)
 {
     CValueNode::resolve(context);
     context.resolve(*this, m_value, "pValue");
+    if (m_indexed)
+        m_indexed->resolve(*this, context);
     context.resolve(*this, m_min, "pMin");
     context.resolve(*this, m_max, "pMax");
     context.resolve(*this, m_inc, "pInc");
 }
 
+ValueRef& CIntegerNode::value()
+{
+    return m_indexed != nullptr ? const_cast<ValueRef&>(selectIndexed(*this, *m_indexed)) : m_value;
+}
+
+const ValueRef& CIntegerNode::structuralValue() const
+{
+    if (m_indexed == nullptr)
+        return m_value;
+    const ValueRef* pFirst = m_indexed->firstNode();
+    return pFirst != nullptr ? *pFirst : kNoValue;
+}
+
+EAccessMode CIntegerNode::ownAccessMode() const
+{
+    return m_indexed != nullptr ? indexedAccess(*this, *m_indexed) : refAccess(m_value);
+}
+
 ECachingMode CIntegerNode::ownCachingMode() const
 {
-    return m_value.isNode() ? m_value.node->cachingMode() : WriteThrough;
+    const ValueRef& value = structuralValue();
+    return value.isNode() ? value.node->cachingMode() : WriteThrough;
 }
 
 int64_t CIntegerNode::doGetInt(bool verify, bool ignoreCache)
 {
-    return refInt(m_value, verify, ignoreCache);
+    return refInt(value(), verify, ignoreCache);
 }
 
-void CIntegerNode::doSetInt(int64_t value, bool verify)
+void CIntegerNode::doSetInt(int64_t newValue, bool verify)
 {
-    setRefInt(m_value, value, verify);
+    setRefInt(value(), newValue, verify);
 }
 
 int64_t CIntegerNode::doGetIntMin()
 {
     if (m_min.isSet())
         return refInt(m_min, false, false);
-    return m_value.isNode() ? m_value.node->getIntMin() : std::numeric_limits<int64_t>::min();
+    const ValueRef& current = value();
+    return current.isNode() ? current.node->getIntMin() : std::numeric_limits<int64_t>::min();
 }
 
 int64_t CIntegerNode::doGetIntMax()
 {
     if (m_max.isSet())
         return refInt(m_max, false, false);
-    return m_value.isNode() ? m_value.node->getIntMax() : std::numeric_limits<int64_t>::max();
+    const ValueRef& current = value();
+    return current.isNode() ? current.node->getIntMax() : std::numeric_limits<int64_t>::max();
+}
+
+std::pair<int64_t, int64_t> CIntegerNode::doGetIntRange()
+{
+    if (m_min.isSet() || m_max.isSet())
+        return {doGetIntMin(), doGetIntMax()};
+    const ValueRef& current = value();
+    if (!current.isNode())
+        return {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()};
+    return current.node->getIntRange();
 }
 
 int64_t CIntegerNode::doGetIntInc()
@@ -80,16 +202,18 @@ int64_t CIntegerNode::doGetIntInc()
 
 ERepresentation CIntegerNode::ownRepresentation() const
 {
-    if (m_representation == _UndefinedRepresentation && m_value.isNode())
-        return m_value.node->representation();
+    const ValueRef& value = structuralValue();
+    if (m_representation == _UndefinedRepresentation && value.isNode())
+        return value.node->representation();
     return m_representation;
 }
 
 std::string CIntegerNode::ownUnit() const
 {
-    if (m_unit.empty() && m_value.isNode())
-        return m_value.node->unit();
-    return m_unit;
+    const ValueRef& value = structuralValue();
+    if (unitText().empty() && value.isNode())
+        return value.node->unit();
+    return unitText();
 }
 
 // ---- Float
@@ -98,46 +222,82 @@ void CFloatNode::load(const XmlElement& element, CLoadContext& context)
 {
     CValueNode::load(element, context);
     readLimits(*this, element, context, m_value, m_min, m_max, m_inc, true);
-    if (!m_value.isSet())
+    loadIndexed(*this, element, context, true, m_indexed);
+    if (!m_value.isSet() && m_indexed == nullptr)
         fail("has neither Value nor pValue");
+    if (m_value.isSet() && m_indexed != nullptr)
+        fail("has both a value and indexed values");
 }
 
 void CFloatNode::resolve(CLoadContext& context)
 {
     CValueNode::resolve(context);
     context.resolve(*this, m_value, "pValue");
+    if (m_indexed)
+        m_indexed->resolve(*this, context);
     context.resolve(*this, m_min, "pMin");
     context.resolve(*this, m_max, "pMax");
     context.resolve(*this, m_inc, "pInc");
 }
 
+ValueRef& CFloatNode::value()
+{
+    return m_indexed != nullptr ? const_cast<ValueRef&>(selectIndexed(*this, *m_indexed)) : m_value;
+}
+
+const ValueRef& CFloatNode::structuralValue() const
+{
+    if (m_indexed == nullptr)
+        return m_value;
+    const ValueRef* pFirst = m_indexed->firstNode();
+    return pFirst != nullptr ? *pFirst : kNoValue;
+}
+
+EAccessMode CFloatNode::ownAccessMode() const
+{
+    return m_indexed != nullptr ? indexedAccess(*this, *m_indexed) : refAccess(m_value);
+}
+
 ECachingMode CFloatNode::ownCachingMode() const
 {
-    return m_value.isNode() ? m_value.node->cachingMode() : WriteThrough;
+    const ValueRef& value = structuralValue();
+    return value.isNode() ? value.node->cachingMode() : WriteThrough;
 }
 
 double CFloatNode::doGetFloat(bool verify, bool ignoreCache)
 {
-    return refFloat(m_value, verify, ignoreCache);
+    return refFloat(value(), verify, ignoreCache);
 }
 
-void CFloatNode::doSetFloat(double value, bool verify)
+void CFloatNode::doSetFloat(double newValue, bool verify)
 {
-    setRefFloat(m_value, value, verify);
+    setRefFloat(value(), newValue, verify);
 }
 
 double CFloatNode::doGetFloatMin()
 {
     if (m_min.isSet())
         return refFloat(m_min, false, false);
-    return m_value.isNode() ? m_value.node->getFloatMin() : -std::numeric_limits<double>::max();
+    const ValueRef& current = value();
+    return current.isNode() ? current.node->getFloatMin() : -std::numeric_limits<double>::max();
 }
 
 double CFloatNode::doGetFloatMax()
 {
     if (m_max.isSet())
         return refFloat(m_max, false, false);
-    return m_value.isNode() ? m_value.node->getFloatMax() : std::numeric_limits<double>::max();
+    const ValueRef& current = value();
+    return current.isNode() ? current.node->getFloatMax() : std::numeric_limits<double>::max();
+}
+
+std::pair<double, double> CFloatNode::doGetFloatRange()
+{
+    if (m_min.isSet() || m_max.isSet())
+        return {doGetFloatMin(), doGetFloatMax()};
+    const ValueRef& current = value();
+    if (!current.isNode())
+        return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    return current.node->getFloatRange();
 }
 
 double CFloatNode::floatInc()
@@ -147,9 +307,10 @@ double CFloatNode::floatInc()
 
 std::string CFloatNode::ownUnit() const
 {
-    if (m_unit.empty() && m_value.isNode())
-        return m_value.node->unit();
-    return m_unit;
+    const ValueRef& value = structuralValue();
+    if (unitText().empty() && value.isNode())
+        return value.node->unit();
+    return unitText();
 }
 
 // ---- Boolean

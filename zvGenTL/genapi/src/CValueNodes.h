@@ -6,6 +6,22 @@ namespace zv::GenApi {
 
 class CEnumEntryNode;
 
+// The value of an Integer or Float chosen by pIndex: the ValueIndexed or pValueIndexed entry of the index's value,
+// else ValueDefault or pValueDefault.
+struct CIndexedValues
+{
+    ValueRef index;
+    std::vector<std::pair<int64_t, ValueRef>> entries;
+    ValueRef defaultValue;
+
+    bool isSet() const { return index.isSet(); }
+    // Reads the pIndex, ValueIndexed, pValueIndexed, ValueDefault and pValueDefault elements.
+    void load(const CNode& owner, const XmlElement& element, CLoadContext& context, bool isFloat);
+    void resolve(CNode& owner, CLoadContext& context);
+    // The first value held by a node, for the properties a node takes from its value; null for none.
+    const ValueRef* firstNode() const;
+};
+
 // Integer: a value in a constant or in the node pValue, with its own or pValue's limits.
 class CIntegerNode : public CIntegerValue<CValueNode>
 {
@@ -17,16 +33,24 @@ public:
 protected:
     ERepresentation ownRepresentation() const override;
     std::string ownUnit() const override;
-    EAccessMode ownAccessMode() const override { return refAccess(m_value); }
+    EAccessMode ownAccessMode() const override;
     ECachingMode ownCachingMode() const override;
     int64_t doGetInt(bool verify, bool ignoreCache) override;
     void doSetInt(int64_t value, bool verify) override;
     int64_t doGetIntMin() override;
     int64_t doGetIntMax() override;
     int64_t doGetIntInc() override;
+    std::pair<int64_t, int64_t> doGetIntRange() override;
 
 private:
+    // The value now: Value or pValue, or the indexed value of the index's value.
+    ValueRef& value();
+    // The value whose properties this node takes: pValue, or the first indexed value held by a node.
+    const ValueRef& structuralValue() const;
+
     ValueRef m_value;
+    // Null without pIndex.
+    std::unique_ptr<CIndexedValues> m_indexed;
     ValueRef m_min;
     ValueRef m_max;
     ValueRef m_inc;
@@ -42,16 +66,22 @@ public:
 
 protected:
     std::string ownUnit() const override;
-    EAccessMode ownAccessMode() const override { return refAccess(m_value); }
+    EAccessMode ownAccessMode() const override;
     ECachingMode ownCachingMode() const override;
     double doGetFloat(bool verify, bool ignoreCache) override;
     void doSetFloat(double value, bool verify) override;
     double doGetFloatMin() override;
     double doGetFloatMax() override;
+    std::pair<double, double> doGetFloatRange() override;
     double floatInc() override;
 
 private:
+    ValueRef& value();
+    const ValueRef& structuralValue() const;
+
     ValueRef m_value;
+    // Null without pIndex.
+    std::unique_ptr<CIndexedValues> m_indexed;
     ValueRef m_min;
     ValueRef m_max;
     ValueRef m_inc;
@@ -147,7 +177,7 @@ public:
 protected:
     EAccessMode ownAccessMode() const override { return RO; }
     std::string valueText(bool /*ignoreCache*/) override { return {}; }
-    bool cacheValid() const override { return true; }
+    std::optional<bool> ownCacheValidity() const override { return true; }
 
 private:
     std::vector<std::string> m_featureNames;
@@ -211,7 +241,7 @@ protected:
     EAccessMode ownAccessMode() const override { return RO; }
     int64_t doGetInt(bool /*verify*/, bool /*ignoreCache*/) override { return m_value; }
     std::string valueText(bool /*ignoreCache*/) override { return m_symbolic; }
-    bool cacheValid() const override { return true; }
+    std::optional<bool> ownCacheValidity() const override { return true; }
 
 private:
     std::string m_symbolic;

@@ -9,7 +9,6 @@
 #include <base/CZipFile.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <map>
 
@@ -50,15 +49,17 @@ const std::map<std::string, NodeCreator>& nodeCreators()
     return kCreators;
 }
 
+// Builds the nodes while the description is read: each node loads its element as soon as the element is complete,
+// and the element is dropped; references are resolved once every node exists.
 class CBuilder
 {
 public:
     CBuilder(const std::string& deviceName, const DescriptionLimits& limits)
-        : m_nodeMap(std::make_unique<CNodeMap>(deviceName)), m_limits(limits)
+        : m_nodeMap(std::make_unique<CNodeMap>(deviceName)), m_limits(limits), m_context(*m_nodeMap, m_limits)
     {
     }
 
-    std::unique_ptr<CNodeMap> build(const XmlElement& root)
+    void onRoot(const XmlElement& root)
     {
         if (root.name != "RegisterDescription")
             throw GenICam::GenericException("Description: the root element is <" + root.name +
@@ -66,12 +67,42 @@ public:
         m_nodeMap->setDeviceInfo(textAttribute(root, "VendorName"), textAttribute(root, "ModelName"),
                                  versionAttribute(root, "MajorVersion"), versionAttribute(root, "MinorVersion"),
                                  versionAttribute(root, "SubMinorVersion"));
-        collect(root);
-        CLoadContext context(*m_nodeMap, m_limits);
-        for (auto& [node, element] : m_pending)
-            node->load(*element, context);
-        for (auto& [node, element] : m_pending)
-            node->resolve(context);
+        m_hasRoot = true;
+    }
+
+    void onNode(XmlElement& element)
+    {
+        if (element.name == "StructReg") {
+            addStructEntries(element);
+        } else if (element.name == "Enumeration") {
+            const std::string& name = nameOf(element);
+            auto* pEnumeration = static_cast<CEnumerationNode*>(
+                add(std::make_unique<CEnumerationNode>(*m_nodeMap, element, name), element));
+            for (const XmlElement& entry : element.children) {
+                if (entry.name != "EnumEntry")
+                    continue;
+                const std::string& symbolic = nameOf(entry);
+                auto node =
+                    std::make_unique<CEnumEntryNode>(*m_nodeMap, entry, "EnumEntry_" + name + "_" + symbolic, symbolic);
+                pEnumeration->addEntry(static_cast<CEnumEntryNode*>(add(std::move(node), entry)));
+            }
+        } else {
+            const std::string& name = nameOf(element);
+            const auto found = nodeCreators().find(element.name);
+            if (found == nodeCreators().end())
+                add(std::make_unique<CUnknownNode>(*m_nodeMap, element, name), element);
+            else
+                add(found->second(*m_nodeMap, element, name), element);
+        }
+    }
+
+    std::unique_ptr<CNodeMap> finish()
+    {
+        if (!m_hasRoot)
+            throw GenICam::GenericException("Description: no root element");
+        for (const auto& node : m_nodeMap->nodes())
+            node->resolve(m_context);
+        m_context.resolveDeferred();
         m_nodeMap->finishLoading();
         return std::move(m_nodeMap);
     }
@@ -104,65 +135,33 @@ private:
 
     CNode* add(std::unique_ptr<CNode> node, const XmlElement& element)
     {
-        if (m_pending.size() >= m_limits.maxNodeCount)
+        if (m_nodeMap->nodes().size() >= m_limits.maxNodeCount)
             throw GenICam::GenericException("Description: more than " + std::to_string(m_limits.maxNodeCount) +
                                             " nodes");
         CNode* pNode = node.get();
         m_nodeMap->addNode(std::move(node));
-        m_pending.emplace_back(pNode, &element);
+        pNode->load(element, m_context);
         return pNode;
     }
 
-    void collect(const XmlElement& parent)
-    {
-        for (const XmlElement& element : parent.children) {
-            if (element.name == "Group") {
-                collect(element);
-            } else if (element.name == "StructReg") {
-                collectStructEntries(element);
-            } else if (element.name == "Enumeration") {
-                const std::string& name = nameOf(element);
-                auto* pEnumeration = static_cast<CEnumerationNode*>(
-                    add(std::make_unique<CEnumerationNode>(*m_nodeMap, element, name), element));
-                for (const XmlElement& entry : element.children) {
-                    if (entry.name != "EnumEntry")
-                        continue;
-                    const std::string& symbolic = nameOf(entry);
-                    auto node = std::make_unique<CEnumEntryNode>(*m_nodeMap, entry,
-                                                                 "EnumEntry_" + name + "_" + symbolic, symbolic);
-                    pEnumeration->addEntry(static_cast<CEnumEntryNode*>(add(std::move(node), entry)));
-                }
-            } else {
-                const std::string& name = nameOf(element);
-                const auto found = nodeCreators().find(element.name);
-                if (found == nodeCreators().end())
-                    add(std::make_unique<CUnknownNode>(*m_nodeMap, element, name), element);
-                else
-                    add(found->second(*m_nodeMap, element, name), element);
-            }
-        }
-    }
-
     // Each StructEntry is a bit field of its StructReg: the register's elements, overridden by the entry's.
-    void collectStructEntries(const XmlElement& structReg)
+    void addStructEntries(XmlElement& structReg)
     {
-        for (const XmlElement& entry : structReg.children) {
+        for (XmlElement& entry : structReg.children) {
             if (entry.name != "StructEntry")
                 continue;
-            XmlElement& merged = m_merged.emplace_back(entry);
             for (const XmlElement& shared : structReg.children) {
                 if (shared.name != "StructEntry" && entry.child(shared.name) == nullptr)
-                    merged.children.push_back(shared);
+                    entry.children.push_back(shared);
             }
-            add(std::make_unique<CIntRegNode>(*m_nodeMap, merged, nameOf(entry)), merged);
+            add(std::make_unique<CIntRegNode>(*m_nodeMap, entry, nameOf(entry)), entry);
         }
     }
 
     std::unique_ptr<CNodeMap> m_nodeMap;
     const DescriptionLimits& m_limits;
-    std::vector<std::pair<CNode*, const XmlElement*>> m_pending;
-    // Stable addresses for the merged StructEntry elements.
-    std::deque<XmlElement> m_merged;
+    CLoadContext m_context;
+    bool m_hasRoot{false};
 };
 
 // Elements a node may have on average before the description counts as too large.
@@ -179,13 +178,6 @@ bool hasXmlExtension(const std::string& name)
 }
 
 } // namespace
-
-std::unique_ptr<CNodeMap> buildNodeMap(const XmlElement& root, const std::string& deviceName,
-                                       const DescriptionLimits& limits)
-{
-    CBuilder builder(deviceName, limits);
-    return builder.build(root);
-}
 
 std::unique_ptr<CNodeMap> loadNodeMap(const std::string& data, bool isZipped, const std::string& deviceName,
                                       const DescriptionLimits& limits)
@@ -213,8 +205,12 @@ std::unique_ptr<CNodeMap> loadNodeMap(const std::string& data, bool isZipped, co
                                             "' cannot be read whole (its size or CRC does not match)");
         pText = &xmlText;
     }
-    const XmlElement root = parseDescription(*pText, limits.maxNodeCount * kElementsPerNode, limits.maxElementDepth);
-    return buildNodeMap(root, deviceName, limits);
+    CBuilder builder(deviceName, limits);
+    parseDescription(
+        *pText, limits.maxNodeCount * kElementsPerNode, limits.maxElementDepth,
+        [&builder](const XmlElement& root) { builder.onRoot(root); },
+        [&builder](XmlElement& element) { builder.onNode(element); });
+    return builder.finish();
 }
 
 } // namespace zv::GenApi

@@ -10,10 +10,6 @@
 
 namespace zv::GenApi {
 
-// Builds a node map from a parsed description; a fault throws GenericException naming the node.
-std::unique_ptr<CNodeMap> buildNodeMap(const XmlElement& root, const std::string& deviceName,
-                                       const DescriptionLimits& limits);
-
 // Parses and builds a description that is XML text or a zip archive holding it.
 std::unique_ptr<CNodeMap> loadNodeMap(const std::string& data, bool isZipped, const std::string& deviceName,
                                       const DescriptionLimits& limits);

@@ -133,3 +133,33 @@ TEST_F(AravisFakeCamera, TriggerModeFollowsTheSelectorInBothEngines)
 }
 
 } // namespace
+
+namespace {
+
+// The two halves of the fake camera's StructReg are bit fields of one register: a write of either keeps the other.
+TEST_F(AravisFakeCamera, StructEntriesShareTheirRegister)
+{
+    CIntegerPtr low(m_nodeMap._GetNode("StructEntry_0_15"));
+    CIntegerPtr high(m_nodeMap._GetNode("StructEntry_16_31"));
+    ArvGcInteger* pTheirLow = ARV_GC_INTEGER(aravisNode("StructEntry_0_15"));
+    ArvGcInteger* pTheirHigh = ARV_GC_INTEGER(aravisNode("StructEntry_16_31"));
+    GError* pError = nullptr;
+    // Both cached before the writes: the stale copy of one entry must not undo the other's write.
+    low->GetValue();
+    high->GetValue();
+    low->SetValue(0x0ABC);
+    high->SetValue(-2);
+    EXPECT_EQ(low->GetValue(), 0x0ABC);
+    EXPECT_EQ(high->GetValue(), -2);
+    EXPECT_EQ(arv_gc_integer_get_value(pTheirLow, &pError), 0x0ABC) << takeError(pError);
+    EXPECT_EQ(arv_gc_integer_get_value(pTheirHigh, &pError), -2) << takeError(pError);
+
+    arv_gc_integer_set_value(pTheirLow, 0x4321, &pError);
+    arv_gc_integer_set_value(pTheirHigh, 5, &pError);
+    ASSERT_EQ(pError, nullptr) << takeError(pError);
+    m_nodeMap._InvalidateNodes();
+    EXPECT_EQ(low->GetValue(), 0x4321);
+    EXPECT_EQ(high->GetValue(), 5);
+}
+
+} // namespace

@@ -45,6 +45,8 @@ struct EdgeCase
     const char* feature;
     Query query;
     const char* expected;
+    // aravis's answer where it differs from ours (nullptr: the same).
+    const char* aravisExpected{nullptr};
 };
 
 std::string reg(const char* name, uint64_t address, int length = 4, const char* extra = "",
@@ -56,6 +58,28 @@ std::string reg(const char* name, uint64_t address, int length = 4, const char* 
                   "<pPort>Device</pPort><Sign>%s</Sign><Endianess>%s</Endianess>%s</%s>",
                   kind, name, static_cast<unsigned long long>(address), length, sign, order, extra, kind);
     return text;
+}
+
+// The IntConverter C over the signed register at kFreeMemory.
+std::string intConverter(const char* formulaFrom, const char* formulaTo)
+{
+    return reg("R", kFreeMemory, 4, "", "LittleEndian", "Signed") + "<IntConverter Name=\"C\"><FormulaTo>" +
+           formulaTo + "</FormulaTo><FormulaFrom>" + formulaFrom + "</FormulaFrom><pValue>R</pValue></IntConverter>";
+}
+
+// TO*100 over an Integer without limits.
+std::string unboundedTimes100()
+{
+    return "<Integer Name=\"U\"><Value>0</Value></Integer><IntConverter Name=\"C\"><FormulaTo>FROM/100</FormulaTo>"
+           "<FormulaFrom>TO*100</FormulaFrom><pValue>U</pValue></IntConverter>";
+}
+
+// LN(TO) over the signed register at kFreeMemory.
+std::string logarithm()
+{
+    return reg("R", kFreeMemory, 4, "", "LittleEndian", "Signed") +
+           "<Converter Name=\"C\"><FormulaTo>EXP(FROM)</FormulaTo><FormulaFrom>LN(TO)</FormulaFrom>"
+           "<pValue>R</pValue></Converter>";
 }
 
 std::string number(double value)
@@ -167,7 +191,7 @@ TEST_P(AravisEdgeCase, BothEnginesAgree)
     ASSERT_NE(pGc, nullptr);
     ArvGcNode* pTheirs = arv_gc_get_node(pGc, edge.feature);
     ASSERT_NE(pTheirs, nullptr);
-    EXPECT_EQ(aravisAnswer(pTheirs, edge.query), edge.expected);
+    EXPECT_EQ(aravisAnswer(pTheirs, edge.query), edge.aravisExpected != nullptr ? edge.aravisExpected : edge.expected);
     g_object_unref(pGc);
 }
 
@@ -254,8 +278,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, AravisEdgeCase, ::testing::Values(
              "<Enumeration Name=\"E\"><EnumEntry Name=\"A\"><Value>0</Value></EnumEntry>"
              "<EnumEntry Name=\"B\"><pIsImplemented>Switch</pIsImplemented><Value>1</Value></EnumEntry>"
              "<EnumEntry Name=\"C\"><Value>2</Value></EnumEntry><pValue>R</pValue></Enumeration>",
-             {{kFreeMemory + 4, 0, 4, false}}, "E", Query::Symbolics, "A,C"}),
+             {{kFreeMemory + 4, 0, 4, false}}, "E", Query::Symbolics, "A,C"},
+    EdgeCase{"IndexWithoutOffsetStepsByTheLength",
+             reg("R", kFreeMemory, 4, "<pIndex>Index</pIndex>") + "<Integer Name=\"Index\"><Value>2</Value></Integer>",
+             {{kFreeMemory + 2, 0x77, 4, false}, {kFreeMemory + 8, 0x55, 4, false}}, "R", Query::Value, "85"},
+    // Integer formulas: a fractional literal keeps its value; the result is truncated towards zero.
+    EdgeCase{"IntConverterFractionalLiteral", intConverter("0.1*TO", "FROM*10"),
+             {{kFreeMemory, 57, 4, false}}, "C", Query::Value, "5"},
+    EdgeCase{"IntConverterNegativeFractionalLiteral", intConverter("0.1*TO", "FROM*10"),
+             {{kFreeMemory, static_cast<uint32_t>(-57), 4, false}}, "C", Query::Value, "-5"},
+    EdgeCase{"IntSwissKnifeFractionalLiteral",
+             reg("R", kFreeMemory, 4, "", "LittleEndian", "Signed") +
+             "<IntSwissKnife Name=\"K\"><pVariable Name=\"A\">R</pVariable><Formula>0.1*A+0.25*A</Formula>"
+             "</IntSwissKnife>",
+             {{kFreeMemory, 57, 4, false}}, "K", Query::Value, "19", "0"},
+    EdgeCase{"IntegerDivisionStaysInteger",
+             reg("R", kFreeMemory) + "<IntSwissKnife Name=\"K\"><pVariable Name=\"A\">R</pVariable>"
+             "<Formula>A/2*2</Formula></IntSwissKnife>",
+             {{kFreeMemory, 57, 4, false}}, "K", Query::Value, "56"},
+    // Limits of a conversion saturate at 64 bits instead of wrapping.
+    EdgeCase{"IntConverterMinimumSaturates", unboundedTimes100(), {}, "C", Query::Min, "-9.223372037e+18"},
+    EdgeCase{"IntConverterMaximumSaturates", unboundedTimes100(), {}, "C", Query::Max, "9.223372037e+18"},
+    // LN is NaN at the negative end of a signed register: that end bounds nothing.
+    EdgeCase{"ConverterNaNMinimumIsOpen", logarithm(), {{kFreeMemory, 100, 4, false}}, "C", Query::Min,
+             "-1.797693135e+308", "21.4875626"},
+    EdgeCase{"ConverterMaximumBesideANaNEnd", logarithm(), {{kFreeMemory, 100, 4, false}}, "C", Query::Max,
+             "21.4875626"}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
+
+struct ConvertedWriteCase
+{
+    const char* name;
+    std::string nodes;
+    const char* feature;
+    double value;
+    const char* target;
+    int64_t expected;
+};
+
+class AravisConvertedWrite : public ::testing::TestWithParam<ConvertedWriteCase>
+{
+};
+
+// A write inside the converted limits reaches pValue through FormulaTo in both engines.
+TEST_P(AravisConvertedWrite, ReachesTheConvertedNode)
+{
+    const ConvertedWriteCase& write = GetParam();
+    CFakeDevice fake;
+    if (fake.device() == nullptr)
+        GTEST_SKIP() << "aravis cannot create its fake device";
+    CAravisDevicePort port(fake.device());
+    const std::string xml = CDescriptionBuilder().add(write.nodes).xml();
+    CNodeMapRef nodeMap;
+    nodeMap._LoadXMLFromString(xml);
+    nodeMap._Connect(&port);
+    if (CFloatPtr floatNode = nodeMap._GetNode(write.feature); floatNode.IsValid())
+        floatNode->SetValue(write.value);
+    else
+        CIntegerPtr(nodeMap._GetNode(write.feature))->SetValue(static_cast<int64_t>(write.value));
+    EXPECT_EQ(CIntegerPtr(nodeMap._GetNode(write.target))->GetValue(), write.expected);
+
+    ArvGc* pGc = arv_gc_new(fake.device(), xml.data(), xml.size());
+    ASSERT_NE(pGc, nullptr);
+    GError* pError = nullptr;
+    ArvGcNode* pTheirs = arv_gc_get_node(pGc, write.feature);
+    if (ARV_IS_GC_FLOAT(pTheirs) && !ARV_IS_GC_INTEGER(pTheirs))
+        arv_gc_float_set_value(ARV_GC_FLOAT(pTheirs), write.value, &pError);
+    else
+        arv_gc_integer_set_value(ARV_GC_INTEGER(pTheirs), static_cast<int64_t>(write.value), &pError);
+    EXPECT_EQ(pError, nullptr) << takeError(pError);
+    EXPECT_EQ(arv_gc_integer_get_value(ARV_GC_INTEGER(arv_gc_get_node(pGc, write.target)), &pError), write.expected)
+        << takeError(pError);
+    g_object_unref(pGc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AravisConvertedWrite,
+                         ::testing::Values(ConvertedWriteCase{"UnboundedTimes100", unboundedTimes100(), "C", 20000, "U", 200},
+                                           ConvertedWriteCase{"LogarithmOfSignedRegister", logarithm(), "C", 2.0, "R", 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

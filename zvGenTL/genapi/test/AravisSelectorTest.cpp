@@ -138,3 +138,84 @@ TEST_F(SelectorsAgainstAravis, CommandIsDoneOnceTheDeviceClearsIt)
 }
 
 } // namespace
+
+namespace {
+
+// An exposure per sensor region under a selector: constants for regions 0 and 1, a register for region 2, a
+// default for the rest.
+std::string indexedDescription()
+{
+    return CDescriptionBuilder()
+        .intReg("RegionSelectorRegister", 0x8000, 4)
+        .add("<Enumeration Name=\"RegionSelector\"><pSelected>RegionExposure</pSelected>"
+             "<EnumEntry Name=\"Region0\"><Value>0</Value></EnumEntry><EnumEntry Name=\"Region1\"><Value>1</Value>"
+             "</EnumEntry><EnumEntry Name=\"Region2\"><Value>2</Value></EnumEntry><EnumEntry Name=\"Region3\">"
+             "<Value>3</Value></EnumEntry><pValue>RegionSelectorRegister</pValue></Enumeration>")
+        .intReg("Region2ExposureRegister", 0x8010, 4)
+        .add("<Integer Name=\"RegionExposure\"><pIndex>RegionSelectorRegister</pIndex>"
+             "<ValueIndexed Index=\"0\">100</ValueIndexed><ValueIndexed Index=\"1\">250</ValueIndexed>"
+             "<pValueIndexed Index=\"2\">Region2ExposureRegister</pValueIndexed><ValueDefault>1000</ValueDefault>"
+             "<Min>0</Min><Max>100000</Max></Integer>")
+        .xml();
+}
+
+TEST(IndexedValuesAgainstAravis, SelectTheValueOfTheIndex)
+{
+    CFakeDevice fake;
+    if (fake.device() == nullptr)
+        GTEST_SKIP() << "aravis cannot create its fake device";
+    CAravisDevicePort port(fake.device());
+    const uint8_t exposure[4] = {0x39, 0x05, 0, 0};
+    port.Write(exposure, 0x8010, 4);
+    const std::string xml = indexedDescription();
+    CNodeMapRef nodeMap;
+    nodeMap._LoadXMLFromString(xml);
+    nodeMap._Connect(&port);
+    ArvGc* pGc = arv_gc_new(fake.device(), xml.data(), xml.size());
+    ASSERT_NE(pGc, nullptr);
+    ArvGcInteger* pTheirs = ARV_GC_INTEGER(arv_gc_get_node(pGc, "RegionExposure"));
+    CEnumerationPtr selector(nodeMap._GetNode("RegionSelector"));
+    CIntegerPtr ours(nodeMap._GetNode("RegionExposure"));
+    const std::pair<const char*, int64_t> expected[] = {
+        {"Region0", 100}, {"Region1", 250}, {"Region2", 0x539}, {"Region3", 1000}};
+    GError* pError = nullptr;
+    for (const auto& [region, value] : expected) {
+        SCOPED_TRACE(region);
+        selector->FromString(region);
+        EXPECT_EQ(ours->GetValue(), value);
+        EXPECT_EQ(arv_gc_integer_get_value(pTheirs, &pError), value) << takeError(pError);
+    }
+    // A write goes to the value of the index now: the register of region 2, a constant of region 1.
+    selector->FromString("Region2");
+    ours->SetValue(4000);
+    EXPECT_EQ(arv_gc_integer_get_value(pTheirs, &pError), 4000) << takeError(pError);
+    selector->FromString("Region1");
+    ours->SetValue(300);
+    EXPECT_EQ(ours->GetValue(), 300);
+    selector->FromString("Region0");
+    EXPECT_EQ(ours->GetValue(), 100);
+    g_object_unref(pGc);
+}
+
+TEST(IndexedValues, WithoutADefaultAnUnlistedIndexIsNotAvailable)
+{
+    CNodeMapRef nodeMap;
+    nodeMap._LoadXMLFromString(CDescriptionBuilder()
+                                   .add("<Integer Name=\"Index\"><Value>7</Value></Integer>")
+                                   .add("<Float Name=\"Gain\"><pIndex>Index</pIndex><ValueIndexed Index=\"0\">1.5"
+                                        "</ValueIndexed><ValueIndexed Index=\"7\">2.5</ValueIndexed></Float>")
+                                   .xml());
+    CFloatPtr gain(nodeMap._GetNode("Gain"));
+    EXPECT_DOUBLE_EQ(gain->GetValue(), 2.5);
+    CIntegerPtr(nodeMap._GetNode("Index"))->SetValue(3);
+    EXPECT_EQ(gain->GetAccessMode(), NA);
+    try {
+        gain->GetValue();
+        FAIL() << "no exception";
+    } catch (const zv::GenICam::AccessException& exception) {
+        EXPECT_NE(std::string(exception.GetDescription()).find("'Gain'"), std::string::npos)
+            << exception.GetDescription();
+    }
+}
+
+} // namespace

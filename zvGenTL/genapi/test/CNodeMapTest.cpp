@@ -487,6 +487,15 @@ struct LimitCase
     const char* fault;
 };
 
+// One category listing itself 20 times.
+std::string categoryOfManyFeatures()
+{
+    std::string features;
+    for (int index = 0; index < 20; ++index)
+        features += "<pFeature>C</pFeature>";
+    return withNode("<Category Name=\"C\">" + features + "</Category>");
+}
+
 class LoweredLimit : public ::testing::TestWithParam<LimitCase>
 {
 };
@@ -510,8 +519,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LoweredLimit,
     ::testing::Values(LimitCase{"NodeCount", [](DescriptionLimits& limits) { limits.maxNodeCount = 10; },
                                 cameraDescription().xml(), "more than 10 nodes"},
+                      // One node of many elements: nodes are counted as they are read.
                       LimitCase{"ElementCount", [](DescriptionLimits& limits) { limits.maxNodeCount = 1; },
-                                cameraDescription().xml(), "more than 16 elements"},
+                                categoryOfManyFeatures(), "more than 16 elements"},
                       LimitCase{"UnpackedSize", [](DescriptionLimits& limits) { limits.maxDescriptionBytes = 1500; },
                                 cameraDescription().zipped(), "over the limit of 1500"},
                       LimitCase{"RegisterLength", [](DescriptionLimits& limits) { limits.maxRegisterLengthBytes = 8; },

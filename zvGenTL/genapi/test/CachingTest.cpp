@@ -125,3 +125,52 @@ TEST(NodeCaching, SelectorWriteMovesTheIndexedRegister)
 }
 
 } // namespace
+
+namespace {
+
+// Two bit fields of the register at 0x10, and a SwissKnife over the high one.
+std::string structDescription()
+{
+    return CDescriptionBuilder()
+        .add("<StructReg Comment=\"S\"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>"
+             "<pPort>Device</pPort><Endianess>LittleEndian</Endianess>"
+             "<StructEntry Name=\"Low\"><LSB>0</LSB><MSB>15</MSB></StructEntry>"
+             "<StructEntry Name=\"High\"><LSB>16</LSB><MSB>31</MSB></StructEntry></StructReg>")
+        .add("<IntSwissKnife Name=\"Twice\"><pVariable Name=\"H\">High</pVariable><Formula>H*2</Formula>"
+             "</IntSwissKnife>")
+        .xml();
+}
+
+TEST(NodeCaching, BitFieldsOfOneRegisterShareOneCache)
+{
+    CMemoryPort port(0x100);
+    port.poke(0x10, 0x00030004, 4, false);
+    CNodeMapRef nodeMap;
+    nodeMap._LoadXMLFromString(structDescription());
+    nodeMap._Connect(&port);
+    CIntegerPtr low(nodeMap._GetNode("Low"));
+    CIntegerPtr high(nodeMap._GetNode("High"));
+    EXPECT_EQ(high->GetValue(), 3);
+    EXPECT_EQ(low->GetValue(), 4);
+    // The second field came from the cache the first filled.
+    EXPECT_EQ(port.readCount(), 1u);
+
+    int highChanges = 0;
+    Register(nodeMap._GetNode("Twice"), [&highChanges](INode*) { ++highChanges; });
+    low->SetValue(9);
+    EXPECT_EQ(port.peek(0x10, 4, false), 0x00030009u);
+    high->SetValue(7);
+    EXPECT_EQ(port.peek(0x10, 4, false), 0x00070009u);
+    EXPECT_EQ(low->GetValue(), 9);
+    EXPECT_EQ(CIntegerPtr(nodeMap._GetNode("Twice"))->GetValue(), 14);
+    // Whatever writes the register tells the readers of every field.
+    EXPECT_EQ(highChanges, 2);
+
+    // An invalidation of one field drops the register for both.
+    port.poke(0x10, 0x00050006, 4, false);
+    nodeMap._GetNode("Low")->InvalidateNode();
+    EXPECT_EQ(high->GetValue(), 5);
+    EXPECT_EQ(low->GetValue(), 6);
+}
+
+} // namespace
