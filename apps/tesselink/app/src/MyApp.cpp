@@ -23,6 +23,8 @@ MyApp::~MyApp()
 
 bool MyApp::OnInit()
 {
+    // The configuration store is named after the application, whatever the program file is called.
+    SetAppName(TesselinkFrame::s_appName);
     // The application's questions are wxWidgets' dialogs, unless a prompt is installed already (tests).
     UserPrompt* const pInstalled = Seams::setPrompt(&m_prompt);
     if (pInstalled != nullptr)

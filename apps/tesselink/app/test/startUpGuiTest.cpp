@@ -27,6 +27,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -177,6 +179,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, SplashPicture,
                                            ScreenCase{"Pda", wxSYS_SCREEN_PDA, wxSize(32, 32)},
                                            ScreenCase{"Small", wxSYS_SCREEN_SMALL, wxSize(32, 32)}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program runs with DISPLAY pointing nowhere (CTest sets it so): it must take its fixture's server.
+TEST(FixtureDisplay, IsTheServerOfTheFixturesFolder)
+{
+    const char* const pFolder = std::getenv("ZV_TESSELINK_XVFB_DIR");
+    ASSERT_NE(pFolder, nullptr);
+    std::ifstream file(std::string(pFolder) + "/display");
+    int display = -1;
+    ASSERT_TRUE(file >> display);
+    EXPECT_EQ(std::string(std::getenv("DISPLAY")), ":" + std::to_string(display));
+    EXPECT_EQ(std::string(std::getenv("XAUTHORITY")), std::string(pFolder) + "/Xauthority");
+}
 
 TEST(EventTypes, AreEighteenConsecutiveNewTypes)
 {

@@ -14,7 +14,9 @@ TEST(RequestData, StartsAsAnEmptyMono8Record)
     ASSERT_NE(pBuffer, nullptr);
     EXPECT_EQ(pBuffer->pixelFormat, ibpfMono8);
     EXPECT_EQ(pBuffer->iChannelCount, 1);
-    EXPECT_EQ(pBuffer->vpData, nullptr);
+    // The record is packed: its pointer member is read by copy, not bound to a reference.
+    const void* const pData = pBuffer->vpData;
+    EXPECT_EQ(pData, nullptr);
     EXPECT_EQ(pBuffer->iWidth, 0);
     EXPECT_EQ(data.pixelFormatName, "unknown");
     EXPECT_EQ(data.requestNr, -1);
