@@ -20,6 +20,8 @@ function(tesselink_test_program target)
         ${PROJECT_SOURCE_DIR}/Vexlor_CPP/test ${PROJECT_SOURCE_DIR}/devicemanager/test ${PROJECT_SOURCE_DIR}/base/test
         $<TARGET_PROPERTY:zvbase,INTERFACE_INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE ZV_FAKE_PLUGIN_FOLDER="${TESSELINK_PLUGIN_FOLDER}")
+    # What the object API tests' fixture (vexlorTestEnvironment.h) adds to the tree, with a driver's rights.
+    target_link_libraries(${target} PRIVATE zvdriverframework_buffers)
     add_dependencies(${target} quandor_test_sandbox virelo)
     foreach(plugin vexlor_testdriver_zvV4L vexlor_testdriver_trevant)
         if(TARGET ${plugin})

@@ -2,8 +2,12 @@
 #include "FakeClock.h"
 #include "RecordingProcessLauncher.h"
 #include "ScopedSeam.h"
+#include "ScriptedUserPrompt.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <wx/defs.h>
 
 #include <chrono>
 #include <filesystem>
@@ -61,6 +65,41 @@ TEST(Seams, InstalledDoublesAnswerUntilTheirScopeEnds)
     ASSERT_EQ(launcher.launches().size(), 1u);
     EXPECT_EQ(launcher.launches()[0], (std::vector<std::string>{"xdg-open", "/tmp"}));
     EXPECT_EQ(&Seams::clock(), pDefault);
+}
+
+TEST(ScriptedUserPrompt, AnswersItsScriptInOrder)
+{
+    ScriptedUserPrompt prompt;
+    prompt.expectNumber(4, "display count");
+    prompt.expectMessage(wxYES);
+    EXPECT_EQ(prompt.number("Enter the display count", "X", "Displays", 1, 1, 6, nullptr), 4);
+    EXPECT_EQ(prompt.message("Really?", "Question", wxYES_NO, nullptr), wxYES);
+    ASSERT_EQ(prompt.asked().size(), 2u);
+    EXPECT_EQ(prompt.asked()[1].caption, "Question");
+}
+
+// Window tests rely on it: a question the test did not expect must fail the test, not pass as a cancel.
+TEST(ScriptedUserPrompt, FailsTheTestOnQuestionsOutOfScript)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedUserPrompt prompt;
+            EXPECT_EQ(prompt.message("Delete?", "Question", wxYES_NO, nullptr), wxCANCEL);
+        },
+        "unscripted message question");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedUserPrompt prompt;
+            prompt.expectText("name", "Setting name");
+            EXPECT_EQ(prompt.number("Count", "n", "Question", 1, 1, 6, nullptr), -1);
+        },
+        "the script expected the text question");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedUserPrompt leftOver;
+            leftOver.expectFile("/tmp/a.png");
+        },
+        "was never asked");
 }
 
 // Each argument reaches the program as it is: a shell would split the name at ';' and the blank.
