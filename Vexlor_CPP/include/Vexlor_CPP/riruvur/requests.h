@@ -36,6 +36,8 @@ public:
         if (result != detail::kNoError)
             ExceptionFactory::raiseException("ImageBufferDesc", __LINE__, result, -1);
     }
+    // An empty request buffer descriptor of channelCount zeroed channel records, without pixels.
+    explicit ImageBufferDesc(int channelCount) : ImageBufferDesc(makeDescriptor(channelCount)) {}
     ImageBufferDesc(const ImageBufferDesc&) = default;
     ImageBufferDesc(ImageBufferDesc&&) noexcept = default;
     ImageBufferDesc& operator=(const ImageBufferDesc&) = default;
@@ -44,6 +46,8 @@ public:
 
     // The record; null when there is none.
     const ImageBuffer* getBuffer() const { return m_pData ? m_pData->m_pBuffer : nullptr; }
+    // The record for filling in, shared with every copy; null when there is none.
+    ImageBuffer* getBuffer() { return buffer(); }
 
 private:
     struct ReferenceCountedData

@@ -1,0 +1,6 @@
+#include "DnDCaptureSetting.h"
+
+bool DnDCaptureSetting::OnDropFiles(wxCoord, wxCoord, const wxArrayString&)
+{
+    return false;
+}

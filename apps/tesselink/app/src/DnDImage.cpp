@@ -1,0 +1,6 @@
+#include "DnDImage.h"
+
+bool DnDImage::OnDropFiles(wxCoord, wxCoord, const wxArrayString&)
+{
+    return false;
+}

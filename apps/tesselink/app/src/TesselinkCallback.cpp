@@ -1,0 +1,3 @@
+#include "TesselinkCallback.h"
+
+void TesselinkCallback::execute(Vexlor::acquire::Component&, void*) {}

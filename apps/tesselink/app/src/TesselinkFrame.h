@@ -1,0 +1,239 @@
+#pragma once
+
+// The viewer's main frame. Its members are spread over files by concern (TesselinkFrame<Concern>.cpp): Construction,
+// Statics (the static data and the event types), Log, Displays, Analysis, Menus, ToolBars, CommandLine,
+// Configuration, Controls, Devices, Timers, StatusBar. GUI thread only, unless a member says otherwise.
+
+#include "ActiveIssue.h"
+#include "CommandLineOptions.h"
+#include "ImageAnalysisPlotControls.h"
+#include "PropGridFrameBase.h"
+#include "RequestData.h"
+#include "TesselinkCallback.h"
+#include "TesselinkIds.h"
+
+#include <wx/datetime.h>
+#include <wx/timer.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class DevicePropertyHandler;
+class ImageCanvas;
+class MonitorDisplay;
+class OptionsDlg;
+class PlotCanvasFeatureVsTime;
+class PlotCanvasInfo;
+class wxBoxSizer;
+class wxButton;
+class wxCheckBox;
+class wxComboBox;
+class wxGridSizer;
+class wxMenuItem;
+class wxNotebook;
+class wxPanel;
+class wxScrolledWindow;
+class wxSpinCtrl;
+class wxSplitterWindow;
+class wxStaticBitmap;
+class wxStaticText;
+class wxStatusBar;
+class wxToolBar;
+
+class TesselinkFrame : public PropGridFrameBase
+{
+public:
+    // argv holds argc arguments, the program first; the frame parses them while it is built.
+    TesselinkFrame(const wxString& title, const wxPoint& position, const wxSize& size, int argc, wchar_t** argv);
+    ~TesselinkFrame() override;
+
+    // Log (TesselinkFrameLog.cpp): the "Output" page of the analysis notebook.
+    void WriteLogMessage(const wxString& text, const wxTextAttr& style) override;
+    void WriteErrorMessage(const wxString& text) override;
+
+    // Displays (TesselinkFrameDisplays.cpp).
+    // Makes the display grid match the display counts X and Y.
+    void CreateDisplayWindows();
+    // Every analysis plot takes its own update speed (true) or analyses every image (false).
+    void SetupUpdateFrequencies(bool active);
+    // Makes the active device's request count large enough for the displays.
+    void ConfigureRequestCount();
+    // Copies the shown images, gives their requests back and frees the recorded sequence.
+    void CloneAndUnlockAllRequestsAndFreeRecordedSequence(bool copyImages);
+    const std::vector<ImageCanvas*>& GetDisplayCanvases() const { return m_displays; }
+    // Set while a display canvas shows itself in full-screen mode.
+    bool IsDisplayCanvasInFullScreenMode() const { return m_isDisplayCanvasInFullScreenMode; }
+    // The "Full Screen Mode" menu item; null until the menus are built.
+    wxMenuItem* GetFullScreenMenuItem() const { return m_pMISettingsFullScreen; }
+
+    // Controls (TesselinkFrameControls.cpp).
+    // Recomputes menus, tools and controls from the state of the active device.
+    void SetupDlgControls();
+    void UpdateTitle();
+    // The shared issue of a request time-out, made on first use.
+    const ActiveIssue& GetRequestTimeoutIssue();
+    // Shows the newest entry of the issue list in the issue bar, or hides the bar.
+    void UpdateCurrentIssue();
+
+    // Analysis (TesselinkFrameAnalysis.cpp).
+    // Builds the page of the analysis plot slot with the id base 256 to 1792 in pParent; null for another base.
+    wxScrolledWindow* CreateImageAnalysisPlotControls(wxWindow* pParent, int idBase);
+    void UpdateInfoPlotCombo();
+
+    // Devices (TesselinkFrameDevices.cpp).
+    void UpdateDeviceList(bool showProgress);
+
+    // Timers (TesselinkFrameTimers.cpp): every timer of the frame ends here.
+    void OnTimerCustom(wxTimerEvent& event);
+
+    static const wxString s_previousAppName;
+    static const wxString s_WhiteBalanceToolTip;
+    static const wxString s_WizardsToolTip;
+    static const wxString s_updateInformationMaintenanceURL;
+    static const wxString s_updateInformationURL;
+    static const wxString s_appName;
+
+    static constexpr const char* kNoDevice = "No Device";
+    static constexpr const char* kMissingDevice = "Missing A Device? Click here...";
+    static constexpr const char* kImageFileFilter =
+        "BMP files (*.bmp)|*.bmp|TIFF files (*.tif)|*.tif|PNG files (*.png)|*.png|JPEG files (*.jpg)|*.jpg|"
+        "RAW files (*.raw)|*.raw";
+    static constexpr std::array<const char*, 3> kAcquisitionModes = {"SingleFrame", "MultiFrame", "Continuous"};
+
+private:
+    friend class TesselinkFrameTestAccess;
+
+    // What the wizards change of the layout and put back, and what the configuration restores.
+    struct GUIState
+    {
+        int displayCountX = 1;
+        int displayCountY = 1;
+        bool isPropGridShown = true;
+        bool isStatusBarShown = true;
+        int horizontalSashPosition = -1;
+        int verticalSashPosition = -1;
+    };
+
+    // Construction (TesselinkFrameConstruction.cpp).
+    void CreatePropertyGridPanel();
+    void CreateAnalysisNotebook();
+    void CreateInfoPlotPage();
+    void CreateFeatureVsTimePlotPage();
+    void ConfigureMonitorDisplayAtStart();
+    void ApplyGeometry(const wxRect& restored, bool isMaximized);
+    void StartTimers();
+
+    // Menus (TesselinkFrameMenus.cpp) and tool bars (TesselinkFrameToolBars.cpp).
+    void CreateMenus();
+    void CreateUpperToolBar();
+    void CreateLeftToolBar();
+
+    // Command line (TesselinkFrameCommandLine.cpp).
+    CommandLineOptions ParseCommandLine(int argc, wchar_t** argv) const;
+    void DisplayCommandLineProcessingInformation();
+    void OpenCommandLineDevicesOrImage();
+
+    // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle; also splits the splitters.
+    wxRect RestoreConfiguration(int displayCount, bool& isMaximized);
+
+    // Status bar (TesselinkFrameStatusBar.cpp).
+    void OnMouseEntersStatusBar(wxMouseEvent& event);
+    void OnMouseLeavesStatusBar(wxMouseEvent& event);
+    void OnMouseMovesWithinStatusBar(wxMouseEvent& event);
+
+    // Layout windows, owned by their parents.
+    wxPanel* m_pPanel = nullptr;
+    wxToolBar* m_pUpperToolBar = nullptr;
+    wxToolBar* m_pLeftToolBar = nullptr;
+    wxSplitterWindow* m_pVerSplitter = nullptr;
+    wxPanel* m_pPropGridPanel = nullptr;
+    wxSplitterWindow* m_pHorSplitter = nullptr;
+    wxPanel* m_pDisplayPanel = nullptr;
+    wxNotebook* m_pNBAnalysis = nullptr;
+    wxTextCtrl* m_pLogWindow = nullptr;
+    wxStatusBar* m_pStatusBar = nullptr;
+
+    // Property grid side.
+    wxStaticBitmap* m_pIssueBitmap = nullptr;
+    wxStaticText* m_pIssueText = nullptr;
+    wxButton* m_pBtnSelectIssueProperty = nullptr;
+    wxComboBox* m_pCOUserExperience = nullptr;
+
+    // Displays: canvases in creation order, each with the request data it shows.
+    std::vector<ImageCanvas*> m_displays;
+    std::vector<RequestData> m_displayData;
+    ImageCanvas* m_pSelectedDisplay = nullptr;
+    ImageCanvas* m_pCurrentDisplay = nullptr;
+    int m_selectedDisplayIndex = 0;
+    wxGridSizer* m_pDisplayGridSizer = nullptr;
+    int m_displayCountX = 1;
+    int m_displayCountY = 1;
+    MonitorDisplay* m_pMonitorDisplay = nullptr;
+
+    // Analysis.
+    std::array<ImageAnalysisPlotControls, kAnalysisPlotSlotCount> m_analysisControls;
+    PlotCanvasInfo* m_pInfoPlot = nullptr;
+    wxComboBox* m_pCOInfoPlotSelection = nullptr;
+    wxCheckBox* m_pCBEnableInfoPlot = nullptr;
+    wxCheckBox* m_pCBInfoPlotDifferences = nullptr;
+    wxCheckBox* m_pCBInfoPlotAutoScale = nullptr;
+    wxSpinCtrl* m_pSCInfoPlotUpdateSpeed = nullptr;
+    wxSpinCtrl* m_pSCInfoPlotHistoryDepth = nullptr;
+    wxTextCtrl* m_pTCAcquisitionStartTime = nullptr;
+    wxTextCtrl* m_pTCAcquisitionActiveTime = nullptr;
+    wxTextCtrl* m_pTCLastBufferReceived = nullptr;
+    wxTextCtrl* m_pTCLastTimestampAsTime = nullptr;
+    PlotCanvasFeatureVsTime* m_pFeatureVsTimePlot = nullptr;
+    wxCheckBox* m_pCBEnableFeatureVsTimePlot = nullptr;
+    wxCheckBox* m_pCBFeatureVsTimePlotDifferences = nullptr;
+    wxCheckBox* m_pCBFeatureVsTimePlotAutoScale = nullptr;
+    wxSpinCtrl* m_pSCFeatureVsTimePlotUpdateSpeed = nullptr;
+    wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
+
+    std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
+    TesselinkCallback m_callback;
+    std::unique_ptr<OptionsDlg> m_pOptionsDlg;
+
+    // Menu items the frame checks or reads; null until the menus are built.
+    wxMenuItem* m_pMIActionDefaultAcquisitionStartStopBehaviourDefault = nullptr;
+    wxMenuItem* m_pMIActionDefaultAcquisitionStartStopBehaviourUser = nullptr;
+    wxMenuItem* m_pMIActionDefaultDeviceInterfaceLayoutDeviceSpecific = nullptr;
+    wxMenuItem* m_pMIActionDefaultDeviceInterfaceLayoutGenICam = nullptr;
+    wxMenuItem* m_pMISettingsPropGridViewModeStandard = nullptr;
+    wxMenuItem* m_pMISettingsPropGridViewModeDevelopers = nullptr;
+    wxMenuItem* m_pMISettingsShowMonitorImage = nullptr;
+    wxMenuItem* m_pMISettingsFullScreen = nullptr;
+    wxMenuItem* m_pMIHelpAutoCheckForUpdatesWeekly = nullptr;
+
+    // Timers: 0 is the property grid's; 2 and 4 get their owner when they start.
+    wxTimer m_timerInterfaceConfiguration;
+    wxTimer m_timerUpdateCheck;
+    wxTimer m_timerAutomaticDeviceSwitching;
+    wxTimer m_timerDisplayUpdate;
+    wxTimer m_timerStatusBarTooltip;
+
+    wxTextAttr m_errorStyle;
+    CommandLineOptions m_commandLine;
+    GUIState m_savedGUIState;
+    std::vector<ActiveIssue> m_issues;
+    std::unique_ptr<ActiveIssue> m_pRequestTimeoutIssue;
+
+    wxString m_defaultAcquisitionStartStopBehaviour = "User";
+    wxString m_defaultDeviceInterfaceLayout = "GenICam";
+    // 0 standard, 1 developer.
+    int m_propGridViewMode = 0;
+    // Pixels; -1 while not set.
+    int m_propGridWidth = -1;
+    int m_displayLogSashPosition = -1;
+    long m_displayRefreshRate_Hz = 50;
+    int m_autoSwitchingPeriod_ms = 0;
+    // 0 not given, 1 show, 2 do not show.
+    int m_quickSetupMode = 0;
+    bool m_isFirstRun = true;
+    wxDateTime m_lastUpdateCheck;
+    bool m_isFullScreenRequested = false;
+    bool m_isFirstTimerTickPending = true;
+    bool m_isDisplayCanvasInFullScreenMode = false;
+    bool m_isFullDeviceFileAccessAllowed = false;
+};

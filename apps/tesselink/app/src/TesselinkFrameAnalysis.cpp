@@ -1,0 +1,58 @@
+#include "TesselinkFrame.h"
+
+#include "PlotCanvasImageAnalysis.h"
+
+#include <wx/notebook.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+namespace {
+
+// The analysis plots by slot, 1 first.
+constexpr std::array<const char*, kAnalysisPlotSlotCount> kAnalysisPlotNames = {
+    "Pixel Histogram",          "Horizontal Line Profile", "Vertical Line Profile", "Spatial Noise Histogram",
+    "Temporal Noise Histogram", "Intensity Plot",          "Vector Scope"};
+constexpr int kPageScrollRate = 10;
+
+} // namespace
+
+// TODO: the page holds only its plot and its update interval until the plot classes and the page's other controls
+// exist; then the plot is registered through RegisterAnalysisPlot with the slot's class.
+wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pParent, int idBase)
+{
+    const int slot = idBase >> kAnalysisPlotIdShift;
+    if (analysisPlotIdBase(slot) != idBase || slot < 1 || slot > kAnalysisPlotSlotCount)
+        return nullptr;
+    ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(slot - 1)];
+
+    auto* pPage = new wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
+    pPage->SetScrollRate(kPageScrollRate, kPageScrollRate);
+    controls.pNBDisplayMethod = new wxNotebook(pPage, idBase + apcNBDisplayMethod, wxDefaultPosition, wxDefaultSize, 0);
+    controls.pPlot = new PlotCanvasImageAnalysis(controls.pNBDisplayMethod, kAnalysisPlotNames[slot - 1], idBase,
+                                                 wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, false);
+    controls.pNBDisplayMethod->InsertPage(0, controls.pPlot, "Graphical", true);
+
+    auto* pGrid = new wxFlexGridSizer(2, 0, 0);
+    pGrid->AddGrowableCol(1, 2);
+    const PlotCanvasImageAnalysis& plot = *controls.pPlot;
+    controls.pSCUpdateSpeed =
+        new wxSpinCtrl(pPage, idBase + apcSCUpdateSpeed, wxString::Format("%d", plot.GetUpdateFrequency()),
+                       wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, plot.GetUpdateFrequencyMin(),
+                       plot.GetUpdateFrequencyMax(), plot.GetUpdateFrequency());
+    controls.pSCUpdateSpeed->SetIncrement(1);
+    pGrid->Add(new wxStaticText(pPage, wxID_ANY, "Update Interval:"), wxSizerFlags().CenterVertical());
+    pGrid->Add(controls.pSCUpdateSpeed, wxSizerFlags().Expand());
+
+    auto* pColumn = new wxBoxSizer(wxVERTICAL);
+    pColumn->Add(pGrid);
+    auto* pOuter = new wxBoxSizer(wxHORIZONTAL);
+    pOuter->Add(pColumn);
+    controls.pNBDisplayMethod->SetMinSize(wxSize(100, 50));
+    pOuter->Add(controls.pNBDisplayMethod, wxSizerFlags(1).Expand());
+    pPage->SetSizer(pOuter);
+    return pPage;
+}
+
+void TesselinkFrame::UpdateInfoPlotCombo() {}

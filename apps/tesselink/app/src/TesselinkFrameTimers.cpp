@@ -1,0 +1,3 @@
+#include "TesselinkFrame.h"
+
+void TesselinkFrame::OnTimerCustom(wxTimerEvent&) {}

@@ -1,0 +1,5 @@
+#include "TesselinkFrame.h"
+
+void TesselinkFrame::CreateUpperToolBar() {}
+
+void TesselinkFrame::CreateLeftToolBar() {}

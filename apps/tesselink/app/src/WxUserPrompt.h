@@ -1,0 +1,18 @@
+#pragma once
+
+#include "UserPrompt.h"
+
+// The questions as wxWidgets' stock dialogs ask them: the application's prompt.
+class WxUserPrompt : public UserPrompt
+{
+public:
+    int message(const wxString& text, const wxString& caption, long style, wxWindow* pParent) override;
+    long number(const wxString& message, const wxString& prompt, const wxString& caption, long value, long min,
+                long max, wxWindow* pParent) override;
+    wxString text(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                  wxWindow* pParent) override;
+    int choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int initialSelection,
+               wxWindow* pParent) override;
+    wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
+                  const wxString& wildcard, int flags, wxWindow* pParent) override;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+// The modal questions the viewer asks: wxWidgets' stock message, number, text, choice and file dialogs, with their
+// arguments and answers. Tests replace it (Seams) by a prompt that answers from a script.
+class UserPrompt
+{
+public:
+    virtual ~UserPrompt() = default;
+    // wxMessageBox: wxYES, wxNO, wxOK or wxCANCEL.
+    virtual int message(const wxString& text, const wxString& caption, long style, wxWindow* pParent) = 0;
+    // wxGetNumberFromUser: the number, -1 when cancelled.
+    virtual long number(const wxString& message, const wxString& prompt, const wxString& caption, long value, long min,
+                        long max, wxWindow* pParent) = 0;
+    // wxGetTextFromUser: the text, empty when cancelled.
+    virtual wxString text(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                          wxWindow* pParent) = 0;
+    // wxGetSingleChoiceIndex: the index of the choice, -1 when cancelled.
+    virtual int choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                       int initialSelection, wxWindow* pParent) = 0;
+    // wxFileSelector: the chosen path, empty when cancelled.
+    virtual wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
+                          const wxString& wildcard, int flags, wxWindow* pParent) = 0;
+};
+
+// The prompt before the application has installed its own: every question raises std::logic_error naming it, so
+// that a question nobody can answer is never taken for a cancel.
+class RefusingUserPrompt : public UserPrompt
+{
+public:
+    int message(const wxString& text, const wxString& caption, long style, wxWindow* pParent) override;
+    long number(const wxString& message, const wxString& prompt, const wxString& caption, long value, long min,
+                long max, wxWindow* pParent) override;
+    wxString text(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                  wxWindow* pParent) override;
+    int choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int initialSelection,
+               wxWindow* pParent) override;
+    wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
+                  const wxString& wildcard, int flags, wxWindow* pParent) override;
+};

@@ -1,0 +1,6 @@
+#include "startUpChecks.h"
+
+wxString checkEnvDataDir()
+{
+    return wxString();
+}

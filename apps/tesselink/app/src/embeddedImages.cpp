@@ -1,0 +1,5 @@
+#include "embeddedImages.h"
+
+#include "tesselink.xpm"
+
+const char* const* const kTesselinkIconXpm = tesselink_xpm;

@@ -1,0 +1,3 @@
+#include "CaptureThread.h"
+
+void CaptureThread::SetPendingImageQueueDepth(unsigned int) {}

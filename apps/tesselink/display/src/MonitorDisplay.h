@@ -1,0 +1,24 @@
+#pragma once
+
+#include <wx/frame.h>
+
+class ImageCanvas;
+
+// The separate window that mirrors the current display. Closing it only hides it and tells its parent, the main frame,
+// with monitorImageClosed.
+class MonitorDisplay : public wxFrame
+{
+public:
+    explicit MonitorDisplay(wxWindow* pParent);
+    // Stores the window's position and size under "MonitorDisplay".
+    ~MonitorDisplay() override;
+
+    ImageCanvas* GetDisplayCanvas() const { return m_pDisplayCanvas; }
+
+    void OnClose(wxCloseEvent& event);
+
+private:
+    ImageCanvas* m_pDisplayCanvas;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "PlotCanvas.h"
+
+// The base of every plot that analyses the pixels of the displayed image within an area of interest.
+class PlotCanvasImageAnalysis : public PlotCanvas
+{
+public:
+    // configName names the plot and its configuration keys.
+    PlotCanvasImageAnalysis(wxWindow* pParent, const wxString& configName, wxWindowID id, const wxPoint& position,
+                            const wxSize& size, long style, bool isActive);
+
+    const wxString& GetConfigName() const { return m_configName; }
+
+private:
+    wxString m_configName;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Vexlor_CPP/Vexlor_riruvur.h"
+
+#include <wx/string.h>
+
+class CaptureThread;
+class wxPropertyGridPage;
+
+// The viewer's data of every device: the open devices with their capture threads and their property grid trees.
+class DevicePropertyHandler
+{
+public:
+    enum TViewMode
+    {
+        vmStandard = 0,
+        vmDeveloper = 1
+    };
+
+    // The flags come from the command-line options debuginfo, fulltree and dic.
+    DevicePropertyHandler(wxPropertyGridPage* pPage, bool displayDebugInfo, bool createFullTree,
+                          bool displayInvisibleComponents);
+    DevicePropertyHandler(const DevicePropertyHandler&) = delete;
+    DevicePropertyHandler& operator=(const DevicePropertyHandler&) = delete;
+
+    void SetViewMode(TViewMode mode, bool displayPropertyIndicesAsHex, bool preferDisplayNames,
+                     bool useSelectorGrouping);
+    // The active device, null when none; each non-null output receives the active device's object.
+    Vexlor::acquire::Device* GetActiveDevice(Vexlor::acquire::FunctionInterface** ppFunctionInterface,
+                                             const Vexlor::acquire::Statistics** ppStatistics,
+                                             CaptureThread** ppCaptureThread) const;
+    void SetActiveDeviceCustomOverlayData(const wxString& text);
+    unsigned int GetDisplayFlags() const;
+};

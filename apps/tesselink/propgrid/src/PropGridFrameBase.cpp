@@ -1,0 +1,11 @@
+#include "PropGridFrameBase.h"
+
+PropGridFrameBase::PropGridFrameBase(wxWindowID id, const wxString& title, const wxPoint& position, const wxSize& size)
+    : wxFrame(nullptr, id, title, position, size), m_propGridUpdateTimer(this, kPropertyGridTimerId)
+{
+}
+
+PropGridFrameBase::~PropGridFrameBase()
+{
+    m_propGridUpdateTimer.Stop();
+}

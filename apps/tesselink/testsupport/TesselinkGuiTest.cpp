@@ -1,0 +1,77 @@
+#include "TesselinkGuiTest.h"
+
+#include "EventPump.h"
+#include "TesselinkFrame.h"
+
+#include <wx/config.h>
+#include <wx/toplevel.h>
+
+#include <filesystem>
+
+namespace {
+
+// Drops the configuration store; the next wxConfigBase::Get() opens the one under the current HOME.
+void resetConfigurationStore()
+{
+    delete wxConfigBase::Set(nullptr);
+}
+
+} // namespace
+
+void TesselinkGuiTest::SetUp()
+{
+    QuandorTest::SetUp();
+    installPlugin("virelo");
+    const ::testing::TestInfo* const pTest = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(pTest->test_suite_name()) + "." + pTest->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '_';
+    m_home = quandortest::sandbox() + "/home/" + name;
+    std::filesystem::remove_all(m_home);
+    std::filesystem::create_directories(m_home);
+    m_homeVariable.emplace("HOME", m_home.c_str());
+    resetConfigurationStore();
+    m_scopedPrompt.emplace(m_prompt);
+}
+
+void TesselinkGuiTest::TearDown()
+{
+    destroyAllWindows();
+    resetConfigurationStore();
+    m_scopedPrompt.reset();
+    m_homeVariable.reset();
+    QuandorTest::TearDown();
+}
+
+TesselinkFrame* TesselinkGuiTest::createFrame(const std::vector<wxString>& arguments)
+{
+    std::vector<std::wstring> copies;
+    for (const wxString& argument : arguments)
+        copies.emplace_back(argument.wc_str());
+    std::vector<wchar_t*> pointers;
+    for (std::wstring& copy : copies)
+        pointers.push_back(copy.data());
+    pointers.push_back(nullptr);
+    auto* pFrame = new TesselinkFrame("Tesselink(test)", wxDefaultPosition, wxDefaultSize,
+                                      static_cast<int>(copies.size()), pointers.data());
+    showAndPaint(pFrame);
+    return pFrame;
+}
+
+void TesselinkGuiTest::showAndPaint(wxWindow* pWindow)
+{
+    pWindow->Show();
+    EXPECT_TRUE(pumpUntil([pWindow] { return pWindow->IsShownOnScreen(); }));
+    pWindow->Layout();
+    pWindow->Refresh();
+    pWindow->Update();
+    pumpPending();
+}
+
+void TesselinkGuiTest::destroyAllWindows()
+{
+    for (wxWindow* pWindow : wxTopLevelWindows)
+        pWindow->Destroy();
+    EXPECT_TRUE(pumpUntil([] { return wxTopLevelWindows.empty(); })) << "windows left after the test";
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ScopedSeam.h"
+#include "ScriptedUserPrompt.h"
+#include "quandorTestEnvironment.h"
+
+#include <wx/string.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TesselinkFrame;
+
+// The fixture of the viewer's window tests, under the X server of the test program's fixture: the device manager's
+// sandbox with the simulated camera's plug-in, a HOME folder of the test's own (and with it an empty configuration
+// store), a prompt that fails the test on any question it was not told to expect, and no window left afterwards.
+class TesselinkGuiTest : public quandortest::QuandorTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A main frame built as the viewer builds it, shown and painted. arguments: the program first.
+    TesselinkFrame* createFrame(const std::vector<wxString>& arguments = {"Tesselink"});
+    // Destroys every top-level window and waits until they are gone.
+    static void destroyAllWindows();
+    // Shows the window and waits until it is on the screen and painted.
+    static void showAndPaint(wxWindow* pWindow);
+
+    const std::string& homeFolder() const { return m_home; }
+    ScriptedUserPrompt& prompt() { return m_prompt; }
+
+private:
+    std::string m_home;
+    std::optional<quandortest::ScopedEnvironmentVariable> m_homeVariable;
+    ScriptedUserPrompt m_prompt;
+    std::optional<ScopedPrompt> m_scopedPrompt;
+};

@@ -1,0 +1,110 @@
+#include "ScriptedUserPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/defs.h>
+
+namespace {
+
+const char* kindName(ScriptedUserPrompt::TKind kind)
+{
+    switch (kind) {
+    case ScriptedUserPrompt::kMessage:
+        return "message";
+    case ScriptedUserPrompt::kNumber:
+        return "number";
+    case ScriptedUserPrompt::kText:
+        return "text";
+    case ScriptedUserPrompt::kChoice:
+        return "choice";
+    case ScriptedUserPrompt::kFile:
+        return "file";
+    }
+    return "?";
+}
+
+} // namespace
+
+ScriptedUserPrompt::~ScriptedUserPrompt()
+{
+    for (const Entry& entry : m_script)
+        ADD_FAILURE() << "ScriptedUserPrompt: the " << kindName(entry.kind) << " question '"
+                      << entry.messagePart.utf8_string() << "' was never asked";
+}
+
+void ScriptedUserPrompt::expectMessage(int answer, const wxString& messagePart)
+{
+    m_script.push_back(Entry{kMessage, messagePart, answer, wxString()});
+}
+
+void ScriptedUserPrompt::expectNumber(long answer, const wxString& messagePart)
+{
+    m_script.push_back(Entry{kNumber, messagePart, answer, wxString()});
+}
+
+void ScriptedUserPrompt::expectText(const wxString& answer, const wxString& messagePart)
+{
+    m_script.push_back(Entry{kText, messagePart, 0, answer});
+}
+
+void ScriptedUserPrompt::expectChoice(int answer, const wxString& messagePart)
+{
+    m_script.push_back(Entry{kChoice, messagePart, answer, wxString()});
+}
+
+void ScriptedUserPrompt::expectFile(const wxString& answer, const wxString& messagePart)
+{
+    m_script.push_back(Entry{kFile, messagePart, 0, answer});
+}
+
+const ScriptedUserPrompt::Entry* ScriptedUserPrompt::next(TKind kind, const wxString& caption, const wxString& message)
+{
+    m_asked.push_back(Question{kind, caption, message});
+    if (m_script.empty()) {
+        ADD_FAILURE() << "ScriptedUserPrompt: unscripted " << kindName(kind) << " question '" << caption.utf8_string()
+                      << "': " << message.utf8_string();
+        return nullptr;
+    }
+    const Entry entry = m_script.front();
+    m_script.pop_front();
+    if (entry.kind != kind || !message.Contains(entry.messagePart)) {
+        ADD_FAILURE() << "ScriptedUserPrompt: asked the " << kindName(kind) << " question '" << message.utf8_string()
+                      << "', the script expected the " << kindName(entry.kind) << " question '"
+                      << entry.messagePart.utf8_string() << "'";
+        return nullptr;
+    }
+    m_answered = entry;
+    return &m_answered;
+}
+
+int ScriptedUserPrompt::message(const wxString& text, const wxString& caption, long, wxWindow*)
+{
+    const Entry* pEntry = next(kMessage, caption, text);
+    return pEntry != nullptr ? static_cast<int>(pEntry->number) : wxCANCEL;
+}
+
+long ScriptedUserPrompt::number(const wxString& message, const wxString&, const wxString& caption, long, long, long,
+                                wxWindow*)
+{
+    const Entry* pEntry = next(kNumber, caption, message);
+    return pEntry != nullptr ? pEntry->number : -1;
+}
+
+wxString ScriptedUserPrompt::text(const wxString& message, const wxString& caption, const wxString&, wxWindow*)
+{
+    const Entry* pEntry = next(kText, caption, message);
+    return pEntry != nullptr ? pEntry->text : wxString();
+}
+
+int ScriptedUserPrompt::choice(const wxString& message, const wxString& caption, const wxArrayString&, int, wxWindow*)
+{
+    const Entry* pEntry = next(kChoice, caption, message);
+    return pEntry != nullptr ? static_cast<int>(pEntry->number) : -1;
+}
+
+wxString ScriptedUserPrompt::file(const wxString& message, const wxString&, const wxString&, const wxString&, int,
+                                  wxWindow*)
+{
+    const Entry* pEntry = next(kFile, wxString(), message);
+    return pEntry != nullptr ? pEntry->text : wxString();
+}

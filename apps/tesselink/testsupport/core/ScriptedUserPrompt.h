@@ -1,0 +1,67 @@
+#pragma once
+
+#include "UserPrompt.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// Answers the viewer's questions from a script, in order. Each entry names the kind of question and, optionally, a
+// text that its message must contain. A question without a script entry, of another kind or with another message
+// fails the test (and gets the cancel answer); entries left at destruction fail it too.
+class ScriptedUserPrompt : public UserPrompt
+{
+public:
+    enum TKind
+    {
+        kMessage,
+        kNumber,
+        kText,
+        kChoice,
+        kFile
+    };
+    // One question as it was asked.
+    struct Question
+    {
+        TKind kind;
+        wxString caption;
+        wxString message;
+    };
+
+    ~ScriptedUserPrompt() override;
+
+    // Script entries. messagePart empty: any message.
+    void expectMessage(int answer, const wxString& messagePart = wxString());
+    void expectNumber(long answer, const wxString& messagePart = wxString());
+    void expectText(const wxString& answer, const wxString& messagePart = wxString());
+    void expectChoice(int answer, const wxString& messagePart = wxString());
+    void expectFile(const wxString& answer, const wxString& messagePart = wxString());
+
+    // Every question asked so far.
+    const std::vector<Question>& asked() const { return m_asked; }
+
+    int message(const wxString& text, const wxString& caption, long style, wxWindow* pParent) override;
+    long number(const wxString& message, const wxString& prompt, const wxString& caption, long value, long min,
+                long max, wxWindow* pParent) override;
+    wxString text(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                  wxWindow* pParent) override;
+    int choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int initialSelection,
+               wxWindow* pParent) override;
+    wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
+                  const wxString& wildcard, int flags, wxWindow* pParent) override;
+
+private:
+    struct Entry
+    {
+        TKind kind;
+        wxString messagePart;
+        long number;
+        wxString text;
+    };
+    // The entry that answers the question; null (after a failure) when the script has none for it.
+    const Entry* next(TKind kind, const wxString& caption, const wxString& message);
+
+    std::deque<Entry> m_script;
+    std::vector<Question> m_asked;
+    Entry m_answered;
+};
