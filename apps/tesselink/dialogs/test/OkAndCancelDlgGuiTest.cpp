@@ -168,6 +168,16 @@ TEST_F(OkAndCancelDlgTest, ButtonsReachTheOverridesOfADerivedDialog)
     EXPECT_EQ(dialog.applied, 1);
 }
 
+// The modeless setup dialogs are only hidden: ending a modal loop that does not run would assert.
+TEST_F(OkAndCancelDlgTest, OkHidesAModelessDialogWithItsResult)
+{
+    SampleDlg dialog(m_pFrame, false);
+    showAndPaint(&dialog);
+    clickWithMouse(dialog.ok());
+    EXPECT_TRUE(pumpUntil([&] { return !dialog.IsShown(); }));
+    EXPECT_EQ(dialog.GetReturnCode(), wxID_OK);
+}
+
 TEST_F(OkAndCancelDlgTest, FirstSizeIsTheMinimum)
 {
     SampleDlg dialog(m_pFrame, false);
