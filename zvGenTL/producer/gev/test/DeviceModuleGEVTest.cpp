@@ -226,6 +226,8 @@ struct CCPRefusalCase
     const char* name;
     uint16_t status;
     GC_ERROR result;
+    // The end of the refusal's reason, after "Device PEER01_Peer(02:00:00:ab:cd:ef) ".
+    const char* reason;
 };
 
 class CCPRefusal : public GEVDeviceTest, public ::testing::WithParamInterface<CCPRefusalCase>
@@ -238,6 +240,7 @@ TEST_P(CCPRefusal, LeavesTheDeviceClosed)
     DeviceModuleGEV& found = discover(peer);
     peer.setWriteStatus(0x0A00, GetParam().status);
     EXPECT_EQ(open(found, DEVICE_ACCESS_CONTROL), GetParam().result);
+    EXPECT_EQ(found.TakeOpenRefusalText(), std::string("Device PEER01_Peer(02:00:00:ab:cd:ef) ") + GetParam().reason);
     EXPECT_FALSE(found.IsOpen());
     EXPECT_EQ(found.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_NONE));
     EXPECT_FALSE(found.GetDeviceAccessLock().IsControlLocked());
@@ -249,9 +252,19 @@ TEST_P(CCPRefusal, LeavesTheDeviceClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CCPRefusal,
-                         ::testing::Values(CCPRefusalCase{"AccessDenied", 0x8006, GC_ERR_ACCESS_DENIED},
-                                           CCPRefusalCase{"NotImplemented", 0x8001, GC_ERR_ERROR},
-                                           CCPRefusalCase{"Silence", 0xFFFF, GC_ERR_IO}),
+                         ::testing::Values(CCPRefusalCase{"AccessDenied", 0x8006, GC_ERR_ACCESS_DENIED,
+                                                          "answered the write of its control channel privilege "
+                                                          "register(0x0a00) for DEVICE_ACCESS_CONTROL access with "
+                                                          "status GEV_STATUS_ACCESS_DENIED"},
+                                           CCPRefusalCase{"NotImplemented", 0x8001, GC_ERR_ERROR,
+                                                          "answered the write of its control channel privilege "
+                                                          "register(0x0a00) for DEVICE_ACCESS_CONTROL access with "
+                                                          "status GEV_STATUS_NOT_IMPLEMENTED"},
+                                           // The refusal that used to leave an empty last error.
+                                           CCPRefusalCase{"Silence", 0xFFFF, GC_ERR_IO,
+                                                          "did not acknowledge the write of its control channel "
+                                                          "privilege register(0x0a00) for DEVICE_ACCESS_CONTROL "
+                                                          "access"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SwitchoverCase
