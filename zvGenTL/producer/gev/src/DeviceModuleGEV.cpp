@@ -172,6 +172,12 @@ uint64_t DeviceModuleGEV::GetMAC() const
     return zv::makeUInt64(m_discoveryData.ack.macAddressHigh, m_discoveryData.ack.macAddressLow);
 }
 
+bool DeviceModuleGEV::IsAnswerOf(const zv::GigEVision::GVCPDiscoveryACKData& answer) const
+{
+    return zv::makeUInt64(answer.ack.macAddressHigh, answer.ack.macAddressLow) == GetMAC() &&
+           fieldText(answer.ack.serialNumber) == GetSerialNumber();
+}
+
 std::string DeviceModuleGEV::GetSerialNumber() const
 {
     return fieldText(m_discoveryData.ack.serialNumber);

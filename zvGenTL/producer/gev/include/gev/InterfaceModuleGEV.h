@@ -142,7 +142,8 @@ public:
     // Appends the answers of one unicast exchange that results does not hold yet (same MAC and serial number).
     void DiscoverDevicesByUnicast(DiscoveryResults& results, uint32_t timeoutMs, const std::string& address,
                                   const std::set<zv::GigEVision::UnicastDestination>& destinations);
-    static DiscoveryResults::iterator FindDiscoveryRecordByMAC(DiscoveryResults& results, const std::string& mac);
+    // The first answer of the device (DeviceModuleGEV::IsAnswerOf); the end of the list when there is none.
+    static DiscoveryResults::iterator FindDiscoveryRecordOf(DiscoveryResults& results, const DeviceModuleGEV& device);
     // The adapter key of the module's own information: "<INTERFACE_INFO_MAC_STRING>_<INTERFACE_INFO_NAME>".
     std::string GetAdapterKey() const;
 
