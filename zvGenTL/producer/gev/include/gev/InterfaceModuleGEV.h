@@ -112,7 +112,11 @@ public:
     void OnWriteCompleted() override;
     // "(current IP: <ip>, detected on interface IP: <ip>)" of the index-th accessible device.
     void WriteDeviceDetails(std::ostream& os, uint32_t index) const override;
-    std::string GetDisplayName() const override { return m_adapter.displayName; }
+    // The adapter's display name; its system name where the system gives none (Linux, the loopback adapter).
+    std::string GetDisplayName() const override
+    {
+        return m_adapter.displayName.empty() ? m_adapter.interfaceName : m_adapter.displayName;
+    }
     std::string GetInfoString(INTERFACE_INFO_CMD iInfoCmd) const override;
     void GetInfoValue(INTERFACE_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize) const override;
     INFO_DATATYPE GetInfoDataType(INTERFACE_INFO_CMD iInfoCmd) const override;
