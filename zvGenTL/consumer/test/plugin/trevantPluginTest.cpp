@@ -147,6 +147,52 @@ TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
     EXPECT_EQ(streamPacketSize(), 576u);
 }
 
+// A stop used to hand every buffer still queued at the producer back as a delivered frame; now they stay queued
+// there until the flush of the consumer's stop. Either way the requests of a stop come back: all eight are free for
+// the next start, which fills them.
+TEST_F(TrevantCamera, EightQueuedRequestsComeBackAtAStopAndAreFilledAfterTheNextStart)
+{
+    constexpr int kRequests = 8;
+    const int32_t hDrv = openCamera();
+    ASSERT_GE(hDrv, 0);
+    HOBJ hRequestCount = INVALID_ID;
+    ASSERT_EQ(zvPropListFindComp(&hRequestCount, static_cast<HOBJ>(hDrv), "RequestCount", 0, -1, 1), 0);
+    ZvValSlot count{};
+    count.intVal = kRequests;
+    const ZvValBufferView countView{kValueInt32, 1, &count};
+    ASSERT_EQ(zvPropSetVal(hRequestCount, &countView, 0, 1, nullptr, 0, kFullAccess), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < kRequests; ++i)
+            ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0) << i << newLog();
+        int requestNr = -1;
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << newLog();
+        RequestResult result{};
+        ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+        EXPECT_EQ(result.result, 0);
+        EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+        // Stops the acquisition with the other requests queued at the producer.
+        ASSERT_EQ(DMR_ImageRequestReset(hDrv, 0, 0), 0) << newLog();
+        while (DMR_ImageRequestWaitFor(hDrv, 0, 0, &requestNr) == 0)
+            EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+    }
+    // Every request is free and is filled after the next start.
+    for (int i = 0; i < kRequests; ++i)
+        ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0) << i << newLog();
+    for (int i = 0; i < kRequests; ++i) {
+        SCOPED_TRACE(i);
+        int requestNr = -1;
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << newLog();
+        RequestResult result{};
+        ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+        EXPECT_EQ(result.result, 0);
+        EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+    }
+    EXPECT_EQ(DMR_ImageRequestReset(hDrv, 0, 0), 0);
+    EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0);
+    EXPECT_EQ(DMR_Close(), 0);
+}
+
 } // namespace
 } // namespace quandortest
 

@@ -5,6 +5,8 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 
+#include <vector>
+
 namespace zv {
 
 using namespace gvsp;
@@ -126,7 +128,7 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::HandleAcquiringCommand(const Acqui
     switch (command.code) {
     case AcquisitionEngineCommand::kStop:
         SetRunning(false);
-        FlushBlocks(command.value);
+        StopBlocks(command.value);
         // Before the stop is reported done: its caller finds the transport's acquisition state ended.
         OnAcquisitionEnded();
         break;
@@ -137,6 +139,31 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::HandleAcquiringCommand(const Acqui
         break;
     }
     command.Complete();
+}
+
+template <class TBuffer> void DataStreamModuleGEV_SocketBase<TBuffer>::StopBlocks(uint64_t value)
+{
+    m_pCurrent = nullptr;
+    std::deque<Buffer*> blocks;
+    blocks.swap(m_inProgress);
+    std::vector<Buffer*> untouched;
+    for (Buffer* pBuffer : blocks) {
+        // Assigned: a packet of the block reached the buffer.
+        if (value != kStopModeKill && (pBuffer->GetFlags() & bsAcquiring) != 0)
+            Deliver(pBuffer, bsNoNewData);
+        else
+            untouched.push_back(pBuffer);
+    }
+    if (untouched.empty())
+        return;
+    // Back in front of the pool, in the order they were taken from it.
+    std::vector<Buffer*> pool;
+    while (Buffer* pBuffer = TakeFromPool())
+        pool.push_back(pBuffer);
+    for (Buffer* pBuffer : untouched)
+        QueueBuffer(pBuffer, 1);
+    for (Buffer* pBuffer : pool)
+        OnBufferQueued(pBuffer);
 }
 
 template <class TBuffer>

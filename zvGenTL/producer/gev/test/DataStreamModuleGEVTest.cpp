@@ -427,22 +427,55 @@ TEST_F(GEVStreamTest, KillStopPutsTheBlockInProgressBackToThePool)
     EXPECT_EQ(stream.GetNumQueuedBuffers(), 2u);
 }
 
-TEST_F(GEVStreamTest, DefaultStopDeliversTheBlockInProgressAndThePoolWithNoNewData)
+// A stop used to hand every queued buffer out as well (no new data, incomplete), which consumers took for frames:
+// only a block that got data is delivered, the pool stays for the next start, and a flush still empties it.
+TEST_F(GEVStreamTest, StopDeliversOnlyTheBlockThatGotDataAndKeepsThePoolForTheNextStart)
 {
-    Stream& stream = startStream(2);
-    GVSPBlock block;
-    const std::vector<GVSPBytes> packets = gvspBlockPackets(block, rampData(kBlockBytes, 1), kPayloadStandard);
+    Stream& stream = startStream(8);
+    GVSPBlock first;
+    first.blockId = 1;
+    const std::vector<GVSPBytes> packets = gvspBlockPackets(first, rampData(kBlockBytes, 1), kPayloadStandard);
     m_sender.send(stream.GetHostPort(), packets[0]);
     m_sender.send(stream.GetHostPort(), packets[1]);
     ASSERT_TRUE(waitUntil([&] { return stream.GetNumStarted() == 1; }));
     stop(stream);
+    EXPECT_EQ(stream.GetOutputQueue().size(), 1u);
+    GenTLBuffer* pPartial = next(stream, 0);
+    ASSERT_NE(pPartial, nullptr);
+    EXPECT_EQ(pPartial->Delivery().frameID, 1u);
+    EXPECT_TRUE(infoBool(*pPartial, BUFFER_INFO_NEW_DATA));
+    EXPECT_TRUE(infoBool(*pPartial, BUFFER_INFO_IS_INCOMPLETE));
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 7u);
+
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+    }
+    GVSPBlock second;
+    second.blockId = 2;
+    m_sender.sendAll(stream.GetHostPort(), gvspBlockPackets(second, rampData(kBlockBytes, 2), kPayloadStandard));
+    GenTLBuffer* pComplete = next(stream);
+    ASSERT_NE(pComplete, nullptr);
+    EXPECT_EQ(pComplete->Delivery().frameID, 2u);
+    EXPECT_FALSE(infoBool(*pComplete, BUFFER_INFO_IS_INCOMPLETE));
+    EXPECT_EQ(payloadOf(*pComplete), rampData(kBlockBytes, 2));
+    // The buffer taken for the next block got no packet: it goes back to the pool.
+    stop(stream);
+    EXPECT_EQ(stream.GetOutputQueue().size(), 0u);
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 6u);
+
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.FlushInputToOutput();
+    }
     EXPECT_EQ(stream.GetNumQueuedBuffers(), 0u);
-    GenTLBuffer* pFirst = next(stream, 0);
-    GenTLBuffer* pSecond = next(stream, 0);
-    ASSERT_NE(pFirst, nullptr);
-    ASSERT_NE(pSecond, nullptr);
-    EXPECT_NE(pFirst->GetFlags() & zv::bsNoNewData, 0u);
-    EXPECT_NE(pSecond->GetFlags() & zv::bsNoNewData, 0u);
+    ASSERT_EQ(stream.GetOutputQueue().size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        GenTLBuffer* pFlushed = next(stream, 0);
+        ASSERT_NE(pFlushed, nullptr);
+        EXPECT_FALSE(infoBool(*pFlushed, BUFFER_INFO_NEW_DATA));
+        EXPECT_NE(pFlushed->GetFlags() & zv::bsNoNewData, 0u);
+    }
 }
 
 // Without resend a block whose leader was lost is not received: counted once as lost, logged once.

@@ -54,8 +54,11 @@ protected:
     void Acquire();
     // Carries out a command taken while acquiring.
     void HandleAcquiringCommand(const AcquisitionEngineCommand& command);
-    // Stop or flush: value 1 (kill) puts the blocks in progress back to the pool, any other value delivers them
-    // and the pool with bsNoNewData.
+    // Stop: the blocks in progress that received a packet are delivered with bsNoNewData (with value 1, kill, none
+    // is); the others go back to the front of the pool, which keeps its buffers for the next start or a flush.
+    void StopBlocks(uint64_t value);
+    // Flush: value 1 (kill) puts the blocks in progress back to the pool, any other value delivers them and the
+    // pool with bsNoNewData.
     void FlushBlocks(uint64_t value);
     void FlushPool();
     // Takes one command if one waits; for the receive loops after every packet.
