@@ -50,8 +50,16 @@ void DataStreamModuleGEV_UDP_Socket::InitResendFeatures()
 void DataStreamModuleGEV_UDP_Socket::OnWrite(uint64_t address, size_t size)
 {
     DataStreamModuleGEV::OnWrite(address, size);
-    // Any of the four bytes of the register, without an overflow of address + size.
+    // Any of the four bytes of the register, without an overflow of address + size. The computation writes the
+    // multi-core ports to the device: not under the register lock, which the capture thread takes too.
     if (size != 0 && address < kResendUserControlledEnable + 4 && kResendUserControlledEnable - address < size)
+        m_isResendParameterUpdateDue = true;
+}
+
+void DataStreamModuleGEV_UDP_Socket::OnWriteCompleted()
+{
+    DataStreamModuleGEV::OnWriteCompleted();
+    if (m_isResendParameterUpdateDue.exchange(false))
         UpdateAutomaticResendParameters();
 }
 

@@ -52,8 +52,9 @@ public:
     // STREAM_INFO_SUPPORTS_RESEND_PARAMS: true.
     int32_t GetInfoDataType(int32_t cmd) const override;
     void GetInfo(int32_t cmd, void* pBuffer, size_t* piSize) override;
-    // A write touching zvResendUserControlledEnable recomputes the maximum gap.
+    // A write touching zvResendUserControlledEnable recomputes the maximum gap, in OnWriteCompleted.
     void OnWrite(uint64_t address, size_t size) override;
+    void OnWriteCompleted() override;
     // Unless the user controls it: the multi-core ports chosen and written to the device, and the maximum gap from
     // their switch interval (128, 256 or 512), or the default gap without them.
     void UpdateAutomaticResendParameters();
@@ -182,6 +183,8 @@ private:
     std::vector<uint16_t> m_acceptedSourcePorts;
     ResendStatistics m_resendStatistics;
     ResendSettings m_resendSettings;
+    // Set by OnWrite, taken by OnWriteCompleted.
+    std::atomic<bool> m_isResendParameterUpdateDue{false};
 };
 
 } // namespace zv
