@@ -49,6 +49,8 @@ protected:
     virtual void OnListenEnded() {}
     // A block is about to be delivered (still marked as acquiring if it carried one).
     virtual void OnDelivering(const Buffer* /*pBuffer*/) {}
+    // Whether the oldest block stays in progress although a new block made more than kMaxBlocksInProgress.
+    virtual bool IsKeptBeyondTheLimit(const Buffer& /*oldest*/) const { return false; }
 
     // The blocks of one acquisition, until it stops or ends.
     void Acquire();
@@ -60,13 +62,14 @@ protected:
     void FlushPool();
     // Takes one command if one waits; for the receive loops after every packet.
     void ProcessEngineCommands();
-    // Delivers a block; its data-larger-than-buffer mark stays.
+    // Delivers a block, incomplete when it misses a packet; its data-larger-than-buffer mark stays.
     void Deliver(Buffer* pBuffer, uint32_t flags);
     Buffer* TakeFromPool();
     // Starts a block on the buffer (nothing for null): the transport's preparation, then it joins the blocks in
-    // progress; beyond two the oldest is delivered as it is.
+    // progress; beyond two the oldest is delivered as it is, unless the transport keeps it.
     void StartBlock(Buffer* pBuffer);
-    // The finished blocks at the front of those in progress, in order; every one for an all-in packet format.
+    // The finished blocks (every packet ID came) at the front of those in progress, in order; every one for an
+    // all-in packet format.
     void DeliverCompletedBlocks(uint8_t packetFormat);
     // The blocks at the front whose queue-option timeout passed, given up.
     void CheckBlockTimeouts();

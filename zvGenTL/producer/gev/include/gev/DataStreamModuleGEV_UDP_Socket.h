@@ -34,6 +34,8 @@ public:
     // The largest UDP payload: one datagram.
     static constexpr size_t kReceiveBufferBytes = 65507;
     static constexpr uint32_t kReceiveWaitMs = 2;
+    // The longest receive wait of the loop with resend; shorter when a response timeout is due sooner.
+    static constexpr uint32_t kResendReceiveWaitMs = 50;
     static constexpr uint32_t kBindAttempts = 5;
     static constexpr int32_t kCaptureThreadPriority = 3;
     // Packet slots of a block's loss bookkeeping at most.
@@ -107,6 +109,8 @@ protected:
     void OnListenEnded() override;
     // Remembers the block's ID among the last delivered.
     void OnDelivering(const Buffer* pBuffer) override;
+    // With resend, a block that still misses packets and is not lost stays while the pool has buffers.
+    bool IsKeptBeyondTheLimit(const Buffer& oldest) const override;
 
 private:
     void ReceiveDataWithoutResend();
@@ -136,9 +140,17 @@ private:
     void ServeResponseTimeouts();
     void RequestMissingOfFollowedBlocks(const Buffer* pNewest);
     void AddMissing(uint64_t count) { m_resendStatistics.packetsMissed.fetch_add(count, std::memory_order_relaxed); }
-    // One datagram from the device into m_receiveBuffer: its size, 0 when nothing (acceptable) arrived, -1 with
-    // errno in *pError on a receive error.
-    int ReceiveDatagram(int* pError);
+    // One datagram from the device into m_receiveBuffer, waiting at most waitMs: its size, 0 when nothing
+    // (acceptable) arrived, -1 with errno in *pError on a receive error.
+    int ReceiveDatagram(int* pError, uint32_t waitMs);
+    // The wait of the loop with resend: until the next response timeout is due, at most kResendReceiveWaitMs.
+    uint32_t GetResendReceiveWaitMs() const;
+    // Without resend, at a block's trailer: the blocks begun before it are over, since the device sends its blocks
+    // in order, and so is this one when its leader never came. They are delivered, incomplete when they miss
+    // packets.
+    void EndBlocksAtTrailer(Buffer* pTrailered);
+    // Whether blockId comes after the last block started (16-bit IDs wrap).
+    bool IsNewerThanLastBlock(uint64_t blockId, bool extended) const;
     void HandleDatagram(size_t size);
     // Without resend, a leader that finds no buffer ends the blocks in progress: the device sends blocks in order,
     // so what they still miss is lost, and with every buffer in progress they would wait for ever. They are delivered
@@ -183,6 +195,8 @@ private:
     std::vector<uint16_t> m_acceptedSourcePorts;
     ResendStatistics m_resendStatistics;
     ResendSettings m_resendSettings;
+    // The capture thread runs the loop with resend.
+    bool m_isResending = false;
     // Set by OnWrite, taken by OnWriteCompleted.
     std::atomic<bool> m_isResendParameterUpdateDue{false};
 };
