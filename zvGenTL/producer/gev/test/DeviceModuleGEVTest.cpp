@@ -91,8 +91,12 @@ TEST_F(GEVDeviceTest, DiscoveryTextsWithoutNULStayInTheirFields)
     CGEVDevicePeer peer;
     // 16 serial characters run straight into the user-name field, 32 model characters into the version field.
     peer.setDiscovery("ABCDEFGHIJKLMNOP", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 0x020000ABCDEFull, peer.address());
+    peer.setVendor(std::string(32, 'V'));
     peer.setUserName("user");
     DeviceModuleGEV& found = discover(peer);
+    // The module's vendor and model kept 31 of the 32 characters that the device ID shows.
+    EXPECT_EQ(found.GetInfoString(DEVICE_INFO_VENDOR), std::string(32, 'V'));
+    EXPECT_EQ(found.GetInfoString(DEVICE_INFO_MODEL), std::string(32, 'M'));
     EXPECT_EQ(found.GetUserDefinedName(), "user");
     EXPECT_EQ(found.GetSerialNumber(), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(found.GetModelName(), std::string(32, 'M'));

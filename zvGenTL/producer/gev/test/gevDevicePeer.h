@@ -226,6 +226,11 @@ public:
         m_currentIP = currentIP;
         m_manufacturerInfo = manufacturerInfo;
     }
+    void setVendor(const std::string& vendor)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_vendor = vendor;
+    }
     void setUserName(const std::string& name)
     {
         std::scoped_lock lock(m_mutex);
@@ -508,7 +513,7 @@ private:
         const auto text = [p](size_t offset, size_t field, const std::string& value) {
             std::memcpy(p + offset, value.data(), std::min(field, value.size()));
         };
-        text(72, 32, "PeerMaker");
+        text(72, 32, m_vendor);
         text(104, 32, m_model);
         text(136, 32, "1.0");
         text(168, 48, m_manufacturerInfo);
@@ -530,6 +535,7 @@ private:
     WriteHook m_writeHook;
     CommandHook m_commandHook;
     std::string m_serial;
+    std::string m_vendor = "PeerMaker";
     std::string m_model;
     uint64_t m_mac = 0;
     uint32_t m_currentIP = 0;

@@ -13,9 +13,9 @@
 namespace zv {
 
 // The block pool of the GigE Vision socket streams (UDP and TCP): the queued buffers, the blocks in progress (at
-// most two, the oldest delivered as it is when a third starts), their delivery, the capture thread's command loop
-// and the stop and flush rules. TBuffer is the stream's buffer type. The transport supplies the receive loop and
-// its own block start.
+// most two, the oldest delivered as it is when a third starts unless the transport keeps it), their delivery, the
+// capture thread's command loop and the stop and flush rules. TBuffer is the stream's buffer type. The transport
+// supplies the receive loop and its own block start.
 //
 // Threads: the capture thread "P_Li<index>" runs Listen and alone touches the blocks in progress and the buffers
 // it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own lock) and post commands.

@@ -22,8 +22,9 @@ namespace zv {
 
 // The GigE Vision stream over UDP: reads where the device sends (host port, destination, packet size, source
 // port), binds the streaming socket, joins a multicast destination, and reassembles blocks from leader, payload
-// and trailer packets into the queued buffers, at most two blocks at a time. Only datagrams from the device's
-// address (and, once known, its stream source port) are taken.
+// and trailer packets into the queued buffers, at most two blocks at a time (with resend more, while the oldest
+// waits for requested packets and buffers remain). Only datagrams from the device's address (and, once known, its
+// stream source port) are taken. Resend requests go out without waiting for the device's control channel.
 //
 // Threads: the capture thread "P_Li<index>" runs Listen and alone touches the socket's data, the blocks in
 // progress and the buffers it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own
