@@ -53,6 +53,8 @@ public:
         if (!m_started)
             return;
         ::kill(m_pid, SIGTERM);
+        // A stopped camera takes the end only once it runs again.
+        ::kill(m_pid, SIGCONT);
         int status = 0;
         ::waitpid(m_pid, &status, 0);
     }
@@ -61,6 +63,9 @@ public:
     CFakeCamera& operator=(const CFakeCamera&) = delete;
 
     bool isStarted() const { return m_started; }
+    // Stops the camera's process as a hung device would, and lets it go on.
+    bool stop() const { return m_started && ::kill(m_pid, SIGSTOP) == 0; }
+    bool resume() const { return m_started && ::kill(m_pid, SIGCONT) == 0; }
 
     // Whether the camera answered a discovery before the deadline.
     bool waitUntilAnswering(zv::GigEVision::GigEVisionClient& client)

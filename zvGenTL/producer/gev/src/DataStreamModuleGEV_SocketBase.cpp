@@ -195,6 +195,9 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::Deliver(Buffer* pBuffer, uint32_t 
     if (pBuffer == m_pCurrent)
         m_pCurrent = nullptr;
     OnDelivering(pBuffer);
+    // A block that misses a packet is incomplete whatever the counts say; a timed-out one carries its own flags.
+    if ((flags & bsGivenUpAfterTimeout) == 0 && (pBuffer->GetFlags() & bsAcquiring) != 0 && !pBuffer->IsBlockComplete())
+        flags |= bsIncomplete;
     pBuffer->SetFlags(false, bsAcquiring);
     // The delivery rewrites the data-larger-than-buffer bit: it is passed on.
     PushToResultQueue(pBuffer, flags | (pBuffer->GetFlags() & bsDataLargerThanBuffer));
@@ -218,9 +221,10 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::StartBlock(Buffer* pBuffer)
     if (pBuffer == nullptr)
         return;
     pBuffer->BlockStopwatch().restart();
+    pBuffer->ClearPayloadIds();
     PrepareBlock(pBuffer);
     m_inProgress.push_back(pBuffer);
-    while (m_inProgress.size() > kMaxBlocksInProgress) {
+    while (m_inProgress.size() > kMaxBlocksInProgress && !IsKeptBeyondTheLimit(*m_inProgress.front())) {
         Buffer* const pOldest = m_inProgress.front();
         m_inProgress.pop_front();
         Deliver(pOldest, 0);
@@ -233,10 +237,7 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::DeliverCompletedBlocks(uint8_t pac
 {
     while (!m_inProgress.empty()) {
         Buffer* const pBuffer = m_inProgress.front();
-        const uint32_t flags = pBuffer->GetFlags();
-        const bool complete =
-            packetFormat == kFormatAllIn || (pBuffer->Delivery().packetsReceived == pBuffer->GetPacketsExpected() &&
-                                             (flags & bsLeaderSeen) != 0 && (flags & bsTrailerSeen) != 0);
+        const bool complete = packetFormat == kFormatAllIn || pBuffer->IsBlockComplete();
         if (!complete)
             return;
         m_inProgress.pop_front();

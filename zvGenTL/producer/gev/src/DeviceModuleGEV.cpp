@@ -257,10 +257,10 @@ void DeviceModuleGEV::UpdateDeviceInfoRegisters()
         registers.WriteText(deviceRegisters::kDeviceSerialNumber, deviceRegisters::kDeviceSerialNumberBytes,
                             texts.serialNumber);
         registers.WriteText(kDeviceUserID, kDeviceUserIDBytes, texts.userDefinedName);
-        registers.WriteText(deviceRegisters::kDeviceVendorName, deviceRegisters::kDeviceVendorNameBytes,
-                            texts.manufacturerName);
-        registers.WriteText(deviceRegisters::kDeviceModelName, deviceRegisters::kDeviceModelNameBytes,
-                            texts.modelName);
+        registers.WriteFullText(deviceRegisters::kDeviceVendorName, deviceRegisters::kDeviceVendorNameBytes,
+                                texts.manufacturerName);
+        registers.WriteFullText(deviceRegisters::kDeviceModelName, deviceRegisters::kDeviceModelNameBytes,
+                                texts.modelName);
         registers.WriteText(kDeviceVersion, kDeviceVersionBytes, texts.deviceVersion);
         registers.WriteText(kDeviceManufacturerInfo, kDeviceManufacturerInfoBytes,
                             texts.manufacturerSpecificInformation);

@@ -478,8 +478,10 @@ TEST_F(GEVStreamTest, StopDeliversOnlyTheBlockThatGotDataAndKeepsThePoolForTheNe
     }
 }
 
-// Without resend a block whose leader was lost is not received: counted once as lost, logged once.
-TEST_F(GEVStreamTest, BlockWithoutLeaderIsCountedLostOnceAndTheThirdBlockPushesTheOldestOut)
+// Without resend a block whose leader was lost left a gap in the frame IDs: it starts with one of its first
+// packets and is delivered incomplete, with its ID, at its trailer; no frame counts as lost. A third block
+// arriving while two are in progress delivers the oldest as it is.
+TEST_F(GEVStreamTest, BlockWithoutLeaderIsDeliveredIncompleteAndTheThirdBlockPushesTheOldestOut)
 {
     Stream& stream = startStream(4);
     const uint16_t port = stream.GetHostPort();
@@ -498,8 +500,16 @@ TEST_F(GEVStreamTest, BlockWithoutLeaderIsCountedLostOnceAndTheThirdBlockPushesT
     ASSERT_NE(pBuffer, nullptr);
     EXPECT_EQ(pBuffer->Delivery().frameID, 1u);
     EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
-    EXPECT_EQ(stream.GetLostFrameCount(), 1u);
-    EXPECT_EQ(deviceLogged("No buffer available to process block 0x2, packet 0x"), 1u);
+    for (size_t i = 3; i < secondPackets.size(); ++i)
+        m_sender.send(port, secondPackets[i]);
+    GenTLBuffer* pLeaderless = next(stream);
+    ASSERT_NE(pLeaderless, nullptr);
+    EXPECT_EQ(pLeaderless->Delivery().frameID, 2u);
+    EXPECT_NE(pLeaderless->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(std::vector<uint8_t>(pLeaderless->GetPayload(), pLeaderless->GetPayload() + kBlockBytes),
+              rampData(kBlockBytes, 2));
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+    EXPECT_EQ(deviceLogged("No buffer available to process block"), 0u);
 
     // Three leaders in a row: the third delivers the oldest as it is.
     for (uint64_t id = 3; id <= 5; ++id) {
@@ -511,6 +521,47 @@ TEST_F(GEVStreamTest, BlockWithoutLeaderIsCountedLostOnceAndTheThirdBlockPushesT
     ASSERT_NE(pOldest, nullptr);
     EXPECT_EQ(pOldest->Delivery().frameID, 3u);
     EXPECT_NE(pOldest->GetFlags() & zv::bsIncomplete, 0u);
+    stop(stream, ACQ_STOP_FLAGS_KILL);
+}
+
+// Without resend, completion went by the count of payload packets: one lost and one doubled made a block complete
+// with stale bytes where the lost one belonged, and a block whose every packet came twice was never delivered.
+TEST_F(GEVStreamTest, RepeatedPacketsNeitherCompleteNorHoldABlock)
+{
+    Stream& stream = startStream(4);
+    const uint16_t port = stream.GetHostPort();
+    GVSPBlock first;
+    first.blockId = 1;
+    GVSPBlock second;
+    second.blockId = 2;
+    const std::vector<GVSPBytes> firstPackets = gvspBlockPackets(first, rampData(kBlockBytes, 1), kPayloadStandard);
+    const std::vector<GVSPBytes> secondPackets = gvspBlockPackets(second, rampData(kBlockBytes, 2), kPayloadStandard);
+    ASSERT_GT(firstPackets.size(), 5u);
+    for (size_t i = 0; i < firstPackets.size(); ++i) {
+        if (i == 3)
+            continue;
+        m_sender.send(port, firstPackets[i]);
+        if (i == 2)
+            m_sender.send(port, firstPackets[i]);
+    }
+    for (const GVSPBytes& packet : secondPackets) {
+        m_sender.send(port, packet);
+        m_sender.send(port, packet);
+    }
+    GenTLBuffer* pFirst = next(stream);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->Delivery().frameID, 1u);
+    EXPECT_NE(pFirst->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(pFirst->Delivery().packetsReceived, firstPackets.size() - 3);
+    GenTLBuffer* pSecond = next(stream);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->Delivery().frameID, 2u);
+    EXPECT_EQ(pSecond->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(pSecond->Delivery().packetsReceived, secondPackets.size() - 2);
+    EXPECT_EQ(std::vector<uint8_t>(pSecond->GetPayload(), pSecond->GetPayload() + pSecond->GetSizeFilled()),
+              rampData(kBlockBytes, 2));
+    EXPECT_EQ(next(stream, 200), nullptr);
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
     stop(stream, ACQ_STOP_FLAGS_KILL);
 }
 

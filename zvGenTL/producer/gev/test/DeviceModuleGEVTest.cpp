@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -91,8 +92,12 @@ TEST_F(GEVDeviceTest, DiscoveryTextsWithoutNULStayInTheirFields)
     CGEVDevicePeer peer;
     // 16 serial characters run straight into the user-name field, 32 model characters into the version field.
     peer.setDiscovery("ABCDEFGHIJKLMNOP", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 0x020000ABCDEFull, peer.address());
+    peer.setVendor(std::string(32, 'V'));
     peer.setUserName("user");
     DeviceModuleGEV& found = discover(peer);
+    // The module's vendor and model kept 31 of the 32 characters that the device ID shows.
+    EXPECT_EQ(found.GetInfoString(DEVICE_INFO_VENDOR), std::string(32, 'V'));
+    EXPECT_EQ(found.GetInfoString(DEVICE_INFO_MODEL), std::string(32, 'M'));
     EXPECT_EQ(found.GetUserDefinedName(), "user");
     EXPECT_EQ(found.GetSerialNumber(), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(found.GetModelName(), std::string(32, 'M'));
@@ -591,6 +596,52 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"Status800B", 0x800B, GC_ERR_TIMEOUT}, StatusCase{"Status800C", 0x800C, GC_ERR_IO},
                       StatusCase{"Status800F", 0x800F, GC_ERR_INVALID_PARAMETER},
                       StatusCase{"Other", 0x8FFF, GC_ERR_IO}, StatusCase{"NoAnswer", 0xFFFF, GC_ERR_IO}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Why a read got no usable answer is in the error's text; each is an I/O error. A device that answers PENDING_ACK
+// for ever ends at the client's cap on the pending time.
+struct ControlFailureCase
+{
+    const char* name;
+    std::function<void(CGEVDevicePeer&)> script;
+    const char* text;
+};
+
+class ControlFailure : public GEVDeviceTest, public ::testing::WithParamInterface<ControlFailureCase>
+{
+};
+
+TEST_P(ControlFailure, NamesItsCauseInAnIOError)
+{
+    CGEVDevicePeer peer;
+    DeviceModuleGEV& found = discover(peer);
+    ASSERT_EQ(open(found, DEVICE_ACCESS_READONLY), GC_ERR_SUCCESS);
+    found.GetGVCPClient()->maxPendingTime_ms_ = 400;
+    found.GetGVCPClient()->ackTimeout_ms_ = 50;
+    GetParam().script(peer);
+    uint32_t value = 0;
+    size_t size = 4;
+    const auto begin = std::chrono::steady_clock::now();
+    try {
+        found.GetRemotePort()->Read(0x0B80, &value, &size);
+        FAIL();
+    } catch (const zv::ETransportLayer& e) {
+        EXPECT_EQ(e.getErrorCode(), GC_ERR_IO);
+        EXPECT_EQ(e.getErrorString(), GetParam().text);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlFailure,
+    ::testing::Values(
+        ControlFailureCase{"Silence", [](CGEVDevicePeer& peer) { peer.setStatus(0x0B80, 0xFFFF); },
+                           "Could not read data from 0xb80(4 bytes). No answer from device(ffff)."},
+        ControlFailureCase{"ShortAnswer", [](CGEVDevicePeer& peer) { peer.setShortAnswer(0x0B80); },
+                           "Could not read data from 0xb80(4 bytes). The acknowledge held less data than asked for."},
+        ControlFailureCase{"PendingStorm", [](CGEVDevicePeer& peer) { peer.setPendingStorm(0x0B80); },
+                           "Could not read data from 0xb80(4 bytes). The device kept cvReadReg pending for longer "
+                           "than the 400 ms allowed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GEVDeviceTest, ParametersAreCheckedAndApplied)
