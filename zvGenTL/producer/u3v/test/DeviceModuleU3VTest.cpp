@@ -1157,6 +1157,54 @@ TEST_F(DeviceModuleU3VWire, StringRegistersEndAtTheirFirstZero)
     EXPECT_EQ(device.ReadStreamChannelCount(), 1u);
 }
 
+struct DebugMessageCase
+{
+    const char* name;
+    uint32_t length;
+    // The text the line shows, and whether the record was cut.
+    const char* shown;
+    bool isTruncated;
+};
+
+class DeviceModuleU3VDebugMessage : public U3VDeviceTest, public ::testing::WithParamInterface<DebugMessageCase>
+{
+};
+
+// The record's text is 56 bytes without terminator: the line shows the reported length of it, at most 55 bytes.
+TEST_P(DeviceModuleU3VDebugMessage, IsLoggedUpToItsLength)
+{
+    const DebugMessageCase& c = GetParam();
+    addCamera();
+    TestDevice& device = createDevice();
+    DeviceModuleU3V::Ardex3DebugMessage message;
+    message.p = 0x12;
+    message.t = 0x3;
+    message.m = 0xBEEF;
+    message.length = c.length;
+    for (size_t i = 0; i < sizeof(message.text); ++i) {
+        message.text[i] = static_cast<char>('A' + i % 26);
+    }
+    device.WriteArdex3DebugMessage(message);
+    EXPECT_EQ(linesWith(std::string("WriteArdex3DebugMessage(")), 1u + (c.isTruncated ? 1u : 0u));
+    EXPECT_EQ(linesWith("(VID2BAD_PID0042_S1234): The next debug message will be truncated. Max. supported length: 56, "
+                        "reported length: " +
+                        std::to_string(c.length) + "."),
+              c.isTruncated ? 1u : 0u);
+    EXPECT_EQ(linesWith("(VID2BAD_PID0042_S1234): Debug message(P:0x12, T:0x03, M:0xbeef): '" + std::string(c.shown) +
+                        "'" + (c.isTruncated ? "(truncated!!!)" : "") + "."),
+              1u);
+    EXPECT_EQ(std::string(message.text), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceModuleU3VDebugMessage,
+    ::testing::Values(
+        DebugMessageCase{"Empty", 0, "", false}, DebugMessageCase{"Short", 5, "ABCDE", false},
+        DebugMessageCase{"LongestWhole", 54, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB", false},
+        DebugMessageCase{"FillingTheRecord", 55, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABC", true},
+        DebugMessageCase{"LongerThanTheRecord", 4000, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABC", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DeviceModuleU3VWire, AClosedDeviceReadsNothing)
 {
     addCamera();
