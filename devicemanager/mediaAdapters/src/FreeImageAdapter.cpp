@@ -130,6 +130,7 @@ void FreeImageAdapter::resolveFunctions(const ILogMsgWriter* pLogWriter)
     resolveInto(*pLibrary, "FreeImage_GetScanLine", pFunctions->pGetScanLine);
     resolveInto(*pLibrary, "FreeImage_GetPalette", pFunctions->pGetPalette);
     static_assert(sizeof(Functions) == kFunctionCount * sizeof(void*), "every function is resolved");
+    static_assert(kFormatBMP == FIF_BMP && kFormatJPEG == FIF_JPEG && kFormatPNG == FIF_PNG && kFormatTIFF == FIF_TIFF);
     m_pLibrary = std::move(pLibrary);
     m_pFunctions = std::move(pFunctions);
     m_pLogWriter.store(pLogWriter, std::memory_order_release);
@@ -151,15 +152,24 @@ FIBITMAP* FreeImageAdapter::loadHeader(const std::string& path) const
     return loadWithFlags(path, FIF_LOAD_NOPIXELS);
 }
 
-FIBITMAP* FreeImageAdapter::loadWithFlags(const std::string& path, int flags) const
+int FreeImageAdapter::getFileFormat(const std::string& path) const
 {
     if (!isLoaded()) {
-        return nullptr;
+        return kUnknownFormat;
     }
     FREE_IMAGE_FORMAT format = m_pFunctions->pGetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN) {
         format = m_pFunctions->pGetFIFFromFilename(path.c_str());
     }
+    return static_cast<int>(format);
+}
+
+FIBITMAP* FreeImageAdapter::loadWithFlags(const std::string& path, int flags) const
+{
+    if (!isLoaded()) {
+        return nullptr;
+    }
+    const auto format = static_cast<FREE_IMAGE_FORMAT>(getFileFormat(path));
     if (format == FIF_UNKNOWN || !m_pFunctions->pFIFSupportsReading(format)) {
         return nullptr;
     }

@@ -54,6 +54,15 @@ public:
     void resolveFunctions(const ILogMsgWriter* pLogWriter);
     bool isLoaded() const { return m_isLoaded.load(std::memory_order_acquire); }
 
+    // FreeImage's FREE_IMAGE_FORMAT values of the formats the image files are written in.
+    static constexpr int kFormatBMP = 0;
+    static constexpr int kFormatJPEG = 2;
+    static constexpr int kFormatPNG = 13;
+    static constexpr int kFormatTIFF = 18;
+
+    // The FREE_IMAGE_FORMAT of the file, taken from its content, else from its name; kUnknownFormat when neither
+    // tells, or while the library is not loaded.
+    int getFileFormat(const std::string& path) const;
     // The file's image, its type taken from the content, else from the name; null when the type cannot be determined
     // or read, when loading fails or while the library is not loaded. The caller unloads the bitmap.
     FIBITMAP* load(const std::string& path) const;
