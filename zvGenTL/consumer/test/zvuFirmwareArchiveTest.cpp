@@ -314,13 +314,12 @@ TEST_P(ZVUArchiveHostileKey, IsAnsweredWithinBounds)
     const HostileKeyCase& c = GetParam();
     const std::string path = pathOf("fw.zvu");
     writeArchive(path, {{"packageDescription.xml", packageDescription({{"a.fw", "2.0", {{c.key}}}}, "1.0.1")}});
-    EXPECT_TRUE(zvtest::succeedsWithin(
-        [&] {
-            const bool isRead = read(path, c.product);
-            return isRead == c.isRead && m_entries.empty() &&
-                   (isRead || m_error.find("Invalid product key") != std::string::npos);
-        },
-        kCPUSeconds, kExtraBytes));
+    const auto isAnswered = [&] {
+        const bool isRead = read(path, c.product);
+        return isRead == c.isRead && m_entries.empty() &&
+               (isRead || m_error.find("Invalid product key") != std::string::npos);
+    };
+    EXPECT_TRUE(zvtest::succeedsWithin(isAnswered, kCPUSeconds, kExtraBytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(
