@@ -571,6 +571,18 @@ TEST_F(ImageFileTest, SixtyFourBitTIFFIsRefused)
     EXPECT_EQ(lastErrorText(), "Unsupported bit depth(64) detected in file 'rgba64.tif'");
 }
 
+// libtiff writes its messages (some sixty for each TIFF that FreeImage saves) to standard error unless given a
+// handler.
+TEST_F(ImageFileTest, LibtiffsMessagesGoToTheLog)
+{
+    newLog();
+    StandardErrorCapture capture;
+    ASSERT_EQ(DMR_SaveImageBuffer(makePictureImage(ibpfRGB888Packed, 8).get(), "picture.tif", iffTIFF), 0);
+    EXPECT_NE(load("picture.tif"), nullptr);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_NE(newLog().find("tiffMessageHandler: TIFFFieldWithTag: Internal error, unknown tag 0x"), std::string::npos);
+}
+
 uint32_t crc32Of(const std::string& bytes)
 {
     uint32_t crc = 0xFFFFFFFF;

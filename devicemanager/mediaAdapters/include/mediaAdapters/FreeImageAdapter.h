@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,8 @@ class CLibrary;
 
 // FreeImage 3.18, loaded by soname ("libfreeimage.so.3") when resolveFunctions runs. The library stays loaded until
 // the instance is destroyed; bitmaps must be unloaded before that. FreeImage's diagnostics go to the logger given to
-// resolveFunctions (errorHandler).
+// resolveFunctions (errorHandler), and so do those of the libtiff FreeImage uses, which would write to the process's
+// standard error (tiffMessageHandler).
 class FreeImageAdapter
 {
 public:
@@ -94,6 +96,9 @@ public:
     // FreeImage's output-message handler: "errorHandler: Format: '<format>', Message: '<message>'." at error level to
     // the logger of the current instance; nothing without one.
     static void errorHandler(int format, const char* pMessage);
+    // libtiff's warning and error handler while an instance is loaded: "tiffMessageHandler: <module>: <message>" at
+    // debug level (FreeImage reports the failures that matter itself) to the logger of the current instance.
+    static void tiffMessageHandler(const char* pModule, const char* pFormat, va_list arguments);
 
 private:
     struct Functions;
@@ -108,6 +113,14 @@ private:
     std::atomic<bool> m_isLoaded{false};
     // Set by resolveFunctions, read by errorHandler.
     std::atomic<const ILogMsgWriter*> m_pLogWriter{nullptr};
+    // libtiff's TIFFSetWarningHandler and TIFFSetErrorHandler, found through FreeImage's dependencies (null when
+    // FreeImage has none of its own), and the handlers they replaced, given back when the instance goes.
+    using TIFFHandler = void (*)(const char*, const char*, va_list);
+    using SetTIFFHandler = TIFFHandler (*)(TIFFHandler);
+    SetTIFFHandler m_pSetTIFFWarningHandler = nullptr;
+    SetTIFFHandler m_pSetTIFFErrorHandler = nullptr;
+    TIFFHandler m_pPreviousTIFFWarningHandler = nullptr;
+    TIFFHandler m_pPreviousTIFFErrorHandler = nullptr;
 };
 
 // Owner of one bitmap of the adapter, unloaded with it.
