@@ -439,13 +439,17 @@ void DataStreamModuleU3V::ResynchronizeStream(GenTLBufferU3V* pCurrent, GenTLBuf
     }
     // No transfer is left on the pipe now: its reset clears a halt before any is submitted again.
     AbortAllTransfers();
-    ++m_resynchronizations;
-    Log().writeWarning(
-        "%s: Stream %u of device '%s': %s after block 0x%lx. The pipe was reset and %zu buffer%s queued "
-        "again.\n",
-        "ResynchronizeStream", static_cast<unsigned>(GetStreamIndex()), m_pDevice->GetDeviceID().c_str(),
-        fault == GenTLBufferU3V::StreamFault::Stall ? "The endpoint stalled" : "A leader transfer held no leader",
-        static_cast<unsigned long>(m_lastBlockID), buffers.size(), buffers.size() == 1 ? " is" : "s are");
+    const uint64_t count = ++m_resynchronizations;
+    // A device that keeps failing is reported at the first resets and then ever more rarely.
+    if ((count & (count - 1)) == 0) {
+        Log().writeWarning(
+            "%s: Stream %u of device '%s': %s after block 0x%lx. The pipe was reset and %zu buffer%s "
+            "queued again (reset %lu of the stream).\n",
+            "ResynchronizeStream", static_cast<unsigned>(GetStreamIndex()), m_pDevice->GetDeviceID().c_str(),
+            fault == GenTLBufferU3V::StreamFault::Stall ? "The endpoint stalled" : "A leader transfer held no leader",
+            static_cast<unsigned long>(m_lastBlockID), buffers.size(), buffers.size() == 1 ? " is" : "s are",
+            static_cast<unsigned long>(count));
+    }
     for (GenTLBufferU3V* const pBuffer : buffers) {
         pBuffer->SetFlags(false, bsAcquiring);
         QueueBuffer(pBuffer, 1);
