@@ -98,7 +98,8 @@ public:
     static void errorHandler(int format, const char* pMessage);
     // libtiff's warning and error handler while an instance is loaded: "tiffMessageHandler: <module>: <message>" at
     // debug level (FreeImage reports the failures that matter itself) to the logger of the current instance.
-    static void tiffMessageHandler(const char* pModule, const char* pFormat, va_list arguments);
+    static void tiffMessageHandler(const char* pModule, const char* pFormat, va_list arguments)
+        __attribute__((format(printf, 2, 0)));
 
 private:
     struct Functions;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sys/time.h>
 
+#include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 
 namespace {
@@ -150,7 +151,14 @@ void HotplugHandler_libusbx::HandleRemoval(const HotplugEvent& removal)
     if (registered == m_identifierToDevice.end()) {
         return;
     }
-    registered->second->OnHotplugRemoval(serial);
+    try {
+        registered->second->OnHotplugRemoval(serial);
+    } catch (const zv::Ezv& e) {
+        // The control channel lock could not be had: the device is reported unplugged all the same.
+        zv::producerLogWriter()->writeError("%s: Device %s: %s(%d).\n", "HandleRemoval", registered->first.c_str(),
+                                            e.getErrorString().c_str(), e.getErrorCode());
+        registered->second->OnDeviceUnplugged();
+    }
 }
 
 void* HotplugHandler_libusbx::HandleHotplugThreadStub(void* pArgument)
