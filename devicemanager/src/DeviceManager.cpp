@@ -14,8 +14,6 @@
 #include "quandor/quandor.h"
 #include "quandorLibrary.h"
 
-#include <dlfcn.h>
-
 #include <sstream>
 #include <vector>
 
@@ -159,8 +157,7 @@ void DeviceManager::registerDriver(const DriverTableEntry& row)
 
     auto pLibrary = std::make_unique<CLibrary>(pBaseName, true);
     if (!pLibrary->isLoaded()) {
-        const char* pSystemText = dlerror();
-        const std::string systemText = pSystemText != nullptr ? pSystemText : "";
+        const std::string systemText = pLibrary->getLoadError();
         std::string reason;
         if (isLibraryAvailable(pBaseName, true)) {
             reason =

@@ -484,8 +484,14 @@ bool DevicePelkan::ReadDescriptionDataFromDevice(uint32_t n, std::vector<char>& 
                                   GCErrorToString(result));
         return false;
     }
-    if (size < buffer.size())
-        buffer.resize(size);
+    // A short answer is no description: neither parsed nor cached.
+    if (size < buffer.size()) {
+        GetLogWriter().writeError("%s: ERROR The remote device port of device %s(%p) delivered %zu of the %zu bytes of "
+                                  "file %s at 0x%lx.\n",
+                                  "ReadDescriptionDataFromDevice", m_deviceID.c_str(), m_hPort, size, buffer.size(),
+                                  fileName.c_str(), static_cast<unsigned long>(address));
+        return false;
+    }
     WriteDescriptionDataToFile(GetGenICamCacheDirectory(), fileName, buffer.data(),
                                cachedSize(buffer, endsWithZip(fileName)));
     data = std::move(buffer);

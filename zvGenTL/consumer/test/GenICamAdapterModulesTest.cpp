@@ -242,6 +242,22 @@ TEST_F(ModuleFeatures, SecondPublicationOfAnAdapterReusesItsChangeHandler)
     EXPECT_FALSE(isNew);
 }
 
+// A producer answering a description read short had the bytes it never delivered parsed ("not well-formed") and the
+// copy cached: the short read is an error that names the port and the sizes.
+TEST_F(ModuleFeatures, ShortDescriptionReadIsRefusedNamingThePortAndTheSizes)
+{
+    load("own");
+    m_pClient->setInfo(SCRIPTED_TABLE_PORT_INFO, SCRIPTED_MODULE_SYSTEM, "", PORT_INFO_ID,
+                       ScriptedValue::text("SystemPort"));
+    m_pClient->setReadReport(SCRIPTED_MODULE_SYSTEM, "", 0x100);
+    setURL("Local:desc.xml;1000;200");
+    EXPECT_EQ(publish("System", m_tree->hFeaturesEntry), INVALID_ID);
+    EXPECT_FALSE(m_pPort || m_pAdapter);
+    EXPECT_EQ(errors(), std::vector<std::string>{"CreateFeaturesFromXML: ERROR: Read error at 0x1000(512 bytes): port "
+                                                 "'SystemPort' delivered 256 bytes(-1010)\n"});
+    EXPECT_TRUE(cachedFiles().empty());
+}
+
 // A description that refuses to build: nothing is handed out and nothing is left in the tree.
 TEST_F(ModuleFeatures, BrokenDescriptionLeavesNothingBehind)
 {

@@ -381,6 +381,13 @@ protected:
     // Codes 5 (withStatistics) and 13.
     void HandleRequestFinished(WorkerState& state, const CRQItem& item, bool withStatistics);
     void HandleReset(WorkerState& state, const CRQItem& item);
+    // Between a device removal and its arrival the device end cannot take requests: each request taken is held
+    // instead, and comes back with the device-lost result once it was held kLostDeviceRequestHoldMs, so that an
+    // application that queues it again at once waits too; at the arrival the held requests go to the device end.
+    static constexpr uint64_t kLostDeviceRequestHoldMs = 1000;
+    void HandleDeviceControl(WorkerState& state, const CRQItem& item);
+    // Held requests back with result: all of them, or those held long enough.
+    void ReturnHeldRequests(WorkerState& state, bool all, int32_t result);
     // Puts the finished request's number into its result queue; a number outside the queues is logged and the
     // request given back.
     void DeliverResult(CProcHead& request);

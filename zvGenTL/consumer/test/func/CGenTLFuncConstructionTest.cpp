@@ -46,6 +46,22 @@ TEST_F(GenTLFuncTest, MissingDescriptionThrowsAndClosesTheDeviceForTheNextOpen)
     device.Close();
 }
 
+// A producer that answers the description read short: the open fails, and its line names the port and the sizes.
+TEST_F(GenTLFuncTest, ShortDescriptionReadFailsTheOpenNamingThePort)
+{
+    script(describe());
+    DevicePelkan& device = prepare(makeInfo());
+    client().setReadReport(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, 100);
+    EXPECT_THROW(construct(), EInternalError);
+    EXPECT_EQ(device.GetDeviceHandle(), nullptr);
+    // The device's own log.
+    const std::vector<std::string> lines = logLinesWith("ReadDescriptionDataFromDevice: ERROR The remote device port "
+                                                        "of device " +
+                                                        std::string(kPelkanDeviceID));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find("delivered 100 of the "), std::string::npos) << lines.front();
+}
+
 TEST_F(GenTLFuncTest, DescriptionRefusedByTheNodeMapBecomesAnInternalError)
 {
     script("<RegisterDescription");

@@ -457,7 +457,11 @@ GC_API GCReadPort(PORT_HANDLE hPort, uint64_t iAddress, void* pBuffer, size_t* p
             return invalidHandle(p, hPort);
         if (pBuffer == nullptr || piSize == nullptr)
             return invalidParameter(p, "buffer");
-        if (!pPort->registers.read(iAddress, pBuffer, *piSize))
+        // A short report copies only the bytes it reports, as a producer that answers short does.
+        size_t size = *piSize;
+        if (pPort->readSizeReport >= 0 && static_cast<uint64_t>(pPort->readSizeReport) < size)
+            size = static_cast<size_t>(pPort->readSizeReport);
+        if (!pPort->registers.read(iAddress, pBuffer, size))
             return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
         if (pPort->readSizeReport >= 0)
             *piSize = static_cast<size_t>(pPort->readSizeReport);

@@ -45,7 +45,8 @@ enum SCRIPTED_COMMAND_LIST
      * flags (IFOpenDevice), the time-out (IFUpdateDeviceList) or the information command (TLIZV_DevSetParam,
      * TLIZV_IFSetDeviceInfo, TLIZV_GCSetParam); the bytes those written, "-" for none. */
     SCRIPTED_CMD_GET_ACCESS_LOG = 10,
-    /* iModule, pID: the port; iSizeAfterData: the size GCReadPort reports after a successful read (-1: honest). */
+    /* iModule, pID: the port; iSizeAfterData: the size GCReadPort reports after a successful read (-1: honest); a
+     * size below the one asked for copies only that many bytes. */
     SCRIPTED_CMD_SET_READ_REPORT = 11,
     /* iModule (interface or device), pID: drops the module from its parent's list. An open module stays open and
      * answers to its handle until it is closed, as a producer keeps a vanished interface open. */
