@@ -20,7 +20,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kConstructGenICamLine = 1;
 constexpr int kGetRawFormatGenICamLine = 2;
 constexpr uint32_t kDestinationPixelFormatIndex = 0;
 constexpr int32_t kRawMono = 1;
@@ -90,6 +89,8 @@ void CPelkanStandardFunc::Construct()
         CreateBase("Camera");
         CreateConnector(GetDriver()->GetSettingTemplate(), "Connector", 1);
         CreateCustomInfoElements();
+        // The streams and the thread that completes their buffers: without them no request reaches the device.
+        StartPostProcessingThread();
         CreateIOSubSystem();
         RegisterCameraPropertyCallbacks();
         if (IsNodeWritable(m_features.ALCAdjustMode))
@@ -97,8 +98,13 @@ void CPelkanStandardFunc::Construct()
         if (IsNodeWritable(m_features.TapCalibrationMode))
             m_features.TapCalibrationMode->FromString("Auto", true);
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "Construct", kConstructGenICamLine, GetLogWriter());
+        // The thread calls into the concrete layout, whose construction ends here.
+        StopAllAcquisitionActivity();
+        LogGenICamException(e, "Construct", __LINE__, GetLogWriter());
         throw EInternalError(FormatGenICamException(e, ""));
+    } catch (...) {
+        StopAllAcquisitionActivity();
+        throw;
     }
 }
 
