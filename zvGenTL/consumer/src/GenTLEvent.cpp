@@ -4,7 +4,8 @@
 #include "gentlcommon/genTLTexts.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/producerData.h"
-#include "osAbstraction/timeHelpers.h"
+
+#include <utility>
 
 namespace zv {
 
@@ -12,7 +13,6 @@ namespace {
 
 // The line numbers the messages carry.
 constexpr int kEventSizeMaxLine = 47;
-constexpr int kWaitLine = 89;
 constexpr int kGetDataInfoLine = 110;
 constexpr int kBufferSizeQueryLine = 127;
 constexpr int kBufferDataQueryLine = 141;
@@ -33,6 +33,7 @@ GenTLEvent::GenTLEvent(GenTLProducerAdapter* pProducer, EVENTSRC_HANDLE hModule,
     : m_pProducer(pProducer), m_hModule(hModule), m_eventType(eventType), m_pLog(pLog)
 {
     const GC_ERROR result = m_pProducer->pGCRegisterEvent_(m_hModule, m_eventType, &m_hEvent);
+    m_registrationResult = result;
     if (result != GC_ERR_SUCCESS) {
         m_hEvent = nullptr;
         if (m_pLog != nullptr) {
@@ -82,28 +83,53 @@ std::string GenTLEvent::lastErrorText() const
     return text;
 }
 
+bool GenTLEvent::takeKillRequest()
+{
+    const std::lock_guard<std::mutex> lock(m_killLock);
+    return std::exchange(m_isKillRequested, false);
+}
+
+bool GenTLEvent::pauseUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_killLock);
+    if (!m_killed.wait_until(lock, deadline, [this] { return m_isKillRequested; }))
+        return true;
+    m_isKillRequested = false;
+    return false;
+}
+
 GC_ERROR GenTLEvent::Wait(uint32_t timeout_ms)
 {
+    const auto start = std::chrono::steady_clock::now();
     m_dataSize = m_dataBufferSize;
     const GC_ERROR result = m_pProducer->pEventGetData_(m_hEvent, m_pData.get(), &m_dataSize, timeout_ms);
     if (m_dataSize > m_dataBufferSize)
         m_dataSize = m_dataBufferSize;
-    if (isQuietWaitResult(result))
+    if (result == GC_ERR_SUCCESS)
         return result;
+    if (result == GC_ERR_ABORT && takeKillRequest())
+        return result;
+    if (isQuietWaitResult(result))
+        return pauseUntil(start + std::chrono::milliseconds(timeout_ms)) ? result : GC_ERR_ABORT;
     if (m_pLog != nullptr)
         m_pLog->writeError("%s(%d): ERROR! Unexpected wait result during call to EventGetData( %p, %p, %p )(type: "
                            "%s): %s(%s).\n",
-                           "Wait", kWaitLine, m_hEvent, static_cast<void*>(m_pData.get()),
+                           "Wait", __LINE__, m_hEvent, static_cast<void*>(m_pData.get()),
                            static_cast<void*>(&m_dataSize), EventTypeToString(m_eventType), GCErrorToString(result),
                            lastErrorText().c_str());
-    sleepMs(kBrokenWaitPauseMs);
-    return result;
+    return pauseUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(kBrokenWaitPauseMs)) ? result
+                                                                                                        : GC_ERR_ABORT;
 }
 
 GC_ERROR GenTLEvent::Kill()
 {
     if (!IsUsable())
         return GC_ERR_INVALID_HANDLE;
+    {
+        const std::lock_guard<std::mutex> lock(m_killLock);
+        m_isKillRequested = true;
+    }
+    m_killed.notify_all();
     const GC_ERROR result = m_pProducer->pEventKill_(m_hEvent);
     if (result != GC_ERR_SUCCESS && result != GC_ERR_NOT_IMPLEMENTED && m_pLog != nullptr)
         m_pProducer->LogCallFailure(*m_pLog, "Kill", "pEventKill_", "( m_hEvent )", result);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -196,6 +198,42 @@ INSTANTIATE_TEST_SUITE_P(Results, GenTLEventQuietWait,
                                            QuietWaitCase{"NoData", GC_ERR_NO_DATA}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class GenTLEventEarlyWait : public GenTLEventTest, public ::testing::WithParamInterface<QuietWaitCase>
+{
+};
+
+// A producer that answers at once what should have taken the whole wait: the caller waits as long as it asked, so
+// that a thread polling the event does not spin.
+TEST_P(GenTLEventEarlyWait, LastsTheWholeTimeOut)
+{
+    const auto pEvent = remoteDeviceEvent();
+    client().injectError("EventGetData", 0, GetParam().injected);
+    const zv::CStopWatch watch;
+    EXPECT_EQ(pEvent->Wait(50), GetParam().injected);
+    EXPECT_EQ(pEvent->Wait(50), GetParam().injected);
+    // A lower bound only.
+    EXPECT_GE(watch.elapsed(), 0.100);
+    EXPECT_TRUE(errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, GenTLEventEarlyWait,
+                         ::testing::Values(QuietWaitCase{"Timeout", GC_ERR_TIMEOUT},
+                                           QuietWaitCase{"AbortNobodyAskedFor", GC_ERR_ABORT},
+                                           QuietWaitCase{"NoData", GC_ERR_NO_DATA}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop's kill ends the wait at once, also while the wait pauses after an abort the producer gave by itself.
+TEST_F(GenTLEventTest, AKillEndsAWaitAndItsPauseAtOnce)
+{
+    const auto pEvent = remoteDeviceEvent();
+    client().injectError("EventGetData", 0, GC_ERR_ABORT);
+    constexpr uint32_t kOutlastingWait_ms = 3600 * 1000;
+    auto waiting = std::async(std::launch::async, [&] { return pEvent->Wait(kOutlastingWait_ms); });
+    EXPECT_EQ(pEvent->Kill(), GC_ERR_SUCCESS);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
+}
+
 TEST_F(GenTLEventTest, AnUnexpectedWaitResultIsLoggedAndPauses)
 {
     const auto pEvent = remoteDeviceEvent();
@@ -204,7 +242,7 @@ TEST_F(GenTLEventTest, AnUnexpectedWaitResultIsLoggedAndPauses)
     EXPECT_EQ(pEvent->Wait(0), GC_ERR_IO);
     // A lower bound only: the pause that keeps a polling thread from spinning.
     EXPECT_GE(watch.elapsed(), 0.010);
-    expectOneError(std::string("Wait\\(89\\): ERROR! Unexpected wait result during call to EventGetData\\( ") +
+    expectOneError(std::string("Wait\\([0-9]+\\): ERROR! Unexpected wait result during call to EventGetData\\( ") +
                    kPointer + ", " + kPointer + ", " + kPointer +
                    literal(" )(type: EVENT_REMOTE_DEVICE): GC_ERR_IO(link lost).\n"));
 }
