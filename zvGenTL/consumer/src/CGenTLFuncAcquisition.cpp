@@ -211,6 +211,11 @@ int CGenTLFunc::StartAcquisition_MultiSource()
 void CGenTLFunc::StartPostProcessingThread()
 {
     CreateStreams(false);
+    // A stream whose new-buffer event the producer refused could never tell of a delivered buffer: every request
+    // would stay queued. The device does not open.
+    for (const auto& pChannel : m_streamChannels)
+        if (pChannel && !pChannel->GetNewBufferEventFailure().empty())
+            throw EInternalError(pChannel->GetNewBufferEventFailure());
     if (m_streamChannels.empty())
         return;
     m_postProcessingThread.begin(&CGenTLFunc::PostProcessingThreadEntry, 0, this, m_serial,

@@ -204,6 +204,9 @@ int CGenTLFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32
             FlushInputQueues();
         else
             DispatchStopAcquisition(true, true, false);
+        // The flushed buffers come back through the producer's output; those a producer keeps would hold their
+        // requests, and the reset waiting for them, for ever.
+        ScheduleReturnOfAbortedBuffers();
         return 0;
     default:
         GetLogWriter().writeError("%s: Unsupported device control: %s.\n", "DeviceControl",

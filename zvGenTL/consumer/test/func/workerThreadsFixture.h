@@ -144,6 +144,7 @@ protected:
     {
         auto pMsg = std::make_shared<GenTLBufferMsg>();
         pMsg->pStream = worker().m_streamChannels.at(index).get();
+        pMsg->hBuffer = pHead != nullptr ? pHead->m_hBuf : nullptr;
         pMsg->info.userPointer = reinterpret_cast<uintptr_t>(pHead);
         pMsg->info.sizeFilled = 64;
         return pMsg;
