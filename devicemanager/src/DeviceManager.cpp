@@ -16,6 +16,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -30,6 +31,20 @@ constexpr const char* kDriverDevicesDoc = "This list contains a list of all devi
                                           "driver library";
 constexpr const char* kDriverDeviceDoc = "A property containing the serial number of a device that has been detected "
                                          "by this driver library";
+
+// The calling thread's last error text when its code is code, else empty.
+std::string lastErrorTextOf(int code)
+{
+    int32_t lastCode = 0;
+    size_t size = 0;
+    if (kelvaneGetLastError(&lastCode, nullptr, &size) != 0 || lastCode != code || size == 0)
+        return std::string();
+    std::string text(size, '\0');
+    if (kelvaneGetLastError(&lastCode, text.data(), &size) != 0)
+        return std::string();
+    text.resize(std::min(text.size(), text.find('\0')));
+    return text;
+}
 
 std::string libraryVersionText(const char* baseName, bool* pIsLoaded)
 {
@@ -263,7 +278,8 @@ int DeviceManager::openDevice(Device& device, int32_t* pHDrv)
         releaseMutex(pMutex);
         if (result >= DMR_LAST_ASSIGNED_ERROR_CODE && result <= DMR_DEV_NOT_FOUND)
             return result;
-        return setDeviceManagerLastError(DMR_DRV_CANNOT_OPEN, "");
+        // The plug-in's reason stays when it left one with its code.
+        return setDeviceManagerLastError(DMR_DRV_CANNOT_OPEN, lastErrorTextOf(result));
     }
     auto pActive = std::make_shared<ActiveDeviceData>(std::move(pMutex), hDrv, device.handle());
     {

@@ -94,6 +94,9 @@ void CPelkanFunc::CreateCustomSystemElementsSteps()
 
     m_hTransportLayerList = m_pGenICamAdapter->CreateCategoryList(
         hSystem, kTransportLayerCategoryIndex, m_hPropertyChangedStub, "TransportLayer", kSystemTransportLayerIndex, {});
+    if (m_hTransportLayerList == INVALID_ID)
+        throw EFeatureNotAvailable("The device has no category 'TransportLayerControl', which the 'DeviceSpecific' "
+                                   "interface layout needs");
     setDisallowSerialize(m_hTransportLayerList);
 
     for (size_t i = 0; i < kTLParamCount; ++i) {
