@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -60,6 +61,7 @@ protected:
         GTEST_SKIP() << "the driver plug-in libtrevant.so is not part of this build yet";
 #else
         const std::string root = sandbox();
+        writeDebugFlags();
         installPlugin("trevant");
         std::ofstream(root + "/data/logs/ignoredInterfaces.txt") << "GEV=I\n";
         const std::string producerFolder = root + "/producer";
@@ -86,6 +88,34 @@ protected:
         return *m_pClient;
     }
 
+    // What the plug-in and the camera's driver logged in this test: their writers start their files anew (keeping
+    // the last as ".bak") when the test's DMR_Init makes them.
+    std::string driverLog() const
+    {
+        const std::string logs = sandbox() + "/data/logs";
+        return readFile(logs + "/trevant.txt") + readFile(logs + "/device.txt");
+    }
+
+    // The device manager's log as the sandbox has it, and the plug-in's and the camera driver's logs, each in a
+    // file of its own; the driver's writer is named after the family and the device's number.
+    void writeDebugFlags()
+    {
+        const std::string logs = sandbox() + "/data/logs";
+        const auto writer = [](const std::string& name, const std::string& file) {
+            return "<DebugWriter name=\"" + name + "\" flags=\"111111\" outputmask=\"100\" outputfile=\"STDLOGDIR/" +
+                   file + "\" fileFormat=\"text\"/>";
+        };
+        std::string flags = "<DebugWriterList>" + writer("quandor", "quandor") + writer("trevant", "trevant");
+        // Each enumeration of the program numbers the camera anew.
+        for (int device = 0; device < kMaxDeviceNumber; ++device) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "zvPelkan-%03d", device);
+            flags += writer(name, "device");
+        }
+        std::ofstream(logs + "/zvDebugFlags.zvd", std::ios::trunc) << flags << "</DebugWriterList>";
+    }
+
+    static constexpr int kMaxDeviceNumber = 256;
     std::unique_ptr<zv::test::CScriptedProducerClient> m_pClient;
     std::optional<ScopedEnvironmentVariable> m_rootVariable;
     std::optional<ScopedEnvironmentVariable> m_producerPath;
