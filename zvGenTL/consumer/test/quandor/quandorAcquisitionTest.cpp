@@ -289,6 +289,17 @@ void ScriptedCameraTest::expectGivenBackAborted(int32_t hDrv, int requestNr)
     EXPECT_EQ(waiting, 0);
 }
 
+// A successful DMR_Init leaves the caller's last error as it was: the plug-in's look-ups of lists it has not made
+// yet leave no error behind.
+TEST_F(ScriptedCameraTest, InitLeavesTheLastErrorAlone)
+{
+    scriptCamera("FW=1.0.0.0;K123");
+    kelvaneSetLastError(-7, "before");
+    init();
+    EXPECT_EQ(lastErrorCode(), -7);
+    EXPECT_EQ(lastErrorText(), "before");
+}
+
 TEST_P(QuandorAcquisitionTest, AcquiresTenImagesThroughTheProducersStream)
 {
     scriptCamera(GetParam().manufacturerInfo);
