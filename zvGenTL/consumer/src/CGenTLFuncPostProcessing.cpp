@@ -24,8 +24,6 @@ namespace zv {
 namespace {
 
 constexpr const char* kThreadPostProcessBuffer = "ThreadPostProcessBuffer";
-constexpr int kFrameEndGenICamLine = 3896;
-constexpr int kStepGenICamLine = 3905;
 constexpr uint64_t kAllOnes = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kPayloadTypeImage = 1;
 constexpr uint64_t kPayloadTypeChunkData = 4;
@@ -116,11 +114,6 @@ void prefetchMessage(const GenTLBufferMsg* pMsg)
         __builtin_prefetch(pBytes + offset);
 }
 
-bool isReadable(GenApi::IBase* pNode)
-{
-    return pNode != nullptr && GenApi::IsReadable(pNode->GetAccessMode());
-}
-
 } // namespace
 
 CGenTLFunc::PostProcessingState::PostProcessingState() = default;
@@ -177,7 +170,7 @@ void CGenTLFunc::ThreadPostProcessBuffer()
                                   e.getErrorCode());
         return;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kThreadPostProcessBuffer, kStepGenICamLine, GetLogWriter());
+        LogGenICamException(e, kThreadPostProcessBuffer, __LINE__, GetLogWriter());
         return;
     }
     while (m_postProcessingThread.isRunning()) {
@@ -188,7 +181,7 @@ void CGenTLFunc::ThreadPostProcessBuffer()
             GetLogWriter().writeError("%s: ERROR: %s(%d)\n", kThreadPostProcessBuffer, e.getErrorString().c_str(),
                                       e.getErrorCode());
         } catch (const GenICam::GenericException& e) {
-            LogGenICamException(e, kThreadPostProcessBuffer, kStepGenICamLine, GetLogWriter());
+            LogGenICamException(e, kThreadPostProcessBuffer, __LINE__, GetLogWriter());
         } catch (const std::exception& e) {
             GetLogWriter().writeError("%s: ERROR: %s\n", kThreadPostProcessBuffer, e.what());
         }
@@ -400,15 +393,15 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
         GetLogWriter().writeError("%s: Failed to modify 'TLParamsLocked'(%s(%d)).\n", kThreadPostProcessBuffer,
                                   e.getErrorString().c_str(), e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kThreadPostProcessBuffer, kFrameEndGenICamLine, GetLogWriter());
+        LogGenICamException(e, kThreadPostProcessBuffer, __LINE__, GetLogWriter());
     }
 
     // 4. Geometry the producer could not tell.
-    if (info.height == kAllOnes && isReadable(m_mandatoryFeatures.m_pHeight))
+    if (info.height == kAllOnes && IsNodeReadable(m_mandatoryFeatures.m_pHeight))
         info.height = static_cast<uint64_t>(m_mandatoryFeatures.m_pHeight->GetValue());
-    if (info.pixelFormat == kAllOnes && isReadable(m_mandatoryFeatures.m_pPixelFormat))
+    if (info.pixelFormat == kAllOnes && IsNodeReadable(m_mandatoryFeatures.m_pPixelFormat))
         info.pixelFormat = static_cast<uint64_t>(m_mandatoryFeatures.m_pPixelFormat->GetIntValue());
-    if (info.width == kAllOnes && isReadable(m_mandatoryFeatures.m_pWidth))
+    if (info.width == kAllOnes && IsNodeReadable(m_mandatoryFeatures.m_pWidth))
         info.width = static_cast<uint64_t>(m_mandatoryFeatures.m_pWidth->GetValue());
 
     // 5. The request. A buffer that cannot be tied to a usable request is dropped here: nothing of it is used.

@@ -20,7 +20,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kGetRawFormatGenICamLine = 2;
 constexpr uint32_t kDestinationPixelFormatIndex = 0;
 constexpr int32_t kRawMono = 1;
 constexpr int32_t kRawBayer = 2;
@@ -176,7 +175,7 @@ uint32_t CPelkanStandardFunc::GetRawFormat(HOBJ hSetting)
     } catch (const Ezv& e) {
         GetLogWriter().writeError("%s: %s(%d).\n", "GetRawFormat", e.getErrorString().c_str(), e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "GetRawFormat", kGetRawFormatGenICamLine, GetLogWriter());
+        LogGenICamException(e, "GetRawFormat", __LINE__, GetLogWriter());
     }
     return 0;
 }

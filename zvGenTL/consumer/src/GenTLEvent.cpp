@@ -11,14 +11,6 @@ namespace zv {
 
 namespace {
 
-// The line numbers the messages carry.
-constexpr int kEventSizeMaxLine = 47;
-constexpr int kGetDataInfoLine = 110;
-constexpr int kBufferSizeQueryLine = 127;
-constexpr int kBufferDataQueryLine = 141;
-constexpr int kStringSizeQueryLine = 159;
-constexpr int kStringDataQueryLine = 173;
-
 constexpr uint32_t kBrokenWaitPauseMs = 10;
 
 bool isQuietWaitResult(GC_ERROR result)
@@ -60,7 +52,7 @@ GenTLEvent::GenTLEvent(GenTLProducerAdapter* pProducer, EVENTSRC_HANDLE hModule,
         if (!error.empty() && m_pLog != nullptr)
             m_pLog->writeError("%s(%d): ERROR during call to EventGetInfo( %p, EVENT_SIZE_MAX, 0, %p, %p ): %s. Using "
                                "default event buffer size of %zd bytes.\n",
-                               "GenTLEvent", kEventSizeMaxLine, m_hEvent, static_cast<void*>(&sizeMax),
+                               "GenTLEvent", __LINE__, m_hEvent, static_cast<void*>(&sizeMax),
                                static_cast<void*>(&size), error.c_str(), kDefaultDataBufferSize);
     }
     m_pData = std::make_unique<uint8_t[]>(m_dataBufferSize);
@@ -142,8 +134,8 @@ GC_ERROR GenTLEvent::GetDataInfo(EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* pi
                                                             piType, pBuffer, piSize);
     if (result != GC_ERR_SUCCESS && m_pLog != nullptr)
         m_pLog->writeError("%s(%d): ERROR during call to EventGetDataInfo(type: %s, info: %s): %s(%s).\n",
-                           "GetDataInfo", kGetDataInfoLine, EventTypeToString(m_eventType),
-                           EventDataInfoCmdToString(iInfoCmd), GCErrorToString(result), lastErrorText().c_str());
+                           "GetDataInfo", __LINE__, EventTypeToString(m_eventType), EventDataInfoCmdToString(iInfoCmd),
+                           GCErrorToString(result), lastErrorText().c_str());
     return result;
 }
 
@@ -161,11 +153,11 @@ GC_ERROR GenTLEvent::GetDataInfoString(EVENT_DATA_INFO_CMD iInfoCmd, std::string
     GC_ERROR result =
         m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type, nullptr, &size);
     if (result != GC_ERR_SUCCESS) {
-        logFailure(kStringSizeQueryLine, GCErrorToString(result), "size query");
+        logFailure(__LINE__, GCErrorToString(result), "size query");
         return result;
     }
     if (size > kMaxProducerDataBytes) {
-        logFailure(kStringSizeQueryLine, ProducerSizeRefusalText(size), "size query");
+        logFailure(__LINE__, ProducerSizeRefusalText(size), "size query");
         return GC_ERR_RESOURCE_EXHAUSTED;
     }
     if (size == 0)
@@ -176,7 +168,7 @@ GC_ERROR GenTLEvent::GetDataInfoString(EVENT_DATA_INFO_CMD iInfoCmd, std::string
     result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type, pText.get(),
                                              &size);
     if (result != GC_ERR_SUCCESS) {
-        logFailure(kStringDataQueryLine, GCErrorToString(result), "data query");
+        logFailure(__LINE__, GCErrorToString(result), "data query");
         return result;
     }
     text = TextUpToFirstZero(pText.get(), bufferSize);
@@ -197,11 +189,11 @@ GC_ERROR GenTLEvent::GetDataInfoBuffer(EVENT_DATA_INFO_CMD iInfoCmd, std::unique
     GC_ERROR result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type,
                                                       nullptr, &announced);
     if (result != GC_ERR_SUCCESS) {
-        logFailure(kBufferSizeQueryLine, GCErrorToString(result), "size query");
+        logFailure(__LINE__, GCErrorToString(result), "size query");
         return result;
     }
     if (announced > kMaxProducerDataBytes) {
-        logFailure(kBufferSizeQueryLine, ProducerSizeRefusalText(announced), "size query");
+        logFailure(__LINE__, ProducerSizeRefusalText(announced), "size query");
         return GC_ERR_RESOURCE_EXHAUSTED;
     }
     data = std::make_unique<uint8_t[]>(announced);
@@ -212,7 +204,7 @@ GC_ERROR GenTLEvent::GetDataInfoBuffer(EVENT_DATA_INFO_CMD iInfoCmd, std::unique
     if (size > announced)
         size = announced;
     if (result != GC_ERR_SUCCESS)
-        logFailure(kBufferDataQueryLine, GCErrorToString(result), "data query");
+        logFailure(__LINE__, GCErrorToString(result), "data query");
     return result;
 }
 

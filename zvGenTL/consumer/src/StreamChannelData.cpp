@@ -38,9 +38,6 @@ namespace {
 constexpr const char* kCaptureThreadName = "C_W%u";
 constexpr size_t kMaxThreadNameBytes = 15;
 constexpr uint32_t kFeatureListLimit = 65535;
-constexpr int kStreamIDSizeLine = 600;
-constexpr int kStreamIDLine = 607;
-constexpr int kBufferPODInfoLine = 109;
 constexpr uint64_t kMaxRevokedOnClose = 65536;
 
 std::string captureThreadName(const std::string& serial, uint32_t index)
@@ -177,7 +174,7 @@ std::string StreamChannelData::GetStreamID(DEV_HANDLE hDev)
     GC_ERROR result = m_pProducer->pDevGetDataStreamID_(hDev, m_streamIndex, nullptr, &size);
     if (result != GC_ERR_SUCCESS) {
         m_pLog->writeError("%s(%d): ERROR during call to DevGetDataStreamID( %p, %d, 0, %p ): %s.\n", "GetStreamID",
-                           kStreamIDSizeLine, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(&size),
+                           __LINE__, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(&size),
                            GCErrorToString(result));
         return std::string();
     }
@@ -187,7 +184,7 @@ std::string StreamChannelData::GetStreamID(DEV_HANDLE hDev)
     result = m_pProducer->pDevGetDataStreamID_(hDev, m_streamIndex, id.data(), &size);
     if (result != GC_ERR_SUCCESS) {
         m_pLog->writeError("%s(%d): ERROR during call to DevGetDataStreamID( %p, %d, %p, %p ): %s.\n", "GetStreamID",
-                           kStreamIDLine, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(id.data()),
+                           __LINE__, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(id.data()),
                            static_cast<void*>(&size), GCErrorToString(result));
         return std::string();
     }
@@ -288,9 +285,9 @@ GC_ERROR StreamChannelData::AllocAndAnnounceBuffer(ProcHeadGenTLConsumer& head, 
     const GC_ERROR baseResult = QueryBufferInfo(hBuf, BUFFER_INFO_BASE, &base, sizeof(base));
     if (baseResult != GC_ERR_SUCCESS && baseResult != GC_ERR_NOT_IMPLEMENTED)
         m_pLog->writeError("%s(%d): ERROR during call to DSGetBufferInfo( %p %p, %s, %s, %p, %d ): %s.\n",
-                           "GetBufferPODInfo", kBufferPODInfoLine, m_hDataStream, hBuf,
-                           BufferInfoCmdToString(BUFFER_INFO_BASE), InfoDatatypeToString(INFO_DATATYPE_PTR),
-                           static_cast<void*>(&base), static_cast<int>(sizeof(base)), GCErrorToString(baseResult));
+                           "GetBufferPODInfo", __LINE__, m_hDataStream, hBuf, BufferInfoCmdToString(BUFFER_INFO_BASE),
+                           InfoDatatypeToString(INFO_DATATYPE_PTR), static_cast<void*>(&base),
+                           static_cast<int>(sizeof(base)), GCErrorToString(baseResult));
     if (baseResult != GC_ERR_SUCCESS)
         base = 0;
     // Without a base address nothing of the buffer's data is ever read.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace {
@@ -109,7 +110,7 @@ TEST_P(GenTLEventSizeFallback, UsesTheDefaultSize)
     const auto pEvent = remoteDeviceEvent();
     EXPECT_TRUE(pEvent->IsUsable());
     EXPECT_EQ(pEvent->GetDataBufferSize(), 8192u);
-    expectOneError(std::string("GenTLEvent\\(47\\): ERROR during call to EventGetInfo\\( ") + kPointer +
+    expectOneError(std::string("GenTLEvent\\([0-9]+\\): ERROR during call to EventGetInfo\\( ") + kPointer +
                    ", EVENT_SIZE_MAX, 0, " + kPointer + ", " + kPointer + " \\): " + literal(GetParam().error) +
                    literal(". Using default event buffer size of 8192 bytes.\n"));
 }
@@ -297,7 +298,7 @@ TEST_F(GenTLEventTest, ABufferAboveOneMiBIsRefusedAndTheCallersArrayKept)
     EXPECT_EQ(data.get(), pKept);
     EXPECT_EQ(size, 0u);
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find("GetDataInfoBuffer(127)"), std::string::npos) << errors()[0];
+    EXPECT_TRUE(std::regex_search(errors()[0], std::regex(R"(GetDataInfoBuffer\([0-9]+\))"))) << errors()[0];
 }
 
 TEST_F(GenTLEventTest, ABufferWhoseSecondCallReportsMoreIsCutToItsArray)
@@ -328,10 +329,17 @@ TEST_F(GenTLEventTest, DataQueryFailuresAreLoggedWithTheirLine)
     EXPECT_EQ(pEvent->GetDataInfoString(EVENT_DATA_ID, text), GC_ERR_IO);
     const std::vector<std::string> found = errors();
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0], "GetDataInfo(110): ERROR during call to EventGetDataInfo(type: EVENT_REMOTE_DEVICE, info: "
-                        "EVENT_DATA_NUMID): GC_ERR_INVALID_PARAMETER(bad item).\n");
-    EXPECT_EQ(found[1], "GetDataInfoString(173): ERROR during call to EventGetDataInfo(type: EVENT_REMOTE_DEVICE, "
-                        "info: EVENT_DATA_ID): GC_ERR_IO(gone) data query.\n");
+    EXPECT_TRUE(std::regex_match(
+        found[0], std::regex("GetDataInfo\\([0-9]+\\)" + literal(": ERROR during call to EventGetDataInfo(type: "
+                                                                 "EVENT_REMOTE_DEVICE, info: EVENT_DATA_NUMID): "
+                                                                 "GC_ERR_INVALID_PARAMETER(bad item).\n"))))
+        << found[0];
+    EXPECT_TRUE(
+        std::regex_match(found[1], std::regex("GetDataInfoString\\([0-9]+\\)" +
+                                              literal(": ERROR during call to EventGetDataInfo(type: "
+                                                      "EVENT_REMOTE_DEVICE, info: EVENT_DATA_ID): GC_ERR_IO(gone) "
+                                                      "data query.\n"))))
+        << found[1];
 }
 
 TEST_F(GenTLEventTest, DestructionUnregistersTheEvent)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ TEST_F(GenTLFuncTest, DescriptionRefusedByTheNodeMapBecomesAnInternalError)
     EXPECT_THROW(construct(), EInternalError);
     EXPECT_EQ(device.GetDeviceHandle(), nullptr);
     ASSERT_FALSE(messages('E').empty());
-    EXPECT_EQ(messages('E').front().rfind("CGenTLFunc(619): GenApi exception: ", 0), 0u) << messages('E').front();
+    EXPECT_TRUE(std::regex_search(messages('E').front(), std::regex(R"(^CGenTLFunc\([0-9]+\): GenApi exception: )")))
+        << messages('E').front();
 }
 
 // The change-handler method calls into the adapter: a construction that fails after registering it removes it.

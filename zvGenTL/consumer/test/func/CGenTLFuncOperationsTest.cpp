@@ -250,7 +250,8 @@ TEST_P(GenTLFuncCommandTest, ExecutesOnlyWhatIsWritable)
         EXPECT_TRUE(m_log.messages().empty());
     } else {
         ASSERT_EQ(messages('E').size(), 1u);
-        EXPECT_EQ(messages('E').front().rfind(GetParam().error, 0), 0u) << messages('E').front();
+        EXPECT_TRUE(std::regex_search(messages('E').front(), std::regex(std::string("^") + GetParam().error)))
+            << messages('E').front();
         EXPECT_EQ(threadLastError().first, GetParam().result);
     }
 }
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GenICamException",
                     intRegXml("CmdReg", 0x1000) + "<Command Name=\"Cmd\"><pValue>CmdReg</pValue><CommandValue>"
                                                   "1</CommandValue></Command>",
-                    -2122, 1, "CallAcquisitionCommand(828): "}),
+                    -2122, 1, R"(CallAcquisitionCommand\([0-9]+\): )"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenTLFuncTest, CommandRefusedByTheDeviceReturnsTheDriverCode)
@@ -286,7 +287,7 @@ TEST_F(GenTLFuncTest, CommandRefusedByTheDeviceReturnsTheDriverCode)
     EXPECT_EQ(func.CallAcquisitionCommand(func.m_mandatoryFeatures.m_pAcquisitionStop), -2140);
     ASSERT_EQ(messages('E').size(), 1u);
     const std::regex expected(
-        R"(CallAcquisitionCommand\(823\): Failed to call 'AcquisitionStop' \((.*device locked.*)\(-1005\), converted error that will be returned: -2140\)\.
+        R"(CallAcquisitionCommand\([0-9]+\): Failed to call 'AcquisitionStop' \((.*device locked.*)\(-1005\), converted error that will be returned: -2140\)\.
 )");
     const std::string line = messages('E').front();
     std::smatch match;
