@@ -297,17 +297,17 @@ void CGenTLFunc::AppendMandatoryFeatureReport(const std::map<std::string, std::s
     text << ". ";
 }
 
-void CGenTLFunc::UpdateSensorFromProductName()
+void CGenTLFunc::UpdateSensorFromProductName(const std::vector<ProductModelGroup>& modelTable)
 {
     const std::string product = CComponentAccessor(m_pDevicePelkan->GetEntryHandle(DeviceBase::eiProduct)).readString();
     uint32_t descriptor = GetSensorCode();
-    if (FindSensorDescriptorOfProduct(product, GetProductModelTable(), descriptor))
+    if (FindSensorDescriptorOfProduct(product, modelTable, descriptor))
         SetSensorCode(descriptor);
 }
 
-void CGenTLFunc::UpdateSensorFromSensorName()
+void CGenTLFunc::UpdateSensorFromSensorName(const std::vector<ProductModelGroup>& modelTable)
 {
-    UpdateSensorFromProductName();
+    UpdateSensorFromProductName(modelTable);
     if (GetSensorCode() != kUnidentifiedSensor)
         return;
     const GenApi::CStringPtr pSensorName =

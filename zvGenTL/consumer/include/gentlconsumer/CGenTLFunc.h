@@ -3,13 +3,14 @@
 #include "base/BlockingQueue.h"
 #include "driverframework/CCameraDeviceFuncObj.h"
 #include "driverframework/requestTemplate.h"
+#include "gentlcodegen/GeneratedCodeCollection.h"
 #include "gentlconsumer/ChunkFeatureSet.h"
 #include "gentlconsumer/DefectivePixelFeatureSet.h"
 #include "gentlconsumer/GenTLBufferMsg.h"
 #include "gentlconsumer/MandatoryFeatureSet.h"
 #include "gentlconsumer/StreamChannelData.h"
 #include "gentlconsumer/pixelFormatHashTable.h"
-#include "gentlcodegen/GeneratedCodeCollection.h"
+#include "gentlconsumer/productModelTable.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CEvent.h"
 #include "osAbstraction/CThread.h"
@@ -84,10 +85,10 @@ public:
 
     // Sets the sensor code from the product name and, when that leaves the unidentified 0x11000, from the device's
     // "SensorName" (or "zvDeviceSensorName") and the sensor table.
-    void UpdateSensorFromSensorName();
+    void UpdateSensorFromSensorName(const std::vector<ProductModelGroup>& modelTable = GetProductModelTable());
     // Sets the sensor code from the product name ("Product" of the device-list entry) and the model table; leaves
     // it unchanged when no model matches. Property-tree failures throw.
-    void UpdateSensorFromProductName();
+    void UpdateSensorFromProductName(const std::vector<ProductModelGroup>& modelTable = GetProductModelTable());
     // Creates the remote-device event when there is none and starts "C_EV" when the event is usable and the thread
     // does not run.
     void StartEventListenerThread();
