@@ -422,7 +422,7 @@ TEST_F(WorkerThreadsTest, BufferOfARequestGivenBackMeanwhileIsDropped)
     ProcHeadGenTLConsumer& head = request();
     deliver(0, head);
     auto pMsg = message(&head);
-    head.m_hBuf = nullptr;
+    ASSERT_EQ(channel(0).RevokeCaptureBuffer(&head), GC_ERR_SUCCESS);
     m_log.clear();
     worker().ProcessBufferMessage(*pMsg, state);
     EXPECT_TRUE(logged('E', "had been given back without it; the buffer is dropped"));
