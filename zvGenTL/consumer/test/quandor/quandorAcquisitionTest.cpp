@@ -552,12 +552,16 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr int kRaceRuns = 50;
 constexpr auto kRaceTime = std::chrono::milliseconds(30);
 
-// Requests queued, waited for, given back and reset on four threads at once while the camera delivers, then the
-// device is closed; every run within its deadline.
-TEST_F(ScriptedCameraTest, QueueWaitUnlockAndResetOnFourThreadsThenACloseNeverHang)
+class QuandorRequestRace : public ScriptedCameraTest, public ::testing::WithParamInterface<LayoutCase>
 {
-    scriptCamera("FW=1.0.0.0;K123");
-    selectDevice(kLayoutGenICam);
+};
+
+// Requests queued, waited for, given back and reset on four threads at once while the camera delivers, then the
+// device is closed; every run within its deadline. The classic layout hands requests over on a thread of its own.
+TEST_P(QuandorRequestRace, QueueWaitUnlockAndResetOnFourThreadsThenACloseNeverHang)
+{
+    scriptCamera(GetParam().manufacturerInfo);
+    selectDevice(GetParam().interfaceLayout);
     for (int run = 0; run < kRaceRuns; ++run) {
         SCOPED_TRACE(run);
         const Deadline deadline("race run " + std::to_string(run), std::chrono::seconds(60));
@@ -615,6 +619,11 @@ TEST_F(ScriptedCameraTest, QueueWaitUnlockAndResetOnFourThreadsThenACloseNeverHa
         ASSERT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0) << lastErrorText();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, QuandorRequestRace,
+                         ::testing::Values(LayoutCase{"S", "FW=1.0.0.0;K123", kLayoutDeviceSpecific},
+                                           LayoutCase{"GenICam", "FW=1.0.0.0;K123", kLayoutGenICam}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quandortest::acquisition
