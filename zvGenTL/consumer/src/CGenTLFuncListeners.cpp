@@ -253,6 +253,9 @@ void CGenTLFunc::EndEventListenerThread()
             m_pRemoteDeviceEvent->Kill();
     }
     m_eventListenerThread.end();
+    // A listener that left before it waited again leaves the kill to the event's next user.
+    if (m_pRemoteDeviceEvent)
+        m_pRemoteDeviceEvent->CancelKill();
 }
 
 // ---- Shut-down ----

@@ -75,6 +75,12 @@ std::string GenTLEvent::lastErrorText() const
     return text;
 }
 
+void GenTLEvent::CancelKill()
+{
+    const std::lock_guard<std::mutex> lock(m_killLock);
+    m_isKillRequested = false;
+}
+
 bool GenTLEvent::takeKillRequest()
 {
     const std::lock_guard<std::mutex> lock(m_killLock);
@@ -93,8 +99,18 @@ bool GenTLEvent::pauseUntil(std::chrono::steady_clock::time_point deadline)
 GC_ERROR GenTLEvent::Wait(uint32_t timeout_ms)
 {
     const auto start = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> lock(m_killLock);
+        if (std::exchange(m_isKillRequested, false))
+            return GC_ERR_ABORT;
+        m_isInProducerWait = true;
+    }
     m_dataSize = m_dataBufferSize;
     const GC_ERROR result = m_pProducer->pEventGetData_(m_hEvent, m_pData.get(), &m_dataSize, timeout_ms);
+    {
+        const std::lock_guard<std::mutex> lock(m_killLock);
+        m_isInProducerWait = false;
+    }
     if (m_dataSize > m_dataBufferSize)
         m_dataSize = m_dataBufferSize;
     if (result == GC_ERR_SUCCESS)
@@ -117,11 +133,17 @@ GC_ERROR GenTLEvent::Kill()
 {
     if (!IsUsable())
         return GC_ERR_INVALID_HANDLE;
+    bool isProducerWaiting = false;
     {
         const std::lock_guard<std::mutex> lock(m_killLock);
         m_isKillRequested = true;
+        isProducerWaiting = m_isInProducerWait;
     }
     m_killed.notify_all();
+    // Without a wait at the producer the request alone ends the next Wait; a kill the producer kept would end a
+    // later one as well.
+    if (!isProducerWaiting)
+        return GC_ERR_SUCCESS;
     const GC_ERROR result = m_pProducer->pEventKill_(m_hEvent);
     if (result != GC_ERR_SUCCESS && result != GC_ERR_NOT_IMPLEMENTED && m_pLog != nullptr)
         m_pProducer->LogCallFailure(*m_pLog, "Kill", "pEventKill_", "( m_hEvent )", result);

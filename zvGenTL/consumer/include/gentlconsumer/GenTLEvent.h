@@ -48,10 +48,12 @@ public:
     // and that no Kill asked for, returns once timeout_ms is up: a producer that keeps ending waits at once costs
     // its callers no more than one that lets them time out. A Kill ends every pause at once with GC_ERR_ABORT.
     GC_ERROR Wait(uint32_t timeout_ms);
-    // EventKill: ends another thread's wait on this event with GC_ERR_ABORT. A kill that finds no wait either ends
-    // the next Wait at once or is dropped, as the producer has it; a dropped one leaves the waiter to its time-out.
-    // GC_ERR_NOT_IMPLEMENTED is not logged. Any thread, while the event exists.
+    // Ends another thread's wait on this event with GC_ERR_ABORT: the producer's wait through EventKill, a pause at
+    // once. A kill that finds no wait ends the next Wait at once, without a producer call. GC_ERR_NOT_IMPLEMENTED is
+    // not logged. Any thread, while the event exists.
     GC_ERROR Kill();
+    // Takes back a kill that no wait has taken, once the thread it was meant for is gone.
+    void CancelKill();
     // GCRegisterEvent's result: GC_ERR_SUCCESS for a usable event.
     GC_ERROR GetRegistrationResult() const { return m_registrationResult; }
     // One EventGetDataInfo on the last event's data.
@@ -86,10 +88,12 @@ private:
     size_t m_dataBufferSize = kDefaultDataBufferSize;
     size_t m_dataSize = 0;
     GC_ERROR m_registrationResult = GC_ERR_SUCCESS;
-    // Guards m_isKillRequested, which Kill raises and the waiting thread takes; the pauses wait on m_killed.
+    // Guards m_isKillRequested, which Kill raises and the waiting thread takes, and m_isInProducerWait, which tells
+    // Kill whether the producer must end a wait; the pauses wait on m_killed.
     std::mutex m_killLock;
     std::condition_variable m_killed;
     bool m_isKillRequested = false;
+    bool m_isInProducerWait = false;
 };
 
 } // namespace zv
