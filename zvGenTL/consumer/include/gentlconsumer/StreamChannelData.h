@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ILogMsgWriter;
@@ -213,7 +213,7 @@ private:
     alignas(64) std::atomic<int64_t> m_buffersInUse{0};
     alignas(64) GenTLProducerAdapter* m_pProducer;
     const ILogMsgWriter* m_pLog;
-    std::map<BUFFER_HANDLE, AnnouncedMemory> m_announced;
+    std::unordered_map<BUFFER_HANDLE, AnnouncedMemory> m_announced;
     // Device serial, the capture thread's name prefix.
     std::string m_serial;
 };
