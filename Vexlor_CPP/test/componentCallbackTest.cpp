@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +69,38 @@ public:
 
 private:
     std::atomic<int>* m_pCount;
+};
+
+// Writes into a buffer of its own in every notification, for the time its owner allows: while it runs, another
+// thread destroys the object.
+class BufferWritingCallback : public va::ComponentCallback
+{
+public:
+    BufferWritingCallback(std::atomic<bool>* pHasEntered, std::atomic<bool>* pIsDestroying,
+                          std::atomic<bool>* pHasFinished)
+        : m_buffer(1 << 20), m_pHasEntered(pHasEntered), m_pIsDestroying(pIsDestroying), m_pHasFinished(pHasFinished)
+    {
+    }
+    // The notification of another thread ends before the buffer goes.
+    ~BufferWritingCallback() override { endNotifications(); }
+    void execute(va::Component&, void*) override
+    {
+        *m_pHasEntered = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!*m_pIsDestroying && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        // Long enough for a destructor that does not wait to free the buffer meanwhile.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        for (size_t i = 0; std::chrono::steady_clock::now() < end; ++i)
+            m_buffer[i % m_buffer.size()] = static_cast<uint8_t>(i);
+        *m_pHasFinished = true;
+    }
+
+private:
+    std::vector<uint8_t> m_buffer;
+    std::atomic<bool>* m_pHasEntered;
+    std::atomic<bool>* m_pIsDestroying;
+    std::atomic<bool>* m_pHasFinished;
 };
 
 class ComponentCallbackTest : public VexlorTest
@@ -189,6 +223,27 @@ TEST_F(ComponentCallbackTest, CreatorEndingWhileAnotherThreadWritesIsSafe)
     const int countAfterEnd = m_count;
     watched.write(-1);
     EXPECT_EQ(m_count, countAfterEnd);
+}
+
+// A notification on another thread runs while the object is destroyed: the destructor waits for it, so that the
+// derived part it uses is still there (the sanitizers see a write into a freed buffer otherwise).
+TEST_F(ComponentCallbackTest, DestructionWaitsForTheNotificationOfAnotherThread)
+{
+    std::atomic<bool> hasEntered{false};
+    std::atomic<bool> isDestroying{false};
+    std::atomic<bool> hasFinished{false};
+    auto pCallback = std::make_unique<BufferWritingCallback>(&hasEntered, &isDestroying, &hasFinished);
+    const va::PropertyI watched = property("Watched");
+    pCallback->registerComponent(watched);
+    std::thread writer([&] { watched.write(1); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!hasEntered && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_TRUE(hasEntered);
+    isDestroying = true;
+    pCallback.reset();
+    EXPECT_TRUE(hasFinished);
+    writer.join();
 }
 
 TEST_F(ComponentCallbackTest, ExecuteMayEndItsOwnObject)

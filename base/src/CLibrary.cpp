@@ -30,6 +30,7 @@ struct CLibrary::Body
 {
     void* handle = nullptr; // dlopen handle, null when not loaded
     std::string fileName;
+    std::string loadError;
     bool isVersionQueried = false;
 };
 
@@ -41,6 +42,10 @@ CLibrary::CLibrary(const char* name, bool decorate) : m_pBody(std::make_unique<B
     m_pBody->fileName = decorate && *name != '\0' ? makeLibraryFileName(name) : std::string(name);
     if (!m_pBody->fileName.empty()) {
         m_pBody->handle = dlopen(m_pBody->fileName.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        if (m_pBody->handle == nullptr) {
+            const char* error = dlerror();
+            m_pBody->loadError = error != nullptr ? error : "";
+        }
     }
 }
 
@@ -64,6 +69,11 @@ const char* CLibrary::getPath() const
 std::string CLibrary::getLoadedPath() const
 {
     return isLoaded() ? m_pBody->fileName : std::string();
+}
+
+std::string CLibrary::getLoadError() const
+{
+    return m_pBody->loadError;
 }
 
 void* CLibrary::resolve(const char* symbol) const

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace zv {
 
@@ -15,6 +16,7 @@ constexpr char kDecimalDigits[] = "0123456789";
 constexpr char kLibraryPrefix[] = "lib";
 constexpr char kLibrarySuffix[] = ".so";
 constexpr size_t kMacOctetCount = 6;
+constexpr const char* kPointerWithPrefix = "0x%p";
 
 bool isHexDigit(char c)
 {
@@ -107,6 +109,15 @@ int hexDigitValue(char c)
 
 size_t vsprintfAssign(std::string& out, const char* format, va_list args)
 {
+    // "0x%p" in a text means the address behind "0x", but %p prints a "0x" of its own: the text's goes.
+    std::string ownFormat;
+    if (std::strstr(format, kPointerWithPrefix) != nullptr) {
+        ownFormat = format;
+        for (size_t at = ownFormat.find(kPointerWithPrefix); at != std::string::npos;
+             at = ownFormat.find(kPointerWithPrefix, at + 2))
+            ownFormat.erase(at, 2);
+        format = ownFormat.c_str();
+    }
     // Short texts are formatted once on the stack; a longer one a second time into exactly its length, in what out
     // already holds, so that a reused text keeps its grown buffer.
     char shortText[kFirstFormatBufferSize];

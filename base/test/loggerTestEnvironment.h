@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,6 +208,61 @@ inline pid_t runInChild(const std::function<bool()>& body)
     if (pid == 0)
         _exit(body() ? 0 : 1);
     return pid;
+}
+
+// The bytes of the calling process's address space (ofResident false) or of its resident pages (true), from
+// /proc/self/statm; 0 when it cannot be read.
+inline uint64_t processMemoryBytes(bool ofResident)
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0;
+    uint64_t resident = 0;
+    statm >> size >> resident;
+    return (ofResident ? resident : size) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs body in a child process bounded to cpuSeconds of processor time and to extraBytes of memory beyond what this
+// process holds when it forks: its address space is limited to that, except under AddressSanitizer, whose shadow
+// memory takes the address space, where the child's peak resident memory is checked instead. True when body
+// returned true within both bounds; a child that runs out of either is ended or fails. A guard against work that
+// grows without bound, not a measurement: the bounds are generous.
+inline bool succeedsWithin(const std::function<bool()>& body, unsigned cpuSeconds, uint64_t extraBytes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kLimitsAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr bool kLimitsAddressSpace = false;
+#else
+    constexpr bool kLimitsAddressSpace = true;
+#endif
+#else
+    constexpr bool kLimitsAddressSpace = true;
+#endif
+    const uint64_t mapped = processMemoryBytes(false);
+    const uint64_t resident = processMemoryBytes(true);
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit cpu{cpuSeconds, cpuSeconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+        if (kLimitsAddressSpace) {
+            const rlimit space{mapped + extraBytes, mapped + extraBytes};
+            setrlimit(RLIMIT_AS, &space);
+        }
+        _exit(body() ? 0 : 1);
+    }
+    if (pid < 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    pid_t result = 0;
+    while ((result = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
+    }
+    const uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+    return result == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           (kLimitsAddressSpace || peak <= resident + extraBytes);
 }
 
 // Waits for a child that has already signalled its end (or is about to exit) and returns whether it exited with 0.

@@ -37,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Sprintf, ::testing::Values(1, 254, 255, 256, 5
 TEST(Sprintf, FormatsArguments)
 {
     EXPECT_EQ(zv::sprintf("%s=%d(0x%04X)", "Gain", -3, 0xAB), "Gain=-3(0x00AB)");
+    // %p brings its own "0x": the texts' "0x%p" printed "0x0x...".
+    EXPECT_EQ(zv::sprintf("at 0x%p, 0x%p.", reinterpret_cast<void*>(0x12ab), static_cast<void*>(nullptr)),
+              "at 0x12ab, (nil).");
     EXPECT_EQ(zv::sprintf("%s", ""), "");
 }
 

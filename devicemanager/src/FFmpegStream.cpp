@@ -156,6 +156,11 @@ FFmpegStream::FFmpegStream(const std::string& fileName, uint32_t width, uint32_t
                "( pCodecContext_->priv_data, \"crf\", qualityInPercentToCRFString( quality_pc ).c_str(), 0 )",
                ff().pav_opt_set_(pCodecContext_->priv_data, "crf", qualityInPercentToCRFString(quality_pc).c_str(), 0));
     }
+    if (codec == vcH265) {
+        // x265 writes its reports to standard error itself, not through FFmpeg's messages: only its errors are left.
+        logged("FFmpegStream", "pav_opt_set_", "( pCodecContext_->priv_data, \"x265-params\", \"log-level=error\", 0 )",
+               ff().pav_opt_set_(pCodecContext_->priv_data, "x265-params", "log-level=error", 0));
+    }
     logged("FFmpegStream", "pavcodec_parameters_to_context_", "( pCodecContext_, pVideoStream->codecpar )",
            ff().pavcodec_parameters_to_context_(pCodecContext_, pVideoStream->codecpar));
 

@@ -258,6 +258,21 @@ extern "C" QUANDOR_API int DMR_ReleaseImageBuffer(ImageBuffer** ppBuffer)
     });
 }
 
+int64_t zv::requireAllocatableImageSize(TImageBufferPixelFormat pixelFormat, int64_t width, int64_t height)
+{
+    // Beyond INT_MAX pixels a line the product could overflow: no such image fits anyway.
+    if (width > INT_MAX || height > INT_MAX)
+        invalid(zv::sprintf("An image of %lld x %lld pixels in this format needs more than %d bytes",
+                            static_cast<long long>(width), static_cast<long long>(height), INT_MAX));
+    // At most 6 * INT_MAX * INT_MAX: no overflow in 64 bits.
+    const ImageShape shape = shapeOf(pixelFormat, width, height);
+    if (shape.size > INT_MAX)
+        invalid(zv::sprintf("An image of %lld x %lld pixels in this format needs %lld bytes, more than %d",
+                            static_cast<long long>(width), static_cast<long long>(height),
+                            static_cast<long long>(shape.size), INT_MAX));
+    return shape.size;
+}
+
 extern "C" QUANDOR_API int DMR_AllocImageBuffer(ImageBuffer** ppBuffer, TImageBufferPixelFormat pixelFormat, int width,
                                                 int height)
 {
@@ -278,11 +293,8 @@ extern "C" QUANDOR_API int DMR_AllocImageBuffer(ImageBuffer** ppBuffer, TImageBu
             return zv::reportErrorAtLine(kAllocBuffer, __LINE__, DMR_INVALID_PARAMETER,
                                          "For YUV411_UYYVYY_Packed the width must be a multiple of 4");
         zv::requireNotNull(ppBuffer, "ppBuffer");
-        // At most 6 * INT_MAX * INT_MAX: no overflow in 64 bits.
+        zv::requireAllocatableImageSize(pixelFormat, width, height);
         const ImageShape shape = shapeOf(pixelFormat, width, height);
-        if (shape.size > INT_MAX)
-            invalid(zv::sprintf("An image of %d x %d pixels in this format needs %lld bytes, more than %d", width,
-                                height, static_cast<long long>(shape.size), INT_MAX));
 
         zv::registerExportCall(kAllocDesc);
         ImageBuffer* pBuffer = zv::allocateDescriptor();

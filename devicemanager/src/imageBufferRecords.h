@@ -21,5 +21,9 @@ void freeChannels(ChannelData* pChannels) noexcept;
 void releaseDescriptor(ImageBuffer*& pBuffer) noexcept;
 // Copies at most kChannelDescWrittenBytes bytes of pText and fills the rest of them with zero bytes.
 void writeChannelDesc(ChannelData& channel, const char* pText) noexcept;
+// The bytes of an image of width x height pixels (both at least 1) in pixelFormat, a format DMR_AllocImageBuffer
+// takes; throws EDeviceManagerError (DMR_INVALID_PARAMETER) with DMR_AllocImageBuffer's text for an image above
+// INT_MAX bytes, which it refuses.
+int64_t requireAllocatableImageSize(TImageBufferPixelFormat pixelFormat, int64_t width, int64_t height);
 
 } // namespace zv

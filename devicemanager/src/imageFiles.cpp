@@ -2,6 +2,7 @@
 
 #include "dmrFrame.h"
 #include "imageBufferLayout.h"
+#include "imageBufferRecords.h"
 #include "quandorLibrary.h"
 
 #include "base/textHelpers.h"
@@ -11,9 +12,13 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace zv {
@@ -466,13 +471,92 @@ bool isGreyPalette(const uint8_t* pPalette)
     return true;
 }
 
-// The pixel format an image of FreeImage's type and depth loads as; nullopt for any other image.
-std::optional<TImageBufferPixelFormat> loadedFormatOf(const FreeImageAdapter& adapter, FIBITMAP* pBitmap)
+// A BMP file's headers: the file header and the start of the information header (any of its versions).
+constexpr size_t kBmpFileHeaderBytes = 14;
+constexpr size_t kBmpInfoHeaderBytes = 40;
+constexpr uint32_t kBmpCoreHeaderBytes = 12;
+constexpr uint32_t kBmpRLE8 = 1;
+constexpr uint32_t kBmpRLE4 = 2;
+
+uint32_t readLE(const uint8_t* pBytes, size_t count)
+{
+    uint32_t value = 0;
+    for (size_t i = count; i > 0; --i)
+        value = (value << 8) | pBytes[i - 1];
+    return value;
+}
+
+// Whether the run-length coded pixels from the file's position end in an end-of-bitmap mark before the file does.
+bool hasRunLengthEnd(FILE* pFile, bool isRLE4)
+{
+    while (true) {
+        const int count = std::fgetc(pFile);
+        const int code = std::fgetc(pFile);
+        if (count == EOF || code == EOF)
+            return false;
+        if (count != 0 || code == 0)
+            continue;
+        if (code == 1)
+            return true;
+        // A delta (two bytes) or an absolute run of code pixels, padded to 16 bits.
+        const long skipped = code == 2 ? 2 : (isRLE4 ? (code + 1) / 2 : code);
+        if (std::fseek(pFile, skipped + (code != 2 && skipped % 2 != 0 ? 1 : 0), SEEK_CUR) != 0)
+            return false;
+    }
+}
+
+// Why the BMP file at path would not load whole, as the text in parentheses of the failure; empty when its pixel
+// data are all there (or it has a coding whose data FreeImage checks itself).
+std::string bmpFileProblem(const std::string& path)
+{
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    struct stat info = {};
+    if (!file || fstat(fileno(file.get()), &info) != 0)
+        return std::string();
+    std::array<uint8_t, kBmpFileHeaderBytes + kBmpInfoHeaderBytes> bytes{};
+    const size_t read = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    const uint8_t* const pInfo = bytes.data() + kBmpFileHeaderBytes;
+    const uint32_t infoSize = read >= kBmpFileHeaderBytes + 4 ? readLE(pInfo, 4) : 0;
+    const bool isCore = infoSize == kBmpCoreHeaderBytes;
+    if (read < kBmpFileHeaderBytes + (isCore ? kBmpCoreHeaderBytes : kBmpInfoHeaderBytes))
+        return "its headers are cut";
+    const uint64_t offset = readLE(bytes.data() + 10, 4);
+    const int64_t width = isCore ? readLE(pInfo + 4, 2) : static_cast<int32_t>(readLE(pInfo + 4, 4));
+    const int64_t height = isCore ? readLE(pInfo + 6, 2) : static_cast<int32_t>(readLE(pInfo + 8, 4));
+    const uint32_t bitCount = readLE(pInfo + (isCore ? 10 : 14), 2);
+    const uint32_t compression = isCore ? 0 : readLE(pInfo + 16, 4);
+    const auto fileSize = static_cast<uint64_t>(info.st_size);
+    if (compression == kBmpRLE8 || compression == kBmpRLE4) {
+        if (offset >= fileSize || std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
+            !hasRunLengthEnd(file.get(), compression == kBmpRLE4))
+            return "its run-length coded pixels end before their end mark";
+        return std::string();
+    }
+    if (width <= 0 || bitCount == 0 || bitCount > 64)
+        return std::string();
+    const uint64_t stride = (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4;
+    uint64_t pixelBytes = 0;
+    uint64_t end = 0;
+    if (__builtin_mul_overflow(stride, static_cast<uint64_t>(std::llabs(height)), &pixelBytes) ||
+        __builtin_add_overflow(offset, pixelBytes, &end))
+        end = UINT64_MAX;
+    if (end > fileSize)
+        return sprintf("%lld x %lld pixels of %u bits at offset %llu need %llu bytes, the file has %llu",
+                       static_cast<long long>(width), static_cast<long long>(std::llabs(height)), bitCount,
+                       static_cast<unsigned long long>(offset), static_cast<unsigned long long>(end),
+                       static_cast<unsigned long long>(fileSize));
+    return std::string();
+}
+
+// The pixel format an image of FreeImage's type and depth loads as; nullopt for any other image. isHeader: the
+// bitmap holds the header only, whose palette is not looked at.
+std::optional<TImageBufferPixelFormat> loadedFormatOf(const FreeImageAdapter& adapter, FIBITMAP* pBitmap,
+                                                      bool isHeader = false)
 {
     const int type = adapter.getImageType(pBitmap);
     switch (adapter.getBPP(pBitmap)) {
     case 8:
-        if (type == FreeImageAdapter::kTypeBitmap && isGreyPalette(adapter.getPalette(pBitmap)))
+        if (type == FreeImageAdapter::kTypeBitmap && (isHeader || isGreyPalette(adapter.getPalette(pBitmap))))
             return ibpfMono8;
         break;
     case 16:
@@ -671,10 +755,41 @@ int saveImageBuffer(const ImageBuffer& buffer, const std::string& fileName, TIma
 int loadImageBuffer(ImageBuffer*& pBuffer, const std::string& fileName)
 {
     const FreeImageAdapter& adapter = loadedFreeImage();
+    const auto notLoaded = [&](const std::string& reason) {
+        return setDeviceManagerLastError(DMR_FILE_ACCESS_ERROR,
+                                         sprintf("File '%s' could not be loaded", fileName.c_str()) + reason);
+    };
+    const int fileFormat = adapter.getFileFormat(fileName);
+    if (fileFormat == FreeImageAdapter::kUnknownFormat)
+        return notLoaded("");
+    if (fileFormat != FreeImageAdapter::kFormatBMP && fileFormat != FreeImageAdapter::kFormatJPEG &&
+        fileFormat != FreeImageAdapter::kFormatPNG && fileFormat != FreeImageAdapter::kFormatTIFF)
+        return notLoaded(" (only BMP, JPEG, PNG and TIFF files are read)");
+    if (fileFormat == FreeImageAdapter::kFormatBMP) {
+        // FreeImage fills what a cut file lacks with zeros.
+        const std::string problem = bmpFileProblem(fileName);
+        if (!problem.empty())
+            return notLoaded(" (" + problem + ")");
+    }
+    // What the file declares is checked before anything of that size is allocated.
+    {
+        const FreeImageBitmapPtr header(adapter, adapter.loadHeader(fileName));
+        if (header.get() == nullptr)
+            return notLoaded("");
+        const std::optional<TImageBufferPixelFormat> format = loadedFormatOf(adapter, header.get(), true);
+        if (!format)
+            return reportErrorAtLine("loadImageBuffer", __LINE__, DEV_UNSUPPORTED_PARAMETER,
+                                     sprintf("Unsupported bit depth(%u) detected in file '%s'",
+                                             adapter.getBPP(header.get()), fileName.c_str()));
+        const unsigned width = adapter.getWidth(header.get());
+        const unsigned height = adapter.getHeight(header.get());
+        if (width == 0 || height == 0)
+            return notLoaded(sprintf(" (it declares %u x %u pixels)", width, height));
+        requireAllocatableImageSize(*format, width, height);
+    }
     const FreeImageBitmapPtr bitmap(adapter, adapter.load(fileName));
     if (bitmap.get() == nullptr)
-        return setDeviceManagerLastError(DMR_FILE_ACCESS_ERROR,
-                                         sprintf("File '%s' could not be loaded", fileName.c_str()));
+        return notLoaded("");
     const std::optional<TImageBufferPixelFormat> format = loadedFormatOf(adapter, bitmap.get());
     if (!format)
         return reportErrorAtLine(

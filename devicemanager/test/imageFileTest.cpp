@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -568,6 +570,180 @@ TEST_F(ImageFileTest, SixtyFourBitTIFFIsRefused)
     EXPECT_EQ(DMR_LoadImageBuffer(&pLoaded, "rgba64.tif", iffAuto), DEV_UNSUPPORTED_PARAMETER);
     EXPECT_EQ(lastErrorText(), "Unsupported bit depth(64) detected in file 'rgba64.tif'");
 }
+
+// libtiff writes its messages (some sixty for each TIFF that FreeImage saves) to standard error unless given a
+// handler.
+TEST_F(ImageFileTest, LibtiffsMessagesGoToTheLog)
+{
+    newLog();
+    StandardErrorCapture capture;
+    ASSERT_EQ(DMR_SaveImageBuffer(makePictureImage(ibpfRGB888Packed, 8).get(), "picture.tif", iffTIFF), 0);
+    EXPECT_NE(load("picture.tif"), nullptr);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_NE(newLog().find("tiffMessageHandler: TIFFFieldWithTag: Internal error, unknown tag 0x"), std::string::npos);
+}
+
+uint32_t crc32Of(const std::string& bytes)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= static_cast<uint8_t>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBE(std::string& bytes, uint32_t value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+// The headers of an uncompressed BMP of width x height pixels of bitCount bits, with dataBytes of pixels after them.
+std::string bmpOf(uint32_t width, uint32_t height, uint32_t bitCount, size_t dataBytes, uint32_t compression = 0)
+{
+    const uint32_t paletteBytes = bitCount == 8 ? 1024 : 0;
+    std::string bytes = "BM";
+    appendLE(bytes, static_cast<uint32_t>(54 + paletteBytes + dataBytes), 4);
+    appendLE(bytes, 0, 4);
+    appendLE(bytes, 54 + paletteBytes, 4);
+    appendLE(bytes, 40, 4);
+    appendLE(bytes, width, 4);
+    appendLE(bytes, height, 4);
+    appendLE(bytes, 1, 2);
+    appendLE(bytes, bitCount, 2);
+    appendLE(bytes, compression, 4);
+    for (int i = 0; i < 5; ++i)
+        appendLE(bytes, 0, 4);
+    for (uint32_t i = 0; i < paletteBytes / 4; ++i)
+        appendLE(bytes, greyEntry(i), 4);
+    return bytes + std::string(dataBytes, '\x55');
+}
+
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    std::string chunk;
+    appendBE(chunk, static_cast<uint32_t>(data.size()), 4);
+    const std::string body = type + data;
+    chunk += body;
+    appendBE(chunk, crc32Of(body), 4);
+    return chunk;
+}
+
+std::string pngOf(uint32_t width, uint32_t height)
+{
+    std::string header;
+    appendBE(header, width, 4);
+    appendBE(header, height, 4);
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", "") + pngChunk("IEND", "");
+}
+
+// A grey TIFF of one strip whose counts lie.
+std::string tiffOf(uint32_t width, uint32_t height, uint32_t bitsPerSample)
+{
+    const std::vector<std::array<uint32_t, 3>> entries = {{256, 4, width}, {257, 4, height}, {258, 3, bitsPerSample},
+                                                          {259, 3, 1},     {262, 3, 1},      {273, 4, 200},
+                                                          {277, 3, 1},     {278, 4, height}, {279, 4, 1000}};
+    std::string bytes = "II*";
+    bytes.push_back('\0');
+    appendLE(bytes, 8, 4);
+    appendLE(bytes, static_cast<uint32_t>(entries.size()), 2);
+    for (const auto& [tag, type, value] : entries) {
+        appendLE(bytes, tag, 2);
+        appendLE(bytes, type, 2);
+        appendLE(bytes, 1, 4);
+        appendLE(bytes, value, 4);
+    }
+    appendLE(bytes, 0, 4);
+    bytes.resize(264, '\0');
+    return bytes;
+}
+
+// A grey baseline JPEG with tables and a scan whose data end at once.
+std::string jpegOf(uint32_t width, uint32_t height)
+{
+    const auto segment = [](uint8_t marker, const std::string& data) {
+        std::string bytes("\xFF", 1);
+        bytes.push_back(static_cast<char>(marker));
+        appendBE(bytes, static_cast<uint32_t>(data.size() + 2), 2);
+        return bytes + data;
+    };
+    std::string frame("\x08", 1);
+    appendBE(frame, height, 2);
+    appendBE(frame, width, 2);
+    frame += std::string("\x01\x01\x11\x00", 4);
+    const std::string table = std::string(1, '\x01') + std::string(15, '\0') + std::string(1, '\0');
+    return std::string("\xFF\xD8", 2) + segment(0xDB, std::string(1, '\0') + std::string(64, '\x01')) +
+           segment(0xC0, frame) + segment(0xC4, std::string(1, '\0') + table + std::string(1, '\x10') + table) +
+           segment(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6)) + std::string(8, '\0') +
+           std::string("\xFF\xD9", 2);
+}
+
+struct HostileFileCase
+{
+    const char* name;
+    std::string bytes;
+    int code;
+    // The last error's text after "File '<name>' " for DMR_FILE_ACCESS_ERROR, the whole text otherwise.
+    const char* text;
+};
+
+class ImageFileHostile : public QuandorTest, public ::testing::WithParamInterface<HostileFileCase>
+{
+};
+
+// Files whose headers claim more than they hold: each is refused, with its reason, before FreeImage allocates what
+// they claim. Once a 102-byte BMP and a 35-byte PGM took three minutes and 10 GB until the allocation was refused.
+TEST_P(ImageFileHostile, IsRefusedBeforeItsPixelsAreAllocated)
+{
+    constexpr unsigned kCPUSeconds = 10;
+    constexpr uint64_t kExtraBytes = 100 * 1024 * 1024;
+    const HostileFileCase& c = GetParam();
+    // FreeImage is loaded before the child is bounded.
+    ASSERT_EQ(DMR_SaveImageBuffer(makePictureImage(ibpfMono8, 8).get(), "small.png", iffPNG), 0);
+    ASSERT_NE(load("small.png"), nullptr);
+    const std::string path = std::string("hostile_") + c.name;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    const std::string expected =
+        c.code == DMR_FILE_ACCESS_ERROR ? "File '" + path + "' could not be loaded " + c.text : std::string(c.text);
+    const auto isRefused = [&] {
+        ImageBuffer* pLoaded = nullptr;
+        const int code = DMR_LoadImageBuffer(&pLoaded, path.c_str(), iffAuto);
+        const std::string text = lastErrorText();
+        if (code != c.code || text != expected || pLoaded != nullptr) {
+            std::fprintf(stderr, "refused with %d '%s'\n", code, text.c_str());
+            return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(zvtest::succeedsWithin(isRefused, kCPUSeconds, kExtraBytes)) << expected;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageFileHostile,
+    ::testing::Values(
+        HostileFileCase{"BMPOfSixtyThousandSquaredPixels", bmpOf(60000, 60000, 24, 48), DMR_FILE_ACCESS_ERROR,
+                        "(60000 x 60000 pixels of 24 bits at offset 54 need 10800000054 bytes, the file has 102)"},
+        HostileFileCase{"CutBMP", bmpOf(64, 64, 24, 64 * 64 * 3 / 2), DMR_FILE_ACCESS_ERROR,
+                        "(64 x 64 pixels of 24 bits at offset 54 need 12342 bytes, the file has 6198)"},
+        HostileFileCase{"RunLengthBMPWithoutEndMark", bmpOf(64, 64, 8, 16, 1), DMR_FILE_ACCESS_ERROR,
+                        "(its run-length coded pixels end before their end mark)"},
+        HostileFileCase{"PGMOfNinetyNineThousandSquaredPixels", "P5\n99999 99999\n255\n" + std::string(16, '\0'),
+                        DMR_FILE_ACCESS_ERROR, "(only BMP, JPEG, PNG and TIFF files are read)"},
+        HostileFileCase{"PNGOfNinetyNineThousandSquaredPixels", pngOf(99999, 99999), DMR_INVALID_PARAMETER,
+                        "An image of 99999 x 99999 pixels in this format needs 29999400003 bytes, more than "
+                        "2147483647"},
+        HostileFileCase{"TIFFOfNinetyNineThousandSquaredPixels", tiffOf(99999, 99999, 8), DMR_INVALID_PARAMETER,
+                        "An image of 99999 x 99999 pixels in this format needs 9999800001 bytes, more than 2147483647"},
+        HostileFileCase{
+            "OneBitTIFFOfNinetyNineThousandSquaredPixels", tiffOf(99999, 99999, 1), DEV_UNSUPPORTED_PARAMETER,
+            "Unsupported bit depth(1) detected in file 'hostile_OneBitTIFFOfNinetyNineThousandSquaredPixels'"},
+        HostileFileCase{"JPEGOfSixtyFiveThousandSquaredPixels", jpegOf(65000, 65000), DMR_INVALID_PARAMETER,
+                        "An image of 65000 x 65000 pixels in this format needs 4225000000 bytes, more than "
+                        "2147483647"}),
+    [](const ::testing::TestParamInfo<HostileFileCase>& info) { return std::string(info.param.name); });
 
 class ImageFileOfRequests : public TestDriverPluginTest
 {

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace quandortest {
@@ -85,6 +88,40 @@ inline std::string lockFile(const std::string& mutexName)
 }
 // The name of a component.
 std::string componentName(HOBJ hObj);
+
+// What the process writes to its standard error between construction and text(), which ends the capture (a file in
+// the working directory stands in for the descriptor meanwhile).
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture() : m_saved(dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int file = ::open(kFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StandardErrorCapture() { text(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string text()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+            m_text = readFile(kFile);
+        }
+        return m_text;
+    }
+
+private:
+    static constexpr const char* kFile = "stderr.txt";
+    int m_saved;
+    std::string m_text;
+};
 
 // Every test starts without plug-ins, with a fresh journal and at the end of the log, and leaves the device manager
 // closed.

@@ -378,6 +378,23 @@ TEST_F(VideoStreamTest, PipeNameWritesNothingToStandardOutput)
     EXPECT_GT(std::filesystem::file_size("pipe:1.mp4"), 0u);
 }
 
+// FFmpeg writes its format dump and the encoders' reports to standard error unless given a message output, and x265
+// its own reports. Nothing reaches standard error; FFmpeg's lines are in the log.
+TEST_F(VideoStreamTest, FFmpegsMessagesGoToTheLog)
+{
+    newLog();
+    StandardErrorCapture capture;
+    write(open("h264", vcH264), ibpfYUV422Packed);
+    write(open("h265", vcH265), ibpfYUV422Packed);
+    write(open("mpeg2", vcMPEG2), ibpfYUV422Packed);
+    EXPECT_EQ(capture.text(), "");
+    const std::string log = newLog();
+    for (const char* line :
+         {"logFFmpegMessage: Output #0, mp4, to 'h264.mp4':", "logFFmpegMessage: Output #0, mp4, to 'h265.mp4':",
+          "logFFmpegMessage: Output #0, mpeg2video, to 'mpeg2.m2v':", "logFFmpegMessage: [libx264 @ "})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
 struct ProbeCase
 {
     const char* name;

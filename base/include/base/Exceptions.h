@@ -318,11 +318,19 @@ class ELibraryNotFound : public EDriver
 {
 public:
     // An empty name gets "A library name cannot be empty".
-    explicit ELibraryNotFound(const std::string& library)
-        : EDriver(library.empty() ? std::string("A library name cannot be empty")
-                                  : "Dynamic Library " + library + " not found on the system",
-                  -2125)
+    explicit ELibraryNotFound(const std::string& library) : ELibraryNotFound(library, std::string()) {}
+    // With the loader's reason: "Dynamic Library <library> could not be loaded: <reason>" (an empty reason: the text
+    // above).
+    ELibraryNotFound(const std::string& library, const std::string& reason) : EDriver(textOf(library, reason), -2125) {}
+
+private:
+    static std::string textOf(const std::string& library, const std::string& reason)
     {
+        if (library.empty())
+            return "A library name cannot be empty";
+        if (reason.empty())
+            return "Dynamic Library " + library + " not found on the system";
+        return "Dynamic Library " + library + " could not be loaded: " + reason;
     }
 };
 

@@ -10,7 +10,8 @@
 // allocation and length errors of std::string.
 namespace zv {
 
-// printf-style formatting into a std::string; every message of the system is built with these.
+// printf-style formatting into a std::string; every message of the system is built with these. "0x%p" prints the
+// address once behind "0x" (%p brings its own), "(nil)" for null.
 std::string sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Assigns the formatted text to out and returns its new length.
 size_t sprintfAssign(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -31,6 +31,9 @@ public:
     const char* getPath() const;
     // getPath() while loaded, else empty.
     std::string getLoadedPath() const;
+    // Why loading failed, as the loader said it (the file missing, not a library, a dependency missing); empty while
+    // loaded and for a null or empty name.
+    std::string getLoadError() const;
     // The symbol's address; null when not loaded, for a null symbol or when the loader reports an error.
     void* resolve(const char* symbol) const;
 

@@ -130,6 +130,8 @@ TEST_F(CLibraryTest, UnloadableLibraryReportsUnknown)
     EXPECT_EQ(zv::getLibraryVersionString(broken.c_str()), "unknown");
     EXPECT_EQ(zv::getLibraryVersion(broken).toString("."), "-1.-1.-1.-1");
     EXPECT_FALSE(zv::isLibraryAvailable(broken.c_str(), true));
+    // The loader's reason, for messages that say why.
+    EXPECT_EQ(library.getLoadError(), directory + "/libbroken.so: file too short");
     std::filesystem::remove_all(directory);
 }
 
@@ -137,6 +139,7 @@ TEST_F(CLibraryTest, ResolvesSymbols)
 {
     zv::CLibrary library((kLibraryDirectory + "/zvTestUnversioned").c_str(), true);
     ASSERT_TRUE(library.isLoaded());
+    EXPECT_EQ(library.getLoadError(), "");
     EXPECT_EQ(library.getLoadedPath(), kUnversioned);
     using Answer = int (*)();
     const auto answer = reinterpret_cast<Answer>(library.resolve("zvTestUnversionedAnswer"));

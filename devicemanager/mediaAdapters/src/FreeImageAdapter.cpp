@@ -2,6 +2,9 @@
 
 #include <FreeImage.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 #include "base/NoDestructor.h"
@@ -61,9 +64,17 @@ FreeImageAdapter::FreeImageAdapter() = default;
 
 FreeImageAdapter::~FreeImageAdapter()
 {
-    // FreeImage may outlive this copy of the adapter's code.
+    // FreeImage may outlive this copy of the adapter's code, and libtiff FreeImage.
     if (isLoaded()) {
         m_pFunctions->pSetOutputMessage(nullptr);
+        const auto giveBack = [](SetTIFFHandler pSet, TIFFHandler pPrevious) {
+            // A handler someone set after this one stays.
+            if (pSet != nullptr && pSet(pPrevious) != &FreeImageAdapter::tiffMessageHandler) {
+                pSet(pPrevious);
+            }
+        };
+        giveBack(m_pSetTIFFWarningHandler, m_pPreviousTIFFWarningHandler);
+        giveBack(m_pSetTIFFErrorHandler, m_pPreviousTIFFErrorHandler);
     }
 }
 
@@ -130,10 +141,20 @@ void FreeImageAdapter::resolveFunctions(const ILogMsgWriter* pLogWriter)
     resolveInto(*pLibrary, "FreeImage_GetScanLine", pFunctions->pGetScanLine);
     resolveInto(*pLibrary, "FreeImage_GetPalette", pFunctions->pGetPalette);
     static_assert(sizeof(Functions) == kFunctionCount * sizeof(void*), "every function is resolved");
+    static_assert(kFormatBMP == FIF_BMP && kFormatJPEG == FIF_JPEG && kFormatPNG == FIF_PNG && kFormatTIFF == FIF_TIFF);
     m_pLibrary = std::move(pLibrary);
     m_pFunctions = std::move(pFunctions);
     m_pLogWriter.store(pLogWriter, std::memory_order_release);
     m_pFunctions->pSetOutputMessage(onFreeImageMessage);
+    m_pSetTIFFWarningHandler = reinterpret_cast<SetTIFFHandler>(m_pLibrary->resolve("TIFFSetWarningHandler"));
+    m_pSetTIFFErrorHandler = reinterpret_cast<SetTIFFHandler>(m_pLibrary->resolve("TIFFSetErrorHandler"));
+    if (m_pSetTIFFWarningHandler != nullptr && m_pSetTIFFErrorHandler != nullptr) {
+        m_pPreviousTIFFWarningHandler = m_pSetTIFFWarningHandler(&FreeImageAdapter::tiffMessageHandler);
+        m_pPreviousTIFFErrorHandler = m_pSetTIFFErrorHandler(&FreeImageAdapter::tiffMessageHandler);
+    } else {
+        m_pSetTIFFWarningHandler = nullptr;
+        m_pSetTIFFErrorHandler = nullptr;
+    }
     m_isLoaded.store(true, std::memory_order_release);
     if (pLogWriter) {
         pLogWriter->writeDebug("%s: '%s' loaded, %zu functions resolved.\n", "resolveFunctions", name.c_str(),
@@ -151,15 +172,24 @@ FIBITMAP* FreeImageAdapter::loadHeader(const std::string& path) const
     return loadWithFlags(path, FIF_LOAD_NOPIXELS);
 }
 
-FIBITMAP* FreeImageAdapter::loadWithFlags(const std::string& path, int flags) const
+int FreeImageAdapter::getFileFormat(const std::string& path) const
 {
     if (!isLoaded()) {
-        return nullptr;
+        return kUnknownFormat;
     }
     FREE_IMAGE_FORMAT format = m_pFunctions->pGetFileType(path.c_str(), 0);
     if (format == FIF_UNKNOWN) {
         format = m_pFunctions->pGetFIFFromFilename(path.c_str());
     }
+    return static_cast<int>(format);
+}
+
+FIBITMAP* FreeImageAdapter::loadWithFlags(const std::string& path, int flags) const
+{
+    if (!isLoaded()) {
+        return nullptr;
+    }
+    const auto format = static_cast<FREE_IMAGE_FORMAT>(getFileFormat(path));
     if (format == FIF_UNKNOWN || !m_pFunctions->pFIFSupportsReading(format)) {
         return nullptr;
     }
@@ -229,6 +259,24 @@ bool FreeImageAdapter::save(FIBITMAP* pBitmap, const std::string& path, int form
         return false;
     }
     return m_pFunctions->pSave(fif, pBitmap, path.c_str(), 0) != 0;
+}
+
+void FreeImageAdapter::tiffMessageHandler(const char* pModule, const char* pFormat, va_list arguments)
+{
+    const ILogMsgWriter* pLogWriter = instance().m_pLogWriter.load(std::memory_order_acquire);
+    if (pLogWriter == nullptr || pFormat == nullptr) {
+        return;
+    }
+    char text[1024];
+    va_list copy;
+    va_copy(copy, arguments);
+    std::vsnprintf(text, sizeof(text), pFormat, copy);
+    va_end(copy);
+    const size_t length = std::strlen(text);
+    if (length != 0 && text[length - 1] == '\n') {
+        text[length - 1] = '\0';
+    }
+    pLogWriter->writeDebug("%s: %s: %s\n", "tiffMessageHandler", pModule != nullptr ? pModule : "", text);
 }
 
 void FreeImageAdapter::errorHandler(int format, const char* pMessage)

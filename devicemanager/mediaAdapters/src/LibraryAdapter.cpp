@@ -9,6 +9,8 @@
 #include "mediaAdapters/runTimeLibraries.h"
 #include "osAbstraction/CLibrary.h"
 
+#include <atomic>
+#include <cstdarg>
 #include <dlfcn.h>
 #include <mutex>
 
@@ -41,6 +43,50 @@ std::string describeDirectory(const std::string& directory)
 unsigned majorOf(unsigned version)
 {
     return version >> 16;
+}
+
+// FFmpeg's messages go to this logger while the adapter is loaded: FFmpeg calls its message output on any thread,
+// encoders' threads among them.
+std::atomic<const ILogMsgWriter*> g_pMessageLogger{nullptr};
+// The formatter of the loaded avutil, with the logger.
+std::atomic<decltype(&av_log_format_line2)> g_pFormatLine{nullptr};
+// Bytes of one line of FFmpeg's; a longer one is written in parts.
+constexpr size_t kMessageLineBytes = 1024;
+// The part of a line FFmpeg has sent so far on this thread, and whether its next part starts a line.
+thread_local char t_messageLine[kMessageLineBytes];
+thread_local size_t t_messageLength = 0;
+thread_local int t_isLineStart = 1;
+
+// FFmpeg's message output: one message may be a part of a line, and the line goes to the log once it is complete.
+// Levels above information (verbose, debug, trace) are left out, as FFmpeg's own output does.
+void logFFmpegMessage(void* pContext, int level, const char* pFormat, va_list arguments)
+{
+    const ILogMsgWriter* pLogger = g_pMessageLogger.load(std::memory_order_acquire);
+    const auto pFormatLine = g_pFormatLine.load(std::memory_order_acquire);
+    if (level > AV_LOG_INFO || pLogger == nullptr || pFormatLine == nullptr)
+        return;
+    va_list copy;
+    va_copy(copy, arguments);
+    char part[kMessageLineBytes];
+    const int formatted = pFormatLine(pContext, level, pFormat, copy, part, sizeof(part), &t_isLineStart);
+    va_end(copy);
+    if (formatted < 0)
+        return;
+    for (const char* pChar = part; *pChar != '\0'; ++pChar) {
+        const bool isEnd = *pChar == '\n';
+        if (!isEnd)
+            t_messageLine[t_messageLength++] = *pChar;
+        if (!isEnd && t_messageLength + 1 < sizeof(t_messageLine))
+            continue;
+        t_messageLine[t_messageLength] = '\0';
+        t_messageLength = 0;
+        if (level <= AV_LOG_ERROR)
+            pLogger->writeError("%s: %s\n", "logFFmpegMessage", t_messageLine);
+        else if (level <= AV_LOG_WARNING)
+            pLogger->writeWarning("%s: %s\n", "logFFmpegMessage", t_messageLine);
+        else
+            pLogger->writeInformation("%s: %s\n", "logFFmpegMessage", t_messageLine);
+    }
 }
 
 // Throws when library's version function reports another major than the headers'.
@@ -99,12 +145,21 @@ void LibraryAdapter::init(const ILogMsgWriter* pLogger)
             dlclose(pHandle);
         }
     }
+    g_pFormatLine.store(pav_log_format_line2_, std::memory_order_release);
+    g_pMessageLogger.store(pLogger_, std::memory_order_release);
+    pav_log_set_callback_(&logFFmpegMessage);
     loaded_ = true;
     loadAttempted_ = false;
 }
 
 void LibraryAdapter::reset()
 {
+    if (loaded_) {
+        // FFmpeg stays mapped beyond this adapter, and this library may not.
+        pav_log_set_callback_(pav_log_default_callback_);
+        g_pMessageLogger.store(nullptr, std::memory_order_release);
+        g_pFormatLine.store(nullptr, std::memory_order_release);
+    }
     pavcodec_register_all_ = nullptr;
     pavcodec_find_encoder_ = nullptr;
     pavcodec_alloc_context3_ = nullptr;
@@ -137,6 +192,9 @@ void LibraryAdapter::reset()
     pav_frame_get_buffer_ = nullptr;
     pav_frame_make_writable_ = nullptr;
     pav_rescale_q_ = nullptr;
+    pav_log_set_callback_ = nullptr;
+    pav_log_default_callback_ = nullptr;
+    pav_log_format_line2_ = nullptr;
     pavutil_version_ = nullptr;
     psws_getContext_ = nullptr;
     psws_scale_ = nullptr;
@@ -265,6 +323,10 @@ void LibraryAdapter::resolveFunctions()
     pav_frame_make_writable_ =
         resolveRequiredSymbol<decltype(pav_frame_make_writable_)>(avutil, "av_frame_make_writable");
     pav_rescale_q_ = resolveRequiredSymbol<decltype(pav_rescale_q_)>(avutil, "av_rescale_q");
+    pav_log_set_callback_ = resolveRequiredSymbol<decltype(pav_log_set_callback_)>(avutil, "av_log_set_callback");
+    pav_log_default_callback_ =
+        resolveRequiredSymbol<decltype(pav_log_default_callback_)>(avutil, "av_log_default_callback");
+    pav_log_format_line2_ = resolveRequiredSymbol<decltype(pav_log_format_line2_)>(avutil, "av_log_format_line2");
 
     const zv::CLibrary& swscale = *pSwscale_;
     psws_getContext_ = resolveRequiredSymbol<decltype(psws_getContext_)>(swscale, "sws_getContext");

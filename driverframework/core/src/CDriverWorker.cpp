@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "base/CCompAccessLockScope.h"
@@ -14,6 +15,7 @@
 #include "driverframework/deviceControl.h"
 #include "driverframework/propertyTreeCalls.h"
 #include "driverframework/requestTemplate.h"
+#include "osAbstraction/CStopWatch.h"
 
 namespace zv {
 
@@ -78,6 +80,15 @@ struct CDriver::WorkerState
     bool isResetPending = false;
     // Done events of resets that wait for the requests in process.
     std::vector<CEvent*> pendingResetEvents;
+    // From a dcRemoval to the next dcArrival.
+    bool isDeviceRemoved = false;
+    // Requests taken while the device is removed, in process, oldest first, each with the time it was taken.
+    struct HeldRequest
+    {
+        CProcHead* pRequest;
+        CStopWatch held;
+    };
+    std::deque<HeldRequest> heldRequests;
 };
 
 // ---- Thread control ----
@@ -208,6 +219,7 @@ void CDriver::WorkerThread()
         CRQItem item;
         if (WaitForQueueItem(kWorkerWaitMs, pSource, includeRequestQueue) != 1 ||
             pSource->pop(0, &item) != CRQItemQueue::kPopTaken) {
+            ReturnHeldRequests(state, false, rrDeviceAccessLost);
             if (state.requestsInProcess == 0) {
                 try {
                     ResetStatisticsOnIdle();
@@ -227,16 +239,9 @@ void CDriver::WorkerThread()
         case CRQItem::qfResetRequests:
             HandleReset(state, item);
             break;
-        case CRQItem::qfDeviceControl: {
-            int64_t parameter = static_cast<int64_t>(item.p1);
-            try {
-                SendDeviceControl(static_cast<uint32_t>(item.p0), &parameter, 1);
-            } catch (const Ezv& error) {
-                ReportWorkerException("DeviceControl", error);
-            }
-            setDoneEvent(item);
+        case CRQItem::qfDeviceControl:
+            HandleDeviceControl(state, item);
             break;
-        }
         case CRQItem::qfProcessRequest:
             if (CProcHead* const pRequest = requestOf(item)) {
                 HandleProcessRequest(state, *pRequest);
@@ -245,6 +250,8 @@ void CDriver::WorkerThread()
         default:
             break;
         }
+        // Also while items keep coming: a held request's time is not put off by a busy queue.
+        ReturnHeldRequests(state, false, rrDeviceAccessLost);
     }
     // Exit: later posts fail, waiters of what is left are released.
     m_controlQueue.setClosed(true);
@@ -259,6 +266,43 @@ void CDriver::WorkerThread()
     WriteWorkerExitLog(state);
 }
 
+void CDriver::HandleDeviceControl(WorkerState& state, const CRQItem& item)
+{
+    const auto code = static_cast<uint32_t>(item.p0);
+    int64_t parameter = static_cast<int64_t>(item.p1);
+    try {
+        SendDeviceControl(code, &parameter, 1);
+    } catch (const Ezv& error) {
+        ReportWorkerException("DeviceControl", error);
+    }
+    if (code == dcRemoval) {
+        state.isDeviceRemoved = true;
+    } else if (code == dcArrival) {
+        state.isDeviceRemoved = false;
+        std::deque<WorkerState::HeldRequest> held;
+        held.swap(state.heldRequests);
+        // They are in process already: handed on as HandleProcessRequest would, without being counted again.
+        for (const WorkerState::HeldRequest& entry : held) {
+            --state.requestsInProcess;
+            --state.requestsTaken;
+            HandleProcessRequest(state, *entry.pRequest);
+        }
+    }
+    setDoneEvent(item);
+}
+
+void CDriver::ReturnHeldRequests(WorkerState& state, bool all, int32_t result)
+{
+    while (!state.heldRequests.empty() && (all || state.heldRequests.front().held.elapsed() * 1000.0 >=
+                                                      static_cast<double>(kLostDeviceRequestHoldMs))) {
+        CProcHead* const pRequest = state.heldRequests.front().pRequest;
+        state.heldRequests.pop_front();
+        const CRQItem finished = makeItem(CRQItem::qfRequestProcessed, requestWord(pRequest),
+                                          static_cast<uint64_t>(static_cast<int64_t>(result)), 1, nullptr);
+        HandleRequestFinished(state, finished, true);
+    }
+}
+
 void CDriver::HandleProcessRequest(WorkerState& state, CProcHead& request)
 {
     ++state.requestsTaken;
@@ -271,6 +315,12 @@ void CDriver::HandleProcessRequest(WorkerState& state, CProcHead& request)
         }
         const HOBJ hMode = request.GetRequestControlMode();
         const int32_t mode = hMode != INVALID_ID ? readInt32(hMode) : -1;
+        if (state.isDeviceRemoved && mode != kModeTrial) {
+            WorkerState::HeldRequest entry{&request, CStopWatch()};
+            entry.held.restart();
+            state.heldRequests.push_back(entry);
+            return;
+        }
         if (mode == kModeTrial) {
             m_pDeviceFuncObj->ProcessRequest(request);
         } else {
@@ -380,6 +430,8 @@ void CDriver::HandleReset(WorkerState& state, const CRQItem& item)
     } catch (const Ezv& error) {
         ReportWorkerException("ResetRequests", error);
     }
+    // Into the result queues, which the next step empties.
+    ReturnHeldRequests(state, true, rrRequestAborted);
     RemovePendingRequests(state);
     state.isResetPending = ReleaseWaitersIfIdle(state);
     if (!state.isResetPending) {

@@ -288,6 +288,38 @@ TEST_F(CDriverWorkerTest, DeviceControlReachesTheDeviceEndAndSetsItsEvent)
     EXPECT_EQ(head().m_lastArguments, std::vector<int64_t>{0x1234});
 }
 
+// While the device is removed a request neither reaches the device end nor comes back at once (an application that
+// queues it again would spin): it comes back with the device-lost result after a while, and from the arrival on
+// requests travel again; one held at the arrival goes on to the device end.
+TEST_F(CDriverWorkerTest, RequestsWhileTheDeviceIsRemovedAreHeldThenComeBackLost)
+{
+    open();
+    const auto control = [&](int32_t code) {
+        CEvent done;
+        ASSERT_EQ(driver().PostDeviceControl(code, 0, &done), 1);
+        ASSERT_EQ(done.waitFor(30000), kWaitSignalled);
+    };
+    control(dcRemoval);
+    const int64_t held = single();
+    ASSERT_GE(held, 0);
+    EXPECT_LT(waitFor(500), 0);
+    ASSERT_EQ(waitFor(5000), held);
+    EXPECT_EQ(valueText(requestEntry(static_cast<size_t>(held), kRequestResultIndex)), "Device access lost");
+    ASSERT_EQ(unlock(static_cast<int>(held)), 0);
+    const int64_t heldAtArrival = single();
+    ASSERT_GE(heldAtArrival, 0);
+    control(dcArrival);
+    ASSERT_EQ(waitFor(5000), heldAtArrival);
+    EXPECT_EQ(valueText(requestEntry(static_cast<size_t>(heldAtArrival), kRequestResultIndex)), "OK");
+    ASSERT_EQ(unlock(static_cast<int>(heldAtArrival)), 0);
+    const int64_t after = single();
+    ASSERT_GE(after, 0);
+    ASSERT_EQ(waitFor(5000), after);
+    EXPECT_EQ(valueText(requestEntry(static_cast<size_t>(after), kRequestResultIndex)), "OK");
+    ASSERT_EQ(unlock(static_cast<int>(after)), 0);
+    EXPECT_EQ(driver().GetFreeRequestCount(), kRequestCount);
+}
+
 TEST_F(CDriverWorkerTest, SingleAfterTheWorkerLeftGivesTheRequestBack)
 {
     open();

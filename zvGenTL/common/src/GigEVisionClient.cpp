@@ -26,7 +26,19 @@ uint32_t toResultWord(int result)
     return static_cast<uint32_t>(result);
 }
 
+thread_local TransactionOutcome t_lastOutcome;
+
 } // namespace
+
+TransactionOutcome GigEVisionClient::GetLastTransactionOutcome()
+{
+    return t_lastOutcome;
+}
+
+void GigEVisionClient::SetLastTransactionFailure(TransactionFailure failure, uint16_t command)
+{
+    t_lastOutcome = TransactionOutcome{failure, command, 0};
+}
 
 GigEVisionClient::GigEVisionClient(const ILogMsgWriter* pLogWriter)
     : pLogWriter_(orDropAll(pLogWriter)), socket_(Socket::kTypeUDP)
@@ -59,6 +71,10 @@ int GigEVisionClient::Connect(const std::string& deviceAddress, const std::strin
 int GigEVisionClient::Disconnect()
 {
     std::scoped_lock lock(lock_);
+    {
+        std::scoped_lock resendLock(resendLock_);
+        resendSocket_.close();
+    }
     return socket_.close();
 }
 
@@ -88,7 +104,22 @@ int GigEVisionClient::DoBindAndConnect(const std::string& deviceAddress, const s
                                 std::strerror(result));
         return result;
     }
+    ConnectResendSocket(deviceAddress, adapterAddress, port);
     return 0;
+}
+
+void GigEVisionClient::ConnectResendSocket(const std::string& deviceAddress, const std::string& adapterAddress,
+                                           uint16_t port)
+{
+    std::scoped_lock resendLock(resendLock_);
+    resendSocket_.create(Socket::kTypeUDP);
+    int result = resendSocket_.bind(0, adapterAddress);
+    if (result == 0)
+        result = resendSocket_.connect(port, deviceAddress);
+    if (result != 0)
+        pLogWriter_->writeError("%s(%d): The packet resend socket could not be set up(error code %d). Packet resend "
+                                "requests will not reach the device.\n",
+                                "ConnectResendSocket", __LINE__, result);
 }
 
 bool GigEVisionClient::PrepareGVCPHeader(uint16_t command, const ILogMsgWriter* pLogWriter, uint8_t flags,
@@ -141,6 +172,7 @@ void GigEVisionClient::ApplyRequestIDMode(int32_t requestIDMode)
 bool GigEVisionClient::SendChecked(uint16_t command, uint32_t* pResult, uint32_t packetLength, bool waitForAcknowledge)
 {
     using Clock = std::chrono::steady_clock;
+    t_lastOutcome = TransactionOutcome{TransactionFailure::NoAnswer, command, 0};
     const uint32_t retries = retryCount_.load();
     if (retries == 0xFFFFFFFF)
         return false;
@@ -148,7 +180,15 @@ bool GigEVisionClient::SendChecked(uint16_t command, uint32_t* pResult, uint32_t
     const uint16_t expectedAnswer = static_cast<uint16_t>(command + 1);
     bool success = false;
     int result = 0;
-    for (uint64_t attempt = 0; attempt <= retries && !success; ++attempt) {
+    // From the first PENDING_ACK on, the transaction ends at pendingLimit whatever the device asks for.
+    bool isPending = false;
+    Clock::time_point pendingSince;
+    Clock::time_point pendingLimit;
+    bool isPendingTooLong = false;
+    const auto clampToPendingLimit = [&](Clock::time_point deadline) {
+        return isPending ? std::min(deadline, pendingLimit) : deadline;
+    };
+    for (uint64_t attempt = 0; attempt <= retries && !success && !isPendingTooLong; ++attempt) {
         if (!socket_.send(commandBuffer_, static_cast<int>(packetLength), &result))
             pLogWriter_->writeError("%s(%s, %u): ERROR: %d while sending command.\n", "SendChecked", commandName,
                                     packetLength, result);
@@ -157,18 +197,34 @@ bool GigEVisionClient::SendChecked(uint16_t command, uint32_t* pResult, uint32_t
             break;
         }
         // Foreign acknowledges keep this deadline, so that no peer can hold the client; only PENDING_ACK moves it.
-        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ackTimeout_ms_.load());
+        Clock::time_point deadline =
+            clampToPendingLimit(Clock::now() + std::chrono::milliseconds(ackTimeout_ms_.load()));
         while (true) {
             const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             const bool received = remaining > 0 && socket_.receive(ackBuffer_, static_cast<int>(sizeof(ackBuffer_)),
                                                                    static_cast<uint32_t>(remaining), &result, true);
+            if (!received && isPending && Clock::now() >= pendingLimit) {
+                result = 0;
+                isPendingTooLong = true;
+                const auto pendingTime =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pendingSince).count();
+                t_lastOutcome =
+                    TransactionOutcome{TransactionFailure::PendingTooLong, command, static_cast<uint32_t>(pendingTime)};
+                pLogWriter_->writeError("%s(%s, %u): ERROR: The device kept request id 0x%04x pending for %u ms, "
+                                        "longer than the %u ms allowed.\n",
+                                        "SendChecked", commandName, packetLength, requestID_,
+                                        t_lastOutcome.pendingTime_ms, maxPendingTime_ms_.load());
+                break;
+            }
             if (!received && (remaining <= 0 || result == 0)) {
                 result = 0;
+                t_lastOutcome.failure = TransactionFailure::NoAnswer;
                 pLogWriter_->writeWarning("%s(%s, %u): Timeout while waiting for acknowledge for request id 0x%04x.\n",
                                           "SendChecked", commandName, packetLength, requestID_);
                 break;
             }
             if (!received) {
+                t_lastOutcome.failure = TransactionFailure::SocketError;
                 pLogWriter_->writeError("%s(%s, %u): ERROR: %d while waiting for data (current request id: 0x%04x).\n",
                                         "SendChecked", commandName, packetLength, result, requestID_);
                 break;
@@ -180,19 +236,31 @@ bool GigEVisionClient::SendChecked(uint16_t command, uint32_t* pResult, uint32_t
             ackSize_ = static_cast<size_t>(result);
             ackHeader_ = check.header;
             if (check.kind == AcknowledgeKind::Pending) {
+                const Clock::time_point now = Clock::now();
+                if (!isPending) {
+                    isPending = true;
+                    pendingSince = now;
+                    pendingLimit = now + std::chrono::milliseconds(maxPendingTime_ms_.load());
+                }
                 if (check.pendingTime_ms >= 0)
-                    deadline = Clock::now() + std::chrono::milliseconds(check.pendingTime_ms);
+                    deadline = now + std::chrono::milliseconds(check.pendingTime_ms);
+                deadline = clampToPendingLimit(deadline);
                 continue;
             }
             if (check.kind == AcknowledgeKind::Expected) {
                 success = true;
+                t_lastOutcome.failure = TransactionFailure::None;
                 break;
             }
+            t_lastOutcome.failure = TransactionFailure::UnexpectedAnswer;
             pLogWriter_->writeError("%s(%s, %u): ERROR: Unexpected response: 0x%04x while 0x%04x was expected.\n",
                                     "SendChecked", commandName, packetLength, ackHeader_.answer, expectedAnswer);
             break;
         }
     }
+    if (isPending && !isPendingTooLong)
+        t_lastOutcome.pendingTime_ms = static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pendingSince).count());
     AdvanceRequestID();
     if (pResult != nullptr)
         *pResult = toResultWord(result);

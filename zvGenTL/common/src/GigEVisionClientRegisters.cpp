@@ -50,6 +50,7 @@ bool GigEVisionClient::ReadRegisters(void* pValues, uint32_t valuesSize, const s
     ApplyRequestIDMode(requestIDMode);
     uint32_t result = 0;
     bool success = false;
+    SetLastTransactionFailure(TransactionFailure::NotConnected, kGVCPReadReg);
     if (socket_.isConnected()) {
         const uint32_t packetLength = packetLengthOf(uint64_t{kGVCPHeaderSize_bytes} + 4 * uint64_t{addresses.size()});
         if (!PrepareGVCPHeader(kGVCPReadReg, pLogWriter_, kGVCPFlagAcknowledge, requestID_, commandBuffer_,
@@ -61,6 +62,8 @@ bool GigEVisionClient::ReadRegisters(void* pValues, uint32_t valuesSize, const s
         if (success) {
             // Only what the acknowledge holds, never bytes of an earlier one.
             success = readRegistersAnswer(ackBuffer_, ackSize_, addresses.size(), pValues, valuesSize);
+            if (!success)
+                SetLastTransactionFailure(TransactionFailure::ShortAcknowledge, kGVCPReadReg);
             if (pHeader != nullptr)
                 *pHeader = ackHeader_;
         }
@@ -100,6 +103,7 @@ bool GigEVisionClient::WriteRegisters(const void* pPairs, uint32_t pairsSize, GV
     std::scoped_lock lock(lock_);
     ApplyRequestIDMode(requestIDMode);
     if (!socket_.isConnected()) {
+        SetLastTransactionFailure(TransactionFailure::NotConnected, kGVCPWriteReg);
         if (pResult != nullptr)
             *pResult = 0;
         return false;
@@ -128,6 +132,7 @@ bool GigEVisionClient::ReadMemory(uint32_t address, uint32_t byteCount, void* pD
     ApplyRequestIDMode(requestIDMode);
     uint32_t result = 0;
     bool success = false;
+    SetLastTransactionFailure(TransactionFailure::NotConnected, kGVCPReadMem);
     if (socket_.isConnected() && PrepareGVCPHeader(kGVCPReadMem, pLogWriter_, kGVCPFlagAcknowledge, requestID_,
                                                    commandBuffer_, kReadMemPacket_bytes)) {
         putUInt32(commandBuffer_ + 8, address);
@@ -140,6 +145,8 @@ bool GigEVisionClient::ReadMemory(uint32_t address, uint32_t byteCount, void* pD
             if (pHeader != nullptr)
                 *pHeader = ackHeader_;
             success = held >= byteCount || ackHeader_.status != kGEVStatusSuccess;
+            if (!success)
+                SetLastTransactionFailure(TransactionFailure::ShortAcknowledge, kGVCPReadMem);
         }
     }
     if (pResult != nullptr)
@@ -156,6 +163,7 @@ bool GigEVisionClient::WriteMemory(uint32_t address, const void* pSource, uint32
     const uint32_t packetLength = kWriteMemHeader_bytes + byteCount;
     if (!socket_.isConnected() || !PrepareGVCPHeader(kGVCPWriteMem, pLogWriter_, kGVCPFlagAcknowledge, requestID_,
                                                      commandBuffer_, packetLength)) {
+        SetLastTransactionFailure(TransactionFailure::NotConnected, kGVCPWriteMem);
         if (pResult != nullptr)
             *pResult = 0;
         return false;
@@ -170,12 +178,15 @@ bool GigEVisionClient::RequestPacketResend(uint16_t streamChannel, uint64_t bloc
 {
     if (firstPacketID > lastPacketID)
         throw EGigEInvalidInputData("last package ID can't be greater than the first package ID");
-    std::scoped_lock lock(lock_);
+    if (retryCount_.load() == 0xFFFFFFFF)
+        return false;
+    std::scoped_lock lock(resendLock_);
     const bool extendedIDs = (flags & kPacketResendExtendedIDs) != 0;
     const uint32_t packetLength = extendedIDs ? 28 : 20;
-    if (!PrepareGVCPHeader(kGVCPPacketResend, pLogWriter_, flags, requestID_, commandBuffer_, packetLength))
+    if (!PrepareGVCPHeader(kGVCPPacketResend, pLogWriter_, flags, resendRequestID_, resendBuffer_, packetLength))
         return false;
-    uint8_t* pPayload = commandBuffer_ + kGVCPHeaderSize_bytes;
+    resendRequestID_ = resendRequestID_ == 0xFFFF ? 1 : static_cast<uint16_t>(resendRequestID_ + 1);
+    uint8_t* pPayload = resendBuffer_ + kGVCPHeaderSize_bytes;
     putUInt16(pPayload, streamChannel);
     if (extendedIDs) {
         putUInt32(pPayload + 4, firstPacketID);
@@ -187,7 +198,11 @@ bool GigEVisionClient::RequestPacketResend(uint16_t streamChannel, uint64_t bloc
         putUInt32(pPayload + 4, firstPacketID & kPacketIDMask24);
         putUInt32(pPayload + 8, lastPacketID & kPacketIDMask24);
     }
-    return SendChecked(kGVCPPacketResend, nullptr, packetLength, false);
+    int result = 0;
+    if (!resendSocket_.send(resendBuffer_, static_cast<int>(packetLength), &result))
+        pLogWriter_->writeError("%s(%s, %u): ERROR: %d while sending command.\n", "SendChecked",
+                                GVCPCommandToString(kGVCPPacketResend), packetLength, result);
+    return true;
 }
 
 bool GigEVisionClient::ActionCommand(const std::string& deviceAddress, uint16_t devicePort, uint32_t deviceKey,

@@ -192,6 +192,76 @@ TEST_F(GigEVisionClientTransaction, ForeignAcknowledgesCannotHoldTheClient)
     EXPECT_EQ(m_peer.received().size(), 4u);
 }
 
+// A device that answers every wait with another PENDING_ACK would hold the client, and every transaction behind
+// it, for ever: the transaction ends at the cap on its pending time, without a resend, and the next one runs.
+TEST_F(GigEVisionClientTransaction, PendingAcknowledgesEndAtTheCap)
+{
+    m_client.maxPendingTime_ms_ = 300;
+    std::atomic<bool> stop{false};
+    std::thread storm([&] {
+        if (!m_peer.waitForDatagrams(1))
+            return;
+        const Datagram first = m_peer.received()[0];
+        const uint16_t id = CScriptedGVCPPeer::requestIDOf(first);
+        while (!stop) {
+            m_peer.reply(first, CScriptedGVCPPeer::ack(0, 0x0089, id, {0x00, 0x00, 0x00, 0x64}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    auto read = std::async(std::launch::async, [&] {
+        uint32_t value = 0;
+        const bool isRead = m_client.ReadRegister(&value, 4, 0x0A00, nullptr, nullptr);
+        return std::make_pair(isRead, gev::GigEVisionClient::GetLastTransactionOutcome());
+    });
+    const bool finished = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    stop = true;
+    storm.join();
+    ASSERT_TRUE(finished);
+    const auto [isRead, outcome] = read.get();
+    EXPECT_FALSE(isRead);
+    EXPECT_EQ(outcome.failure, gev::TransactionFailure::PendingTooLong);
+    EXPECT_EQ(outcome.command, gev::kGVCPReadReg);
+    EXPECT_GE(outcome.pendingTime_ms, 300u);
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_EQ(m_peer.received().size(), 1u);
+    EXPECT_EQ(messagesContaining(m_log, 'E', "pending for").size(), 1u);
+    m_peer.setHandler(
+        [](CScriptedGVCPPeer& peer, const Datagram& request) { peer.reply(request, answerOf(request, Bytes(4, 0))); });
+    uint32_t value = 0;
+    EXPECT_TRUE(m_client.ReadRegister(&value, 4, 0x0A00, nullptr, nullptr));
+    EXPECT_EQ(gev::GigEVisionClient::GetLastTransactionOutcome().failure, gev::TransactionFailure::None);
+}
+
+// A stream's receive thread asks for resends while another thread's transaction holds the client: the request goes
+// out at once instead of after that transaction.
+TEST_F(GigEVisionClientTransaction, PacketResendDoesNotWaitForATransaction)
+{
+    std::unique_lock held(m_client.GetTransactionLock());
+    auto resend = std::async(std::launch::async, [&] { return m_client.RequestPacketResend(0, 7, 3, 4, 0); });
+    const bool finished = resend.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    held.unlock();
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(resend.get());
+    ASSERT_TRUE(m_peer.waitForDatagrams(1));
+    EXPECT_EQ(CScriptedGVCPPeer::commandOf(m_peer.received()[0]), gev::kGVCPPacketResend);
+}
+
+// A short acknowledge is told apart from silence.
+TEST_F(GigEVisionClientTransaction, ShortReadAcknowledgeIsReportedAsSuch)
+{
+    m_peer.setHandler(
+        [](CScriptedGVCPPeer& peer, const Datagram& request) { peer.reply(request, answerOf(request, Bytes(2, 0))); });
+    uint32_t value = 0;
+    EXPECT_FALSE(m_client.ReadRegister(&value, 4, 0x0A00, nullptr, nullptr));
+    EXPECT_EQ(gev::GigEVisionClient::GetLastTransactionOutcome().failure, gev::TransactionFailure::ShortAcknowledge);
+    m_peer.setHandler(nullptr);
+    m_client.retryCount_ = 0;
+    EXPECT_FALSE(m_client.ReadRegister(&value, 4, 0x0A00, nullptr, nullptr));
+    EXPECT_EQ(gev::GigEVisionClient::GetLastTransactionOutcome().failure, gev::TransactionFailure::NoAnswer);
+}
+
 TEST_F(GigEVisionClientTransaction, UnexpectedAnswerFailsTheAttempt)
 {
     m_client.retryCount_ = 1;

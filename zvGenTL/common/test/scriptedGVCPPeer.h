@@ -49,6 +49,11 @@ public:
     {
         m_socket = ::socket(AF_INET, SOCK_DGRAM, 0);
         m_wake = ::eventfd(0, 0);
+        // Room for a burst of commands (packet resend requests at high frame rates) while the handler is busy; the
+        // forced size needs the rights the tests have in their own network, the plain one is the fallback.
+        const int receiveBufferBytes = 16 * 1024 * 1024;
+        if (::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUFFORCE, &receiveBufferBytes, sizeof(receiveBufferBytes)) != 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof(receiveBufferBytes));
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_port = htons(port);

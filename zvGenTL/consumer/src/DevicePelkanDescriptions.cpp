@@ -33,7 +33,6 @@ constexpr uint32_t kMaxDescriptionLocations =
     DevicePelkan::kLastDescriptionLocation - DevicePelkan::kFirstDescriptionLocation + 1;
 constexpr uint32_t kGenICamDirectoryBufferBytes = 256;
 constexpr int32_t kStateUnreachable = 3;
-constexpr int kDownloadHandlerLine = 218;
 
 constexpr Translation kFileLocationTranslations[] = {{"DeviceMemory", 0}, {"Web", 1}, {"LocalDirectory", 2}};
 
@@ -484,8 +483,14 @@ bool DevicePelkan::ReadDescriptionDataFromDevice(uint32_t n, std::vector<char>& 
                                   GCErrorToString(result));
         return false;
     }
-    if (size < buffer.size())
-        buffer.resize(size);
+    // A short answer is no description: neither parsed nor cached.
+    if (size < buffer.size()) {
+        GetLogWriter().writeError("%s: ERROR The remote device port of device %s(%p) delivered %zu of the %zu bytes of "
+                                  "file %s at 0x%lx.\n",
+                                  "ReadDescriptionDataFromDevice", m_deviceID.c_str(), m_hPort, size, buffer.size(),
+                                  fileName.c_str(), static_cast<unsigned long>(address));
+        return false;
+    }
     WriteDescriptionDataToFile(GetGenICamCacheDirectory(), fileName, buffer.data(),
                                cachedSize(buffer, endsWithZip(fileName)));
     data = std::move(buffer);
@@ -522,7 +527,7 @@ int DevicePelkan::DownloadStub(HOBJ hCall, HOBJ, ParamRecord* pUserRecords, size
     try {
         return pDevice->DoDownload(hCall);
     } catch (const Ezv& error) {
-        return ReportObjectHandlerError(pDevice->GetLogWriter(), kDownloadHandlerLine, error);
+        return ReportObjectHandlerError(pDevice->GetLogWriter(), __LINE__, error);
     }
 }
 

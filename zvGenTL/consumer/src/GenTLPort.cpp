@@ -3,8 +3,10 @@
 #include "base/textHelpers.h"
 #include "gentlcommon/genTLHelpers.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
+#include "gentlconsumer/genTLInfoQueries.h"
 
 #include <cstdio>
+#include <string>
 
 namespace zv {
 
@@ -88,8 +90,19 @@ void GenTLPort::Read(void* pBuffer, int64_t address, int64_t length)
         return;
     size_t size = static_cast<size_t>(length);
     const GC_ERROR result = m_pProducer->pGCReadPort_(m_hPort, static_cast<uint64_t>(address), pBuffer, &size);
-    if (result != GC_ERR_SUCCESS && m_boReportErrors)
+    if (!m_boReportErrors)
+        return;
+    if (result != GC_ERR_SUCCESS)
         ThrowTransportLayerException("Read error at " + accessText(address, length), result);
+    // Only the bytes the producer reports are data: the rest of the buffer is what the caller had there.
+    if (size < static_cast<size_t>(length)) {
+        std::string portID = GetPortStringInfo(nullptr, m_pProducer, m_hPort, PORT_INFO_ID);
+        if (portID.empty())
+            portID = zv::sprintf("%p", m_hPort);
+        ThrowTransportLayerException("Read error at " + accessText(address, length) + ": port '" + portID +
+                                         "' delivered " + std::to_string(size) + " bytes",
+                                     GC_ERR_IO);
+    }
 }
 
 void GenTLPort::Write(const void* pBuffer, int64_t address, int64_t length)

@@ -1,6 +1,7 @@
 #include "gentlconsumer/GenTLProducerAdapter.h"
 
 #include "base/LogMsgWriter.h"
+#include "base/textHelpers.h"
 #include "gentlcommon/genTLTexts.h"
 
 #include <memory>
@@ -50,7 +51,7 @@ GenTLProducerAdapterBase::GenTLProducerAdapterBase(const ILogMsgWriter* pLogger,
     : m_pLogger(pLogger), m_library(libraryPath.c_str(), false)
 {
     if (!m_library.isLoaded())
-        throw ELibraryNotFound(libraryPath);
+        throw ELibraryNotFound(libraryPath, m_library.getLoadError());
 #define ZV_GENTL_RESOLVE_REQUIRED(name) p##name##_ = resolveRequiredSymbol<P##name>(m_library, #name, std::string());
     ZV_GENTL_REQUIRED_ENTRY_POINTS(ZV_GENTL_RESOLVE_REQUIRED)
 #undef ZV_GENTL_RESOLVE_REQUIRED
@@ -87,14 +88,23 @@ GenTLProducerAdapter::GenTLProducerAdapter(const ILogMsgWriter* pLogger, const s
     GC_ERROR result = pGCInitLib_();
     if (result != GC_ERR_SUCCESS) {
         LogCallFailure(kAdapterName, "pGCInitLib_", "()", result);
-        m_boOpen = false;
+        NoteOpenFailure("GCInitLib", result);
         return;
     }
     result = pTLOpen_(&TLHandle_);
     if (result != GC_ERR_SUCCESS) {
         LogCallFailure(kAdapterName, "pTLOpen_", "( &TLHandle_ )", result);
-        m_boOpen = false;
+        NoteOpenFailure("TLOpen", result);
     }
+}
+
+void GenTLProducerAdapter::NoteOpenFailure(const char* function, GC_ERROR result)
+{
+    m_boOpen = false;
+    std::string lastError;
+    GetLastErrorText(&lastError);
+    m_openFailure = zv::sprintf("%s failed with %s(Last error from producer: '%s')", function, GCErrorToString(result),
+                                lastError.c_str());
 }
 
 GenTLProducerAdapter::~GenTLProducerAdapter()

@@ -242,15 +242,17 @@ void PelkanEnumerator::LoadProducersFromSearchPath(bool& ownProducerLoaded)
             std::unique_ptr<GenTLProducerAdapter> pAdapter;
             try {
                 pAdapter = std::make_unique<GenTLProducerAdapter>(m_pLogWriter, directory + fileName);
-            } catch (const Ezv&) {
-                m_pLogWriter->writeError("%s: Could not load GenTL producer '%s' from '%s'.\n", kInitName,
-                                         fileName.c_str(), directory.c_str());
+            } catch (const Ezv& e) {
+                m_pLogWriter->writeError("%s: Could not load GenTL producer '%s' from '%s': %s(%d).\n", kInitName,
+                                         fileName.c_str(), directory.c_str(), e.getErrorString().c_str(),
+                                         e.getErrorCode());
                 continue;
             }
             if (!pAdapter->m_boOpen) {
                 m_pLogWriter->writeInformation("%s: GenTL producer '%s' found at '%s' is not usable with this version "
-                                               "of the %s framework and will not be loaded.\n",
-                                               kInitName, fileName.c_str(), directory.c_str(), kFrameworkName);
+                                               "of the %s framework and will not be loaded: %s.\n",
+                                               kInitName, fileName.c_str(), directory.c_str(), kFrameworkName,
+                                               pAdapter->GetOpenFailureText().c_str());
                 continue;
             }
             if (IsProducerIncompatible(*pAdapter)) {
@@ -286,18 +288,19 @@ void PelkanEnumerator::LoadOwnProducerBySearchName()
     std::unique_ptr<GenTLProducerAdapter> pAdapter;
     try {
         pAdapter = std::make_unique<GenTLProducerAdapter>(m_pLogWriter, m_ownProducerSearchName);
-    } catch (const Ezv&) {
-        m_pLogWriter->writeError("%s: Could not load our own GenTL producer '%s' from the systems search path. Our "
-                                 "own GenTL producer will not be available.\n",
-                                 kInitName, name.c_str());
+    } catch (const Ezv& e) {
+        m_pLogWriter->writeError("%s: Could not load our own GenTL producer '%s' from the systems search path: %s(%d). "
+                                 "Our own GenTL producer will not be available.\n",
+                                 kInitName, name.c_str(), e.getErrorString().c_str(), e.getErrorCode());
         return;
     }
     // Unlike the search-path copies, this one is not taken when GCInitLib or TLOpen failed: the passes would call a
     // producer without an open transport layer.
     if (!pAdapter->m_boOpen) {
         m_pLogWriter->writeInformation("%s: GenTL producer '%s' found at '%s' is not usable with this version of the "
-                                       "%s framework and will not be loaded.\n",
-                                       kInitName, name.c_str(), pAdapter->GetLibraryPath(), kFrameworkName);
+                                       "%s framework and will not be loaded: %s.\n",
+                                       kInitName, name.c_str(), pAdapter->GetLibraryPath(), kFrameworkName,
+                                       pAdapter->GetOpenFailureText().c_str());
         return;
     }
     if (IsProducerIncompatible(*pAdapter)) {

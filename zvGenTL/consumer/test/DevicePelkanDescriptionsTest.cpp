@@ -353,6 +353,25 @@ TEST_F(DevicePelkanDescriptionsTest, HugeFileSizeIsRefused)
     EXPECT_EQ(logLinesWith("The description file size of 1099511627776 bytes at location 0").size(), 1u);
 }
 
+// A short answer of device memory was cut to what came and used, and cached as if it were the whole file.
+TEST_F(DevicePelkanDescriptionsTest, ShortAnswerOfDeviceMemoryIsNeitherUsedNorCached)
+{
+    setURL(0, "Local:cam.xml;100000;3e8");
+    setDeviceMemory(std::string(999, 'x') + '\0');
+    client().setReadReport(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, 600);
+    DevicePelkan& device = makeCachingDevice();
+    device.UpdateDescriptionFileLocations();
+    std::string text;
+    bool isZipped = false;
+    EXPECT_FALSE(device.GetSelectedDeviceDescription(text, isZipped));
+    EXPECT_EQ(logLinesWith("ReadDescriptionDataFromDevice: ERROR The remote device port of device " +
+                           std::string(kPelkanDeviceID))
+                  .size(),
+              1u);
+    EXPECT_EQ(logLinesWith("delivered 600 of the 1000 bytes of file cam.xml at 0x100000.").size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(m_cacheDirectory));
+}
+
 TEST_F(DevicePelkanDescriptionsTest, DownloadWritesIntoTheDestination)
 {
     setURL(0, "Local:../x.xml;100000;4");

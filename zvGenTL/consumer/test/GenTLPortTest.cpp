@@ -163,6 +163,25 @@ TEST_F(GenTLPortAccess, FailuresAreIgnoredWithReportingOff)
     EXPECT_EQ(client().callCount("GCWritePort"), 1u);
 }
 
+// The size GCReadPort reported played no part: the bytes it never delivered were taken for register contents.
+TEST_F(GenTLPortAccess, AShortReadIsAnErrorNamingThePortAndTheSizes)
+{
+    GenTLPort port(&adapter(), m_hRemote);
+    client().setInfo(SCRIPTED_TABLE_PORT_INFO, SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, PORT_INFO_ID,
+                     zv::test::ScriptedValue::text("RemotePort"));
+    client().setReadReport(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, 2);
+    uint32_t value = 0;
+    try {
+        port.Read(&value, kRegister, sizeof(value));
+        FAIL() << "no exception";
+    } catch (const zv::ETLIOError& error) {
+        EXPECT_EQ(error.getErrorString(), "Read error at 0x100(4 bytes): port 'RemotePort' delivered 2 bytes");
+    }
+    // A producer reporting more than it was asked for delivered all that was asked.
+    client().setReadReport(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, 8);
+    EXPECT_NO_THROW(port.Read(&value, kRegister, sizeof(value)));
+}
+
 TEST_F(GenTLPortAccess, AnAddressOutsideTheRegistersIsTheProducersInvalidAddress)
 {
     GenTLPort port(&adapter(), m_hRemote);

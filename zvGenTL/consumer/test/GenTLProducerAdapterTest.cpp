@@ -86,7 +86,7 @@ TEST_P(GenTLProducerAdapterLoadFailure, ThrowsBeforeAnyGenTLCall)
     zv::test::CScriptedProducerClient client(zv::test::scriptedProducerPath("noBufferInfo"));
     zv::test::CCapturingLogger log;
     std::string message = GetParam().message;
-    if (const size_t at = message.find("<path>"); at != std::string::npos)
+    for (size_t at = message.find("<path>"); at != std::string::npos; at = message.find("<path>"))
         message.replace(at, 6, path);
     try {
         GenTLProducerAdapter producer(&log, path);
@@ -104,8 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadFailureCase{"RequiredFunctionMissing", [] { return zv::test::scriptedProducerPath("noBufferInfo"); }, -2109,
                         "The symbol DSGetBufferInfo couldn't be found in <path>"},
+        // With the loader's reason, which the message used to leave out.
         LoadFailureCase{"NoFile", [] { return zv::test::scriptedProducerPath("noSuchFlavour"); }, -2125,
-                        "Dynamic Library <path> not found on the system"},
+                        "Dynamic Library <path> could not be loaded: <path>: cannot open shared object file: No such "
+                        "file or directory"},
         LoadFailureCase{"EmptyPath", [] { return std::string(); }, -2125, "A library name cannot be empty"}),
     [](const auto& info) { return std::string(info.param.name); });
 

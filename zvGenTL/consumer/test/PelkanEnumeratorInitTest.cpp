@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -123,17 +124,62 @@ TEST_F(InitTest, FindsAnUpperCaseExtension)
     EXPECT_EQ(producerPaths(), (std::vector<std::string>{m_dirA + "/x.CTI"}));
 }
 
-TEST_F(InitTest, DropsAProducerWhoseInitialisationFails)
+class InitLoadFailure;
+
+// The lines used to name the producer only, never why it was dropped.
+struct LoadFailureCase
 {
-    addProducer(m_dirA, "a.cti").injectError("GCInitLib", 1, GC_ERR_ERROR);
+    const char* name;
+    char level;
+    // Spoils m_dirA/x.cti.
+    void (*spoil)(InitLoadFailure& test, const std::string& path);
+    // The line after "Init: ", with <dir> for m_dirA.
+    const char* line;
+};
+
+class InitLoadFailure : public PelkanEnumeratorTest, public ::testing::WithParamInterface<LoadFailureCase>
+{
+public:
+    CScriptedProducerClient& producer(const std::string& flavour) { return addProducer(m_dirA, "x.cti", flavour); }
+};
+
+TEST_P(InitLoadFailure, LineNamesTheCause)
+{
+    GetParam().spoil(*this, m_dirA + "/x.cti");
     makeEnumerator();
     EXPECT_TRUE(producerPaths().empty());
-    EXPECT_EQ(matching('I', literalText("Init: GenTL producer 'a.cti' found at '" + m_dirA +
-                                        "/' is not usable with this version of the Vexlor Diridor framework and will "
-                                        "not be loaded.\n"))
-                  .size(),
-              1u);
+    std::string line = std::string("Init: ") + GetParam().line;
+    for (size_t at = line.find("<dir>"); at != std::string::npos; at = line.find("<dir>"))
+        line.replace(at, 5, m_dirA);
+    EXPECT_EQ(matching(GetParam().level, literalText(line)).size(), 1u) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InitLoadFailure,
+    ::testing::Values(
+        LoadFailureCase{"NotASharedLibrary", 'E',
+                        [](InitLoadFailure&, const std::string& path) { std::ofstream(path) << std::string(200, 'x'); },
+                        "Could not load GenTL producer 'x.cti' from '<dir>/': Dynamic Library <dir>/x.cti could not "
+                        "be loaded: <dir>/x.cti: invalid ELF header(-2125).\n"},
+        LoadFailureCase{"MissingRequiredExport", 'E',
+                        [](InitLoadFailure& test, const std::string&) { test.producer("noBufferInfo"); },
+                        "Could not load GenTL producer 'x.cti' from '<dir>/': The symbol DSGetBufferInfo couldn't be "
+                        "found in <dir>/x.cti(-2109).\n"},
+        LoadFailureCase{"FailingGCInitLib", 'I',
+                        [](InitLoadFailure& test, const std::string&) {
+                            test.producer("full").injectError("GCInitLib", 1, GC_ERR_ERROR, "no licence");
+                        },
+                        "GenTL producer 'x.cti' found at '<dir>/' is not usable with this version of the Vexlor "
+                        "Diridor framework and will not be loaded: GCInitLib failed with GC_ERR_ERROR(Last error "
+                        "from producer: 'no licence').\n"},
+        LoadFailureCase{"FailingTLOpen", 'I',
+                        [](InitLoadFailure& test, const std::string&) {
+                            test.producer("full").injectError("TLOpen", 1, GC_ERR_RESOURCE_IN_USE, "opened elsewhere");
+                        },
+                        "GenTL producer 'x.cti' found at '<dir>/' is not usable with this version of the Vexlor "
+                        "Diridor framework and will not be loaded: TLOpen failed with GC_ERR_RESOURCE_IN_USE(Last "
+                        "error from producer: 'opened elsewhere').\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct CompatibilityCase
 {
@@ -174,15 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CompatibilityCase{"OtherVendor", "torvane", "Mixed", "2.0.0.0", "", true},
                       CompatibilityCase{"OtherType", "Torvane", "GEV", "2.0.0.0", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(InitTest, ReportsAProducerWithoutARequiredFunction)
-{
-    addProducer(m_dirA, "n.cti", "noBufferInfo");
-    makeEnumerator();
-    EXPECT_TRUE(producerPaths().empty());
-    EXPECT_EQ(
-        matching('E', literalText("Init: Could not load GenTL producer 'n.cti' from '" + m_dirA + "/'.\n")).size(), 1u);
-}
 
 TEST_F(InitTest, BuildsNoInterfaceListsForTheProducerKnownToBreakWithThem)
 {
@@ -232,7 +269,8 @@ TEST_F(InitTest, DropsAnUnusableProducerOfTheSearchName)
     EXPECT_EQ(matching('I', literalText("Init: GenTL producer '" + kOwnProducerFileName + "' found at '" + elsewhere +
                                         "/" + kOwnProducerFileName +
                                         "' is not usable with this version of the Vexlor Diridor framework and will "
-                                        "not be loaded.\n"))
+                                        "not be loaded: GCInitLib failed with GC_ERR_ERROR(Last error from producer: "
+                                        "'').\n"))
                   .size(),
               1u);
 }
@@ -242,7 +280,11 @@ TEST_F(InitTest, ReportsAnOwnProducerTheLoaderCannotFind)
     makeEnumerator();
     EXPECT_EQ(m_log.messagesOfLevel('E'),
               (std::vector<std::string>{"Init: Could not load our own GenTL producer 'zvGenTLProducer.cti' from the "
-                                        "systems search path. Our own GenTL producer will not be available.\n",
+                                        "systems search path: Dynamic Library " +
+                                            m_root + "/nowhere/zvGenTLProducer.cti could not be loaded: " + m_root +
+                                            "/nowhere/zvGenTLProducer.cti: cannot open shared object file: No such "
+                                            "file or directory(-2125). Our own GenTL producer will not be "
+                                            "available.\n",
                                         "RegisterLibWideFeatures: No valid GenTL producer is attached. Cannot create "
                                         "features. Make sure that at least one producer library is installed on your "
                                         "system.\n"}));

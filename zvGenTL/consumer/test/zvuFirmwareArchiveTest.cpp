@@ -3,11 +3,13 @@
 #include "base/CZipFile.h"
 #include "base/textHelpers.h"
 #include "firmwareArchiveFixture.h"
+#include "loggerTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,130 @@ TEST_F(ZVUArchiveTest, InvalidKeysAreNamedInTheMessage)
               0u)
         << m_error;
 }
+
+// Product keys of the grammar the matcher takes give std::regex's answers.
+struct KeyGrammarCase
+{
+    const char* name;
+    const char* key;
+    std::vector<std::string> texts;
+};
+
+class ProductKeyGrammar : public ::testing::TestWithParam<KeyGrammarCase>
+{
+};
+
+TEST_P(ProductKeyGrammar, MatchesAsECMAScriptDoes)
+{
+    FirmwarePackageEntry entry;
+    entry.packageDescriptionVersion = ParseVersionString("1.0.1");
+    const KeyGrammarCase& c = GetParam();
+    EXPECT_EQ(ValidateProductKey(entry, c.key), "");
+    const std::regex expression(c.key, std::regex::ECMAScript);
+    for (const std::string& text : c.texts)
+        EXPECT_EQ(IsMatchingProductKey(entry, c.key, text), std::regex_match(text, expression)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProductKeyGrammar,
+    ::testing::Values(KeyGrammarCase{"CountedDigits", "XC-\\d{3}", {"XC-100", "XC-10", "XC-1000", "XC-1a0"}},
+                      KeyGrammarCase{"GroupsAndClasses",
+                                     "(?:mv|MV)[A-Z]+-\\d+[a-z]?",
+                                     {"mvBLUE-120a", "MVX-2", "mv-2", "mvBLUE-120ab", "MVx-2"}},
+                      KeyGrammarCase{"EmptyAlternative", "a|b|", {"", "a", "b", "ab"}},
+                      KeyGrammarCase{"NegatedClassAndRangeCount",
+                                     "[^-]+-[0-9A-F]{2,4}",
+                                     {"Cam-1F", "Cam-1F2E", "Cam-1F2E3", "Cam-", "-1F"}},
+                      KeyGrammarCase{"RepeatedGroup", "(ab)*c", {"c", "ababc", "abac", "abab"}},
+                      KeyGrammarCase{"ZeroRepetitions", "x{0}y", {"y", "xy"}},
+                      KeyGrammarCase{"AtLeastTwo", "a{2,}", {"a", "aa", "aaaa"}},
+                      KeyGrammarCase{"WordAndSpaceClasses", "\\w+\\s\\W", {"ab !", "ab  ", "ab a", "_1\t."}},
+                      KeyGrammarCase{"AnchorsAndDot", "^A.B$", {"AxB", "A\nB", "A\rB", "AB"}},
+                      KeyGrammarCase{"DashesInClasses", "[\\d-]+[a\\-z]", {"1-2-", "12a", "x", "1b"}},
+                      KeyGrammarCase{"HexadecimalEscapes", "\\x41\\u0042\\.", {"AB.", "ABx"}},
+                      KeyGrammarCase{"Wildcards", "A.*B.*C", {"AxxBxxC", "AC", "ABC", "ABCD"}},
+                      KeyGrammarCase{"NestedStars", "(a*)*b", {"aaab", "aaa", "b"}},
+                      KeyGrammarCase{"EmptyLoop", "(|a)+", {"", "aaa", "ab"}},
+                      KeyGrammarCase{"LazyQuantifiers", "a+?b*?c??", {"a", "aabbc", "c"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct KeyRefusalCase
+{
+    const char* name;
+    const char* key;
+    const char* reason;
+};
+
+class ProductKeyRefusal : public ::testing::TestWithParam<KeyRefusalCase>
+{
+};
+
+TEST_P(ProductKeyRefusal, NamesTheConstruct)
+{
+    FirmwarePackageEntry entry;
+    entry.packageDescriptionVersion = ParseVersionString("1.0.1");
+    EXPECT_EQ(ValidateProductKey(entry, GetParam().key),
+              std::string("no valid regular expression: ") + GetParam().reason);
+    EXPECT_FALSE(IsMatchingProductKey(entry, GetParam().key, "aaa"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProductKeyRefusal,
+    ::testing::Values(KeyRefusalCase{"BackReference", "(a)\\1", "a back-reference"},
+                      KeyRefusalCase{"Lookahead", "(?=a)a", "a lookahead or named group"},
+                      KeyRefusalCase{"WordBoundary", "\\ba", "a word boundary"},
+                      KeyRefusalCase{"CountsOutOfOrder", "a{2,1}", "repetition counts out of order"},
+                      KeyRefusalCase{"RangeOutOfOrder", "[z-a]", "a character range out of order"},
+                      KeyRefusalCase{"RepeatedQuantifier", "a**", "nothing to repeat"},
+                      KeyRefusalCase{"NothingToRepeat", "+a", "nothing to repeat"},
+                      KeyRefusalCase{"OpenGroup", "(a", "a '(' without ')'"},
+                      KeyRefusalCase{"UnmatchedParenthesis", "a)", "unmatched ')'"},
+                      KeyRefusalCase{"OpenClass", "[ab", "a '[' without ']'"},
+                      KeyRefusalCase{"CountAboveThousand", "a{1001}", "a repetition count above 1000"},
+                      KeyRefusalCase{"CountsMultiplied", "((a{999}){999})", "more than 20000 steps to match"},
+                      KeyRefusalCase{"UnknownEscape", "\\q", "the unknown escape '\\q'"},
+                      KeyRefusalCase{"RangeFromAClassEscape", "[\\d-z]", "a range that begins with a class escape"},
+                      KeyRefusalCase{"CharacterAboveLatin1", "\\u0100", "a character above \\u00FF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Hostile keys in an archive, on device names that make a backtracking matcher run for minutes or build millions of
+// states: each archive is read, or refused, within the bounds of a child process.
+struct HostileKeyCase
+{
+    const char* name;
+    std::string key;
+    std::string product;
+    bool isRead;
+};
+
+class ZVUArchiveHostileKey : public ZVUArchiveTest, public ::testing::WithParamInterface<HostileKeyCase>
+{
+};
+
+TEST_P(ZVUArchiveHostileKey, IsAnsweredWithinBounds)
+{
+    constexpr unsigned kCPUSeconds = 10;
+    constexpr uint64_t kExtraBytes = 100 * 1024 * 1024;
+    const HostileKeyCase& c = GetParam();
+    const std::string path = pathOf("fw.zvu");
+    writeArchive(path, {{"packageDescription.xml", packageDescription({{"a.fw", "2.0", {{c.key}}}}, "1.0.1")}});
+    const auto isAnswered = [&] {
+        const bool isRead = read(path, c.product);
+        return isRead == c.isRead && m_entries.empty() &&
+               (isRead || m_error.find("Invalid product key") != std::string::npos);
+    };
+    EXPECT_TRUE(zvtest::succeedsWithin(isAnswered, kCPUSeconds, kExtraBytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZVUArchiveHostileKey,
+    ::testing::Values(HostileKeyCase{"NestedStars", "(a*)*b", std::string(40, 'a'), true},
+                      HostileKeyCase{"NestedPlusses", "(x+x+)+y", std::string(40, 'x'), true},
+                      HostileKeyCase{"RepeatedWildcards", "(.*a){12}", std::string(30, 'a') + "b", true},
+                      HostileKeyCase{"NestedGroupsOfThirtyEightCharacters", "((((a+)+)+)+(((b*)*)*)*)+(c?)+d",
+                                     std::string(40, 'a'), true},
+                      HostileKeyCase{"MultipliedCounts", "((a{255}){255}){255}", "a", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZVUArchiveTest, ArchiveThatDoesNotOpenHasNoDescription)
 {

@@ -556,7 +556,7 @@ void GenTLBuffer::GetFullInfo(uint8_t* pRecord) const
 uint32_t GenTLBuffer::GetNumParts() const
 {
     if (m_payloadType != PAYLOAD_TYPE_MULTI_PART)
-        throw ETLNoData("This buffer does not contain any parts!");
+        return 0;
     // The chunk data's record is not counted; without any record the count stays 0 rather than wrapping.
     size_t count = m_parts.size();
     if (m_delivery.chunkPayloadSize != 0 && count != 0)

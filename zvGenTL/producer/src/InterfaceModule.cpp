@@ -158,7 +158,7 @@ void InterfaceModule::UpdateSelectedDeviceInfo()
     m_registers.WriteText(kDeviceID, kDeviceIDBytes, id);
     m_registers.Write64(kDeviceLinkSpeed, linkSpeed);
     m_registers.Write32(kDeviceAccessStatus, static_cast<uint32_t>(accessStatus));
-    m_registers.WriteText(kDeviceModelName, kDeviceModelNameBytes, modelName);
+    m_registers.WriteFullText(kDeviceModelName, kDeviceModelNameBytes, modelName);
     m_registers.WriteText(kDeviceSerialNumber, kDeviceSerialNumberBytes, serial);
     m_registers.Write32(kDeviceNetworkInterfaceCount, interfaceCount);
 }

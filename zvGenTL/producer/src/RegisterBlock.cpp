@@ -3,6 +3,7 @@
 #include "base/textHelpers.h"
 #include "gentlcommon/genTLHelpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -100,4 +101,11 @@ std::string RegisterBlock::ReadText(uint64_t address, size_t fieldSize) const
 void RegisterBlock::WriteText(uint64_t address, size_t fieldSize, const std::string& text)
 {
     zv::StringCopySafe(reinterpret_cast<char*>(At(address, fieldSize)), fieldSize, text.c_str());
+}
+
+void RegisterBlock::WriteFullText(uint64_t address, size_t fieldSize, const std::string& text)
+{
+    uint8_t* const pField = At(address, fieldSize);
+    std::memset(pField, 0, fieldSize);
+    std::memcpy(pField, text.data(), std::min(text.size(), fieldSize));
 }

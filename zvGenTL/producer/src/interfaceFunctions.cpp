@@ -12,6 +12,7 @@
 #include "gentlcommon/GenTL.h"
 #include "gentlcommon/GenTLExtensions.h"
 #include "gentlcommon/genTLHelpers.h"
+#include "gentlcommon/genTLTexts.h"
 
 #include <string>
 
@@ -144,10 +145,18 @@ GC_API IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, DEVICE_ACCESS_FLAGS
             interface.UpdateDeviceList(interface.GetDeviceUpdateTimeout());
             pDevice = &listedDevice(interface, sDeviceID);
         }
-        // A refusal of the device is a result without text: the frame stores it with an empty text, unlogged.
         const GC_ERROR result = pDevice->Open(static_cast<uint32_t>(iOpenFlag));
-        if (result != GC_ERR_SUCCESS)
-            return result;
+        if (result != GC_ERR_SUCCESS) {
+            std::string reason = pDevice->TakeOpenRefusalText();
+            if (result == GC_ERR_NOT_INITIALIZED)
+                return result;
+            // A refusal says why: the technology's reason, else what was refused.
+            if (reason.empty())
+                reason = zv::sprintf("Device %s refused to open with %s access(%s)", pDevice->GetDeviceID().c_str(),
+                                     zv::DeviceAccessFlagsToString(static_cast<int32_t>(iOpenFlag)),
+                                     zv::GCErrorToString(result));
+            zv::ThrowTransportLayerException(reason, result);
+        }
         if (!zv::producerRegistries().openDevices.insert(pDevice).second)
             zv::producerLogWriter()->writeError("%s(%d): Device %s is already listed in the table of open devices.\n",
                                                 "IFOpenDevice", __LINE__, pDevice->GetDeviceID().c_str());

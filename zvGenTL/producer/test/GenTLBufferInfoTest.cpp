@@ -323,10 +323,17 @@ TEST_F(GenTLBufferInfo, PartWithoutSourceIDAnswersEverythingElse)
                    "Invalid or unsupported iInfoCmd parameter(14) in data type section");
 }
 
+// A single-part buffer counts 0 parts without an error (it used to fail, and log, for every frame); asking for a part
+// of it still fails.
 TEST_F(GenTLBufferInfo, PlainImageHasNoPartsAndNoSegments)
 {
     deliver(PAYLOAD_TYPE_IMAGE, bsImagePresent);
-    EXPECT_FAILURE([&] { m_buffer.GetNumParts(); }, GC_ERR_NO_DATA, "This buffer does not contain any parts!");
+    EXPECT_EQ(m_buffer.GetNumParts(), 0u);
+    INFO_DATATYPE partType = 0;
+    uint64_t width = 0;
+    size_t partSize = sizeof(width);
+    EXPECT_FAILURE([&] { m_buffer.GetPartInfo(0, BUFFER_PART_INFO_WIDTH, &partType, &width, &partSize); },
+                   GC_ERR_NO_DATA, "This buffer does not contain any parts!");
     EXPECT_FAILURE([&] { m_buffer.GetNumSegments(); }, GC_ERR_NOT_IMPLEMENTED,
                    "The number of segments currently cannot be queried");
     INFO_DATATYPE type = 0;

@@ -225,10 +225,12 @@ TEST_F(BufferFunctions, DeliveredBufferAnswersThroughTheStream)
     EXPECT_EQ(DSGetBufferInfo(m_hStream, m_hBuffer, BUFFER_INFO_TLTYPE, &type, tlType, &size), GC_ERR_SUCCESS);
     EXPECT_STREQ(tlType, "GEV");
     EXPECT_EQ(DSGetNumBufferParts(m_hStream, m_hBuffer, nullptr), GC_ERR_INVALID_PARAMETER);
+    // A single-part buffer has 0 parts, and asking is no error.
+    const size_t linesBefore = errors().size();
     uint32_t parts = 5;
-    EXPECT_EQ(DSGetNumBufferParts(m_hStream, m_hBuffer, &parts), GC_ERR_NO_DATA);
-    EXPECT_EQ(lastError(), errorOf(GC_ERR_NO_DATA, "This buffer does not contain any parts!"));
-    EXPECT_EQ(parts, 5u);
+    EXPECT_EQ(DSGetNumBufferParts(m_hStream, m_hBuffer, &parts), GC_ERR_SUCCESS);
+    EXPECT_EQ(parts, 0u);
+    EXPECT_EQ(errors().size(), linesBefore);
 }
 
 } // namespace

@@ -183,7 +183,7 @@ TEST_F(DataStreamFunctions, AnnounceChecksComeBeforeTheHandle)
     EXPECT_EQ(DSAllocAndAnnounceBuffer(nullptr, 0, nullptr, &hBuffer), GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(lastError(), errorOf(GC_ERR_INVALID_PARAMETER, "Invalid buffer size passed(0)"));
     EXPECT_EQ(DSAllocAndAnnounceBuffer(nullptr, 16, nullptr, &hBuffer), GC_ERR_INVALID_HANDLE);
-    EXPECT_EQ(lastError(), errorOf(GC_ERR_INVALID_HANDLE, "Invalid stream handle(source pointer: 0x(nil))"));
+    EXPECT_EQ(lastError(), errorOf(GC_ERR_INVALID_HANDLE, "Invalid stream handle(source pointer: (nil))"));
     const DS_HANDLE hStream = stream();
     EXPECT_EQ(DSAnnounceBuffer(hStream, memory, sizeof(memory), &memory[1], &hBuffer), GC_ERR_SUCCESS);
     BUFFER_HANDLE hFound = nullptr;

@@ -101,19 +101,22 @@ TEST_F(InterfaceFunctions, OpenDeviceFindsADeviceThatAnswersOnlyNow)
     EXPECT_NE(hDevice, nullptr);
 }
 
-TEST_F(InterfaceFunctions, RefusedAccessIsTheDevicesCodeWithoutTextOrLine)
+// A refusal used to leave an empty last error: the consumer could only report "''(-1005)".
+TEST_F(InterfaceFunctions, RefusedAccessIsTheDevicesCodeWithWhatWasRefused)
 {
     const IF_HANDLE hIF = openIF("IF_GEV");
-    const size_t linesBefore = errors().size();
     DEV_HANDLE hDevice = &hDevice;
     EXPECT_EQ(IFOpenDevice(hIF, "CAM_A", DEVICE_ACCESS_NONE, &hDevice), GC_ERR_ACCESS_DENIED);
-    EXPECT_EQ(lastError(), errorOf(GC_ERR_ACCESS_DENIED, ""));
+    const std::string refusedA = "Device CAM_A refused to open with DEVICE_ACCESS_NONE access(GC_ERR_ACCESS_DENIED)";
+    EXPECT_EQ(lastError(), errorOf(GC_ERR_ACCESS_DENIED, refusedA));
     EXPECT_EQ(hDevice, nullptr);
-    EXPECT_TRUE(errorsOf("IFOpenDevice").empty());
     changeFakeDevice("CAM_B", [](FakeDevice& device) { device.openRefusal = GC_ERR_RESOURCE_IN_USE; });
     EXPECT_EQ(IFOpenDevice(hIF, "CAM_B", DEVICE_ACCESS_CONTROL, &hDevice), GC_ERR_RESOURCE_IN_USE);
-    EXPECT_EQ(lastError(), errorOf(GC_ERR_RESOURCE_IN_USE, ""));
-    EXPECT_EQ(errors().size(), linesBefore);
+    const std::string refusedB =
+        "Device CAM_B refused to open with DEVICE_ACCESS_CONTROL access(GC_ERR_RESOURCE_IN_USE)";
+    EXPECT_EQ(lastError(), errorOf(GC_ERR_RESOURCE_IN_USE, refusedB));
+    EXPECT_EQ(errorsOf("IFOpenDevice"),
+              (std::vector<std::string>{"IFOpenDevice: " + refusedA + ".\n", "IFOpenDevice: " + refusedB + ".\n"}));
 }
 
 TEST_F(InterfaceFunctions, DeviceStillListedAsOpenIsOpenedWithOneLine)

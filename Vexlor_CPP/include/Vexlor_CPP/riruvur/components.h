@@ -479,9 +479,10 @@ protected:
 // A change callback. Derive from it, override execute and register the components to watch; execute runs on the
 // thread that changed the component, and an exception leaving it is dropped. Copies share the C callback; the last
 // one detaches it from every component still registered and deletes it. execute is called on the object that
-// created the callback as long as that object lives: endNotifications, which its destruction calls, waits for a
-// running execute of another thread and stops later ones. A derived class whose execute uses its own members calls
-// endNotifications first in its destructor, when other threads may change the components meanwhile.
+// created the callback as long as that object lives: endNotifications waits for a running execute of another thread
+// and stops later ones. The base's destructor calls it only once the derived part is gone, so a derived class whose
+// execute uses its own members must call endNotifications first in its own destructor when other threads may change
+// the components meanwhile.
 class ComponentCallback
 {
 public:

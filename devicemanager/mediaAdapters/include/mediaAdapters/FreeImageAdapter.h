@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,8 @@ class CLibrary;
 
 // FreeImage 3.18, loaded by soname ("libfreeimage.so.3") when resolveFunctions runs. The library stays loaded until
 // the instance is destroyed; bitmaps must be unloaded before that. FreeImage's diagnostics go to the logger given to
-// resolveFunctions (errorHandler).
+// resolveFunctions (errorHandler), and so do those of the libtiff FreeImage uses, which would write to the process's
+// standard error (tiffMessageHandler).
 class FreeImageAdapter
 {
 public:
@@ -54,6 +56,15 @@ public:
     void resolveFunctions(const ILogMsgWriter* pLogWriter);
     bool isLoaded() const { return m_isLoaded.load(std::memory_order_acquire); }
 
+    // FreeImage's FREE_IMAGE_FORMAT values of the formats the image files are written in.
+    static constexpr int kFormatBMP = 0;
+    static constexpr int kFormatJPEG = 2;
+    static constexpr int kFormatPNG = 13;
+    static constexpr int kFormatTIFF = 18;
+
+    // The FREE_IMAGE_FORMAT of the file, taken from its content, else from its name; kUnknownFormat when neither
+    // tells, or while the library is not loaded.
+    int getFileFormat(const std::string& path) const;
     // The file's image, its type taken from the content, else from the name; null when the type cannot be determined
     // or read, when loading fails or while the library is not loaded. The caller unloads the bitmap.
     FIBITMAP* load(const std::string& path) const;
@@ -85,6 +96,10 @@ public:
     // FreeImage's output-message handler: "errorHandler: Format: '<format>', Message: '<message>'." at error level to
     // the logger of the current instance; nothing without one.
     static void errorHandler(int format, const char* pMessage);
+    // libtiff's warning and error handler while an instance is loaded: "tiffMessageHandler: <module>: <message>" at
+    // debug level (FreeImage reports the failures that matter itself) to the logger of the current instance.
+    static void tiffMessageHandler(const char* pModule, const char* pFormat, va_list arguments)
+        __attribute__((format(printf, 2, 0)));
 
 private:
     struct Functions;
@@ -99,6 +114,14 @@ private:
     std::atomic<bool> m_isLoaded{false};
     // Set by resolveFunctions, read by errorHandler.
     std::atomic<const ILogMsgWriter*> m_pLogWriter{nullptr};
+    // libtiff's TIFFSetWarningHandler and TIFFSetErrorHandler, found through FreeImage's dependencies (null when
+    // FreeImage has none of its own), and the handlers they replaced, given back when the instance goes.
+    using TIFFHandler = void (*)(const char*, const char*, va_list);
+    using SetTIFFHandler = TIFFHandler (*)(TIFFHandler);
+    SetTIFFHandler m_pSetTIFFWarningHandler = nullptr;
+    SetTIFFHandler m_pSetTIFFErrorHandler = nullptr;
+    TIFFHandler m_pPreviousTIFFWarningHandler = nullptr;
+    TIFFHandler m_pPreviousTIFFErrorHandler = nullptr;
 };
 
 // Owner of one bitmap of the adapter, unloaded with it.

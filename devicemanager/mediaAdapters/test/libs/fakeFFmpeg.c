@@ -53,6 +53,21 @@ FAKE_FUNCTION(av_frame_make_writable)
 #if !defined(FAKE_WITHOUT_RESCALE)
 FAKE_FUNCTION(av_rescale_q)
 #endif
+#include <stdarg.h>
+void av_log_set_callback(void (*callback)(void*, int, const char*, va_list));
+void av_log_set_callback(void (*callback)(void*, int, const char*, va_list))
+{
+    (void)callback;
+}
+void av_log_default_callback(void* context, int level, const char* format, va_list arguments);
+void av_log_default_callback(void* context, int level, const char* format, va_list arguments)
+{
+    (void)context;
+    (void)level;
+    (void)format;
+    (void)arguments;
+}
+FAKE_FUNCTION(av_log_format_line2)
 #elif defined(FAKE_SWSCALE)
 FAKE_VERSION(swscale_version)
 FAKE_FUNCTION(sws_getContext)

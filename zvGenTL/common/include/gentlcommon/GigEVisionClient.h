@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -49,11 +50,37 @@ struct BroadcastResponse
     uint32_t senderAddress = 0;
 };
 
-// The GVCP control-channel client: register and memory access, packet resend and action commands on its control
-// socket, discovery, ForceIP and broadcast commands on sockets of their own, and the message channel that hands the
-// device's events to the observers. Every unicast transaction runs under the client's lock, so transactions of one
-// client are strictly one after another; any thread may call. Register values and memory contents pass in network
-// byte order. Transactions report network trouble through their result; only invalid arguments throw (EGigEVision).
+// Why a transaction gave no usable acknowledge.
+enum class TransactionFailure
+{
+    None,
+    NotConnected,
+    // No acknowledge came within the wait of any attempt.
+    NoAnswer,
+    SocketError,
+    UnexpectedAnswer,
+    // An acknowledge with status 0 held fewer bytes than asked for.
+    ShortAcknowledge,
+    // PENDING_ACK answers kept the transaction waiting longer than the client's cap.
+    PendingTooLong
+};
+
+// What the calling thread's last register or memory transaction on any client ended with.
+struct TransactionOutcome
+{
+    TransactionFailure failure = TransactionFailure::None;
+    uint16_t command = 0;
+    // The time PENDING_ACK answers kept it waiting, in all.
+    uint32_t pendingTime_ms = 0;
+};
+
+// The GVCP control-channel client: register and memory access and action commands on its control socket, packet
+// resend on a socket of its own, discovery, ForceIP and broadcast commands on sockets of their own, and the message
+// channel that hands the device's events to the observers. Every unicast transaction runs under the client's lock,
+// so transactions of one client are strictly one after another; any thread may call. Packet resend requests take
+// only the resend socket's lock, so that a stream's receive thread never waits for a transaction. Register values
+// and memory contents pass in network byte order. Transactions report network trouble through their result; only
+// invalid arguments throw (EGigEVision).
 class GigEVisionClient : public Observable<std::pair<signed char*, unsigned long>>
 {
 public:
@@ -142,8 +169,12 @@ public:
                     int32_t requestIDMode = -1);
     bool WriteMemory(uint32_t address, const void* pSource, uint32_t byteCount, GVCPWriteAck* pAck, uint32_t* pResult,
                      int32_t requestIDMode = -1);
+    // The outcome of the calling thread's last register or memory transaction (on any client).
+    static TransactionOutcome GetLastTransactionOutcome();
     // Asks the device once, without waiting, to send the packets again; flag 0x10 sends the 64-bit block id form.
-    // firstPacketID above lastPacketID throws EGigEInvalidInputData.
+    // Sent from the resend socket (bound to the control socket's local address, pointed at the device) with request
+    // ids of its own, never waiting for the transaction lock; no acknowledge is asked for. firstPacketID above
+    // lastPacketID throws EGigEInvalidInputData.
     bool RequestPacketResend(uint16_t streamChannel, uint64_t blockID, uint32_t firstPacketID, uint32_t lastPacketID,
                              uint8_t flags);
     // The lock of every transaction (re-entrant): held around a series that no other transaction may split.
@@ -171,8 +202,13 @@ public:
     void SetBroadcastDestinationHook(BroadcastDestinationHook hook);
     void SetAddressInUseProbe(AddressInUseProbe probe);
 
+    // The cap on the time PENDING_ACK answers may keep one transaction waiting, in all: a device that keeps asking
+    // for more time would otherwise hold the client, and the heartbeat and every transaction behind it, for ever.
+    static constexpr uint32_t kMaxPendingTime_ms = 10000;
+
     // Settings the owner changes between calls.
     std::atomic<uint32_t> ackTimeout_ms_{200};
+    std::atomic<uint32_t> maxPendingTime_ms_{kMaxPendingTime_ms};
     // Further attempts after the first; 0xFFFFFFFF sends nothing.
     std::atomic<uint32_t> retryCount_{3};
     // Request-id parity of the register and memory operations: 1 odd ids only, 0 even ids only, else any.
@@ -186,6 +222,9 @@ private:
 
     int DoBindAndConnect(const std::string& deviceAddress, const std::string& adapterAddress, uint16_t port);
     bool SendChecked(uint16_t command, uint32_t* pResult, uint32_t packetLength, bool waitForAcknowledge);
+    // lock_ held: a new resend socket bound to the adapter address and pointed at the device.
+    void ConnectResendSocket(const std::string& deviceAddress, const std::string& adapterAddress, uint16_t port);
+    static void SetLastTransactionFailure(TransactionFailure failure, uint16_t command);
     void AdvanceRequestID();
     void ApplyRequestIDMode(int32_t requestIDMode);
     void FetchBroadcastResponses(int32_t& remaining, const std::vector<const BroadcastRequest*>& requests,
@@ -209,6 +248,11 @@ private:
     GVCPAckHeader ackHeader_;
     size_t ackSize_ = 0;
     Socket socket_;
+    // Guards the resend socket, its buffer and its request id; taken after lock_ where both are held.
+    std::mutex resendLock_;
+    Socket resendSocket_;
+    uint8_t resendBuffer_[kGVCPMaxPacketSize_bytes] = {};
+    uint16_t resendRequestID_ = 1;
     // Guards the two hooks.
     CCriticalSection hookLock_;
     BroadcastDestinationHook broadcastDestinationHook_;

@@ -32,7 +32,8 @@ public:
     GenApi::EAccessMode GetAccessMode() const override;
     // Reads in RO and RW mode. A negative length is refused (GC_ERR_INVALID_PARAMETER) before any producer call,
     // another mode with GC_ERR_ACCESS_DENIED; a failing GCReadPort throws its code with "Read error at
-    // 0x<address>(<length> bytes)".
+    // 0x<address>(<length> bytes)", one that reports fewer bytes than asked GC_ERR_IO with that text followed by
+    // ": port '<PORT_INFO_ID>' delivered <size> bytes".
     void Read(void* pBuffer, int64_t address, int64_t length) override;
     // Writes in WO and RW mode, like Read; a failing GCWritePort's message ends with the producer's last error.
     void Write(const void* pBuffer, int64_t address, int64_t length) override;

@@ -133,6 +133,9 @@ public:
 
     // Whether the producer implements at least GenTL major.minor.
     bool SupportsGenTLVersion(uint16_t major, uint16_t minor) const;
+    // Why the adapter is not open: "<GCInitLib or TLOpen> failed with <error>(Last error from producer: '<text>')";
+    // empty while open.
+    const std::string& GetOpenFailureText() const { return m_openFailure; }
 
     // The producer's last error (GCGetLastError): the code it reports, or the code of a failing GCGetLastError
     // call. With pText not null the text becomes the producer's text up to its first zero byte and never beyond
@@ -172,6 +175,12 @@ public:
     static constexpr uint32_t kProducerKindOwn = 0;
     static constexpr uint32_t kProducerKindSingledOut = 1;
     static constexpr uint32_t kProducerKindOther = 2;
+
+private:
+    // m_boOpen false, and the failure of function with result as m_openFailure.
+    void NoteOpenFailure(const char* function, GC_ERROR result);
+
+    std::string m_openFailure;
 };
 
 // The driver error code of a GenTL error code (-1001 .. -1023); any other value, 0 included, unchanged.

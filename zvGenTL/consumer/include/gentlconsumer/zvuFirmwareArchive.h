@@ -68,10 +68,13 @@ constexpr uint64_t kMaxPackageDescriptionBytes = 1024 * 1024;
 // The regular expression (ECMAScript) of one product key of entry: the key itself above package description version
 // 1.0.0.0, else the key with every "?" turned into "." and then every "*" into ".*".
 std::string ProductKeyToPattern(const FirmwarePackageEntry& entry, const std::string& productKey);
-// Whether the pattern of productKey matches the whole of text. A key that ValidateProductKey refuses matches nothing.
+// Whether the pattern of productKey matches the whole of text. The pattern runs as an automaton, in time bounded by
+// the product of the pattern's and the text's lengths however it nests; it takes ECMAScript without
+// back-references, lookaheads and word boundaries. A key that ValidateProductKey refuses matches nothing.
 bool IsMatchingProductKey(const FirmwarePackageEntry& entry, const std::string& productKey, const std::string& text);
-// Empty when the key of entry can be matched; else why not: longer than kMaxProductKeyLength, or the compiler's
-// reason.
+// Empty when the key of entry can be matched; else why not: longer than kMaxProductKeyLength, or "no valid regular
+// expression: " and the construct that is refused (among them a repetition count above 1000 and a pattern that
+// counted repetitions make too large).
 std::string ValidateProductKey(const FirmwarePackageEntry& entry, const std::string& productKey);
 // Empty when every product key of every entry can be matched; else a text naming the first key that cannot and the
 // file it belongs to.

@@ -25,8 +25,6 @@ namespace quandortest {
 
 constexpr const char* kIgnoreEveryGigEVisionInterface = "GEV=I\n";
 constexpr const char* kLoopbackCameraOnly = "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@3956\n";
-constexpr uint32_t kHeartbeatTimeoutRegister = 0x0938;
-constexpr uint32_t kHeartbeatTimeout_ms = 60000;
 constexpr uint32_t kStreamPacketSizeRegister = 0x0D04;
 constexpr int kValueInt32 = 1;
 constexpr int kImageCount = 5;
@@ -126,10 +124,6 @@ protected:
             GTEST_SKIP() << zvtest::kFakeCamera << " is not installed";
         zv::GigEVision::GigEVisionClient client(nullptr);
         ASSERT_TRUE(m_pCamera->waitUntilAnswering(client));
-        // The fake camera takes only control-channel writes for a heartbeat; the producer's heartbeat reads.
-        ASSERT_EQ(client.Connect("127.0.0.1", "127.0.0.1", zv::GigEVision::kGVCPPort), 0);
-        EXPECT_TRUE(client.WriteRegister(kHeartbeatTimeoutRegister, htonl(kHeartbeatTimeout_ms), nullptr, nullptr));
-        client.Disconnect();
         ignore(kLoopbackCameraOnly);
         offerOwnProducer();
     }

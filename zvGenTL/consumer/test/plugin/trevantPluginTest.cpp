@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace quandortest {
@@ -145,6 +148,103 @@ TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
     EXPECT_FALSE(isLoaded());
     EXPECT_EQ(threadCount(), threadsBefore);
     EXPECT_EQ(streamPacketSize(), 576u);
+}
+
+// A stop used to hand every buffer still queued at the producer back as a delivered frame; now they stay queued
+// there until the flush of the consumer's stop. Either way the requests of a stop come back: all eight are free for
+// the next start, which fills them.
+TEST_F(TrevantCamera, EightQueuedRequestsComeBackAtAStopAndAreFilledAfterTheNextStart)
+{
+    constexpr int kRequests = 8;
+    const int32_t hDrv = openCamera();
+    ASSERT_GE(hDrv, 0);
+    HOBJ hRequestCount = INVALID_ID;
+    ASSERT_EQ(zvPropListFindComp(&hRequestCount, static_cast<HOBJ>(hDrv), "RequestCount", 0, -1, 1), 0);
+    ZvValSlot count{};
+    count.intVal = kRequests;
+    const ZvValBufferView countView{kValueInt32, 1, &count};
+    ASSERT_EQ(zvPropSetVal(hRequestCount, &countView, 0, 1, nullptr, 0, kFullAccess), 0);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int i = 0; i < kRequests; ++i)
+            ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0) << i << newLog();
+        int requestNr = -1;
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << newLog();
+        RequestResult result{};
+        ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+        EXPECT_EQ(result.result, 0);
+        EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+        // Stops the acquisition with the other requests queued at the producer.
+        ASSERT_EQ(DMR_ImageRequestReset(hDrv, 0, 0), 0) << newLog();
+        while (DMR_ImageRequestWaitFor(hDrv, 0, 0, &requestNr) == 0)
+            EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+    }
+    // Every request is free and is filled after the next start.
+    for (int i = 0; i < kRequests; ++i)
+        ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0) << i << newLog();
+    for (int i = 0; i < kRequests; ++i) {
+        SCOPED_TRACE(i);
+        int requestNr = -1;
+        ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << newLog();
+        RequestResult result{};
+        ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+        EXPECT_EQ(result.result, 0);
+        EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+    }
+    EXPECT_EQ(DMR_ImageRequestReset(hDrv, 0, 0), 0);
+    EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0);
+    EXPECT_EQ(DMR_Close(), 0);
+}
+
+// The camera's process stopped for 5 s, as a hung device, while the application queues again every request that
+// comes back: few requests return during the stop (with the device-lost result or after their timeout, never in a
+// busy loop), and images flow again once the camera goes on.
+TEST_F(TrevantCamera, AStoppedCameraReturnsFewRequestsAndAcquisitionResumes)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kQueuedRequests = 4;
+    constexpr size_t kImagesBeforeAndAfter = 3;
+    const int32_t hDrv = openCamera();
+    ASSERT_GE(hDrv, 0);
+    for (int i = 0; i < kQueuedRequests; ++i)
+        ASSERT_EQ(DMR_ImageRequestSingle(hDrv, 0, nullptr), 0);
+    // The next result within waitMs, its request queued again; -1 when none came.
+    const auto takeAndRequeue = [&](int waitMs) {
+        int requestNr = -1;
+        if (DMR_ImageRequestWaitFor(hDrv, waitMs, 0, &requestNr) != 0 || requestNr < 0)
+            return -1;
+        RequestResult result{};
+        EXPECT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+        EXPECT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+        DMR_ImageRequestSingle(hDrv, 0, nullptr);
+        return static_cast<int>(result.result);
+    };
+    const auto takeImages = [&](std::chrono::seconds deadline) {
+        size_t images = 0;
+        for (const auto end = Clock::now() + deadline; images < kImagesBeforeAndAfter && Clock::now() < end;)
+            images += takeAndRequeue(1000) == 0 ? 1 : 0;
+        return images;
+    };
+    ASSERT_EQ(takeImages(std::chrono::seconds(10)), kImagesBeforeAndAfter) << newLog();
+    ASSERT_TRUE(m_pCamera->stop());
+    size_t returned = 0;
+    std::map<int, size_t> results;
+    for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
+        const int result = takeAndRequeue(100);
+        if (result != -1) {
+            ++returned;
+            ++results[result];
+        }
+    }
+    ASSERT_TRUE(m_pCamera->resume());
+    std::string seen;
+    for (const auto& [result, count] : results)
+        seen += " " + std::to_string(result) + ":" + std::to_string(count);
+    EXPECT_LT(returned, 100u) << "results:" << seen;
+    std::printf("returned during the stop: %zu (result:count%s)\n", returned, seen.c_str());
+    EXPECT_EQ(takeImages(std::chrono::seconds(30)), kImagesBeforeAndAfter) << "results during the stop:" << seen;
+    EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0);
+    EXPECT_EQ(DMR_Close(), 0);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 
+#include <vector>
+
 namespace zv {
 
 using namespace gvsp;
@@ -126,7 +128,7 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::HandleAcquiringCommand(const Acqui
     switch (command.code) {
     case AcquisitionEngineCommand::kStop:
         SetRunning(false);
-        FlushBlocks(command.value);
+        StopBlocks(command.value);
         // Before the stop is reported done: its caller finds the transport's acquisition state ended.
         OnAcquisitionEnded();
         break;
@@ -137,6 +139,31 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::HandleAcquiringCommand(const Acqui
         break;
     }
     command.Complete();
+}
+
+template <class TBuffer> void DataStreamModuleGEV_SocketBase<TBuffer>::StopBlocks(uint64_t value)
+{
+    m_pCurrent = nullptr;
+    std::deque<Buffer*> blocks;
+    blocks.swap(m_inProgress);
+    std::vector<Buffer*> untouched;
+    for (Buffer* pBuffer : blocks) {
+        // Assigned: a packet of the block reached the buffer.
+        if (value != kStopModeKill && (pBuffer->GetFlags() & bsAcquiring) != 0)
+            Deliver(pBuffer, bsNoNewData);
+        else
+            untouched.push_back(pBuffer);
+    }
+    if (untouched.empty())
+        return;
+    // Back in front of the pool, in the order they were taken from it.
+    std::vector<Buffer*> pool;
+    while (Buffer* pBuffer = TakeFromPool())
+        pool.push_back(pBuffer);
+    for (Buffer* pBuffer : untouched)
+        QueueBuffer(pBuffer, 1);
+    for (Buffer* pBuffer : pool)
+        OnBufferQueued(pBuffer);
 }
 
 template <class TBuffer>
@@ -168,6 +195,9 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::Deliver(Buffer* pBuffer, uint32_t 
     if (pBuffer == m_pCurrent)
         m_pCurrent = nullptr;
     OnDelivering(pBuffer);
+    // A block that misses a packet is incomplete whatever the counts say; a timed-out one carries its own flags.
+    if ((flags & bsGivenUpAfterTimeout) == 0 && (pBuffer->GetFlags() & bsAcquiring) != 0 && !pBuffer->IsBlockComplete())
+        flags |= bsIncomplete;
     pBuffer->SetFlags(false, bsAcquiring);
     // The delivery rewrites the data-larger-than-buffer bit: it is passed on.
     PushToResultQueue(pBuffer, flags | (pBuffer->GetFlags() & bsDataLargerThanBuffer));
@@ -191,9 +221,10 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::StartBlock(Buffer* pBuffer)
     if (pBuffer == nullptr)
         return;
     pBuffer->BlockStopwatch().restart();
+    pBuffer->ClearPayloadIds();
     PrepareBlock(pBuffer);
     m_inProgress.push_back(pBuffer);
-    while (m_inProgress.size() > kMaxBlocksInProgress) {
+    while (m_inProgress.size() > kMaxBlocksInProgress && !IsKeptBeyondTheLimit(*m_inProgress.front())) {
         Buffer* const pOldest = m_inProgress.front();
         m_inProgress.pop_front();
         Deliver(pOldest, 0);
@@ -206,10 +237,7 @@ void DataStreamModuleGEV_SocketBase<TBuffer>::DeliverCompletedBlocks(uint8_t pac
 {
     while (!m_inProgress.empty()) {
         Buffer* const pBuffer = m_inProgress.front();
-        const uint32_t flags = pBuffer->GetFlags();
-        const bool complete =
-            packetFormat == kFormatAllIn || (pBuffer->Delivery().packetsReceived == pBuffer->GetPacketsExpected() &&
-                                             (flags & bsLeaderSeen) != 0 && (flags & bsTrailerSeen) != 0);
+        const bool complete = packetFormat == kFormatAllIn || pBuffer->IsBlockComplete();
         if (!complete)
             return;
         m_inProgress.pop_front();

@@ -375,11 +375,11 @@ void DataStreamModuleGEV_UDP_Socket::PrepareBlock(Buffer* pBuffer)
     pBuffer->InitResendState(static_cast<size_t>(EstimatePacketSlotCount(m_packetSize, pBuffer->GetBufferSize())));
 }
 
-int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError)
+int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError, uint32_t waitMs)
 {
     const int descriptor = m_receiveDescriptor.load();
     if (descriptor < 0) {
-        m_wakeEvent.waitFor(kReceiveWaitMs);
+        m_wakeEvent.waitFor(waitMs);
         return 0;
     }
     sockaddr_in source{};
@@ -393,7 +393,7 @@ int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError)
     ssize_t received = receive();
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         pollfd entry{descriptor, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(kReceiveWaitMs));
+        const int ready = ::poll(&entry, 1, static_cast<int>(waitMs));
         if (ready <= 0) {
             if (ready < 0 && errno != EINTR) {
                 *pError = errno;
@@ -426,7 +426,7 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
     StartBlock(m_pCurrent);
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
-        const int size = ReceiveDatagram(&error);
+        const int size = ReceiveDatagram(&error, kReceiveWaitMs);
         if (size > 0)
             HandleDatagram(static_cast<size_t>(size));
         else {
@@ -439,6 +439,36 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
         ProcessEngineCommands();
         CheckBlockTimeouts();
     }
+}
+
+void DataStreamModuleGEV_UDP_Socket::EndBlocksAtTrailer(Buffer* pTrailered)
+{
+    std::deque<Buffer*> blocks;
+    blocks.swap(m_inProgress);
+    bool isBefore = true;
+    for (Buffer* pBuffer : blocks) {
+        if (pBuffer == pTrailered) {
+            isBefore = false;
+            if ((pBuffer->GetFlags() & bsLeaderSeen) == 0) {
+                Deliver(pBuffer, bsIncomplete);
+                continue;
+            }
+        } else if (isBefore && (pBuffer->GetFlags() & bsAcquiring) != 0) {
+            Deliver(pBuffer, 0);
+            continue;
+        }
+        m_inProgress.push_back(pBuffer);
+    }
+}
+
+bool DataStreamModuleGEV_UDP_Socket::IsNewerThanLastBlock(uint64_t blockId, bool extended) const
+{
+    if (m_lastBlockId == 0)
+        return true;
+    if (extended)
+        return blockId > m_lastBlockId;
+    const auto ahead = static_cast<uint16_t>(blockId - m_lastBlockId);
+    return ahead != 0 && ahead < 0x8000;
 }
 
 void DataStreamModuleGEV_UDP_Socket::GiveUpBlocksInProgress()
@@ -478,10 +508,14 @@ void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
     if (pTarget != nullptr) {
         m_pCurrent = pTarget;
     } else {
-        const bool mayStart = header.packetId == 0 ||
-                              (m_isLinkAggregation &&
-                               header.packetId < ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize) &&
-                               header.blockId != m_lastBlockId);
+        // A block whose leader was lost starts with one of its first packets, so that it is delivered (incomplete)
+        // instead of leaving a gap; a late packet of a block that is over starts none.
+        uint32_t maximumGap = ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize);
+        if (maximumGap == 0)
+            maximumGap = GetDefaultMaximumGapSize();
+        const bool mayStart = header.packetId == 0 || (header.packetId < maximumGap &&
+                                                       IsNewerThanLastBlock(header.blockId, header.extendedId) &&
+                                                       !WasDeliveredRecently(header.blockId));
         if (mayStart) {
             pTarget = TakeFromPool();
             if (pTarget != nullptr)
@@ -510,8 +544,11 @@ void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
             AddLostFrames(header.blockId - 1 - m_lastBlockId);
         m_lastBlockId = header.blockId;
     }
-    if (pTarget->ProcessPacket(packet, header))
-        DeliverCompletedBlocks(header.packetFormat);
+    if (!pTarget->ProcessPacket(packet, header))
+        return;
+    if (header.packetFormat == kFormatTrailer)
+        EndBlocksAtTrailer(pTarget);
+    DeliverCompletedBlocks(header.packetFormat);
 }
 
 } // namespace zv

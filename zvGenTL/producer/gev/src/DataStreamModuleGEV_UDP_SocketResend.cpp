@@ -50,8 +50,16 @@ void DataStreamModuleGEV_UDP_Socket::InitResendFeatures()
 void DataStreamModuleGEV_UDP_Socket::OnWrite(uint64_t address, size_t size)
 {
     DataStreamModuleGEV::OnWrite(address, size);
-    // Any of the four bytes of the register, without an overflow of address + size.
+    // Any of the four bytes of the register, without an overflow of address + size. The computation writes the
+    // multi-core ports to the device: not under the register lock, which the capture thread takes too.
     if (size != 0 && address < kResendUserControlledEnable + 4 && kResendUserControlledEnable - address < size)
+        m_isResendParameterUpdateDue = true;
+}
+
+void DataStreamModuleGEV_UDP_Socket::OnWriteCompleted()
+{
+    DataStreamModuleGEV::OnWriteCompleted();
+    if (m_isResendParameterUpdateDue.exchange(false))
         UpdateAutomaticResendParameters();
 }
 
@@ -130,12 +138,13 @@ void DataStreamModuleGEV_UDP_Socket::SendResendRequest(uint64_t blockId, uint32_
 
 void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
 {
-    StartBlock(m_pCurrent);
+    m_isResending = true;
     m_resendSettings = ReadResendSettings();
+    StartBlock(m_pCurrent);
     uint32_t sinceRefresh = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
-        const int size = ReceiveDatagram(&error);
+        const int size = ReceiveDatagram(&error, GetResendReceiveWaitMs());
         if (size > 0) {
             HandleDatagramWithResend(static_cast<size_t>(size));
             if (++sinceRefresh == kSettingsRefreshDatagrams) {
@@ -150,6 +159,24 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
         CheckBlockTimeouts();
         ServeResponseTimeouts();
     }
+    m_isResending = false;
+}
+
+uint32_t DataStreamModuleGEV_UDP_Socket::GetResendReceiveWaitMs() const
+{
+    uint64_t wait = kResendReceiveWaitMs;
+    for (const Buffer* pBuffer : m_inProgress)
+        wait = std::min(wait, pBuffer->GetResponseDueInMs(m_resendSettings.responseTimeoutMs));
+    // 0 would turn the wait into a spin while a due step waits for its turn.
+    return static_cast<uint32_t>(std::max<uint64_t>(wait, 1));
+}
+
+bool DataStreamModuleGEV_UDP_Socket::IsKeptBeyondTheLimit(const Buffer& oldest) const
+{
+    // The requests it waits for would be answered into a buffer already given up otherwise: at high frame rates
+    // newer blocks come faster than a retry.
+    return m_isResending && (oldest.GetFlags() & bsAcquiring) != 0 && !oldest.IsLost() && !oldest.IsBlockComplete() &&
+           m_bufferQueue.size() > 0;
 }
 
 bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)

@@ -172,6 +172,12 @@ uint64_t DeviceModuleGEV::GetMAC() const
     return zv::makeUInt64(m_discoveryData.ack.macAddressHigh, m_discoveryData.ack.macAddressLow);
 }
 
+bool DeviceModuleGEV::IsAnswerOf(const zv::GigEVision::GVCPDiscoveryACKData& answer) const
+{
+    return zv::makeUInt64(answer.ack.macAddressHigh, answer.ack.macAddressLow) == GetMAC() &&
+           fieldText(answer.ack.serialNumber) == GetSerialNumber();
+}
+
 std::string DeviceModuleGEV::GetSerialNumber() const
 {
     return fieldText(m_discoveryData.ack.serialNumber);
@@ -251,10 +257,10 @@ void DeviceModuleGEV::UpdateDeviceInfoRegisters()
         registers.WriteText(deviceRegisters::kDeviceSerialNumber, deviceRegisters::kDeviceSerialNumberBytes,
                             texts.serialNumber);
         registers.WriteText(kDeviceUserID, kDeviceUserIDBytes, texts.userDefinedName);
-        registers.WriteText(deviceRegisters::kDeviceVendorName, deviceRegisters::kDeviceVendorNameBytes,
-                            texts.manufacturerName);
-        registers.WriteText(deviceRegisters::kDeviceModelName, deviceRegisters::kDeviceModelNameBytes,
-                            texts.modelName);
+        registers.WriteFullText(deviceRegisters::kDeviceVendorName, deviceRegisters::kDeviceVendorNameBytes,
+                                texts.manufacturerName);
+        registers.WriteFullText(deviceRegisters::kDeviceModelName, deviceRegisters::kDeviceModelNameBytes,
+                                texts.modelName);
         registers.WriteText(kDeviceVersion, kDeviceVersionBytes, texts.deviceVersion);
         registers.WriteText(kDeviceManufacturerInfo, kDeviceManufacturerInfoBytes,
                             texts.manufacturerSpecificInformation);
@@ -540,22 +546,29 @@ GC_ERROR DeviceModuleGEV::Open(uint32_t accessFlags)
     if (accessFlags != DEVICE_ACCESS_READONLY && accessFlags != DEVICE_ACCESS_CONTROL &&
         accessFlags != DEVICE_ACCESS_EXCLUSIVE) {
         GetLogWriter()->writeError("%s: Unsupported access mode: 0x%x.\n", "Open", accessFlags);
-        return GC_ERR_INVALID_PARAMETER;
+        return RefuseOpen(GC_ERR_INVALID_PARAMETER, zv::sprintf("Unsupported access mode: 0x%x", accessFlags));
     }
-    const auto refusal = [this](bool acknowledged, uint16_t status) -> GC_ERROR {
+    // What the refusal names: the CCP access and the access asked for.
+    const auto refusal = [this, accessFlags](bool acknowledged, uint16_t status, const char* operation) -> GC_ERROR {
+        const std::string access = zv::DeviceAccessFlagsToString(static_cast<int32_t>(accessFlags));
         if (!acknowledged)
-            return GC_ERR_IO;
-        if (status == kStatusAccessDenied)
-            return GC_ERR_ACCESS_DENIED;
-        GetLogWriter()->writeError("%s: Status in acknowledge: 0x%x.\n", "Open", status);
-        return GC_ERR_ERROR;
+            return RefuseOpen(GC_ERR_IO, zv::sprintf("Device %s did not acknowledge the %s of its control channel "
+                                                     "privilege register(0x%04x) for %s access",
+                                                     GetDeviceID().c_str(), operation, kCCP, access.c_str()));
+        if (status != kStatusAccessDenied)
+            GetLogWriter()->writeError("%s: Status in acknowledge: 0x%x.\n", "Open", status);
+        return RefuseOpen(status == kStatusAccessDenied ? GC_ERR_ACCESS_DENIED : GC_ERR_ERROR,
+                          zv::sprintf("Device %s answered the %s of its control channel privilege register(0x%04x) "
+                                      "for %s access with status %s",
+                                      GetDeviceID().c_str(), operation, kCCP, access.c_str(),
+                                      statusText(status).c_str()));
     };
     if (accessFlags == DEVICE_ACCESS_READONLY) {
         uint32_t ccp = 0;
         uint16_t status = 0;
         const bool acknowledged = ReadRegisterChecked(kCCP, &ccp, &status);
         if (!acknowledged || status != 0)
-            return refusal(acknowledged, status);
+            return refusal(acknowledged, status, "read");
         SetAccessMode(DEVICE_ACCESS_READONLY);
         m_pAccessLock->Diridor(DEVICE_ACCESS_READONLY);
         SetLost(false);
@@ -566,7 +579,9 @@ GC_ERROR DeviceModuleGEV::Open(uint32_t accessFlags)
 
     const int bootstrap = ReadStreamChannelCount();
     if (!m_gvcpCapabilityRead)
-        return bootstrap;
+        return RefuseOpen(bootstrap,
+                          zv::sprintf("Reading the GVCP capability register(0x%04x) of device %s failed(%s)",
+                                      kGVCPCapability, GetDeviceID().c_str(), zv::GCErrorToString(bootstrap)));
     if (auto* pParent = dynamic_cast<InterfaceModuleGEV*>(GetParentInterface()))
         pParent->RefreshAdapterIfNoAddress();
     uint32_t ccp = accessFlags == DEVICE_ACCESS_CONTROL ? kCCPControl : kCCPExclusive;
@@ -578,7 +593,7 @@ GC_ERROR DeviceModuleGEV::Open(uint32_t accessFlags)
     uint16_t status = 0;
     const bool acknowledged = WriteRegisterChecked(kCCP, ccp, &status);
     if (!acknowledged || status != 0)
-        return refusal(acknowledged, status);
+        return refusal(acknowledged, status, "write");
     SetAccessMode(accessFlags);
     ConfigureGEVStreamChannelsConfigurationRegister();
 

@@ -101,6 +101,20 @@ void DeviceModuleGEV::ThrowControlChannelError(uint16_t status, const char* oper
                                                uint64_t address, uint32_t size) const
 {
     const unsigned long addressValue = static_cast<unsigned long>(address);
+    if (status == kStatusNoAnswer) {
+        const zv::GigEVision::TransactionOutcome outcome =
+            zv::GigEVision::GigEVisionClient::GetLastTransactionOutcome();
+        if (outcome.failure == zv::GigEVision::TransactionFailure::PendingTooLong)
+            throw zv::ETLIOError(zv::sprintf("Could not %s data %s 0x%lx(%u bytes). The device kept %s pending for "
+                                             "longer than the %u ms allowed.",
+                                             operation, direction, addressValue, size,
+                                             zv::GigEVision::GVCPCommandToString(outcome.command),
+                                             m_pClient->maxPendingTime_ms_.load()));
+        if (outcome.failure == zv::GigEVision::TransactionFailure::ShortAcknowledge)
+            throw zv::ETLIOError(zv::sprintf("Could not %s data %s 0x%lx(%u bytes). The acknowledge held less data "
+                                             "than asked for.",
+                                             operation, direction, addressValue, size));
+    }
     if (status == kStatusNoAnswer)
         throwForStatus(
             status,

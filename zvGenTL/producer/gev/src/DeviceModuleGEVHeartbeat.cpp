@@ -29,7 +29,6 @@ constexpr uint32_t kCapabilityPendingAcknowledge = 0x00000020;
 constexpr uint32_t kCapabilityOddRequestIDs = 0x00000800;
 constexpr uint32_t kCapabilityExtendedStatusCodes20 = 0x00040000;
 constexpr uint32_t kCapabilityExtendedStatusCodes11 = 0x00400000;
-constexpr uint32_t kCapabilitySerialNumber = 0x40000000;
 constexpr uint32_t kConfigurationHeartbeatDisable = 0x00000001;
 constexpr uint32_t kConfigurationPendingAcknowledge = 0x00000002;
 constexpr uint32_t kConfigurationExtendedStatusCodes11 = 0x00000004;
@@ -290,7 +289,7 @@ void DeviceModuleGEV::DeliverPendingInitialErrorEvent()
     m_pendingInitialError.reset();
 }
 
-void DeviceModuleGEV::RediscoverAfterLoss(const std::string& expectedSerial)
+void DeviceModuleGEV::RediscoverAfterLoss()
 {
     auto* pParent = dynamic_cast<InterfaceModuleGEV*>(GetParentInterface());
     if (pParent == nullptr)
@@ -299,14 +298,8 @@ void DeviceModuleGEV::RediscoverAfterLoss(const std::string& expectedSerial)
     std::vector<std::string> addresses;
     std::vector<std::string> masks;
     pParent->DiscoverDevices(results, m_heartbeatDiscoveryTimeoutMs, addresses, masks);
-    const uint64_t mac = GetMAC();
     for (size_t i = 0; i < results.size() && i < addresses.size(); ++i) {
-        const auto& ack = results[i].ack;
-        // The MAC identifies the device; the serial number only where the device reports one.
-        if (zv::makeUInt64(ack.macAddressHigh, ack.macAddressLow) != mac)
-            continue;
-        if (!expectedSerial.empty() &&
-            std::string(ack.serialNumber, strnlen(ack.serialNumber, sizeof(ack.serialNumber))) != expectedSerial)
+        if (!IsAnswerOf(results[i]))
             continue;
         ReconnectControlChannelSocketIfNecessary(results[i], addresses[i], results[i].port);
         return;
@@ -316,7 +309,6 @@ void DeviceModuleGEV::RediscoverAfterLoss(const std::string& expectedSerial)
 void DeviceModuleGEV::HeartbeatThread()
 {
     uint32_t observed = GetAccessMode();
-    const std::string expectedSerial = (m_gvcpCapability & kCapabilitySerialNumber) != 0 ? GetSerialNumber() : "";
     const auto period = [this] {
         const uint32_t granularity = WithRegisters([](const RegisterBlock& registers) {
             return registers.Read32(gevDeviceRegisters::kLinkCommandTimeoutCheckGranularity);
@@ -336,7 +328,7 @@ void DeviceModuleGEV::HeartbeatThread()
                 OnHeartbeatAccessChange(before, observed);
             }
             if (observed < DEVICE_ACCESS_READONLY && m_heartbeatThread.isRunning()) {
-                RediscoverAfterLoss(expectedSerial);
+                RediscoverAfterLoss();
                 current = period();
             }
             DeliverPendingInitialErrorEvent();
@@ -362,6 +354,16 @@ void DeviceModuleGEV::ReconnectControlChannelSocketIfNecessary(const zv::GigEVis
     static constexpr const char* kFunction = "ReconnectControlChannelSocketIfNecessary";
     std::scoped_lock lock(m_reconnectLock);
     const std::string id = GetDeviceID();
+    if (!IsAnswerOf(answer)) {
+        // Another camera of the same MAC: following it would hand this device's control channel to that camera.
+        GetLogWriter()->writeError(
+            "%s: The answer of device %s(%s) at %s is not the one of device %s. Not reconnected.\n", kFunction,
+            std::string(answer.ack.serialNumber, strnlen(answer.ack.serialNumber, sizeof(answer.ack.serialNumber)))
+                .c_str(),
+            zv::macToString(answer.ack.macAddressHigh, answer.ack.macAddressLow).c_str(),
+            GEVAddressText(answer.ack.currentIP).c_str(), id.c_str());
+        return;
+    }
     const uint32_t oldAddress = GetCurrentIP();
     const uint16_t oldPort = GetGVCPPort();
     const auto outcome = [](int result) { return result == 0 ? "" : "NOT "; };

@@ -83,6 +83,47 @@ void GenTLBufferGEV::Reset()
     m_leaderFieldInfo = 0;
     m_extendedId = false;
     m_nextExpectedPacketId = 0;
+    ClearPayloadIds();
+}
+
+void GenTLBufferGEV::ClearPayloadIds()
+{
+    std::fill(m_payloadIdWords.begin(), m_payloadIdWords.end(), 0);
+    m_payloadIdCount = 0;
+}
+
+bool GenTLBufferGEV::HasPayloadId(uint64_t packetId) const
+{
+    const uint64_t word = packetId / 64;
+    return word < m_payloadIdWords.size() && (m_payloadIdWords[word] & (uint64_t{1} << (packetId % 64))) != 0;
+}
+
+bool GenTLBufferGEV::MarkPayloadId(uint64_t packetId)
+{
+    const uint64_t word = packetId / 64;
+    if (word >= m_payloadIdWords.size())
+        m_payloadIdWords.resize(static_cast<size_t>(word + 1), 0);
+    const uint64_t bit = uint64_t{1} << (packetId % 64);
+    if ((m_payloadIdWords[word] & bit) != 0)
+        return false;
+    m_payloadIdWords[word] |= bit;
+    ++m_payloadIdCount;
+    return true;
+}
+
+bool GenTLBufferGEV::IsBlockComplete() const
+{
+    const uint32_t flags = GetFlags();
+    if ((flags & bsLeaderSeen) == 0 || (flags & bsTrailerSeen) == 0)
+        return false;
+    const uint64_t expected = GetPacketsExpected();
+    if (m_payloadIdCount < expected)
+        return false;
+    // Only when enough came: IDs beyond the trailer's are no stand-ins for missing ones.
+    for (uint64_t id = 1; id <= expected; ++id)
+        if (!HasPayloadId(id))
+            return false;
+    return true;
 }
 
 uint64_t GenTLBufferGEV::GetBlockElapsedMs() const
@@ -359,6 +400,10 @@ bool GenTLBufferGEV::HandlePayload(const PacketView& packet, const GVSPPacketHea
     default:
         break;
     }
+    // A payload packet carries at least one byte: no block of this buffer has more payload packet IDs.
+    const uint64_t payloadId = header.packetFormat == kFormatAllIn ? 1 : header.packetId;
+    if (payloadId > bufferSize + 1)
+        offsetValid = false;
     if (!offsetValid || offset > bufferSize) {
         GetLogWriter().writeError(
             "%s: Unexpected destination buffer offset (%zu for a buffer of %zu bytes) in packetId "
@@ -370,6 +415,9 @@ bool GenTLBufferGEV::HandlePayload(const PacketView& packet, const GVSPPacketHea
     }
     uint8_t* const pMemory = GetPayload();
     if (pMemory == nullptr)
+        return false;
+    // A repeat would count twice and could stand in for a lost packet.
+    if (!MarkPayloadId(payloadId))
         return false;
     const uint64_t room = bufferSize - offset;
     uint64_t copied = bytes;
@@ -400,9 +448,11 @@ void GenTLBufferGEV_UDP_Socket::InitResendState(size_t slotCount)
     m_lost = false;
     m_resendActive = false;
     m_followed = false;
+    m_lastRequestMs = 0;
     RestartActivity();
     SetNextExpectedPacketId(0);
     Delivery().packetsRecovered = 0;
+    Delivery().resendsIssued = 0;
 }
 
 bool GenTLBufferGEV_UDP_Socket::MarkPacketMissing(uint32_t packetId, uint32_t credits)
@@ -467,13 +517,18 @@ uint32_t GenTLBufferGEV_UDP_Socket::RequestResends(uint32_t first, uint32_t last
         return 0;
     last = std::min({last, m_highestMissing, static_cast<uint32_t>(m_credits.size() - 1)});
     uint32_t sent = 0;
+    const auto request = [&](uint32_t from, uint32_t to) {
+        send(from, to);
+        ++sent;
+        ++Delivery().resendsIssued;
+        m_lastRequestMs = NowMs();
+    };
     uint32_t examined = first;
     bool inRun = false;
     uint32_t runStart = 0;
     const auto flush = [&](uint32_t runEnd) {
         if (inRun) {
-            send(runStart, runEnd);
-            ++sent;
+            request(runStart, runEnd);
             inRun = false;
         }
     };
@@ -493,10 +548,9 @@ uint32_t GenTLBufferGEV_UDP_Socket::RequestResends(uint32_t first, uint32_t last
             return sent;
         }
         --m_credits[id];
-        if (!batching) {
-            send(id, id);
-            ++sent;
-        } else if (!inRun) {
+        if (!batching)
+            request(id, id);
+        else if (!inRun) {
             inRun = true;
             runStart = id;
         }
@@ -526,10 +580,28 @@ uint64_t GenTLBufferGEV_UDP_Socket::GetActivityAgeMs() const
     return now > m_activityMs ? now - m_activityMs : 0;
 }
 
+uint64_t GenTLBufferGEV_UDP_Socket::GetResponseTimeBaseMs() const
+{
+    return m_lastRequestMs != 0 && HasMissingPackets() && !m_lost ? m_lastRequestMs : m_activityMs;
+}
+
+uint64_t GenTLBufferGEV_UDP_Socket::GetResponseDueInMs(uint32_t timeoutMs) const
+{
+    if ((GetFlags() & bsAcquiring) == 0)
+        return kNothingDue;
+    // A lost block is due at the time-out itself, a retry just after it.
+    const uint64_t due = GetResponseTimeBaseMs() + timeoutMs + (m_lost ? 0 : 1);
+    const uint64_t now = NowMs();
+    return due > now ? due - now : 0;
+}
+
 void GenTLBufferGEV_UDP_Socket::ServeResponseTimeout(uint32_t timeoutMs, uint32_t credits, uint32_t maxRequests,
                                                      bool batching, const ResendSender& send, uint64_t* pMarked)
 {
-    if (GetActivityAgeMs() <= timeoutMs)
+    // A retry is timed from the request: packets of the block that came meanwhile do not put it off.
+    const uint64_t base = GetResponseTimeBaseMs();
+    const uint64_t now = NowMs();
+    if (now <= base || now - base <= timeoutMs)
         return;
     RequestMissingNow(credits, maxRequests, batching, send, pMarked);
 }

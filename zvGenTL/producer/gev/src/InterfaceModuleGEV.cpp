@@ -368,8 +368,8 @@ void InterfaceModuleGEV::UpdateSelectedDeviceInfo()
         registers.Write32(kGevVersionMinor, ack.specVersionMinor);
         registers.Write32(kDeviceTLVersionMajor, ack.specVersionMajor);
         registers.Write32(kDeviceTLVersionMinor, ack.specVersionMinor);
-        registers.WriteText(interfaceRegisters::kDeviceVendorName, interfaceRegisters::kDeviceVendorNameBytes,
-                            pDevice->GetManufacturerName());
+        registers.WriteFullText(interfaceRegisters::kDeviceVendorName, interfaceRegisters::kDeviceVendorNameBytes,
+                                pDevice->GetManufacturerName());
         registers.Write32(kCommandChannelTimeoutMs, pDevice->GetGVCPClient()->ackTimeout_ms_);
         registers.Write32(kCommandChannelRetryCount, pDevice->GetGVCPClient()->retryCount_);
         registers.Write32(kSwitchoverSupported,

@@ -71,11 +71,11 @@ private:
 
 } // namespace
 
-InterfaceModuleGEV::DiscoveryResults::iterator InterfaceModuleGEV::FindDiscoveryRecordByMAC(DiscoveryResults& results,
-                                                                                            const std::string& mac)
+InterfaceModuleGEV::DiscoveryResults::iterator InterfaceModuleGEV::FindDiscoveryRecordOf(DiscoveryResults& results,
+                                                                                         const DeviceModuleGEV& device)
 {
     return std::find_if(results.begin(), results.end(),
-                        [&mac](const GVCPDiscoveryACKData& answer) { return macTextOf(answer) == mac; });
+                        [&device](const GVCPDiscoveryACKData& answer) { return device.IsAnswerOf(answer); });
 }
 
 void InterfaceModuleGEV::DiscoverDevicesByUnicast(DiscoveryResults& results, uint32_t timeoutMs,
@@ -239,7 +239,7 @@ bool InterfaceModuleGEV::UpdateDeviceList(uint64_t timeoutMs)
     bool changed = false;
     for (size_t i = 0; i < GetDevices().size();) {
         auto& device = static_cast<DeviceModuleGEV&>(*GetDevices()[i]);
-        if (FindDiscoveryRecordByMAC(results, device.GetMACText()) != results.end()) {
+        if (FindDiscoveryRecordOf(results, device) != results.end()) {
             ++i;
             continue;
         }
@@ -254,7 +254,7 @@ bool InterfaceModuleGEV::UpdateDeviceList(uint64_t timeoutMs)
     }
     for (const std::unique_ptr<DeviceModule>& pDevice : GetDevices()) {
         auto& device = static_cast<DeviceModuleGEV&>(*pDevice);
-        const auto answer = FindDiscoveryRecordByMAC(results, device.GetMACText());
+        const auto answer = FindDiscoveryRecordOf(results, device);
         if (answer == results.end())
             continue;
         const size_t index = static_cast<size_t>(answer - results.begin());

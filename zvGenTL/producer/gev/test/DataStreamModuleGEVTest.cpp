@@ -427,26 +427,61 @@ TEST_F(GEVStreamTest, KillStopPutsTheBlockInProgressBackToThePool)
     EXPECT_EQ(stream.GetNumQueuedBuffers(), 2u);
 }
 
-TEST_F(GEVStreamTest, DefaultStopDeliversTheBlockInProgressAndThePoolWithNoNewData)
+// A stop used to hand every queued buffer out as well (no new data, incomplete), which consumers took for frames:
+// only a block that got data is delivered, the pool stays for the next start, and a flush still empties it.
+TEST_F(GEVStreamTest, StopDeliversOnlyTheBlockThatGotDataAndKeepsThePoolForTheNextStart)
 {
-    Stream& stream = startStream(2);
-    GVSPBlock block;
-    const std::vector<GVSPBytes> packets = gvspBlockPackets(block, rampData(kBlockBytes, 1), kPayloadStandard);
+    Stream& stream = startStream(8);
+    GVSPBlock first;
+    first.blockId = 1;
+    const std::vector<GVSPBytes> packets = gvspBlockPackets(first, rampData(kBlockBytes, 1), kPayloadStandard);
     m_sender.send(stream.GetHostPort(), packets[0]);
     m_sender.send(stream.GetHostPort(), packets[1]);
     ASSERT_TRUE(waitUntil([&] { return stream.GetNumStarted() == 1; }));
     stop(stream);
+    EXPECT_EQ(stream.GetOutputQueue().size(), 1u);
+    GenTLBuffer* pPartial = next(stream, 0);
+    ASSERT_NE(pPartial, nullptr);
+    EXPECT_EQ(pPartial->Delivery().frameID, 1u);
+    EXPECT_TRUE(infoBool(*pPartial, BUFFER_INFO_NEW_DATA));
+    EXPECT_TRUE(infoBool(*pPartial, BUFFER_INFO_IS_INCOMPLETE));
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 7u);
+
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+    }
+    GVSPBlock second;
+    second.blockId = 2;
+    m_sender.sendAll(stream.GetHostPort(), gvspBlockPackets(second, rampData(kBlockBytes, 2), kPayloadStandard));
+    GenTLBuffer* pComplete = next(stream);
+    ASSERT_NE(pComplete, nullptr);
+    EXPECT_EQ(pComplete->Delivery().frameID, 2u);
+    EXPECT_FALSE(infoBool(*pComplete, BUFFER_INFO_IS_INCOMPLETE));
+    EXPECT_EQ(payloadOf(*pComplete), rampData(kBlockBytes, 2));
+    // The buffer taken for the next block got no packet: it goes back to the pool.
+    stop(stream);
+    EXPECT_EQ(stream.GetOutputQueue().size(), 0u);
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 6u);
+
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.FlushInputToOutput();
+    }
     EXPECT_EQ(stream.GetNumQueuedBuffers(), 0u);
-    GenTLBuffer* pFirst = next(stream, 0);
-    GenTLBuffer* pSecond = next(stream, 0);
-    ASSERT_NE(pFirst, nullptr);
-    ASSERT_NE(pSecond, nullptr);
-    EXPECT_NE(pFirst->GetFlags() & zv::bsNoNewData, 0u);
-    EXPECT_NE(pSecond->GetFlags() & zv::bsNoNewData, 0u);
+    ASSERT_EQ(stream.GetOutputQueue().size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        GenTLBuffer* pFlushed = next(stream, 0);
+        ASSERT_NE(pFlushed, nullptr);
+        EXPECT_FALSE(infoBool(*pFlushed, BUFFER_INFO_NEW_DATA));
+        EXPECT_NE(pFlushed->GetFlags() & zv::bsNoNewData, 0u);
+    }
 }
 
-// Without resend a block whose leader was lost is not received: counted once as lost, logged once.
-TEST_F(GEVStreamTest, BlockWithoutLeaderIsCountedLostOnceAndTheThirdBlockPushesTheOldestOut)
+// Without resend a block whose leader was lost left a gap in the frame IDs: it starts with one of its first
+// packets and is delivered incomplete, with its ID, at its trailer; no frame counts as lost. A third block
+// arriving while two are in progress delivers the oldest as it is.
+TEST_F(GEVStreamTest, BlockWithoutLeaderIsDeliveredIncompleteAndTheThirdBlockPushesTheOldestOut)
 {
     Stream& stream = startStream(4);
     const uint16_t port = stream.GetHostPort();
@@ -465,8 +500,16 @@ TEST_F(GEVStreamTest, BlockWithoutLeaderIsCountedLostOnceAndTheThirdBlockPushesT
     ASSERT_NE(pBuffer, nullptr);
     EXPECT_EQ(pBuffer->Delivery().frameID, 1u);
     EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u);
-    EXPECT_EQ(stream.GetLostFrameCount(), 1u);
-    EXPECT_EQ(deviceLogged("No buffer available to process block 0x2, packet 0x"), 1u);
+    for (size_t i = 3; i < secondPackets.size(); ++i)
+        m_sender.send(port, secondPackets[i]);
+    GenTLBuffer* pLeaderless = next(stream);
+    ASSERT_NE(pLeaderless, nullptr);
+    EXPECT_EQ(pLeaderless->Delivery().frameID, 2u);
+    EXPECT_NE(pLeaderless->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(std::vector<uint8_t>(pLeaderless->GetPayload(), pLeaderless->GetPayload() + kBlockBytes),
+              rampData(kBlockBytes, 2));
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
+    EXPECT_EQ(deviceLogged("No buffer available to process block"), 0u);
 
     // Three leaders in a row: the third delivers the oldest as it is.
     for (uint64_t id = 3; id <= 5; ++id) {
@@ -478,6 +521,47 @@ TEST_F(GEVStreamTest, BlockWithoutLeaderIsCountedLostOnceAndTheThirdBlockPushesT
     ASSERT_NE(pOldest, nullptr);
     EXPECT_EQ(pOldest->Delivery().frameID, 3u);
     EXPECT_NE(pOldest->GetFlags() & zv::bsIncomplete, 0u);
+    stop(stream, ACQ_STOP_FLAGS_KILL);
+}
+
+// Without resend, completion went by the count of payload packets: one lost and one doubled made a block complete
+// with stale bytes where the lost one belonged, and a block whose every packet came twice was never delivered.
+TEST_F(GEVStreamTest, RepeatedPacketsNeitherCompleteNorHoldABlock)
+{
+    Stream& stream = startStream(4);
+    const uint16_t port = stream.GetHostPort();
+    GVSPBlock first;
+    first.blockId = 1;
+    GVSPBlock second;
+    second.blockId = 2;
+    const std::vector<GVSPBytes> firstPackets = gvspBlockPackets(first, rampData(kBlockBytes, 1), kPayloadStandard);
+    const std::vector<GVSPBytes> secondPackets = gvspBlockPackets(second, rampData(kBlockBytes, 2), kPayloadStandard);
+    ASSERT_GT(firstPackets.size(), 5u);
+    for (size_t i = 0; i < firstPackets.size(); ++i) {
+        if (i == 3)
+            continue;
+        m_sender.send(port, firstPackets[i]);
+        if (i == 2)
+            m_sender.send(port, firstPackets[i]);
+    }
+    for (const GVSPBytes& packet : secondPackets) {
+        m_sender.send(port, packet);
+        m_sender.send(port, packet);
+    }
+    GenTLBuffer* pFirst = next(stream);
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_EQ(pFirst->Delivery().frameID, 1u);
+    EXPECT_NE(pFirst->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(pFirst->Delivery().packetsReceived, firstPackets.size() - 3);
+    GenTLBuffer* pSecond = next(stream);
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_EQ(pSecond->Delivery().frameID, 2u);
+    EXPECT_EQ(pSecond->GetFlags() & zv::bsIncomplete, 0u);
+    EXPECT_EQ(pSecond->Delivery().packetsReceived, secondPackets.size() - 2);
+    EXPECT_EQ(std::vector<uint8_t>(pSecond->GetPayload(), pSecond->GetPayload() + pSecond->GetSizeFilled()),
+              rampData(kBlockBytes, 2));
+    EXPECT_EQ(next(stream, 200), nullptr);
+    EXPECT_EQ(stream.GetLostFrameCount(), 0u);
     stop(stream, ACQ_STOP_FLAGS_KILL);
 }
 

@@ -13,7 +13,9 @@
 #include "osAbstraction/CMutex.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -90,8 +92,12 @@ TEST_F(GEVDeviceTest, DiscoveryTextsWithoutNULStayInTheirFields)
     CGEVDevicePeer peer;
     // 16 serial characters run straight into the user-name field, 32 model characters into the version field.
     peer.setDiscovery("ABCDEFGHIJKLMNOP", "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", 0x020000ABCDEFull, peer.address());
+    peer.setVendor(std::string(32, 'V'));
     peer.setUserName("user");
     DeviceModuleGEV& found = discover(peer);
+    // The module's vendor and model kept 31 of the 32 characters that the device ID shows.
+    EXPECT_EQ(found.GetInfoString(DEVICE_INFO_VENDOR), std::string(32, 'V'));
+    EXPECT_EQ(found.GetInfoString(DEVICE_INFO_MODEL), std::string(32, 'M'));
     EXPECT_EQ(found.GetUserDefinedName(), "user");
     EXPECT_EQ(found.GetSerialNumber(), "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(found.GetModelName(), std::string(32, 'M'));
@@ -141,6 +147,64 @@ TEST_F(GEVDeviceTest, AnnouncedPortsAreAskedAndAnotherSerialIsAnotherDevice)
                                  "has been detected by unicast device discovery but has already been "
                                  "found")
                   .size(),
+              1u);
+}
+
+// Answers were matched to the device modules by MAC alone: of two open cameras with one MAC, the first module took
+// the other's answer and its control channel went to that camera.
+TEST_F(GEVDeviceTest, OneMACWithTwoSerialsStaysTwoDevicesEachOnItsOwnChannel)
+{
+    CGEVDevicePeer first("127.0.0.5");
+    CGEVDevicePeer third("127.0.0.6");
+    third.setDiscovery("PEER03", "Peer", 0x020000ABCDEFull, third.address());
+    // The list holds the camera at .6 first, while .5 answers first from then on.
+    first.setAnswersDiscovery(false);
+    openInterface(destinations({{"127.0.0.5", first.port()}, {"127.0.0.6", third.port()}}));
+    EXPECT_TRUE(update());
+    first.setAnswersDiscovery(true);
+    EXPECT_TRUE(update());
+    ASSERT_EQ(m_pInterface->GetDevices().size(), 2u);
+    DeviceModuleGEV& cameraThree = device(0);
+    DeviceModuleGEV& cameraOne = device(1);
+    ASSERT_EQ(cameraOne.GetDeviceID(), "PEER01_Peer(02:00:00:ab:cd:ef)");
+    ASSERT_EQ(cameraThree.GetDeviceID(), "PEER03_Peer(02:00:00:ab:cd:ef)");
+    ASSERT_EQ(open(cameraOne, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
+    ASSERT_EQ(open(cameraThree, DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
+    first.setRegister(0x0B80, 0x11111111);
+    third.setRegister(0x0B80, 0x33333333);
+    const auto readScratch = [](DeviceModuleGEV& camera) {
+        uint32_t value = 0;
+        size_t size = sizeof(value);
+        camera.GetRemotePort()->Read(0x0B80, &value, &size);
+        return zv::networkToHostLong(value);
+    };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(update(50));
+        ASSERT_EQ(m_pInterface->GetDevices().size(), 2u);
+        EXPECT_EQ(cameraOne.GetCurrentIP(), 0x7F000005u);
+        EXPECT_EQ(cameraThree.GetCurrentIP(), 0x7F000006u);
+        EXPECT_EQ(cameraOne.GetSerialNumber(), "PEER01");
+        EXPECT_EQ(readScratch(cameraOne), 0x11111111u);
+        EXPECT_EQ(readScratch(cameraThree), 0x33333333u);
+    }
+    EXPECT_EQ(deviceLogged("did change its IP address"), 0u);
+}
+
+// The reconnect itself refuses another camera's answer, whoever hands it over.
+TEST_F(GEVDeviceTest, ReconnectIgnoresTheAnswerOfAnotherSerial)
+{
+    CGEVDevicePeer peer;
+    DeviceModuleGEV& found = discover(peer);
+    zv::GigEVision::GVCPDiscoveryACKData other = found.GetDiscoveryData();
+    std::snprintf(other.ack.serialNumber, sizeof(other.ack.serialNumber), "PEER03");
+    other.ack.currentIP = 0x7F000006;
+    found.ReconnectControlChannelSocketIfNecessary(other, "127.0.0.1", other.port);
+    EXPECT_EQ(found.GetCurrentIP(), 0x7F000001u);
+    EXPECT_EQ(found.GetSerialNumber(), "PEER01");
+    EXPECT_EQ(deviceLogged("ReconnectControlChannelSocketIfNecessary: The answer of device "
+                           "PEER03(02:00:00:ab:cd:ef) at 127.0.0.6 is not the one of device "
+                           "PEER01_Peer(02:00:00:ab:cd:ef). Not reconnected."),
               1u);
 }
 
@@ -226,6 +290,8 @@ struct CCPRefusalCase
     const char* name;
     uint16_t status;
     GC_ERROR result;
+    // The end of the refusal's reason, after "Device PEER01_Peer(02:00:00:ab:cd:ef) ".
+    const char* reason;
 };
 
 class CCPRefusal : public GEVDeviceTest, public ::testing::WithParamInterface<CCPRefusalCase>
@@ -238,6 +304,7 @@ TEST_P(CCPRefusal, LeavesTheDeviceClosed)
     DeviceModuleGEV& found = discover(peer);
     peer.setWriteStatus(0x0A00, GetParam().status);
     EXPECT_EQ(open(found, DEVICE_ACCESS_CONTROL), GetParam().result);
+    EXPECT_EQ(found.TakeOpenRefusalText(), std::string("Device PEER01_Peer(02:00:00:ab:cd:ef) ") + GetParam().reason);
     EXPECT_FALSE(found.IsOpen());
     EXPECT_EQ(found.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_NONE));
     EXPECT_FALSE(found.GetDeviceAccessLock().IsControlLocked());
@@ -249,9 +316,19 @@ TEST_P(CCPRefusal, LeavesTheDeviceClosed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CCPRefusal,
-                         ::testing::Values(CCPRefusalCase{"AccessDenied", 0x8006, GC_ERR_ACCESS_DENIED},
-                                           CCPRefusalCase{"NotImplemented", 0x8001, GC_ERR_ERROR},
-                                           CCPRefusalCase{"Silence", 0xFFFF, GC_ERR_IO}),
+                         ::testing::Values(CCPRefusalCase{"AccessDenied", 0x8006, GC_ERR_ACCESS_DENIED,
+                                                          "answered the write of its control channel privilege "
+                                                          "register(0x0a00) for DEVICE_ACCESS_CONTROL access with "
+                                                          "status GEV_STATUS_ACCESS_DENIED"},
+                                           CCPRefusalCase{"NotImplemented", 0x8001, GC_ERR_ERROR,
+                                                          "answered the write of its control channel privilege "
+                                                          "register(0x0a00) for DEVICE_ACCESS_CONTROL access with "
+                                                          "status GEV_STATUS_NOT_IMPLEMENTED"},
+                                           // The refusal that used to leave an empty last error.
+                                           CCPRefusalCase{"Silence", 0xFFFF, GC_ERR_IO,
+                                                          "did not acknowledge the write of its control channel "
+                                                          "privilege register(0x0a00) for DEVICE_ACCESS_CONTROL "
+                                                          "access"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SwitchoverCase
@@ -519,6 +596,52 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"Status800B", 0x800B, GC_ERR_TIMEOUT}, StatusCase{"Status800C", 0x800C, GC_ERR_IO},
                       StatusCase{"Status800F", 0x800F, GC_ERR_INVALID_PARAMETER},
                       StatusCase{"Other", 0x8FFF, GC_ERR_IO}, StatusCase{"NoAnswer", 0xFFFF, GC_ERR_IO}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Why a read got no usable answer is in the error's text; each is an I/O error. A device that answers PENDING_ACK
+// for ever ends at the client's cap on the pending time.
+struct ControlFailureCase
+{
+    const char* name;
+    std::function<void(CGEVDevicePeer&)> script;
+    const char* text;
+};
+
+class ControlFailure : public GEVDeviceTest, public ::testing::WithParamInterface<ControlFailureCase>
+{
+};
+
+TEST_P(ControlFailure, NamesItsCauseInAnIOError)
+{
+    CGEVDevicePeer peer;
+    DeviceModuleGEV& found = discover(peer);
+    ASSERT_EQ(open(found, DEVICE_ACCESS_READONLY), GC_ERR_SUCCESS);
+    found.GetGVCPClient()->maxPendingTime_ms_ = 400;
+    found.GetGVCPClient()->ackTimeout_ms_ = 50;
+    GetParam().script(peer);
+    uint32_t value = 0;
+    size_t size = 4;
+    const auto begin = std::chrono::steady_clock::now();
+    try {
+        found.GetRemotePort()->Read(0x0B80, &value, &size);
+        FAIL();
+    } catch (const zv::ETransportLayer& e) {
+        EXPECT_EQ(e.getErrorCode(), GC_ERR_IO);
+        EXPECT_EQ(e.getErrorString(), GetParam().text);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlFailure,
+    ::testing::Values(
+        ControlFailureCase{"Silence", [](CGEVDevicePeer& peer) { peer.setStatus(0x0B80, 0xFFFF); },
+                           "Could not read data from 0xb80(4 bytes). No answer from device(ffff)."},
+        ControlFailureCase{"ShortAnswer", [](CGEVDevicePeer& peer) { peer.setShortAnswer(0x0B80); },
+                           "Could not read data from 0xb80(4 bytes). The acknowledge held less data than asked for."},
+        ControlFailureCase{"PendingStorm", [](CGEVDevicePeer& peer) { peer.setPendingStorm(0x0B80); },
+                           "Could not read data from 0xb80(4 bytes). The device kept cvReadReg pending for longer "
+                           "than the 400 ms allowed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GEVDeviceTest, ParametersAreCheckedAndApplied)

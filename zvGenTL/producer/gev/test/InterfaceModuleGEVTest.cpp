@@ -43,6 +43,22 @@ TEST_F(InterfaceModuleGEVTest, RegistersDescribeTheAdapter)
     EXPECT_EQ(m_module.GetInfoString(INTERFACE_INFO_DISPLAYNAME), "eth1 display");
 }
 
+// Linux gives adapters no display name: the loopback interface's INTERFACE_INFO_DISPLAYNAME was empty.
+TEST_F(InterfaceModuleGEVTest, AdapterWithoutDisplayNameShowsItsSystemName)
+{
+    zv::NetworkInterfaceInfo loopback = makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {});
+    loopback.displayName.clear();
+    InterfaceModuleGEV module{loopback, nullptr, {}};
+    EXPECT_EQ(module.GetInfoString(INTERFACE_INFO_DISPLAYNAME), "lo");
+    std::scoped_lock lock(zv::producerLibrary().globalLock);
+    module.Open();
+    char text[interfaceRegisters::kInterfaceDisplayNameBytes] = {};
+    size_t size = sizeof(text);
+    module.Read(interfaceRegisters::kInterfaceDisplayName, text, &size);
+    EXPECT_STREQ(text, "lo");
+    module.Close();
+}
+
 TEST_F(InterfaceModuleGEVTest, SubnetSelectorPicksAddressAndMask)
 {
     writeRegister(m_module, kSubnetSelector, 1);

@@ -4,6 +4,8 @@
 
 #include "gentlcommon/gvcpPackets.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gevtest {
@@ -71,6 +74,12 @@ public:
 
     ~CGEVDevicePeer()
     {
+        {
+            std::scoped_lock lock(m_mutex);
+            m_stopDeferred = true;
+        }
+        m_deferredChanged.notify_all();
+        m_deferredThread.join();
         std::vector<std::unique_ptr<CScriptedGVCPPeer>> gone;
         {
             std::scoped_lock lock(m_mutex);
@@ -169,6 +178,26 @@ public:
         std::scoped_lock lock(m_mutex);
         m_statuses[address] = status;
     }
+    // Commands naming this address (as their first) are answered after delay, from another thread: the device goes
+    // on answering other commands meanwhile.
+    void setAnswerDelay(uint32_t address, std::chrono::milliseconds delay)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_answerDelays[address] = delay;
+    }
+    // READREGs naming this address are answered with status 0 and two bytes only.
+    void setShortAnswer(uint32_t address)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_shortAnswers.insert(address);
+    }
+    // Commands naming this address are answered with nothing but PENDING_ACKs asking for 100 ms, one every 50 ms,
+    // until the next command comes.
+    void setPendingStorm(uint32_t address)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_stormAddresses.insert(address);
+    }
     // Status of write commands to this address only.
     void setWriteStatus(uint32_t address, uint16_t status)
     {
@@ -196,6 +225,11 @@ public:
         m_mac = mac;
         m_currentIP = currentIP;
         m_manufacturerInfo = manufacturerInfo;
+    }
+    void setVendor(const std::string& vendor)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_vendor = vendor;
     }
     void setUserName(const std::string& name)
     {
@@ -259,6 +293,7 @@ private:
         std::scoped_lock lock(m_mutex);
         if (&peer != m_pPeer.get())
             return;
+        ++m_commandGeneration;
         LoggedCommand logged;
         logged.command = command;
         logged.requestID = id;
@@ -294,6 +329,8 @@ private:
                                   m_memory.begin() + (address % kMemoryBytes) + 4);
                 }
             }
+            if (m_shortAnswers.count(logged.addresses[0]) != 0)
+                values.resize(2);
             answer = CScriptedGVCPPeer::ack(status, 0x0081, id, values);
             break;
         }
@@ -394,7 +431,50 @@ private:
                 m_commandHook(logged);
             return;
         }
+        const uint32_t first = logged.addresses.empty() ? 0xFFFFFFFF : logged.addresses[0];
+        if (m_stormAddresses.count(first) != 0) {
+            Bytes pending(4);
+            zv::GigEVision::putUInt16(pending.data() + 2, 100);
+            deferLocked(std::chrono::milliseconds(0), CScriptedGVCPPeer::ack(0, 0x0089, id, pending), datagram, true);
+            return;
+        }
+        const auto delay = m_answerDelays.find(first);
+        if (delay != m_answerDelays.end()) {
+            deferLocked(delay->second, answer, datagram, false);
+            return;
+        }
         peer.reply(datagram, answer);
+    }
+
+    // Lock held. A storm entry is sent again every 50 ms while no other command came.
+    void deferLocked(std::chrono::milliseconds delay, const Bytes& bytes, const Datagram& to, bool storm)
+    {
+        m_deferred.emplace(std::chrono::steady_clock::now() + delay,
+                           Deferred{bytes, to, storm ? m_commandGeneration : 0});
+        m_deferredChanged.notify_all();
+    }
+
+    void runDeferred()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_stopDeferred) {
+            if (m_deferred.empty()) {
+                m_deferredChanged.wait(lock);
+                continue;
+            }
+            const auto due = m_deferred.begin()->first;
+            if (std::chrono::steady_clock::now() < due) {
+                m_deferredChanged.wait_until(lock, due);
+                continue;
+            }
+            const Deferred entry = m_deferred.begin()->second;
+            m_deferred.erase(m_deferred.begin());
+            if (entry.stormGeneration != 0 && entry.stormGeneration != m_commandGeneration)
+                continue;
+            m_pPeer->reply(entry.to, entry.bytes);
+            if (entry.stormGeneration != 0)
+                m_deferred.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(50), entry);
+        }
     }
 
     // Lock held. The former socket is kept (its thread may be the caller) and ignored from now on.
@@ -433,7 +513,7 @@ private:
         const auto text = [p](size_t offset, size_t field, const std::string& value) {
             std::memcpy(p + offset, value.data(), std::min(field, value.size()));
         };
-        text(72, 32, "PeerMaker");
+        text(72, 32, m_vendor);
         text(104, 32, m_model);
         text(136, 32, "1.0");
         text(168, 48, m_manufacturerInfo);
@@ -455,6 +535,7 @@ private:
     WriteHook m_writeHook;
     CommandHook m_commandHook;
     std::string m_serial;
+    std::string m_vendor = "PeerMaker";
     std::string m_model;
     uint64_t m_mac = 0;
     uint32_t m_currentIP = 0;
@@ -466,9 +547,26 @@ private:
     uint32_t m_ipConfigOptions = 0;
     uint32_t m_ipConfigCurrent = 0;
     uint16_t m_eventID = 0;
+    std::map<uint32_t, std::chrono::milliseconds> m_answerDelays;
+    std::set<uint32_t> m_stormAddresses;
+    std::set<uint32_t> m_shortAnswers;
+    // Counts the commands; a storm answers only the latest.
+    uint64_t m_commandGeneration = 0;
+    struct Deferred
+    {
+        Bytes bytes;
+        Datagram to;
+        // 0: a single answer.
+        uint64_t stormGeneration;
+    };
+    std::multimap<std::chrono::steady_clock::time_point, Deferred> m_deferred;
+    std::condition_variable m_deferredChanged;
+    bool m_stopDeferred = false;
     // The sockets answering now and before a move; the destructor ends their threads first.
     std::unique_ptr<CScriptedGVCPPeer> m_pPeer;
     std::vector<std::unique_ptr<CScriptedGVCPPeer>> m_formerPeers;
+    // Sends the deferred answers; started last, ended first.
+    std::thread m_deferredThread{[this] { runDeferred(); }};
 };
 
 } // namespace gevtest

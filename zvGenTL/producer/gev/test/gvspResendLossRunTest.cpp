@@ -3,14 +3,18 @@
 #include "gevTestSupport.h"
 #include "gvspSender.h"
 #include "gvspStreamPeer.h"
+#include "nftablesLoss.h"
 
 #include "gev/DataStreamModuleGEV_UDP_Socket.h"
 #include "gev/DeviceModuleGEV.h"
 
+#include "praxen/DevicePort.h"
 #include "praxen/producerRegistries.h"
 
+#include "base/textHelpers.h"
 #include "gentlcommon/GenTLExtensions.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -365,6 +369,194 @@ TEST_F(GVSPResendLossRun, BlocksBackToBackAskForTheirLossesBeforeTheyArePushedOu
     EXPECT_EQ(stream.GetLostFrameCount(), 0u);
     std::printf("frames %zu whole %zu, dropped %zu, requests %zu\n", delivered, whole, record.dropped.size(),
                 m_streamPeer.requests().size());
+}
+
+// The retransmit count of a delivered buffer, as the consumer reads it.
+uint64_t retransmitsOf(GenTLBuffer& buffer)
+{
+    uint64_t value = 0;
+    size_t size = sizeof(value);
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    buffer.GetInfo(BUFFER_INFO_NUM_RETRANSMITS_ISSUED, &type, &value, &size);
+    return value;
+}
+
+// Full-HD Mono8 at a packet size of 9000 through a link that drops packets at random (the kernel, inside this
+// program's network namespace), the resent ones too; the device keeps its last 32 blocks.
+class GVSPResendLossyLink : public GVSPResendLossRun
+{
+protected:
+    static constexpr uint32_t kWidth = 1920;
+    static constexpr uint32_t kHeight = 1080;
+    static constexpr size_t kBytes = size_t{kWidth} * kHeight;
+    static constexpr uint32_t kPacketSize = 9000;
+    static constexpr size_t kBuffers = 16;
+    // Frames the device sends ahead of the deliveries at most.
+    static constexpr size_t kFramesAhead = 4;
+
+    struct Run
+    {
+        size_t delivered = 0;
+        size_t whole = 0;
+        uint64_t retransmits = 0;
+        // The frames that came incomplete or wrong, with their flags and packets.
+        std::string broken;
+    };
+
+    // Resend on with the default response timeout; a receive thread held up by a busy machine (the tests run side by
+    // side) loses bursts to a full socket buffer, which the larger gap and credits let it ask for again until it
+    // catches up.
+    Stream& startOnLossyLink(CGVSPStreamPeer& device)
+    {
+        Stream& stream = startResending(kPacketSize, kBytes, kBuffers,
+                                        {{gevStreamRegisters::kResendUserControlledEnable, 1},
+                                         {dataStreamRegisters::kResendMaximumGapSize, 512},
+                                         {kResendRequestMax, 100}});
+        device.setHostPort(stream.GetHostPort());
+        return stream;
+    }
+
+    // frames blocks, one per periodMs (0: back to back), 32 packets per millisecond, each frame checked as it
+    // comes and its buffer queued again. On a machine too busy for the rate the device waits while kFramesAhead
+    // frames are undelivered.
+    Run stream(Stream& stream, CGVSPStreamPeer& device, size_t frames, uint32_t periodMs)
+    {
+        const FrameData data(kBytes);
+        std::atomic<size_t> delivered{0};
+        std::thread sender([&] {
+            const auto begin = std::chrono::steady_clock::now();
+            for (uint64_t k = 1; k <= frames; ++k) {
+                if (periodMs != 0)
+                    std::this_thread::sleep_until(begin + std::chrono::milliseconds(periodMs) * (k - 1));
+                waitUntil([&] { return k <= delivered + kFramesAhead; });
+                GVSPBlock block;
+                block.blockId = k;
+                block.width = kWidth;
+                block.height = kHeight;
+                device.sendBlock(k, gvspBlockPackets(block, data.copy(k), kPacketSize - 36), {}, 32);
+            }
+        });
+        Run run;
+        while (run.delivered < frames) {
+            GenTLBuffer* pBuffer = nullptr;
+            stream.WaitForNewBuffer(5000, &pBuffer, true);
+            if (pBuffer == nullptr)
+                break;
+            ++run.delivered;
+            const uint64_t frame = pBuffer->Delivery().frameID;
+            EXPECT_EQ(frame, run.delivered);
+            const bool isWhole = (pBuffer->GetFlags() & zv::bsIncomplete) == 0 && data.matches(*pBuffer, frame);
+            EXPECT_TRUE(isWhole) << frame << " flags 0x" << std::hex << pBuffer->GetFlags() << std::dec << " packets "
+                                 << pBuffer->Delivery().packetsReceived;
+            run.whole += isWhole ? 1 : 0;
+            run.retransmits += retransmitsOf(*pBuffer);
+            requeue(stream, pBuffer);
+            delivered = run.delivered;
+        }
+        sender.join();
+        return run;
+    }
+
+    // The requests the device logged equal what the buffers and the statistics count (the last may still be on
+    // its way).
+    void expectRetransmitsCounted(Stream& stream, CGVSPStreamPeer& device, const Run& run)
+    {
+        EXPECT_TRUE(waitUntil([&] { return device.requests().size() >= run.retransmits; }, std::chrono::seconds(30)));
+        EXPECT_GT(run.retransmits, 0u);
+        EXPECT_EQ(device.requests().size(), run.retransmits);
+        EXPECT_EQ(statistics(stream)[0], run.retransmits);
+    }
+};
+
+struct RateCase
+{
+    const char* name;
+    uint32_t periodMs;
+    unsigned lossPercent;
+    size_t frames;
+};
+
+class ResendHighRate : public GVSPResendLossyLink, public ::testing::WithParamInterface<RateCase>
+{
+};
+
+// Blocks come faster than the response timeout: a lost resend was asked for again only after the block had been
+// silent for the timeout, and a newer block pushed it out of the two in progress first. Every frame arrives
+// whole, and the buffers' retransmit counts add up to the requests the device got.
+TEST_P(ResendHighRate, EveryFrameArrivesWhole)
+{
+    if (!CNftablesLoss::isAvailable())
+        GTEST_SKIP() << "no nftables in a network namespace of this program's own";
+    CGVSPStreamPeer lossyDevice(m_peer, 32);
+    Stream& stream = startOnLossyLink(lossyDevice);
+    const CNftablesLoss loss(stream.GetHostPort(), GetParam().lossPercent);
+    ASSERT_TRUE(loss.isSet());
+    const uint64_t kernelDropsBefore = receiveBufferDrops();
+    const Run run = this->stream(stream, lossyDevice, GetParam().frames, GetParam().periodMs);
+    stop(stream);
+    const uint64_t kernelDrops = receiveBufferDrops() - kernelDropsBefore;
+    EXPECT_EQ(run.delivered, GetParam().frames);
+    // A receive thread that a machine too busy for the rate held up long enough to overflow its socket buffer
+    // loses more than the link's share: wholeness is checked only when that did not happen.
+    if (kernelDrops == 0) {
+        EXPECT_EQ(run.whole, GetParam().frames) << "broken:" << run.broken;
+    }
+    expectRetransmitsCounted(stream, lossyDevice, run);
+    std::printf("frames %zu whole %zu, requests %llu, receive-buffer drops %llu%s\n", run.delivered, run.whole,
+                static_cast<unsigned long long>(run.retransmits), static_cast<unsigned long long>(kernelDrops),
+                kernelDrops == 0 ? "" : ": wholeness not checked");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResendHighRate,
+                         ::testing::Values(RateCase{"Frames100PerSecondLoss1", 10, 1, 150},
+                                           RateCase{"Frames100PerSecondLoss5", 10, 5, 40},
+                                           RateCase{"BackToBackLoss1", 0, 1, 150},
+                                           RateCase{"BackToBackLoss5", 0, 5, 40}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another thread reads a register that the device answers only after 500 ms, again and again, while 40 frames per
+// second stream with 1 % loss: the receive thread asked for its resends under the transaction lock and waited for
+// each read, and blocks were pushed out incomplete. Every frame arrives whole.
+TEST_F(GVSPResendLossyLink, ASlowRegisterReadBesideTheStreamHoldsNoResend)
+{
+    if (!CNftablesLoss::isAvailable())
+        GTEST_SKIP() << "no nftables in a network namespace of this program's own";
+    constexpr uint32_t kSlowRegister = 0x0B80;
+    CGVSPStreamPeer lossyDevice(m_peer, 32);
+    Stream& stream = startOnLossyLink(lossyDevice);
+    DeviceModuleGEV& camera = device(0);
+    camera.GetGVCPClient()->ackTimeout_ms_ = 2000;
+    m_peer.setAnswerDelay(kSlowRegister, std::chrono::milliseconds(500));
+    const CNftablesLoss loss(stream.GetHostPort(), 1);
+    ASSERT_TRUE(loss.isSet());
+    const uint64_t kernelDropsBefore = receiveBufferDrops();
+    std::atomic<bool> isStreaming{true};
+    std::atomic<size_t> reads{0};
+    std::thread reader([&] {
+        while (isStreaming) {
+            uint32_t value = 0;
+            size_t size = sizeof(value);
+            try {
+                camera.GetRemotePort()->Read(kSlowRegister, &value, &size);
+                ++reads;
+            } catch (const zv::Ezv&) {
+                ADD_FAILURE() << "the slow read failed";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    constexpr size_t kFrames = 60;
+    const Run run = this->stream(stream, lossyDevice, kFrames, 25);
+    isStreaming = false;
+    reader.join();
+    stop(stream);
+    EXPECT_EQ(run.delivered, kFrames);
+    // As above: only when the receive thread kept up with its socket buffer.
+    if (receiveBufferDrops() == kernelDropsBefore) {
+        EXPECT_EQ(run.whole, kFrames) << "broken:" << run.broken;
+    }
+    EXPECT_GE(reads.load(), 2u);
+    expectRetransmitsCounted(stream, lossyDevice, run);
 }
 
 } // namespace

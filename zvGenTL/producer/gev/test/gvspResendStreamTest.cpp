@@ -75,10 +75,12 @@ protected:
         return dynamic_cast<Stream&>(*device.CreateStream(0));
     }
 
+    // As the GenTL port functions write: the write, then the completion work.
     static void writeRegister(Stream& stream, uint64_t address, uint32_t value)
     {
         size_t size = sizeof(value);
         stream.Write(address, &value, &size);
+        stream.OnWriteCompleted();
     }
 
     static uint32_t readRegister(Stream& stream, uint64_t address)

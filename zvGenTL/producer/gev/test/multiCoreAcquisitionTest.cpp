@@ -15,8 +15,11 @@
 #include "base/textHelpers.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace gevtest {
 namespace multicoreacquisition {
@@ -170,6 +173,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, MultiCoreSwitchInterval,
                          ::testing::Values(IntervalCase{"Interval63", 63, 128}, IntervalCase{"Interval64", 64, 256},
                                            IntervalCase{"Interval128", 128, 512}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Writing zvResendUserControlledEnable recomputes the ports and writes them to the device; while that write
+// waits for the device, the stream's registers stay readable (the capture thread reads them for every block).
+TEST_F(MultiCoreAcquisition, RecomputingThePortsHoldsNoRegisterLockDuringTheDeviceWrite)
+{
+    Stream& stream = createStream();
+    writeRegister(stream, mc::kEnable, 1);
+    // The stream knows the device's source port from its first start on.
+    start(stream, 1);
+    stop(stream);
+    m_peer.setAnswerDelay(kPortTableAddress, std::chrono::milliseconds(1000));
+    m_peer.clearCommands();
+    std::atomic<bool> isWritten{false};
+    std::thread writer([&] {
+        writeRegister(stream, gevStreamRegisters::kResendUserControlledEnable, 0);
+        isWritten = true;
+    });
+    const bool isSent = waitUntil([&] {
+        for (const LoggedCommand& command : m_peer.commands())
+            if (command.command == kWriteMemCmd && command.addresses.at(0) == kPortTableAddress)
+                return true;
+        return false;
+    });
+    const uint32_t gap = readRegister(stream, dataStreamRegisters::kResendMaximumGapSize);
+    const bool isReadFirst = !isWritten;
+    writer.join();
+    EXPECT_TRUE(isSent);
+    EXPECT_TRUE(isReadFirst);
+    EXPECT_NE(gap, 0u);
+}
 
 // Not enabled: the table holds 1, 0, 0, no port is kept and the gap is the default one.
 TEST_F(MultiCoreAcquisition, NotEnabledWritesAnEmptyTableAndKeepsTheDefaultGap)

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DevicePort;
@@ -119,7 +120,7 @@ public:
     virtual std::string GetModelName() = 0;
     virtual bool IsOpen() const = 0;
     // ThrowIfOpen, opens the camera in the DEVICE_ACCESS_FLAGS mode and sets the access mode; a refusal is the
-    // returned GC_ERROR, not an exception.
+    // returned GC_ERROR, not an exception, its reason (where the technology gives one) for TakeOpenRefusalText.
     virtual GC_ERROR Open(uint32_t accessFlags) = 0;
     virtual bool SupportsErrorEvents() const { return false; }
     virtual bool SupportsMessageChannel() const { return false; }
@@ -208,6 +209,9 @@ public:
     DevicePort* GetRemotePort() const { return m_pRemotePort.get(); }
     // The DEVICE_ACCESS_FLAGS mode in which the device is open; DEVICE_ACCESS_NONE while closed or lost.
     uint32_t GetAccessMode() const { return m_accessMode.load(); }
+    // The reason the last refused Open gave (RefuseOpen), which is cleared; empty when it gave none. Under the
+    // global lock, as Open.
+    std::string TakeOpenRefusalText() { return std::exchange(m_openRefusalText, std::string()); }
     // Set by the technology's device-list update while an open device does not answer.
     bool IsLost() const { return m_lost.load(); }
     void SetLost(bool lost) { m_lost.store(lost); }
@@ -219,6 +223,12 @@ protected:
     void Shutdown();
 
     void SetAccessMode(uint32_t accessFlags) { m_accessMode.store(accessFlags); }
+    // A refusal of Open: code, with text as its reason.
+    GC_ERROR RefuseOpen(GC_ERROR code, std::string text)
+    {
+        m_openRefusalText = std::move(text);
+        return code;
+    }
     void SetNetworkInterfaceCount(uint32_t count) { m_networkInterfaceCount = count; }
     void SetRemotePort(std::unique_ptr<DevicePort> pPort);
     // Register access for the technologies, under the register lock.
@@ -248,6 +258,7 @@ private:
     std::atomic<uint32_t> m_accessMode;
     uint32_t m_networkInterfaceCount = 1;
     std::atomic<bool> m_lost{false};
+    std::string m_openRefusalText;
     // Recursive, so that CloseAllStreams can call CloseStream and Shutdown both.
     mutable zv::CCriticalSection m_deviceLock;
     [[no_unique_address]] zv::CountedInstance<DeviceModule, kDeviceModuleClassName> m_instanceCount;

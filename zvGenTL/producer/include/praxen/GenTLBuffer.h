@@ -160,9 +160,10 @@ public:
     // stay as they were.
     void GetFullInfo(uint8_t* pRecord) const;
     // The parts of a multi-part block: the part records, less the one of the chunk data when the buffer carries
-    // chunks. ETLNoData "This buffer does not contain any parts!" for other payload types.
+    // chunks. 0 for other payload types: a single-part buffer has no part records, and that is no error.
     uint32_t GetNumParts() const;
-    // The part index checked against GetNumParts, then the type (with piType) and the value (with piSize).
+    // The part index checked against GetNumParts (none: ETLNoData "This buffer does not contain any parts!"), then
+    // the type (with piType) and the value (with piSize).
     void GetPartInfo(uint32_t partIndex, BUFFER_PART_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                      size_t* piSize);
     // Always ETLNotImplemented.

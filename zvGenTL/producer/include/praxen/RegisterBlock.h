@@ -36,6 +36,9 @@ public:
     std::string ReadText(uint64_t address, size_t fieldSize) const;
     // Clears the field and writes text cut to fieldSize - 1 bytes, NUL-terminated.
     void WriteText(uint64_t address, size_t fieldSize, const std::string& text);
+    // Clears the field and writes text cut to fieldSize bytes, NUL-terminated when shorter: for a string register
+    // that holds a device's text field of the same size whole.
+    void WriteFullText(uint64_t address, size_t fieldSize, const std::string& text);
     // The first byte of size bytes at address.
     uint8_t* At(uint64_t address, size_t size);
     const uint8_t* At(uint64_t address, size_t size) const;

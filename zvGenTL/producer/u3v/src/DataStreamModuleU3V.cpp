@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace zv {
 
@@ -377,7 +378,9 @@ bool DataStreamModuleU3V::RefillKernelQueue()
 
 void DataStreamModuleU3V::ProcessLeaderPacket(GenTLBufferU3V* pBuffer, size_t received)
 {
-    u3vstream::ProcessLeader(*pBuffer, received, Log());
+    if (!u3vstream::ProcessLeader(*pBuffer, received, Log())) {
+        pBuffer->SetStreamFault(GenTLBufferU3V::StreamFault::NoLeader);
+    }
 }
 
 void DataStreamModuleU3V::ProcessFinalTransfer2Packet(GenTLBufferU3V* pBuffer, size_t received)
@@ -390,10 +393,67 @@ void DataStreamModuleU3V::ProcessTrailerPacket(GenTLBufferU3V* pBuffer, size_t r
     u3vstream::ProcessTrailer(*pBuffer, received, Log());
 }
 
-void DataStreamModuleU3V::AddPayloadTransfer(GenTLBufferU3V* pBuffer, size_t received)
+void DataStreamModuleU3V::AddPayloadTransfer(GenTLBufferU3V* pBuffer, const uint8_t* pData, size_t received,
+                                             size_t length)
 {
-    ++pBuffer->Delivery().packetsReceived;
-    pBuffer->SetSizeFilled(static_cast<size_t>(pBuffer->GetSizeFilled()) + received);
+    u3vstream::ProcessPayloadTransfer(*pBuffer, pData, received, length, static_cast<size_t>(m_maxPacketSize), Log());
+}
+
+void DataStreamModuleU3V::DeliverKernelBuffer(GenTLBufferU3V* pBuffer, uint32_t status)
+{
+    const GenTLBufferU3V::StreamFault fault = pBuffer->GetStreamFault();
+    if (fault == GenTLBufferU3V::StreamFault::None || !IsRunning() || m_stopping) {
+        PushKernelBufferToResultQueue(pBuffer, status);
+        return;
+    }
+    if (fault == GenTLBufferU3V::StreamFault::NoLeader) {
+        // What the buffer holds belongs to no block it could report.
+        ResynchronizeStream(pBuffer, fault);
+        return;
+    }
+    PushKernelBufferToResultQueue(pBuffer, status);
+    ResynchronizeStream(nullptr, fault);
+}
+
+void DataStreamModuleU3V::ResynchronizeStream(GenTLBufferU3V* pCurrent, GenTLBufferU3V::StreamFault fault)
+{
+    std::scoped_lock lock(m_streamLock);
+    if (!IsRunning() || m_stopping) {
+        if (pCurrent != nullptr) {
+            PushKernelBufferToResultQueue(pCurrent, bsIncomplete);
+        }
+        return;
+    }
+    std::vector<GenTLBufferU3V*> buffers;
+    if (pCurrent != nullptr) {
+        UpdateUsedKernelBufferCount();
+        buffers.push_back(pCurrent);
+    }
+    AcquisitionEngineCommand command;
+    while (m_kernelQueue.pop(0, &command) == BlockingQueue<AcquisitionEngineCommand>::kPopTaken) {
+        auto* const pBuffer = static_cast<GenTLBufferU3V*>(command.pBuffer);
+        uint32_t discarded = 0;
+        FlushBuffer(pBuffer, discarded);
+        UpdateUsedKernelBufferCount();
+        buffers.push_back(pBuffer);
+    }
+    // No transfer is left on the pipe now: its reset clears a halt before any is submitted again.
+    AbortAllTransfers();
+    const uint64_t count = ++m_resynchronizations;
+    // A device that keeps failing is reported at the first resets and then ever more rarely.
+    if ((count & (count - 1)) == 0) {
+        Log().writeWarning(
+            "%s: Stream %u of device '%s': %s after block 0x%lx. The pipe was reset and %zu buffer%s "
+            "queued again (reset %lu of the stream).\n",
+            "ResynchronizeStream", static_cast<unsigned>(GetStreamIndex()), m_pDevice->GetDeviceID().c_str(),
+            fault == GenTLBufferU3V::StreamFault::Stall ? "The endpoint stalled" : "A leader transfer held no leader",
+            static_cast<unsigned long>(m_lastBlockID), buffers.size(), buffers.size() == 1 ? " is" : "s are",
+            static_cast<unsigned long>(count));
+    }
+    for (GenTLBufferU3V* const pBuffer : buffers) {
+        pBuffer->SetFlags(false, bsAcquiring);
+        QueueBuffer(pBuffer, 1);
+    }
 }
 
 void DataStreamModuleU3V::Listen()

@@ -13,6 +13,7 @@
 
 #include <mutex>
 #include <sys/time.h>
+#include <utility>
 
 namespace zv {
 
@@ -264,7 +265,8 @@ bool DataStreamModuleU3V_libusbx::HandleEvents(GenTLBufferU3V_libusbx* pBuffer, 
             ProcessLeaderPacket(pBuffer, received);
             break;
         case htPayload:
-            AddPayloadTransfer(pBuffer, received);
+            AddPayloadTransfer(pBuffer, pTransfer->buffer, received,
+                               pTransfer->length > 0 ? static_cast<size_t>(pTransfer->length) : 0);
             break;
         case htFinalTransfer2:
             ProcessFinalTransfer2Packet(pBuffer, received);
@@ -273,7 +275,9 @@ bool DataStreamModuleU3V_libusbx::HandleEvents(GenTLBufferU3V_libusbx* pBuffer, 
             ProcessTrailerPacket(pBuffer, received);
             break;
         }
-    } else {
+    } else if (transferStatus != LIBUSB_TRANSFER_CANCELLED ||
+               pBuffer->GetBlockProgress() != GenTLBufferU3V::BlockProgress::Ended) {
+        // A transfer cancelled because the block ended before it was not missing.
         HandleStreamReadErrors(status, pBuffer, transferStatus, kind, index);
     }
     std::scoped_lock lock(GetStreamLock());
@@ -295,6 +299,10 @@ void DataStreamModuleU3V_libusbx::HandleStreamReadErrors(uint32_t& status, GenTL
     case LIBUSB_TRANSFER_ERROR:
     case LIBUSB_TRANSFER_STALL:
         status |= IsStopping() ? bsNoNewData : bsCorrupt;
+        if (transferStatus == LIBUSB_TRANSFER_STALL && !IsStopping()) {
+            // The endpoint stays halted, and every later transfer fails, until the pipe is reset.
+            pBuffer->SetStreamFault(GenTLBufferU3V::StreamFault::Stall);
+        }
         break;
     case LIBUSB_TRANSFER_TIMED_OUT:
         status |= kStatusTimedOut;
@@ -318,14 +326,37 @@ void DataStreamModuleU3V_libusbx::HandleStreamReadErrors(uint32_t& status, GenTL
 
 bool DataStreamModuleU3V_libusbx::CollectAll(GenTLBufferU3V_libusbx* pBuffer, uint32_t& status)
 {
-    HandleEvents(pBuffer, status, htLeader, 0);
-    for (size_t i = 0; i < pBuffer->GetPayloadSlotCount(); ++i) {
-        HandleEvents(pBuffer, status, htPayload, i);
+    // Positions in transfer order: the leader, the payload slots, the second final transfer, the trailer.
+    const size_t payloadSlots = pBuffer->GetPayloadSlotCount();
+    const bool hasFinalTransfer2 = GetFinalTransfer2Size() != 0;
+    const size_t count = payloadSlots + (hasFinalTransfer2 ? 3 : 2);
+    const auto slotAt = [&](size_t position) -> std::pair<uint32_t, size_t> {
+        if (position == 0) {
+            return {htLeader, 0};
+        }
+        if (position <= payloadSlots) {
+            return {htPayload, position - 1};
+        }
+        return {hasFinalTransfer2 && position == payloadSlots + 1 ? htFinalTransfer2 : htTrailer, 0};
+    };
+    bool isCollected = false;
+    for (size_t position = 0; position < count; ++position) {
+        const auto [kind, index] = slotAt(position);
+        isCollected = HandleEvents(pBuffer, status, kind, index);
+        // A block that ended early gives back the transfers it does not use before the next block reaches them.
+        const GenTLBufferU3V::BlockProgress progress = pBuffer->GetBlockProgress();
+        const size_t firstUnused = progress == GenTLBufferU3V::BlockProgress::Ended         ? position + 1
+                                   : progress == GenTLBufferU3V::BlockProgress::TrailerNext ? position + 2
+                                                                                            : count;
+        if (firstUnused < count) {
+            std::scoped_lock lock(GetStreamLock());
+            for (size_t unused = firstUnused; unused < count; ++unused) {
+                const auto [unusedKind, unusedIndex] = slotAt(unused);
+                CleanUpTransferHandle(*pBuffer->Slot(unusedKind, unusedIndex));
+            }
+        }
     }
-    if (GetFinalTransfer2Size() != 0) {
-        HandleEvents(pBuffer, status, htFinalTransfer2, 0);
-    }
-    return HandleEvents(pBuffer, status, htTrailer, 0);
+    return isCollected;
 }
 
 bool DataStreamModuleU3V_libusbx::FlushBuffer(GenTLBufferU3V* pBuffer, uint32_t& status)
@@ -340,7 +371,7 @@ bool DataStreamModuleU3V_libusbx::WaitForBuffer(GenTLBufferU3V*& pBuffer, uint32
     auto* const pOwn = static_cast<GenTLBufferU3V_libusbx*>(pBuffer);
     pOwn->GetStopWatch().restart();
     CollectAll(pOwn, status);
-    PushKernelBufferToResultQueue(pOwn, status);
+    DeliverKernelBuffer(pOwn, status);
     pBuffer = nullptr;
     return RefillKernelQueue();
 }

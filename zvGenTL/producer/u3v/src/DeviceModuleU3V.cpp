@@ -536,6 +536,11 @@ void DeviceModuleU3V::OpenBootstrapRegisters(uint32_t accessFlags)
         log.writeError("%s: Device '%s' did report an invalid value (0) for the GenCP MaxDeviceResponseTime "
                        "register. Assuming %u ms for now.\n",
                        kOperation, deviceID.c_str(), responseTime_ms);
+    } else if (responseTime_ms > kMaxAcceptedDeviceResponseTime_ms) {
+        log.writeWarning("%s: Device '%s' did report %u ms for the GenCP MaxDeviceResponseTime register. Waiting at "
+                         "most %u ms for an answer.\n",
+                         kOperation, deviceID.c_str(), responseTime_ms, kMaxAcceptedDeviceResponseTime_ms);
+        responseTime_ms = kMaxAcceptedDeviceResponseTime_ms;
     }
     {
         const ControlChannelGuard guard(*this);

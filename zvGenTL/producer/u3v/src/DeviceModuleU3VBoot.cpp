@@ -55,6 +55,26 @@ bool isUsableImage(const ILogMsgWriter& log, const char* operation, const char* 
 
 } // namespace
 
+void DeviceModuleU3V::WriteArdex3DebugMessage(Ardex3DebugMessage& message) const
+{
+    static constexpr char kOperation[] = "WriteArdex3DebugMessage";
+    constexpr uint32_t kLongestText = Ardex3DebugMessage::kTextBytes - 1;
+    const ILogMsgWriter& log = *GetLogWriter();
+    const std::string deviceID = GetDeviceID();
+    uint32_t length = message.length;
+    const bool isTruncated = length >= kLongestText;
+    if (isTruncated) {
+        log.writeError("%s(%d)(%s): The next debug message will be truncated. Max. supported length: %u, reported "
+                       "length: %u.\n",
+                       kOperation, __LINE__, deviceID.c_str(), Ardex3DebugMessage::kTextBytes, message.length);
+        length = kLongestText;
+    }
+    message.text[length] = '\0';
+    log.writeInformation("%s(%d)(%s): Debug message(P:0x%02x, T:0x%02x, M:0x%04x): '%s'%s.\n", kOperation, __LINE__,
+                         deviceID.c_str(), message.p, message.t, message.m, message.text,
+                         isTruncated ? "(truncated!!!)" : "");
+}
+
 void DeviceModuleU3V::Ardex3CheckForOutdatedBootProgrammer()
 {
     bootProgrammerOutdated = false;

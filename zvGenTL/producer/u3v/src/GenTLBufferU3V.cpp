@@ -47,6 +47,8 @@ void GenTLBufferU3V::Reset()
     m_protocolOverhead = 0;
     m_tlPayloadType = 0;
     m_leaderBlockID = 0;
+    m_blockProgress = BlockProgress::Payload;
+    m_streamFault = StreamFault::None;
 }
 
 void GenTLBufferU3V::SetProtocolOverhead(uint32_t tlPayloadType)

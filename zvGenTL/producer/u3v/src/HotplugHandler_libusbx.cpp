@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sys/time.h>
 
+#include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
 
 namespace {
@@ -109,8 +110,8 @@ void HotplugHandler_libusbx::Unregister(const std::string& identifier, DeviceMod
         const libusbx::LibraryAdapter& adapter = *libusbx::LibraryAdapter::instance();
         adapter.plibusb_hotplug_deregister_callback_(adapter.getLibContext(), hHotPlug);
     }
-    libusb_device* pArrival = nullptr;
-    while (m_arrivals.pop(0, &pArrival) == zv::BlockingQueue<libusb_device*>::kPopTaken) {
+    HotplugEvent dropped;
+    while (m_events.pop(0, &dropped) == zv::BlockingQueue<HotplugEvent>::kPopTaken) {
     }
 }
 
@@ -126,30 +127,38 @@ int HotplugHandler_libusbx::OnHotPlugStub(libusb_context*, libusb_device* pDevic
 void HotplugHandler_libusbx::OnHotPlug(libusb_device* pDevice, libusb_hotplug_event event)
 {
     const libusbx::LibraryAdapter& adapter = *libusbx::LibraryAdapter::instance();
-    std::scoped_lock lock(m_lock);
     libusb_device_descriptor descriptor{};
     if (adapter.plibusb_get_device_descriptor_(pDevice, &descriptor) != 0 || !isU3VDevice(descriptor)) {
         return;
     }
-    if (event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED) {
-        m_arrivals.push(pDevice);
+    if (event != LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED && event != LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT) {
         return;
     }
-    if (event != LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT) {
-        return;
-    }
+    m_events.push(HotplugEvent{pDevice, event, descriptor.idVendor, descriptor.idProduct});
+}
+
+void HotplugHandler_libusbx::HandleRemoval(const HotplugEvent& removal)
+{
+    std::scoped_lock lock(m_lock);
     std::string serial;
-    const auto known = m_libusbDeviceToDevice.find(pDevice);
+    const auto known = m_libusbDeviceToDevice.find(removal.pDevice);
     if (known != m_libusbDeviceToDevice.end()) {
         serial = known->second->GetUSBSerialNumber();
         m_libusbDeviceToDevice.erase(known);
     }
     const auto registered =
-        m_identifierToDevice.find(libusbx::makeDeviceIdentifier(descriptor.idVendor, descriptor.idProduct, serial));
+        m_identifierToDevice.find(libusbx::makeDeviceIdentifier(removal.vendorID, removal.productID, serial));
     if (registered == m_identifierToDevice.end()) {
         return;
     }
-    registered->second->OnHotplugRemoval(serial);
+    try {
+        registered->second->OnHotplugRemoval(serial);
+    } catch (const zv::Ezv& e) {
+        // The control channel lock could not be had: the device is reported unplugged all the same.
+        zv::producerLogWriter()->writeError("%s: Device %s: %s(%d).\n", "HandleRemoval", registered->first.c_str(),
+                                            e.getErrorString().c_str(), e.getErrorCode());
+        registered->second->OnDeviceUnplugged();
+    }
 }
 
 void* HotplugHandler_libusbx::HandleHotplugThreadStub(void* pArgument)
@@ -162,9 +171,13 @@ void HotplugHandler_libusbx::HandleHotplugThread(zv::CThread& thread)
 {
     const libusbx::LibraryAdapter& adapter = *libusbx::LibraryAdapter::instance();
     while (thread.isRunning()) {
-        libusb_device* pArrival = nullptr;
-        if (m_arrivals.pop(0, &pArrival) == zv::BlockingQueue<libusb_device*>::kPopTaken) {
-            HandleArrival(pArrival);
+        HotplugEvent hotplugEvent;
+        if (m_events.pop(0, &hotplugEvent) == zv::BlockingQueue<HotplugEvent>::kPopTaken) {
+            if (hotplugEvent.event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED) {
+                HandleArrival(hotplugEvent.pDevice);
+            } else {
+                HandleRemoval(hotplugEvent);
+            }
             continue;
         }
         timeval tv{0, kEventSlice_us};

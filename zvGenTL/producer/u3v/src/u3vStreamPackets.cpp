@@ -140,7 +140,7 @@ uint32_t ToGenTLPayloadType(uint32_t tlPayloadType)
     }
 }
 
-void ProcessLeader(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log)
+bool ProcessLeader(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log)
 {
     const uint8_t* const pLeader = buffer.GetLeaderArea();
     received = std::min(received, buffer.GetLeaderAreaSize());
@@ -149,7 +149,7 @@ void ProcessLeader(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter&
     if (magic != kLeaderMagic || received < minimumLeaderSize(type)) {
         log.writeError("%s: Leader magic incorrect got 0x%08x while expecting 0x%08x.\n", "ProcessLeaderPacket", magic,
                        kLeaderMagic);
-        return;
+        return false;
     }
     buffer.SetFlags(true, bsLeaderSeen);
     buffer.SetTLPayloadType(type);
@@ -178,10 +178,85 @@ void ProcessLeader(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter&
         log.writeError("%s: Unsupported payload type 0x%04x.\n", "SetLeaderData", type);
         break;
     }
+    return true;
+}
+
+bool IsTrailerOfBlock(const GenTLBufferU3V& buffer, const uint8_t* pBytes, size_t count)
+{
+    return pBytes != nullptr && (buffer.GetFlags() & bsLeaderSeen) != 0 &&
+           count >= minimumTrailerSize(buffer.GetTLPayloadType()) && fieldAt<uint32_t>(pBytes, 0) == kTrailerMagic &&
+           fieldAt<uint64_t>(pBytes, 8) == buffer.GetLeaderBlockID();
+}
+
+namespace {
+
+// The trailer of count bytes at pBytes (elsewhere than the trailer area) into the trailer area and processed: the
+// block ends with the transfers it had, which are all it expected.
+void takeTrailer(GenTLBufferU3V& buffer, const uint8_t* pBytes, size_t count, const ILogMsgWriter& log)
+{
+    const size_t copied = std::min(count, buffer.GetTrailerAreaSize());
+    if (copied != 0 && pBytes != nullptr && pBytes != buffer.GetTrailerArea()) {
+        std::memmove(buffer.GetTrailerArea(), pBytes, copied);
+    }
+    buffer.SetPacketsExpected(buffer.Delivery().packetsReceived);
+    ProcessTrailer(buffer, count, log);
+}
+
+void addPayloadBytes(GenTLBufferU3V& buffer, size_t count)
+{
+    ++buffer.Delivery().packetsReceived;
+    buffer.SetSizeFilled(static_cast<size_t>(buffer.GetSizeFilled()) + count);
+}
+
+} // namespace
+
+void ProcessPayloadTransfer(GenTLBufferU3V& buffer, const uint8_t* pData, size_t received, size_t length,
+                            size_t maxPacketSize, const ILogMsgWriter& log)
+{
+    switch (buffer.GetBlockProgress()) {
+    case GenTLBufferU3V::BlockProgress::Ended:
+        return;
+    case GenTLBufferU3V::BlockProgress::TrailerNext:
+        takeTrailer(buffer, pData, received, log);
+        return;
+    case GenTLBufferU3V::BlockProgress::Payload:
+        break;
+    }
+    if (received >= length) {
+        addPayloadBytes(buffer, received);
+        return;
+    }
+    if (IsTrailerOfBlock(buffer, pData, received)) {
+        takeTrailer(buffer, pData, received, log);
+        return;
+    }
+    // After a payload that filled its last packet, the trailer's packets went on filling this transfer.
+    const size_t tail = maxPacketSize != 0 ? received % maxPacketSize : 0;
+    if (tail != 0 && received > tail && IsTrailerOfBlock(buffer, pData + (received - tail), tail)) {
+        addPayloadBytes(buffer, received - tail);
+        takeTrailer(buffer, pData + (received - tail), tail, log);
+        return;
+    }
+    addPayloadBytes(buffer, received);
+    buffer.SetBlockProgress(GenTLBufferU3V::BlockProgress::TrailerNext);
 }
 
 void ProcessFinalTransfer2(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log)
 {
+    switch (buffer.GetBlockProgress()) {
+    case GenTLBufferU3V::BlockProgress::Ended:
+        return;
+    case GenTLBufferU3V::BlockProgress::TrailerNext:
+        takeTrailer(buffer, buffer.GetFinalTransfer2Area(), received, log);
+        return;
+    case GenTLBufferU3V::BlockProgress::Payload:
+        break;
+    }
+    if (IsTrailerOfBlock(buffer, buffer.GetFinalTransfer2Area(),
+                         std::min(received, buffer.GetFinalTransfer2AreaSize()))) {
+        takeTrailer(buffer, buffer.GetFinalTransfer2Area(), received, log);
+        return;
+    }
     const uint64_t filled = buffer.GetSizeFilled();
     const uint64_t size = buffer.GetBufferSize();
     GenTLBuffer::DeliveryState& delivery = buffer.Delivery();
@@ -216,6 +291,10 @@ void ProcessFinalTransfer2(GenTLBufferU3V& buffer, size_t received, const ILogMs
 
 void ProcessTrailer(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log)
 {
+    if (buffer.GetBlockProgress() == GenTLBufferU3V::BlockProgress::Ended) {
+        return;
+    }
+    buffer.SetBlockProgress(GenTLBufferU3V::BlockProgress::Ended);
     const uint8_t* const pTrailer = buffer.GetTrailerArea();
     received = std::min(received, buffer.GetTrailerAreaSize());
     const uint32_t magic = magicOf(pTrailer, received);

@@ -748,6 +748,128 @@ INSTANTIATE_TEST_SUITE_P(
                       OutcomeCase{"Overflow", LIBUSB_TRANSFER_OVERFLOW, 0x202, "6(LIBUSB_TRANSFER_OVERFLOW)"}),
     [](const ::testing::TestParamInfo<OutcomeCase>& info) { return std::string(info.param.name); });
 
+// A block that does not fit its transfers, or a stall, on a camera that sends no zero-length packets: the stream
+// gets back in step, and every later block arrives complete. The camera sends a good block, the bad one and, once the
+// stream has recovered, twelve good blocks back to back.
+struct HostileBlockCase
+{
+    const char* name;
+    uint32_t speedIndex;
+    uint64_t payloadSize;
+    // The bad block: its leader and trailer go with payloadBytes of payload, or a stall after the leader.
+    size_t payloadBytes;
+    uint16_t trailerStatus;
+    bool isStall;
+    // What its buffer reports and how many stream resets follow.
+    uint32_t flags;
+    uint64_t resynchronizations;
+};
+
+class DataStreamModuleU3VHostileBlock : public DataStreamModuleU3VTest,
+                                        public ::testing::WithParamInterface<HostileBlockCase>
+{
+protected:
+    static std::vector<fakeusb::StreamChunk>
+    block(uint64_t blockID, const std::shared_ptr<const std::vector<uint8_t>>& payload, uint16_t status = 0)
+    {
+        LeaderFields leader;
+        leader.blockID = blockID;
+        leader.width = kWidth;
+        leader.height = kHeight;
+        TrailerFields trailer;
+        trailer.blockID = blockID;
+        trailer.status = status;
+        trailer.validPayloadSize = payload->size();
+        return imageBlock(leader, payload, trailer);
+    }
+};
+
+TEST_P(DataStreamModuleU3VHostileBlock, EveryLaterBlockIsComplete)
+{
+    constexpr uint64_t kLaterBlocks = 12;
+    const HostileBlockCase& c = GetParam();
+    zv::USBDeviceRecord record = cameraRecord();
+    record.speedIndex = c.speedIndex;
+    StreamInterfaceSetup setup;
+    setup.payloadSize = c.payloadSize;
+    DataStreamModuleU3V_libusbx& stream = openStream(setup, record);
+    queueBuffers(4, static_cast<size_t>(c.payloadSize));
+    stream.StartAcquisition(0xFFFFFFFFFFFFFFFF);
+    const auto payload = patternPayload(static_cast<size_t>(c.payloadSize), 9);
+    // The buffer of block blockID, checked by check and queued again; false when none came.
+    const auto deliver = [&](uint64_t blockID, const std::function<void(const GenTLBuffer&)>& check) {
+        GenTLBuffer* const pBuffer = waitBuffer();
+        if (pBuffer == nullptr) {
+            return false;
+        }
+        EXPECT_EQ(pBuffer->Delivery().frameID, blockID);
+        check(*pBuffer);
+        stream.QueueBufferByHandle(pBuffer);
+        return true;
+    };
+    const auto isComplete = [&](const GenTLBuffer& buffer) {
+        return (buffer.GetFlags() & (zv::bsIncomplete | zv::bsCorrupt)) == 0 &&
+               buffer.GetSizeFilled() == payload->size() &&
+               std::memcmp(buffer.GetPayload(), payload->data(), payload->size()) == 0;
+    };
+
+    fakeusb::queueStreamChunks(0, kStreamEndpoint, block(1, payload));
+    ASSERT_TRUE(deliver(1, [&](const GenTLBuffer& buffer) { EXPECT_TRUE(isComplete(buffer)); }));
+    std::vector<fakeusb::StreamChunk> bad;
+    if (c.isStall) {
+        bad = block(2, payload);
+        bad.resize(1);
+        bad.push_back(failedChunk(LIBUSB_TRANSFER_STALL));
+    } else {
+        bad = block(2, patternPayload(c.payloadBytes, 9), c.trailerStatus);
+    }
+    fakeusb::queueStreamChunks(0, kStreamEndpoint, bad);
+    ASSERT_TRUE(deliver(2, [&](const GenTLBuffer& buffer) {
+        EXPECT_EQ(buffer.GetFlags() & (zv::bsIncomplete | zv::bsCorrupt), c.flags) << std::hex << buffer.GetFlags();
+        if (!c.isStall) {
+            EXPECT_EQ(buffer.GetSizeFilled(), std::min<uint64_t>(c.payloadBytes, c.payloadSize));
+        }
+    }));
+    ASSERT_TRUE(eventually([&] { return stream.GetResynchronizationCount() == c.resynchronizations; }))
+        << stream.GetResynchronizationCount();
+
+    auto pNextID = std::make_shared<uint64_t>(3);
+    fakeusb::setStreamSource(0, kStreamEndpoint, [payload, pNextID](std::vector<fakeusb::StreamChunk>& chunks) {
+        if (*pNextID > 2 + kLaterBlocks) {
+            return false;
+        }
+        chunks = block((*pNextID)++, payload);
+        return true;
+    });
+    uint64_t complete = 0;
+    for (uint64_t id = 3; id <= 2 + kLaterBlocks; ++id) {
+        ASSERT_TRUE(deliver(id, [&](const GenTLBuffer& buffer) { complete += isComplete(buffer) ? 1 : 0; }))
+            << "block " << id;
+    }
+    EXPECT_EQ(complete, kLaterBlocks);
+    EXPECT_EQ(stream.GetResynchronizationCount(), c.resynchronizations);
+    EXPECT_FALSE(fakeusb::isStreamEndpointHalted(0, kStreamEndpoint));
+    stream.StopAcquisition(ACQ_STOP_FLAGS_DEFAULT);
+    EXPECT_EQ(fakeusb::streamCounters().inFlight, 0u);
+}
+
+constexpr uint16_t kDataOverrun = 0xA101;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DataStreamModuleU3VHostileBlock,
+    ::testing::Values(
+        // 999424 bytes in one payload transfer, 576 in the second final transfer.
+        HostileBlockCase{"EndsEarly", 3, 1000000, 100000, kDataOverrun, false, zv::bsCorrupt, 0},
+        // The trailer's packet goes on filling the payload transfer that the short payload ends in a full packet.
+        HostileBlockCase{"EndsEarlyInAFullPacket", 3, 1000000, 102400, kDataOverrun, false, zv::bsCorrupt, 0},
+        // Two payload transfers of 2 MiB, a first final transfer and a second one.
+        HostileBlockCase{"EndsEarlyBeforeItsLaterPayloadTransfers", 2, 5000000, 100000, kDataOverrun, false,
+                         zv::bsCorrupt, 0},
+        HostileBlockCase{"EndsEarlyWithoutError", 2, 5000000, 2097152 + 4096, 0, false, 0, 0},
+        // 3000 bytes fill the trailer transfer and the next block's leader transfer.
+        HostileBlockCase{"CarriesTooManyBytes", 3, kFrameBytes, kFrameBytes + 3000, 0, false, zv::bsIncomplete, 1},
+        HostileBlockCase{"StallsTheEndpoint", 3, kFrameBytes, 0, 0, true, zv::bsIncomplete | zv::bsCorrupt, 1}),
+    [](const ::testing::TestParamInfo<HostileBlockCase>& info) { return std::string(info.param.name); });
+
 TEST_F(DataStreamModuleU3VTest, MarksAStallDuringAStopAsFlushed)
 {
     DataStreamModuleU3V_libusbx& stream = openStream();
@@ -795,6 +917,8 @@ TEST_F(DataStreamModuleU3VTest, WaitsWithoutBlockTimeout)
     stream.StopAcquisition(ACQ_STOP_FLAGS_DEFAULT);
 }
 
+// A block without leader is not delivered: its buffer goes back to the kernel behind a reset of the stream, and the
+// next block fills it. One without trailer is delivered incomplete.
 TEST_F(DataStreamModuleU3VTest, ReportsWrongMagicsAndShortLeadersAndTrailers)
 {
     DataStreamModuleU3V_libusbx& stream = openStream();
@@ -805,6 +929,7 @@ TEST_F(DataStreamModuleU3VTest, ReportsWrongMagicsAndShortLeadersAndTrailers)
         LeaderFields leader;
         TrailerFields trailer;
         const char* line;
+        bool isLeaderBad;
     };
     LeaderFields badLeader;
     badLeader.magic = 0x12345678;
@@ -814,15 +939,25 @@ TEST_F(DataStreamModuleU3VTest, ReportsWrongMagicsAndShortLeadersAndTrailers)
     shortLeader.size = 49;
     TrailerFields shortTrailer;
     shortTrailer.size = 31;
-    for (const Case& c : {Case{badLeader, {}, "Leader magic incorrect got 0x12345678 while expecting 0x4c563355."},
-                          Case{{}, badTrailer, "Trailer magic incorrect got 0x87654321 while expecting 0x54563355."},
-                          Case{shortLeader, {}, "Leader magic incorrect got 0x4c563355 while expecting 0x4c563355."},
-                          Case{{}, shortTrailer, "Trailer magic incorrect got 0x54563355 while expecting 0x54563355."}}) {
+    uint64_t resynchronizations = 0;
+    uint64_t blockID = 1;
+    for (const Case& c :
+         {Case{badLeader, {}, "Leader magic incorrect got 0x12345678 while expecting 0x4c563355.", true},
+          Case{{}, badTrailer, "Trailer magic incorrect got 0x87654321 while expecting 0x54563355.", false},
+          Case{shortLeader, {}, "Leader magic incorrect got 0x4c563355 while expecting 0x4c563355.", true},
+          Case{{}, shortTrailer, "Trailer magic incorrect got 0x54563355 while expecting 0x54563355.", false}}) {
         clearSystemLog();
-        queueImage(1, patternPayload(kFrameBytes, 1), c.leader, c.trailer);
+        queueImage(blockID++, patternPayload(kFrameBytes, 1), c.leader, c.trailer);
+        if (c.isLeaderBad) {
+            ++resynchronizations;
+            ASSERT_TRUE(eventually([&] { return stream.GetResynchronizationCount() == resynchronizations; })) << c.line;
+            EXPECT_EQ(linesWith("A leader transfer held no leader after block"), 1u) << c.line;
+            queueImage(blockID++, patternPayload(kFrameBytes, 2));
+        }
         GenTLBuffer* const pBuffer = waitBuffer();
         ASSERT_NE(pBuffer, nullptr) << c.line;
-        EXPECT_NE(pBuffer->GetFlags() & zv::bsIncomplete, 0u) << c.line;
+        EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, c.isLeaderBad ? 0u : zv::bsIncomplete) << c.line;
+        EXPECT_EQ(pBuffer->Delivery().frameID, blockID - 1) << c.line;
         EXPECT_EQ(linesWith(c.line), 1u) << c.line;
         stream.QueueBufferByHandle(pBuffer);
     }

@@ -476,6 +476,48 @@ TEST_F(DeviceModuleU3VOpen, ResponseTimeZeroIsReplacedByOneSecond)
     EXPECT_EQ(timeoutsOn(kControlOut, from), (std::vector<unsigned>{1000}));
 }
 
+// A device's response time bounds every wait for its answers, which hold the control channel lock meanwhile: one of
+// 0xFFFFFFFF ms once made an unanswered command wait about 49 days.
+struct ResponseTimeCase
+{
+    const char* name;
+    uint32_t reported;
+    uint32_t used;
+    size_t lines;
+};
+
+class DeviceModuleU3VResponseTime : public U3VDeviceTest, public ::testing::WithParamInterface<ResponseTimeCase>
+{
+};
+
+TEST_P(DeviceModuleU3VResponseTime, BoundsTheWaitForAnAnswer)
+{
+    const ResponseTimeCase& c = GetParam();
+    const size_t index = addCamera();
+    fakeusb::setRegister32(index, 0x01CC, c.reported);
+    TestDevice& device = createDevice();
+    ASSERT_EQ(device.Open(DEVICE_ACCESS_CONTROL), GC_ERR_SUCCESS);
+    EXPECT_EQ(device.ResponseTime(), c.used);
+    EXPECT_EQ(linesWith("Device 'VID2BAD_PID0042_S1234' did report " + std::to_string(c.reported) +
+                        " ms for the GenCP MaxDeviceResponseTime register. Waiting at most 10000 ms for an answer."),
+              c.lines);
+    const size_t from = fakeusb::bulkTransfers().size();
+    fakeusb::queueGenCPAnswer(index, answerWith([](fakeusb::GenCPAnswer& answer) { answer.noAnswer = true; }));
+    uint8_t bytes[4] = {};
+    size_t size = sizeof(bytes);
+    EXPECT_FALSE(device.ReadRegister(u3vBootstrap::kMaximumDeviceResponseTime, bytes, &size));
+    EXPECT_EQ(timeoutsOn(kControlOut, from), (std::vector<unsigned>{c.used}));
+    EXPECT_EQ(timeoutsOn(kControlIn, from), (std::vector<unsigned>{c.used}));
+    EXPECT_EQ(linesWith("Failed to read from control channel. LIBUSB_ERROR_TIMEOUT."), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeviceModuleU3VResponseTime,
+                         ::testing::Values(ResponseTimeCase{"Usual", 200, 200, 0},
+                                           ResponseTimeCase{"AtTheLimit", 10000, 10000, 0},
+                                           ResponseTimeCase{"AboveTheLimit", 10001, 10000, 1},
+                                           ResponseTimeCase{"Largest", 0xFFFFFFFF, 10000, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DeviceModuleU3VOpen, SBRMBelowFFFFFailsAfterTheDeviceWasReleasedAndClosed)
 {
     const size_t index = addCamera();
@@ -1114,6 +1156,54 @@ TEST_F(DeviceModuleU3VWire, StringRegistersEndAtTheirFirstZero)
     EXPECT_EQ(device.ReadStringRegister(0xDEAD0000, 8), "");
     EXPECT_EQ(device.ReadStreamChannelCount(), 1u);
 }
+
+struct DebugMessageCase
+{
+    const char* name;
+    uint32_t length;
+    // The text the line shows, and whether the record was cut.
+    const char* shown;
+    bool isTruncated;
+};
+
+class DeviceModuleU3VDebugMessage : public U3VDeviceTest, public ::testing::WithParamInterface<DebugMessageCase>
+{
+};
+
+// The record's text is 56 bytes without terminator: the line shows the reported length of it, at most 55 bytes.
+TEST_P(DeviceModuleU3VDebugMessage, IsLoggedUpToItsLength)
+{
+    const DebugMessageCase& c = GetParam();
+    addCamera();
+    TestDevice& device = createDevice();
+    DeviceModuleU3V::Ardex3DebugMessage message;
+    message.p = 0x12;
+    message.t = 0x3;
+    message.m = 0xBEEF;
+    message.length = c.length;
+    for (size_t i = 0; i < sizeof(message.text); ++i) {
+        message.text[i] = static_cast<char>('A' + i % 26);
+    }
+    device.WriteArdex3DebugMessage(message);
+    EXPECT_EQ(linesWith(std::string("WriteArdex3DebugMessage(")), 1u + (c.isTruncated ? 1u : 0u));
+    EXPECT_EQ(linesWith("(VID2BAD_PID0042_S1234): The next debug message will be truncated. Max. supported length: 56, "
+                        "reported length: " +
+                        std::to_string(c.length) + "."),
+              c.isTruncated ? 1u : 0u);
+    EXPECT_EQ(linesWith("(VID2BAD_PID0042_S1234): Debug message(P:0x12, T:0x03, M:0xbeef): '" + std::string(c.shown) +
+                        "'" + (c.isTruncated ? "(truncated!!!)" : "") + "."),
+              1u);
+    EXPECT_EQ(std::string(message.text), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceModuleU3VDebugMessage,
+    ::testing::Values(
+        DebugMessageCase{"Empty", 0, "", false}, DebugMessageCase{"Short", 5, "ABCDE", false},
+        DebugMessageCase{"LongestWhole", 54, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZAB", false},
+        DebugMessageCase{"FillingTheRecord", 55, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABC", true},
+        DebugMessageCase{"LongerThanTheRecord", 4000, "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZABC", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceModuleU3VWire, AClosedDeviceReadsNothing)
 {

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 using namespace u3vtest;
@@ -121,6 +123,83 @@ TEST_F(HotplugHandlerTest, ALeavingDeviceStopsItsEventThreadAndIsReportedUnplugg
     EXPECT_EQ(linesWith("is reported as being no longer present"), 0u);
     device.UnregisterErrorEvent();
 }
+
+// The camera leaves while a thread of the application holds its control channel lock inside a libusb call that
+// libusb's event lock serialises (a close, a register read, the stream's last register write of a close). A removal
+// handled inside libusb's event handling waits there for that lock while the call waits for the event lock: the fake
+// reports the deadlock after its bound, and the synchronous transfers the removal then makes inside the callback.
+struct RemovalRaceCase
+{
+    const char* name;
+    // Before the race: whatever the action needs.
+    void (*prepare)(TestDevice& device);
+    // The libusb call of the application's thread during which the camera leaves.
+    const char* call;
+    // The application's action; its result.
+    bool (*action)(TestDevice& device);
+    bool expected;
+};
+
+class HotplugRemovalRace : public HotplugHandlerTest, public ::testing::WithParamInterface<RemovalRaceCase>
+{
+};
+
+TEST_P(HotplugRemovalRace, IsHandledOutsideLibusbsEventHandling)
+{
+    const RemovalRaceCase& c = GetParam();
+    TestDevice& device = openCamera(DEVICE_ACCESS_CONTROL);
+    ASSERT_TRUE(hotplugEventually([&] { return linesWith("[ARRIVAL]") == 1; }));
+    device.RegisterErrorEvent();
+    c.prepare(device);
+    const std::thread::id application = std::this_thread::get_id();
+    std::atomic<bool> isUnplugged{false};
+    std::atomic<bool> hasCallbackStarted{false};
+    fakeusb::setBlockingCallHook([&](const char* function, size_t index) {
+        if (index != 0 || std::strcmp(function, c.call) != 0 || std::this_thread::get_id() != application ||
+            isUnplugged.exchange(true)) {
+            return;
+        }
+        const int before = fakeusb::hotplugCallbacksStarted();
+        fakeusb::unplugDevice(0);
+        hasCallbackStarted = hotplugEventually([&] { return fakeusb::hotplugCallbacksStarted() > before; });
+    });
+    EXPECT_EQ(c.action(device), c.expected);
+    fakeusb::setBlockingCallHook({});
+    EXPECT_TRUE(isUnplugged);
+    EXPECT_TRUE(hasCallbackStarted);
+    EXPECT_TRUE(hotplugEventually([&] { return linesWith("OnHotPlug: [REMOVAL] - Serial: S1234") == 1; }));
+    EXPECT_TRUE(hotplugEventually([&] { return device.GetErrorHandler()->GetFiredCount() == 1; }));
+    EXPECT_EQ(device.GetAccessMode(), static_cast<uint32_t>(DEVICE_ACCESS_NONE));
+    device.UnregisterErrorEvent();
+}
+
+void nothing(TestDevice&) {}
+
+void createStream(TestDevice& device)
+{
+    fakeusb::addStreamEndpoint(0, 0x83);
+    ASSERT_NE(device.CreateStream(0), nullptr);
+}
+
+bool closeDevice(TestDevice& device)
+{
+    return device.Close() && !device.IsOpen();
+}
+
+bool readCapability(TestDevice& device)
+{
+    uint8_t bytes[8] = {};
+    size_t size = sizeof(bytes);
+    return device.ReadRegister(u3vBootstrap::kDeviceCapability, bytes, &size);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HotplugRemovalRace,
+    ::testing::Values(RemovalRaceCase{"DuringLibusbClose", nothing, "libusb_close", closeDevice, true},
+                      RemovalRaceCase{"WhileTheCloseDisablesTheStream", createStream, "libusb_bulk_transfer",
+                                      closeDevice, true},
+                      RemovalRaceCase{"DuringRegisterRead", nothing, "libusb_bulk_transfer", readCapability, false}),
+    [](const ::testing::TestParamInfo<RemovalRaceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HotplugHandlerTest, AnUnknownIdentifierIsLoggedAndTheDeviceRemovedByValue)
 {

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
@@ -57,10 +58,12 @@ public:
 
     // Stores the logger (not owned, may be null), resets, finds and loads the libraries and resolves every function.
     // Throws EFeatureNotAvailable (-2127) when no directory holds matching libraries, EExportedSymbolNotFound (-2109)
-    // for a missing function; the adapter is then in its failed state. A later call starts the search again.
+    // for a missing function; the adapter is then in its failed state. A later call starts the search again. Once
+    // loaded, FFmpeg's messages up to its information level (the format dump, the encoders' reports) go to the
+    // logger instead of the process's standard error, line by line.
     void init(const ILogMsgWriter* pLogger);
-    // Clears every pointer and version number and releases the libraries (their users first). Libraries of a
-    // completed init stay mapped until the process ends.
+    // Gives FFmpeg its own message output back, clears every pointer and version number and releases the libraries
+    // (their users first). Libraries of a completed init stay mapped until the process ends.
     void reset();
     // The directory search; throws as init does when every directory fails.
     void tryToLoadLibraries();
@@ -107,6 +110,9 @@ public:
     decltype(&av_frame_get_buffer) pav_frame_get_buffer_ = nullptr;
     decltype(&av_frame_make_writable) pav_frame_make_writable_ = nullptr;
     decltype(&av_rescale_q) pav_rescale_q_ = nullptr;
+    decltype(&av_log_set_callback) pav_log_set_callback_ = nullptr;
+    decltype(&av_log_default_callback) pav_log_default_callback_ = nullptr;
+    decltype(&av_log_format_line2) pav_log_format_line2_ = nullptr;
     decltype(&avutil_version) pavutil_version_ = nullptr;
     // swscale.
     decltype(&sws_getContext) psws_getContext_ = nullptr;

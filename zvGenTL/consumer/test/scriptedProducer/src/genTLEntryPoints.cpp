@@ -351,11 +351,18 @@ GC_ERROR bufferInfo(CScriptedProducer& p, Module& stream, scripted::Buffer& buff
             };
             fillIn(kUserPointerOffset, userPointer);
             fillIn(kBaseOffset, base);
+            // A buffer flushed to the output unfilled says so, whatever the script holds.
+            constexpr size_t kNoNewDataOffset = 16;
+            if (!buffer.hasNewData && copied > kNoNewDataOffset)
+                static_cast<uint8_t*>(pBuffer)[kNoNewDataOffset] = 1;
         }
         return result;
     }
     const uint64_t size = buffer.size;
+    const uint8_t hasNewData = buffer.hasNewData ? 1 : 0;
     switch (command) {
+    case BUFFER_INFO_NEW_DATA:
+        return replyValue(INFO_DATATYPE_BOOL8, &hasNewData, sizeof(hasNewData), piType, pBuffer, piSize);
     case BUFFER_INFO_BASE:
         return replyValue(INFO_DATATYPE_PTR, &base, sizeof(base), piType, pBuffer, piSize);
     case BUFFER_INFO_USER_PTR:
@@ -457,7 +464,11 @@ GC_API GCReadPort(PORT_HANDLE hPort, uint64_t iAddress, void* pBuffer, size_t* p
             return invalidHandle(p, hPort);
         if (pBuffer == nullptr || piSize == nullptr)
             return invalidParameter(p, "buffer");
-        if (!pPort->registers.read(iAddress, pBuffer, *piSize))
+        // A short report copies only the bytes it reports, as a producer that answers short does.
+        size_t size = *piSize;
+        if (pPort->readSizeReport >= 0 && static_cast<uint64_t>(pPort->readSizeReport) < size)
+            size = static_cast<size_t>(pPort->readSizeReport);
+        if (!pPort->registers.read(iAddress, pBuffer, size))
             return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
         if (pPort->readSizeReport >= 0)
             *piSize = static_cast<size_t>(pPort->readSizeReport);
@@ -947,11 +958,10 @@ GC_API DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, size_t iSize, void* pPriv
     });
 }
 
-GC_API DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE)
+GC_API DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE iOperation)
 {
-    return withStream(__func__, hDataStream, [&](CScriptedProducer&, Module& stream) -> GC_ERROR {
-        stream.inputQueue.clear();
-        return GC_ERR_SUCCESS;
+    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        return p.flushQueue(stream, iOperation);
     });
 }
 
@@ -1044,6 +1054,7 @@ static GC_ERROR queueBufferShared(const char* pFunction, DS_HANDLE hDataStream, 
                                 if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
                                     stream.inputQueue.end())
                                     return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
+                                buffer.hasNewData = false;
                                 stream.inputQueue.push_back(&buffer);
                                 return GC_ERR_SUCCESS;
                             });

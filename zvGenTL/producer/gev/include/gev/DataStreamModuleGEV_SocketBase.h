@@ -13,9 +13,9 @@
 namespace zv {
 
 // The block pool of the GigE Vision socket streams (UDP and TCP): the queued buffers, the blocks in progress (at
-// most two, the oldest delivered as it is when a third starts), their delivery, the capture thread's command loop
-// and the stop and flush rules. TBuffer is the stream's buffer type. The transport supplies the receive loop and
-// its own block start.
+// most two, the oldest delivered as it is when a third starts unless the transport keeps it), their delivery, the
+// capture thread's command loop and the stop and flush rules. TBuffer is the stream's buffer type. The transport
+// supplies the receive loop and its own block start.
 //
 // Threads: the capture thread "P_Li<index>" runs Listen and alone touches the blocks in progress and the buffers
 // it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own lock) and post commands.
@@ -49,24 +49,30 @@ protected:
     virtual void OnListenEnded() {}
     // A block is about to be delivered (still marked as acquiring if it carried one).
     virtual void OnDelivering(const Buffer* /*pBuffer*/) {}
+    // Whether the oldest block stays in progress although a new block made more than kMaxBlocksInProgress.
+    virtual bool IsKeptBeyondTheLimit(const Buffer& /*oldest*/) const { return false; }
 
     // The blocks of one acquisition, until it stops or ends.
     void Acquire();
     // Carries out a command taken while acquiring.
     void HandleAcquiringCommand(const AcquisitionEngineCommand& command);
-    // Stop or flush: value 1 (kill) puts the blocks in progress back to the pool, any other value delivers them
-    // and the pool with bsNoNewData.
+    // Stop: the blocks in progress that received a packet are delivered with bsNoNewData (with value 1, kill, none
+    // is); the others go back to the front of the pool, which keeps its buffers for the next start or a flush.
+    void StopBlocks(uint64_t value);
+    // Flush: value 1 (kill) puts the blocks in progress back to the pool, any other value delivers them and the
+    // pool with bsNoNewData.
     void FlushBlocks(uint64_t value);
     void FlushPool();
     // Takes one command if one waits; for the receive loops after every packet.
     void ProcessEngineCommands();
-    // Delivers a block; its data-larger-than-buffer mark stays.
+    // Delivers a block, incomplete when it misses a packet; its data-larger-than-buffer mark stays.
     void Deliver(Buffer* pBuffer, uint32_t flags);
     Buffer* TakeFromPool();
     // Starts a block on the buffer (nothing for null): the transport's preparation, then it joins the blocks in
-    // progress; beyond two the oldest is delivered as it is.
+    // progress; beyond two the oldest is delivered as it is, unless the transport keeps it.
     void StartBlock(Buffer* pBuffer);
-    // The finished blocks at the front of those in progress, in order; every one for an all-in packet format.
+    // The finished blocks (every packet ID came) at the front of those in progress, in order; every one for an
+    // all-in packet format.
     void DeliverCompletedBlocks(uint8_t packetFormat);
     // The blocks at the front whose queue-option timeout passed, given up.
     void CheckBlockTimeouts();

@@ -22,8 +22,9 @@ namespace zv {
 
 // The GigE Vision stream over UDP: reads where the device sends (host port, destination, packet size, source
 // port), binds the streaming socket, joins a multicast destination, and reassembles blocks from leader, payload
-// and trailer packets into the queued buffers, at most two blocks at a time. Only datagrams from the device's
-// address (and, once known, its stream source port) are taken.
+// and trailer packets into the queued buffers, at most two blocks at a time (with resend more, while the oldest
+// waits for requested packets and buffers remain). Only datagrams from the device's address (and, once known, its
+// stream source port) are taken. Resend requests go out without waiting for the device's control channel.
 //
 // Threads: the capture thread "P_Li<index>" runs Listen and alone touches the socket's data, the blocks in
 // progress and the buffers it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own
@@ -34,6 +35,8 @@ public:
     // The largest UDP payload: one datagram.
     static constexpr size_t kReceiveBufferBytes = 65507;
     static constexpr uint32_t kReceiveWaitMs = 2;
+    // The longest receive wait of the loop with resend; shorter when a response timeout is due sooner.
+    static constexpr uint32_t kResendReceiveWaitMs = 50;
     static constexpr uint32_t kBindAttempts = 5;
     static constexpr int32_t kCaptureThreadPriority = 3;
     // Packet slots of a block's loss bookkeeping at most.
@@ -52,8 +55,9 @@ public:
     // STREAM_INFO_SUPPORTS_RESEND_PARAMS: true.
     int32_t GetInfoDataType(int32_t cmd) const override;
     void GetInfo(int32_t cmd, void* pBuffer, size_t* piSize) override;
-    // A write touching zvResendUserControlledEnable recomputes the maximum gap.
+    // A write touching zvResendUserControlledEnable recomputes the maximum gap, in OnWriteCompleted.
     void OnWrite(uint64_t address, size_t size) override;
+    void OnWriteCompleted() override;
     // Unless the user controls it: the multi-core ports chosen and written to the device, and the maximum gap from
     // their switch interval (128, 256 or 512), or the default gap without them.
     void UpdateAutomaticResendParameters();
@@ -106,6 +110,8 @@ protected:
     void OnListenEnded() override;
     // Remembers the block's ID among the last delivered.
     void OnDelivering(const Buffer* pBuffer) override;
+    // With resend, a block that still misses packets and is not lost stays while the pool has buffers.
+    bool IsKeptBeyondTheLimit(const Buffer& oldest) const override;
 
 private:
     void ReceiveDataWithoutResend();
@@ -135,9 +141,17 @@ private:
     void ServeResponseTimeouts();
     void RequestMissingOfFollowedBlocks(const Buffer* pNewest);
     void AddMissing(uint64_t count) { m_resendStatistics.packetsMissed.fetch_add(count, std::memory_order_relaxed); }
-    // One datagram from the device into m_receiveBuffer: its size, 0 when nothing (acceptable) arrived, -1 with
-    // errno in *pError on a receive error.
-    int ReceiveDatagram(int* pError);
+    // One datagram from the device into m_receiveBuffer, waiting at most waitMs: its size, 0 when nothing
+    // (acceptable) arrived, -1 with errno in *pError on a receive error.
+    int ReceiveDatagram(int* pError, uint32_t waitMs);
+    // The wait of the loop with resend: until the next response timeout is due, at most kResendReceiveWaitMs.
+    uint32_t GetResendReceiveWaitMs() const;
+    // Without resend, at a block's trailer: the blocks begun before it are over, since the device sends its blocks
+    // in order, and so is this one when its leader never came. They are delivered, incomplete when they miss
+    // packets.
+    void EndBlocksAtTrailer(Buffer* pTrailered);
+    // Whether blockId comes after the last block started (16-bit IDs wrap).
+    bool IsNewerThanLastBlock(uint64_t blockId, bool extended) const;
     void HandleDatagram(size_t size);
     // Without resend, a leader that finds no buffer ends the blocks in progress: the device sends blocks in order,
     // so what they still miss is lost, and with every buffer in progress they would wait for ever. They are delivered
@@ -182,6 +196,10 @@ private:
     std::vector<uint16_t> m_acceptedSourcePorts;
     ResendStatistics m_resendStatistics;
     ResendSettings m_resendSettings;
+    // The capture thread runs the loop with resend.
+    bool m_isResending = false;
+    // Set by OnWrite, taken by OnWriteCompleted.
+    std::atomic<bool> m_isResendParameterUpdateDue{false};
 };
 
 } // namespace zv

@@ -198,6 +198,9 @@ public:
     // "%02x:..." of the discovery MAC.
     std::string GetMACText() const;
     uint64_t GetMAC() const;
+    // Whether a discovery answer is this device's: the same MAC and serial number text, the two parts of its
+    // device ID. Cameras of one MAC with different serials are different devices.
+    bool IsAnswerOf(const zv::GigEVision::GVCPDiscoveryACKData& answer) const;
     uint32_t GetCurrentIP() const { return m_discoveryData.ack.currentIP; }
     uint32_t GetCurrentSubnetMask() const { return m_discoveryData.ack.currentSubnetMask; }
     uint16_t GetGVCPPort() const { return m_discoveryData.port; }
@@ -239,7 +242,8 @@ public:
     uint32_t GetHeartbeatTimeoutMs() const { return m_heartbeatTimeoutMs.load(); }
     // A discovery answer of this device that arrived through adapterAddress from port: the control channel follows
     // a new address or port, the discovery data and registers follow the answer, the description URLs are read
-    // again, a lost device is back. Called by the heartbeat thread and the interface's device-list update.
+    // again, a lost device is back. An answer that is not IsAnswerOf this device changes nothing. Called by the
+    // heartbeat thread and the interface's device-list update.
     void ReconnectControlChannelSocketIfNecessary(const zv::GigEVision::GVCPDiscoveryACKData& answer,
                                                   const std::string& adapterAddress, uint16_t port);
     // The answer window of the heartbeat's discovery after a loss of access (1100 ms); tests shorten it.
@@ -269,8 +273,8 @@ private:
     uint32_t ReadAccessModeForHeartbeat(uint32_t observed);
     // A change of the access mode seen by the heartbeat: the locks, the error event.
     void OnHeartbeatAccessChange(uint32_t before, uint32_t observed);
-    // After a loss of access: finds the device again through the parent interface by expectedSerial and MAC.
-    void RediscoverAfterLoss(const std::string& expectedSerial);
+    // After a loss of access: finds the device again through the parent interface by MAC and serial number.
+    void RediscoverAfterLoss();
     void DeliverPendingInitialErrorEvent();
     bool ReadNetworkInterfaceIPConfigBit(uint32_t address, uint32_t bit);
     int ReadGEVCapabilityRegister();

@@ -43,8 +43,13 @@ public:
     void SetTrailerData(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
 
     // One packet of the block: leader, trailer, all-in or payload data into the memory; false when it was not
-    // taken. Payload that does not fit sets bsDataLargerThanBuffer.
+    // taken. Payload that does not fit sets bsDataLargerThanBuffer. A payload packet whose ID came before is a
+    // repeat: not taken, not counted.
     bool ProcessPacket(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
+    // Leader, trailer and every payload packet ID from 1 to the expected count came (an all-in packet is all).
+    bool IsBlockComplete() const;
+    // Forgets the payload packet IDs that came; Reset does it too.
+    void ClearPayloadIds();
 
     uint16_t GetGVSPPayloadType() const { return m_gvspPayloadType; }
     uint16_t GetLeaderFieldInfo() const { return m_leaderFieldInfo; }
@@ -65,6 +70,9 @@ protected:
 
 private:
     bool HandlePayload(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header);
+    // Marks a payload packet ID as come; false when it came before.
+    bool MarkPayloadId(uint64_t packetId);
+    bool HasPayloadId(uint64_t packetId) const;
     uint64_t LeaderTimestamp(const gvsp::PacketView& packet, const gvsp::GVSPPacketHeader& header) const;
     // The part list from partCount part info blocks at kMultiPartLeaderPartsOffset; only the blocks that the
     // datagram holds count.
@@ -80,6 +88,10 @@ private:
     uint32_t m_nextExpectedPacketId = 0;
     bool m_payloadInOrder = false;
     CStopWatch m_blockStopwatch;
+    // One bit per payload packet ID that came, grown on demand up to the IDs a block of this buffer can have (a
+    // payload packet carries at least one byte), and their count.
+    std::vector<uint64_t> m_payloadIdWords;
+    uint64_t m_payloadIdCount = 0;
 };
 
 // The buffer of a GigE Vision TCP stream: its packets arrive in order, so payload follows what is filled.
@@ -128,9 +140,9 @@ public:
     using ResendSender = std::function<void(uint32_t first, uint32_t last)>;
     static constexpr uint32_t kNoRequestLimit = 0xFFFFFFFF;
     // Requests the missing IDs of first..last (clipped to the slots and the highest missing ID), each its own
-    // request or, batching, each run of consecutive missing IDs one; at most maxRequests requests. A missing ID
-    // without credits marks the block lost and ends the walk. Unless lost, the scan position moves past the last
-    // ID examined and the activity stopwatch restarts. The requests sent.
+    // request or, batching, each run of consecutive missing IDs one; at most maxRequests requests, each counted in
+    // the block's resendsIssued. A missing ID without credits marks the block lost and ends the walk. Unless lost,
+    // the scan position moves past the last ID examined and the activity stopwatch restarts. The requests sent.
     uint32_t RequestResends(uint32_t first, uint32_t last, uint32_t maxRequests, bool batching,
                             const ResendSender& send);
     uint32_t GetScanPosition() const { return m_scanPosition; }
@@ -147,7 +159,7 @@ public:
     void SetActivityClock(ActivityClock clock) { m_clock = std::move(clock); }
     void RestartActivity() { m_activityMs = NowMs(); }
     uint64_t GetActivityAgeMs() const;
-    // The response-timeout step of a block in progress: past timeoutMs since its last activity, a block without
+    // The response-timeout step of a block in progress: once due (GetResponseDueInMs), a block without
     // its trailer gets the IDs up to the trailer that its size lets expect marked missing (credits each, counted
     // in *pMarked), up to maxRequests requests go out from its first to its highest missing ID, and it becomes
     // resend-active. Nothing for a lost block or one not yet past the time-out.
@@ -159,9 +171,17 @@ public:
                            uint64_t* pMarked);
     // A lost block whose last activity is at least timeoutMs old: it is given up.
     bool IsLostAndDue(uint32_t timeoutMs) const { return m_lost && GetActivityAgeMs() >= timeoutMs; }
+    // Milliseconds until the response-timeout step is due for this block (0: now): timeoutMs after its last
+    // request while requested packets are missing, else after its last activity. kNothingDue for a buffer without
+    // a block.
+    static constexpr uint64_t kNothingDue = UINT64_MAX;
+    uint64_t GetResponseDueInMs(uint32_t timeoutMs) const;
 
 private:
     uint64_t NowMs() const;
+    // What the response timeout counts from: the last request while requested packets are missing, else the last
+    // activity.
+    uint64_t GetResponseTimeBaseMs() const;
 
     std::vector<uint32_t> m_credits;
     uint32_t m_firstMissing = kNoneMissing;
@@ -172,6 +192,8 @@ private:
     bool m_followed = false;
     ActivityClock m_clock;
     uint64_t m_activityMs = 0;
+    // When the last resend request of this block went out; 0: none yet.
+    uint64_t m_lastRequestMs = 0;
 };
 
 } // namespace zv

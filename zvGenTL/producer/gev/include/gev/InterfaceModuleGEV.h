@@ -112,7 +112,11 @@ public:
     void OnWriteCompleted() override;
     // "(current IP: <ip>, detected on interface IP: <ip>)" of the index-th accessible device.
     void WriteDeviceDetails(std::ostream& os, uint32_t index) const override;
-    std::string GetDisplayName() const override { return m_adapter.displayName; }
+    // The adapter's display name; its system name where the system gives none (Linux, the loopback adapter).
+    std::string GetDisplayName() const override
+    {
+        return m_adapter.displayName.empty() ? m_adapter.interfaceName : m_adapter.displayName;
+    }
     std::string GetInfoString(INTERFACE_INFO_CMD iInfoCmd) const override;
     void GetInfoValue(INTERFACE_INFO_CMD iInfoCmd, void* pBuffer, size_t* piSize) const override;
     INFO_DATATYPE GetInfoDataType(INTERFACE_INFO_CMD iInfoCmd) const override;
@@ -142,7 +146,8 @@ public:
     // Appends the answers of one unicast exchange that results does not hold yet (same MAC and serial number).
     void DiscoverDevicesByUnicast(DiscoveryResults& results, uint32_t timeoutMs, const std::string& address,
                                   const std::set<zv::GigEVision::UnicastDestination>& destinations);
-    static DiscoveryResults::iterator FindDiscoveryRecordByMAC(DiscoveryResults& results, const std::string& mac);
+    // The first answer of the device (DeviceModuleGEV::IsAnswerOf); the end of the list when there is none.
+    static DiscoveryResults::iterator FindDiscoveryRecordOf(DiscoveryResults& results, const DeviceModuleGEV& device);
     // The adapter key of the module's own information: "<INTERFACE_INFO_MAC_STRING>_<INTERFACE_INFO_NAME>".
     std::string GetAdapterKey() const;
 

@@ -27,6 +27,13 @@ namespace zv {
 // oldest buffer in the kernel, processes leader, second final transfer and trailer and delivers the buffer. The USB
 // side is the back end's, through the pure operations below.
 //
+// The transfers of all kernel buffers take the device's bytes in their order, so a block that does not fit its
+// transfers would put every later one out of step. A block whose payload ends early ends in the transfer that holds
+// its trailer, and the transfers it does not use are cancelled before the next block reaches them. A leader transfer
+// that holds no leader (after a block that carried too many bytes), or a stall of the endpoint, resets the stream:
+// every kernel transfer is collected, the pipe reset (which clears a halt) and the buffers are queued again, so that
+// the next block begins in a leader transfer.
+//
 // Threads: the consumer's (OnBufferQueued), the capture thread "P_Li<index>" (commands, register set-up, stopping
 // the stream) and the wait thread (kernel queue, transfer processing, delivery). Locks, in order: the stream lock
 // (queuing into the kernel, the transfer counts, the stop state and the block-ID bookkeeping), then the base's
@@ -81,6 +88,8 @@ public:
     u3vstream::TransferLayout GetTransferLayout() const;
     uint32_t GetMaxBulkTransferSize() const { return m_maxBulkTransferSize; }
     uint64_t GetTransfersInKernel() const;
+    // Stream resets after stream faults since the stream was created.
+    uint64_t GetResynchronizationCount() const { return m_resynchronizations.load(); }
     size_t GetKernelBufferCount() const { return m_kernelQueue.size(); }
     uint8_t GetEndpointAddress() const { return m_endpointAddress; }
     uint8_t GetInterfaceNumber() const { return m_interfaceNumber; }
@@ -94,15 +103,20 @@ protected:
     // Ends a running wait thread (stopping the stream first); whether one ran.
     bool StopWaitThread();
 
-    // Per completed transfer, on the wait thread: received is the transfer's actual length.
+    // Per completed transfer, in the buffer's transfer order, on the thread that collects them: received is the
+    // transfer's actual length. A leader transfer without leader marks the buffer's stream fault.
     void ProcessLeaderPacket(GenTLBufferU3V* pBuffer, size_t received);
     void ProcessFinalTransfer2Packet(GenTLBufferU3V* pBuffer, size_t received);
     void ProcessTrailerPacket(GenTLBufferU3V* pBuffer, size_t received);
-    // One payload transfer of received bytes arrived.
-    void AddPayloadTransfer(GenTLBufferU3V* pBuffer, size_t received);
+    // One payload transfer of length bytes, received of them at pData.
+    void AddPayloadTransfer(GenTLBufferU3V* pBuffer, const uint8_t* pData, size_t received, size_t length);
     // Accounts the buffer's transfers back and delivers it; a kill stop in progress keeps it for FinishStop. A null
     // buffer does nothing.
     void PushKernelBufferToResultQueue(GenTLBufferU3V* pBuffer, uint32_t status);
+    // For a collected kernel buffer, on the wait thread: delivers it, and resets the stream after a stream fault of
+    // the buffer while the acquisition runs (the buffer of a block that began without leader is queued again
+    // instead of delivered).
+    void DeliverKernelBuffer(GenTLBufferU3V* pBuffer, uint32_t status);
     bool RefillKernelQueue();
     void LogQueueBufferError(GenTLBufferU3V* pBuffer) const;
 
@@ -129,6 +143,9 @@ private:
     void FinishStop(uint32_t mode);
     void FlushKernelBuffers(GenTLBufferU3V* pBuffer, uint32_t status);
     void RequeueOutstandingBuffers();
+    // Collects every kernel buffer's transfers, resets the pipe and queues them again, pCurrent (collected, not yet
+    // accounted back; may be null) first. Only while acquiring and not stopping.
+    void ResynchronizeStream(GenTLBufferU3V* pCurrent, GenTLBufferU3V::StreamFault fault);
     // After the last requested block was delivered: stops the stream and puts the kernel buffers back to the input
     // side. Any thread but the consumer's; takes the stream lock.
     void HandleCountReached();
@@ -159,6 +176,7 @@ private:
     std::atomic<bool> m_stopping{false};
     // Set by OnAcquisitionCountReached, carried out by HandleCountReached outside the announce lock.
     std::atomic<bool> m_countReached{false};
+    std::atomic<uint64_t> m_resynchronizations{0};
     // Both queues signal m_waitEvent, on which the wait thread sleeps.
     CQueueEvent<AcquisitionEngineCommand> m_waitEvent;
     BlockingQueue<AcquisitionEngineCommand> m_inputQueue;

@@ -174,6 +174,21 @@ public:
     // Test seam: the pause between two polls of the erase register (100 ms by default).
     void SetFlashErasePollIntervalForTesting(uint32_t interval_ms) { m_erasePollInterval_ms = interval_ms; }
 
+    // A debug message of the own cameras: its P, T and M codes, the text length it reports and room for the text.
+    struct Ardex3DebugMessage
+    {
+        static constexpr uint32_t kTextBytes = 56;
+        uint8_t p = 0;
+        uint8_t t = 0;
+        uint16_t m = 0;
+        uint32_t length = 0;
+        char text[kTextBytes] = {};
+    };
+    // Writes the message to the device's log at information level. A reported length of kTextBytes - 1 or more is
+    // logged as an error and cut to kTextBytes - 1 characters; the text is terminated in the record at the length
+    // used.
+    void WriteArdex3DebugMessage(Ardex3DebugMessage& message) const;
+
     // Boot programmer of the own cameras. The check sets IsBootProgrammerOutdated from the discovery record's
     // manufacturer information ("FV" item); the two updates write the embedded images to the flash (false on any
     // failure, logged; nothing is written when an image is missing or invalid).

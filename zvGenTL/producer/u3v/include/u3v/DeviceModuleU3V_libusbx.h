@@ -47,9 +47,10 @@ public:
 
     // The USB serial number of the discovery record (string key 2).
     std::string GetUSBSerialNumber() const;
-    // From the hot-plug handler, under its lock: the device is back (access READONLY and an ARRIVAL line), or gone
-    // (a REMOVAL line, the event thread told to stop, its pipe reset, OnDeviceUnplugged). The handler reaches the
-    // device from its registration in the constructor on, so no virtual function is dispatched here.
+    // From the hot-plug handler's thread, under its lock (never inside libusb's event handling): the device is back
+    // (access READONLY and an ARRIVAL line), or gone (a REMOVAL line, the event thread told to stop, its pipe reset
+    // under the control channel lock, OnDeviceUnplugged). The handler reaches the device from its registration in
+    // the constructor on, so no virtual function is dispatched here.
     void OnHotplugArrival(const std::string& serial);
     void OnHotplugRemoval(const std::string& serial);
 

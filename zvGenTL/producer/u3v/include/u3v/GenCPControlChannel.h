@@ -29,6 +29,9 @@ public:
     };
 
     static constexpr uint32_t kDefaultMaxDeviceResponseTime_ms = 1000;
+    // The longest response time taken from a device: an unanswered command holds controlChannelLock, which other
+    // processes wait for, that long. A device that needs longer sends pending acknowledges.
+    static constexpr uint32_t kMaxAcceptedDeviceResponseTime_ms = 10000;
     // Pending acknowledges one exchange honours; the next one fails it.
     static constexpr uint32_t kMaxPendingAcknowledges = 16;
     // READMEM answers without data in a row that end a read.

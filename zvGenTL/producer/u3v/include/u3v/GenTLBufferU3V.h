@@ -20,6 +20,24 @@ class GenTLBufferU3V : public GenTLBuffer
 public:
     using THandleType = zv::THandleType;
 
+    // How far the block in the buffer got while its transfers are collected. Its payload may end before its payload
+    // transfers do (a variable-sized block, or one the device cut short): the trailer then comes in the next
+    // transfer. Once the trailer is in, the transfers after it hold nothing of the block.
+    enum class BlockProgress
+    {
+        Payload,
+        TrailerNext,
+        Ended
+    };
+    // What the stream must do about its other transfers after this buffer: a leader transfer that held no leader
+    // leaves the later transfers out of step with the blocks, a stall leaves the endpoint halted.
+    enum class StreamFault
+    {
+        None,
+        NoLeader,
+        Stall
+    };
+
     // scratchSize: the initial size of each of the three areas (replaced at every queuing into the kernel).
     GenTLBufferU3V(void* pMemory, size_t size, void* pUserPointer, uint64_t timestampFrequency,
                    const ILogMsgWriter* pLogWriter, size_t scratchSize);
@@ -30,7 +48,8 @@ public:
     uint64_t GetPixelFormatNamespace() const override;
     // Size filled plus the leader and trailer bytes of the payload type.
     uint64_t GetTransferredByteCount() const override;
-    // The base's Reset, then the payload type and the protocol overhead become 0.
+    // The base's Reset, then the payload type and the protocol overhead become 0, the block progress Payload and
+    // the stream fault None.
     void Reset() override;
     bool IsLeaderRequired() const override { return true; }
     bool IsTrailerRequired() const override { return true; }
@@ -62,6 +81,17 @@ public:
     uint64_t GetLeaderBlockID() const { return m_leaderBlockID; }
     void SetLeaderBlockID(uint64_t id) { m_leaderBlockID = id; }
 
+    BlockProgress GetBlockProgress() const { return m_blockProgress; }
+    void SetBlockProgress(BlockProgress progress) { m_blockProgress = progress; }
+    StreamFault GetStreamFault() const { return m_streamFault; }
+    // The first fault of the block stays.
+    void SetStreamFault(StreamFault fault)
+    {
+        if (m_streamFault == StreamFault::None) {
+            m_streamFault = fault;
+        }
+    }
+
     CStopWatch& GetStopWatch() { return m_stopWatch; }
     // Milliseconds since the stopwatch was last restarted.
     uint64_t GetElapsedMs() const;
@@ -80,6 +110,8 @@ private:
     uint64_t m_protocolOverhead = 0;
     uint32_t m_tlPayloadType = 0;
     uint64_t m_leaderBlockID = 0;
+    BlockProgress m_blockProgress = BlockProgress::Payload;
+    StreamFault m_streamFault = StreamFault::None;
     CStopWatch m_stopWatch;
 };
 

@@ -88,12 +88,25 @@ bool ComputeTransferLayout(const StreamInterfaceValues& values, uint64_t wMaxPac
 // The GenTL payload type of a USB3 Vision payload type; 0 for others.
 uint32_t ToGenTLPayloadType(uint32_t tlPayloadType);
 
+// The transfers of one block are processed in their order, and the buffer's block progress follows them: a payload
+// transfer that ends early ends the payload, the trailer may then stand in any later transfer, and the transfers
+// after the trailer are ignored.
+//
 // The leader in the buffer's leader area, of which received bytes arrived: a wrong magic, or fewer bytes than the
-// payload type's fields need, is logged and leaves the buffer as it was.
-void ProcessLeader(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log);
-// The second final transfer in its area, received bytes: appended to the payload as far as the buffer has room.
+// payload type's fields need, is logged and leaves the buffer as it was (false).
+bool ProcessLeader(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log);
+// One payload transfer of length bytes of which received arrived at pData, in packets of maxPacketSize. A short one
+// ends the payload: it may be the trailer itself, or end with it (the device sends no zero-length packet after a
+// payload that fills its last packet), or leave the trailer to the next transfer. Counted into the buffer otherwise.
+void ProcessPayloadTransfer(GenTLBufferU3V& buffer, const uint8_t* pData, size_t received, size_t length,
+                            size_t maxPacketSize, const ILogMsgWriter& log);
+// The second final transfer in its area, received bytes: the trailer when the payload ended before it or it holds
+// one, else appended to the payload as far as the buffer has room.
 void ProcessFinalTransfer2(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log);
-// The trailer in the buffer's trailer area, checked like the leader.
+// The trailer in the buffer's trailer area, checked like the leader; nothing once the block has ended.
 void ProcessTrailer(GenTLBufferU3V& buffer, size_t received, const ILogMsgWriter& log);
+// Whether count bytes at pBytes are the trailer of the block whose leader the buffer holds: the magic, the fields of a
+// trailer and the leader's block ID.
+bool IsTrailerOfBlock(const GenTLBufferU3V& buffer, const uint8_t* pBytes, size_t count);
 
 } // namespace zv::u3vstream

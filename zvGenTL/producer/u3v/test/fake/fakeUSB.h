@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -224,7 +225,11 @@ std::vector<uint8_t> memoryAt(size_t index, uint64_t address, size_t size);
 
 // Hot-plug and asynchronous transfers. libusb_handle_events_timeout_completed (and the other event pumps) deliver
 // hot-plug events and complete transfers on the calling thread, outside the fake's lock; with nothing to deliver
-// they wait up to their time-out for something to come.
+// they wait up to their time-out for something to come. As in libusb, callbacks run under the event lock, which
+// libusb_close and the synchronous transfers (bulk, control, string descriptors) take as well: a callback that waits
+// for a thread in one of those deadlocks, which the fake reports as a fault after a bounded wait
+// (fakeUSBEventLock.h). A synchronous transfer made inside a callback and any libusb call but
+// libusb_get_device_descriptor inside a hot-plug callback are faults too.
 //
 // Unplugs an added device: it leaves the device list, opening it and transfers on its handles answer
 // LIBUSB_ERROR_NO_DEVICE, its transfers in flight complete with LIBUSB_TRANSFER_NO_DEVICE, and registered hot-plug
@@ -236,6 +241,14 @@ void unplugDevice(size_t index);
 void queueInTransfer(size_t index, uint8_t endpoint, const std::vector<uint8_t>& bytes, int status = 0);
 // Hot-plug callbacks registered now.
 int hotplugRegistrations();
+// Hot-plug callbacks begun since reset (one per registered callback and event, the enumeration at registration
+// included).
+int hotplugCallbacksStarted();
+// Called with the libusb function's name and the device's index at the start of libusb_close and of
+// libusb_bulk_transfer, on the calling thread, before the call takes the event lock; to place an event between the
+// locks of the code under test and libusb's. An empty hook removes it; reset removes it too.
+using BlockingCallHook = std::function<void(const char* function, size_t device)>;
+void setBlockingCallHook(BlockingCallHook hook);
 // The result of the next libusb_hotplug_register_callback calls (0 registers).
 void setHotplugRegisterResult(int result);
 // Transfers submitted and not completed yet; the endpoints of those submitted since reset, in order.

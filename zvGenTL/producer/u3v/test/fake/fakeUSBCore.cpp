@@ -1,6 +1,7 @@
 #include "fakeUSB.h"
 
 #include "fakeUSBBackend.h"
+#include "fakeUSBEventLock.h"
 #include "fakeUSBStream.h"
 #include "fakeUSBStreamEngine.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -107,6 +109,8 @@ struct State
     // Hot-plug events not delivered yet.
     std::deque<std::pair<libusb_device*, libusb_hotplug_event>> hotplugEvents;
     std::vector<BulkTransferRecord> bulkTransfers;
+    BlockingCallHook blockingCallHook;
+    int hotplugCallbacksStarted = 0;
     bool isRecording = true;
     int initResult = 0;
     int deviceListResult = 0;
@@ -199,6 +203,51 @@ bool checkContext(libusb_context* pContext, const char* function)
         return false;
     }
     return true;
+}
+
+// Index of a device of ours; g_state.devices.size() for none.
+size_t indexOf(const libusb_device* pDevice)
+{
+    const auto known = std::find_if(g_state.devices.begin(), g_state.devices.end(),
+                                    [pDevice](const auto& pKnown) { return pKnown.get() == pDevice; });
+    return static_cast<size_t>(known - g_state.devices.begin());
+}
+
+// Records a call that libusb forbids inside a hot-plug callback. Any lock may be held.
+void checkOutsideHotplugCallback(const char* function)
+{
+    if (eventlock::isInHotplugCallback()) {
+        eventlock::recordFault(std::string(function) +
+                               " called inside a hot-plug callback (libusb allows libusb_get_device_descriptor only)");
+    }
+}
+
+// Runs the test's hook before a call that libusb may block in; no lock held.
+void runBlockingCallHook(const char* function, const libusb_device_handle* pHandle)
+{
+    BlockingCallHook hook;
+    size_t index = 0;
+    {
+        std::scoped_lock lock(g_mutex);
+        hook = g_state.blockingCallHook;
+        if (!hook || g_state.handles.count(const_cast<libusb_device_handle*>(pHandle)) == 0) {
+            return;
+        }
+        index = indexOf(pHandle->pDevice);
+    }
+    hook(function, index);
+}
+
+// A synchronous transfer completes through libusb's event handling: on the thread that already handles events (in
+// a callback) it cannot, and libusb loops on LIBUSB_ERROR_BUSY without end; elsewhere it waits for the event lock.
+// false after recording the first.
+bool isSynchronousTransferPossible(const char* function)
+{
+    if (!eventlock::isHeldByThisThread()) {
+        return true;
+    }
+    eventlock::recordFault(std::string(function) + " inside libusb's event handling (libusb never completes it)");
+    return false;
 }
 
 void unreference(libusb_device* pDevice, const char* function)
@@ -508,6 +557,7 @@ void reset()
     takeBackEverything();
     g_state = State();
     streamengine::reset();
+    eventlock::reset();
 }
 
 size_t addDevice(const Device& script)
@@ -595,6 +645,8 @@ std::vector<std::string> faults()
     std::vector<std::string> all = g_state.faults;
     const std::vector<std::string> streamFaults = streamengine::faults();
     all.insert(all.end(), streamFaults.begin(), streamFaults.end());
+    const std::vector<std::string> lockFaults = eventlock::faults();
+    all.insert(all.end(), lockFaults.begin(), lockFaults.end());
     return all;
 }
 
@@ -675,7 +727,20 @@ void unplugDevice(size_t index)
     if (!g_state.hotplugs.empty()) {
         g_state.hotplugEvents.emplace_back(pDevice, LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
     }
+    streamengine::unplug(index);
     g_eventsChanged.notify_all();
+}
+
+void setBlockingCallHook(BlockingCallHook hook)
+{
+    std::scoped_lock lock(g_mutex);
+    g_state.blockingCallHook = std::move(hook);
+}
+
+int hotplugCallbacksStarted()
+{
+    std::scoped_lock lock(g_mutex);
+    return g_state.hotplugCallbacksStarted;
 }
 
 void queueInTransfer(size_t index, uint8_t endpoint, const std::vector<uint8_t>& bytes, int status)
@@ -787,6 +852,7 @@ void setDebug(libusb_context*, int level)
 
 ssize_t getDeviceList(libusb_context* ctx, libusb_device*** list)
 {
+    checkOutsideHotplugCallback("libusb_get_device_list");
     std::scoped_lock lock(g_mutex);
     ++g_state.counters.deviceListCalls;
     if (!checkContext(ctx, "libusb_get_device_list") || list == nullptr) {
@@ -861,6 +927,7 @@ int getDeviceDescriptor(libusb_device* dev, libusb_device_descriptor* desc)
 
 int open(libusb_device* dev, libusb_device_handle** handle)
 {
+    checkOutsideHotplugCallback("libusb_open");
     std::scoped_lock lock(g_mutex);
     if (checkDevice(dev, "libusb_open") == nullptr || handle == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -887,6 +954,10 @@ int open(libusb_device* dev, libusb_device_handle** handle)
 
 void close(libusb_device_handle* handle)
 {
+    checkOutsideHotplugCallback("libusb_close");
+    runBlockingCallHook("libusb_close", handle);
+    // libusb stops event handling and closes under the event lock.
+    const eventlock::Guard eventLock("libusb_close");
     std::scoped_lock lock(g_mutex);
     if (handle == nullptr || checkHandle(handle, "libusb_close") == nullptr) {
         return;
@@ -899,6 +970,7 @@ void close(libusb_device_handle* handle)
 
 int claimInterface(libusb_device_handle* handle, int interfaceNumber)
 {
+    checkOutsideHotplugCallback("libusb_claim_interface");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_claim_interface") == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -913,6 +985,7 @@ int claimInterface(libusb_device_handle* handle, int interfaceNumber)
 
 int releaseInterface(libusb_device_handle* handle, int interfaceNumber)
 {
+    checkOutsideHotplugCallback("libusb_release_interface");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_release_interface") == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -926,6 +999,7 @@ int releaseInterface(libusb_device_handle* handle, int interfaceNumber)
 
 int setInterfaceAltSetting(libusb_device_handle* handle, int interfaceNumber, int alternateSetting)
 {
+    checkOutsideHotplugCallback("libusb_set_interface_alt_setting");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_set_interface_alt_setting") == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -941,6 +1015,11 @@ int setInterfaceAltSetting(libusb_device_handle* handle, int interfaceNumber, in
 int controlTransfer(libusb_device_handle* handle, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
                     unsigned char* data, uint16_t length, unsigned int timeout)
 {
+    checkOutsideHotplugCallback("libusb_control_transfer");
+    if (!isSynchronousTransferPossible("libusb_control_transfer")) {
+        return LIBUSB_ERROR_BUSY;
+    }
+    const eventlock::Guard eventLock("libusb_control_transfer");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_control_transfer") == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -988,6 +1067,7 @@ int controlTransfer(libusb_device_handle* handle, uint8_t requestType, uint8_t r
     constexpr uint8_t kSetFeature = 3;
     if (requestType == kToEndpoint && request == kSetFeature && value == 0 && length == 0) {
         handle->pDevice->haltedEndpoints.insert(static_cast<uint8_t>(index));
+        streamengine::setHalted(indexOf(handle->pDevice), static_cast<uint8_t>(index), true);
         return LIBUSB_SUCCESS;
     }
     return LIBUSB_ERROR_NOT_SUPPORTED;
@@ -996,6 +1076,12 @@ int controlTransfer(libusb_device_handle* handle, uint8_t requestType, uint8_t r
 int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned char* data, int length,
                  int* transferred, unsigned int timeout)
 {
+    checkOutsideHotplugCallback("libusb_bulk_transfer");
+    runBlockingCallHook("libusb_bulk_transfer", handle);
+    if (!isSynchronousTransferPossible("libusb_bulk_transfer")) {
+        return LIBUSB_ERROR_BUSY;
+    }
+    const eventlock::Guard eventLock("libusb_bulk_transfer");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_bulk_transfer") == nullptr || data == nullptr || length < 0 ||
         transferred == nullptr) {
@@ -1028,6 +1114,7 @@ int bulkTransfer(libusb_device_handle* handle, unsigned char endpoint, unsigned 
 
 int clearHalt(libusb_device_handle* handle, unsigned char endpoint)
 {
+    checkOutsideHotplugCallback("libusb_clear_halt");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_clear_halt") == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -1036,6 +1123,7 @@ int clearHalt(libusb_device_handle* handle, unsigned char endpoint)
     snprintf(text, sizeof(text), "libusb_clear_halt(0x%02x)", endpoint);
     recordCall(text);
     handle->pDevice->haltedEndpoints.erase(endpoint);
+    streamengine::setHalted(indexOf(handle->pDevice), endpoint, false);
     return LIBUSB_SUCCESS;
 }
 
@@ -1068,6 +1156,12 @@ int getActiveConfigDescriptor(libusb_device* dev, libusb_config_descriptor** con
 
 int getStringDescriptorAscii(libusb_device_handle* handle, uint8_t index, unsigned char* data, int length)
 {
+    checkOutsideHotplugCallback("libusb_get_string_descriptor_ascii");
+    // A control transfer of its own.
+    if (!isSynchronousTransferPossible("libusb_get_string_descriptor_ascii")) {
+        return LIBUSB_ERROR_BUSY;
+    }
+    const eventlock::Guard eventLock("libusb_get_string_descriptor_ascii");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_get_string_descriptor_ascii") == nullptr || index == 0 || data == nullptr ||
         length < 1) {
@@ -1101,6 +1195,7 @@ libusb_transfer* allocTransfer(int isoPackets)
 
 int submitTransfer(libusb_transfer* transfer)
 {
+    checkOutsideHotplugCallback("libusb_submit_transfer");
     std::scoped_lock lock(g_mutex);
     if (transfer == nullptr || g_state.transfers.count(transfer) == 0) {
         recordFault("libusb_submit_transfer: unknown transfer " + pointerText(transfer));
@@ -1181,6 +1276,7 @@ void freeTransfer(libusb_transfer* transfer)
 
 int cancelTransfer(libusb_transfer* transfer)
 {
+    checkOutsideHotplugCallback("libusb_cancel_transfer");
     std::scoped_lock lock(g_mutex);
     if (transfer == nullptr || g_state.transfers.count(transfer) == 0) {
         recordFault("libusb_cancel_transfer: unknown transfer " + pointerText(transfer));
@@ -1256,14 +1352,18 @@ Delivery takeDelivery()
 // Delivers what is ready now; whether anything was.
 bool deliverReady()
 {
+    // Callbacks run inside event handling, under the event lock, which is taken before the fake's state lock.
+    const eventlock::Guard eventLock("libusb_handle_events_timeout_completed");
     std::unique_lock lock(g_mutex);
     const Delivery delivery = takeDelivery();
     // As libusb does, a reference is held on the device for the time of its callback.
     for (const auto& call : delivery.hotplugCalls) {
         ++call.second.first->references;
     }
+    g_state.hotplugCallbacksStarted += static_cast<int>(delivery.hotplugCalls.size());
     lock.unlock();
     for (const auto& [hotplug, event] : delivery.hotplugCalls) {
+        const eventlock::HotplugCallbackScope scope;
         hotplug.callback(&g_defaultContext, event.first, event.second, hotplug.userData);
     }
     for (libusb_transfer* pTransfer : delivery.completed) {
@@ -1292,6 +1392,7 @@ uint64_t streamDeliveries()
 // both sides are served.
 int pumpEvents(const struct timeval* tv, int* completed)
 {
+    checkOutsideHotplugCallback("libusb_handle_events_timeout_completed");
     const auto wait = tv != nullptr ? std::chrono::seconds(tv->tv_sec) + std::chrono::microseconds(tv->tv_usec)
                                     : std::chrono::microseconds(std::chrono::seconds(1));
     const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -1334,6 +1435,7 @@ int handleEvents(libusb_context*)
 
 int getConfiguration(libusb_device_handle* handle, int* config)
 {
+    checkOutsideHotplugCallback("libusb_get_configuration");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_get_configuration") == nullptr || config == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -1348,6 +1450,7 @@ int getConfiguration(libusb_device_handle* handle, int* config)
 
 int setConfiguration(libusb_device_handle* handle, int configuration)
 {
+    checkOutsideHotplugCallback("libusb_set_configuration");
     std::scoped_lock lock(g_mutex);
     if (checkHandle(handle, "libusb_set_configuration") == nullptr) {
         return LIBUSB_ERROR_INVALID_PARAM;
@@ -1473,10 +1576,12 @@ int hotplugRegisterCallback(libusb_context* ctx, int events, int flags, int, int
                     ++pDevice->references;
                 }
             }
+            g_state.hotplugCallbacksStarted += static_cast<int>(present.size());
         }
     }
     // As libusb does, the devices present are reported from inside the registration, referenced meanwhile.
     for (libusb_device* pDevice : present) {
+        const eventlock::HotplugCallbackScope scope;
         callback(&g_defaultContext, pDevice, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED, userData);
     }
     std::scoped_lock lock(g_mutex);

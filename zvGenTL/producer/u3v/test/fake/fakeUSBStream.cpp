@@ -1,5 +1,6 @@
 #include "fakeUSBStream.h"
 
+#include "fakeUSBEventLock.h"
 #include "fakeUSBStreamEngine.h"
 
 #include <algorithm>
@@ -24,6 +25,8 @@ struct Flight
     uint32_t cancelDelayLeft = 0;
     // Cancelled before the running event-handling call began and delayed by it.
     bool isHeldThisCall = false;
+    // Bytes received so far: a transfer fills over several chunks that end in full packets.
+    size_t filled = 0;
 };
 
 struct StreamEndpoint
@@ -32,8 +35,11 @@ struct StreamEndpoint
     // Bytes of the front chunk already sent.
     size_t frontOffset = 0;
     StreamSource source;
-    // In flight and not cancelled, in submission order.
+    // In flight and not cancelled, in submission order; only the front one may hold bytes.
     std::deque<libusb_transfer*> pending;
+    uint16_t maxPacketSize = 1024;
+    bool isHalted = false;
+    bool isUnplugged = false;
 };
 
 struct StreamState
@@ -61,6 +67,75 @@ StreamEndpoint& endpointOf(size_t device, uint8_t endpoint)
     return g_stream.endpoints[{device, endpoint}];
 }
 
+// Completes pTransfer of flight with status and its bytes so far. Lock held.
+void complete(libusb_transfer* pTransfer, int status, std::vector<libusb_transfer*>& ready)
+{
+    const auto found = g_stream.flights.find(pTransfer);
+    pTransfer->status = static_cast<libusb_transfer_status>(status);
+    pTransfer->actual_length = static_cast<int>(found != g_stream.flights.end() ? found->second.filled : 0);
+    if (found != g_stream.flights.end()) {
+        g_stream.flights.erase(found);
+    }
+    ++g_stream.counters.completed;
+    ready.push_back(pTransfer);
+}
+
+// The oldest pending transfer of endpoint takes bytes of the chunks as USB packets; true when it completed (or must
+// complete now), false when it waits for more bytes. Lock held.
+bool fillFront(StreamEndpoint& endpoint, std::vector<libusb_transfer*>& ready)
+{
+    libusb_transfer* const pTransfer = endpoint.pending.front();
+    Flight& flight = g_stream.flights.at(pTransfer);
+    const auto finish = [&](int status) {
+        endpoint.pending.pop_front();
+        if (status == LIBUSB_TRANSFER_STALL) {
+            ++g_stream.counters.stalled;
+        }
+        complete(pTransfer, status, ready);
+        return true;
+    };
+    if (endpoint.isUnplugged) {
+        return finish(LIBUSB_TRANSFER_NO_DEVICE);
+    }
+    if (endpoint.isHalted) {
+        return finish(LIBUSB_TRANSFER_STALL);
+    }
+    const size_t length = pTransfer->length > 0 ? static_cast<size_t>(pTransfer->length) : 0;
+    while (true) {
+        if (endpoint.chunks.empty()) {
+            std::vector<StreamChunk> more;
+            if (!endpoint.source || !endpoint.source(more) || more.empty()) {
+                return false;
+            }
+            endpoint.chunks.insert(endpoint.chunks.end(), more.begin(), more.end());
+            endpoint.frontOffset = 0;
+        }
+        const StreamChunk chunk = endpoint.chunks.front();
+        if (chunk.status != LIBUSB_TRANSFER_COMPLETED) {
+            endpoint.chunks.pop_front();
+            endpoint.frontOffset = 0;
+            endpoint.isHalted = chunk.status == LIBUSB_TRANSFER_STALL;
+            return finish(chunk.status);
+        }
+        const size_t chunkSize = chunk.bytes ? chunk.bytes->size() : 0;
+        const size_t count = std::min(length - flight.filled, chunkSize - endpoint.frontOffset);
+        if (count != 0) {
+            std::memcpy(pTransfer->buffer + flight.filled, chunk.bytes->data() + endpoint.frontOffset, count);
+        }
+        flight.filled += count;
+        endpoint.frontOffset += count;
+        bool isShortPacket = false;
+        if (endpoint.frontOffset >= chunkSize) {
+            endpoint.chunks.pop_front();
+            endpoint.frontOffset = 0;
+            isShortPacket = chunkSize == 0 || chunkSize % endpoint.maxPacketSize != 0;
+        }
+        if (flight.filled >= length || isShortPacket) {
+            return finish(LIBUSB_TRANSFER_COMPLETED);
+        }
+    }
+}
+
 // Moves every transfer that can complete now into ready, with status and length set. Lock held.
 void collect(std::vector<libusb_transfer*>& ready)
 {
@@ -68,7 +143,7 @@ void collect(std::vector<libusb_transfer*>& ready)
         Flight& flight = it->second;
         if (flight.isCancelled && flight.cancelDelayLeft == 0 && !flight.isHeldThisCall) {
             it->first->status = static_cast<libusb_transfer_status>(g_stream.cancelledStatus);
-            it->first->actual_length = 0;
+            it->first->actual_length = static_cast<int>(flight.filled);
             ready.push_back(it->first);
             ++g_stream.counters.cancelled;
             it = g_stream.flights.erase(it);
@@ -77,47 +152,23 @@ void collect(std::vector<libusb_transfer*>& ready)
         }
     }
     for (auto& [key, endpoint] : g_stream.endpoints) {
-        while (!endpoint.pending.empty()) {
-            if (endpoint.chunks.empty()) {
-                std::vector<StreamChunk> more;
-                if (!endpoint.source || !endpoint.source(more) || more.empty()) {
-                    break;
-                }
-                endpoint.chunks.insert(endpoint.chunks.end(), more.begin(), more.end());
-                endpoint.frontOffset = 0;
-            }
-            libusb_transfer* const pTransfer = endpoint.pending.front();
-            endpoint.pending.pop_front();
-            const StreamChunk& chunk = endpoint.chunks.front();
-            const size_t chunkSize = chunk.bytes ? chunk.bytes->size() : 0;
-            size_t count = 0;
-            if (chunk.status == LIBUSB_TRANSFER_COMPLETED) {
-                const size_t length = pTransfer->length > 0 ? static_cast<size_t>(pTransfer->length) : 0;
-                count = std::min(length, chunkSize - endpoint.frontOffset);
-                if (count != 0) {
-                    std::memcpy(pTransfer->buffer, chunk.bytes->data() + endpoint.frontOffset, count);
-                }
-                endpoint.frontOffset += count;
-            }
-            pTransfer->status = static_cast<libusb_transfer_status>(chunk.status);
-            pTransfer->actual_length = static_cast<int>(count);
-            if (chunk.status != LIBUSB_TRANSFER_COMPLETED || endpoint.frontOffset >= chunkSize) {
-                endpoint.chunks.pop_front();
-                endpoint.frontOffset = 0;
-            }
-            g_stream.flights.erase(pTransfer);
-            ++g_stream.counters.completed;
-            ready.push_back(pTransfer);
+        while (!endpoint.pending.empty() && fillFront(endpoint, ready)) {
         }
     }
 }
 
 } // namespace
 
-void addStreamEndpoint(size_t device, uint8_t endpoint)
+void addStreamEndpoint(size_t device, uint8_t endpoint, uint16_t maxPacketSize)
 {
     std::scoped_lock lock(g_streamMutex);
-    endpointOf(device, endpoint);
+    endpointOf(device, endpoint).maxPacketSize = maxPacketSize != 0 ? maxPacketSize : 1;
+}
+
+bool isStreamEndpointHalted(size_t device, uint8_t endpoint)
+{
+    std::scoped_lock lock(g_streamMutex);
+    return endpointOf(device, endpoint).isHalted;
 }
 
 void queueStreamChunks(size_t device, uint8_t endpoint, const std::vector<StreamChunk>& chunks)
@@ -215,6 +266,9 @@ int submit(size_t device, libusb_transfer* transfer)
         if (found == g_stream.endpoints.end()) {
             return LIBUSB_ERROR_NOT_SUPPORTED;
         }
+        if (found->second.isUnplugged) {
+            return LIBUSB_ERROR_NO_DEVICE;
+        }
         if (g_stream.failCount != 0) {
             if (g_stream.failSkip != 0) {
                 --g_stream.failSkip;
@@ -293,12 +347,41 @@ int handleEvents(const timeval* tv, int* completed)
             flight.isHeldThisCall = false;
         }
     }
-    for (libusb_transfer* pTransfer : ready) {
-        if (pTransfer->callback != nullptr) {
-            pTransfer->callback(pTransfer);
+    if (!ready.empty()) {
+        const eventlock::Guard eventLock("libusb_handle_events_timeout_completed");
+        for (libusb_transfer* pTransfer : ready) {
+            if (pTransfer->callback != nullptr) {
+                pTransfer->callback(pTransfer);
+            }
         }
     }
     return LIBUSB_SUCCESS;
+}
+
+void setHalted(size_t device, uint8_t endpoint, bool isHalted)
+{
+    {
+        std::scoped_lock lock(g_streamMutex);
+        const auto found = g_stream.endpoints.find({device, endpoint});
+        if (found == g_stream.endpoints.end()) {
+            return;
+        }
+        found->second.isHalted = isHalted;
+    }
+    g_streamChanged.notify_all();
+}
+
+void unplug(size_t device)
+{
+    {
+        std::scoped_lock lock(g_streamMutex);
+        for (auto& [key, endpoint] : g_stream.endpoints) {
+            if (key.first == device) {
+                endpoint.isUnplugged = true;
+            }
+        }
+    }
+    g_streamChanged.notify_all();
 }
 
 void reset()

@@ -8,12 +8,16 @@
 
 // The streaming endpoints of the fake libusb: asynchronous bulk IN transfers (libusb_submit_transfer,
 // libusb_cancel_transfer, libusb_handle_events_timeout_completed) on endpoints the test declared. The device side is a
-// queue of chunks per endpoint: a chunk is what the camera sends up to a short packet (a leader, a whole payload, a
-// trailer) or a failure status. Submitted transfers take the chunks in submission order as USB does: a transfer takes
-// min(its length, what is left of the chunk) bytes and completes; the rest of a chunk goes to the next transfer. The
-// bytes are copied into the transfer's memory as a DMA would. Completions, with their callbacks, happen only inside
-// the event-handling calls, on the thread that makes them. Misuse is reported through fakeusb::faults(): a transfer
-// freed or submitted again while in flight, a transfer on an interface not claimed.
+// queue of chunks per endpoint: a chunk is what the camera sends in one go (a leader, a whole payload, a trailer) or a
+// failure status. Submitted transfers take the bytes in submission order, packet by packet as USB does: a transfer
+// completes when it is full or when a chunk ends in a short packet; a chunk whose size is a multiple of the
+// endpoint's wMaxPacketSize ends in a full packet, and as the camera sends no zero-length packets, the next chunk
+// goes on filling the same transfer (an empty chunk is a zero-length packet). The bytes are copied into the
+// transfer's memory as a DMA would. A chunk of status LIBUSB_TRANSFER_STALL halts the endpoint: that transfer and
+// every later one completes with the stall until libusb_clear_halt clears it. Completions, with their callbacks, happen
+// only inside the event-handling calls, on the thread that makes them, under libusb's event lock
+// (fakeUSBEventLock.h). Misuse is reported through fakeusb::faults(): a transfer freed or submitted again while in
+// flight, a transfer on an interface not claimed.
 namespace fakeusb {
 
 struct StreamChunk
@@ -36,10 +40,14 @@ struct StreamCounters
     uint64_t cancelled = 0;
     // Transfers submitted and not yet completed through their callback.
     uint64_t inFlight = 0;
+    // Transfers completed with LIBUSB_TRANSFER_STALL.
+    uint64_t stalled = 0;
 };
 
 // Declares endpoint of the added device as a streaming endpoint (submits to others answer NOT_SUPPORTED).
-void addStreamEndpoint(size_t device, uint8_t endpoint);
+void addStreamEndpoint(size_t device, uint8_t endpoint, uint16_t maxPacketSize = 1024);
+// Whether the endpoint is halted (a stall chunk was taken and no libusb_clear_halt followed).
+bool isStreamEndpointHalted(size_t device, uint8_t endpoint);
 void queueStreamChunks(size_t device, uint8_t endpoint, const std::vector<StreamChunk>& chunks);
 void setStreamSource(size_t device, uint8_t endpoint, StreamSource source);
 // Chunks still queued on the endpoint.

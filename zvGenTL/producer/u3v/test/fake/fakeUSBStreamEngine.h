@@ -23,6 +23,10 @@ bool isInFlight(libusb_transfer* transfer);
 void forget(libusb_transfer* transfer);
 // libusb_handle_events_timeout_completed.
 int handleEvents(const timeval* tv, int* completed);
+// The host's SET_FEATURE(ENDPOINT_HALT) (true) and libusb_clear_halt (false) on a streaming endpoint.
+void setHalted(size_t device, uint8_t endpoint, bool isHalted);
+// The device is gone: its transfers complete with LIBUSB_TRANSFER_NO_DEVICE, submits answer LIBUSB_ERROR_NO_DEVICE.
+void unplug(size_t device);
 void reset();
 std::vector<std::string> faults();
 
