@@ -48,8 +48,7 @@ void TesselinkFrame::CreateDisplayWindows()
             m_displays.push_back(pCanvas);
             m_displayData.emplace_back();
             const RequestData& data = m_displayData.back();
-            if (const ImageBuffer* pBuffer = data.image.getBuffer())
-                pCanvas->SetImage(pBuffer, static_cast<unsigned int>(data.bufferPartIndex), true);
+            pCanvas->SetImage(data.image, static_cast<unsigned int>(data.bufferPartIndex), true);
         }
         ConfigureRequestCount();
     }
