@@ -11,7 +11,8 @@
 //   to its place in a frame, a frame complete when all its packets came.
 // The three take turns within every round, their order rotating, in the benchmark's own network namespace. The
 // sender's threads run on the first four CPUs the process may use (run it under taskset), the receivers on the
-// others (give it at least six). CPU per MiB is the process's CPU time less the sender threads', over the MiB offered.
+// others (give it at least six). CPU per MiB is the process's CPU time less the sender threads', over the MiB that
+// reached the receiver (offered less the payload of the datagrams its socket dropped).
 // Goals: ours at least 0.95 times the plain loop's complete frames per second and at least aravis's, at most aravis's
 // CPU per MiB.
 #include "fakeCamera.h"
@@ -81,6 +82,8 @@ struct Take
     double sendSeconds = 0.0;
     double cpuSeconds = 0.0;
     double mibOffered = 0.0;
+    // What reached the receiver: the offered MiB less the payload of the datagrams its socket dropped.
+    double mibTaken = 0.0;
     // Datagrams the receiving socket's queue had no room for.
     uint64_t drops = 0;
 };
@@ -200,6 +203,9 @@ private:
 
     void run(size_t thread, uint16_t port, size_t frames, std::chrono::duration<double> period, uint32_t firstId)
     {
+        char name[16];
+        std::snprintf(name, sizeof(name), "sender%zu", thread);
+        pthread_setname_np(pthread_self(), name);
         const std::vector<int>& cpus = cpuPlan().senders;
         if (!cpus.empty())
             pinCurrentThread({cpus[thread % cpus.size()]});
@@ -533,10 +539,13 @@ void runTake(benchmark::State& state, uint32_t packetSize, int rate, const std::
         }
         take.framesSent = kFramesPerTake;
         take.mibOffered = static_cast<double>(kFramesPerTake * kFrameBytes) / kMiB;
+        take.mibTaken =
+            std::max(0.0, take.mibOffered - static_cast<double>(take.drops) *
+                                                static_cast<double>(packetSize - kPacketOverheadBytes) / kMiB);
         state.SetIterationTime(take.sendSeconds);
         state.counters["complete/s"] = static_cast<double>(take.completeFrames) / take.sendSeconds;
         state.counters["complete"] = static_cast<double>(take.completeFrames);
-        state.counters["CPU_ms/MiB"] = 1000.0 * take.cpuSeconds / take.mibOffered;
+        state.counters["CPU_ms/MiB"] = 1000.0 * take.cpuSeconds / take.mibTaken;
         state.counters["drops"] = static_cast<double>(take.drops);
         takes()[std::to_string(packetSize) + "/" + std::to_string(rate)][side].push_back(take);
     }
@@ -563,10 +572,11 @@ struct Sum
     double seconds = 0.0;
     double cpu = 0.0;
     double mib = 0.0;
+    double mibTaken = 0.0;
 
     double fps() const { return seconds > 0 ? complete / seconds : 0.0; }
     double sentMiBPerSecond() const { return seconds > 0 ? mib / seconds : 0.0; }
-    double cpuPerMiB() const { return mib > 0 ? 1000.0 * cpu / mib : 0.0; }
+    double cpuPerMiB() const { return mibTaken > 0 ? 1000.0 * cpu / mibTaken : 0.0; }
 };
 
 Sum sumOf(const std::vector<Take>& list)
@@ -577,6 +587,7 @@ Sum sumOf(const std::vector<Take>& list)
         sum.seconds += take.sendSeconds;
         sum.cpu += take.cpuSeconds;
         sum.mib += take.mibOffered;
+        sum.mibTaken += take.mibTaken;
     }
     return sum;
 }
@@ -646,7 +657,8 @@ int main(int argc, char** argv)
     g_pEnvironment = nullptr;
     GCCloseLib();
     std::printf("\nComplete %ux%u Mono8 frames per second from a paced sender of %zu threads, %zu frames a take, %d "
-                "rounds, sides in turn; CPU ms per MiB offered (process less sender); senders on CPUs",
+                "rounds, sides in turn; CPU ms per MiB taken (process less sender, over the MiB offered less the "
+                "socket's drops); senders on CPUs",
                 kWidth, kHeight, kSenderThreads, kFramesPerTake, rounds);
     for (const int cpu : cpuPlan().senders)
         std::printf(" %d", cpu);
