@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace zv {
 
@@ -432,6 +434,15 @@ const uint8_t* DataStreamModuleGEV_UDP_Socket::DeviceDatagramOf(size_t index, ui
     return static_cast<const uint8_t*>(message.msg_hdr.msg_iov->iov_base);
 }
 
+void DataStreamModuleGEV_UDP_Socket::WaitForTheRestOfABurst(int count) const
+{
+    // The datagrams of a burst come microseconds apart; a receive that finds one or two and blocks again is woken
+    // for each of the next, and on loopback or a slow sender the wake-ups cost more than the copies. A short wait
+    // lets them queue up for one call.
+    if (count > 0 && static_cast<size_t>(count) < kReceiveBatchDatagrams)
+        std::this_thread::sleep_for(std::chrono::microseconds(kBurstWaitUs));
+}
+
 uint32_t DataStreamModuleGEV_UDP_Socket::ReadMaximumGap()
 {
     const uint32_t gap = ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize);
@@ -443,8 +454,12 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
     StartBlock(m_pCurrent);
     m_maximumGap = ReadMaximumGap();
     uint32_t sinceRefresh = 0;
+    int lastCount = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
+        // Before the receive, not after the last batch: a datagram that came before a command is still taken.
+        WaitForTheRestOfABurst(lastCount);
+        lastCount = 0;
         const int count = ReceiveBatch(&error, kReceiveWaitMs);
         size_t handled = 0;
         if (count > 0) {
@@ -459,6 +474,7 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
                 }
             }
             sinceRefresh += static_cast<uint32_t>(count);
+            lastCount = count;
         }
         if (handled == 0) {
             if (count < 0 && m_receiveDescriptor.load() >= 0)

@@ -140,8 +140,12 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
     m_resendSettings = ReadResendSettings();
     StartBlock(m_pCurrent);
     uint32_t sinceRefresh = 0;
+    int lastCount = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
+        // Before the receive, not after the last batch: a datagram that came before a command is still taken.
+        WaitForTheRestOfABurst(lastCount);
+        lastCount = 0;
         const int count = ReceiveBatch(&error, GetResendReceiveWaitMs());
         size_t handled = 0;
         if (count > 0) {
@@ -156,6 +160,7 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
                 }
             }
             sinceRefresh += static_cast<uint32_t>(count);
+            lastCount = count;
         }
         if (handled == 0 || sinceRefresh >= kSettingsRefreshDatagrams) {
             sinceRefresh = 0;

@@ -32,8 +32,9 @@ namespace zv {
 // Threads: the capture thread "P_Li<index>" runs Listen and alone touches the socket's data, the blocks in
 // progress and the buffers it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own
 // lock) and post commands, whose NotifyCommand wakes the capture thread (a stop shuts the socket down). The capture
-// thread takes datagrams in batches (one receive call for all that are queued, up to kReceiveBatchDatagrams) and
-// looks at its commands, block time-outs and settings once per batch, not per datagram.
+// thread takes datagrams in batches (one receive call for all that are queued, up to kReceiveBatchDatagrams, after
+// a short wait for the rest of a burst) and looks at its commands, block time-outs and settings once per batch, not
+// per datagram.
 class DataStreamModuleGEV_UDP_Socket : public DataStreamModuleGEV_SocketBase<GenTLBufferGEV_UDP_Socket>
 {
 public:
@@ -41,6 +42,8 @@ public:
     static constexpr size_t kReceiveBufferBytes = 65507;
     // Datagrams one receive call takes at most; each has a slot of kReceiveBufferBytes.
     static constexpr size_t kReceiveBatchDatagrams = 32;
+    // After a batch that did not fill, the wait for more of the burst before the next receive call (microseconds).
+    static constexpr uint32_t kBurstWaitUs = 100;
     static constexpr uint32_t kReceiveWaitMs = 2;
     // The longest receive wait of the loop with resend; shorter when a response timeout is due sooner.
     static constexpr uint32_t kResendReceiveWaitMs = 50;
@@ -154,6 +157,9 @@ private:
     // Datagram index of the last batch when the device sent it (its address, and its stream source port once known),
     // else null; its size in *pSize. deviceAddress: the device's current IP, host order.
     const uint8_t* DeviceDatagramOf(size_t index, uint32_t deviceAddress, size_t* pSize) const;
+    // When the last batch had count datagrams and did not fill: a wait of kBurstWaitUs, so that the rest of the burst
+    // is taken by one call, not one wake-up per datagram.
+    void WaitForTheRestOfABurst(int count) const;
     // The resend maximum gap that lets a packet after a lost leader start a block, from the register.
     uint32_t ReadMaximumGap();
     // The wait of the loop with resend: until the next response timeout is due, at most kResendReceiveWaitMs.
