@@ -83,6 +83,10 @@ struct Result
     double discoverySeconds = 0.0;
     uint32_t devices = 0;
     double frameMiB = 0.0;
+    // The camera's packet size while the take streamed (SCPS, bytes).
+    uint32_t packetSize = 0;
+    // Datagrams delivered in the namespace over the window (the camera's stream, and little else).
+    uint64_t datagrams = 0;
     char error[256] = {};
 
     double fps() const { return windowSeconds > 0 ? static_cast<double>(frames) / windowSeconds : 0.0; }
@@ -121,6 +125,24 @@ void setError(Result& result, const std::string& text)
     std::snprintf(result.error, sizeof(result.error), "%s", text.c_str());
 }
 
+// Datagrams UDP delivered to sockets in this network namespace so far (InDatagrams of /proc/net/snmp).
+uint64_t udpInDatagrams()
+{
+    std::ifstream in("/proc/net/snmp");
+    std::string line;
+    bool isValueLine = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("Udp: ", 0) != 0)
+            continue;
+        if (!isValueLine) {
+            isValueLine = true;
+            continue;
+        }
+        return std::strtoull(line.c_str() + 5, nullptr, 10);
+    }
+    return 0;
+}
+
 // The counters of a streaming take between the end of the warm-up and the end of the window.
 class CWindow
 {
@@ -134,6 +156,7 @@ public:
         if (!m_isOpen && elapsed >= kWarmUpSeconds) {
             m_isOpen = true;
             m_cpuAtOpen = processCPUSeconds();
+            m_datagramsAtOpen = udpInDatagrams();
             m_openedAt = Clock::now();
         }
         if (m_isOpen) {
@@ -151,6 +174,7 @@ public:
         result.cpuSeconds = processCPUSeconds() - m_cpuAtOpen;
         result.frames = m_frames;
         result.completeFrames = m_complete;
+        result.datagrams = udpInDatagrams() - m_datagramsAtOpen;
     }
 
 private:
@@ -158,6 +182,7 @@ private:
     Clock::time_point m_openedAt;
     bool m_isOpen = false;
     double m_cpuAtOpen = 0.0;
+    uint64_t m_datagramsAtOpen = 0;
     uint64_t m_frames = 0;
     uint64_t m_complete = 0;
 };
@@ -169,6 +194,18 @@ std::string quandorError(const char* step, int code)
     size_t size = sizeof(text);
     DMR_GetLastError(&last, text, &size);
     return std::string(step) + ": " + std::to_string(code) + " " + text;
+}
+
+// The camera's SCPS packet size, read over GVCP (reading needs no control).
+uint32_t cameraPacketSize()
+{
+    zv::GigEVision::GigEVisionClient client(nullptr);
+    if (client.Connect("127.0.0.1", "127.0.0.1", zv::GigEVision::kGVCPPort) != 0)
+        return 0;
+    uint32_t value = 0;
+    const bool isRead = client.ReadRegister(&value, sizeof(value), 0x0D04, nullptr, nullptr);
+    client.Disconnect();
+    return isRead ? ntohl(value) & 0xFFFFu : 0;
 }
 
 // Loads the GenTL driver from where the build put it: the device manager then finds it by its name.
@@ -193,6 +230,7 @@ void oursStream(Result& result)
     } else {
         while (DMR_ImageRequestSingle(hDrv, 0, nullptr) == 0) {
         }
+        result.packetSize = cameraPacketSize();
         CWindow window;
         while (!window.isOver()) {
             int requestNr = -1;
@@ -238,6 +276,7 @@ void aravisStream(Result& result)
     for (size_t i = 0; i < kAravisBuffers; ++i)
         arv_stream_push_buffer(pStream, arv_buffer_new(payload, nullptr));
     arv_camera_start_acquisition(pCamera, &pError);
+    result.packetSize = arv_camera_gv_get_packet_size(pCamera, nullptr);
     CWindow window;
     while (pError == nullptr && !window.isOver()) {
         ArvBuffer* pBuffer = arv_stream_timeout_pop_buffer(pStream, kWaitMs * 1000);
@@ -543,6 +582,9 @@ void runTake(benchmark::State& state, const std::string& phase, const std::strin
             state.counters["fps"] = result.fps();
             state.counters["complete/s"] = result.completePerSecond();
             state.counters["CPU_ms/MiB"] = result.cpuPerMiB();
+            state.counters["SCPS"] = result.packetSize;
+            state.counters["datagrams/frame"] =
+                result.frames > 0 ? static_cast<double>(result.datagrams) / static_cast<double>(result.frames) : 0.0;
         }
         results()[phase][side].push_back(result);
     }
