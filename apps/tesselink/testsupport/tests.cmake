@@ -37,6 +37,9 @@ zv_add_test(tesselink_test SOURCES ${TESSELINK_TESTS} ${TESSELINK_SUPPORT_CORE} 
     LIBS tesselink_core kelvane ${CMAKE_DL_LIBS} LAUNCHER ${TESSELINK_SANDBOX}
     PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
 tesselink_test_program(tesselink_test)
+# The image meta data files are read back with expat.
+find_package(EXPAT REQUIRED)
+target_link_libraries(tesselink_test PRIVATE EXPAT::EXPAT)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
 set(TESSELINK_GUI_SHARDS 2)
@@ -50,6 +53,12 @@ target_link_libraries(tesselink_gui_test PRIVATE tesselink_gui kelvane ${X11_LIB
     GTest::gmock)
 target_include_directories(tesselink_gui_test SYSTEM PRIVATE ${X11_INCLUDE_DIR})
 tesselink_test_program(tesselink_gui_test)
+target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
+# The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
+# hand them on to libquandor unless a test tells them otherwise.
+foreach(function DMR_SaveImageBuffer)
+    target_link_options(tesselink_gui_test PRIVATE -Wl,--wrap=${function})
+endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     ZV_TESSELINK_PROGRAM="$<TARGET_FILE:Tesselink>")
 add_dependencies(tesselink_gui_test Tesselink)

@@ -1,5 +1,7 @@
 #include "PropGridFrameBase.h"
 
+#include "imageFileFormats.h"
+
 PropGridFrameBase::PropGridFrameBase(wxWindowID id, const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, id, title, position, size), m_propGridUpdateTimer(this, kPropertyGridTimerId)
 {
@@ -8,4 +10,9 @@ PropGridFrameBase::PropGridFrameBase(wxWindowID id, const wxString& title, const
 PropGridFrameBase::~PropGridFrameBase()
 {
     m_propGridUpdateTimer.Stop();
+}
+
+wxString PropGridFrameBase::GetStringRepresentationFromImageFileFormat(TImageFileFormat format)
+{
+    return imageFileFormatExtension(format);
 }

@@ -4,6 +4,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "quandor/quandor.h"
+
 class wxPropertyGridManager;
 
 // The frame around the property grid: it owns the refresh timer (id 0) and leaves the log output and the actions on
@@ -19,6 +21,9 @@ public:
     virtual void WriteLogMessage(const wxString& text, const wxTextAttr& style) = 0;
     // WriteLogMessage in the frame's error style.
     virtual void WriteErrorMessage(const wxString& text) = 0;
+
+    // The file extension of an image file format ("bmp", "jpg", "png", "tif", "raw" for -1).
+    static wxString GetStringRepresentationFromImageFileFormat(TImageFileFormat format);
 
     wxPropertyGridManager* GetPropertyGridManager() const { return m_pPropGridManager; }
     const wxTimer& GetPropertyGridTimer() const { return m_propGridUpdateTimer; }
