@@ -19,8 +19,9 @@ class wxStaticBoxSizer;
 class OptionsDlg : public OkAndCancelDlg
 {
 public:
-    // The entries of each list; the value is the item's index.
-    enum TWarnings
+    // The entries of each list; the value is the item's index. A fixed underlying type, so that a map may name an
+    // index its list lacks (it is passed over).
+    enum TWarnings : int
     {
         wOutdatedFirmware = 0,
         wDamagedFirmware = 1,
@@ -28,13 +29,13 @@ public:
         wPotentialBufferIssues = 3,
         wPotentialFirewallIssues = 4
     };
-    enum TAppearance
+    enum TAppearance : int
     {
         aShowLeftToolBar = 0,
         aShowUpperToolBar = 1,
         aShowStatusBar = 2
     };
-    enum TPropertyGrid
+    enum TPropertyGrid : int
     {
         pgDisplayToolTips = 0,
         pgUseSelectorGrouping = 1,
@@ -43,7 +44,7 @@ public:
         pgDisplayPropertyIndicesAsHex = 4,
         pgSynchronousMethodExecution = 5
     };
-    enum TMiscellaneous
+    enum TMiscellaneous : int
     {
         mAllowFastSingleFrameAcquisition = 0,
         mDisplayDetailedInformationOnCallbacks = 1,

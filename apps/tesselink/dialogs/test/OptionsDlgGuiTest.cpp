@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace optionsDlgGuiTest {
 namespace {
 
 using Opt = OptionsDlg;
@@ -243,3 +245,4 @@ TEST_F(OptionsDlgTest, ScreenshotShowsEveryControlWhole)
 }
 
 } // namespace
+} // namespace optionsDlgGuiTest

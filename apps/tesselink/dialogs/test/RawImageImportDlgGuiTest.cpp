@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace rawImageImportDlgGuiTest {
 namespace {
 
 std::vector<std::string> rawImportChoicesOf(const wxComboBox* pBox)
@@ -181,3 +183,4 @@ TEST_F(RawImageImportDlgTest, ScreenshotShowsEveryControlWhole)
 }
 
 } // namespace
+} // namespace rawImageImportDlgGuiTest

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace welcomeToTesselinkDialogGuiTest {
 namespace {
 
 // The dialog, with the base's button members open to the test.
@@ -257,3 +259,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, WelcomeToTesselinkDialogTheme,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+} // namespace welcomeToTesselinkDialogGuiTest

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace rawImageFileNameTest {
 namespace {
 
 struct RawNameCase
@@ -108,3 +110,4 @@ TEST(RawImageFileNameFuzzCorpus, SeedsStayInBounds)
 }
 
 } // namespace
+} // namespace rawImageFileNameTest
