@@ -9,6 +9,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <dlfcn.h>
+
 int showModalAndAct(wxDialog& dialog, const std::function<void()>& act, std::chrono::milliseconds deadline)
 {
     wxTimer watchdog;
@@ -48,4 +50,14 @@ void clickWithMouse(wxWindow* pWindow)
     simulator.MouseMove(pWindow->GetScreenRect().GetPosition() + pWindow->GetSize() / 2);
     pumpPending();
     simulator.MouseClick();
+}
+
+void requestClose(wxWindow* pTopLevelWindow)
+{
+    ASSERT_NE(pTopLevelWindow, nullptr);
+    // Looked up in the running toolkit: the test program does not link GTK itself.
+    using CloseFunction = void (*)(void*);
+    const auto close = reinterpret_cast<CloseFunction>(dlsym(RTLD_DEFAULT, "gtk_window_close"));
+    ASSERT_NE(close, nullptr) << "gtk_window_close: " << dlerror();
+    close(pTopLevelWindow->GetHandle());
 }

@@ -17,5 +17,7 @@ int showModalAndAct(wxDialog& dialog, const std::function<void()>& act,
 
 // Sends the button's click as the toolkit does (wxEVT_BUTTON from the button, processed now).
 void clickButton(wxWindow* pButton);
+// What the close box does: GTK's close request of the top-level window (delete-event, then wxEVT_CLOSE_WINDOW).
+void requestClose(wxWindow* pTopLevelWindow);
 // Moves the mouse onto the window's centre and clicks it with the left button (wxUIActionSimulator).
 void clickWithMouse(wxWindow* pWindow);

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kTextPointSize = 10;
-constexpr int kSpacerPx = 10;
+constexpr int kBinaryDataPointSize = 10;
+constexpr int kBinaryDataSpacerPx = 10;
 constexpr int kHexViewProportion = 2;
 constexpr int kAsciiViewProportion = 1;
 constexpr int kTextRowProportion = 6;
-const wxSize kDialogSize(560, 200);
+const wxSize kBinaryDataDlgSize(560, 200);
 
 } // namespace
 
@@ -24,7 +24,7 @@ BinaryDataDlg::BinaryDataDlg(wxWindow* pParent, const wxString& name, const wxSt
                      "OkAndCancelDlg"),
       m_HEXStringValidator(s_separator_),
       m_textStyle(wxNullColour, wxNullColour,
-                  wxFont(wxFontInfo(kTextPointSize).Family(wxFONTFAMILY_MODERN).Style(wxFONTSTYLE_NORMAL)))
+                  wxFont(wxFontInfo(kBinaryDataPointSize).Family(wxFONTFAMILY_MODERN).Style(wxFONTSTYLE_NORMAL)))
 {
     auto* pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     m_pTCBinaryData = new wxTextCtrl(pPanel, widTCBinaryData, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -43,14 +43,14 @@ BinaryDataDlg::BinaryDataDlg(wxWindow* pParent, const wxString& name, const wxSt
 
     auto* pTextSizer = new wxBoxSizer(wxHORIZONTAL);
     pTextSizer->Add(m_pTCBinaryData, wxSizerFlags(kHexViewProportion).Expand());
-    pTextSizer->AddSpacer(kSpacerPx);
+    pTextSizer->AddSpacer(kBinaryDataSpacerPx);
     pTextSizer->Add(m_pTCAsciiData, wxSizerFlags(kAsciiViewProportion).Expand());
     auto* pTopDownSizer = new wxBoxSizer(wxVERTICAL);
-    pTopDownSizer->AddSpacer(kSpacerPx);
+    pTopDownSizer->AddSpacer(kBinaryDataSpacerPx);
     pTopDownSizer->Add(pTextSizer, wxSizerFlags(kTextRowProportion).Expand());
     AddButtons(pPanel, pTopDownSizer);
     FinalizeDlgCreation(pPanel, pTopDownSizer);
-    SetSize(kDialogSize);
+    SetSize(kBinaryDataDlgSize);
 }
 
 wxString BinaryDataDlg::GetBinaryData() const

@@ -3,14 +3,7 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
-namespace {
-
-constexpr int kButtonBorderPx = 7;
-constexpr int kSpacerAboveButtonsPx = 10;
-// Pushes the buttons to the row's right end.
-constexpr int kStretchProportion = 100;
-
-} // namespace
+#include <algorithm>
 
 OkAndCancelDlg::OkAndCancelDlg(wxWindow* pParent, wxWindowID id, const wxString& title, const wxPoint& position,
                                const wxSize& size, long style, const wxString& name)
@@ -47,7 +40,8 @@ void OkAndCancelDlg::EndWith(int result)
 void OkAndCancelDlg::AddButtons(wxWindow* pParent, wxSizer* pSizer, bool boCreateApplyButton)
 {
     auto* pRow = new wxBoxSizer(wxHORIZONTAL);
-    pRow->AddStretchSpacer(kStretchProportion);
+    // Pushes the buttons to the row's right end.
+    pRow->AddStretchSpacer(kButtonRowStretchProportion);
     pBtnOk_ = new wxButton(pParent, widBtnOk, "&Ok");
     pRow->Add(pBtnOk_, wxSizerFlags().Border(wxALL, kButtonBorderPx));
     pBtnCancel_ = new wxButton(pParent, widBtnCancel, "&Cancel");
@@ -66,4 +60,28 @@ void OkAndCancelDlg::FinalizeDlgCreation(wxWindow* pParent, wxSizer* pSizer)
     pSizer->SetSizeHints(this);
     SetClientSize(pSizer->GetMinSize());
     SetSizeHints(GetSize());
+    m_pFinalizedSizer = pSizer;
+    Bind(wxEVT_SHOW, &OkAndCancelDlg::OnFirstShow, this);
+}
+
+void OkAndCancelDlg::OnFirstShow(wxShowEvent& event)
+{
+    event.Skip();
+    if (!event.IsShown())
+        return;
+    Unbind(wxEVT_SHOW, &OkAndCancelDlg::OnFirstShow, this);
+    CallAfter(&OkAndCancelDlg::GrowToSizerMinimum);
+}
+
+void OkAndCancelDlg::GrowToSizerMinimum()
+{
+    const wxSize needed = ClientToWindowSize(m_pFinalizedSizer->GetMinSize());
+    const wxRect rect = GetRect();
+    if (needed.x <= rect.width && needed.y <= rect.height)
+        return;
+    const wxSize minimum = GetMinSize();
+    SetSizeHints(wxSize(std::max(needed.x, minimum.x), std::max(needed.y, minimum.y)));
+    const wxSize grown(std::max(needed.x, rect.width), std::max(needed.y, rect.height));
+    // Around its centre, so that a centred dialog stays centred.
+    SetSize(wxRect(rect.GetPosition() - (grown - rect.GetSize()) / 2, grown));
 }

@@ -19,6 +19,10 @@ public:
         widBtnApply = 3
     };
     static constexpr int kFirstControlId = 100;
+    // The button row's layout, for dialogs that build a row of their own.
+    static constexpr int kButtonBorderPx = 7;
+    static constexpr int kButtonRowStretchProportion = 100;
+    static constexpr int kSpacerAboveButtonsPx = 10;
 
     OkAndCancelDlg(wxWindow* pParent, wxWindowID id, const wxString& title, const wxPoint& position = wxDefaultPosition,
                    const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE,
@@ -34,7 +38,8 @@ protected:
     // Appends to pSizer (pParent's vertical main sizer) a 10 pixel spacer and the button row, made on pParent.
     void AddButtons(wxWindow* pParent, wxSizer* pSizer, bool boCreateApplyButton = false);
     // pParent takes pSizer; the dialog gets the sizer's minimum as its client size, and its outer size then as its
-    // minimum size.
+    // minimum size. GTK measures a text whose font was changed before the dialog was first shown with its old font:
+    // once shown, the dialog grows (and its minimum with it) to what the sizer then needs.
     void FinalizeDlgCreation(wxWindow* pParent, wxSizer* pSizer);
 
     // Owned by the window hierarchy; null until AddButtons, pBtnApply_ unless it was asked for.
@@ -42,6 +47,13 @@ protected:
     wxButton* pBtnCancel_ = nullptr;
     wxButton* pBtnOk_ = nullptr;
 
-private:
+    // Ends the modal loop with result; a dialog that is not modal keeps the result and is hidden.
     void EndWith(int result);
+
+private:
+    void OnFirstShow(wxShowEvent& event);
+    void GrowToSizerMinimum();
+
+    // The sizer FinalizeDlgCreation was given; owned by its window.
+    wxSizer* m_pFinalizedSizer = nullptr;
 };

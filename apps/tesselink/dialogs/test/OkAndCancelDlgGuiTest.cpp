@@ -1,5 +1,6 @@
 // The dialog base: its button row, its layout's last step and the buttons' handlers, in dialogs shown modally from
 // a frame as the viewer shows them.
+#include "ClippedWindows.h"
 #include "EventPump.h"
 #include "ModalDialog.h"
 #include "OkAndCancelDlg.h"
@@ -19,12 +20,19 @@ namespace {
 class SampleDlg : public OkAndCancelDlg
 {
 public:
-    SampleDlg(wxWindow* pParent, bool withApply, long style = wxDEFAULT_DIALOG_STYLE)
+    // fontGrowth: points the text's font is enlarged by, as the dialogs do with headings.
+    SampleDlg(wxWindow* pParent, bool withApply, long style = wxDEFAULT_DIALOG_STYLE, int fontGrowth = 0)
         : OkAndCancelDlg(pParent, wxID_ANY, "Sample", wxDefaultPosition, wxDefaultSize, style)
     {
         m_pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
         m_pSizer = new wxBoxSizer(wxVERTICAL);
-        m_pSizer->Add(new wxStaticText(m_pPanel, wxID_ANY, "A line of text above the buttons"));
+        m_pText = new wxStaticText(m_pPanel, wxID_ANY, "A line of text above the buttons");
+        if (fontGrowth != 0) {
+            wxFont font = m_pText->GetFont();
+            font.SetPointSize(font.GetPointSize() + fontGrowth);
+            m_pText->SetFont(font.Bold());
+        }
+        m_pSizer->Add(m_pText);
         AddButtons(m_pPanel, m_pSizer, withApply);
         FinalizeDlgCreation(m_pPanel, m_pSizer);
     }
@@ -34,9 +42,11 @@ public:
     wxButton* ok() const { return pBtnOk_; }
     wxPanel* panel() const { return m_pPanel; }
     wxBoxSizer* sizer() const { return m_pSizer; }
+    wxStaticText* text() const { return m_pText; }
 
 private:
     wxPanel* m_pPanel = nullptr;
+    wxStaticText* m_pText = nullptr;
     wxBoxSizer* m_pSizer = nullptr;
 };
 
@@ -118,13 +128,13 @@ TEST_F(OkAndCancelDlgTest, AddsApplyWhenAskedFor)
     EXPECT_LT(dialog.cancel()->GetPosition().x, dialog.apply()->GetPosition().x);
 }
 
-struct EndCase
+struct DialogEndCase
 {
     const char* name;
     int buttonId;
     int result;
 };
-class OkAndCancelDlgEnd : public OkAndCancelDlgTest, public ::testing::WithParamInterface<EndCase>
+class OkAndCancelDlgEnd : public OkAndCancelDlgTest, public ::testing::WithParamInterface<DialogEndCase>
 {
 };
 
@@ -138,7 +148,7 @@ TEST_P(OkAndCancelDlgEnd, ClickEndsTheModalLoopWithTheStandardResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OkAndCancelDlgEnd,
-                         ::testing::Values(EndCase{"Ok", 1, 5100}, EndCase{"Cancel", 2, 5101}),
+                         ::testing::Values(DialogEndCase{"Ok", 1, 5100}, DialogEndCase{"Cancel", 2, 5101}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OkAndCancelDlgTest, ApplyOfTheBaseKeepsTheDialogOpen)
@@ -191,6 +201,25 @@ TEST_F(OkAndCancelDlgTest, FirstSizeIsTheMinimum)
     EXPECT_GE(dialog.GetSize().GetWidth(), first.GetWidth());
     EXPECT_GE(dialog.GetSize().GetHeight(), first.GetHeight());
     dialog.Hide();
+}
+
+// GTK measures a text whose font changed before the first show with its old font; the dialog used to stay that
+// small and cut the text and the buttons.
+TEST_F(OkAndCancelDlgTest, GrowsOnceShownToTextsWithChangedFonts)
+{
+    SampleDlg dialog(m_pFrame, false, wxDEFAULT_DIALOG_STYLE, 12);
+    const int result = showModalAndAct(dialog, [&] {
+        EXPECT_TRUE(pumpUntil([&] {
+            return dialog.GetClientSize().GetWidth() >= dialog.text()->GetBestSize().GetWidth();
+        })) << dialog.GetClientSize().GetWidth()
+            << " < " << dialog.text()->GetBestSize().GetWidth();
+        pumpPending();
+        const std::vector<std::string> clipped = clippedWindows(&dialog);
+        EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
+        EXPECT_EQ(dialog.GetMinSize(), dialog.GetSize());
+        clickButton(dialog.ok());
+    });
+    EXPECT_EQ(result, wxID_OK);
 }
 
 TEST_F(OkAndCancelDlgTest, ResizableDialogStillGrows)
