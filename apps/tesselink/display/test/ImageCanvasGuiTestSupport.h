@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <wx/image.h>
 
 #include <functional>
@@ -87,10 +85,6 @@ protected:
     void SetUp() override
     {
         ImageCanvasTest::SetUp();
-        // The device manager loads libfreeimage and unloads it at the end, and with it the libgomp it brings, whose
-        // CPU set stays allocated for the process's life: held loaded, the leak checker still finds that block.
-        static void* const s_pOpenMP = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE);
-        static_cast<void>(s_pOpenMP);
         m_manager.emplace();
         m_pDev = m_manager->getDevice(va::dmdsmSerial, "VD000001");
         ASSERT_NE(m_pDev, nullptr);
