@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace canvasGeometryTest {
 namespace {
 
 struct MaxZoomCase
@@ -95,3 +97,4 @@ TEST(SaturatedInt, TruncatesWithinTheIntRange)
 }
 
 } // namespace
+} // namespace canvasGeometryTest

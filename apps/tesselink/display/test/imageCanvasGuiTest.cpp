@@ -23,6 +23,8 @@
 #include <optional>
 #include <string>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace imageCanvasGuiTest {
 namespace {
 
 namespace va = Vexlor::acquire;
@@ -501,3 +503,4 @@ TEST_F(ImageCanvasCameraTest, ShowsTheRequestsOwnPixels)
 }
 
 } // namespace
+} // namespace imageCanvasGuiTest
