@@ -112,7 +112,7 @@ TEST(BinaryDataText, HexInputCharsAreTheDigitsAndTheSeparator)
     EXPECT_EQ(hexInputChars(' '), "abcdefABCDEF0123456789 ");
 }
 
-struct LayoutCase
+struct FormatLayoutCase
 {
     const char* name;
     size_t digits;
@@ -120,7 +120,7 @@ struct LayoutCase
     int groupLength;
     const char* layout;
 };
-class FormatDataCase : public ::testing::TestWithParam<LayoutCase>
+class FormatDataCase : public ::testing::TestWithParam<FormatLayoutCase>
 {
 };
 
@@ -147,18 +147,18 @@ TEST_P(FormatDataCase, LaysOutLinesAndGroups)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatDataCase,
-    ::testing::Values(LayoutCase{"LineAndAGroup", 36, 32, 8, "01234567 89012345 67890123 45678901\n2345"},
-                      LayoutCase{"OneFullLine", 32, 32, 8, "01234567 89012345 67890123 45678901\n"},
-                      LayoutCase{"TwoFullLines", 64, 32, 8,
+    ::testing::Values(FormatLayoutCase{"LineAndAGroup", 36, 32, 8, "01234567 89012345 67890123 45678901\n2345"},
+                      FormatLayoutCase{"OneFullLine", 32, 32, 8, "01234567 89012345 67890123 45678901\n"},
+                      FormatLayoutCase{"TwoFullLines", 64, 32, 8,
                                  "01234567 89012345 67890123 45678901\n23456789 01234567 89012345 67890123\n"},
-                      LayoutCase{"GroupAndTwo", 10, 64, 8, "01234567 89"},
-                      LayoutCase{"EndsOnAGroup", 16, 64, 8, "01234567 89012345"}, LayoutCase{"Empty", 0, 32, 8, ""},
-                      LayoutCase{"OneCharacter", 1, 1, 1, "0"},
-                      LayoutCase{"AsciiLines", 18, 16, 4, "0123 4567 8901 2345\n67"},
+                      FormatLayoutCase{"GroupAndTwo", 10, 64, 8, "01234567 89"},
+                      FormatLayoutCase{"EndsOnAGroup", 16, 64, 8, "01234567 89012345"}, FormatLayoutCase{"Empty", 0, 32, 8, ""},
+                      FormatLayoutCase{"OneCharacter", 1, 1, 1, "0"},
+                      FormatLayoutCase{"AsciiLines", 18, 16, 4, "0123 4567 8901 2345\n67"},
                       // A zero length never breaks instead of dividing by zero.
-                      LayoutCase{"NoLineLength", 10, 0, 4, "0123 4567 89"},
-                      LayoutCase{"NoGroupLength", 10, 4, 0, "0123\n4567\n89"},
-                      LayoutCase{"NegativeLengths", 5, -2, -1, "01234"}),
+                      FormatLayoutCase{"NoLineLength", 10, 0, 4, "0123 4567 89"},
+                      FormatLayoutCase{"NoGroupLength", 10, 4, 0, "0123\n4567\n89"},
+                      FormatLayoutCase{"NegativeLengths", 5, -2, -1, "01234"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BinaryDataText, RemoveSeparatorCharsUndoesFormatDataForDigitTexts)

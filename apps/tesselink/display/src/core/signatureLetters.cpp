@@ -1,22 +1,16 @@
 #include "signatureLetters.h"
 
-#include <array>
-
 namespace {
 
 struct SignatureLetter
 {
-    int letter;
+    char letter;
     const char* pType;
     const char* pFormat;
 };
 
-constexpr std::array<SignatureLetter, 6> kSignatureLetters = {{{'i', "int", "%d"},
-                                                               {'I', "int64", "%lld"},
-                                                               {'f', "float", "%f"},
-                                                               {'s', "char*", "%s"},
-                                                               {'p', "void*", "%p"},
-                                                               {'v', "void", ""}}};
+constexpr SignatureLetter kSignatureLetters[] = {{'i', "int", "%d"},   {'I', "int64", "%lld"}, {'f', "float", "%f"},
+                                                 {'s', "char*", "%s"}, {'p', "void*", "%p"},   {'v', "void", ""}};
 
 const SignatureLetter* findLetter(int letter)
 {
