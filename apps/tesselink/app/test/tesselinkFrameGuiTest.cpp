@@ -26,6 +26,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 namespace {
 
@@ -323,10 +324,13 @@ TEST_F(TesselinkFrameTest, ScreenshotShowsTheDisplayAndTheControlsUnclipped)
     EXPECT_EQ(pNotebook->GetPageText(pNotebook->GetSelection()), "Output");
     const wxRect log = rectIn(access.logWindow(), pFrame);
     EXPECT_TRUE(wxRect(wxPoint(0, 0), pFrame->GetClientSize()).Contains(log)) << log.x << ", " << log.y;
-    EXPECT_EQ(clippedWindows(pFrame), std::vector<std::string>());
+    // The tool bars need a frame of 1920 x 1080 (tesselinkFrameToolBarsGuiTest); in a smaller one GTK puts the tools
+    // that do not fit into the bars' overflow menus.
+    const std::vector<const wxWindow*> toolBars = {pFrame->GetToolBar(), access.leftToolBar()};
+    EXPECT_EQ(clippedWindows(pFrame, toolBars), std::vector<std::string>());
 
-    // The info plot's page needs more than the short pane of a first start: on a frame as large as the screen every
-    // control of it is seen whole.
+    // The info plot's page needs more than the short pane of a first start: on a frame of 1280 x 1024 every control
+    // of it is seen whole.
     pFrame->SetSize(wxRect(0, 0, 1280, 1024));
     pNotebook->SetSelection(8);
     ASSERT_TRUE(pumpUntil([&] { return access.infoPlot()->IsShownOnScreen() && pFrame->GetSize().y == 1024; }));
@@ -334,7 +338,7 @@ TEST_F(TesselinkFrameTest, ScreenshotShowsTheDisplayAndTheControlsUnclipped)
     pFrame->Update();
     pumpPending();
     takeScreenshot(pFrame, "info-plot");
-    EXPECT_EQ(clippedWindows(pFrame), std::vector<std::string>());
+    EXPECT_EQ(clippedWindows(pFrame, toolBars), std::vector<std::string>());
     const wxRect client(wxPoint(0, 0), pFrame->GetClientSize());
     for (const int id : {6101, 6102, 6104, 6105, 6106, 6107}) {
         wxWindow* const pControl = wxWindow::FindWindowById(id, pFrame);
