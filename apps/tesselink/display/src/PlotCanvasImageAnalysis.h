@@ -11,6 +11,9 @@ public:
                             const wxSize& size, long style, bool isActive);
 
     const wxString& GetConfigName() const { return m_configName; }
+    // Analyse the whole image instead of the AOI; the image canvas then drags the image instead of the AOI.
+    void SetAOIFullMode(bool isFull) { m_isAOIFullMode = isFull; }
+    bool IsAOIFullMode() const { return m_isAOIFullMode; }
 
 protected:
     void OnPaintCustom(wxDC& dc) override;
@@ -18,4 +21,5 @@ protected:
 
 private:
     wxString m_configName;
+    bool m_isAOIFullMode = false;
 };
