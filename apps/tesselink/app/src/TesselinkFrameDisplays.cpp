@@ -8,6 +8,7 @@
 
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/splitter.h>
 
 namespace {
 
@@ -90,3 +91,39 @@ void TesselinkFrame::SetupUpdateFrequencies(bool active)
 void TesselinkFrame::ConfigureRequestCount() {}
 
 void TesselinkFrame::CloneAndUnlockAllRequestsAndFreeRecordedSequence(bool) {}
+
+void TesselinkFrame::OnActivateDisplay(wxCommandEvent&) {}
+
+void TesselinkFrame::OnConfigureImageDisplayCount(wxCommandEvent&) {}
+
+void TesselinkFrame::OnConfigureImagesPerDisplayCount(wxCommandEvent&) {}
+
+void TesselinkFrame::OnShowMonitorDisplay(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSettings_SetUpdateFrequency(wxCommandEvent&) {}
+
+void TesselinkFrame::OnToggleFullScreenMode(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSettings_Options(wxCommandEvent&) {}
+
+// The frame's own layout runs after this handler.
+void TesselinkFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+}
+
+void TesselinkFrame::OnSplitterSashPosChanged(wxSplitterEvent&) {}
+
+void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&) {}
+
+void TesselinkFrame::OnRefreshAOIControls(wxCommandEvent&) {}
+
+void TesselinkFrame::OnRefreshCurrentPixelData(wxCommandEvent&) {}
+
+void TesselinkFrame::OnImageCanvasSelected(wxCommandEvent&) {}
+
+void TesselinkFrame::OnImageCanvasFullScreen(wxCommandEvent&) {}
+
+void TesselinkFrame::OnMonitorImageClosed(wxCommandEvent&) {}
+
+void TesselinkFrame::OnEndFullScreenMode(wxCommandEvent&) {}

@@ -12,6 +12,10 @@ public:
 
     const wxString& GetConfigName() const { return m_configName; }
 
+protected:
+    void OnPaintCustom(wxDC& dc) override;
+    unsigned int GetXMarkerParameters(unsigned int& first, unsigned int& last) const override;
+
 private:
     wxString m_configName;
 };
