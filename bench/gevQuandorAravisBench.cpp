@@ -367,54 +367,6 @@ Result runChild(void (*take)(Result&))
     return result;
 }
 
-// A second address on the loopback adapter ("lo:2"), for the second camera; gone again with the object.
-class CLoopbackAlias
-{
-public:
-    explicit CLoopbackAlias(const char* address) : m_socket(::socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        ifreq request = requestFor();
-        auto* pAddress = reinterpret_cast<sockaddr_in*>(&request.ifr_addr);
-        pAddress->sin_family = AF_INET;
-        m_isAdded = m_socket >= 0 && ::inet_pton(AF_INET, address, &pAddress->sin_addr) == 1 &&
-                    ::ioctl(m_socket, SIOCSIFADDR, &request) == 0;
-        if (!m_isAdded)
-            return;
-        request = requestFor();
-        auto* pMask = reinterpret_cast<sockaddr_in*>(&request.ifr_netmask);
-        pMask->sin_family = AF_INET;
-        pMask->sin_addr.s_addr = htonl(0xFF000000u);
-        ::ioctl(m_socket, SIOCSIFNETMASK, &request);
-    }
-    ~CLoopbackAlias()
-    {
-        if (m_isAdded) {
-            ifreq request = requestFor();
-            if (::ioctl(m_socket, SIOCGIFFLAGS, &request) == 0) {
-                request.ifr_flags = static_cast<short>(request.ifr_flags & ~IFF_UP);
-                ::ioctl(m_socket, SIOCSIFFLAGS, &request);
-            }
-        }
-        if (m_socket >= 0)
-            ::close(m_socket);
-    }
-    CLoopbackAlias(const CLoopbackAlias&) = delete;
-    CLoopbackAlias& operator=(const CLoopbackAlias&) = delete;
-
-    bool isAdded() const { return m_isAdded; }
-
-private:
-    static ifreq requestFor()
-    {
-        ifreq request{};
-        std::strncpy(request.ifr_name, "lo:2", IFNAMSIZ - 1);
-        return request;
-    }
-
-    int m_socket;
-    bool m_isAdded = false;
-};
-
 // The data directory of our side (its ignored-interfaces file names the unicast destinations), the GenTL variables,
 // the fake cameras of the phase.
 class CSetUp
@@ -454,7 +406,7 @@ public:
         std::string destinations = ";127.0.0.1@3956";
         if (withSecond) {
             if (!m_pAlias)
-                m_pAlias = std::make_unique<CLoopbackAlias>(kSecondCameraAddress);
+                m_pAlias = std::make_unique<zvtest::CLoopbackAlias>(kSecondCameraAddress);
             if (!m_pAlias->isAdded())
                 return false;
             destinations += std::string(";") + kSecondCameraAddress + "@3956";
@@ -537,7 +489,7 @@ private:
     };
 
     std::string m_root;
-    std::unique_ptr<CLoopbackAlias> m_pAlias;
+    std::unique_ptr<zvtest::CLoopbackAlias> m_pAlias;
     std::vector<std::unique_ptr<CLossyFakeCamera>> m_cameras;
 };
 
