@@ -14,6 +14,7 @@
 // 127.0.0.2, the time of DMR_Init (both cameras as unicast destinations) against aravis's device-list update of the
 // same cameras. Rounds alternate the order of the sides. Goals: frames per second at least 0.95 times aravis's, CPU per
 // MiB at most 1.05 times, at least as many complete frames under loss, DMR_Init at most 1.2 times aravis's discovery.
+#include "benchArguments.h"
 #include "fakeCamera.h"
 #include "privateNetwork.h"
 
@@ -542,21 +543,6 @@ void runTake(benchmark::State& state, const std::string& phase, const std::strin
     }
 }
 
-// --rounds=N, taken out of the arguments before the benchmark library reads them.
-int takeRoundsArgument(int* pArgc, char** argv)
-{
-    int rounds = kDefaultRounds;
-    int kept = 1;
-    for (int i = 1; i < *pArgc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        else
-            argv[kept++] = argv[i];
-    }
-    *pArgc = kept;
-    return rounds;
-}
-
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -576,7 +562,7 @@ double loadAverage()
 
 int main(int argc, char** argv)
 {
-    const int rounds = takeRoundsArgument(&argc, argv);
+    const int rounds = zvbench::takeRoundsArgument(&argc, argv, kDefaultRounds);
     if (!zvtest::isInPrivateNetwork()) {
         std::printf("gevQuandorAravis_bench: no network namespace of its own (aravis would broadcast); not run\n");
         return 0;
