@@ -91,7 +91,8 @@ void LineProfileCanvas::OnPaintCustom(wxDC& dc)
     // One position alone would divide by 0: it is drawn as a point at the left border.
     const double scaleX = (size.GetWidth() - 2.0 * border) / std::max(dataCount - 1, 1);
     const double scaleY = GetScaleY(size.GetHeight());
-    DrawMarkerLines(dc, size.GetWidth(), size.GetHeight(), scaleX);
+    // The axis counts image columns (rows); with a split mosaic each position stands for two of them.
+    DrawMarkerLines(dc, size.GetWidth(), size.GetHeight(), m_lastBayerParity != -1 ? scaleX / 2 : scaleX);
 
     unsigned int from = 0;
     unsigned int to = 0;

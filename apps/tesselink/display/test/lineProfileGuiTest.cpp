@@ -126,6 +126,20 @@ TEST_F(LineProfileTest, BayerSplitNamesFourChannelsAndHalvesThePositions)
     EXPECT_EQ(plot.GetChannelColour(3).description, "B");
     EXPECT_EQ(plot.GetProfile(0), (std::vector<int>{10, 10}));
     EXPECT_EQ(plot.GetProfile(3), (std::vector<int>{40, 40}));
+    // The axis counts image columns across the plot: 64 columns are 32 positions, so column c lies where position
+    // c / 2 is drawn, up to the last tick inside the frame.
+    const TestImage wide(ibpfMono8, 64, 2, std::vector<unsigned char>(128, 50), 64);
+    plot.RefreshData(requestOf(wide, 1), 0, 0, 64, 2, false);
+    ASSERT_EQ(plot.GetDataCount(), 32);
+    const wxImage shot = paintedScreenshot(plot, "splitAxis");
+    const int axisY = shot.GetHeight() - 25;
+    const double positionStep = (shot.GetWidth() - 50.0) / 31;
+    for (const int column : {8, 24, 64}) {
+        const int tickX = 25 + static_cast<int>(column * positionStep / 2);
+        ASSERT_LT(tickX, shot.GetWidth());
+        EXPECT_TRUE(isFilledWith(shot, wxRect(wxPoint(tickX, axisY - 2), wxPoint(tickX, axisY + 3)), *wxBLACK))
+            << "column " << column;
+    }
     // Switched off, the image is one channel again.
     plot.SetProcessBayerParity(false);
     plot.RefreshData(requestOf(mosaic, 1), -1, -1, 0, 0, false);
@@ -208,7 +222,7 @@ TEST_F(LineProfileCameraTest, HorizontalProfileOfTheRampRisesLeftToRight)
     const std::vector<int>& profile = plot.GetProfile(0);
     // The profile is the request's own column means.
     const auto* const pPixels = static_cast<const unsigned char*>(buffer.vpData);
-    for (int x = 0; x < buffer.iWidth; x += 37) {
+    for (int x = 0; x < buffer.iWidth; ++x) {
         long long sum = 0;
         for (int y = 0; y < buffer.iHeight; ++y)
             sum += pPixels[y * buffer.pChannels[0].iLinePitch + x];
