@@ -268,12 +268,8 @@ bool PlotCanvasImageAnalysis::SetAOI(const ImageBuffer* pBuffer, int x, int y, i
     const AOIValidation validation =
         validateAnalysisAOI(m_aoi, {x, y, width, height}, pBuffer->iWidth, pBuffer->iHeight, m_isAOIFullMode);
     m_aoi = validation.aoi;
-    // TODO: move the outline through ImageCanvas::UpdateAOI once the canvas offers it; until then the plot moves its
-    // own outline (the canvas only borrows it, on the GUI thread) and repaints the canvas as UpdateAOI does.
-    if (validation.isChanged && m_pImageCanvas && m_pAOIOutline) {
-        m_pAOIOutline->m_rect = wxRect(m_aoi.x, m_aoi.y, m_aoi.width, m_aoi.height);
-        m_pImageCanvas->Refresh(false, nullptr);
-    }
+    if (validation.isChanged && m_pImageCanvas && m_pAOIOutline)
+        m_pImageCanvas->UpdateAOI(m_pAOIOutline.get(), m_aoi.x, m_aoi.y, m_aoi.width, m_aoi.height);
     return validation.isChanged;
 }
 
