@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CaptureThread.h"
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// What the capture thread's tests read of its state, each under the lock that guards it.
+class CaptureThreadTestAccess
+{
+public:
+    explicit CaptureThreadTestAccess(CaptureThread& thread) : m_thread(thread) {}
+
+    int requestsInFlight() const
+    {
+        std::scoped_lock lock(m_thread.m_counterMutex);
+        return m_thread.m_requestsInFlight;
+    }
+    uint64_t imagesReceived() const
+    {
+        std::scoped_lock lock(m_thread.m_counterMutex);
+        return m_thread.m_imagesReceived;
+    }
+    uint64_t requestsQueuedTotal() const
+    {
+        std::scoped_lock lock(m_thread.m_counterMutex);
+        return m_thread.m_requestsQueuedTotal;
+    }
+    // The requests waiting for display, oldest first.
+    std::vector<int> pending() const
+    {
+        std::scoped_lock lock(m_thread.m_mainMutex);
+        std::vector<int> numbers(m_thread.m_pendingRequests.begin(), m_thread.m_pendingRequests.end());
+        if (m_thread.m_pendingRequest >= 0)
+            numbers.insert(numbers.begin(), m_thread.m_pendingRequest);
+        return numbers;
+    }
+    int displayed() const
+    {
+        std::scoped_lock lock(m_thread.m_mainMutex);
+        return m_thread.m_displayedRequest;
+    }
+    struct Entry
+    {
+        int requestNr;
+        // Of the copy: its image (shared) and frame number; no image without a copy.
+        Vexlor::acquire::ImageBufferDesc image;
+        int64_t frameNr;
+        bool hasCopy;
+    };
+    std::vector<Entry> sequence() const
+    {
+        std::scoped_lock lock(m_thread.m_mainMutex);
+        std::vector<Entry> entries;
+        for (const auto& [requestNr, pCopy] : m_thread.m_recordedSequence)
+            entries.push_back(pCopy ? Entry{requestNr, pCopy->image, pCopy->requestInfo.frameNr, true}
+                                    : Entry{requestNr, Vexlor::acquire::ImageBufferDesc(), 0, false});
+        return entries;
+    }
+    // Runs work under the thread's main lock: the loop is between two requests meanwhile.
+    template <typename TWork> auto underMainLock(TWork work) const
+    {
+        std::scoped_lock lock(m_thread.m_mainMutex);
+        return work();
+    }
+
+private:
+    CaptureThread& m_thread;
+};
