@@ -2,8 +2,10 @@
 
 #include "CaptureThread.h"
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,23 @@ public:
             entries.push_back(pCopy ? Entry{requestNr, pCopy->image, pCopy->requestInfo.frameNr, true}
                                     : Entry{requestNr, Vexlor::acquire::ImageBufferDesc(), 0, false});
         return entries;
+    }
+    // Whether another thread gets the main lock within timeoutMs: the loop holds it for one request at a time, a
+    // thread that keeps it (the calling one may: it is recursive) for good.
+    bool isMainLockTakenSoon(int timeoutMs = 5000) const
+    {
+        bool isTaken = false;
+        std::thread([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+            while (!isTaken && std::chrono::steady_clock::now() < deadline) {
+                isTaken = m_thread.m_mainMutex.try_lock();
+                if (!isTaken)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (isTaken)
+                m_thread.m_mainMutex.unlock();
+        }).join();
+        return isTaken;
     }
     // Runs work under the thread's main lock: the loop is between two requests meanwhile.
     template <typename TWork> auto underMainLock(TWork work) const

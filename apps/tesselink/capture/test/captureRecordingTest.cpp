@@ -143,6 +143,35 @@ TEST_F(CaptureRecordingTest, ContinuousRecordingKeepsTheNewestRequestsAndLeavesT
     EXPECT_EQ(frames, std::vector<int64_t>(delivered.end() - 500, delivered.end()));
 }
 
+class ContinuousRecordingShown : public CaptureRecordingTest, public ::testing::WithParamInterface<unsigned int>
+{
+};
+
+// A display that stays on one image while the rolling window moves past it: its request stays locked.
+TEST_P(ContinuousRecordingShown, RequestOfTheDisplayStaysWithTheDisplay)
+{
+    setRequestCount(*m_pCamera, 8);
+    CaptureThread& thread = start(GetParam());
+    thread.SetContinuousRecording(true);
+    ASSERT_TRUE(thread.SetRecordMode(true));
+    ASSERT_TRUE(thread.SetLiveMode(true, false));
+    ASSERT_TRUE(m_handler.waitForCount(imageReadyEvent, 1)) << eventSummary(m_handler);
+    RequestData shown;
+    takeImage(thread, shown);
+    const size_t taken = m_handler.count(imageInfoEvent);
+    ASSERT_TRUE(m_handler.waitForCount(imageInfoEvent, taken + 20)) << eventSummary(m_handler);
+    thread.SetLiveMode(false, true);
+    ASSERT_TRUE(settle(thread, *m_pCamera));
+
+    EXPECT_EQ(requestState(*m_pCamera, shown.requestNr), va::rsReady);
+    const std::vector<int> recorded = recordedRequests(thread);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), shown.requestNr), 0);
+    thread.UnlockRequest(shown.requestNr, false);
+    EXPECT_EQ(requestState(*m_pCamera, shown.requestNr), va::rsIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(PendingDepth, ContinuousRecordingShown, ::testing::Values(1u, 2u));
+
 struct RestartCase
 {
     const char* name;
@@ -251,6 +280,26 @@ TEST_F(CaptureRecordingTest, FreeingCopiesLeavesTheImageWaitingForDisplay)
     takeImage(thread, shown);
     EXPECT_EQ(shown.requestNr, waiting.front());
     EXPECT_EQ(shown.requestInfo.frameNr, m_handler.infos().back().frameNr);
+}
+
+// Showing a recorded copy changes nothing of what waits for display: the copy's request number may belong to
+// another image by now.
+TEST_F(CaptureRecordingTest, ShowingACopyLeavesTheImageWaitingForDisplay)
+{
+    CaptureThread& thread = start(1);
+    thread.SetRecordSequenceSize(6);
+    ASSERT_EQ(record(thread), 0);
+    const std::vector<int> waiting = CaptureThreadTestAccess(thread).pending();
+    ASSERT_EQ(waiting.size(), 1u);
+    const std::vector<CaptureThreadTestAccess::Entry> sequence = CaptureThreadTestAccess(thread).sequence();
+
+    EXPECT_EQ(thread.DisplaySequenceRequest(0), 0u);
+    EXPECT_EQ(CaptureThreadTestAccess(thread).pending(), waiting);
+    EXPECT_EQ(requestState(*m_pCamera, waiting.front()), va::rsReady);
+    RequestData shown;
+    thread.GetImageData(shown, idrmRecordedSequence);
+    EXPECT_EQ(shown.requestInfo.frameNr, sequence.front().frameNr);
+    EXPECT_EQ(shown.image.getBuffer(), sequence.front().image.getBuffer());
 }
 
 // A recorded copy is the request's own image, not the display's tiled buffer, which the GUI reads meanwhile; it is

@@ -26,6 +26,10 @@ namespace va = Vexlor::acquire;
 namespace tc = zv::treecalls;
 using vexlortest::kWaitTimeoutMs;
 
+// The camera's images unless a test sets others: small, so that requests come back fast.
+constexpr int kImageWidth = 64;
+constexpr int kImageHeight = 48;
+
 // One event a capture thread queued.
 struct RecordedEvent
 {
@@ -120,16 +124,17 @@ inline std::string eventSummary(const RecordingEventTarget& handler)
 class CaptureThreadTest : public vexlortest::VexlorTest
 {
 protected:
-    static constexpr int kImageWidth = 64;
-    static constexpr int kImageHeight = 48;
     static constexpr long long kPlentyOfFreeMemoryBytes = 16LL * 1024 * 1024 * 1024;
 
     void SetUp() override
     {
         VexlorTest::SetUp();
+        beforeDeviceManager();
         m_pCamera = &camera();
         prepare(*m_pCamera);
     }
+    // Runs after the sandbox is ready and before the device manager initialises: where plug-ins go.
+    virtual void beforeDeviceManager() {}
     void TearDown() override
     {
         while (!m_threads.empty())
@@ -155,12 +160,17 @@ protected:
     {
         tc::writeInt32(baseSettingEntry(dev, "FrameDelay_us"), delay_us);
     }
+    // The camera's AOI and a moving test pattern of the format (Mono8 or RGB888Packed), delivered as it is.
     static void setImage(va::Device& dev, int width, int height, TImageBufferPixelFormat format)
     {
         va::CameraSettingsBase settings(&dev);
-        settings.pixelFormat.write(format);
         settings.aoiWidth.write(width);
         settings.aoiHeight.write(height);
+        const bool isRGB = format == ibpfRGB888Packed;
+        va::Property(static_cast<int>(baseSettingEntry(dev, "TestMode")))
+            .writeS(isRGB ? "MovingRGB888PackedImage" : "MovingMonoRamp");
+        // By name: the destination's dictionary has values of its own.
+        va::ImageDestination(&dev).pixelFormat.writeS(isRGB ? "RGB888Packed" : "Mono8");
     }
     static void setRequestCount(va::Device& dev, int count) { va::SystemSettings(&dev).requestCount.write(count); }
 

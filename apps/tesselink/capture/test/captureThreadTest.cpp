@@ -3,7 +3,9 @@
 #include "captureThreadFixture.h"
 
 #include "Clock.h"
+#include "JpegDecoder.h"
 #include "ScopedSeam.h"
+#include "ScriptedUserPrompt.h"
 
 #include <wx/init.h>
 
@@ -269,6 +271,218 @@ TEST_F(CaptureThreadTest, ErrorResultWhileLiveEndsLiveModeWithTheResultText)
     EXPECT_EQ(m_handler.count(imageReadyEvent), 0u);
     for (int nr = 0; nr < requestCount(*m_pCamera); ++nr)
         EXPECT_EQ(requestState(*m_pCamera, nr), va::rsIdle) << nr;
+}
+
+// The driver's start refuses: DMR_AcquisitionStart passes on what its method answers.
+int refuseToStart(HOBJ, HOBJ, ParamRecord*, size_t, ParamRecord*, size_t)
+{
+    return DEV_ACCESS_DENIED;
+}
+
+// The simulated camera's acquisition start, replaced in its place (the device manager keeps the handle it bound
+// when the device opened) by one that refuses.
+void refuseAcquisitionStart(va::Device& dev)
+{
+    const int hStart = va::ComponentLocator(dev.hDrv()).findComponent("AcquisitionStart@i");
+    ASSERT_NE(hStart, -1);
+    const HOBJ hList = static_cast<HOBJ>(va::Component(hStart).parent().hObj());
+    vexlortest::removeComponent(static_cast<HOBJ>(hStart));
+    ASSERT_EQ(tc::registerMethod(tc::listOf(hList), "AcquisitionStart@i", refuseToStart, nullptr, cfReadAccess,
+                                 static_cast<uint32_t>(hStart) & tc::kIndexMask),
+              static_cast<HOBJ>(hStart));
+}
+
+struct RefusedStartCase
+{
+    const char* name;
+    // Whether the device reports its registers invalid (DeviceRegistersValid 0).
+    bool hasInvalidRegisters;
+};
+
+class RefusedAcquisitionStart : public CaptureThreadTest, public ::testing::WithParamInterface<RefusedStartCase>
+{
+};
+
+// Answers from a script and notes, for each message box, whether the capture thread could go on meanwhile.
+class LockWatchingPrompt : public UserPrompt
+{
+public:
+    LockWatchingPrompt(UserPrompt& answers, std::function<bool()> isLockFree)
+        : m_answers(answers), m_isLockFree(std::move(isLockFree))
+    {
+    }
+    int message(const wxString& text, const wxString& caption, long style, wxWindow* pParent) override
+    {
+        m_wasLockFree.push_back(m_isLockFree());
+        return m_answers.message(text, caption, style, pParent);
+    }
+    long number(const wxString& message, const wxString& prompt, const wxString& caption, long value, long min,
+                long max, wxWindow* pParent) override
+    {
+        return m_answers.number(message, prompt, caption, value, min, max, pParent);
+    }
+    wxString text(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                  wxWindow* pParent) override
+    {
+        return m_answers.text(message, caption, defaultValue, pParent);
+    }
+    int choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int initialSelection,
+               wxWindow* pParent) override
+    {
+        return m_answers.choice(message, caption, choices, initialSelection, pParent);
+    }
+    wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
+                  const wxString& wildcard, int flags, wxWindow* pParent) override
+    {
+        return m_answers.file(message, defaultPath, defaultFile, wildcard, flags, pParent);
+    }
+
+    std::vector<bool> m_wasLockFree;
+
+private:
+    UserPrompt& m_answers;
+    std::function<bool()> m_isLockFree;
+};
+
+TEST_P(RefusedAcquisitionStart, IsReportedToTheUserAndLiveModeStaysOff)
+{
+    const HOBJ hValid = vexlortest::addProperty(fixtureList(*m_pCamera), "DeviceRegistersValid", tc::kTypeInt32);
+    tc::writeInt32(hValid, 0);
+    const va::EnumPropertyI<va::TBoolean> registersValid(static_cast<int>(hValid));
+    refuseAcquisitionStart(*m_pCamera);
+    CaptureThread& thread = start(1);
+    if (GetParam().hasInvalidRegisters)
+        thread.SetDeviceRegistersValid(&registersValid);
+    ScriptedUserPrompt prompt;
+    const CaptureThreadTestAccess access(thread);
+    LockWatchingPrompt watching(prompt, [&] { return access.isMainLockTakenSoon(); });
+    const ScopedPrompt installed(watching);
+    prompt.expectMessage(wxOK, "calling 'AcquisitionStart' did fail for the following reason");
+
+    EXPECT_FALSE(thread.SetLiveMode(true, true));
+    EXPECT_FALSE(thread.GetLiveMode());
+    // The box is modal: the loop must not wait for the user.
+    EXPECT_EQ(watching.m_wasLockFree, std::vector<bool>{true});
+    ASSERT_EQ(prompt.asked().size(), 1u);
+    const ScriptedUserPrompt::Question& question = prompt.asked().front();
+    EXPECT_EQ(question.caption, "Failed To Start Acquisition");
+    const wxString hint = GetParam().hasInvalidRegisters
+                              ? "Your device currently reports to be in an invalid state(the 'DeviceRegistersValid' "
+                                "property is 'False'). Resolving this may fix the current problem!\n\n"
+                              : "";
+    EXPECT_EQ(question.message,
+              "Failed To Start Acquisition\n\nContinuous acquisition not started as calling 'AcquisitionStart' did "
+              "fail for the following reason:\n\nDEV_ACCESS_DENIED(Calling function 'AcquisitionStart@i' returned "
+              "-2140)!\n\n" +
+                  hint + "More information can be found in the *.log-file or the debug output.");
+    thread.SetDeviceRegistersValid(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedAcquisitionStart,
+                         ::testing::Values(RefusedStartCase{"WithTheRegisterHint", true},
+                                           RefusedStartCase{"WithoutRegisterReference", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The frame's calls beside the loop ----
+
+// Unpacks nothing: the locks around the unpacking are under test here, not the decoding.
+class RefusingJpegDecoder : public JpegDecoder
+{
+public:
+    bool decode(const void* pData, size_t size, RequestData&) const override
+    {
+        m_calls += pData != nullptr && size > 0 ? 1 : 0;
+        return false;
+    }
+    mutable std::atomic<int> m_calls{0};
+};
+
+// What the frame does on the GUI thread, all at once with the loop, for a few hundred requests: afterwards every
+// request is back with the driver or with its holder. (Built with -DZV_SANITIZE=thread this races for real.)
+TEST_F(CaptureThreadTest, FrameCallsBesideTheLoopLoseNoRequest)
+{
+    tc::writeInt32(baseSettingEntry(*m_pCamera, "BufferPartCount"), 2);
+    setRequestCount(*m_pCamera, 8);
+    const RefusingJpegDecoder decoder;
+    CaptureThread& thread = start(*m_pCamera, m_handler, 2, &decoder);
+    thread.SetContinuousRecording(true);
+    ASSERT_TRUE(thread.SetRecordMode(true));
+    ASSERT_TRUE(thread.SetLiveMode(true, false));
+    RequestData shown;
+    int round = 0;
+    int lostShown = 0;
+    ASSERT_TRUE(m_handler.waitUntil([&] {
+        ++round;
+        takeImage(thread, shown, round % 3 == 0 ? idrmRecordedSequence : idrmDefault);
+        // The driver must not have the request the display shows: it would write into the pixels shown.
+        if (shown.requestNr >= 0 && requestState(*m_pCamera, shown.requestNr) != va::rsReady)
+            ++lostShown;
+        thread.SetBufferPartIndex(round % 2);
+        thread.GetSkippedImageCount();
+        thread.GetPercentageOfImagesSentToDisplay();
+        std::vector<wxString> lines;
+        thread.GetImageInfo(lines);
+        thread.DisplaySequenceRequest(static_cast<size_t>(round % 5));
+        thread.GetSequenceState();
+        if (round % 40 == 0)
+            thread.SetPendingImageQueueDepth(static_cast<unsigned int>(1 + (round / 40) % 3));
+        // More requests, as the frame asks for more displays: both threads refresh the request objects.
+        if (round == 60)
+            setRequestCount(*m_pCamera, 12);
+        return m_handler.count(imageInfoEvent) >= 300;
+    })) << eventSummary(m_handler);
+    thread.SetLiveMode(false, true);
+    EXPECT_EQ(m_handler.count(liveModeAborted), 0u) << eventSummary(m_handler);
+    EXPECT_GT(decoder.m_calls, 0);
+    EXPECT_EQ(lostShown, 0);
+
+    // The display gives its request back, as the frame does before it closes the device.
+    thread.UnlockRequest(shown.requestNr, false);
+    stop(thread);
+    for (int nr = 0; nr < requestCount(*m_pCamera); ++nr)
+        EXPECT_EQ(requestState(*m_pCamera, nr), va::rsIdle) << nr;
+}
+
+// A capture setting of the camera that is gone: requests of it cannot be queued.
+void selectDeletedSetting(va::Device& dev)
+{
+    int32_t hSetting = -1;
+    ASSERT_EQ(DMR_CreateSetting(dev.hDrv(), "Gone", "Base", &hSetting), 0) << quandortest::lastErrorText();
+    va::ImageRequestControl(&dev).setting.writeS("Gone");
+    ASSERT_EQ(zvPropListDelete(tc::getHandleParam(static_cast<HOBJ>(hSetting), pidListHandle), 1), 0);
+}
+
+TEST_F(CaptureThreadTest, LiveStartWhoseRequestsCannotBeQueuedIsReported)
+{
+    selectDeletedSetting(*m_pCamera);
+    CaptureThread& thread = start(1);
+    ScriptedUserPrompt prompt;
+    const ScopedPrompt installed(prompt);
+    prompt.expectMessage(wxOK, "Continuous acquisition not started as queuing requests did fail");
+    EXPECT_FALSE(thread.SetLiveMode(true, true));
+    ASSERT_EQ(prompt.asked().size(), 1u);
+    EXPECT_EQ(prompt.asked().front().caption, "Failed To Start Acquisition");
+    EXPECT_TRUE(prompt.asked().front().message.EndsWith(
+        "!\n\nMore information can be found in the *.log-file or the debug output.\n"))
+        << prompt.asked().front().message;
+}
+
+// The request in flight comes back fine; the next one cannot be queued.
+TEST_F(CaptureThreadTest, RefillThatFailsWhileLiveEndsLiveMode)
+{
+    setFrameDelay(*m_pCamera, 300000);
+    CaptureThread& thread = start(1);
+    thread.SetCaptureQueueDepth(1);
+    ASSERT_TRUE(thread.SetLiveMode(true, false));
+    selectDeletedSetting(*m_pCamera);
+    ASSERT_TRUE(m_handler.waitForCount(liveModeAborted, 1)) << eventSummary(m_handler);
+    EXPECT_FALSE(thread.GetLiveMode());
+    EXPECT_EQ(m_handler.infos().front().result, va::rrOK);
+    EXPECT_TRUE(m_handler.events(liveModeAborted)
+                    .front()
+                    .text.StartsWith(
+                        "Continuous acquisition terminated as queuing requests did fail for the following reason:\n\n"))
+        << m_handler.events(liveModeAborted).front().text;
 }
 
 // ---- Counters ----

@@ -5,6 +5,7 @@
 #include "Seams.h"
 #include "TesselinkEvents.h"
 #include "freeMemory.h"
+#include "imageTiles.h"
 
 #include <wx/log.h>
 #include <wx/time.h>
@@ -85,18 +86,6 @@ wxDateTime nowWithMilliseconds()
     wxDateTime now = wxDateTime::Now();
     now.SetMillisecond(static_cast<wxDateTime::wxDateTime_t>(wxGetUTCTimeMillis().GetValue() % 1000));
     return now;
-}
-
-// Copies rows from one plane to another; of planes with different pitches only what both lines hold.
-void copyRows(uint8_t* pTarget, int64_t targetPitch, const uint8_t* pSource, int64_t sourcePitch, int64_t rows)
-{
-    if (targetPitch == sourcePitch) {
-        std::memcpy(pTarget, pSource, static_cast<size_t>(sourcePitch * rows));
-        return;
-    }
-    const auto bytesPerRow = static_cast<size_t>(std::min(targetPitch, sourcePitch));
-    for (int64_t row = 0; row < rows; ++row)
-        std::memcpy(pTarget + row * targetPitch, pSource + row * sourcePitch, bytesPerRow);
 }
 
 } // namespace
@@ -265,7 +254,7 @@ void CaptureThread::DeliverRequest(int requestNr, bool& isHandedOver)
             const va::Request* pReplaced = FindRequest(replaced);
             const int setting = pReplaced != nullptr ? ReadSettingUsed(*pReplaced) : -1;
             m_pendingRequest = -1;
-            UnlockRequest(replaced, false);
+            InternalUnlockRequest(replaced, false, pReplaced);
             SendImageSkippedEvent(setting);
         }
         m_pendingRequest = requestNr;
@@ -278,7 +267,7 @@ void CaptureThread::DeliverRequest(int requestNr, bool& isHandedOver)
                 const va::Request* pReplaced = FindRequest(replaced);
                 const int setting = pReplaced != nullptr ? ReadSettingUsed(*pReplaced) : -1;
                 m_pendingRequests.pop_front();
-                UnlockRequest(replaced, false);
+                InternalUnlockRequest(replaced, false, pReplaced);
                 SendImageSkippedEvent(setting);
             }
         }
@@ -289,6 +278,11 @@ void CaptureThread::DeliverRequest(int requestNr, bool& isHandedOver)
 
 void CaptureThread::UpdateOutstandingPerSetting(const va::Request& request, int settingUsed, va::TRequestResult result)
 {
+    {
+        std::scoped_lock counterLock(m_counterMutex);
+        if (m_outstandingPerSetting.empty())
+            return;
+    }
     int64_t frameNr = 0;
     int offsetY = 0;
     if (result == va::rrOK) {
@@ -348,6 +342,11 @@ void CaptureThread::UpdateSequenceBookkeeping()
             captureQueueDepth > 0 ? (requestCount > depth ? requestCount - depth : 0) : requestCount / 2;
         if (m_recordedSequence.size() <= keptLength)
             return;
+        // The display shows it: it goes back when the display is done with it, not under its pixels.
+        if (m_recordedSequence.front().first == m_displayedRequest) {
+            FreeLastRequestFromSequence();
+            return;
+        }
         const bool hasOnePending = m_pendingImageQueueDepth == 1;
         const int keep =
             hasOnePending ? m_displayedRequest : (m_pendingRequests.empty() ? -1 : m_pendingRequests.back());
@@ -662,15 +661,20 @@ bool CaptureThread::CheckSequenceRestart(bool ask) const
 void CaptureThread::UnlockRequest(int nr, bool removeFromSequence)
 {
     std::scoped_lock lock(m_mainMutex);
+    InternalUnlockRequest(nr, removeFromSequence, nullptr);
+}
+
+void CaptureThread::InternalUnlockRequest(int nr, bool removeFromSequence, const va::Request* pRequest)
+{
     if (IsRecordingCopies() || m_recordedSequence.empty()) {
-        CheckedImageRequestUnlock(nr);
+        CheckedImageRequestUnlock(nr, pRequest);
     } else {
         const auto it = std::find_if(m_recordedSequence.begin(), m_recordedSequence.end(),
                                      [nr](const RecordedEntry& entry) { return entry.first == nr; });
         if (it == m_recordedSequence.end()) {
-            CheckedImageRequestUnlock(nr);
+            CheckedImageRequestUnlock(nr, pRequest);
         } else if (removeFromSequence) {
-            CheckedImageRequestUnlock(nr);
+            CheckedImageRequestUnlock(nr, pRequest);
             m_recordedSequence.erase(it);
         }
     }
@@ -678,9 +682,10 @@ void CaptureThread::UnlockRequest(int nr, bool removeFromSequence)
         m_displayedRequest = -1;
 }
 
-void CaptureThread::CheckedImageRequestUnlock(int nr) const
+void CaptureThread::CheckedImageRequestUnlock(int nr, const va::Request* pRequest) const
 {
-    const va::Request* pRequest = FindRequest(nr);
+    if (pRequest == nullptr)
+        pRequest = FindRequest(nr);
     if (pRequest != nullptr && pRequest->state.read() == va::rsReady)
         m_pFunctionInterface->imageRequestUnlock(nr);
 }
@@ -1082,11 +1087,7 @@ void CaptureThread::UpdateMultiImageBuffer(const va::ImageBufferDesc& image)
     if (count < 2 || pImage == nullptr || pImage->vpData == nullptr || pImage->iHeight <= 0 || pImage->iWidth <= 0 ||
         pImage->iChannelCount <= 0 || pImage->pChannels == nullptr)
         return;
-    const ImageBuffer* const pCurrent = m_multiImageBuffer.getBuffer();
-    const bool isReused = pCurrent != nullptr && pCurrent->vpData != nullptr &&
-                          pCurrent->pixelFormat == pImage->pixelFormat && pCurrent->iWidth == pImage->iWidth &&
-                          pCurrent->iHeight >= pImage->iHeight && pCurrent->iChannelCount == pImage->iChannelCount;
-    if (!isReused) {
+    if (!canTileInto(m_multiImageBuffer.getBuffer(), *pImage)) {
         const int64_t height = static_cast<int64_t>(count) * pImage->iHeight;
         if (height > INT_MAX)
             va::ExceptionFactory::raiseException("UpdateMultiImageBuffer", __LINE__, DMR_INVALID_PARAMETER,
@@ -1099,25 +1100,7 @@ void CaptureThread::UpdateMultiImageBuffer(const va::ImageBufferDesc& image)
         m_multiImageBuffer = std::move(tiles);
         m_tileRow = 0;
     }
-    ImageBuffer* const pTiles = m_multiImageBuffer.getBuffer();
-    if (static_cast<int64_t>(m_tileRow) + pImage->iHeight > pTiles->iHeight)
-        m_tileRow = 0;
-    const int channels = std::min(pImage->iChannelCount, pTiles->iChannelCount);
-    for (int channel = 0; channel < channels; ++channel) {
-        const ChannelData& source = pImage->pChannels[channel];
-        const ChannelData& target = pTiles->pChannels[channel];
-        const int64_t rows = pImage->iHeight;
-        const int64_t sourceStart = source.iChannelOffset;
-        const int64_t targetStart = target.iChannelOffset + static_cast<int64_t>(target.iLinePitch) * m_tileRow;
-        // Both blocks must lie inside their buffers; a layout that says otherwise is not copied.
-        if (source.iLinePitch <= 0 || target.iLinePitch <= 0 || sourceStart < 0 || targetStart < 0 ||
-            sourceStart + source.iLinePitch * rows > pImage->iSize ||
-            targetStart + target.iLinePitch * rows > pTiles->iSize)
-            continue;
-        copyRows(static_cast<uint8_t*>(pTiles->vpData) + targetStart, target.iLinePitch,
-                 static_cast<const uint8_t*>(pImage->vpData) + sourceStart, source.iLinePitch, rows);
-    }
-    m_tileRow += pImage->iHeight;
+    m_tileRow = copyTile(*m_multiImageBuffer.getBuffer(), m_tileRow, *pImage);
 }
 
 void CaptureThread::UnpackJpegData(RequestData& data) const

@@ -222,8 +222,10 @@ private:
     void FreeLastRequestFromSequence();
     // Asks the user whether the recorded images may go; true at once without ask.
     bool CheckSequenceRestart(bool ask) const;
-    // Unlocks a known request that is Ready.
-    void CheckedImageRequestUnlock(int nr) const;
+    // UnlockRequest with the main lock held; pRequest, when given, is the request of that number.
+    void InternalUnlockRequest(int nr, bool removeFromSequence, const Vexlor::acquire::Request* pRequest);
+    // Unlocks a known request that is Ready; pRequest, when given, is the request of that number.
+    void CheckedImageRequestUnlock(int nr, const Vexlor::acquire::Request* pRequest = nullptr) const;
     void UnlockPendingRequests();
     void SendImageSkippedEvent(int setting);
     void SendImageReadyEvent();
