@@ -111,16 +111,38 @@ function(zv_add_test name)
     zv_register_gtest(${name} ${options} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
+# The libFuzzer targets: in the fuzz configuration (-DZV_FUZZ=ON, clang) over libraries instrumented for coverage,
+# and in a test build with clang over its own libraries, compiled like the test programs and linked with libFuzzer's
+# driver, so that a target that no longer compiles or links fails the tests' build rather than only `make fuzz`.
+if(ZV_FUZZ OR (ZV_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+    set(ZV_BUILD_FUZZERS ON)
+else()
+    set(ZV_BUILD_FUZZERS OFF)
+endif()
+
+# zv_fuzz_build_settings(<target>): how a fuzz target, or a library of fuzz targets only, is compiled.
+function(zv_fuzz_build_settings target)
+    if(ZV_FUZZ)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    else()
+        zv_test_build_settings(${target})
+    endif()
+endfunction()
+
 # zv_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
-# A libFuzzer target; only with -DZV_FUZZ=ON and clang.
+# A libFuzzer target, built where ZV_BUILD_FUZZERS says.
 function(zv_add_fuzzer name)
-    if(NOT ZV_FUZZ)
+    if(NOT ZV_BUILD_FUZZERS)
         return()
     endif()
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    zv_fuzz_build_settings(${name})
+    if(ZV_FUZZ)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    else()
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     # `make fuzz` builds the targets and what they link, nothing else.
     if(NOT TARGET fuzzers)

@@ -14,6 +14,7 @@
 #include "quandor/quandor.h"
 #include "quandorLibrary.h"
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -28,6 +29,26 @@ constexpr const char* kDriverDevicesDoc = "This list contains a list of all devi
                                           "driver library";
 constexpr const char* kDriverDeviceDoc = "A property containing the serial number of a device that has been detected "
                                          "by this driver library";
+
+struct ThreadLastError
+{
+    int32_t code = 0;
+    std::string text;
+
+    bool isSet() const { return code != 0 || !text.empty(); }
+};
+
+ThreadLastError readLastError()
+{
+    ThreadLastError error;
+    size_t size = 0;
+    if (kelvaneGetLastError(&error.code, nullptr, &size) != 0 || size == 0)
+        return error;
+    std::string text(size, '\0');
+    if (kelvaneGetLastError(&error.code, text.data(), &size) == 0)
+        error.text = text.substr(0, std::min(text.size(), text.find('\0')));
+    return error;
+}
 
 std::string libraryVersionText(const char* baseName, bool* pIsLoaded)
 {
@@ -255,12 +276,19 @@ int DeviceManager::openDevice(Device& device, int32_t* pHDrv)
                                       DMR_DRV_ALREADY_IN_USE);
     }
     int32_t hDrv = -1;
+    // Cleared, so that what the plug-in leaves can be told from what was there before.
+    const ThreadLastError before = readLastError();
+    kelvaneSetLastError(0, "");
     const int result = pDriver->init(device.handle(), &hDrv);
+    const ThreadLastError left = readLastError();
+    if (!left.isSet())
+        kelvaneSetLastError(before.code, before.text.c_str());
     if (result != 0) {
         releaseMutex(pMutex);
         if (result >= DMR_LAST_ASSIGNED_ERROR_CODE && result <= DMR_DEV_NOT_FOUND)
             return result;
-        return setDeviceManagerLastError(DMR_DRV_CANNOT_OPEN, "");
+        // A code the device manager does not know: the plug-in's reason stays.
+        return setDeviceManagerLastError(DMR_DRV_CANNOT_OPEN, left.isSet() ? left.text : "");
     }
     auto pActive = std::make_shared<ActiveDeviceData>(std::move(pMutex), hDrv, device.handle());
     {

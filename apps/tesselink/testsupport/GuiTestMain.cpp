@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/debug.h>
 #include <wx/evtloop.h>
 
 #include <cstdio>
@@ -38,6 +39,15 @@ bool useFixtureDisplay()
     return true;
 }
 
+// A failed wxWidgets assertion fails the running case instead of opening a modal box that no one answers.
+void failTheCase(const wxString& file, int line, const wxString& function, const wxString& condition,
+                 const wxString& message)
+{
+    ADD_FAILURE_AT(file.utf8_str().data(), line)
+        << "wxWidgets assertion failed in " << function.utf8_str().data() << ": " << condition.utf8_str().data()
+        << (message.empty() ? "" : " (") << message.utf8_str().data() << (message.empty() ? "" : ")");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,6 +64,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tesselink_gui_test: wxWidgets could not start on DISPLAY %s\n", std::getenv("DISPLAY"));
         return 1;
     }
+    wxSetAssertHandler(failTheCase);
     int result = 1;
     if (wxTheApp->CallOnInit()) {
         wxGUIEventLoop loop;

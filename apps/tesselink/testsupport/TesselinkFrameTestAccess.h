@@ -43,6 +43,42 @@ public:
     }
     const wxTextAttr& errorStyle() const { return m_frame.m_errorStyle; }
 
+    // Menus and tool bars.
+    void createMenus() { m_frame.CreateMenus(); }
+    // The menu items the frame keeps, in the order of its members.
+    std::vector<wxMenuItem*> keptMenuItems() const
+    {
+        return {m_frame.m_pMIActionUseDevice,
+                m_frame.m_pMIActionDisplayConnectedDevicesOnly,
+                m_frame.m_pMIActionDefaultDeviceInterfaceLayoutDeviceSpecific,
+                m_frame.m_pMIActionDefaultDeviceInterfaceLayoutGenICam,
+                m_frame.m_pMIActionDefaultAcquisitionStartStopBehaviourDefault,
+                m_frame.m_pMIActionDefaultAcquisitionStartStopBehaviourUser,
+                m_frame.m_pMICaptureAcquire,
+                m_frame.m_pMICaptureRecord,
+                m_frame.m_pMICaptureRecordSilentMode,
+                m_frame.m_pMICaptureRecordContinuous,
+                m_frame.m_pMICaptureAutomaticDeviceSwitchingEnable,
+                m_frame.m_pMISettingsPropGridShow,
+                m_frame.m_pMISettingsPropGridViewModeStandard,
+                m_frame.m_pMISettingsPropGridViewModeDevelopers,
+                m_frame.m_pMISettingsDisplayActive,
+                m_frame.m_pMISettingsShowIncompleteFrames,
+                m_frame.m_pMISettingsShowMonitorImage,
+                m_frame.m_pMISettingsAnalysisShowControls,
+                m_frame.m_pMISettingsAnalysisSynchronizeAOIs,
+                m_frame.m_pMISettingsFullScreen,
+                m_frame.m_pMIHelpAutoCheckForUpdatesWeekly};
+    }
+    wxToolBar* upperToolBar() { return m_frame.m_pUpperToolBar; }
+    wxToolBar* leftToolBar() { return m_frame.m_pLeftToolBar; }
+    wxComboBox* deviceCombo() { return m_frame.m_pDevCombo; }
+    wxComboBox* acquisitionModeCombo() { return m_frame.m_pCOAcquisitionMode; }
+    wxSpinCtrl* bufferPartIndexControl() { return m_frame.m_pSCBufferPartIndex; }
+    wxSlider* recordDisplaySlider() { return m_frame.m_pSLRecordDisplay; }
+    wxSplitterWindow* verticalSplitter() { return m_frame.m_pVerSplitter; }
+    bool& hasSmallToolBars() { return m_frame.m_hasSmallToolBars; }
+
 private:
     TesselinkFrame& m_frame;
 };

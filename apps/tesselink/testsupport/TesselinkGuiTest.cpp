@@ -6,6 +6,8 @@
 #include <wx/config.h>
 #include <wx/toplevel.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 namespace {
@@ -16,11 +18,21 @@ void resetConfigurationStore()
     delete wxConfigBase::Set(nullptr);
 }
 
+// The device manager loads FreeImage for its image files and unloads it again when it closes; with it goes libgomp,
+// whose start-up allocation is then referenced from unmapped memory only and counts as a leak. Kept loaded it stays
+// reachable. Harmless where the library is missing.
+void keepOpenMPRuntimeLoaded()
+{
+    static void* const pRuntime = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NODELETE);
+    (void)pRuntime;
+}
+
 } // namespace
 
 void TesselinkGuiTest::SetUp()
 {
     QuandorTest::SetUp();
+    keepOpenMPRuntimeLoaded();
     installPlugin("virelo");
     const ::testing::TestInfo* const pTest = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(pTest->test_suite_name()) + "." + pTest->name();

@@ -2,9 +2,14 @@
 
 #include "TesselinkFrame.h"
 
+#include <wx/image.h>
+
 bool TesselinkTestApp::OnInit()
 {
     SetAppName(TesselinkFrame::s_appName);
+    // The frame decodes its compiled-in PNGs (tool icons) through the handler the viewer registers at start.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler());
     return true;
 }
 
@@ -39,6 +44,13 @@ TesselinkFrame* TesselinkTestApp::CreateMainFrame(const wxString& title, int arg
     if (m_frameFactory)
         return m_frameFactory(title, argumentCount, arguments);
     return MyApp::CreateMainFrame(title, argumentCount, arguments);
+}
+
+void TesselinkTestApp::CallEventHandler(wxEvtHandler* pHandler, wxEventFunctor& functor, wxEvent& event) const
+{
+    if (m_handlerObserver)
+        m_handlerObserver(pHandler, functor, event);
+    MyApp::CallEventHandler(pHandler, functor, event);
 }
 
 TesselinkTestApp& testApp()

@@ -10,7 +10,7 @@
 class TesselinkTestApp : public MyApp
 {
 public:
-    // The application name (and with it the configuration store) of the viewer; no window.
+    // The application name (and with it the configuration store) of the viewer and the PNG image handler; no window.
     bool OnInit() override;
 
     // Builds the main frame in place of the viewer's way while set (the factory may throw).
@@ -24,6 +24,12 @@ public:
         return MyApp::CreateMainFrame(title, argumentCount, arguments);
     }
 
+    // While set, told of every event handler wxWidgets is about to run: the object it runs on, its functor (for an
+    // entry of a static event table GetEvtMethod() is the method) and the event. GUI thread.
+    using HandlerObserver = std::function<void(wxEvtHandler* pHandler, const wxEventFunctor& functor, wxEvent& event)>;
+    void SetHandlerObserver(HandlerObserver observer) { m_handlerObserver = std::move(observer); }
+    void CallEventHandler(wxEvtHandler* pHandler, wxEventFunctor& functor, wxEvent& event) const override;
+
 protected:
     TesselinkFrame* CreateMainFrame(const wxString& title, int argumentCount, wchar_t** arguments) override;
 
@@ -31,6 +37,7 @@ private:
     void SetArguments(const std::vector<wxString>& arguments);
 
     FrameFactory m_frameFactory;
+    HandlerObserver m_handlerObserver;
 };
 
 TesselinkTestApp& testApp();

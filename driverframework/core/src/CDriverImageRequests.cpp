@@ -25,7 +25,6 @@ using namespace treecalls;
 namespace {
 
 constexpr int32_t kModeUpdateBufferLayout = 4;
-constexpr uint64_t kResetWaitMs = 10000;
 // Request controls are entries of the request controls list; index 0xFFFF would name the list itself.
 constexpr int kLastRequestControlNr = 0xFFFE;
 constexpr uint64_t kRequestNrMask = 0xFFFF;
@@ -433,25 +432,34 @@ int CDriver::ImageRequestReset(int requestCtrlNr, int mode)
                       "make sense");
         return kDmrInternalError;
     }
-    CEvent done;
+    // The worker sets the event when the reset ends, which may be after this call gave up waiting.
+    auto pDone = std::make_unique<CEvent>();
     CRQItem item;
     item.function = CRQItem::qfResetRequests;
     item.p0 = static_cast<uint64_t>(static_cast<int64_t>(requestCtrlNr));
     item.p1 = static_cast<uint64_t>(static_cast<int64_t>(mode));
-    item.pDoneEvent = &done;
+    item.pDoneEvent = pDone.get();
     if (m_controlQueue.push(item) != CRQItemQueue::kPushed) {
         m_pLogWriter->writeError(
             "%s: Failed to push image request reset message into queue. Driver might be shutting down.\n",
             "ImageRequestReset");
         return 0;
     }
-    if (done.waitFor(kResetWaitMs) != kWaitSignalled) {
-        m_pLogWriter->writeError("%s(%p): Timeout while waiting for request and result queue clearing (scheduler "
-                                 "thread). Now waiting with infinite timeout\n",
-                                 "ImageRequestReset", static_cast<const void*>(this));
-        done.waitFor(kInfiniteTimeoutMs);
+    if (pDone->waitFor(m_resetWait_ms) == kWaitSignalled) {
+        // The worker sets the done events of all resets at once: those given up on before are set as well.
+        const std::lock_guard<std::mutex> lock(m_resetEventsLock);
+        m_abandonedResetEvents.clear();
+        return 0;
     }
-    return 0;
+    {
+        const std::lock_guard<std::mutex> lock(m_resetEventsLock);
+        m_abandonedResetEvents.push_back(std::move(pDone));
+    }
+    ReportError("ImageRequestReset", __LINE__, kDmrTimeout,
+                sprintf("The requests at the device did not come back within %u ms of the reset; the reset ends "
+                        "once they do",
+                        m_resetWait_ms));
+    return kDmrTimeout;
 }
 
 } // namespace zv

@@ -331,5 +331,27 @@ TEST_F(CDriverImageRequestsTest, WorkerStartsAndRunsWhateverPriorityIsAllowed)
     EXPECT_EQ(waitFor(5000), 0);
 }
 
+// A device end that keeps a request past the reset's wait: the caller is told, and the reset ends when the
+// request comes back.
+using CDriverImageRequestsHoldTest = ImageRequestTest<HoldingTestHead>;
+
+TEST_F(CDriverImageRequestsHoldTest, ResetGivesUpAfterItsWaitAndEndsWhenTheRequestComesBack)
+{
+    open();
+    driver().SetResetWait(50);
+    ASSERT_EQ(single(), 0);
+    ASSERT_TRUE(head().waitForHeld(1));
+    EXPECT_EQ(reset(), kDmrTimeout);
+    EXPECT_EQ(lastError().first, kDmrTimeout);
+    EXPECT_NE(lastError().second.find("did not come back within 50 ms of the reset"), std::string::npos)
+        << lastError().second;
+    EXPECT_EQ(stateOf(0), "Capturing");
+    head().releaseOne();
+    EXPECT_TRUE(waitUntil([&] { return driver().GetFreeRequestCount() == kRequestCount; }));
+    EXPECT_EQ(stateOf(0), "Idle");
+    // Nothing is in process any more: the next reset ends at once.
+    EXPECT_EQ(reset(), 0);
+}
+
 } // namespace
 } // namespace zv::test

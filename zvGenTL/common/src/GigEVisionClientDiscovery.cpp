@@ -93,6 +93,8 @@ bool GigEVisionClient::Discover(const std::string& adapterAddress, uint32_t wait
     }
 
     const char* commandName = GVCPCommandToString(kGVCPDiscovery);
+    // The wait holds no lock: other exchanges of the client (a broadcast of the same discovery) run meanwhile.
+    uint8_t answerBuffer[kGVCPMaxPacketSize_bytes];
     const CStopWatch watch;
     while (results.size() < destinations.size() && !actions.empty()) {
         const int remaining = remainingMs(watch, waitTime_ms);
@@ -104,16 +106,15 @@ bool GigEVisionClient::Discover(const std::string& adapterAddress, uint32_t wait
         ::poll(descriptors.data(), descriptors.size(), std::min(remaining, kDiscoveryPollInterval_ms));
         for (auto it = actions.begin(); it != actions.end();) {
             DiscoveryAction& action = **it;
-            std::scoped_lock lock(lock_);
             sockaddr_in sender{};
             socklen_t senderSize = sizeof(sender);
-            const ssize_t received = ::recvfrom(action.socket.getDescriptor(), ackBuffer_, sizeof(ackBuffer_),
+            const ssize_t received = ::recvfrom(action.socket.getDescriptor(), answerBuffer, sizeof(answerBuffer),
                                                 MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &senderSize);
             if (received < 0) {
                 const int error = getLastSocketError();
                 if (error != EAGAIN && error != EWOULDBLOCK)
                     pLogWriter_->writeError("%s(%s): ERROR: %d while waiting for data (current request id: 0x%04x).\n",
-                                            "Discover", commandName, error, requestID_);
+                                            "Discover", commandName, error, action.requestID);
                 ++it;
                 continue;
             }
@@ -123,19 +124,19 @@ bool GigEVisionClient::Discover(const std::string& adapterAddress, uint32_t wait
                 continue;
             }
             const DiscoveryAnswer answer =
-                checkDiscoveryAnswer(ackBuffer_, static_cast<size_t>(received), action.requestID);
+                checkDiscoveryAnswer(answerBuffer, static_cast<size_t>(received), action.requestID);
             if (answer == DiscoveryAnswer::TooShort)
                 pLogWriter_->writeError("%s(%s, %d): ERROR: Expected at least %zu.\n", "Discover", commandName,
                                         static_cast<int>(received), kDiscoveryAck_bytes);
             else if (answer == DiscoveryAnswer::Unexpected)
                 pLogWriter_->writeError("%s(%s, %d): ERROR: Unexpected response: 0x%04x while 0x%04x was expected.\n",
                                         "Discover", commandName, static_cast<int>(received),
-                                        readAckHeader(ackBuffer_).answer, kGVCPDiscovery + 1);
+                                        readAckHeader(answerBuffer).answer, kGVCPDiscovery + 1);
             if (answer != DiscoveryAnswer::Accepted) {
                 ++it;
                 continue;
             }
-            results.push_back(GVCPDiscoveryACKData{readDiscoveryAck(ackBuffer_), action.destination.port});
+            results.push_back(GVCPDiscoveryACKData{readDiscoveryAck(answerBuffer), action.destination.port});
             it = actions.erase(it);
         }
     }
@@ -254,7 +255,6 @@ bool GigEVisionClient::Broadcast(const std::vector<const BroadcastRequest*>& req
                                  std::vector<BroadcastResponse>& responses, uint32_t expectedSize, uint16_t command,
                                  uint32_t waitTime_ms, int32_t expectedResponses)
 {
-    std::scoped_lock lock(lock_);
     responses.clear();
     int32_t remaining = expectedResponses;
     if (requests.empty())
@@ -266,6 +266,9 @@ bool GigEVisionClient::Broadcast(const std::vector<const BroadcastRequest*>& req
     }
     std::vector<BroadcastSocket> sockets;
     bool acknowledgesWanted = false;
+    // The command buffer and the request id are the client's; the wait below holds no lock, so that other exchanges
+    // of the client run meanwhile (each broadcast has sockets of its own).
+    std::unique_lock lock(lock_);
     for (size_t index = 0; index < requests.size(); ++index) {
         const BroadcastRequest& request = *requests[index];
         Socket socket(Socket::kTypeUDP);
@@ -301,6 +304,7 @@ bool GigEVisionClient::Broadcast(const std::vector<const BroadcastRequest*>& req
         sockets.push_back(BroadcastSocket{socket, requestID_, index});
         AdvanceRequestID();
     }
+    lock.unlock();
     if (acknowledgesWanted) {
         const CStopWatch watch;
         // Without an expected number everything that comes within the wait is collected.
@@ -331,19 +335,20 @@ void GigEVisionClient::FetchBroadcastResponses(int32_t& remaining, const std::ve
         isAddressInUse = addressInUseProbe_;
     }
     const uint16_t expectedAnswer = static_cast<uint16_t>(command + 1);
+    uint8_t answerBuffer[kGVCPMaxPacketSize_bytes];
     for (BroadcastSocket& entry : sockets) {
         const BroadcastRequest& request = *requests[entry.requestIndex];
         // Reads what is queued, also past the expected number, so that a second answer is seen.
         while (true) {
             sockaddr_in sender{};
             socklen_t senderSize = sizeof(sender);
-            const ssize_t received = ::recvfrom(entry.socket.getDescriptor(), ackBuffer_, sizeof(ackBuffer_),
+            const ssize_t received = ::recvfrom(entry.socket.getDescriptor(), answerBuffer, sizeof(answerBuffer),
                                                 MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&sender), &senderSize);
             if (received <= 0)
                 break;
-            const BroadcastAnswer answer =
-                checkBroadcastAnswer(ackBuffer_, static_cast<size_t>(received), expectedSize, command, entry.requestID);
-            const GVCPAckHeader header = readAckHeader(ackBuffer_);
+            const BroadcastAnswer answer = checkBroadcastAnswer(answerBuffer, static_cast<size_t>(received),
+                                                                expectedSize, command, entry.requestID);
+            const GVCPAckHeader header = readAckHeader(answerBuffer);
             if (answer == BroadcastAnswer::WrongSize) {
                 pLogWriter_->writeError("%s(%d): Wrong message size. Got: %d bytes, expected: %d. Skipping response.\n",
                                         "FetchBroadcastResponses", __LINE__, static_cast<int>(received),
@@ -369,7 +374,7 @@ void GigEVisionClient::FetchBroadcastResponses(int32_t& remaining, const std::ve
                 continue;
             }
             responses.push_back(
-                BroadcastResponse{std::vector<uint8_t>(ackBuffer_, ackBuffer_ + received), senderAddress});
+                BroadcastResponse{std::vector<uint8_t>(answerBuffer, answerBuffer + received), senderAddress});
             if (remaining >= 1)
                 --remaining;
         }

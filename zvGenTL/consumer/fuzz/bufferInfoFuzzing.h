@@ -26,6 +26,9 @@ struct BufferInfoScript
     LayoutFuzzReader* pReader = nullptr;
     uintptr_t memory = 0;
     uint64_t memoryBytes = 0;
+    // The head the buffer was announced with: a producer that names another is refused before anything of its
+    // description is read, so the inputs keep to the one the channel accepts.
+    uintptr_t userPointer = 0;
 };
 
 inline BufferInfoScript& bufferInfoScript()
@@ -81,6 +84,15 @@ inline GC_ERROR GC_CALLTYPE scriptedDSGetBufferInfo(DS_HANDLE, BUFFER_HANDLE, BU
         const uint64_t type = kTypes[bufferInfoScript().pReader->bytes(1) % 8];
         if (pBuffer != nullptr && piSize != nullptr)
             std::memcpy(pBuffer, &type, std::min(*piSize, sizeof(type)));
+        return GC_ERR_SUCCESS;
+    }
+    if (iInfoCmd == BUFFER_INFO_USER_PTR && piSize != nullptr && pBuffer != nullptr) {
+        // The input's answer is read and replaced, so that the inputs read on as they did.
+        uint64_t ignored = 0;
+        size_t ignoredSize = sizeof(ignored);
+        scriptedAnswer(piType, &ignored, &ignoredSize, false);
+        const uintptr_t userPointer = bufferInfoScript().userPointer;
+        std::memcpy(pBuffer, &userPointer, std::min(*piSize, sizeof(userPointer)));
         return GC_ERR_SUCCESS;
     }
     return scriptedAnswer(piType, pBuffer, piSize, iInfoCmd == BUFFER_INFO_BASE);
@@ -175,7 +187,8 @@ inline BufferInfoFuzzResult fuzzBufferInfo(StreamFuzzRig& rig, BUFFER_HANDLE hBu
     producer.m_genTLVersionMinor = static_cast<uint16_t>(reader.bytes(1) % 7);
     rig.channel().SetGenDCParserEnabled(reader.bytes(1) % 8 != 0);
     BufferInfoScript& script = bufferInfoScript();
-    script = BufferInfoScript{&reader, reinterpret_cast<uintptr_t>(pMemory), memoryBytes};
+    script = BufferInfoScript{&reader, reinterpret_cast<uintptr_t>(pMemory), memoryBytes,
+                              reinterpret_cast<uintptr_t>(&rig.head())};
     producer.pDSGetBufferInfo_ = scriptedDSGetBufferInfo;
     producer.pDSGetNumBufferParts_ = scriptedDSGetNumBufferParts;
     producer.pDSGetBufferPartInfo_ = scriptedDSGetBufferPartInfo;

@@ -50,7 +50,9 @@ inline uint64_t fuzzCategoryLists(const uint8_t* data, size_t size)
         GenICamAdapterTLI adapter(std::string(reinterpret_cast<const char*>(data), size), false, &log);
         adapter.GetNodeMap()._Connect(&port);
         for (const bool unrolled : {false, true}) {
-            const HOBJ hRoot = CComponentAccessor(0).createList("CategoryFuzz" + std::to_string(++s_serial), 0, 3);
+            // A free slot of the root list: deleted lists leave their slots empty, and a list holds at most 0xFFFF.
+            const HOBJ hRoot = CComponentAccessor(0).createList("CategoryFuzz" + std::to_string(++s_serial), 0, 3,
+                                                                treecalls::kFirstFreeIndex);
             try {
                 adapter.CreateFeatureListsFromRootCategories(hRoot, INVALID_ID, unrolled, {});
                 sum += sumEntries(hRoot, 0);

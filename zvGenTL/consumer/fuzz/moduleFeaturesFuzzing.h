@@ -78,8 +78,12 @@ inline int fuzzModuleFeatures(const uint8_t* data, size_t size, const std::strin
     int result = 0;
     {
         GenTLProducerAdapter producer(&log, producerPath);
-        const HOBJ hRoot = CComponentAccessor(0).createList("ModuleFuzz" + std::to_string(++s_serial), 0, 3);
-        const HOBJ hMethods = CComponentAccessor(0).createList("ModuleFuzzMethods" + std::to_string(s_serial), 0, 3);
+        // The scratch lists take free slots of the root list: deleted lists leave their slots empty, and a list
+        // holds at most 0xFFFF of them.
+        const HOBJ hRoot = CComponentAccessor(0).createList("ModuleFuzz" + std::to_string(++s_serial), 0, 3,
+                                                            treecalls::kFirstFreeIndex);
+        const HOBJ hMethods = CComponentAccessor(0).createList("ModuleFuzzMethods" + std::to_string(s_serial), 0, 3,
+                                                               treecalls::kFirstFreeIndex);
         std::unique_ptr<GenTLPort> pPort;
         std::unique_ptr<GenICamAdapterTLI> pAdapter;
         const HOBJ hList = GenICamAdapter::CreateFeaturesFromXML(&log, &producer, producer.TLHandle_, pPort, pAdapter,

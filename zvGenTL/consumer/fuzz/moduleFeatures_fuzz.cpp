@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -39,5 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const FuzzDataDirectory s_directory;
     zv::fuzzing::fuzzModuleFeatures(data, size, std::string(ZV_SCRIPTED_PRODUCER_DIR) + "/scriptedProducer_own.cti",
                                     s_directory.root, s_directory.genICamDirectory);
+    // Every input starts from an empty description cache: files of earlier inputs would make a finding depend on
+    // them, and the check of every file after each input would slow down as they pile up.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(s_directory.genICamDirectory, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "gentlconsumer/CPelkan.h"
 #include "gentlconsumer/DevicePelkan.h"
 #include "gentlconsumer/DriverConfiguratorPelkan.h"
+#include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/PelkanEnumerator.h"
 #include "gentlconsumer/driverEnum.h"
 #include "kelvane/kelvane.h"
@@ -145,7 +146,9 @@ TREVANT_EXPORT int DriverInit(HOBJ hDev, int32_t* pHDrv)
         *pHDrv = static_cast<int32_t>(hDrv);
         return 0;
     } catch (const zv::Ezv& error) {
-        return reportFailure("DriverInit", __LINE__, error.getErrorCode(), error.getErrorString());
+        // A producer's code (a failed register read, say) becomes the driver's, which the device manager passes on.
+        return reportFailure("DriverInit", __LINE__, zv::GCErrorToDriverErrorCode(error.getErrorCode()),
+                             error.getErrorString());
     } catch (const zv::GenICam::GenericException& exception) {
         return reportFailure("DriverInit", __LINE__, kInternalError, exception.GetDescription());
     }

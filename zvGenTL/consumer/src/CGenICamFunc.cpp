@@ -25,7 +25,6 @@ namespace {
 using namespace treecalls;
 
 constexpr const char* kGenICamFuncClassName = "CGenICamFunc";
-constexpr int kConstructionGenICamLine = 193;
 constexpr uint32_t kMethodIndexFirstFree = 0xFFFE;
 // "The request couldn't be processed (internal error)".
 constexpr int32_t kResultInternalError = static_cast<int32_t>(0x80000000u);
@@ -52,7 +51,7 @@ CGenICamFunc::CGenICamFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
         ReleaseLayoutMembers();
         throw;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kGenICamFuncClassName, kConstructionGenICamLine, GetLogWriter(), kGenICamFuncClassName);
+        LogGenICamException(e, kGenICamFuncClassName, __LINE__, GetLogWriter(), kGenICamFuncClassName);
         ReleaseLayoutMembers();
         throw EInternalError(e.GetDescription());
     }

@@ -24,8 +24,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kPayloadCacheEzvLine = 412;
-constexpr int kPayloadCacheGenICamLine = 421;
 constexpr uint32_t kSystemRequestCountIndex = 1;
 
 int32_t readLow32(const GenApi::CIntegerPtr& pNode)
@@ -214,10 +212,10 @@ int64_t CGenICamFunc::UpdatePayloadSizeCache()
     } catch (const Ezv& e) {
         const std::string text =
             sprintf("Failed to update payload size cache(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
-        GetLogWriter().writeError("%s(%d): %s.\n", "UpdatePayloadSizeCache", kPayloadCacheEzvLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "UpdatePayloadSizeCache", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "UpdatePayloadSizeCache", kPayloadCacheGenICamLine, GetLogWriter());
+        LogGenICamException(e, "UpdatePayloadSizeCache", __LINE__, GetLogWriter());
         kelvaneSetLastError(kDmrInternalError, e.GetDescription());
     }
     const auto entry = m_payloadSizeCache.find(key);

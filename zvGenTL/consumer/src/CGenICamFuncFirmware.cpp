@@ -39,8 +39,6 @@ constexpr uint32_t kForceOverrideSameVersionIndex = 8;
 constexpr uint32_t kForceDowngradeIndex = 9;
 constexpr uint32_t kHashCommandRetries = 30;
 constexpr uint32_t kHashCommandInterval_ms = 1000;
-constexpr int kUpdateAccessLine = 118;
-constexpr int kVerifyLine = 231;
 
 bool isPelkanFamily(uint32_t family)
 {
@@ -107,7 +105,7 @@ int CGenICamFunc::UpdateFirmware()
 {
     // Uploading firmware changes the device for every other client: only an owner with control may do it.
     if (!m_pDevicePelkan->HasWriteAccess()) {
-        ReportFirmwareFailure("UpdateDeviceFirmware", kUpdateAccessLine, kDmrExecutionProhibited,
+        ReportFirmwareFailure("UpdateDeviceFirmware", __LINE__, kDmrExecutionProhibited,
                               "The firmware of a device can only be updated when the device has been opened with "
                               "control or exclusive access");
         return kDmrExecutionProhibited;
@@ -179,7 +177,7 @@ int CGenICamFunc::VerifyFirmwareChecksum()
         GenApi::CCommandPtr pCalculate(GetImplementedNode(nodeMap, "zvCalculateHashCode"));
         GenApi::CEnumerationPtr pAlgorithm(GetImplementedNode(nodeMap, "zvDeviceFirmwareHashAlgorithm"));
         if (!pHash || !pCalculate || !pAlgorithm) {
-            ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed,
+            ReportFirmwareFailure("VerifyFirmwareChecksum", __LINE__, kDmrExecutionFailed,
                                   "Firmware hash cannot be verified since the device is lacking the appropriate "
                                   "feature set");
             return kDmrExecutionFailed;
@@ -211,16 +209,16 @@ int CGenICamFunc::VerifyFirmwareChecksum()
             if (!ExecuteCommandAndWait(pCalculate, kHashCommandRetries, kHashCommandInterval_ms,
                                        m_firmwareHooks.sleep ? m_firmwareHooks.sleep
                                                              : std::function<void(uint32_t)>(sleepMs))) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed,
+                ReportFirmwareFailure("VerifyFirmwareChecksum", __LINE__, kDmrExecutionFailed,
                                       "Failed to verify firmware hash! Calling 'zvCalculateHashCode' did return "
                                       "error");
                 return kDmrExecutionFailed;
             }
             const int64_t length = pHash->GetLength();
             if (length < 0 || static_cast<uint64_t>(length) > kMaxFirmwareHashBytes) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed,
-                                      sprintf("The firmware hash register declares %lld bytes",
-                                              static_cast<long long>(length)));
+                ReportFirmwareFailure(
+                    "VerifyFirmwareChecksum", __LINE__, kDmrExecutionFailed,
+                    sprintf("The firmware hash register declares %lld bytes", static_cast<long long>(length)));
                 return kDmrExecutionFailed;
             }
             std::vector<uint8_t> hash(static_cast<size_t>(length), 0);
@@ -230,12 +228,12 @@ int CGenICamFunc::VerifyFirmwareChecksum()
             const int comparison = CompareFirmwareHash(hash.data(), hash.size(),
                                                        reinterpret_cast<const char*>(pText), textSize, failure);
             if (comparison == 1) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed, failure);
+                ReportFirmwareFailure("VerifyFirmwareChecksum", __LINE__, kDmrExecutionFailed, failure);
                 lengthMismatchReported = true;
                 continue;
             }
             if (comparison == 2) {
-                ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed, failure);
+                ReportFirmwareFailure("VerifyFirmwareChecksum", __LINE__, kDmrExecutionFailed, failure);
                 return kDmrExecutionFailed;
             }
             return 0;
@@ -245,15 +243,15 @@ int CGenICamFunc::VerifyFirmwareChecksum()
             return kDmrExecutionFailed;
         const std::string text = "Firmware hash verification did fail! No hash of the archive could be compared with "
                                  "the device's hash";
-        ReportFirmwareFailure("VerifyFirmwareChecksum", kVerifyLine, kDmrExecutionFailed, text);
+        ReportFirmwareFailure("VerifyFirmwareChecksum", __LINE__, kDmrExecutionFailed, text);
         return kDmrExecutionFailed;
     } catch (const Ezv& e) {
         const std::string text = sprintf("ERROR: %s(%d)", e.getErrorString().c_str(), e.getErrorCode());
-        GetLogWriter().writeError("%s(%d): %s.\n", "VerifyFirmwareChecksum", kVerifyLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "VerifyFirmwareChecksum", __LINE__, text.c_str());
         kelvaneSetLastError(e.getErrorCode(), text.c_str());
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
-        GetLogWriter().writeError("%s(%d): %s.\n", "VerifyFirmwareChecksum", kVerifyLine, e.GetDescription());
+        GetLogWriter().writeError("%s(%d): %s.\n", "VerifyFirmwareChecksum", __LINE__, e.GetDescription());
         kelvaneSetLastError(kDmrInternalError, e.GetDescription());
         return kDmrInternalError;
     }

@@ -36,12 +36,6 @@ constexpr uint32_t kComponentTypeList = 0x20000;
 constexpr size_t kValueTextStart = 8192;
 // A stored setting's descriptor is short; a bigger answer is no descriptor.
 constexpr size_t kMaxDescriptorBytes = 64 * 1024;
-constexpr int kSaveLockedLine = 52;
-constexpr int kSaveNoCopyLine = 60;
-constexpr int kSaveGenICamLine = 95;
-constexpr int kLoadLockedLine = 123;
-constexpr int kLoadBaggerLine = 170;
-constexpr int kLoadGenICamLine = 230;
 
 bool isList(HOBJ hObj)
 {
@@ -271,7 +265,7 @@ int CGenICamFunc::SaveSettings(HOBJ hList, const std::string& name, unsigned int
     if (AreTLParamsLockedOnDevice()) {
         const char* pText = "This device interface layout(GenICam) does not support exporting of a setting while "
                             "transport layer specific parameters are locked";
-        GetLogWriter().writeError("%s(%d): %s.\n", "SaveSettings", kSaveLockedLine, pText);
+        GetLogWriter().writeError("%s(%d): %s.\n", "SaveSettings", __LINE__, pText);
         kelvaneSetLastError(kDmrExecutionProhibited, pText);
         return kDmrExecutionProhibited;
     }
@@ -286,7 +280,7 @@ int CGenICamFunc::SaveSettings(HOBJ hList, const std::string& name, unsigned int
     if (copy.hList == INVALID_ID || !hasComponentAt(copy.hList)) {
         const char* pText = "Internal error: This branch should be unreachable as only during load operations the "
                             "old backward compatible setting entry point will be used";
-        GetLogWriter().writeError("%s(%d): %s.\n", "SaveSettings", kSaveNoCopyLine, pText);
+        GetLogWriter().writeError("%s(%d): %s.\n", "SaveSettings", __LINE__, pText);
         kelvaneSetLastError(kDmrFeatureNotAvailable, pText);
         return kDmrFeatureNotAvailable;
     }
@@ -310,7 +304,7 @@ int CGenICamFunc::SaveSettings(HOBJ hList, const std::string& name, unsigned int
         CComponentAccessor(copy.hList).exportToFile(name, storageFlags, scope);
         return 0;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "SaveSettings", kSaveGenICamLine, GetLogWriter());
+        LogGenICamException(e, "SaveSettings", __LINE__, GetLogWriter());
         throw ECantSerializeData("Failed to save setting: " + FormatGenICamException(e, ""), false);
     }
 }
@@ -325,7 +319,7 @@ int CGenICamFunc::LoadSettings(HOBJ hList, const std::string& name, unsigned int
     if (AreTLParamsLockedOnDevice()) {
         const char* pText = "This device interface layout(GenICam) does not support importing a setting while "
                             "transport layer specific parameters are locked";
-        GetLogWriter().writeError("%s(%d): %s.\n", "LoadSettings", kLoadLockedLine, pText);
+        GetLogWriter().writeError("%s(%d): %s.\n", "LoadSettings", __LINE__, pText);
         kelvaneSetLastError(kDmrExecutionProhibited, pText);
         return kDmrExecutionProhibited;
     }
@@ -342,7 +336,7 @@ int CGenICamFunc::LoadSettings(HOBJ hList, const std::string& name, unsigned int
         return sameDescriptor ? LoadFeatureBagSetting(hList, name, storageFlags, scope)
                               : LoadLegacySetting(hList, name, storageFlags, scope);
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "LoadSettings", kLoadGenICamLine, GetLogWriter());
+        LogGenICamException(e, "LoadSettings", __LINE__, GetLogWriter());
         throw ECantSerializeData("Failed to load setting: " + FormatGenICamException(e, ""), false);
     }
 }
@@ -363,7 +357,7 @@ int CGenICamFunc::LoadFeatureBagSetting(HOBJ hList, const std::string& name, uns
         in >> bagger;
         bagger.UnBag(pNodeMap, false, &errors);
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "LoadSettings", kLoadBaggerLine, GetLogWriter());
+        LogGenICamException(e, "LoadSettings", __LINE__, GetLogWriter());
         errors.clear();
         GenApi::CFeatureBag bag;
         std::istringstream in(text);

@@ -33,10 +33,6 @@ using treecalls::readInt32;
 constexpr const char* kClassName = "CGenTLFunc";
 constexpr const char* kEventListenerThreadName = "C_EV";
 // Source lines the messages of the constructor and the command call carry.
-constexpr int kConstructionExceptionLine = 619;
-constexpr int kTimestampExceptionLine = 655;
-constexpr int kCommandEzvLine = 823;
-constexpr int kCommandGenICamLine = 828;
 constexpr uint32_t kPropertyChangedStubPosition = 0xFFFF;
 constexpr double kTicksPerMicrosecondDivisor = 1000000.0;
 
@@ -63,11 +59,6 @@ DevicePelkan* devicePelkanOf(CDriver* pDriver)
 bool isControlAccess(int32_t grantedAccess)
 {
     return grantedAccess == DEVICE_ACCESS_CONTROL || grantedAccess == DEVICE_ACCESS_EXCLUSIVE;
-}
-
-bool isReadableNode(GenApi::IBase* pNode)
-{
-    return pNode != nullptr && GenApi::IsReadable(pNode->GetAccessMode());
 }
 
 // The IDs of devices of no known family whose not-implemented features stay hidden.
@@ -117,7 +108,7 @@ CGenTLFunc::CGenTLFunc(CDriver* pDriver)
         ReleaseConstructionResources();
         throw;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kClassName, kConstructionExceptionLine, GetLogWriter());
+        LogGenICamException(e, kClassName, __LINE__, GetLogWriter());
         ReleaseConstructionResources();
         throw EInternalError(e.GetDescription());
     } catch (...) {
@@ -195,7 +186,7 @@ void CGenTLFunc::BuildFromDevice()
         GetLogWriter().writeWarning("%s: %s\n", kClassName, report.str().c_str());
     }
 
-    if (isReadableNode(m_mandatoryFeatures.m_pPixelFormat)) {
+    if (IsNodeReadable(m_mandatoryFeatures.m_pPixelFormat)) {
         GenApi::gcstring_vector symbolics;
         m_mandatoryFeatures.m_pPixelFormat->GetSymbolics(symbolics);
         for (const std::string& symbolic : symbolics)
@@ -205,7 +196,7 @@ void CGenTLFunc::BuildFromDevice()
 
     m_chunkFeatures.Bind(nodeMap._GetNodeMap());
 
-    if (isReadableNode(m_mandatoryFeatures.m_pAcquisitionMode)) {
+    if (IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode)) {
         m_pMultiFrameEntry = m_mandatoryFeatures.m_pAcquisitionMode->GetEntryByName("MultiFrame");
         m_pSingleFrameEntry = m_mandatoryFeatures.m_pAcquisitionMode->GetEntryByName("SingleFrame");
     }
@@ -250,7 +241,7 @@ void CGenTLFunc::ReadTimestampFrequency()
         if (m_timestampTicksPerMicrosecond == 0.0) {
             const GenApi::CIntegerPtr pFrequency =
                 GetImplementedNode(m_pGenICamAdapter->GetNodeMap(), "GevTimestampTickFrequency");
-            if (isReadableNode(pFrequency)) {
+            if (IsNodeReadable(pFrequency)) {
                 const int64_t frequency = pFrequency->GetValue(false, false);
                 // A frequency that is not positive would turn every time stamp negative or infinite.
                 if (frequency > 0)
@@ -262,7 +253,7 @@ void CGenTLFunc::ReadTimestampFrequency()
             "%s: ERROR: %s(%d). Calculated frame rate and timestamps in us might not be correct\n", kClassName,
             e.getErrorString().c_str(), e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kClassName, kTimestampExceptionLine, GetLogWriter());
+        LogGenICamException(e, kClassName, __LINE__, GetLogWriter());
         GetLogWriter().writeError("%s: Calculated frame rate and timestamps in us might not be correct.\n", kClassName);
     }
     // Also after an exception: time stamps are divided by the factor later.
@@ -306,22 +297,22 @@ void CGenTLFunc::AppendMandatoryFeatureReport(const std::map<std::string, std::s
     text << ". ";
 }
 
-void CGenTLFunc::UpdateSensorFromProductName()
+void CGenTLFunc::UpdateSensorFromProductName(const std::vector<ProductModelGroup>& modelTable)
 {
     const std::string product = CComponentAccessor(m_pDevicePelkan->GetEntryHandle(DeviceBase::eiProduct)).readString();
     uint32_t descriptor = GetSensorCode();
-    if (FindSensorDescriptorOfProduct(product, GetProductModelTable(), descriptor))
+    if (FindSensorDescriptorOfProduct(product, modelTable, descriptor))
         SetSensorCode(descriptor);
 }
 
-void CGenTLFunc::UpdateSensorFromSensorName()
+void CGenTLFunc::UpdateSensorFromSensorName(const std::vector<ProductModelGroup>& modelTable)
 {
-    UpdateSensorFromProductName();
+    UpdateSensorFromProductName(modelTable);
     if (GetSensorCode() != kUnidentifiedSensor)
         return;
     const GenApi::CStringPtr pSensorName =
         GetNodeWithFallback(m_pGenICamAdapter->GetNodeMap(), "SensorName", "zvDeviceSensorName");
-    if (!isReadableNode(pSensorName))
+    if (!IsNodeReadable(pSensorName))
         return;
     const std::map<std::string, uint64_t>& table = GetSensorInfoTable();
     const auto it = table.find(pSensorName->GetValue(false, false));
@@ -366,11 +357,11 @@ int CGenTLFunc::CallAcquisitionCommand(GenApi::ICommand* pCommand)
         const std::string message =
             sprintf("Failed to call '%s' (%s(%d), converted error that will be returned: %d)",
                     pCommand->GetNode()->GetName().c_str(), e.getErrorString().c_str(), e.getErrorCode(), converted);
-        GetLogWriter().writeError("%s(%d): %s.\n", "CallAcquisitionCommand", kCommandEzvLine, message.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "CallAcquisitionCommand", __LINE__, message.c_str());
         kelvaneSetLastError(converted, message.c_str());
         return converted;
     } catch (const GenICam::GenericException& e) {
-        GetLogWriter().writeError("%s(%d): %s.\n", "CallAcquisitionCommand", kCommandGenICamLine, e.GetDescription());
+        GetLogWriter().writeError("%s(%d): %s.\n", "CallAcquisitionCommand", __LINE__, e.GetDescription());
         kelvaneSetLastError(kDmrInternalError, e.GetDescription());
         return kDmrInternalError;
     }

@@ -25,13 +25,6 @@ constexpr const char* kStandard = "StartAcquisition_Standard";
 constexpr const char* kMultiSource = "StartAcquisition_MultiSource";
 constexpr int kEngineBusy = -2145;
 constexpr uint64_t kUnlimitedFrames = std::numeric_limits<uint64_t>::max();
-constexpr int kFeatureCheckLine = 3611;
-constexpr int kNoStreamLine = 3622;
-constexpr int kStartFailedLine = 3702;
-constexpr int kEzvLine = 3716;
-constexpr int kGenICamLine = 3721;
-constexpr int kSourceSelectorLine = 3748;
-constexpr int kAlreadyRunningLine = 3755;
 
 // Logged as "<function>(<line>): <message>." and stored as the calling thread's last error.
 int report(const ILogMsgWriter& log, const char* function, int line, int code, const std::string& message)
@@ -61,7 +54,7 @@ int CGenTLFunc::StartAcquisition_Standard()
         return kEngineBusy;
     if (!m_mandatoryFeatures.m_pAcquisitionMode || !IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
         !m_mandatoryFeatures.m_pAcquisitionStart)
-        return report(GetLogWriter(), kStandard, kFeatureCheckLine, kDmrFeatureNotAvailable,
+        return report(GetLogWriter(), kStandard, __LINE__, kDmrFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
     try {
         const auto channelCount = static_cast<uint32_t>(m_streamChannels.size());
@@ -70,7 +63,7 @@ int CGenTLFunc::StartAcquisition_Standard()
             if (!pChannel || pChannel->GetStreamHandle() == nullptr)
                 ++closedCount;
         if (closedCount == channelCount)
-            return report(GetLogWriter(), kStandard, kNoStreamLine, kDmrInternalError,
+            return report(GetLogWriter(), kStandard, __LINE__, kDmrInternalError,
                           sprintf("Cannot start the acquisition because non of the %u reported GenTL stream "
                                   "channels is operational right now",
                                   channelCount));
@@ -126,16 +119,16 @@ int CGenTLFunc::StartAcquisition_Standard()
                 m_boAcquisitionStarted = true;
             return 0;
         }
-        report(GetLogWriter(), kStandard, kStartFailedLine, r,
+        report(GetLogWriter(), kStandard, __LINE__, r,
                sprintf("Failed to start the acquisition (%s(%d))", GCErrorToString(r), r));
         DispatchStopAcquisition(true, true, false);
         return r;
     } catch (const Ezv& e) {
-        return report(GetLogWriter(), kStandard, kEzvLine, e.getErrorCode(),
-                      sprintf("Failed to start the acquisition (%s(%d))", e.getErrorString().c_str(),
-                              e.getErrorCode()));
+        return report(
+            GetLogWriter(), kStandard, __LINE__, e.getErrorCode(),
+            sprintf("Failed to start the acquisition (%s(%d))", e.getErrorString().c_str(), e.getErrorCode()));
     } catch (const GenICam::GenericException& e) {
-        return report(GetLogWriter(), kStandard, kGenICamLine, kDmrInternalError, e.GetDescription());
+        return report(GetLogWriter(), kStandard, __LINE__, kDmrInternalError, e.GetDescription());
     }
 }
 
@@ -143,19 +136,19 @@ int CGenTLFunc::StartAcquisition_MultiSource()
 {
     if (!m_mandatoryFeatures.m_pAcquisitionMode || !IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
         !m_mandatoryFeatures.m_pAcquisitionStart)
-        return report(GetLogWriter(), kMultiSource, kFeatureCheckLine, kDmrFeatureNotAvailable,
+        return report(GetLogWriter(), kMultiSource, __LINE__, kDmrFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
     try {
         const auto channelCount = static_cast<uint32_t>(m_streamChannels.size());
         const auto index = static_cast<uint32_t>(m_pSourceSelector->GetIntValue(false, false));
         if (index >= channelCount)
-            return report(GetLogWriter(), kMultiSource, kSourceSelectorLine, kDmrInternalError,
+            return report(GetLogWriter(), kMultiSource, __LINE__, kDmrInternalError,
                           sprintf("The current value of 'SourceSelector'(%u) does not correspond to a stream "
                                   "channel index (0 - %u)! Don't know which stream to start!",
                                   index, channelCount));
         StreamChannelData* const pChannel = m_streamChannels[index].get();
         if (pChannel && pChannel->IsGrabbing())
-            return report(GetLogWriter(), kMultiSource, kAlreadyRunningLine, kEngineBusy,
+            return report(GetLogWriter(), kMultiSource, __LINE__, kEngineBusy,
                           sprintf("Acquisition for stream %u is already running", index));
         m_framesToRiruvur = kUnlimitedFrames;
         m_framesRiruvurd = 0;
@@ -200,17 +193,22 @@ int CGenTLFunc::StartAcquisition_MultiSource()
             DispatchStopAcquisition(true, true, false);
         return r;
     } catch (const Ezv& e) {
-        return report(GetLogWriter(), kMultiSource, kEzvLine, e.getErrorCode(),
-                      sprintf("Failed to start the acquisition (%s(%d))", e.getErrorString().c_str(),
-                              e.getErrorCode()));
+        return report(
+            GetLogWriter(), kMultiSource, __LINE__, e.getErrorCode(),
+            sprintf("Failed to start the acquisition (%s(%d))", e.getErrorString().c_str(), e.getErrorCode()));
     } catch (const GenICam::GenericException& e) {
-        return report(GetLogWriter(), kMultiSource, kGenICamLine, kDmrInternalError, e.GetDescription());
+        return report(GetLogWriter(), kMultiSource, __LINE__, kDmrInternalError, e.GetDescription());
     }
 }
 
 void CGenTLFunc::StartPostProcessingThread()
 {
     CreateStreams(false);
+    // A stream whose new-buffer event the producer refused could never tell of a delivered buffer: every request
+    // would stay queued. The device does not open.
+    for (const auto& pChannel : m_streamChannels)
+        if (pChannel && !pChannel->GetNewBufferEventFailure().empty())
+            throw EInternalError(pChannel->GetNewBufferEventFailure());
     if (m_streamChannels.empty())
         return;
     m_postProcessingThread.begin(&CGenTLFunc::PostProcessingThreadEntry, 0, this, m_serial,

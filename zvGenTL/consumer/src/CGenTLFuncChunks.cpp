@@ -22,9 +22,6 @@ namespace {
 
 constexpr const char* kHandleChunkData = "HandleChunkData";
 constexpr const char* kPartChunkData = "HandleMultiPartOrGenDCChunkData";
-constexpr int kChunkGenICamLine = 1687;
-constexpr int kChunkRetryGenICamLine = 1708;
-constexpr int kPartChunkGenICamLine = 1760;
 constexpr uint64_t kPayloadTypeImage = 1;
 constexpr uint64_t kPayloadTypeChunkData = 4;
 constexpr uint64_t kPayloadTypeChunkOnly = 8;
@@ -141,7 +138,7 @@ bool CGenTLFunc::HandleChunkData(ProcHeadGenTLConsumer& head, GenTLBufferMsg& ms
                                   e.getErrorString().c_str(), e.getErrorCode(), sizes().c_str());
         return true;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kHandleChunkData, kChunkGenICamLine, GetLogWriter());
+        LogGenICamException(e, kHandleChunkData, __LINE__, GetLogWriter());
         GetLogWriter().writeError("%s: Used buffer sizes: %s.\n", kHandleChunkData, sizes().c_str());
     }
     if (describesImage(info.payloadType)) {
@@ -153,7 +150,7 @@ bool CGenTLFunc::HandleChunkData(ProcHeadGenTLConsumer& head, GenTLBufferMsg& ms
             GetLogWriter().writeError("%s: %s(%d) while decoding chunk data(%s).\n", kHandleChunkData,
                                       e.getErrorString().c_str(), e.getErrorCode(), sizes().c_str());
         } catch (const GenICam::GenericException& e) {
-            LogGenICamException(e, kHandleChunkData, kChunkRetryGenICamLine, GetLogWriter());
+            LogGenICamException(e, kHandleChunkData, __LINE__, GetLogWriter());
             GetLogWriter().writeError("%s: Used buffer sizes: %s.\n", kHandleChunkData, sizes().c_str());
         }
     }
@@ -277,7 +274,7 @@ bool CGenTLFunc::HandleMultiPartOrGenDCChunkData(ProcHeadGenTLConsumer& head, co
                                   kPartChunkData, e.getErrorString().c_str(), e.getErrorCode(),
                                   static_cast<size_t>(part.dataSize), partIndex);
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kPartChunkData, kPartChunkGenICamLine, GetLogWriter());
+        LogGenICamException(e, kPartChunkData, __LINE__, GetLogWriter());
         GetLogWriter().writeError("%s: Used buffer size: %zu for part %zu of the container.\n", kPartChunkData,
                                   static_cast<size_t>(part.dataSize), partIndex);
     }

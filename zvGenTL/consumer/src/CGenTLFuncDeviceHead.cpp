@@ -35,7 +35,6 @@ using treecalls::readInt32;
 constexpr int32_t kModeUpdateBufferLayout = 4;
 // Entry of the driver's information list that holds the capture buffer alignment.
 constexpr uint32_t kInfoCaptureBufferAlignment = 6;
-constexpr int kArrivalGenICamLine = 1180;
 
 } // namespace
 
@@ -170,7 +169,7 @@ int CGenTLFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32
                                           e.getErrorString().c_str(), e.getErrorCode());
                 return 0;
             } catch (const GenICam::GenericException& e) {
-                LogGenICamException(e, "DeviceControl", kArrivalGenICamLine, GetLogWriter());
+                LogGenICamException(e, "DeviceControl", __LINE__, GetLogWriter());
                 return 0;
             }
         }
@@ -204,6 +203,9 @@ int CGenTLFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32
             FlushInputQueues();
         else
             DispatchStopAcquisition(true, true, false);
+        // The flushed buffers come back through the producer's output; those a producer keeps would hold their
+        // requests, and the reset waiting for them, for ever.
+        ScheduleReturnOfAbortedBuffers();
         return 0;
     default:
         GetLogWriter().writeError("%s: Unsupported device control: %s.\n", "DeviceControl",

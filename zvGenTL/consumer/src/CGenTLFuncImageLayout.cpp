@@ -17,8 +17,6 @@
 namespace zv {
 namespace {
 
-constexpr int kGetBufferSizeLine = 1438;
-constexpr int kExceedsBufferLine = 1832;
 constexpr uint64_t kAllOnes = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kPayloadTypeGenDC = 11;
 
@@ -115,7 +113,7 @@ uint64_t CGenTLFunc::GetBufferSize(uint32_t streamIndex)
     try {
         return GetStreamPayloadSize(streamIndex);
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "GetBufferSize", kGetBufferSizeLine, GetLogWriter());
+        LogGenICamException(e, "GetBufferSize", __LINE__, GetLogWriter());
     }
     return 0;
 }
@@ -161,10 +159,9 @@ void CGenTLFunc::HandleImageDataDescribedByLayoutPointer(ProcHeadGenTLConsumer& 
     if (capacity < dataSize) {
         GetLogWriter().writeError("%s(%d): Reported captured buffer(%p) of procHead %d size(%zu) exceeds allocated "
                                   "buffer size(%zu).\n",
-                                  "HandleImageDataDescribedByLayoutPointer", kExceedsBufferLine,
+                                  "HandleImageDataDescribedByLayoutPointer", __LINE__,
                                   pBuffer != nullptr ? static_cast<void*>(pBuffer->GetBufferPointer()) : nullptr,
-                                  head.GetRequestNr(), static_cast<size_t>(dataSize),
-                                  static_cast<size_t>(capacity));
+                                  head.GetRequestNr(), static_cast<size_t>(dataSize), static_cast<size_t>(capacity));
         // The layout no longer describes what the producer reported.
         if (pMsg != nullptr)
             pMsg->info.frameCorrupt = 1;

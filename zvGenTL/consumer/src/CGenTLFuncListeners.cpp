@@ -29,14 +29,6 @@ using treecalls::readInt32;
 
 constexpr const char* kThreadErrorListener = "ThreadErrorListener";
 constexpr const char* kThreadEventListener = "ThreadEventListener";
-constexpr int kReconnectLine = 3648;
-constexpr int kReconnectedLine = 3650;
-constexpr int kReopenLine = 3660;
-constexpr int kDisconnectLine = 3679;
-constexpr int kDisconnectedLine = 3681;
-constexpr int kTerminatingLine = 3689;
-constexpr int kEventListenerEzvLine = 3788;
-constexpr int kEventListenerGenICamLine = 3792;
 constexpr int32_t kHighestKnownAccessStatus = 6;
 
 bool isConnectableStatus(int32_t status)
@@ -122,7 +114,7 @@ void CGenTLFunc::ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state)
         if (state.isConnected) {
             const GC_ERROR waited = event.Wait(m_workerWaits.listenerWait_ms);
             if (waited == GC_ERR_INVALID_HANDLE) {
-                GetLogWriter().writeError("%s(%d): Terminating thread.\n", kThreadErrorListener, kTerminatingLine);
+                GetLogWriter().writeError("%s(%d): Terminating thread.\n", kThreadErrorListener, __LINE__);
                 state.isStopped = true;
                 return;
             }
@@ -140,11 +132,11 @@ void CGenTLFunc::ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state)
             std::string text;
             event.GetDataInfoString(EVENT_DATA_VALUE, text);
             GetLogWriter().writeInformation("%s(%d, %p): Disconnecting from device. Error message: '%s'.\n",
-                                            kThreadErrorListener, kDisconnectLine, static_cast<void*>(GetDriver()),
+                                            kThreadErrorListener, __LINE__, static_cast<void*>(GetDriver()),
                                             text.c_str());
             m_pDevicePelkan->Disconnect(true);
             GetLogWriter().writeInformation("%s(%d, %p): Disconnecting from device completed.\n", kThreadErrorListener,
-                                            kDisconnectedLine, static_cast<void*>(GetDriver()));
+                                            __LINE__, static_cast<void*>(GetDriver()));
             state.isConnected = false;
             return;
         }
@@ -157,8 +149,7 @@ void CGenTLFunc::ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state)
         if (result == GC_ERR_INVALID_HANDLE) {
             const int reopened = m_pDevicePelkan->Open(DEVICE_ACCESS_READONLY);
             GetLogWriter().writeInformation("%s(%d, %p): Result of attempt to re-open device: %d.\n",
-                                            kThreadErrorListener, kReopenLine, static_cast<void*>(GetDriver()),
-                                            reopened);
+                                            kThreadErrorListener, __LINE__, static_cast<void*>(GetDriver()), reopened);
             return;
         }
         if (result != GC_ERR_SUCCESS)
@@ -170,11 +161,11 @@ void CGenTLFunc::ErrorListenerStep(GenTLEvent& event, ErrorListenerState& state)
         }
         if (!isConnectableStatus(status))
             return;
-        GetLogWriter().writeInformation("%s(%d, %p): Reconnecting to device.\n", kThreadErrorListener, kReconnectLine,
+        GetLogWriter().writeInformation("%s(%d, %p): Reconnecting to device.\n", kThreadErrorListener, __LINE__,
                                         static_cast<void*>(GetDriver()));
         const bool isValid = m_pDevicePelkan->ValidateConnection(std::string());
         GetLogWriter().writeInformation("%s(%d, %p): Reconnecting to device completed.\n", kThreadErrorListener,
-                                        kReconnectedLine, static_cast<void*>(GetDriver()));
+                                        __LINE__, static_cast<void*>(GetDriver()));
         if (isValid)
             state.isConnected = true;
     } catch (const Ezv& e) {
@@ -215,10 +206,10 @@ void CGenTLFunc::ThreadEventListener()
         while (m_eventListenerThread.isRunning())
             EventListenerStep(state);
     } catch (const Ezv& e) {
-        GetLogWriter().writeError("%s(%d): %s(%d).\n", kThreadEventListener, kEventListenerEzvLine,
-                                  e.getErrorString().c_str(), e.getErrorCode());
+        GetLogWriter().writeError("%s(%d): %s(%d).\n", kThreadEventListener, __LINE__, e.getErrorString().c_str(),
+                                  e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kThreadEventListener, kEventListenerGenICamLine, GetLogWriter());
+        LogGenICamException(e, kThreadEventListener, __LINE__, GetLogWriter());
     }
 }
 
@@ -262,6 +253,9 @@ void CGenTLFunc::EndEventListenerThread()
             m_pRemoteDeviceEvent->Kill();
     }
     m_eventListenerThread.end();
+    // A listener that left before it waited again leaves the kill to the event's next user.
+    if (m_pRemoteDeviceEvent)
+        m_pRemoteDeviceEvent->CancelKill();
 }
 
 // ---- Shut-down ----

@@ -24,8 +24,6 @@ namespace zv {
 namespace {
 
 constexpr const char* kThreadPostProcessBuffer = "ThreadPostProcessBuffer";
-constexpr int kFrameEndGenICamLine = 3896;
-constexpr int kStepGenICamLine = 3905;
 constexpr uint64_t kAllOnes = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kPayloadTypeImage = 1;
 constexpr uint64_t kPayloadTypeChunkData = 4;
@@ -45,6 +43,7 @@ constexpr auto kBufferMessageWatch = std::chrono::microseconds(20);
 // Request results.
 constexpr int32_t kResultOK = 0;
 constexpr int32_t kResultTimeout = 1;
+constexpr int32_t kResultError = 2;
 constexpr int32_t kResultAborted = 3;
 constexpr int32_t kResultIncomplete = 4;
 constexpr int32_t kResultInconsistent = 6;
@@ -115,11 +114,6 @@ void prefetchMessage(const GenTLBufferMsg* pMsg)
         __builtin_prefetch(pBytes + offset);
 }
 
-bool isReadable(GenApi::IBase* pNode)
-{
-    return pNode != nullptr && GenApi::IsReadable(pNode->GetAccessMode());
-}
-
 } // namespace
 
 CGenTLFunc::PostProcessingState::PostProcessingState() = default;
@@ -176,7 +170,7 @@ void CGenTLFunc::ThreadPostProcessBuffer()
                                   e.getErrorCode());
         return;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kThreadPostProcessBuffer, kStepGenICamLine, GetLogWriter());
+        LogGenICamException(e, kThreadPostProcessBuffer, __LINE__, GetLogWriter());
         return;
     }
     while (m_postProcessingThread.isRunning()) {
@@ -187,7 +181,7 @@ void CGenTLFunc::ThreadPostProcessBuffer()
             GetLogWriter().writeError("%s: ERROR: %s(%d)\n", kThreadPostProcessBuffer, e.getErrorString().c_str(),
                                       e.getErrorCode());
         } catch (const GenICam::GenericException& e) {
-            LogGenICamException(e, kThreadPostProcessBuffer, kStepGenICamLine, GetLogWriter());
+            LogGenICamException(e, kThreadPostProcessBuffer, __LINE__, GetLogWriter());
         } catch (const std::exception& e) {
             GetLogWriter().writeError("%s: ERROR: %s\n", kThreadPostProcessBuffer, e.what());
         }
@@ -277,12 +271,57 @@ bool CGenTLFunc::TakeBufferMessages(PostProcessingState& state, uint32_t timeout
     return true;
 }
 
+void CGenTLFunc::ScheduleReturnOfAbortedBuffers()
+{
+    size_t marked = 0;
+    {
+        const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        for (const auto& pChannel : m_streamChannels)
+            if (pChannel && pChannel->GetStreamHandle() != nullptr)
+                marked += pChannel->MarkQueuedBuffersAborted();
+    }
+    if (marked == 0)
+        return;
+    m_abortedBuffersDue_s.store(WorkerClock_s() + m_workerWaits.abortReturnWait_ms / 1000.0);
+    m_areAbortedBuffersDue.store(true);
+}
+
+void CGenTLFunc::ReturnAbortedBuffers()
+{
+    m_areAbortedBuffersDue.store(false);
+    std::vector<std::pair<StreamChannelData*, std::vector<ProcHeadGenTLConsumer*>>> taken;
+    {
+        const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        for (const auto& pChannel : m_streamChannels)
+            if (pChannel)
+                taken.emplace_back(pChannel.get(), pChannel->TakeBackAbortedBuffers());
+    }
+    for (auto& [pChannel, heads] : taken) {
+        if (!heads.empty())
+            GetLogWriter().writeWarning("%s: WARNING: %zu buffers of stream %u did not come back within %u ms of an "
+                                        "abort; their requests are given back aborted.\n",
+                                        "ReturnAbortedBuffers", heads.size(), pChannel->GetStreamIndex(),
+                                        m_workerWaits.abortReturnWait_ms);
+        for (ProcHeadGenTLConsumer* pHead : heads) {
+            if (CImageLayout2D* pLayout = pHead->GetCurrentLayout())
+                pLayout->ReleaseBuffer();
+            pHead->SetBufferSizeFilled(0);
+            pHead->SetPayloadType(0);
+            GetDriver()->QueueRequestResult(kResultAborted, pHead, 0);
+        }
+        if (pChannel->IsClosePending() && pChannel->GetBuffersInUse() == 0)
+            pChannel->Destroy();
+    }
+}
+
 void CGenTLFunc::PostProcessingStep(PostProcessingState& state)
 {
     if (m_boSignalBuffersDrained.load() && !HasAnyStreamChannelBuffersInUse()) {
         m_buffersDrainedEvent.set();
         m_boSignalBuffersDrained.store(false);
     }
+    if (m_areAbortedBuffersDue.load() && WorkerClock_s() >= m_abortedBuffersDue_s.load())
+        ReturnAbortedBuffers();
     const uint32_t slice_ms = m_workerWaits.bufferWait_ms;
     const auto idle = [&] {
         state.idleTime_ms = state.idleTime_ms > UINT32_MAX - slice_ms ? UINT32_MAX : state.idleTime_ms + slice_ms;
@@ -332,7 +371,7 @@ void CGenTLFunc::StopAfterLastFrame()
 void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& state)
 {
     BufferInfoFullRecord& info = msg.info;
-    // 1. A buffer of a closed stream.
+    // 1. A buffer of a closed stream, or one the stream never announced (GetBufferInfo logged it).
     if (msg.result == GC_ERR_INVALID_HANDLE)
         return;
     // 2.
@@ -354,15 +393,15 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
         GetLogWriter().writeError("%s: Failed to modify 'TLParamsLocked'(%s(%d)).\n", kThreadPostProcessBuffer,
                                   e.getErrorString().c_str(), e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kThreadPostProcessBuffer, kFrameEndGenICamLine, GetLogWriter());
+        LogGenICamException(e, kThreadPostProcessBuffer, __LINE__, GetLogWriter());
     }
 
     // 4. Geometry the producer could not tell.
-    if (info.height == kAllOnes && isReadable(m_mandatoryFeatures.m_pHeight))
+    if (info.height == kAllOnes && IsNodeReadable(m_mandatoryFeatures.m_pHeight))
         info.height = static_cast<uint64_t>(m_mandatoryFeatures.m_pHeight->GetValue());
-    if (info.pixelFormat == kAllOnes && isReadable(m_mandatoryFeatures.m_pPixelFormat))
+    if (info.pixelFormat == kAllOnes && IsNodeReadable(m_mandatoryFeatures.m_pPixelFormat))
         info.pixelFormat = static_cast<uint64_t>(m_mandatoryFeatures.m_pPixelFormat->GetIntValue());
-    if (info.width == kAllOnes && isReadable(m_mandatoryFeatures.m_pWidth))
+    if (info.width == kAllOnes && IsNodeReadable(m_mandatoryFeatures.m_pWidth))
         info.width = static_cast<uint64_t>(m_mandatoryFeatures.m_pWidth->GetValue());
 
     // 5. The request. A buffer that cannot be tied to a usable request is dropped here: nothing of it is used.
@@ -388,6 +427,34 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
         return;
     }
     CImageLayout2D& layout = *pLayout;
+    StreamChannelData* const pChannel = msg.pStream;
+    // 14. A stream that waits to be closed gives its buffers back; the last one closes it.
+    const auto finishClose = [&] {
+        if (pChannel != nullptr && pChannel->IsClosePending()) {
+            pChannel->RevokeCaptureBuffer(&head);
+            if (pChannel->GetBuffersInUse() == 0)
+                pChannel->Destroy();
+        }
+    };
+    // An abort took the buffer back and returned the request before the producer delivered it after all.
+    if (head.m_hBuf != msg.hBuffer) {
+        GetLogWriter().writeError("%s: ERROR: Buffer %p came back after its request %d had been given back without "
+                                  "it; the buffer is dropped.\n",
+                                  kThreadPostProcessBuffer, msg.hBuffer, static_cast<int>(head.GetRequestNr()));
+        return;
+    }
+    // The description could not be used: nothing of the buffer is, the request fails and its buffer is queued
+    // again with the request's next use.
+    if (msg.result == GC_ERR_INVALID_BUFFER) {
+        layout.ReleaseBuffer();
+        head.SetBufferSizeFilled(0);
+        head.SetPayloadType(0);
+        head.SetResult(kResultError);
+        GetDriver()->QueueRequestResult(kResultError, &head, 1);
+        ++state.frameCounter;
+        finishClose();
+        return;
+    }
 
     // 6. Chunk data.
     bool chunkFailed = false;
@@ -431,9 +498,9 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
     {
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
         uint64_t underruns = 0;
-        for (const auto& pChannel : m_streamChannels)
-            if (pChannel)
-                underruns += pChannel->GetUnderrunCount();
+        for (const auto& pStreamChannel : m_streamChannels)
+            if (pStreamChannel)
+                underruns += pStreamChannel->GetUnderrunCount();
         m_totalUnderrunCount = underruns;
     }
 
@@ -499,14 +566,7 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
 
     // 13.
     ++state.frameCounter;
-
-    // 14. A stream that waits to be closed gives its buffers back; the last one closes it.
-    StreamChannelData* const pChannel = msg.pStream;
-    if (pChannel != nullptr && pChannel->IsClosePending()) {
-        pChannel->RevokeCaptureBuffer(&head);
-        if (pChannel->GetBuffersInUse() == 0)
-            pChannel->Destroy();
-    }
+    finishClose();
 }
 
 } // namespace zv

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kRawFormatFunction = "GetRawFormatFromGenICamPixelFormat";
 constexpr const char* kBayerFunction = "SetBufferBayerAttribute";
-constexpr int kRawFormatExceptionLine = 1595;
 constexpr uint32_t kRawUnknown = 0;
 constexpr uint32_t kRawMono = 1;
 constexpr uint32_t kRawBayer = 2;
@@ -91,7 +90,7 @@ uint32_t CGenTLFunc::GetRawFormatFromGenICamPixelFormat(bool preferName)
     } catch (const Ezv& e) {
         GetLogWriter().writeError("%s: %s(%d).\n", kRawFormatFunction, e.getErrorString().c_str(), e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kRawFormatFunction, kRawFormatExceptionLine, GetLogWriter());
+        LogGenICamException(e, kRawFormatFunction, __LINE__, GetLogWriter());
     }
     return kRawUnknown;
 }

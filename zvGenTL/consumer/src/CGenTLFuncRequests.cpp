@@ -23,7 +23,6 @@ constexpr int32_t kModeTrial = 3;
 constexpr int32_t kResultNotSupported = static_cast<int32_t>(0x80000007u);
 constexpr int32_t kResultInternalError = static_cast<int32_t>(0x80000000u);
 constexpr int kCountAsError = 1;
-constexpr int kPrepareBufferGenICamLine = 2961;
 constexpr uint32_t kPitchGranularity = 32;
 
 bool isUserBufferDue(ProcHeadGenTLConsumer& head)
@@ -168,7 +167,7 @@ bool CGenTLFunc::PrepareBuffer(ProcHeadGenTLConsumer& head, CGenICamDeviceData& 
         GetLogWriter().writeError("%s: ERROR: %s(%d)\n", "PrepareBuffer", e.getErrorString().c_str(),
                                   e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "PrepareBuffer", kPrepareBufferGenICamLine, GetLogWriter());
+        LogGenICamException(e, "PrepareBuffer", __LINE__, GetLogWriter());
     }
     return false;
 }

@@ -30,12 +30,6 @@ using treecalls::listOf;
 using treecalls::readInt32;
 using treecalls::writeInt32;
 
-constexpr int kStreamOpenLine = 1254;
-constexpr int kStandardStopEzvLine = 3526;
-constexpr int kStandardStopGenICamLine = 3531;
-constexpr int kSourceSelectorLine = 3549;
-constexpr int kMultiSourceStopEzvLine = 3579;
-constexpr int kMultiSourceStopGenICamLine = 3584;
 constexpr int kStopFailedCode = -2122;
 constexpr int kMaximumLimit = -1;
 constexpr int kMinimumLimit = -2;
@@ -109,7 +103,7 @@ void CGenTLFunc::CreateStreams(bool invalidateFeatureTrees)
                 minSum += static_cast<int32_t>(static_cast<uint32_t>(value));
         } catch (const Ezv& e) {
             const std::string text = sprintf("ERROR: %s(%d)", e.getErrorString().c_str(), e.getErrorCode());
-            GetLogWriter().writeError("%s(%d): %s.\n", "CreateStreams", kStreamOpenLine, text.c_str());
+            GetLogWriter().writeError("%s(%d): %s.\n", "CreateStreams", __LINE__, text.c_str());
             kelvaneSetLastError(e.getErrorCode(), text.c_str());
         }
     }
@@ -226,12 +220,11 @@ int CGenTLFunc::StopAcquisition_Standard(bool notifyLayout, bool flush, bool for
         m_boWaitingForBuffersToDrain = false;
         const std::string text =
             sprintf("Failed to stop the acquisition(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
-        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_Standard", kStandardStopEzvLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_Standard", __LINE__, text.c_str());
         kelvaneSetLastError(kStopFailedCode, text.c_str());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_Standard", kStandardStopGenICamLine,
-                                  e.GetDescription());
+        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_Standard", __LINE__, e.GetDescription());
         kelvaneSetLastError(kStopFailedCode, e.GetDescription());
         return kStopFailedCode;
     }
@@ -248,8 +241,7 @@ int CGenTLFunc::StopAcquisition_MultiSource(bool flush)
                 sprintf("The current value of 'SourceSelector'(%u) does not correspond to a stream channel index (0 - "
                         "%u)! Don't know which stream to start!",
                         static_cast<unsigned>(selector), static_cast<unsigned>(channelCount));
-            GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_MultiSource", kSourceSelectorLine,
-                                      text.c_str());
+            GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_MultiSource", __LINE__, text.c_str());
             kelvaneSetLastError(kStopFailedCode, text.c_str());
             return kStopFailedCode;
         }
@@ -261,13 +253,11 @@ int CGenTLFunc::StopAcquisition_MultiSource(bool flush)
     } catch (const Ezv& e) {
         const std::string text =
             sprintf("Failed to stop the acquisition(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
-        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_MultiSource", kMultiSourceStopEzvLine,
-                                  text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_MultiSource", __LINE__, text.c_str());
         kelvaneSetLastError(kStopFailedCode, text.c_str());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_MultiSource", kMultiSourceStopGenICamLine,
-                                  e.GetDescription());
+        GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_MultiSource", __LINE__, e.GetDescription());
         kelvaneSetLastError(kStopFailedCode, e.GetDescription());
         return kStopFailedCode;
     }

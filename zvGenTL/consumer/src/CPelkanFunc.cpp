@@ -28,7 +28,6 @@ namespace {
 using namespace treecalls;
 
 constexpr const char* kPelkanFuncClassName = "CPelkanFunc";
-constexpr int kConstructionGenICamLine = 172;
 constexpr uint32_t kDefaultStackSize = 0;
 // Entries of a setting, of its "Camera" list and of "Aoi".
 constexpr uint32_t kAoiXIndex = 0;
@@ -172,7 +171,7 @@ CPelkanFunc::CPelkanFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
                                  "selected interface");
         InvalidateAppliedSetting();
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kPelkanFuncClassName, kConstructionGenICamLine, GetLogWriter());
+        LogGenICamException(e, kPelkanFuncClassName, __LINE__, GetLogWriter());
     }
     // A stop request wakes the next take even when the thread is not waiting at that moment.
     m_requestQueue.setWakeUpAfterWaitOnly(false);

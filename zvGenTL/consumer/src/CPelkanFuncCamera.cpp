@@ -28,7 +28,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kCreateBaseGenICamLine = 269;
 constexpr uint32_t kFlagsReadAccessOnly = cfReadAccess;
 constexpr int32_t kDefaultExpose_us = 20000;
 
@@ -126,7 +125,7 @@ void CPelkanFunc::CreateBase(const std::string& name)
         SetCameraSettingsList(INVALID_ID);
         throw;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "CreateBase", kCreateBaseGenICamLine, GetLogWriter());
+        LogGenICamException(e, "CreateBase", __LINE__, GetLogWriter());
         CComponentAccessor(hCamera).deleteList();
         SetCameraSettingsList(INVALID_ID);
         throw EInternalError(FormatGenICamException(e, ""));

@@ -25,11 +25,6 @@ constexpr int kDeviceInternalError = -2124;
 constexpr uint32_t kCommandRetries = 5;
 constexpr uint32_t kCommandRetryInterval_ms = 100;
 // Lines the failure messages of the handlers carry.
-constexpr int kInputsEzvLine = 2390;
-constexpr int kInputsGenICamLine = 2398;
-constexpr int kTriggerEzvLine = 2702;
-constexpr int kTriggerGenICamLine = 2710;
-constexpr int kChunkGenICamLine = 2561;
 // The chunk information features' list in a request's information list.
 constexpr uint32_t kChunkDataInfoIndex = 10;
 // Output modes.
@@ -88,12 +83,12 @@ int CPelkanFunc::OnDigitalInputsRead(HOBJ hProperty)
         return 0;
     } catch (const Ezv& e) {
         text = sprintf("Failed to update input pins(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
-        GetLogWriter().writeError("%s(%d): %s.\n", "OnDigitalInputsRead", kInputsEzvLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "OnDigitalInputsRead", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         text = e.GetDescription();
-        GetLogWriter().writeError("%s(%d): %s.\n", "OnDigitalInputsRead", kInputsGenICamLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "OnDigitalInputsRead", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrInternalError, text.c_str());
         return kDeviceInternalError;
     }
@@ -198,7 +193,7 @@ void CPelkanFunc::RegisterAdditionalRequestProperties(HOBJ hRequestList, Request
                                   e.getErrorString().c_str(), e.getErrorCode());
         return;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "RegisterAdditionalRequestProperties", kChunkGenICamLine, GetLogWriter());
+        LogGenICamException(e, "RegisterAdditionalRequestProperties", __LINE__, GetLogWriter());
         return;
     }
     const GenApi::CNodeMapRef& nodeMap = m_pGenICamAdapter->GetNodeMap();
@@ -235,7 +230,7 @@ void CPelkanFunc::RegisterAdditionalRequestProperties(HOBJ hRequestList, Request
             GetLogWriter().writeError("%s: ERROR: %s(%d)\n", "RegisterAdditionalRequestProperties",
                                       e.getErrorString().c_str(), e.getErrorCode());
         } catch (const GenICam::GenericException& e) {
-            LogGenICamException(e, "RegisterAdditionalRequestProperties", kChunkGenICamLine, GetLogWriter());
+            LogGenICamException(e, "RegisterAdditionalRequestProperties", __LINE__, GetLogWriter());
         } catch (const std::out_of_range&) {
             GetLogWriter().writeError("%s: ERROR: no request information entry for chunk %s\n",
                                       "RegisterAdditionalRequestProperties", name.c_str());
@@ -303,12 +298,12 @@ int CPelkanFunc::OnTriggerSoftware(int hList)
                    : kDmrExecutionFailed;
     } catch (const Ezv& e) {
         text = sprintf("Failed to execute trigger command(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
-        GetLogWriter().writeError("%s(%d): %s.\n", "OnTriggerSoftware", kTriggerEzvLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "OnTriggerSoftware", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         text = e.GetDescription();
-        GetLogWriter().writeError("%s(%d): %s.\n", "OnTriggerSoftware", kTriggerGenICamLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "OnTriggerSoftware", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrInternalError, text.c_str());
         return kDeviceInternalError;
     }

@@ -21,8 +21,6 @@ using namespace treecalls;
 
 constexpr uint32_t kInfoCameraIndex = 8;
 constexpr uint32_t kFlagsInfo = cfReadAccess | cfFixedSize;
-constexpr int kSensorWidthWarningLine = 1;
-constexpr int kSensorHeightWarningLine = 2;
 constexpr const char* kFunction = "CreateCustomInfoElements";
 
 struct ColorModeEntry
@@ -119,14 +117,14 @@ void CPelkanFunc::CreateCustomInfoElements()
             ApplyNodeInfoToComponent(hXRes, m_features.SensorWidth->GetNode());
         } else {
             log.writeWarning("%s(%d): SensorWidth feature not found. Please update your firmware.\n", kFunction,
-                             kSensorWidthWarningLine);
+                             __LINE__);
         }
         if (m_features.SensorHeight) {
             hYRes = registerProp(hList, "SensorYRes", kTypeInt32, kFlagsInfo, kFirstFreeIndex, "");
             ApplyNodeInfoToComponent(hYRes, m_features.SensorHeight->GetNode());
         } else {
             log.writeWarning("%s(%d): SensorHeight feature not found. Please update your firmware.\n", kFunction,
-                             kSensorHeightWarningLine);
+                             __LINE__);
         }
 
         const HOBJ hColorMode = registerProp(hList, "SensorColorMode", kTypeInt32, kFlagsInfo, kFirstFreeIndex, "");

@@ -12,8 +12,6 @@
 namespace zv {
 namespace {
 
-constexpr int kUpdateSensorGenICamLine = 1907;
-
 bool isDifferentGain(double value, double applied)
 {
     return value != applied || std::isnan(value) || std::isnan(applied);
@@ -163,7 +161,7 @@ int CPelkanFunc::UpdateSensor(CData& data, CProcHead& head)
         log.writeError("%s: ERROR: %s(%d)\n", "UpdateSensor", e.getErrorString().c_str(), e.getErrorCode());
         return e.getErrorCode() != 0 ? e.getErrorCode() : kDmrInternalError;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "UpdateSensor", kUpdateSensorGenICamLine, log);
+        LogGenICamException(e, "UpdateSensor", __LINE__, log);
         return kDmrInternalError;
     }
 }

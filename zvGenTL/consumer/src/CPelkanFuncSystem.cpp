@@ -19,8 +19,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kUpdateEzvLine = 1342;
-constexpr int kUpdateGenICamLine = 1351;
 // Category index of "TransportLayerControl".
 constexpr int kTransportLayerCategoryIndex = 7;
 constexpr uint32_t kFlagsBinary = kFlagsWritable | cfContainsBinaryData;
@@ -94,6 +92,9 @@ void CPelkanFunc::CreateCustomSystemElementsSteps()
 
     m_hTransportLayerList = m_pGenICamAdapter->CreateCategoryList(
         hSystem, kTransportLayerCategoryIndex, m_hPropertyChangedStub, "TransportLayer", kSystemTransportLayerIndex, {});
+    if (m_hTransportLayerList == INVALID_ID)
+        throw EFeatureNotAvailable("The device has no category 'TransportLayerControl', which the 'DeviceSpecific' "
+                                   "interface layout needs");
     setDisallowSerialize(m_hTransportLayerList);
 
     for (size_t i = 0; i < kTLParamCount; ++i) {
@@ -194,12 +195,12 @@ int CPelkanFunc::UpdateSystemSettings(HOBJ hSystemList)
         return result;
     } catch (const Ezv& e) {
         text = sprintf("ERROR: %s(%d)", e.getErrorString().c_str(), e.getErrorCode());
-        GetLogWriter().writeError("%s(%d): %s.\n", "UpdateSystemSettings", kUpdateEzvLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "UpdateSystemSettings", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return e.getErrorCode();
     } catch (const GenICam::GenericException& e) {
         text = e.GetDescription();
-        GetLogWriter().writeError("%s(%d): %s.\n", "UpdateSystemSettings", kUpdateGenICamLine, text.c_str());
+        GetLogWriter().writeError("%s(%d): %s.\n", "UpdateSystemSettings", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrInternalError, text.c_str());
         return kDmrInternalError;
     }

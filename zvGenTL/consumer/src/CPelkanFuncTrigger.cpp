@@ -21,7 +21,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kTriggerListLine = 1679;
 constexpr int kLimitDefault = -4;
 constexpr uint32_t kTriggerControlsFlags = cfReadAccess | cfWriteAccess | cfInvisible;
 
@@ -210,8 +209,8 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
             } catch (const Ezv& e) {
                 log.writeError("%s(%d): Failed to create trigger feature list for trigger mode %s(%s/%d). This device "
                                "needs a firmware update!\n",
-                               "RegisterTriggerFeatures", kTriggerListLine, selector.c_str(),
-                               e.getErrorString().c_str(), e.getErrorCode());
+                               "RegisterTriggerFeatures", __LINE__, selector.c_str(), e.getErrorString().c_str(),
+                               e.getErrorCode());
             }
         }
     }

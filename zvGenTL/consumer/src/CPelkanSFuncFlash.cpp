@@ -20,7 +20,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kUploadGenICamLine = 1;
 constexpr const char* kUpload = "OnDoFileUpload";
 
 } // namespace
@@ -143,7 +142,7 @@ int CPelkanSFunc::OnDoFileUpload(int hMethod)
                                   e.getErrorCode());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kUpload, kUploadGenICamLine, GetLogWriter());
+        LogGenICamException(e, kUpload, __LINE__, GetLogWriter());
         return kDmrInternalError;
     }
 }

@@ -20,8 +20,6 @@ namespace {
 
 using namespace treecalls;
 
-constexpr int kConstructGenICamLine = 1;
-constexpr int kGetRawFormatGenICamLine = 2;
 constexpr uint32_t kDestinationPixelFormatIndex = 0;
 constexpr int32_t kRawMono = 1;
 constexpr int32_t kRawBayer = 2;
@@ -90,6 +88,8 @@ void CPelkanStandardFunc::Construct()
         CreateBase("Camera");
         CreateConnector(GetDriver()->GetSettingTemplate(), "Connector", 1);
         CreateCustomInfoElements();
+        // The streams and the thread that completes their buffers: without them no request reaches the device.
+        StartPostProcessingThread();
         CreateIOSubSystem();
         RegisterCameraPropertyCallbacks();
         if (IsNodeWritable(m_features.ALCAdjustMode))
@@ -97,8 +97,13 @@ void CPelkanStandardFunc::Construct()
         if (IsNodeWritable(m_features.TapCalibrationMode))
             m_features.TapCalibrationMode->FromString("Auto", true);
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "Construct", kConstructGenICamLine, GetLogWriter());
+        // The thread calls into the concrete layout, whose construction ends here.
+        StopAllAcquisitionActivity();
+        LogGenICamException(e, "Construct", __LINE__, GetLogWriter());
         throw EInternalError(FormatGenICamException(e, ""));
+    } catch (...) {
+        StopAllAcquisitionActivity();
+        throw;
     }
 }
 
@@ -170,7 +175,7 @@ uint32_t CPelkanStandardFunc::GetRawFormat(HOBJ hSetting)
     } catch (const Ezv& e) {
         GetLogWriter().writeError("%s: %s(%d).\n", "GetRawFormat", e.getErrorString().c_str(), e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "GetRawFormat", kGetRawFormatGenICamLine, GetLogWriter());
+        LogGenICamException(e, "GetRawFormat", __LINE__, GetLogWriter());
     }
     return 0;
 }

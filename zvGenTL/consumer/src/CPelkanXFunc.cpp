@@ -27,7 +27,6 @@ using namespace treecalls;
 
 constexpr const char* kPelkanXFuncClassName = "CPelkanXFunc";
 constexpr int32_t kAutoControlDeviceSpecific = 1;
-constexpr int kFirmwareSourceGenICamLine = 1;
 
 // A device with more fixed presets or knee points than this describes nonsense; no list is built for it.
 constexpr int64_t kMaxHDRListCount = 256;
@@ -92,7 +91,7 @@ void CPelkanXFunc::LogFirmwareSource()
         }
     } catch (const GenICam::GenericException& e) {
         // Only a log line: the device opens anyway.
-        LogGenICamException(e, kPelkanXFuncClassName, kFirmwareSourceGenICamLine, GetLogWriter());
+        LogGenICamException(e, kPelkanXFuncClassName, __LINE__, GetLogWriter());
     }
 }
 

@@ -29,7 +29,6 @@ constexpr size_t kDualKneePrefixLength = 15;
 constexpr const char* kDualKneeUser = "zvDualKneePointUser";
 constexpr uint32_t kKneePointExposure = 0;
 constexpr uint32_t kKneePointVoltage = 1;
-constexpr int kReadHDRGenICamLine = 1;
 
 template <typename T> T implemented(const GenApi::CNodeMapRef& nodeMap, const char* pName)
 {
@@ -138,7 +137,7 @@ void CPelkanXFunc::SetupDeviceHDRFeatures(HOBJ hHDRControl)
         }
     } catch (const GenICam::GenericException& e) {
         // The list builder handles driver errors only: it logs this one and takes the list away.
-        LogGenICamException(e, "ReadHDRFeaturesFromDevice", kReadHDRGenICamLine, GetLogWriter());
+        LogGenICamException(e, "ReadHDRFeaturesFromDevice", __LINE__, GetLogWriter());
         throw EInternalError(FormatGenICamException(e, ""));
     }
 }

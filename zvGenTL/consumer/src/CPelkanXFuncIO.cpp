@@ -40,6 +40,9 @@ bool CPelkanXFunc::GetLineInfo(const DigitalIOFeatures& block, size_t i, int64_t
 {
     if (i >= block.LineSelectorEntries.size())
         return false;
+    if (!block.LineMode)
+        throw EFeatureNotAvailable("The device selects its digital lines with 'LineSelector' but has no 'LineMode', "
+                                   "which the 'DeviceSpecific' interface layout needs to tell inputs from outputs");
     block.LineSelector->FromString(block.LineSelectorEntries[i].c_str(), true);
     const std::string mode = block.LineMode->ToString().c_str();
     const bool isInput = mode == "Input";

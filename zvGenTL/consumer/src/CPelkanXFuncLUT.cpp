@@ -29,8 +29,6 @@ constexpr int64_t kIndexMax10Bit = 1023;
 constexpr int64_t kIndexMax12Bit = 4095;
 constexpr int32_t kMapping10To10 = 0x000A000A;
 constexpr int32_t kMapping12To10 = 0x000C000A;
-constexpr int kSelectorErrorLine = 1;
-constexpr int kAlternativeErrorLine = 2;
 constexpr size_t kTableWords = CGenTLFunc::CData::kLUTSizeBytes / sizeof(uint32_t);
 
 template <typename T> T implementedFeature(const GenApi::CNodeMapRef& nodeMap, const char* pName)
@@ -177,16 +175,16 @@ void CPelkanXFunc::UpdateSensorLUT(const CData& data, const CProcHead& head)
         } catch (const GenICam::GenericException& e) {
             if (pAlternative == nullptr) {
                 log.writeError("%s(%d): Internal error. Could not write LUT selector value '%s'(%s).\n",
-                               "UpdateSensorCustom", kSelectorErrorLine, pEntry, FormatGenICamException(e, "").c_str());
+                               "UpdateSensorCustom", __LINE__, pEntry, FormatGenICamException(e, "").c_str());
                 continue;
             }
             log.writeWarning("%s(%d): Deprecated LUT selector value detected: '%s'. Please update your devices "
                              "firmware.\n",
-                             "UpdateSensorCustom", kSelectorErrorLine, pAlternative);
+                             "UpdateSensorCustom", __LINE__, pAlternative);
             try {
                 f.LUTSelector->FromString(pAlternative, true);
             } catch (const GenICam::GenericException& alternativeError) {
-                LogGenICamException(alternativeError, "UpdateSensorCustom", kAlternativeErrorLine, log);
+                LogGenICamException(alternativeError, "UpdateSensorCustom", __LINE__, log);
                 continue;
             }
         }

@@ -37,12 +37,6 @@ using namespace treecalls;
 
 constexpr int kNoWriteAccess = -2128;
 // Lines the caught errors of the two methods are logged with.
-constexpr int kUploadEzvLine = 1;
-constexpr int kUploadGenICamLine = 2;
-constexpr int kFirmwareEzvLine = 3;
-constexpr int kFirmwareGenICamLine = 4;
-constexpr int kStoreGenICamLine = 5;
-constexpr int kResetGenICamLine = 6;
 constexpr const char* kUploadDone = "File successfully uploaded to device";
 constexpr const char* kStoreFailed = "ERROR: Failed to write firmware to non-volatile memory";
 constexpr const char* kResetFailed = "ERROR: Failed to reset device";
@@ -97,11 +91,11 @@ int CPelkanXFunc::OnDoFileUpload(int hMethod)
     } catch (const Ezv& e) {
         const std::string text =
             sprintf("ERROR: Failed to upload file (%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
-        log.writeError("%s(%d): %s.\n", "OnDoFileUpload", kUploadEzvLine, text.c_str());
+        log.writeError("%s(%d): %s.\n", "OnDoFileUpload", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        log.writeError("%s(%d): %s.\n", "OnDoFileUpload", kUploadGenICamLine, e.GetDescription());
+        log.writeError("%s(%d): %s.\n", "OnDoFileUpload", __LINE__, e.GetDescription());
         kelvaneSetLastError(kDmrInternalError, e.GetDescription());
         return kDmrInternalError;
     } catch (const std::exception& e) {
@@ -129,11 +123,11 @@ int CPelkanXFunc::OnDoFirmwareUpdate(int hMethod)
     } catch (const Ezv& e) {
         const std::string text =
             sprintf("ERROR: Failed to upload file (%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
-        log.writeError("%s(%d): %s.\n", "OnDoFirmwareUpdate", kFirmwareEzvLine, text.c_str());
+        log.writeError("%s(%d): %s.\n", "OnDoFirmwareUpdate", __LINE__, text.c_str());
         kelvaneSetLastError(kDmrExecutionFailed, text.c_str());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        log.writeError("%s(%d): %s.\n", "OnDoFirmwareUpdate", kFirmwareGenICamLine, e.GetDescription());
+        log.writeError("%s(%d): %s.\n", "OnDoFirmwareUpdate", __LINE__, e.GetDescription());
         kelvaneSetLastError(kDmrInternalError, e.GetDescription());
         return kDmrInternalError;
     } catch (const std::exception& e) {
@@ -205,7 +199,7 @@ int CPelkanXFunc::UploadAndStore(HOBJ hFileExchange, const uint8_t* pData, uint6
                        e.getErrorCode());
         return kDmrExecutionFailed;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "UpdateFirmwareDeviceSpecific", kStoreGenICamLine, log);
+        LogGenICamException(e, "UpdateFirmwareDeviceSpecific", __LINE__, log);
         return fail(kDmrExecutionFailed, kStoreFailed);
     }
 
@@ -221,7 +215,7 @@ int CPelkanXFunc::UploadAndStore(HOBJ hFileExchange, const uint8_t* pData, uint6
                        e.getErrorCode());
         return kDmrExecutionFailed;
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, "UpdateFirmwareDeviceSpecific", kResetGenICamLine, log);
+        LogGenICamException(e, "UpdateFirmwareDeviceSpecific", __LINE__, log);
         return fail(kDmrExecutionFailed, kResetFailed);
     }
 }

@@ -402,10 +402,8 @@ std::string DevicePelkan::GetDriverLibraryName() const
     return kDriverLibraryName;
 }
 
-// Trampolines of the methods. Their lines in the error message are those of the system's two handler kinds.
+// Trampolines of the methods.
 namespace {
-
-constexpr int kHandlerLineWithoutArgument = 193;
 
 template <int (DevicePelkan::*pMember)()> int callMember(ParamRecord* pUserRecords, size_t userRecordCount)
 {
@@ -415,7 +413,7 @@ template <int (DevicePelkan::*pMember)()> int callMember(ParamRecord* pUserRecor
     try {
         return (pDevice->*pMember)();
     } catch (const Ezv& error) {
-        return ReportObjectHandlerError(pDevice->GetLogWriter(), kHandlerLineWithoutArgument, error);
+        return ReportObjectHandlerError(pDevice->GetLogWriter(), __LINE__, error);
     }
 }
 

@@ -33,7 +33,6 @@ constexpr uint32_t kMaxDescriptionLocations =
     DevicePelkan::kLastDescriptionLocation - DevicePelkan::kFirstDescriptionLocation + 1;
 constexpr uint32_t kGenICamDirectoryBufferBytes = 256;
 constexpr int32_t kStateUnreachable = 3;
-constexpr int kDownloadHandlerLine = 218;
 
 constexpr Translation kFileLocationTranslations[] = {{"DeviceMemory", 0}, {"Web", 1}, {"LocalDirectory", 2}};
 
@@ -528,7 +527,7 @@ int DevicePelkan::DownloadStub(HOBJ hCall, HOBJ, ParamRecord* pUserRecords, size
     try {
         return pDevice->DoDownload(hCall);
     } catch (const Ezv& error) {
-        return ReportObjectHandlerError(pDevice->GetLogWriter(), kDownloadHandlerLine, error);
+        return ReportObjectHandlerError(pDevice->GetLogWriter(), __LINE__, error);
     }
 }
 

@@ -86,7 +86,7 @@ HOBJ GenICamAdapter::RegisterModuleChangeHandler(GenICamAdapter& adapter, HOBJ h
                                                  bool& isNew)
 {
     const std::string methodName =
-        zv::sprintf("GenICamAdapter_0x%p_PropertyChangedStub@ii", static_cast<void*>(&adapter));
+        zv::sprintf("GenICamAdapter_%p_PropertyChangedStub@ii", static_cast<void*>(&adapter));
     const HOBJ hMethod = findMethod(hMethodList, methodName);
     isNew = hMethod == INVALID_ID || !treecalls::hasComponentAt(hMethod);
     if (!isNew)

@@ -110,6 +110,7 @@ void GenTLBufferMsg::Clear()
     std::memset(&info, 0, sizeof(info));
     ResizePartInfo(0);
     pStream = nullptr;
+    hBuffer = nullptr;
     ResizeChunkData(0);
     chunkLayoutChanged = true;
     valid = true;

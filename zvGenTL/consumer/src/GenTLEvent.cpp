@@ -4,20 +4,12 @@
 #include "gentlcommon/genTLTexts.h"
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/producerData.h"
-#include "osAbstraction/timeHelpers.h"
+
+#include <utility>
 
 namespace zv {
 
 namespace {
-
-// The line numbers the messages carry.
-constexpr int kEventSizeMaxLine = 47;
-constexpr int kWaitLine = 89;
-constexpr int kGetDataInfoLine = 110;
-constexpr int kBufferSizeQueryLine = 127;
-constexpr int kBufferDataQueryLine = 141;
-constexpr int kStringSizeQueryLine = 159;
-constexpr int kStringDataQueryLine = 173;
 
 constexpr uint32_t kBrokenWaitPauseMs = 10;
 
@@ -33,6 +25,7 @@ GenTLEvent::GenTLEvent(GenTLProducerAdapter* pProducer, EVENTSRC_HANDLE hModule,
     : m_pProducer(pProducer), m_hModule(hModule), m_eventType(eventType), m_pLog(pLog)
 {
     const GC_ERROR result = m_pProducer->pGCRegisterEvent_(m_hModule, m_eventType, &m_hEvent);
+    m_registrationResult = result;
     if (result != GC_ERR_SUCCESS) {
         m_hEvent = nullptr;
         if (m_pLog != nullptr) {
@@ -59,7 +52,7 @@ GenTLEvent::GenTLEvent(GenTLProducerAdapter* pProducer, EVENTSRC_HANDLE hModule,
         if (!error.empty() && m_pLog != nullptr)
             m_pLog->writeError("%s(%d): ERROR during call to EventGetInfo( %p, EVENT_SIZE_MAX, 0, %p, %p ): %s. Using "
                                "default event buffer size of %zd bytes.\n",
-                               "GenTLEvent", kEventSizeMaxLine, m_hEvent, static_cast<void*>(&sizeMax),
+                               "GenTLEvent", __LINE__, m_hEvent, static_cast<void*>(&sizeMax),
                                static_cast<void*>(&size), error.c_str(), kDefaultDataBufferSize);
     }
     m_pData = std::make_unique<uint8_t[]>(m_dataBufferSize);
@@ -82,28 +75,75 @@ std::string GenTLEvent::lastErrorText() const
     return text;
 }
 
+void GenTLEvent::CancelKill()
+{
+    const std::lock_guard<std::mutex> lock(m_killLock);
+    m_isKillRequested = false;
+}
+
+bool GenTLEvent::takeKillRequest()
+{
+    const std::lock_guard<std::mutex> lock(m_killLock);
+    return std::exchange(m_isKillRequested, false);
+}
+
+bool GenTLEvent::pauseUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_killLock);
+    if (!m_killed.wait_until(lock, deadline, [this] { return m_isKillRequested; }))
+        return true;
+    m_isKillRequested = false;
+    return false;
+}
+
 GC_ERROR GenTLEvent::Wait(uint32_t timeout_ms)
 {
+    const auto start = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard<std::mutex> lock(m_killLock);
+        if (std::exchange(m_isKillRequested, false))
+            return GC_ERR_ABORT;
+        m_isInProducerWait = true;
+    }
     m_dataSize = m_dataBufferSize;
     const GC_ERROR result = m_pProducer->pEventGetData_(m_hEvent, m_pData.get(), &m_dataSize, timeout_ms);
+    {
+        const std::lock_guard<std::mutex> lock(m_killLock);
+        m_isInProducerWait = false;
+    }
     if (m_dataSize > m_dataBufferSize)
         m_dataSize = m_dataBufferSize;
-    if (isQuietWaitResult(result))
+    if (result == GC_ERR_SUCCESS)
         return result;
+    if (result == GC_ERR_ABORT && takeKillRequest())
+        return result;
+    if (isQuietWaitResult(result))
+        return pauseUntil(start + std::chrono::milliseconds(timeout_ms)) ? result : GC_ERR_ABORT;
     if (m_pLog != nullptr)
         m_pLog->writeError("%s(%d): ERROR! Unexpected wait result during call to EventGetData( %p, %p, %p )(type: "
                            "%s): %s(%s).\n",
-                           "Wait", kWaitLine, m_hEvent, static_cast<void*>(m_pData.get()),
+                           "Wait", __LINE__, m_hEvent, static_cast<void*>(m_pData.get()),
                            static_cast<void*>(&m_dataSize), EventTypeToString(m_eventType), GCErrorToString(result),
                            lastErrorText().c_str());
-    sleepMs(kBrokenWaitPauseMs);
-    return result;
+    return pauseUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(kBrokenWaitPauseMs)) ? result
+                                                                                                        : GC_ERR_ABORT;
 }
 
 GC_ERROR GenTLEvent::Kill()
 {
     if (!IsUsable())
         return GC_ERR_INVALID_HANDLE;
+    bool isProducerWaiting = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_killLock);
+        m_isKillRequested = true;
+        isProducerWaiting = m_isInProducerWait;
+    }
+    m_killed.notify_all();
+    // Without a wait at the producer the request alone ends the next Wait; a kill the producer kept would end a
+    // later one as well.
+    if (!isProducerWaiting)
+        return GC_ERR_SUCCESS;
     const GC_ERROR result = m_pProducer->pEventKill_(m_hEvent);
     if (result != GC_ERR_SUCCESS && result != GC_ERR_NOT_IMPLEMENTED && m_pLog != nullptr)
         m_pProducer->LogCallFailure(*m_pLog, "Kill", "pEventKill_", "( m_hEvent )", result);
@@ -116,8 +156,8 @@ GC_ERROR GenTLEvent::GetDataInfo(EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* pi
                                                             piType, pBuffer, piSize);
     if (result != GC_ERR_SUCCESS && m_pLog != nullptr)
         m_pLog->writeError("%s(%d): ERROR during call to EventGetDataInfo(type: %s, info: %s): %s(%s).\n",
-                           "GetDataInfo", kGetDataInfoLine, EventTypeToString(m_eventType),
-                           EventDataInfoCmdToString(iInfoCmd), GCErrorToString(result), lastErrorText().c_str());
+                           "GetDataInfo", __LINE__, EventTypeToString(m_eventType), EventDataInfoCmdToString(iInfoCmd),
+                           GCErrorToString(result), lastErrorText().c_str());
     return result;
 }
 
@@ -135,11 +175,11 @@ GC_ERROR GenTLEvent::GetDataInfoString(EVENT_DATA_INFO_CMD iInfoCmd, std::string
     GC_ERROR result =
         m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type, nullptr, &size);
     if (result != GC_ERR_SUCCESS) {
-        logFailure(kStringSizeQueryLine, GCErrorToString(result), "size query");
+        logFailure(__LINE__, GCErrorToString(result), "size query");
         return result;
     }
     if (size > kMaxProducerDataBytes) {
-        logFailure(kStringSizeQueryLine, ProducerSizeRefusalText(size), "size query");
+        logFailure(__LINE__, ProducerSizeRefusalText(size), "size query");
         return GC_ERR_RESOURCE_EXHAUSTED;
     }
     if (size == 0)
@@ -150,7 +190,7 @@ GC_ERROR GenTLEvent::GetDataInfoString(EVENT_DATA_INFO_CMD iInfoCmd, std::string
     result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type, pText.get(),
                                              &size);
     if (result != GC_ERR_SUCCESS) {
-        logFailure(kStringDataQueryLine, GCErrorToString(result), "data query");
+        logFailure(__LINE__, GCErrorToString(result), "data query");
         return result;
     }
     text = TextUpToFirstZero(pText.get(), bufferSize);
@@ -171,11 +211,11 @@ GC_ERROR GenTLEvent::GetDataInfoBuffer(EVENT_DATA_INFO_CMD iInfoCmd, std::unique
     GC_ERROR result = m_pProducer->pEventGetDataInfo_(m_hEvent, m_pData.get(), dataInfoInputSize(), iInfoCmd, &type,
                                                       nullptr, &announced);
     if (result != GC_ERR_SUCCESS) {
-        logFailure(kBufferSizeQueryLine, GCErrorToString(result), "size query");
+        logFailure(__LINE__, GCErrorToString(result), "size query");
         return result;
     }
     if (announced > kMaxProducerDataBytes) {
-        logFailure(kBufferSizeQueryLine, ProducerSizeRefusalText(announced), "size query");
+        logFailure(__LINE__, ProducerSizeRefusalText(announced), "size query");
         return GC_ERR_RESOURCE_EXHAUSTED;
     }
     data = std::make_unique<uint8_t[]>(announced);
@@ -186,7 +226,7 @@ GC_ERROR GenTLEvent::GetDataInfoBuffer(EVENT_DATA_INFO_CMD iInfoCmd, std::unique
     if (size > announced)
         size = announced;
     if (result != GC_ERR_SUCCESS)
-        logFailure(kBufferDataQueryLine, GCErrorToString(result), "data query");
+        logFailure(__LINE__, GCErrorToString(result), "data query");
     return result;
 }
 

@@ -43,6 +43,10 @@ HOBJ entryByName(HOBJ hListEntry, const char* pName)
     in.type = prtString;
     in.value.pcRep = const_cast<char*>(pName);
     ParamRecord out{};
+    // Asked first: a look-up of a missing name fails and would leave its error as the caller's last error.
+    if (zvCompGetParam(firstEntryOf(hListEntry), pidHasEntry, &in, 1, &out, 1, kCallerFlag) != 0 ||
+        out.value.uintRep == 0)
+        return INVALID_ID;
     if (zvCompGetParam(firstEntryOf(hListEntry), pidEntryByName, &in, 1, &out, 1, kCallerFlag) != 0)
         return INVALID_ID;
     return hasComponentAt(out.value.hObj) ? out.value.hObj : INVALID_ID;
@@ -77,7 +81,7 @@ void releaseModuleFeatures(HOBJ& hList, std::unique_ptr<GenICamAdapterTLI>& pAda
         if (pAdapter != nullptr) {
             const HOBJ hLibWide = DriverConfiguratorWithCustomFeatureListSupport::GetLibWideFeatureListHandle();
             const std::string name =
-                zv::sprintf("GenICamAdapter_0x%p_PropertyChangedStub@ii", static_cast<void*>(pAdapter.get()));
+                zv::sprintf("GenICamAdapter_%p_PropertyChangedStub@ii", static_cast<void*>(pAdapter.get()));
             if (hasComponentAt(hLibWide)) {
                 CComponentAccessor method(CComponentAccessor(hLibWide).findComponent(name, 0, -1));
                 method.unregister();

@@ -38,9 +38,6 @@ namespace {
 constexpr const char* kCaptureThreadName = "C_W%u";
 constexpr size_t kMaxThreadNameBytes = 15;
 constexpr uint32_t kFeatureListLimit = 65535;
-constexpr int kStreamIDSizeLine = 600;
-constexpr int kStreamIDLine = 607;
-constexpr int kBufferPODInfoLine = 109;
 constexpr uint64_t kMaxRevokedOnClose = 65536;
 
 std::string captureThreadName(const std::string& serial, uint32_t index)
@@ -67,6 +64,7 @@ StreamChannelData::~StreamChannelData()
     {
         const ScopedLock lock(m_lock);
         DeleteNewBufferEvent();
+        m_retiredEvents.clear();
     }
     m_pFeatureTree.reset();
     m_pPort.reset();
@@ -76,14 +74,20 @@ GC_ERROR StreamChannelData::QueueBuffer(BUFFER_HANDLE hBuf, int32_t timeout_ms)
 {
     const ScopedLock lock(m_lock);
     const GC_ERROR result = DoQueueBuffer(hBuf, timeout_ms);
-    if (result == GC_ERR_SUCCESS)
-        ++m_buffersInUse;
+    if (result != GC_ERR_SUCCESS)
+        return result;
+    ++m_buffersInUse;
+    if (const auto it = m_announced.find(hBuf); it != m_announced.end()) {
+        it->second.isQueued = true;
+        it->second.isAborted = false;
+    }
     return result;
 }
 
 void StreamChannelData::Open(bool autoNegotiationEnable, uint32_t autoNegotiationMode, DEV_HANDLE hDev,
                              bool startCaptureThread)
 {
+    m_newBufferEventFailure.clear();
     ConfigureGEVAutoNegotiation(autoNegotiationEnable, autoNegotiationMode, hDev);
     const std::string streamID = GetStreamID(hDev);
     {
@@ -99,6 +103,7 @@ void StreamChannelData::Open(bool autoNegotiationEnable, uint32_t autoNegotiatio
         }
         m_hDataStream = hDataStream;
         UpdatePortHandle();
+        RegisterNewBufferEvent();
     }
     bool8_t flag = 0;
     size_t size = sizeof(flag);
@@ -116,7 +121,6 @@ void StreamChannelData::Open(bool autoNegotiationEnable, uint32_t autoNegotiatio
                             ? static_cast<size_t>(alignment)
                             : 1;
     ReadExtendedStreamInfo();
-    m_eventNeedsRecreation = true;
     if (startCaptureThread && !m_captureThread.isRunning()) {
         m_captureThread.begin(&StreamChannelData::CaptureThreadEntry, kCaptureThreadStackSizeBytes, this, m_serial,
                               captureThreadName(m_serial, m_streamIndex));
@@ -170,7 +174,7 @@ std::string StreamChannelData::GetStreamID(DEV_HANDLE hDev)
     GC_ERROR result = m_pProducer->pDevGetDataStreamID_(hDev, m_streamIndex, nullptr, &size);
     if (result != GC_ERR_SUCCESS) {
         m_pLog->writeError("%s(%d): ERROR during call to DevGetDataStreamID( %p, %d, 0, %p ): %s.\n", "GetStreamID",
-                           kStreamIDSizeLine, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(&size),
+                           __LINE__, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(&size),
                            GCErrorToString(result));
         return std::string();
     }
@@ -180,7 +184,7 @@ std::string StreamChannelData::GetStreamID(DEV_HANDLE hDev)
     result = m_pProducer->pDevGetDataStreamID_(hDev, m_streamIndex, id.data(), &size);
     if (result != GC_ERR_SUCCESS) {
         m_pLog->writeError("%s(%d): ERROR during call to DevGetDataStreamID( %p, %d, %p, %p ): %s.\n", "GetStreamID",
-                           kStreamIDLine, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(id.data()),
+                           __LINE__, hDev, static_cast<int>(m_streamIndex), static_cast<void*>(id.data()),
                            static_cast<void*>(&size), GCErrorToString(result));
         return std::string();
     }
@@ -253,7 +257,7 @@ GC_ERROR StreamChannelData::AnnounceBuffer(ProcHeadGenTLConsumer& head)
         return result;
     }
     head.m_hBuf = hBuf;
-    m_announced[hBuf] = AnnouncedMemory{reinterpret_cast<uintptr_t>(pData), size};
+    m_announced[hBuf] = AnnouncedMemory{reinterpret_cast<uintptr_t>(pData), size, &head};
     if (pLayout == &head.GetCaptureLayout()) {
         head.m_boOwnMemoryAnnounced = true;
         head.m_pAnnouncedMemory = pData;
@@ -281,13 +285,13 @@ GC_ERROR StreamChannelData::AllocAndAnnounceBuffer(ProcHeadGenTLConsumer& head, 
     const GC_ERROR baseResult = QueryBufferInfo(hBuf, BUFFER_INFO_BASE, &base, sizeof(base));
     if (baseResult != GC_ERR_SUCCESS && baseResult != GC_ERR_NOT_IMPLEMENTED)
         m_pLog->writeError("%s(%d): ERROR during call to DSGetBufferInfo( %p %p, %s, %s, %p, %d ): %s.\n",
-                           "GetBufferPODInfo", kBufferPODInfoLine, m_hDataStream, hBuf,
-                           BufferInfoCmdToString(BUFFER_INFO_BASE), InfoDatatypeToString(INFO_DATATYPE_PTR),
-                           static_cast<void*>(&base), static_cast<int>(sizeof(base)), GCErrorToString(baseResult));
+                           "GetBufferPODInfo", __LINE__, m_hDataStream, hBuf, BufferInfoCmdToString(BUFFER_INFO_BASE),
+                           InfoDatatypeToString(INFO_DATATYPE_PTR), static_cast<void*>(&base),
+                           static_cast<int>(sizeof(base)), GCErrorToString(baseResult));
     if (baseResult != GC_ERR_SUCCESS)
         base = 0;
     // Without a base address nothing of the buffer's data is ever read.
-    m_announced[hBuf] = AnnouncedMemory{base, base != 0 ? size : 0};
+    m_announced[hBuf] = AnnouncedMemory{base, base != 0 ? size : 0, &head};
     if (ppBase != nullptr)
         *ppBase = reinterpret_cast<void*>(static_cast<uintptr_t>(base));
     return GC_ERR_SUCCESS;
@@ -295,20 +299,44 @@ GC_ERROR StreamChannelData::AllocAndAnnounceBuffer(ProcHeadGenTLConsumer& head, 
 
 ProcHeadGenTLConsumer* StreamChannelData::GetProcHeadFromGenTLBuffersUserPointer(BUFFER_HANDLE hBuf)
 {
+    // The producer's user pointer is not taken as an address: only what this channel announced is.
     const ScopedLock lock(m_lock);
-    void* pProcHead = nullptr;
-    INFO_DATATYPE dataType = INFO_DATATYPE_UNKNOWN;
-    size_t dataSize = sizeof(pProcHead);
-    const GC_ERROR result =
-        m_pProducer->pDSGetBufferInfo_(m_hDataStream, hBuf, BUFFER_INFO_USER_PTR, &dataType, &pProcHead, &dataSize);
-    if (result != GC_ERR_SUCCESS) {
-        m_pProducer->LogCallFailure(*m_pLog, "GetProcHeadFromGenTLBuffersUserPointer", "pDSGetBufferInfo_",
-                                    "( m_hDataStream, hBuf, GenTL::BUFFER_INFO_USER_PTR, &dataType, &pProcHead, "
-                                    "&dataSize )",
-                                    result);
-        return nullptr;
+    const auto it = m_announced.find(hBuf);
+    return it != m_announced.end() ? it->second.pHead : nullptr;
+}
+
+size_t StreamChannelData::MarkQueuedBuffersAborted()
+{
+    const ScopedLock lock(m_lock);
+    size_t count = 0;
+    for (auto& [hBuf, announced] : m_announced) {
+        if (!announced.isQueued)
+            continue;
+        announced.isAborted = true;
+        ++count;
     }
-    return static_cast<ProcHeadGenTLConsumer*>(pProcHead);
+    return count;
+}
+
+std::vector<ProcHeadGenTLConsumer*> StreamChannelData::TakeBackAbortedBuffers()
+{
+    const ScopedLock lock(m_lock);
+    std::vector<BUFFER_HANDLE> handles;
+    for (const auto& [hBuf, announced] : m_announced)
+        if (announced.isQueued && announced.isAborted)
+            handles.push_back(hBuf);
+    std::vector<ProcHeadGenTLConsumer*> heads;
+    for (const BUFFER_HANDLE hBuf : handles) {
+        ProcHeadGenTLConsumer* const pHead = m_announced[hBuf].pHead;
+        if (m_hDataStream != nullptr)
+            RevokeForeignBuffer(hBuf);
+        ForgetAnnouncement(hBuf);
+        if (pHead != nullptr && pHead->m_hBuf == hBuf) {
+            pHead->m_hBuf = nullptr;
+            heads.push_back(pHead);
+        }
+    }
+    return heads;
 }
 
 GC_ERROR StreamChannelData::RevokeCaptureBuffer(ProcHeadGenTLConsumer* pHead)
@@ -325,7 +353,9 @@ GC_ERROR StreamChannelData::RevokeCaptureBuffer(ProcHeadGenTLConsumer* pHead)
             m_pLog->writeError("%s: ERROR during call to DSRevokeBuffer( %p, %p, 0, 0 ): %s.\n", "RevokeCaptureBuffer",
                                m_hDataStream, pHead->m_hBuf, GCErrorToString(result));
     }
-    ForgetAnnouncement(pHead->m_hBuf);
+    // Only a handle that is this head's: another head's announcement stays.
+    if (const auto it = m_announced.find(pHead->m_hBuf); it != m_announced.end() && it->second.pHead == pHead)
+        ForgetAnnouncement(pHead->m_hBuf);
     pHead->m_hBuf = nullptr;
     return result;
 }
@@ -347,7 +377,55 @@ void StreamChannelData::RevokeForeignBuffer(BUFFER_HANDLE hBuf)
 
 void StreamChannelData::ForgetAnnouncement(BUFFER_HANDLE hBuf)
 {
-    m_announced.erase(hBuf);
+    const auto it = m_announced.find(hBuf);
+    if (it == m_announced.end())
+        return;
+    if (it->second.isQueued)
+        --m_buffersInUse;
+    m_announced.erase(it);
+}
+
+void StreamChannelData::TakeDelivered(BUFFER_HANDLE hBuf)
+{
+    const auto it = m_announced.find(hBuf);
+    if (it == m_announced.end() || !it->second.isQueued)
+        return;
+    it->second.isQueued = false;
+    it->second.isAborted = false;
+    --m_buffersInUse;
+}
+
+void StreamChannelData::RegisterNewBufferEvent()
+{
+    // An event of an earlier opening belongs to a closed module, and a waiter may still be inside it: it is kept
+    // until that waiter is back.
+    if (m_pNewBufferEvent) {
+        m_pNewBufferEvent->ClearModuleHandle();
+        m_retiredEvents.push_back(std::move(m_pNewBufferEvent));
+        m_hasRetiredEvents.store(true);
+    }
+    m_pUsableEvent.store(nullptr, std::memory_order_release);
+    auto pEvent = std::make_unique<GenTLEvent>(m_pProducer, m_hDataStream, EVENT_NEW_BUFFER, m_pLog);
+    if (!pEvent->IsUsable()) {
+        std::string lastError;
+        m_pProducer->GetLastErrorText(&lastError);
+        const GC_ERROR code = pEvent->GetRegistrationResult();
+        pEvent.reset();
+        if (m_pProducer->pDSClose_(m_hDataStream) != GC_ERR_SUCCESS)
+            m_pLog->writeError("%s: ERROR: during call to DSClose( %p ).\n", "Open", m_hDataStream);
+        m_hDataStream = nullptr;
+        UpdatePortHandle();
+        m_newBufferEventFailure = sprintf("Failed to register the new-buffer event of data stream %d(GenTL producer "
+                                          "reported: '%s'(%d))",
+                                          static_cast<int>(m_streamIndex), lastError.c_str(), code);
+        throw EInternalError(m_newBufferEventFailure);
+    }
+    // An abort that came before the stream opened ends the first wait on it.
+    if (m_isWaitAborted.load())
+        pEvent->Kill();
+    m_pNewBufferEvent = std::move(pEvent);
+    m_closing.store(false);
+    m_pUsableEvent.store(m_pNewBufferEvent.get(), std::memory_order_release);
 }
 
 void StreamChannelData::DeleteNewBufferEvent()
@@ -367,21 +445,13 @@ GC_ERROR StreamChannelData::WaitForNewBuffer(uint32_t timeout_ms)
     // the only one that replaces the event, and the capture thread would otherwise take m_lock twice per buffer,
     // each time against the queueing of buffers on the request path.
     GenTLEvent* pEvent = nullptr;
-    if (!m_closing.load(std::memory_order_acquire) && !m_eventNeedsRecreation.load(std::memory_order_acquire))
+    if (!m_closing.load(std::memory_order_acquire))
         pEvent = m_pUsableEvent.load(std::memory_order_acquire);
     if (pEvent == nullptr) {
         const ScopedLock lock(m_lock);
         if (m_closing.load()) {
             DeleteNewBufferEvent();
             m_closing.store(false);
-        }
-        if (m_eventNeedsRecreation.load()) {
-            DeleteNewBufferEvent();
-            m_pNewBufferEvent = std::make_unique<GenTLEvent>(m_pProducer, m_hDataStream, EVENT_NEW_BUFFER, m_pLog);
-            m_eventNeedsRecreation.store(false);
-            // The abort went to the event just deleted.
-            if (m_isWaitAborted.load() && m_pNewBufferEvent->IsUsable())
-                m_pNewBufferEvent->Kill();
         }
         if (m_pNewBufferEvent && m_pNewBufferEvent->IsUsable())
             pEvent = m_pNewBufferEvent.get();
@@ -395,6 +465,12 @@ GC_ERROR StreamChannelData::WaitForNewBuffer(uint32_t timeout_ms)
     const GC_ERROR result = pEvent->Wait(timeout_ms);
     if (result == GC_ERR_ABORT)
         m_isWaitAborted.store(false);
+    // The events of earlier openings: this wait was the last that could be inside one of them.
+    if (m_hasRetiredEvents.load(std::memory_order_acquire)) {
+        const ScopedLock lock(m_lock);
+        m_retiredEvents.clear();
+        m_hasRetiredEvents.store(false);
+    }
     return result;
 }
 
@@ -423,8 +499,8 @@ GC_ERROR StreamChannelData::WaitForBuffer(uint32_t timeout_ms, BUFFER_HANDLE& hB
     const GC_ERROR result = WaitForNewBuffer(timeout_ms);
     if (result == GC_ERR_SUCCESS) {
         const ScopedLock lock(m_lock);
-        --m_buffersInUse;
         hBuf = deliveredHandle(m_pNewBufferEvent.get());
+        TakeDelivered(hBuf);
     }
     return result;
 }
@@ -434,8 +510,9 @@ GC_ERROR StreamChannelData::WaitForBufferAndGetInfo(uint32_t timeout_ms, GenTLBu
     const GC_ERROR result = WaitForNewBuffer(timeout_ms);
     if (result == GC_ERR_SUCCESS) {
         const ScopedLock lock(m_lock);
-        --m_buffersInUse;
-        GetBufferInfo(deliveredHandle(m_pNewBufferEvent.get()), msg);
+        const BUFFER_HANDLE hBuf = deliveredHandle(m_pNewBufferEvent.get());
+        TakeDelivered(hBuf);
+        GetBufferInfo(hBuf, msg);
         ReadUnderrunCount();
     }
     return result;
@@ -485,10 +562,10 @@ void StreamChannelData::CaptureLoop()
             continue;
         {
             const ScopedLock lock(m_lock);
-            --m_buffersInUse;
             const BUFFER_HANDLE hBuf = deliveredHandle(m_pNewBufferEvent.get());
             if (hBuf == nullptr)
                 continue;
+            TakeDelivered(hBuf);
             GetBufferInfo(hBuf, *pMsg);
             ReadUnderrunCount();
         }
@@ -583,9 +660,43 @@ GC_ERROR StreamChannelData::GetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& ms
     // A message used again describes no part of an earlier block.
     msg.ResizePartInfo(0);
     msg.pStream = this;
+    msg.hBuffer = hBuf;
     msg.valid = true;
-    msg.result = DoGetBufferInfo(hBuf, msg);
     BufferInfoFullRecord& info = msg.info;
+    if (m_hDataStream == nullptr) {
+        msg.result = GC_ERR_INVALID_HANDLE;
+        return msg.result;
+    }
+    const auto announced = m_announced.find(hBuf);
+    if (announced == m_announced.end()) {
+        m_pLog->writeError("%s: ERROR: Stream %u delivered buffer %p, which it was never given; the buffer is "
+                           "dropped.\n",
+                           "GetBufferInfo", m_streamIndex, hBuf);
+        msg.valid = false;
+        msg.result = GC_ERR_INVALID_HANDLE;
+        return msg.result;
+    }
+    ProcHeadGenTLConsumer* const pHead = announced->second.pHead;
+    const GC_ERROR described = DoGetBufferInfo(hBuf, msg);
+    const uint64_t ownUserPointer = reinterpret_cast<uintptr_t>(pHead);
+    if (described != GC_ERR_SUCCESS || info.userPointer != ownUserPointer) {
+        if (described != GC_ERR_SUCCESS)
+            m_pLog->writeError("%s: ERROR: The description of buffer %p of stream %u could not be read(%s); its "
+                               "request fails.\n",
+                               "GetBufferInfo", hBuf, m_streamIndex, GCErrorToString(described));
+        else
+            m_pLog->writeError("%s: ERROR: The producer names 0x%llx as the user pointer of buffer %p of stream %u, "
+                               "which was announced with 0x%llx; its request fails.\n",
+                               "GetBufferInfo", static_cast<unsigned long long>(info.userPointer), hBuf, m_streamIndex,
+                               static_cast<unsigned long long>(ownUserPointer));
+        // Nothing of the description is used but the request it belongs to.
+        std::memset(&info, 0, sizeof(info));
+        info.userPointer = ownUserPointer;
+        msg.valid = false;
+        msg.result = GC_ERR_INVALID_BUFFER;
+        return msg.result;
+    }
+    msg.result = GC_ERR_SUCCESS;
     const uint64_t delivered = info.deliveredChunkPayloadSize != 0 ? info.deliveredChunkPayloadSize : info.sizeFilled;
     if (msg.result != GC_ERR_SUCCESS || delivered == 0)
         return msg.result;

@@ -10,8 +10,6 @@
 namespace zv {
 namespace {
 
-constexpr int kBufferPODInfoLine = 109;
-constexpr int kBufferPartPODInfoLine = 128;
 constexpr uint64_t kAllOnes = ~uint64_t{0};
 constexpr uint64_t kZero = 0;
 constexpr uint64_t kImagePayload = PAYLOAD_TYPE_IMAGE;
@@ -46,8 +44,8 @@ GC_ERROR StreamChannelData3rdParty::ReadPOD(BUFFER_HANDLE hBuf, BUFFER_INFO_CMD 
     if (result == GC_ERR_SUCCESS || result == GC_ERR_NOT_IMPLEMENTED)
         return result;
     Log().writeError("%s(%d): ERROR during call to DSGetBufferInfo( %p %p, %s, %s, %p, %d ): %s.\n", "GetBufferPODInfo",
-                     kBufferPODInfoLine, GetStreamHandle(), hBuf, BufferInfoCmdToString(cmd),
-                     InfoDatatypeToString(type), pValue, static_cast<int>(size), GCErrorToString(result));
+                     __LINE__, GetStreamHandle(), hBuf, BufferInfoCmdToString(cmd), InfoDatatypeToString(type), pValue,
+                     static_cast<int>(size), GCErrorToString(result));
     msg.valid = false;
     if (pFallback != nullptr)
         std::memcpy(pValue, pFallback, size);
@@ -157,7 +155,7 @@ GC_ERROR StreamChannelData3rdParty::DoGetMultiPartBufferInfo(BUFFER_HANDLE hBuf,
         if (tolerated)
             continue;
         Log().writeError("%s(%d): ERROR during call to DSGetBufferPartInfo( %p %p, %u, %s, %s, %p, %d ): %s.\n",
-                         "GetBufferPartPODInfo", kBufferPartPODInfoLine, GetStreamHandle(), hBuf, partIndex,
+                         "GetBufferPartPODInfo", __LINE__, GetStreamHandle(), hBuf, partIndex,
                          BufferPartInfoCmdToString(cmd), InfoDatatypeToString(type), static_cast<void*>(fields[cmd]),
                          static_cast<int>(sizeof(value)), GCErrorToString(last));
         msg.valid = false;

@@ -1,19 +1,9 @@
 #include "gentlconsumer/productModelTable.h"
 
-#include "base/textHelpers.h"
-
 namespace zv {
 namespace {
 
 constexpr char kModelWildcard = '*';
-
-// Descriptor ranges of the three product lines.
-constexpr uint32_t kPelkanDescriptorBase = 0x20020000u;
-constexpr uint32_t kSorvitDescriptorBase = 0x20030000u;
-constexpr uint32_t kArdex3DescriptorBase = 0x20050000u;
-constexpr size_t kPelkanRowCount = 43;
-constexpr size_t kSorvitRowCount = 8;
-constexpr size_t kArdex3RowCount = 20;
 
 // Compares the first count positions; the pattern's wildcards match any character.
 bool matchesPositions(const std::string& text, const std::string& pattern, size_t count, char wildcard)
@@ -25,49 +15,15 @@ bool matchesPositions(const std::string& text, const std::string& pattern, size_
     return true;
 }
 
-// TODO: the rows are placeholders in the forms of the maker's catalogue; they give way to the catalogue's models
-// once it is supplied.
+// The three product lines by the beginning of their product names. What is known of the lines' models is their
+// number and form (43 patterns of 5 to 9 characters for "zvPelkan-", 8 of the form "dddd***-dd" for "KRV CA-C",
+// 20 of 5 or 6 characters with a leading wildcard for "zvArdex3-", with descriptors 0x2002xxxx, 0x2003xxxx and
+// 0x2005xxxx), not the models themselves: those are the maker's catalogue. Rows made up in their place would give
+// real cameras sensors they do not have, so the lines hold none, and a camera of the maker is identified by its
+// sensor name as any other is.
 std::vector<ProductModelGroup> buildProductModelTable()
 {
-    std::vector<ProductModelGroup> table(3);
-    table[0].prefix = "zvPelkan-";
-    for (size_t i = 0; i < kPelkanRowCount; ++i) {
-        // "G<nn>**" to "G<nn>M<nn>***": 5 to 9 characters ending with a wildcard.
-        const unsigned number = static_cast<unsigned>(10 + i);
-        const std::string head = sprintf("G%02u", number);
-        const unsigned digit = number % 10;
-        std::string pattern;
-        switch (i % 5) {
-        case 0:
-            pattern = head + "**";
-            break;
-        case 1:
-            pattern = head + "***";
-            break;
-        case 2:
-            pattern = head + sprintf("C%u*", digit);
-            break;
-        case 3:
-            pattern = head + sprintf("C%u**", digit);
-            break;
-        default:
-            pattern = head + sprintf("M%u%u***", digit, 9 - digit);
-            break;
-        }
-        table[0].rows.push_back({pattern, kPelkanDescriptorBase | static_cast<uint32_t>(1 + i / 2)});
-    }
-    table[1].prefix = "KRV CA-C";
-    for (size_t i = 0; i < kSorvitRowCount; ++i)
-        table[1].rows.push_back(
-            {sprintf("%04u***-%02u", static_cast<unsigned>(1100 + 100 * i), static_cast<unsigned>(10 + (i % 2) * 10)),
-             kSorvitDescriptorBase | static_cast<uint32_t>(1 + i)});
-    table[2].prefix = "zvArdex3-";
-    for (size_t i = 0; i < kArdex3RowCount; ++i) {
-        const unsigned number = static_cast<unsigned>(20 + 4 * i);
-        table[2].rows.push_back({i % 2 == 0 ? sprintf("*%03uC", number) : sprintf("*%03ucG", number),
-                                 kArdex3DescriptorBase | static_cast<uint32_t>(1 + i / 2)});
-    }
-    return table;
+    return {{"zvPelkan-", {}}, {"KRV CA-C", {}}, {"zvArdex3-", {}}};
 }
 
 } // namespace

@@ -1,14 +1,18 @@
 // The scripted producer itself, where the consumer's tests lean on it: its stream calls run beside each other and
-// beside the calls that change the script, and failures injected for the n-th call from now.
+// beside the calls that change the script, failures injected for the n-th call from now, and its flushes move
+// buffers as their queue types say.
 #include "scriptedProducerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <latch>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zv::test {
@@ -151,6 +155,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, CScriptedProducerInjection,
                                            InjectionCase{"ExclusiveCallNext", false, 0, 1},
                                            InjectionCase{"ExclusiveCallAfterEarlierCalls", false, 5, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Queue types ----
+
+// Three buffers: one filled and waiting at the event, one queued, one only announced. The flush moves them as its
+// queue type says; what the event then hands out and what stays queued is what a producer's flush leaves.
+struct FlushCase
+{
+    const char* name;
+    ACQ_QUEUE_TYPE type;
+    // Buffers handed out by the event after the flush, oldest first (0 filled, 1 queued, 2 announced), each with
+    // its new-data flag.
+    std::vector<std::pair<int, bool>> output;
+    // Buffers in the input pool after the flush, delivered in this order.
+    std::vector<int> input;
+};
+
+void PrintTo(const FlushCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class CScriptedProducerFlush : public CScriptedProducerTest, public ::testing::WithParamInterface<FlushCase>
+{
+protected:
+    // The buffer of the event's next delivery: its index and new-data flag; -1 when none comes at once.
+    std::pair<int, bool> next(EVENT_HANDLE hEvent)
+    {
+        BUFFER_HANDLE hBuf = nullptr;
+        size_t size = sizeof(hBuf);
+        if (adapter().pEventGetData_(hEvent, &hBuf, &size, 0) != GC_ERR_SUCCESS)
+            return {-1, false};
+        const auto it = std::find(m_buffers.begin(), m_buffers.end(), hBuf);
+        bool8_t newData = 0;
+        size_t flagSize = sizeof(newData);
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        EXPECT_EQ(adapter().pDSGetBufferInfo_(m_streams[0], hBuf, BUFFER_INFO_NEW_DATA, &type, &newData, &flagSize),
+                  GC_ERR_SUCCESS);
+        return {static_cast<int>(it - m_buffers.begin()), newData != 0};
+    }
+
+    std::vector<BUFFER_HANDLE> m_buffers;
+    std::vector<uint8_t> m_memory = std::vector<uint8_t>(3 * 16);
+};
+
+TEST_P(CScriptedProducerFlush, MovesTheBuffersAsAProducerDoes)
+{
+    openStreams(1);
+    const DS_HANDLE hStream = m_streams[0];
+    EVENT_HANDLE hEvent = nullptr;
+    ASSERT_EQ(adapter().pGCRegisterEvent_(hStream, EVENT_NEW_BUFFER, &hEvent), GC_ERR_SUCCESS);
+    for (int i = 0; i < 3; ++i) {
+        BUFFER_HANDLE hBuf = nullptr;
+        ASSERT_EQ(adapter().pDSAnnounceBuffer_(hStream, m_memory.data() + 16 * i, 16, nullptr, &hBuf), GC_ERR_SUCCESS);
+        m_buffers.push_back(hBuf);
+    }
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(adapter().pDSQueueBuffer_(hStream, m_buffers[static_cast<size_t>(i)]), GC_ERR_SUCCESS);
+    const std::string streamModule = CScriptedProducerClient::streamModuleID(kDeviceID, 0);
+    ASSERT_TRUE(client().deliverBuffer(streamModule));
+
+    ASSERT_EQ(adapter().pDSFlushQueue_(hStream, GetParam().type), GC_ERR_SUCCESS);
+    std::vector<std::pair<int, bool>> output;
+    for (std::pair<int, bool> buffer = next(hEvent); buffer.first >= 0; buffer = next(hEvent))
+        output.push_back(buffer);
+    EXPECT_EQ(output, GetParam().output);
+    std::vector<int> input;
+    while (client().deliverBuffer(streamModule))
+        input.push_back(next(hEvent).first);
+    EXPECT_EQ(input, GetParam().input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, CScriptedProducerFlush,
+    ::testing::Values(FlushCase{"InputToOutput", ACQ_QUEUE_INPUT_TO_OUTPUT, {{0, true}, {1, false}}, {}},
+                      FlushCase{"OutputDiscard", ACQ_QUEUE_OUTPUT_DISCARD, {}, {1}},
+                      FlushCase{"AllToInput", ACQ_QUEUE_ALL_TO_INPUT, {}, {0, 1, 2}},
+                      FlushCase{"UnqueuedToInput", ACQ_QUEUE_UNQUEUED_TO_INPUT, {{0, true}}, {1, 2}},
+                      FlushCase{"AllDiscard", ACQ_QUEUE_ALL_DISCARD, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zv::test

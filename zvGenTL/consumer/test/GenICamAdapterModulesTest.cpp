@@ -4,11 +4,23 @@
 
 #include "gentlconsumer/GenTLPort.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 
 namespace zv::test {
 namespace {
+
+// The name of an adapter's change handler: its address once, as the format prints it ("0x..."), not "0x0x...".
+std::string stubName(const void* pAdapter)
+{
+    char address[32];
+    std::snprintf(address, sizeof(address), "%llx",
+                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pAdapter)));
+    return std::string("GenICamAdapter_0x") + address + "_PropertyChangedStub@ii";
+}
 
 constexpr uint64_t kModuleDescriptionAddress = 0x1000;
 constexpr size_t kModuleDescriptionBytes = 0x200;
@@ -128,8 +140,7 @@ TEST_F(ModuleFeatures, PublishesTheModuleListFromModuleMemoryAndCachesTheDescrip
                   std::string("Features extracted from the '") + c.moduleName + "' module of the GenTL producer library");
         const HOBJ hCounter = CComponentAccessor(hList).findComponent("TLCounter", 0, -1);
         ASSERT_NE(hCounter, INVALID_ID);
-        EXPECT_EQ(nameOf(hMethod), zv::sprintf("GenICamAdapter_0x%p_PropertyChangedStub@ii",
-                                               static_cast<void*>(m_pAdapter.get())));
+        EXPECT_EQ(nameOf(hMethod), stubName(m_pAdapter.get()));
         EXPECT_EQ(cachedFiles(), std::vector<std::string>{c.cachedName});
         EXPECT_EQ(zvtest::readFile(m_genICamDirectory + "/" + c.cachedName), moduleDescription());
         // The properties write the module's registers through the new port.
@@ -234,8 +245,7 @@ TEST_F(ModuleFeatures, SecondPublicationOfAnAdapterReusesItsChangeHandler)
     const HOBJ hSecond = ModuleAdapter::RegisterModuleChangeHandler(adapter, m_tree->hHandlers, kAppend, isNew);
     EXPECT_FALSE(isNew);
     EXPECT_EQ(hSecond, hFirst);
-    EXPECT_EQ(nameOf(hFirst),
-              zv::sprintf("GenICamAdapter_0x%p_PropertyChangedStub@ii", static_cast<void*>(&adapter)));
+    EXPECT_EQ(nameOf(hFirst), stubName(&adapter));
     EXPECT_EQ(treecalls::getParam(m_tree->hHandlersEntry, pidEntryCount).value.uintRep, 1u);
     // Found below a list component too.
     EXPECT_EQ(ModuleAdapter::RegisterModuleChangeHandler(adapter, m_tree->hHandlersEntry, kAppend, isNew), hFirst);

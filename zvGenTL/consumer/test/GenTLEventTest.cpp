@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace {
@@ -107,7 +110,7 @@ TEST_P(GenTLEventSizeFallback, UsesTheDefaultSize)
     const auto pEvent = remoteDeviceEvent();
     EXPECT_TRUE(pEvent->IsUsable());
     EXPECT_EQ(pEvent->GetDataBufferSize(), 8192u);
-    expectOneError(std::string("GenTLEvent\\(47\\): ERROR during call to EventGetInfo\\( ") + kPointer +
+    expectOneError(std::string("GenTLEvent\\([0-9]+\\): ERROR during call to EventGetInfo\\( ") + kPointer +
                    ", EVENT_SIZE_MAX, 0, " + kPointer + ", " + kPointer + " \\): " + literal(GetParam().error) +
                    literal(". Using default event buffer size of 8192 bytes.\n"));
 }
@@ -196,6 +199,42 @@ INSTANTIATE_TEST_SUITE_P(Results, GenTLEventQuietWait,
                                            QuietWaitCase{"NoData", GC_ERR_NO_DATA}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class GenTLEventEarlyWait : public GenTLEventTest, public ::testing::WithParamInterface<QuietWaitCase>
+{
+};
+
+// A producer that answers at once what should have taken the whole wait: the caller waits as long as it asked, so
+// that a thread polling the event does not spin.
+TEST_P(GenTLEventEarlyWait, LastsTheWholeTimeOut)
+{
+    const auto pEvent = remoteDeviceEvent();
+    client().injectError("EventGetData", 0, GetParam().injected);
+    const zv::CStopWatch watch;
+    EXPECT_EQ(pEvent->Wait(50), GetParam().injected);
+    EXPECT_EQ(pEvent->Wait(50), GetParam().injected);
+    // A lower bound only.
+    EXPECT_GE(watch.elapsed(), 0.100);
+    EXPECT_TRUE(errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, GenTLEventEarlyWait,
+                         ::testing::Values(QuietWaitCase{"Timeout", GC_ERR_TIMEOUT},
+                                           QuietWaitCase{"AbortNobodyAskedFor", GC_ERR_ABORT},
+                                           QuietWaitCase{"NoData", GC_ERR_NO_DATA}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A stop's kill ends the wait at once, also while the wait pauses after an abort the producer gave by itself.
+TEST_F(GenTLEventTest, AKillEndsAWaitAndItsPauseAtOnce)
+{
+    const auto pEvent = remoteDeviceEvent();
+    client().injectError("EventGetData", 0, GC_ERR_ABORT);
+    constexpr uint32_t kOutlastingWait_ms = 3600 * 1000;
+    auto waiting = std::async(std::launch::async, [&] { return pEvent->Wait(kOutlastingWait_ms); });
+    EXPECT_EQ(pEvent->Kill(), GC_ERR_SUCCESS);
+    ASSERT_EQ(waiting.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(waiting.get(), GC_ERR_ABORT);
+}
+
 TEST_F(GenTLEventTest, AnUnexpectedWaitResultIsLoggedAndPauses)
 {
     const auto pEvent = remoteDeviceEvent();
@@ -204,7 +243,7 @@ TEST_F(GenTLEventTest, AnUnexpectedWaitResultIsLoggedAndPauses)
     EXPECT_EQ(pEvent->Wait(0), GC_ERR_IO);
     // A lower bound only: the pause that keeps a polling thread from spinning.
     EXPECT_GE(watch.elapsed(), 0.010);
-    expectOneError(std::string("Wait\\(89\\): ERROR! Unexpected wait result during call to EventGetData\\( ") +
+    expectOneError(std::string("Wait\\([0-9]+\\): ERROR! Unexpected wait result during call to EventGetData\\( ") +
                    kPointer + ", " + kPointer + ", " + kPointer +
                    literal(" )(type: EVENT_REMOTE_DEVICE): GC_ERR_IO(link lost).\n"));
 }
@@ -259,7 +298,7 @@ TEST_F(GenTLEventTest, ABufferAboveOneMiBIsRefusedAndTheCallersArrayKept)
     EXPECT_EQ(data.get(), pKept);
     EXPECT_EQ(size, 0u);
     ASSERT_EQ(errors().size(), 1u);
-    EXPECT_NE(errors()[0].find("GetDataInfoBuffer(127)"), std::string::npos) << errors()[0];
+    EXPECT_TRUE(std::regex_search(errors()[0], std::regex(R"(GetDataInfoBuffer\([0-9]+\))"))) << errors()[0];
 }
 
 TEST_F(GenTLEventTest, ABufferWhoseSecondCallReportsMoreIsCutToItsArray)
@@ -290,10 +329,17 @@ TEST_F(GenTLEventTest, DataQueryFailuresAreLoggedWithTheirLine)
     EXPECT_EQ(pEvent->GetDataInfoString(EVENT_DATA_ID, text), GC_ERR_IO);
     const std::vector<std::string> found = errors();
     ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0], "GetDataInfo(110): ERROR during call to EventGetDataInfo(type: EVENT_REMOTE_DEVICE, info: "
-                        "EVENT_DATA_NUMID): GC_ERR_INVALID_PARAMETER(bad item).\n");
-    EXPECT_EQ(found[1], "GetDataInfoString(173): ERROR during call to EventGetDataInfo(type: EVENT_REMOTE_DEVICE, "
-                        "info: EVENT_DATA_ID): GC_ERR_IO(gone) data query.\n");
+    EXPECT_TRUE(std::regex_match(
+        found[0], std::regex("GetDataInfo\\([0-9]+\\)" + literal(": ERROR during call to EventGetDataInfo(type: "
+                                                                 "EVENT_REMOTE_DEVICE, info: EVENT_DATA_NUMID): "
+                                                                 "GC_ERR_INVALID_PARAMETER(bad item).\n"))))
+        << found[0];
+    EXPECT_TRUE(
+        std::regex_match(found[1], std::regex("GetDataInfoString\\([0-9]+\\)" +
+                                              literal(": ERROR during call to EventGetDataInfo(type: "
+                                                      "EVENT_REMOTE_DEVICE, info: EVENT_DATA_ID): GC_ERR_IO(gone) "
+                                                      "data query.\n"))))
+        << found[1];
 }
 
 TEST_F(GenTLEventTest, DestructionUnregistersTheEvent)

@@ -1,8 +1,9 @@
 #pragma once
 
 // The viewer's main frame. Its members are spread over files by concern (TesselinkFrame<Concern>.cpp): Construction,
-// Statics (the static data and the event types), Log, Displays, Analysis, Menus, ToolBars, CommandLine,
-// Configuration, Controls, Devices, Timers, StatusBar. GUI thread only, unless a member says otherwise.
+// Statics (the static data, the event types and the event table), Log, Displays, Analysis, Menus, ToolBars,
+// CommandLine, Configuration, Controls, Devices, Timers, StatusBar, Acquisition, Recording, ImageFiles, Settings,
+// Wizards, View, Help, PropertyGrid, ShutDown. GUI thread only, unless a member says otherwise.
 
 #include "ActiveIssue.h"
 #include "CommandLineOptions.h"
@@ -25,6 +26,7 @@ class MonitorDisplay;
 class OptionsDlg;
 class PlotCanvasFeatureVsTime;
 class PlotCanvasInfo;
+class wxBookCtrlEvent;
 class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
@@ -33,8 +35,12 @@ class wxGridSizer;
 class wxMenuItem;
 class wxNotebook;
 class wxPanel;
+class wxScrollEvent;
 class wxScrolledWindow;
+class wxSlider;
 class wxSpinCtrl;
+class wxSpinEvent;
+class wxSplitterEvent;
 class wxSplitterWindow;
 class wxStaticBitmap;
 class wxStaticText;
@@ -86,6 +92,150 @@ public:
 
     // Timers (TesselinkFrameTimers.cpp): every timer of the frame ends here.
     void OnTimerCustom(wxTimerEvent& event);
+
+    // Tool bars (TesselinkFrameToolBars.cpp): margins 5 x 5, bitmaps 32 x 32 (16 x 16 with small tool bars),
+    // separation 10.
+    void SetCommonToolBarProperties(wxToolBar* pToolBar);
+
+    // Event handlers, reached through the static event table (TesselinkFrameStatics.cpp). Each lives in the file of
+    // its concern.
+    // Action menu.
+    void OnUpdateDeviceList(wxCommandEvent& event);
+    void OnAction_InterfaceConfigurationAndDriverInformation(wxCommandEvent& event);
+    void OnAction_DisplayConnectedDevicesOnly(wxCommandEvent& event);
+    void OnAction_DefaultDeviceInterface_Changed(wxCommandEvent& event);
+    void OnAction_DefaultAcquisitionStartStopBehaviour_Changed(wxCommandEvent& event);
+    void OnUseDevice(wxCommandEvent& event);
+    void OnSaveToDefault(wxCommandEvent& event);
+    void OnSaveCurrentProduct(wxCommandEvent& event);
+    void OnSaveActiveDevice(wxCommandEvent& event);
+    void OnExportActiveDevice(wxCommandEvent& event);
+    void OnLoadFromDefault(wxCommandEvent& event);
+    void OnLoadCurrentProduct(wxCommandEvent& event);
+    void OnLoadActiveDevice(wxCommandEvent& event);
+    void OnLoadActiveDeviceFromFile(wxCommandEvent& event);
+    void OnManageSettings(wxCommandEvent& event);
+    void OnLoadImage(wxCommandEvent& event);
+    // Also the handler of saveImage.
+    void OnSaveImage(wxCommandEvent& event);
+    void OnSaveImageSequenceToFiles(wxCommandEvent& event);
+    void OnSaveImageSequenceToStream(wxCommandEvent& event);
+    void OnAction_Exit(wxCommandEvent& event);
+    // Capture menu.
+    void OnBtnRiruvur(wxCommandEvent& event);
+    void OnBtnAbort(wxCommandEvent& event);
+    void OnBtnUnlock(wxCommandEvent& event);
+    void OnCapture_DefaultImageProcessingMode_Changed(wxCommandEvent& event);
+    void OnCapture_AutomaticDeviceSwitching_Enable(wxCommandEvent& event);
+    void OnCapture_AutomaticDeviceSwitching_SetSwitchingPeriod(wxCommandEvent& event);
+    void OnCapture_SetImageProcessingThreadCount(wxCommandEvent& event);
+    void OnBtnRecord(wxCommandEvent& event);
+    // Forward (6048) and backward (6049).
+    void OnIncDecRecordDisplay(wxCommandEvent& event);
+    void OnContinuousRecording(wxCommandEvent& event);
+    void OnSetupRecordSequenceSize(wxCommandEvent& event);
+    void OnCapture_CaptureSettings_CreateCaptureSetting(wxCommandEvent& event);
+    void OnCapture_CaptureSettings_CaptureSettingHierarchy(wxCommandEvent& event);
+    void OnCapture_CaptureSettings_AssignToDisplays(wxCommandEvent& event);
+    void OnCapture_CaptureSettings_UsageMode_Changed(wxCommandEvent& event);
+    void OnSetupCaptureQueueDepth(wxCommandEvent& event);
+    void OnDetailedRequestInformation(wxCommandEvent& event);
+    void OnCapture_VideoStreamRecording_Setup(wxCommandEvent& event);
+    void OnSetupHardDiskRecording(wxCommandEvent& event);
+    void OnSetupSnapshotRecording(wxCommandEvent& event);
+    // Wizards menu.
+    void OnWizards_AOI(wxCommandEvent& event);
+    void OnWizards_ColorCorrection(wxCommandEvent& event);
+    void OnWizards_FileAccessControl_UploadFile(wxCommandEvent& event);
+    void OnWizards_FileAccessControl_DownloadFile(wxCommandEvent& event);
+    void OnWizards_LensControl(wxCommandEvent& event);
+    void OnWizards_LUTControl(wxCommandEvent& event);
+    void OnWizards_MultiAOI(wxCommandEvent& event);
+    void OnWizards_MultiCoreAcquisition(wxCommandEvent& event);
+    void OnWizards_QuickSetup(wxCommandEvent& event);
+    void OnWizards_SequencerControl(wxCommandEvent& event);
+    // Settings menu.
+    void OnSettings_PropGrid_Show(wxCommandEvent& event);
+    void OnSettings_PropGrid_ViewModeChanged(wxCommandEvent& event);
+    void OnActivateDisplay(wxCommandEvent& event);
+    void OnConfigureImageDisplayCount(wxCommandEvent& event);
+    void OnConfigureImagesPerDisplayCount(wxCommandEvent& event);
+    void OnShowIncompleteFrames(wxCommandEvent& event);
+    void OnShowMonitorDisplay(wxCommandEvent& event);
+    void OnSettings_Analysis_ShowControls(wxCommandEvent& event);
+    void OnSettings_Analysis_SynchronizeAOIs(wxCommandEvent& event);
+    void OnSettings_SetUpdateFrequency(wxCommandEvent& event);
+    void OnToggleFullScreenMode(wxCommandEvent& event);
+    void OnSettings_Options(wxCommandEvent& event);
+    // Help menu.
+    void OnHelp_FindFeature(wxCommandEvent& event);
+    void OnHelp_CheckForUpdatesNow(wxCommandEvent& event);
+    void OnHelp_SaveLogFilesAsZip(wxCommandEvent& event);
+    void OnHelp_OpenLogFilesFolder(wxCommandEvent& event);
+    void OnHelp_OnlineDocumentation(wxCommandEvent& event);
+    void OnHelp_About(wxCommandEvent& event);
+    // Commands of tools without a menu entry.
+    void OnCapture_VideoStreamRecording_Start(wxCommandEvent& event);
+    void OnCapture_VideoStreamRecording_Pause(wxCommandEvent& event);
+    void OnCapture_VideoStreamRecording_Stop(wxCommandEvent& event);
+    void OnWizard_Open(wxCommandEvent& event);
+    // Controls and window events.
+    void OnSLRecordDisplay(wxScrollEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnBtnSelectPropertyConnectedWithCurrentIssue(wxCommandEvent& event);
+    void OnNotebookPageChanged(wxBookCtrlEvent& event);
+    void OnDevComboTextChanged(wxCommandEvent& event);
+    void OnUserExperienceComboTextChanged(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    // Both splitters (6096, 6098).
+    void OnSplitterSashPosChanged(wxSplitterEvent& event);
+    // The custom events (TesselinkEvents.h), all with the frame's id.
+    void OnImageReady(wxCommandEvent& event);
+    void OnSequenceReady(wxCommandEvent& event);
+    void OnImageSkipped(wxCommandEvent& event);
+    void OnToggleDisplayWindowSize(wxCommandEvent& event);
+    void OnLiveModeAborted(wxCommandEvent& event);
+    void OnImageTimeoutEvent(wxCommandEvent& event);
+    void OnImageInfo(wxCommandEvent& event);
+    void OnRefreshAOIControls(wxCommandEvent& event);
+    void OnRefreshCurrentPixelData(wxCommandEvent& event);
+    void OnImageCanvasSelected(wxCommandEvent& event);
+    void OnImageCanvasFullScreen(wxCommandEvent& event);
+    void OnMonitorImageClosed(wxCommandEvent& event);
+    void OnFeatureChangedCallbackReceived(wxCommandEvent& event);
+    void OnEndFullScreenMode(wxCommandEvent& event);
+    void OnDeviceRegistersValidChanged(wxCommandEvent& event);
+    void OnSaveSnapshot(wxCommandEvent& event);
+    void OnMethodExecutionDone(wxCommandEvent& event);
+    // The controls of the analysis plot slots; the slot is the event's id >> 8.
+    void OnAnalysisPlotCBAOIFullMode(wxCommandEvent& event);
+    void OnAnalysisPlotCBProcessBayerParity(wxCommandEvent& event);
+    void OnAnalysisPlotAOIxChanged(wxSpinEvent& event);
+    void OnAnalysisPlotAOIyChanged(wxSpinEvent& event);
+    void OnAnalysisPlotAOIwChanged(wxSpinEvent& event);
+    void OnAnalysisPlotAOIhChanged(wxSpinEvent& event);
+    void OnAnalysisPlot_PlotSelectionChanged(wxCommandEvent& event);
+    void OnAnalysisPlotHistoryDepthChanged(wxSpinEvent& event);
+    void OnAnalysisPlotDrawStartChanged(wxSpinEvent& event);
+    void OnAnalysisPlotDrawWindowChanged(wxSpinEvent& event);
+    void OnAnalysisPlotDrawStepWidthChanged(wxSpinEvent& event);
+    void OnAnalysisPlotGridXStepsChanged(wxSpinEvent& event);
+    void OnAnalysisPlotGridYStepsChanged(wxSpinEvent& event);
+    void OnAnalysisPlotUpdateSpeedChanged(wxSpinEvent& event);
+    void OnNBDisplayMethodPageChanged(wxBookCtrlEvent& event);
+    // The info plot, the buffer part index and the feature-versus-time plot.
+    void OnInfoPlot_PlotSelectionComboTextChanged(wxCommandEvent& event);
+    void OnCBEnableInfoPlot(wxCommandEvent& event);
+    void OnBufferPartIndexChanged(wxSpinEvent& event);
+    void OnInfoPlotUpdateSpeedChanged(wxSpinEvent& event);
+    void OnInfoPlotUpdateHistoryDepthChanged(wxSpinEvent& event);
+    void OnCBInfoPlotDifferences(wxCommandEvent& event);
+    void OnCBInfoPlotAutoScale(wxCommandEvent& event);
+    void OnCBEnableFeatureValueVsTimePlot(wxCommandEvent& event);
+    void OnFeatureValueVsTimePlotUpdateSpeedChanged(wxSpinEvent& event);
+    void OnFeatureValueVsTimePlotUpdateHistoryDepthChanged(wxSpinEvent& event);
+    void OnCBFeatureValueVsTimePlotDifferences(wxCommandEvent& event);
+    void OnCBFeatureValueVsTimePlotAutoScale(wxCommandEvent& event);
 
     static const wxString s_previousAppName;
     static const wxString s_WhiteBalanceToolTip;
@@ -146,6 +296,13 @@ private:
     wxPanel* m_pPanel = nullptr;
     wxToolBar* m_pUpperToolBar = nullptr;
     wxToolBar* m_pLeftToolBar = nullptr;
+    // Controls of the upper tool bar.
+    wxComboBox* m_pDevCombo = nullptr;
+    wxComboBox* m_pCOAcquisitionMode = nullptr;
+    wxSpinCtrl* m_pSCBufferPartIndex = nullptr;
+    wxSlider* m_pSLRecordDisplay = nullptr;
+    // Tool bars with 16 x 16 bitmaps instead of 32 x 32.
+    bool m_hasSmallToolBars = false;
     wxSplitterWindow* m_pVerSplitter = nullptr;
     wxPanel* m_pPropGridPanel = nullptr;
     wxSplitterWindow* m_pHorSplitter = nullptr;
@@ -195,7 +352,19 @@ private:
     TesselinkCallback m_callback;
     std::unique_ptr<OptionsDlg> m_pOptionsDlg;
 
-    // Menu items the frame checks or reads; null until the menus are built.
+    // Menu items the frame checks, enables or reads; null until the menus are built.
+    wxMenuItem* m_pMIActionUseDevice = nullptr;
+    wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;
+    wxMenuItem* m_pMICaptureAcquire = nullptr;
+    wxMenuItem* m_pMICaptureRecord = nullptr;
+    wxMenuItem* m_pMICaptureRecordSilentMode = nullptr;
+    wxMenuItem* m_pMICaptureRecordContinuous = nullptr;
+    wxMenuItem* m_pMICaptureAutomaticDeviceSwitchingEnable = nullptr;
+    wxMenuItem* m_pMISettingsPropGridShow = nullptr;
+    wxMenuItem* m_pMISettingsDisplayActive = nullptr;
+    wxMenuItem* m_pMISettingsShowIncompleteFrames = nullptr;
+    wxMenuItem* m_pMISettingsAnalysisShowControls = nullptr;
+    wxMenuItem* m_pMISettingsAnalysisSynchronizeAOIs = nullptr;
     wxMenuItem* m_pMIActionDefaultAcquisitionStartStopBehaviourDefault = nullptr;
     wxMenuItem* m_pMIActionDefaultAcquisitionStartStopBehaviourUser = nullptr;
     wxMenuItem* m_pMIActionDefaultDeviceInterfaceLayoutDeviceSpecific = nullptr;
@@ -236,4 +405,6 @@ private:
     bool m_isFirstTimerTickPending = true;
     bool m_isDisplayCanvasInFullScreenMode = false;
     bool m_isFullDeviceFileAccessAllowed = false;
+
+    wxDECLARE_EVENT_TABLE();
 };

@@ -56,3 +56,59 @@ wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pPar
 }
 
 void TesselinkFrame::UpdateInfoPlotCombo() {}
+
+void TesselinkFrame::OnNotebookPageChanged(wxBookCtrlEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotCBAOIFullMode(wxCommandEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotCBProcessBayerParity(wxCommandEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotAOIxChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotAOIyChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotAOIwChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotAOIhChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlot_PlotSelectionChanged(wxCommandEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotHistoryDepthChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotDrawStartChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotDrawWindowChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotDrawStepWidthChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotGridXStepsChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotGridYStepsChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnAnalysisPlotUpdateSpeedChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnNBDisplayMethodPageChanged(wxBookCtrlEvent&) {}
+
+void TesselinkFrame::OnInfoPlot_PlotSelectionComboTextChanged(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCBEnableInfoPlot(wxCommandEvent&) {}
+
+void TesselinkFrame::OnBufferPartIndexChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnInfoPlotUpdateSpeedChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnInfoPlotUpdateHistoryDepthChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnCBInfoPlotDifferences(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCBInfoPlotAutoScale(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCBEnableFeatureValueVsTimePlot(wxCommandEvent&) {}
+
+void TesselinkFrame::OnFeatureValueVsTimePlotUpdateSpeedChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnFeatureValueVsTimePlotUpdateHistoryDepthChanged(wxSpinEvent&) {}
+
+void TesselinkFrame::OnCBFeatureValueVsTimePlotDifferences(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCBFeatureValueVsTimePlotAutoScale(wxCommandEvent&) {}

@@ -41,3 +41,5 @@ void TesselinkFrame::UpdateCurrentIssue()
         m_pBtnSelectIssueProperty->Hide();
     }
 }
+
+void TesselinkFrame::OnBtnSelectPropertyConnectedWithCurrentIssue(wxCommandEvent&) {}

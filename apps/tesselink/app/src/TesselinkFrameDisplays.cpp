@@ -8,6 +8,7 @@
 
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/splitter.h>
 
 namespace {
 
@@ -48,8 +49,7 @@ void TesselinkFrame::CreateDisplayWindows()
             m_displays.push_back(pCanvas);
             m_displayData.emplace_back();
             const RequestData& data = m_displayData.back();
-            if (const ImageBuffer* pBuffer = data.image.getBuffer())
-                pCanvas->SetImage(pBuffer, static_cast<unsigned int>(data.bufferPartIndex), true);
+            pCanvas->SetImage(data.image, static_cast<unsigned int>(data.bufferPartIndex), true);
         }
         ConfigureRequestCount();
     }
@@ -91,3 +91,39 @@ void TesselinkFrame::SetupUpdateFrequencies(bool active)
 void TesselinkFrame::ConfigureRequestCount() {}
 
 void TesselinkFrame::CloneAndUnlockAllRequestsAndFreeRecordedSequence(bool) {}
+
+void TesselinkFrame::OnActivateDisplay(wxCommandEvent&) {}
+
+void TesselinkFrame::OnConfigureImageDisplayCount(wxCommandEvent&) {}
+
+void TesselinkFrame::OnConfigureImagesPerDisplayCount(wxCommandEvent&) {}
+
+void TesselinkFrame::OnShowMonitorDisplay(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSettings_SetUpdateFrequency(wxCommandEvent&) {}
+
+void TesselinkFrame::OnToggleFullScreenMode(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSettings_Options(wxCommandEvent&) {}
+
+// The frame's own layout runs after this handler.
+void TesselinkFrame::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+}
+
+void TesselinkFrame::OnSplitterSashPosChanged(wxSplitterEvent&) {}
+
+void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&) {}
+
+void TesselinkFrame::OnRefreshAOIControls(wxCommandEvent&) {}
+
+void TesselinkFrame::OnRefreshCurrentPixelData(wxCommandEvent&) {}
+
+void TesselinkFrame::OnImageCanvasSelected(wxCommandEvent&) {}
+
+void TesselinkFrame::OnImageCanvasFullScreen(wxCommandEvent&) {}
+
+void TesselinkFrame::OnMonitorImageClosed(wxCommandEvent&) {}
+
+void TesselinkFrame::OnEndFullScreenMode(wxCommandEvent&) {}

@@ -26,6 +26,7 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 namespace {
 
@@ -315,16 +316,21 @@ TEST_F(TesselinkFrameTest, ScreenshotShowsTheDisplayAndTheControlsUnclipped)
     const wxImage screenshot = takeScreenshot(pFrame, "output");
     const wxRect display = rectIn(pDisplay, pFrame);
     ASSERT_FALSE(display.IsEmpty());
-    EXPECT_TRUE(hasColour(screenshot, wxPoint(display.x + display.width / 2, display.y + display.height / 2),
-                          wxColour(200, 200, 200)));
+    // Without an image the display shows the panel's grey under its darker hatch.
+    const wxRect centre(display.x + display.width / 2 - 10, display.y + display.height / 2 - 10, 20, 20);
+    EXPECT_GT(countPixels(screenshot, centre, wxColour(200, 200, 200)), 100);
+    EXPECT_GT(countPixels(screenshot, centre, wxColour(128, 128, 128), 10), 0);
     auto* pNotebook = findById<wxNotebook>(pFrame, 6114);
     EXPECT_EQ(pNotebook->GetPageText(pNotebook->GetSelection()), "Output");
     const wxRect log = rectIn(access.logWindow(), pFrame);
     EXPECT_TRUE(wxRect(wxPoint(0, 0), pFrame->GetClientSize()).Contains(log)) << log.x << ", " << log.y;
-    EXPECT_EQ(clippedWindows(pFrame), std::vector<std::string>());
+    // The tool bars need a frame of 1920 x 1080 (tesselinkFrameToolBarsGuiTest); in a smaller one GTK puts the tools
+    // that do not fit into the bars' overflow menus.
+    const std::vector<const wxWindow*> toolBars = {pFrame->GetToolBar(), access.leftToolBar()};
+    EXPECT_EQ(clippedWindows(pFrame, toolBars), std::vector<std::string>());
 
-    // The info plot's page needs more than the short pane of a first start: on a frame as large as the screen every
-    // control of it is seen whole.
+    // The info plot's page needs more than the short pane of a first start: on a frame of 1280 x 1024 every control
+    // of it is seen whole.
     pFrame->SetSize(wxRect(0, 0, 1280, 1024));
     pNotebook->SetSelection(8);
     ASSERT_TRUE(pumpUntil([&] { return access.infoPlot()->IsShownOnScreen() && pFrame->GetSize().y == 1024; }));
@@ -332,7 +338,7 @@ TEST_F(TesselinkFrameTest, ScreenshotShowsTheDisplayAndTheControlsUnclipped)
     pFrame->Update();
     pumpPending();
     takeScreenshot(pFrame, "info-plot");
-    EXPECT_EQ(clippedWindows(pFrame), std::vector<std::string>());
+    EXPECT_EQ(clippedWindows(pFrame, toolBars), std::vector<std::string>());
     const wxRect client(wxPoint(0, 0), pFrame->GetClientSize());
     for (const int id : {6101, 6102, 6104, 6105, 6106, 6107}) {
         wxWindow* const pControl = wxWindow::FindWindowById(id, pFrame);

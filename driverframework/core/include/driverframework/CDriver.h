@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -348,8 +349,13 @@ public:
     int ImageRequestUnlock(int requestNr);
     int ImageRequestConfigure(int requestNr);
     int ImageRequestResultQueueElementCount(int queueNr);
-    // Makes the worker give back every queued and finished request; waits until it has.
+    // Makes the worker give back every queued and finished request; waits until it has, at most the reset wait
+    // (SetResetWait): then -2134 (DMR_TIMEOUT) with a message, and the worker ends the reset when the requests still
+    // at the device come back.
     int ImageRequestReset(int requestCtrlNr, int mode);
+    static constexpr uint32_t kResetWait_ms = 10000;
+    // Tests shorten the reset wait.
+    void SetResetWait(uint32_t wait_ms) { m_resetWait_ms = wait_ms; }
 
     // ---- Waits while the device closes ----
     // ImageRequestWaitFor runs on application threads without the tree's lock, so the device may be closed while a
@@ -618,6 +624,11 @@ protected:
     // Describes the buffer layout of the current settings; never queued.
     std::unique_ptr<CProcHead> m_pCurrentRequestLayout;
     CThread m_workerThread;
+    // The done events of resets whose caller stopped waiting: the worker still sets them. Guarded by
+    // m_resetEventsLock; taken alone.
+    std::vector<std::unique_ptr<CEvent>> m_abandonedResetEvents;
+    std::mutex m_resetEventsLock;
+    uint32_t m_resetWait_ms = kResetWait_ms;
     CStopWatch m_stopWatch;
     // Guards the request bookkeeping (recursive). Taken before a queue's lock, never inside one.
     CCriticalSection m_driverLock;

@@ -77,7 +77,8 @@ struct TransactionOutcome
 // The GVCP control-channel client: register and memory access and action commands on its control socket, packet
 // resend on a socket of its own, discovery, ForceIP and broadcast commands on sockets of their own, and the message
 // channel that hands the device's events to the observers. Every unicast transaction runs under the client's lock,
-// so transactions of one client are strictly one after another; any thread may call. Packet resend requests take
+// so transactions of one client are strictly one after another; any thread may call. Discovery and broadcast
+// exchanges of one client may overlap: they hold the lock only while they send. Packet resend requests take
 // only the resend socket's lock, so that a stream's receive thread never waits for a transaction. Register values
 // and memory contents pass in network byte order. Transactions report network trouble through their result; only
 // invalid arguments throw (EGigEVision).
@@ -239,7 +240,8 @@ private:
     void SendDummyData(int line);
 
     const ILogMsgWriter* pLogWriter_;
-    // Serialises every transaction and guards the control socket, the buffers and the request id.
+    // Serialises every transaction and guards the control socket, the buffers and the request id. Discovery and
+    // broadcast exchanges, which use sockets of their own, hold it only while they send: their waits overlap.
     CCriticalSection lock_;
     uint8_t ackBuffer_[kGVCPMaxPacketSize_bytes] = {};
     uint8_t commandBuffer_[kGVCPMaxPacketSize_bytes] = {};

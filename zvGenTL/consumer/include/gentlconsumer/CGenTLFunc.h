@@ -3,13 +3,14 @@
 #include "base/BlockingQueue.h"
 #include "driverframework/CCameraDeviceFuncObj.h"
 #include "driverframework/requestTemplate.h"
+#include "gentlcodegen/GeneratedCodeCollection.h"
 #include "gentlconsumer/ChunkFeatureSet.h"
 #include "gentlconsumer/DefectivePixelFeatureSet.h"
 #include "gentlconsumer/GenTLBufferMsg.h"
 #include "gentlconsumer/MandatoryFeatureSet.h"
 #include "gentlconsumer/StreamChannelData.h"
 #include "gentlconsumer/pixelFormatHashTable.h"
-#include "gentlcodegen/GeneratedCodeCollection.h"
+#include "gentlconsumer/productModelTable.h"
 #include "osAbstraction/CCriticalSection.h"
 #include "osAbstraction/CEvent.h"
 #include "osAbstraction/CThread.h"
@@ -84,10 +85,10 @@ public:
 
     // Sets the sensor code from the product name and, when that leaves the unidentified 0x11000, from the device's
     // "SensorName" (or "zvDeviceSensorName") and the sensor table.
-    void UpdateSensorFromSensorName();
+    void UpdateSensorFromSensorName(const std::vector<ProductModelGroup>& modelTable = GetProductModelTable());
     // Sets the sensor code from the product name ("Product" of the device-list entry) and the model table; leaves
     // it unchanged when no model matches. Property-tree failures throw.
-    void UpdateSensorFromProductName();
+    void UpdateSensorFromProductName(const std::vector<ProductModelGroup>& modelTable = GetProductModelTable());
     // Creates the remote-device event when there is none and starts "C_EV" when the event is usable and the thread
     // does not run.
     void StartEventListenerThread();
@@ -114,6 +115,7 @@ public:
     // (DMR_DEV_REQUEST_QUEUE_EMPTY) at once with neither.
     int IsAcquisitionPending(bool waitForPendingRequests = true);
     static constexpr uint32_t kPendingRequestWaitMax_ms = 10000;
+    static constexpr uint32_t kAbortReturnWait_ms = 2000;
 
     // ---- Worker threads and shut-down ----
 
@@ -127,6 +129,9 @@ public:
         // The pause of the error listener between reconnect polls.
         uint32_t reconnectPause_ms = 200;
         uint32_t pendingRequestWaitMax_ms = kPendingRequestWaitMax_ms;
+        // How long the buffers queued when an abort came may take to come back through the producer's output; then
+        // the post-processing thread takes back those the producer keeps and gives their requests back aborted.
+        uint32_t abortReturnWait_ms = kAbortReturnWait_ms;
         // Seconds on a monotonic clock; empty: the steady clock.
         std::function<double()> clock_s;
         // Sleeps; empty: the calling thread sleeps.
@@ -169,8 +174,15 @@ public:
     // posted so far.
     bool TakeQueuedBufferMessages(PostProcessingState& state, uint64_t& posted);
     // Completes the request of one delivered buffer: result, information, layout, then the chain or the driver
-    // core's result queue. A buffer without a usable request is logged with the requests and dropped.
+    // core's result queue. A buffer without a usable request is logged with the requests and dropped; one whose
+    // request gave its buffer up meanwhile is logged and dropped; one whose description could not be used
+    // (GC_ERR_INVALID_BUFFER) returns its request with the result Error.
     void ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& state);
+    // Marks the buffers queued on the open channels now, for ReturnAbortedBuffers once the abort return wait is up.
+    void ScheduleReturnOfAbortedBuffers();
+    // On the post-processing thread: the buffers still queued since the abort are taken back from their channels
+    // and their requests go back to the driver core aborted.
+    void ReturnAbortedBuffers();
     // The error listener's state between two steps.
     struct ErrorListenerState
     {
@@ -327,7 +339,8 @@ public:
     int DispatchStartAcquisition();
     int StartAcquisition_Standard();
     int StartAcquisition_MultiSource();
-    // Creates and opens the streams and, with at least one, starts "C_PP".
+    // Creates and opens the streams and, with at least one, starts "C_PP". Throws EInternalError (-2124) with the
+    // reason when the producer refused a stream's new-buffer event.
     void StartPostProcessingThread();
     static void* PostProcessingThreadEntry(void* pArgument);
     void ThreadPostProcessBuffer();
@@ -540,6 +553,10 @@ protected:
     std::unique_ptr<GenTLPortRemoteDevice> m_pRemoteDevicePort;
     // Set and cleared by the starting and stopping application threads, read by the post-processing thread.
     std::atomic<bool> m_boAcquisitionStarted{false};
+    // Set by an abort that left buffers queued, with the clock reading at which the post-processing thread takes
+    // back those still queued then; cleared by that thread.
+    std::atomic<bool> m_areAbortedBuffersDue{false};
+    std::atomic<double> m_abortedBuffersDue_s{0.0};
     bool m_boWaitingForBuffersToDrain = false;
     uint64_t m_framesToRiruvur = 1;
     uint64_t m_framesRiruvurd = 0;

@@ -46,13 +46,17 @@ struct GenTLBufferMsg
     std::unique_ptr<BufferPartRecord[]> parts;
     // The channel that filled the record; not owned.
     StreamChannelData* pStream = nullptr;
+    // The delivered buffer the record describes.
+    BUFFER_HANDLE hBuffer = nullptr;
     size_t chunkCount = 0;
     std::unique_ptr<SINGLE_CHUNK_DATA[]> chunks;
     // The chunk layout differs from the previous chunk buffer of the channel.
     bool chunkLayoutChanged = true;
     // Cleared when a query failed or the content is inconsistent.
     bool valid = true;
-    // GenTL result of the last GetBufferInfo.
+    // GenTL result of the last GetBufferInfo: GC_ERR_INVALID_HANDLE for a buffer of a closed stream or one the
+    // channel never announced (dropped), GC_ERR_INVALID_BUFFER for one whose description could not be used (its
+    // request fails).
     int32_t result = 0;
 };
 

@@ -2,9 +2,12 @@
 
 #include "gentlcommon/GenTL.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class ILogMsgWriter;
@@ -40,13 +43,19 @@ public:
 
     // Waits up to timeout_ms for the next event; 0 means GetData holds GetDataSize bytes of its data (never more
     // than the buffer, whatever size the producer reports). GC_ERR_TIMEOUT, GC_ERR_ABORT and GC_ERR_NO_DATA return
-    // silently; any other failure is logged and costs a 10 ms sleep, so that a thread polling a broken event does
-    // not spin.
+    // silently; any other failure is logged and costs a 10 ms pause, so that a thread polling a broken event does
+    // not spin. A GC_ERR_TIMEOUT, GC_ERR_NO_DATA or GC_ERR_ABORT that the producer answers before timeout_ms is up,
+    // and that no Kill asked for, returns once timeout_ms is up: a producer that keeps ending waits at once costs
+    // its callers no more than one that lets them time out. A Kill ends every pause at once with GC_ERR_ABORT.
     GC_ERROR Wait(uint32_t timeout_ms);
-    // EventKill: ends another thread's wait on this event with GC_ERR_ABORT. A kill that finds no wait either ends
-    // the next Wait at once or is dropped, as the producer has it; a dropped one leaves the waiter to its time-out.
-    // GC_ERR_NOT_IMPLEMENTED is not logged. Any thread, while the event exists.
+    // Ends another thread's wait on this event with GC_ERR_ABORT: the producer's wait through EventKill, a pause at
+    // once. A kill that finds no wait ends the next Wait at once, without a producer call. GC_ERR_NOT_IMPLEMENTED is
+    // not logged. Any thread, while the event exists.
     GC_ERROR Kill();
+    // Takes back a kill that no wait has taken, once the thread it was meant for is gone.
+    void CancelKill();
+    // GCRegisterEvent's result: GC_ERR_SUCCESS for a usable event.
+    GC_ERROR GetRegistrationResult() const { return m_registrationResult; }
     // One EventGetDataInfo on the last event's data.
     GC_ERROR GetDataInfo(EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
     // The item as text up to its first zero byte; empty after a failure. An announced size above
@@ -65,6 +74,10 @@ private:
     // The size of the last event's data as EventGetDataInfo takes it.
     size_t dataInfoInputSize() const { return m_dataSize != 0 ? m_dataSize : m_dataBufferSize; }
     std::string lastErrorText() const;
+    // Takes a Kill that came since the last one was taken.
+    bool takeKillRequest();
+    // Sleeps until deadline or a Kill: false when a Kill ended the pause (and was taken).
+    bool pauseUntil(std::chrono::steady_clock::time_point deadline);
 
     GenTLProducerAdapter* m_pProducer;
     EVENTSRC_HANDLE m_hModule;
@@ -74,6 +87,13 @@ private:
     std::unique_ptr<uint8_t[]> m_pData;
     size_t m_dataBufferSize = kDefaultDataBufferSize;
     size_t m_dataSize = 0;
+    GC_ERROR m_registrationResult = GC_ERR_SUCCESS;
+    // Guards m_isKillRequested, which Kill raises and the waiting thread takes, and m_isInProducerWait, which tells
+    // Kill whether the producer must end a wait; the pauses wait on m_killed.
+    std::mutex m_killLock;
+    std::condition_variable m_killed;
+    bool m_isKillRequested = false;
+    bool m_isInProducerWait = false;
 };
 
 } // namespace zv

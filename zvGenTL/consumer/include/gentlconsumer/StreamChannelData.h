@@ -8,9 +8,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class ILogMsgWriter;
 
@@ -61,8 +62,10 @@ public:
 
     // ---- Stream ----
 
-    // Opens the stream (a capture thread "C_W<index>" with startCaptureThread). Throws EInternalError (-2124)
-    // "Failed to create data stream ..." when DevOpenDataStream fails.
+    // Opens the stream and registers its new-buffer event (a capture thread "C_W<index>" with
+    // startCaptureThread). Throws EInternalError (-2124) "Failed to create data stream ..." when DevOpenDataStream
+    // fails, and "Failed to register the new-buffer event of data stream ..." when GCRegisterEvent does, after
+    // closing the stream again: a stream whose buffers could never be told of would keep every request queued.
     void Open(bool autoNegotiationEnable, uint32_t autoNegotiationMode, DEV_HANDLE hDev, bool startCaptureThread);
     // Builds the stream module's feature list "Stream<index>" under hParentList; nothing without an open stream.
     void CreateFeatureTree(uint32_t flags, int64_t hParentList);
@@ -80,7 +83,15 @@ public:
     // Announce the head's buffer once: nothing happens (0) while the head holds a handle.
     GC_ERROR AnnounceBuffer(ProcHeadGenTLConsumer& head);
     GC_ERROR AllocAndAnnounceBuffer(ProcHeadGenTLConsumer& head, size_t size, void** ppBase);
+    // The head announced with hBuf by this channel; null for a buffer it did not announce, whatever the producer's
+    // user pointer says.
     ProcHeadGenTLConsumer* GetProcHeadFromGenTLBuffersUserPointer(BUFFER_HANDLE hBuf);
+    // Marks the buffers queued now as aborted; their number. A later queue of a buffer clears its mark.
+    size_t MarkQueuedBuffersAborted();
+    // Revokes the buffers still queued since MarkQueuedBuffersAborted and hands their heads back, each without
+    // its handle: the producer keeps them, and a late delivery is refused as a buffer not announced here. Only the
+    // thread that completes the channel's requests calls it.
+    std::vector<ProcHeadGenTLConsumer*> TakeBackAbortedBuffers();
     // -1006 for a null head or a closed stream; the head forgets its handle in every case.
     GC_ERROR RevokeCaptureBuffer(ProcHeadGenTLConsumer* pHead);
     // A wait on the new-buffer event; GC_ERR_ABORT when AbortWait ended it.
@@ -94,7 +105,9 @@ public:
     void ReleaseNewBufferEvent();
     void UpdatePortHandle();
     // Describes the delivered buffer hBuf in msg; data inside the buffer is read only within the memory announced
-    // for hBuf by this channel. Never throws.
+    // for hBuf by this channel. msg.info.userPointer is the head announced with hBuf. A buffer not announced here,
+    // or delivered by a closed stream, gets GC_ERR_INVALID_HANDLE (dropped); one whose description cannot be read
+    // or names another user pointer gets GC_ERR_INVALID_BUFFER (its request fails). Both are logged. Never throws.
     GC_ERROR GetBufferInfo(BUFFER_HANDLE hBuf, GenTLBufferMsg& msg);
     // Ends the capture thread, revokes every buffer and closes the stream.
     void Destroy();
@@ -113,6 +126,8 @@ public:
     bool IsGenDCParserEnabled() const { return m_genDCParserEnabled; }
     void SetClosePending(bool pending) { m_closePending = pending; }
     bool IsClosePending() const { return m_closePending; }
+    // Why the last Open could not register the new-buffer event; empty when it could, or failed before.
+    const std::string& GetNewBufferEventFailure() const { return m_newBufferEventFailure; }
 
 protected:
     struct ScopedLock;
@@ -127,11 +142,17 @@ protected:
     mutable CCriticalSection m_lock;
 
 private:
-    // Memory this channel announced, by buffer handle: where data of a delivered buffer may be read.
+    // What this channel announced, by buffer handle: where data of a delivered buffer may be read, and the head the
+    // buffer belongs to.
     struct AnnouncedMemory
     {
         uint64_t address = 0;
         uint64_t size = 0;
+        ProcHeadGenTLConsumer* pHead = nullptr;
+        // Queued and not yet taken back from the new-buffer event; counted in m_buffersInUse.
+        bool isQueued = false;
+        // Queued when an abort came (MarkQueuedBuffersAborted).
+        bool isAborted = false;
     };
 
     static void* CaptureThreadEntry(void* pArgument);
@@ -139,6 +160,11 @@ private:
     // Takes the producer's underrun count into m_underrunCount; under m_lock.
     void ReadUnderrunCount();
     void DeleteNewBufferEvent();
+    // Registers the new-buffer event of the stream just opened; under m_lock. Throws as Open says.
+    void RegisterNewBufferEvent();
+    // Counts a buffer taken from the new-buffer event out of m_buffersInUse, when it was queued here; under m_lock.
+    void TakeDelivered(BUFFER_HANDLE hBuf);
+    // Forgets the announcement of hBuf; a queued buffer leaves m_buffersInUse. Under m_lock.
     void ForgetAnnouncement(BUFFER_HANDLE hBuf);
     bool IsAnnouncedHere(BUFFER_HANDLE hBuf) const;
     // Revokes a buffer by its handle alone, without touching the head its user pointer names.
@@ -163,18 +189,22 @@ private:
     // The producer's count as read with the last buffer taken, by the capture thread or the single stream's
     // post-processing thread; read by the post-processing thread after that buffer's message.
     std::atomic<uint64_t> m_underrunCount{0};
-    // Both written under m_lock (m_eventNeedsRecreation also by Open before the waits start); read by each wait
-    // without it first, so that a wait with nothing to change about the event takes no lock.
-    std::atomic<bool> m_eventNeedsRecreation{false};
+    // Written under m_lock; read by each wait without it first, so that a wait with nothing to change about the
+    // event takes no lock.
     std::atomic<bool> m_closing{false};
     // Raised under m_lock by AbortWait, lowered by the wait that returns GC_ERR_ABORT; an event created while it
     // is raised is killed at once.
     std::atomic<bool> m_isWaitAborted{false};
     bool m_genDCParserEnabled = true;
     std::unique_ptr<GenTLEvent> m_pNewBufferEvent;
-    // m_pNewBufferEvent while it is registered and usable, else null; written under m_lock, by the waiting thread
-    // (which creates and deletes the event) and by every deletion.
+    // m_pNewBufferEvent while it is registered and usable, else null; written under m_lock, by Open (which creates
+    // the event), by the waiting thread (which deletes it after a close) and by every deletion.
     std::atomic<GenTLEvent*> m_pUsableEvent{nullptr};
+    // Events of earlier openings that a waiter may still be inside; the waiting thread frees them after its wait.
+    // Guarded by m_lock; m_hasRetiredEvents lets a wait look without it.
+    std::vector<std::unique_ptr<GenTLEvent>> m_retiredEvents;
+    std::atomic<bool> m_hasRetiredEvents{false};
+    std::string m_newBufferEventFailure;
     uint64_t m_lastChunkLayoutID = 0;
     uint64_t m_lastChunkDataSize = 0;
     size_t m_payloadSize = 0;
@@ -183,7 +213,7 @@ private:
     alignas(64) std::atomic<int64_t> m_buffersInUse{0};
     alignas(64) GenTLProducerAdapter* m_pProducer;
     const ILogMsgWriter* m_pLog;
-    std::map<BUFFER_HANDLE, AnnouncedMemory> m_announced;
+    std::unordered_map<BUFFER_HANDLE, AnnouncedMemory> m_announced;
     // Device serial, the capture thread's name prefix.
     std::string m_serial;
 };

@@ -26,8 +26,8 @@ struct ProductModelGroup
     std::vector<ProductModelRow> rows;
 };
 
-// The maker's models by product line ("zvPelkan-", "KRV CA-C", "zvArdex3-"), built on the first call; callable
-// from any thread.
+// The maker's product lines ("zvPelkan-", "KRV CA-C", "zvArdex3-") with the models known of them, which are none
+// (productModelTable.cpp says why); built on the first call, callable from any thread.
 const std::vector<ProductModelGroup>& GetProductModelTable();
 
 // The descriptor of the first row that matches the rest of productName in the one group whose prefix begins it;

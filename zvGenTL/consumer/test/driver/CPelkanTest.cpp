@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zv::test {
@@ -151,6 +153,48 @@ TEST_F(PelkanDriverTest, DeviceSpecificLayoutOpensTheFamilysClassicLayout)
         EXPECT_EQ(paths, (std::vector<std::string>{"Setting", "IOSubSystem", "Info", "Statistics"}));
         EXPECT_NO_THROW(driver.CreateSetting("Second", ""));
         EXPECT_NE(CComponentAccessor(driver.GetSettingsList()).findComponent("Second", 0, 1), INVALID_ID);
+        closeDriver();
+        TearDown();
+        SetUp();
+    }
+}
+
+// A request of each classic layout goes through the driver core and the layout's dispatch to the producer's
+// stream, and comes back with the image the camera delivered.
+TEST_F(PelkanDriverTest, ClassicLayoutsAcquireThroughTheProducersStream)
+{
+    for (const uint32_t family : {0x10002u, 0x10003u}) {
+        SCOPED_TRACE(family);
+        const std::string nodes = integerXml("WidthMax", 0x200, "RO") + integerXml("HeightMax", 0x204, "RO") +
+                                  integerXml("GevSCPSPacketSize", 0x208) +
+                                  "<Category Name=\"TransportLayerControl\"><pFeature>GevSCPSPacketSize</pFeature>"
+                                  "</Category>";
+        DevicePelkan& device =
+            prepareDevice(CPelkan::kLayoutDeviceSpecific, family, "1.0.0.0", nodes, {"TransportLayerControl"});
+        setRegister32(0x200, 64);
+        setRegister32(0x204, 48);
+        const std::string stream = CScriptedProducerClient::streamModuleID(kPelkanDeviceID, 0);
+        const auto bufferInfo = [&](int32_t command, const ScriptedValue& value) {
+            client().setInfo(SCRIPTED_TABLE_BUFFER_INFO, SCRIPTED_MODULE_STREAM, stream, command, value);
+        };
+        bufferInfo(BUFFER_INFO_SIZE_FILLED, ScriptedValue::sizeT(64 * 48));
+        bufferInfo(BUFFER_INFO_PAYLOADTYPE, ScriptedValue::sizeT(PAYLOAD_TYPE_IMAGE));
+        bufferInfo(BUFFER_INFO_WIDTH, ScriptedValue::sizeT(64));
+        bufferInfo(BUFFER_INFO_HEIGHT, ScriptedValue::sizeT(48));
+        bufferInfo(BUFFER_INFO_PIXELFORMAT, ScriptedValue::uint64(kMono8));
+        bufferInfo(BUFFER_INFO_PIXELFORMAT_NAMESPACE, ScriptedValue::uint64(PIXELFORMAT_NAMESPACE_PFNC_32BIT));
+        CPelkan& driver = open(device);
+        ASSERT_EQ(driver.ImageRequestSingle(0), 0);
+        // Queued at the producer once the dispatch handed it over.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!client().deliverBuffer(stream) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int requestNr = driver.ImageRequestWaitFor(10000, 0);
+        ASSERT_EQ(requestNr, 0);
+        EXPECT_EQ(driver.GetRequest(0)->GetResult(), 0);
+        EXPECT_EQ(client().callCount("DevOpenDataStream"), 1u);
+        EXPECT_EQ(client().callCount("DSAnnounceBuffer"), 1u);
+        EXPECT_EQ(driver.ImageRequestUnlock(requestNr), 0);
         closeDriver();
         TearDown();
         SetUp();

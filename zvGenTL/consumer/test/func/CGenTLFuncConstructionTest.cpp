@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ TEST_F(GenTLFuncTest, DescriptionRefusedByTheNodeMapBecomesAnInternalError)
     EXPECT_THROW(construct(), EInternalError);
     EXPECT_EQ(device.GetDeviceHandle(), nullptr);
     ASSERT_FALSE(messages('E').empty());
-    EXPECT_EQ(messages('E').front().rfind("CGenTLFunc(619): GenApi exception: ", 0), 0u) << messages('E').front();
+    EXPECT_TRUE(std::regex_search(messages('E').front(), std::regex(R"(^CGenTLFunc\([0-9]+\): GenApi exception: )")))
+        << messages('E').front();
 }
 
 // The change-handler method calls into the adapter: a construction that fails after registering it removes it.
@@ -353,30 +355,32 @@ TEST_P(GenTLFuncSensorTest, SensorCodeFromProductThenSensorName)
     EXPECT_EQ(build(info).GetSensorCode(), c.sensorCode);
 }
 
-// The first model of a product line as a product name: its first row matches it whatever rows follow.
-std::string firstModelOf(size_t group)
-{
-    const ProductModelGroup& line = GetProductModelTable().at(group);
-    std::string rest = line.rows.front().pattern;
-    for (char& c : rest)
-        c = c == '*' ? 'A' : c;
-    return line.prefix + rest;
-}
-
-uint32_t firstDescriptorOf(size_t group)
-{
-    return GetProductModelTable().at(group).rows.front().sensorDescriptor;
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, GenTLFuncSensorTest,
                          ::testing::Values(SensorCase{"OtherMakerWithKnownSensor", "Cam 9", "ICX424", 0x20010007},
                                            SensorCase{"OtherMakerWithUnknownSensor", "Cam 9", "ICX999", 0x11000},
                                            SensorCase{"OtherMakerWithoutSensorName", "Cam 9", "", 0x11000},
-                                           SensorCase{"ModelOfTheCatalogue", firstModelOf(0), "", firstDescriptorOf(0)},
-                                           SensorCase{"ModelWinsOverTheSensorName", firstModelOf(2), "ICX424",
-                                                      firstDescriptorOf(2)},
+                                           SensorCase{"MakersModelByItsSensorName", "zvArdex3-X024cC", "ICX424",
+                                                      0x20010007},
                                            SensorCase{"PrefixOnly", "zvPelkan-", "", 0x11000}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A model of a product line's table decides the sensor; its sensor name is not asked then.
+TEST_F(GenTLFuncTest, ModelOfTheTableWinsOverTheSensorName)
+{
+    script(describe({}, "<StringReg Name=\"SensorName\"><Address>" + std::to_string(kSensorNameAddress) +
+                            "</Address><Length>16</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>"
+                            "</StringReg>"));
+    client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kSensorNameAddress,
+                          std::string("ICX424") + std::string(10, '\0'));
+    DetectedDeviceInfo info = makeInfo();
+    info.model = "zvArdex3-X024cC";
+    TestGenTLFunc& func = build(info);
+    ASSERT_EQ(func.GetSensorCode(), 0x20010007u);
+    const std::vector<ProductModelGroup> table = {{"zvArdex3-", {{"*024cC", 0x20050002}}}};
+    func.SetSensorCode(CDeviceFuncObj::kUnidentifiedSensor);
+    func.UpdateSensorFromSensorName(table);
+    EXPECT_EQ(func.GetSensorCode(), 0x20050002u);
+}
 
 // ---- Statistics file ----
 

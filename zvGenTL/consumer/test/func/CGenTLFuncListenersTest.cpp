@@ -85,7 +85,7 @@ TEST_F(ListenerTest, LostOwnDeviceDisconnectsAndReconnectsWhenAccessIsReported)
     worker().ErrorListenerStep(*pEvent, state);
     EXPECT_FALSE(state.isConnected);
     EXPECT_NE(deviceState(), kPresent);
-    EXPECT_TRUE(logged('I', "ThreadErrorListener(3679, "));
+    EXPECT_TRUE(loggedMatching('I', R"(ThreadErrorListener\([0-9]+, )"));
     EXPECT_TRUE(logged('I', "): Disconnecting from device. Error message: 'link down'."));
     EXPECT_TRUE(logged('I', "): Disconnecting from device completed."));
 
@@ -105,7 +105,7 @@ TEST_F(ListenerTest, LostOwnDeviceDisconnectsAndReconnectsWhenAccessIsReported)
     EXPECT_TRUE(state.isConnected);
     EXPECT_FALSE(state.isStopped);
     EXPECT_EQ(deviceState(), kPresent);
-    EXPECT_TRUE(logged('I', "ThreadErrorListener(3648, "));
+    EXPECT_TRUE(loggedMatching('I', R"(ThreadErrorListener\([0-9]+, )"));
     EXPECT_TRUE(logged('I', "): Reconnecting to device completed."));
 }
 
@@ -154,7 +154,7 @@ TEST_F(ListenerTest, InvalidEventHandleTerminatesTheErrorListener)
     client().injectError("EventGetData", 1, GC_ERR_INVALID_HANDLE);
     worker().ErrorListenerStep(*pEvent, state);
     EXPECT_TRUE(state.isStopped);
-    EXPECT_TRUE(logged('E', "ThreadErrorListener(3689): Terminating thread."));
+    EXPECT_TRUE(loggedMatching('E', R"(ThreadErrorListener\([0-9]+\): Terminating thread\.)"));
 }
 
 TEST_F(ListenerTest, ErrorListenerThreadDisconnectsAndIsJoinedByTheShutDown)

@@ -250,7 +250,8 @@ TEST_P(GenTLFuncCommandTest, ExecutesOnlyWhatIsWritable)
         EXPECT_TRUE(m_log.messages().empty());
     } else {
         ASSERT_EQ(messages('E').size(), 1u);
-        EXPECT_EQ(messages('E').front().rfind(GetParam().error, 0), 0u) << messages('E').front();
+        EXPECT_TRUE(std::regex_search(messages('E').front(), std::regex(std::string("^") + GetParam().error)))
+            << messages('E').front();
         EXPECT_EQ(threadLastError().first, GetParam().result);
     }
 }
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GenICamException",
                     intRegXml("CmdReg", 0x1000) + "<Command Name=\"Cmd\"><pValue>CmdReg</pValue><CommandValue>"
                                                   "1</CommandValue></Command>",
-                    -2122, 1, "CallAcquisitionCommand(828): "}),
+                    -2122, 1, R"(CallAcquisitionCommand\([0-9]+\): )"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GenTLFuncTest, CommandRefusedByTheDeviceReturnsTheDriverCode)
@@ -286,7 +287,7 @@ TEST_F(GenTLFuncTest, CommandRefusedByTheDeviceReturnsTheDriverCode)
     EXPECT_EQ(func.CallAcquisitionCommand(func.m_mandatoryFeatures.m_pAcquisitionStop), -2140);
     ASSERT_EQ(messages('E').size(), 1u);
     const std::regex expected(
-        R"(CallAcquisitionCommand\(823\): Failed to call 'AcquisitionStop' \((.*device locked.*)\(-1005\), converted error that will be returned: -2140\)\.
+        R"(CallAcquisitionCommand\([0-9]+\): Failed to call 'AcquisitionStop' \((.*device locked.*)\(-1005\), converted error that will be returned: -2140\)\.
 )");
     const std::string line = messages('E').front();
     std::smatch match;
@@ -437,32 +438,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProductModelTest,
                                            ProductCase{"OtherMaker", "Cam 9", 0x11000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The catalogue's rows keep the forms of the maker's product lines.
-TEST(ProductModelTable, LinesHaveTheirRowCountsFormsAndDescriptorRanges)
+// The maker's models are not known: no made-up row gives a camera of a product line a sensor.
+TEST(ProductModelTable, KnowsTheProductLinesButNoModel)
 {
     const std::vector<ProductModelGroup>& table = GetProductModelTable();
     ASSERT_EQ(table.size(), 3u);
-    struct Line
-    {
-        const char* prefix;
-        size_t rows;
-        const char* form;
-        uint32_t range;
-    };
-    const Line lines[] = {{"zvPelkan-", 43, R"([A-Za-z0-9*]{4,8}\*)", 0x2002},
-                          {"KRV CA-C", 8, R"([0-9]{4}\*{3}-[0-9]{2})", 0x2003},
-                          {"zvArdex3-", 20, R"(\*[0-9]+[a-z]?[A-Za-z])", 0x2005}};
+    const char* const prefixes[] = {"zvPelkan-", "KRV CA-C", "zvArdex3-"};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(table[i].prefix, lines[i].prefix);
-        EXPECT_EQ(table[i].rows.size(), lines[i].rows);
-        for (const ProductModelRow& row : table[i].rows) {
-            EXPECT_TRUE(std::regex_match(row.pattern, std::regex(lines[i].form))) << row.pattern;
-            EXPECT_EQ(row.sensorDescriptor >> 16, lines[i].range) << row.pattern;
-        }
+        EXPECT_EQ(table[i].prefix, prefixes[i]);
+        EXPECT_TRUE(table[i].rows.empty()) << prefixes[i];
     }
-    const std::regex ardexLength(R"(.{5,6})");
-    for (const ProductModelRow& row : table[2].rows)
-        EXPECT_TRUE(std::regex_match(row.pattern, ardexLength)) << row.pattern;
+    uint32_t descriptor = 0x11000;
+    EXPECT_FALSE(FindSensorDescriptorOfProduct("zvPelkan-G10AB", table, descriptor));
+    EXPECT_EQ(descriptor, 0x11000u);
 }
 
 } // namespace

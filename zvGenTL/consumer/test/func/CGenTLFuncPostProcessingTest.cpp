@@ -391,6 +391,72 @@ INSTANTIATE_TEST_SUITE_P(
                           0, "Driver BUG!!! Invalid data pointer detected at image layout pointer"}),
     [](const ::testing::TestParamInfo<BrokenRequestCase>& info) { return std::string(info.param.name); });
 
+// A buffer the channel could not describe: nothing of it reaches the request, which comes back as an error; its
+// buffer stays announced for the request's next use.
+TEST_F(WorkerThreadsTest, UndescribedBufferReturnsItsRequestAsAnError)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    deliver(0, head);
+    auto pMsg = message(&head);
+    pMsg->result = GC_ERR_INVALID_BUFFER;
+    pMsg->info.payloadType = PAYLOAD_TYPE_IMAGE;
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_EQ(head.GetResult(), 2);
+    EXPECT_EQ(m_stage.count(), 0u);
+    const std::vector<Posted> returned = posted();
+    ASSERT_EQ(returned.size(), 1u);
+    EXPECT_EQ(returned[0].result, 2);
+    EXPECT_EQ(returned[0].countAsError, 1u);
+    EXPECT_EQ(bufferSizeFilled(head), 0);
+    EXPECT_EQ(state.frameCounter, 1);
+    EXPECT_NE(head.m_hBuf, nullptr);
+}
+
+// An abort took the buffer back and gave its request back before the producer delivered it after all.
+TEST_F(WorkerThreadsTest, BufferOfARequestGivenBackMeanwhileIsDropped)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& head = request();
+    deliver(0, head);
+    auto pMsg = message(&head);
+    ASSERT_EQ(channel(0).RevokeCaptureBuffer(&head), GC_ERR_SUCCESS);
+    m_log.clear();
+    worker().ProcessBufferMessage(*pMsg, state);
+    EXPECT_TRUE(logged('E', "had been given back without it; the buffer is dropped"));
+    EXPECT_EQ(m_stage.count(), 0u);
+    EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(state.frameCounter, 0);
+}
+
+// The producer keeps the buffers an abort flushed: once the abort return wait is up, the post-processing thread
+// takes them back and gives their requests back aborted; a buffer delivered before that goes its usual way.
+TEST_F(WorkerThreadsTest, BuffersThatOutstayAnAbortReturnTheirRequestsAborted)
+{
+    openWorker("full", 1);
+    CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
+    ProcHeadGenTLConsumer& kept = request();
+    ASSERT_EQ(channel(0).AnnounceBuffer(kept), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(0).QueueBuffer(kept.m_hBuf, 0), GC_ERR_SUCCESS);
+    m_clock_s = 100.0;
+    worker().ScheduleReturnOfAbortedBuffers();
+    // Within the wait nothing is taken back.
+    worker().PostProcessingStep(state);
+    EXPECT_TRUE(posted().empty());
+    EXPECT_NE(kept.m_hBuf, nullptr);
+    m_clock_s = 100.0 + CGenTLFunc::kAbortReturnWait_ms / 1000.0;
+    worker().PostProcessingStep(state);
+    const std::vector<Posted> returned = posted();
+    ASSERT_EQ(returned.size(), 1u);
+    EXPECT_EQ(returned[0].result, 3);
+    EXPECT_EQ(returned[0].countAsError, 0u);
+    EXPECT_EQ(kept.m_hBuf, nullptr);
+    EXPECT_EQ(channel(0).GetBuffersInUse(), 0);
+    EXPECT_EQ(client().callCount("DSRevokeBuffer"), 1u);
+}
+
 TEST_F(WorkerThreadsTest, BufferOfAClosedStreamIsDroppedAtOnce)
 {
     openWorker("full", 1);

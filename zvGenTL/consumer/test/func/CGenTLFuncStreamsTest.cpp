@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -126,9 +127,9 @@ TEST_F(StreamFuncTest, StreamThatFailsToOpenIsReportedAndTheOthersOpen)
     ASSERT_EQ(func().m_streamChannels.size(), 2u);
     EXPECT_NE(channel(0).GetStreamHandle(), nullptr);
     EXPECT_EQ(channel(1).GetStreamHandle(), nullptr);
-    const std::string expected = "CreateStreams(1254): ERROR: Failed to create data stream 1(GenTL producer reported: "
-                                 "'stream busy'(-1004), autoneg: 1)(-2124).\n";
-    EXPECT_EQ(messages('E').back(), expected);
+    const std::regex expected(R"(CreateStreams\([0-9]+\): ERROR: Failed to create data stream 1\(GenTL producer )"
+                              R"(reported: 'stream busy'\(-1004\), autoneg: 1\)\(-2124\)\.\n)");
+    EXPECT_TRUE(std::regex_match(messages('E').back(), expected)) << messages('E').back();
     char text[512] = {};
     int32_t code = 0;
     size_t size = sizeof(text);
@@ -212,9 +213,10 @@ TEST_F(StreamFuncTest, SourceSelectorEqualToTheChannelCountFailsTheMultiSourceSt
     const size_t stopsBefore = client().callCount("DSStopAcquisition");
     EXPECT_EQ(func().DispatchStopAcquisition(true, true, false), -2122);
     EXPECT_EQ(client().callCount("DSStopAcquisition"), stopsBefore);
-    EXPECT_EQ(messages('E').back(),
-              "StopAcquisition_MultiSource(3549): The current value of 'SourceSelector'(2) does not correspond to a "
-              "stream channel index (0 - 2)! Don't know which stream to start!.\n");
+    const std::regex expected(R"(StopAcquisition_MultiSource\([0-9]+\): The current value of 'SourceSelector'\(2\) )"
+                              R"(does not correspond to a stream channel index \(0 - 2\)! Don't know which stream to )"
+                              R"(start!\.\n)");
+    EXPECT_TRUE(std::regex_match(messages('E').back(), expected)) << messages('E').back();
 }
 
 TEST_F(StreamFuncTest, StreamThatNeverDrainsEndsTheWaitAtTheBound)

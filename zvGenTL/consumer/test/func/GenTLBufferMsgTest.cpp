@@ -63,6 +63,7 @@ TEST(GenTLBufferMsg, ClearedMessageIsAsNew)
     msg.ResizePartInfo(3);
     msg.ResizeChunkData(2);
     msg.pStream = reinterpret_cast<StreamChannelData*>(&msg);
+    msg.hBuffer = &msg;
     msg.chunkLayoutChanged = false;
     msg.valid = false;
     msg.result = -1;
@@ -74,6 +75,7 @@ TEST(GenTLBufferMsg, ClearedMessageIsAsNew)
     EXPECT_EQ(msg.chunkCount, 0u);
     EXPECT_EQ(msg.GetChunkData(), nullptr);
     EXPECT_EQ(msg.pStream, nullptr);
+    EXPECT_EQ(msg.hBuffer, nullptr);
     EXPECT_TRUE(msg.chunkLayoutChanged);
     EXPECT_TRUE(msg.valid);
     EXPECT_EQ(msg.result, 0);

@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace zv::test {
 namespace {
@@ -54,6 +57,23 @@ TEST_F(StreamFuncTest, CaptureThreadPostsTheDeliveredBufferToTheQueue)
     EXPECT_EQ(pMsg->pStream, &channel(1));
     EXPECT_EQ(pMsg->info.userPointer, reinterpret_cast<uintptr_t>(&head));
     EXPECT_EQ(channel(1).GetBuffersInUse(), 0);
+}
+
+// A stream whose new-buffer event the producer refuses could never tell of a buffer: its open fails and closes it.
+TEST_F(StreamFuncTest, RefusedNewBufferEventFailsTheOpenAndClosesTheStream)
+{
+    buildStreams("full", 1);
+    client().injectError("GCRegisterEvent", 1, GC_ERR_ERROR, "event table full");
+    func().CreateStreams(false);
+    EXPECT_EQ(channel(0).GetStreamHandle(), nullptr);
+    const std::string reason =
+        "Failed to register the new-buffer event of data stream 0(GenTL producer reported: 'event table full'(-1001))";
+    EXPECT_EQ(channel(0).GetNewBufferEventFailure(), reason);
+    EXPECT_EQ(client().callCount("DSClose"), 1u);
+    // A later open that succeeds forgets the failure.
+    func().CreateStreams(false);
+    EXPECT_NE(channel(0).GetStreamHandle(), nullptr);
+    EXPECT_TRUE(channel(0).GetNewBufferEventFailure().empty());
 }
 
 TEST_F(StreamFuncTest, FailedAnnouncementLeavesNoHandleAndTheNextTriesAgain)
@@ -259,6 +279,124 @@ TEST_F(StreamFuncTest, OwnProducerFillsTheRecordInOneCall)
     EXPECT_EQ(msg.info.frameID, 9u);
     EXPECT_EQ(msg.info.packetsRecovered, 2u);
     EXPECT_EQ(msg.info.userPointer, reinterpret_cast<uintptr_t>(&head));
+}
+
+// A description the channel cannot trust: the buffer is tied to the head announced with it, nothing else of it is
+// used.
+enum class DescriptionFault
+{
+    ForeignUserPointerInTheRecord,
+    ForeignUserPointerItem,
+    UnreadableRecord
+};
+
+struct RefusedDescriptionCase
+{
+    const char* name;
+    const char* flavour;
+    DescriptionFault fault;
+    const char* logged;
+};
+
+void PrintTo(const RefusedDescriptionCase& c, std::ostream* pStream)
+{
+    *pStream << c.name;
+}
+
+class RefusedDescription : public StreamFuncTest, public ::testing::WithParamInterface<RefusedDescriptionCase>
+{
+};
+
+TEST_P(RefusedDescription, NamesTheAnnouncedHeadAndUsesNothingElse)
+{
+    const RefusedDescriptionCase& c = GetParam();
+    buildStreams(c.flavour, 1);
+    BufferInfoFullRecord record{};
+    record.sizeFilled = 64;
+    record.payloadType = PAYLOAD_TYPE_IMAGE;
+    record.width = 8;
+    record.height = 8;
+    if (c.fault == DescriptionFault::ForeignUserPointerInTheRecord)
+        record.userPointer = 0x1234;
+    setBufferInfo(0, BUFFER_INFO_FULL, ScriptedValue::raw(INFO_DATATYPE_BUFFER, recordBytes(record)));
+    setBufferInfo(0, BUFFER_INFO_WIDTH, ScriptedValue::sizeT(8));
+    if (c.fault == DescriptionFault::ForeignUserPointerItem)
+        setBufferInfo(0, BUFFER_INFO_USER_PTR, ScriptedValue::uint64(0x1234));
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& head = makeHead(64);
+    const BUFFER_HANDLE hBuf = deliver(0, head);
+    if (c.fault == DescriptionFault::UnreadableRecord)
+        client().injectError("DSGetBufferInfo", 0, GC_ERR_IO, "link lost");
+    m_log.clear();
+    GenTLBufferMsg msg;
+    EXPECT_EQ(channel(0).GetBufferInfo(hBuf, msg), GC_ERR_INVALID_BUFFER);
+    EXPECT_EQ(msg.result, GC_ERR_INVALID_BUFFER);
+    EXPECT_EQ(msg.hBuffer, hBuf);
+    EXPECT_EQ(msg.info.userPointer, reinterpret_cast<uintptr_t>(&head));
+    EXPECT_EQ(msg.info.width, 0u);
+    EXPECT_FALSE(msg.valid);
+    const std::vector<std::string> errors = m_log.messagesOfLevel('E');
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [&](const std::string& line) { return line.find(c.logged) != std::string::npos; }),
+              1)
+        << c.logged;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StreamFuncTest, RefusedDescription,
+    ::testing::Values(RefusedDescriptionCase{"ForeignUserPointerInTheOwnRecord", "own",
+                                             DescriptionFault::ForeignUserPointerInTheRecord,
+                                             "The producer names 0x1234 as the user pointer of buffer"},
+                      RefusedDescriptionCase{"ForeignUserPointerOfAnotherMaker", "full",
+                                             DescriptionFault::ForeignUserPointerItem,
+                                             "The producer names 0x1234 as the user pointer of buffer"},
+                      RefusedDescriptionCase{"UnreadableOwnRecord", "own", DescriptionFault::UnreadableRecord,
+                                             "could not be read(GC_ERR_IO); its request fails"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StreamFuncTest, BufferTheChannelNeverAnnouncedIsDropped)
+{
+    buildStreams("full", 1);
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& head = makeHead(64);
+    const BUFFER_HANDLE hBuf = deliver(0, head);
+    ASSERT_EQ(channel(0).RevokeCaptureBuffer(&head), GC_ERR_SUCCESS);
+    m_log.clear();
+    GenTLBufferMsg msg;
+    EXPECT_EQ(channel(0).GetBufferInfo(hBuf, msg), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(msg.info.userPointer, 0u);
+    const std::vector<std::string> errors = m_log.messagesOfLevel('E');
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors.front().find("which it was never given; the buffer is dropped"), std::string::npos);
+}
+
+// Buffers queued when an abort came that the producer keeps are taken back with their heads; a buffer queued
+// after the abort, and one delivered since, stay.
+TEST_F(StreamFuncTest, TakesBackOnlyTheBuffersStillQueuedSinceTheAbort)
+{
+    buildStreams("full", 1);
+    func().CreateStreams(false);
+    ProcHeadGenTLConsumer& delivered = makeHead(64);
+    ProcHeadGenTLConsumer& kept = makeHead(64);
+    ProcHeadGenTLConsumer& later = makeHead(64);
+    for (ProcHeadGenTLConsumer* pHead : {&delivered, &kept}) {
+        ASSERT_EQ(channel(0).AnnounceBuffer(*pHead), GC_ERR_SUCCESS);
+        ASSERT_EQ(channel(0).QueueBuffer(pHead->m_hBuf, 0), GC_ERR_SUCCESS);
+    }
+    EXPECT_EQ(channel(0).MarkQueuedBuffersAborted(), 2u);
+    ASSERT_EQ(channel(0).AnnounceBuffer(later), GC_ERR_SUCCESS);
+    ASSERT_EQ(channel(0).QueueBuffer(later.m_hBuf, 0), GC_ERR_SUCCESS);
+    ASSERT_TRUE(client().deliverBuffer(streamID(0)));
+    BUFFER_HANDLE hBuf = nullptr;
+    ASSERT_EQ(channel(0).WaitForBuffer(1000, hBuf), GC_ERR_SUCCESS);
+    ASSERT_EQ(hBuf, delivered.m_hBuf);
+    const BUFFER_HANDLE hKept = kept.m_hBuf;
+    EXPECT_EQ(channel(0).TakeBackAbortedBuffers(), std::vector<ProcHeadGenTLConsumer*>{&kept});
+    EXPECT_EQ(kept.m_hBuf, nullptr);
+    EXPECT_EQ(channel(0).GetBuffersInUse(), 1);
+    EXPECT_EQ(channel(0).GetProcHeadFromGenTLBuffersUserPointer(hKept), nullptr);
+    EXPECT_EQ(channel(0).GetProcHeadFromGenTLBuffersUserPointer(later.m_hBuf), &later);
+    EXPECT_TRUE(channel(0).TakeBackAbortedBuffers().empty());
 }
 
 struct WidthCase

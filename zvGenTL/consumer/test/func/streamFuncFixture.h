@@ -138,7 +138,7 @@ protected:
     {
         EXPECT_EQ(channel(index).AnnounceBuffer(head), GC_ERR_SUCCESS);
         EXPECT_EQ(channel(index).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
-        // The first wait registers the new-buffer event.
+        // Nothing is there before the delivery.
         EXPECT_EQ(channel(index).WaitForNewBuffer(0), GC_ERR_TIMEOUT);
         EXPECT_TRUE(client().deliverBuffer(streamID(index)));
         BUFFER_HANDLE hBuf = nullptr;

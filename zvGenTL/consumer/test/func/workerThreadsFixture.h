@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,7 @@ protected:
     {
         auto pMsg = std::make_shared<GenTLBufferMsg>();
         pMsg->pStream = worker().m_streamChannels.at(index).get();
+        pMsg->hBuffer = pHead != nullptr ? pHead->m_hBuf : nullptr;
         pMsg->info.userPointer = reinterpret_cast<uintptr_t>(pHead);
         pMsg->info.sizeFilled = 64;
         return pMsg;
@@ -211,6 +213,15 @@ protected:
     bool registered(size_t before, size_t count)
     {
         return eventually([&] { return registrations() >= before + count; });
+    }
+
+    bool loggedMatching(char level, const std::string& pattern) const
+    {
+        const std::regex expression(pattern);
+        for (const std::string& line : m_log.messagesOfLevel(level))
+            if (std::regex_search(line, expression))
+                return true;
+        return false;
     }
 
     bool logged(char level, const std::string& text) const

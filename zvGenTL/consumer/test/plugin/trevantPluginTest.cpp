@@ -147,7 +147,8 @@ TEST_F(TrevantCamera, FiveSingleRequestsDeliverTheFakeCamerasImages)
     EXPECT_EQ(DMR_Close(), 0);
     EXPECT_FALSE(isLoaded());
     EXPECT_EQ(threadCount(), threadsBefore);
-    EXPECT_EQ(streamPacketSize(), 576u);
+    // The camera fires no test packets: the negotiation keeps its own packet size.
+    EXPECT_EQ(streamPacketSize(), 1400u);
 }
 
 // A stop used to hand every buffer still queued at the producer back as a delivered frame; now they stay queued

@@ -5,9 +5,7 @@
 #include "driverframework/FirmwareUpdateInfo.h"
 #include "firmwareArchiveFixture.h"
 #include "gentlcommon/GenTLExtensions.h"
-#include "privateNetwork.h"
-#include "quandorTestEnvironment.h"
-#include "scriptedProducerClient/CScriptedProducerClient.h"
+#include "quandorScriptedFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +29,6 @@ using zv::test::ScriptedValue;
 constexpr const char* kInterfaceID = "ScriptedIF";
 constexpr const char* kDeviceID = "FWDEV1";
 constexpr const char* kSerial = "FW000118";
-
-std::string littleEndian32(uint32_t value)
-{
-    const char bytes[] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-                          static_cast<char>(value >> 24)};
-    return std::string(bytes, sizeof(bytes));
-}
-
-std::string intRegister(const std::string& name, uint64_t address)
-{
-    return "<IntReg Name=\"" + name + "\"><Address>" + std::to_string(address) +
-           "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><Sign>Unsigned</Sign>"
-           "<Endianess>LittleEndian</Endianess></IntReg>";
-}
 
 // A camera that can acquire, with the file device's features.
 std::string cameraDescription()
@@ -117,22 +101,6 @@ std::string firmwareImage()
     return image;
 }
 
-HOBJ findBelow(HOBJ hList, const char* pName)
-{
-    HOBJ hFound = INVALID_ID;
-    if (zvPropListFindComp(&hFound, hList, pName, 0, -1, 1) != 0)
-        return INVALID_ID;
-    return hFound;
-}
-
-int writeInt(HOBJ hProp, int32_t value)
-{
-    ZvValSlot slot{};
-    slot.intVal = value;
-    ZvValBufferView view{1, 1, &slot};
-    return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess);
-}
-
 int writeText(HOBJ hProp, const std::string& text)
 {
     ZvValSlot slot{};
@@ -141,42 +109,20 @@ int writeText(HOBJ hProp, const std::string& text)
     return zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess);
 }
 
-class QuandorFirmwareUpdateTest : public QuandorTest
+class QuandorFirmwareUpdateTest : public QuandorScriptedTest
 {
 protected:
     void SetUp() override
     {
-        if (!zvtest::isInPrivateNetwork())
-            GTEST_SKIP() << "no network namespace of its own";
-        QuandorTest::SetUp();
-#ifndef ZV_TREVANT_PLUGIN_FILE
-        GTEST_SKIP() << "the driver plug-in libtrevant.so is not part of this build yet";
-#else
-        const std::string root = sandbox();
-        installPlugin("trevant");
-        // The own producer's GigE Vision interfaces are left alone.
-        std::ofstream(root + "/data/logs/ignoredInterfaces.txt") << "GEV=I\n";
-        const std::string producerFolder = root + "/producer";
-        std::filesystem::create_directories(producerFolder);
-        const std::string producerPath = producerFolder + "/scriptedFirmware.cti";
-        CScriptedProducerClient::copyProducer(ZV_SCRIPTED_PRODUCER_DIR "/scriptedProducer_own.cti", producerPath);
-        m_pClient = std::make_unique<CScriptedProducerClient>(producerPath);
+        QuandorScriptedTest::SetUp();
+        if (IsSkipped())
+            return;
         scriptDevice();
-        m_producerPath.emplace("GENICAM_GENTL64_PATH", producerFolder.c_str());
-        m_rootVariable.emplace("GENICAM_ROOT", root.c_str());
-        m_archive = root + "/work/fw.zvu";
-        zv::test::writeArchive(m_archive, {{"packageDescription.xml",
-                                  zv::test::packageDescription({{"camera.fw", "1.0.1.0", {{"KRV*", "0.0", "99.0"}}}})},
-                                 {"camera.fw", firmwareImage()}});
-#endif
-    }
-
-    void TearDown() override
-    {
-        QuandorTest::TearDown();
-        m_pClient.reset();
-        m_rootVariable.reset();
-        m_producerPath.reset();
+        m_archive = sandbox() + "/work/fw.zvu";
+        zv::test::writeArchive(m_archive,
+                               {{"packageDescription.xml",
+                                 zv::test::packageDescription({{"camera.fw", "1.0.1.0", {{"KRV*", "0.0", "99.0"}}}})},
+                                {"camera.fw", firmwareImage()}});
     }
 
     // A camera of the maker's GigE family (product code "PA01", firmware 1.0.0.0) with two saved user sets.
@@ -209,9 +155,6 @@ protected:
                                         4 * SCRIPTED_FILE_USER_SET_COUNT);
     }
 
-    std::unique_ptr<CScriptedProducerClient> m_pClient;
-    std::optional<ScopedEnvironmentVariable> m_rootVariable;
-    std::optional<ScopedEnvironmentVariable> m_producerPath;
     std::string m_archive;
 };
 

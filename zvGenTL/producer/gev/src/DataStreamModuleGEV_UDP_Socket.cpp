@@ -13,12 +13,13 @@
 #include "gvspPacketOverhead.h"
 
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace zv {
 
@@ -48,9 +49,17 @@ DataStreamModuleGEV_UDP_Socket::DataStreamModuleGEV_UDP_Socket(zv::GigEVision::G
                                                                uint32_t gvcpCapability, uint32_t linkSpeedMbits)
     : DataStreamModuleGEV_SocketBase(client, pLogWriter, streamIndex, gvcpCapability,
                                      BlockingQueue<AcquisitionEngineCommand>::kUnlimitedCapacity),
-      m_socket(zv::Socket::kTypeUDP), m_receiveBuffer(kReceiveBufferBytes),
+      m_socket(zv::Socket::kTypeUDP), m_pBatchMemory(new uint8_t[kReceiveBatchDatagrams * kReceiveSlotBytes]),
       m_isLinkAggregation(IsLAGLinkSpeed(linkSpeedMbits))
 {
+    for (size_t i = 0; i < kReceiveBatchDatagrams; ++i) {
+        m_batchVectors[i].iov_base = m_pBatchMemory.get() + i * kReceiveSlotBytes;
+        m_batchVectors[i].iov_len = kReceiveBufferBytes;
+        msghdr& header = m_batchMessages[i].msg_hdr;
+        header.msg_name = &m_batchSources[i];
+        header.msg_iov = &m_batchVectors[i];
+        header.msg_iovlen = 1;
+    }
     WriteStreamRegister(kAutoJoinMulticastGroups, 1);
     WriteStreamRegister(dataStreamRegisters::kImplementedFlagsB,
                         ReadStreamRegister(dataStreamRegisters::kImplementedFlagsB) |
@@ -246,6 +255,7 @@ void DataStreamModuleGEV_UDP_Socket::BindStreamingSocket()
         throw ETLIOError(sprintf("%u attempts to bind the streaming socket to port %u did fail(%d)\n", kBindAttempts,
                                  static_cast<unsigned>(m_hostPort.load()), result));
     m_receiveDescriptor = m_socket.getDescriptor();
+    m_socketWaitMs = 0;
     JoinMulticastGroupIfRequired();
 }
 
@@ -375,67 +385,108 @@ void DataStreamModuleGEV_UDP_Socket::PrepareBlock(Buffer* pBuffer)
     pBuffer->InitResendState(static_cast<size_t>(EstimatePacketSlotCount(m_packetSize, pBuffer->GetBufferSize())));
 }
 
-int DataStreamModuleGEV_UDP_Socket::ReceiveDatagram(int* pError, uint32_t waitMs)
+int DataStreamModuleGEV_UDP_Socket::ReceiveBatch(int* pError, uint32_t waitMs)
 {
     const int descriptor = m_receiveDescriptor.load();
     if (descriptor < 0) {
         m_wakeEvent.waitFor(waitMs);
         return 0;
     }
-    sockaddr_in source{};
-    socklen_t sourceSize = sizeof(source);
-    const auto receive = [&] {
-        sourceSize = sizeof(source);
-        return ::recvfrom(descriptor, m_receiveBuffer.data(), m_receiveBuffer.size(), MSG_DONTWAIT,
-                          reinterpret_cast<sockaddr*>(&source), &sourceSize);
-    };
-    // While the stream flows the next datagram is there already: the wait is only for an empty socket.
-    ssize_t received = receive();
-    if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd entry{descriptor, POLLIN, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(waitMs));
-        if (ready <= 0) {
-            if (ready < 0 && errno != EINTR) {
-                *pError = errno;
-                return -1;
-            }
-            return 0;
-        }
-        received = receive();
+    // A time-out of 0 would wait for ever.
+    waitMs = std::max<uint32_t>(waitMs, 1);
+    if (waitMs != m_socketWaitMs) {
+        const timeval timeout{static_cast<time_t>(waitMs / 1000), static_cast<suseconds_t>((waitMs % 1000) * 1000)};
+        if (::setsockopt(descriptor, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout)) == 0)
+            m_socketWaitMs = waitMs;
     }
+    for (mmsghdr& message : m_batchMessages) {
+        message.msg_hdr.msg_namelen = sizeof(sockaddr_in);
+        message.msg_hdr.msg_flags = 0;
+        message.msg_len = 0;
+    }
+    // One call: it waits for the first datagram up to the socket's time-out, then takes what else is queued.
+    const int received = ::recvmmsg(descriptor, m_batchMessages.data(), static_cast<unsigned>(m_batchMessages.size()),
+                                    MSG_WAITFORONE, nullptr);
     if (received < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
             return 0;
         *pError = errno;
         return -1;
     }
-    // 0 bytes: after the stop's shutdown every receive returns at once with nothing.
-    if (received == 0)
-        return 0;
+    return received;
+}
+
+const uint8_t* DataStreamModuleGEV_UDP_Socket::DeviceDatagramOf(size_t index, uint32_t deviceAddress,
+                                                                size_t* pSize) const
+{
+    const mmsghdr& message = m_batchMessages[index];
+    const sockaddr_in& source = m_batchSources[index];
+    // 0 bytes: after the stop's shutdown every receive returns at once with nothing. A datagram cut to its slot
+    // cannot be a GVSP packet of the device.
+    if (message.msg_len == 0 || (message.msg_hdr.msg_flags & MSG_TRUNC) != 0)
+        return nullptr;
     // Only the device sends the stream: datagrams of anyone else never reach a buffer.
-    const DeviceModuleGEV* const pDevice = GetDevice();
-    if (pDevice == nullptr || sourceSize < sizeof(source) || source.sin_family != AF_INET ||
-        zv::networkToHostLong(source.sin_addr.s_addr) != pDevice->GetCurrentIP() ||
+    if (message.msg_hdr.msg_namelen < sizeof(source) || source.sin_family != AF_INET ||
+        zv::networkToHostLong(source.sin_addr.s_addr) != deviceAddress ||
         !IsDeviceSourcePort(zv::networkToHostShort(source.sin_port)))
-        return 0;
-    return static_cast<int>(received);
+        return nullptr;
+    *pSize = message.msg_len;
+    return static_cast<const uint8_t*>(message.msg_hdr.msg_iov->iov_base);
+}
+
+void DataStreamModuleGEV_UDP_Socket::WaitForTheRestOfABurst(int count) const
+{
+    // The datagrams of a burst come microseconds apart; a receive that finds one or two and blocks again is woken
+    // for each of the next, and on loopback or a slow sender the wake-ups cost more than the copies. A short wait
+    // lets them queue up for one call.
+    if (count > 0 && static_cast<size_t>(count) < kReceiveBatchDatagrams)
+        std::this_thread::sleep_for(std::chrono::microseconds(kBurstWaitUs));
+}
+
+uint32_t DataStreamModuleGEV_UDP_Socket::ReadMaximumGap()
+{
+    const uint32_t gap = ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize);
+    return gap != 0 ? gap : GetDefaultMaximumGapSize();
 }
 
 void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
 {
     StartBlock(m_pCurrent);
+    m_maximumGap = ReadMaximumGap();
+    uint32_t sinceRefresh = 0;
+    int lastCount = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
-        const int size = ReceiveDatagram(&error, kReceiveWaitMs);
-        if (size > 0)
-            HandleDatagram(static_cast<size_t>(size));
-        else {
-            if (size < 0 && m_receiveDescriptor.load() >= 0)
+        // Before the receive, not after the last batch: a datagram that came before a command is still taken.
+        WaitForTheRestOfABurst(lastCount);
+        lastCount = 0;
+        const int count = ReceiveBatch(&error, kReceiveWaitMs);
+        size_t handled = 0;
+        if (count > 0) {
+            const DeviceModuleGEV* const pDevice = GetDevice();
+            const uint32_t deviceAddress = pDevice != nullptr ? pDevice->GetCurrentIP() : 0;
+            // A delivery may reach the requested count within the batch: no block starts after it.
+            for (size_t i = 0; pDevice != nullptr && i < static_cast<size_t>(count) && IsRunning(); ++i) {
+                size_t size = 0;
+                if (const uint8_t* pData = DeviceDatagramOf(i, deviceAddress, &size)) {
+                    HandleDatagram(pData, size);
+                    ++handled;
+                }
+            }
+            sinceRefresh += static_cast<uint32_t>(count);
+            lastCount = count;
+        }
+        if (handled == 0) {
+            if (count < 0 && m_receiveDescriptor.load() >= 0)
                 GetLogWriter().writeError("%s: Reading from socket returned %d (last error: %d).\n",
-                                          "ReceiveDataWithoutResend", size, error);
+                                          "ReceiveDataWithoutResend", count, error);
             TakeNextBufferWhileIdle();
         }
-        // Commands and time-outs are served after every datagram too: a steady stream must not hold them off.
+        if (handled == 0 || sinceRefresh >= kSettingsRefreshDatagrams) {
+            sinceRefresh = 0;
+            m_maximumGap = ReadMaximumGap();
+        }
+        // Commands and time-outs are served after every batch too: a steady stream must not hold them off.
         ProcessEngineCommands();
         CheckBlockTimeouts();
     }
@@ -483,9 +534,9 @@ void DataStreamModuleGEV_UDP_Socket::GiveUpBlocksInProgress()
     }
 }
 
-void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
+void DataStreamModuleGEV_UDP_Socket::HandleDatagram(const uint8_t* pData, size_t size)
 {
-    const PacketView packet{m_receiveBuffer.data(), size};
+    const PacketView packet{pData, size};
     if (size < kStandardHeaderBytes) {
         GetLogWriter().writeError("%s: Short packet received! Got %d bytes while a GEV streaming packet must at least "
                                   "have %zu bytes(GEV 1.x) or %zu (GEV 2.x with extended ID).\n",
@@ -510,10 +561,7 @@ void DataStreamModuleGEV_UDP_Socket::HandleDatagram(size_t size)
     } else {
         // A block whose leader was lost starts with one of its first packets, so that it is delivered (incomplete)
         // instead of leaving a gap; a late packet of a block that is over starts none.
-        uint32_t maximumGap = ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize);
-        if (maximumGap == 0)
-            maximumGap = GetDefaultMaximumGapSize();
-        const bool mayStart = header.packetId == 0 || (header.packetId < maximumGap &&
+        const bool mayStart = header.packetId == 0 || (header.packetId < m_maximumGap &&
                                                        IsNewerThanLastBlock(header.blockId, header.extendedId) &&
                                                        !WasDeliveredRecently(header.blockId));
         if (mayStart) {

@@ -23,8 +23,6 @@ constexpr uint16_t kStatusPacketResend = 0x0100;
 constexpr uint16_t kStatusPacketUnavailable = 0x800C;
 constexpr uint8_t kResendFlagExtendedIds = 0x10;
 constexpr size_t kResendStatisticsBytes = 5 * sizeof(uint64_t);
-// Registers read again after this many datagrams, so that a change made while acquiring takes effect.
-constexpr uint32_t kSettingsRefreshDatagrams = 1024;
 
 // Bits of the implemented word: zvResendActive .. zvResendsPerTimeout without zvResendRequestCredits (bit 8).
 constexpr uint32_t kImplementedResendFeatures = 0xFE | (1u << 9) | (1u << 10);
@@ -142,19 +140,34 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
     m_resendSettings = ReadResendSettings();
     StartBlock(m_pCurrent);
     uint32_t sinceRefresh = 0;
+    int lastCount = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
-        const int size = ReceiveDatagram(&error, GetResendReceiveWaitMs());
-        if (size > 0) {
-            HandleDatagramWithResend(static_cast<size_t>(size));
-            if (++sinceRefresh == kSettingsRefreshDatagrams) {
-                sinceRefresh = 0;
-                m_resendSettings = ReadResendSettings();
+        // Before the receive, not after the last batch: a datagram that came before a command is still taken.
+        WaitForTheRestOfABurst(lastCount);
+        lastCount = 0;
+        const int count = ReceiveBatch(&error, GetResendReceiveWaitMs());
+        size_t handled = 0;
+        if (count > 0) {
+            const DeviceModuleGEV* const pDevice = GetDevice();
+            const uint32_t deviceAddress = pDevice != nullptr ? pDevice->GetCurrentIP() : 0;
+            // A delivery may reach the requested count within the batch: no block starts after it.
+            for (size_t i = 0; pDevice != nullptr && i < static_cast<size_t>(count) && IsRunning(); ++i) {
+                size_t size = 0;
+                if (const uint8_t* pData = DeviceDatagramOf(i, deviceAddress, &size)) {
+                    HandleDatagramWithResend(pData, size);
+                    ++handled;
+                }
             }
-        } else {
-            m_resendSettings = ReadResendSettings();
-            TakeNextBufferWhileIdle();
+            sinceRefresh += static_cast<uint32_t>(count);
+            lastCount = count;
         }
+        if (handled == 0 || sinceRefresh >= kSettingsRefreshDatagrams) {
+            sinceRefresh = 0;
+            m_resendSettings = ReadResendSettings();
+        }
+        if (handled == 0)
+            TakeNextBufferWhileIdle();
         ProcessEngineCommands();
         CheckBlockTimeouts();
         ServeResponseTimeouts();
@@ -179,15 +192,15 @@ bool DataStreamModuleGEV_UDP_Socket::IsKeptBeyondTheLimit(const Buffer& oldest) 
            m_bufferQueue.size() > 0;
 }
 
-bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
+void DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(const uint8_t* pData, size_t size)
 {
     static constexpr const char* kFunction = "ReceiveDataWithResend";
-    const PacketView packet{m_receiveBuffer.data(), size};
+    const PacketView packet{pData, size};
     if (size < kStandardHeaderBytes) {
         GetLogWriter().writeError("%s: Short packet received! Got %d bytes while a GEV streaming packet must at least "
                                   "have %zu bytes(GEV 1.x) or %zu (GEV 2.x with extended ID).\n",
                                   kFunction, static_cast<int>(size), kStandardHeaderBytes, kExtendedHeaderBytes);
-        return true;
+        return;
     }
     GVSPPacketHeader header;
     ParseGVSPHeader(packet, header);
@@ -201,15 +214,15 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
             for (Buffer* pBuffer : ended)
                 Deliver(pBuffer, bsIncomplete);
         }
-        return true;
+        return;
     }
     if (header.status != 0 && header.status != kStatusPacketResend) {
         GetLogWriter().writeError("%s: Status in packet 0x%x of block 0x%lx: %s.\n", kFunction, header.packetId,
                                   static_cast<unsigned long>(header.blockId), statusText(header.status).c_str());
-        return true;
+        return;
     }
     if (IsTestPacket(header))
-        return true;
+        return;
 
     const ResendSettings& settings = m_resendSettings;
     Buffer* pTarget = FindBlock(header.blockId);
@@ -217,12 +230,12 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
     // it is dropped, and it takes no buffer.
     const bool newBlock = pTarget == nullptr || (pTarget->GetFlags() & bsAcquiring) == 0;
     if (header.status == kStatusPacketResend && newBlock)
-        return true;
+        return;
     // A copy of a packet whose block was delivered already (the original and its resend both came) starts no
     // second block of the same ID.
     if (newBlock && WasDeliveredRecently(header.blockId)) {
         m_resendStatistics.duplicatePackets.fetch_add(1, std::memory_order_relaxed);
-        return true;
+        return;
     }
     if (pTarget != nullptr) {
         m_pCurrent = pTarget;
@@ -239,12 +252,12 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
                 m_lastBlockId = header.blockId;
                 AddLostFrames(1);
             }
-            return true;
+            return;
         }
         m_pCurrent = pTarget;
     }
     if (pTarget->IsLost())
-        return true;
+        return;
     if ((pTarget->GetFlags() & bsAcquiring) == 0) {
         pTarget->SetFlags(true, bsAcquiring);
         pTarget->Delivery().frameID = header.blockId;
@@ -277,7 +290,7 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
     if (id < next) {
         if (!pTarget->IsPacketMissing(id)) {
             m_resendStatistics.duplicatePackets.fetch_add(1, std::memory_order_relaxed);
-            return false;
+            return;
         }
         const uint32_t creditsLeft = pTarget->MarkPacketReceived(id);
         if (creditsLeft == settings.requestMax)
@@ -299,11 +312,8 @@ bool DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend(size_t size)
         if (id != 0xFFFFFFFF)
             pTarget->SetNextExpectedPacketId(id + 1);
     }
-    if (pTarget->ProcessPacket(packet, header)) {
+    if (pTarget->ProcessPacket(packet, header))
         DeliverCompletedBlocks(header.packetFormat);
-        return true;
-    }
-    return false;
 }
 
 void DataStreamModuleGEV_UDP_Socket::RequestMissingOfFollowedBlocks(const Buffer* pNewest)

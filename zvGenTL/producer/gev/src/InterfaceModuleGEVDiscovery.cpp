@@ -11,10 +11,17 @@
 #include "gentlcommon/gigEVisionProtocol.h"
 #include "osAbstraction/Socket.h"
 
+#include <pthread.h>
+
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -51,6 +58,53 @@ uint32_t hostOrderAddress(const std::string& text)
 {
     return zv::networkToHostLong(zv::stringToIPv4(text));
 }
+
+// Runs the tasks at the same time, each on a thread of its own named "P_Disc<n>" (the last one on the calling
+// thread), and returns when all are done. A task's exception other than zv::Ezv, which the tasks log themselves,
+// reaches the caller after every task ended.
+void runAtTheSameTime(const std::vector<std::function<void()>>& tasks)
+{
+    std::vector<std::exception_ptr> failures(tasks.size());
+    const auto run = [&](size_t index) {
+        try {
+            tasks[index]();
+        } catch (...) {
+            failures[index] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t index = 0; index + 1 < tasks.size(); ++index) {
+        try {
+            threads.emplace_back([&run, index] {
+                char name[16];
+                std::snprintf(name, sizeof(name), "P_Disc%zu", index);
+                pthread_setname_np(pthread_self(), name);
+                run(index);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: this one waits in turn.
+            run(index);
+        }
+    }
+    if (!tasks.empty())
+        run(tasks.size() - 1);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
+// What the discovery rounds from one adapter address brought, in the order the answers join the results: the
+// broadcast answers, then those of each unicast round (the configured destinations, then each wave of announced
+// ports).
+struct AddressAnswers
+{
+    std::vector<zv::GigEVision::GVCPDiscoveryAck> broadcast;
+    std::vector<std::vector<GVCPDiscoveryACKData>> unicast;
+    // The announced destinations asked from this address so far.
+    std::set<UnicastDestination> askedAnnounced;
+};
 
 // Releases the producer's global lock for the wait, when the caller holds it, and takes it again.
 class GlobalLockRelease
@@ -93,6 +147,12 @@ void InterfaceModuleGEV::DiscoverDevicesByUnicastWith(zv::GigEVision::GigEVision
     std::vector<GVCPDiscoveryACKData> answers;
     if (pClient == nullptr || !pClient->Discover(address, timeoutMs, destinations, answers))
         return;
+    AppendNewUnicastAnswers(results, answers, true);
+}
+
+void InterfaceModuleGEV::AppendNewUnicastAnswers(DiscoveryResults& results,
+                                                 const std::vector<GVCPDiscoveryACKData>& answers, bool isLogging)
+{
     for (const GVCPDiscoveryACKData& answer : answers) {
         const auto known = std::find_if(results.begin(), results.end(), [&](const GVCPDiscoveryACKData& entry) {
             return macTextOf(entry) == macTextOf(answer) && serialOf(entry) == serialOf(answer);
@@ -101,6 +161,8 @@ void InterfaceModuleGEV::DiscoverDevicesByUnicastWith(zv::GigEVision::GigEVision
             results.push_back(answer);
             continue;
         }
+        if (!isLogging)
+            continue;
         zv::producerLogWriter()->writeInformation(
             "%s: Device %s (%s, %s) has been detected by unicast device discovery but has already been found either "
             "by the broadcast device discovery on this adapter using the following IPv4 address and netmask: "
@@ -147,28 +209,84 @@ void InterfaceModuleGEV::DiscoverDevicesFrom(zv::GigEVision::GigEVisionClient* p
         if (selected != m_unicastDestinations.end())
             configured = selected->second;
     }
+    // Every round waits up to the timeout; rounds of different addresses and destinations run at the same time.
+    // First the broadcast and the configured destinations from every address, then the ports that the answers
+    // announce, in waves until no address has a port left to ask. The answers join the results as if the rounds had
+    // run one after the other, address by address.
+    std::vector<AddressAnswers> answers(addresses.size());
+    const auto maskOf = [&masks](size_t i) { return i < masks.size() ? masks[i] : std::string("0.0.0.0"); };
+    const auto ask = [pClient, timeoutMs](const std::string& address, const std::set<UnicastDestination>& to,
+                                          std::vector<GVCPDiscoveryACKData>* pAnswers) {
+        try {
+            pClient->Discover(address, timeoutMs, to, *pAnswers);
+        } catch (const zv::Ezv& e) {
+            zv::producerLogWriter()->writeError("%s: %s.\n", "DiscoverDevicesByUnicast", e.getErrorString().c_str());
+        }
+    };
+    std::vector<std::function<void()>> rounds;
+    if (pClient != nullptr) {
+        const std::set<UnicastDestination> configuredSet(configured.begin(), configured.end());
+        for (size_t i = 0; i < addresses.size(); ++i) {
+            AddressAnswers& found = answers[i];
+            rounds.push_back([pClient, timeoutMs, advanced, &found, address = addresses[i], mask = maskOf(i)] {
+                try {
+                    pClient->BroadcastDiscovery(found.broadcast, timeoutMs, address, mask, advanced);
+                } catch (const zv::Ezv& e) {
+                    zv::producerLogWriter()->writeError("%s: %s.\n", "DiscoverDevices", e.getErrorString().c_str());
+                }
+            });
+            if (configuredSet.empty())
+                continue;
+            found.unicast.emplace_back();
+            rounds.push_back([&ask, address = addresses[i], configuredSet, pAnswers = &found.unicast.back()] {
+                ask(address, configuredSet, pAnswers);
+            });
+        }
+    }
+    // The results of the addresses before `end` with all their rounds, then, when withFirstRoundsOfEnd, the
+    // broadcast and configured answers of `end`; each entry's address index in *pVia when given.
+    const auto merge = [&](size_t end, bool withFirstRoundsOfEnd, bool isLogging, DiscoveryResults& merged,
+                           std::vector<size_t>* pVia) {
+        merged.clear();
+        for (size_t i = 0; i < answers.size() && (i < end || (i == end && withFirstRoundsOfEnd)); ++i) {
+            for (const zv::GigEVision::GVCPDiscoveryAck& answer : answers[i].broadcast)
+                merged.push_back(GVCPDiscoveryACKData{answer, zv::GigEVision::kGVCPPort});
+            const size_t unicastRounds = i < end
+                                             ? answers[i].unicast.size()
+                                             : std::min<size_t>(configured.empty() ? 0 : 1, answers[i].unicast.size());
+            for (size_t round = 0; round < unicastRounds; ++round)
+                AppendNewUnicastAnswers(merged, answers[i].unicast[round], isLogging);
+            if (pVia != nullptr)
+                pVia->resize(merged.size(), i);
+        }
+    };
+    while (!rounds.empty()) {
+        runAtTheSameTime(rounds);
+        rounds.clear();
+        // Announced ports: of the answers from the addresses before, and of this address's first rounds.
+        std::vector<std::set<UnicastDestination>> toAsk(addresses.size());
+        for (size_t i = 0; i < addresses.size(); ++i) {
+            DiscoveryResults known;
+            merge(i, true, false, known, nullptr);
+            for (const UnicastDestination& destination : AnnouncedDestinations(known))
+                if (answers[i].askedAnnounced.insert(destination).second)
+                    toAsk[i].insert(destination);
+        }
+        for (size_t i = 0; i < addresses.size(); ++i) {
+            if (toAsk[i].empty())
+                continue;
+            answers[i].unicast.emplace_back();
+            rounds.push_back([&ask, address = addresses[i], destinations = std::move(toAsk[i]),
+                              pAnswers = &answers[i].unicast.back()] { ask(address, destinations, pAnswers); });
+        }
+    }
+    std::vector<size_t> via;
+    merge(answers.size(), false, true, results, &via);
     std::vector<std::string> viaAddresses;
     std::vector<std::string> viaMasks;
-    for (size_t i = 0; i < addresses.size(); ++i) {
-        const std::string mask = i < masks.size() ? masks[i] : std::string("0.0.0.0");
-        if (pClient != nullptr) {
-            std::vector<zv::GigEVision::GVCPDiscoveryAck> answers;
-            try {
-                pClient->BroadcastDiscovery(answers, timeoutMs, addresses[i], mask, advanced);
-            } catch (const zv::Ezv& e) {
-                zv::producerLogWriter()->writeError("%s: %s.\n", "DiscoverDevices", e.getErrorString().c_str());
-            }
-            for (const zv::GigEVision::GVCPDiscoveryAck& answer : answers)
-                results.push_back(GVCPDiscoveryACKData{answer, zv::GigEVision::kGVCPPort});
-        }
-        if (!configured.empty())
-            DiscoverDevicesByUnicastWith(pClient, results, timeoutMs, addresses[i],
-                                         std::set<UnicastDestination>(configured.begin(), configured.end()));
-        const std::set<UnicastDestination> announced = AnnouncedDestinations(results);
-        if (!announced.empty())
-            DiscoverDevicesByUnicastWith(pClient, results, timeoutMs, addresses[i], announced);
-        viaAddresses.resize(results.size(), addresses[i]);
-        viaMasks.resize(results.size(), mask);
+    for (size_t index : via) {
+        viaAddresses.push_back(addresses[index]);
+        viaMasks.push_back(maskOf(index));
     }
     if (addresses.size() <= 1) {
         parentAddresses = std::move(viaAddresses);

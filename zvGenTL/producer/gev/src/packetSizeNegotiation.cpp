@@ -132,6 +132,8 @@ uint16_t NegotiatePacketSize(PacketSizeNegotiationLink& link, const PacketSizeNe
     uint32_t lastReadBack = 0;
     std::optional<uint32_t> finished;
     bool restore = false;
+    // A search without a single datagram learnt nothing of the path: its sizes are guesses.
+    bool hasAnyArrived = false;
 
     while (!finished && !restore) {
         bool takeReadBack = false;
@@ -200,6 +202,7 @@ uint16_t NegotiatePacketSize(PacketSizeNegotiationLink& link, const PacketSizeNe
             doubling = doubling && !grow;
             continue;
         }
+        hasAnyArrived = true;
         const size_t bytes = static_cast<size_t>(length);
         const uint32_t arrived = static_cast<uint32_t>(bytes) + kIPAndUDPBytes;
         const std::optional<uint64_t> blockId = blockIdOf(received.data(), bytes);
@@ -311,7 +314,10 @@ uint16_t NegotiatePacketSize(PacketSizeNegotiationLink& link, const PacketSizeNe
         }
     }
 
-    const uint32_t value = restore ? initialValue : (kDoNotFragment | *finished);
+    // The device's own value stays when the search failed or saw nothing; a fire bit read back is not repeated.
+    const uint32_t deviceValue = initialValue & ~kFireTestPacket;
+    const bool keepsDeviceValue = !restore && !hasAnyArrived;
+    const uint32_t value = restore || keepsDeviceValue ? deviceValue : (kDoNotFragment | *finished);
     uint16_t writeStatus = 0;
     if (!link.WritePacketSizeRegister(value, &writeStatus)) {
         log.writeError("%s: Failed to set up optimal packet size(stream index %d) at adapter %s (value: 0x%x).\n",
@@ -320,6 +326,11 @@ uint16_t NegotiatePacketSize(PacketSizeNegotiationLink& link, const PacketSizeNe
         log.writeError("%s: Failed to set up optimal packet size(status: %s, stream index %d) at adapter %s (value: "
                        "0x%x).\n",
                        kFunction, statusText(writeStatus).c_str(), channel, settings.adapterAddress.c_str(), value);
+    } else if (keepsDeviceValue) {
+        log.writeWarning("%s: Not one test packet of stream %d reached adapter %s, so the search learnt nothing "
+                         "about the path (the device may not send test packets). Keeping the device's packet "
+                         "size of %u bytes.\n",
+                         kFunction, channel, settings.adapterAddress.c_str(), static_cast<unsigned>(value & kSizeMask));
     } else {
         const uint32_t result = value & kSizeMask;
         log.writeInformation("%s: Optimal packet size for stream %d at adapter %s as a result from the negotiation "
@@ -338,6 +349,8 @@ uint16_t NegotiatePacketSize(PacketSizeNegotiationLink& link, const PacketSizeNe
                                  "accordingly.\n",
                                  kFunction, result, reportedMtu);
     }
+    if (keepsDeviceValue)
+        return static_cast<uint16_t>(deviceValue & kSizeMask);
     return static_cast<uint16_t>(restore ? low : *finished);
 }
 

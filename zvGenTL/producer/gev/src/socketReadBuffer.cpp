@@ -3,6 +3,8 @@
 #include "base/LogMsgWriter.h"
 #include "osAbstraction/Socket.h"
 
+#include <sys/socket.h>
+
 namespace {
 
 class SocketReceiveBuffer : public ReceiveBufferControl
@@ -11,7 +13,23 @@ public:
     explicit SocketReceiveBuffer(zv::Socket& socket) : m_socket(socket) {}
 
     bool HasReceiveBuffer() const override { return m_socket.hasReceiveBuffer(); }
-    bool SetReceiveBufferSize(int* pSize) override { return m_socket.setReceiveBufferSize(pSize); }
+    bool SetReceiveBufferSize(int* pSize) override
+    {
+        // A process with the right to (CAP_NET_ADMIN) may go past the system's cap on SO_RCVBUF
+        // (net.core.rmem_max): the host grants it more, and bursts of a fast stream fit. Others get the cap.
+        const int requested = *pSize;
+        const int descriptor = m_socket.getDescriptor();
+        if (descriptor >= 0 &&
+            ::setsockopt(descriptor, SOL_SOCKET, SO_RCVBUFFORCE, &requested, sizeof(requested)) == 0) {
+            int granted = 0;
+            socklen_t length = sizeof(granted);
+            if (::getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0) {
+                *pSize = granted;
+                return granted >= requested;
+            }
+        }
+        return m_socket.setReceiveBufferSize(pSize);
+    }
 
 private:
     zv::Socket& m_socket;

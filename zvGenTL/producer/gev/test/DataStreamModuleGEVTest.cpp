@@ -414,6 +414,38 @@ TEST_F(GEVStreamTest, AllInPacketsDeliverEveryBlock)
     stop(stream);
 }
 
+// Blocks queued at the socket together are taken in one receive call: a requested count reached within that batch
+// delivers no block beyond it, and the buffers it did not need stay queued.
+TEST_F(GEVStreamTest, ACountReachedWithinABatchOfDatagramsDeliversNoMore)
+{
+    Stream& stream = createStream(openPeer());
+    queue(stream, 5, kBlockBytes);
+    {
+        std::scoped_lock lock(zv::producerLibrary().globalLock);
+        stream.StartAcquisition(2);
+    }
+    std::vector<GVSPBytes> packets;
+    for (uint64_t id = 1; id <= 5; ++id) {
+        GVSPBlock block;
+        block.blockId = id;
+        block.width = 10;
+        block.height = 10;
+        const std::vector<uint8_t> data = rampData(100, id);
+        packets.push_back(gvspAllIn(block, data.data(), data.size()));
+    }
+    ASSERT_TRUE(m_sender.sendTogether(stream.GetHostPort(), packets));
+    for (uint64_t id = 1; id <= 2; ++id) {
+        GenTLBuffer* pBuffer = next(stream);
+        ASSERT_NE(pBuffer, nullptr);
+        EXPECT_EQ(pBuffer->Delivery().frameID, id);
+        EXPECT_EQ(payloadOf(*pBuffer), rampData(100, id));
+    }
+    EXPECT_TRUE(waitUntil([&] { return !stream.IsRunning(); }));
+    EXPECT_EQ(next(stream, 300), nullptr);
+    EXPECT_EQ(stream.GetDeliveredFrameCount(), 2u);
+    EXPECT_EQ(stream.GetNumQueuedBuffers(), 3u);
+}
+
 TEST_F(GEVStreamTest, KillStopPutsTheBlockInProgressBackToThePool)
 {
     Stream& stream = startStream(2);

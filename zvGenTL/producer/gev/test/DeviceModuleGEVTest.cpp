@@ -13,10 +13,13 @@
 #include "osAbstraction/CMutex.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <latch>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace gevtest {
@@ -148,6 +151,50 @@ TEST_F(GEVDeviceTest, AnnouncedPortsAreAskedAndAnotherSerialIsAnotherDevice)
                                  "found")
                   .size(),
               1u);
+}
+
+// The rounds of an adapter ran one after the other, each waiting for its whole time-out: the broadcast of every
+// address, then its unicast destinations. Here every peer answers only once all three were asked, which happens
+// within the time-out only when the rounds of both addresses and the destination run at the same time.
+TEST_F(GEVDeviceTest, TheRoundsOfAllAddressesAndDestinationsRunAtTheSameTime)
+{
+    setAdapters(
+        {makeAdapter("lo", 0, {"127.0.0.1", "127.0.0.2"}, {"255.255.255.255", "255.255.255.255"}, {}, 65536, 0)});
+    CGEVDevicePeer firstBroadcast("127.0.0.3");
+    CGEVDevicePeer secondBroadcast("127.0.0.4");
+    CGEVDevicePeer unicast("127.0.0.5");
+    firstBroadcast.setDiscovery("PEER01", "Peer", 0x020000000001ull, firstBroadcast.address());
+    secondBroadcast.setDiscovery("PEER02", "Peer", 0x020000000002ull, secondBroadcast.address());
+    unicast.setDiscovery("PEER03", "Peer", 0x020000000003ull, unicast.address());
+    // With /32 masks each address broadcasts to itself; the hook sends those to the two peers.
+    const std::pair<uint32_t, uint16_t> first{firstBroadcast.address(), firstBroadcast.port()};
+    const std::pair<uint32_t, uint16_t> second{secondBroadcast.address(), secondBroadcast.port()};
+    SetGEVBroadcastDestinationHook(
+        [first, second](uint32_t intended) { return intended == 0x7F000001 ? first : second; });
+    std::mutex askedMutex;
+    std::condition_variable askedChanged;
+    std::set<int> asked;
+    const auto gateOf = [&](int peer) {
+        return [&, peer] {
+            std::unique_lock lock(askedMutex);
+            asked.insert(peer);
+            askedChanged.notify_all();
+            askedChanged.wait_for(lock, std::chrono::seconds(5), [&] { return asked.size() == 3; });
+        };
+    };
+    firstBroadcast.setDiscoveryGate(gateOf(1));
+    secondBroadcast.setDiscoveryGate(gateOf(2));
+    unicast.setDiscoveryGate(gateOf(3));
+    openInterface(";127.0.0.5@" + std::to_string(unicast.port()));
+    EXPECT_TRUE(update(2000));
+    std::set<std::string> serials;
+    for (size_t i = 0; i < m_pInterface->GetDevices().size(); ++i)
+        serials.insert(device(i).GetSerialNumber());
+    EXPECT_EQ(serials, (std::set<std::string>{"PEER01", "PEER02", "PEER03"}));
+    EXPECT_EQ(m_pInterface->GetDevices().size(), 3u);
+    firstBroadcast.setDiscoveryGate({});
+    secondBroadcast.setDiscoveryGate({});
+    unicast.setDiscoveryGate({});
 }
 
 // Answers were matched to the device modules by MAC alone: of two open cameras with one MAC, the first module took

@@ -336,23 +336,25 @@ TEST_F(FakeCameraStreamTest, LostPacketsMakeTheirBlocksIncompleteAndLeaveTheOthe
     EXPECT_GE(deviceLogged(" expected for block 0x"), 1u);
 }
 
-// Without test packets the search halves from the loopback MTU down to the smallest size; frames then come in
-// datagrams of 548 bytes, intact.
-TEST_F(FakeCameraStreamTest, NegotiationWithoutTestPacketsStreamsAtTheSmallestSize)
+// The camera fires no test packets: the search learns nothing, so the camera's own 1400 bytes stay (not the
+// smallest size the search ends at), with the reason in the log; frames come in datagrams of 1372 bytes, intact.
+TEST_F(FakeCameraStreamTest, NegotiationWithoutTestPacketsKeepsTheCamerasPacketSize)
 {
     startCamera();
     if (IsSkipped())
         return;
     Stream& stream = startStreaming(320, 240, 40000, 4, 0, true);
-    EXPECT_EQ(deviceLogged("AutoNegotiateOptimalSCPSValue: Optimal packet size for stream 0 at adapter 127.0.0.1 as a "
-                           "result from the negotiation algorithm: 576."),
+    EXPECT_EQ(deviceLogged("AutoNegotiateOptimalSCPSValue: Not one test packet of stream 0 reached adapter 127.0.0.1, "
+                           "so the search learnt nothing about the path (the device may not send test packets). "
+                           "Keeping the device's packet size of 1400 bytes."),
               1u);
-    EXPECT_EQ(stream.GetPayloadPerPacket(), 540u);
+    EXPECT_EQ(deviceLogged("as a result from the negotiation algorithm"), 0u);
+    EXPECT_EQ(stream.GetPayloadPerPacket(), 1364u);
     for (int i = 0; i < 5; ++i) {
         GenTLBuffer* pBuffer = next(stream);
         ASSERT_NE(pBuffer, nullptr) << "frame " << i;
         EXPECT_EQ(pBuffer->GetFlags() & zv::bsIncomplete, 0u) << "frame " << i;
-        EXPECT_EQ(pBuffer->Delivery().payloadBytesPerPacket, 540u);
+        EXPECT_EQ(pBuffer->Delivery().payloadBytesPerPacket, 1364u);
         uint32_t k = 0;
         EXPECT_TRUE(isRamp(*pBuffer, 320, 240, &k)) << "frame " << i;
         requeue(stream, pBuffer);

@@ -254,6 +254,14 @@ public:
         m_commandHook = std::move(hook);
     }
 
+    // Runs before each discovery answer on the peer's thread, with the peer's lock held: a test holds answers back
+    // with it. It must return within a bound.
+    using DiscoveryGate = std::function<void()>;
+    void setDiscoveryGate(DiscoveryGate gate)
+    {
+        std::scoped_lock lock(m_mutex);
+        m_discoveryGate = std::move(gate);
+    }
     void setAnswersDiscovery(bool answers)
     {
         std::scoped_lock lock(m_mutex);
@@ -304,6 +312,8 @@ private:
             m_commands.push_back(logged);
             if (!m_answersDiscovery)
                 return;
+            if (m_discoveryGate)
+                m_discoveryGate();
             peer.reply(datagram, CScriptedGVCPPeer::ack(0, 0x0003, id, discoveryPayload()));
             return;
         }
@@ -532,6 +542,7 @@ private:
     bool m_oneValueOnly = false;
     uint16_t m_concatenatedWriteStatus = 0;
     bool m_answersDiscovery = true;
+    DiscoveryGate m_discoveryGate;
     WriteHook m_writeHook;
     CommandHook m_commandHook;
     std::string m_serial;

@@ -129,7 +129,8 @@ TEST_F(GVSPNegotiationPeer, OtherTransactionsWaitForTheEnd)
             otherRead = i;
     }
     EXPECT_GT(otherRead, lastSCPSWrite);
-    EXPECT_EQ(m_peer.getRegister(kSCPS), 0x40000240u);
+    // Not one test packet came: the last write put the device's own value back.
+    EXPECT_EQ(m_peer.getRegister(kSCPS), 1400u);
 }
 
 } // namespace gvspnegotiationpeertest

@@ -219,6 +219,26 @@ public:
         for (const GVSPBytes& packet : packets)
             send(port, packet);
     }
+    // The packets in one sendmmsg call, so that they wait at the receiver together; false when not all went out.
+    bool sendTogether(uint16_t port, const std::vector<GVSPBytes>& packets) const
+    {
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_port = htons(port);
+        target.sin_addr.s_addr = htonl(0x7F000001);
+        std::vector<iovec> vectors(packets.size());
+        std::vector<mmsghdr> messages(packets.size());
+        for (size_t i = 0; i < packets.size(); ++i) {
+            vectors[i].iov_base = const_cast<uint8_t*>(packets[i].data());
+            vectors[i].iov_len = packets[i].size();
+            messages[i].msg_hdr.msg_name = &target;
+            messages[i].msg_hdr.msg_namelen = sizeof(target);
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        return ::sendmmsg(m_socket, messages.data(), static_cast<unsigned>(messages.size()), 0) ==
+               static_cast<int>(messages.size());
+    }
 
 private:
     int m_socket = -1;

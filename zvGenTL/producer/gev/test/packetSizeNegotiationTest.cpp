@@ -145,15 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
         NegotiationCase{"AllPassOtherMaker", 9000, false, false, 0xFFFF, true, {8988}, 0x4000231C},
         NegotiationCase{"MtuZeroIs8000", 0, true, false, 0xFFFF, true, {8000}, 0x40001F40},
         NegotiationCase{"Mtu500Is576", 500, true, false, 0xFFFF, true, {576}, 0x40000240},
-        // Nothing fires test packets: the loopback MTU halves down to the smallest size.
-        NegotiationCase{"NoTestPackets",
+        // Nothing fires test packets: the loopback MTU halves down to the smallest size, which nothing confirmed;
+        // the device's own 1400 stays.
+        NegotiationCase{"NoTestPacketsKeepTheDevicesValue",
                         65536,
                         false,
                         false,
                         0xFFFF,
                         false,
                         {65524, 33048, 16812, 8692, 4632, 2604, 1588, 1080, 828, 700, 636},
-                        0x40000240}),
+                        0x40000578},
+        NegotiationCase{
+            "NoTestPacketsDoublingKeepTheDevicesValue", 9000, true, true, 0xFFFF, false, {576}, 0x40000578}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class PacketSizeNegotiation : public ::testing::Test
@@ -234,6 +237,37 @@ TEST_F(PacketSizeNegotiation, AnUnreadableRegisterIsLeftAlone)
     EXPECT_EQ(zv::NegotiatePacketSize(path, settings(), m_log), 576u);
     EXPECT_TRUE(path.writes.empty());
     EXPECT_EQ(logged("AutoNegotiateOptimalSCPSValue: Failed to read packet size register of stream channel 0."), 1u);
+}
+
+// A path that drops every test packet teaches nothing: the device's value stays, also without the do-not-fragment
+// bit it had, and the log says why.
+TEST_F(PacketSizeNegotiation, NotOneTestPacketKeepsTheDevicesValueAndSaysWhy)
+{
+    EmulatedPath path;
+    path.scps = 1400;
+    path.pathMtu = 0;
+    zv::PacketSizeNegotiationSettings values = settings();
+    values.adapterAddress = "127.0.0.1";
+    EXPECT_EQ(zv::NegotiatePacketSize(path, values, m_log), 1400u);
+    ASSERT_FALSE(path.fired.empty());
+    EXPECT_EQ(path.writes.back(), 1400u);
+    EXPECT_EQ(logged("AutoNegotiateOptimalSCPSValue: Not one test packet of stream 0 reached adapter 127.0.0.1, so the "
+                     "search learnt nothing about the path (the device may not send test packets). Keeping the "
+                     "device's packet size of 1400 bytes."),
+              1u);
+    EXPECT_EQ(logged("as a result from the negotiation algorithm"), 0u);
+}
+
+// One test packet that arrived is enough: the search's result stands, even when it is the smallest size.
+TEST_F(PacketSizeNegotiation, OneTestPacketAtTheSmallestSizeMakesTheSearchsResultStand)
+{
+    EmulatedPath path;
+    path.pathMtu = 576;
+    zv::PacketSizeNegotiationSettings values = settings();
+    values.startSmall = true;
+    EXPECT_EQ(zv::NegotiatePacketSize(path, values, m_log), 576u);
+    EXPECT_EQ(path.writes.back(), 0x40000240u);
+    EXPECT_EQ(logged("Not one test packet"), 0u);
 }
 
 // A datagram shorter than its header carries nothing to compare: a length mismatch, and the smallest size.

@@ -97,20 +97,26 @@ TEST(NegotiateOptimalSocketReadBufferSize, FallsBackToTheBestFullGrantAfterANull
                                        "bytes. A larger value could have positive impact on performance.\n"});
 }
 
-TEST(NegotiateOptimalSocketReadBufferSize, RealSocketKeepsWhatLinuxGrants)
+// The largest buffer the host grants: past net.core.rmem_max for a process with the right to (root here), up to
+// the negotiation's last request; the cap otherwise.
+TEST(NegotiateOptimalSocketReadBufferSize, RealSocketGetsWhatTheHostGrants)
 {
     std::ifstream limitFile("/proc/sys/net/core/rmem_max");
     int limit = 0;
     if (!(limitFile >> limit) || limit <= 0)
         GTEST_SKIP() << "net.core.rmem_max is not readable";
+    const int beyondLimit = limit + kMiB;
+    zv::Socket probe(zv::Socket::kTypeUDP);
+    const bool isPrivileged =
+        setsockopt(probe.getDescriptor(), SOL_SOCKET, SO_RCVBUFFORCE, &beyondLimit, sizeof(beyondLimit)) == 0;
     zv::test::CCapturingLogger log;
     zv::Socket socket(zv::Socket::kTypeUDP);
     NegotiateOptimalSocketReadBufferSize(socket, log);
     int size = 0;
     socklen_t length = sizeof(size);
     ASSERT_EQ(getsockopt(socket.getDescriptor(), SOL_SOCKET, SO_RCVBUF, &size, &length), 0);
-    // Linux reports twice the size it set, which it caps at rmem_max.
-    EXPECT_EQ(size, 2 * std::min(limit, 32 * kMiB));
+    // Linux reports twice the size it set.
+    EXPECT_EQ(size, 2 * (isPrivileged ? 32 * kMiB : std::min(limit, 32 * kMiB)));
 }
 
 } // namespace

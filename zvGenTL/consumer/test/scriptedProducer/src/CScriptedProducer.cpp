@@ -611,6 +611,7 @@ GC_ERROR CScriptedProducer::deliverBuffer(const char* pID, std::shared_ptr<Event
         return GC_ERR_NO_DATA;
     Buffer* pBuffer = pStream->inputQueue.front();
     pStream->inputQueue.pop_front();
+    pBuffer->hasNewData = true;
     if (it == pStream->events.end()) {
         pStream->outputQueue.push_back(pBuffer);
         return GC_ERR_SUCCESS;
@@ -620,6 +621,71 @@ GC_ERROR CScriptedProducer::deliverBuffer(const char* pID, std::shared_ptr<Event
     queueAt(*it->second, std::move(queued));
     *ppToWake = it->second;
     return GC_ERR_SUCCESS;
+}
+
+GC_ERROR CScriptedProducer::flushQueue(Module& stream, ACQ_QUEUE_TYPE type)
+{
+    const auto eventIt = stream.events.find(EVENT_NEW_BUFFER);
+    const std::shared_ptr<Event> pEvent = eventIt != stream.events.end() ? eventIt->second : nullptr;
+    // The output: buffers delivered before the event was registered, then those waiting in its queue; with
+    // discard it is emptied.
+    const auto output = [&](bool discard) {
+        std::deque<Buffer*> buffers = stream.outputQueue;
+        if (discard)
+            stream.outputQueue.clear();
+        if (pEvent) {
+            const std::unique_lock<std::mutex> lock = pEvent->lockQueue();
+            for (const QueuedEvent& queued : pEvent->queue) {
+                Buffer* pBuffer = nullptr;
+                if (queued.data.size() >= sizeof(pBuffer))
+                    std::memcpy(&pBuffer, queued.data.data(), sizeof(pBuffer));
+                buffers.push_back(pBuffer);
+            }
+            if (discard)
+                pEvent->queue.clear();
+        }
+        return buffers;
+    };
+    const auto isIn = [](const std::deque<Buffer*>& queue, const Buffer* pBuffer) {
+        return std::find(queue.begin(), queue.end(), pBuffer) != queue.end();
+    };
+    switch (type) {
+    case ACQ_QUEUE_INPUT_TO_OUTPUT:
+        for (Buffer* pBuffer : stream.inputQueue) {
+            pBuffer->hasNewData = false;
+            if (!pEvent) {
+                stream.outputQueue.push_back(pBuffer);
+                continue;
+            }
+            QueuedEvent queued;
+            queued.data.assign(reinterpret_cast<const char*>(&pBuffer), sizeof(pBuffer));
+            post(pEvent, std::move(queued));
+        }
+        stream.inputQueue.clear();
+        return GC_ERR_SUCCESS;
+    case ACQ_QUEUE_OUTPUT_DISCARD:
+        output(true);
+        return GC_ERR_SUCCESS;
+    case ACQ_QUEUE_ALL_TO_INPUT:
+        output(true);
+        stream.inputQueue.clear();
+        for (const auto& pBuffer : stream.buffers)
+            stream.inputQueue.push_back(pBuffer.get());
+        return GC_ERR_SUCCESS;
+    case ACQ_QUEUE_UNQUEUED_TO_INPUT: {
+        const std::deque<Buffer*> delivered = output(false);
+        for (const auto& pBuffer : stream.buffers)
+            if (!isIn(stream.inputQueue, pBuffer.get()) && !isIn(delivered, pBuffer.get()))
+                stream.inputQueue.push_back(pBuffer.get());
+        return GC_ERR_SUCCESS;
+    }
+    case ACQ_QUEUE_ALL_DISCARD:
+        output(true);
+        stream.inputQueue.clear();
+        return GC_ERR_SUCCESS;
+    default:
+        return fail(GC_ERR_INVALID_PARAMETER, "unknown queue type");
+    }
 }
 
 GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)

@@ -127,6 +127,8 @@ struct Buffer
     size_t size = 0;
     void* pPrivate = nullptr;
     std::vector<uint8_t> ownMemory;
+    // Filled by its last delivery; a buffer queued again, or flushed to the output unfilled, has none.
+    bool hasNewData = false;
 };
 
 // A mutex of the producer: a thread that finds it held spins for a short while before it sleeps (glibc's adaptive
@@ -320,6 +322,11 @@ public:
     // Delivers the next queued buffer of the stream module pID, with the tables held shared; *ppToWake receives
     // the event whose waiters the caller wakes once it has released the tables.
     GC_ERROR deliverBuffer(const char* pID, std::shared_ptr<Event>* ppToWake);
+    // DSFlushQueue on stream as the queue type asks, with the tables held exclusively: INPUT_TO_OUTPUT hands the
+    // input pool to the output (EVENT_NEW_BUFFER, or the event registered next) without new data, OUTPUT_DISCARD
+    // empties the output, ALL_TO_INPUT puts every announced buffer into the input pool, UNQUEUED_TO_INPUT those
+    // neither in the pool nor in the output, ALL_DISCARD empties both. GC_ERR_INVALID_PARAMETER for another type.
+    GC_ERROR flushQueue(Module& stream, ACQ_QUEUE_TYPE type);
     void addEvent(const std::shared_ptr<Event>& pEvent) { m_events[pEvent.get()] = pEvent; }
     void removeEvent(const void* handle) { m_events.erase(handle); }
     // Closes every module and drops every event (waiters see GC_ERR_ABORT).

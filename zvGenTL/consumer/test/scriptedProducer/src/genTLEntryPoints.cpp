@@ -351,11 +351,18 @@ GC_ERROR bufferInfo(CScriptedProducer& p, Module& stream, scripted::Buffer& buff
             };
             fillIn(kUserPointerOffset, userPointer);
             fillIn(kBaseOffset, base);
+            // A buffer flushed to the output unfilled says so, whatever the script holds.
+            constexpr size_t kNoNewDataOffset = 16;
+            if (!buffer.hasNewData && copied > kNoNewDataOffset)
+                static_cast<uint8_t*>(pBuffer)[kNoNewDataOffset] = 1;
         }
         return result;
     }
     const uint64_t size = buffer.size;
+    const uint8_t hasNewData = buffer.hasNewData ? 1 : 0;
     switch (command) {
+    case BUFFER_INFO_NEW_DATA:
+        return replyValue(INFO_DATATYPE_BOOL8, &hasNewData, sizeof(hasNewData), piType, pBuffer, piSize);
     case BUFFER_INFO_BASE:
         return replyValue(INFO_DATATYPE_PTR, &base, sizeof(base), piType, pBuffer, piSize);
     case BUFFER_INFO_USER_PTR:
@@ -951,11 +958,10 @@ GC_API DSAllocAndAnnounceBuffer(DS_HANDLE hDataStream, size_t iSize, void* pPriv
     });
 }
 
-GC_API DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE)
+GC_API DSFlushQueue(DS_HANDLE hDataStream, ACQ_QUEUE_TYPE iOperation)
 {
-    return withStream(__func__, hDataStream, [&](CScriptedProducer&, Module& stream) -> GC_ERROR {
-        stream.inputQueue.clear();
-        return GC_ERR_SUCCESS;
+    return withStream(__func__, hDataStream, [&](CScriptedProducer& p, Module& stream) -> GC_ERROR {
+        return p.flushQueue(stream, iOperation);
     });
 }
 
@@ -1048,6 +1054,7 @@ static GC_ERROR queueBufferShared(const char* pFunction, DS_HANDLE hDataStream, 
                                 if (std::find(stream.inputQueue.begin(), stream.inputQueue.end(), &buffer) !=
                                     stream.inputQueue.end())
                                     return p.fail(GC_ERR_RESOURCE_IN_USE, "buffer already queued");
+                                buffer.hasNewData = false;
                                 stream.inputQueue.push_back(&buffer);
                                 return GC_ERR_SUCCESS;
                             });

@@ -7,6 +7,9 @@
 #include "osAbstraction/NetworkInterfaceInfo.h"
 #include "osAbstraction/Socket.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -28,12 +31,19 @@ namespace zv {
 //
 // Threads: the capture thread "P_Li<index>" runs Listen and alone touches the socket's data, the blocks in
 // progress and the buffers it holds; consumer threads queue buffers (OnBufferQueued, into the pool with its own
-// lock) and post commands, whose NotifyCommand wakes the capture thread (a stop shuts the socket down).
+// lock) and post commands, whose NotifyCommand wakes the capture thread (a stop shuts the socket down). The capture
+// thread takes datagrams in batches (one receive call for all that are queued, up to kReceiveBatchDatagrams, after
+// a short wait for the rest of a burst) and looks at its commands, block time-outs and settings once per batch, not
+// per datagram.
 class DataStreamModuleGEV_UDP_Socket : public DataStreamModuleGEV_SocketBase<GenTLBufferGEV_UDP_Socket>
 {
 public:
     // The largest UDP payload: one datagram.
     static constexpr size_t kReceiveBufferBytes = 65507;
+    // Datagrams one receive call takes at most; each has a slot of kReceiveBufferBytes.
+    static constexpr size_t kReceiveBatchDatagrams = 32;
+    // After a batch that did not fill, the wait for more of the burst before the next receive call (microseconds).
+    static constexpr uint32_t kBurstWaitUs = 100;
     static constexpr uint32_t kReceiveWaitMs = 2;
     // The longest receive wait of the loop with resend; shorter when a response timeout is due sooner.
     static constexpr uint32_t kResendReceiveWaitMs = 50;
@@ -116,8 +126,8 @@ protected:
 private:
     void ReceiveDataWithoutResend();
     void ReceiveDataWithResend();
-    // One datagram of the resend loop; true when it ends a wait (step to the response timeouts).
-    bool HandleDatagramWithResend(size_t size);
+    // One datagram of the resend loop.
+    void HandleDatagramWithResend(const uint8_t* pData, size_t size);
     // The resend settings, read once per acquisition start and per datagram batch.
     struct ResendSettings
     {
@@ -141,9 +151,17 @@ private:
     void ServeResponseTimeouts();
     void RequestMissingOfFollowedBlocks(const Buffer* pNewest);
     void AddMissing(uint64_t count) { m_resendStatistics.packetsMissed.fetch_add(count, std::memory_order_relaxed); }
-    // One datagram from the device into m_receiveBuffer, waiting at most waitMs: its size, 0 when nothing
-    // (acceptable) arrived, -1 with errno in *pError on a receive error.
-    int ReceiveDatagram(int* pError, uint32_t waitMs);
+    // The datagrams queued at the socket into the batch slots, waiting at most waitMs for the first: their count, 0
+    // when none came, -1 with errno in *pError on a receive error. Without a socket it waits on the wake event.
+    int ReceiveBatch(int* pError, uint32_t waitMs);
+    // Datagram index of the last batch when the device sent it (its address, and its stream source port once known),
+    // else null; its size in *pSize. deviceAddress: the device's current IP, host order.
+    const uint8_t* DeviceDatagramOf(size_t index, uint32_t deviceAddress, size_t* pSize) const;
+    // When the last batch had count datagrams and did not fill: a wait of kBurstWaitUs, so that the rest of the burst
+    // is taken by one call, not one wake-up per datagram.
+    void WaitForTheRestOfABurst(int count) const;
+    // The resend maximum gap that lets a packet after a lost leader start a block, from the register.
+    uint32_t ReadMaximumGap();
     // The wait of the loop with resend: until the next response timeout is due, at most kResendReceiveWaitMs.
     uint32_t GetResendReceiveWaitMs() const;
     // Without resend, at a block's trailer: the blocks begun before it are over, since the device sends its blocks
@@ -152,7 +170,7 @@ private:
     void EndBlocksAtTrailer(Buffer* pTrailered);
     // Whether blockId comes after the last block started (16-bit IDs wrap).
     bool IsNewerThanLastBlock(uint64_t blockId, bool extended) const;
-    void HandleDatagram(size_t size);
+    void HandleDatagram(const uint8_t* pData, size_t size);
     // Without resend, a leader that finds no buffer ends the blocks in progress: the device sends blocks in order,
     // so what they still miss is lost, and with every buffer in progress they would wait for ever. They are delivered
     // incomplete.
@@ -185,7 +203,19 @@ private:
     // The IDs of the last blocks delivered in this acquisition, 0 for none; the capture thread's.
     std::array<uint64_t, 4> m_recentlyDelivered{};
     size_t m_nextRecentSlot = 0;
-    std::vector<uint8_t> m_receiveBuffer;
+    // The slots of a batch, kReceiveBatchDatagrams of kReceiveSlotBytes, left uninitialised: only what the kernel
+    // writes is touched. With their vectors, message headers and sources; the capture thread's.
+    static constexpr size_t kReceiveSlotBytes = 65536;
+    // Settings registers are read again after this many datagrams, so that a change made while acquiring counts.
+    static constexpr uint32_t kSettingsRefreshDatagrams = 1024;
+    std::unique_ptr<uint8_t[]> m_pBatchMemory;
+    std::array<iovec, kReceiveBatchDatagrams> m_batchVectors{};
+    std::array<mmsghdr, kReceiveBatchDatagrams> m_batchMessages{};
+    std::array<sockaddr_in, kReceiveBatchDatagrams> m_batchSources{};
+    // The receive time-out set on the socket, in ms; 0 while none is.
+    uint32_t m_socketWaitMs = 0;
+    // The maximum gap of the loop without resend, read at its start and with its settings.
+    uint32_t m_maximumGap = 20;
     const bool m_isLinkAggregation;
     std::shared_ptr<RSSManager_Socket> m_pRSSManager;
     bool m_symmetricRSS = false;

@@ -139,8 +139,10 @@ public:
     const zv::NetworkInterfaceInfo& GetAdapter() const { return m_adapter; }
     const UnicastDestinationMap& GetUnicastDestinations() const { return m_unicastDestinations; }
     using DiscoveryResults = std::vector<zv::GigEVision::GVCPDiscoveryACKData>;
-    // One discovery round per adapter address (broadcast, configured unicast destinations, ports the answers
-    // announce); for every answer the adapter address and mask it is attributed to. The device list stays.
+    // The discovery rounds from every adapter address (broadcast, configured unicast destinations, ports the answers
+    // announce), at the same time on threads of their own; for every answer the adapter address and mask it is
+    // attributed to. Each round waits up to timeoutMs; announced ports are asked in a later wave, once the answers
+    // that announce them came. The device list stays.
     void DiscoverDevices(DiscoveryResults& results, uint32_t timeoutMs, std::vector<std::string>& parentAddresses,
                          std::vector<std::string>& parentMasks);
     // Appends the answers of one unicast exchange that results does not hold yet (same MAC and serial number).
@@ -163,6 +165,11 @@ private:
     void DiscoverDevicesByUnicastWith(zv::GigEVision::GigEVisionClient* pClient, DiscoveryResults& results,
                                       uint32_t timeoutMs, const std::string& address,
                                       const std::set<zv::GigEVision::UnicastDestination>& destinations);
+    // Appends the answers that results does not hold yet (same MAC and serial number); one dropped is logged when
+    // isLogging.
+    static void AppendNewUnicastAnswers(DiscoveryResults& results,
+                                        const std::vector<zv::GigEVision::GVCPDiscoveryACKData>& answers,
+                                        bool isLogging);
     // With the register lock held.
     void WriteAddressRegisters();
     void WriteUnicastDestinationRegisters(const std::vector<zv::GigEVision::UnicastDestination>& list, uint32_t index);

@@ -42,8 +42,9 @@ struct PacketSizeNegotiationSettings
 std::vector<uint8_t> TestPacketPattern(size_t size);
 
 // Finds the largest packet size that the device's test packets reach the host with intact and writes it into
-// SCPSx with the do-not-fragment bit; a configure or fire failure puts back the value read first. The size
-// written; 576 without writing anything when SCPSx cannot be read.
+// SCPSx with the do-not-fragment bit. A configure or fire failure puts back the value read first, and so does a
+// search in which not one test packet arrived (a device that sends none, a path that drops all), with a warning:
+// its sizes were guesses. The size written; 576 without writing anything when SCPSx cannot be read.
 uint16_t NegotiatePacketSize(PacketSizeNegotiationLink& link, const PacketSizeNegotiationSettings& settings,
                              const ILogMsgWriter& log);
 

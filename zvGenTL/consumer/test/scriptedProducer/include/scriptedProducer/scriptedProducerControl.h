@@ -61,7 +61,9 @@ enum SCRIPTED_COMMAND_LIST
      * "<device>/Stream<n>" (SCRIPTED_MODULE_STREAM). Streams already there keep their state. */
     SCRIPTED_CMD_SET_STREAM_COUNT = 15,
     /* pID: the stream module; hands its oldest queued buffer to EVENT_NEW_BUFFER (the event data: the 8-byte
-     * handle), or to the event registered next when there is none yet. GC_ERR_NO_DATA without a queued buffer. */
+     * handle), or to the event registered next when there is none yet. GC_ERR_NO_DATA without a queued buffer.
+     * DSFlushQueue moves buffers by its queue type as a producer does; ACQ_QUEUE_INPUT_TO_OUTPUT delivers the
+     * queued buffers this way, without new data. */
     SCRIPTED_CMD_DELIVER_BUFFER = 16,
     /* pID: the device; its remote device becomes a file device (the SCRIPTED_FILE_* registers below): a file store
      * behind the file-access features with the extra operation "ZvFlashWrite", user sets, and a "DeviceReset" after
@@ -132,9 +134,10 @@ enum SCRIPTED_TABLE_LIST
     SCRIPTED_TABLE_EVENT_DATA_INFO = 5,
     /* GCGetLastError's text in place of the last error's, iModule SYSTEM, iInfoCmd 0. */
     SCRIPTED_TABLE_LAST_ERROR = 6,
-    /* DSGetBufferInfo of every buffer of the stream module; without an entry BASE, USER_PTR and SIZE answer from
-     * the buffer. A BUFFER_INFO_FULL record whose user pointer and base (offsets 144 and 152) are 0 gets the
-     * buffer's. */
+    /* DSGetBufferInfo of every buffer of the stream module; without an entry BASE, USER_PTR, SIZE and NEW_DATA
+     * answer from the buffer (new data: filled by SCRIPTED_CMD_DELIVER_BUFFER since it was last queued, not by a
+     * DSFlushQueue to the output). A BUFFER_INFO_FULL record whose user pointer and base (offsets 144 and 152) are
+     * 0 gets the buffer's, and one of a buffer without new data has its noNewData byte (offset 16) set. */
     SCRIPTED_TABLE_BUFFER_INFO = 7,
     /* DSGetBufferPartInfo, iIndex the part; iInfoCmd -1: the part count DSGetNumBufferParts answers (uint32). */
     SCRIPTED_TABLE_BUFFER_PART_INFO = 8,

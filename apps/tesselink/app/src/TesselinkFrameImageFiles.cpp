@@ -1,0 +1,6 @@
+// Loading and saving single images.
+#include "TesselinkFrame.h"
+
+void TesselinkFrame::OnLoadImage(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSaveImage(wxCommandEvent&) {}

@@ -1,0 +1,34 @@
+// Device settings (save, load, export, manage, the default switches) and capture settings.
+#include "TesselinkFrame.h"
+
+void TesselinkFrame::OnAction_DefaultDeviceInterface_Changed(wxCommandEvent&) {}
+
+void TesselinkFrame::OnAction_DefaultAcquisitionStartStopBehaviour_Changed(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSaveToDefault(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSaveCurrentProduct(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSaveActiveDevice(wxCommandEvent&) {}
+
+void TesselinkFrame::OnExportActiveDevice(wxCommandEvent&) {}
+
+void TesselinkFrame::OnLoadFromDefault(wxCommandEvent&) {}
+
+void TesselinkFrame::OnLoadCurrentProduct(wxCommandEvent&) {}
+
+void TesselinkFrame::OnLoadActiveDevice(wxCommandEvent&) {}
+
+void TesselinkFrame::OnLoadActiveDeviceFromFile(wxCommandEvent&) {}
+
+void TesselinkFrame::OnManageSettings(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCapture_CaptureSettings_CreateCaptureSetting(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCapture_CaptureSettings_CaptureSettingHierarchy(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCapture_CaptureSettings_AssignToDisplays(wxCommandEvent&) {}
+
+void TesselinkFrame::OnCapture_CaptureSettings_UsageMode_Changed(wxCommandEvent&) {}
+
+void TesselinkFrame::OnSetupCaptureQueueDepth(wxCommandEvent&) {}

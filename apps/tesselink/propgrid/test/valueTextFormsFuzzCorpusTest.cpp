@@ -1,0 +1,26 @@
+// Replays the seed inputs of the value text fuzz target through its own entry point.
+#include "valueTextFormsFuzzEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+TEST(ValueTextFormsFuzzCorpus, SeedsKeepEveryContract)
+{
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_VALUE_TEXT_FORMS_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(valueTextFormsFuzzEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0)
+            << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 12u);
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "ModalDialog.h"
+
+#include "EventPump.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <dlfcn.h>
+
+int showModalAndAct(wxDialog& dialog, const std::function<void()>& act, std::chrono::milliseconds deadline)
+{
+    wxTimer watchdog;
+    bool hasTimedOut = false;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (dialog.IsModal()) {
+            hasTimedOut = true;
+            dialog.EndModal(kModalDialogTimedOut);
+        }
+    });
+    watchdog.StartOnce(static_cast<int>(deadline.count()));
+    dialog.CallAfter([&dialog, &act] {
+        EXPECT_TRUE(pumpUntil([&dialog] { return dialog.IsShownOnScreen(); })) << "the dialog never showed";
+        dialog.Refresh();
+        dialog.Update();
+        pumpPending();
+        act();
+    });
+    const int result = dialog.ShowModal();
+    watchdog.Stop();
+    EXPECT_FALSE(hasTimedOut) << "the dialog was still open after " << deadline.count() << " ms";
+    return result;
+}
+
+void clickButton(wxWindow* pButton)
+{
+    ASSERT_NE(pButton, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, pButton->GetId());
+    click.SetEventObject(pButton);
+    pButton->GetEventHandler()->ProcessEvent(click);
+}
+
+void clickWithMouse(wxWindow* pWindow)
+{
+    ASSERT_NE(pWindow, nullptr);
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(pWindow->GetScreenRect().GetPosition() + pWindow->GetSize() / 2);
+    pumpPending();
+    simulator.MouseClick();
+}
+
+void requestClose(wxWindow* pTopLevelWindow)
+{
+    ASSERT_NE(pTopLevelWindow, nullptr);
+    // Looked up in the running toolkit: the test program does not link GTK itself.
+    using CloseFunction = void (*)(void*);
+    const auto close = reinterpret_cast<CloseFunction>(dlsym(RTLD_DEFAULT, "gtk_window_close"));
+    ASSERT_NE(close, nullptr) << "gtk_window_close: " << dlerror();
+    close(pTopLevelWindow->GetHandle());
+}
