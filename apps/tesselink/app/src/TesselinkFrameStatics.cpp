@@ -2,6 +2,7 @@
 // tables of MonitorDisplay and TesselinkFrame, the tool-tip texts, the release feed addresses and the application
 // name. (The custom event types belong to the core, TesselinkEvents.cpp; the application factory lives with main.)
 #include "MonitorDisplay.h"
+#include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
 
 #include <wx/notebook.h>

@@ -336,6 +336,14 @@ public:
     {
         return m_answers.file(message, defaultPath, defaultFile, wildcard, flags, pParent);
     }
+    long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override
+    {
+        return m_answers.colour(caption, initialRgb, pParent);
+    }
+    wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override
+    {
+        return m_answers.font(caption, initialFont, pParent);
+    }
 
     std::vector<bool> m_wasLockFree;
 
