@@ -311,7 +311,7 @@ void TesselinkFrame::CreateAnalysisNotebook()
         wxScrolledWindow* const pPage = CreateImageAnalysisPlotControls(m_pNBAnalysis, analysisPlotIdBase(slot));
         const PlotCanvasImageAnalysis* const pPlot = m_analysisControls[slot - 1].pPlot;
         if (pPage != nullptr)
-            m_pNBAnalysis->AddPage(pPage, pPlot != nullptr ? pPlot->GetConfigName() : wxString());
+            m_pNBAnalysis->AddPage(pPage, pPlot != nullptr ? pPlot->GetName() : wxString());
     }
     CreateInfoPlotPage();
     CreateFeatureVsTimePlotPage();
