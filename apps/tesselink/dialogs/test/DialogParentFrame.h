@@ -2,6 +2,8 @@
 
 #include "PropGridFrameBase.h"
 
+#include <wx/propgrid/manager.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 
 #include <vector>
@@ -27,6 +29,22 @@ public:
     void WriteErrorMessage(const wxString& text) override { m_lines.push_back({text, wxTextAttr(*wxRED), true}); }
 
     const std::vector<LogLine>& lines() const { return m_lines; }
+
+    // Gives the frame a property grid manager (id 6001) of two pages, "Devices" and "Settings", filling the frame;
+    // the first page shown.
+    wxPropertyGridManager* addPropertyGrid()
+    {
+        m_pPropGridManager = new wxPropertyGridManager(this, 6001, wxDefaultPosition, wxDefaultSize,
+                                                       wxPG_BOLD_MODIFIED | wxPG_SPLITTER_AUTO_CENTER);
+        m_pPropGridManager->AddPage("Devices");
+        m_pPropGridManager->AddPage("Settings");
+        m_pPropGridManager->SelectPage(0);
+        auto* pSizer = new wxBoxSizer(wxVERTICAL);
+        pSizer->Add(m_pPropGridManager, wxSizerFlags(1).Expand());
+        SetSizer(pSizer);
+        Layout();
+        return m_pPropGridManager;
+    }
 
 private:
     std::vector<LogLine> m_lines;
