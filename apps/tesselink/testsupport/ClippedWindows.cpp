@@ -5,6 +5,7 @@
 #include <wx/control.h>
 #include <wx/frame.h>
 #include <wx/scrolwin.h>
+#include <wx/toolbar.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 

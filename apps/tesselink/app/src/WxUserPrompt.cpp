@@ -1,7 +1,9 @@
 #include "WxUserPrompt.h"
 
 #include <wx/choicdlg.h>
+#include <wx/colordlg.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/numdlg.h>
 #include <wx/textdlg.h>
@@ -33,4 +35,25 @@ wxString WxUserPrompt::file(const wxString& message, const wxString& defaultPath
                             const wxString& wildcard, int flags, wxWindow* pParent)
 {
     return wxFileSelector(message, defaultPath, defaultFile, wxEmptyString, wildcard, flags, pParent);
+}
+
+long WxUserPrompt::colour(const wxString& caption, long initialRgb, wxWindow* pParent)
+{
+    const wxColour initial = initialRgb < 0 ? wxNullColour
+                                            : wxColour(static_cast<unsigned char>((initialRgb >> 16) & 0xFF),
+                                                       static_cast<unsigned char>((initialRgb >> 8) & 0xFF),
+                                                       static_cast<unsigned char>(initialRgb & 0xFF));
+    const wxColour chosen = wxGetColourFromUser(pParent, initial, caption);
+    if (!chosen.IsOk())
+        return -1;
+    return (static_cast<long>(chosen.Red()) << 16) | (static_cast<long>(chosen.Green()) << 8) | chosen.Blue();
+}
+
+wxString WxUserPrompt::font(const wxString& caption, const wxString& initialFont, wxWindow* pParent)
+{
+    wxFont initial;
+    if (!initialFont.empty())
+        initial.SetNativeFontInfo(initialFont);
+    const wxFont chosen = wxGetFontFromUser(pParent, initial, caption);
+    return chosen.IsOk() ? chosen.GetNativeFontInfoDesc() : wxString();
 }

@@ -15,4 +15,6 @@ public:
                wxWindow* pParent) override;
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
+    long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override;
+    wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override;
 };

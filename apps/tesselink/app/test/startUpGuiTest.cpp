@@ -358,21 +358,38 @@ TEST_F(Program, ShowsItsWindowAndEndsWhenTheWindowIsClosed)
     ASSERT_NE(XGetWindowAttributes(m_pDisplay, window, &attributes), 0);
     EXPECT_EQ(attributes.width, 1024);
     EXPECT_EQ(attributes.height, 700);
-    // The first display lies right of the property grid (a third of the width) and above the log.
+    // The first display lies right of the property grid (a third of the width) and above the log: without an image
+    // it shows the panel's grey under its darker hatch.
     const int x = 341 + (1024 - 341) / 2;
     const int y = 525 / 2;
-    unsigned long pixel = 0;
+    constexpr int kSide = 16;
+    int panelPixels = 0;
+    int hatchPixels = 0;
+    unsigned long other = 0;
     ASSERT_TRUE(pumpUntil(
         [&] {
-            XImage* pImage = XGetImage(m_pDisplay, window, x, y, 1, 1, AllPlanes, ZPixmap);
+            XImage* pImage = XGetImage(m_pDisplay, window, x, y, kSide, kSide, AllPlanes, ZPixmap);
             if (pImage == nullptr)
                 return false;
-            pixel = XGetPixel(pImage, 0, 0);
+            panelPixels = 0;
+            hatchPixels = 0;
+            other = 0;
+            for (int j = 0; j < kSide; ++j)
+                for (int i = 0; i < kSide; ++i) {
+                    const unsigned long pixel = XGetPixel(pImage, i, j);
+                    const unsigned long grey = pixel & 0xFF;
+                    if (pixel == 0xC8C8C8)
+                        ++panelPixels;
+                    else if (pixel == grey * 0x010101 && grey >= 0x80 && grey < 0xC8)
+                        ++hatchPixels;
+                    else
+                        other = pixel;
+                }
             XDestroyImage(pImage);
-            return pixel == 0xC8C8C8;
+            return panelPixels > 0 && hatchPixels > 0 && other == 0;
         },
         std::chrono::seconds(20)))
-        << std::hex << "pixel 0x" << pixel;
+        << std::hex << panelPixels << " panel, " << hatchPixels << " hatch pixels, other 0x" << other;
 
     XEvent close{};
     close.xclient.type = ClientMessage;

@@ -316,8 +316,10 @@ TEST_F(TesselinkFrameTest, ScreenshotShowsTheDisplayAndTheControlsUnclipped)
     const wxImage screenshot = takeScreenshot(pFrame, "output");
     const wxRect display = rectIn(pDisplay, pFrame);
     ASSERT_FALSE(display.IsEmpty());
-    EXPECT_TRUE(hasColour(screenshot, wxPoint(display.x + display.width / 2, display.y + display.height / 2),
-                          wxColour(200, 200, 200)));
+    // Without an image the display shows the panel's grey under its darker hatch.
+    const wxRect centre(display.x + display.width / 2 - 10, display.y + display.height / 2 - 10, 20, 20);
+    EXPECT_GT(countPixels(screenshot, centre, wxColour(200, 200, 200)), 100);
+    EXPECT_GT(countPixels(screenshot, centre, wxColour(128, 128, 128), 10), 0);
     auto* pNotebook = findById<wxNotebook>(pFrame, 6114);
     EXPECT_EQ(pNotebook->GetPageText(pNotebook->GetSelection()), "Output");
     const wxRect log = rectIn(access.logWindow(), pFrame);

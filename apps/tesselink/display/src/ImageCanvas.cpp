@@ -1,6 +1,8 @@
 #include "ImageCanvas.h"
 
+#include "ImageCanvasImpl.h"
 #include "displayConversion.h"
+#include "imageCanvasMenu.h"
 
 #include <wx/bitmap.h>
 #include <wx/brush.h>
@@ -22,31 +24,52 @@ static_assert(wxNativePixelFormat::SizePixel == 3 && wxNativePixelFormat::RED ==
 namespace {
 
 constexpr int kDisplayBitmapDepth = 24;
+constexpr int kCustomOverlayPointSize = 42;
 
 } // namespace
 
-// The conversion state of a canvas.
-struct ImageCanvasImpl
-{
-    // Fills every part of the window that the image does not cover.
-    wxBrush backgroundBrush{wxColour("GREY"), wxBRUSHSTYLE_CROSSDIAG_HATCH};
-    // The converted image, of the image's size; not valid while nothing is shown.
-    wxBitmap displayBitmap;
-    int displayedPixelFormat = ibpfRaw;
-    int shiftValue = 0;
-    int appliedShiftValue = 0;
-};
-
 ImageCanvas::ImageCanvas(wxWindow* pEventTarget, wxWindow* pParent, wxWindowID id, const wxPoint& position,
                          const wxSize& size, long style, const wxString& name, bool isActive)
-    : DrawingCanvas(pParent, id, position, size, style, name, isActive), m_pEventTarget(pEventTarget)
+    : DrawingCanvas(pParent, id, position, size, style, name, isActive), m_pEventTarget(pEventTarget),
+      m_customOverlayFont(kCustomOverlayPointSize, wxFONTFAMILY_MODERN, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD),
+      m_overlayColour(*wxWHITE)
 {
+    for (int point = aspTopLeft; point <= aspBottomRight; ++point) {
+        auto pHandle = std::make_unique<AOI>();
+        pHandle->m_rect = wxRect(0, 0, 1, 1);
+        pHandle->m_isHighlighted = true;
+        pHandle->m_isMovable = false;
+        m_sizingPoints.emplace(static_cast<TAOISizingPoint>(point), std::move(pHandle));
+    }
     SetScrollRate(1, 1);
     m_pImpl = std::make_unique<ImageCanvasImpl>();
     Bind(wxEVT_PAINT, &ImageCanvas::OnPaint, this);
+    BindMenuCommands();
+    Bind(wxEVT_RIGHT_DOWN, &ImageCanvas::OnRightDown, this);
+    Bind(wxEVT_RIGHT_UP, &ImageCanvas::OnRightUp, this);
+    Bind(wxEVT_LEFT_DOWN, &ImageCanvas::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &ImageCanvas::OnLeftUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &ImageCanvas::OnLeftDoubleClick, this);
+    Bind(wxEVT_MOTION, &ImageCanvas::OnMotion, this);
+    Bind(wxEVT_MOUSEWHEEL, &ImageCanvas::OnMouseWheel, this);
+    Bind(wxEVT_KEY_DOWN, &ImageCanvas::OnKeyDown, this);
+    Bind(wxEVT_CHAR, &ImageCanvas::OnChar, this);
 }
 
-ImageCanvas::~ImageCanvas() = default;
+ImageCanvas::~ImageCanvas()
+{
+    // The monitor must not keep an AOI of a canvas that is gone.
+    UnlinkMonitor(true);
+    Shutdown();
+}
+
+void ImageCanvas::Shutdown()
+{
+    m_sizingPoints.clear();
+    m_areSizingPointsShown = false;
+    const wxMutexLocker lock(m_canvasMutex);
+    m_registeredAOIs.clear();
+}
 
 bool ImageCanvas::SetImage(const Vexlor::acquire::ImageBufferDesc& image, unsigned int bufferPartIndex, bool convert)
 {
@@ -259,7 +282,8 @@ void ImageCanvas::SetScaling(bool isFitToWindow)
 
 wxPoint ImageCanvas::GetScaledMousePos(int x, int y) const
 {
-    return wxPoint(saturatedInt(x / m_scale) - m_imageOriginX, saturatedInt(y / m_scale) - m_imageOriginY);
+    const CanvasPoint pixel = imagePixelAt(x, y, m_scale, m_imageOriginX, m_imageOriginY);
+    return wxPoint(pixel.x, pixel.y);
 }
 
 void ImageCanvas::IncreaseSkippedCounter(unsigned long count)
@@ -284,18 +308,90 @@ int ImageCanvas::GetChannelBitDepth(TImageBufferPixelFormat format)
     return channelBitDepth(format);
 }
 
-void ImageCanvas::RegisterMonitorDisplay(ImageCanvas*) {}
-
-void ImageCanvas::OnPaint(wxPaintEvent&)
+void ImageCanvas::SetInfoOverlay(const std::vector<wxString>& lines)
 {
-    wxMutexLocker lock(m_canvasMutex);
-    wxPaintDC dc(this);
-    DoPrepareDC(dc);
-    const wxBitmap& bitmap = m_pImpl->displayBitmap;
-    if (IsActive() && bitmap.IsOk()) {
-        dc.SetUserScale(m_zoomFactor, m_zoomFactor);
-        dc.DrawBitmap(bitmap, 0, 0, false);
-        dc.SetUserScale(1.0, 1.0);
-    }
-    m_isDisplayInProgress = false;
+    if (lines != m_infoLines)
+        m_infoLines = lines;
+}
+
+namespace {
+
+// Stores the switch and repaints when it changes.
+void switchOverlay(wxWindow& canvas, bool& flag, bool isOn)
+{
+    if (flag == isOn)
+        return;
+    flag = isOn;
+    canvas.Refresh(true, nullptr);
+}
+
+} // namespace
+
+void ImageCanvas::SetInfoOverlayMode(bool isOn)
+{
+    switchOverlay(*this, m_isInfoOverlayOn, isOn);
+}
+
+void ImageCanvas::SetCustomOverlayOutput(bool isOn)
+{
+    switchOverlay(*this, m_isCustomOverlayOn, isOn);
+}
+
+void ImageCanvas::SetImageModificationWarningOutput(bool isOn)
+{
+    switchOverlay(*this, m_isImageModificationWarningOn, isOn);
+}
+
+void ImageCanvas::SetPerformanceWarningOutput(bool isOn)
+{
+    switchOverlay(*this, m_isPerformanceWarningOn, isOn);
+}
+
+void ImageCanvas::RegisterAOI(AOI* pAOI)
+{
+    const wxMutexLocker lock(m_canvasMutex);
+    m_registeredAOIs.insert(pAOI);
+}
+
+void ImageCanvas::RegisterAOIs(const std::vector<AOI*>& aois)
+{
+    for (AOI* pAOI : aois)
+        RegisterAOI(pAOI);
+}
+
+bool ImageCanvas::UnregisterAOI(AOI* pAOI)
+{
+    const wxMutexLocker lock(m_canvasMutex);
+    return m_registeredAOIs.erase(pAOI) != 0;
+}
+
+void ImageCanvas::UnregisterAllAOIs()
+{
+    const wxMutexLocker lock(m_canvasMutex);
+    m_registeredAOIs.clear();
+}
+
+void ImageCanvas::HandleMouseAndKeyboardEvents(bool isEnabled)
+{
+    const wxMutexLocker lock(m_canvasMutex);
+    m_isInputEnabled = isEnabled;
+}
+
+void ImageCanvas::DisableDoubleClickAndPrunePopupMenu(bool isDisabled)
+{
+    const wxMutexLocker lock(m_canvasMutex);
+    m_isDoubleClickDisabled = isDisabled;
+}
+
+void ImageCanvas::PostToEventTarget(wxEventType type, int integer, void* pClientData) const
+{
+    if (m_pEventTarget == nullptr)
+        return;
+    wxEvtHandler* const pHandler = m_pEventTarget->GetEventHandler();
+    if (pHandler == nullptr)
+        return;
+    wxCommandEvent event(type, m_pEventTarget->GetId());
+    event.SetInt(integer);
+    event.SetClientData(pClientData);
+    pHandler->AddPendingEvent(event);
 }

@@ -1,20 +1,32 @@
 #pragma once
 
+#include "AOI.h"
 #include "DrawingCanvas.h"
 #include "canvasGeometry.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
-#include <cstdint>
-#include <memory>
+#include <wx/colour.h>
+#include <wx/font.h>
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class PlotCanvasImageAnalysis;
+class wxDC;
 class wxImage;
+class wxMenu;
+class wxPaintDC;
 struct ImageCanvasImpl;
 
 // One display: converts the image of a request into a 24-bit bitmap and shows it zoomed, or scaled to fit the
-// window, centred while it is smaller than the window and scrollable while it is larger. The frame owns one per
-// display area and the monitor display one more. GUI thread only; the conversion runs on the OpenMP threads inside
-// SetImage.
+// window, centred while it is smaller than the window and scrollable while it is larger, with the areas of interest
+// registered on it and its overlays. The frame owns one per display area and the monitor display one more. GUI thread
+// only; the conversion runs on the OpenMP threads inside SetImage.
 class ImageCanvas : public DrawingCanvas
 {
 public:
@@ -25,6 +37,18 @@ public:
         smLinear = 1,
         smCubic = 2
     };
+    // The eight handles around the AOI under the mouse.
+    enum TAOISizingPoint
+    {
+        aspTopLeft = 0,
+        aspTopCentre = 1,
+        aspTopRight = 2,
+        aspCentreLeft = 3,
+        aspCentreRight = 4,
+        aspBottomLeft = 5,
+        aspBottomCentre = 6,
+        aspBottomRight = 7
+    };
 
     // pEventTarget receives the canvas's command events (not owned).
     ImageCanvas(wxWindow* pEventTarget, wxWindow* pParent, wxWindowID id, const wxPoint& position, const wxSize& size,
@@ -32,6 +56,9 @@ public:
     ~ImageCanvas() override;
     ImageCanvas(const ImageCanvas&) = delete;
     ImageCanvas& operator=(const ImageCanvas&) = delete;
+
+    // Deletes the sizing handles and forgets every registered AOI (without deleting them).
+    void Shutdown();
 
     // Takes the image: the canvas keeps a reference to the descriptor (and with it the record) until the next one.
     // An inactive canvas and an empty descriptor change nothing. With convert, the image is converted for display
@@ -78,8 +105,59 @@ public:
 
     static int GetChannelBitDepth(TImageBufferPixelFormat format);
 
-    // Makes pMonitor (null: none) mirror this display.
-    void RegisterMonitorDisplay(ImageCanvas* pMonitor);
+    // Overlays. The information lines (name, colon, value), replaced only when they differ; no repaint.
+    void SetInfoOverlay(const std::vector<wxString>& lines);
+    // Each switch repaints the canvas when it changes.
+    void SetInfoOverlayMode(bool isOn);
+    void SetCustomOverlayOutput(bool isOn);
+    void SetImageModificationWarningOutput(bool isOn);
+    void SetPerformanceWarningOutput(bool isOn);
+    // The device's overlay text, set by the owner.
+    void SetCustomOverlayText(const wxString& text) { m_customOverlayText = text; }
+
+    // Areas of interest: borrowed, drawn in the order of their addresses, highlighted ones last.
+    void RegisterAOI(AOI* pAOI);
+    void RegisterAOIs(const std::vector<AOI*>& aois);
+    // False when the AOI was not registered.
+    bool UnregisterAOI(AOI* pAOI);
+    void UnregisterAllAOIs();
+
+    // Replaces the rectangle values that are not negative; false when the AOI is not registered.
+    bool UpdateAOI(AOI* pAOI, int x, int y, int width, int height);
+    // The plot whose AOI the canvas shows (null: none): a right drag draws its AOI while it is the only one.
+    void SetActiveAnalysisPlot(const PlotCanvasImageAnalysis* pPlot);
+    // While an AOI wizard runs a right drag draws its AOI.
+    void SetAOIWizardActive(bool isActive) { m_isAOIWizardActive = isActive; }
+
+    // Links pMonitor, the monitor display's canvas: it shows a red AOI, named after this canvas, over the part of
+    // the image this canvas shows. Null ends the link. False when there is nothing to do (linked already, or no link
+    // to end).
+    bool RegisterMonitorDisplay(ImageCanvas* pMonitor);
+
+    // AOI arithmetic (aoiArithmetic.h) on the current image and the last mouse positions.
+    void ClipAOI(wxRect& rect, bool keepSize) const;
+    wxPoint AlignMouseMovementToAOIIncrementConstraints(const AOI* pAOI) const;
+    wxPoint AlignPointToAOIIncrementConstraints(const AOI* pAOI, const wxPoint& point) const;
+    bool IsPointWithinAOISizingZone(const wxPoint& point, const wxRect& rect) const;
+    // Whether a wheel position (client coordinates) lies on a scroll bar.
+    bool IsCursorOverHorizontalScrollBar(int y) const;
+    bool IsCursorOverVerticalScrollBar(int x) const;
+    void UpdateAOISizingPoint(AOI* pHandle, const wxPen& pen, int x, int y);
+    // Motion with the left button on a sizing handle, and on the image.
+    void HandleAOIResize();
+    void DragImageDisplay();
+    void SendRefreshAOIControlsEvent(AOI* pAOI) const;
+    void SendSnapshotEvent() const;
+
+    // The image pixel under the mouse and its raw values (pixelInfo.h), for the status bar.
+    wxString GetCurrentPixelDataAsString() const;
+    // Mouse and keys reach the canvas only while enabled.
+    void HandleMouseAndKeyboardEvents(bool isEnabled);
+    // While a wizard runs: double clicks are ignored and the pop-up menu offers only its first two entries.
+    void DisableDoubleClickAndPrunePopupMenu(bool isDisabled);
+    // The full-screen entry and the scaling-mode submenu of the pop-up menu, set by the owner.
+    void EnableFullScreenMenuEntry(bool isEnabled) { m_hasFullScreenMenuEntry = isEnabled; }
+    void EnableScalingModeMenuEntry(bool isEnabled) { m_hasScalingModeMenuEntry = isEnabled; }
     // The canvas has no full-screen mode and no interpolation of its own; the pop-up menu offers both all the same.
     bool IsFullScreen() const { return false; }
     void SetFullScreenMode(bool) {}
@@ -90,6 +168,20 @@ public:
     int GetDisplayIndex() const { return m_displayIndex; }
     wxWindow* GetEventTarget() const { return m_pEventTarget; }
 
+    // Painting, each with the DC of a paint. Every registered AOI and, while shown, the sizing handles; the overload
+    // with highlighted only the AOIs whose highlight flag equals it.
+    void BlitAOIs(wxDC& dc, double scale, int x0, int y0, int imageWidth, int imageHeight);
+    void BlitAOIs(wxDC& dc, double scale, int x0, int y0, int imageWidth, int imageHeight, bool highlighted);
+    void BlitAOI(wxDC& dc, double scale, int x0, int y0, int imageWidth, int imageHeight, const AOI* pAOI,
+                 bool highlighted);
+    void BlitSizingPoints(wxDC& dc, double scale, int x0, int y0);
+    // The custom overlay text at (x + 40, y + 20) over its shadow; stores its extent (0, 0 while it is off).
+    void BlitCustomOverlay(wxDC& dc, int x, int y);
+    void BlitPerformanceMessages(wxDC& dc, int x, int y, TImageBufferPixelFormat format);
+    // The information lines and their drawing instructions (overlayInstructions.h).
+    void BlitInfoStrings(wxDC& dc, double scale, int originX, int originY, int textX, int textY, int imageWidth,
+                         int imageHeight);
+
 private:
     friend class ImageCanvasTestAccess;
 
@@ -98,7 +190,45 @@ private:
     int DisplayedPixelFormat() const;
     // After a change of the zoom factor from previousZoom.
     void ZoomChanged(double previousZoom);
+    // Queues a command event with the event target's id to its handler.
+    void PostToEventTarget(wxEventType type, int integer = 0, void* pClientData = nullptr) const;
+    // The pop-up menu for the canvas's state, and its commands bound to their handlers.
+    std::unique_ptr<wxMenu> CreatePopupMenu() const;
+    void BindMenuCommands();
+
     void OnPaint(wxPaintEvent& event);
+    void PaintImage(wxPaintDC& dc);
+    // The part of the image shown, on the monitor's AOI.
+    void UpdateMonitorAOI(const CanvasRect& visibleImage);
+    // Ends the monitor link without touching the monitor (it is being destroyed, or this canvas is).
+    void UnlinkMonitor(bool isMonitorAlive);
+    void OnMonitorDestroyed(wxWindowDestroyEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDoubleClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
+    // One zoom step of the keys and the wheel.
+    void StepZoom(bool isIn);
+    // The first registered movable AOI whose border zone holds the mouse: the handles go around it.
+    void ShowSizingPointsOfAOIUnderMouse();
+    void OnRightDown(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnPopUpFitToScreen(wxCommandEvent& event);
+    void OnPopUpOneToOneDisplay(wxCommandEvent& event);
+    void OnPopUpFullScreen(wxCommandEvent& event);
+    void OnPopUp_ScalingMode_Changed(wxCommandEvent& event);
+    void OnPopUpSetShiftValue(wxCommandEvent& event);
+    void OnPopUpSelectOverlayColor(wxCommandEvent& event);
+    void OnPopUpShowRequestInfoOverlay(wxCommandEvent& event);
+    void OnPopUpShowPerformanceWarnings(wxCommandEvent& event);
+    void OnPopUpShowImageModificationsWarning(wxCommandEvent& event);
+    void OnPopUpShowCustomOverlay(wxCommandEvent& event);
+    void OnPopUpSelectCustomOverlayFont(wxCommandEvent& event);
+    void OnPopUpSaveCurrentImage(wxCommandEvent& event);
+    void OnPopUpCopyCurrentImageToClipboard(wxCommandEvent& event);
 
     std::unique_ptr<ImageCanvasImpl> m_pImpl;
     // The image given last; an empty descriptor until then.
@@ -120,4 +250,52 @@ private:
     double m_scale = 0.0;
     wxWindow* m_pEventTarget;
     int m_displayIndex = -1;
+
+    // Overlays.
+    bool m_isInfoOverlayOn = false;
+    std::vector<wxString> m_infoLines;
+    bool m_isCustomOverlayOn = false;
+    wxString m_customOverlayText;
+    wxFont m_customOverlayFont;
+    // Text width + 3 and height + 23 of the custom overlay drawn last; the other overlays start below it.
+    wxSize m_customOverlayExtent{0, 0};
+    wxColour m_overlayColour;
+    bool m_isPerformanceWarningOn = false;
+    bool m_isImageModificationWarningOn = true;
+
+    // AOIs, guarded by the canvas mutex: the registered ones (borrowed) and the sizing handles (owned).
+    std::set<AOI*> m_registeredAOIs;
+    std::map<TAOISizingPoint, std::unique_ptr<AOI>> m_sizingPoints;
+    bool m_areSizingPointsShown = false;
+
+    // Drags, guarded by the canvas mutex: the AOI moved or resized (borrowed), the handle held, the pressed AOI or
+    // handle as it was at the press.
+    AOI* m_pAOIMoved = nullptr;
+    AOI* m_pAOIResized = nullptr;
+    std::optional<TAOISizingPoint> m_selectedSizingPoint;
+    AOI m_dragStartCopy;
+    // The left press in image and in window pixels, and the scroll position then (window pixels).
+    wxPoint m_pressPosition;
+    wxPoint m_pressWindowPosition;
+    wxPoint m_scrollAtPress;
+    // The last motion position, in image and in window pixels.
+    wxPoint m_mousePosition;
+    wxPoint m_mouseWindowPosition;
+    const PlotCanvasImageAnalysis* m_pActiveAnalysisPlot = nullptr;
+    bool m_isAOIWizardActive = false;
+    // The monitor display's canvas (borrowed) and the AOI this canvas registers on it (owned).
+    ImageCanvas* m_pMonitorCanvas = nullptr;
+    std::unique_ptr<AOI> m_pMonitorAOI;
+
+    // Input.
+    bool m_isInputEnabled = true;
+    bool m_isDoubleClickDisabled = false;
+    // The right press, in window and in image pixels.
+    wxPoint m_rightPressWindowPosition;
+    wxPoint m_rightPressPosition;
+
+    // The pop-up menu's optional entries; the scaling mode that its radio items mark.
+    bool m_hasFullScreenMenuEntry = false;
+    bool m_hasScalingModeMenuEntry = false;
+    TScalingMode m_scalingMode = smNearestNeighbour;
 };

@@ -20,6 +20,20 @@ public:
     int displayedPixelFormat() const { return m_canvas.DisplayedPixelFormat(); }
     const ImageBuffer* currentBuffer() const { return m_canvas.m_currentImage.getBuffer(); }
     unsigned int bufferPartIndex() const { return m_canvas.m_bufferPartIndex; }
+    wxPoint imageOrigin() const { return wxPoint(m_canvas.m_imageOriginX, m_canvas.m_imageOriginY); }
+    double scale() const { return m_canvas.m_scale; }
+    wxSize customOverlayExtent() const { return m_canvas.m_customOverlayExtent; }
+    const wxColour& overlayColour() const { return m_canvas.m_overlayColour; }
+    const wxFont& customOverlayFont() const { return m_canvas.m_customOverlayFont; }
+    bool isInfoOverlayOn() const { return m_canvas.m_isInfoOverlayOn; }
+    bool isPerformanceWarningOn() const { return m_canvas.m_isPerformanceWarningOn; }
+    bool isImageModificationWarningOn() const { return m_canvas.m_isImageModificationWarningOn; }
+    bool isCustomOverlayOn() const { return m_canvas.m_isCustomOverlayOn; }
+    int scalingMode() const { return m_canvas.m_scalingMode; }
+    const std::vector<wxString>& infoLines() const { return m_canvas.m_infoLines; }
+    size_t registeredAOICount() const { return m_canvas.m_registeredAOIs.size(); }
+    bool areSizingPointsShown() const { return m_canvas.m_areSizingPointsShown; }
+    const AOI* monitorAOI() const { return m_canvas.m_pMonitorAOI.get(); }
 
 private:
     const ImageCanvas& m_canvas;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace displayConversionTest {
 namespace {
 
 struct Rgb
@@ -451,3 +453,4 @@ TEST(ChannelBitDepth, NamesTheBitsOfEveryFormat)
 }
 
 } // namespace
+} // namespace displayConversionTest

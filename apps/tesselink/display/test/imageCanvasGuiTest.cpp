@@ -1,15 +1,9 @@
 // The image canvas in a frame of its own: taking images (conversion, the paint protocol, refusals), the shift value,
 // zoom and scroll bars, saving and the clipboard, and requests of the simulated camera shown as the user sees them.
-#include "CanvasTestFrame.h"
-#include "EventPump.h"
-#include "ImageCanvasTestAccess.h"
-#include "TesselinkGuiTest.h"
+#include "ImageCanvasGuiTestSupport.h"
 #include "displayConversion.h"
-#include "testImages.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <wx/bitmap.h>
 #include <wx/clipbrd.h>
@@ -23,66 +17,11 @@
 #include <optional>
 #include <string>
 
+// Named, so that the test programs' batched compilation keeps these helpers apart from other files'.
+namespace imageCanvasGuiTest {
 namespace {
 
-namespace va = Vexlor::acquire;
-
-// An image of its own pixels (DMR_AllocImageBuffer) whose byte at (x, y, i) is value(x, y, i).
-va::ImageBufferDesc ownedImage(TImageBufferPixelFormat format, int width, int height,
-                               const std::function<unsigned char(int, int, int)>& value)
-{
-    va::ImageBufferDesc desc(format, width, height);
-    ImageBuffer& buffer = *desc.getBuffer();
-    auto* const pData = static_cast<unsigned char*>(buffer.vpData);
-    const int pitch = buffer.pChannels[0].iLinePitch;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            for (int i = 0; i < buffer.iBytesPerPixel; ++i)
-                pData[y * pitch + x * buffer.iBytesPerPixel + i] = value(x, y, i);
-    return desc;
-}
-
-va::ImageBufferDesc filledMono8(int width, int height, unsigned char value)
-{
-    return ownedImage(ibpfMono8, width, height, [value](int, int, int) { return value; });
-}
-
-// The shown pixel; black when nothing is shown.
-wxColour shownPixel(const ImageCanvas& canvas, int x, int y)
-{
-    wxImage image;
-    if (canvas.GetCurrentImage(image) != 0)
-        return *wxBLACK;
-    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-}
-
-// Whether the canvas asks for scrolling in that direction: a virtual size beyond the client area, which the scroll
-// bar's range then covers.
-bool isScrollable(const ImageCanvas& canvas, int orientation)
-{
-    const wxSize virtualSize = canvas.GetVirtualSize();
-    const wxSize clientSize = canvas.GetClientSize();
-    const bool isLarger = orientation == wxHORIZONTAL ? virtualSize.x > clientSize.x : virtualSize.y > clientSize.y;
-    return isLarger && canvas.GetScrollRange(orientation) > canvas.GetScrollThumb(orientation);
-}
-
-class ImageCanvasTest : public TesselinkGuiTest
-{
-protected:
-    CanvasTestFrame* showFrame(const wxSize& clientSize = wxSize(400, 300),
-                               long style = wxHSCROLL | wxVSCROLL | wxBORDER_NONE, bool isActive = true)
-    {
-        auto* pFrame = new CanvasTestFrame(clientSize, style, isActive);
-        showAndPaint(pFrame);
-        return pFrame;
-    }
-    // Waits until the canvas has painted the image it converted last.
-    static bool waitForPaint(const ImageCanvas& canvas)
-    {
-        const ImageCanvasTestAccess access(canvas);
-        return pumpUntil([&access] { return !access.isDisplayInProgress(); });
-    }
-};
+using namespace canvastest;
 
 TEST_F(ImageCanvasTest, ConvertsOnceUntilTheImageIsPainted)
 {
@@ -396,59 +335,6 @@ TEST_F(ImageCanvasTest, CopiesTheShownImageToTheClipboard)
     EXPECT_EQ(wxColour(image.GetRed(36, 20), image.GetGreen(36, 20), image.GetBlue(36, 20)), wxColour(140, 140, 140));
 }
 
-// Requests of the simulated camera, as the capture thread hands them over.
-class ImageCanvasCameraTest : public ImageCanvasTest
-{
-protected:
-    void SetUp() override
-    {
-        ImageCanvasTest::SetUp();
-        // The device manager loads libfreeimage and unloads it at the end, and with it the libgomp it brings, whose
-        // CPU set stays allocated for the process's life: held loaded, the leak checker still finds that block.
-        static void* const s_pOpenMP = dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE);
-        static_cast<void>(s_pOpenMP);
-        m_manager.emplace();
-        m_pDev = m_manager->getDevice(va::dmdsmSerial, "VD000001");
-        ASSERT_NE(m_pDev, nullptr);
-        m_pDev->open();
-        m_functions.emplace(m_pDev);
-        const va::DeviceComponentLocator locator(m_pDev, va::dmltSetting, "Base");
-        va::Property(locator.findComponent("Camera/FrameDelay_us")).writeS("0");
-        va::Property(locator.findComponent("Camera/BayerMosaicParity")).writeS("Undefined");
-    }
-    void TearDown() override
-    {
-        if (m_requestNr >= 0)
-            m_functions->imageRequestUnlock(m_requestNr);
-        m_functions.reset();
-        m_manager.reset();
-        ImageCanvasTest::TearDown();
-    }
-    void configure(const char* testMode, const char* pixelFormat)
-    {
-        const va::DeviceComponentLocator locator(m_pDev, va::dmltSetting, "Base");
-        va::Property(locator.findComponent("Camera/TestMode")).writeS(testMode);
-        va::Property(locator.findComponent("Camera/PixelFormat")).writeS(pixelFormat);
-    }
-    // The image of a new request; the previous request is given back.
-    const va::ImageBufferDesc& capture()
-    {
-        if (m_requestNr >= 0)
-            m_functions->imageRequestUnlock(m_requestNr);
-        EXPECT_EQ(m_functions->imageRequestSingle(), 0);
-        m_requestNr = m_functions->imageRequestWaitFor(30000);
-        EXPECT_GE(m_requestNr, 0);
-        const va::Request* pRequest = m_functions->getRequest(m_requestNr);
-        EXPECT_EQ(pRequest->result.read(), va::rrOK);
-        return pRequest->getImageBufferDesc();
-    }
-
-    std::optional<va::DeviceManager> m_manager;
-    va::Device* m_pDev = nullptr;
-    std::optional<va::FunctionInterface> m_functions;
-    int m_requestNr = -1;
-};
-
 // The request's own bytes at (x, y) as the conversion table reads them.
 wxColour expectedColour(const ImageBuffer& buffer, int x, int y)
 {
@@ -501,3 +387,4 @@ TEST_F(ImageCanvasCameraTest, ShowsTheRequestsOwnPixels)
 }
 
 } // namespace
+} // namespace imageCanvasGuiTest

@@ -19,6 +19,10 @@ const char* kindName(ScriptedUserPrompt::TKind kind)
         return "choice";
     case ScriptedUserPrompt::kFile:
         return "file";
+    case ScriptedUserPrompt::kColour:
+        return "colour";
+    case ScriptedUserPrompt::kFont:
+        return "font";
     }
     return "?";
 }
@@ -55,6 +59,16 @@ void ScriptedUserPrompt::expectChoice(int answer, const wxString& messagePart)
 void ScriptedUserPrompt::expectFile(const wxString& answer, const wxString& messagePart)
 {
     m_script.push_back(Entry{kFile, messagePart, 0, answer});
+}
+
+void ScriptedUserPrompt::expectColour(long answer, const wxString& captionPart)
+{
+    m_script.push_back(Entry{kColour, captionPart, answer, wxString()});
+}
+
+void ScriptedUserPrompt::expectFont(const wxString& answer, const wxString& captionPart)
+{
+    m_script.push_back(Entry{kFont, captionPart, 0, answer});
 }
 
 const ScriptedUserPrompt::Entry* ScriptedUserPrompt::next(TKind kind, const wxString& caption, const wxString& message)
@@ -106,5 +120,17 @@ wxString ScriptedUserPrompt::file(const wxString& message, const wxString&, cons
                                   wxWindow*)
 {
     const Entry* pEntry = next(kFile, wxString(), message);
+    return pEntry != nullptr ? pEntry->text : wxString();
+}
+
+long ScriptedUserPrompt::colour(const wxString& caption, long, wxWindow*)
+{
+    const Entry* pEntry = next(kColour, caption, caption);
+    return pEntry != nullptr ? pEntry->number : -1;
+}
+
+wxString ScriptedUserPrompt::font(const wxString& caption, const wxString&, wxWindow*)
+{
+    const Entry* pEntry = next(kFont, caption, caption);
     return pEntry != nullptr ? pEntry->text : wxString();
 }

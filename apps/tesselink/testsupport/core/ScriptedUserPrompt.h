@@ -18,7 +18,9 @@ public:
         kNumber,
         kText,
         kChoice,
-        kFile
+        kFile,
+        kColour,
+        kFont
     };
     // One question as it was asked.
     struct Question
@@ -36,6 +38,9 @@ public:
     void expectText(const wxString& answer, const wxString& messagePart = wxString());
     void expectChoice(int answer, const wxString& messagePart = wxString());
     void expectFile(const wxString& answer, const wxString& messagePart = wxString());
+    // Colour and font questions have no message: captionPart is looked for in the caption.
+    void expectColour(long answer, const wxString& captionPart = wxString());
+    void expectFont(const wxString& answer, const wxString& captionPart = wxString());
 
     // Every question asked so far.
     const std::vector<Question>& asked() const { return m_asked; }
@@ -49,6 +54,8 @@ public:
                wxWindow* pParent) override;
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
+    long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override;
+    wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override;
 
 private:
     struct Entry

@@ -39,3 +39,13 @@ wxString RefusingUserPrompt::file(const wxString& message, const wxString&, cons
 {
     refuse("file", wxString(), message);
 }
+
+long RefusingUserPrompt::colour(const wxString& caption, long, wxWindow*)
+{
+    refuse("colour", caption, wxString());
+}
+
+wxString RefusingUserPrompt::font(const wxString& caption, const wxString&, wxWindow*)
+{
+    refuse("font", caption, wxString());
+}

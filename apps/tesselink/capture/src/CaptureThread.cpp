@@ -1,5 +1,0 @@
-#include "CaptureThread.h"
-
-void CaptureThread::SetPendingImageQueueDepth(unsigned int) {}
-
-void CaptureThread::GetImageInfo(std::vector<wxString>&) const {}

@@ -1,0 +1,3 @@
+#include "DataGridDataProvider.h"
+
+void DataGridDataProvider::SetGridValue(int, int, const wxString&) {}
