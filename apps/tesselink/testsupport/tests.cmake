@@ -46,6 +46,9 @@ zv_add_test(tesselink_test SOURCES ${TESSELINK_TESTS} ${TESSELINK_SUPPORT_CORE} 
     PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
 tesselink_test_program(tesselink_test)
 target_include_directories(tesselink_test PRIVATE ${PROJECT_SOURCE_DIR}/zvGenTL/common/test)
+# The image meta data files are read back with expat.
+find_package(EXPAT REQUIRED)
+target_link_libraries(tesselink_test PRIVATE EXPAT::EXPAT)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
 set(TESSELINK_GUI_SHARDS 2)
@@ -59,6 +62,12 @@ target_link_libraries(tesselink_gui_test PRIVATE tesselink_gui kelvane ${X11_LIB
     GTest::gmock)
 target_include_directories(tesselink_gui_test SYSTEM PRIVATE ${X11_INCLUDE_DIR})
 tesselink_test_program(tesselink_gui_test)
+target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
+# The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
+# hand them on to libquandor unless a test tells them otherwise.
+foreach(function DMR_SaveImageBuffer)
+    target_link_options(tesselink_gui_test PRIVATE -Wl,--wrap=${function})
+endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     ZV_TESSELINK_PROGRAM="$<TARGET_FILE:Tesselink>")
 add_dependencies(tesselink_gui_test Tesselink)

@@ -1,6 +1,7 @@
 #include "mediaAdapters/FreeImageAdapter.h"
 
 #include <FreeImage.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,10 @@ void FreeImageAdapter::resolveFunctions(const ILogMsgWriter* pLogWriter)
     m_pSetTIFFWarningHandler = reinterpret_cast<SetTIFFHandler>(m_pLibrary->resolve("TIFFSetWarningHandler"));
     m_pSetTIFFErrorHandler = reinterpret_cast<SetTIFFHandler>(m_pLibrary->resolve("TIFFSetErrorHandler"));
     if (m_pSetTIFFWarningHandler != nullptr && m_pSetTIFFErrorHandler != nullptr) {
+        // FreeImage adds its tag extender to libtiff when it loads, chained to the extender it finds. When libtiff
+        // outlives an unloaded FreeImage (the process links it for itself), a new load finds its own old address
+        // there and the first TIFF written merges tags forever. So a FreeImage that reaches libtiff stays loaded.
+        dlopen(m_pLibrary->getPath(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         m_pPreviousTIFFWarningHandler = m_pSetTIFFWarningHandler(&FreeImageAdapter::tiffMessageHandler);
         m_pPreviousTIFFErrorHandler = m_pSetTIFFErrorHandler(&FreeImageAdapter::tiffMessageHandler);
     } else {

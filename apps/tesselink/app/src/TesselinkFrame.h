@@ -3,7 +3,7 @@
 // The viewer's main frame. Its members are spread over files by concern (TesselinkFrame<Concern>.cpp): Construction,
 // Statics (the static data, the event types and the event table), Log, Displays, Analysis, Menus, ToolBars,
 // CommandLine, Configuration, Controls, Devices, Timers, StatusBar, Acquisition, Recording, ImageFiles, Settings,
-// Wizards, View, Help, PropertyGrid, ShutDown. GUI thread only, unless a member says otherwise.
+// Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving. GUI thread only, unless a member says otherwise.
 
 #include "ActiveIssue.h"
 #include "CommandLineOptions.h"
@@ -32,6 +32,7 @@ class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
+class wxFileName;
 class wxGridSizer;
 class wxMenuItem;
 class wxNotebook;
@@ -73,6 +74,19 @@ public:
     bool IsDisplayCanvasInFullScreenMode() const { return m_isDisplayCanvasInFullScreenMode; }
     // The "Full Screen Mode" menu item; null until the menus are built.
     wxMenuItem* GetFullScreenMenuItem() const { return m_pMISettingsFullScreen; }
+
+    // Image saving (TesselinkFrameImageSaving.cpp); outcomes go to the log window.
+    // Writes the current display's image to path with the format's extension appended (raw: the size and pixel
+    // format suffix and "raw"), through the device manager's writer and, when that fails, the selected canvas's own;
+    // with storeMetaData also the meta data file beside it.
+    void SaveImage(const wxString& path, TImageFileFormat format, bool storeMetaData);
+    // The meta data XML of the current display's image, beside imageFile with the extension "xml".
+    void SaveImageMetaData(wxFileName imageFile);
+    // Name and value of pixel formats and Bayer parities; a value or name without counterpart is logged as an error
+    // and gives "Unknown", Mono8 or undefined.
+    wxString StringFromPixelFormat(TImageBufferPixelFormat format);
+    TImageBufferPixelFormat PixelFormatFromString(const wxString& name);
+    Vexlor::acquire::TBayerMosaicParity BayerParityFromString(const wxString& name);
 
     // Controls (TesselinkFrameControls.cpp).
     // Recomputes menus, tools and controls from the state of the active device.
@@ -290,6 +304,9 @@ private:
     // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle; also splits the splitters.
     wxRect RestoreConfiguration(int displayCount, bool& isMaximized);
 
+    // The request data of the current display; null while the index lies outside the display data.
+    const RequestData* GetCurrentDisplayData() const;
+
     // Status bar (TesselinkFrameStatusBar.cpp).
     void OnMouseEntersStatusBar(wxMouseEvent& event);
     void OnMouseLeavesStatusBar(wxMouseEvent& event);
@@ -323,7 +340,9 @@ private:
     // Displays: canvases in creation order, each with the request data it shows.
     std::vector<ImageCanvas*> m_displays;
     std::vector<RequestData> m_displayData;
+    // The current display: its canvas and its index into both lists.
     ImageCanvas* m_pSelectedDisplay = nullptr;
+    // The display whose pixel data the status bar reports.
     ImageCanvas* m_pCurrentDisplay = nullptr;
     int m_selectedDisplayIndex = 0;
     wxGridSizer* m_pDisplayGridSizer = nullptr;

@@ -1,6 +1,7 @@
 #include "PropGridFrameBase.h"
 
 #include "PropData.h"
+#include "imageFileFormats.h"
 
 #include <wx/propgrid/manager.h>
 
@@ -31,4 +32,9 @@ void PropGridFrameBase::SelectPropertyInPropertyGrid(PropData* pItem)
         m_pPropGridManager->Expand(pParent);
     m_pPropGridManager->Expand(pProperty);
     m_pPropGridManager->SelectProperty(pProperty);
+}
+
+wxString PropGridFrameBase::GetStringRepresentationFromImageFileFormat(TImageFileFormat format)
+{
+    return imageFileFormatExtension(format);
 }

@@ -4,6 +4,8 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+#include "quandor/quandor.h"
+
 class PropData;
 class wxPropertyGridManager;
 
@@ -24,6 +26,9 @@ public:
     // Shows the grid item of pItem: switches to its page when another one is shown, expands its parents and itself,
     // and selects it. Nothing for a null item, one without grid item or page, or without a grid manager.
     void SelectPropertyInPropertyGrid(PropData* pItem);
+
+    // The file extension of an image file format ("bmp", "jpg", "png", "tif", "raw" for -1).
+    static wxString GetStringRepresentationFromImageFileFormat(TImageFileFormat format);
 
     wxPropertyGridManager* GetPropertyGridManager() const { return m_pPropGridManager; }
     const wxTimer& GetPropertyGridTimer() const { return m_propGridUpdateTimer; }

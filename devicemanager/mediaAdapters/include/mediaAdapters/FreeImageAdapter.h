@@ -17,9 +17,9 @@ namespace zv {
 class CLibrary;
 
 // FreeImage 3.18, loaded by soname ("libfreeimage.so.3") when resolveFunctions runs. The library stays loaded until
-// the instance is destroyed; bitmaps must be unloaded before that. FreeImage's diagnostics go to the logger given to
-// resolveFunctions (errorHandler), and so do those of the libtiff FreeImage uses, which would write to the process's
-// standard error (tiffMessageHandler).
+// the instance is destroyed, and for the rest of the process when it reaches libtiff; bitmaps must be unloaded before
+// the instance is destroyed. FreeImage's diagnostics go to the logger given to resolveFunctions (errorHandler), and so
+// do those of the libtiff FreeImage uses, which would write to the process's standard error (tiffMessageHandler).
 class FreeImageAdapter
 {
 public:
