@@ -2,9 +2,9 @@
 // image, the keys, the monitor link and the pixel information text, driven by the user's simulated input (or the
 // canvas's own mouse events where the input must come without a paint between).
 #include "ImageCanvasGuiTestSupport.h"
+#include "LineProfileCanvasHorizontal.h"
 #include "MonitorDisplay.h"
 #include "PixelProbes.h"
-#include "PlotCanvasImageAnalysis.h"
 #include "Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -256,8 +256,8 @@ TEST_P(ImageCanvasRubberBand, OnlyForTheWizardOrTheActivePlotsOnlyAOI)
         aoi.m_isMovable = false;
         m_pCanvas->RegisterAOI(&aoi);
     }
-    auto* pPlot = new PlotCanvasImageAnalysis(m_pFrame, "Test plot", wxID_ANY, wxDefaultPosition, wxSize(10, 10), 0,
-                                              c.isPlotActive);
+    auto* pPlot = new LineProfileCanvasHorizontal(m_pFrame, wxID_ANY, wxDefaultPosition, wxSize(10, 10), 0, "Test plot",
+                                                  c.isPlotActive);
     pPlot->SetAOIFullMode(c.isPlotWholeImage);
     if (c.hasPlot)
         m_pCanvas->SetActiveAnalysisPlot(pPlot);
