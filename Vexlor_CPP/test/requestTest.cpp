@@ -73,6 +73,23 @@ TEST_F(RequestTest, LoweringTheRequestCountDropsTheSurplusRequests)
     EXPECT_THROW(fi.getRequest(-1), std::out_of_range);
 }
 
+// The driver lists a new entry before it has built it (another thread raised the request count): no request yet,
+// and no error for the thread that looks meanwhile.
+TEST_F(RequestTest, EntryTheDriverIsStillBuildingIsBoundLater)
+{
+    const va::FunctionInterface fi(m_pDev);
+    ASSERT_EQ(fi.requestCount(), 4u);
+    const HOBJ hUnbuilt =
+        addList(static_cast<HOBJ>(va::DeviceComponentLocator(m_pDev, va::dmltRequest).searchBase()), "Entry 4");
+    EXPECT_NO_THROW(fi.updateRequests());
+    EXPECT_EQ(fi.requestCount(), 4u);
+    EXPECT_THROW(fi.getRequest(4), std::out_of_range);
+    removeComponent(hUnbuilt);
+    va::SystemSettings(m_pDev).requestCount.write(5);
+    EXPECT_EQ(fi.getRequest(4)->getNumber(), 4);
+    EXPECT_EQ(fi.requestCount(), 5u);
+}
+
 TEST_F(RequestTest, RequestOfARebuiltEntryIsMadeAnew)
 {
     const va::FunctionInterface fi(m_pDev);

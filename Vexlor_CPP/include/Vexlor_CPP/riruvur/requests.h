@@ -557,7 +557,7 @@ public:
             pRequest = data.createRequest(requestNr);
         return pRequest.get();
     }
-    // One request object per entry of the driver's request list.
+    // One request object per entry of the driver's request list; entries the driver is still building come later.
     void updateRequests() const
     {
         ReferenceCountedData& data = *m_pData;
@@ -572,7 +572,14 @@ public:
         for (size_t i = 0; i < data.m_requests.size() && entry.isValid(); ++i)
             ++entry;
         while (entry.isValid() && data.m_requests.size() < count) {
-            data.m_requests.push_back(data.createRequest(static_cast<int>(data.m_requests.size())));
+            std::unique_ptr<Request> pRequest;
+            try {
+                pRequest = data.createRequest(static_cast<int>(data.m_requests.size()));
+            } catch (const VexlorRiruvurException&) {
+                // The driver lists a new entry before it has filled it: the entry is bound by a later call.
+                return;
+            }
+            data.m_requests.push_back(std::move(pRequest));
             ++entry;
         }
     }

@@ -165,7 +165,8 @@ TEST_P(CaptureQueueDepth, KeepsAtMostTheDepthInFlight)
     int mostAtDriver = 0;
     int mostCounted = 0;
     ASSERT_TRUE(m_handler.waitUntil([&] {
-        mostAtDriver = std::max(mostAtDriver, requestsAtDriver(*m_pCamera));
+        // Under the main lock the loop queues nothing: a scan of the states counts no request twice.
+        mostAtDriver = std::max(mostAtDriver, access.underMainLock([&] { return requestsAtDriver(*m_pCamera); }));
         mostCounted = std::max(mostCounted, access.requestsInFlight());
         // A display that takes images, so that requests keep circulating.
         if (m_handler.count(imageReadyEvent) > 0)
