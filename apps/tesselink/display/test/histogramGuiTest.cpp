@@ -173,14 +173,17 @@ TEST_F(HistogramTest, TemporalNoiseComparesWithTheImageAnalysedLast)
 {
     HistogramCanvasTemporalNoise& plot = *showPlot<HistogramCanvasTemporalNoise>();
     EXPECT_EQ(plot.GetConfigName(), "TemporalNoiseHistogram");
-    EXPECT_EQ(plot.GetReference().iWidth, 0);
+    EXPECT_EQ(int{plot.GetReference().iWidth}, 0);
     const auto first = flatMono8(2, 2, 10);
     plot.RefreshData(requestOf(*first), -1, -1, 0, 0, false);
     // Nothing to compare with yet; the copy is the plot's own.
     EXPECT_EQ(plot.GetCounts().sums[0], 0u);
     EXPECT_EQ(plot.GetCounts().bins[0][0], 0u);
-    ASSERT_EQ(plot.GetReference().iWidth, 2);
-    EXPECT_NE(plot.GetReference().vpData, first->buffer().vpData);
+    ASSERT_EQ(int{plot.GetReference().iWidth}, 2);
+    // Read by value: the record is packed.
+    const void* const pCopy = plot.GetReference().vpData;
+    const void* const pImage = first->buffer().vpData;
+    EXPECT_NE(pCopy, pImage);
     const auto second = flatMono8(2, 2, 13);
     plot.RefreshData(requestOf(*second), -1, -1, 0, 0, true);
     EXPECT_EQ(plot.GetCounts().bins[0][3], 4u);
@@ -188,7 +191,7 @@ TEST_F(HistogramTest, TemporalNoiseComparesWithTheImageAnalysedLast)
     const auto wider = flatMono8(4, 2, 50);
     plot.RefreshData(requestOf(*wider), -1, -1, 0, 0, true);
     EXPECT_EQ(plot.GetCounts().sums[0], 0u);
-    EXPECT_EQ(plot.GetReference().iWidth, 4);
+    EXPECT_EQ(int{plot.GetReference().iWidth}, 4);
 
     // Every third image: each analysed one is compared with the one analysed before it, not with the one shown.
     ASSERT_TRUE(plot.SetUpdateFrequency(3));

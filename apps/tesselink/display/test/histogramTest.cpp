@@ -219,7 +219,7 @@ TEST(SpatialNoiseHistogram, TakesTheDifferencesToTheRightAndBelow)
     ASSERT_TRUE(countSpatialNoiseHistogram(image.buffer(), wholeOf(image), -1, counts));
     EXPECT_EQ(nonZeroBins(counts), (CurveBins{{{2, 1}, {3, 1}, {4, 1}, {6, 1}}, {{0, 1}, {1, 1}, {2, 1}}}));
     EXPECT_EQ(counts.sums[0], 15u);
-    // The same through the per-pixel path with an AOI inside: columns 1 and 2 only.
+    // An AOI inside: columns 1 and 2 only.
     HistogramCounts inner = countsFor(image, -1, 2);
     ASSERT_TRUE(countSpatialNoiseHistogram(image.buffer(), {1, 0, 2, 2}, -1, inner));
     EXPECT_EQ(nonZeroBins(inner), (CurveBins{{{4, 1}, {6, 1}}, {{0, 1}, {2, 1}}}));
@@ -268,6 +268,12 @@ TEST(TemporalNoiseHistogram, ComparesWithAReferenceOfTheSameKindOnly)
     // A reference whose pitch its rows do not fit in is not read.
     const TestImage shortPitch(ibpfMono8, 2, 2, {10, 20, 30}, 1, {}, 3);
     EXPECT_FALSE(isUsableTemporalReference(second.buffer(), shortPitch.buffer()));
+    // The per-pixel path of the colour formats: RGB888Packed, curve 0 from byte 2.
+    const TestImage rgbBefore(ibpfRGB888Packed, 1, 1, {1, 2, 3}, 3, packedChannels3(3));
+    const TestImage rgbNow(ibpfRGB888Packed, 1, 1, {4, 2, 10}, 3, packedChannels3(3));
+    HistogramCounts rgb = countsFor(rgbNow, -1);
+    ASSERT_TRUE(countTemporalNoiseHistogram(rgbNow.buffer(), rgbBefore.buffer(), wholeOf(rgbNow), -1, rgb));
+    EXPECT_EQ(nonZeroBins(rgb), (CurveBins{{{7, 1}}, {{0, 1}}, {{3, 1}}}));
     // 16-bit differences are limited to the value range.
     const TestImage deep1(ibpfMono12, 1, 1, samples16({0}), 2);
     const TestImage deep2(ibpfMono12, 1, 1, samples16({60000}), 2);

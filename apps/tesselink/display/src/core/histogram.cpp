@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <type_traits>
 
 // Named, so that the batched compilation keeps these apart from the other analyses' helpers.
@@ -141,12 +142,51 @@ template <typename Sample>
 void countMonoNeighbours(const ImageBuffer& image, const AnalysisAOI& aoi, unsigned int highest,
                          std::vector<uint32_t>& horizontal, std::vector<uint32_t>& vertical)
 {
-    const auto sampleAt = [highest](const unsigned char* pRow, int j) {
+    const auto sampleAt = [=](const unsigned char* pRow, int j) {
         if constexpr (sizeof(Sample) == 1)
             return static_cast<unsigned int>(pRow[j]);
         else
             return std::min(loadSample16(pRow + 2 * static_cast<size_t>(j)), highest);
     };
+    if constexpr (sizeof(Sample) == 1) {
+        // Four interleaved counters per direction.
+        std::vector<uint32_t> lanes(8 * 256, 0);
+        uint32_t* const pLanes = lanes.data();
+        const auto difference = [](const unsigned char* pA, const unsigned char* pB, int j) {
+            return static_cast<unsigned int>(std::abs(pA[j] - pB[j]));
+        };
+        for (int y = aoi.y; y < aoi.y + aoi.height; ++y) {
+            const unsigned char* const pRow = planeRow(image, 0, y) + aoi.x;
+            const int pairs = aoi.width - 1;
+            int j = 0;
+            for (; j + 4 <= pairs; j += 4) {
+                ++pLanes[difference(pRow, pRow + 1, j)];
+                ++pLanes[256 + difference(pRow, pRow + 1, j + 1)];
+                ++pLanes[512 + difference(pRow, pRow + 1, j + 2)];
+                ++pLanes[768 + difference(pRow, pRow + 1, j + 3)];
+            }
+            for (; j < pairs; ++j)
+                ++pLanes[difference(pRow, pRow + 1, j)];
+            if (y + 1 == aoi.y + aoi.height)
+                break;
+            const unsigned char* const pBelow = planeRow(image, 0, y + 1) + aoi.x;
+            j = 0;
+            for (; j + 4 <= aoi.width; j += 4) {
+                ++pLanes[1024 + difference(pRow, pBelow, j)];
+                ++pLanes[1280 + difference(pRow, pBelow, j + 1)];
+                ++pLanes[1536 + difference(pRow, pBelow, j + 2)];
+                ++pLanes[1792 + difference(pRow, pBelow, j + 3)];
+            }
+            for (; j < aoi.width; ++j)
+                ++pLanes[1024 + difference(pRow, pBelow, j)];
+        }
+        for (int v = 0; v < 256; ++v) {
+            horizontal[static_cast<size_t>(v)] += pLanes[v] + pLanes[256 + v] + pLanes[512 + v] + pLanes[768 + v];
+            vertical[static_cast<size_t>(v)] +=
+                pLanes[1024 + v] + pLanes[1280 + v] + pLanes[1536 + v] + pLanes[1792 + v];
+        }
+        return;
+    }
     uint32_t* const pHorizontal = horizontal.data();
     uint32_t* const pVertical = vertical.data();
     for (int y = aoi.y; y < aoi.y + aoi.height; ++y) {
@@ -158,6 +198,45 @@ void countMonoNeighbours(const ImageBuffer& image, const AnalysisAOI& aoi, unsig
         const unsigned char* const pBelow = planeRow(image, 0, y + 1) + sizeof(Sample) * static_cast<size_t>(aoi.x);
         for (int j = 0; j < aoi.width; ++j)
             ++pVertical[absoluteDifference(sampleAt(pRow, j), sampleAt(pBelow, j))];
+    }
+}
+
+// The monochrome fast path of the differences to a reference without split, as countMono.
+template <typename Sample>
+void countMonoDifferences(const ImageBuffer& image, const ImageBuffer& reference, const AnalysisAOI& aoi,
+                          unsigned int highest, std::vector<uint32_t>& bins)
+{
+    const size_t start = sizeof(Sample) * static_cast<size_t>(aoi.x);
+    if constexpr (sizeof(Sample) == 1) {
+        std::vector<uint32_t> lanes(4 * 256, 0);
+        uint32_t* const pLanes = lanes.data();
+        for (int y = aoi.y; y < aoi.y + aoi.height; ++y) {
+            const unsigned char* const pRow = planeRow(image, 0, y) + start;
+            const unsigned char* const pOld = planeRow(reference, 0, y) + start;
+            const auto at = [pRow, pOld](int j) { return static_cast<unsigned int>(std::abs(pRow[j] - pOld[j])); };
+            int j = 0;
+            for (; j + 4 <= aoi.width; j += 4) {
+                ++pLanes[at(j)];
+                ++pLanes[256 + at(j + 1)];
+                ++pLanes[512 + at(j + 2)];
+                ++pLanes[768 + at(j + 3)];
+            }
+            for (; j < aoi.width; ++j)
+                ++pLanes[at(j)];
+        }
+        for (int v = 0; v < 256; ++v)
+            bins[static_cast<size_t>(v)] += pLanes[v] + pLanes[256 + v] + pLanes[512 + v] + pLanes[768 + v];
+    } else {
+        uint32_t* const pBins = bins.data();
+        for (int y = aoi.y; y < aoi.y + aoi.height; ++y) {
+            const unsigned char* const pRow = planeRow(image, 0, y) + start;
+            const unsigned char* const pOld = planeRow(reference, 0, y) + start;
+            for (int j = 0; j < aoi.width; ++j) {
+                const size_t offset = 2 * static_cast<size_t>(j);
+                ++pBins[std::min(absoluteDifference(loadSample16(pRow + offset), loadSample16(pOld + offset)),
+                                 highest)];
+            }
+        }
     }
 }
 
@@ -536,6 +615,16 @@ bool countTemporalNoiseHistogram(const ImageBuffer& image, const ImageBuffer& re
     return countChecked(image, aoi, histogramCurveCount(format, parity), counts, [&] {
         if (!isUsableTemporalReference(image, reference))
             return true;
+        const unsigned int highest = analysisValueRange(format) - 1;
+        if (!isSplit && format == ibpfMono8) {
+            countMonoDifferences<std::uint8_t>(image, reference, aoi, highest, counts.bins[0]);
+            return true;
+        }
+        if (!isSplit &&
+            (format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16)) {
+            countMonoDifferences<std::uint16_t>(image, reference, aoi, highest, counts.bins[0]);
+            return true;
+        }
         Counter counter(counts);
         return countByPixelAssignment(image, &reference, aoi, isSplit, counter);
     });
