@@ -18,6 +18,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/icon.h>
@@ -184,7 +185,7 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
     check(m_pMISettingsPropGridViewModeDevelopers, m_propGridViewMode == 1);
     check(m_pMISettingsPropGridViewModeStandard, m_propGridViewMode != 1);
     const auto isPropertyGridOptionChecked = [this](OptionsDlg::TPropertyGrid item) {
-        return m_pOptionsDlg != nullptr && m_pOptionsDlg->IsPropertyGridOptionChecked(item);
+        return m_pOptionsDlg != nullptr && m_pOptionsDlg->GetCLBPropertyGrid()->IsChecked(item);
     };
     m_pDevicePropertyHandler->SetViewMode(static_cast<DevicePropertyHandler::TViewMode>(m_propGridViewMode),
                                           isPropertyGridOptionChecked(OptionsDlg::pgDisplayPropertyIndicesAsHex),

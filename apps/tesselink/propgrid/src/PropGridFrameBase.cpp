@@ -1,5 +1,9 @@
 #include "PropGridFrameBase.h"
 
+#include "PropData.h"
+
+#include <wx/propgrid/manager.h>
+
 PropGridFrameBase::PropGridFrameBase(wxWindowID id, const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, id, title, position, size), m_propGridUpdateTimer(this, kPropertyGridTimerId)
 {
@@ -8,4 +12,23 @@ PropGridFrameBase::PropGridFrameBase(wxWindowID id, const wxString& title, const
 PropGridFrameBase::~PropGridFrameBase()
 {
     m_propGridUpdateTimer.Stop();
+}
+
+void PropGridFrameBase::SelectPropertyInPropertyGrid(PropData* pItem)
+{
+    if (pItem == nullptr || m_pPropGridManager == nullptr)
+        return;
+    wxPGProperty* const pProperty = pItem->GetGridItem();
+    if (pProperty == nullptr || pProperty->GetParentState() == nullptr)
+        return;
+    const int page = m_pPropGridManager->GetPageByState(pProperty->GetParentState());
+    if (page < 0)
+        return;
+    if (page != m_pPropGridManager->GetSelectedPage())
+        m_pPropGridManager->SelectPage(page);
+    for (wxPGProperty* pParent = pProperty->GetParent(); pParent != nullptr && !pParent->IsRoot();
+         pParent = pParent->GetParent())
+        m_pPropGridManager->Expand(pParent);
+    m_pPropGridManager->Expand(pProperty);
+    m_pPropGridManager->SelectProperty(pProperty);
 }

@@ -4,6 +4,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
+class PropData;
 class wxPropertyGridManager;
 
 // The frame around the property grid: it owns the refresh timer (id 0) and leaves the log output and the actions on
@@ -19,6 +20,10 @@ public:
     virtual void WriteLogMessage(const wxString& text, const wxTextAttr& style) = 0;
     // WriteLogMessage in the frame's error style.
     virtual void WriteErrorMessage(const wxString& text) = 0;
+
+    // Shows the grid item of pItem: switches to its page when another one is shown, expands its parents and itself,
+    // and selects it. Nothing for a null item, one without grid item or page, or without a grid manager.
+    void SelectPropertyInPropertyGrid(PropData* pItem);
 
     wxPropertyGridManager* GetPropertyGridManager() const { return m_pPropGridManager; }
     const wxTimer& GetPropertyGridTimer() const { return m_propGridUpdateTimer; }
