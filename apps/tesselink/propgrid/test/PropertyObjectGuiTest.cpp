@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
 #include <wx/settings.h>
