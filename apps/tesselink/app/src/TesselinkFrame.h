@@ -12,11 +12,13 @@
 #include "RequestData.h"
 #include "TesselinkCallback.h"
 #include "TesselinkIds.h"
+#include "updateFeed.h"
 
 #include <wx/datetime.h>
 #include <wx/timer.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -177,6 +179,15 @@ public:
     void OnHelp_About(wxCommandEvent& event);
     // What the about box shows of the viewer: name, description, credits, usage guide, shortcuts and options.
     void FillAboutDialogInformation(AboutDialogInformation& info);
+    // Downloads the release feed of the selected feed into the update-check text, then evaluates it. Returns after
+    // the updates dialog or the error box was closed.
+    void CheckForUpdates();
+    // Evaluates the update-check text: the "Connection Error!" box, or the updates dialog and the user's choice; a
+    // successful evaluation switches the feed and marks the check succeeded.
+    void ParseDownloadedFileContent();
+    // The "Drivers" list of the device manager, valid while a DeviceManager object exists (raises the object API's
+    // exceptions); invalid without a device.
+    Vexlor::acquire::Component GetDriversIterator() const;
     // Commands of tools without a menu entry.
     void OnCapture_VideoStreamRecording_Start(wxCommandEvent& event);
     void OnCapture_VideoStreamRecording_Pause(wxCommandEvent& event);
@@ -289,6 +300,9 @@ private:
 
     // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle; also splits the splitters.
     wxRect RestoreConfiguration(int displayCount, bool& isMaximized);
+    // The update check's keys at exit: the weekly option always; today and the newest version seen only after a
+    // successful check of this run.
+    void WriteUpdateCheckConfiguration() const;
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     void OnMouseEntersStatusBar(wxMouseEvent& event);
@@ -404,6 +418,16 @@ private:
     int m_quickSetupMode = 0;
     bool m_isFirstRun = true;
     wxDateTime m_lastUpdateCheck;
+    // The downloaded feed or a "wxURL Error: …" text of the last check.
+    wxString m_updateCheckText;
+    wxString m_newestVXLAVersionAvailable = "None";
+    // A check of this run was evaluated; the date and version are saved at exit only then.
+    bool m_isUpdateCheckSucceeded = false;
+    // false: the maintained-releases feed (s_updateInformationURL) is fetched next.
+    bool m_isMaintenanceFeedSelected = false;
+    // The installed drivers' names and versions for the update check; the object API's drivers list unless a test
+    // set another source.
+    std::function<std::vector<InstalledDriver>()> m_installedDriversSource;
     bool m_isFullScreenRequested = false;
     bool m_isFirstTimerTickPending = true;
     bool m_isDisplayCanvasInFullScreenMode = false;

@@ -5,6 +5,9 @@
 #include <map>
 #include <vector>
 
+// The maker's product download page, which "&Go To Download Page" opens.
+inline constexpr const char* kUpdateDownloadPage = "https://www.kestrow.example/downloads";
+
 // What the update check reads from the release feed, an RSS text, with regular expressions. An item the feed lacks
 // stays empty.
 struct UpdateFeedItems
