@@ -185,6 +185,15 @@ public:
     // Evaluates the update-check text: the "Connection Error!" box, or the updates dialog and the user's choice; a
     // successful evaluation switches the feed and marks the check succeeded.
     void ParseDownloadedFileContent();
+    // Packs the files of logFolder (ends with a separator), optionally the system information and the settings of
+    // every open device into zipFilePath; the temporary files are removed again. Reports its failures in boxes.
+    void CreateLogZipFile(const wxString& logFolder, const wxString& zipFilePath);
+    // HOME when HOME/Desktop/ exists, else "/tmp/".
+    wxString GetDesktopPath();
+    // VEXLOR_RIRUVUR_DATA_DIR with a final separator; false after a box when it is not set (dataDir unchanged).
+    bool CheckedGetVXLADataDir(wxString& dataDir);
+    // The message with the possible reasons for errorCode, in the error log and a modal box.
+    void DisplaySettingLoadSaveDeleteErrorMessage(const wxString& message, int errorCode);
     // The "Drivers" list of the device manager, valid while a DeviceManager object exists (raises the object API's
     // exceptions); invalid without a device.
     Vexlor::acquire::Component GetDriversIterator() const;

@@ -1,5 +1,6 @@
 // The update check in a real frame: the feed chosen, the dialog or the error box, the user's choice, the flags the
 // frame saves at its end. Requests come from a scripted factory; nothing leaves the machine.
+#include "Clock.h"
 #include "EventPump.h"
 #include "FakeClock.h"
 #include "ModalDialog.h"
@@ -8,6 +9,7 @@
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
+#include "WebTextTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,32 @@ TEST_F(UpdateCheckTest, OutdatedDriversNamedByTheFeedAreShown)
         if (text.find("(Version") != std::string::npos)
             drivers.push_back(text);
     EXPECT_EQ(drivers, std::vector<std::string>{"virelo(Version 1.0.0)"});
+}
+
+// The whole path as a user runs it, over libcurl to a server of the test's own: the feed's address goes to it.
+TEST_F(UpdateCheckTest, CheckOverTheFetchLayerShowsTheNewRelease)
+{
+    WebTextTestServer server;
+    server.respond("/Torvane_-_Driver_releases_maintained.xml", WebTextTestServer::ok(updateCheckFeed("99.1.2")));
+    // The transfer takes real time: the check waits on the machine's clock.
+    SystemClock clock;
+    const ScopedClock systemClock(clock);
+    std::vector<wxString> asked;
+    setWebTextRequestFactory([&](const wxString& url) {
+        asked.push_back(url);
+        return createCurlWebTextRequest(server.url("/" + url.AfterLast('/').utf8_string()));
+    });
+    std::vector<std::string> texts;
+    UpdateInfoResponder responder([&](wxDialog& dialog) {
+        texts = updateInfoTexts(dialog);
+        clickButton(updateInfoButton(dialog, "&Ok"));
+    });
+    m_pFrame->CheckForUpdates();
+    EXPECT_EQ(responder.answered(), 1);
+    EXPECT_EQ(asked, std::vector<wxString>{TesselinkFrame::s_updateInformationURL});
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "99.1.2"), texts.end()) << ::testing::PrintToString(texts);
+    EXPECT_EQ(access().newestVersionAvailable(), "99.1.2");
 }
 
 TEST_F(UpdateCheckTest, DriversListOfTheDeviceManager)
