@@ -8,9 +8,17 @@
 
 #include <wx/mstream.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -163,6 +171,116 @@ TEST(WebTextFactory, InstalledFactoryMakesTheRequests)
     EXPECT_EQ(asked, std::vector<wxString>{"https://a.example/x"});
     setWebTextRequestFactory(previous);
     EXPECT_NE(createWebTextRequest("https://a.example/x"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A TLS server on 127.0.0.1 with a self-signed certificate (openssl s_server), stopped at destruction.
+class WebTextTlsServer
+{
+public:
+    WebTextTlsServer()
+    {
+        char pattern[] = "/tmp/webTextTls.XXXXXX";
+        const char* const pFolder = mkdtemp(pattern);
+        if (pFolder == nullptr)
+            return;
+        m_folder = pFolder;
+        const std::string key = m_folder + "/key.pem";
+        const std::string certificate = m_folder + "/certificate.pem";
+        if (runWebTextTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out",
+                            certificate, "-subj", "/CN=127.0.0.1", "-days", "1"}) != 0)
+            return;
+        m_port = freeWebTextPort();
+        m_pid = spawnWebTextTool({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(m_port),
+                                  "-cert", certificate, "-key", key, "-www"});
+    }
+    ~WebTextTlsServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder);
+    }
+    WebTextTlsServer(const WebTextTlsServer&) = delete;
+    WebTextTlsServer& operator=(const WebTextTlsServer&) = delete;
+
+    // Whether the server accepts connections, waiting up to 10 s for it.
+    bool isListening() const
+    {
+        for (int attempt = 0; m_pid > 0 && attempt < 100; ++attempt) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            address.sin_port = htons(static_cast<uint16_t>(m_port));
+            const bool isConnected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+            ::close(fd);
+            if (isConnected)
+                return true;
+            ::poll(nullptr, 0, 100);
+        }
+        return false;
+    }
+    wxString url() const { return wxString::Format("https://127.0.0.1:%u/", m_port); }
+
+private:
+    static pid_t spawnWebTextTool(const std::vector<std::string>& argv)
+    {
+        std::vector<char*> arguments;
+        for (const std::string& argument : argv)
+            arguments.push_back(const_cast<char*>(argument.c_str()));
+        arguments.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        const int result = posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return result == 0 ? pid : -1;
+    }
+    static int runWebTextTool(const std::vector<std::string>& argv)
+    {
+        const pid_t pid = spawnWebTextTool(argv);
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static unsigned freeWebTextPort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(fd);
+        return ntohs(address.sin_port);
+    }
+
+    std::string m_folder;
+    unsigned m_port = 0;
+    pid_t m_pid = -1;
+};
+
+// A peer whose certificate no authority signed is refused: the transfer fails on the certificate.
+TEST(WebTextTls, UnverifiedCertificateFailsTheRequest)
+{
+    const WebTextTlsServer server;
+    ASSERT_TRUE(server.isListening()) << "openssl s_server did not start";
+    const auto pRequest = createCurlWebTextRequest(server.url());
+    SystemClock clock;
+    EXPECT_EQ(fetchUpdateCheckText(pRequest.get(), clock, {}), "wxURL Error: The web request failed.\n");
+    EXPECT_EQ(pRequest->GetState(), WebTextRequest::State_Failed);
+    EXPECT_NE(pRequest->GetStatusText().Lower().Find("certificate"), wxNOT_FOUND) << pRequest->GetStatusText();
 }
 
 } // namespace
