@@ -14,6 +14,7 @@
 // 127.0.0.2, the time of DMR_Init (both cameras as unicast destinations) against aravis's device-list update of the
 // same cameras. Rounds alternate the order of the sides. Goals: frames per second at least 0.95 times aravis's, CPU per
 // MiB at most 1.05 times, at least as many complete frames under loss, DMR_Init at most 1.2 times aravis's discovery.
+#include "benchArguments.h"
 #include "fakeCamera.h"
 #include "privateNetwork.h"
 
@@ -367,54 +368,6 @@ Result runChild(void (*take)(Result&))
     return result;
 }
 
-// A second address on the loopback adapter ("lo:2"), for the second camera; gone again with the object.
-class CLoopbackAlias
-{
-public:
-    explicit CLoopbackAlias(const char* address) : m_socket(::socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        ifreq request = requestFor();
-        auto* pAddress = reinterpret_cast<sockaddr_in*>(&request.ifr_addr);
-        pAddress->sin_family = AF_INET;
-        m_isAdded = m_socket >= 0 && ::inet_pton(AF_INET, address, &pAddress->sin_addr) == 1 &&
-                    ::ioctl(m_socket, SIOCSIFADDR, &request) == 0;
-        if (!m_isAdded)
-            return;
-        request = requestFor();
-        auto* pMask = reinterpret_cast<sockaddr_in*>(&request.ifr_netmask);
-        pMask->sin_family = AF_INET;
-        pMask->sin_addr.s_addr = htonl(0xFF000000u);
-        ::ioctl(m_socket, SIOCSIFNETMASK, &request);
-    }
-    ~CLoopbackAlias()
-    {
-        if (m_isAdded) {
-            ifreq request = requestFor();
-            if (::ioctl(m_socket, SIOCGIFFLAGS, &request) == 0) {
-                request.ifr_flags = static_cast<short>(request.ifr_flags & ~IFF_UP);
-                ::ioctl(m_socket, SIOCSIFFLAGS, &request);
-            }
-        }
-        if (m_socket >= 0)
-            ::close(m_socket);
-    }
-    CLoopbackAlias(const CLoopbackAlias&) = delete;
-    CLoopbackAlias& operator=(const CLoopbackAlias&) = delete;
-
-    bool isAdded() const { return m_isAdded; }
-
-private:
-    static ifreq requestFor()
-    {
-        ifreq request{};
-        std::strncpy(request.ifr_name, "lo:2", IFNAMSIZ - 1);
-        return request;
-    }
-
-    int m_socket;
-    bool m_isAdded = false;
-};
-
 // The data directory of our side (its ignored-interfaces file names the unicast destinations), the GenTL variables,
 // the fake cameras of the phase.
 class CSetUp
@@ -454,7 +407,7 @@ public:
         std::string destinations = ";127.0.0.1@3956";
         if (withSecond) {
             if (!m_pAlias)
-                m_pAlias = std::make_unique<CLoopbackAlias>(kSecondCameraAddress);
+                m_pAlias = std::make_unique<zvtest::CLoopbackAlias>(kSecondCameraAddress);
             if (!m_pAlias->isAdded())
                 return false;
             destinations += std::string(";") + kSecondCameraAddress + "@3956";
@@ -537,7 +490,7 @@ private:
     };
 
     std::string m_root;
-    std::unique_ptr<CLoopbackAlias> m_pAlias;
+    std::unique_ptr<zvtest::CLoopbackAlias> m_pAlias;
     std::vector<std::unique_ptr<CLossyFakeCamera>> m_cameras;
 };
 
@@ -590,21 +543,6 @@ void runTake(benchmark::State& state, const std::string& phase, const std::strin
     }
 }
 
-// --rounds=N, taken out of the arguments before the benchmark library reads them.
-int takeRoundsArgument(int* pArgc, char** argv)
-{
-    int rounds = kDefaultRounds;
-    int kept = 1;
-    for (int i = 1; i < *pArgc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        else
-            argv[kept++] = argv[i];
-    }
-    *pArgc = kept;
-    return rounds;
-}
-
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -624,7 +562,7 @@ double loadAverage()
 
 int main(int argc, char** argv)
 {
-    const int rounds = takeRoundsArgument(&argc, argv);
+    const int rounds = zvbench::takeRoundsArgument(&argc, argv, kDefaultRounds);
     if (!zvtest::isInPrivateNetwork()) {
         std::printf("gevQuandorAravis_bench: no network namespace of its own (aravis would broadcast); not run\n");
         return 0;

@@ -4,6 +4,7 @@
 // ours over aravis's is the result (goal at most 1.0). Everything runs in the benchmark's own network namespace with
 // only lo up: aravis broadcasts its discovery when unanswered, so without the namespace nothing runs. Rounds
 // alternate the order (ours, aravis, aravis, ours, then the mirror) against drifts of the machine's load.
+#include "benchArguments.h"
 #include "fakeCamera.h"
 #include "gvspGenTLSession.h"
 #include "privateNetwork.h"
@@ -229,26 +230,11 @@ double marginalCPUPerMiB(const std::map<int, Take>& bySeconds)
            (static_cast<double>(longTake->second.bytes - shortTake->second.bytes) / (1024.0 * 1024.0));
 }
 
-// --rounds=N, taken out of the arguments before the benchmark library reads them.
-int takeRoundsArgument(int* pArgc, char** argv)
-{
-    int rounds = kDefaultRounds;
-    int kept = 1;
-    for (int i = 1; i < *pArgc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        else
-            argv[kept++] = argv[i];
-    }
-    *pArgc = kept;
-    return rounds;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const int rounds = takeRoundsArgument(&argc, argv);
+    const int rounds = zvbench::takeRoundsArgument(&argc, argv, kDefaultRounds);
     if (!zvtest::isInPrivateNetwork()) {
         std::printf("gvspCPUPerMiB_bench: no network namespace of its own (aravis would broadcast); not run\n");
         return 0;

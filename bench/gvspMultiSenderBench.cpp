@@ -15,6 +15,7 @@
 // reached the receiver (offered less the payload of the datagrams its socket dropped).
 // Goals: ours at least 0.95 times the plain loop's complete frames per second and at least aravis's, at most aravis's
 // CPU per MiB.
+#include "benchArguments.h"
 #include "fakeCamera.h"
 #include "gevDevicePeer.h"
 #include "gvspGenTLSession.h"
@@ -551,21 +552,6 @@ void runTake(benchmark::State& state, uint32_t packetSize, int rate, const std::
     }
 }
 
-// --rounds=N, taken out of the arguments before the benchmark library reads them.
-int takeRoundsArgument(int* pArgc, char** argv)
-{
-    int rounds = kDefaultRounds;
-    int kept = 1;
-    for (int i = 1; i < *pArgc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            rounds = std::max(1, std::atoi(argv[i] + 9));
-        else
-            argv[kept++] = argv[i];
-    }
-    *pArgc = kept;
-    return rounds;
-}
-
 struct Sum
 {
     double complete = 0.0;
@@ -596,7 +582,7 @@ Sum sumOf(const std::vector<Take>& list)
 
 int main(int argc, char** argv)
 {
-    const int rounds = takeRoundsArgument(&argc, argv);
+    const int rounds = zvbench::takeRoundsArgument(&argc, argv, kDefaultRounds);
     if (!zvtest::isInPrivateNetwork()) {
         std::printf("gvspMultiSender_bench: no network namespace of its own (aravis would broadcast); not run\n");
         return 0;

@@ -107,6 +107,31 @@ TEST_F(RequestTest, CapturedRequestDescribesItsImageAsItsProperties)
     EXPECT_EQ(fi.imageRequestUnlock(requestNr), 0);
 }
 
+// A clone keeps the image when the request goes back to the driver, which fills its buffer with the next one.
+TEST_F(RequestTest, CloneOwnsItsPixelsAndChannels)
+{
+    const va::FunctionInterface fi(m_pDev);
+    const int requestNr = capture(fi);
+    ASSERT_GE(requestNr, 0);
+    const ImageBuffer* pImage = fi.getRequest(requestNr)->getImageBufferDesc().getBuffer();
+    const va::ImageBufferDesc copy = fi.getRequest(requestNr)->getImageBufferDesc().clone();
+    const ImageBuffer* pCopy = copy.getBuffer();
+    ASSERT_NE(pCopy, nullptr);
+    ASSERT_NE(pCopy, pImage);
+    const void* const pPixels = pImage->vpData;
+    const void* const pCopiedPixels = pCopy->vpData;
+    ASSERT_NE(pCopiedPixels, nullptr);
+    EXPECT_NE(pCopiedPixels, pPixels);
+    EXPECT_NE(pCopy->pChannels, pImage->pChannels);
+    ASSERT_EQ(pCopy->iChannelCount, pImage->iChannelCount);
+    EXPECT_EQ(pCopy->pChannels[0].iLinePitch, pImage->pChannels[0].iLinePitch);
+    ASSERT_EQ(pCopy->iSize, pImage->iSize);
+    const std::string taken(static_cast<const char*>(pPixels), static_cast<size_t>(pImage->iSize));
+    EXPECT_EQ(fi.imageRequestUnlock(requestNr), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(pCopiedPixels), static_cast<size_t>(pCopy->iSize)), taken);
+    EXPECT_EQ(va::ImageBufferDesc().clone().getBuffer(), nullptr);
+}
+
 TEST_F(RequestTest, ProcessingCountsAsSkippedWhenAStageSkippedIt)
 {
     const va::FunctionInterface fi(m_pDev);

@@ -23,6 +23,11 @@ function(tesselink_test_program target)
     # What the object API tests' fixture (vexlorTestEnvironment.h) adds to the tree, with a driver's rights.
     target_link_libraries(${target} PRIVATE zvdriverframework_buffers)
     add_dependencies(${target} quandor_test_sandbox virelo)
+    # The scripted GenICam camera (ScriptedGenICamCamera.h): the GenTL driver plug-in over the scripted producer.
+    target_link_libraries(${target} PRIVATE zvscriptedproducerclient)
+    zv_scripted_producer_paths(${target})
+    add_dependencies(${target} trevant)
+    target_compile_definitions(${target} PRIVATE ZV_TREVANT_PLUGIN_FILE="$<TARGET_FILE:trevant>")
     foreach(plugin vexlor_testdriver_zvV4L vexlor_testdriver_trevant)
         if(TARGET ${plugin})
             add_dependencies(${target} ${plugin})
@@ -33,10 +38,14 @@ endfunction()
 set_source_files_properties(${TESSELINK_TEST_HELPERS} PROPERTIES COMPILE_OPTIONS -Wno-missing-declarations
     SKIP_UNITY_BUILD_INCLUSION ON)
 
+# The core tests run in a network namespace of their own (privateNetwork.cpp): the scripted GenICam camera's driver
+# looks for devices. The window tests stay outside, with their X server.
 zv_add_test(tesselink_test SOURCES ${TESSELINK_TESTS} ${TESSELINK_SUPPORT_CORE} ${TESSELINK_TEST_HELPERS}
+    ${PROJECT_SOURCE_DIR}/zvGenTL/common/test/privateNetwork.cpp
     LIBS tesselink_core kelvane ${CMAKE_DL_LIBS} LAUNCHER ${TESSELINK_SANDBOX}
     PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
 tesselink_test_program(tesselink_test)
+target_include_directories(tesselink_test PRIVATE ${PROJECT_SOURCE_DIR}/zvGenTL/common/test)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
 set(TESSELINK_GUI_SHARDS 2)

@@ -1,7 +1,9 @@
 #include "privateNetwork.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -61,6 +63,47 @@ const bool s_isInPrivateNetwork = enterPrivateNetwork();
 bool isInPrivateNetwork()
 {
     return s_isInPrivateNetwork;
+}
+
+namespace {
+
+ifreq loopbackAliasRequest()
+{
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo:2", IFNAMSIZ - 1);
+    return request;
+}
+
+} // namespace
+
+CLoopbackAlias::CLoopbackAlias(const char* address) : m_socket(::socket(AF_INET, SOCK_DGRAM, 0))
+{
+    ifreq request = loopbackAliasRequest();
+    auto* pAddress = reinterpret_cast<sockaddr_in*>(&request.ifr_addr);
+    pAddress->sin_family = AF_INET;
+    m_isAdded = m_socket >= 0 && ::inet_pton(AF_INET, address, &pAddress->sin_addr) == 1 &&
+                ::ioctl(m_socket, SIOCSIFADDR, &request) == 0;
+    if (!m_isAdded)
+        return;
+    request = loopbackAliasRequest();
+    auto* pMask = reinterpret_cast<sockaddr_in*>(&request.ifr_netmask);
+    pMask->sin_family = AF_INET;
+    pMask->sin_addr.s_addr = htonl(0xFF000000u);
+    ::ioctl(m_socket, SIOCSIFNETMASK, &request);
+}
+
+CLoopbackAlias::~CLoopbackAlias()
+{
+    if (m_isAdded) {
+        // Taking an alias down removes its address.
+        ifreq request = loopbackAliasRequest();
+        if (::ioctl(m_socket, SIOCGIFFLAGS, &request) == 0) {
+            request.ifr_flags = static_cast<short>(request.ifr_flags & ~IFF_UP);
+            ::ioctl(m_socket, SIOCSIFFLAGS, &request);
+        }
+    }
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 } // namespace zvtest

@@ -63,24 +63,21 @@ public:
     // Opens the device unless the device manager reports it open; afterwards hDrv() is its driver handle.
     void open()
     {
-        ReferenceCountedData& data = *m_pData;
-        DMR_GetDriverHandle(data.m_hDev, &data.m_hDrv);
-        if (data.m_hDrv != -1)
+        if (refreshDriverHandle() != -1)
             return;
-        const int result = DMR_OpenDevice(data.m_hDev, &data.m_hDrv);
+        int32_t hDrv = -1;
+        const int result = DMR_OpenDevice(m_pData->m_hDev, &hDrv);
         if (result != detail::kNoError) {
-            data.m_hDrv = -1;
+            storeDriverHandle(-1);
             ExceptionFactory::raiseException("open", __LINE__, result, -1);
         }
-        if (data.m_hDrv == -1)
-            DMR_GetDriverHandle(data.m_hDev, &data.m_hDrv);
+        if (hDrv == -1)
+            refreshDriverHandle();
+        else
+            storeDriverHandle(hDrv);
     }
     // Whether the device manager reports the device open.
-    bool isOpen() const
-    {
-        DMR_GetDriverHandle(m_pData->m_hDev, &m_pData->m_hDrv);
-        return m_pData->m_hDrv != -1;
-    }
+    bool isOpen() const { return refreshDriverHandle() != -1; }
     // Raises EDeviceManager -2108 when the device's "InterfaceLayout" is not the required one; a device without
     // that property accepts every layout.
     void validateInterfaceLayout(TDeviceInterfaceLayout required) const
@@ -101,6 +98,23 @@ private:
         int m_hDev;
         int m_hDrv = -1;
     };
+
+    // The device manager's driver handle of the device, -1 while it is closed; the last one known when the device
+    // manager cannot tell.
+    int refreshDriverHandle() const
+    {
+        int32_t hDrv = m_pData->m_hDrv;
+        DMR_GetDriverHandle(m_pData->m_hDev, &hDrv);
+        storeDriverHandle(hDrv);
+        return hDrv;
+    }
+    // Writes the handle only when it changed: threads that use an open device (a capture thread waiting for its
+    // requests) read it while other threads bind wrappers, which ask for it again.
+    void storeDriverHandle(int hDrv) const
+    {
+        if (m_pData->m_hDrv != hDrv)
+            m_pData->m_hDrv = hDrv;
+    }
 
     void bindPublicProperties(int hDev)
     {

@@ -44,6 +44,21 @@ public:
     // Takes over the other's record; the record held before is released when this was its last holder.
     ImageBufferDesc& operator=(ImageBufferDesc&&) noexcept = default;
 
+    // A copy that owns its channel records and pixels (DMR_CopyImageBuffer): it stays valid when the source's
+    // pixels go, a request's after its unlock. An object without a record gives one without a record. Raises with
+    // the origin "ImageBufferDesc" when the copy fails.
+    ImageBufferDesc clone() const
+    {
+        ImageBufferDesc copy;
+        if (getBuffer() == nullptr)
+            return copy;
+        copy.m_pData = std::make_shared<ReferenceCountedData>(true);
+        const int result = DMR_CopyImageBuffer(getBuffer(), &copy.m_pData->m_pBuffer, 0);
+        if (result != detail::kNoError)
+            ExceptionFactory::raiseException("ImageBufferDesc", __LINE__, result, -1);
+        return copy;
+    }
+
     // The record; null when there is none.
     const ImageBuffer* getBuffer() const { return m_pData ? m_pData->m_pBuffer : nullptr; }
     // The record for filling in, shared with every copy; null when there is none.

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+struct AboutDialogInformation;
 class DevicePropertyHandler;
 class ImageCanvas;
 class MonitorDisplay;
@@ -174,6 +175,8 @@ public:
     void OnHelp_OpenLogFilesFolder(wxCommandEvent& event);
     void OnHelp_OnlineDocumentation(wxCommandEvent& event);
     void OnHelp_About(wxCommandEvent& event);
+    // What the about box shows of the viewer: name, description, credits, usage guide, shortcuts and options.
+    void FillAboutDialogInformation(AboutDialogInformation& info);
     // Commands of tools without a menu entry.
     void OnCapture_VideoStreamRecording_Start(wxCommandEvent& event);
     void OnCapture_VideoStreamRecording_Pause(wxCommandEvent& event);

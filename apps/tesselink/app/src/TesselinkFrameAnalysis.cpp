@@ -1,6 +1,12 @@
 #include "TesselinkFrame.h"
 
-#include "PlotCanvasImageAnalysis.h"
+#include "HistogramCanvasPixel.h"
+#include "HistogramCanvasSpatialNoise.h"
+#include "HistogramCanvasTemporalNoise.h"
+#include "LineProfileCanvasHorizontal.h"
+#include "LineProfileCanvasVertical.h"
+#include "PlotCanvasIntensity.h"
+#include "VectorScopeCanvas.h"
 
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
@@ -16,10 +22,34 @@ constexpr std::array<const char*, kAnalysisPlotSlotCount> kAnalysisPlotNames = {
     "Temporal Noise Histogram", "Intensity Plot",          "Vector Scope"};
 constexpr int kPageScrollRate = 10;
 
+// The plot of a slot, inactive, named after its page.
+PlotCanvasImageAnalysis* createAnalysisPlot(int slot, wxWindow* pParent, int id)
+{
+    const wxString name = kAnalysisPlotNames[static_cast<size_t>(slot - 1)];
+    const wxPoint position = wxDefaultPosition;
+    const wxSize size = wxDefaultSize;
+    switch (slot) {
+    case 1:
+        return new HistogramCanvasPixel(pParent, id, position, size, wxBORDER_NONE, name, false);
+    case 2:
+        return new LineProfileCanvasHorizontal(pParent, id, position, size, wxBORDER_NONE, name, false);
+    case 3:
+        return new LineProfileCanvasVertical(pParent, id, position, size, wxBORDER_NONE, name, false);
+    case 4:
+        return new HistogramCanvasSpatialNoise(pParent, id, position, size, wxBORDER_NONE, name, false);
+    case 5:
+        return new HistogramCanvasTemporalNoise(pParent, id, position, size, wxBORDER_NONE, name, false);
+    case 6:
+        return new PlotCanvasIntensity(pParent, id, position, size, wxBORDER_NONE, name, false);
+    default:
+        return new VectorScopeCanvas(pParent, id, position, size, wxBORDER_NONE, name, false);
+    }
+}
+
 } // namespace
 
-// TODO: the page holds only its plot and its update interval until the plot classes and the page's other controls
-// exist; then the plot is registered through RegisterAnalysisPlot with the slot's class.
+// TODO: the page holds only its plot and its update interval until the page's other controls exist; then the plot is
+// registered through RegisterAnalysisPlot.
 wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pParent, int idBase)
 {
     const int slot = idBase >> kAnalysisPlotIdShift;
@@ -30,8 +60,7 @@ wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pPar
     auto* pPage = new wxScrolledWindow(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxHSCROLL | wxVSCROLL);
     pPage->SetScrollRate(kPageScrollRate, kPageScrollRate);
     controls.pNBDisplayMethod = new wxNotebook(pPage, idBase + apcNBDisplayMethod, wxDefaultPosition, wxDefaultSize, 0);
-    controls.pPlot = new PlotCanvasImageAnalysis(controls.pNBDisplayMethod, kAnalysisPlotNames[slot - 1], idBase,
-                                                 wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, false);
+    controls.pPlot = createAnalysisPlot(slot, controls.pNBDisplayMethod, idBase);
     controls.pNBDisplayMethod->InsertPage(0, controls.pPlot, "Graphical", true);
 
     auto* pGrid = new wxFlexGridSizer(2, 0, 0);

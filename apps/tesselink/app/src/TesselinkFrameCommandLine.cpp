@@ -1,12 +1,13 @@
 #include "TesselinkFrame.h"
 
-// TODO: the key=value arguments are not read yet; every option keeps its default until the parser exists.
-CommandLineOptions TesselinkFrame::ParseCommandLine(int, wchar_t**) const
+#include "commandLineParse.h"
+
+CommandLineOptions TesselinkFrame::ParseCommandLine(int argc, wchar_t** argv) const
 {
-    CommandLineOptions options;
-    options.displayCountX = m_displayCountX;
-    options.displayCountY = m_displayCountY;
-    return options;
+    std::vector<wxString> tokens;
+    for (int i = 1; i < argc; ++i)
+        tokens.emplace_back(argv[i]);
+    return parseCommandLineTokens(tokens, m_displayCountX, m_displayCountY);
 }
 
 void TesselinkFrame::DisplayCommandLineProcessingInformation() {}

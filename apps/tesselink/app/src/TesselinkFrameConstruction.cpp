@@ -18,6 +18,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/icon.h>
@@ -184,7 +185,7 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
     check(m_pMISettingsPropGridViewModeDevelopers, m_propGridViewMode == 1);
     check(m_pMISettingsPropGridViewModeStandard, m_propGridViewMode != 1);
     const auto isPropertyGridOptionChecked = [this](OptionsDlg::TPropertyGrid item) {
-        return m_pOptionsDlg != nullptr && m_pOptionsDlg->IsPropertyGridOptionChecked(item);
+        return m_pOptionsDlg != nullptr && m_pOptionsDlg->GetCLBPropertyGrid()->IsChecked(item);
     };
     m_pDevicePropertyHandler->SetViewMode(static_cast<DevicePropertyHandler::TViewMode>(m_propGridViewMode),
                                           isPropertyGridOptionChecked(OptionsDlg::pgDisplayPropertyIndicesAsHex),
@@ -310,7 +311,7 @@ void TesselinkFrame::CreateAnalysisNotebook()
         wxScrolledWindow* const pPage = CreateImageAnalysisPlotControls(m_pNBAnalysis, analysisPlotIdBase(slot));
         const PlotCanvasImageAnalysis* const pPlot = m_analysisControls[slot - 1].pPlot;
         if (pPage != nullptr)
-            m_pNBAnalysis->AddPage(pPage, pPlot != nullptr ? pPlot->GetConfigName() : wxString());
+            m_pNBAnalysis->AddPage(pPage, pPlot != nullptr ? pPlot->GetName() : wxString());
     }
     CreateInfoPlotPage();
     CreateFeatureVsTimePlotPage();

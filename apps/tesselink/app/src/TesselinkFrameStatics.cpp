@@ -1,6 +1,6 @@
-// The static data of the main frame, made at program load in this order: the previous application name, the custom
-// event types, the event tables of MonitorDisplay and TesselinkFrame, the tool-tip texts, the release feed addresses
-// and the application name. (The application factory lives with main.)
+// The static data of the main frame, made at program load in this order: the previous application name, the event
+// tables of MonitorDisplay and TesselinkFrame, the tool-tip texts, the release feed addresses and the application
+// name. (The custom event types belong to the core, TesselinkEvents.cpp; the application factory lives with main.)
 #include "MonitorDisplay.h"
 #include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
@@ -11,25 +11,6 @@
 
 // The name the viewer had before; its configuration is migrated once.
 const wxString TesselinkFrame::s_previousAppName("TesselinkLegacy");
-
-wxDEFINE_EVENT(imageReadyEvent, wxCommandEvent);
-wxDEFINE_EVENT(imageSkippedEvent, wxCommandEvent);
-wxDEFINE_EVENT(toggleDisplayArea, wxCommandEvent);
-wxDEFINE_EVENT(liveModeAborted, wxCommandEvent);
-wxDEFINE_EVENT(sequenceReadyEvent, wxCommandEvent);
-wxDEFINE_EVENT(imageInfoEvent, wxCommandEvent);
-wxDEFINE_EVENT(refreshAOIControls, wxCommandEvent);
-wxDEFINE_EVENT(refreshCurrentPixelData, wxCommandEvent);
-wxDEFINE_EVENT(saveImage, wxCommandEvent);
-wxDEFINE_EVENT(imageCanvasSelected, wxCommandEvent);
-wxDEFINE_EVENT(imageCanvasFullScreen, wxCommandEvent);
-wxDEFINE_EVENT(monitorImageClosed, wxCommandEvent);
-wxDEFINE_EVENT(featureChangedCallbackReceived, wxCommandEvent);
-wxDEFINE_EVENT(imageTimeoutEvent, wxCommandEvent);
-wxDEFINE_EVENT(endFullScreenMode, wxCommandEvent);
-wxDEFINE_EVENT(deviceRegistersValidChanged, wxCommandEvent);
-wxDEFINE_EVENT(snapshotButtonHit, wxCommandEvent);
-wxDEFINE_EVENT(methodExecutionDone, wxCommandEvent);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MonitorDisplay, wxFrame)

@@ -25,7 +25,9 @@ bool isGoneSoon(long pid)
     const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (!std::filesystem::exists(stat))
+        // A process that goes while its entry is read answers ESRCH: gone too.
+        std::error_code ignored;
+        if (!std::filesystem::exists(stat, ignored))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

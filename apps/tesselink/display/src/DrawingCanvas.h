@@ -25,6 +25,9 @@ public:
     static unsigned short GetMono12Packed_V2Pixel(const unsigned char* pData, int index);
 
 protected:
+    // Stores the flag without a repaint, for subclasses whose SetActive repaints in its own way.
+    void SetActiveFlag(bool isActive) { m_isActive = isActive; }
+
     // Guards what painting reads; subclasses hold it in their paint handlers and wherever they change that data.
     // Recursive: operations that hold it call others that take it too.
     mutable wxMutex m_canvasMutex{wxMUTEX_RECURSIVE};

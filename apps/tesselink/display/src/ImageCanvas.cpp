@@ -47,10 +47,19 @@ ImageCanvas::ImageCanvas(wxWindow* pEventTarget, wxWindow* pParent, wxWindowID i
     BindMenuCommands();
     Bind(wxEVT_RIGHT_DOWN, &ImageCanvas::OnRightDown, this);
     Bind(wxEVT_RIGHT_UP, &ImageCanvas::OnRightUp, this);
+    Bind(wxEVT_LEFT_DOWN, &ImageCanvas::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &ImageCanvas::OnLeftUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &ImageCanvas::OnLeftDoubleClick, this);
+    Bind(wxEVT_MOTION, &ImageCanvas::OnMotion, this);
+    Bind(wxEVT_MOUSEWHEEL, &ImageCanvas::OnMouseWheel, this);
+    Bind(wxEVT_KEY_DOWN, &ImageCanvas::OnKeyDown, this);
+    Bind(wxEVT_CHAR, &ImageCanvas::OnChar, this);
 }
 
 ImageCanvas::~ImageCanvas()
 {
+    // The monitor must not keep an AOI of a canvas that is gone.
+    UnlinkMonitor(true);
     Shutdown();
 }
 
@@ -298,8 +307,6 @@ int ImageCanvas::GetChannelBitDepth(TImageBufferPixelFormat format)
 {
     return channelBitDepth(format);
 }
-
-void ImageCanvas::RegisterMonitorDisplay(ImageCanvas*) {}
 
 void ImageCanvas::SetInfoOverlay(const std::vector<wxString>& lines)
 {

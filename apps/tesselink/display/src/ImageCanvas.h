@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
+class PlotCanvasImageAnalysis;
 class wxDC;
 class wxImage;
 class wxMenu;
@@ -120,8 +122,35 @@ public:
     bool UnregisterAOI(AOI* pAOI);
     void UnregisterAllAOIs();
 
-    // Makes pMonitor (null: none) mirror this display.
-    void RegisterMonitorDisplay(ImageCanvas* pMonitor);
+    // Replaces the rectangle values that are not negative; false when the AOI is not registered.
+    bool UpdateAOI(AOI* pAOI, int x, int y, int width, int height);
+    // The plot whose AOI the canvas shows (null: none): a right drag draws its AOI while it is the only one.
+    void SetActiveAnalysisPlot(const PlotCanvasImageAnalysis* pPlot);
+    // While an AOI wizard runs a right drag draws its AOI.
+    void SetAOIWizardActive(bool isActive) { m_isAOIWizardActive = isActive; }
+
+    // Links pMonitor, the monitor display's canvas: it shows a red AOI, named after this canvas, over the part of
+    // the image this canvas shows. Null ends the link. False when there is nothing to do (linked already, or no link
+    // to end).
+    bool RegisterMonitorDisplay(ImageCanvas* pMonitor);
+
+    // AOI arithmetic (aoiArithmetic.h) on the current image and the last mouse positions.
+    void ClipAOI(wxRect& rect, bool keepSize) const;
+    wxPoint AlignMouseMovementToAOIIncrementConstraints(const AOI* pAOI) const;
+    wxPoint AlignPointToAOIIncrementConstraints(const AOI* pAOI, const wxPoint& point) const;
+    bool IsPointWithinAOISizingZone(const wxPoint& point, const wxRect& rect) const;
+    // Whether a wheel position (client coordinates) lies on a scroll bar.
+    bool IsCursorOverHorizontalScrollBar(int y) const;
+    bool IsCursorOverVerticalScrollBar(int x) const;
+    void UpdateAOISizingPoint(AOI* pHandle, const wxPen& pen, int x, int y);
+    // Motion with the left button on a sizing handle, and on the image.
+    void HandleAOIResize();
+    void DragImageDisplay();
+    void SendRefreshAOIControlsEvent(AOI* pAOI) const;
+    void SendSnapshotEvent() const;
+
+    // The image pixel under the mouse and its raw values (pixelInfo.h), for the status bar.
+    wxString GetCurrentPixelDataAsString() const;
     // Mouse and keys reach the canvas only while enabled.
     void HandleMouseAndKeyboardEvents(bool isEnabled);
     // While a wizard runs: double clicks are ignored and the pop-up menu offers only its first two entries.
@@ -169,6 +198,22 @@ private:
 
     void OnPaint(wxPaintEvent& event);
     void PaintImage(wxPaintDC& dc);
+    // The part of the image shown, on the monitor's AOI.
+    void UpdateMonitorAOI(const CanvasRect& visibleImage);
+    // Ends the monitor link without touching the monitor (it is being destroyed, or this canvas is).
+    void UnlinkMonitor(bool isMonitorAlive);
+    void OnMonitorDestroyed(wxWindowDestroyEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnLeftDoubleClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnChar(wxKeyEvent& event);
+    // One zoom step of the keys and the wheel.
+    void StepZoom(bool isIn);
+    // The first registered movable AOI whose border zone holds the mouse: the handles go around it.
+    void ShowSizingPointsOfAOIUnderMouse();
     void OnRightDown(wxMouseEvent& event);
     void OnRightUp(wxMouseEvent& event);
     void OnPopUpFitToScreen(wxCommandEvent& event);
@@ -222,6 +267,25 @@ private:
     std::set<AOI*> m_registeredAOIs;
     std::map<TAOISizingPoint, std::unique_ptr<AOI>> m_sizingPoints;
     bool m_areSizingPointsShown = false;
+
+    // Drags, guarded by the canvas mutex: the AOI moved or resized (borrowed), the handle held, the pressed AOI or
+    // handle as it was at the press.
+    AOI* m_pAOIMoved = nullptr;
+    AOI* m_pAOIResized = nullptr;
+    std::optional<TAOISizingPoint> m_selectedSizingPoint;
+    AOI m_dragStartCopy;
+    // The left press in image and in window pixels, and the scroll position then (window pixels).
+    wxPoint m_pressPosition;
+    wxPoint m_pressWindowPosition;
+    wxPoint m_scrollAtPress;
+    // The last motion position, in image and in window pixels.
+    wxPoint m_mousePosition;
+    wxPoint m_mouseWindowPosition;
+    const PlotCanvasImageAnalysis* m_pActiveAnalysisPlot = nullptr;
+    bool m_isAOIWizardActive = false;
+    // The monitor display's canvas (borrowed) and the AOI this canvas registers on it (owned).
+    ImageCanvas* m_pMonitorCanvas = nullptr;
+    std::unique_ptr<AOI> m_pMonitorAOI;
 
     // Input.
     bool m_isInputEnabled = true;

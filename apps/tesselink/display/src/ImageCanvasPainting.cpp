@@ -25,11 +25,6 @@ wxColour colourOf(const OverlayColour& colour, const wxColour& overlayColour)
     return colour.isOverlayColour ? overlayColour : wxColour(colour.red, colour.green, colour.blue);
 }
 
-CanvasRect canvasRectOf(const wxRect& rect)
-{
-    return {rect.x, rect.y, rect.width, rect.height};
-}
-
 } // namespace
 
 void ImageCanvas::OnPaint(wxPaintEvent&)
@@ -82,11 +77,14 @@ void ImageCanvas::PaintImage(wxPaintDC& dc)
     m_imageOriginX = placement.originX;
     m_imageOriginY = placement.originY;
     m_scale = scale;
+    UpdateMonitorAOI(placement.visibleImage);
 
     dc.SetUserScale(scale, scale);
     dc.DrawBitmap(bitmap, placement.bitmapX, placement.bitmapY, false);
-    BlitAOIs(dc, 1.0, saturatedInt(placement.offsetX / scale), saturatedInt(placement.offsetY / scale), width, height);
     dc.SetUserScale(1.0, 1.0);
+    // In window pixels: outlines one pixel wide and labels of the DC's font at every zoom (a pen of one image pixel
+    // would be half a window pixel at zoom 0.5, and vanish without antialiasing).
+    BlitAOIs(dc, scale, placement.offsetX, placement.offsetY, width, height);
     BlitCustomOverlay(dc, placement.offsetX, placement.offsetY);
     const int messagesY = placement.offsetY + m_customOverlayExtent.y;
     BlitPerformanceMessages(dc, placement.offsetX, messagesY,

@@ -136,4 +136,36 @@ protected:
     int m_requestNr = -1;
 };
 
+// Counts the mouse and key events of a type that reach the window, before its handlers run: a test waits for the
+// user's input to have been handled.
+class InputCounter : public wxEventFilter
+{
+public:
+    InputCounter(const wxWindow* pWindow, wxEventType type) : m_pWindow(pWindow), m_type(type)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~InputCounter() override { wxEvtHandler::RemoveFilter(this); }
+    InputCounter(const InputCounter&) = delete;
+    InputCounter& operator=(const InputCounter&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == m_type && event.GetEventObject() == m_pWindow) {
+            ++m_count;
+            if (auto* pMouse = dynamic_cast<wxMouseEvent*>(&event))
+                m_lastPosition = pMouse->GetPosition();
+        }
+        return Event_Skip;
+    }
+    int count() const { return m_count; }
+    wxPoint lastPosition() const { return m_lastPosition; }
+
+private:
+    const wxWindow* m_pWindow;
+    wxEventType m_type;
+    int m_count = 0;
+    wxPoint m_lastPosition;
+};
+
 } // namespace canvastest

@@ -31,6 +31,9 @@ public:
     bool isCustomOverlayOn() const { return m_canvas.m_isCustomOverlayOn; }
     int scalingMode() const { return m_canvas.m_scalingMode; }
     const std::vector<wxString>& infoLines() const { return m_canvas.m_infoLines; }
+    size_t registeredAOICount() const { return m_canvas.m_registeredAOIs.size(); }
+    bool areSizingPointsShown() const { return m_canvas.m_areSizingPointsShown; }
+    const AOI* monitorAOI() const { return m_canvas.m_pMonitorAOI.get(); }
 
 private:
     const ImageCanvas& m_canvas;

@@ -41,9 +41,19 @@ public:
     TestImage(const TestImage&) = delete;
     TestImage& operator=(const TestImage&) = delete;
 
+    TestImage& withBytesPerPixel(int bytesPerPixel)
+    {
+        m_buffer.iBytesPerPixel = bytesPerPixel;
+        return *this;
+    }
     ImageBuffer& buffer() { return m_buffer; }
     const ImageBuffer& buffer() const { return m_buffer; }
     ChannelData& channel(int index) { return m_channels[static_cast<size_t>(index)]; }
+    TestImage& withChannelOffset(int index, int offset)
+    {
+        m_channels[static_cast<size_t>(index)].iChannelOffset = offset;
+        return *this;
+    }
 
 private:
     std::vector<unsigned char> m_bytes;

@@ -1,5 +1,9 @@
 #include "DevicePropertyHandler.h"
 
+#include <wx/image.h>
+
+#include <cstdint>
+
 DevicePropertyHandler::DevicePropertyHandler(wxPropertyGridPage*, bool, bool, bool) {}
 
 void DevicePropertyHandler::SetViewMode(TViewMode, bool, bool, bool) {}
@@ -16,4 +20,24 @@ void DevicePropertyHandler::SetActiveDeviceCustomOverlayData(const wxString&) {}
 unsigned int DevicePropertyHandler::GetDisplayFlags() const
 {
     return 0;
+}
+
+void SetRequestDataFromWxImage(RequestData& data, const wxImage& image)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    data.image = Vexlor::acquire::ImageBufferDesc(ibpfRGB888Packed, width, height);
+    data.pixelFormatName = "RGB888Packed";
+    data.bayerMosaicParity = -1;
+    ImageBuffer* const pBuffer = data.image.getBuffer();
+    const unsigned char* const pRGB = image.GetData();
+    if (width < 1 || height < 1 || pRGB == nullptr || pBuffer->vpData == nullptr)
+        return;
+    auto* const pTarget = static_cast<uint8_t*>(pBuffer->vpData);
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < pixels; ++i) {
+        pTarget[3 * i] = pRGB[3 * i + 2];
+        pTarget[3 * i + 1] = pRGB[3 * i + 1];
+        pTarget[3 * i + 2] = pRGB[3 * i];
+    }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "RequestData.h"
+
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
 #include <wx/string.h>
 
 class CaptureThread;
+class wxImage;
 class wxPropertyGridPage;
 
 // The viewer's data of every device: the open devices with their capture threads and their property grid trees.
@@ -32,3 +35,8 @@ public:
     void SetActiveDeviceCustomOverlayData(const wxString& text);
     unsigned int GetDisplayFlags() const;
 };
+
+// Gives data a new RGB888Packed image of the image's size with its pixels (blue, green, red per pixel, rows without
+// padding), the pixel format text "RGB888Packed" and Bayer parity -1; the rest of data stays. Raises the object
+// API's exception (origin "ImageBufferDesc") when the buffer cannot be allocated.
+void SetRequestDataFromWxImage(RequestData& data, const wxImage& image);

@@ -443,6 +443,29 @@ void DataStreamModuleGEV_UDP_Socket::WaitForTheRestOfABurst(int count) const
         std::this_thread::sleep_for(std::chrono::microseconds(kBurstWaitUs));
 }
 
+size_t DataStreamModuleGEV_UDP_Socket::ReceiveAndHandleBatch(int lastCount, uint32_t waitMs, DatagramHandler handle,
+                                                             int* pCount, int* pError)
+{
+    // Before the receive, not after the last batch: a datagram that came before a command is still taken.
+    WaitForTheRestOfABurst(lastCount);
+    const int count = ReceiveBatch(pError, waitMs);
+    *pCount = count;
+    const DeviceModuleGEV* const pDevice = GetDevice();
+    if (count <= 0 || pDevice == nullptr)
+        return 0;
+    const uint32_t deviceAddress = pDevice->GetCurrentIP();
+    size_t handled = 0;
+    // A delivery may reach the requested count within the batch: no block starts after it.
+    for (size_t i = 0; i < static_cast<size_t>(count) && IsRunning(); ++i) {
+        size_t size = 0;
+        if (const uint8_t* pData = DeviceDatagramOf(i, deviceAddress, &size)) {
+            (this->*handle)(pData, size);
+            ++handled;
+        }
+    }
+    return handled;
+}
+
 uint32_t DataStreamModuleGEV_UDP_Socket::ReadMaximumGap()
 {
     const uint32_t gap = ReadStreamRegister(dataStreamRegisters::kResendMaximumGapSize);
@@ -457,25 +480,11 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithoutResend()
     int lastCount = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
-        // Before the receive, not after the last batch: a datagram that came before a command is still taken.
-        WaitForTheRestOfABurst(lastCount);
-        lastCount = 0;
-        const int count = ReceiveBatch(&error, kReceiveWaitMs);
-        size_t handled = 0;
-        if (count > 0) {
-            const DeviceModuleGEV* const pDevice = GetDevice();
-            const uint32_t deviceAddress = pDevice != nullptr ? pDevice->GetCurrentIP() : 0;
-            // A delivery may reach the requested count within the batch: no block starts after it.
-            for (size_t i = 0; pDevice != nullptr && i < static_cast<size_t>(count) && IsRunning(); ++i) {
-                size_t size = 0;
-                if (const uint8_t* pData = DeviceDatagramOf(i, deviceAddress, &size)) {
-                    HandleDatagram(pData, size);
-                    ++handled;
-                }
-            }
-            sinceRefresh += static_cast<uint32_t>(count);
-            lastCount = count;
-        }
+        int count = 0;
+        const size_t handled =
+            ReceiveAndHandleBatch(lastCount, kReceiveWaitMs, &DataStreamModuleGEV_UDP_Socket::HandleDatagram, &count, &error);
+        lastCount = std::max(count, 0);
+        sinceRefresh += static_cast<uint32_t>(lastCount);
         if (handled == 0) {
             if (count < 0 && m_receiveDescriptor.load() >= 0)
                 GetLogWriter().writeError("%s: Reading from socket returned %d (last error: %d).\n",

@@ -143,25 +143,11 @@ void DataStreamModuleGEV_UDP_Socket::ReceiveDataWithResend()
     int lastCount = 0;
     while (IsRunning() && IsCaptureThreadRunning()) {
         int error = 0;
-        // Before the receive, not after the last batch: a datagram that came before a command is still taken.
-        WaitForTheRestOfABurst(lastCount);
-        lastCount = 0;
-        const int count = ReceiveBatch(&error, GetResendReceiveWaitMs());
-        size_t handled = 0;
-        if (count > 0) {
-            const DeviceModuleGEV* const pDevice = GetDevice();
-            const uint32_t deviceAddress = pDevice != nullptr ? pDevice->GetCurrentIP() : 0;
-            // A delivery may reach the requested count within the batch: no block starts after it.
-            for (size_t i = 0; pDevice != nullptr && i < static_cast<size_t>(count) && IsRunning(); ++i) {
-                size_t size = 0;
-                if (const uint8_t* pData = DeviceDatagramOf(i, deviceAddress, &size)) {
-                    HandleDatagramWithResend(pData, size);
-                    ++handled;
-                }
-            }
-            sinceRefresh += static_cast<uint32_t>(count);
-            lastCount = count;
-        }
+        int count = 0;
+        const size_t handled =
+            ReceiveAndHandleBatch(lastCount, GetResendReceiveWaitMs(), &DataStreamModuleGEV_UDP_Socket::HandleDatagramWithResend, &count, &error);
+        lastCount = std::max(count, 0);
+        sinceRefresh += static_cast<uint32_t>(lastCount);
         if (handled == 0 || sinceRefresh >= kSettingsRefreshDatagrams) {
             sinceRefresh = 0;
             m_resendSettings = ReadResendSettings();

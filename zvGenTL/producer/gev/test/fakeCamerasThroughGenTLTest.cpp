@@ -27,56 +27,6 @@ constexpr size_t kTwinSerialNumberBytes = 16;
 constexpr int kTwinListUpdates = 100;
 constexpr uint64_t kTwinListUpdateTimeoutMs = 20;
 
-// A second address on the loopback adapter of the test's network ("lo:2"), as a camera must have one of an
-// interface to listen on; gone again with the object.
-class CLoopbackAlias
-{
-public:
-    explicit CLoopbackAlias(const char* address) : m_socket(::socket(AF_INET, SOCK_DGRAM, 0))
-    {
-        ifreq request = requestFor();
-        auto* pAddress = reinterpret_cast<sockaddr_in*>(&request.ifr_addr);
-        pAddress->sin_family = AF_INET;
-        m_added = m_socket >= 0 && inet_pton(AF_INET, address, &pAddress->sin_addr) == 1 &&
-                  ::ioctl(m_socket, SIOCSIFADDR, &request) == 0;
-        if (!m_added)
-            return;
-        request = requestFor();
-        auto* pMask = reinterpret_cast<sockaddr_in*>(&request.ifr_netmask);
-        pMask->sin_family = AF_INET;
-        pMask->sin_addr.s_addr = htonl(0xFF000000u);
-        ::ioctl(m_socket, SIOCSIFNETMASK, &request);
-    }
-    ~CLoopbackAlias()
-    {
-        if (m_added) {
-            // Taking an alias down removes its address.
-            ifreq request = requestFor();
-            if (::ioctl(m_socket, SIOCGIFFLAGS, &request) == 0) {
-                request.ifr_flags = static_cast<short>(request.ifr_flags & ~IFF_UP);
-                ::ioctl(m_socket, SIOCSIFFLAGS, &request);
-            }
-        }
-        if (m_socket >= 0)
-            ::close(m_socket);
-    }
-    CLoopbackAlias(const CLoopbackAlias&) = delete;
-    CLoopbackAlias& operator=(const CLoopbackAlias&) = delete;
-
-    bool isAdded() const { return m_added; }
-
-private:
-    static ifreq requestFor()
-    {
-        ifreq request{};
-        std::strncpy(request.ifr_name, "lo:2", IFNAMSIZ - 1);
-        return request;
-    }
-
-    int m_socket;
-    bool m_added = false;
-};
-
 // aravis's fake cameras, all with the MAC 00:00:00:00:00:00, at 127.0.0.1 and 127.0.0.2 with serial numbers of their
 // own, reached through unicast discovery of the injected loopback adapter and driven through the producer's GenTL
 // functions as another consumer drives them.
@@ -87,7 +37,7 @@ protected:
     {
         GEVTest::SetUp();
         ASSERT_TRUE(zvtest::isInPrivateNetwork()) << "the test program could not enter a network namespace of its own";
-        m_pAlias = std::make_unique<CLoopbackAlias>(kTwinSecondAddress);
+        m_pAlias = std::make_unique<zvtest::CLoopbackAlias>(kTwinSecondAddress);
         ASSERT_TRUE(m_pAlias->isAdded()) << "127.0.0.2 could not be added to the loopback adapter";
         setAdapters({makeAdapter("lo", 0, {"127.0.0.1"}, {"255.0.0.0"}, {}, 65536, 1000)});
         zvtest::writeFile(logPath(zv::kIgnoredInterfacesFileName),
@@ -177,7 +127,7 @@ protected:
         return GCWritePort(hPort, registerAddress, &wire, &size);
     }
 
-    std::unique_ptr<CLoopbackAlias> m_pAlias;
+    std::unique_ptr<zvtest::CLoopbackAlias> m_pAlias;
     std::vector<std::unique_ptr<zvtest::CFakeCamera>> m_cameras;
     bool m_isInitialised = false;
 };

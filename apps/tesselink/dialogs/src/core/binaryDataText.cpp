@@ -6,18 +6,6 @@
 
 namespace {
 
-// The value of a hexadecimal digit, -1 for another character.
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isDroppedBetweenDigits(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -79,6 +67,17 @@ long positionOf(const wxString& text, TextCell cell)
 }
 
 } // namespace
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 std::string BinaryDataFromString(const std::string& text)
 {

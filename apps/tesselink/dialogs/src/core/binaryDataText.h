@@ -8,6 +8,9 @@
 // Binary data (a std::string whose characters are the bytes 0 to 255) and its hexadecimal text, two digits per byte,
 // as the property grid and the binary data editor show and take it.
 
+// The value of a hexadecimal digit of either case, -1 for another character.
+int hexDigitValue(char c);
+
 // The character between groups of digits in laid-out text.
 constexpr char kBinaryDataSeparator = ' ';
 

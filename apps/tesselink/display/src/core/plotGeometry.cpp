@@ -136,6 +136,12 @@ std::vector<PlotLine> profileLines(const int* pValues, int count, const ProfileL
     return lines;
 }
 
+PlotPoint profilePoint(double xParameter, int value, const ProfileLineGeometry& geometry)
+{
+    const std::int64_t bandWidth = std::max<std::int64_t>(std::int64_t{geometry.highest} - geometry.lowest, 0);
+    return pointAt(xParameter, value, bandWidth, geometry);
+}
+
 LegendEntryPlace legendEntryPlace(int x, int textWidth, int textHeight)
 {
     const int squareX = x + textWidth;

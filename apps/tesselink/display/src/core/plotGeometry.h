@@ -62,6 +62,9 @@ struct ProfileLineGeometry
     unsigned int highest;
 };
 
+// Where value lies at X parameter xParameter (a position, or a fraction between two): limited to the band.
+PlotPoint profilePoint(double xParameter, int value, const ProfileLineGeometry& geometry);
+
 // The lines of the polyline through count values; none for fewer than two values. Inside the band a pair of
 // neighbours is one line; a segment that leaves the band ends on the band edge where it crosses it, and its part
 // outside runs along that edge, as does a segment whose values both lie outside on one side (equal ones too). Values

@@ -1,5 +1,7 @@
 #include "valueTextForms.h"
 
+#include "binaryDataText.h"
+
 #include <arpa/inet.h>
 
 #include <array>
@@ -11,17 +13,6 @@ constexpr size_t kMACGroupCount = 6;
 constexpr size_t kMACGroupDigits = 2;
 constexpr int kBitsPerByte = 8;
 constexpr int kMACTopByteShift = 40;
-
-int macDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -50,8 +41,8 @@ int64_t MACAddressFromString(const wxString& text)
         position = end;
         if (end - start != kMACGroupDigits || groups == kMACGroupCount)
             return 0;
-        const int high = macDigitValue(utf8[start]);
-        const int low = macDigitValue(utf8[start + 1]);
+        const int high = hexDigitValue(utf8[start]);
+        const int low = hexDigitValue(utf8[start + 1]);
         if (high < 0 || low < 0)
             return 0;
         const int shift = kMACTopByteShift - kBitsPerByte * static_cast<int>(groups);

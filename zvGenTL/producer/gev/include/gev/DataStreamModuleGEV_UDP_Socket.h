@@ -160,6 +160,11 @@ private:
     // When the last batch had count datagrams and did not fill: a wait of kBurstWaitUs, so that the rest of the burst
     // is taken by one call, not one wake-up per datagram.
     void WaitForTheRestOfABurst(int count) const;
+    using DatagramHandler = void (DataStreamModuleGEV_UDP_Socket::*)(const uint8_t* pData, size_t size);
+    // One turn of a receive loop: the wait for the rest of the last batch's burst (lastCount datagrams), then a batch
+    // of at most waitMs whose datagrams from the device go to handle. Their count; the batch's, as ReceiveBatch
+    // returns it, in *pCount.
+    size_t ReceiveAndHandleBatch(int lastCount, uint32_t waitMs, DatagramHandler handle, int* pCount, int* pError);
     // The resend maximum gap that lets a packet after a lost leader start a block, from the register.
     uint32_t ReadMaximumGap();
     // The wait of the loop with resend: until the next response timeout is due, at most kResendReceiveWaitMs.

@@ -1,0 +1,20 @@
+#include "TesselinkEvents.h"
+
+wxDEFINE_EVENT(imageReadyEvent, wxCommandEvent);
+wxDEFINE_EVENT(imageSkippedEvent, wxCommandEvent);
+wxDEFINE_EVENT(toggleDisplayArea, wxCommandEvent);
+wxDEFINE_EVENT(liveModeAborted, wxCommandEvent);
+wxDEFINE_EVENT(sequenceReadyEvent, wxCommandEvent);
+wxDEFINE_EVENT(imageInfoEvent, wxCommandEvent);
+wxDEFINE_EVENT(refreshAOIControls, wxCommandEvent);
+wxDEFINE_EVENT(refreshCurrentPixelData, wxCommandEvent);
+wxDEFINE_EVENT(saveImage, wxCommandEvent);
+wxDEFINE_EVENT(imageCanvasSelected, wxCommandEvent);
+wxDEFINE_EVENT(imageCanvasFullScreen, wxCommandEvent);
+wxDEFINE_EVENT(monitorImageClosed, wxCommandEvent);
+wxDEFINE_EVENT(featureChangedCallbackReceived, wxCommandEvent);
+wxDEFINE_EVENT(imageTimeoutEvent, wxCommandEvent);
+wxDEFINE_EVENT(endFullScreenMode, wxCommandEvent);
+wxDEFINE_EVENT(deviceRegistersValidChanged, wxCommandEvent);
+wxDEFINE_EVENT(snapshotButtonHit, wxCommandEvent);
+wxDEFINE_EVENT(methodExecutionDone, wxCommandEvent);

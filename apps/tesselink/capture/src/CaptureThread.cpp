@@ -1,3 +1,0 @@
-#include "CaptureThread.h"
-
-void CaptureThread::SetPendingImageQueueDepth(unsigned int) {}

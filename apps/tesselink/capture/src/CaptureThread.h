@@ -1,9 +1,0 @@
-#pragma once
-
-// Keeps the requests of one open device flowing to the displays.
-class CaptureThread
-{
-public:
-    // How many finished requests wait for the displays at most (the frame passes its number of displays).
-    void SetPendingImageQueueDepth(unsigned int depth);
-};

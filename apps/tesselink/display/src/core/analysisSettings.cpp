@@ -1,0 +1,42 @@
+#include "analysisSettings.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The entry's whole number; none when it is missing or holds anything else.
+std::optional<long long> readWholeNumber(const wxConfigBase& config, const wxString& key)
+{
+    wxString text;
+    if (!config.Read(key, &text))
+        return std::nullopt;
+    long long value = 0;
+    if (!text.Trim(true).Trim(false).ToLongLong(&value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+wxString analysisSettingKey(const wxString& configName, const char* pName)
+{
+    return wxString::Format("/Controls/%s/%s", configName, pName);
+}
+
+int readLimitedInteger(const wxConfigBase& config, const wxString& key, int defaultValue, int min, int max)
+{
+    const long long value = readWholeNumber(config, key).value_or(defaultValue);
+    return static_cast<int>(std::clamp<long long>(value, min, std::max(min, max)));
+}
+
+bool readFlag(const wxConfigBase& config, const wxString& key, bool defaultValue)
+{
+    const std::optional<long long> value = readWholeNumber(config, key);
+    return value ? *value != 0 : defaultValue;
+}
+
+int readDisplayMethod(const wxConfigBase& config, const wxString& key)
+{
+    return readWholeNumber(config, key).value_or(0) == 1 ? 1 : 0;
+}

@@ -1,0 +1,342 @@
+#include "lineProfile.h"
+
+#include "displayConversion.h"
+#include "imageSamples.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+using std::int64_t;
+using std::uint32_t;
+
+// Rows added into 32-bit sums before they are moved to the 64-bit ones: 65536 rows of 16-bit samples stay below 2^32.
+constexpr int kRowsPerBlock = 65536;
+
+// The sums of one image: sums[c][p].
+using Sums = std::vector<std::vector<int64_t>>;
+
+// Adds the samples of every AOI pixel: read(row pointers, absolute x, samples) fills Channels samples of the pixel at x
+// of the row that setRow(y) prepared.
+template <int Channels, typename Reader>
+void sumPixels(Reader& reader, const AnalysisAOI& aoi, int parity, ProfileDirection direction, Sums& sums)
+{
+    const bool isSplit = parity >= 0;
+    const bool isHorizontal = direction == ProfileDirection::horizontal;
+    unsigned int samples[Channels];
+    for (int k = 0; k < aoi.height; ++k) {
+        const int y = aoi.y + k;
+        reader.setRow(y);
+        for (int j = 0; j < aoi.width; ++j) {
+            const int x = aoi.x + j;
+            reader.read(x, samples);
+            const int position = isHorizontal ? j : k;
+            if (isSplit) {
+                sums[bayerChannelOf(x, y)][position / 2] += samples[0];
+                continue;
+            }
+            for (int c = 0; c < Channels; ++c)
+                sums[c][position] += samples[c];
+        }
+    }
+}
+
+// The fast path of the monochrome formats without split: per-column sums in 32-bit blocks, per-row sums in 64 bits.
+template <typename Sample>
+void sumMono(const ImageBuffer& buffer, const AnalysisAOI& aoi, unsigned int highest, ProfileDirection direction,
+             std::vector<int64_t>& sums)
+{
+    const auto rowOf = [&](int y) { return planeRow(buffer, 0, y) + sizeof(Sample) * static_cast<size_t>(aoi.x); };
+    // Rows need not be aligned for Sample.
+    const auto sampleAt = [highest](const unsigned char* pRow, int j) {
+        Sample value;
+        std::memcpy(&value, pRow + sizeof(Sample) * static_cast<size_t>(j), sizeof value);
+        return std::min<unsigned int>(value, highest);
+    };
+    if (direction == ProfileDirection::vertical) {
+        for (int k = 0; k < aoi.height; ++k) {
+            const unsigned char* const pRow = rowOf(aoi.y + k);
+            int64_t sum = 0;
+            for (int j = 0; j < aoi.width; ++j)
+                sum += sampleAt(pRow, j);
+            sums[static_cast<size_t>(k)] = sum;
+        }
+        return;
+    }
+    std::vector<uint32_t> block(static_cast<size_t>(aoi.width));
+    for (int blockStart = 0; blockStart < aoi.height; blockStart += kRowsPerBlock) {
+        std::fill(block.begin(), block.end(), 0u);
+        const int blockEnd = std::min(aoi.height, blockStart + kRowsPerBlock);
+        uint32_t* const pBlock = block.data();
+        for (int k = blockStart; k < blockEnd; ++k) {
+            const unsigned char* const pRow = rowOf(aoi.y + k);
+            for (int j = 0; j < aoi.width; ++j)
+                pBlock[j] += sampleAt(pRow, j);
+        }
+        for (int j = 0; j < aoi.width; ++j)
+            sums[static_cast<size_t>(j)] += pBlock[j];
+    }
+}
+
+// Readers: setRow(y) once per row, read(x, samples) per pixel.
+
+struct PackedReader
+{
+    const ImageBuffer& buffer;
+    const unsigned char* pRow = nullptr;
+    void setRow(int y) { pRow = planeRow(buffer, 0, y); }
+};
+
+template <typename Sample> struct MonoReader : PackedReader
+{
+    unsigned int highest;
+    void read(int x, unsigned int* pSamples) const
+    {
+        Sample value;
+        std::memcpy(&value, pRow + sizeof(Sample) * static_cast<size_t>(x), sizeof value);
+        pSamples[0] = std::min<unsigned int>(value, highest);
+    }
+};
+
+struct Mono12PackedReader
+{
+    const ImageBuffer& buffer;
+    bool isV1;
+    int64_t rowStart = 0;
+    void setRow(int y) { rowStart = static_cast<int64_t>(buffer.iWidth) * y; }
+    void read(int x, unsigned int* pSamples) const
+    {
+        const auto* const pData = static_cast<const unsigned char*>(buffer.vpData);
+        const int64_t n = rowStart + x;
+        pSamples[0] = isV1 ? mono12PackedV1Pixel(pData, n) : mono12PackedV2Pixel(pData, n);
+    }
+};
+
+// Three bytes per pixel at byte offsets; sample c from byte index[c].
+struct Bytes3Reader : PackedReader
+{
+    int pixelBytes;
+    int index[3];
+    void read(int x, unsigned int* pSamples) const
+    {
+        const unsigned char* const p = pRow + static_cast<size_t>(pixelBytes) * x;
+        for (int c = 0; c < 3; ++c)
+            pSamples[c] = p[index[c]];
+    }
+};
+
+// Three 16-bit words per pixel; sample c from word index[c], limited to highest.
+struct Words3Reader : PackedReader
+{
+    int index[3];
+    unsigned int highest;
+    void read(int x, unsigned int* pSamples) const
+    {
+        const unsigned char* const p = pRow + 6 * static_cast<size_t>(x);
+        for (int c = 0; c < 3; ++c)
+            pSamples[c] = std::min(loadSample16(p + 2 * index[c]), highest);
+    }
+};
+
+struct Bgr101010Reader : PackedReader
+{
+    void read(int x, unsigned int* pSamples) const
+    {
+        const uint32_t v = loadWord32(pRow + 4 * static_cast<size_t>(x));
+        pSamples[0] = v & 0x3FF;
+        pSamples[1] = (v >> 10) & 0x3FF;
+        pSamples[2] = (v >> 20) & 0x3FF;
+    }
+};
+
+// Planes 0 to 2; chroma planes at x / 2 with halvedChroma.
+struct PlanarReader
+{
+    const ImageBuffer& buffer;
+    bool isHalvedChroma;
+    const unsigned char* pRows[3] = {};
+    void setRow(int y)
+    {
+        for (int c = 0; c < 3; ++c)
+            pRows[c] = planeRow(buffer, c, y);
+    }
+    void read(int x, unsigned int* pSamples) const
+    {
+        pSamples[0] = pRows[0][x];
+        const int chromaX = isHalvedChroma ? x / 2 : x;
+        pSamples[1] = pRows[1][chromaX];
+        pSamples[2] = pRows[2][chromaX];
+    }
+};
+
+// 4:2:2 pairs of bytes (sampleBytes 1) or 16-bit words (2): Y at the pixel's sample yIndex, U and V at the pair's
+// samples uIndex and vIndex; channels Y, U, V go to samples yChannel, uChannel, vChannel.
+struct Yuv422Reader : PackedReader
+{
+    int sampleBytes;
+    int yIndex;
+    int uIndex;
+    int vIndex;
+    int yChannel;
+    int uChannel;
+    int vChannel;
+    unsigned int sampleAt(const unsigned char* p, int index) const
+    {
+        return sampleBytes == 1 ? p[index] : loadSample16(p + 2 * index);
+    }
+    void read(int x, unsigned int* pSamples) const
+    {
+        const unsigned char* const pPixel = pRow + 2 * sampleBytes * static_cast<size_t>(x);
+        const unsigned char* const pPair = (x & 1) != 0 ? pPixel - 2 * sampleBytes : pPixel;
+        pSamples[yChannel] = sampleAt(pPixel, yIndex);
+        pSamples[uChannel] = sampleAt(pPair, uIndex);
+        pSamples[vChannel] = sampleAt(pPair, vIndex);
+    }
+};
+
+struct Yuv411Reader : PackedReader
+{
+    void read(int x, unsigned int* pSamples) const
+    {
+        const unsigned char* const pY = pRow + (x / 4) * kYuv411GroupBytes + kYuv411YOffset[x & 3];
+        pSamples[1] = *pY;
+        pSamples[0] = pY[kYuv411UFromY[x & 3]];
+        pSamples[2] = pY[kYuv411VFromY[x & 3]];
+    }
+};
+
+// The sums of every format but the fast monochrome paths; false for a format without analysis.
+bool sumFormat(const ImageBuffer& buffer, const AnalysisAOI& aoi, int parity, ProfileDirection direction, Sums& sums)
+{
+    const unsigned int highest = analysisValueRange(buffer.pixelFormat) - 1;
+    const int format = buffer.pixelFormat;
+    switch (format) {
+    case ibpfMono8: {
+        MonoReader<std::uint8_t> reader{{buffer}, highest};
+        sumPixels<1>(reader, aoi, parity, direction, sums);
+        return true;
+    }
+    case ibpfMono10:
+    case ibpfMono12:
+    case ibpfMono14:
+    case ibpfMono16: {
+        MonoReader<std::uint16_t> reader{{buffer}, highest};
+        sumPixels<1>(reader, aoi, parity, direction, sums);
+        return true;
+    }
+    case ibpfMono12Packed_V1:
+    case ibpfMono12Packed_V2: {
+        Mono12PackedReader reader{buffer, format == ibpfMono12Packed_V1};
+        sumPixels<1>(reader, aoi, parity, direction, sums);
+        return true;
+    }
+    case ibpfRGBx888Packed:
+    case ibpfRGB888Packed: {
+        Bytes3Reader reader{{buffer}, analysisBytesPerPixel(format), {2, 1, 0}};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    case ibpfBGR888Packed:
+    case ibpfYUV444Packed:
+    case ibpfYUV444_UYVPacked: {
+        Bytes3Reader reader{{buffer}, 3, {0, 1, 2}};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    case ibpfRGB101010Packed:
+    case ibpfRGB121212Packed:
+    case ibpfRGB141414Packed:
+    case ibpfRGB161616Packed: {
+        Words3Reader reader{{buffer}, {2, 1, 0}, highest};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    case ibpfYUV444_10Packed:
+    case ibpfYUV444_UYV_10Packed: {
+        Words3Reader reader{{buffer}, {0, 1, 2}, 0xFFFF};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    case ibpfBGR101010Packed_V2: {
+        Bgr101010Reader reader{{buffer}};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    case ibpfRGBx888Planar:
+    case ibpfRGB888Planar:
+    case ibpfYUV422Planar: {
+        PlanarReader reader{buffer, format == ibpfYUV422Planar};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    case ibpfYUV422Packed:
+    case ibpfYUV422_10Packed:
+    case ibpfYUV422_UYVYPacked:
+    case ibpfYUV422_UYVY_10Packed: {
+        if (buffer.iWidth < 2)
+            return true;
+        const int sampleBytes = format == ibpfYUV422Packed || format == ibpfYUV422_UYVYPacked ? 1 : 2;
+        const bool isYFirst = format == ibpfYUV422Packed || format == ibpfYUV422_10Packed;
+        // Y0 U Y1 V: Y at the pixel, U and V at pair samples 1 and 3; U Y0 V Y1: Y after the pixel's start, U and V
+        // at pair samples 0 and 2.
+        Yuv422Reader reader{{buffer},         sampleBytes,      isYFirst ? 0 : 1, isYFirst ? 1 : 0,
+                            isYFirst ? 3 : 2, isYFirst ? 0 : 1, isYFirst ? 1 : 0, 2};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    case ibpfYUV411_UYYVYY_Packed: {
+        if (buffer.iWidth < 2)
+            return true;
+        Yuv411Reader reader{{buffer}};
+        sumPixels<3>(reader, aoi, -1, direction, sums);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int profileDataCount(const AnalysisAOI& aoi, ProfileDirection direction, bool isBayerSplit)
+{
+    const int size = std::max(direction == ProfileDirection::horizontal ? aoi.width : aoi.height, 0);
+    return isBayerSplit ? static_cast<int>((static_cast<int64_t>(size) + 1) / 2) : size;
+}
+
+bool computeLineProfiles(const ImageBuffer& buffer, const AnalysisAOI& aoi, int parity, ProfileDirection direction,
+                         std::vector<std::vector<int>>& profiles)
+{
+    for (std::vector<int>& profile : profiles)
+        std::fill(profile.begin(), profile.end(), 0);
+    if (!isAnalysableBuffer(buffer) || aoi.x < 0 || aoi.y < 0 || aoi.width < 1 || aoi.height < 1 ||
+        static_cast<int64_t>(aoi.x) + aoi.width > buffer.iWidth ||
+        static_cast<int64_t>(aoi.y) + aoi.height > buffer.iHeight)
+        return false;
+    const int format = buffer.pixelFormat;
+    const bool isSplit = isBayerMosaicParity(parity) && hasBayerSplit(format);
+    const size_t channels = isSplit ? 4 : static_cast<size_t>(analysedChannelCount(format));
+    const int dataCount = profileDataCount(aoi, direction, isSplit);
+    if (profiles.size() < channels)
+        return false;
+    for (size_t c = 0; c < channels; ++c)
+        if (profiles[c].size() < static_cast<size_t>(dataCount))
+            return false;
+
+    Sums sums(channels, std::vector<int64_t>(static_cast<size_t>(dataCount), 0));
+    const unsigned int highest = analysisValueRange(format) - 1;
+    if (!isSplit && format == ibpfMono8)
+        sumMono<std::uint8_t>(buffer, aoi, highest, direction, sums[0]);
+    else if (!isSplit && (format == ibpfMono10 || format == ibpfMono12 || format == ibpfMono14 || format == ibpfMono16))
+        sumMono<std::uint16_t>(buffer, aoi, highest, direction, sums[0]);
+    else if (!sumFormat(buffer, aoi, isSplit ? parity : -1, direction, sums))
+        return false;
+
+    const int lines = direction == ProfileDirection::horizontal ? aoi.height : aoi.width;
+    const int64_t divisor = isSplit ? (static_cast<int64_t>(lines) + 1) / 2 : lines;
+    for (size_t c = 0; c < channels; ++c)
+        for (int p = 0; p < dataCount; ++p)
+            profiles[c][static_cast<size_t>(p)] = static_cast<int>(sums[c][static_cast<size_t>(p)] / divisor);
+    return true;
+}

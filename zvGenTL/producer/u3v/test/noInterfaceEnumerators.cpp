@@ -1,7 +1,0 @@
-#include "praxen/InterfaceEnumerator.h"
-
-// The producer core's link seam: programs that build device modules without a System module have no technologies.
-std::vector<std::unique_ptr<InterfaceEnumerator>> CreateInterfaceEnumerators()
-{
-    return {};
-}
