@@ -214,10 +214,11 @@ protected:
 
 TEST_F(DeviceFamilyTest, ProductCodeFromTheManufacturerSpecificInformation)
 {
-    va::Device plain = device();
-    if (!plain.manufacturerSpecificInformation.isValid()) {
-        EXPECT_EQ(productFromManufacturerInfo(plain), "") << "without the property";
-    }
+    // Without the property: no code (a property the entry has is taken away first).
+    if (device().manufacturerSpecificInformation.isValid())
+        vexlortest::removeComponent(static_cast<HOBJ>(device().manufacturerSpecificInformation.hObj()));
+    ASSERT_FALSE(device().manufacturerSpecificInformation.isValid());
+    EXPECT_EQ(productFromManufacturerInfo(device()), "");
     for (const auto& [information, product] : std::vector<std::pair<std::string, std::string>>{
              {"a=1;b=2;P", "P"}, {"a=1;b=2", ""}, {"a=1;", ""}, {"P", "P"}, {"a=1;P\\;Q", "P;Q"}}) {
         setText("ManufacturerSpecificInformation", information);
