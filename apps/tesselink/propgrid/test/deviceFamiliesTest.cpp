@@ -339,4 +339,26 @@ TEST_F(DeviceFamilyTest, SimulatedCameraHasTheAreaAndWhiteBalanceWizardsOnly)
     EXPECT_EQ(kept[wiPseudoHighQualityWhiteBalance], whiteBalance);
 }
 
+// A scaler without its area list: the scaler's other features count and nothing raises (the list of the missing
+// area used to be asked for, which raised out of the device's opening).
+TEST_F(DeviceFamilyTest, ScalerWithoutItsAreaListIsSkippedNotRaised)
+{
+    va::Device& dev = camera();
+    dev.open();
+    const int hDestination =
+        va::DeviceComponentLocator(&dev, va::dmltSetting, "Base").findComponent("ImageDestination");
+    ASSERT_NE(hDestination, -1);
+    const HOBJ hScalerMode = vexlortest::addProperty(static_cast<HOBJ>(hDestination), "ScalerMode", tc::kTypeInt32);
+    const va::ImageDestination destination(&dev);
+    ASSERT_TRUE(destination.scalerMode.isValid());
+    ASSERT_FALSE(destination.scalerAoiHeight.isValid());
+    TWizardMap wizards;
+    ASSERT_NO_THROW(checkForWizards(&dev, wizards));
+    ASSERT_EQ(wizards.count(wiAOI), 1u);
+    EXPECT_EQ(wizards.at(wiAOI).count(static_cast<int>(hScalerMode)), 0u);
+    if (destination.imageWidth.isValid()) {
+        EXPECT_EQ(wizards.at(wiAOI).count(destination.imageWidth.hObj()), 1u);
+    }
+}
+
 } // namespace

@@ -56,6 +56,13 @@ bool allValid(std::initializer_list<const va::Component*> features)
     return true;
 }
 
+// The list of an optional feature, when the feature is there (a missing one has no list to ask for).
+void addParentIfValid(std::set<int>& set, const va::Component& feature)
+{
+    if (feature.isValid())
+        set.insert(feature.parent().hObj());
+}
+
 void insertIfNew(TWizardMap& wizards, TWizardIDs id, std::set<int> set)
 {
     wizards.emplace(id, std::move(set));
@@ -249,8 +256,7 @@ void checkForWizards(va::Device* pDev, TWizardMap& wizards)
             if (allValid({&ctc.colorTransformationEnable, &ctc.colorTransformationValue,
                           &ctc.colorTransformationValueSelector})) {
                 addFeatureToSetIfValid(set, ctc.colorTransformationSelector);
-                if (ctc.colorTransformationSelector.isValid())
-                    set.insert(ctc.colorTransformationSelector.parent().hObj());
+                addParentIfValid(set, ctc.colorTransformationSelector);
                 addEachValid(set, {&ctc.colorTransformationEnable, &ctc.colorTransformationValue,
                                    &ctc.colorTransformationValueSelector});
             }
@@ -283,13 +289,13 @@ void checkForWizards(va::Device* pDev, TWizardMap& wizards)
     }
     for (unsigned int i = 0; i < processing.getWhiteBalanceSettingsCount(); ++i) {
         const va::WhiteBalanceSettings& settings = processing.getWhiteBalanceSettings(i);
-        aoi.insert(settings.aoiHeight.parent().hObj());
+        addParentIfValid(aoi, settings.aoiHeight);
         addEachValid(aoi, {&settings.wbAoiMode, &settings.aoiStartX, &settings.aoiStartY, &settings.aoiWidth,
                            &settings.aoiHeight});
     }
     const va::ImageDestination destination(pDev);
     if (destination.scalerMode.isValid()) {
-        aoi.insert(destination.scalerAoiHeight.parent().hObj());
+        addParentIfValid(aoi, destination.scalerAoiHeight);
         addEachValid(aoi, {&destination.scalerAoiEnable, &destination.scalerAoiStartX, &destination.scalerAoiStartY,
                            &destination.scalerAoiWidth, &destination.scalerAoiHeight, &destination.imageWidth,
                            &destination.imageHeight});
@@ -297,7 +303,7 @@ void checkForWizards(va::Device* pDev, TWizardMap& wizards)
     if (hasLayout && layout == kDeviceSpecificLayout) {
         if (facts.product.Contains("zvArdex") || facts.product.Contains("virelo")) {
             const va::CameraSettingsBase camera(pDev);
-            aoi.insert(camera.aoiHeight.parent().hObj());
+            addParentIfValid(aoi, camera.aoiHeight);
             addEachValid(aoi, {&camera.aoiStartX, &camera.aoiStartY, &camera.aoiWidth, &camera.aoiHeight});
         }
     } else if (hasLayout && layout == kGenICamLayout) {
