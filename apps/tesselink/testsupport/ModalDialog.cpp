@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
 #include <dlfcn.h>
@@ -60,4 +61,41 @@ void requestClose(wxWindow* pTopLevelWindow)
     const auto close = reinterpret_cast<CloseFunction>(dlsym(RTLD_DEFAULT, "gtk_window_close"));
     ASSERT_NE(close, nullptr) << "gtk_window_close: " << dlerror();
     close(pTopLevelWindow->GetHandle());
+}
+
+ScopedModalDialogAction::ScopedModalDialogAction(std::function<void(wxDialog&)> act, std::chrono::milliseconds deadline)
+    : m_act(std::move(act)), m_deadline(std::chrono::steady_clock::now() + deadline),
+      m_pTimer(std::make_unique<wxTimer>())
+{
+    m_pTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { poll(); });
+    m_pTimer->Start(20);
+}
+
+ScopedModalDialogAction::~ScopedModalDialogAction()
+{
+    m_pTimer->Stop();
+}
+
+void ScopedModalDialogAction::poll()
+{
+    if (m_isActing)
+        return;
+    for (wxWindow* pWindow : wxTopLevelWindows) {
+        auto* const pDialog = dynamic_cast<wxDialog*>(pWindow);
+        if (pDialog == nullptr || !pDialog->IsModal() || !pDialog->IsShownOnScreen())
+            continue;
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            ADD_FAILURE() << "the dialog was still open at the deadline";
+            pDialog->EndModal(kModalDialogTimedOut);
+            return;
+        }
+        m_isActing = true;
+        pDialog->Refresh();
+        pDialog->Update();
+        pumpPending();
+        m_act(*pDialog);
+        ++m_actedCount;
+        m_isActing = false;
+        return;
+    }
 }

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class wxDialog;
+class wxTimer;
 class wxWindow;
 
 // The result ShowModal gets when a dialog was still open at the deadline.
@@ -21,3 +23,28 @@ void clickButton(wxWindow* pButton);
 void requestClose(wxWindow* pTopLevelWindow);
 // Moves the mouse onto the window's centre and clicks it with the left button (wxUIActionSimulator).
 void clickWithMouse(wxWindow* pWindow);
+
+// For its scope, watches for a modal dialog of the viewer's own making (one the test cannot show itself, as a
+// handler opens it) and, once one is on the screen and painted, runs act on it from inside its modal loop; act ends
+// it. A dialog still open at the deadline is ended with kModalDialogTimedOut and fails the test.
+class ScopedModalDialogAction
+{
+public:
+    explicit ScopedModalDialogAction(std::function<void(wxDialog&)> act,
+                                     std::chrono::milliseconds deadline = std::chrono::seconds(60));
+    ~ScopedModalDialogAction();
+    ScopedModalDialogAction(const ScopedModalDialogAction&) = delete;
+    ScopedModalDialogAction& operator=(const ScopedModalDialogAction&) = delete;
+
+    // How many dialogs act ran on.
+    int actedCount() const { return m_actedCount; }
+
+private:
+    void poll();
+
+    std::function<void(wxDialog&)> m_act;
+    std::chrono::steady_clock::time_point m_deadline;
+    std::unique_ptr<wxTimer> m_pTimer;
+    bool m_isActing = false;
+    int m_actedCount = 0;
+};

@@ -108,7 +108,9 @@ public:
     void UpdateDeviceList(bool showProgress);
 
     // Timers (TesselinkFrameTimers.cpp): every timer of the frame ends here.
-    void OnTimerCustom(wxTimerEvent& event);
+    void OnTimerCustom(wxTimerEvent& event) override;
+    // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
+    void OnPropertyGridTimer() override;
 
     // Tool bars (TesselinkFrameToolBars.cpp): margins 5 x 5, bitmaps 32 x 32 (16 x 16 with small tool bars),
     // separation 10.

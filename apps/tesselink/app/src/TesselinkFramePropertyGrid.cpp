@@ -2,6 +2,8 @@
 // experience level.
 #include "TesselinkFrame.h"
 
+void TesselinkFrame::OnPropertyGridTimer() {}
+
 void TesselinkFrame::OnFeatureChangedCallbackReceived(wxCommandEvent&) {}
 
 void TesselinkFrame::OnDeviceRegistersValidChanged(wxCommandEvent&) {}

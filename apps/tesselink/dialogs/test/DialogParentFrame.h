@@ -27,6 +27,7 @@ public:
         m_lines.push_back({text, style, false});
     }
     void WriteErrorMessage(const wxString& text) override { m_lines.push_back({text, wxTextAttr(*wxRED), true}); }
+    void OnPropertyGridTimer() override {}
 
     const std::vector<LogLine>& lines() const { return m_lines; }
 
