@@ -2,6 +2,7 @@
 
 #include "PropData.h"
 #include "imageFileFormats.h"
+#include "videoStreamFormats.h"
 
 #include <wx/propgrid/manager.h>
 
@@ -37,4 +38,24 @@ void PropGridFrameBase::SelectPropertyInPropertyGrid(PropData* pItem)
 wxString PropGridFrameBase::GetStringRepresentationFromImageFileFormat(TImageFileFormat format)
 {
     return imageFileFormatExtension(format);
+}
+
+TImageFileFormat PropGridFrameBase::GetImageFileFormatFromFileFilterIndex(int index)
+{
+    return static_cast<TImageFileFormat>(imageFileFormatFromFilterIndex(index));
+}
+
+int PropGridFrameBase::GetImageFileFormatIndexFromFileFormat(TImageFileFormat format)
+{
+    return filterIndexFromImageFileFormat(format);
+}
+
+Vexlor::acquire::TImageDestinationPixelFormat PropGridFrameBase::GetPixelFormatFromFileFilterIndex(int index)
+{
+    return videoPixelFormatFromFilterIndex(index);
+}
+
+TVideoCodec PropGridFrameBase::GetVideoCodecFromFileFilterIndex(int index)
+{
+    return videoCodecFromFilterIndex(index);
 }

@@ -8,6 +8,9 @@
 
 class PropData;
 class wxPropertyGridManager;
+namespace Vexlor::acquire {
+enum TImageDestinationPixelFormat : int;
+}
 
 // The frame around the property grid: it owns the refresh timer (id 0) and leaves the log output and the actions on
 // grid items to the concrete frame.
@@ -29,6 +32,13 @@ public:
 
     // The file extension of an image file format ("bmp", "jpg", "png", "tif", "raw" for -1).
     static wxString GetStringRepresentationFromImageFileFormat(TImageFileFormat format);
+    // The format of an entry of the image file filters: 0 BMP, 1 TIFF, 2 PNG, 3 JPEG, -1 (raw) for any other index.
+    static TImageFileFormat GetImageFileFormatFromFileFilterIndex(int index);
+    // The filter entry of BMP, TIFF, PNG and JPEG; -1 for raw and any other value.
+    static int GetImageFileFormatIndexFromFileFormat(TImageFileFormat format);
+    // The video stream set-up's lists: "YUV422Planar" for 1, else "YUV422Packed"; "H.265" for 1, else "H.264".
+    static Vexlor::acquire::TImageDestinationPixelFormat GetPixelFormatFromFileFilterIndex(int index);
+    static TVideoCodec GetVideoCodecFromFileFilterIndex(int index);
 
     wxPropertyGridManager* GetPropertyGridManager() const { return m_pPropGridManager; }
     const wxTimer& GetPropertyGridTimer() const { return m_propGridUpdateTimer; }
