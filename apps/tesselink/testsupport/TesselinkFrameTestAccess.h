@@ -52,6 +52,17 @@ public:
     wxMenuItem* autoCheckForUpdatesItem() { return m_frame.m_pMIHelpAutoCheckForUpdatesWeekly; }
     Vexlor::acquire::Component driversIterator() const { return m_frame.GetDriversIterator(); }
 
+    // Recording set-up.
+    RecordingParameters& hardDiskRecordingParameters() { return m_frame.m_hardDiskRecordingParameters; }
+    RecordingParameters& snapshotRecordingParameters() { return m_frame.m_snapshotRecordingParameters; }
+    VideoStreamRecordingParameters& videoStreamRecordingParameters()
+    {
+        return m_frame.m_videoStreamRecordingParameters;
+    }
+    SetupRecording* setupHardDiskRecording() const { return m_frame.m_pSetupHardDiskRecording; }
+    SetupRecording* setupSnapshotRecording() const { return m_frame.m_pSetupSnapshotRecording; }
+    SetupVideoStreamRecording* setupVideoStreamRecording() const { return m_frame.m_pSetupVideoStreamRecording; }
+
     // Menus and tool bars.
     void createMenus() { m_frame.CreateMenus(); }
     // The menu items the frame keeps, in the order of its members.

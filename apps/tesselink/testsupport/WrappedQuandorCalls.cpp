@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<bool> g_isImageWriterFailing{false};
 std::atomic<int> g_failedImageWrites{0};
+std::atomic<bool> g_areVideoStreamLibrariesMissing{false};
 
 constexpr const char* kImageWriterUnreachablePath = "/nonexistent-folder-of-the-window-tests/image.bmp";
 
@@ -23,6 +24,16 @@ int __wrap_DMR_SaveImageBuffer(const ImageBuffer* pBuffer, const char* pFileName
         return __real_DMR_SaveImageBuffer(pBuffer, pFileName, format);
     ++g_failedImageWrites;
     return __real_DMR_SaveImageBuffer(pBuffer, kImageWriterUnreachablePath, format);
+}
+
+int __real_DMR_InitVideoStreamAPI(void* pReserved, size_t reserved);
+int __wrap_DMR_InitVideoStreamAPI(void* pReserved, size_t reserved);
+
+int __wrap_DMR_InitVideoStreamAPI(void* pReserved, size_t reserved)
+{
+    if (g_areVideoStreamLibrariesMissing)
+        return DMR_FEATURE_NOT_AVAILABLE;
+    return __real_DMR_InitVideoStreamAPI(pReserved, reserved);
 }
 }
 
@@ -40,4 +51,14 @@ ScopedImageWriterFailure::~ScopedImageWriterFailure()
 int ScopedImageWriterFailure::failedCalls()
 {
     return g_failedImageWrites;
+}
+
+ScopedVideoStreamLibrariesMissing::ScopedVideoStreamLibrariesMissing()
+{
+    g_areVideoStreamLibrariesMissing = true;
+}
+
+ScopedVideoStreamLibrariesMissing::~ScopedVideoStreamLibrariesMissing()
+{
+    g_areVideoStreamLibrariesMissing = false;
 }

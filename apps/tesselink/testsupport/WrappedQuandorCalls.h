@@ -16,3 +16,14 @@ public:
     // The calls that failed so far.
     static int failedCalls();
 };
+
+// While it lives, DMR_InitVideoStreamAPI answers as libquandor does on a machine without the FFmpeg libraries
+// (DMR_FEATURE_NOT_AVAILABLE), without touching the libraries it may have loaded already.
+class ScopedVideoStreamLibrariesMissing
+{
+public:
+    ScopedVideoStreamLibrariesMissing();
+    ~ScopedVideoStreamLibrariesMissing();
+    ScopedVideoStreamLibrariesMissing(const ScopedVideoStreamLibrariesMissing&) = delete;
+    ScopedVideoStreamLibrariesMissing& operator=(const ScopedVideoStreamLibrariesMissing&) = delete;
+};

@@ -9,10 +9,12 @@
 #include "CommandLineOptions.h"
 #include "ImageAnalysisPlotControls.h"
 #include "PropGridFrameBase.h"
+#include "RecordingParameters.h"
 #include "RequestData.h"
 #include "TesselinkCallback.h"
 #include "TesselinkIds.h"
 #include "updateFeed.h"
+#include "VideoStreamRecordingParameters.h"
 
 #include <wx/datetime.h>
 #include <wx/timer.h>
@@ -29,6 +31,8 @@ class MonitorDisplay;
 class OptionsDlg;
 class PlotCanvasFeatureVsTime;
 class PlotCanvasInfo;
+class SetupRecording;
+class SetupVideoStreamRecording;
 class wxBookCtrlEvent;
 class wxBoxSizer;
 class wxButton;
@@ -89,6 +93,13 @@ public:
     wxString StringFromPixelFormat(TImageBufferPixelFormat format);
     TImageBufferPixelFormat PixelFormatFromString(const wxString& name);
     Vexlor::acquire::TBayerMosaicParity BayerParityFromString(const wxString& name);
+
+    // Recording (TesselinkFrameRecording.cpp).
+    // Shows the set-up dialog of hard-disk recording (0) or snapshot mode (1), made on first use; nothing for another
+    // mode.
+    void SettingsSetupRecording(TRecordMode mode);
+    // Destroys the modeless set-up dialogs that exist; the next request makes them again.
+    void DestroyAdditionalDialogs();
 
     // Controls (TesselinkFrameControls.cpp).
     // Recomputes menus, tools and controls from the state of the active device.
@@ -398,6 +409,15 @@ private:
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
     TesselinkCallback m_callback;
     std::unique_ptr<OptionsDlg> m_pOptionsDlg;
+
+    // Recording: the records the set-up dialogs edit, and the dialogs (owned by the window hierarchy, null until
+    // first shown and after DestroyAdditionalDialogs).
+    RecordingParameters m_hardDiskRecordingParameters;
+    RecordingParameters m_snapshotRecordingParameters;
+    VideoStreamRecordingParameters m_videoStreamRecordingParameters;
+    SetupRecording* m_pSetupHardDiskRecording = nullptr;
+    SetupRecording* m_pSetupSnapshotRecording = nullptr;
+    SetupVideoStreamRecording* m_pSetupVideoStreamRecording = nullptr;
 
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;

@@ -234,6 +234,8 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
 TesselinkFrame::~TesselinkFrame()
 {
     WriteUpdateCheckConfiguration();
+    // They edit records of this frame.
+    DestroyAdditionalDialogs();
     m_pDevicePropertyHandler.reset();
     delete GlobalDataStorage::Instance();
 }

@@ -2,6 +2,7 @@
 
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
@@ -35,6 +36,11 @@ wxString WxUserPrompt::file(const wxString& message, const wxString& defaultPath
                             const wxString& wildcard, int flags, wxWindow* pParent)
 {
     return wxFileSelector(message, defaultPath, defaultFile, wxEmptyString, wildcard, flags, pParent);
+}
+
+wxString WxUserPrompt::directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent)
+{
+    return wxDirSelector(message, defaultPath, style, wxDefaultPosition, pParent);
 }
 
 long WxUserPrompt::colour(const wxString& caption, long initialRgb, wxWindow* pParent)

@@ -15,6 +15,7 @@ public:
                wxWindow* pParent) override;
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
+    wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override;
     long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override;
     wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override;
 };

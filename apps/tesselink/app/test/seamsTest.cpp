@@ -49,6 +49,7 @@ TEST(Seams, DefaultPromptRefusesEveryQuestion)
     EXPECT_THROW(Seams::prompt().message("Open it?", "Question", 0, nullptr), std::logic_error);
     EXPECT_THROW(Seams::prompt().number("Count", "n", "Question", 1, 1, 6, nullptr), std::logic_error);
     EXPECT_THROW(Seams::prompt().file("Pick one", "", "", "*.*", 0, nullptr), std::logic_error);
+    EXPECT_THROW(Seams::prompt().directory("Pick a folder", "", 0, nullptr), std::logic_error);
     EXPECT_THROW(Seams::prompt().colour("", -1, nullptr), std::logic_error);
     EXPECT_THROW(Seams::prompt().font("Font", "", nullptr), std::logic_error);
 }

@@ -337,6 +337,10 @@ public:
     {
         return m_answers.file(message, defaultPath, defaultFile, wildcard, flags, pParent);
     }
+    wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override
+    {
+        return m_answers.directory(message, defaultPath, style, pParent);
+    }
     long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override
     {
         return m_answers.colour(caption, initialRgb, pParent);

@@ -395,3 +395,4 @@ PropGridUpdateTimerSuspendScope::~PropGridUpdateTimerSuspendScope()
     if (m_pFrame != nullptr)
         m_pFrame->m_propGridUpdateTimer.Start(PropGridFrameBase::kPropertyGridTimerIntervalMs, wxTIMER_CONTINUOUS);
 }
+

@@ -18,6 +18,9 @@ class wxMenu;
 class wxPGProperty;
 class wxPropertyGridEvent;
 class wxPropertyGridManager;
+namespace Vexlor::acquire {
+enum TImageDestinationPixelFormat : int;
+}
 
 // The frame around the property grid: the refresh timer (id 0), the grid's events, the pop-up menu of a grid item
 // with its operations, and the execution of methods. The concrete frame creates the grid (window id 6001), writes the

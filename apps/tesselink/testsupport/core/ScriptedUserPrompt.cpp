@@ -19,6 +19,8 @@ const char* kindName(ScriptedUserPrompt::TKind kind)
         return "choice";
     case ScriptedUserPrompt::kFile:
         return "file";
+    case ScriptedUserPrompt::kDirectory:
+        return "directory";
     case ScriptedUserPrompt::kColour:
         return "colour";
     case ScriptedUserPrompt::kFont:
@@ -59,6 +61,11 @@ void ScriptedUserPrompt::expectChoice(int answer, const wxString& messagePart)
 void ScriptedUserPrompt::expectFile(const wxString& answer, const wxString& messagePart)
 {
     m_script.push_back(Entry{kFile, messagePart, 0, answer});
+}
+
+void ScriptedUserPrompt::expectDirectory(const wxString& answer, const wxString& messagePart)
+{
+    m_script.push_back(Entry{kDirectory, messagePart, 0, answer});
 }
 
 void ScriptedUserPrompt::expectColour(long answer, const wxString& captionPart)
@@ -120,6 +127,12 @@ wxString ScriptedUserPrompt::file(const wxString& message, const wxString&, cons
                                   wxWindow*)
 {
     const Entry* pEntry = next(kFile, wxString(), message);
+    return pEntry != nullptr ? pEntry->text : wxString();
+}
+
+wxString ScriptedUserPrompt::directory(const wxString& message, const wxString&, long, wxWindow*)
+{
+    const Entry* pEntry = next(kDirectory, wxString(), message);
     return pEntry != nullptr ? pEntry->text : wxString();
 }
 

@@ -19,6 +19,7 @@ public:
         kText,
         kChoice,
         kFile,
+        kDirectory,
         kColour,
         kFont
     };
@@ -38,6 +39,7 @@ public:
     void expectText(const wxString& answer, const wxString& messagePart = wxString());
     void expectChoice(int answer, const wxString& messagePart = wxString());
     void expectFile(const wxString& answer, const wxString& messagePart = wxString());
+    void expectDirectory(const wxString& answer, const wxString& messagePart = wxString());
     // Colour and font questions have no message: captionPart is looked for in the caption.
     void expectColour(long answer, const wxString& captionPart = wxString());
     void expectFont(const wxString& answer, const wxString& captionPart = wxString());
@@ -54,6 +56,7 @@ public:
                wxWindow* pParent) override;
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
+    wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override;
     long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override;
     wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override;
 

@@ -40,6 +40,11 @@ wxString RefusingUserPrompt::file(const wxString& message, const wxString&, cons
     refuse("file", wxString(), message);
 }
 
+wxString RefusingUserPrompt::directory(const wxString& message, const wxString&, long, wxWindow*)
+{
+    refuse("directory", wxString(), message);
+}
+
 long RefusingUserPrompt::colour(const wxString& caption, long, wxWindow*)
 {
     refuse("colour", caption, wxString());

@@ -25,6 +25,8 @@ public:
     // wxFileSelector: the chosen path, empty when cancelled.
     virtual wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                           const wxString& wildcard, int flags, wxWindow* pParent) = 0;
+    // wxDirSelector: the chosen directory, empty when cancelled.
+    virtual wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) = 0;
     // wxGetColourFromUser: the colour as 0xRRGGBB, -1 when cancelled; initialRgb -1 for none.
     virtual long colour(const wxString& caption, long initialRgb, wxWindow* pParent) = 0;
     // wxGetFontFromUser: the font as its native description (wxFont::GetNativeFontInfoDesc), empty when cancelled.
@@ -45,6 +47,7 @@ public:
                wxWindow* pParent) override;
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
+    wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override;
     long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override;
     wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override;
 };

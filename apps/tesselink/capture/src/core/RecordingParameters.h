@@ -4,8 +4,9 @@
 
 #include "quandor/quandor.h"
 
-// Which recording a RecordingParameters record sets up.
-enum TRecordMode
+// Which recording a RecordingParameters record sets up. 32 bits: a record may carry any other value, which the set-up
+// dialog reports.
+enum TRecordMode : int
 {
     rmHardDisk = 0,
     rmSnapshot = 1
