@@ -58,7 +58,7 @@ public:
     int Execute(CProcHead&) override { return 0; }
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CGenICamDeviceData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
-    StreamChannelData& channel() const { return *m_streamChannels.at(0); }
+    StreamChannelData& channel() const { return *GetStreamChannels().Get(0); }
 
 protected:
     void RegisterAdditionalRequestProperties(HOBJ, RequestInfoItems&) override {}

@@ -130,8 +130,7 @@ CGenTLFunc::~CGenTLFunc()
     // StopAllAcquisitionActivity catches what the stops throw; the joins do not throw.
     m_pRemoteDeviceEvent.reset();
     // Each channel revokes its buffers and closes its stream before the device closes.
-    for (std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels)
-        pChannel.reset();
+    m_streamChannels.DestroyAll();
     try {
         // The stub method calls into the adapter: it goes first.
         if (m_hPropertyChangedStub != INVALID_ID && existsAt(m_hPropertyChangedStub))
@@ -365,18 +364,6 @@ int CGenTLFunc::CallAcquisitionCommand(GenApi::ICommand* pCommand)
         kelvaneSetLastError(kDmrInternalError, e.GetDescription());
         return kDmrInternalError;
     }
-}
-
-bool CGenTLFunc::HasAnyStreamChannelBuffersInUse() const
-{
-    return std::any_of(m_streamChannels.begin(), m_streamChannels.end(),
-                       [](const auto& pChannel) { return pChannel && pChannel->HasBuffersInUse(); });
-}
-
-bool CGenTLFunc::IsAnyStreamChannelGrabbing() const
-{
-    return std::any_of(m_streamChannels.begin(), m_streamChannels.end(),
-                       [](const auto& pChannel) { return pChannel && pChannel->IsGrabbing(); });
 }
 
 void CGenTLFunc::UploadDefectivePixelList(const std::vector<int32_t>& xs, const std::vector<int32_t>& ys, size_t count)

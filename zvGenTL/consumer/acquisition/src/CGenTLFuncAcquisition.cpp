@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kStandard = "StartAcquisition_Standard";
 constexpr const char* kMultiSource = "StartAcquisition_MultiSource";
 constexpr int kEngineBusy = -2145;
-constexpr uint64_t kUnlimitedFrames = std::numeric_limits<uint64_t>::max();
+constexpr uint64_t kUnlimitedFrames = AcquisitionRun::kUnlimitedFrames;
 
 // Logged as "<function>(<line>): <message>." and stored as the calling thread's last error.
 int report(const ILogMsgWriter& log, const char* function, int line, int code, const std::string& message)
@@ -50,29 +50,29 @@ int CGenTLFunc::DispatchStartAcquisition()
 
 int CGenTLFunc::StartAcquisition_Standard()
 {
-    if (m_boAcquisitionStarted)
+    if (m_acquisitionRun.IsStarted())
         return kEngineBusy;
     if (!m_mandatoryFeatures.m_pAcquisitionMode || !IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) ||
         !m_mandatoryFeatures.m_pAcquisitionStart)
         return report(GetLogWriter(), kStandard, __LINE__, kDmrFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
     try {
-        const auto channelCount = static_cast<uint32_t>(m_streamChannels.size());
+        const auto channelCount = static_cast<uint32_t>(m_streamChannels.GetCount());
         uint32_t closedCount = 0;
-        for (const auto& pChannel : m_streamChannels)
-            if (!pChannel || pChannel->GetStreamHandle() == nullptr)
+        for (uint32_t i = 0; i < channelCount; ++i)
+            if (m_streamChannels.Get(i) == nullptr || m_streamChannels.Get(i)->GetStreamHandle() == nullptr)
                 ++closedCount;
         if (closedCount == channelCount)
             return report(GetLogWriter(), kStandard, __LINE__, kDmrInternalError,
                           sprintf("Cannot start the acquisition because non of the %u reported GenTL stream "
                                   "channels is operational right now",
                                   channelCount));
-        m_framesRiruvurd = 0;
-        m_framesToRiruvur = 1;
+        m_acquisitionRun.Begin(1);
+        uint64_t frames = 1;
         const int64_t mode = m_mandatoryFeatures.m_pAcquisitionMode->GetIntValue(false, false);
         // A missing "Continuous" entry throws GenICam's null-pointer exception here.
         if (mode == m_mandatoryFeatures.m_pContinuousEntry->GetValue()) {
-            m_framesToRiruvur = kUnlimitedFrames;
+            frames = kUnlimitedFrames;
         } else if (m_pSingleFrameEntry && mode == m_pSingleFrameEntry->GetValue()) {
             if (IsAnyStreamChannelGrabbing())
                 return kEngineBusy;
@@ -81,20 +81,21 @@ int CGenTLFunc::StartAcquisition_Standard()
                 const int64_t count = m_pAcquisitionFrameCount->GetValue(false, false);
                 // A negative count or a product beyond 64 bits means as many as the device sends.
                 uint64_t total = 0;
-                m_framesToRiruvur =
+                frames =
                     count < 0 || __builtin_mul_overflow(static_cast<uint64_t>(count), uint64_t{channelCount}, &total)
                         ? kUnlimitedFrames
                         : total;
             } else {
-                m_framesToRiruvur = kUnlimitedFrames;
+                frames = kUnlimitedFrames;
             }
         }
-        if (!(m_framesToRiruvur == 1 && IsNodeWritable(m_mandatoryFeatures.m_pAcquisitionStart)))
+        m_acquisitionRun.SetFramesToAcquire(frames);
+        if (!(frames == 1 && IsNodeWritable(m_mandatoryFeatures.m_pAcquisitionStart)))
             SetLayoutAcquisitionActive(true);
         for (uint32_t i = 0; i < channelCount; ++i) {
-            StreamChannelData* const pChannel = m_streamChannels[i].get();
+            StreamChannelData* const pChannel = m_streamChannels.Get(i);
             DS_HANDLE hStream = pChannel ? pChannel->GetStreamHandle() : nullptr;
-            if (m_framesToRiruvur == 0) {
+            if (frames == 0) {
                 GetLogWriter().writeError(
                     "%s: ERROR during call to DSStartAcquisition( %p ), requested the acquisition of 0 frames!\n",
                     kStandard, static_cast<void*>(hStream));
@@ -106,17 +107,17 @@ int CGenTLFunc::StartAcquisition_Standard()
                 pChannel->GetPayloadSize(payloadSize);
                 pChannel->SetPayloadSizeCache(payloadSize);
             }
-            const GC_ERROR result = m_pProducer->pDSStartAcquisition_(hStream, ACQ_START_FLAGS_DEFAULT, m_framesToRiruvur);
+            const GC_ERROR result = m_pProducer->pDSStartAcquisition_(hStream, ACQ_START_FLAGS_DEFAULT, frames);
             if (result != GC_ERR_SUCCESS)
                 GetLogWriter().writeError("%s: ERROR during call to DSStartAcquisition( %p, ACQ_START_FLAGS_DEFAULT, "
                                           "%ld ) for stream %u: %s.\n",
-                                          kStandard, static_cast<void*>(hStream),
-                                          static_cast<long>(m_framesToRiruvur), i, GCErrorToString(result));
+                                          kStandard, static_cast<void*>(hStream), static_cast<long>(frames), i,
+                                          GCErrorToString(result));
         }
         const int r = CallAcquisitionCommand(m_mandatoryFeatures.m_pAcquisitionStart);
         if (r == 0) {
-            if (m_framesToRiruvur != 1)
-                m_boAcquisitionStarted = true;
+            if (frames != 1)
+                m_acquisitionRun.MarkStarted();
             return 0;
         }
         report(GetLogWriter(), kStandard, __LINE__, r,
@@ -139,19 +140,18 @@ int CGenTLFunc::StartAcquisition_MultiSource()
         return report(GetLogWriter(), kMultiSource, __LINE__, kDmrFeatureNotAvailable,
                       "This device does not support all the features needed to start an acquisition");
     try {
-        const auto channelCount = static_cast<uint32_t>(m_streamChannels.size());
+        const auto channelCount = static_cast<uint32_t>(m_streamChannels.GetCount());
         const auto index = static_cast<uint32_t>(m_pSourceSelector->GetIntValue(false, false));
         if (index >= channelCount)
             return report(GetLogWriter(), kMultiSource, __LINE__, kDmrInternalError,
                           sprintf("The current value of 'SourceSelector'(%u) does not correspond to a stream "
                                   "channel index (0 - %u)! Don't know which stream to start!",
                                   index, channelCount));
-        StreamChannelData* const pChannel = m_streamChannels[index].get();
+        StreamChannelData* const pChannel = m_streamChannels.Get(index);
         if (pChannel && pChannel->IsGrabbing())
             return report(GetLogWriter(), kMultiSource, __LINE__, kEngineBusy,
                           sprintf("Acquisition for stream %u is already running", index));
-        m_framesToRiruvur = kUnlimitedFrames;
-        m_framesRiruvurd = 0;
+        m_acquisitionRun.Begin(kUnlimitedFrames);
         DS_HANDLE hStream = pChannel ? pChannel->GetStreamHandle() : nullptr;
         uint64_t frames = 1;
         const int64_t mode = m_mandatoryFeatures.m_pAcquisitionMode->GetIntValue(false, false);
@@ -206,10 +206,11 @@ void CGenTLFunc::StartPostProcessingThread()
     CreateStreams(false);
     // A stream whose new-buffer event the producer refused could never tell of a delivered buffer: every request
     // would stay queued. The device does not open.
-    for (const auto& pChannel : m_streamChannels)
-        if (pChannel && !pChannel->GetNewBufferEventFailure().empty())
-            throw EInternalError(pChannel->GetNewBufferEventFailure());
-    if (m_streamChannels.empty())
+    m_streamChannels.ForEach([](const StreamChannelData& channel, uint32_t) {
+        if (!channel.GetNewBufferEventFailure().empty())
+            throw EInternalError(channel.GetNewBufferEventFailure());
+    });
+    if (m_streamChannels.IsEmpty())
         return;
     m_postProcessingThread.begin(&CGenTLFunc::PostProcessingThreadEntry, 0, this, m_serial,
                                  postProcessingThreadName(m_serial));
@@ -218,9 +219,7 @@ void CGenTLFunc::StartPostProcessingThread()
 
 void CGenTLFunc::ResetStreamChannelStatistics()
 {
-    for (const auto& pChannel : m_streamChannels)
-        if (pChannel)
-            pChannel->ResetStatistics();
+    m_streamChannels.ResetStatistics();
 }
 
 } // namespace zv

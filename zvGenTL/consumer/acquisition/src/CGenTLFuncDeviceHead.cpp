@@ -48,8 +48,8 @@ int CGenTLFunc::Prepare(CProcHead& head)
         const int32_t mode = hMode != INVALID_ID ? readInt32(hMode) : -1;
         // A request that only updates the buffer layout captures nothing and never comes back from the device;
         // counted once at most, whatever path takes it back.
-        if (mode != kModeUpdateBufferLayout && m_pendingRequests.insert(head.GetRequestNr()).second)
-            ++m_pendingRequestCount;
+        if (mode != kModeUpdateBufferLayout)
+            m_pendingRequests.Count(head.GetRequestNr());
     }
     if (auto* pData = dynamic_cast<CGenICamDeviceData*>(GetData(head.GetRequestNr()))) {
         pData->m_streamChannelIndex = static_cast<uint32_t>(head.GetRequestQueue());
@@ -61,14 +61,7 @@ int CGenTLFunc::Prepare(CProcHead& head)
 
 bool CGenTLFunc::UncountPendingRequest(const CProcHead& head)
 {
-    const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-    if (m_pendingRequests.erase(head.GetRequestNr()) == 0)
-        return false;
-    if (m_pendingRequestCount > 0)
-        --m_pendingRequestCount;
-    if (m_pendingRequestCount == 0 && m_boWaitingForPendingRequests)
-        m_pendingRequestsDoneEvent.set();
-    return true;
+    return m_pendingRequests.Uncount(head.GetRequestNr());
 }
 
 void CGenTLFunc::OnRequestDiscarded(CProcHead& head)
@@ -126,8 +119,8 @@ void CGenTLFunc::InitExternalListAccess(HOBJ hList)
 
 void CGenTLFunc::FlushInputQueues()
 {
-    for (size_t i = 0; i < m_streamChannels.size(); ++i) {
-        StreamChannelData* pChannel = m_streamChannels[i].get();
+    for (size_t i = 0; i < m_streamChannels.GetCount(); ++i) {
+        StreamChannelData* pChannel = m_streamChannels.Get(i);
         if (pChannel == nullptr || pChannel->GetStreamHandle() == nullptr)
             continue;
         const GC_ERROR result = m_pProducer->pDSFlushQueue_(pChannel->GetStreamHandle(), ACQ_QUEUE_INPUT_TO_OUTPUT);
@@ -178,15 +171,13 @@ int CGenTLFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32
     case dcRemoval: {
         {
             const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-            const bool isQueueEmpty = GetPendingBufferMessageCount() == 0;
-            for (const std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels) {
-                if (!pChannel)
-                    continue;
-                if (pChannel->GetBuffersInUse() == 0 && isQueueEmpty)
-                    pChannel->Destroy();
+            const bool isQueueEmpty = m_postProcessingHandOver.GetPendingCount() == 0;
+            m_streamChannels.ForEach([isQueueEmpty](StreamChannelData& channel, uint32_t) {
+                if (channel.GetBuffersInUse() == 0 && isQueueEmpty)
+                    channel.Destroy();
                 else
-                    pChannel->SetClosePending(true);
-            }
+                    channel.SetClosePending(true);
+            });
             AbortWaitForPendingRequests();
             DispatchStopAcquisition(true, true, false);
         }
@@ -199,7 +190,7 @@ int CGenTLFunc::DeviceControl(int32_t code, const int64_t* /*pArguments*/, int32
     }
     case dcAbort:
         AbortWaitForPendingRequests();
-        if (m_boUserControlledAcquisition.load(std::memory_order_acquire))
+        if (m_acquisitionRun.IsUserControlled())
             FlushInputQueues();
         else
             DispatchStopAcquisition(true, true, false);

@@ -105,8 +105,7 @@ bool CGenTLFunc::ComputeDeliveredImageBytes(uint64_t pixelFormatNamespace, uint6
 
 uint64_t CGenTLFunc::GetBufferSize(uint32_t streamIndex)
 {
-    StreamChannelData* const pChannel =
-        streamIndex < m_streamChannels.size() ? m_streamChannels[streamIndex].get() : nullptr;
+    StreamChannelData* const pChannel = m_streamChannels.Get(streamIndex);
     size_t size = 0;
     if (pChannel != nullptr && pChannel->GetPayloadSize(size))
         return size;

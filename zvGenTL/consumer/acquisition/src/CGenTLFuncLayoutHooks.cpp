@@ -18,7 +18,6 @@ namespace {
 using namespace treecalls;
 
 constexpr int kRequestQueueEmpty = -2106;
-constexpr uint32_t kEventSignalled = 1;
 
 } // namespace
 
@@ -26,23 +25,19 @@ int CGenTLFunc::IsAcquisitionPending(bool waitForPendingRequests)
 {
     {
         std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        if (waitForPendingRequests && m_pendingRequestCount != 0)
-            m_boWaitingForPendingRequests = true;
-        else if (HasAnyStreamChannelBuffersInUse())
+        if (waitForPendingRequests && m_pendingRequests.RegisterWaiter()) {
+            // Waited for below.
+        } else if (HasAnyStreamChannelBuffersInUse()) {
             return 0;
-        else if (m_pendingRequestCount != 0)
-            m_boWaitingForPendingRequests = true;
-        else
+        } else if (!m_pendingRequests.RegisterWaiter()) {
             return kRequestQueueEmpty;
+        }
     }
     // Bounded: a request that never reaches the producer must not block the caller for good.
     const uint32_t waitMax_ms = m_workerWaits.pendingRequestWaitMax_ms;
-    const uint32_t result = m_pendingRequestsDoneEvent.waitFor(waitMax_ms);
-    {
-        std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        m_boWaitingForPendingRequests = false;
-    }
-    if (result == kEventSignalled)
+    const bool isReturned = m_pendingRequests.WaitForReturn(waitMax_ms);
+    m_pendingRequests.UnregisterWaiter();
+    if (isReturned)
         return 0;
     const std::string text =
         sprintf("Prepared requests were not queued within %u ms", static_cast<unsigned>(waitMax_ms));

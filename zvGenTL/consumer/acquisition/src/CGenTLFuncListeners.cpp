@@ -263,7 +263,7 @@ void CGenTLFunc::EndEventListenerThread()
 void CGenTLFunc::StopAllAcquisitionActivity()
 {
     // A stop waiting for the streams to drain returns at once.
-    m_buffersDrainedEvent.set();
+    m_postProcessingHandOver.SignalDrained();
     try {
         DispatchStopAcquisition(false, true, false);
     } catch (const Ezv& e) {

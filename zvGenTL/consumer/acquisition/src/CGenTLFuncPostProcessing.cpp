@@ -10,15 +10,11 @@
 #include "gentlconsumer/GenTLProducerAdapter.h"
 #include "gentlconsumer/ProcHeadGenTLConsumer.h"
 #include "gentlconsumer/genICamExceptionLog.h"
-#include "osAbstraction/spinningLock.h"
-#include "osAbstraction/systemQueries.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 namespace zv {
 namespace {
@@ -32,13 +28,6 @@ constexpr uint64_t kPayloadTypeJPEG2000 = 6;
 constexpr uint64_t kPayloadTypeChunkOnly = 8;
 constexpr uint64_t kPayloadTypeMultiPart = 10;
 constexpr uint64_t kPayloadTypeGenDC = 11;
-// Most messages the post-processing thread takes from the queue in one stretch.
-constexpr size_t kMaxTakenBufferMessages = 32;
-// Most processed messages kept for the capture threads; about the buffers of a few streams in flight.
-constexpr size_t kMaxSpareBufferMessages = 64;
-// How long the post-processing thread watches for a message before it waits on the queue: a capture thread that
-// has a buffer posts it within a few microseconds.
-constexpr auto kBufferMessageWatch = std::chrono::microseconds(20);
 
 // Request results.
 constexpr int32_t kResultOK = 0;
@@ -85,35 +74,6 @@ int64_t truncateToInt64(double value)
 // The object whose post-processing thread the calling thread is.
 thread_local const CGenTLFunc* t_pPostProcessingOwner = nullptr;
 
-// Watches count for up to kBufferMessageWatch: true once it no longer holds seen. Where the calling thread has only
-// one processor, watching would only keep the poster from running: false at once.
-bool isChangedSoon(const std::atomic<uint64_t>& count, uint64_t seen)
-{
-    if (!mayRunOnAnotherProcessor())
-        return false;
-    constexpr int kLooksPerClockRead = 32;
-    const auto until = std::chrono::steady_clock::now() + kBufferMessageWatch;
-    do {
-        for (int i = 0; i < kLooksPerClockRead; ++i) {
-            if (count.load(std::memory_order_acquire) != seen)
-                return true;
-            cpuRelax();
-        }
-    } while (std::chrono::steady_clock::now() < until);
-    return count.load(std::memory_order_acquire) != seen;
-}
-
-// Asks for the cache lines of a message taken with others, before it is processed.
-void prefetchMessage(const GenTLBufferMsg* pMsg)
-{
-    constexpr size_t kCacheLineBytes = 64;
-    if (pMsg == nullptr)
-        return;
-    const auto* pBytes = reinterpret_cast<const char*>(pMsg);
-    for (size_t offset = 0; offset < sizeof(GenTLBufferMsg); offset += kCacheLineBytes)
-        __builtin_prefetch(pBytes + offset);
-}
-
 } // namespace
 
 CGenTLFunc::PostProcessingState::PostProcessingState() = default;
@@ -133,8 +93,8 @@ CGenTLFunc::PostProcessingState CGenTLFunc::BeginPostProcessing()
     state.pMessage = std::make_shared<GenTLBufferMsg>();
     state.pContext = CreateChunkDecodingContext();
     const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-    state.pFirstChannel = m_streamChannels.empty() ? nullptr : m_streamChannels.front().get();
-    state.isSingleStream = m_streamChannels.size() == 1;
+    state.pFirstChannel = m_streamChannels.Get(0);
+    state.isSingleStream = m_streamChannels.GetCount() == 1;
     m_pPostProcessingWaitChannel.store(state.isSingleStream ? state.pFirstChannel : nullptr);
     return state;
 }
@@ -146,9 +106,7 @@ void CGenTLFunc::EndPostProcessingThread()
         // A thread that publishes its channel after this look sees the cleared flag before it waits.
         if (StreamChannelData* const pChannel = m_pPostProcessingWaitChannel.load())
             pChannel->AbortWait();
-        // Kept for a take that has not begun its wait yet.
-        m_bufferMessageQueue.setWakeUpAfterWaitOnly(false);
-        m_bufferMessageQueue.requestWakeUp();
+        m_postProcessingHandOver.WakeTaker();
     }
     m_postProcessingThread.end();
     m_pPostProcessingWaitChannel.store(nullptr);
@@ -186,89 +144,7 @@ void CGenTLFunc::ThreadPostProcessBuffer()
             GetLogWriter().writeError("%s: ERROR: %s\n", kThreadPostProcessBuffer, e.what());
         }
     }
-    // They stay counted, as they would have stayed in the queue.
-    const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
-    for (size_t i = state.nextTaken; i < state.taken.size(); ++i)
-        m_unbegunBufferMessages.push_back(std::move(state.taken[i]));
-}
-
-std::shared_ptr<GenTLBufferMsg> CGenTLFunc::PostBufferMessage(std::shared_ptr<GenTLBufferMsg> pMsg)
-{
-    // The queue's one taker, the post-processing thread, waits only after it found the queue empty and reset the
-    // queue's event, both under the queue's lock. A message that finds the queue empty under that lock sets the
-    // event (after the lock is released, as push does); one that finds messages in it is taken after them without
-    // a wait, so it sets nothing: while the channels deliver faster than the post-processing thread takes, their
-    // messages cost the event nothing, and the taker is woken once per run of messages, not once per message.
-    bool wasEmpty = false;
-    std::shared_ptr<GenTLBufferMsg> pNext;
-    {
-        const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
-        wasEmpty = m_bufferMessageQueue.size() == 0;
-        m_bufferMessageQueue.pushQuietly(pMsg);
-        m_postedBufferMessages.fetch_add(1, std::memory_order_release);
-        if (!m_spareBufferMessages.empty()) {
-            pNext = std::move(m_spareBufferMessages.back());
-            m_spareBufferMessages.pop_back();
-        }
-    }
-    if (wasEmpty)
-        m_bufferMessageQueue.notifyTakers();
-    if (!pNext)
-        return std::make_shared<GenTLBufferMsg>();
-    pNext->Clear();
-    return pNext;
-}
-
-size_t CGenTLFunc::GetPendingBufferMessageCount() const
-{
-    const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
-    return m_bufferMessageQueue.size() + m_takenBufferMessages.load(std::memory_order_acquire);
-}
-
-bool CGenTLFunc::TakeQueuedBufferMessages(PostProcessingState& state, uint64_t& posted)
-{
-    const std::lock_guard<CCriticalSection> lock(m_bufferMessageQueue.getLock());
-    posted = m_postedBufferMessages.load(std::memory_order_relaxed);
-    for (std::shared_ptr<GenTLBufferMsg>& pDone : state.taken) {
-        // A message someone else still holds is left to them.
-        if (pDone && pDone.use_count() == 1 && m_spareBufferMessages.size() < kMaxSpareBufferMessages)
-            m_spareBufferMessages.push_back(std::move(pDone));
-    }
-    state.taken.clear();
-    state.nextTaken = 0;
-    state.firstCounted = 0;
-    // Only a queue with messages is popped here: a pop of an empty one would reset its event and take a
-    // pending wake-up request.
-    while (state.taken.size() < kMaxTakenBufferMessages && m_bufferMessageQueue.size() != 0) {
-        state.taken.emplace_back();
-        m_bufferMessageQueue.pop(0, &state.taken.back());
-    }
-    // Counted here, so that the pending count under the queue's lock never misses them.
-    m_takenBufferMessages.store(state.taken.size(), std::memory_order_release);
-    return !state.taken.empty();
-}
-
-bool CGenTLFunc::TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms, bool* pTimedOut)
-{
-    using Queue = BlockingQueue<std::shared_ptr<GenTLBufferMsg>>;
-    uint64_t posted = 0;
-    if (TakeQueuedBufferMessages(state, posted))
-        return true;
-    // A message posted while this thread watches is taken without the queue's event: the wait and the set would
-    // hand the event's lock back and forth between the two threads first.
-    if (timeout_ms != 0 && isChangedSoon(m_postedBufferMessages, posted) && TakeQueuedBufferMessages(state, posted))
-        return true;
-    std::shared_ptr<GenTLBufferMsg> pMessage;
-    const int popped = m_bufferMessageQueue.pop(timeout_ms, &pMessage);
-    if (popped != Queue::kPopTaken) {
-        if (pTimedOut != nullptr)
-            *pTimedOut = popped != Queue::kPopWokenOrFailed;
-        return false;
-    }
-    // Begun at once, as a message popped alone always was: not counted.
-    state.taken.push_back(std::move(pMessage));
-    state.firstCounted = 1;
-    return true;
+    m_postProcessingHandOver.KeepUnbegun(state.batch);
 }
 
 void CGenTLFunc::ScheduleReturnOfAbortedBuffers()
@@ -276,9 +152,10 @@ void CGenTLFunc::ScheduleReturnOfAbortedBuffers()
     size_t marked = 0;
     {
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        for (const auto& pChannel : m_streamChannels)
-            if (pChannel && pChannel->GetStreamHandle() != nullptr)
-                marked += pChannel->MarkQueuedBuffersAborted();
+        m_streamChannels.ForEach([&](StreamChannelData& channel, uint32_t) {
+            if (channel.GetStreamHandle() != nullptr)
+                marked += channel.MarkQueuedBuffersAborted();
+        });
     }
     if (marked == 0)
         return;
@@ -292,9 +169,9 @@ void CGenTLFunc::ReturnAbortedBuffers()
     std::vector<std::pair<StreamChannelData*, std::vector<ProcHeadGenTLConsumer*>>> taken;
     {
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        for (const auto& pChannel : m_streamChannels)
-            if (pChannel)
-                taken.emplace_back(pChannel.get(), pChannel->TakeBackAbortedBuffers());
+        m_streamChannels.ForEach([&](StreamChannelData& channel, uint32_t) {
+            taken.emplace_back(&channel, channel.TakeBackAbortedBuffers());
+        });
     }
     for (auto& [pChannel, heads] : taken) {
         if (!heads.empty())
@@ -316,10 +193,8 @@ void CGenTLFunc::ReturnAbortedBuffers()
 
 void CGenTLFunc::PostProcessingStep(PostProcessingState& state)
 {
-    if (m_boSignalBuffersDrained.load() && !HasAnyStreamChannelBuffersInUse()) {
-        m_buffersDrainedEvent.set();
-        m_boSignalBuffersDrained.store(false);
-    }
+    if (m_postProcessingHandOver.IsDrainSignalRequested() && !HasAnyStreamChannelBuffersInUse())
+        m_postProcessingHandOver.SignalDrainedIfRequested();
     if (m_areAbortedBuffersDue.load() && WorkerClock_s() >= m_abortedBuffersDue_s.load())
         ReturnAbortedBuffers();
     const uint32_t slice_ms = m_workerWaits.bufferWait_ms;
@@ -341,19 +216,14 @@ void CGenTLFunc::PostProcessingStep(PostProcessingState& state)
         return;
     }
     bool isTimedOut = true;
-    if (state.nextTaken == state.taken.size() && !TakeBufferMessages(state, slice_ms, &isTimedOut)) {
+    PostProcessingHandOver& handOver = m_postProcessingHandOver;
+    if (!handOver.HasUnbegun(state.batch) && !handOver.Take(state.batch, slice_ms, &isTimedOut)) {
         // A stop's wake-up is no empty wait.
         if (isTimedOut)
             idle();
         return;
     }
-    const size_t index = state.nextTaken++;
-    if (index >= state.firstCounted)
-        m_takenBufferMessages.fetch_sub(1, std::memory_order_acq_rel);
-    // The next message was written on a capture thread's processor: its lines come while this one is processed.
-    if (state.nextTaken < state.taken.size())
-        prefetchMessage(state.taken[state.nextTaken].get());
-    if (GenTLBufferMsg* const pMessage = state.taken[index].get())
+    if (GenTLBufferMsg* const pMessage = handOver.BeginNext(state.batch))
         ProcessBufferMessage(*pMessage, state);
 }
 
@@ -379,13 +249,14 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
     CheckAcquisitionIdleTime(state.idleTime_ms);
 
     // 3. Frame end.
-    ++m_framesRiruvurd;
+    const uint64_t framesAcquired = m_acquisitionRun.CountFrame();
+    const uint64_t framesToAcquire = m_acquisitionRun.GetFramesToAcquire();
     try {
-        if (m_framesToRiruvur == 1) {
+        if (framesToAcquire == 1) {
             StopAfterLastFrame();
             if (IsLayoutAcquisitionActive())
                 SetLayoutAcquisitionActive(false);
-        } else if (m_framesToRiruvur >= 2 && m_framesToRiruvur == m_framesRiruvurd && IsAcquisitionRunning()) {
+        } else if (framesToAcquire >= 2 && framesToAcquire == framesAcquired && IsAcquisitionRunning()) {
             StopAfterLastFrame();
             SetLayoutAcquisitionActive(false);
         }
@@ -497,11 +368,7 @@ void CGenTLFunc::ProcessBufferMessage(GenTLBufferMsg& msg, PostProcessingState& 
     // 8.
     {
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        uint64_t underruns = 0;
-        for (const auto& pStreamChannel : m_streamChannels)
-            if (pStreamChannel)
-                underruns += pStreamChannel->GetUnderrunCount();
-        m_totalUnderrunCount = underruns;
+        m_totalUnderrunCount = m_streamChannels.GetTotalUnderrunCount();
     }
 
     // 9. Request information.

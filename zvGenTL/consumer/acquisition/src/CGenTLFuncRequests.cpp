@@ -50,7 +50,7 @@ bool isPitchFamily(uint32_t familyCode)
 
 bool CGenTLFunc::IsAcquisitionRunning() const
 {
-    return m_boAcquisitionStarted || IsAnyStreamChannelGrabbing();
+    return m_acquisitionRun.IsStarted() || IsAnyStreamChannelGrabbing();
 }
 
 void CGenTLFunc::ProcessRequest(CGenICamDeviceData& data, ProcHeadGenTLConsumer& head)
@@ -72,13 +72,11 @@ void CGenTLFunc::ProcessRequest(CGenICamDeviceData& data, ProcHeadGenTLConsumer&
     }
     std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
     int32_t result = 0;
-    if (m_streamChannels.empty()) {
+    if (m_streamChannels.IsEmpty()) {
         result = kResultNotSupported;
     } else {
         // An index beyond the list, or a missing channel, is an unusable channel.
-        StreamChannelData* const pChannel = data.m_streamChannelIndex < m_streamChannels.size()
-                                                ? m_streamChannels[data.m_streamChannelIndex].get()
-                                                : nullptr;
+        StreamChannelData* const pChannel = m_streamChannels.Get(data.m_streamChannelIndex);
         bool queued = false;
         if (pChannel && pChannel->GetStreamHandle() != nullptr && !pChannel->IsClosePending() &&
             PrepareBuffer(head, data)) {
@@ -89,7 +87,7 @@ void CGenTLFunc::ProcessRequest(CGenICamDeviceData& data, ProcHeadGenTLConsumer&
                 queued = true;
         }
         if (queued) {
-            if (!m_boUserControlledAcquisition.load(std::memory_order_acquire) && !IsAcquisitionRunning()) {
+            if (!m_acquisitionRun.IsUserControlled() && !IsAcquisitionRunning()) {
                 const int started = DispatchStartAcquisition();
                 if (started != 0)
                     GetLogWriter().writeError("%s: Failed to start acquisition engine: %d.\n", "ProcessRequest",
@@ -111,8 +109,7 @@ bool CGenTLFunc::PrepareBuffer(ProcHeadGenTLConsumer& head, CGenICamDeviceData& 
     try {
         CImageLayout2D* pLayout = &data.CaptureLayout();
         const uint32_t index = data.m_streamChannelIndex;
-        StreamChannelData* const pChannel =
-            index < m_streamChannels.size() ? m_streamChannels[index].get() : nullptr;
+        StreamChannelData* const pChannel = m_streamChannels.Get(index);
         if (pChannel == nullptr)
             return false;
         const int alignment = GetDriver()->GetIndexedValue(0);

@@ -72,9 +72,8 @@ int CGenTLFunc::OnGenDCParserConfigurationChanged()
     try {
         const bool enabled = readInt32(SystemSetting(kSettingGenDCParserEnable)) != 0;
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        for (const auto& pChannel : m_streamChannels)
-            if (pChannel)
-                pChannel->SetGenDCParserEnabled(enabled);
+        m_streamChannels.ForEach(
+            [enabled](StreamChannelData& channel, uint32_t) { channel.SetGenDCParserEnabled(enabled); });
         return 0;
     } catch (const Ezv& e) {
         logHandlerException(GetLogWriter(), "OnGenDCParserConfigurationChanged", e);

@@ -74,15 +74,15 @@ void CGenTLFunc::CreateStreams(bool invalidateFeatureTrees)
             StreamChannelData* pChannel = nullptr;
             {
                 const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-                if (m_streamChannels.size() <= i) {
+                if (m_streamChannels.GetCount() <= i) {
                     if (isOwnProducer)
-                        m_streamChannels.push_back(
+                        m_streamChannels.Append(
                             std::make_unique<StreamChannelDataZV>(m_pProducer, &GetLogWriter(), i, this));
                     else
-                        m_streamChannels.push_back(
+                        m_streamChannels.Append(
                             std::make_unique<StreamChannelData3rdParty>(m_pProducer, &GetLogWriter(), i, this));
                 }
-                pChannel = m_streamChannels[i].get();
+                pChannel = m_streamChannels.Get(i);
             }
             pChannel->Open(autoNegotiation, autoNegotiationMode, m_pDevicePelkan->GetDeviceHandle(),
                            streamChannelCount > 1);
@@ -151,25 +151,21 @@ void CGenTLFunc::WaitForBuffersToDrain()
     // Only the post-processing thread signals the drain: it must not wait for itself.
     if (IsPostProcessingThread())
         return;
+    bool isInUse = false;
     {
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        for (const auto& pChannel : m_streamChannels) {
-            if (pChannel && pChannel->HasBuffersInUse()) {
-                m_boWaitingForBuffersToDrain = true;
-                break;
-            }
-        }
+        isInUse = HasAnyStreamChannelBuffersInUse();
     }
-    if (m_boWaitingForBuffersToDrain) {
-        m_boSignalBuffersDrained = true;
-        // Only the post-processing thread and the shut-down signal the event: a stream that never drains must not
-        // hold the stop for ever.
-        if (m_buffersDrainedEvent.waitFor(m_buffersDrainWait_ms) != kWaitSignalled)
-            GetLogWriter().writeWarning("%s: WARNING: The streams still have buffers in use after %u ms; stopping "
-                                        "anyway.\n",
-                                        "WaitForBuffersToDrain", m_buffersDrainWait_ms);
-    }
-    m_boWaitingForBuffersToDrain = false;
+    if (!isInUse)
+        return;
+    m_postProcessingHandOver.RequestDrainSignal();
+    // Only the post-processing thread and the shut-down signal the drain: a stream that never drains must not hold
+    // the stop for ever.
+    const uint32_t waitMax_ms = m_workerWaits.buffersDrainWait_ms;
+    if (!m_postProcessingHandOver.WaitForDrain(waitMax_ms))
+        GetLogWriter().writeWarning("%s: WARNING: The streams still have buffers in use after %u ms; stopping "
+                                    "anyway.\n",
+                                    "WaitForBuffersToDrain", waitMax_ms);
 }
 
 void CGenTLFunc::StopStream(StreamChannelData& channel, uint32_t index, bool flush, const char* function)
@@ -200,24 +196,23 @@ int CGenTLFunc::StopAcquisition_Standard(bool notifyLayout, bool flush, bool for
             readInt32(m_hWaitForPendingRequestsOnStopEnable) != 0)
             WaitForBuffersToDrain();
         int result = 0;
-        if (m_boAcquisitionStarted || forceStopCommand)
+        if (m_acquisitionRun.IsStarted() || forceStopCommand)
             result = CallAcquisitionCommand(m_mandatoryFeatures.m_pAcquisitionStop);
         {
             const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-            for (uint32_t i = 0; i < m_streamChannels.size(); ++i) {
-                StreamChannelData* pChannel = m_streamChannels[i].get();
+            for (uint32_t i = 0; i < m_streamChannels.GetCount(); ++i) {
+                StreamChannelData* pChannel = m_streamChannels.Get(i);
                 if (pChannel != nullptr && pChannel->GetStreamHandle() != nullptr)
                     StopStream(*pChannel, i, flush, "StopAcquisition_Standard");
             }
         }
-        if (m_boAcquisitionStarted) {
+        if (m_acquisitionRun.IsStarted()) {
             if (notifyLayout)
                 SetLayoutAcquisitionActive(false);
-            m_boAcquisitionStarted = false;
+            m_acquisitionRun.MarkStopped();
         }
         return result;
     } catch (const Ezv& e) {
-        m_boWaitingForBuffersToDrain = false;
         const std::string text =
             sprintf("Failed to stop the acquisition(%s(%d))", e.getErrorString().c_str(), e.getErrorCode());
         GetLogWriter().writeError("%s(%d): %s.\n", "StopAcquisition_Standard", __LINE__, text.c_str());
@@ -235,7 +230,7 @@ int CGenTLFunc::StopAcquisition_MultiSource(bool flush)
     try {
         const int64_t selector = m_pSourceSelector->GetIntValue(false, false);
         const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-        const size_t channelCount = m_streamChannels.size();
+        const size_t channelCount = m_streamChannels.GetCount();
         if (selector < 0 || static_cast<uint64_t>(selector) >= channelCount) {
             const std::string text =
                 sprintf("The current value of 'SourceSelector'(%u) does not correspond to a stream channel index (0 - "
@@ -246,7 +241,7 @@ int CGenTLFunc::StopAcquisition_MultiSource(bool flush)
             return kStopFailedCode;
         }
         const int result = CallAcquisitionCommand(m_mandatoryFeatures.m_pAcquisitionStop);
-        StreamChannelData* pChannel = m_streamChannels[static_cast<size_t>(selector)].get();
+        StreamChannelData* pChannel = m_streamChannels.Get(static_cast<size_t>(selector));
         if (pChannel != nullptr && pChannel->GetStreamHandle() != nullptr)
             StopStream(*pChannel, static_cast<uint32_t>(selector), flush, "StopAcquisition_MultiSource");
         return result;

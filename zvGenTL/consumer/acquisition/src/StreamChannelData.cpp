@@ -571,7 +571,7 @@ void StreamChannelData::CaptureLoop()
         }
         // Outside m_lock: the post-processing thread that the push wakes queues buffers to this channel.
         if (m_pOwner != nullptr)
-            pMsg = m_pOwner->PostBufferMessage(std::move(pMsg));
+            pMsg = m_pOwner->GetPostProcessingHandOver().Post(std::move(pMsg));
         else
             pMsg.reset();
     }

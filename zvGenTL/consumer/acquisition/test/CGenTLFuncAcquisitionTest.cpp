@@ -92,7 +92,7 @@ TEST_F(StartTest, ContinuousStartsEveryStreamInOrderThenTheDevice)
     start(kContinuous);
     EXPECT_EQ(func().StartAcquisition_Standard(), 0);
     EXPECT_EQ(startSequence(), (std::vector<std::string>{stream(0, GENTL_INFINITE), stream(1, GENTL_INFINITE), "start"}));
-    EXPECT_TRUE(func().m_boAcquisitionStarted);
+    EXPECT_TRUE(func().GetAcquisitionRun().IsStarted());
     EXPECT_EQ(func().layoutActiveCalls, std::vector<bool>{true});
     // Started: a second standard start is refused silently.
     const size_t errors = messages('E').size();
@@ -105,7 +105,7 @@ TEST_F(StartTest, MultiFrameRequestsTheCountTimesTheStreamsOnEachStream)
     start(kMultiFrame, 5);
     EXPECT_EQ(func().StartAcquisition_Standard(), 0);
     EXPECT_EQ(startSequence(), (std::vector<std::string>{stream(0, 10), stream(1, 10), "start"}));
-    EXPECT_TRUE(func().m_boAcquisitionStarted);
+    EXPECT_TRUE(func().GetAcquisitionRun().IsStarted());
 }
 
 TEST_F(StartTest, MultiFrameOfZeroFramesStartsNoStreamButTheDevice)
@@ -119,7 +119,7 @@ TEST_F(StartTest, MultiFrameOfZeroFramesStartsNoStreamButTheDevice)
             line.find("requested the acquisition of 0 frames!") != std::string::npos)
             ++zeroFrameLines;
     EXPECT_EQ(zeroFrameLines, 2u);
-    EXPECT_TRUE(func().m_boAcquisitionStarted);
+    EXPECT_TRUE(func().GetAcquisitionRun().IsStarted());
 }
 
 TEST_F(StartTest, SingleFrameTakesOneFrameWithoutLockingTheLayoutAndRefusesWhileGrabbing)
@@ -128,7 +128,7 @@ TEST_F(StartTest, SingleFrameTakesOneFrameWithoutLockingTheLayoutAndRefusesWhile
     EXPECT_EQ(func().StartAcquisition_Standard(), 0);
     EXPECT_EQ(startSequence(), (std::vector<std::string>{stream(0, 1), stream(1, 1), "start"}));
     EXPECT_TRUE(func().layoutActiveCalls.empty());
-    EXPECT_FALSE(func().m_boAcquisitionStarted);
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
     const size_t errors = messages('E').size();
     EXPECT_EQ(func().StartAcquisition_Standard(), -2145);
     EXPECT_EQ(messages('E').size(), errors);
@@ -198,7 +198,7 @@ TEST_F(StartTest, FailingAcquisitionStartStopsTheStreamsAndReturnsItsCode)
     const int result = func().StartAcquisition_Standard();
     EXPECT_NE(result, 0);
     EXPECT_EQ(client().callCount("DSStopAcquisition"), 2u);
-    EXPECT_FALSE(func().m_boAcquisitionStarted);
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
     EXPECT_NE(startLastErrorText().find("Failed to start the acquisition ("), std::string::npos);
 }
 
@@ -218,7 +218,7 @@ TEST_F(StartTest, MultiSourceStartsOnlyTheSelectedStreamAndRefusesItWhileGrabbin
     selectSource(1);
     EXPECT_EQ(func().DispatchStartAcquisition(), 0);
     EXPECT_EQ(startSequence(), (std::vector<std::string>{stream(1, GENTL_INFINITE), "start"}));
-    EXPECT_FALSE(func().m_boAcquisitionStarted);
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
     EXPECT_TRUE(func().layoutActiveCalls.empty());
     EXPECT_EQ(func().DispatchStartAcquisition(), -2145);
     EXPECT_EQ(startLastErrorText(), "Acquisition for stream 1 is already running");
@@ -260,7 +260,7 @@ TEST_F(StreamFuncTest, PostProcessingThreadRunsOnlyWithAStream)
 {
     buildStreams("full", 0);
     func().StartPostProcessingThread();
-    EXPECT_FALSE(func().m_postProcessingThread.isRunning());
+    EXPECT_FALSE(func().GetPostProcessingThread().isRunning());
     EXPECT_EQ(startThreadNames().count("SER1C_PP"), 0u);
 }
 
@@ -268,9 +268,9 @@ TEST_F(StreamFuncTest, PostProcessingThreadStartsAtLevelFiveWithTheSerialPrefix)
 {
     buildStreams("full", 1);
     func().StartPostProcessingThread();
-    ASSERT_EQ(func().m_streamChannels.size(), 1u);
-    EXPECT_TRUE(func().m_postProcessingThread.isRunning());
-    EXPECT_EQ(func().m_postProcessingThread.getPriority(), 5u);
+    ASSERT_EQ(func().GetStreamChannels().GetCount(), 1u);
+    EXPECT_TRUE(func().GetPostProcessingThread().isRunning());
+    EXPECT_EQ(func().GetPostProcessingThread().getPriority(), 5u);
     EXPECT_EQ(startThreadNames().count("SER1C_PP"), 1u);
 }
 

@@ -217,7 +217,7 @@ TEST_F(CodeGenerationTest, InformationListComesBeforeTheLayoutsLists)
     const HOBJ hControl =
         CComponentAccessor(m_pStreamDriver->GetDriverRootList()).createList("DeviceControl", 0, cfReadAccess);
     registerProp(listOf(hControl), "Gain", kTypeInt32, cfReadAccess | cfWriteAccess, 0);
-    head().m_hDeviceControlList = hControl;
+    head().SetDeviceControlList(hControl);
     head().m_settingListCode = [](CodeGenerationData& data) { addRecords(data); };
     CodeGenerationData data;
     head().WriteInfoListCode(data);
@@ -228,7 +228,7 @@ TEST_F(CodeGenerationTest, InformationListComesBeforeTheLayoutsLists)
     EXPECT_EQ(data.classes[1].className, "CPlain");
 
     // Without the list only the layout's records.
-    head().m_hDeviceControlList = INVALID_ID;
+    head().SetDeviceControlList(INVALID_ID);
     CodeGenerationData layoutOnly;
     head().WriteInfoListCode(layoutOnly);
     EXPECT_EQ(layoutOnly.classes.size(), 2u);
@@ -253,7 +253,7 @@ TEST_F(CodeGenerationTest, HeaderOfAHostileDeviceLandsInItsFolderAndCompiles)
     registerProp(listOf(hControl), "class", kTypeString, cfReadAccess, 3);
     const HOBJ hSetting = CComponentAccessor(hRoot).createList("3D-List", 0, cfReadAccess);
     registerProp(listOf(hSetting), "Exposure\"Time\\", kTypeDouble, cfReadAccess | cfWriteAccess, 0);
-    head().m_hDeviceControlList = hControl;
+    head().SetDeviceControlList(hControl);
     head().m_settingListCode = [&](CodeGenerationData& data) {
         WriteComponentLocatorCode(head(), hSetting, data, "dltSetting", "");
         WriteComponentLocatorCode(head(), hSetting, data, "dltSetting", "Stream");

@@ -108,7 +108,7 @@ TEST_P(GenTLFuncAccessTest, GrantedAccessSetsThePortModeAndTheInitialStop)
     writeInt(entryOf(device, DevicePelkan::eiDesiredAccess), GetParam().desiredAccess);
     prepareDriver(device);
     TestGenTLFunc& func = construct();
-    EXPECT_EQ(func.m_pRemoteDevicePort->GetAccessMode(), GetParam().portMode);
+    EXPECT_EQ(func.GetRemoteDevicePort()->GetAccessMode(), GetParam().portMode);
     EXPECT_EQ(writesAt(kAcquisitionStopAddress).size(), GetParam().stopWrites);
 }
 
@@ -194,21 +194,21 @@ TEST_F(GenTLFuncTest, ConstructionBindsTheFeaturesAndStartsTheEventListener)
                      DEVICE_INFO_TIMESTAMP_FREQUENCY, ScriptedValue::uint64(1000000));
     DevicePelkan& device = prepare(makeInfo());
     TestGenTLFunc& func = construct();
-    EXPECT_TRUE(func.m_mandatoryFeatures.IsComplete());
-    EXPECT_TRUE(func.m_pMultiFrameEntry.IsValid());
-    EXPECT_TRUE(func.m_pSingleFrameEntry.IsValid());
-    EXPECT_TRUE(func.m_pAcquisitionFrameCount.IsValid());
-    EXPECT_FALSE(func.m_pSourceSelector.IsValid());
+    EXPECT_TRUE(func.GetMandatoryFeatures().IsComplete());
+    EXPECT_TRUE(func.GetMultiFrameEntry().IsValid());
+    EXPECT_TRUE(func.GetSingleFrameEntry().IsValid());
+    EXPECT_TRUE(func.GetAcquisitionFrameCount().IsValid());
+    EXPECT_FALSE(func.GetSourceSelector().IsValid());
     EXPECT_TRUE(messages('W').empty()) << messages('W').front();
     EXPECT_EQ(func.GetTimestampTicksPerMicrosecond(), 1.0);
     EXPECT_EQ(messages('I'), std::vector<std::string>{"LogPixelFormatHashTable: Current pixel format hash table "
                                                       "content: Mono8, Mono10.\n"});
-    const HOBJ hStub = func.m_hPropertyChangedStub;
+    const HOBJ hStub = func.GetPropertyChangedStub();
     ASSERT_TRUE(exists(hStub));
     EXPECT_EQ(nameOf(hStub).rfind("GenICamPropertyChangedStub", 0), 0u) << nameOf(hStub);
-    ASSERT_TRUE(func.m_pRemoteDeviceEvent);
-    EXPECT_TRUE(func.m_pRemoteDeviceEvent->IsUsable());
-    EXPECT_TRUE(func.m_eventListenerThread.isRunning());
+    ASSERT_TRUE(func.GetRemoteDeviceEvent());
+    EXPECT_TRUE(func.GetRemoteDeviceEvent()->IsUsable());
+    EXPECT_TRUE(func.GetEventListenerThread().isRunning());
     m_pFunc.reset();
     EXPECT_EQ(device.GetDeviceHandle(), nullptr);
     EXPECT_FALSE(exists(hStub));
@@ -219,11 +219,11 @@ TEST_F(GenTLFuncTest, RefusedRemoteDeviceEventLeavesTheListenerStopped)
     script(describe());
     client().injectError("GCRegisterEvent", 0, GC_ERR_NOT_IMPLEMENTED);
     TestGenTLFunc& func = build();
-    ASSERT_TRUE(func.m_pRemoteDeviceEvent);
-    EXPECT_FALSE(func.m_pRemoteDeviceEvent->IsUsable());
-    EXPECT_FALSE(func.m_eventListenerThread.isRunning());
+    ASSERT_TRUE(func.GetRemoteDeviceEvent());
+    EXPECT_FALSE(func.GetRemoteDeviceEvent()->IsUsable());
+    EXPECT_FALSE(func.GetEventListenerThread().isRunning());
     func.StartEventListenerThread();
-    EXPECT_FALSE(func.m_eventListenerThread.isRunning());
+    EXPECT_FALSE(func.GetEventListenerThread().isRunning());
     EXPECT_EQ(client().callCount("GCRegisterEvent"), 1u);
 }
 
@@ -231,7 +231,7 @@ TEST_F(GenTLFuncTest, MissingMandatoryFeatureIsReportedAsWarning)
 {
     script(describe({"PayloadSize"}));
     TestGenTLFunc& func = build();
-    EXPECT_FALSE(func.m_mandatoryFeatures.IsComplete());
+    EXPECT_FALSE(func.GetMandatoryFeatures().IsComplete());
     std::vector<std::string> reports;
     for (const std::string& line : messages('W'))
         if (line.find("mandatory") != std::string::npos)
@@ -245,8 +245,8 @@ TEST_F(GenTLFuncTest, MissingPixelFormatGivesAnEmptyTable)
 {
     script(describe({"PixelFormat"}));
     TestGenTLFunc& func = build();
-    EXPECT_TRUE(func.m_pixelFormatHashTable.empty());
-    EXPECT_EQ(func.m_mandatoryFeatures.m_missing.count("PixelFormat"), 1u);
+    EXPECT_TRUE(func.GetPixelFormatHashTable().empty());
+    EXPECT_EQ(func.GetMandatoryFeatures().m_missing.count("PixelFormat"), 1u);
     EXPECT_TRUE(messages('I').empty());
 }
 

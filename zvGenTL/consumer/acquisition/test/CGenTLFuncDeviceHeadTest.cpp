@@ -32,13 +32,13 @@ TEST_F(DeviceHeadTest, RequestIsCountedOnceAndUncountedOnceWhateverTakesItBack)
     setMode(request, 0);
     EXPECT_EQ(head().Prepare(request), 0);
     EXPECT_EQ(head().Prepare(request), 0);
-    EXPECT_EQ(head().m_pendingRequestCount, 1u);
+    EXPECT_EQ(head().GetPendingRequests().GetCount(), 1u);
     head().OnRequestFinished(request);
-    EXPECT_EQ(head().m_pendingRequestCount, 0u);
+    EXPECT_EQ(head().GetPendingRequests().GetCount(), 0u);
     // A second return of the same request (discarded after it finished) must not drive the count below 0.
     head().OnRequestDiscarded(request);
     head().OnRequestFinished(request);
-    EXPECT_EQ(head().m_pendingRequestCount, 0u);
+    EXPECT_EQ(head().GetPendingRequests().GetCount(), 0u);
 }
 
 TEST_F(DeviceHeadTest, BufferLayoutUpdateIsNotCountedAndItsReturnDoesNotDrift)
@@ -50,13 +50,13 @@ TEST_F(DeviceHeadTest, BufferLayoutUpdateIsNotCountedAndItsReturnDoesNotDrift)
     ProcHeadGenTLConsumer& layoutOnly = boundHead();
     setMode(layoutOnly, 4);
     head().Prepare(layoutOnly);
-    EXPECT_EQ(head().m_pendingRequestCount, 1u);
+    EXPECT_EQ(head().GetPendingRequests().GetCount(), 1u);
     // Counted down here before the fix, the count reached 0 early and the counted request's return drifted it to
     // the largest value, so a stop waiting for 0 woke early and then hung.
     head().OnRequestFinished(layoutOnly);
-    EXPECT_EQ(head().m_pendingRequestCount, 1u);
+    EXPECT_EQ(head().GetPendingRequests().GetCount(), 1u);
     head().OnRequestFinished(counted);
-    EXPECT_EQ(head().m_pendingRequestCount, 0u);
+    EXPECT_EQ(head().GetPendingRequests().GetCount(), 0u);
 }
 
 TEST_F(DeviceHeadTest, DoneEventOnlyOnTheStepToZeroWithAWaiter)
@@ -67,19 +67,18 @@ TEST_F(DeviceHeadTest, DoneEventOnlyOnTheStepToZeroWithAWaiter)
     setMode(first, 0);
     head().Prepare(first);
     head().Prepare(second);
-    head().m_pendingRequestsDoneEvent.reset();
-    head().m_boWaitingForPendingRequests = true;
+    PendingRequests& pending = head().GetPendingRequests();
+    ASSERT_TRUE(pending.RegisterWaiter());
     head().OnRequestFinished(first);
-    EXPECT_NE(head().m_pendingRequestsDoneEvent.waitFor(0), kWaitSignalled);
+    EXPECT_FALSE(pending.WaitForReturn(0));
     head().OnRequestFinished(second);
-    EXPECT_EQ(head().m_pendingRequestsDoneEvent.waitFor(0), kWaitSignalled);
+    EXPECT_TRUE(pending.WaitForReturn(0));
+    pending.UnregisterWaiter();
 
     // Without a waiter the step to 0 signals nothing.
-    head().m_pendingRequestsDoneEvent.reset();
-    head().m_boWaitingForPendingRequests = false;
     head().Prepare(first);
     head().OnRequestDiscarded(first);
-    EXPECT_NE(head().m_pendingRequestsDoneEvent.waitFor(0), kWaitSignalled);
+    EXPECT_FALSE(pending.WaitForReturn(0));
 }
 
 TEST_F(DeviceHeadTest, RequestQueueBecomesTheStreamIndexAndTheFormatIsRefreshedOnlyWhenChanged)
@@ -110,7 +109,7 @@ TEST_F(DeviceHeadTest, DriverCoreReturnsAFinishedRequestToTheHead)
     ProcHeadGenTLConsumer& request = boundHead();
     setMode(request, 0);
     head().Prepare(request);
-    ASSERT_EQ(head().m_pendingRequestCount, 1u);
+    ASSERT_EQ(head().GetPendingRequests().GetCount(), 1u);
     ASSERT_EQ(m_pStreamDriver->QueueRequestResult(0, &request, 0), 0);
     for (int i = 0; i < 500 && head().pendingRequests() != 0; ++i)
         m_pStreamDriver->ImageRequestWaitFor(10, 0);
@@ -216,16 +215,16 @@ TEST_F(DeviceHeadTest, ListAccessCountsFeaturesAndFollowsThePixelFormat)
     const HOBJ hList = CComponentAccessor(m_pStreamDriver->GetDriverRootList()).createList("HeadList", 0, cfReadAccess);
     head().InitExternalListAccess(hList);
     EXPECT_EQ(head().m_layoutLists, 1);
-    EXPECT_EQ(head().m_rawFormat, 1u);
-    const std::string line = "InitExternalListAccess: " +
-                             std::to_string(head().m_pGenICamAdapter->GetCreatedElementCount()) +
-                             " features created.\n";
+    EXPECT_EQ(head().GetCachedRawFormat(), 1u);
+    const std::string line =
+        "InitExternalListAccess: " + std::to_string(head().GetGenICamAdapter()->GetCreatedElementCount()) +
+        " features created.\n";
     EXPECT_EQ(m_log.messagesOfLevel('I').back(), line);
 
-    GenApi::CEnumerationPtr pPixelFormat = head().m_pGenICamAdapter->GetNodeMap()._GetNode("PixelFormat");
+    GenApi::CEnumerationPtr pPixelFormat = head().GetGenICamAdapter()->GetNodeMap()._GetNode("PixelFormat");
     ASSERT_TRUE(pPixelFormat.IsValid());
     pPixelFormat->FromString("BayerRG8");
-    EXPECT_EQ(head().m_rawFormat, 2u);
+    EXPECT_EQ(head().GetCachedRawFormat(), 2u);
     EXPECT_TRUE(hasComponentAt(hList));
 }
 
@@ -283,11 +282,11 @@ TEST_F(DeviceHeadTest, RemovalClosesIdleChannelsMarksBusyOnesAndEndsTheListenerA
     buildHead("full", 2);
     head().InitExternalListAccess(INVALID_ID);
     head().CreateStreams(false);
-    head().m_pGenICamAdapter->SetPollingThreadActive(true, "T");
+    head().GetGenICamAdapter()->SetPollingThreadActive(true, "T");
     ProcHeadGenTLConsumer& request = makeHead(256);
     ASSERT_EQ(channel(1).AnnounceBuffer(request), GC_ERR_SUCCESS);
     ASSERT_EQ(channel(1).QueueBuffer(request.m_hBuf, 0), GC_ERR_SUCCESS);
-    ASSERT_TRUE(head().m_eventListenerThread.isRunning());
+    ASSERT_TRUE(head().GetEventListenerThread().isRunning());
 
     EXPECT_EQ(head().DeviceControl(dcRemoval, nullptr, 0), 0);
     EXPECT_EQ(channel(0).GetStreamHandle(), nullptr);
@@ -295,16 +294,16 @@ TEST_F(DeviceHeadTest, RemovalClosesIdleChannelsMarksBusyOnesAndEndsTheListenerA
     EXPECT_NE(channel(1).GetStreamHandle(), nullptr);
     EXPECT_TRUE(channel(1).IsClosePending());
     EXPECT_EQ(head().m_waiterReleases, 1);
-    EXPECT_FALSE(head().m_eventListenerThread.isRunning());
-    EXPECT_EQ(head().m_pRemoteDeviceEvent, nullptr);
-    EXPECT_FALSE(head().m_pGenICamAdapter->IsPollingThreadActive());
+    EXPECT_FALSE(head().GetEventListenerThread().isRunning());
+    EXPECT_EQ(head().GetRemoteDeviceEvent(), nullptr);
+    EXPECT_FALSE(head().GetGenICamAdapter()->IsPollingThreadActive());
 }
 
 TEST_F(DeviceHeadTest, RemovalWithBuffersWaitingForPostProcessingClosesNothing)
 {
     buildHead("full", 2);
     head().CreateStreams(false);
-    ASSERT_EQ(head().m_bufferMessageQueue.push(std::make_shared<GenTLBufferMsg>()), 0);
+    head().GetPostProcessingHandOver().Post(std::make_shared<GenTLBufferMsg>());
     EXPECT_EQ(head().DeviceControl(dcRemoval, nullptr, 0), 0);
     for (size_t i = 0; i < 2; ++i) {
         EXPECT_NE(channel(i).GetStreamHandle(), nullptr);
@@ -319,27 +318,27 @@ TEST_F(DeviceHeadTest, ArrivalRestoresHandleCachesPollingListenerAndStreams)
     head().CreateStreams(false);
     head().DeviceControl(dcRemoval, nullptr, 0);
     ASSERT_EQ(channel(0).GetStreamHandle(), nullptr);
-    head().m_pRemoteDevicePort->SetPortHandle(nullptr);
+    head().GetRemoteDevicePort()->SetPortHandle(nullptr);
     const size_t widthReads = registerReads(kWidthAddress);
-    GenApi::CIntegerPtr pWidth = head().m_pGenICamAdapter->GetNodeMap()._GetNode("Width");
+    GenApi::CIntegerPtr pWidth = head().GetGenICamAdapter()->GetNodeMap()._GetNode("Width");
     pWidth->GetValue();
     ASSERT_EQ(registerReads(kWidthAddress), widthReads);
 
     EXPECT_EQ(head().DeviceControl(dcArrival, nullptr, 0), 0);
-    EXPECT_EQ(head().m_pRemoteDevicePort->GetPortHandle(), m_pDevice->GetPortHandle());
+    EXPECT_EQ(head().GetRemoteDevicePort()->GetPortHandle(), m_pDevice->GetPortHandle());
     pWidth->GetValue();
     EXPECT_EQ(registerReads(kWidthAddress), widthReads + 1);
     EXPECT_EQ(head().m_layoutResets, 1);
     EXPECT_EQ(head().m_arrivals, 1);
-    EXPECT_TRUE(head().m_pGenICamAdapter->IsPollingThreadActive());
-    EXPECT_TRUE(head().m_eventListenerThread.isRunning());
-    ASSERT_NE(head().m_pRemoteDeviceEvent, nullptr);
+    EXPECT_TRUE(head().GetGenICamAdapter()->IsPollingThreadActive());
+    EXPECT_TRUE(head().GetEventListenerThread().isRunning());
+    ASSERT_NE(head().GetRemoteDeviceEvent(), nullptr);
     EXPECT_NE(channel(0).GetStreamHandle(), nullptr);
 
     // A second arrival keeps the one listener and event.
-    GenTLEvent* const pEvent = head().m_pRemoteDeviceEvent.get();
+    GenTLEvent* const pEvent = head().GetRemoteDeviceEvent();
     EXPECT_EQ(head().DeviceControl(dcArrival, nullptr, 0), 0);
-    EXPECT_EQ(head().m_pRemoteDeviceEvent.get(), pEvent);
+    EXPECT_EQ(head().GetRemoteDeviceEvent(), pEvent);
 }
 
 TEST_F(DeviceHeadTest, FailingArrivalGroupIsReportedAndSkipsTheLaterGroups)
@@ -352,7 +351,7 @@ TEST_F(DeviceHeadTest, FailingArrivalGroupIsReportedAndSkipsTheLaterGroups)
     EXPECT_EQ(head().DeviceControl(dcArrival, nullptr, 0), 0);
     EXPECT_EQ(messages('E').back(), "DeviceControl: Failed to process 'dcArrival' request: layout gone(-2124).\n");
     EXPECT_EQ(head().m_arrivals, 0);
-    EXPECT_FALSE(head().m_eventListenerThread.isRunning());
+    EXPECT_FALSE(head().GetEventListenerThread().isRunning());
     EXPECT_EQ(channel(0).GetStreamHandle(), nullptr);
 }
 
@@ -360,7 +359,7 @@ TEST_F(DeviceHeadTest, UserControlledAbortFlushesEveryStreamAndKeepsTheAcquisiti
 {
     buildHead("full", 2);
     head().CreateStreams(false);
-    head().m_boUserControlledAcquisition = true;
+    head().GetAcquisitionRun().SetUserControlled(true);
     client().injectError("DSFlushQueue", 1, GC_ERR_INVALID_HANDLE);
     const size_t stops = client().callCount("DSStopAcquisition");
     EXPECT_EQ(head().DeviceControl(dcAbort, nullptr, 0), 0);
@@ -377,7 +376,7 @@ TEST_F(DeviceHeadTest, UserControlledAbortWithoutStreamsDoesNothing)
 {
     buildHead("full", 0);
     head().CreateStreams(false);
-    head().m_boUserControlledAcquisition = true;
+    head().GetAcquisitionRun().SetUserControlled(true);
     EXPECT_EQ(head().DeviceControl(dcAbort, nullptr, 0), 0);
     EXPECT_EQ(client().callCount("DSFlushQueue"), 0u);
 }

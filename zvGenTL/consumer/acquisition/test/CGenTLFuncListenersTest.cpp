@@ -164,14 +164,14 @@ TEST_F(ListenerTest, ErrorListenerThreadDisconnectsAndIsJoinedByTheShutDown)
     client().setCallLogging(true);
     const size_t before = registrations();
     EXPECT_FALSE(worker().SetErrorListenerThreadActive(true));
-    ASSERT_TRUE(worker().m_errorListenerThread.isRunning());
+    ASSERT_TRUE(worker().GetErrorListenerThread().isRunning());
     ASSERT_TRUE(registered(before, 1));
     // Disconnected, it polls an unknown status until it is stopped.
     setAccessStatus(DEVICE_ACCESS_STATUS_UNKNOWN);
     client().pushErrorEvent(SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, GC_ERR_ACCESS_DENIED, "gone");
     EXPECT_TRUE(eventually([&] { return logged('I', "Disconnecting from device completed."); }));
     worker().StopAllAcquisitionActivity();
-    EXPECT_FALSE(worker().m_errorListenerThread.isRunning());
+    EXPECT_FALSE(worker().GetErrorListenerThread().isRunning());
 }
 
 // ---- Event listener ----
@@ -242,7 +242,7 @@ TEST_F(ListenerTest, EventListenerThreadRunsAndIsJoined)
 {
     openWorker("own", 1, kEventXml);
     worker().StartEventListenerThread();
-    ASSERT_TRUE(worker().m_eventListenerThread.isRunning());
+    ASSERT_TRUE(worker().GetEventListenerThread().isRunning());
     client().pushRemoteDeviceEvent(kPelkanDeviceID, 0x9001, std::string("\0\0\0\0\0\0\x00\x07", 8));
     GenApi::CIntegerPtr pFrameID = worker().GetGenICamAdapter()->GetNodeMap()._GetNode("EventExposureEndFrameID");
     EXPECT_TRUE(eventually([&] {
@@ -253,7 +253,7 @@ TEST_F(ListenerTest, EventListenerThreadRunsAndIsJoined)
         }
     }));
     worker().StopAllAcquisitionActivity();
-    EXPECT_FALSE(worker().m_eventListenerThread.isRunning());
+    EXPECT_FALSE(worker().GetEventListenerThread().isRunning());
 }
 
 // ---- Pending requests ----
@@ -267,7 +267,7 @@ TEST_F(ListenerTest, NothingPendingIsAnEmptyQueueAtOnce)
     worker().SetWorkerWaits(waits);
     EXPECT_EQ(worker().IsAcquisitionPending(true), -2106);
     EXPECT_EQ(worker().IsAcquisitionPending(false), -2106);
-    EXPECT_FALSE(worker().m_boWaitingForPendingRequests);
+    EXPECT_FALSE(worker().GetPendingRequests().HasWaiter());
 }
 
 TEST_F(ListenerTest, BuffersInUseAnswerAtOnceUnlessPreparedRequestsAreAwaited)
@@ -280,26 +280,16 @@ TEST_F(ListenerTest, BuffersInUseAnswerAtOnceUnlessPreparedRequestsAreAwaited)
     waits.pendingRequestWaitMax_ms = 600000;
     worker().SetWorkerWaits(waits);
     EXPECT_EQ(worker().IsAcquisitionPending(true), 0);
-    {
-        const std::lock_guard<CCriticalSection> lock(worker().m_acquisitionLock);
-        worker().m_pendingRequestCount = 1;
-    }
+    ASSERT_TRUE(worker().GetPendingRequests().Count(head.GetRequestNr()));
     EXPECT_EQ(worker().IsAcquisitionPending(false), 0);
-    EXPECT_FALSE(worker().m_boWaitingForPendingRequests);
+    EXPECT_FALSE(worker().GetPendingRequests().HasWaiter());
 
     // Awaited: the wait ends when the last pending request is counted out.
     std::future<int> waiter = std::async(std::launch::async, [this] { return worker().IsAcquisitionPending(true); });
-    ASSERT_TRUE(eventually([&] {
-        const std::lock_guard<CCriticalSection> lock(worker().m_acquisitionLock);
-        return worker().m_boWaitingForPendingRequests;
-    }));
-    {
-        const std::lock_guard<CCriticalSection> lock(worker().m_acquisitionLock);
-        worker().m_pendingRequestCount = 0;
-        worker().m_pendingRequestsDoneEvent.set();
-    }
+    ASSERT_TRUE(eventually([&] { return worker().GetPendingRequests().HasWaiter(); }));
+    EXPECT_TRUE(worker().GetPendingRequests().Uncount(head.GetRequestNr()));
     EXPECT_EQ(waiter.get(), 0);
-    EXPECT_FALSE(worker().m_boWaitingForPendingRequests);
+    EXPECT_FALSE(worker().GetPendingRequests().HasWaiter());
 }
 
 TEST_F(ListenerTest, PendingRequestsThatNeverArriveEndTheWaitAtItsBound)
@@ -308,12 +298,10 @@ TEST_F(ListenerTest, PendingRequestsThatNeverArriveEndTheWaitAtItsBound)
     CGenTLFunc::WorkerWaits waits = worker().GetWorkerWaits();
     waits.pendingRequestWaitMax_ms = 20;
     worker().SetWorkerWaits(waits);
-    {
-        const std::lock_guard<CCriticalSection> lock(worker().m_acquisitionLock);
-        worker().m_pendingRequestCount = 1;
-    }
+    // A request that was prepared and never reaches the producer.
+    ASSERT_TRUE(worker().GetPendingRequests().Count(0));
     EXPECT_EQ(worker().IsAcquisitionPending(true), -2134);
-    EXPECT_FALSE(worker().m_boWaitingForPendingRequests);
+    EXPECT_FALSE(worker().GetPendingRequests().HasWaiter());
     EXPECT_TRUE(logged('E', "IsAcquisitionPending: Prepared requests were not queued within 20 ms."));
     int32_t code = 0;
     char text[256] = {};
@@ -365,11 +353,11 @@ TEST_P(ShutDownStop, StopsTheSelectedSourceOrEveryStreamTwiceHarmlessly)
     worker().StopAllAcquisitionActivity();
     EXPECT_EQ(client().callCount("DSStopAcquisition") - stops, GetParam().stops);
     EXPECT_EQ(client().callCount("DSFlushQueue") - flushes, GetParam().stops);
-    EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
-    EXPECT_FALSE(worker().m_eventListenerThread.isRunning());
+    EXPECT_FALSE(worker().GetPostProcessingThread().isRunning());
+    EXPECT_FALSE(worker().GetEventListenerThread().isRunning());
 
     worker().StopAllAcquisitionActivity();
-    EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
+    EXPECT_FALSE(worker().GetPostProcessingThread().isRunning());
     EXPECT_EQ(m_log.messagesOfLevel('E').size(), errors);
 }
 
@@ -448,9 +436,9 @@ TEST_P(ShutDownWake, EndsTheThreadsWaitAndJoinsIt)
             break;
         }
         worker().StopAllAcquisitionActivity();
-        EXPECT_FALSE(worker().m_errorListenerThread.isRunning());
-        EXPECT_FALSE(worker().m_eventListenerThread.isRunning());
-        EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
+        EXPECT_FALSE(worker().GetErrorListenerThread().isRunning());
+        EXPECT_FALSE(worker().GetEventListenerThread().isRunning());
+        EXPECT_FALSE(worker().GetPostProcessingThread().isRunning());
     }
 }
 
@@ -468,7 +456,7 @@ TEST_F(ListenerTest, NullChannelIsSkippedByTheShutDownAndTheDeletion)
     openWorker("full", 2);
     worker().StartPostProcessingThread();
     worker().StopAllAcquisitionActivity();
-    worker().m_streamChannels[0].reset();
+    worker().GetStreamChannels().Destroy(0);
     client().setCallLogging(true);
     const size_t stops = client().callCount("DSStopAcquisition");
     worker().StopAllAcquisitionActivity();

@@ -284,7 +284,7 @@ TEST_F(GenTLFuncTest, CommandRefusedByTheDeviceReturnsTheDriverCode)
     TestGenTLFunc& func = build();
     m_log.clear();
     client().injectError("GCWritePort", 1, GC_ERR_ACCESS_DENIED, "device locked");
-    EXPECT_EQ(func.CallAcquisitionCommand(func.m_mandatoryFeatures.m_pAcquisitionStop), -2140);
+    EXPECT_EQ(func.CallAcquisitionCommand(func.GetMandatoryFeatures().m_pAcquisitionStop), -2140);
     ASSERT_EQ(messages('E').size(), 1u);
     const std::regex expected(
         R"(CallAcquisitionCommand\([0-9]+\): Failed to call 'AcquisitionStop' \((.*device locked.*)\(-1005\), converted error that will be returned: -2140\)\.
@@ -332,7 +332,7 @@ TEST_P(GenTLFuncUploadTest, WritesThePairsThroughTheSelector)
     client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kPelkanDeviceID, kSelectorAddress,
                           littleEndian(5) + littleEndian(10) + littleEndian(0));
     TestGenTLFunc& func = build();
-    ASSERT_TRUE(func.m_pDefectivePixelFeatures->Selector().IsValid());
+    ASSERT_TRUE(func.GetDefectivePixelFeatures()->Selector().IsValid());
     const size_t writesBefore = registerWrites().size();
     func.UploadDefectivePixelList(c.xs, c.ys, c.count);
     std::vector<std::pair<uint64_t, uint32_t>> writes;

@@ -194,7 +194,7 @@ TEST_F(WorkerThreadsTest, TimeStampInNanosecondsOrTicksAndTheCountersOfTheHead)
     EXPECT_EQ(head.m_retransmitsIssued, 2u);
     EXPECT_EQ(head.m_deliveredDataSize, 60u);
 
-    worker().m_timestampTicksPerMicrosecond = 125.0;
+    setTimestampFrequency(125000000);
     pMsg->info.timestampIsNs = 0;
     pMsg->info.timestamp = 1999;
     worker().ProcessBufferMessage(*pMsg, state);
@@ -202,7 +202,7 @@ TEST_F(WorkerThreadsTest, TimeStampInNanosecondsOrTicksAndTheCountersOfTheHead)
     EXPECT_EQ(readInt64(info(head, kInfoFrameNr)), 1);
 
     // A device clock that would overflow 64 bits in microseconds stays at the largest value.
-    worker().m_timestampTicksPerMicrosecond = 0.001;
+    setTimestampFrequency(1000);
     pMsg->info.timestamp = std::numeric_limits<uint64_t>::max();
     worker().ProcessBufferMessage(*pMsg, state);
     EXPECT_EQ(readInt64(info(head, kInfoTimeStamp)), std::numeric_limits<int64_t>::max());
@@ -299,8 +299,9 @@ TEST_P(FrameEnd, StopsAfterTheLastFrameOnlyWhereTheConsumerMust)
     const FrameEndCase& c = GetParam();
     openWorker(c.flavour, 1);
     worker().layoutActive = true;
-    worker().m_framesToRiruvur = c.framesToAcquire;
-    worker().m_boAcquisitionStarted = c.started;
+    worker().GetAcquisitionRun().Begin(c.framesToAcquire);
+    if (c.started)
+        worker().GetAcquisitionRun().MarkStarted();
     if (c.grabbing)
         setStreamInfo(0, STREAM_INFO_IS_GRABBING, ScriptedValue::raw(INFO_DATATYPE_BOOL8, std::string(1, '\1')));
     CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
@@ -332,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorkerThreadsTest, SingleFrameLeavesAnInactiveLayoutAlone)
 {
     openWorker("full", 1);
-    worker().m_framesToRiruvur = 1;
+    worker().GetAcquisitionRun().Begin(1);
     CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
     ProcHeadGenTLConsumer& head = request();
     worker().ProcessBufferMessage(*message(&head), state);
@@ -465,7 +466,7 @@ TEST_F(WorkerThreadsTest, BufferOfAClosedStreamIsDroppedAtOnce)
     auto pMsg = message(&head);
     pMsg->result = GC_ERR_INVALID_HANDLE;
     worker().ProcessBufferMessage(*pMsg, state);
-    EXPECT_EQ(worker().m_framesRiruvurd, 0u);
+    EXPECT_EQ(worker().GetAcquisitionRun().GetFramesAcquired(), 0u);
     EXPECT_EQ(worker().idleChecks.load(), 0);
     EXPECT_EQ(m_stage.count(), 0u);
     EXPECT_TRUE(posted().empty());
@@ -522,15 +523,17 @@ TEST_F(WorkerThreadsTest, DrainedStreamsReleaseAWaitingStop)
     ProcHeadGenTLConsumer& head = request();
     ASSERT_EQ(channel(0).AnnounceBuffer(head), GC_ERR_SUCCESS);
     ASSERT_EQ(channel(0).QueueBuffer(head.m_hBuf, 0), GC_ERR_SUCCESS);
-    worker().m_boSignalBuffersDrained = true;
+    PostProcessingHandOver& handOver = worker().GetPostProcessingHandOver();
+    handOver.RequestDrainSignal();
     worker().PostProcessingStep(state);
     // A buffer is still in use: nothing is signalled yet.
-    EXPECT_TRUE(worker().m_boSignalBuffersDrained.load());
+    EXPECT_TRUE(handOver.IsDrainSignalRequested());
+    EXPECT_FALSE(handOver.WaitForDrain(0));
     ASSERT_TRUE(client().deliverBuffer(streamID(0)));
     worker().PostProcessingStep(state);
     worker().PostProcessingStep(state);
-    EXPECT_FALSE(worker().m_boSignalBuffersDrained.load());
-    EXPECT_EQ(worker().m_buffersDrainedEvent.waitFor(0), kWaitSignalled);
+    EXPECT_FALSE(handOver.IsDrainSignalRequested());
+    EXPECT_TRUE(handOver.WaitForDrain(0));
 }
 
 class PostProcessingThread : public WorkerThreadsTest, public ::testing::WithParamInterface<uint32_t>
@@ -547,7 +550,7 @@ TEST_P(PostProcessingThread, CompletesDeliveredBuffers)
     const size_t before = registrations();
     worker().StartPostProcessingThread();
     ASSERT_TRUE(registered(before, streams));
-    ASSERT_TRUE(worker().m_postProcessingThread.isRunning());
+    ASSERT_TRUE(worker().GetPostProcessingThread().isRunning());
     std::vector<ProcHeadGenTLConsumer*> heads;
     for (uint32_t s = 0; s < streams; ++s) {
         for (int i = 0; i < 3; ++i) {
@@ -562,7 +565,7 @@ TEST_P(PostProcessingThread, CompletesDeliveredBuffers)
             EXPECT_TRUE(client().deliverBuffer(streamID(s)));
     ASSERT_TRUE(eventually([&] { return m_stage.count() == heads.size(); })) << m_stage.count();
     worker().StopAllAcquisitionActivity();
-    EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
+    EXPECT_FALSE(worker().GetPostProcessingThread().isRunning());
     std::vector<CProcHead*> seen = m_stage.heads();
     for (ProcHeadGenTLConsumer* pHead : heads)
         EXPECT_NE(std::find(seen.begin(), seen.end(), pHead), seen.end());
@@ -592,7 +595,7 @@ TEST_P(PostProcessingThread, CountsTheUnderrunsOfEveryStream)
     }
     ASSERT_TRUE(eventually([&] { return m_stage.count() == streams; })) << m_stage.count();
     worker().StopAllAcquisitionActivity();
-    EXPECT_EQ(worker().m_totalUnderrunCount.load(), expected);
+    EXPECT_EQ(worker().GetTotalUnderrunCount(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkerThreadsTest, PostProcessingThread, ::testing::Values(1u, 2u),
@@ -757,12 +760,13 @@ TEST_F(WorkerThreadsTest, MessagesTakenTogetherStayPendingUntilBegun)
     CGenTLFunc::PostProcessingState state = worker().BeginPostProcessing();
     ASSERT_FALSE(state.isSingleStream);
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(worker().GetBufferMessageQueue().push(message(&request(), static_cast<uint32_t>(i % 2))), 0);
-    EXPECT_EQ(worker().GetPendingBufferMessageCount(), 3u);
+        ASSERT_EQ(
+            worker().GetPostProcessingHandOver().GetQueue().push(message(&request(), static_cast<uint32_t>(i % 2))), 0);
+    EXPECT_EQ(worker().GetPostProcessingHandOver().GetPendingCount(), 3u);
     for (size_t pending = 2;; --pending) {
         worker().PostProcessingStep(state);
-        EXPECT_EQ(worker().GetBufferMessageQueue().size(), 0u);
-        EXPECT_EQ(worker().GetPendingBufferMessageCount(), pending);
+        EXPECT_EQ(worker().GetPostProcessingHandOver().GetQueue().size(), 0u);
+        EXPECT_EQ(worker().GetPostProcessingHandOver().GetPendingCount(), pending);
         if (pending == 0)
             break;
     }
@@ -779,8 +783,10 @@ TEST_F(WorkerThreadsTest, StopAfterTheLastFrameDoesNotWaitForItsOwnThread)
                                              CGenTLFunc::kSettingWaitForPendingRequestsOnStopEnable),
                           1);
     // A wait would outlast the test.
-    worker().m_buffersDrainWait_ms = 600000;
-    worker().m_framesToRiruvur = 1;
+    CGenTLFunc::WorkerWaits waits = worker().GetWorkerWaits();
+    waits.buffersDrainWait_ms = 600000;
+    worker().SetWorkerWaits(waits);
+    worker().GetAcquisitionRun().Begin(1);
     client().setCallLogging(true);
     const size_t before = registrations();
     worker().StartPostProcessingThread();
@@ -827,7 +833,7 @@ TEST_F(WorkerThreadsTest, ShutDownAndDeletionWhileBuffersArriveJoinEveryThread)
     });
     EXPECT_TRUE(eventually([&] { return m_stage.count() >= 2; }));
     m_pStreamDriver->ReleaseFuncObjBuffers();
-    EXPECT_FALSE(worker().m_postProcessingThread.isRunning());
+    EXPECT_FALSE(worker().GetPostProcessingThread().isRunning());
     m_heads.clear();
     m_pStreamDriver.reset();
     m_pStreamFunc = nullptr;

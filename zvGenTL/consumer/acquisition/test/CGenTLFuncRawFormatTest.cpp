@@ -119,9 +119,9 @@ TEST_F(RawFormatDevice, UnhandledNameIsLoggedAndTheCodeDecides)
 TEST_F(RawFormatDevice, PixelFormatChangeRefreshesTheCachedClass)
 {
     TestGenTLFunc& func = withPixelFormat(0x01080001);
-    func.m_rawFormat = 0;
+    ASSERT_EQ(func.GetCachedRawFormat(), 0u);
     func.OnPixelFormatChanged(nullptr);
-    EXPECT_EQ(func.m_rawFormat, 1u);
+    EXPECT_EQ(func.GetCachedRawFormat(), 1u);
 }
 
 struct ColorFilterCase

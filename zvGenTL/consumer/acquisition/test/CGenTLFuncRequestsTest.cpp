@@ -135,8 +135,8 @@ TEST_F(RequestTest, TrialPreparesTheLayoutAndRunsTheChainWithoutAnyProducerCall)
     EXPECT_TRUE(data.CaptureLayout().GetAttribute(ilaOffsetX, value) && value == 5);
     EXPECT_TRUE(data.CaptureLayout().GetAttribute(ilaOffsetY, value) && value == 6);
     EXPECT_EQ(next.heads, std::vector<CProcHead*>{&request});
-    EXPECT_EQ(func().m_pendingRequestCount, 0u);
-    EXPECT_FALSE(func().m_boAcquisitionStarted);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 0u);
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
 }
 
 TEST_F(RequestTest, TrialWithoutNextStageCallsNothing)
@@ -191,7 +191,7 @@ TEST_F(RequestTest, NoStreamsGiveNotSupportedAndTheCountBack)
     func().Prepare(request);
     func().ProcessRequest(dataOf(request), request);
     EXPECT_EQ(postedResults(), std::vector<int32_t>{kResultNotSupported});
-    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 0u);
 }
 
 TEST_F(RequestTest, StreamIndexBeyondTheChannelsIsAnInternalError)
@@ -218,7 +218,7 @@ TEST_F(RequestTest, ThreeRequestsOnOneHeadAnnounceOnceAndQueueThreeTimes)
     EXPECT_EQ(client().callCount("DSQueueBuffer") + client().callCount("TLIZV_DSQueueBufferEx"), 3u);
     EXPECT_TRUE(postedResults().empty());
     // The first queued request started the acquisition, once.
-    EXPECT_TRUE(func().m_boAcquisitionStarted);
+    EXPECT_TRUE(func().GetAcquisitionRun().IsStarted());
     EXPECT_EQ(client().callCount("DSStartAcquisition"), 1u);
     EXPECT_EQ(request.GetCurrentLayout(), &data.CaptureLayout());
     EXPECT_GE(data.CaptureLayout().GetImageSize(), 4096u);
@@ -231,7 +231,7 @@ TEST_F(RequestTest, UserBufferWhoseAddressChangedIsRevokedAndAnnouncedAgain)
     CGenTLFunc::CGenICamDeviceData& data = dataOf(request);
     data.m_width = 64;
     data.m_height = 64;
-    func().m_boUserControlledAcquisition = true;
+    func().GetAcquisitionRun().SetUserControlled(true);
     std::vector<uint8_t> first(4096);
     std::vector<uint8_t> second(4096);
     request.GetCaptureLayout().AttachBuffer(std::make_unique<CUserSuppliedBuffer>(first.data(), first.size()));
@@ -258,7 +258,7 @@ TEST_F(RequestTest, ReopenedStreamDropsTheStaleHandleWithoutRevoke)
     open(1);
     ProcHeadGenTLConsumer& request = head();
     CGenTLFunc::CGenICamDeviceData& data = dataOf(request);
-    func().m_boUserControlledAcquisition = true;
+    func().GetAcquisitionRun().SetUserControlled(true);
     func().ProcessRequest(data, request);
     BUFFER_HANDLE hOld = request.m_hBuf;
     ASSERT_NE(hOld, nullptr);
@@ -285,7 +285,7 @@ TEST_F(RequestTest, OwnProducerPreferringAllocationAnnouncesThroughTheProducerBu
     channel(0).Destroy();
     func().CreateStreams(false);
     ASSERT_TRUE(channel(0).PrefersAllocAndAnnounce());
-    func().m_boUserControlledAcquisition = true;
+    func().GetAcquisitionRun().SetUserControlled(true);
     ProcHeadGenTLConsumer& request = head();
     CGenTLFunc::CGenICamDeviceData& data = dataOf(request);
     func().ProcessRequest(data, request);
@@ -310,11 +310,11 @@ TEST_F(RequestTest, OwnProducerPreferringAllocationAnnouncesThroughTheProducerBu
 TEST_F(RequestTest, UserControlledAcquisitionNeverStartsFromAQueue)
 {
     open(1);
-    func().m_boUserControlledAcquisition = true;
+    func().GetAcquisitionRun().SetUserControlled(true);
     ProcHeadGenTLConsumer& request = head();
     func().ProcessRequest(dataOf(request), request);
     EXPECT_EQ(client().callCount("DSStartAcquisition"), 0u);
-    EXPECT_FALSE(func().m_boAcquisitionStarted);
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
 }
 
 TEST_F(RequestTest, FailedQueueReleasesTheLayoutAndKeepsTheAnnouncement)
@@ -327,7 +327,7 @@ TEST_F(RequestTest, FailedQueueReleasesTheLayoutAndKeepsTheAnnouncement)
     func().ProcessRequest(dataOf(request), request);
     EXPECT_EQ(postedResults(), std::vector<int32_t>{kResultInternalError});
     EXPECT_NE(request.m_hBuf, nullptr);
-    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 0u);
 }
 
 // Every return path counts a request out once: processed and queued, processed and refused, finished or
@@ -347,12 +347,12 @@ TEST_F(RequestTest, EveryReturnPathCountsARequestOutOnceAndTheWaiterWakesAtZero)
     prepare(layoutOnly, 4);
     prepare(refused, 0);
     prepare(discarded, 0);
-    ASSERT_EQ(func().m_pendingRequestCount, 3u);
+    ASSERT_EQ(func().GetPendingRequests().GetCount(), 3u);
 
     std::future<int> waiter = std::async(std::launch::async, [this] { return func().IsAcquisitionPending(); });
     for (bool registered = false; !registered; std::this_thread::yield()) {
-        const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLock);
-        registered = func().m_boWaitingForPendingRequests;
+        const std::lock_guard<CCriticalSection> lock(func().GetAcquisitionLock());
+        registered = func().GetPendingRequests().HasWaiter();
     }
     auto process = [this](ProcHeadGenTLConsumer& request, int32_t mode) {
         setMode(mode);
@@ -361,11 +361,11 @@ TEST_F(RequestTest, EveryReturnPathCountsARequestOutOnceAndTheWaiterWakesAtZero)
     process(queued, 0);
     EXPECT_NE(queued.m_hBuf, nullptr);
     process(layoutOnly, 4);
-    EXPECT_EQ(func().m_pendingRequestCount, 2u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 2u);
     // The driver core gives both back later; they were counted out (or never in) already.
     func().OnRequestFinished(queued);
     func().OnRequestFinished(layoutOnly);
-    EXPECT_EQ(func().m_pendingRequestCount, 2u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 2u);
 
     client().injectError("DSQueueBuffer", 0, GC_ERR_ERROR, "no queue");
     client().injectError("TLIZV_DSQueueBufferEx", 0, GC_ERR_ERROR, "no queue");
@@ -373,16 +373,16 @@ TEST_F(RequestTest, EveryReturnPathCountsARequestOutOnceAndTheWaiterWakesAtZero)
     EXPECT_EQ(postedResults(), std::vector<int32_t>{kResultInternalError});
     func().OnRequestFinished(refused);
     func().OnRequestDiscarded(refused);
-    EXPECT_EQ(func().m_pendingRequestCount, 1u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 1u);
     EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
 
     func().OnRequestDiscarded(discarded);
     EXPECT_EQ(waiter.get(), 0);
-    EXPECT_EQ(func().m_pendingRequestCount, 0u);
-    EXPECT_TRUE(func().m_pendingRequests.empty());
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 0u);
+    EXPECT_TRUE(func().GetPendingRequests().GetCount() == 0);
     // A return after the count reached 0 leaves it there.
     func().OnRequestFinished(discarded);
-    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 0u);
 }
 
 struct PitchCase

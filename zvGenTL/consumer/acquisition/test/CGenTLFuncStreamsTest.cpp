@@ -71,7 +71,7 @@ TEST_F(StreamFuncTest, ThreeStreamsAllowTwoAsHighestRequestQueue)
     func().CreateStreams(false);
     const HOBJ hQueue = entryOf(listOf(m_pStreamDriver->GetRequestCtrlTemplate()), CDriver::kRequestCtrlRequestQueue);
     EXPECT_EQ(readInt32(hQueue, -1), 2);
-    EXPECT_EQ(func().m_streamChannels.size(), 3u);
+    EXPECT_EQ(func().GetStreamChannels().GetCount(), 3u);
     EXPECT_TRUE(channel(0).IsCaptureThreadRunning());
     EXPECT_TRUE(channel(2).IsCaptureThreadRunning());
     std::set<std::string> names;
@@ -91,7 +91,7 @@ TEST_F(StreamFuncTest, OneStreamRunsNoCaptureThreadAndKeepsTheRequestQueue)
     func().CreateStreams(false);
     const HOBJ hQueue = entryOf(listOf(m_pStreamDriver->GetRequestCtrlTemplate()), CDriver::kRequestCtrlRequestQueue);
     EXPECT_EQ(readInt32(hQueue, -1), 0);
-    ASSERT_EQ(func().m_streamChannels.size(), 1u);
+    ASSERT_EQ(func().GetStreamChannels().GetCount(), 1u);
     EXPECT_NE(dynamic_cast<StreamChannelDataZV*>(&channel(0)), nullptr);
     EXPECT_FALSE(channel(0).IsCaptureThreadRunning());
     EXPECT_EQ(channel(0).GetOpenCount(), 1u);
@@ -112,7 +112,7 @@ TEST_F(StreamFuncTest, FailedStreamCountLeavesNoChannelAndAlignmentZero)
     buildStreams("full", 2);
     client().injectError("DevGetNumDataStreams", 1, GC_ERR_ERROR, "no streams today");
     func().CreateStreams(false);
-    EXPECT_TRUE(func().m_streamChannels.empty());
+    EXPECT_TRUE(func().GetStreamChannels().IsEmpty());
     EXPECT_EQ(readInt32(entryOf(listOf(m_pStreamDriver->GetInfoList()), 6)), 0);
     ASSERT_FALSE(messages('E').empty());
     EXPECT_NE(messages('E').back().find("CreateStreams: ERROR while calling pDevGetNumDataStreams_"),
@@ -124,7 +124,7 @@ TEST_F(StreamFuncTest, StreamThatFailsToOpenIsReportedAndTheOthersOpen)
     buildStreams("full", 2);
     client().injectError("DevOpenDataStream", 2, GC_ERR_RESOURCE_IN_USE, "stream busy");
     func().CreateStreams(false);
-    ASSERT_EQ(func().m_streamChannels.size(), 2u);
+    ASSERT_EQ(func().GetStreamChannels().GetCount(), 2u);
     EXPECT_NE(channel(0).GetStreamHandle(), nullptr);
     EXPECT_EQ(channel(1).GetStreamHandle(), nullptr);
     const std::regex expected(R"(CreateStreams\([0-9]+\): ERROR: Failed to create data stream 1\(GenTL producer )"
@@ -142,11 +142,11 @@ TEST_F(StreamFuncTest, ErrorListenerStaysOffWithoutRegisterErrorEvent)
     buildStreams("full", 1);
     writeInt32(m_pDevice->GetEntryHandle(DevicePelkan::eiRegisterErrorEvent), 0);
     EXPECT_FALSE(func().SetErrorListenerThreadActive(true));
-    EXPECT_FALSE(func().m_errorListenerThread.isRunning());
+    EXPECT_FALSE(func().GetErrorListenerThread().isRunning());
     writeInt32(m_pDevice->GetEntryHandle(DevicePelkan::eiRegisterErrorEvent), 1);
     EXPECT_FALSE(func().SetErrorListenerThreadActive(true));
     EXPECT_TRUE(func().SetErrorListenerThreadActive(false));
-    EXPECT_FALSE(func().m_errorListenerThread.isRunning());
+    EXPECT_FALSE(func().GetErrorListenerThread().isRunning());
 }
 
 // ---- Stops ----
@@ -224,12 +224,13 @@ TEST_F(StreamFuncTest, StreamThatNeverDrainsEndsTheWaitAtTheBound)
     buildStreams("own", 1);
     func().CreateStreams(false);
     setStreamInfo(0, STREAM_INFO_NUM_PENDING, ScriptedValue::uint64(1));
-    const HOBJ hWait =
-        treecalls::registerProp(listOf(m_pStreamDriver->GetSystemTemplate()), "WaitForPendingRequestsOnStopEnable",
-                                treecalls::kTypeInt32, cfReadAccess | cfWriteAccess, 12);
-    writeInt32(hWait, 1);
-    func().m_hWaitForPendingRequestsOnStopEnable = hWait;
-    func().m_buffersDrainWait_ms = 20;
+    func().RegisterSystemSettings();
+    writeInt32(
+        entryOf(listOf(m_pStreamDriver->GetSystemTemplate()), CGenTLFunc::kSettingWaitForPendingRequestsOnStopEnable),
+        1);
+    CGenTLFunc::WorkerWaits waits = func().GetWorkerWaits();
+    waits.buffersDrainWait_ms = 20;
+    func().SetWorkerWaits(waits);
     EXPECT_EQ(func().StopAcquisition_Standard(true, true, false), 0);
     ASSERT_FALSE(messages('W').empty());
     EXPECT_NE(messages('W').back().find("WaitForBuffersToDrain: WARNING"), std::string::npos);

@@ -198,12 +198,12 @@ TEST_F(DeviceHeadTest, PollingSwitchedOffHidesTheIntervalAndOnShowsIt)
     const HOBJ hInterval = systemSetting(CGenTLFunc::kSettingFeaturePollingInterval);
     writeInt32(hEnable, 0);
     EXPECT_TRUE(hasFlag(hInterval, cfInvisible));
-    EXPECT_FALSE(head().m_pGenICamAdapter->IsPollingThreadActive());
+    EXPECT_FALSE(head().GetGenICamAdapter()->IsPollingThreadActive());
     writeInt32(hInterval, 40);
     writeInt32(hEnable, 1);
     EXPECT_FALSE(hasFlag(hInterval, cfInvisible));
-    EXPECT_TRUE(head().m_pGenICamAdapter->IsPollingThreadActive());
-    EXPECT_EQ(head().m_pGenICamAdapter->GetPollingInterval(), 40u);
+    EXPECT_TRUE(head().GetGenICamAdapter()->IsPollingThreadActive());
+    EXPECT_EQ(head().GetGenICamAdapter()->GetPollingInterval(), 40u);
     writeInt32(hEnable, 0);
 }
 
@@ -213,7 +213,7 @@ TEST_F(DeviceHeadTest, StopSettingHandleIsTheActiveListsEntryOrInvalid)
     head().RegisterSystemSettings();
     const HOBJ hActive = entryOf(firstEntryOf(m_pStreamDriver->GetSystemList()),
                                  CGenTLFunc::kSettingWaitForPendingRequestsOnStopEnable);
-    EXPECT_EQ(head().m_hWaitForPendingRequestsOnStopEnable, hasComponentAt(hActive) ? hActive : INVALID_ID);
+    EXPECT_EQ(head().GetWaitForPendingRequestsOnStopEnable(), hasComponentAt(hActive) ? hActive : INVALID_ID);
     EXPECT_TRUE(hasComponentAt(hActive));
 }
 

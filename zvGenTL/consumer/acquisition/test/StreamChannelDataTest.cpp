@@ -51,7 +51,7 @@ TEST_F(StreamFuncTest, CaptureThreadPostsTheDeliveredBufferToTheQueue)
     // Also before the capture thread registered its event.
     ASSERT_TRUE(client().deliverBuffer(streamID(1)));
     std::shared_ptr<GenTLBufferMsg> pMsg;
-    ASSERT_EQ(func().GetBufferMessageQueue().pop(10000, &pMsg),
+    ASSERT_EQ(func().GetPostProcessingHandOver().GetQueue().pop(10000, &pMsg),
               BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kPopTaken);
     ASSERT_TRUE(pMsg);
     EXPECT_EQ(pMsg->pStream, &channel(1));

@@ -24,24 +24,8 @@ public:
 
     std::unique_ptr<CFuncObjData> CreateData() override { return CGenTLFunc::CreateData(); }
 
-    using CGenTLFunc::m_acquisitionIdleTimeMax_ms;
-    using CGenTLFunc::m_boUserControlledAcquisition;
-    using CGenTLFunc::m_boWaitingForPendingRequests;
-    using CGenTLFunc::m_bufferMessageQueue;
-    using CGenTLFunc::m_hDeviceControlList;
-    using CGenTLFunc::m_pendingRequestCount;
-    using CGenTLFunc::m_pendingRequestsDoneEvent;
-
-    // m_pendingRequestCount as the worker thread leaves it: read under the lock that guards it.
-    uint64_t pendingRequests()
-    {
-        const std::scoped_lock lock(m_acquisitionLock);
-        return m_pendingRequestCount;
-    }
-    using CGenTLFunc::m_pGenICamAdapter;
-    using CGenTLFunc::m_rawFormat;
-    using CGenTLFunc::RegisterSystemSettings;
-    using CGenTLFunc::UpdateSystemSettings;
+    // The pending requests as the worker thread leaves them.
+    uint64_t pendingRequests() { return GetPendingRequests().GetCount(); }
 
     int m_waiterReleases = 0;
     int m_imageFormats = 0;

@@ -35,31 +35,6 @@ public:
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CGenICamDeviceData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
-    using CGenTLFunc::m_boAcquisitionStarted;
-    using CGenTLFunc::m_buffersDrainWait_ms;
-    using CGenTLFunc::m_errorListenerThread;
-    using CGenTLFunc::m_eventListenerThread;
-    using CGenTLFunc::m_hPropertyChangedStub;
-    using CGenTLFunc::m_hWaitForPendingRequestsOnStopEnable;
-    using CGenTLFunc::m_mandatoryFeatures;
-    using CGenTLFunc::m_pAcquisitionFrameCount;
-    using CGenTLFunc::m_pDefectivePixelFeatures;
-    using CGenTLFunc::m_pixelFormatHashTable;
-    using CGenTLFunc::m_pMultiFrameEntry;
-    using CGenTLFunc::m_pRemoteDeviceEvent;
-    using CGenTLFunc::m_pRemoteDevicePort;
-    using CGenTLFunc::m_pSingleFrameEntry;
-    using CGenTLFunc::m_pSourceSelector;
-    using CGenTLFunc::m_streamChannels;
-    using CGenTLFunc::m_boUserControlledAcquisition;
-    using CGenTLFunc::m_framesToRiruvur;
-    using CGenTLFunc::m_acquisitionLock;
-    using CGenTLFunc::m_boWaitingForPendingRequests;
-    using CGenTLFunc::m_pendingRequestCount;
-    using CGenTLFunc::m_pendingRequests;
-    using CGenTLFunc::m_postProcessingThread;
-    using CGenTLFunc::m_rawFormat;
-
     // Calls of SetLayoutAcquisitionActive, by argument.
     std::vector<bool> layoutActiveCalls;
     // What GetStreamPayloadSize answers.

@@ -83,7 +83,7 @@ protected:
     }
 
     TestGenTLFunc& func() const { return *m_pStreamFunc; }
-    StreamChannelData& channel(size_t index) const { return *func().m_streamChannels.at(index); }
+    StreamChannelData& channel(size_t index) const { return *func().GetStreamChannels().Get(index); }
     DEV_HANDLE deviceHandle() const { return m_pDevice->GetDeviceHandle(); }
     static std::string streamID(uint32_t index)
     {

@@ -57,14 +57,6 @@ class WorkerFunc : public TestGenTLFunc
 public:
     using TestGenTLFunc::TestGenTLFunc;
 
-    using CGenTLFunc::m_boSignalBuffersDrained;
-    using CGenTLFunc::m_buffersDrainedEvent;
-    using CGenTLFunc::m_framesRiruvurd;
-    using CGenTLFunc::m_pendingRequestsDoneEvent;
-    using CGenTLFunc::m_timestampTicksPerMicrosecond;
-    using CGenTLFunc::m_totalUnderrunCount;
-    using CGenTLFunc::RegisterSystemSettings;
-
     std::atomic<int> idleChecks{0};
     std::atomic<uint32_t> lastIdleTime_ms{0};
     std::atomic<int> postProcessed{0};
@@ -132,6 +124,14 @@ protected:
 
     WorkerFunc& worker() const { return *m_pWorker; }
 
+    // The device reports ticks of frequency_Hz from now on, and the function object reads them again.
+    void setTimestampFrequency(uint64_t frequency_Hz)
+    {
+        client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID,
+                         DEVICE_INFO_TIMESTAMP_FREQUENCY, ScriptedValue::uint64(frequency_Hz));
+        worker().ReadTimestampFrequency();
+    }
+
     // A head with bytes of memory whose request control is the driver's template.
     ProcHeadGenTLConsumer& request(size_t bytes = 64)
     {
@@ -144,7 +144,7 @@ protected:
     std::shared_ptr<GenTLBufferMsg> message(ProcHeadGenTLConsumer* pHead, uint32_t index = 0)
     {
         auto pMsg = std::make_shared<GenTLBufferMsg>();
-        pMsg->pStream = worker().m_streamChannels.at(index).get();
+        pMsg->pStream = worker().GetStreamChannels().Get(index);
         pMsg->hBuffer = pHead != nullptr ? pHead->m_hBuf : nullptr;
         pMsg->info.userPointer = reinterpret_cast<uintptr_t>(pHead);
         pMsg->info.sizeFilled = 64;

@@ -59,18 +59,18 @@ CGenICamFunc::CGenICamFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
 
 void CGenICamFunc::BuildLayout()
 {
-    m_pTLParamNodes = std::make_unique<TransportLayerParameterNodes>(m_pGenICamAdapter->GetNodeMap());
+    m_pTLParamNodes = std::make_unique<TransportLayerParameterNodes>(GetGenICamAdapter()->GetNodeMap());
     for (const HookedFeature& feature : kHookedFeatures) {
         ParamRecord records[2]{};
         records[0].type = prtPointer;
         records[0].value.ptrRep = this;
         records[1].type = prtInt64;
         records[1].value.int64Rep = feature.waitMode;
-        m_pGenICamAdapter->RegisterFeatureWriteHook(feature.pName, &CGenICamFunc::AcquisitionSyncHook, records, 2);
+        GetGenICamAdapter()->RegisterFeatureWriteHook(feature.pName, &CGenICamFunc::AcquisitionSyncHook, records, 2);
     }
     GenApi::INode* pPayloadSize =
-        m_mandatoryFeatures.m_pPayloadSize ? m_mandatoryFeatures.m_pPayloadSize->GetNode() : nullptr;
-    if (pPayloadSize != nullptr && IsNodeReadable(m_mandatoryFeatures.m_pPayloadSize))
+        GetMandatoryFeatures().m_pPayloadSize ? GetMandatoryFeatures().m_pPayloadSize->GetNode() : nullptr;
+    if (pPayloadSize != nullptr && IsNodeReadable(GetMandatoryFeatures().m_pPayloadSize))
         m_hPayloadSizeCallback =
             GenApi::Register(pPayloadSize, *this, &CGenICamFunc::OnPayloadSizeChanged, GenApi::cbPostOutsideLock);
     CreateCameraList();
@@ -125,7 +125,7 @@ void CGenICamFunc::CreateCameraList()
     try {
         CComponentAccessor(m_hCameraList).setDocString("This list contains features to control the device");
         const HOBJ hTimeout = RegisterImageRequestTimeoutProperty(m_hCameraList, kCameraImageRequestTimeoutIndex);
-        if (m_boUserControlledAcquisition.load())
+        if (GetAcquisitionRun().IsUserControlled())
             writeInt32(hTimeout, 0);
         m_timeoutPropertyIndex = static_cast<uint16_t>(hTimeout & kIndexMask);
     } catch (...) {
@@ -161,24 +161,23 @@ void CGenICamFunc::CreateFeatureLists(HOBJ hCameraList)
                              "file of the device");
     CComponentAccessor(hGenICam).setContentDescriptor(
         "Features extracted from the GenICam description file of the device");
-    m_pGenICamAdapter->CreateFeatureListsFromRootCategories(hGenICam, m_hPropertyChangedStub, false,
-                                                            m_pGenICamAdapter->GetChunkInfoFeatureNames());
+    GetGenICamAdapter()->CreateFeatureListsFromRootCategories(hGenICam, GetPropertyChangedStub(), false,
+                                                              GetGenICamAdapter()->GetChunkInfoFeatureNames());
 
     const HOBJ hGenTL = CreateRegisteredList(
         hCameraList, "GenTL", kListReadWriteNoSerialize, kCameraGenTLIndex,
         "This list contains all 'Device' and 'DataStream' module specific GenICam GenTL related features that have "
         "been extracted from the GenTL producers GenICam description files");
-    GenICamAdapter::CreateFeaturesFromXML(const_cast<ILogMsgWriter*>(&GetLogWriter()), m_pProducer,
-                                          m_pDevicePelkan->GetDeviceHandle(), m_pDeviceModulePort,
+    GenICamAdapter::CreateFeaturesFromXML(const_cast<ILogMsgWriter*>(&GetLogWriter()), GetProducer(),
+                                          GetDevicePelkan()->GetDeviceHandle(), m_pDeviceModulePort,
                                           m_pDeviceModuleAdapter, GetDriver()->GetMethodsList(), "Device", "Device",
                                           kMethodIndexFirstFree, hGenTL, kGenTLDeviceIndex, &m_hDeviceModuleMethod);
     const HOBJ hDataStreams = CreateRegisteredList(
         hGenTL, "DataStreams", kListReadWriteNoSerialize, kGenTLDataStreamsIndex,
         "This list contains one or multiple lists with features to control the different data streams of this "
         "driver instance");
-    for (const std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels)
-        if (pChannel)
-            pChannel->CreateFeatureTree(0, hDataStreams);
+    GetStreamChannels().ForEach(
+        [hDataStreams](StreamChannelData& channel, uint32_t) { channel.CreateFeatureTree(0, hDataStreams); });
 }
 
 void CGenICamFunc::WriteSettingListCode(CodeGenerationData& output)
@@ -232,14 +231,14 @@ int CGenICamFunc::DeviceControl(int32_t code, const int64_t* pArguments, int32_t
 
 uint32_t CGenICamFunc::GetRawFormat()
 {
-    if (m_rawFormat == 0)
-        m_rawFormat = GetRawFormatFromGenICamPixelFormat(true);
-    return m_rawFormat;
+    if (GetCachedRawFormat() == 0)
+        SetCachedRawFormat(GetRawFormatFromGenICamPixelFormat(true));
+    return GetCachedRawFormat();
 }
 
 void CGenICamFunc::RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& /*items*/)
 {
-    m_pGenICamAdapter->CreateChunkInfoFeatures(hInfoList, kChunkDataInfoIndex);
+    GetGenICamAdapter()->CreateChunkInfoFeatures(hInfoList, kChunkDataInfoIndex);
 }
 
 void CGenICamFunc::InvalidateDeviceModuleNodes()

@@ -60,7 +60,7 @@ int CGenICamFunc::AcquisitionSyncHook(HOBJ hMethod, HOBJ /*hCaller*/, ParamRecor
     pSelf->WaitForPendingRequests(pParams[1].value.int64Rep);
     if (hMethod == INVALID_ID)
         return 0;
-    return pSelf->m_pGenICamAdapter->ExecuteCommand(static_cast<int>(hMethod));
+    return pSelf->GetGenICamAdapter()->ExecuteCommand(static_cast<int>(hMethod));
 }
 
 void CGenICamFunc::WaitForPendingRequests(int64_t waitMode)
@@ -72,9 +72,7 @@ void CGenICamFunc::WaitForPendingRequests(int64_t waitMode)
 
 void CGenICamFunc::ReleasePendingCommandWaiters()
 {
-    const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-    if (m_boWaitingForPendingRequests)
-        m_pendingRequestsDoneEvent.set();
+    GetPendingRequests().ReleaseWaiter();
 }
 
 // ---- Transport-layer lock ----
@@ -104,14 +102,14 @@ int CGenICamFunc::SetTLParamsLocked(bool locked)
 
 uint64_t CGenICamFunc::LookUpPixelFormat(int64_t value, const GenApi::CEnumerationPtr& pPixelFormat)
 {
-    auto entry = m_pixelFormatHashTable.find(value);
-    if (entry == m_pixelFormatHashTable.end()) {
+    auto entry = GetPixelFormatHashTable().find(value);
+    if (entry == GetPixelFormatHashTable().end()) {
         AddPixelFormatHashTableEntry(pPixelFormat->GetCurrentEntry());
         LogPixelFormatHashTable();
         value = pPixelFormat->GetIntValue(false, false);
-        entry = m_pixelFormatHashTable.find(value);
+        entry = GetPixelFormatHashTable().find(value);
     }
-    return entry != m_pixelFormatHashTable.end() ? entry->second.first : static_cast<uint64_t>(value);
+    return entry != GetPixelFormatHashTable().end() ? entry->second.first : static_cast<uint64_t>(value);
 }
 
 void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamIndex)
@@ -119,24 +117,23 @@ void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamInde
     const GenApi::CIntegerPtr noNode;
     data.m_imageOffsetX = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetX : noNode);
     data.m_imageOffsetY = readLow32(m_pTLParamNodes ? m_pTLParamNodes->m_pOffsetY : noNode);
-    data.m_width = readLow32(m_mandatoryFeatures.m_pWidth);
-    data.m_height = readLow32(m_mandatoryFeatures.m_pHeight);
+    data.m_width = readLow32(GetMandatoryFeatures().m_pWidth);
+    data.m_height = readLow32(GetMandatoryFeatures().m_pHeight);
 
-    const int32_t pixelFormatNamespace = static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace());
-    const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+    const int32_t pixelFormatNamespace = static_cast<int32_t>(GetDevicePelkan()->GetPixelFormatNamespace());
+    const GenApi::CEnumerationPtr& pPixelFormat = GetMandatoryFeatures().m_pPixelFormat;
     if (pPixelFormat && IsNodeReadable(pPixelFormat)) {
         const int64_t value = pPixelFormat->GetIntValue(false, false);
         uint64_t pfnc = 0;
         {
             // The table is shared with the threads that prepare other requests and decode buffers.
-            const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+            const std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
             pfnc = LookUpPixelFormat(value, pPixelFormat);
         }
         data.m_pixelFormat = PixelFormatToImageBufferFormat(pixelFormatNamespace, pfnc);
         data.m_bayerParity = GetBayerParity(pixelFormatNamespace, pfnc);
     } else {
-        StreamChannelData* pChannel =
-            streamIndex < m_streamChannels.size() ? m_streamChannels[streamIndex].get() : nullptr;
+        StreamChannelData* pChannel = GetStreamChannels().Get(streamIndex);
         uint32_t streamFormat = 0;
         size_t size = sizeof(streamFormat);
         if (pChannel != nullptr && pChannel->DefinesPixelFormat() &&
@@ -148,20 +145,20 @@ void CGenICamFunc::UpdateImageFormatInfo(CDataGenICam& data, uint32_t streamInde
             UpdateImageFormatInfoFallback(data);
         }
     }
-    data.m_gain = m_pGenICamAdapter->GetGain();
-    data.m_exposeTime_us = toInt32(m_pGenICamAdapter->GetExposureTime());
+    data.m_gain = GetGenICamAdapter()->GetGain();
+    data.m_exposeTime_us = toInt32(GetGenICamAdapter()->GetExposureTime());
 }
 
 void CGenICamFunc::UpdateImageFormatInfoFallback(CDataGenICam& data)
 {
     data.m_bayerParity = -1;
-    if (m_pPixelColorFilter && IsNodeReadable(m_pPixelColorFilter))
-        data.m_bayerParity = BayerParityFromString(m_pPixelColorFilter->ToString(false, false).c_str());
-    const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+    if (GetPixelColorFilter() && IsNodeReadable(GetPixelColorFilter()))
+        data.m_bayerParity = BayerParityFromString(GetPixelColorFilter()->ToString(false, false).c_str());
+    const GenApi::CEnumerationPtr& pPixelFormat = GetMandatoryFeatures().m_pPixelFormat;
     data.m_pixelFormat = ibpfRaw;
     if (pPixelFormat && IsNodeReadable(pPixelFormat))
         data.m_pixelFormat =
-            PixelFormatToImageBufferFormat(static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()),
+            PixelFormatToImageBufferFormat(static_cast<int32_t>(GetDevicePelkan()->GetPixelFormatNamespace()),
                                            static_cast<uint64_t>(pPixelFormat->GetIntValue(false, false)));
 }
 
@@ -172,8 +169,8 @@ void CGenICamFunc::SnapshotRequestSetting(CProcHead& head)
         throw EInternalError("SnapshotRequestSetting: the request has no data object of the layout");
     int32_t exposeTime_us = 0;
     if (IsTLParamsLocked()) {
-        m_layoutSnapshot.m_exposeTime_us = toInt32(m_pGenICamAdapter->GetExposureTime());
-        m_layoutSnapshot.m_gain = m_pGenICamAdapter->GetGain();
+        m_layoutSnapshot.m_exposeTime_us = toInt32(GetGenICamAdapter()->GetExposureTime());
+        m_layoutSnapshot.m_gain = GetGenICamAdapter()->GetGain();
         pData->CopyImageFormat(m_layoutSnapshot);
         exposeTime_us = m_layoutSnapshot.m_exposeTime_us;
     } else {
@@ -192,18 +189,18 @@ void CGenICamFunc::SnapshotRequestSetting(CProcHead& head)
 
 int64_t CGenICamFunc::UpdatePayloadSizeCache()
 {
-    const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+    const std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
     int64_t key = 0;
     try {
-        if (m_pSourceSelector && IsNodeReadable(m_pSourceSelector))
-            key = m_pSourceSelector->GetIntValue(false, false);
+        if (GetSourceSelector() && IsNodeReadable(GetSourceSelector()))
+            key = GetSourceSelector()->GetIntValue(false, false);
         int64_t size = 0;
-        const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
+        const GenApi::CIntegerPtr& pPayloadSize = GetMandatoryFeatures().m_pPayloadSize;
         if (pPayloadSize && IsNodeReadable(pPayloadSize)) {
             size = pPayloadSize->GetValue(false, false);
-        } else if (!m_streamChannels.empty() && m_streamChannels.front()) {
+        } else if (StreamChannelData* const pFirst = GetStreamChannels().Get(0)) {
             size_t streamSize = 0;
-            if (m_streamChannels.front()->GetPayloadSize(streamSize) &&
+            if (pFirst->GetPayloadSize(streamSize) &&
                 streamSize <= static_cast<size_t>(std::numeric_limits<int64_t>::max()))
                 size = static_cast<int64_t>(streamSize);
         }
@@ -225,7 +222,7 @@ int64_t CGenICamFunc::UpdatePayloadSizeCache()
 uint64_t CGenICamFunc::GetCachedPayloadSize(uint32_t streamIndex)
 {
     {
-        const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        const std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
         const auto entry = m_payloadSizeCache.find(streamIndex);
         if (entry != m_payloadSizeCache.end())
             return static_cast<uint64_t>(entry->second);
@@ -242,7 +239,7 @@ void CGenICamFunc::DeregisterPayloadSizeCallback()
 {
     if (m_hPayloadSizeCallback == 0)
         return;
-    const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
+    const GenApi::CIntegerPtr& pPayloadSize = GetMandatoryFeatures().m_pPayloadSize;
     if (pPayloadSize && IsNodeReadable(pPayloadSize))
         DeregisterNodeCallback(pPayloadSize->GetNode(), m_hPayloadSizeCallback);
     m_hPayloadSizeCallback = 0;
@@ -252,16 +249,16 @@ void CGenICamFunc::DeregisterPayloadSizeCallback()
 
 void CGenICamFunc::CheckAcquisitionIdleTime(uint32_t& idleTime_ms)
 {
-    if (m_boUserControlledAcquisition.load()) {
+    if (GetAcquisitionRun().IsUserControlled()) {
         idleTime_ms = 0;
         return;
     }
     // The lock is held through the stop (the stops take it again): a request queued meanwhile would find the
     // acquisition still marked as started, start nothing and wait in a stopped stream for ever.
-    const std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
-    if (idleTime_ms < m_acquisitionIdleTimeMax_ms)
+    const std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
+    if (idleTime_ms < GetAcquisitionIdleTimeMax_ms())
         return;
-    if (!HasAnyStreamChannelBuffersInUse() && (m_boAcquisitionStarted || IsAnyStreamChannelGrabbing()))
+    if (!HasAnyStreamChannelBuffersInUse() && (GetAcquisitionRun().IsStarted() || IsAnyStreamChannelGrabbing()))
         DispatchStopAcquisition(true, true, false);
     idleTime_ms = 0;
 }

@@ -57,7 +57,7 @@ struct ArrayOwner
 void CGenICamFunc::RegisterSystemSettings()
 {
     CGenTLFunc::RegisterSystemSettings();
-    if (m_pDevicePelkan->GetFamilyCode() == kFamilyWithoutFirmwareUpdate)
+    if (GetDevicePelkan()->GetFamilyCode() == kFamilyWithoutFirmwareUpdate)
         return;
     CreateFirmwareUpdateList(true, true, true);
     const HOBJ hList = listOf(entryOf(listOf(GetDriver()->GetSystemTemplate()), kSystemFirmwareUpdateIndex));
@@ -80,7 +80,7 @@ CGenICamFirmwareUpdate& CGenICamFunc::GetFirmwareUpdate()
     GenApi::CNodeMapRef* pModuleMap = m_pDeviceModuleAdapter ? &m_pDeviceModuleAdapter->GetNodeMap() : nullptr;
     if (!m_pFirmwareUpdate || m_pFirmwareModuleMap != pModuleMap) {
         m_pFirmwareUpdate =
-            std::make_unique<CGenICamFirmwareUpdate>(*GetDriver(), *m_pGenICamAdapter, pModuleMap, m_firmwareHooks);
+            std::make_unique<CGenICamFirmwareUpdate>(*GetDriver(), *GetGenICamAdapter(), pModuleMap, m_firmwareHooks);
         m_pFirmwareModuleMap = pModuleMap;
     }
     return *m_pFirmwareUpdate;
@@ -104,7 +104,7 @@ void CGenICamFunc::ReportFirmwareFailure(const char* pFunction, int line, int co
 int CGenICamFunc::UpdateFirmware()
 {
     // Uploading firmware changes the device for every other client: only an owner with control may do it.
-    if (!m_pDevicePelkan->HasWriteAccess()) {
+    if (!GetDevicePelkan()->HasWriteAccess()) {
         ReportFirmwareFailure("UpdateDeviceFirmware", __LINE__, kDmrExecutionProhibited,
                               "The firmware of a device can only be updated when the device has been opened with "
                               "control or exclusive access");
@@ -123,8 +123,8 @@ int CGenICamFunc::UpdateFirmware()
     if (firmware.GetSelectedFirmwareUpdateFileContent(&content.p, &size, nullptr, nullptr, nullptr, nullptr,
                                                       updateTimer, restrictions) != 0)
         return kDmrInternalError;
-    const uint32_t family = m_pDevicePelkan->GetFamilyCode();
-    PollingThreadControl control(*m_pGenICamAdapter);
+    const uint32_t family = GetDevicePelkan()->GetFamilyCode();
+    PollingThreadControl control(*GetGenICamAdapter());
     const PollingThreadSuspendScope suspend(control, GetDriver()->GetDevice().GetSerial());
     if (isPelkanFamily(family))
         return DoFirmwareUpdatePelkan(&content.p, size, kFirmwareBlockSize, updateTimer);
@@ -169,10 +169,10 @@ int CGenICamFunc::VerifyFirmwareChecksum()
     if (selection != 0)
         return selection;
 
-    PollingThreadControl control(*m_pGenICamAdapter);
+    PollingThreadControl control(*GetGenICamAdapter());
     const PollingThreadSuspendScope suspend(control, GetDriver()->GetDevice().GetSerial());
     try {
-        const GenApi::CNodeMapRef& nodeMap = m_pGenICamAdapter->GetNodeMap();
+        const GenApi::CNodeMapRef& nodeMap = GetGenICamAdapter()->GetNodeMap();
         GenApi::CRegisterPtr pHash(GetImplementedNode(nodeMap, "zvDeviceFirmwareHashCode"));
         GenApi::CCommandPtr pCalculate(GetImplementedNode(nodeMap, "zvCalculateHashCode"));
         GenApi::CEnumerationPtr pAlgorithm(GetImplementedNode(nodeMap, "zvDeviceFirmwareHashAlgorithm"));

@@ -179,18 +179,18 @@ void CGenICamFunc::PrepareUnrolledSetting(HOBJ hSettingList, HOBJ& hCopy)
         .setDocString("This list contains all features that have been extracted from the GenICam description file of "
                       "the device")
         .setContentDescriptor("Features extracted from the GenICam description file of the device");
-    std::set<std::string> excluded = m_pGenICamAdapter->GetIgnoredFeatureNames();
+    std::set<std::string> excluded = GetGenICamAdapter()->GetIgnoredFeatureNames();
     excluded.insert({"TransportLayerControl", "FileAccessControl", "GenICamControl"});
-    const std::set<std::string>& chunks = m_pGenICamAdapter->GetChunkInfoFeatureNames();
+    const std::set<std::string>& chunks = GetGenICamAdapter()->GetChunkInfoFeatureNames();
     excluded.insert(chunks.begin(), chunks.end());
-    const bool wasDisabled = m_pGenICamAdapter->SetPollingEnabled(false);
+    const bool wasDisabled = GetGenICamAdapter()->SetPollingEnabled(false);
     try {
-        m_pGenICamAdapter->CreateFeatureListsFromRootCategories(hUnrolled, m_hPropertyChangedStub, true, excluded);
+        GetGenICamAdapter()->CreateFeatureListsFromRootCategories(hUnrolled, GetPropertyChangedStub(), true, excluded);
     } catch (...) {
-        m_pGenICamAdapter->SetPollingEnabled(!wasDisabled);
+        GetGenICamAdapter()->SetPollingEnabled(!wasDisabled);
         throw;
     }
-    m_pGenICamAdapter->SetPollingEnabled(!wasDisabled);
+    GetGenICamAdapter()->SetPollingEnabled(!wasDisabled);
 }
 
 void CGenICamFunc::LogFeatureBagErrors(const GenApi::gcstring_vector& errors)
@@ -286,7 +286,7 @@ int CGenICamFunc::SaveSettings(HOBJ hList, const std::string& name, unsigned int
     }
     try {
         std::ostringstream text;
-        GenApi::INodeMap* pNodeMap = m_pGenICamAdapter->GetNodeMap()._GetNodeMap();
+        GenApi::INodeMap* pNodeMap = GetGenICamAdapter()->GetNodeMap()._GetNodeMap();
         if ((storageFlags & (kBaggerUserSets | kBaggerSequencerSets)) == 0) {
             GenApi::CFeatureBag bag;
             const int64_t count = bag.StoreToBag(pNodeMap, -1, nullptr);
@@ -347,9 +347,9 @@ int CGenICamFunc::LoadFeatureBagSetting(HOBJ hList, const std::string& name, uns
     TemporaryList copy;
     const HOBJ hProp = PrepareFeatureBagSetting(hList, copy.hList);
     CComponentAccessor(copy.hList).updateFromFile(name, storageFlags | kUpdateFlag, scope);
-    const PortErrorReportingScope quietPort(m_pRemoteDevicePort.get());
+    const PortErrorReportingScope quietPort(GetRemoteDevicePort());
     const std::string text = CComponentAccessor(hProp).readString();
-    GenApi::INodeMap* pNodeMap = m_pGenICamAdapter->GetNodeMap()._GetNodeMap();
+    GenApi::INodeMap* pNodeMap = GetGenICamAdapter()->GetNodeMap()._GetNodeMap();
     GenApi::gcstring_vector errors;
     try {
         GenApi::CFeatureBagger bagger;

@@ -124,7 +124,7 @@ void CPelkan::SetUp(const Setup& setup)
     const bool isUserControlled =
         readInt32(DeviceEntry(DeviceBase::eiAcquisitionStartStopBehaviour)) == kBehaviourUser;
     if (isUserControlled) {
-        pFunc->m_boUserControlledAcquisition.store(true, std::memory_order_release);
+        pFunc->GetAcquisitionRun().SetUserControlled(true);
         RegisterAcquisitionMethods();
     }
 
@@ -268,13 +268,11 @@ void CPelkan::UpdateDeviceSpecificStatistics(int /*requestResult*/, CProcHead* p
     if (pFunc == nullptr)
         return;
     if (reset != 0) {
-        std::lock_guard<CCriticalSection> lock(pFunc->m_acquisitionLock);
-        for (const auto& pChannel : pFunc->m_streamChannels)
-            if (pChannel)
-                pChannel->ResetStatistics();
+        std::lock_guard<CCriticalSection> lock(pFunc->GetAcquisitionLock());
+        pFunc->GetStreamChannels().ResetStatistics();
         return;
     }
-    const uint64_t lost = pFunc->m_totalUnderrunCount.load();
+    const uint64_t lost = pFunc->GetTotalUnderrunCount();
     writeInt32(m_hStatisticsEntries[kStatisticsLostImagesCount],
                static_cast<int32_t>(std::min<uint64_t>(lost, static_cast<uint64_t>(INT32_MAX))));
     const auto* pRequest = dynamic_cast<const ProcHeadGenTLConsumer*>(pHead);
@@ -302,7 +300,7 @@ bool CPelkan::IsWorkerRunning() const
 bool CPelkan::IsErrorListenerRunning() const
 {
     const CGenTLFunc* const pFunc = GetGenTLFunc();
-    return pFunc != nullptr && pFunc->m_errorListenerThread.isRunning();
+    return pFunc != nullptr && pFunc->GetErrorListenerThread().isRunning();
 }
 
 void CPelkan::SetDriverState(int32_t state)

@@ -159,13 +159,13 @@ int WaitForDeviceOnNetwork(const std::string& serial, const ILogMsgWriter* pLogW
 CPelkanFunc::CPelkanFunc(CDriver* pDriver) : CGenTLFunc(pDriver)
 {
     m_tlParamIndex.fill(kTLParamNotCreated);
-    const GenApi::CNodeMapRef& nodeMap = m_pGenICamAdapter->GetNodeMap();
+    const GenApi::CNodeMapRef& nodeMap = GetGenICamAdapter()->GetNodeMap();
     m_features.Bind(nodeMap);
     m_ioFeatures.Bind(nodeMap);
     m_appliedSetting.ResetCameraParameters();
     try {
-        if (m_mandatoryFeatures.m_pAcquisitionMode)
-            m_pAcquisitionModeSingleFrame = m_mandatoryFeatures.m_pAcquisitionMode->GetEntryByName("SingleFrame");
+        if (GetMandatoryFeatures().m_pAcquisitionMode)
+            m_pAcquisitionModeSingleFrame = GetMandatoryFeatures().m_pAcquisitionMode->GetEntryByName("SingleFrame");
         if (!m_pAcquisitionModeSingleFrame)
             throw EInternalError("Failed to obtain pointer to AcquisitionMode SingleFrame. This mode is needed by the "
                                  "selected interface");
@@ -244,7 +244,7 @@ bool CPelkanFunc::SupportsTriggerWidthExposure(const CameraFeatures& features)
 
 int CPelkanFunc::WaitForDeviceOnNetwork()
 {
-    return zv::WaitForDeviceOnNetwork(m_pDevicePelkan->GetSerial(), &GetLogWriter(), m_networkWait);
+    return zv::WaitForDeviceOnNetwork(GetDevicePelkan()->GetSerial(), &GetLogWriter(), m_networkWait);
 }
 
 void CPelkanFunc::OnDigitalOutputsWrite(HOBJ hSetting)
@@ -266,8 +266,8 @@ int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
             return;
         writeInt32IfChanged(hProp, clampToLimits(hProp, pFeature->GetValue()));
     };
-    copyInteger(m_mandatoryFeatures.m_pWidth, hAoiFirst, kAoiWIndex);
-    copyInteger(m_mandatoryFeatures.m_pHeight, hAoiFirst, kAoiHIndex);
+    copyInteger(GetMandatoryFeatures().m_pWidth, hAoiFirst, kAoiWIndex);
+    copyInteger(GetMandatoryFeatures().m_pHeight, hAoiFirst, kAoiHIndex);
     copyInteger(m_features.OffsetX, hAoiFirst, kAoiXIndex);
     copyInteger(m_features.OffsetY, hAoiFirst, kAoiYIndex);
 
@@ -325,7 +325,7 @@ int CPelkanFunc::ReadSettingFromDevice(HOBJ hSetting)
 
 uint64_t CPelkanFunc::GetStreamPayloadSize(uint32_t /*streamIndex*/)
 {
-    const GenApi::CIntegerPtr& pPayloadSize = m_mandatoryFeatures.m_pPayloadSize;
+    const GenApi::CIntegerPtr& pPayloadSize = GetMandatoryFeatures().m_pPayloadSize;
     if (!IsNodeReadable(pPayloadSize))
         return 0;
     const int64_t size = pPayloadSize->GetValue(false, false);

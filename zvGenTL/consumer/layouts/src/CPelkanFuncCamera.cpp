@@ -113,7 +113,7 @@ void CPelkanFunc::CreateBase(const std::string& name)
 
         RegisterImageRequestTimeoutProperty(hCamera, kCameraRequestTimeoutIndex);
         const HOBJ hPixelFormat = RegisterTransferPixelFormatProperty(hCamera, kCameraPixelFormatIndex);
-        if (hPixelFormat != INVALID_ID && !IsNodeWritable(m_mandatoryFeatures.m_pPixelFormat))
+        if (hPixelFormat != INVALID_ID && !IsNodeWritable(GetMandatoryFeatures().m_pPixelFormat))
             setFlag(hPixelFormat, cfWriteAccess, false);
         RegisterCapturePixelFormats();
 
@@ -143,8 +143,8 @@ void CPelkanFunc::RegisterAOIList(HOBJ hList)
     const HOBJ hH = entryOf(hFirst, 3);
 
     // Required: a camera without them fails here.
-    const GenApi::CIntegerPtr& pWidth = m_mandatoryFeatures.m_pWidth;
-    const GenApi::CIntegerPtr& pHeight = m_mandatoryFeatures.m_pHeight;
+    const GenApi::CIntegerPtr& pWidth = GetMandatoryFeatures().m_pWidth;
+    const GenApi::CIntegerPtr& pHeight = GetMandatoryFeatures().m_pHeight;
     const auto setSize = [&](HOBJ hProp, const GenApi::CIntegerPtr& pMax, const GenApi::CIntegerPtr& pSize) {
         const int64_t maximum = pMax->GetValue();
         writeInt32(hProp, clampInt32(maximum), kLimitMaximum);
@@ -227,7 +227,7 @@ HOBJ CPelkanFunc::RegisterExposureTimeProperty(HOBJ hList)
         return INVALID_ID;
     }
     const bool isWritable =
-        m_pDevicePelkan != nullptr && m_pDevicePelkan->HasWriteAccess() && !AreTimingFeaturesReadOnly();
+        GetDevicePelkan() != nullptr && GetDevicePelkan()->HasWriteAccess() && !AreTimingFeaturesReadOnly();
     const HOBJ hProp = registerProp(listOf(hList), "Expose_us", kTypeInt32,
                                     isWritable ? kFlagsWritable : kFlagsReadOnly, kCameraExposeIndex);
     const int32_t minimum = clampInt32(pExposure->GetMin());
@@ -462,8 +462,8 @@ HOBJ CPelkanFunc::RegisterFrameDelay_usProperty(HOBJ hList)
 
 void CPelkanFunc::RegisterCapturePixelFormats()
 {
-    const GenApi::CEnumerationPtr& pFormat = m_mandatoryFeatures.m_pPixelFormat;
-    const int64_t formatNamespace = m_pDevicePelkan != nullptr ? m_pDevicePelkan->GetPixelFormatNamespace() : 0;
+    const GenApi::CEnumerationPtr& pFormat = GetMandatoryFeatures().m_pPixelFormat;
+    const int64_t formatNamespace = GetDevicePelkan() != nullptr ? GetDevicePelkan()->GetPixelFormatNamespace() : 0;
     GenApi::NodeList_t entries;
     pFormat->GetEntries(entries);
     for (GenApi::INode* pNode : entries) {

@@ -41,7 +41,7 @@ void setWriteAccess(HOBJ hComponent, bool isWritable)
 int CPelkanFunc::Execute(CProcHead& head)
 {
     {
-        std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
         ++m_dispatchPendingCount;
     }
     CRQItem item;
@@ -87,7 +87,7 @@ void CPelkanFunc::DispatchRequest(CProcHead& head)
     head.SetGain_dB(data.m_gain_dB[0]);
     head.SetExposeTime_us(data.m_expose_us);
     if (IsDeviceStateUpToDate(data, head)) {
-        const GenApi::CEnumerationPtr& pMode = m_mandatoryFeatures.m_pAcquisitionMode;
+        const GenApi::CEnumerationPtr& pMode = GetMandatoryFeatures().m_pAcquisitionMode;
         if (pMode && m_pAcquisitionModeSingleFrame && IsNodeReadable(pMode) &&
             pMode->GetIntValue() == m_pAcquisitionModeSingleFrame->GetValue())
             WaitForStreamsIdle();
@@ -102,7 +102,7 @@ void CPelkanFunc::DispatchRequest(CProcHead& head)
 
 void CPelkanFunc::CountRequestHandedOver()
 {
-    std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+    std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
     if (m_dispatchPendingCount > 0)
         --m_dispatchPendingCount;
     if (m_dispatchPendingCount == 0 && m_isWaitingForDispatch) {
@@ -155,7 +155,7 @@ bool CPelkanFunc::IsDeviceStateUpToDate(const CData& data, CProcHead& head)
 void CPelkanFunc::WaitForStreamsIdle()
 {
     {
-        std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
         if (HasAnyStreamChannelBuffersInUse())
             m_waitingForStreamsIdle = true;
     }
@@ -164,13 +164,13 @@ void CPelkanFunc::WaitForStreamsIdle()
         CPelkanFunc& self;
         ~ClearFlag()
         {
-            std::lock_guard<CCriticalSection> lock(self.m_acquisitionLock);
+            std::lock_guard<CCriticalSection> lock(self.GetAcquisitionLock());
             self.m_waitingForStreamsIdle = false;
         }
     };
     bool isWaiting = false;
     {
-        std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
         isWaiting = m_waitingForStreamsIdle;
     }
     if (!isWaiting)
@@ -183,14 +183,13 @@ void CPelkanFunc::ReleasePendingCommandWaiters()
 {
     bool mustWait = false;
     {
-        std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+        std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
         // Without a running thread nothing would ever hand the requests over.
         if (m_dispatchPendingCount != 0 && m_dispatchThread.isRunning()) {
             m_isWaitingForDispatch = true;
             mustWait = true;
         }
-        if (m_boWaitingForPendingRequests)
-            m_pendingRequestsDoneEvent.set();
+        GetPendingRequests().ReleaseWaiter();
         // An abort must not wait for buffers that only the aborted acquisition would give back.
         if (mustWait && m_waitingForStreamsIdle)
             m_streamsIdleEvent.set();
@@ -222,7 +221,7 @@ void CPelkanFunc::AbortQueuedRequests()
             FinishRequestUnprocessed(*reinterpret_cast<CProcHead*>(item.p0), rrRequestAborted);
         CountRequestHandedOver();
     }
-    std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+    std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
     m_dispatchPendingCount = 0;
     if (m_isWaitingForDispatch) {
         m_isWaitingForDispatch = false;
@@ -232,22 +231,22 @@ void CPelkanFunc::AbortQueuedRequests()
 
 void CPelkanFunc::CheckAcquisitionIdleTime(uint32_t& idleTime_ms)
 {
-    std::lock_guard<CCriticalSection> lock(m_acquisitionLock);
+    std::lock_guard<CCriticalSection> lock(GetAcquisitionLock());
     if (m_waitingForStreamsIdle && !HasAnyStreamChannelBuffersInUse()) {
         m_streamsIdleEvent.set();
-    } else if (idleTime_ms >= m_acquisitionIdleTimeMax_ms && !HasAnyStreamChannelBuffersInUse()) {
+    } else if (idleTime_ms >= GetAcquisitionIdleTimeMax_ms() && !HasAnyStreamChannelBuffersInUse()) {
         const bool isMultiFrame =
-            m_pMultiFrameEntry && m_mandatoryFeatures.m_pAcquisitionMode &&
-            IsNodeReadable(m_mandatoryFeatures.m_pAcquisitionMode) &&
-            m_mandatoryFeatures.m_pAcquisitionMode->GetIntValue() == m_pMultiFrameEntry->GetValue();
+            GetMultiFrameEntry() && GetMandatoryFeatures().m_pAcquisitionMode &&
+            IsNodeReadable(GetMandatoryFeatures().m_pAcquisitionMode) &&
+            GetMandatoryFeatures().m_pAcquisitionMode->GetIntValue() == GetMultiFrameEntry()->GetValue();
         if (isMultiFrame || IsAnyStreamChannelGrabbing()) {
-            if (IsNodeWritable(m_pSourceSelector))
+            if (IsNodeWritable(GetSourceSelector()))
                 StopAcquisition_MultiSource(true);
             else
                 StopAcquisition_Standard(true, true, false);
         }
     }
-    if (idleTime_ms > m_acquisitionIdleTimeMax_ms)
+    if (idleTime_ms > GetAcquisitionIdleTimeMax_ms())
         idleTime_ms = 0;
 }
 
@@ -285,7 +284,7 @@ void CPelkanFunc::SetTLParamsLocked(bool locked)
 
 int CPelkanFunc::UpdateAutoControlAccess(HOBJ hAutoControlMode, HOBJ hAutoGainControl, HOBJ hAutoExposeControl)
 {
-    const bool isWritable = m_pDevicePelkan != nullptr && m_pDevicePelkan->HasWriteAccess();
+    const bool isWritable = GetDevicePelkan() != nullptr && GetDevicePelkan()->HasWriteAccess();
     for (HOBJ hProp : {hAutoControlMode, hAutoGainControl, hAutoExposeControl})
         setWriteAccess(hProp, isWritable);
     return 0;
@@ -299,7 +298,7 @@ void CPelkanFunc::RunAutoControl(CProcHead& head)
 
 void CPelkanFunc::UpdateVideoChannelFromChunk(CProcHead& head)
 {
-    const GenApi::CIntegerPtr pChannel = m_chunkFeatures.ChunkVideoChannel();
+    const GenApi::CIntegerPtr pChannel = GetChunkFeatures().ChunkVideoChannel();
     if (IsNodeReadable(pChannel))
         head.SetVideoChannel(static_cast<int32_t>(pChannel->GetValue()));
 }

@@ -177,12 +177,12 @@ void CPelkanFunc::AttachChunkToRequestInfo(HOBJ hInfoList, RequestInfoItems& ite
 void CPelkanFunc::RegisterAdditionalRequestProperties(HOBJ hRequestList, RequestInfoItems& items)
 {
     const HOBJ hInfoList = entryOf(firstEntryOf(hRequestList), kRequestInfoIndex);
-    if (!m_chunkFeatures.IsChunkControlSupported())
+    if (!GetChunkFeatures().IsChunkControlSupported())
         return;
-    m_pGenICamAdapter->CreateChunkInfoFeatures(hInfoList, kChunkDataInfoIndex);
-    const GenApi::CBooleanPtr pModeActive = m_chunkFeatures.ChunkModeActive();
-    const GenApi::CEnumerationPtr pSelector = m_chunkFeatures.ChunkSelector();
-    const GenApi::CBooleanPtr pEnable = m_chunkFeatures.ChunkEnable();
+    GetGenICamAdapter()->CreateChunkInfoFeatures(hInfoList, kChunkDataInfoIndex);
+    const GenApi::CBooleanPtr pModeActive = GetChunkFeatures().ChunkModeActive();
+    const GenApi::CEnumerationPtr pSelector = GetChunkFeatures().ChunkSelector();
+    const GenApi::CBooleanPtr pEnable = GetChunkFeatures().ChunkEnable();
     GenApi::gcstring_vector symbolics;
     bool isModeActive = false;
     try {
@@ -196,7 +196,7 @@ void CPelkanFunc::RegisterAdditionalRequestProperties(HOBJ hRequestList, Request
         LogGenICamException(e, "RegisterAdditionalRequestProperties", __LINE__, GetLogWriter());
         return;
     }
-    const GenApi::CNodeMapRef& nodeMap = m_pGenICamAdapter->GetNodeMap();
+    const GenApi::CNodeMapRef& nodeMap = GetGenICamAdapter()->GetNodeMap();
     for (size_t i = 0; i < symbolics.size(); ++i) {
         const std::string& name = symbolics[i];
         try {
@@ -240,7 +240,7 @@ void CPelkanFunc::RegisterAdditionalRequestProperties(HOBJ hRequestList, Request
 
 void CPelkanFunc::CollectChunkEnableFlags(CProcHead& head)
 {
-    if (!m_chunkFeatures.IsChunkControlSupported())
+    if (!GetChunkFeatures().IsChunkControlSupported())
         return;
     auto* pData = dynamic_cast<CData*>(GetData(head.GetRequestNr()));
     if (pData != nullptr)
@@ -249,7 +249,7 @@ void CPelkanFunc::CollectChunkEnableFlags(CProcHead& head)
 
 void CPelkanFunc::CollectChunkEnableFlags(HOBJ hSwitches, CData& data)
 {
-    if (!m_chunkFeatures.IsChunkControlSupported())
+    if (!GetChunkFeatures().IsChunkControlSupported())
         return;
     CData* pData = &data;
     pData->m_chunkModeActive = 0;

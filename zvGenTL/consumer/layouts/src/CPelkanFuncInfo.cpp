@@ -85,26 +85,25 @@ void CPelkanFunc::CreateCustomInfoElements()
     const ILogMsgWriter& log = GetLogWriter();
     const HOBJ hInfo = GetDriver() != nullptr ? GetDriver()->GetInfoList() : INVALID_ID;
     try {
-        m_hDeviceControlList = m_pGenICamAdapter->CreateListFromCategory(hInfo, "DeviceControl", m_hPropertyChangedStub,
-                                                                         "Camera", kInfoCameraIndex,
-                                                                         {"SensorColorMode"});
-        if (!hasComponentAt(m_hDeviceControlList)) {
-            m_hDeviceControlList = INVALID_ID;
+        SetDeviceControlList(GetGenICamAdapter()->CreateListFromCategory(
+            hInfo, "DeviceControl", GetPropertyChangedStub(), "Camera", kInfoCameraIndex, {"SensorColorMode"}));
+        if (!hasComponentAt(GetDeviceControlList())) {
+            SetDeviceControlList(INVALID_ID);
             if (!m_features.SensorWidth && !m_features.SensorHeight && !m_features.PixelColorFilter)
                 return;
             if (hInfo == INVALID_ID)
                 throw EInvalidListID();
-            m_hDeviceControlList =
-                CComponentAccessor(hInfo).createList("Camera", 0, cfReadAccess | cfWriteAccess, kInfoCameraIndex);
-            setDocString(m_hDeviceControlList, "This list contains features to obtain information about the device");
+            SetDeviceControlList(
+                CComponentAccessor(hInfo).createList("Camera", 0, cfReadAccess | cfWriteAccess, kInfoCameraIndex));
+            setDocString(GetDeviceControlList(), "This list contains features to obtain information about the device");
         }
-        const HOBJ hList = listOf(m_hDeviceControlList);
-        const GenApi::CNodeMapRef& nodeMap = m_pGenICamAdapter->GetNodeMap();
+        const HOBJ hList = listOf(GetDeviceControlList());
+        const GenApi::CNodeMapRef& nodeMap = GetGenICamAdapter()->GetNodeMap();
 
-        const HOBJ hScanType = namedEntry(m_hDeviceControlList, "DeviceScanType");
-        const HOBJ hRegistersValid = namedEntry(m_hDeviceControlList, "DeviceRegistersValid");
-        const HOBJ hSensorRevision = namedEntry(m_hDeviceControlList, "DeviceSensorRevision");
-        const HOBJ hSensorType = namedEntry(m_hDeviceControlList, "SensorType");
+        const HOBJ hScanType = namedEntry(GetDeviceControlList(), "DeviceScanType");
+        const HOBJ hRegistersValid = namedEntry(GetDeviceControlList(), "DeviceRegistersValid");
+        const HOBJ hSensorRevision = namedEntry(GetDeviceControlList(), "DeviceSensorRevision");
+        const HOBJ hSensorType = namedEntry(GetDeviceControlList(), "SensorType");
         const auto pScanType = namedNode<GenApi::CEnumerationPtr>(nodeMap, "DeviceScanType");
         const auto pRegistersValid = namedNode<GenApi::CBooleanPtr>(nodeMap, "DeviceRegistersValid");
         const auto pSensorRevision = namedNode<GenApi::CIntegerPtr>(nodeMap, "DeviceSensorRevision");
@@ -157,7 +156,7 @@ void CPelkanFunc::CreateCustomInfoElements()
                                    ? classicColorMode(m_features.DeviceSensorColorMode->GetIntValue())
                                    : 0);
 
-        const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+        const GenApi::CEnumerationPtr& pPixelFormat = GetMandatoryFeatures().m_pPixelFormat;
         if (!pPixelFormat)
             throw GenICam::LogicalErrorException("Node 'PixelFormat' does not exist");
         GenICam::gcstring_vector names;
@@ -176,13 +175,13 @@ void CPelkanFunc::CreateCustomInfoElements()
     } catch (const Ezv& e) {
         log.writeError("%s: ERROR!!! An exception occurred: %s(%d)\n", kFunction, e.getErrorString().c_str(),
                        e.getErrorCode());
-        CComponentAccessor(m_hDeviceControlList).deleteList();
-        m_hDeviceControlList = INVALID_ID;
+        CComponentAccessor(GetDeviceControlList()).deleteList();
+        SetDeviceControlList(INVALID_ID);
         m_hSensorColorPattern = INVALID_ID;
         throw;
     } catch (const GenICam::GenericException& e) {
-        CComponentAccessor(m_hDeviceControlList).deleteList();
-        m_hDeviceControlList = INVALID_ID;
+        CComponentAccessor(GetDeviceControlList()).deleteList();
+        SetDeviceControlList(INVALID_ID);
         m_hSensorColorPattern = INVALID_ID;
         throw EInternalError(FormatGenICamException(e, ""));
     }

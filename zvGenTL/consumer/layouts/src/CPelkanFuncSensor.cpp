@@ -32,8 +32,8 @@ int CPelkanFunc::UpdateSensor(CData& data, CProcHead& head)
         if (UpdateSensorPrologue())
             return 0;
         WaitForStreamsIdle();
-        if (m_boAcquisitionStarted || IsAnyStreamChannelGrabbing()) {
-            if (IsNodeWritable(m_pSourceSelector))
+        if (GetAcquisitionRun().IsStarted() || IsAnyStreamChannelGrabbing()) {
+            if (IsNodeWritable(GetSourceSelector()))
                 StopAcquisition_MultiSource(true);
             else
                 StopAcquisition_Standard(false, true, false);
@@ -44,8 +44,8 @@ int CPelkanFunc::UpdateSensor(CData& data, CProcHead& head)
         if (IsNodeWritable(m_features.BinningVertical) && data.m_binningV != m_appliedSetting.m_binningV)
             m_features.BinningVertical->SetValue(data.m_binningV, true);
 
-        const GenApi::CIntegerPtr& pWidth = m_mandatoryFeatures.m_pWidth;
-        const GenApi::CIntegerPtr& pHeight = m_mandatoryFeatures.m_pHeight;
+        const GenApi::CIntegerPtr& pWidth = GetMandatoryFeatures().m_pWidth;
+        const GenApi::CIntegerPtr& pHeight = GetMandatoryFeatures().m_pHeight;
         const int64_t maxW = maximumOf(m_features.WidthMax, pWidth);
         const int64_t maxH = maximumOf(m_features.HeightMax, pHeight);
         const int64_t w = std::min<int64_t>(data.m_aoiWidth, maxW - data.m_aoiOffsetX);
@@ -107,11 +107,11 @@ int CPelkanFunc::UpdateSensor(CData& data, CProcHead& head)
         if (IsNodeWritable(m_features.TestImageSelector) && data.m_testMode != m_appliedSetting.m_testMode)
             m_features.TestImageSelector->SetIntValue(data.m_testMode, true);
 
-        if (m_chunkFeatures.IsChunkControlSupported() && data.m_chunkEnable != m_appliedSetting.m_chunkEnable) {
-            const GenApi::CEnumerationPtr pSelector = m_chunkFeatures.ChunkSelector();
-            const GenApi::CBooleanPtr pEnable = m_chunkFeatures.ChunkEnable();
+        if (GetChunkFeatures().IsChunkControlSupported() && data.m_chunkEnable != m_appliedSetting.m_chunkEnable) {
+            const GenApi::CEnumerationPtr pSelector = GetChunkFeatures().ChunkSelector();
+            const GenApi::CBooleanPtr pEnable = GetChunkFeatures().ChunkEnable();
             const auto pass = [&](bool enable) {
-                for (GenApi::IEnumEntry* pEntry : m_chunkFeatures.GetSelectorEntries()) {
+                for (GenApi::IEnumEntry* pEntry : GetChunkFeatures().GetSelectorEntries()) {
                     if (!IsNodeReadable(pEntry))
                         continue;
                     const int64_t value = pEntry->GetValue();
@@ -127,7 +127,7 @@ int CPelkanFunc::UpdateSensor(CData& data, CProcHead& head)
             };
             pass(false);
             pass(true);
-            const GenApi::CBooleanPtr pModeActive = m_chunkFeatures.ChunkModeActive();
+            const GenApi::CBooleanPtr pModeActive = GetChunkFeatures().ChunkModeActive();
             if (IsNodeWritable(pModeActive))
                 pModeActive->SetValue(data.m_chunkModeActive != 0, true);
         }

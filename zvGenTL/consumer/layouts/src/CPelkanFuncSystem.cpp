@@ -86,12 +86,12 @@ void CPelkanFunc::CreateCustomSystemElementsSteps()
     if (hSystem == INVALID_ID)
         throw EInvalidListID();
     m_hGenTLList = CComponentAccessor(hSystem).createList("GenTL", 0, kListReadWriteNoSerialize, kSystemGenTLIndex);
-    for (const std::unique_ptr<StreamChannelData>& pChannel : m_streamChannels)
-        if (pChannel)
-            pChannel->CreateFeatureTree(0, m_hGenTLList);
+    GetStreamChannels().ForEach(
+        [this](StreamChannelData& channel, uint32_t) { channel.CreateFeatureTree(0, m_hGenTLList); });
 
-    m_hTransportLayerList = m_pGenICamAdapter->CreateCategoryList(
-        hSystem, kTransportLayerCategoryIndex, m_hPropertyChangedStub, "TransportLayer", kSystemTransportLayerIndex, {});
+    m_hTransportLayerList =
+        GetGenICamAdapter()->CreateCategoryList(hSystem, kTransportLayerCategoryIndex, GetPropertyChangedStub(),
+                                                "TransportLayer", kSystemTransportLayerIndex, {});
     if (m_hTransportLayerList == INVALID_ID)
         throw EFeatureNotAvailable("The device has no category 'TransportLayerControl', which the 'DeviceSpecific' "
                                    "interface layout needs");
@@ -106,11 +106,11 @@ void CPelkanFunc::CreateCustomSystemElementsSteps()
 
     RegisterAcquisitionModeProperty(listOf(GetDriver()->GetSystemTemplate()), kSystemAcquisitionModeIndex);
     m_hFileExchangeList = CreateFileExchangeList();
-    setDisallowSerialize(m_pGenICamAdapter->CreateListFromCategory(hSystem, "DeviceSpecificParameters",
-                                                                   m_hPropertyChangedStub, "DeviceSpecificParameters",
-                                                                   kSystemDeviceSpecificParametersIndex, {}));
-    setDisallowSerialize(m_pGenICamAdapter->CreateListFromCategory(
-        hSystem, "AdvancedSettings", m_hPropertyChangedStub, "AdvancedSettings", kSystemAdvancedSettingsIndex, {}));
+    setDisallowSerialize(GetGenICamAdapter()->CreateListFromCategory(
+        hSystem, "DeviceSpecificParameters", GetPropertyChangedStub(), "DeviceSpecificParameters",
+        kSystemDeviceSpecificParametersIndex, {}));
+    setDisallowSerialize(GetGenICamAdapter()->CreateListFromCategory(
+        hSystem, "AdvancedSettings", GetPropertyChangedStub(), "AdvancedSettings", kSystemAdvancedSettingsIndex, {}));
 }
 
 HOBJ CPelkanFunc::CreateFileExchangeList()
@@ -189,7 +189,7 @@ int CPelkanFunc::UpdateSystemSettings(HOBJ hSystemList)
         const HOBJ hFirst = firstEntryOf(hSystemList);
         const HOBJ hMode = hFirst == INVALID_ID ? INVALID_ID : entryOf(hFirst, kSystemAcquisitionModeIndex);
         const int32_t mode = readInt32(hasComponentAt(hMode) ? hMode : INVALID_ID);
-        const GenApi::CEnumerationPtr& pMode = m_mandatoryFeatures.m_pAcquisitionMode;
+        const GenApi::CEnumerationPtr& pMode = GetMandatoryFeatures().m_pAcquisitionMode;
         if (IsNodeWritable(pMode))
             pMode->SetIntValue(static_cast<int64_t>(mode), true);
         return result;

@@ -119,7 +119,7 @@ HOBJ CPelkanFunc::RegisterTriggerFeatures(HOBJ hList, bool mapFrameStartActivati
         addTranslation(hInterface, "Advanced", 1);
         const HOBJ hControls = CComponentAccessor(hList).createList("TriggerControls", 0, kTriggerControlsFlags,
                                                                     kCameraTriggerControlsIndex);
-        GenICamAdapterRemoteDevice& adapter = *m_pGenICamAdapter;
+        GenICamAdapterRemoteDevice& adapter = *GetGenICamAdapter();
         GenApi::gcstring_vector symbolics;
         f.TriggerSelector->GetSymbolics(symbolics);
         bool isTableFullWarned = false;

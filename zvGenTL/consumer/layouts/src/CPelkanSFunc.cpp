@@ -76,7 +76,7 @@ void CPelkanSFunc::CreateBaseCustom(HOBJ hList)
     RegisterPartialScanModeProperty(hList);
     RegisterSharpnessProperty(hList);
 
-    GenApi::CIntegerPtr pClock = GetImplementedNode(m_pGenICamAdapter->GetNodeMap(), "AcquisitionPixelClock");
+    GenApi::CIntegerPtr pClock = GetImplementedNode(GetGenICamAdapter()->GetNodeMap(), "AcquisitionPixelClock");
     if (!IsNodeReadable(pClock)) {
         GetLogWriter().writeWarning("%s: WARNING: The PixelClock_KHz feature is currently unsupported by this device. "
                                     "A firmware update will fix this.\n",

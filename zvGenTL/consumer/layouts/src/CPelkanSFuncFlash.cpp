@@ -28,13 +28,13 @@ constexpr const char* kUpload = "OnDoFileUpload";
 class CPelkanSFunc::ProducerFlashTarget : public IFlashUploadTarget
 {
 public:
-    explicit ProducerFlashTarget(CPelkanSFunc& func) : m_func(func), m_producer(*func.m_pProducer) {}
+    explicit ProducerFlashTarget(CPelkanSFunc& func) : m_func(func), m_producer(*func.GetProducer()) {}
 
     int32_t WritePort(uint64_t address, const void* pBuffer, size_t size) override
     {
         size_t written = size;
         const GC_ERROR result =
-            m_producer.pGCWritePort_(m_func.m_pDevicePelkan->GetPortHandle(), address, pBuffer, &written);
+            m_producer.pGCWritePort_(m_func.GetDevicePelkan()->GetPortHandle(), address, pBuffer, &written);
         // A short write is a failed one.
         return result == GC_ERR_SUCCESS && written != size ? GC_ERR_IO : result;
     }
@@ -43,7 +43,7 @@ public:
     {
         size_t read = size;
         const GC_ERROR result =
-            m_producer.pGCReadPort_(m_func.m_pDevicePelkan->GetPortHandle(), address, pBuffer, &read);
+            m_producer.pGCReadPort_(m_func.GetDevicePelkan()->GetPortHandle(), address, pBuffer, &read);
         return result == GC_ERR_SUCCESS && read != size ? GC_ERR_IO : result;
     }
 
@@ -52,13 +52,14 @@ public:
         INFO_DATATYPE dataType = INFO_DATATYPE_UNKNOWN;
         uint32_t value = 0;
         size_t bufSize = sizeof(value);
-        const GC_ERROR result = m_producer.pDevGetInfo_(m_func.m_pDevicePelkan->GetDeviceHandle(),
+        const GC_ERROR result = m_producer.pDevGetInfo_(m_func.GetDevicePelkan()->GetDeviceHandle(),
                                                         DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, &dataType, &value, &bufSize);
         if (result != GC_ERR_SUCCESS) {
-            m_producer.LogCallFailure(m_func.GetLogWriter(), kUpload, "pDevGetInfo_",
-                                      "( m_pDevicePelkan->GetDeviceHandle(), GenTL::DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, "
-                                      "&dataType, &oldGVCPMessageChannelTimeout, &bufSize )",
-                                      result);
+            m_producer.LogCallFailure(
+                m_func.GetLogWriter(), kUpload, "pDevGetInfo_",
+                "( GetDevicePelkan()->GetDeviceHandle(), GenTL::DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, "
+                "&dataType, &oldGVCPMessageChannelTimeout, &bufSize )",
+                result);
             return false;
         }
         if (bufSize != sizeof(value))
@@ -72,16 +73,16 @@ public:
         if (m_producer.pTLIZV_DevSetParam_ == nullptr)
             return false;
         uint32_t value = timeout_ms;
-        const GC_ERROR result = m_producer.pTLIZV_DevSetParam_(m_func.m_pDevicePelkan->GetDeviceHandle(),
+        const GC_ERROR result = m_producer.pTLIZV_DevSetParam_(m_func.GetDevicePelkan()->GetDeviceHandle(),
                                                                DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, &value, sizeof(value));
         if (result != GC_ERR_SUCCESS) {
             // The first call raises the timeout; later ones put the old one back.
             m_producer.LogCallFailure(m_func.GetLogWriter(), kUpload, "pTLIZV_DevSetParam_",
-                                      m_isRaised ? "( m_pDevicePelkan->GetDeviceHandle(), "
+                                      m_isRaised ? "( GetDevicePelkan()->GetDeviceHandle(), "
                                                    "GenTL::DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, "
                                                    "&oldGVCPMessageChannelTimeout, sizeof( "
                                                    "oldGVCPMessageChannelTimeout ) )"
-                                                 : "( m_pDevicePelkan->GetDeviceHandle(), "
+                                                 : "( GetDevicePelkan()->GetDeviceHandle(), "
                                                    "GenTL::DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, "
                                                    "&tempGVCPMessageChannelTimeout, sizeof( "
                                                    "tempGVCPMessageChannelTimeout ) )",
@@ -94,7 +95,7 @@ public:
     int ReadFirmwareVersion(std::string& versionText, std::string& message) override
     {
         GenApi::CStringPtr pVersion =
-            GetImplementedNode(m_func.m_pGenICamAdapter->GetNodeMap(), "DeviceFirmwareVersion");
+            GetImplementedNode(m_func.GetGenICamAdapter()->GetNodeMap(), "DeviceFirmwareVersion");
         if (!pVersion) {
             message = "ERROR: Failed to establish access to 'DeviceFirmwareVersion' feature";
             return kDmrInternalError;
@@ -121,13 +122,13 @@ int CPelkanSFunc::OnDoFileUpload(int hMethod)
 {
     const auto hInList = static_cast<HOBJ>(hMethod);
     try {
-        if (m_pProducer == nullptr || m_pDevicePelkan == nullptr)
+        if (GetProducer() == nullptr || GetDevicePelkan() == nullptr)
             throw EInternalError("The file upload needs an open device");
         FlashUploadRequest request;
         request.sourcePath = CComponentAccessor(entryOf(hInList, kFileExchangeSourceFileName)).readString();
-        request.isOwnProducer = m_pProducer->m_producerKind == GenTLProducerAdapter::kProducerKindOwn;
-        request.producerPath = m_pProducer->GetLibraryPath();
-        request.hasWriteAccess = m_pDevicePelkan->HasWriteAccess();
+        request.isOwnProducer = GetProducer()->m_producerKind == GenTLProducerAdapter::kProducerKindOwn;
+        request.producerPath = GetProducer()->GetLibraryPath();
+        request.hasWriteAccess = GetDevicePelkan()->HasWriteAccess();
         FlashUploadSettings settings;
         // Read only for the maker's own producer: another one is refused before anything else is touched.
         if (request.isOwnProducer)

@@ -154,7 +154,7 @@ void CPelkanStandardFunc::RegisterCameraPropertyCallbacks()
 uint32_t CPelkanStandardFunc::GetRawFormat(HOBJ hSetting)
 {
     try {
-        const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+        const GenApi::CEnumerationPtr& pPixelFormat = GetMandatoryFeatures().m_pPixelFormat;
         if (IsNodeWritable(pPixelFormat)) {
             const HOBJ hDestination =
                 existingEntry(existingEntry(hSetting, kSettingImageDestinationIndex), kDestinationPixelFormatIndex);

@@ -181,9 +181,9 @@ void CPelkanStandardFunc::UpdateSensorCustom(CData& data, CProcHead& /*head*/)
 
     if (n.m_capturePixelFormat != m_appliedStandard.m_capturePixelFormat ||
         n.m_captureBayerParity != m_appliedStandard.m_captureBayerParity) {
-        const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+        const GenApi::CEnumerationPtr& pPixelFormat = GetMandatoryFeatures().m_pPixelFormat;
         const int32_t formatNamespace =
-            m_pDevicePelkan != nullptr ? static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()) : 0;
+            GetDevicePelkan() != nullptr ? static_cast<int32_t>(GetDevicePelkan()->GetPixelFormatNamespace()) : 0;
         // An undecided format has no code to write.
         const uint32_t code = n.m_capturePixelFormat >= 0
                                   ? ImageBufferFormatToPixelFormat(

@@ -107,9 +107,9 @@ void CPelkanStandardFunc::SnapshotRequestSetting(CProcHead& head)
     // The format the camera is to deliver.
     const HOBJ hTransfer = camera(kCameraPixelFormatIndex);
     const int32_t transfer = readInt32Or(hTransfer, ibpfAuto);
-    const GenApi::CEnumerationPtr& pPixelFormat = m_mandatoryFeatures.m_pPixelFormat;
+    const GenApi::CEnumerationPtr& pPixelFormat = GetMandatoryFeatures().m_pPixelFormat;
     const int32_t formatNamespace =
-        m_pDevicePelkan != nullptr ? static_cast<int32_t>(m_pDevicePelkan->GetPixelFormatNamespace()) : 0;
+        GetDevicePelkan() != nullptr ? static_cast<int32_t>(GetDevicePelkan()->GetPixelFormatNamespace()) : 0;
     if (transfer != ibpfAuto) {
         d.m_capturePixelFormat = transfer;
         d.m_captureBayerParity = m_bayerParity;

@@ -64,7 +64,7 @@ int CPelkanXFunc::OnDoFileUpload(int hMethod)
         return code;
     };
     try {
-        if (m_pDevicePelkan == nullptr || !m_pDevicePelkan->HasWriteAccess())
+        if (GetDevicePelkan() == nullptr || !GetDevicePelkan()->HasWriteAccess())
             return fail(kNoWriteAccess, "ERROR: No write access to the device");
         const std::string path = CComponentAccessor(entryOf(h, kFileExchangeSourceFileName)).readString();
         if (path.empty())
@@ -114,7 +114,7 @@ int CPelkanXFunc::OnDoFirmwareUpdate(int hMethod)
         return code;
     };
     try {
-        if (m_pDevicePelkan == nullptr || !m_pDevicePelkan->HasWriteAccess())
+        if (GetDevicePelkan() == nullptr || !GetDevicePelkan()->HasWriteAccess())
             return fail(kNoWriteAccess, "ERROR: No write access to the device");
         const std::vector<uint8_t> data = adaptervalues::readBinary(entryOf(h, kFileExchangeTransferBuffer));
         if (data.empty())
@@ -140,7 +140,7 @@ int CPelkanXFunc::UpdateFirmwareDeviceSpecific(HOBJ hFileExchange, const uint8_t
                                                bool isFirmware)
 {
     const ILogMsgWriter& log = GetLogWriter();
-    if (m_pDevicePelkan == nullptr || !m_pDevicePelkan->HasWriteAccess()) {
+    if (GetDevicePelkan() == nullptr || !GetDevicePelkan()->HasWriteAccess()) {
         const std::string text = "ERROR: No write access to the device";
         setLastResult(hFileExchange, text);
         log.writeError("%s: %s.\n", "UpdateFirmwareDeviceSpecific", text.c_str());

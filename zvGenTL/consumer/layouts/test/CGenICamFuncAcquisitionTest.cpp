@@ -33,18 +33,10 @@ protected:
         return child(hControl, name);
     }
 
-    // Pretends a prepared request is on its way to the producer.
-    void holdRequest()
-    {
-        const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLockForTest());
-        func().m_pendingRequestCount = 1;
-    }
+    // A prepared request on its way to the producer.
+    void holdRequest() { ASSERT_TRUE(func().GetPendingRequests().Count(kHeldRequestNr)); }
 
-    bool isWaiting() const
-    {
-        const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLockForTest());
-        return func().m_boWaitingForPendingRequests;
-    }
+    bool isWaiting() const { return func().GetPendingRequests().HasWaiter(); }
 
     // Waits until a hook waits, or until done is set; whether a hook waits.
     bool waitUntilWaitingOr(const std::atomic<bool>& done) const
@@ -59,12 +51,9 @@ protected:
     }
 
     // What the acquisition engine does when the request reached the producer.
-    void queueHeldRequest()
-    {
-        const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLockForTest());
-        func().m_pendingRequestCount = 0;
-        func().m_pendingRequestsDoneEvent.set();
-    }
+    void queueHeldRequest() { EXPECT_TRUE(func().GetPendingRequests().Uncount(kHeldRequestNr)); }
+
+    static constexpr int32_t kHeldRequestNr = 0;
 
     size_t writeCount(uint64_t address) const
     {
@@ -361,10 +350,10 @@ TEST_F(GenICamFuncAcquisitionTest, FormatKeepsTheLowWordAndMissingOffsetsAreZero
 TEST_F(GenICamFuncAcquisitionTest, MissingPixelFormatValueIsAddedAndTheTableLogged)
 {
     build({}, 0);
-    func().m_pixelFormatHashTable.clear();
+    func().GetPixelFormatHashTable().clear();
     CGenICamFunc::CDataGenICam data;
     func().UpdateImageFormatInfo(data);
-    EXPECT_EQ(func().m_pixelFormatHashTable.count(kMono8), 1u);
+    EXPECT_EQ(func().GetPixelFormatHashTable().count(kMono8), 1u);
     EXPECT_EQ(data.m_pixelFormat, ibpfMono8);
     EXPECT_EQ(data.m_bayerParity, -1);
     EXPECT_TRUE(logged('I', "Mono8"));
@@ -461,8 +450,8 @@ TEST_F(GenICamFuncAcquisitionTest, ConcurrentRequestsShareTheHashTableSafely)
                 std::this_thread::yield();
             for (int i = 0; i < kRounds; ++i) {
                 if (t == 0) {
-                    const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLockForTest());
-                    func().m_pixelFormatHashTable.clear();
+                    const std::lock_guard<CCriticalSection> lock(func().GetAcquisitionLock());
+                    func().GetPixelFormatHashTable().clear();
                 }
                 CGenICamFunc::CDataGenICam data;
                 func().UpdateImageFormatInfo(data);
@@ -481,14 +470,14 @@ TEST_F(GenICamFuncAcquisitionTest, ConcurrentRequestsShareTheHashTableSafely)
 TEST_F(GenICamFuncAcquisitionTest, IdleAtTheLimitStopsAStartedAcquisitionOnce)
 {
     build();
-    func().m_boAcquisitionStarted = true;
+    func().GetAcquisitionRun().MarkStarted();
     const size_t before = writeCount(kAcquisitionStopAddress);
-    uint32_t idle = func().m_acquisitionIdleTimeMax_ms;
+    uint32_t idle = func().GetAcquisitionIdleTimeMax_ms();
     func().CheckAcquisitionIdleTime(idle);
     EXPECT_EQ(idle, 0u);
     EXPECT_EQ(writeCount(kAcquisitionStopAddress), before + 1);
-    EXPECT_FALSE(func().m_boAcquisitionStarted);
-    idle = func().m_acquisitionIdleTimeMax_ms;
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
+    idle = func().GetAcquisitionIdleTimeMax_ms();
     func().CheckAcquisitionIdleTime(idle);
     EXPECT_EQ(idle, 0u);
     EXPECT_EQ(writeCount(kAcquisitionStopAddress), before + 1);
@@ -500,14 +489,14 @@ TEST_F(GenICamFuncAcquisitionTest, IdleAtTheLimitStopsAStartedAcquisitionOnce)
 TEST_F(GenICamFuncAcquisitionTest, IdleStopKeepsRequestsOutUntilTheAcquisitionIsMarkedStopped)
 {
     build();
-    func().m_boAcquisitionStarted = true;
+    func().GetAcquisitionRun().MarkStarted();
     // The stop ends with the unlock of the transport-layer parameters, a slow port write here.
     setRegister32(kTLParamsLockedAddress, 1);
     func().GetGenICamAdapter()->InvalidateNodes();
     const size_t streamStops = client().callCount("DSStopAcquisition");
     client().setDelay("GCWritePort", 300);
     std::thread stopper([&] {
-        uint32_t idle = func().m_acquisitionIdleTimeMax_ms;
+        uint32_t idle = func().GetAcquisitionIdleTimeMax_ms();
         func().CheckAcquisitionIdleTime(idle);
     });
     // The stream is being stopped: a request's decision comes now.
@@ -515,13 +504,13 @@ TEST_F(GenICamFuncAcquisitionTest, IdleStopKeepsRequestsOutUntilTheAcquisitionIs
         std::this_thread::yield();
     bool startedSeenByARequest = true;
     {
-        const std::lock_guard<CCriticalSection> lock(func().m_acquisitionLockForTest());
-        startedSeenByARequest = func().m_boAcquisitionStarted;
+        const std::lock_guard<CCriticalSection> lock(func().GetAcquisitionLock());
+        startedSeenByARequest = func().GetAcquisitionRun().IsStarted();
     }
     stopper.join();
     client().setDelay("GCWritePort", 0);
     EXPECT_FALSE(startedSeenByARequest);
-    EXPECT_FALSE(func().m_boAcquisitionStarted);
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
 }
 
 TEST_F(GenICamFuncAcquisitionTest, IdleStopWithAWritableSourceSelectorStopsOnlyThatStream)
@@ -531,7 +520,7 @@ TEST_F(GenICamFuncAcquisitionTest, IdleStopWithAWritableSourceSelectorStopsOnlyT
     build(options);
     setRegister32(kSourceSelectorRegAddress, 1);
     func().GetGenICamAdapter()->InvalidateNodes();
-    func().m_boAcquisitionStarted = true;
+    func().GetAcquisitionRun().MarkStarted();
     const size_t stops = client().callCount("DSStopAcquisition");
     uint32_t idle = 1000;
     func().CheckAcquisitionIdleTime(idle);
@@ -555,16 +544,16 @@ class IdleWithoutStop : public GenICamFuncAcquisitionTest, public ::testing::Wit
 TEST_P(IdleWithoutStop, LeavesTheAcquisitionRunning)
 {
     build();
-    func().m_boAcquisitionStarted = true;
-    func().m_boUserControlledAcquisition = GetParam().userControlled;
+    func().GetAcquisitionRun().MarkStarted();
+    func().GetAcquisitionRun().SetUserControlled(GetParam().userControlled);
     if (GetParam().bufferInUse)
         setStreamInfo(1, STREAM_INFO_NUM_QUEUED, ScriptedValue::uint64(1));
     const size_t before = writeCount(kAcquisitionStopAddress);
-    uint32_t idle = func().m_acquisitionIdleTimeMax_ms - GetParam().belowLimit;
+    uint32_t idle = func().GetAcquisitionIdleTimeMax_ms() - GetParam().belowLimit;
     func().CheckAcquisitionIdleTime(idle);
     EXPECT_EQ(idle, GetParam().idleAfter);
     EXPECT_EQ(writeCount(kAcquisitionStopAddress), before);
-    EXPECT_TRUE(func().m_boAcquisitionStarted);
+    EXPECT_TRUE(func().GetAcquisitionRun().IsStarted());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IdleWithoutStop,
@@ -594,12 +583,12 @@ TEST_F(GenICamFuncAcquisitionTest, ExecuteQueuesTheRequestWithTheLayoutsSettingA
     writeInt32(timeoutOf(request), 321);
     func().SnapshotRequestSetting(request);
     func().Prepare(request);
-    ASSERT_EQ(func().m_pendingRequestCount, 1u);
+    ASSERT_EQ(func().GetPendingRequests().GetCount(), 1u);
     client().setCallLogging(true);
     EXPECT_EQ(func().Execute(request), 0);
     EXPECT_NE(request.m_hBuf, nullptr);
     EXPECT_EQ(postedResults(*m_pDriver), std::vector<int32_t>{});
-    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 0u);
     auto* pData = dynamic_cast<CGenICamFunc::CDataGenICam*>(func().GetData(request.GetRequestNr()));
     ASSERT_NE(pData, nullptr);
     EXPECT_EQ(request.GetCurrentLayout(), &pData->CaptureLayout());
@@ -615,13 +604,13 @@ TEST_F(GenICamFuncAcquisitionTest, ExecuteWithoutStreamsGivesNotSupportedAndTheC
     func().Prepare(request);
     EXPECT_EQ(func().Execute(request), 0);
     EXPECT_EQ(postedResults(*m_pDriver), std::vector<int32_t>{static_cast<int32_t>(0x80000007u)});
-    EXPECT_EQ(func().m_pendingRequestCount, 0u);
+    EXPECT_EQ(func().GetPendingRequests().GetCount(), 0u);
 }
 
 TEST_F(GenICamFuncAcquisitionTest, PostProcessingThreadRunsFromConstructionWithStreams)
 {
     build({}, 1);
-    EXPECT_TRUE(func().m_postProcessingThread.isRunning());
+    EXPECT_TRUE(func().GetPostProcessingThread().isRunning());
 }
 
 } // namespace

@@ -136,7 +136,8 @@ TEST_F(GenICamFuncTest, RawFormatIsWorkedOutOnceThenCached)
     setRegister32(kPixelFormatAddress, 0x01080009);
     func().GetGenICamAdapter()->InvalidateNodes();
     EXPECT_EQ(func().GetRawFormat(), 1u);
-    func().m_rawFormat = 0;
+    // The pixel format callback derives the class again.
+    func().OnPixelFormatChanged(nullptr);
     EXPECT_EQ(func().GetRawFormat(), 0u);
 }
 
@@ -162,7 +163,7 @@ TEST_F(GenICamFuncTest, TransferFormatIsTheRawColourClass)
         SCOPED_TRACE(c.pixelFormat);
         setRegister32(kPixelFormatAddress, c.pixelFormat);
         func().GetGenICamAdapter()->InvalidateNodes();
-        func().m_rawFormat = 0;
+        func().OnPixelFormatChanged(nullptr);
         EXPECT_EQ(static_cast<int>(func().GetTransferFormat(m_pDriver->GetSettingTemplate())), c.transferFormat);
     }
 }

@@ -106,7 +106,7 @@ TEST_P(PelkanFuncAutoControlAccessTest, WriteAccessOnlyForControlAndExclusive)
                                      cfReadAccess | (i == 0 ? cfWriteAccess : 0), i));
     }
     const HOBJ hGranted =
-        entryOf(firstEntryOf(func.m_pDevicePelkan->GetDeviceListEntry()), DevicePelkan::eiGrantedAccess);
+        entryOf(firstEntryOf(func.GetDevicePelkan()->GetDeviceListEntry()), DevicePelkan::eiGrantedAccess);
     writeInt32(hGranted, GetParam());
     EXPECT_EQ(func.UpdateAutoControlAccess(props[0], props[1], props[2]), 0);
     const bool expected = GetParam() == 3 || GetParam() == 4;

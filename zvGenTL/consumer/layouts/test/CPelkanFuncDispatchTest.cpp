@@ -418,11 +418,11 @@ TEST_F(PelkanFuncDispatchTest, SingleFrameWaitsUntilNoBufferIsInUse)
     CProcHead& second = makeHead();
     func.Execute(first);
     ASSERT_TRUE(func.waitForRequests(1));
-    auto pChannel = std::make_unique<IdleTestChannel>(func.m_pProducer, &m_log);
+    auto pChannel = std::make_unique<IdleTestChannel>(func.GetProducer(), &m_log);
     IdleTestChannel& channel = *pChannel;
     {
-        std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
-        func.m_streamChannels.push_back(std::move(pChannel));
+        std::lock_guard<CCriticalSection> lock(func.GetAcquisitionLock());
+        func.GetStreamChannels().Append(std::move(pChannel));
     }
     channel.inUse = true;
     func.Execute(second);
@@ -450,8 +450,8 @@ TEST_F(PelkanFuncDispatchTest, SingleFrameWaitsUntilNoBufferIsInUse)
     ASSERT_TRUE(isHandedOver);
     EXPECT_EQ(sensorUpdates(), 1u);
     func.ReleaseInternalBuffers();
-    std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
-    func.m_streamChannels.clear();
+    std::lock_guard<CCriticalSection> lock(func.GetAcquisitionLock());
+    func.GetStreamChannels().Clear();
 }
 
 TEST_F(PelkanFuncDispatchTest, ReleasingWaitersEndsAWaitForBuffersInUse)
@@ -463,18 +463,18 @@ TEST_F(PelkanFuncDispatchTest, ReleasingWaitersEndsAWaitForBuffersInUse)
     CProcHead& second = makeHead();
     func.Execute(first);
     ASSERT_TRUE(func.waitForRequests(1));
-    auto pChannel = std::make_unique<IdleTestChannel>(func.m_pProducer, &m_log);
+    auto pChannel = std::make_unique<IdleTestChannel>(func.GetProducer(), &m_log);
     pChannel->inUse = true;
     {
-        std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
-        func.m_streamChannels.push_back(std::move(pChannel));
+        std::lock_guard<CCriticalSection> lock(func.GetAcquisitionLock());
+        func.GetStreamChannels().Append(std::move(pChannel));
     }
     func.Execute(second);
     // Buffers stay in use until the acquisition is aborted; the abort's wait must not depend on them.
     bool isWaiting = false;
     for (int round = 0; round < 40 && !isWaiting; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
+        std::lock_guard<CCriticalSection> lock(func.GetAcquisitionLock());
         isWaiting = func.m_waitingForStreamsIdle;
     }
     ASSERT_TRUE(isWaiting);
@@ -484,14 +484,14 @@ TEST_F(PelkanFuncDispatchTest, ReleasingWaitersEndsAWaitForBuffersInUse)
         EXPECT_EQ(func.record.handedOver, (std::vector<CProcHead*>{&first, &second}));
     }
     func.ReleaseInternalBuffers();
-    std::lock_guard<CCriticalSection> lock(func.m_acquisitionLock);
-    func.m_streamChannels.clear();
+    std::lock_guard<CCriticalSection> lock(func.GetAcquisitionLock());
+    func.GetStreamChannels().Clear();
 }
 
 TEST_F(PelkanFuncDispatchTest, IdleTimeIsResetOnlyBeyondTheLimit)
 {
     TestPelkanFunc& func = buildCamera();
-    func.m_acquisitionIdleTimeMax_ms = 150;
+    ASSERT_EQ(func.GetAcquisitionIdleTimeMax_ms(), 150u);
     uint32_t idle = 149;
     func.CheckAcquisitionIdleTime(idle);
     EXPECT_EQ(idle, 149u);

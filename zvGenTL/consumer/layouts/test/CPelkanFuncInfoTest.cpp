@@ -112,10 +112,10 @@ TEST_F(PelkanFuncInfoTest, DeviceControlBecomesCameraAtEntryEightWithTheClassicE
     setRegister(kSensorRevisionAddress, littleEndian(7));
     TestPelkanFunc& func = buildInfo(deviceControlXml());
 
-    ASSERT_NE(func.m_hDeviceControlList, INVALID_ID);
-    EXPECT_EQ(func.m_hDeviceControlList, entryOf(firstEntryOf(infoList()), kInfoCameraIndex));
-    EXPECT_EQ(nameOf(func.m_hDeviceControlList), "Camera");
-    const HOBJ hList = func.m_hDeviceControlList;
+    ASSERT_NE(func.GetDeviceControlList(), INVALID_ID);
+    EXPECT_EQ(func.GetDeviceControlList(), entryOf(firstEntryOf(infoList()), kInfoCameraIndex));
+    EXPECT_EQ(nameOf(func.GetDeviceControlList()), "Camera");
+    const HOBJ hList = func.GetDeviceControlList();
     // The camera's own colour mode is left to the classic property.
     EXPECT_EQ(countNamed(hList, "SensorColorMode"), 1U);
     EXPECT_EQ(readInt32(entryNamed(hList, "SensorColorMode")), 2);
@@ -138,17 +138,17 @@ TEST_F(PelkanFuncInfoTest, WithoutTheCategoryTheSensorWidthAloneGivesAListOfItsO
     setRegister(kSensorWidthAddress, littleEndian(1280));
     TestPelkanFunc& func = buildInfo(intXml("SensorWidth", kSensorWidthAddress, "RO"));
 
-    ASSERT_NE(func.m_hDeviceControlList, INVALID_ID);
-    EXPECT_EQ(func.m_hDeviceControlList, entryOf(firstEntryOf(infoList()), kInfoCameraIndex));
-    EXPECT_EQ(CComponentAccessor(func.m_hDeviceControlList).getStringParam(pidDocString),
+    ASSERT_NE(func.GetDeviceControlList(), INVALID_ID);
+    EXPECT_EQ(func.GetDeviceControlList(), entryOf(firstEntryOf(infoList()), kInfoCameraIndex));
+    EXPECT_EQ(CComponentAccessor(func.GetDeviceControlList()).getStringParam(pidDocString),
               "This list contains features to obtain information about the device");
     std::vector<std::string> names;
-    for (const auto& entry : entries(func.m_hDeviceControlList))
+    for (const auto& entry : entries(func.GetDeviceControlList()))
         names.push_back(entry.first);
     EXPECT_EQ(names,
               (std::vector<std::string>{"SensorXRes", "SensorColorMode", "SensorColorPattern", "ClientConnectionState"}));
-    EXPECT_EQ(readInt32(entryNamed(func.m_hDeviceControlList, "SensorXRes")), 1280);
-    EXPECT_EQ(readInt32(entryNamed(func.m_hDeviceControlList, "SensorColorMode")), 0);
+    EXPECT_EQ(readInt32(entryNamed(func.GetDeviceControlList(), "SensorXRes")), 1280);
+    EXPECT_EQ(readInt32(entryNamed(func.GetDeviceControlList(), "SensorColorMode")), 0);
     const std::vector<std::string> lines = messagesFrom("CreateCustomInfoElements");
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_NE(lines[0].find("SensorHeight feature not found. Please update your firmware."), std::string::npos);
@@ -157,7 +157,7 @@ TEST_F(PelkanFuncInfoTest, WithoutTheCategoryTheSensorWidthAloneGivesAListOfItsO
 TEST_F(PelkanFuncInfoTest, NeitherTheCategoryNorASensorFeatureGivesNoList)
 {
     TestPelkanFunc& func = buildInfo("");
-    EXPECT_EQ(func.m_hDeviceControlList, INVALID_ID);
+    EXPECT_EQ(func.GetDeviceControlList(), INVALID_ID);
     EXPECT_FALSE(hasComponentAt(entryOf(firstEntryOf(infoList()), kInfoCameraIndex)));
     EXPECT_TRUE(messagesFrom("CreateCustomInfoElements").empty());
 }
@@ -175,7 +175,7 @@ TEST_F(PelkanFuncInfoTest, AGenApiErrorLeavesNoListAndAnInternalError)
         EXPECT_EQ(e.getErrorCode(), -2124);
         EXPECT_EQ(e.getErrorString().rfind("GenApi exception: ", 0), 0U) << e.getErrorString();
     }
-    EXPECT_EQ(func.m_hDeviceControlList, INVALID_ID);
+    EXPECT_EQ(func.GetDeviceControlList(), INVALID_ID);
     EXPECT_FALSE(hasComponentAt(entryOf(firstEntryOf(infoList()), kInfoCameraIndex)));
 }
 
@@ -191,7 +191,7 @@ TEST_P(PelkanFuncColorModeTest, DeviceValueMapsOntoTheClassicMode)
     TestPelkanFunc& func = buildInfo(
         intXml("SensorWidth", kSensorWidthAddress, "RO") +
         enumXml("zvDeviceSensorColorMode", kColorModeAddress, {"A", "B", "C", "D", "E", "F", "G", "H"}));
-    EXPECT_EQ(readInt32(entryNamed(func.m_hDeviceControlList, "SensorColorMode")), GetParam().second);
+    EXPECT_EQ(readInt32(entryNamed(func.GetDeviceControlList(), "SensorColorMode")), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, PelkanFuncColorModeTest,

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zv::test {
@@ -238,13 +240,20 @@ TEST_P(PelkanFuncTriggerSendTest, SelectsTheListsTriggerThenFires)
               commandXml("TriggerSoftware", kTriggerSoftwareAddress, GetParam().commandAccess));
     TriggerSelectorRecord record;
     record.selectorValue = 1;
-    // A request prepared and, by the time the trigger waits, queued.
-    func.m_pendingRequestCount = 1;
-    func.m_pendingRequestsDoneEvent.set();
+    // A request prepared and, once the trigger waits for it, queued.
+    PendingRequests& pending = func.GetPendingRequests();
+    ASSERT_TRUE(pending.Count(0));
+    std::thread engine([&pending] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!pending.HasWaiter() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        pending.Uncount(0);
+    });
     // Through the method stub, with the list that holds the method.
     ParamRecord self = pointerRecord(&func);
     EXPECT_EQ(CPelkanFunc::TriggerSoftwareCall(INVALID_ID, triggerList(record), &self, 1, nullptr, 0),
               GetParam().expected);
+    engine.join();
     std::vector<uint64_t> order;
     for (const AccessRecord& write : registerWrites())
         if (write.number == kTriggerSelectorAddress || write.number == kTriggerSoftwareAddress)

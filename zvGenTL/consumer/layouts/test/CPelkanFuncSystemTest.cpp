@@ -112,7 +112,7 @@ TEST_F(PelkanFuncSystemTest, ListsAtTheirEntriesWithoutSerialisation)
     for (size_t i : {0, 1, 2, 3, 4, 6, 7, 9})
         EXPECT_EQ(func.m_tlParamIndex[i], 0xFFFF) << i;
 
-    func.m_hDeviceControlList = INVALID_ID;
+    func.SetDeviceControlList(INVALID_ID);
     CodeGenerationData data;
     func.WriteInfoListCode(data);
     std::vector<std::string> classes;

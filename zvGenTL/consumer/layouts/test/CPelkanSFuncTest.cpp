@@ -68,7 +68,6 @@ public:
 
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
-    using CGenTLFunc::m_pProducer;
     using CPelkanFunc::m_hDigitalInputs;
     using CPelkanFunc::m_hDigitalOutputs;
     using CPelkanFunc::m_hIOSubSystem;
@@ -79,7 +78,7 @@ public:
     using CPelkanSFunc::m_flashSettingsPath;
     using CPelkanSFunc::OnDoFileUpload;
     using CPelkanSFunc::WriteTriggerSource;
-    DevicePelkan& GetDevicePelkanForTest() const { return *m_pDevicePelkan; }
+    DevicePelkan& GetDevicePelkanForTest() const { return *GetDevicePelkan(); }
 
 protected:
     void UpdateSensorCustom(CData&, CProcHead&) override {}
@@ -486,7 +485,7 @@ protected:
         client().setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kPelkanDeviceID, kMessageTimeoutCommand,
                          ScriptedValue::raw(INFO_DATATYPE_UINT32, littleEndian(kProducerTimeout_ms)));
         TestSFunc& func = buildS(extra);
-        func.m_pProducer->m_producerKind = GenTLProducerAdapter::kProducerKindOwn;
+        func.GetProducer()->m_producerKind = GenTLProducerAdapter::kProducerKindOwn;
         writeInt32(m_pS->GetDevicePelkanForTest().GetEntryHandle(DevicePelkan::eiGrantedAccess), DEVICE_ACCESS_CONTROL);
 
         char pattern[] = "/tmp/zvSFlashXXXXXX";
@@ -575,9 +574,9 @@ TEST_F(PelkanSFlashTest, ADescriptionFileGoesToFlashThroughTheProducer)
 TEST_F(PelkanSFlashTest, AnotherProducerIsRefusedBeforeTheFile)
 {
     TestSFunc& func = buildFlash();
-    func.m_pProducer->m_producerKind = GenTLProducerAdapter::kProducerKindOther;
+    func.GetProducer()->m_producerKind = GenTLProducerAdapter::kProducerKindOther;
     EXPECT_EQ(upload(m_directory + "/missing.xml"), -2127);
-    EXPECT_EQ(lastResult(), std::string("ERROR: GenTL producer '") + func.m_pProducer->GetLibraryPath() +
+    EXPECT_EQ(lastResult(), std::string("ERROR: GenTL producer '") + func.GetProducer()->GetLibraryPath() +
                                 "' does not support this feature(custom symbol could not be located)");
     EXPECT_TRUE(bytesWrittenAt(kModeRegister).empty());
 }

@@ -145,7 +145,7 @@ protected:
     // The device answers discoveries with its serial on loopback.
     void answerDiscoveries(TestXFunc& func)
     {
-        const std::string serial = func.m_pDevicePelkan->GetSerial();
+        const std::string serial = func.GetDevicePelkan()->GetSerial();
         m_peer.setHandler([serial](zvtest::CScriptedGVCPPeer& peer, const zvtest::Datagram& request) {
             peer.reply(request, discoveryAckFor(request, serial));
         });
@@ -161,7 +161,8 @@ protected:
 
     void denyWriteAccess(TestXFunc& func)
     {
-        writeInt32(entryOf(firstEntryOf(func.m_pDevicePelkan->GetDeviceListEntry()), DevicePelkan::eiGrantedAccess), 2);
+        writeInt32(entryOf(firstEntryOf(func.GetDevicePelkan()->GetDeviceListEntry()), DevicePelkan::eiGrantedAccess),
+                   2);
     }
 
     HOBJ m_hFileExchange = INVALID_ID;

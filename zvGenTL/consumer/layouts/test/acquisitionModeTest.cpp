@@ -78,7 +78,7 @@ TEST_F(AcquisitionModePropertyTest, WithoutTheFeatureTheWarningAndNoProperty)
 {
     script(describe());
     TestGenTLFunc& func = build();
-    func.m_mandatoryFeatures.m_pAcquisitionMode = nullptr;
+    func.GetMandatoryFeatures().m_pAcquisitionMode = nullptr;
     m_log.clear();
     EXPECT_EQ(func.RegisterAcquisitionModeProperty(list(), 0), INVALID_ID);
     ASSERT_EQ(messages('W').size(), 1u);

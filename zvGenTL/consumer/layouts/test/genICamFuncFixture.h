@@ -32,20 +32,8 @@ public:
     using CGenICamFunc::m_hPayloadSizeCallback;
     using CGenICamFunc::m_layoutSnapshot;
     using CGenICamFunc::m_payloadSizeCache;
-    using CGenTLFunc::m_acquisitionIdleTimeMax_ms;
-    using CGenTLFunc::m_boAcquisitionStarted;
-    using CGenTLFunc::m_boUserControlledAcquisition;
-    using CGenTLFunc::m_boWaitingForPendingRequests;
-    using CGenTLFunc::m_pendingRequestCount;
-    using CGenTLFunc::m_pendingRequestsDoneEvent;
-    using CGenTLFunc::m_pixelFormatHashTable;
-    using CGenTLFunc::m_postProcessingThread;
-    using CGenTLFunc::m_rawFormat;
-    using CGenTLFunc::m_streamChannels;
     using CGenICamFunc::CheckAcquisitionIdleTime;
     using CGenICamFunc::RegisterAdditionalRequestProperties;
-
-    CCriticalSection& m_acquisitionLockForTest() { return m_acquisitionLock; }
 };
 
 constexpr uint64_t kTLParamsLockedAddress = 0x50;

@@ -32,15 +32,6 @@ public:
     std::unique_ptr<CFuncObjData> CreateData() override { return std::make_unique<CData>(); }
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
-    using CGenTLFunc::m_acquisitionIdleTimeMax_ms;
-    using CGenTLFunc::m_acquisitionLock;
-    using CGenTLFunc::m_boWaitingForPendingRequests;
-    using CGenTLFunc::m_hDeviceControlList;
-    using CGenTLFunc::m_pDevicePelkan;
-    using CGenTLFunc::m_pendingRequestCount;
-    using CGenTLFunc::m_pendingRequestsDoneEvent;
-    using CGenTLFunc::m_pProducer;
-    using CGenTLFunc::m_streamChannels;
     using CPelkanFunc::CollectChunkEnableFlags;
     using CPelkanFunc::GetStreamPayloadSize;
     using CPelkanFunc::InvalidateAppliedSetting;

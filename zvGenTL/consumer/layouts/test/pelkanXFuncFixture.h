@@ -26,7 +26,6 @@ public:
 
     TImageBufferPixelFormat GetTransferFormat(HOBJ) override { return ibpfMono8; }
 
-    using CGenTLFunc::m_pDevicePelkan;
     using CPelkanFunc::m_appliedSetting;
     using CPelkanFunc::m_features;
     using CPelkanFunc::m_frameBurstStartSelectorValue;

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "base/BlockingQueue.h"
 #include "driverframework/CCameraDeviceFuncObj.h"
 #include "driverframework/requestTemplate.h"
 #include "gentlcodegen/GeneratedCodeCollection.h"
+#include "gentlconsumer/AcquisitionRun.h"
 #include "gentlconsumer/ChunkFeatureSet.h"
 #include "gentlconsumer/DefectivePixelFeatureSet.h"
 #include "gentlconsumer/GenTLBufferMsg.h"
 #include "gentlconsumer/MandatoryFeatureSet.h"
+#include "gentlconsumer/PendingRequests.h"
+#include "gentlconsumer/PostProcessingHandOver.h"
 #include "gentlconsumer/StreamChannelData.h"
+#include "gentlconsumer/StreamChannelSet.h"
 #include "gentlconsumer/pixelFormatHashTable.h"
 #include "gentlconsumer/productModelTable.h"
 #include "osAbstraction/CCriticalSection.h"
@@ -53,8 +56,11 @@ struct GenTLBufferMsg;
 // the node pointers the acquisition uses. One per opened device; abstract, the interface layouts derive from it.
 //
 // The constructor runs on the thread that opens the device and starts only the event listener ("C_EV"), last. The
-// other operations run on the driver's threads; m_acquisitionLock guards the pending-request bookkeeping, the walks
-// over m_streamChannels and the copies of system settings.
+// other operations run on the driver's threads. The acquisition state is kept in parts with interfaces of their
+// own: the stream channels (StreamChannelSet, guarded by the acquisition lock), the pending requests
+// (PendingRequests), the hand-over of delivered buffers to the post-processing thread (PostProcessingHandOver) and
+// the current acquisition run (AcquisitionRun). The layouts reach them, and the object's collaborators, through the
+// accessors below; the data members are the object's own.
 class CGenTLFunc : public CCameraDeviceFuncObj, public ICodeGenerator
 {
 public:
@@ -106,16 +112,18 @@ public:
     // tree's last error; nothing throws.
     int CallAcquisitionCommand(GenApi::ICommand* pCommand);
     uint32_t GetCachedRawFormat() const { return m_rawFormat; }
-    bool HasAnyStreamChannelBuffersInUse() const;
-    bool IsAnyStreamChannelGrabbing() const;
+    bool HasAnyStreamChannelBuffersInUse() const { return m_streamChannels.HasAnyBuffersInUse(); }
+    bool IsAnyStreamChannelGrabbing() const { return m_streamChannels.IsAnyGrabbing(); }
     // Whether a caller may go on because a request reached, or is about to reach, the producer. Prepared requests
-    // not yet queued are waited for (until they are, or a waiter release sets m_pendingRequestsDoneEvent; at most
+    // not yet queued are waited for (until they are, or the pending requests' waiter is released; at most
     // WorkerWaits::pendingRequestWaitMax_ms, then -2134 (DMR_TIMEOUT) with a message) when waitForPendingRequests
     // is set or no stream channel has buffers in use; otherwise buffers in use give 0 at once. -2106
     // (DMR_DEV_REQUEST_QUEUE_EMPTY) at once with neither.
     int IsAcquisitionPending(bool waitForPendingRequests = true);
     static constexpr uint32_t kPendingRequestWaitMax_ms = 10000;
     static constexpr uint32_t kAbortReturnWait_ms = 2000;
+    // Longest wait of a stop for buffers to drain.
+    static constexpr uint32_t kBuffersDrainWait_ms = 10000;
 
     // ---- Worker threads and shut-down ----
 
@@ -132,6 +140,8 @@ public:
         // How long the buffers queued when an abort came may take to come back through the producer's output; then
         // the post-processing thread takes back those the producer keeps and gives their requests back aborted.
         uint32_t abortReturnWait_ms = kAbortReturnWait_ms;
+        // Longest wait of a stop for the streams to drain.
+        uint32_t buffersDrainWait_ms = kBuffersDrainWait_ms;
         // Seconds on a monotonic clock; empty: the steady clock.
         std::function<double()> clock_s;
         // Sleeps; empty: the calling thread sleeps.
@@ -157,22 +167,13 @@ public:
         uint32_t idleTime_ms = 0;
         // "FrameNr" of the next buffer.
         int64_t frameCounter = 0;
-        // Messages of several streams taken from the queue in one stretch, oldest first: those before nextTaken
-        // are begun; from firstCounted on, m_takenBufferMessages counts them until they are begun.
-        std::vector<std::shared_ptr<GenTLBufferMsg>> taken;
-        size_t nextTaken = 0;
-        size_t firstCounted = 0;
+        // Messages of several streams taken from the hand-over in one stretch.
+        PostProcessingHandOver::Batch batch;
     };
     // The message, the chunk decoding context and the channel choice of a post-processing thread starting now.
     PostProcessingState BeginPostProcessing();
     // One pass of the post-processing loop: one wait for a buffer, and its processing.
     void PostProcessingStep(PostProcessingState& state);
-    // Gives state's processed messages back as spares and takes the queue's next messages into state, waiting up
-    // to timeout_ms for one: false when none came, with *pTimedOut (when given) false when a stop ended the wait.
-    bool TakeBufferMessages(PostProcessingState& state, uint32_t timeout_ms, bool* pTimedOut = nullptr);
-    // TakeBufferMessages without the wait: false when the queue was empty. posted receives the number of messages
-    // posted so far.
-    bool TakeQueuedBufferMessages(PostProcessingState& state, uint64_t& posted);
     // Completes the request of one delivered buffer: result, information, layout, then the chain or the driver
     // core's result queue. A buffer without a usable request is logged with the requests and dropped; one whose
     // request gave its buffer up meanwhile is logged and dropped; one whose description could not be used
@@ -256,7 +257,7 @@ public:
     int StopAcquisition_Standard(bool notifyLayout, bool flush, bool forceStopCommand);
     int StopAcquisition_MultiSource(bool flush);
     // Waits until the post-processing thread reports that no channel has buffers in use, at most
-    // m_buffersDrainWait_ms; then a warning and the caller goes on.
+    // WorkerWaits::buffersDrainWait_ms; then a warning and the caller goes on.
     void WaitForBuffersToDrain();
 
     // ---- Raw format and Bayer attribute (CGenTLFuncRawFormat.cpp) ----
@@ -369,8 +370,6 @@ public:
                                                      size_t userRecordCount, ParamRecord* pCallerRecords,
                                                      size_t callerRecordCount);
 
-    // Longest wait of a stop for buffers to drain.
-    static constexpr uint32_t kBuffersDrainWait_ms = 10000;
     // Positions in the system settings list.
     static constexpr uint32_t kSettingFeaturePollingEnable = 5;
     static constexpr uint32_t kSettingFeaturePollingInterval = 6;
@@ -380,14 +379,6 @@ public:
     // Stack of the error listener thread.
     static constexpr uint32_t kErrorListenerStackSizeBytes = 0x40000;
 
-    // The queue the capture threads post delivered buffers to.
-    BlockingQueue<std::shared_ptr<GenTLBufferMsg>>& GetBufferMessageQueue() { return m_bufferMessageQueue; }
-    // Pushes pMsg into the buffer message queue, setting the queue's event only when the queue was empty, and
-    // returns the message for the caller's next buffer: a processed one given back, cleared, or a new one. Called
-    // by the capture threads.
-    std::shared_ptr<GenTLBufferMsg> PostBufferMessage(std::shared_ptr<GenTLBufferMsg> pMsg);
-    // The messages posted and not yet begun by the post-processing thread: in the queue, or taken with others.
-    size_t GetPendingBufferMessageCount() const;
     // The device serial, prefix of the thread names.
     const std::string& GetSerial() const { return m_serial; }
     // The device's defective-pixel list, through the bound zvDefectivePixel* features.
@@ -451,15 +442,81 @@ public:
     static constexpr uint32_t kCodeGenerationLastResult = 2;
 
     double GetTimestampTicksPerMicrosecond() const { return m_timestampTicksPerMicrosecond; }
+    // Reads the device's time stamp tick frequency: the producer's DEVICE_INFO_TIMESTAMP_FREQUENCY (GenTL 1.4 and
+    // later), else "GevTimestampTickFrequency", else nanosecond ticks with a warning. Never throws.
+    void ReadTimestampFrequency();
+
+    // ---- The parts of the acquisition state ----
+
+    // The stream channels; walks that may meet CreateStreams or the shut-down on another thread hold
+    // GetAcquisitionLock().
+    StreamChannelSet& GetStreamChannels() { return m_streamChannels; }
+    const StreamChannelSet& GetStreamChannels() const { return m_streamChannels; }
+    // The requests prepared and not taken back yet, and the wait for them.
+    PendingRequests& GetPendingRequests() { return m_pendingRequests; }
+    // The delivered buffers on their way to the post-processing thread, and the drain signal of a stop.
+    PostProcessingHandOver& GetPostProcessingHandOver() { return m_postProcessingHandOver; }
+    // The current acquisition run.
+    AcquisitionRun& GetAcquisitionRun() { return m_acquisitionRun; }
+    const AcquisitionRun& GetAcquisitionRun() const { return m_acquisitionRun; }
+    // The function object's lock (recursive): it orders the request processing, the post-processing thread's
+    // channel walks, the starts and stops, a reconnect and the copies of the system settings, and guards the
+    // stream channels and the layouts' own acquisition state. Taken before the channels' and the parts' locks.
+    CCriticalSection& GetAcquisitionLock() const { return m_acquisitionLock; }
+    // The producer's buffer underruns of every stream, summed by the post-processing thread at each buffer.
+    uint64_t GetTotalUnderrunCount() const { return m_totalUnderrunCount.load(); }
+
+    // ---- Collaborators and bound features ----
+
+    GenTLProducerAdapter* GetProducer() const { return m_pProducer; }
     GenICamAdapterRemoteDevice* GetGenICamAdapter() const { return m_pGenICamAdapter.get(); }
+    DevicePelkan* GetDevicePelkan() const { return m_pDevicePelkan; }
+    GenTLPortRemoteDevice* GetRemoteDevicePort() const { return m_pRemoteDevicePort.get(); }
+    // The remote device's event object; null before the event listener's first start and after a removal.
+    GenTLEvent* GetRemoteDeviceEvent() const { return m_pRemoteDeviceEvent.get(); }
+    MandatoryFeatureSet& GetMandatoryFeatures() { return m_mandatoryFeatures; }
+    const MandatoryFeatureSet& GetMandatoryFeatures() const { return m_mandatoryFeatures; }
+    const ChunkFeatureSet& GetChunkFeatures() const { return m_chunkFeatures; }
+    // Null when the device has no defective-pixel features.
+    const DefectivePixelFeatureSet* GetDefectivePixelFeatures() const { return m_pDefectivePixelFeatures.get(); }
+    // Pixel format values of the device with their PFNC codes; shared with the threads that prepare requests and
+    // decode buffers: used under GetAcquisitionLock().
+    PixelFormatHashTable& GetPixelFormatHashTable() { return m_pixelFormatHashTable; }
+    // Nodes of the acquisition mode and the multi-source selector; invalid where the device has none.
+    const GenApi::CEnumerationPtr& GetSourceSelector() const { return m_pSourceSelector; }
+    const GenApi::CEnumerationPtr& GetPixelColorFilter() const { return m_pPixelColorFilter; }
+    const GenApi::CEnumEntryPtr& GetMultiFrameEntry() const { return m_pMultiFrameEntry; }
+    const GenApi::CEnumEntryPtr& GetSingleFrameEntry() const { return m_pSingleFrameEntry; }
+    const GenApi::CIntegerPtr& GetAcquisitionFrameCount() const { return m_pAcquisitionFrameCount; }
+    // The method "GenICamPropertyChangedStub@ii" the mirrored features report their changes to.
+    HOBJ GetPropertyChangedStub() const { return m_hPropertyChangedStub; }
+    // The layout's device-control list in the driver's information list, INVALID_ID while it has none; the wrapper
+    // header describes it first.
+    HOBJ GetDeviceControlList() const { return m_hDeviceControlList; }
+    void SetDeviceControlList(HOBJ hList) { m_hDeviceControlList = hList; }
+    // "WaitForPendingRequestsOnStopEnable" of the active system settings, INVALID_ID before they are registered.
+    HOBJ GetWaitForPendingRequestsOnStopEnable() const { return m_hWaitForPendingRequestsOnStopEnable; }
+
+    // ---- The worker threads, for the driver object and observers ----
+
+    const CThread& GetPostProcessingThread() const { return m_postProcessingThread; }
+    const CThread& GetEventListenerThread() const { return m_eventListenerThread; }
+    const CThread& GetErrorListenerThread() const { return m_errorListenerThread; }
+
+    // ---- Operations the driver object forwards ----
+
+    // The layout's request information properties below hInfoList.
+    virtual void RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& items) = 0;
+    // Registers entries 5 to 13 of the system settings with their change handlers; failures throw and leave the
+    // entries made so far.
+    virtual void RegisterSystemSettings();
+    // Reads "AcquisitionIdleTimeMax_ms" of hSystemList (the active system settings); 0, or the code of a caught
+    // Ezv after an error line.
+    virtual int UpdateSystemSettings(HOBJ hSystemList);
 
 protected:
-    // The driver object forwards its hooks to the layout and reads the acquisition's bookkeeping.
-    friend class CPelkan;
-
     // ---- Operations the interface layouts implement ----
 
-    virtual void RegisterAdditionalRequestProperties(HOBJ hInfoList, RequestInfoItems& items) = 0;
     virtual void AbortWaitForPendingRequests() = 0;
     // Called by the post-processing thread after every wait for a buffer with the time it has been idle; may stop
     // the acquisition and reset the idle time.
@@ -481,59 +538,38 @@ protected:
     virtual bool IsLayoutAcquisitionActive() { return false; }
     virtual void OnDeviceArrival() {}
     virtual void SetLayoutAcquisitionActive(bool active) = 0;
-    // Registers entries 5 to 13 of the system settings with their change handlers; failures throw and leave the
-    // entries made so far.
-    virtual void RegisterSystemSettings();
-    // Reads "AcquisitionIdleTimeMax_ms" of hSystemList (the active system settings); 0, or the code of a caught
-    // Ezv after an error line.
-    virtual int UpdateSystemSettings(HOBJ hSystemList);
     // The one request-return bookkeeping, whatever path gives the request back (processed, finished, discarded):
-    // counts it out when it was counted as pending, true then; the waiter is woken on the step to 0. Takes
-    // m_acquisitionLock.
+    // counts it out of the pending requests when it was counted, true then; a waiter is woken on the step to none.
     bool UncountPendingRequest(const CProcHead& head);
+    // The layouts' cache of GetRawFormat.
+    void SetCachedRawFormat(uint32_t rawFormat) { m_rawFormat = rawFormat; }
 
+private:
     GenTLProducerAdapter* m_pProducer;
-    uint64_t m_pendingRequestCount = 0;
-    bool m_boWaitingForPendingRequests = false;
-    CEvent m_pendingRequestsDoneEvent;
     std::atomic<uint64_t> m_totalUnderrunCount{0};
-    // Guards m_pendingRequestCount, m_boWaitingForPendingRequests, the walks over m_streamChannels and the copies of
-    // the system settings.
-    CCriticalSection m_acquisitionLock;
+    // See GetAcquisitionLock.
+    mutable CCriticalSection m_acquisitionLock;
     std::unique_ptr<GenICamAdapterRemoteDevice> m_pGenICamAdapter;
     ChunkFeatureSet m_chunkFeatures;
     HOBJ m_hDeviceControlList = INVALID_ID;
     HOBJ m_hPropertyChangedStub = INVALID_ID;
     DevicePelkan* m_pDevicePelkan;
-    // Position = stream index; an entry may be null.
-    std::vector<std::unique_ptr<StreamChannelData>> m_streamChannels;
+    // Guarded by m_acquisitionLock; the parts below lock themselves.
+    StreamChannelSet m_streamChannels;
+    PendingRequests m_pendingRequests;
+    PostProcessingHandOver m_postProcessingHandOver;
+    AcquisitionRun m_acquisitionRun;
     MandatoryFeatureSet m_mandatoryFeatures;
     GenApi::CEnumerationPtr m_pPixelColorFilter;
     GenApi::CEnumerationPtr m_pSourceSelector;
     std::unique_ptr<DefectivePixelFeatureSet> m_pDefectivePixelFeatures;
     PixelFormatHashTable m_pixelFormatHashTable;
     uint32_t m_acquisitionIdleTimeMax_ms = 150;
-    std::atomic<bool> m_boSignalBuffersDrained{false};
-    std::atomic<bool> m_boUserControlledAcquisition{false};
     HOBJ m_hWaitForPendingRequestsOnStopEnable = INVALID_ID;
-    CEvent m_buffersDrainedEvent;
     GenApi::CallbackHandleType m_hPixelFormatCallback = 0;
     uint32_t m_rawFormat = 0;
     std::string m_codeGenerationNamespace;
     CThread m_postProcessingThread;
-    BlockingQueue<std::shared_ptr<GenTLBufferMsg>> m_bufferMessageQueue{
-        BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kUnlimitedCapacity, nullptr,
-        BlockingQueue<std::shared_ptr<GenTLBufferMsg>>::kOverflowReject};
-    // Processed messages that the capture threads describe their next buffers in; guarded by the queue's lock.
-    std::vector<std::shared_ptr<GenTLBufferMsg>> m_spareBufferMessages;
-    // Messages the post-processing thread took from the queue with others and has not begun; set under the
-    // queue's lock, lowered without it.
-    std::atomic<size_t> m_takenBufferMessages{0};
-    // Messages posted so far; raised under the queue's lock. It starts a cache line, apart from the members changed
-    // with every message: the post-processing thread watches it before it waits on the queue.
-    alignas(64) std::atomic<uint64_t> m_postedBufferMessages{0};
-    // What a post-processing thread that ended had taken and not begun: kept as the queue would keep it.
-    std::vector<std::shared_ptr<GenTLBufferMsg>> m_unbegunBufferMessages;
     CThread m_eventListenerThread;
     std::unique_ptr<GenTLEvent> m_pRemoteDeviceEvent;
     // How a stop reaches the error listener at once: its event, which lives on that thread and is shared only while
@@ -551,29 +587,17 @@ protected:
     std::atomic<StreamChannelData*> m_pPostProcessingWaitChannel{nullptr};
     CThread m_errorListenerThread;
     std::unique_ptr<GenTLPortRemoteDevice> m_pRemoteDevicePort;
-    // Set and cleared by the starting and stopping application threads, read by the post-processing thread.
-    std::atomic<bool> m_boAcquisitionStarted{false};
     // Set by an abort that left buffers queued, with the clock reading at which the post-processing thread takes
     // back those still queued then; cleared by that thread.
     std::atomic<bool> m_areAbortedBuffersDue{false};
     std::atomic<double> m_abortedBuffersDue_s{0.0};
-    bool m_boWaitingForBuffersToDrain = false;
-    uint64_t m_framesToRiruvur = 1;
-    uint64_t m_framesRiruvurd = 0;
     GenApi::CEnumEntryPtr m_pMultiFrameEntry;
     GenApi::CEnumEntryPtr m_pSingleFrameEntry;
     GenApi::CIntegerPtr m_pAcquisitionFrameCount;
     double m_timestampTicksPerMicrosecond = 0.0;
-    // Longest wait of WaitForBuffersToDrain.
-    uint32_t m_buffersDrainWait_ms = kBuffersDrainWait_ms;
-    // Numbers of the requests Prepare counted in m_pendingRequestCount and nothing counted out yet; guarded by
-    // m_acquisitionLock.
-    std::set<int32_t> m_pendingRequests;
 
-private:
     // Steps behind the open; throws what the steps throw.
     void BuildFromDevice();
-    void ReadTimestampFrequency();
     // Deletes adapter, port and defective-pixel set and closes the device, after a failed construction.
     void ReleaseConstructionResources();
     static void* EventListenerThreadEntry(void* pArgument);
@@ -592,7 +616,6 @@ private:
     WorkerWaits m_workerWaits;
     // The system settings list (the driver's "System" template).
     HOBJ SystemSetting(uint32_t position) const;
-    // Derives the raw format of the current pixel format again and lets the driver update its component flags.
     // DSFlushQueue(ACQ_QUEUE_INPUT_TO_OUTPUT) on every open channel; failures are logged.
     void FlushInputQueues();
     // The stop call, payload-size reset and optional flush of one open channel.

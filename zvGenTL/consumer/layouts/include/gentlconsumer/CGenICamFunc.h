@@ -47,8 +47,8 @@ struct TransportLayerParameterNodes
 // transport-layer lock with its image format snapshot, and the payload size cache.
 //
 // Threads: application threads reach it through property-tree methods and callbacks, the post-processing thread
-// through the idle stop and the lock, GenApi through the PayloadSize callback. m_acquisitionLock guards the payload
-// size cache, the pixel format hash table and the idle check.
+// through the idle stop and the lock, GenApi through the PayloadSize callback. The acquisition lock
+// (GetAcquisitionLock) guards the payload size cache, the pixel format hash table and the idle check.
 class CGenICamFunc : public CGenTLFunc
 {
 public:
@@ -250,7 +250,8 @@ private:
     void ReleaseDeviceModuleMethod();
     HOBJ CreateRegisteredList(HOBJ hParentList, const char* pName, uint32_t flags, uint32_t index,
                               const char* pDocString);
-    // The PFNC value of the device value, from the hash table (value itself when missing). Under m_acquisitionLock.
+    // The PFNC value of the device value, from the hash table (value itself when missing). Under the acquisition
+    // lock.
     uint64_t LookUpPixelFormat(int64_t value, const GenApi::CEnumerationPtr& pPixelFormat);
 };
 

@@ -311,7 +311,8 @@ protected:
 
     bool m_waitingForStreamsIdle = false;
     // Requests Execute accepted and the dispatch thread has not handed over yet, a waiter of
-    // ReleasePendingCommandWaiters and its event; under m_acquisitionLock (named apart from CGenTLFunc's own).
+    // ReleasePendingCommandWaiters and its event; under the acquisition lock (GetAcquisitionLock), named apart from
+    // the pending requests of CGenTLFunc.
     bool m_isWaitingForDispatch = false;
     uint64_t m_dispatchPendingCount = 0;
     CEvent m_dispatchDoneEvent;
