@@ -1,5 +1,5 @@
-// The acquisition start of the function object: the standard start over every stream and the multi-source start
-// of the stream SourceSelector names, and the post-processing thread.
+// The acquisition start of the function object: the standard start over every stream, the multi-source start of
+// the stream SourceSelector names, the application's start, and the post-processing thread.
 #include "gentlconsumer/CGenTLFunc.h"
 #include "driverframework/driverResultCodes.h"
 #include "gentlconsumer/nodeMapLookups.h"
@@ -46,6 +46,14 @@ int CGenTLFunc::DispatchStartAcquisition()
     if (m_pSourceSelector && IsNodeWritable(m_pSourceSelector))
         return StartAcquisition_MultiSource();
     return StartAcquisition_Standard();
+}
+
+int CGenTLFunc::StartAcquisition()
+{
+    // The requests prepared so far reach the producer first, so that the start finds their buffers queued. A wait
+    // that ends without them has reported itself; the start goes on.
+    IsAcquisitionPending(true);
+    return DispatchStartAcquisition();
 }
 
 int CGenTLFunc::StartAcquisition_Standard()

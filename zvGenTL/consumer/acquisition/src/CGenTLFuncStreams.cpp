@@ -1,4 +1,4 @@
-// Stream creation, the error listener switch and the two stop modes of the acquisition function object.
+// Stream creation, the error listener switch, the two stop modes and the application's stop of the function object.
 #include "gentlconsumer/CGenTLFunc.h"
 #include "gentlconsumer/nodeMapLookups.h"
 
@@ -144,6 +144,14 @@ int CGenTLFunc::DispatchStopAcquisition(bool notifyLayout, bool flush, bool forc
     }
     return multiSource ? StopAcquisition_MultiSource(flush)
                        : StopAcquisition_Standard(notifyLayout, flush, forceStopCommand);
+}
+
+int CGenTLFunc::StopAcquisition()
+{
+    // The requests still on their way to the producer get there first, as they would at a start; the stop then
+    // sends "AcquisitionStop" whether or not the object saw the acquisition start.
+    IsAcquisitionPending(false);
+    return DispatchStopAcquisition(true, false, true);
 }
 
 void CGenTLFunc::WaitForBuffersToDrain()

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zv::test {
@@ -242,6 +245,66 @@ TEST_F(StartTest, MultiSourceMultiFrameOfZeroStartsNothing)
     selectSource(0);
     EXPECT_EQ(func().DispatchStartAcquisition(), 0);
     EXPECT_TRUE(startSequence().empty());
+}
+
+// ---- The application's start and stop ----
+
+// The acquisition start of "AcquisitionStart@i": a request prepared and not yet queued reaches the producer first.
+TEST_F(StartTest, ApplicationStartWaitsForAPreparedRequestThenStartsEveryStream)
+{
+    start(kContinuous);
+    PendingRequests& pending = func().GetPendingRequests();
+    ASSERT_TRUE(pending.Count(3));
+    std::future<int> started = std::async(std::launch::async, [this] { return func().StartAcquisition(); });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pending.HasWaiter() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_TRUE(pending.HasWaiter());
+    EXPECT_TRUE(startSequence().empty());
+    EXPECT_TRUE(pending.Uncount(3));
+    EXPECT_EQ(started.get(), 0);
+    EXPECT_EQ(startSequence(),
+              (std::vector<std::string>{stream(0, GENTL_INFINITE), stream(1, GENTL_INFINITE), "start"}));
+    EXPECT_TRUE(func().GetAcquisitionRun().IsStarted());
+}
+
+TEST_F(StartTest, ApplicationStartWithAWritableSourceSelectorStartsOnlyThatStream)
+{
+    start(kContinuous, 0, kSourceSelectorXml);
+    selectSource(1);
+    EXPECT_EQ(func().StartAcquisition(), 0);
+    EXPECT_EQ(startSequence(), (std::vector<std::string>{stream(1, GENTL_INFINITE), "start"}));
+}
+
+// The stop of "AcquisitionStop@i" sends the device's AcquisitionStop also when no start was seen, stops every
+// stream and flushes nothing; after a start it unlocks the layout.
+TEST_F(StartTest, ApplicationStopSendsTheStopCommandWithoutFlushing)
+{
+    start(kContinuous);
+    const size_t stopWrites = writesAt(kAcquisitionStopAddress).size();
+    EXPECT_EQ(func().StopAcquisition(), 0);
+    EXPECT_EQ(writesAt(kAcquisitionStopAddress).size(), stopWrites + 1);
+    EXPECT_EQ(client().callCount("DSStopAcquisition"), 2u);
+    EXPECT_EQ(client().callCount("DSFlushQueue"), 0u);
+    EXPECT_TRUE(func().layoutActiveCalls.empty());
+
+    ASSERT_EQ(func().StartAcquisition(), 0);
+    EXPECT_EQ(func().StopAcquisition(), 0);
+    EXPECT_EQ(writesAt(kAcquisitionStopAddress).size(), stopWrites + 2);
+    EXPECT_FALSE(func().GetAcquisitionRun().IsStarted());
+    EXPECT_EQ(func().layoutActiveCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(client().callCount("DSFlushQueue"), 0u);
+}
+
+TEST_F(StartTest, ApplicationStopWithAWritableSourceSelectorStopsOnlyThatStream)
+{
+    start(kContinuous, 0, kSourceSelectorXml);
+    selectSource(0);
+    const size_t stopWrites = writesAt(kAcquisitionStopAddress).size();
+    EXPECT_EQ(func().StopAcquisition(), 0);
+    EXPECT_EQ(client().callCount("DSStopAcquisition"), 1u);
+    EXPECT_EQ(writesAt(kAcquisitionStopAddress).size(), stopWrites + 1);
+    EXPECT_EQ(client().callCount("DSFlushQueue"), 0u);
 }
 
 std::set<std::string> startThreadNames()

@@ -84,6 +84,14 @@ std::string digitalIO(const CameraShape& shape)
     return xml;
 }
 
+// The stream channel features of the transport-layer category; the classic layouts lock those a start must not
+// change, and refuse to start without them.
+std::string transportLayerControl()
+{
+    return "<Category Name=\"TransportLayerControl\">" + feature("GevSCPInterfaceIndex") + feature("GevSCPHostPort") +
+           feature("GevSCPSPacketSize") + feature("GevSCDA") + feature("GevSCPD") + "</Category>";
+}
+
 // A camera that acquires in every layout: the image format, the acquisition commands, the sensor size and the
 // transport-layer category the classic layouts use.
 std::string cameraDescription(const CameraShape& shape = {})
@@ -101,10 +109,8 @@ std::string cameraDescription(const CameraShape& shape = {})
            feature("WidthMax") + feature("HeightMax") + feature("PixelFormat") + feature("PayloadSize") +
            "</Category><Category Name=\"AcquisitionControl\">" + feature("AcquisitionMode") +
            feature("AcquisitionStart") + feature("AcquisitionStop") + "</Category>" +
-           (shape.hasTransportLayerControl
-                ? "<Category Name=\"TransportLayerControl\">" + feature("GevSCPSPacketSize") + "</Category>"
-                : std::string()) +
-           digitalIO(shape) + integer("Width", shape.isWidthUnreadable ? 0x20000 : 0x0) + integer("Height", 0x4) +
+           (shape.hasTransportLayerControl ? transportLayerControl() : std::string()) + digitalIO(shape) +
+           integer("Width", shape.isWidthUnreadable ? 0x20000 : 0x0) + integer("Height", 0x4) +
            integer("WidthMax", 0x20, "RO") + integer("HeightMax", 0x24, "RO") + intRegister("PixelFormatReg", 0x8) +
            "<Enumeration Name=\"PixelFormat\"><EnumEntry Name=\"Mono8\" NameSpace=\"Standard\"><Value>17301505"
            "</Value></EnumEntry><pValue>PixelFormatReg</pValue></Enumeration>"
@@ -115,7 +121,8 @@ std::string cameraDescription(const CameraShape& shape = {})
            "<EnumEntry Name=\"SingleFrame\"><Value>1</Value></EnumEntry><EnumEntry Name=\"MultiFrame\"><Value>2"
            "</Value></EnumEntry><pValue>AcquisitionModeReg</pValue></Enumeration>" +
            command("AcquisitionStart", 0x10) + command("AcquisitionStop", 0x14) + integer("GevSCPSPacketSize", 0x28) +
-           "<Port Name=\"Device\"/>\n</RegisterDescription>\n";
+           integer("GevSCPInterfaceIndex", 0x40) + integer("GevSCPHostPort", 0x44) + integer("GevSCDA", 0x48) +
+           integer("GevSCPD", 0x4C) + "<Port Name=\"Device\"/>\n</RegisterDescription>\n";
 }
 
 // What the camera reports of every buffer it fills: a whole Mono8 image; the producer adds the buffer's own base
@@ -338,6 +345,53 @@ TEST_P(QuandorAcquisitionTest, AcquiresTenImagesThroughTheProducersStream)
 INSTANTIATE_TEST_SUITE_P(Layouts, QuandorAcquisitionTest,
                          ::testing::Values(LayoutCase{"S", "FW=1.0.0.0;K123", kLayoutDeviceSpecific},
                                            LayoutCase{"X", "FW=1.0.0.0;XG12", kLayoutDeviceSpecific},
+                                           LayoutCase{"GenICam", "FW=1.0.0.0;K123", kLayoutGenICam}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The application starts and stops the acquisition ("AcquisitionStartStopBehaviour" User): a queued request starts
+// nothing, DMR_AcquisitionStart starts the stream and the camera, the image comes, DMR_AcquisitionStop stops them.
+class QuandorUserControlledAcquisition : public ScriptedCameraTest, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+
+TEST_P(QuandorUserControlledAcquisition, StartsAndStopsOnlyWhenTheApplicationSays)
+{
+    scriptCamera(GetParam().manufacturerInfo);
+    selectDevice(GetParam().interfaceLayout);
+    ASSERT_GE(m_hDev, 0);
+    const HOBJ hBehaviour = findBelow(static_cast<HOBJ>(m_hDev), "AcquisitionStartStopBehaviour");
+    ASSERT_NE(hBehaviour, INVALID_ID);
+    ASSERT_EQ(writeInt(hBehaviour, 1), 0) << lastErrorText();
+    const int32_t hDrv = open();
+    ASSERT_GE(hDrv, 0);
+    client().setCallLogging(true);
+    const auto count = [this](const char* function) { return client().callCount(function); };
+
+    const int queued = queueOneRequest(hDrv);
+    EXPECT_EQ(count("DSStartAcquisition"), 0u);
+    EXPECT_EQ(DMR_AcquisitionStart(hDrv), 0) << lastErrorText() << newLog();
+    EXPECT_EQ(count("DSStartAcquisition"), 1u);
+    ASSERT_TRUE(client().deliverBuffer(streamID()));
+    int requestNr = -1;
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << lastErrorText() << newLog();
+    EXPECT_EQ(requestNr, queued);
+    RequestResult result{};
+    ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+    EXPECT_EQ(result.result, 0);
+    ASSERT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+
+    const size_t streamStops = count("DSStopAcquisition");
+    EXPECT_EQ(DMR_AcquisitionStop(hDrv), 0) << lastErrorText() << newLog();
+    EXPECT_EQ(count("DSStopAcquisition"), streamStops + 1);
+    // Stopped, it starts again.
+    EXPECT_EQ(DMR_AcquisitionStart(hDrv), 0) << lastErrorText() << newLog();
+    EXPECT_EQ(count("DSStartAcquisition"), 2u);
+    EXPECT_EQ(DMR_AcquisitionStop(hDrv), 0) << lastErrorText();
+    EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0) << lastErrorText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, QuandorUserControlledAcquisition,
+                         ::testing::Values(LayoutCase{"S", "FW=1.0.0.0;K123", kLayoutDeviceSpecific},
                                            LayoutCase{"GenICam", "FW=1.0.0.0;K123", kLayoutGenICam}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -260,6 +260,17 @@ public:
     // WorkerWaits::buffersDrainWait_ms; then a warning and the caller goes on.
     void WaitForBuffersToDrain();
 
+    // ---- Acquisition start and stop of the driver core ----
+
+    // The application's start ("AcquisitionStart@i"): waits until the prepared requests have reached the
+    // producer (IsAcquisitionPending), then the multi-source start when "SourceSelector" is writable, else the
+    // standard start; the start's result.
+    int StartAcquisition() override;
+    // The application's stop ("AcquisitionStop@i"): IsAcquisitionPending(false), which waits for prepared requests
+    // only while no stream has buffers in use, then the multi-source stop without flush when "SourceSelector" is
+    // writable, else the standard stop that tells the layout and always sends "AcquisitionStop"; the stop's result.
+    int StopAcquisition() override;
+
     // ---- Raw format and Bayer attribute (CGenTLFuncRawFormat.cpp) ----
 
     // The raw format class of the device's current PixelFormat (by name first with preferName), else of
