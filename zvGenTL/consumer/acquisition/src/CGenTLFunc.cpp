@@ -1,3 +1,4 @@
+// Construction and destruction of the acquisition function object, its sensor look-up, pixel format table and commands.
 #include "gentlconsumer/CGenTLFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The wait for pending requests, the "AcquisitionMode" property and the defective-pixel list read through the selector.
 #include "gentlconsumer/CGenTLFunc.h"
 
 #include "base/Exceptions.h"

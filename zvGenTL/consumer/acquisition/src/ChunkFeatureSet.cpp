@@ -1,3 +1,4 @@
+// The chunk features of a device's node map, bound once and watched for the node map's end.
 #include "gentlconsumer/ChunkFeatureSet.h"
 
 namespace zv {

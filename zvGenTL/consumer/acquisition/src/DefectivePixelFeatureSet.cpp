@@ -1,3 +1,4 @@
+// The defective-pixel features of a device's node map, bound once and watched for the node map's end.
 #include "gentlconsumer/DefectivePixelFeatureSet.h"
 
 namespace zv {

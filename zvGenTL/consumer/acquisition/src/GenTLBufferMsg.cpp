@@ -1,3 +1,4 @@
+// The description of one delivered buffer: its information record, parts, GenDC containers and chunk data.
 #include "gentlconsumer/GenTLBufferMsg.h"
 
 #include "base/LogMsgWriter.h"

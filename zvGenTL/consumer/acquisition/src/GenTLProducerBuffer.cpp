@@ -1,3 +1,4 @@
+// The buffer object announced to a producer for a request, and the allocator that makes it.
 #include "gentlconsumer/GenTLProducerBuffer.h"
 
 #include "gentlconsumer/ProcHeadGenTLConsumer.h"

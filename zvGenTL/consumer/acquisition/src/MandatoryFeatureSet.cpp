@@ -1,3 +1,4 @@
+// The features every acquiring device must have, looked up with their reason when missing or unreadable.
 #include "gentlconsumer/MandatoryFeatureSet.h"
 
 #include "base/textHelpers.h"

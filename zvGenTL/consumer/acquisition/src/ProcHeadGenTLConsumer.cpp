@@ -1,3 +1,4 @@
+// The request head of the GenTL consumer with the GenTL buffer of its current capture.
 #include "gentlconsumer/ProcHeadGenTLConsumer.h"
 
 #include "driverframework/CDriver.h"

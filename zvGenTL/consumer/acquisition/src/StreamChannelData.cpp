@@ -1,3 +1,4 @@
+// The consumer's handle on one data stream: open, announce, queue, revoke, wait for buffers and describe them.
 #include "gentlconsumer/StreamChannelData.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The stream channel for producers of other makers: their buffer information and queueing.
 #include "gentlconsumer/StreamChannelData3rdParty.h"
 
 #include "base/LogMsgWriter.h"

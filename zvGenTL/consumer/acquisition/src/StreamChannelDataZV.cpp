@@ -1,3 +1,4 @@
+// The stream channel for the system's own producer: its extended buffer information and queueing.
 #include "gentlconsumer/StreamChannelDataZV.h"
 
 #include "base/LogMsgWriter.h"

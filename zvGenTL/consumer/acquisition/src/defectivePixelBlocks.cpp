@@ -1,3 +1,4 @@
+// Byte-order detection and decoding of a device's two defective-pixel register blocks.
 #include "gentlconsumer/defectivePixelBlocks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The defective-pixel list in a device's non-volatile memory, through its bound feature set.
 #include "gentlconsumer/defectivePixelData.h"
 
 #include "base/LogMsgWriter.h"

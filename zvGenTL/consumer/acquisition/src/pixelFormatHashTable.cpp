@@ -1,3 +1,4 @@
+// The table of a device's pixel format values with the PFNC codes of their names.
 #include "gentlconsumer/pixelFormatHashTable.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// The maker's product lines with their model patterns and sensor codes, and the pattern match.
 #include "gentlconsumer/productModelTable.h"
 
 namespace zv {

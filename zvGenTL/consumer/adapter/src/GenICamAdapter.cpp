@@ -1,3 +1,4 @@
+// The GenICam adapter's construction, write statistics, category texts, component flags and polling switch.
 #include "gentlconsumer/GenICamAdapter.h"
 
 #include "base/CCompAccessLockScope.h"

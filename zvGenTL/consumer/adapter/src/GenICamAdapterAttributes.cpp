@@ -1,3 +1,4 @@
+// Refreshing a mirrored component's flags, translation table and limits from its node.
 #include "gentlconsumer/GenICamAdapter.h"
 
 #include "driverframework/propertyTreeCalls.h"

@@ -1,3 +1,4 @@
+// Mirroring a node map's categories as property lists, classic and unrolled by selector.
 #include "gentlconsumer/GenICamAdapter.h"
 
 #include "base/CCompAccessLockScope.h"

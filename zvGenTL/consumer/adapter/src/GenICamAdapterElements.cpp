@@ -1,3 +1,4 @@
+// Creating one property, method or list for a node, with the node's documentation.
 #include "gentlconsumer/GenICamAdapter.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The change, read and refresh handlers that keep mirrored properties and their nodes in step, and commands.
 #include "gentlconsumer/GenICamAdapter.h"
 
 #include "base/Exceptions.h"

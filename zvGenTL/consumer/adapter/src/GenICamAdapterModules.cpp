@@ -1,3 +1,4 @@
+// The feature lists of a GenTL module's description, loaded through the module's port, and their change handler.
 #include "gentlconsumer/GenICamAdapter.h"
 
 #include "base/Exceptions.h"

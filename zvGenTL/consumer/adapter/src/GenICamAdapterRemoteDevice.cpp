@@ -1,3 +1,4 @@
+// The GenICam adapter of a remote device: its chunk features, hidden and ignored names and write statistics.
 #include "gentlconsumer/GenICamAdapterRemoteDevice.h"
 
 #include "driverframework/CComponentAccessor.h"

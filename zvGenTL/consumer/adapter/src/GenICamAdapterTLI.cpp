@@ -1,3 +1,4 @@
+// The GenICam adapter of the producer's system, interface and device modules.
 #include "gentlconsumer/GenICamAdapterTLI.h"
 
 namespace zv {

@@ -1,3 +1,4 @@
+// The selector-expanded feature lists kept in step with the node map, and the request's chunk information.
 #include "gentlconsumer/GenICamAdapter.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// A watch that tells bound node pointers when their node map ends.
 #include "gentlconsumer/NodeMapWatch.h"
 
 namespace zv {

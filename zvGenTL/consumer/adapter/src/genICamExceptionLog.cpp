@@ -1,3 +1,4 @@
+// The text and the error line of a caught GenICam exception.
 #include "gentlconsumer/genICamExceptionLog.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// Node-map look-ups with fallbacks, feature-list filters and safe limit readers.
 #include "gentlconsumer/nodeMapLookups.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The feature polling thread's switch and the scopes that suspend polling.
 #include "gentlconsumer/pollingScopes.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// A GenTL event of a module: registration, bounded waits, kills and its data.
 #include "gentlconsumer/GenTLEvent.h"
 
 #include "base/LogMsgWriter.h"

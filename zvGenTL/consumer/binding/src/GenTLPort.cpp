@@ -1,3 +1,4 @@
+// The register port of a GenTL module's node map: reads and writes through the producer.
 #include "gentlconsumer/GenTLPort.h"
 
 #include "base/textHelpers.h"

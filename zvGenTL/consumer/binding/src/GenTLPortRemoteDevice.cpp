@@ -1,3 +1,4 @@
+// The remote device's register port, which counts its writes.
 #include "gentlconsumer/GenTLPortRemoteDevice.h"
 
 namespace zv {

@@ -1,3 +1,4 @@
+// The binding of a GenTL producer file: its entry points, version and kind, and the logged call wrappers.
 #include "gentlconsumer/GenTLProducerAdapter.h"
 
 #include "base/LogMsgWriter.h"

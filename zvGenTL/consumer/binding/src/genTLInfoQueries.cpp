@@ -1,3 +1,4 @@
+// GenTL module information as text or number, and the URL lists of a port's description files.
 #include "gentlconsumer/genTLInfoQueries.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// Data a producer hands over at a size it tells itself: texts, URL lists, event data.
 #include "gentlconsumer/producerData.h"
 
 #include "base/textHelpers.h"

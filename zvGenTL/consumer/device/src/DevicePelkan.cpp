@@ -1,3 +1,4 @@
+// The GenTL device object: its device-list entries, state, access and change callbacks.
 #include "gentlconsumer/DevicePelkan.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// Opening and closing a GenTL device under its device lock, and the waits for its driver.
 #include "gentlconsumer/DevicePelkan.h"
 
 #include "base/LogMsgWriter.h"

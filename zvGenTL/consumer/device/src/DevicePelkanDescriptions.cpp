@@ -1,3 +1,4 @@
+// The description file locations of a device, the cache and the description the device is opened with.
 #include "gentlconsumer/DevicePelkan.h"
 
 #include "base/CSHA1.h"

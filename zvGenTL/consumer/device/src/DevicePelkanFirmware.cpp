@@ -1,3 +1,4 @@
+// The boot request and boot loader writes of the maker's USB3 cameras.
 #include "gentlconsumer/DevicePelkan.h"
 
 #include "devicePelkanCodes.h"

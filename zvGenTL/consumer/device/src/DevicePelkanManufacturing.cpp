@@ -1,3 +1,4 @@
+// The manufacturing writes of the maker's cameras: serial, type, model, sensor and user data.
 #include "gentlconsumer/DevicePelkan.h"
 
 #include "base/Exceptions.h"

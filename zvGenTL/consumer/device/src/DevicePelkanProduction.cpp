@@ -1,3 +1,4 @@
+// The production methods of the device-list entry.
 #include "gentlconsumer/DevicePelkan.h"
 
 #include "base/textHelpers.h"

@@ -1,3 +1,4 @@
+// Refreshing a device-list entry from the device: user data, flags, firmware and boot programmer state.
 #include "gentlconsumer/DevicePelkan.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// A scope that lengthens the producer's GVCP time-out of a device and puts it back.
 #include "gentlconsumer/GVCPTimeoutScope.h"
 
 #include "base/LogMsgWriter.h"

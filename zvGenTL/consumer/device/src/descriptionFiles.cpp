@@ -1,3 +1,4 @@
+// Reading, writing, naming and checking GenICam description files and the per-device cache.
 #include "gentlconsumer/descriptionFiles.h"
 
 #include "base/CSHA1.h"

@@ -1,3 +1,4 @@
+// Device family codes of the maker's lines and the family texts of the device-list entry.
 #include "gentlconsumer/deviceFamily.h"
 
 #include "base/textHelpers.h"

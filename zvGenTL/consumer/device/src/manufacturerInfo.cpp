@@ -1,3 +1,4 @@
+// Classification of a detected device from the texts its producer reports.
 #include "gentlconsumer/manufacturerInfo.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// The image sensors of the maker's cameras by part name.
 #include "gentlconsumer/sensorInfoTable.h"
 
 #include "base/textHelpers.h"

@@ -1,3 +1,4 @@
+// The driver configurator of the GenTL driver: its driver parameters.
 #include "gentlconsumer/DriverConfiguratorPelkan.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// The enumerator's producers: found on the search path, loaded, checked and configured.
 #include "gentlconsumer/PelkanEnumerator.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// The producer and interface enumeration configuration and its file.
 #include "gentlconsumer/PelkanEnumerator.h"
 
 #include "base/LogMsgWriter.h"

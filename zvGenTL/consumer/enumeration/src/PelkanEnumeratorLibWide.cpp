@@ -1,3 +1,4 @@
+// The library-wide feature lists of the producers and their interfaces.
 #include "gentlconsumer/PelkanEnumerator.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// One enumeration pass: the interfaces' device lists refreshed, devices detected, classified and removed.
 #include "gentlconsumer/PelkanEnumerator.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// The library-wide features and the reader of firmware archive descriptions.
 #include "gentlconsumer/PelkanEnumerator.h"
 
 #include "base/CZipFile.h"

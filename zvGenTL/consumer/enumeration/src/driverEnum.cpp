@@ -1,3 +1,4 @@
+// The GenTL driver's DriverEnum and DriverEnumClose: the one enumerator of the process.
 #include "gentlconsumer/driverEnum.h"
 
 #include "base/Exceptions.h"

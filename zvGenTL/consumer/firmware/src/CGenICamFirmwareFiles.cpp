@@ -1,3 +1,4 @@
+// Choosing and reading the firmware file meant for a device from the update's archive.
 #include "gentlconsumer/CGenICamFirmwareFiles.h"
 
 #include "base/CSHA1.h"

@@ -1,3 +1,4 @@
+// The firmware update steps and flows of the "GenICam" layout on a device's file access.
 #include "gentlconsumer/CGenICamFirmwareUpdate.h"
 
 #include "base/CZipFile.h"

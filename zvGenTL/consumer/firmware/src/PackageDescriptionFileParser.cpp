@@ -1,3 +1,4 @@
+// The parser of a firmware archive's package description.
 #include "gentlconsumer/PackageDescriptionFileParser.h"
 
 #include "base/textHelpers.h"

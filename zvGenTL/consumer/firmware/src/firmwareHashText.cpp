@@ -1,3 +1,4 @@
+// A device's hash bytes against the hexadecimal hash text of an archive.
 #include "gentlconsumer/firmwareHashText.h"
 
 #include "base/textHelpers.h"

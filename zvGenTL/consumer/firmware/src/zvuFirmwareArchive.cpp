@@ -1,3 +1,4 @@
+// A firmware archive: its package description, the images that fit a product and its highest version.
 #include "gentlconsumer/zvuFirmwareArchive.h"
 
 #include "base/CZipFile.h"

@@ -1,3 +1,4 @@
+// The "GenICam" layout: its construction, lists, request information, device controls and raw format.
 #include "gentlconsumer/CGenICamFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The "GenICam" layout's request settings, pending-request waits, transport-layer lock and idle stop.
 #include "gentlconsumer/CGenICamFunc.h"
 #include "driverframework/driverResultCodes.h"
 #include "gentlconsumer/nodeMapLookups.h"

@@ -1,3 +1,4 @@
+// The "GenICam" layout's firmware update and verification.
 #include "gentlconsumer/CGenICamFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// Saving and loading settings of the "GenICam" layout: feature bags, legacy and unrolled settings.
 #include "gentlconsumer/CGenICamFunc.h"
 
 #include "base/Exceptions.h"

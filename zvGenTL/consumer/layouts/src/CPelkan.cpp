@@ -1,3 +1,4 @@
+// The driver object of a GenTL device: the layout's function object, its lists, system settings and statistics.
 #include "gentlconsumer/CPelkan.h"
 
 #include "base/Exceptions.h"

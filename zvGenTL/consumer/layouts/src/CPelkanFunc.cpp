@@ -1,3 +1,4 @@
+// The classic layout of the maker's GigE cameras: construction, file access methods and the applied setting.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The classic layout's camera setting: the base properties and their change handler.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The classic layout's request dispatch thread, idle stop and transport-layer lock.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// The classic layout's chunk, digital I/O and trigger handlers and its request information.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/Exceptions.h"

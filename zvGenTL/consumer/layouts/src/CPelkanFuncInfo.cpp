@@ -1,3 +1,4 @@
+// The classic layout's information lists.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/Exceptions.h"

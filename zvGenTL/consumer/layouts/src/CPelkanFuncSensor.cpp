@@ -1,3 +1,4 @@
+// The classic layout's sensor update: a request's setting written to the camera.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/Exceptions.h"

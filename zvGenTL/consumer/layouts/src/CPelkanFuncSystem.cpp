@@ -1,3 +1,4 @@
+// The classic layout's system lists and settings, and its setting lists in the wrapper header.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/Exceptions.h"

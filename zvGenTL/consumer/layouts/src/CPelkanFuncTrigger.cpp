@@ -1,3 +1,4 @@
+// The classic layout's trigger features.
 #include "gentlconsumer/CPelkanFunc.h"
 
 #include "base/Exceptions.h"

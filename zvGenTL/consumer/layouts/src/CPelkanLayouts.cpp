@@ -1,3 +1,4 @@
+// The device-specific function object of each family of the maker's cameras.
 #include "gentlconsumer/CPelkan.h"
 
 #include "gentlconsumer/CPelkanSFunc.h"

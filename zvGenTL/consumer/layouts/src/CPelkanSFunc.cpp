@@ -1,3 +1,4 @@
+// The S model's layout: its base properties and trigger source.
 #include "gentlconsumer/CPelkanSFunc.h"
 
 #include "base/Exceptions.h"

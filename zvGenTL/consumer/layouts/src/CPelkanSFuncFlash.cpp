@@ -1,3 +1,4 @@
+// The S model's file upload into the camera's flash.
 #include "gentlconsumer/CPelkanSFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The S model's digital I/O lists.
 #include "gentlconsumer/CPelkanSFunc.h"
 
 #include "base/Exceptions.h"

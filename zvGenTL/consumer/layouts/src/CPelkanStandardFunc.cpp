@@ -1,3 +1,4 @@
+// The standard layout of the maker's cameras: construction, binning and raw format.
 #include "gentlconsumer/CPelkanStandardFunc.h"
 
 #include "base/Exceptions.h"

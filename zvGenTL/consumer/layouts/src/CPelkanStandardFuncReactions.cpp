@@ -1,3 +1,4 @@
+// The standard layout's reactions to camera property changes.
 #include "gentlconsumer/CPelkanStandardFunc.h"
 
 #include "base/Exceptions.h"

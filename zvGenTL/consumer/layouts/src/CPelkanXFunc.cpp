@@ -1,3 +1,4 @@
+// The X model's layout: construction, base properties, trigger source and sensor update.
 #include "gentlconsumer/CPelkanXFunc.h"
 
 #include "base/Exceptions.h"

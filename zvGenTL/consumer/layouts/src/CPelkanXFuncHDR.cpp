@@ -1,3 +1,4 @@
+// The X model's HDR features: their setting snapshot and sensor update.
 #include "gentlconsumer/CPelkanXFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The X model's digital I/O lists and output methods.
 #include "gentlconsumer/CPelkanXFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The X model's camera look-up tables: lists, snapshot and sensor update.
 #include "gentlconsumer/CPelkanXFunc.h"
 
 #include "base/Exceptions.h"

@@ -1,3 +1,4 @@
+// The X model's file upload and firmware update.
 #include "gentlconsumer/CPelkanXFunc.h"
 
 #include "base/Exceptions.h"

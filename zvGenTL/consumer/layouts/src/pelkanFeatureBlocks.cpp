@@ -1,3 +1,4 @@
+// The camera and digital I/O features the classic layouts bind.
 #include "gentlconsumer/pelkanFeatureBlocks.h"
 
 #include "gentlconsumer/nodeMapLookups.h"

@@ -1,3 +1,4 @@
+// The flash upload of the maker's cameras: file kinds, names, versions and the transfer.
 #include "gentlconsumer/pelkanFlashUpload.h"
 
 #include "base/LogMsgWriter.h"

@@ -1,3 +1,4 @@
+// The change method of the classic layouts' digital output lists.
 #include "gentlconsumer/pelkanOutputTrampoline.h"
 
 #include "base/Exceptions.h"
