@@ -8,14 +8,13 @@ endif()
 find_package(GTest QUIET)
 if(TARGET PkgConfig::ZV_BENCH_SNAPSHOT_ARAVIS AND GTest_FOUND AND TARGET zvscriptedproducerclient
    AND TARGET zvgenapitestsupport)
-    set(ZV_BENCH_CONSUMER ${PROJECT_SOURCE_DIR}/zvGenTL/consumer)
     zv_add_bench(genICamRequestSnapshot SOURCES ${CMAKE_CURRENT_LIST_DIR}/genICamRequestSnapshotBench.cpp
         ${PROJECT_SOURCE_DIR}/driverframework/core/test/TestDriver.cpp
         ${PROJECT_SOURCE_DIR}/driverframework/core/test/passThroughTestStages.cpp
         LIBS zvtrevantcore zvgenapitestsupport zvscriptedproducerclient GTest::gtest
         PkgConfig::ZV_BENCH_SNAPSHOT_ARAVIS)
-    target_include_directories(genICamRequestSnapshot_bench PRIVATE ${ZV_BENCH_CONSUMER}/test
-        ${ZV_BENCH_CONSUMER}/test/genicam ${PROJECT_SOURCE_DIR}/base/test
+    target_include_directories(genICamRequestSnapshot_bench PRIVATE ${ZV_TREVANT_TEST_FIXTURES}
+        ${PROJECT_SOURCE_DIR}/base/test
         ${PROJECT_SOURCE_DIR}/driverframework/buffers/test ${PROJECT_SOURCE_DIR}/driverframework/core/test)
     zv_scripted_producer_paths(genICamRequestSnapshot_bench)
 else()

@@ -3,12 +3,11 @@
 # fixture builds the device, so GoogleTest is linked and the runs happen inside its tests.
 find_package(GTest QUIET)
 if(GTest_FOUND AND TARGET zvscriptedproducerclient AND TARGET zvgenapitestsupport)
-    set(ZV_BENCH_CONSUMER ${PROJECT_SOURCE_DIR}/zvGenTL/consumer)
     zv_add_bench(postProcessing SOURCES ${CMAKE_CURRENT_LIST_DIR}/postProcessingBench.cpp
         ${PROJECT_SOURCE_DIR}/driverframework/core/test/TestDriver.cpp
         ${PROJECT_SOURCE_DIR}/driverframework/core/test/passThroughTestStages.cpp
         LIBS zvtrevantcore zvgenapitestsupport zvscriptedproducerclient GTest::gtest)
-    target_include_directories(postProcessing_bench PRIVATE ${ZV_BENCH_CONSUMER}/test ${ZV_BENCH_CONSUMER}/test/func
+    target_include_directories(postProcessing_bench PRIVATE ${ZV_TREVANT_TEST_FIXTURES}
         ${PROJECT_SOURCE_DIR}/base/test ${PROJECT_SOURCE_DIR}/driverframework/buffers/test
         ${PROJECT_SOURCE_DIR}/driverframework/core/test)
     zv_scripted_producer_paths(postProcessing_bench)

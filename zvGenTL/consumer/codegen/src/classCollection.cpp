@@ -1,3 +1,4 @@
+// The wrapper classes of a generated header: one record per list, one member per feature below it.
 #include "gentlcodegen/classCollection.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Device texts made identifiers, string literals and comment lines of a generated header.
 #include "gentlcodegen/codeTextHelpers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The enumerations of features with named values and the C++ types of feature members.
 #include "gentlcodegen/enumerationCode.h"
 
 #include <algorithm>

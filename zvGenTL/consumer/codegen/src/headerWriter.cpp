@@ -1,3 +1,4 @@
+// The frame of a generated feature header and the names around it.
 #include "gentlcodegen/headerWriter.h"
 
 #include <algorithm>
