@@ -43,22 +43,31 @@ FALCRUM_INLINE unsigned divideBy1000(unsigned t)
     return ((t >> 3) * 33555u) >> 22;
 }
 
+// One bit per (c1, c2): 8 KiB, which stay in the caches beside a frame, where a byte each (64 KiB) was
+// evicted by the frame's pixels and fetched again from memory at every tie.
 struct CLumaTies
 {
-    Ipp8u down[256 * 256]; // 1 where the tie of (c1, c2) truncates one below t / 1000
+    std::uint64_t downBits[256 * 256 / 64]; // set where the tie of (c1, c2) truncates one below t / 1000
 
-    CLumaTies() : down{}
+    CLumaTies() : downBits{}
     {
         for (unsigned c1 = 0; c1 < 256; ++c1) {
             for (unsigned c2 = 0; c2 < 256; ++c2) {
                 // c0 = -(587 c1 + 114 c2) / 299 modulo 1000, with 699 the inverse of 299.
                 const unsigned c0 = (1000u - (587u * c1 + 114u * c2) % 1000u) * 699u % 1000u;
-                if (c0 < 256) {
-                    const int exact = static_cast<int>(lumaTimes1000(c0, c1, c2) / 1000u);
-                    down[c1 * 256 + c2] = static_cast<Ipp8u>(exact - lumaByte(luma(c0, c1, c2)));
+                if (c0 < 256 && static_cast<int>(lumaTimes1000(c0, c1, c2) / 1000u) != lumaByte(luma(c0, c1, c2))) {
+                    const unsigned k = c1 * 256 + c2;
+                    downBits[k / 64] |= std::uint64_t{1} << (k % 64);
                 }
             }
         }
+    }
+
+    // 1 where the tie of (c1, c2) truncates one below t / 1000, else 0.
+    FALCRUM_INLINE unsigned down(unsigned c1, unsigned c2) const
+    {
+        const unsigned k = c1 * 256 + c2;
+        return static_cast<unsigned>(downBits[k / 64] >> (k % 64)) & 1u;
     }
 };
 
@@ -86,10 +95,10 @@ template <int N> FALCRUM_INLINE void grayRow8Body(const Ipp8u* __restrict s, Ipp
             ties |= g * 1000u == t ? 1u : 0u;
         }
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (int i = 0; i < n; ++i) {
                 if (lumaTimes1000(p[N * i], p[N * i + 1], p[N * i + 2]) % 1000u == 0) {
-                    q[i] = static_cast<Ipp8u>(q[i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                    q[i] = static_cast<Ipp8u>(q[i] - table.down(p[N * i + 1], p[N * i + 2]));
                 }
             }
         }
@@ -97,33 +106,26 @@ template <int N> FALCRUM_INLINE void grayRow8Body(const Ipp8u* __restrict s, Ipp
 }
 
 #if defined(__x86_64__)
-// 16-byte windows of pixels of N bytes: bytes of pixel i at N i. The masks spread four pixels of a
-// window into 16-bit pairs (c0, c1) and (c2, 0), one pixel per 32-bit lane.
-template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaTimes1000x8(__m128i lo, __m128i hi)
+// A vector the compiler treats as unknown: it keeps a multiplier a multiply (GCC turns a multiply by a
+// constant into shifts, which share the shuffles' ports) and keeps constants in registers instead of
+// rebuilding them in the loop.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i opaque(__m256i v)
 {
-    const __m256i v = _mm256_set_m128i(hi, lo);
-    const __m256i pick01 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 1, -1, N, -1, N + 1, -1, 2 * N, -1, 2 * N + 1, -1, 3 * N, -1,
-                                                  3 * N + 1, -1));
-    const __m256i pick2 = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(2, -1, -1, -1, N + 2, -1, -1, -1, 2 * N + 2, -1, -1, -1, 3 * N + 2, -1, -1, -1));
-    const __m256i w01 = _mm256_set1_epi32(299 | (587 << 16));
-    const __m256i w2 = _mm256_set1_epi32(114);
-    return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pick01), w01),
-                            _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick2), w2));
+    __asm__("" : "+x"(v));
+    return v;
 }
 
 // 32 pixels per step; with 3-byte pixels the last window of a step reaches 4 bytes past it.
 template <int N> constexpr int kWindowMarginPixels = N == 3 ? 2 : 0;
 
-// Grey bytes of 32 pixels in pixel order from their sums t (lanes as in grayRow8Avx2), and one bit per
-// pixel at a tie. t / 8 fits 16 bits, where the division by 125 is one multiply-high; 1000 q and t
-// differ by less than 1000, so their low 16 bits are equal exactly at a tie.
+// Grey bytes of 32 pixels in pixel order from their sums t (lanes a = pixels 0-3 | 16-19, b = 4-7 | 20-23,
+// c = 8-11 | 24-27, e = 12-15 | 28-31), and one bit per pixel at a tie. t / 8 fits 16 bits, where the division by 125
+// is one multiply-high; 1000 q and t differ by less than 1000, so their low 16 bits are equal exactly at a tie.
 FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaBytes32(__m256i ta, __m256i tb, __m256i tc, __m256i te, unsigned& ties)
 {
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i magic = _mm256_set1_epi16(static_cast<short>(33555));
-    const __m256i thousand = _mm256_set1_epi16(1000);
+    const __m256i thousand = opaque(_mm256_set1_epi16(1000));
     const __m256i xab = _mm256_packus_epi32(_mm256_srli_epi32(ta, 3), _mm256_srli_epi32(tb, 3)); // 0-7 | 16-23
     const __m256i xce = _mm256_packus_epi32(_mm256_srli_epi32(tc, 3), _mm256_srli_epi32(te, 3)); // 8-15 | 24-31
     const __m256i qab = _mm256_srli_epi16(_mm256_mulhi_epu16(xab, magic), 6);
@@ -136,27 +138,97 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaBytes32(__m256i ta, __m256i tb, __m
     return _mm256_packus_epi16(qab, qce);
 }
 
-template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+// t of the 8 pixels of N bytes at q (grayRowAvx2): the shuffle spreads each pixel to c0 c1 c1 c2, whose
+// byte products give A = 23 c0 + 13 c1 and B = 11 c1 + 3 c2, and t = 13 A + 38 B. 3-byte pixels come
+// from 32 bytes loaded 4 bytes before them.
+template <int N>
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaSums8(const Ipp8u* q, __m256i spread, __m256i byteWeights,
+                                                   __m256i wordWeights)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(N == 3 ? q - 4 : q));
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(v, spread), byteWeights), wordWeights);
+}
+
+// The constants of grayRowAvx2, made once per row.
+struct CGreyConstants
+{
+    __m256i spread;
+    __m256i byteWeights;
+    __m256i wordWeights;
+    __m256i low;
+    __m256i magic;
+    __m256i thousand;
+    __m256i order;
+};
+
+// Grey bytes of the 32 pixels of N bytes at p to q, and in ties a byte of all ones per pixel at a tie
+// (lanes as in grayRowAvx2, before the permute).
+template <int N>
+FALCRUM_TARGET_V3 FALCRUM_INLINE void grey32(const Ipp8u* p, Ipp8u* q, const CGreyConstants& k, __m256i& ties)
+{
+    const __m256i t0 = lumaSums8<N>(p, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i t1 = lumaSums8<N>(p + 8 * N, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i t2 = lumaSums8<N>(p + 16 * N, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i t3 = lumaSums8<N>(p + 24 * N, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i u01 = _mm256_packus_epi32(_mm256_srli_epi32(t0, 3), _mm256_srli_epi32(t1, 3));
+    const __m256i u23 = _mm256_packus_epi32(_mm256_srli_epi32(t2, 3), _mm256_srli_epi32(t3, 3));
+    const __m256i q01 = _mm256_srli_epi16(_mm256_mulhi_epu16(u01, k.magic), 6);
+    const __m256i q23 = _mm256_srli_epi16(_mm256_mulhi_epu16(u23, k.magic), 6);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(q01, q23), k.order));
+    const __m256i low01 = _mm256_packus_epi32(_mm256_and_si256(t0, k.low), _mm256_and_si256(t1, k.low));
+    const __m256i low23 = _mm256_packus_epi32(_mm256_and_si256(t2, k.low), _mm256_and_si256(t3, k.low));
+    ties = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q01, k.thousand), low01),
+                              _mm256_cmpeq_epi16(_mm256_mullo_epi16(q23, k.thousand), low23));
+}
+
+// Corrects the grey bytes q of the 32 pixels of N bytes at p at the ties of grey32.
+template <int N> FALCRUM_INLINE void fixGreyTies(const Ipp8u* p, Ipp8u* q, unsigned ties)
+{
+    const CLumaTies& table = lumaTies();
+    for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);
+        const int i = 8 * (b / 4 % 4) + 4 * (b / 16) + b % 4;
+        q[i] = static_cast<Ipp8u>(q[i] - table.down(p[N * i + 1], p[N * i + 2]));
+    }
+}
+
+// Pixels of N bytes, 32 per step in groups of 8, each group from one 32-byte load: pixels 0-3 of the group
+// in the low lane, 4-7 in the high one. With 3 bytes a pixel the load starts 4 bytes before the group, so
+// that pixels 0-3 sit at bytes 4-15 of the low lane and 4-7 at bytes 0-11 of the high one; the first load
+// of a row would need those 4 bytes, so the loop starts at pixel 2, and the last one reaches 4 bytes past
+// the step. The sums t of a group come out in 32-bit lanes in pixel order; the packs leave the grey bytes
+// of the step in dwords 0-3 = pixels 0-3, 8-11, 16-19, 24-27 and 4-7 = pixels 4-7, 12-15, 20-23, 28-31,
+// which one dword permute puts in order.
+template <int N> FALCRUM_TARGET_V3 void grayRowAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 32;
-    constexpr int margin = kWindowMarginPixels<N>;
-    int x = 0;
-    for (; x + kStep + margin <= w; x += kStep) {
-        const Ipp8u* const p = s + N * x;
-        // Lanes: a = pixels 0-3 | 16-19, b = 4-7 | 20-23, c = 8-11 | 24-27, e = 12-15 | 28-31, so that the
-        // packs come out in pixel order.
-        const __m256i ta = lumaTimes1000x8<N>(load16(p), load16(p + 16 * N));
-        const __m256i tb = lumaTimes1000x8<N>(load16(p + 4 * N), load16(p + 20 * N));
-        const __m256i tc = lumaTimes1000x8<N>(load16(p + 8 * N), load16(p + 24 * N));
-        const __m256i te = lumaTimes1000x8<N>(load16(p + 12 * N), load16(p + 28 * N));
-        unsigned ties;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), lumaBytes32(ta, tb, tc, te, ties));
-        if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
-            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
-                const int i = __builtin_ctz(bits);
-                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
-            }
+    constexpr int kFirst = N == 3 ? 2 : 0;
+    if (w < kFirst + kStep + kWindowMarginPixels<N>) {
+        grayRow8Body<N>(s, d, w);
+        return;
+    }
+    grayRow8Body<N>(s, d, kFirst);
+    // The bytes c0 c1 c1 c2 of each pixel, the low lane's from 4 bytes into the load for 3-byte pixels.
+    constexpr int o = N == 3 ? 4 : 0;
+    CGreyConstants k;
+    k.spread = opaque(_mm256_setr_epi8(o, o + 1, o + 1, o + 2, o + N, o + N + 1, o + N + 1, o + N + 2, o + 2 * N,
+                                       o + 2 * N + 1, o + 2 * N + 1, o + 2 * N + 2, o + 3 * N, o + 3 * N + 1,
+                                       o + 3 * N + 1, o + 3 * N + 2, //
+                                       0, 1, 1, 2, N, N + 1, N + 1, N + 2, 2 * N, 2 * N + 1, 2 * N + 1, 2 * N + 2,
+                                       3 * N, 3 * N + 1, 3 * N + 1, 3 * N + 2));
+    k.byteWeights = opaque(_mm256_set1_epi32(23 | 13 << 8 | 11 << 16 | 3 << 24));
+    k.wordWeights = opaque(_mm256_set1_epi32(13 | 38 << 16));
+    k.low = opaque(_mm256_set1_epi32(0xFFFF));
+    k.magic = opaque(_mm256_set1_epi16(static_cast<short>(33555)));
+    k.thousand = opaque(_mm256_set1_epi16(1000));
+    k.order = opaque(_mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    int x = kFirst;
+    for (; x + kStep + kWindowMarginPixels<N> <= w; x += kStep) {
+        __m256i ties;
+        grey32<N>(s + N * x, d + x, k, ties);
+        if (const auto bits = static_cast<unsigned>(_mm256_movemask_epi8(ties)); bits != 0) {
+            fixGreyTies<N>(s + N * x, d + x, bits);
         }
     }
     grayRow8Body<N>(s + N * x, d + x, w - x);
@@ -205,10 +277,10 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
         const unsigned ties =
             _mm512_cmpeq_epi32_mask(_mm512_mullo_epi16(q, thousand), _mm512_and_si512(t, lowWord));
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctz(bits);
-                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - table.down(p[N * i + 1], p[N * i + 2]));
             }
         }
     }
@@ -276,10 +348,10 @@ template <int N> FALCRUM_TARGET_VNNI void grayRow8Vnni(const Ipp8u* __restrict s
         const std::uint64_t ties =
             vnniTies(q0, t0) | (vnniTies(q1, t1) << 16) | (vnniTies(q2, t2) << 32) | (vnniTies(q3, t3) << 48);
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (std::uint64_t bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctzll(bits);
-                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - table.down(p[N * i + 1], p[N * i + 2]));
             }
         }
     }
@@ -302,9 +374,9 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8BestAvx512(const Ipp8u* __restrict
 
 #endif
 
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8BestAvx512<3>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRowAvx2<3>, grayRow8BestAvx512<3>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8BestAvx512<4>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRowAvx2<4>, grayRow8BestAvx512<4>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
@@ -393,11 +465,11 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ip
                       packBytes(chromaOf(a.sv, kV), chromaOf(b.sv, kV), chromaOf(c.sv, kV), chromaOf(e.sv, kV)),
                       d + 3 * x);
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctz(bits);
                 Ipp8u& y = d[3 * (x + i)];
-                y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+                y = static_cast<Ipp8u>(y - table.down(p[3 * i + 1], p[3 * i + 2]));
             }
         }
     }
@@ -552,10 +624,10 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE std::uint32_t yuvQuartets(__m512i& first, __m51
 // destination q.
 FALCRUM_INLINE void fixLumaTies(const Ipp8u* p, Ipp8u* q, std::uint32_t ties, int pixel)
 {
-    const Ipp8u* const down = lumaTies().down;
+    const CLumaTies& table = lumaTies();
     for (std::uint32_t bits = ties; bits != 0; bits &= bits - 1) {
         const int i = pixel + pairedWordPixel(__builtin_ctz(bits));
-        q[3 * i] = static_cast<Ipp8u>(q[3 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+        q[3 * i] = static_cast<Ipp8u>(q[3 * i] - table.down(p[3 * i + 1], p[3 * i + 2]));
     }
 }
 
@@ -744,10 +816,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuv422PackedAvx2(const Ipp8u* __restr
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_permute2x128_si256(lo, hi, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctz(bits);
-                q[2 * i] = static_cast<Ipp8u>(q[2 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+                q[2 * i] = static_cast<Ipp8u>(q[2 * i] - table.down(p[3 * i + 1], p[3 * i + 2]));
             }
         }
         const unsigned chromaTies[2] = {zeroBits(suAb, svAb), zeroBits(suCe, svCe)};
@@ -1273,15 +1345,29 @@ constexpr long long kYuvToRgbMinPixels = parallelFromPixels(600);
 constexpr long long kYuv422ToRgbMinPixels = parallelFromPixels(430);
 constexpr long long kRgbToYuvMinPixels = parallelFromPixels(600);
 
+// The bytes of a source and of a destination pixel of a conversion, and whether it converts pairs of
+// pixels (4:2:2), whose rows join into one only at even widths.
+struct CPixelBytes
+{
+    int source;
+    int destination;
+    bool pairs = false;
+};
+
+// Rows that lie back to back go to the kernel as one long row (forEachRunThen): a row end costs a vector
+// kernel its scalar tail.
 template <class Src, class Dst, class Kernel>
 IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel,
-                        long long minPixels = kParallelMinPixels)
+                        CPixelBytes pixelBytes, long long minPixels = kParallelMinPixels)
 {
     if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(
-        roi, [&](int y) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); }, minPixels);
+    const bool contiguous = (!pixelBytes.pairs || roi.width % 2 == 0) &&
+                            rowsBackToBack(roi, {{srcStep, pixelBytes.source}, {dstStep, pixelBytes.destination}});
+    forEachRunThen(
+        roi, minPixels, contiguous,
+        [&](int y, int pixels) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); }, [] {});
     return ippStsNoErr;
 }
 
@@ -1318,30 +1404,30 @@ extern "C" {
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_C3C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3, kGreyMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3, {3, 1}, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                               IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4, kGreyMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4, {4, 1}, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
                                               IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow16);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow16, {6, 2});
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow, kRgbToYuvMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow, {3, 3}, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3C2R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow, kRgbToYuvMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow, {3, 2, true}, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst[3], int dstStep[3],
@@ -1407,7 +1493,8 @@ FALCRUM_API IppStatus ippiYCbCr422_8u_P3C2R(const Ipp8u* const pSrc[3], int srcS
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_C2C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow, kYuv422ToRgbMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow, {2, 3, true},
+                         kYuv422ToRgbMinPixels);
 }
 
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst, int dstStep,
@@ -1457,7 +1544,7 @@ FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3R(const Ipp8u* const pSrc[3], int src
 
 FALCRUM_API IppStatus ippiYUVToRGB_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow, kYuvToRgbMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow, {3, 3}, kYuvToRgbMinPixels);
 }
 
 } // extern "C"

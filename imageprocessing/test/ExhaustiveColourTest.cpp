@@ -260,6 +260,11 @@ std::vector<Pixel> yuvEdgePixels()
     return pixels;
 }
 
+void rgbToGreyReference(const Ipp8u* p, Ipp8u* d)
+{
+    d[0] = refClamp(refLuma(p[0], p[1], p[2]));
+}
+
 void rgbToYuvReference(const Ipp8u* p, Ipp8u* d)
 {
     const double y = refLuma(p[0], p[1], p[2]);
@@ -279,6 +284,7 @@ struct RowEndCase
     IppStatus (*call)(const Ipp8u*, int, Ipp8u*, int, IppiSize);
     void (*reference)(const Ipp8u* source, Ipp8u* destination);
     std::vector<Pixel> (*pixels)();
+    int destinationPixelBytes = 3;
 };
 
 void PrintTo(const RowEndCase& c, std::ostream* os)
@@ -310,21 +316,24 @@ TEST_P(ColourRowEnds, MatchDoubleFormulaAtEveryPlace)
                 const std::size_t at = static_cast<std::size_t>(y) * step + 3 * x;
                 const Pixel& p = edges[(static_cast<std::size_t>(x) + 7 * w + 13 * y) % edges.size()];
                 std::copy(p.begin(), p.end(), &src[at]);
-                c.reference(&src[at], &expected[at]);
+                c.reference(&src[at], &expected[static_cast<std::size_t>(y) * step + c.destinationPixelBytes * x]);
             }
         }
         ASSERT_EQ(c.call(src.data(), step, dst.data(), step, {w, 2}), ippStsNoErr);
         for (std::size_t i = 0; i < dst.size(); ++i) {
+            const std::size_t pixel = std::min<std::size_t>(i % step / c.destinationPixelBytes, w - 1);
+            const std::size_t at = i / step * step + 3 * pixel;
             ASSERT_EQ(int(dst[i]), int(expected[i]))
-                << "width " << w << ", row " << i / step << ", byte " << i % step << " (source pixel "
-                << int(src[i - i % 3]) << "," << int(src[i - i % 3 + 1]) << "," << int(src[i - i % 3 + 2]) << ")";
+                << "width " << w << ", row " << i / step << ", byte " << i % step << " (source pixel " << int(src[at])
+                << "," << int(src[at + 1]) << "," << int(src[at + 2]) << ")";
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColourRowEnds,
-    ::testing::Values(RowEndCase{"RGBToYUV", ippiRGBToYUV_8u_C3R, rgbToYuvReference, rgbEdgePixels},
+    ::testing::Values(RowEndCase{"RGBToGray", ippiRGBToGray_8u_C3C1R, rgbToGreyReference, rgbEdgePixels, 1},
+                      RowEndCase{"RGBToYUV", ippiRGBToYUV_8u_C3R, rgbToYuvReference, rgbEdgePixels},
                       RowEndCase{"YUVToRGB", ippiYUVToRGB_8u_C3R, yuvToRgbReference, yuvEdgePixels}),
     [](const auto& info) { return std::string(info.param.name); });
 
