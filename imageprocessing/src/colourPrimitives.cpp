@@ -1049,48 +1049,106 @@ FALCRUM_INLINE void yuv422PackedToRgbPortable(const Ipp8u* __restrict s, Ipp8u* 
 }
 
 #if defined(__x86_64__)
-FALCRUM_TARGET_V3 FALCRUM_INLINE void duplicateTerms(const CChromaTerms& t, CChromaTerms& lo, CChromaTerms& hi)
+// The constants of yuv422PackedToRgbAvx2, made once per row. Byte weights are in the order U, V of the
+// chroma bytes of a pair.
+struct CYuv422Constants
 {
-    lo.r = _mm256_unpacklo_epi16(t.r, t.r);
-    hi.r = _mm256_unpackhi_epi16(t.r, t.r);
-    lo.rBelow = _mm256_unpacklo_epi16(t.rBelow, t.rBelow);
-    hi.rBelow = _mm256_unpackhi_epi16(t.rBelow, t.rBelow);
-    lo.b = _mm256_unpacklo_epi16(t.b, t.b);
-    hi.b = _mm256_unpackhi_epi16(t.b, t.b);
-    lo.bAbove = _mm256_unpacklo_epi16(t.bAbove, t.bAbove);
-    hi.bAbove = _mm256_unpackhi_epi16(t.bAbove, t.bAbove);
-    lo.g = _mm256_unpacklo_epi16(t.g, t.g);
-    hi.g = _mm256_unpackhi_epi16(t.g, t.g);
-}
+    __m256i lowByte;
+    __m256i vTimes57;
+    __m256i four;
+    __m256i by50;
+    __m256i r146;
+    __m256i rAt50;  // 57 (v' = 50)
+    __m256i rAt100; // 57 (v' = 100)
+    __m256i eight;
+    __m256i fifteen;
+    __m256i uTimes127;
+    __m256i b113;
+    __m256i by125;
+    __m256i b261;
+    __m256i uAt3; // 127 u at u = 3
+    __m256i gA;
+    __m256i gS;
+    __m256i seven;
+    __m256i g31225;
+    __m256i g125;
+};
 
-// 16 pairs (32 pixels, 64 bytes of Y U Y V) per step; the chroma terms are computed once per pair.
+// 16 pairs (32 pixels, 64 bytes of Y U Y V) per step. The chroma bytes of the pairs, in one vector, give
+// the terms of yuvToRgbAvx2 (chromaTerms) once per pair through byte multiply-adds:
+//   R - y = floor((57 v + 4) / 50) - 146, one less where y < rBelow (8 at v' = 50, 15 at v' = 100),
+//   B - y = floor((254 u + 113) / 125) - 261, and -255 at u' = -125: B is 0 there whatever y,
+//   G - y = floor(z / 1000) - 125 with z = 249800 - 394 u - 581 v = 249800 - 8 A - S, A = 49 u + 72 v,
+//       S = 2 u + 5 v, so that z / 8 = 31225 - A - ceil(S / 8); ties as in chromaTerms.
 FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 32;
     const int pairs = w / 2;
+    CYuv422Constants k;
+    k.lowByte = opaque(_mm256_set1_epi16(0xFF));
+    k.vTimes57 = opaque(_mm256_set1_epi16(57 << 8));
+    k.four = opaque(_mm256_set1_epi16(4));
+    k.by50 = opaque(_mm256_set1_epi16(5243));
+    k.r146 = opaque(_mm256_set1_epi16(146));
+    k.rAt50 = opaque(_mm256_set1_epi16(57 * 178));
+    k.rAt100 = opaque(_mm256_set1_epi16(57 * 228));
+    k.eight = opaque(_mm256_set1_epi16(8));
+    k.fifteen = opaque(_mm256_set1_epi16(15));
+    k.uTimes127 = opaque(_mm256_set1_epi16(127));
+    k.b113 = opaque(_mm256_set1_epi16(113));
+    k.by125 = opaque(_mm256_set1_epi16(static_cast<short>(33555)));
+    k.b261 = opaque(_mm256_set1_epi16(261));
+    k.uAt3 = opaque(_mm256_set1_epi16(127 * 3));
+    k.gA = opaque(_mm256_set1_epi16(49 | 72 << 8));
+    k.gS = opaque(_mm256_set1_epi16(2 | 5 << 8));
+    k.seven = opaque(_mm256_set1_epi16(7));
+    k.g31225 = opaque(_mm256_set1_epi16(31225));
+    k.g125 = opaque(_mm256_set1_epi16(125));
     int j = 0;
     for (; j + kStep / 2 <= pairs; j += kStep / 2) {
         const Ipp8u* const p = s + 4 * j;
-        // a: pairs 0-3 | 8-11, b: pairs 4-7 | 12-15
+        // a: pairs 0-3 | 8-11, b: pairs 4-7 | 12-15; the chroma bytes U V of pairs 0-7 | 8-15.
         const __m256i a = load2x16(p, p + 32);
         const __m256i b = load2x16(p + 16, p + 48);
-        const __m256i lowByte = _mm256_set1_epi16(0xFF);
-        const __m256i chromaA = _mm256_srli_epi16(a, 8); // U, V, U, V, ... as 16-bit
-        const __m256i chromaB = _mm256_srli_epi16(b, 8);
-        const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
-        // pairs 0-7 | 8-15
-        const __m256i u = _mm256_packus_epi32(_mm256_and_si256(chromaA, lowWord), _mm256_and_si256(chromaB, lowWord));
-        const __m256i v = _mm256_packus_epi32(_mm256_srli_epi32(chromaA, 16), _mm256_srli_epi32(chromaB, 16));
-        const CChromaTerms t = chromaTerms(u, v);
-        CChromaTerms lo;
-        CChromaTerms hi;
-        duplicateTerms(t, lo, hi);
-        __m256i rLo, gLo, bLo, rHi, gHi, bHi;
-        applyChroma(_mm256_and_si256(a, lowByte), lo, rLo, gLo, bLo); // pixels 0-7 | 16-23
-        applyChroma(_mm256_and_si256(b, lowByte), hi, rHi, gHi, bHi); // pixels 8-15 | 24-31
+        const __m256i chroma = _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+        const __m256i v57 = _mm256_maddubs_epi16(chroma, k.vTimes57);
+        const __m256i rt =
+            _mm256_sub_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(v57, k.four), k.by50), 2), k.r146);
+        const __m256i rBelow = _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi16(v57, k.rAt50), k.eight),
+                                               _mm256_and_si256(_mm256_cmpeq_epi16(v57, k.rAt100), k.fifteen));
+        const __m256i u127 = _mm256_maddubs_epi16(chroma, k.uTimes127);
+        const __m256i bt = _mm256_add_epi16(
+            _mm256_sub_epi16(
+                _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(u127, u127), k.b113), k.by125),
+                                  6),
+                k.b261),
+            _mm256_cmpeq_epi16(u127, k.uAt3));
+        const __m256i ga = _mm256_maddubs_epi16(chroma, k.gA);
+        const __m256i gs = _mm256_maddubs_epi16(chroma, k.gS);
+        const __m256i z8 =
+            _mm256_sub_epi16(_mm256_sub_epi16(k.g31225, ga), _mm256_srli_epi16(_mm256_add_epi16(gs, k.seven), 3));
+        const __m256i gq = _mm256_srli_epi16(_mm256_mulhi_epu16(z8, k.by125), 6);
+        const __m256i gt = _mm256_sub_epi16(gq, k.g125);
+        // z % 1000 == 0: z / 8 divisible by 125 and z % 8 == (-S) % 8 == 0.
+        const __m256i gTie =
+            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_mullo_epi16(gq, k.g125), z8),
+                             _mm256_cmpeq_epi16(_mm256_and_si256(gs, k.seven), _mm256_setzero_si256()));
+        // Pixels 0-7 | 16-23 (ya, the pairs' low halves) and 8-15 | 24-31 (yb).
+        const __m256i ya = _mm256_and_si256(a, k.lowByte);
+        const __m256i yb = _mm256_and_si256(b, k.lowByte);
+        const __m256i rBelowA = _mm256_unpacklo_epi16(rBelow, rBelow);
+        const __m256i rBelowB = _mm256_unpackhi_epi16(rBelow, rBelow);
+        const __m256i ra =
+            _mm256_add_epi16(_mm256_add_epi16(ya, _mm256_unpacklo_epi16(rt, rt)), _mm256_cmpgt_epi16(rBelowA, ya));
+        const __m256i rb =
+            _mm256_add_epi16(_mm256_add_epi16(yb, _mm256_unpackhi_epi16(rt, rt)), _mm256_cmpgt_epi16(rBelowB, yb));
+        const __m256i gra = _mm256_add_epi16(ya, _mm256_unpacklo_epi16(gt, gt));
+        const __m256i grb = _mm256_add_epi16(yb, _mm256_unpackhi_epi16(gt, gt));
+        const __m256i ba = _mm256_add_epi16(ya, _mm256_unpacklo_epi16(bt, bt));
+        const __m256i bb = _mm256_add_epi16(yb, _mm256_unpackhi_epi16(bt, bt));
         Ipp8u* const q = d + 6 * j;
-        mergePixels32(_mm256_packus_epi16(rLo, rHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(bLo, bHi), q);
-        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(t.gTie)) & 0x55555555u; bits != 0;
+        mergePixels32(_mm256_packus_epi16(ra, rb), _mm256_packus_epi16(gra, grb), _mm256_packus_epi16(ba, bb), q);
+        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(gTie)) & 0x55555555u; bits != 0;
              bits &= bits - 1) {
             const int pair = __builtin_ctz(bits) / 2;
             q[6 * pair + 1] = greenOf(p[4 * pair], p[4 * pair + 1], p[4 * pair + 3]);

@@ -330,6 +330,45 @@ TEST_P(ColourRowEnds, MatchDoubleFormulaAtEveryPlace)
     }
 }
 
+// Packed 4:2:2 with the chroma of yuvEdgePixels on both pixels of a pair and the lumas of two edge pixels, at every
+// place of two rows of every width up to 133 (odd widths leave their last pixel), on rows back to back and padded:
+// the pairs where the kernels leave their main path land in every lane of their steps, and on rows run as one the
+// row ends fall inside steps.
+TEST(YUV422ToRGB, MatchesPerPixelConversionAtEveryPlace)
+{
+    const std::vector<Pixel> edges = yuvEdgePixels();
+    constexpr Ipp8u kFill = 0xA5;
+    for (const int pad : {0, 40}) {
+        for (int w = 1; w <= 133; ++w) {
+            const int srcStep = 2 * w + pad;
+            const int dstStep = 3 * w + pad;
+            std::vector<Ipp8u> src(2 * static_cast<std::size_t>(srcStep), 128);
+            std::vector<Ipp8u> dst(2 * static_cast<std::size_t>(dstStep), kFill);
+            std::vector<Ipp8u> expected(dst);
+            for (int y = 0; y < 2; ++y) {
+                for (int j = 0; j < w / 2; ++j) {
+                    const std::size_t k = static_cast<std::size_t>(j) + 7 * w + 13 * y;
+                    const Pixel& first = edges[k % edges.size()];
+                    const Pixel& second = edges[(5 * k + 3) % edges.size()];
+                    Ipp8u* const q = &src[static_cast<std::size_t>(y) * srcStep + 4 * j];
+                    q[0] = first[0];
+                    q[1] = first[1];
+                    q[2] = second[0];
+                    q[3] = first[2];
+                    Ipp8u* const e = &expected[static_cast<std::size_t>(y) * dstStep + 6 * j];
+                    refYuvToRgb(q[0], q[1], q[3], e);
+                    refYuvToRgb(q[2], q[1], q[3], e + 3);
+                }
+            }
+            ASSERT_EQ(ippiYUV422ToRGB_8u_C2C3R(src.data(), srcStep, dst.data(), dstStep, {w, 2}), ippStsNoErr);
+            for (std::size_t i = 0; i < dst.size(); ++i) {
+                ASSERT_EQ(int(dst[i]), int(expected[i]))
+                    << "width " << w << ", pad " << pad << ", row " << i / dstStep << ", byte " << i % dstStep;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColourRowEnds,
     ::testing::Values(RowEndCase{"RGBToGray", ippiRGBToGray_8u_C3C1R, rgbToGreyReference, rgbEdgePixels, 1},
