@@ -635,22 +635,26 @@ template <class T> bool isStreamed(IppiSize roi)
     return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= kStreamMinBytes;
 }
 
-// Streaming stores pay where one thread writes the region (roi, of wholeImage): the threads of a team keep more of
-// it in the caches with ordinary stores than they lose by reading the destination lines first.
-template <class T> bool isStreamedAlone(IppiSize wholeImage, IppiSize roi)
+// Streaming stores pay where one thread writes the region (of wholeImage; shared: whether the team shares it): the
+// threads of a team keep more of it in the caches with ordinary stores than they lose by reading the destination
+// lines first.
+template <class T> bool isStreamedAlone(IppiSize wholeImage, bool shared)
 {
-    return isStreamed<T>(wholeImage) && !(isParallelWorthIt(roi, kMemoryBoundMinPixels) && teamSize() > 1);
+    return isStreamed<T>(wholeImage) && !(shared && teamSize() > 1);
 }
 
 // Runs of a three-channel split or merge, streamed past the caches or not.
-template <class F> void forEachPlaneRun(IppiSize roi, bool streamed, bool contiguous, F&& run)
+template <class F> void forEachPlaneRun(IppiSize roi, bool shared, bool streamed, bool contiguous, F&& run)
 {
     if (streamed) {
-        forEachRunStreamed(roi, contiguous, run);
+        forEachRunStreamed(roi, shared, contiguous, run);
     } else {
-        forEachRunMemoryBound(roi, contiguous, run);
+        forEachRunMemoryBound(roi, shared, contiguous, run);
     }
 }
+
+// A split or merge of pixels of N samples of T: every sample read and written once.
+template <class T, int N> constexpr CMemoryBound kPlaneBound{2 * N * static_cast<int>(sizeof(T))};
 
 template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* const pDst[], int dstStep, IppiSize roi)
 {
@@ -663,7 +667,9 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, T*, T*, T*, int);
-        const bool streamed = isStreamedAlone<T>(roi, roi);
+        const CMemoryBoundRegion region(roi, kPlaneBound<T, N>);
+        const bool shared = region.isShared();
+        const bool streamed = isStreamedAlone<T>(roi, shared);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
             kernel = streamed ? splitRgbStreamRow : splitRgbRow;
@@ -676,9 +682,9 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, 3 * kSize}, {dstStep, kSize}});
-        forEachPlaneRun(roi, streamed, contiguous, run);
+        forEachPlaneRun(roi, shared, streamed, contiguous, run);
     } else {
-        forEachRowMemoryBound(roi, [&](int y) {
+        forEachRowMemoryBound(roi, kPlaneBound<T, N>, [&](int y) {
             splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                            row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
         });
@@ -699,7 +705,9 @@ IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, 
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, const T*, const T*, T*, int);
-        const bool streamed = isStreamedAlone<T>(wholeImage, roi);
+        const CMemoryBoundRegion region(roi, kPlaneBound<T, N>);
+        const bool shared = region.isShared();
+        const bool streamed = isStreamedAlone<T>(wholeImage, shared);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
             kernel = streamed ? mergeRgbStreamRow : mergeRgbRow;
@@ -712,9 +720,9 @@ IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, 
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, kSize}, {dstStep, 3 * kSize}});
-        forEachPlaneRun(roi, streamed, contiguous, run);
+        forEachPlaneRun(roi, shared, streamed, contiguous, run);
     } else {
-        forEachRowMemoryBound(roi, [&](int y) {
+        forEachRowMemoryBound(roi, kPlaneBound<T, N>, [&](int y) {
             mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                            row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);
         });
@@ -727,7 +735,10 @@ template <class T> IppStatus copyIntoChannel(const T* pSrc, int srcStep, T* pDst
     if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roi, [&](int y) { c1ToC3Row<T>(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
+    // The destination's lines are read and written whole.
+    constexpr CMemoryBound kBound{4 * static_cast<int>(sizeof(T))};
+    forEachRowMemoryBound(roi, kBound,
+                          [&](int y) { c1ToC3Row<T>(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -737,18 +748,17 @@ template <class T> IppStatus setPlane(T value, T* pDst, int dstStep, IppiSize ro
         return st;
     }
     const long long pixels = static_cast<long long>(roi.width) * roi.height;
+    constexpr CMemoryBound kBound{static_cast<int>(sizeof(T)), kCopyMinPixels};
     if constexpr (sizeof(T) == 1) {
         if (dstStep == roi.width) {
             // Contiguous rows: one block.
-            forEachByteBand(
-                static_cast<std::size_t>(pixels), pixels,
-                [&](std::size_t begin, std::size_t end) { std::memset(pDst + begin, value, end - begin); },
-                kCopyMinPixels);
+            const CMemoryBoundRegion region(pixels, kBound);
+            forEachByteBand(static_cast<std::size_t>(pixels), region.isShared(),
+                            [&](std::size_t begin, std::size_t end) { std::memset(pDst + begin, value, end - begin); });
             return ippStsNoErr;
         }
     }
-    forEachRow(
-        roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); }, kCopyMinPixels);
+    forEachRowMemoryBound(roi, kBound, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -757,7 +767,9 @@ template <class T> IppStatus setChannel(T value, T* pDst, int dstStep, IppiSize 
     if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roi, [&](int y) { setEveryThirdRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    // The destination's lines are read and written whole.
+    constexpr CMemoryBound kBound{6 * static_cast<int>(sizeof(T))};
+    forEachRowMemoryBound(roi, kBound, [&](int y) { setEveryThirdRow<T>(value, row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -769,9 +781,10 @@ IppStatus swap4(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSi
     if (!isValidOrder(order, channels)) {
         return ippStsChannelOrderErr;
     }
-    forEachRowMemoryBound(roi, [&](int y) {
-        swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, order, channels);
-    });
+    // With three channels the destination's fourth bytes are read too.
+    const CMemoryBound bound{channels == 4 ? 8 : 12};
+    forEachRowMemoryBound(
+        roi, bound, [&](int y) { swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, order, channels); });
     return ippStsNoErr;
 }
 
@@ -786,16 +799,17 @@ FALCRUM_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDs
     }
     const auto bytes = static_cast<std::size_t>(roiSize.width);
     const long long pixels = static_cast<long long>(roiSize.width) * roiSize.height;
+    constexpr CMemoryBound kBound{2, kCopyMinPixels};
     if (srcStep == roiSize.width && dstStep == roiSize.width) {
         // Contiguous rows: one block.
+        const CMemoryBoundRegion region(pixels, kBound);
         forEachByteBand(
-            bytes * static_cast<std::size_t>(roiSize.height), pixels,
-            [&](std::size_t begin, std::size_t end) { std::memcpy(pDst + begin, pSrc + begin, end - begin); },
-            kCopyMinPixels);
+            bytes * static_cast<std::size_t>(roiSize.height), region.isShared(),
+            [&](std::size_t begin, std::size_t end) { std::memcpy(pDst + begin, pSrc + begin, end - begin); });
         return ippStsNoErr;
     }
-    forEachRow(
-        roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); }, kCopyMinPixels);
+    forEachRowMemoryBound(roiSize, kBound,
+                          [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
     return ippStsNoErr;
 }
 
@@ -858,7 +872,8 @@ FALCRUM_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* 
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roiSize,
+    constexpr CMemoryBound kBound{7};
+    forEachRowMemoryBound(roiSize, kBound,
                           [&](int y) { ac4ToC3Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
@@ -868,7 +883,9 @@ FALCRUM_API IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* 
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roiSize,
+    // The destination's fourth bytes are read too.
+    constexpr CMemoryBound kBound{11};
+    forEachRowMemoryBound(roiSize, kBound,
                           [&](int y) { c3ToAc4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
@@ -918,8 +935,11 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
 #else
     const auto beyondCaches = swap3InPlaceRow;
 #endif
-    const auto swapRow = isStreamedAlone<Ipp8u>(roiSize, roiSize) ? beyondCaches : swap3InPlaceRow;
-    forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcDstStep, 3}}),
+    constexpr CMemoryBound kBound{6};
+    const CMemoryBoundRegion region(roiSize, kBound);
+    const bool shared = region.isShared();
+    const auto swapRow = isStreamedAlone<Ipp8u>(roiSize, shared) ? beyondCaches : swap3InPlaceRow;
+    forEachRunMemoryBound(roiSize, shared, rowsBackToBack(roiSize, {{srcDstStep, 3}}),
                           [&](int y, int pixels) { swapRow(row(pSrcDst, srcDstStep, y), pixels, order); });
     return ippStsNoErr;
 }
@@ -949,7 +969,8 @@ FALCRUM_API IppStatus ippiSwapChannels_16u_C3R(const Ipp16u* pSrc, int srcStep, 
     const int o2 = dstOrder[2];
     const int order[3] = {o0, o1, o2};
     const Swap3Row16 kernel = pickSwap3Row16(order);
-    forEachRowMemoryBound(roiSize, [&](int y) {
+    constexpr CMemoryBound kBound{12};
+    forEachRowMemoryBound(roiSize, kBound, [&](int y) {
         const Ipp16u* const s = row(pSrc, srcStep, y);
         Ipp16u* const d = row(pDst, dstStep, y);
         if (kernel != nullptr) {

@@ -159,6 +159,25 @@ TEST_P(PrimitiveMatchesReference, OnLargeRegionWithOneAndAllThreads)
     EXPECT_EQ(firstDifference(single.dst, expected.dst), "");
 }
 
+TEST_P(PrimitiveMatchesReference, InABurstOfCallsOnAllThreads)
+{
+    // A call that follows another within the team's spin time goes to the team once its bytes exceed the cache of
+    // one core, far below the size from which a lone call does: the second of two calls back to back, on planes of
+    // its own.
+    const IppiSize roi{1031, 611};
+    const PrimitiveCase& c = GetParam();
+    for (const RowLayout layout : {RowLayout::Padded, RowLayout::Packed}) {
+        CPrimitiveRun first(c, roi, seedOf(c, roi) + 1, layout);
+        CPrimitiveRun actual(c, roi, seedOf(c, roi), layout);
+        CPrimitiveRun expected(c, roi, seedOf(c, roi), layout);
+        ThreadCountGuard threads(std::max(4, omp_get_num_procs()));
+        ASSERT_EQ(c.call(first.args), ippStsNoErr);
+        ASSERT_EQ(c.call(actual.args), ippStsNoErr);
+        c.reference(expected.args);
+        EXPECT_EQ(firstDifference(actual.dst, expected.dst), "") << (layout == RowLayout::Packed ? "packed" : "padded");
+    }
+}
+
 // Runs the call with a modified argument set and checks the status and that no destination byte changed.
 void expectRejected(const PrimitiveCase& c, IppStatus expected, const std::function<void(Args&)>& spoil,
                     const std::string& what)
