@@ -427,7 +427,8 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const in
     swap3InPlacePortable(p + 3 * x, w - x, order);
 }
 
-// For images beyond the caches: non-overlapping 32-byte stores (aligned where the row is), each block
+// The AVX2 kernel, and with AVX-512 the one beyond the caches: non-overlapping 32-byte stores (aligned where
+// the row is), each block
 // two shuffles of the bytes from 2 before it and from 2 after it, whose 128-bit lanes are the windows
 // of the block's two halves. A group's windows are loaded before the last block of the group before
 // it is stored, which they overlap.
@@ -512,7 +513,8 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void swap3InPlaceAvx512(Ipp8u* p, int w, const 
 
 #endif
 
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2, swap3InPlaceAvx512,
+// With AVX2 the aligned 32-byte blocks win at every size: half the stores of the 16-byte windows.
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceBlocks, swap3InPlaceAvx512,
                                  (Ipp8u * p, int w, const int* order), (p, w, order))
 
 // 16-bit pixels, out of place (or in place: each pixel is read whole before it is written).
@@ -929,7 +931,7 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
         return ippStsChannelOrderErr;
     }
     const int order[3] = {dstOrder[0], dstOrder[1], dstOrder[2]};
-    // The 64-byte permutes win while the image stays in the caches; beyond them aligned 16-byte blocks do.
+    // With AVX-512 the 64-byte permutes win while the image stays in the caches; beyond them the aligned blocks do.
 #if defined(__x86_64__)
     static const auto beyondCaches = pickKernel(&swap3InPlaceRowPortable, &swap3InPlaceBlocks, &swap3InPlaceBlocks);
 #else
