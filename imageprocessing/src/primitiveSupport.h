@@ -210,13 +210,13 @@ struct CMemoryBound
     long long asleepMinPixels = kMemoryBoundMinPixels;
 };
 
-// Whether the team shares one call of a memory-bound primitive, decided at its start; notes the end of a
-// large one (noteSharableRegionEnd). A region goes to the team from asleepMinPixels, where it pays for
-// waking the team. A region whose bytes no longer fit the cache of one core goes to it too while waking
-// costs nothing or pays: while the team is awake (isTeamAwake) and in a burst of such regions
-// (isInRegionBurst), whose first wakes it. Beyond that cache one core streams from the shared cache or
-// from memory alone, where the team streams with as many cores. divisible: whether the region splits
-// (more than one row for a row loop).
+// Whether the team shares one call of a memory-bound primitive, decided at its start. From asleepMinPixels
+// a region pays for waking the team. A region whose bytes exceed the cache of one core gains from the team
+// as soon as waking it costs nothing (the team is awake, isTeamAwake) or is shared by a burst of such
+// regions (the last one ended within the team's spin time, isInRegionBurst: the first of the burst wakes
+// the team for the others): beyond that cache one core streams from the shared cache or from memory alone,
+// where the team streams with as many cores. The end of such a region is noted for the next
+// (noteSharableRegionEnd). divisible: whether the region splits (more than one row for a row loop).
 class CMemoryBoundRegion
 {
 public:
@@ -334,10 +334,10 @@ template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long lo
     forEachRunThen(roi, minPixels, false, [&](int y, int) { rowFunction(y); }, [] {});
 }
 
-// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, shared by the team
-// where shared; ranges start at multiples of 64 bytes. No range is longer
-// than kBytePieceSize: the C library copies and fills larger blocks with stores that bypass the
-// caches, which leaves a frame that would fit there in memory instead.
+// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, spread over the team
+// where shared; ranges start at multiples of 64 bytes. No range is longer than kBytePieceSize: the C
+// library copies and fills larger blocks with stores that bypass the caches, which leaves a frame that
+// would fit there in memory instead.
 inline constexpr std::size_t kBytePieceSize = 256 * 1024;
 
 template <class F> inline void forEachBytePiece(std::size_t begin, std::size_t end, F& bandFunction)

@@ -560,6 +560,15 @@ struct CTeamOwner
     CTeam team;
 };
 
+// The steady clock's time at the end of the last sharable region, in ns; 0 before the first.
+std::atomic<std::int64_t> g_sharableRegionEndNs{0};
+
+std::int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 CTeam& sharedTeam()
 {
     static CTeamOwner owner;
@@ -572,19 +581,6 @@ bool isTeamAwake()
 {
     return !t_isInRegion && !g_closed.load(std::memory_order_acquire) && sharedTeam().isAwake();
 }
-
-namespace {
-
-// The steady clock's time at the end of the last sharable region, in ns; 0 before the first.
-std::atomic<std::int64_t> g_sharableRegionEndNs{0};
-
-std::int64_t steadyNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 void noteSharableRegionEnd()
 {
