@@ -196,19 +196,22 @@ template <int N> FALCRUM_INLINE void fixGreyTies(const Ipp8u* p, Ipp8u* q, unsig
 // Pixels of N bytes, 32 per step in groups of 8, each group from one 32-byte load: pixels 0-3 of the group
 // in the low lane, 4-7 in the high one. With 3 bytes a pixel the load starts 4 bytes before the group, so
 // that pixels 0-3 sit at bytes 4-15 of the low lane and 4-7 at bytes 0-11 of the high one; the first load
-// of a row would need those 4 bytes, so the loop starts at pixel 2, and the last one reaches 4 bytes past
-// the step. The sums t of a group come out in 32-bit lanes in pixel order; the packs leave the grey bytes
-// of the step in dwords 0-3 = pixels 0-3, 8-11, 16-19, 24-27 and 4-7 = pixels 4-7, 12-15, 20-23, 28-31,
-// which one dword permute puts in order.
+// of a row would need those 4 bytes, and the last one reaches 4 bytes past the step. The sums t of a group come out in
+// 32-bit lanes in pixel order; the packs leave the grey bytes of the step in dwords 0-3 = pixels 0-3, 8-11, 16-19,
+// 24-27 and 4-7 = pixels 4-7, 12-15, 20-23, 28-31, which one dword permute puts in order.
 template <int N> FALCRUM_TARGET_V3 void grayRowAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 32;
-    constexpr int kFirst = N == 3 ? 2 : 0;
-    if (w < kFirst + kStep + kWindowMarginPixels<N>) {
+    // The loop starts where the grey stores are aligned (a store across two cache lines costs two), and with
+    // 3-byte pixels no earlier than pixel 2.
+    constexpr int kEarliest = N == 3 ? 2 : 0;
+    const int first =
+        kEarliest + static_cast<int>((32u - (reinterpret_cast<std::uintptr_t>(d + kEarliest) & 31u)) & 31u);
+    if (w < first + kStep + kWindowMarginPixels<N>) {
         grayRow8Body<N>(s, d, w);
         return;
     }
-    grayRow8Body<N>(s, d, kFirst);
+    grayRow8Body<N>(s, d, first);
     // The bytes c0 c1 c1 c2 of each pixel, the low lane's from 4 bytes into the load for 3-byte pixels.
     constexpr int o = N == 3 ? 4 : 0;
     CGreyConstants k;
@@ -223,7 +226,7 @@ template <int N> FALCRUM_TARGET_V3 void grayRowAvx2(const Ipp8u* __restrict s, I
     k.magic = opaque(_mm256_set1_epi16(static_cast<short>(33555)));
     k.thousand = opaque(_mm256_set1_epi16(1000));
     k.order = opaque(_mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-    int x = kFirst;
+    int x = first;
     for (; x + kStep + kWindowMarginPixels<N> <= w; x += kStep) {
         __m256i ties;
         grey32<N>(s + N * x, d + x, k, ties);
