@@ -336,6 +336,79 @@ template <class T> FALCRUM_KERNEL void c1ToC3Row(const T* __restrict s, T* __res
     }
 }
 
+// Byte copies and fills of one plane. With AVX2, 32-byte stores aligned in the destination: on the AMD
+// processor measured the C library moves blocks below the level 2 cache, as the pieces of forEachByteBand
+// are, with string instructions, which fall 5-10% behind plain vector stores once the bytes come from
+// beyond that cache. With AVX-512 the C library's calls stay, as measured there.
+FALCRUM_INLINE void libraryCopy(Ipp8u* __restrict d, const Ipp8u* __restrict s, std::size_t n)
+{
+    std::memcpy(d, s, n);
+}
+
+FALCRUM_INLINE void libraryFill(Ipp8u* d, Ipp8u value, std::size_t n)
+{
+    std::memset(d, value, n);
+}
+
+#if defined(__x86_64__)
+// Below this the C library's calls win: their short paths beat the set-up of the aligned loop.
+constexpr std::size_t kVectorBytesMin = 1024;
+
+// Bytes from d to the next 32-byte boundary (0 at one).
+FALCRUM_INLINE std::size_t bytesToAlign32(const void* d)
+{
+    return (32u - (reinterpret_cast<std::uintptr_t>(d) & 31u)) & 31u;
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedCopyAvx2(Ipp8u* __restrict d, const Ipp8u* __restrict s, std::size_t n)
+{
+    if (n < kVectorBytesMin) {
+        std::memcpy(d, s, n);
+        return;
+    }
+    // One unaligned vector covers the head up to the first boundary.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+    std::size_t at = bytesToAlign32(d);
+    for (; at + 128 <= n; at += 128) {
+        const auto* const p = reinterpret_cast<const __m256i*>(s + at);
+        auto* const q = reinterpret_cast<__m256i*>(d + at);
+        const __m256i a = _mm256_loadu_si256(p);
+        const __m256i b = _mm256_loadu_si256(p + 1);
+        const __m256i c = _mm256_loadu_si256(p + 2);
+        const __m256i e = _mm256_loadu_si256(p + 3);
+        _mm256_store_si256(q, a);
+        _mm256_store_si256(q + 1, b);
+        _mm256_store_si256(q + 2, c);
+        _mm256_store_si256(q + 3, e);
+    }
+    std::memcpy(d + at, s + at, n - at);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedFillAvx2(Ipp8u* d, Ipp8u value, std::size_t n)
+{
+    if (n < kVectorBytesMin) {
+        std::memset(d, value, n);
+        return;
+    }
+    const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+    std::size_t at = bytesToAlign32(d);
+    for (; at + 128 <= n; at += 128) {
+        auto* const q = reinterpret_cast<__m256i*>(d + at);
+        _mm256_store_si256(q, v);
+        _mm256_store_si256(q + 1, v);
+        _mm256_store_si256(q + 2, v);
+        _mm256_store_si256(q + 3, v);
+    }
+    std::memset(d + at, value, n - at);
+}
+#endif
+
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, copyBytes, libraryCopy, alignedCopyAvx2, libraryCopy,
+                                 (Ipp8u * d, const Ipp8u* s, std::size_t n), (d, s, n))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, fillBytes, libraryFill, alignedFillAvx2, libraryFill,
+                                 (Ipp8u * d, Ipp8u value, std::size_t n), (d, value, n))
+
 template <class T> FALCRUM_KERNEL void setRow(T value, T* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
@@ -756,7 +829,7 @@ template <class T> IppStatus setPlane(T value, T* pDst, int dstStep, IppiSize ro
             // Contiguous rows: one block.
             const CMemoryBoundRegion region(pixels, kBound);
             forEachByteBand(static_cast<std::size_t>(pixels), region.isShared(),
-                            [&](std::size_t begin, std::size_t end) { std::memset(pDst + begin, value, end - begin); });
+                            [&](std::size_t begin, std::size_t end) { fillBytes(pDst + begin, value, end - begin); });
             return ippStsNoErr;
         }
     }
@@ -807,11 +880,11 @@ FALCRUM_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDs
         const CMemoryBoundRegion region(pixels, kBound);
         forEachByteBand(
             bytes * static_cast<std::size_t>(roiSize.height), region.isShared(),
-            [&](std::size_t begin, std::size_t end) { std::memcpy(pDst + begin, pSrc + begin, end - begin); });
+            [&](std::size_t begin, std::size_t end) { copyBytes(pDst + begin, pSrc + begin, end - begin); });
         return ippStsNoErr;
     }
     forEachRowMemoryBound(roiSize, kBound,
-                          [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
+                          [&](int y) { copyBytes(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
     return ippStsNoErr;
 }
 

@@ -318,6 +318,40 @@ TEST_P(ContiguousRows, NarrowingLongerThanOneRunCoversEveryPixelOnce)
 
 INSTANTIATE_TEST_SUITE_P(Threads, ContiguousRows, ::testing::Values(1, 3, 8));
 
+// The copy and the fill of one plane store whole aligned vectors between an unaligned head and a tail: one row at
+// every start within two vectors, with the source at another alignment, of lengths around the vector loop's start
+// and its 128-byte steps; the bytes before and after the row stay as they were.
+TEST(ByteCopyAndFill, CoverEveryByteOnceAtEveryAlignment)
+{
+    constexpr std::size_t kGuardBytes = 64;
+    for (const int width : {1000, 1023, 1024, 1025, 1055, 1151, 1152, 1153, 4099}) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const IppiSize roi{width, 1};
+            const auto bytes = static_cast<std::size_t>(width);
+            std::vector<Ipp8u> src(bytes + kGuardBytes);
+            for (std::size_t i = 0; i < src.size(); ++i) {
+                src[i] = static_cast<Ipp8u>(i * 2654435761u >> 13);
+            }
+            const Ipp8u* const from = src.data() + (offset * 7) % 32;
+            std::vector<Ipp8u> dst(bytes + 2 * kGuardBytes, 0xA5);
+            Ipp8u* const to = dst.data() + offset;
+            const auto guardsKept = [&] {
+                return std::all_of(dst.begin(), dst.begin() + static_cast<std::ptrdiff_t>(offset),
+                                   [](Ipp8u b) { return b == 0xA5; }) &&
+                       std::all_of(dst.begin() + static_cast<std::ptrdiff_t>(offset + bytes), dst.end(),
+                                   [](Ipp8u b) { return b == 0xA5; });
+            };
+            ASSERT_EQ(ippiCopy_8u_C1R(from, width, to, width, roi), ippStsNoErr);
+            EXPECT_TRUE(std::equal(from, from + bytes, to)) << "copy " << width << " at " << offset;
+            EXPECT_TRUE(guardsKept()) << "copy " << width << " at " << offset;
+            ASSERT_EQ(ippiSet_8u_C1R(7, to, width, roi), ippStsNoErr);
+            EXPECT_TRUE(std::all_of(to, to + bytes, [](Ipp8u b) { return b == 7; }))
+                << "fill " << width << " at " << offset;
+            EXPECT_TRUE(guardsKept()) << "fill " << width << " at " << offset;
+        }
+    }
+}
+
 // Splits and merges of regions that write more than the caches hold go past them with aligned stores where one
 // thread writes them: rows that start anywhere, planes whose rows start at different alignments, and rows back to
 // back, which go as one long row; with a team, ordinary stores.
