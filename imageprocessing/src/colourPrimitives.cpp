@@ -44,10 +44,11 @@ FALCRUM_INLINE unsigned divideBy1000(unsigned t)
 }
 
 // One bit per (c1, c2): 8 KiB, which stay in the caches beside a frame, where a byte each (64 KiB) was
-// evicted by the frame's pixels and fetched again from memory at every tie.
+// evicted by the frame's pixels and fetched again from memory at every tie. Bit c2 * 256 + c1, in 32-bit
+// words, which a vector kernel gathers.
 struct CLumaTies
 {
-    std::uint64_t downBits[256 * 256 / 64]; // set where the tie of (c1, c2) truncates one below t / 1000
+    std::uint32_t downBits[256 * 256 / 32]; // set where the tie of (c1, c2) truncates one below t / 1000
 
     CLumaTies() : downBits{}
     {
@@ -56,8 +57,8 @@ struct CLumaTies
                 // c0 = -(587 c1 + 114 c2) / 299 modulo 1000, with 699 the inverse of 299.
                 const unsigned c0 = (1000u - (587u * c1 + 114u * c2) % 1000u) * 699u % 1000u;
                 if (c0 < 256 && static_cast<int>(lumaTimes1000(c0, c1, c2) / 1000u) != lumaByte(luma(c0, c1, c2))) {
-                    const unsigned k = c1 * 256 + c2;
-                    downBits[k / 64] |= std::uint64_t{1} << (k % 64);
+                    const unsigned k = c2 * 256 + c1;
+                    downBits[k / 32] |= std::uint32_t{1} << (k % 32);
                 }
             }
         }
@@ -66,8 +67,8 @@ struct CLumaTies
     // 1 where the tie of (c1, c2) truncates one below t / 1000, else 0.
     FALCRUM_INLINE unsigned down(unsigned c1, unsigned c2) const
     {
-        const unsigned k = c1 * 256 + c2;
-        return static_cast<unsigned>(downBits[k / 64] >> (k % 64)) & 1u;
+        const unsigned k = c2 * 256 + c1;
+        return downBits[k / 32] >> (k % 32) & 1u;
     }
 };
 
@@ -138,15 +139,33 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaBytes32(__m256i ta, __m256i tb, __m
     return _mm256_packus_epi16(qab, qce);
 }
 
-// t of the 8 pixels of N bytes at q (grayRowAvx2): the shuffle spreads each pixel to c0 c1 c1 c2, whose
-// byte products give A = 23 c0 + 13 c1 and B = 11 c1 + 3 c2, and t = 13 A + 38 B. 3-byte pixels come
+// The 8 pixels of N bytes at q spread to c0 c1 c1 c2, one per 32-bit lane (grayRowAvx2). 3-byte pixels come
 // from 32 bytes loaded 4 bytes before them.
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i spreadPixels8(const Ipp8u* q, __m256i spread)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(N == 3 ? q - 4 : q));
+    return _mm256_shuffle_epi8(v, spread);
+}
+
+// t of the 8 pixels of N bytes at q: the byte products of the spread pixels give A = 23 c0 + 13 c1 and
+// B = 11 c1 + 3 c2, and t = 13 A + 38 B.
+
 template <int N>
 FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaSums8(const Ipp8u* q, __m256i spread, __m256i byteWeights,
                                                    __m256i wordWeights)
 {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(N == 3 ? q - 4 : q));
-    return _mm256_madd_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(v, spread), byteWeights), wordWeights);
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(spreadPixels8<N>(q, spread), byteWeights), wordWeights);
+}
+
+// The tie corrections (CLumaTies) of the 8 pixels of N bytes at q, 0 or 1 per 32-bit lane: the high half of a
+// spread pixel, c1 | c2 << 8, is its bit in the table.
+template <int N>
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i tieDowns8(const Ipp8u* q, __m256i spread, const std::uint32_t* table)
+{
+    const __m256i bit = _mm256_srli_epi32(spreadPixels8<N>(q, spread), 16);
+    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), _mm256_srli_epi32(bit, 5), 4);
+    return _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(bit, _mm256_set1_epi32(31))),
+                            _mm256_set1_epi32(1));
 }
 
 // The constants of grayRowAvx2, made once per row.
@@ -161,10 +180,9 @@ struct CGreyConstants
     __m256i order;
 };
 
-// Grey bytes of the 32 pixels of N bytes at p to q, and in ties a byte of all ones per pixel at a tie
-// (lanes as in grayRowAvx2, before the permute).
-template <int N>
-FALCRUM_TARGET_V3 FALCRUM_INLINE void grey32(const Ipp8u* p, Ipp8u* q, const CGreyConstants& k, __m256i& ties)
+// Grey bytes of the 32 pixels of N bytes at p, uncorrected at ties, and in ties a byte of all ones per pixel at a
+// tie (both in the lanes of grayRowAvx2 before the permute).
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i grey32(const Ipp8u* p, const CGreyConstants& k, __m256i& ties)
 {
     const __m256i t0 = lumaSums8<N>(p, k.spread, k.byteWeights, k.wordWeights);
     const __m256i t1 = lumaSums8<N>(p + 8 * N, k.spread, k.byteWeights, k.wordWeights);
@@ -174,15 +192,26 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void grey32(const Ipp8u* p, Ipp8u* q, const CGr
     const __m256i u23 = _mm256_packus_epi32(_mm256_srli_epi32(t2, 3), _mm256_srli_epi32(t3, 3));
     const __m256i q01 = _mm256_srli_epi16(_mm256_mulhi_epu16(u01, k.magic), 6);
     const __m256i q23 = _mm256_srli_epi16(_mm256_mulhi_epu16(u23, k.magic), 6);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q),
-                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(q01, q23), k.order));
     const __m256i low01 = _mm256_packus_epi32(_mm256_and_si256(t0, k.low), _mm256_and_si256(t1, k.low));
     const __m256i low23 = _mm256_packus_epi32(_mm256_and_si256(t2, k.low), _mm256_and_si256(t3, k.low));
     ties = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q01, k.thousand), low01),
                               _mm256_cmpeq_epi16(_mm256_mullo_epi16(q23, k.thousand), low23));
+    return _mm256_packus_epi16(q01, q23);
 }
 
-// Corrects the grey bytes q of the 32 pixels of N bytes at p at the ties of grey32.
+// The tie corrections of the 32 pixels of N bytes at p, 0 or 1 a byte in the lanes of grey32, gathered: the ties
+// of a frame come in runs, as black, white and every neutral grey (c0 = c1 = c2) are ties, and a frame of them
+// corrected pixel by pixel takes 20 times as long as one without.
+template <int N>
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i tieDowns32(const Ipp8u* p, __m256i spread, const std::uint32_t* table)
+{
+    const __m256i d01 = _mm256_packus_epi32(tieDowns8<N>(p, spread, table), tieDowns8<N>(p + 8 * N, spread, table));
+    const __m256i d23 =
+        _mm256_packus_epi32(tieDowns8<N>(p + 16 * N, spread, table), tieDowns8<N>(p + 24 * N, spread, table));
+    return _mm256_packus_epi16(d01, d23);
+}
+
+// Corrects the grey bytes q of the 32 pixels of N bytes at p at the ties of grey32 (movemask bits), one by one.
 template <int N> FALCRUM_INLINE void fixGreyTies(const Ipp8u* p, Ipp8u* q, unsigned ties)
 {
     const CLumaTies& table = lumaTies();
@@ -191,6 +220,22 @@ template <int N> FALCRUM_INLINE void fixGreyTies(const Ipp8u* p, Ipp8u* q, unsig
         const int i = 8 * (b / 4 % 4) + 4 * (b / 16) + b % 4;
         q[i] = static_cast<Ipp8u>(q[i] - table.down(p[N * i + 1], p[N * i + 2]));
     }
+}
+
+// Up to this many ties in 32 pixels are corrected one by one (about 9 cycles each), more by the gathers (about
+// 80 cycles for all 32).
+constexpr int kFewGreyTies = 8;
+
+// The grey bytes of the 32 pixels of N bytes at p to q, corrected at their ties; out of line, so that the gathers
+// leave the registers of the main loop alone.
+template <int N>
+FALCRUM_TARGET_V3 __attribute__((noinline)) void greyTieRun32(const Ipp8u* p, Ipp8u* q, const CGreyConstants& k,
+                                                              const std::uint32_t* table)
+{
+    __m256i ties;
+    const __m256i grey = grey32<N>(p, k, ties);
+    const __m256i fixed = _mm256_sub_epi8(grey, _mm256_and_si256(ties, tieDowns32<N>(p, k.spread, table)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_permutevar8x32_epi32(fixed, k.order));
 }
 
 // Pixels of N bytes, 32 per step in groups of 8, each group from one 32-byte load: pixels 0-3 of the group
@@ -226,12 +271,19 @@ template <int N> FALCRUM_TARGET_V3 void grayRowAvx2(const Ipp8u* __restrict s, I
     k.magic = opaque(_mm256_set1_epi16(static_cast<short>(33555)));
     k.thousand = opaque(_mm256_set1_epi16(1000));
     k.order = opaque(_mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const std::uint32_t* const table = lumaTies().downBits;
     int x = first;
     for (; x + kStep + kWindowMarginPixels<N> <= w; x += kStep) {
+        const Ipp8u* const p = s + N * x;
         __m256i ties;
-        grey32<N>(s + N * x, d + x, k, ties);
+        const __m256i grey = grey32<N>(p, k, ties);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_permutevar8x32_epi32(grey, k.order));
         if (const auto bits = static_cast<unsigned>(_mm256_movemask_epi8(ties)); bits != 0) {
-            fixGreyTies<N>(s + N * x, d + x, bits);
+            if (__builtin_popcount(bits) <= kFewGreyTies) {
+                fixGreyTies<N>(p, d + x, bits);
+            } else {
+                greyTieRun32<N>(p, d + x, k, table);
+            }
         }
     }
     grayRow8Body<N>(s + N * x, d + x, w - x);

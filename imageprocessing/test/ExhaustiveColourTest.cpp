@@ -52,6 +52,58 @@ TEST_F(ExhaustiveTriples, RGBToGrayMatchesDoubleFormula)
     }
 }
 
+// Every triple at a tie (299 c0 + 587 c1 + 114 c2 a multiple of 1000, as every neutral grey is), back to back,
+// and the same with every fourth pixel off a tie: the vector kernels correct blocks that are mostly ties apart
+// from those with a few, and a block of mixed pixels must keep the others as they are. Both forms, on rows of an
+// odd width.
+TEST(RGBToGray, MatchesDoubleFormulaOnRunsOfTies)
+{
+    std::vector<Ipp8u> ties;
+    for (int c1 = 0; c1 < 256; ++c1) {
+        for (int c2 = 0; c2 < 256; ++c2) {
+            for (int c0 = 0; c0 < 256; ++c0) {
+                if ((299 * c0 + 587 * c1 + 114 * c2) % 1000 == 0) {
+                    ties.insert(ties.end(), {static_cast<Ipp8u>(c0), static_cast<Ipp8u>(c1), static_cast<Ipp8u>(c2)});
+                }
+            }
+        }
+    }
+    constexpr int kWidth = 1021;
+    for (const bool isMixed : {false, true}) {
+        const std::size_t tieCount = ties.size() / 3;
+        const int height = static_cast<int>((tieCount + kWidth - 1) / kWidth);
+        const std::size_t pixels = static_cast<std::size_t>(kWidth) * height;
+        std::vector<Ipp8u> rgb(3 * pixels);
+        std::vector<Ipp8u> rgba(4 * pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::size_t k = i % tieCount;
+            Ipp8u* const p = &rgb[3 * i];
+            std::copy(&ties[3 * k], &ties[3 * k + 3], p);
+            if (isMixed && i % 4 == 3) {
+                p[0] = static_cast<Ipp8u>(p[0] + 1); // off the tie, also where it wraps to 0
+            }
+            std::copy(p, p + 3, &rgba[4 * i]);
+            rgba[4 * i + 3] = static_cast<Ipp8u>(i);
+        }
+        std::vector<Ipp8u> grey(pixels);
+        std::vector<Ipp8u> greyAc4(pixels);
+        ASSERT_EQ(ippiRGBToGray_8u_C3C1R(rgb.data(), 3 * kWidth, grey.data(), kWidth, {kWidth, height}), ippStsNoErr);
+        ASSERT_EQ(ippiRGBToGray_8u_AC4C1R(rgba.data(), 4 * kWidth, greyAc4.data(), kWidth, {kWidth, height}),
+                  ippStsNoErr);
+        int mismatches = 0;
+        for (std::size_t i = 0; i < pixels && mismatches < 5; ++i) {
+            const Ipp8u* const p = &rgb[3 * i];
+            const Ipp8u expected = refClamp(refLuma(p[0], p[1], p[2]));
+            if (grey[i] != expected || greyAc4[i] != expected) {
+                ADD_FAILURE() << (isMixed ? "mixed" : "ties") << ", rgb " << int(p[0]) << "," << int(p[1]) << ","
+                              << int(p[2]) << ": got " << int(grey[i]) << " and " << int(greyAc4[i]) << ", expected "
+                              << int(expected);
+                ++mismatches;
+            }
+        }
+    }
+}
+
 // The 4-byte form on the same triples, whatever the fourth byte holds.
 TEST_F(ExhaustiveTriples, RGBToGrayAC4MatchesThreeByteForm)
 {
