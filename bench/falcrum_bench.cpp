@@ -1,6 +1,7 @@
-// libfalcrum primitives side by side with OpenCV and libyuv on full-HD and 12-megapixel images,
-// on one thread and on all cores. Ends with one table: the times, our time over the best peer's and
-// memcpy's share of ours. `--falcrum_all` adds the primitives outside the table.
+// libfalcrum primitives side by side with OpenCV and libyuv (and memcpy and memset for the copy and the
+// fill of one plane) on full-HD and 12-megapixel images, on one thread and on all cores. Ends with one
+// table: the times, our time over the best peer's and memcpy's share of ours. `--falcrum_all` adds the
+// primitives outside the table.
 #include "falcrum/falcrum.h"
 
 #include <benchmark/benchmark.h>
@@ -502,17 +503,34 @@ std::vector<Comparison> comparisons()
 }
 
 // The primitives of the closing table, with the bytes per pixel they read (Set: writes), for the
-// memcpy of as many bytes.
+// memcpy of as many bytes. The copy and the fill of one plane do what memcpy and memset do, which a user
+// would call instead: for them the C library's call on the same images is a peer (cLibrary).
+enum class ECLibrary
+{
+    Memcpy,   // a memcpy of as many bytes, beside the peers
+    CopyPeer, // memcpy of the copy's source to its destination, a peer
+    FillPeer, // memset of the fill's destination, a peer
+};
+
 struct TableEntry
 {
     const char* primitive;
     int bytesPerPixel;
+    ECLibrary cLibrary = ECLibrary::Memcpy;
 };
 
 constexpr TableEntry kTable[] = {
-    {"RGBToGray_8u_C3C1R", 3}, {"YUV422ToRGB_8u_C2C3R", 2}, {"RGBToYUV_8u_C3R", 3}, {"YUVToRGB_8u_C3R", 3},
-    {"SwapChannels_8u_C3IR", 3}, {"Copy_8u_C3P3R", 3}, {"Copy_8u_P3C3R", 3}, {"Mean_8u_C1R", 1},
-    {"Set_8u_C1R", 1}, {"Convert_16u8u_C1R", 2}, {"Copy_8u_C1R", 1},
+    {"RGBToGray_8u_C3C1R", 3},
+    {"YUV422ToRGB_8u_C2C3R", 2},
+    {"RGBToYUV_8u_C3R", 3},
+    {"YUVToRGB_8u_C3R", 3},
+    {"SwapChannels_8u_C3IR", 3},
+    {"Copy_8u_C3P3R", 3},
+    {"Copy_8u_P3C3R", 3},
+    {"Mean_8u_C1R", 1},
+    {"Set_8u_C1R", 1, ECLibrary::FillPeer},
+    {"Convert_16u8u_C1R", 2},
+    {"Copy_8u_C1R", 1, ECLibrary::CopyPeer},
 };
 
 // Runs work on bands of rows, one per thread of an OpenMP team of the given size: libyuv has no
@@ -530,22 +548,49 @@ Work striped(Work work, int threads)
     };
 }
 
-Work memcpyOf(int bytesPerPixel, bool allCores)
+// Calls byteFunction(begin, end) for 0..bytes, on all cores in as many bands as the OpenMP team has
+// threads (the benchmark gives it the thread count of our team).
+template <class F> void inBands(std::size_t bytes, bool allCores, F&& byteFunction)
 {
+    if (!allCores) {
+        byteFunction(std::size_t{0}, bytes);
+        return;
+    }
+#pragma omp parallel
+    {
+        const std::size_t n = static_cast<std::size_t>(omp_get_num_threads());
+        const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
+        byteFunction(bytes * t / n, bytes * (t + 1) / n);
+    }
+}
+
+Work cLibraryOf(const TableEntry& entry, bool allCores)
+{
+    const int bytesPerPixel = entry.bytesPerPixel;
+    switch (entry.cLibrary) {
+    case ECLibrary::CopyPeer:
+        return [allCores](CFrame& f) {
+            cv::Mat& from = f.mat("g", CV_8UC1);
+            cv::Mat& to = f.mat("g2", CV_8UC1);
+            inBands(from.total(), allCores, [&](std::size_t begin, std::size_t end) {
+                std::memcpy(to.data + begin, from.data + begin, end - begin);
+            });
+        };
+    case ECLibrary::FillPeer:
+        return [allCores](CFrame& f) {
+            cv::Mat& plane = f.mat("g", CV_8UC1);
+            inBands(plane.total(), allCores,
+                    [&](std::size_t begin, std::size_t end) { std::memset(plane.data + begin, 7, end - begin); });
+        };
+    case ECLibrary::Memcpy:
+        break;
+    }
     return [bytesPerPixel, allCores](CFrame& f) {
         cv::Mat& from = f.mat("copyFrom" + std::to_string(bytesPerPixel), CV_8UC(bytesPerPixel));
         cv::Mat& to = f.mat("copyTo" + std::to_string(bytesPerPixel), CV_8UC(bytesPerPixel));
-        const std::size_t bytes = from.total() * from.elemSize();
-        if (!allCores) {
-            std::memcpy(to.data, from.data, bytes);
-            return;
-        }
-#pragma omp parallel
-        {
-            const std::size_t n = static_cast<std::size_t>(omp_get_num_threads());
-            const std::size_t t = static_cast<std::size_t>(omp_get_thread_num());
-            std::memcpy(to.data + bytes * t / n, from.data + bytes * t / n, bytes * (t + 1) / n - bytes * t / n);
-        }
+        inBands(from.total() * from.elemSize(), allCores, [&](std::size_t begin, std::size_t end) {
+            std::memcpy(to.data + begin, from.data + begin, end - begin);
+        });
     };
 }
 
@@ -584,9 +629,12 @@ public:
     {
         ConsoleReporter::Finalize();
         const char* policy = std::getenv("OMP_WAIT_POLICY");
-        std::printf("\nlibfalcrum against its peers, median times in us; OMP_WAIT_POLICY=%s; all cores = %d threads\n"
-                    "(libfalcrum: its worker team), libyuv striped over an OpenMP team by bands of rows\n",
-                    policy != nullptr ? policy : "(unset)", omp_get_num_procs());
+        const char* level = std::getenv("FALCRUM_KERNEL_LEVEL");
+        std::printf("\nlibfalcrum against its peers, median times in us; OMP_WAIT_POLICY=%s; FALCRUM_KERNEL_LEVEL=%s;\n"
+                    "all cores = %d threads (libfalcrum: its worker team), libyuv and memcpy striped over an OpenMP\n"
+                    "team by bands; memcpy: of as many bytes as the primitive reads, a peer (*) where the C library\n"
+                    "does the same (memcpy, and memset for Set)\n",
+                    policy != nullptr ? policy : "(unset)", level != nullptr ? level : "(best)", omp_get_num_procs());
         std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %11s\n", "primitive", "size", "thr", "ours", "OpenCV",
                     "libyuv", "memcpy", "ours/best", "memcpy/ours");
         for (const TableEntry& entry : kTable) {
@@ -597,15 +645,16 @@ public:
                     const double opencv = time(base + "opencv");
                     const double libyuv = time(base + "libyuv");
                     const double copy = time(base + "memcpy");
+                    const bool isPeer = entry.cLibrary != ECLibrary::Memcpy;
                     double best = 0;
-                    for (const double t : {opencv, libyuv}) {
+                    for (const double t : {opencv, libyuv, isPeer ? copy : 0.0}) {
                         if (t > 0 && (best == 0 || t < best)) {
                             best = t;
                         }
                     }
-                    std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %11s\n", entry.primitive, size, threads,
+                    std::printf("%-22s %-10s %-5s %9s %9s %9s %8s%s %10s %11s\n", entry.primitive, size, threads,
                                 cell(ours).c_str(), cell(opencv).c_str(), cell(libyuv).c_str(), cell(copy).c_str(),
-                                ratio(ours, best).c_str(), ratio(copy, ours).c_str());
+                                isPeer ? "*" : " ", ratio(ours, best).c_str(), ratio(copy, ours).c_str());
                 }
             }
         }
@@ -673,7 +722,7 @@ int main(int argc, char** argv)
             add("opencv", c.opencv);
             add("libyuv", c.libyuv && threads > 1 ? striped(c.libyuv, threads) : c.libyuv);
             if (entry != nullptr) {
-                add("memcpy", memcpyOf(entry->bytesPerPixel, threads > 1));
+                add("memcpy", cLibraryOf(*entry, threads > 1));
             }
         });
     }

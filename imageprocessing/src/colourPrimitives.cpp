@@ -43,22 +43,32 @@ FALCRUM_INLINE unsigned divideBy1000(unsigned t)
     return ((t >> 3) * 33555u) >> 22;
 }
 
+// One bit per (c1, c2): 8 KiB, which stay in the caches beside a frame, where a byte each (64 KiB) was
+// evicted by the frame's pixels and fetched again from memory at every tie. Bit c2 * 256 + c1, in 32-bit
+// words, which a vector kernel gathers.
 struct CLumaTies
 {
-    Ipp8u down[256 * 256]; // 1 where the tie of (c1, c2) truncates one below t / 1000
+    std::uint32_t downBits[256 * 256 / 32]; // set where the tie of (c1, c2) truncates one below t / 1000
 
-    CLumaTies() : down{}
+    CLumaTies() : downBits{}
     {
         for (unsigned c1 = 0; c1 < 256; ++c1) {
             for (unsigned c2 = 0; c2 < 256; ++c2) {
                 // c0 = -(587 c1 + 114 c2) / 299 modulo 1000, with 699 the inverse of 299.
                 const unsigned c0 = (1000u - (587u * c1 + 114u * c2) % 1000u) * 699u % 1000u;
-                if (c0 < 256) {
-                    const int exact = static_cast<int>(lumaTimes1000(c0, c1, c2) / 1000u);
-                    down[c1 * 256 + c2] = static_cast<Ipp8u>(exact - lumaByte(luma(c0, c1, c2)));
+                if (c0 < 256 && static_cast<int>(lumaTimes1000(c0, c1, c2) / 1000u) != lumaByte(luma(c0, c1, c2))) {
+                    const unsigned k = c2 * 256 + c1;
+                    downBits[k / 32] |= std::uint32_t{1} << (k % 32);
                 }
             }
         }
+    }
+
+    // 1 where the tie of (c1, c2) truncates one below t / 1000, else 0.
+    FALCRUM_INLINE unsigned down(unsigned c1, unsigned c2) const
+    {
+        const unsigned k = c2 * 256 + c1;
+        return downBits[k / 32] >> (k % 32) & 1u;
     }
 };
 
@@ -86,10 +96,10 @@ template <int N> FALCRUM_INLINE void grayRow8Body(const Ipp8u* __restrict s, Ipp
             ties |= g * 1000u == t ? 1u : 0u;
         }
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (int i = 0; i < n; ++i) {
                 if (lumaTimes1000(p[N * i], p[N * i + 1], p[N * i + 2]) % 1000u == 0) {
-                    q[i] = static_cast<Ipp8u>(q[i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                    q[i] = static_cast<Ipp8u>(q[i] - table.down(p[N * i + 1], p[N * i + 2]));
                 }
             }
         }
@@ -97,33 +107,26 @@ template <int N> FALCRUM_INLINE void grayRow8Body(const Ipp8u* __restrict s, Ipp
 }
 
 #if defined(__x86_64__)
-// 16-byte windows of pixels of N bytes: bytes of pixel i at N i. The masks spread four pixels of a
-// window into 16-bit pairs (c0, c1) and (c2, 0), one pixel per 32-bit lane.
-template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaTimes1000x8(__m128i lo, __m128i hi)
+// A vector the compiler treats as unknown: it keeps a multiplier a multiply (GCC turns a multiply by a
+// constant into shifts, which share the shuffles' ports) and keeps constants in registers instead of
+// rebuilding them in the loop.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i opaque(__m256i v)
 {
-    const __m256i v = _mm256_set_m128i(hi, lo);
-    const __m256i pick01 =
-        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, -1, 1, -1, N, -1, N + 1, -1, 2 * N, -1, 2 * N + 1, -1, 3 * N, -1,
-                                                  3 * N + 1, -1));
-    const __m256i pick2 = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(2, -1, -1, -1, N + 2, -1, -1, -1, 2 * N + 2, -1, -1, -1, 3 * N + 2, -1, -1, -1));
-    const __m256i w01 = _mm256_set1_epi32(299 | (587 << 16));
-    const __m256i w2 = _mm256_set1_epi32(114);
-    return _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(v, pick01), w01),
-                            _mm256_madd_epi16(_mm256_shuffle_epi8(v, pick2), w2));
+    __asm__("" : "+x"(v));
+    return v;
 }
 
 // 32 pixels per step; with 3-byte pixels the last window of a step reaches 4 bytes past it.
 template <int N> constexpr int kWindowMarginPixels = N == 3 ? 2 : 0;
 
-// Grey bytes of 32 pixels in pixel order from their sums t (lanes as in grayRow8Avx2), and one bit per
-// pixel at a tie. t / 8 fits 16 bits, where the division by 125 is one multiply-high; 1000 q and t
-// differ by less than 1000, so their low 16 bits are equal exactly at a tie.
+// Grey bytes of 32 pixels in pixel order from their sums t (lanes a = pixels 0-3 | 16-19, b = 4-7 | 20-23,
+// c = 8-11 | 24-27, e = 12-15 | 28-31), and one bit per pixel at a tie. t / 8 fits 16 bits, where the division by 125
+// is one multiply-high; 1000 q and t differ by less than 1000, so their low 16 bits are equal exactly at a tie.
 FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaBytes32(__m256i ta, __m256i tb, __m256i tc, __m256i te, unsigned& ties)
 {
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i magic = _mm256_set1_epi16(static_cast<short>(33555));
-    const __m256i thousand = _mm256_set1_epi16(1000);
+    const __m256i thousand = opaque(_mm256_set1_epi16(1000));
     const __m256i xab = _mm256_packus_epi32(_mm256_srli_epi32(ta, 3), _mm256_srli_epi32(tb, 3)); // 0-7 | 16-23
     const __m256i xce = _mm256_packus_epi32(_mm256_srli_epi32(tc, 3), _mm256_srli_epi32(te, 3)); // 8-15 | 24-31
     const __m256i qab = _mm256_srli_epi16(_mm256_mulhi_epu16(xab, magic), 6);
@@ -136,26 +139,150 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaBytes32(__m256i ta, __m256i tb, __m
     return _mm256_packus_epi16(qab, qce);
 }
 
-template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE void grayRow8Avx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
+// The 8 pixels of N bytes at q spread to c0 c1 c1 c2, one per 32-bit lane (grayRowAvx2). 3-byte pixels come
+// from 32 bytes loaded 4 bytes before them.
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i spreadPixels8(const Ipp8u* q, __m256i spread)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(N == 3 ? q - 4 : q));
+    return _mm256_shuffle_epi8(v, spread);
+}
+
+// t of the 8 pixels of N bytes at q: the byte products of the spread pixels give A = 23 c0 + 13 c1 and
+// B = 11 c1 + 3 c2, and t = 13 A + 38 B.
+
+template <int N>
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaSums8(const Ipp8u* q, __m256i spread, __m256i byteWeights,
+                                                   __m256i wordWeights)
+{
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(spreadPixels8<N>(q, spread), byteWeights), wordWeights);
+}
+
+// The tie corrections (CLumaTies) of the 8 pixels of N bytes at q, 0 or 1 per 32-bit lane: the high half of a
+// spread pixel, c1 | c2 << 8, is its bit in the table.
+template <int N>
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i tieDowns8(const Ipp8u* q, __m256i spread, const std::uint32_t* table)
+{
+    const __m256i bit = _mm256_srli_epi32(spreadPixels8<N>(q, spread), 16);
+    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), _mm256_srli_epi32(bit, 5), 4);
+    return _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(bit, _mm256_set1_epi32(31))),
+                            _mm256_set1_epi32(1));
+}
+
+// The constants of grayRowAvx2, made once per row.
+struct CGreyConstants
+{
+    __m256i spread;
+    __m256i byteWeights;
+    __m256i wordWeights;
+    __m256i low;
+    __m256i magic;
+    __m256i thousand;
+    __m256i order;
+};
+
+// Grey bytes of the 32 pixels of N bytes at p, uncorrected at ties, and in ties a byte of all ones per pixel at a
+// tie (both in the lanes of grayRowAvx2 before the permute).
+template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i grey32(const Ipp8u* p, const CGreyConstants& k, __m256i& ties)
+{
+    const __m256i t0 = lumaSums8<N>(p, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i t1 = lumaSums8<N>(p + 8 * N, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i t2 = lumaSums8<N>(p + 16 * N, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i t3 = lumaSums8<N>(p + 24 * N, k.spread, k.byteWeights, k.wordWeights);
+    const __m256i u01 = _mm256_packus_epi32(_mm256_srli_epi32(t0, 3), _mm256_srli_epi32(t1, 3));
+    const __m256i u23 = _mm256_packus_epi32(_mm256_srli_epi32(t2, 3), _mm256_srli_epi32(t3, 3));
+    const __m256i q01 = _mm256_srli_epi16(_mm256_mulhi_epu16(u01, k.magic), 6);
+    const __m256i q23 = _mm256_srli_epi16(_mm256_mulhi_epu16(u23, k.magic), 6);
+    const __m256i low01 = _mm256_packus_epi32(_mm256_and_si256(t0, k.low), _mm256_and_si256(t1, k.low));
+    const __m256i low23 = _mm256_packus_epi32(_mm256_and_si256(t2, k.low), _mm256_and_si256(t3, k.low));
+    ties = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q01, k.thousand), low01),
+                              _mm256_cmpeq_epi16(_mm256_mullo_epi16(q23, k.thousand), low23));
+    return _mm256_packus_epi16(q01, q23);
+}
+
+// The tie corrections of the 32 pixels of N bytes at p, 0 or 1 a byte in the lanes of grey32, gathered: the ties
+// of a frame come in runs, as black, white and every neutral grey (c0 = c1 = c2) are ties, and a frame of them
+// corrected pixel by pixel takes 20 times as long as one without.
+template <int N>
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i tieDowns32(const Ipp8u* p, __m256i spread, const std::uint32_t* table)
+{
+    const __m256i d01 = _mm256_packus_epi32(tieDowns8<N>(p, spread, table), tieDowns8<N>(p + 8 * N, spread, table));
+    const __m256i d23 =
+        _mm256_packus_epi32(tieDowns8<N>(p + 16 * N, spread, table), tieDowns8<N>(p + 24 * N, spread, table));
+    return _mm256_packus_epi16(d01, d23);
+}
+
+// Corrects the grey bytes q of the 32 pixels of N bytes at p at the ties of grey32 (movemask bits), one by one.
+template <int N> FALCRUM_INLINE void fixGreyTies(const Ipp8u* p, Ipp8u* q, unsigned ties)
+{
+    const CLumaTies& table = lumaTies();
+    for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
+        const int b = __builtin_ctz(bits);
+        const int i = 8 * (b / 4 % 4) + 4 * (b / 16) + b % 4;
+        q[i] = static_cast<Ipp8u>(q[i] - table.down(p[N * i + 1], p[N * i + 2]));
+    }
+}
+
+// Up to this many ties in 32 pixels are corrected one by one (about 9 cycles each), more by the gathers (about
+// 80 cycles for all 32).
+constexpr int kFewGreyTies = 8;
+
+// The grey bytes of the 32 pixels of N bytes at p to q, corrected at their ties; out of line, so that the gathers
+// leave the registers of the main loop alone.
+template <int N>
+FALCRUM_TARGET_V3 __attribute__((noinline)) void greyTieRun32(const Ipp8u* p, Ipp8u* q, const CGreyConstants& k,
+                                                              const std::uint32_t* table)
+{
+    __m256i ties;
+    const __m256i grey = grey32<N>(p, k, ties);
+    const __m256i fixed = _mm256_sub_epi8(grey, _mm256_and_si256(ties, tieDowns32<N>(p, k.spread, table)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_permutevar8x32_epi32(fixed, k.order));
+}
+
+// Pixels of N bytes, 32 per step in groups of 8, each group from one 32-byte load: pixels 0-3 of the group
+// in the low lane, 4-7 in the high one. With 3 bytes a pixel the load starts 4 bytes before the group, so
+// that pixels 0-3 sit at bytes 4-15 of the low lane and 4-7 at bytes 0-11 of the high one; the first load
+// of a row would need those 4 bytes, and the last one reaches 4 bytes past the step. The sums t of a group come out in
+// 32-bit lanes in pixel order; the packs leave the grey bytes of the step in dwords 0-3 = pixels 0-3, 8-11, 16-19,
+// 24-27 and 4-7 = pixels 4-7, 12-15, 20-23, 28-31, which one dword permute puts in order.
+template <int N> FALCRUM_TARGET_V3 void grayRowAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 32;
-    constexpr int margin = kWindowMarginPixels<N>;
-    int x = 0;
-    for (; x + kStep + margin <= w; x += kStep) {
+    // The loop starts where the grey stores are aligned (a store across two cache lines costs two), and with
+    // 3-byte pixels no earlier than pixel 2.
+    constexpr int kEarliest = N == 3 ? 2 : 0;
+    const int first =
+        kEarliest + static_cast<int>((32u - (reinterpret_cast<std::uintptr_t>(d + kEarliest) & 31u)) & 31u);
+    if (w < first + kStep + kWindowMarginPixels<N>) {
+        grayRow8Body<N>(s, d, w);
+        return;
+    }
+    grayRow8Body<N>(s, d, first);
+    // The bytes c0 c1 c1 c2 of each pixel, the low lane's from 4 bytes into the load for 3-byte pixels.
+    constexpr int o = N == 3 ? 4 : 0;
+    CGreyConstants k;
+    k.spread = opaque(_mm256_setr_epi8(o, o + 1, o + 1, o + 2, o + N, o + N + 1, o + N + 1, o + N + 2, o + 2 * N,
+                                       o + 2 * N + 1, o + 2 * N + 1, o + 2 * N + 2, o + 3 * N, o + 3 * N + 1,
+                                       o + 3 * N + 1, o + 3 * N + 2, //
+                                       0, 1, 1, 2, N, N + 1, N + 1, N + 2, 2 * N, 2 * N + 1, 2 * N + 1, 2 * N + 2,
+                                       3 * N, 3 * N + 1, 3 * N + 1, 3 * N + 2));
+    k.byteWeights = opaque(_mm256_set1_epi32(23 | 13 << 8 | 11 << 16 | 3 << 24));
+    k.wordWeights = opaque(_mm256_set1_epi32(13 | 38 << 16));
+    k.low = opaque(_mm256_set1_epi32(0xFFFF));
+    k.magic = opaque(_mm256_set1_epi16(static_cast<short>(33555)));
+    k.thousand = opaque(_mm256_set1_epi16(1000));
+    k.order = opaque(_mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const std::uint32_t* const table = lumaTies().downBits;
+    int x = first;
+    for (; x + kStep + kWindowMarginPixels<N> <= w; x += kStep) {
         const Ipp8u* const p = s + N * x;
-        // Lanes: a = pixels 0-3 | 16-19, b = 4-7 | 20-23, c = 8-11 | 24-27, e = 12-15 | 28-31, so that the
-        // packs come out in pixel order.
-        const __m256i ta = lumaTimes1000x8<N>(load16(p), load16(p + 16 * N));
-        const __m256i tb = lumaTimes1000x8<N>(load16(p + 4 * N), load16(p + 20 * N));
-        const __m256i tc = lumaTimes1000x8<N>(load16(p + 8 * N), load16(p + 24 * N));
-        const __m256i te = lumaTimes1000x8<N>(load16(p + 12 * N), load16(p + 28 * N));
-        unsigned ties;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), lumaBytes32(ta, tb, tc, te, ties));
-        if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
-            for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
-                const int i = __builtin_ctz(bits);
-                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+        __m256i ties;
+        const __m256i grey = grey32<N>(p, k, ties);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_permutevar8x32_epi32(grey, k.order));
+        if (const auto bits = static_cast<unsigned>(_mm256_movemask_epi8(ties)); bits != 0) {
+            if (__builtin_popcount(bits) <= kFewGreyTies) {
+                fixGreyTies<N>(p, d + x, bits);
+            } else {
+                greyTieRun32<N>(p, d + x, k, table);
             }
         }
     }
@@ -205,10 +332,10 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8Avx512(const Ipp8u* __restrict s, 
         const unsigned ties =
             _mm512_cmpeq_epi32_mask(_mm512_mullo_epi16(q, thousand), _mm512_and_si512(t, lowWord));
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctz(bits);
-                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - table.down(p[N * i + 1], p[N * i + 2]));
             }
         }
     }
@@ -276,10 +403,10 @@ template <int N> FALCRUM_TARGET_VNNI void grayRow8Vnni(const Ipp8u* __restrict s
         const std::uint64_t ties =
             vnniTies(q0, t0) | (vnniTies(q1, t1) << 16) | (vnniTies(q2, t2) << 32) | (vnniTies(q3, t3) << 48);
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (std::uint64_t bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctzll(bits);
-                d[x + i] = static_cast<Ipp8u>(d[x + i] - down[p[N * i + 1] * 256 + p[N * i + 2]]);
+                d[x + i] = static_cast<Ipp8u>(d[x + i] - table.down(p[N * i + 1], p[N * i + 2]));
             }
         }
     }
@@ -302,9 +429,9 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void grayRow8BestAvx512(const Ipp8u* __restrict
 
 #endif
 
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRow8Avx2<3>, grayRow8BestAvx512<3>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowC3, grayRow8Body<3>, grayRowAvx2<3>, grayRow8BestAvx512<3>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRow8Avx2<4>, grayRow8BestAvx512<4>,
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, grayRowAC4, grayRow8Body<4>, grayRowAvx2<4>, grayRow8BestAvx512<4>,
                                  (const Ipp8u* s, Ipp8u* d, int w), (s, d, w))
 
 FALCRUM_KERNEL void grayRow16(const Ipp16u* __restrict s, Ipp16u* __restrict d, int w)
@@ -393,11 +520,11 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuvAvx2(const Ipp8u* __restrict s, Ip
                       packBytes(chromaOf(a.sv, kV), chromaOf(b.sv, kV), chromaOf(c.sv, kV), chromaOf(e.sv, kV)),
                       d + 3 * x);
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctz(bits);
                 Ipp8u& y = d[3 * (x + i)];
-                y = static_cast<Ipp8u>(y - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+                y = static_cast<Ipp8u>(y - table.down(p[3 * i + 1], p[3 * i + 2]));
             }
         }
     }
@@ -552,10 +679,10 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE std::uint32_t yuvQuartets(__m512i& first, __m51
 // destination q.
 FALCRUM_INLINE void fixLumaTies(const Ipp8u* p, Ipp8u* q, std::uint32_t ties, int pixel)
 {
-    const Ipp8u* const down = lumaTies().down;
+    const CLumaTies& table = lumaTies();
     for (std::uint32_t bits = ties; bits != 0; bits &= bits - 1) {
         const int i = pixel + pairedWordPixel(__builtin_ctz(bits));
-        q[3 * i] = static_cast<Ipp8u>(q[3 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+        q[3 * i] = static_cast<Ipp8u>(q[3 * i] - table.down(p[3 * i + 1], p[3 * i + 2]));
     }
 }
 
@@ -744,10 +871,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void rgbToYuv422PackedAvx2(const Ipp8u* __restr
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), _mm256_permute2x128_si256(lo, hi, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
         if (ties != 0) {
-            const Ipp8u* const down = lumaTies().down;
+            const CLumaTies& table = lumaTies();
             for (unsigned bits = ties; bits != 0; bits &= bits - 1) {
                 const int i = __builtin_ctz(bits);
-                q[2 * i] = static_cast<Ipp8u>(q[2 * i] - down[p[3 * i + 1] * 256 + p[3 * i + 2]]);
+                q[2 * i] = static_cast<Ipp8u>(q[2 * i] - table.down(p[3 * i + 1], p[3 * i + 2]));
             }
         }
         const unsigned chromaTies[2] = {zeroBits(suAb, svAb), zeroBits(suCe, svCe)};
@@ -977,48 +1104,106 @@ FALCRUM_INLINE void yuv422PackedToRgbPortable(const Ipp8u* __restrict s, Ipp8u* 
 }
 
 #if defined(__x86_64__)
-FALCRUM_TARGET_V3 FALCRUM_INLINE void duplicateTerms(const CChromaTerms& t, CChromaTerms& lo, CChromaTerms& hi)
+// The constants of yuv422PackedToRgbAvx2, made once per row. Byte weights are in the order U, V of the
+// chroma bytes of a pair.
+struct CYuv422Constants
 {
-    lo.r = _mm256_unpacklo_epi16(t.r, t.r);
-    hi.r = _mm256_unpackhi_epi16(t.r, t.r);
-    lo.rBelow = _mm256_unpacklo_epi16(t.rBelow, t.rBelow);
-    hi.rBelow = _mm256_unpackhi_epi16(t.rBelow, t.rBelow);
-    lo.b = _mm256_unpacklo_epi16(t.b, t.b);
-    hi.b = _mm256_unpackhi_epi16(t.b, t.b);
-    lo.bAbove = _mm256_unpacklo_epi16(t.bAbove, t.bAbove);
-    hi.bAbove = _mm256_unpackhi_epi16(t.bAbove, t.bAbove);
-    lo.g = _mm256_unpacklo_epi16(t.g, t.g);
-    hi.g = _mm256_unpackhi_epi16(t.g, t.g);
-}
+    __m256i lowByte;
+    __m256i vTimes57;
+    __m256i four;
+    __m256i by50;
+    __m256i r146;
+    __m256i rAt50;  // 57 (v' = 50)
+    __m256i rAt100; // 57 (v' = 100)
+    __m256i eight;
+    __m256i fifteen;
+    __m256i uTimes127;
+    __m256i b113;
+    __m256i by125;
+    __m256i b261;
+    __m256i uAt3; // 127 u at u = 3
+    __m256i gA;
+    __m256i gS;
+    __m256i seven;
+    __m256i g31225;
+    __m256i g125;
+};
 
-// 16 pairs (32 pixels, 64 bytes of Y U Y V) per step; the chroma terms are computed once per pair.
+// 16 pairs (32 pixels, 64 bytes of Y U Y V) per step. The chroma bytes of the pairs, in one vector, give
+// the terms of yuvToRgbAvx2 (chromaTerms) once per pair through byte multiply-adds:
+//   R - y = floor((57 v + 4) / 50) - 146, one less where y < rBelow (8 at v' = 50, 15 at v' = 100),
+//   B - y = floor((254 u + 113) / 125) - 261, and -255 at u' = -125: B is 0 there whatever y,
+//   G - y = floor(z / 1000) - 125 with z = 249800 - 394 u - 581 v = 249800 - 8 A - S, A = 49 u + 72 v,
+//       S = 2 u + 5 v, so that z / 8 = 31225 - A - ceil(S / 8); ties as in chromaTerms.
 FALCRUM_TARGET_V3 FALCRUM_INLINE void yuv422PackedToRgbAvx2(const Ipp8u* __restrict s, Ipp8u* __restrict d, int w)
 {
     constexpr int kStep = 32;
     const int pairs = w / 2;
+    CYuv422Constants k;
+    k.lowByte = opaque(_mm256_set1_epi16(0xFF));
+    k.vTimes57 = opaque(_mm256_set1_epi16(57 << 8));
+    k.four = opaque(_mm256_set1_epi16(4));
+    k.by50 = opaque(_mm256_set1_epi16(5243));
+    k.r146 = opaque(_mm256_set1_epi16(146));
+    k.rAt50 = opaque(_mm256_set1_epi16(57 * 178));
+    k.rAt100 = opaque(_mm256_set1_epi16(57 * 228));
+    k.eight = opaque(_mm256_set1_epi16(8));
+    k.fifteen = opaque(_mm256_set1_epi16(15));
+    k.uTimes127 = opaque(_mm256_set1_epi16(127));
+    k.b113 = opaque(_mm256_set1_epi16(113));
+    k.by125 = opaque(_mm256_set1_epi16(static_cast<short>(33555)));
+    k.b261 = opaque(_mm256_set1_epi16(261));
+    k.uAt3 = opaque(_mm256_set1_epi16(127 * 3));
+    k.gA = opaque(_mm256_set1_epi16(49 | 72 << 8));
+    k.gS = opaque(_mm256_set1_epi16(2 | 5 << 8));
+    k.seven = opaque(_mm256_set1_epi16(7));
+    k.g31225 = opaque(_mm256_set1_epi16(31225));
+    k.g125 = opaque(_mm256_set1_epi16(125));
     int j = 0;
     for (; j + kStep / 2 <= pairs; j += kStep / 2) {
         const Ipp8u* const p = s + 4 * j;
-        // a: pairs 0-3 | 8-11, b: pairs 4-7 | 12-15
+        // a: pairs 0-3 | 8-11, b: pairs 4-7 | 12-15; the chroma bytes U V of pairs 0-7 | 8-15.
         const __m256i a = load2x16(p, p + 32);
         const __m256i b = load2x16(p + 16, p + 48);
-        const __m256i lowByte = _mm256_set1_epi16(0xFF);
-        const __m256i chromaA = _mm256_srli_epi16(a, 8); // U, V, U, V, ... as 16-bit
-        const __m256i chromaB = _mm256_srli_epi16(b, 8);
-        const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
-        // pairs 0-7 | 8-15
-        const __m256i u = _mm256_packus_epi32(_mm256_and_si256(chromaA, lowWord), _mm256_and_si256(chromaB, lowWord));
-        const __m256i v = _mm256_packus_epi32(_mm256_srli_epi32(chromaA, 16), _mm256_srli_epi32(chromaB, 16));
-        const CChromaTerms t = chromaTerms(u, v);
-        CChromaTerms lo;
-        CChromaTerms hi;
-        duplicateTerms(t, lo, hi);
-        __m256i rLo, gLo, bLo, rHi, gHi, bHi;
-        applyChroma(_mm256_and_si256(a, lowByte), lo, rLo, gLo, bLo); // pixels 0-7 | 16-23
-        applyChroma(_mm256_and_si256(b, lowByte), hi, rHi, gHi, bHi); // pixels 8-15 | 24-31
+        const __m256i chroma = _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+        const __m256i v57 = _mm256_maddubs_epi16(chroma, k.vTimes57);
+        const __m256i rt =
+            _mm256_sub_epi16(_mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(v57, k.four), k.by50), 2), k.r146);
+        const __m256i rBelow = _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi16(v57, k.rAt50), k.eight),
+                                               _mm256_and_si256(_mm256_cmpeq_epi16(v57, k.rAt100), k.fifteen));
+        const __m256i u127 = _mm256_maddubs_epi16(chroma, k.uTimes127);
+        const __m256i bt = _mm256_add_epi16(
+            _mm256_sub_epi16(
+                _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_add_epi16(_mm256_add_epi16(u127, u127), k.b113), k.by125),
+                                  6),
+                k.b261),
+            _mm256_cmpeq_epi16(u127, k.uAt3));
+        const __m256i ga = _mm256_maddubs_epi16(chroma, k.gA);
+        const __m256i gs = _mm256_maddubs_epi16(chroma, k.gS);
+        const __m256i z8 =
+            _mm256_sub_epi16(_mm256_sub_epi16(k.g31225, ga), _mm256_srli_epi16(_mm256_add_epi16(gs, k.seven), 3));
+        const __m256i gq = _mm256_srli_epi16(_mm256_mulhi_epu16(z8, k.by125), 6);
+        const __m256i gt = _mm256_sub_epi16(gq, k.g125);
+        // z % 1000 == 0: z / 8 divisible by 125 and z % 8 == (-S) % 8 == 0.
+        const __m256i gTie =
+            _mm256_and_si256(_mm256_cmpeq_epi16(_mm256_mullo_epi16(gq, k.g125), z8),
+                             _mm256_cmpeq_epi16(_mm256_and_si256(gs, k.seven), _mm256_setzero_si256()));
+        // Pixels 0-7 | 16-23 (ya, the pairs' low halves) and 8-15 | 24-31 (yb).
+        const __m256i ya = _mm256_and_si256(a, k.lowByte);
+        const __m256i yb = _mm256_and_si256(b, k.lowByte);
+        const __m256i rBelowA = _mm256_unpacklo_epi16(rBelow, rBelow);
+        const __m256i rBelowB = _mm256_unpackhi_epi16(rBelow, rBelow);
+        const __m256i ra =
+            _mm256_add_epi16(_mm256_add_epi16(ya, _mm256_unpacklo_epi16(rt, rt)), _mm256_cmpgt_epi16(rBelowA, ya));
+        const __m256i rb =
+            _mm256_add_epi16(_mm256_add_epi16(yb, _mm256_unpackhi_epi16(rt, rt)), _mm256_cmpgt_epi16(rBelowB, yb));
+        const __m256i gra = _mm256_add_epi16(ya, _mm256_unpacklo_epi16(gt, gt));
+        const __m256i grb = _mm256_add_epi16(yb, _mm256_unpackhi_epi16(gt, gt));
+        const __m256i ba = _mm256_add_epi16(ya, _mm256_unpacklo_epi16(bt, bt));
+        const __m256i bb = _mm256_add_epi16(yb, _mm256_unpackhi_epi16(bt, bt));
         Ipp8u* const q = d + 6 * j;
-        mergePixels32(_mm256_packus_epi16(rLo, rHi), _mm256_packus_epi16(gLo, gHi), _mm256_packus_epi16(bLo, bHi), q);
-        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(t.gTie)) & 0x55555555u; bits != 0;
+        mergePixels32(_mm256_packus_epi16(ra, rb), _mm256_packus_epi16(gra, grb), _mm256_packus_epi16(ba, bb), q);
+        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(gTie)) & 0x55555555u; bits != 0;
              bits &= bits - 1) {
             const int pair = __builtin_ctz(bits) / 2;
             q[6 * pair + 1] = greenOf(p[4 * pair], p[4 * pair + 1], p[4 * pair + 3]);
@@ -1273,15 +1458,29 @@ constexpr long long kYuvToRgbMinPixels = parallelFromPixels(600);
 constexpr long long kYuv422ToRgbMinPixels = parallelFromPixels(430);
 constexpr long long kRgbToYuvMinPixels = parallelFromPixels(600);
 
+// The bytes of a source and of a destination pixel of a conversion, and whether it converts pairs of
+// pixels (4:2:2), whose rows join into one only at even widths.
+struct CPixelBytes
+{
+    int source;
+    int destination;
+    bool pairs = false;
+};
+
+// Rows that lie back to back go to the kernel as one long row (forEachRunThen): a row end costs a vector
+// kernel its scalar tail.
 template <class Src, class Dst, class Kernel>
 IppStatus onePlaneToOne(const Src* pSrc, int srcStep, Dst* pDst, int dstStep, IppiSize roi, Kernel kernel,
-                        long long minPixels = kParallelMinPixels)
+                        CPixelBytes pixelBytes, long long minPixels = kParallelMinPixels)
 {
     if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRow(
-        roi, [&](int y) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); }, minPixels);
+    const bool contiguous = (!pixelBytes.pairs || roi.width % 2 == 0) &&
+                            rowsBackToBack(roi, {{srcStep, pixelBytes.source}, {dstStep, pixelBytes.destination}});
+    forEachRunThen(
+        roi, minPixels, contiguous,
+        [&](int y, int pixels) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); }, [] {});
     return ippStsNoErr;
 }
 
@@ -1318,30 +1517,30 @@ extern "C" {
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_C3C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3, kGreyMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowC3, {3, 1}, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_8u_AC4C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                               IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4, kGreyMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRowAC4, {4, 1}, kGreyMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToGray_16u_C3C1R(const Ipp16u* pSrc, int srcStep, Ipp16u* pDst, int dstStep,
                                               IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow16);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, grayRow16, {6, 2});
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow, kRgbToYuvMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuvRow, {3, 3}, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3C2R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow, kRgbToYuvMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, rgbToYuv422PackedRow, {3, 2, true}, kRgbToYuvMinPixels);
 }
 
 FALCRUM_API IppStatus ippiRGBToYUV422_8u_C3P3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst[3], int dstStep[3],
@@ -1407,7 +1606,8 @@ FALCRUM_API IppStatus ippiYCbCr422_8u_P3C2R(const Ipp8u* const pSrc[3], int srcS
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_C2C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep,
                                                IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow, kYuv422ToRgbMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuv422PackedToRgbRow, {2, 3, true},
+                         kYuv422ToRgbMinPixels);
 }
 
 FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3C3R(const Ipp8u* const pSrc[3], int srcStep[3], Ipp8u* pDst, int dstStep,
@@ -1457,7 +1657,7 @@ FALCRUM_API IppStatus ippiYUV422ToRGB_8u_P3R(const Ipp8u* const pSrc[3], int src
 
 FALCRUM_API IppStatus ippiYUVToRGB_8u_C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSize roiSize)
 {
-    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow, kYuvToRgbMinPixels);
+    return onePlaneToOne(pSrc, srcStep, pDst, dstStep, roiSize, yuvToRgbRow, {3, 3}, kYuvToRgbMinPixels);
 }
 
 } // extern "C"

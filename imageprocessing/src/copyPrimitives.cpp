@@ -336,6 +336,79 @@ template <class T> FALCRUM_KERNEL void c1ToC3Row(const T* __restrict s, T* __res
     }
 }
 
+// Byte copies and fills of one plane. With AVX2, 32-byte stores aligned in the destination: on the AMD
+// processor measured the C library moves blocks below the level 2 cache, as the pieces of forEachByteBand
+// are, with string instructions, which fall 5-10% behind plain vector stores once the bytes come from
+// beyond that cache. With AVX-512 the C library's calls stay, as measured there.
+FALCRUM_INLINE void libraryCopy(Ipp8u* __restrict d, const Ipp8u* __restrict s, std::size_t n)
+{
+    std::memcpy(d, s, n);
+}
+
+FALCRUM_INLINE void libraryFill(Ipp8u* d, Ipp8u value, std::size_t n)
+{
+    std::memset(d, value, n);
+}
+
+#if defined(__x86_64__)
+// Below this the C library's calls win: their short paths beat the set-up of the aligned loop.
+constexpr std::size_t kVectorBytesMin = 1024;
+
+// Bytes from d to the next 32-byte boundary (0 at one).
+FALCRUM_INLINE std::size_t bytesToAlign32(const void* d)
+{
+    return (32u - (reinterpret_cast<std::uintptr_t>(d) & 31u)) & 31u;
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedCopyAvx2(Ipp8u* __restrict d, const Ipp8u* __restrict s, std::size_t n)
+{
+    if (n < kVectorBytesMin) {
+        std::memcpy(d, s, n);
+        return;
+    }
+    // One unaligned vector covers the head up to the first boundary.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+    std::size_t at = bytesToAlign32(d);
+    for (; at + 128 <= n; at += 128) {
+        const auto* const p = reinterpret_cast<const __m256i*>(s + at);
+        auto* const q = reinterpret_cast<__m256i*>(d + at);
+        const __m256i a = _mm256_loadu_si256(p);
+        const __m256i b = _mm256_loadu_si256(p + 1);
+        const __m256i c = _mm256_loadu_si256(p + 2);
+        const __m256i e = _mm256_loadu_si256(p + 3);
+        _mm256_store_si256(q, a);
+        _mm256_store_si256(q + 1, b);
+        _mm256_store_si256(q + 2, c);
+        _mm256_store_si256(q + 3, e);
+    }
+    std::memcpy(d + at, s + at, n - at);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedFillAvx2(Ipp8u* d, Ipp8u value, std::size_t n)
+{
+    if (n < kVectorBytesMin) {
+        std::memset(d, value, n);
+        return;
+    }
+    const __m256i v = _mm256_set1_epi8(static_cast<char>(value));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
+    std::size_t at = bytesToAlign32(d);
+    for (; at + 128 <= n; at += 128) {
+        auto* const q = reinterpret_cast<__m256i*>(d + at);
+        _mm256_store_si256(q, v);
+        _mm256_store_si256(q + 1, v);
+        _mm256_store_si256(q + 2, v);
+        _mm256_store_si256(q + 3, v);
+    }
+    std::memset(d + at, value, n - at);
+}
+#endif
+
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, copyBytes, libraryCopy, alignedCopyAvx2, libraryCopy,
+                                 (Ipp8u * d, const Ipp8u* s, std::size_t n), (d, s, n))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, fillBytes, libraryFill, alignedFillAvx2, libraryFill,
+                                 (Ipp8u * d, Ipp8u value, std::size_t n), (d, value, n))
+
 template <class T> FALCRUM_KERNEL void setRow(T value, T* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
@@ -427,7 +500,8 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void swap3InPlaceAvx2(Ipp8u* p, int w, const in
     swap3InPlacePortable(p + 3 * x, w - x, order);
 }
 
-// For images beyond the caches: non-overlapping 32-byte stores (aligned where the row is), each block
+// The AVX2 kernel, and with AVX-512 the one beyond the caches: non-overlapping 32-byte stores (aligned where
+// the row is), each block
 // two shuffles of the bytes from 2 before it and from 2 after it, whose 128-bit lanes are the windows
 // of the block's two halves. A group's windows are loaded before the last block of the group before
 // it is stored, which they overlap.
@@ -512,7 +586,8 @@ FALCRUM_TARGET_V4 FALCRUM_INLINE void swap3InPlaceAvx512(Ipp8u* p, int w, const 
 
 #endif
 
-FALCRUM_DISPATCHED_AVX512_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceAvx2, swap3InPlaceAvx512,
+// With AVX2 the aligned 32-byte blocks win at every size: half the stores of the 16-byte windows.
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, swap3InPlaceRow, swap3InPlacePortable, swap3InPlaceBlocks, swap3InPlaceAvx512,
                                  (Ipp8u * p, int w, const int* order), (p, w, order))
 
 // 16-bit pixels, out of place (or in place: each pixel is read whole before it is written).
@@ -635,22 +710,26 @@ template <class T> bool isStreamed(IppiSize roi)
     return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= kStreamMinBytes;
 }
 
-// Streaming stores pay where one thread writes the region (roi, of wholeImage): the threads of a team keep more of
-// it in the caches with ordinary stores than they lose by reading the destination lines first.
-template <class T> bool isStreamedAlone(IppiSize wholeImage, IppiSize roi)
+// Streaming stores pay where one thread writes the region (of wholeImage; shared: whether the team shares it): the
+// threads of a team keep more of it in the caches with ordinary stores than they lose by reading the destination
+// lines first.
+template <class T> bool isStreamedAlone(IppiSize wholeImage, bool shared)
 {
-    return isStreamed<T>(wholeImage) && !(isParallelWorthIt(roi, kMemoryBoundMinPixels) && teamSize() > 1);
+    return isStreamed<T>(wholeImage) && !(shared && teamSize() > 1);
 }
 
 // Runs of a three-channel split or merge, streamed past the caches or not.
-template <class F> void forEachPlaneRun(IppiSize roi, bool streamed, bool contiguous, F&& run)
+template <class F> void forEachPlaneRun(IppiSize roi, bool shared, bool streamed, bool contiguous, F&& run)
 {
     if (streamed) {
-        forEachRunStreamed(roi, contiguous, run);
+        forEachRunStreamed(roi, shared, contiguous, run);
     } else {
-        forEachRunMemoryBound(roi, contiguous, run);
+        forEachRunMemoryBound(roi, shared, contiguous, run);
     }
 }
+
+// A split or merge of pixels of N samples of T: every sample read and written once.
+template <class T, int N> constexpr CMemoryBound kPlaneBound{2 * N * static_cast<int>(sizeof(T))};
 
 template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* const pDst[], int dstStep, IppiSize roi)
 {
@@ -663,7 +742,9 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, T*, T*, T*, int);
-        const bool streamed = isStreamedAlone<T>(roi, roi);
+        const CMemoryBoundRegion region(roi, kPlaneBound<T, N>);
+        const bool shared = region.isShared();
+        const bool streamed = isStreamedAlone<T>(roi, shared);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
             kernel = streamed ? splitRgbStreamRow : splitRgbRow;
@@ -676,9 +757,9 @@ template <class T, int N> IppStatus splitPlanes(const T* pSrc, int srcStep, T* c
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, 3 * kSize}, {dstStep, kSize}});
-        forEachPlaneRun(roi, streamed, contiguous, run);
+        forEachPlaneRun(roi, shared, streamed, contiguous, run);
     } else {
-        forEachRowMemoryBound(roi, [&](int y) {
+        forEachRowMemoryBound(roi, kPlaneBound<T, N>, [&](int y) {
             splitRow<T, N>(row(pSrc, srcStep, y), row(pDst[0], dstStep, y), row(pDst[1], dstStep, y),
                            row(pDst[2], dstStep, y), row(d3, dstStep, y), roi.width);
         });
@@ -699,7 +780,9 @@ IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, 
     }
     if constexpr (N == 3) {
         using RowKernel = void (*)(const T*, const T*, const T*, T*, int);
-        const bool streamed = isStreamedAlone<T>(wholeImage, roi);
+        const CMemoryBoundRegion region(roi, kPlaneBound<T, N>);
+        const bool shared = region.isShared();
+        const bool streamed = isStreamedAlone<T>(wholeImage, shared);
         RowKernel kernel = nullptr;
         if constexpr (std::is_same_v<T, Ipp8u>) {
             kernel = streamed ? mergeRgbStreamRow : mergeRgbRow;
@@ -712,9 +795,9 @@ IppStatus mergePlanes(const T* const pSrc[], int srcStep, T* pDst, int dstStep, 
         };
         constexpr int kSize = static_cast<int>(sizeof(T));
         const bool contiguous = rowsBackToBack(roi, {{srcStep, kSize}, {dstStep, 3 * kSize}});
-        forEachPlaneRun(roi, streamed, contiguous, run);
+        forEachPlaneRun(roi, shared, streamed, contiguous, run);
     } else {
-        forEachRowMemoryBound(roi, [&](int y) {
+        forEachRowMemoryBound(roi, kPlaneBound<T, N>, [&](int y) {
             mergeRow<T, N>(row(pSrc[0], srcStep, y), row(pSrc[1], srcStep, y), row(pSrc[2], srcStep, y),
                            row(s3, srcStep, y), row(pDst, dstStep, y), roi.width);
         });
@@ -727,7 +810,10 @@ template <class T> IppStatus copyIntoChannel(const T* pSrc, int srcStep, T* pDst
     if (const IppStatus st = checkArgs({pSrc, pDst}, roi, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roi, [&](int y) { c1ToC3Row<T>(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
+    // The destination's lines are read and written whole.
+    constexpr CMemoryBound kBound{4 * static_cast<int>(sizeof(T))};
+    forEachRowMemoryBound(roi, kBound,
+                          [&](int y) { c1ToC3Row<T>(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -737,18 +823,17 @@ template <class T> IppStatus setPlane(T value, T* pDst, int dstStep, IppiSize ro
         return st;
     }
     const long long pixels = static_cast<long long>(roi.width) * roi.height;
+    constexpr CMemoryBound kBound{static_cast<int>(sizeof(T)), kCopyMinPixels};
     if constexpr (sizeof(T) == 1) {
         if (dstStep == roi.width) {
             // Contiguous rows: one block.
-            forEachByteBand(
-                static_cast<std::size_t>(pixels), pixels,
-                [&](std::size_t begin, std::size_t end) { std::memset(pDst + begin, value, end - begin); },
-                kCopyMinPixels);
+            const CMemoryBoundRegion region(pixels, kBound);
+            forEachByteBand(static_cast<std::size_t>(pixels), region.isShared(),
+                            [&](std::size_t begin, std::size_t end) { fillBytes(pDst + begin, value, end - begin); });
             return ippStsNoErr;
         }
     }
-    forEachRow(
-        roi, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); }, kCopyMinPixels);
+    forEachRowMemoryBound(roi, kBound, [&](int y) { setRow<T>(value, row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -757,7 +842,9 @@ template <class T> IppStatus setChannel(T value, T* pDst, int dstStep, IppiSize 
     if (const IppStatus st = checkArgs({pDst}, roi, {dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roi, [&](int y) { setEveryThirdRow<T>(value, row(pDst, dstStep, y), roi.width); });
+    // The destination's lines are read and written whole.
+    constexpr CMemoryBound kBound{6 * static_cast<int>(sizeof(T))};
+    forEachRowMemoryBound(roi, kBound, [&](int y) { setEveryThirdRow<T>(value, row(pDst, dstStep, y), roi.width); });
     return ippStsNoErr;
 }
 
@@ -769,9 +856,10 @@ IppStatus swap4(const Ipp8u* pSrc, int srcStep, Ipp8u* pDst, int dstStep, IppiSi
     if (!isValidOrder(order, channels)) {
         return ippStsChannelOrderErr;
     }
-    forEachRowMemoryBound(roi, [&](int y) {
-        swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, order, channels);
-    });
+    // With three channels the destination's fourth bytes are read too.
+    const CMemoryBound bound{channels == 4 ? 8 : 12};
+    forEachRowMemoryBound(
+        roi, bound, [&](int y) { swap4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roi.width, order, channels); });
     return ippStsNoErr;
 }
 
@@ -786,16 +874,17 @@ FALCRUM_API IppStatus ippiCopy_8u_C1R(const Ipp8u* pSrc, int srcStep, Ipp8u* pDs
     }
     const auto bytes = static_cast<std::size_t>(roiSize.width);
     const long long pixels = static_cast<long long>(roiSize.width) * roiSize.height;
+    constexpr CMemoryBound kBound{2, kCopyMinPixels};
     if (srcStep == roiSize.width && dstStep == roiSize.width) {
         // Contiguous rows: one block.
+        const CMemoryBoundRegion region(pixels, kBound);
         forEachByteBand(
-            bytes * static_cast<std::size_t>(roiSize.height), pixels,
-            [&](std::size_t begin, std::size_t end) { std::memcpy(pDst + begin, pSrc + begin, end - begin); },
-            kCopyMinPixels);
+            bytes * static_cast<std::size_t>(roiSize.height), region.isShared(),
+            [&](std::size_t begin, std::size_t end) { copyBytes(pDst + begin, pSrc + begin, end - begin); });
         return ippStsNoErr;
     }
-    forEachRow(
-        roiSize, [&](int y) { std::memcpy(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); }, kCopyMinPixels);
+    forEachRowMemoryBound(roiSize, kBound,
+                          [&](int y) { copyBytes(row(pDst, dstStep, y), row(pSrc, srcStep, y), bytes); });
     return ippStsNoErr;
 }
 
@@ -858,7 +947,8 @@ FALCRUM_API IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* pSrc, int srcStep, Ipp8u* 
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roiSize,
+    constexpr CMemoryBound kBound{7};
+    forEachRowMemoryBound(roiSize, kBound,
                           [&](int y) { ac4ToC3Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
@@ -868,7 +958,9 @@ FALCRUM_API IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* pSrc, int srcStep, Ipp8u* 
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roiSize,
+    // The destination's fourth bytes are read too.
+    constexpr CMemoryBound kBound{11};
+    forEachRowMemoryBound(roiSize, kBound,
                           [&](int y) { c3ToAc4Row(row(pSrc, srcStep, y), row(pDst, dstStep, y), roiSize.width); });
     return ippStsNoErr;
 }
@@ -912,14 +1004,17 @@ FALCRUM_API IppStatus ippiSwapChannels_8u_C3IR(Ipp8u* pSrcDst, int srcDstStep, I
         return ippStsChannelOrderErr;
     }
     const int order[3] = {dstOrder[0], dstOrder[1], dstOrder[2]};
-    // The 64-byte permutes win while the image stays in the caches; beyond them aligned 16-byte blocks do.
+    // With AVX-512 the 64-byte permutes win while the image stays in the caches; beyond them the aligned blocks do.
 #if defined(__x86_64__)
     static const auto beyondCaches = pickKernel(&swap3InPlaceRowPortable, &swap3InPlaceBlocks, &swap3InPlaceBlocks);
 #else
     const auto beyondCaches = swap3InPlaceRow;
 #endif
-    const auto swapRow = isStreamedAlone<Ipp8u>(roiSize, roiSize) ? beyondCaches : swap3InPlaceRow;
-    forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcDstStep, 3}}),
+    constexpr CMemoryBound kBound{6};
+    const CMemoryBoundRegion region(roiSize, kBound);
+    const bool shared = region.isShared();
+    const auto swapRow = isStreamedAlone<Ipp8u>(roiSize, shared) ? beyondCaches : swap3InPlaceRow;
+    forEachRunMemoryBound(roiSize, shared, rowsBackToBack(roiSize, {{srcDstStep, 3}}),
                           [&](int y, int pixels) { swapRow(row(pSrcDst, srcDstStep, y), pixels, order); });
     return ippStsNoErr;
 }
@@ -949,7 +1044,8 @@ FALCRUM_API IppStatus ippiSwapChannels_16u_C3R(const Ipp16u* pSrc, int srcStep, 
     const int o2 = dstOrder[2];
     const int order[3] = {o0, o1, o2};
     const Swap3Row16 kernel = pickSwap3Row16(order);
-    forEachRowMemoryBound(roiSize, [&](int y) {
+    constexpr CMemoryBound kBound{12};
+    forEachRowMemoryBound(roiSize, kBound, [&](int y) {
         const Ipp16u* const s = row(pSrc, srcStep, y);
         Ipp16u* const d = row(pDst, dstStep, y);
         if (kernel != nullptr) {

@@ -1,5 +1,7 @@
-// Processor feature query and aligned memory.
+// Processor feature and cache queries, and aligned memory.
 #include "primitiveSupport.h"
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -142,6 +144,15 @@ KernelLevel requestedLevel(KernelLevel probed)
 }
 
 } // namespace
+
+long long falcrum::coreCacheBytes()
+{
+    static const long long bytes = [] {
+        const long size = sysconf(_SC_LEVEL2_CACHE_SIZE);
+        return size > 0 ? static_cast<long long>(size) : 256LL * 1024;
+    }();
+    return bytes;
+}
 
 KernelLevel falcrum::kernelLevel()
 {

@@ -106,7 +106,8 @@ IppStatus shift(bool left, Ipp32u count, Ipp16u* pSrcDst, int srcDstStep, IppiSi
     if (const IppStatus st = checkArgs({pSrcDst}, roi, {srcDstStep}); st != 0) {
         return st;
     }
-    forEachRowMemoryBound(roi, [&](int y) {
+    constexpr CMemoryBound kBound{4};
+    forEachRowMemoryBound(roi, kBound, [&](int y) {
         Ipp16u* const r = row(pSrcDst, srcDstStep, y);
         if (count > 15) {
             zeroRow(r, roi.width);
@@ -125,7 +126,9 @@ template <class T> IppStatus mean(const T* pSrc, int srcStep, IppiSize roi, Ipp6
         return st;
     }
     std::uint64_t total = 0;
-    const int team = isParallelWorthIt(roi, kMeanMinPixels) ? teamSize() : 1;
+    constexpr CMemoryBound kBound{static_cast<int>(sizeof(T)), kMeanMinPixels};
+    const CMemoryBoundRegion region(roi, kBound);
+    const int team = region.isShared() ? teamSize() : 1;
     if (team > 1) {
         std::vector<std::uint64_t> sums(static_cast<std::size_t>(chunkCount(team, roi.height)));
         forEachRowBand(team, roi.height, [&](int k, int y0, int y1) {
@@ -157,7 +160,8 @@ FALCRUM_API IppStatus ippiConvert_8u16u_C1R(const Ipp8u* pSrc, int srcStep, Ipp1
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcStep, 1}, {dstStep, 2}}),
+    constexpr CMemoryBound kBound{3};
+    forEachRunMemoryBound(roiSize, kBound, rowsBackToBack(roiSize, {{srcStep, 1}, {dstStep, 2}}),
                           [&](int y, int pixels) { widenRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); });
     return ippStsNoErr;
 }
@@ -167,7 +171,8 @@ FALCRUM_API IppStatus ippiConvert_16u8u_C1R(const Ipp16u* pSrc, int srcStep, Ipp
     if (const IppStatus st = checkArgs({pSrc, pDst}, roiSize, {srcStep, dstStep}); st != 0) {
         return st;
     }
-    forEachRunMemoryBound(roiSize, rowsBackToBack(roiSize, {{srcStep, 2}, {dstStep, 1}}),
+    constexpr CMemoryBound kBound{3};
+    forEachRunMemoryBound(roiSize, kBound, rowsBackToBack(roiSize, {{srcStep, 2}, {dstStep, 1}}),
                           [&](int y, int pixels) { narrowRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); });
     return ippStsNoErr;
 }

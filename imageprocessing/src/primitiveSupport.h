@@ -113,7 +113,8 @@ namespace falcrum {
 // (workerTeam.cpp), but the first region after a pause wakes sleeping ones, which costs about 60-90 us
 // on an 8-core machine, more when another process keeps a core busy. A region goes to the team when one
 // thread would spend at least kWakeBudgetNs on it; the cost per pixel of each primitive is its
-// one-thread time at 1920x1080.
+// one-thread time at 1920x1080. Memory-bound primitives also go to an awake team from a size that the
+// caches decide (CMemoryBound).
 inline constexpr long long kWakeBudgetNs = 150000;
 
 constexpr long long parallelFromPixels(long long psPerPixel)
@@ -197,6 +198,57 @@ inline int teamSize()
     return omp_get_dynamic() || wanted < processors ? wanted : processors;
 }
 
+// The bytes of the cache of one core: the level 2 cache the system reports (sysconf), 256 KiB where it
+// reports none. Read once.
+long long coreCacheBytes();
+
+// A memory-bound primitive (copies, fills, splits, merges, swaps, depth conversions, shifts, means): the
+// bytes it reads and writes a pixel, and the pixels from which one thread would spend the wake budget.
+struct CMemoryBound
+{
+    int bytesPerPixel;
+    long long asleepMinPixels = kMemoryBoundMinPixels;
+};
+
+// Whether the team shares one call of a memory-bound primitive, decided at its start. From asleepMinPixels
+// a region pays for waking the team. A region whose bytes exceed the cache of one core gains from the team
+// as soon as waking it costs nothing (the team is awake, isTeamAwake) or is shared by a burst of such
+// regions (the last one ended within the team's spin time, isInRegionBurst: the first of the burst wakes
+// the team for the others): beyond that cache one core streams from the shared cache or from memory alone,
+// where the team streams with as many cores. The end of such a region is noted for the next
+// (noteSharableRegionEnd). divisible: whether the region splits (more than one row for a row loop).
+class CMemoryBoundRegion
+{
+public:
+    CMemoryBoundRegion(long long pixels, const CMemoryBound& bound, bool divisible = true)
+        : m_isLarge(pixels * bound.bytesPerPixel >= coreCacheBytes()),
+          m_isShared(divisible && (pixels >= bound.asleepMinPixels ||
+                                   (m_isLarge && teamSize() > 1 && (isTeamAwake() || isInRegionBurst()))))
+    {
+    }
+
+    CMemoryBoundRegion(IppiSize roi, const CMemoryBound& bound)
+        : CMemoryBoundRegion(static_cast<long long>(roi.width) * roi.height, bound, roi.height > 1)
+    {
+    }
+
+    CMemoryBoundRegion(const CMemoryBoundRegion&) = delete;
+    CMemoryBoundRegion& operator=(const CMemoryBoundRegion&) = delete;
+
+    ~CMemoryBoundRegion()
+    {
+        if (m_isLarge) {
+            noteSharableRegionEnd();
+        }
+    }
+
+    bool isShared() const { return m_isShared; }
+
+private:
+    const bool m_isLarge;
+    const bool m_isShared;
+};
+
 // Chunks of a region for a team: a few per thread, so that the others take over the share of a
 // thread the scheduler holds back; never more than the units (rows, 64-byte blocks) to share.
 inline int chunkCount(int team, long long units)
@@ -239,7 +291,8 @@ inline bool rowsBackToBack(IppiSize roi, std::initializer_list<std::pair<int, in
 }
 
 // Calls runFunction(y, pixels) for runs of rows 0..height-1, spread over the team in contiguous bands
-// for regions of at least minPixels, and bandEnd() on the thread of each band after its last run.
+// where shared (forEachRunThen: for regions of at least minPixels), and bandEnd() on the thread of each
+// band after its last run.
 // Where the rows lie back to back (contiguous) a band goes in runs of whole rows from row y, up to
 // kRunPixels pixels each, so that a memory-bound kernel does not leave its loop at every row end (and
 // the loads in flight with it, about one memory latency a row); otherwise each row is a run of
@@ -248,7 +301,7 @@ inline bool rowsBackToBack(IppiSize roi, std::initializer_list<std::pair<int, in
 inline constexpr int kRunPixels = 1 << 24;
 
 template <class F, class E>
-inline void forEachRunThen(IppiSize roi, long long minPixels, bool contiguous, F&& runFunction, E&& bandEnd)
+inline void forEachRunOnTeam(IppiSize roi, bool shared, bool contiguous, F&& runFunction, E&& bandEnd)
 {
     const int rowsPerRun = contiguous ? std::max(1, kRunPixels / std::max(1, roi.width)) : 1;
     const auto runs = [&](int y0, int y1) {
@@ -259,12 +312,19 @@ inline void forEachRunThen(IppiSize roi, long long minPixels, bool contiguous, F
         }
         bandEnd();
     };
-    const int team = isParallelWorthIt(roi, minPixels) ? teamSize() : 1;
+    const int team = shared ? teamSize() : 1;
     if (team < 2) {
         runs(0, roi.height);
         return;
     }
     forEachRowBand(team, roi.height, [&](int, int y0, int y1) { runs(y0, y1); });
+}
+
+template <class F, class E>
+inline void forEachRunThen(IppiSize roi, long long minPixels, bool contiguous, F&& runFunction, E&& bandEnd)
+{
+    forEachRunOnTeam(roi, isParallelWorthIt(roi, minPixels), contiguous, std::forward<F>(runFunction),
+                     std::forward<E>(bandEnd));
 }
 
 // Calls rowFunction(y) once for every row 0..height-1, spread over the team in contiguous bands for
@@ -274,10 +334,10 @@ template <class F> inline void forEachRow(IppiSize roi, F&& rowFunction, long lo
     forEachRunThen(roi, minPixels, false, [&](int y, int) { rowFunction(y); }, [] {});
 }
 
-// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, shared by the team
-// when the region has at least minPixels; ranges start at multiples of 64 bytes. No range is longer
-// than kBytePieceSize: the C library copies and fills larger blocks with stores that bypass the
-// caches, which leaves a frame that would fit there in memory instead.
+// Calls bandFunction(begin, end) for byte ranges that together cover 0..bytes once, spread over the team
+// where shared; ranges start at multiples of 64 bytes. No range is longer than kBytePieceSize: the C
+// library copies and fills larger blocks with stores that bypass the caches, which leaves a frame that
+// would fit there in memory instead.
 inline constexpr std::size_t kBytePieceSize = 256 * 1024;
 
 template <class F> inline void forEachBytePiece(std::size_t begin, std::size_t end, F& bandFunction)
@@ -287,9 +347,9 @@ template <class F> inline void forEachBytePiece(std::size_t begin, std::size_t e
     }
 }
 
-template <class F> inline void forEachByteBand(std::size_t bytes, long long pixels, F&& bandFunction, long long minPixels)
+template <class F> inline void forEachByteBand(std::size_t bytes, bool shared, F&& bandFunction)
 {
-    const int team = pixels >= minPixels ? teamSize() : 1;
+    const int team = shared ? teamSize() : 1;
     const auto blocks = static_cast<long long>(bytes / 64);
     if (team < 2 || blocks < 2) {
         forEachBytePiece(std::size_t{0}, bytes, bandFunction);
@@ -303,22 +363,31 @@ template <class F> inline void forEachByteBand(std::size_t bytes, long long pixe
     forEachChunk(team, chunks, band);
 }
 
-template <class F> inline void forEachRowMemoryBound(IppiSize roi, F&& rowFunction)
+template <class F> inline void forEachRowMemoryBound(IppiSize roi, const CMemoryBound& bound, F&& rowFunction)
 {
-    forEachRow(roi, std::forward<F>(rowFunction), kMemoryBoundMinPixels);
+    const CMemoryBoundRegion region(roi, bound);
+    forEachRunOnTeam(
+        roi, region.isShared(), false, [&](int y, int) { rowFunction(y); }, [] {});
 }
 
-// Runs of rows (forEachRunThen) of a memory-bound kernel.
-template <class F> inline void forEachRunMemoryBound(IppiSize roi, bool contiguous, F&& runFunction)
+// Runs of rows (forEachRunOnTeam) of a memory-bound kernel.
+template <class F> inline void forEachRunMemoryBound(IppiSize roi, bool shared, bool contiguous, F&& runFunction)
 {
-    forEachRunThen(roi, kMemoryBoundMinPixels, contiguous, std::forward<F>(runFunction), [] {});
+    forEachRunOnTeam(roi, shared, contiguous, std::forward<F>(runFunction), [] {});
+}
+
+template <class F>
+inline void forEachRunMemoryBound(IppiSize roi, const CMemoryBound& bound, bool contiguous, F&& runFunction)
+{
+    const CMemoryBoundRegion region(roi, bound);
+    forEachRunMemoryBound(roi, region.isShared(), contiguous, std::forward<F>(runFunction));
 }
 
 // Runs of rows written with streaming stores: each thread fences its band once, before the team's
 // join publishes the region (a fence a row stalls every row until its stores have drained).
-template <class F> inline void forEachRunStreamed(IppiSize roi, bool contiguous, F&& runFunction)
+template <class F> inline void forEachRunStreamed(IppiSize roi, bool shared, bool contiguous, F&& runFunction)
 {
-    forEachRunThen(roi, kMemoryBoundMinPixels, contiguous, std::forward<F>(runFunction), [] {
+    forEachRunOnTeam(roi, shared, contiguous, std::forward<F>(runFunction), [] {
 #if defined(__x86_64__)
         _mm_sfence();
 #endif

@@ -30,10 +30,7 @@
 namespace falcrum {
 namespace {
 
-// How long a worker keeps looking for the next region, and the caller for the last chunks of its own,
-// before sleeping. Waking a sleeping thread costs about 60-90 us on this kind of machine (more under a
-// virtual machine's idle vCPUs); spinning about as long as a wake-up costs bounds the loss either way.
-constexpr auto kSpinTime = std::chrono::microseconds(100);
+constexpr auto kSpinTime = std::chrono::nanoseconds(kSpinNs);
 
 // Most workers the team starts, whatever the caller asks.
 constexpr int kMostWorkers = 255;
@@ -334,6 +331,12 @@ public:
         }
     }
 
+    // Whether workers have started and none of them sleeps for want of a region.
+    bool isAwake() const
+    {
+        return m_started.load(std::memory_order_relaxed) && m_sleepers.load(std::memory_order_relaxed) == 0;
+    }
+
     // False when the team is busy with another caller's region or cannot start its workers.
     bool run(int threads, int chunks, ChunkFunction chunk, void* context)
     {
@@ -420,6 +423,9 @@ private:
             }
         } catch (const std::exception&) { // no thread or no memory for it: the caller runs alone
             return false;
+        }
+        if (wanted > 0) {
+            m_started.store(true, std::memory_order_relaxed);
         }
         return true;
     }
@@ -528,6 +534,7 @@ private:
     std::atomic<int> m_team{0};
     std::atomic<std::uint32_t> m_finished{0};
     std::atomic<int> m_sleepers{0};
+    std::atomic<bool> m_started{false};
     std::atomic<bool> m_callerWaiting{false};
     std::atomic<bool> m_stopping{false};
     // Workers that sit regions out wait on this word; the team's end changes it.
@@ -553,6 +560,15 @@ struct CTeamOwner
     CTeam team;
 };
 
+// The steady clock's time at the end of the last sharable region, in ns; 0 before the first.
+std::atomic<std::int64_t> g_sharableRegionEndNs{0};
+
+std::int64_t steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 CTeam& sharedTeam()
 {
     static CTeamOwner owner;
@@ -560,6 +576,22 @@ CTeam& sharedTeam()
 }
 
 } // namespace
+
+bool isTeamAwake()
+{
+    return !t_isInRegion && !g_closed.load(std::memory_order_acquire) && sharedTeam().isAwake();
+}
+
+void noteSharableRegionEnd()
+{
+    g_sharableRegionEndNs.store(steadyNs(), std::memory_order_relaxed);
+}
+
+bool isInRegionBurst()
+{
+    const std::int64_t end = g_sharableRegionEndNs.load(std::memory_order_relaxed);
+    return end != 0 && steadyNs() - end < kSpinNs;
+}
 
 void runChunks(int threads, int chunks, ChunkFunction chunk, void* context)
 {

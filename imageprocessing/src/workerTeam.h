@@ -87,6 +87,24 @@ using ChunkFunction = void (*)(void* context, int chunk);
 // in use by another thread or cannot start, and when called from inside a chunk. chunk must not throw.
 void runChunks(int threads, int chunks, ChunkFunction chunk, void* context);
 
+// How long a worker keeps looking for the next region, and a caller for the last chunks of its own,
+// before sleeping, in ns. Waking a sleeping thread costs about 60-90 us on this kind of machine (more
+// under a virtual machine's idle vCPUs); spinning about as long as a wake-up costs bounds the loss either
+// way.
+inline constexpr long long kSpinNs = 100000;
+
+// Whether the team's workers run or spin for the next region (they do so for kSpinNs after each region),
+// so that a region now would wake none of them; false before the team's first region, from inside a
+// chunk and once the team is gone. A hint: the state may change right after.
+bool isTeamAwake();
+
+// Notes, on the calling thread, that a region the team could have shared has just ended.
+void noteSharableRegionEnd();
+
+// Whether the last region noted by noteSharableRegionEnd (on any thread) ended less than kSpinNs ago: a
+// region now is part of a burst of them, for which waking the team once pays.
+bool isInRegionBurst();
+
 template <class F> inline void forEachChunk(int threads, int chunks, F& chunkFunction)
 {
     runChunks(

@@ -52,6 +52,58 @@ TEST_F(ExhaustiveTriples, RGBToGrayMatchesDoubleFormula)
     }
 }
 
+// Every triple at a tie (299 c0 + 587 c1 + 114 c2 a multiple of 1000, as every neutral grey is), back to back,
+// and the same with every fourth pixel off a tie: the vector kernels correct blocks that are mostly ties apart
+// from those with a few, and a block of mixed pixels must keep the others as they are. Both forms, on rows of an
+// odd width.
+TEST(RGBToGray, MatchesDoubleFormulaOnRunsOfTies)
+{
+    std::vector<Ipp8u> ties;
+    for (int c1 = 0; c1 < 256; ++c1) {
+        for (int c2 = 0; c2 < 256; ++c2) {
+            for (int c0 = 0; c0 < 256; ++c0) {
+                if ((299 * c0 + 587 * c1 + 114 * c2) % 1000 == 0) {
+                    ties.insert(ties.end(), {static_cast<Ipp8u>(c0), static_cast<Ipp8u>(c1), static_cast<Ipp8u>(c2)});
+                }
+            }
+        }
+    }
+    constexpr int kWidth = 1021;
+    for (const bool isMixed : {false, true}) {
+        const std::size_t tieCount = ties.size() / 3;
+        const int height = static_cast<int>((tieCount + kWidth - 1) / kWidth);
+        const std::size_t pixels = static_cast<std::size_t>(kWidth) * height;
+        std::vector<Ipp8u> rgb(3 * pixels);
+        std::vector<Ipp8u> rgba(4 * pixels);
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::size_t k = i % tieCount;
+            Ipp8u* const p = &rgb[3 * i];
+            std::copy(&ties[3 * k], &ties[3 * k + 3], p);
+            if (isMixed && i % 4 == 3) {
+                p[0] = static_cast<Ipp8u>(p[0] + 1); // off the tie, also where it wraps to 0
+            }
+            std::copy(p, p + 3, &rgba[4 * i]);
+            rgba[4 * i + 3] = static_cast<Ipp8u>(i);
+        }
+        std::vector<Ipp8u> grey(pixels);
+        std::vector<Ipp8u> greyAc4(pixels);
+        ASSERT_EQ(ippiRGBToGray_8u_C3C1R(rgb.data(), 3 * kWidth, grey.data(), kWidth, {kWidth, height}), ippStsNoErr);
+        ASSERT_EQ(ippiRGBToGray_8u_AC4C1R(rgba.data(), 4 * kWidth, greyAc4.data(), kWidth, {kWidth, height}),
+                  ippStsNoErr);
+        int mismatches = 0;
+        for (std::size_t i = 0; i < pixels && mismatches < 5; ++i) {
+            const Ipp8u* const p = &rgb[3 * i];
+            const Ipp8u expected = refClamp(refLuma(p[0], p[1], p[2]));
+            if (grey[i] != expected || greyAc4[i] != expected) {
+                ADD_FAILURE() << (isMixed ? "mixed" : "ties") << ", rgb " << int(p[0]) << "," << int(p[1]) << ","
+                              << int(p[2]) << ": got " << int(grey[i]) << " and " << int(greyAc4[i]) << ", expected "
+                              << int(expected);
+                ++mismatches;
+            }
+        }
+    }
+}
+
 // The 4-byte form on the same triples, whatever the fourth byte holds.
 TEST_F(ExhaustiveTriples, RGBToGrayAC4MatchesThreeByteForm)
 {
@@ -260,6 +312,11 @@ std::vector<Pixel> yuvEdgePixels()
     return pixels;
 }
 
+void rgbToGreyReference(const Ipp8u* p, Ipp8u* d)
+{
+    d[0] = refClamp(refLuma(p[0], p[1], p[2]));
+}
+
 void rgbToYuvReference(const Ipp8u* p, Ipp8u* d)
 {
     const double y = refLuma(p[0], p[1], p[2]);
@@ -279,6 +336,7 @@ struct RowEndCase
     IppStatus (*call)(const Ipp8u*, int, Ipp8u*, int, IppiSize);
     void (*reference)(const Ipp8u* source, Ipp8u* destination);
     std::vector<Pixel> (*pixels)();
+    int destinationPixelBytes = 3;
 };
 
 void PrintTo(const RowEndCase& c, std::ostream* os)
@@ -310,21 +368,63 @@ TEST_P(ColourRowEnds, MatchDoubleFormulaAtEveryPlace)
                 const std::size_t at = static_cast<std::size_t>(y) * step + 3 * x;
                 const Pixel& p = edges[(static_cast<std::size_t>(x) + 7 * w + 13 * y) % edges.size()];
                 std::copy(p.begin(), p.end(), &src[at]);
-                c.reference(&src[at], &expected[at]);
+                c.reference(&src[at], &expected[static_cast<std::size_t>(y) * step + c.destinationPixelBytes * x]);
             }
         }
         ASSERT_EQ(c.call(src.data(), step, dst.data(), step, {w, 2}), ippStsNoErr);
         for (std::size_t i = 0; i < dst.size(); ++i) {
+            const std::size_t pixel = std::min<std::size_t>(i % step / c.destinationPixelBytes, w - 1);
+            const std::size_t at = i / step * step + 3 * pixel;
             ASSERT_EQ(int(dst[i]), int(expected[i]))
-                << "width " << w << ", row " << i / step << ", byte " << i % step << " (source pixel "
-                << int(src[i - i % 3]) << "," << int(src[i - i % 3 + 1]) << "," << int(src[i - i % 3 + 2]) << ")";
+                << "width " << w << ", row " << i / step << ", byte " << i % step << " (source pixel " << int(src[at])
+                << "," << int(src[at + 1]) << "," << int(src[at + 2]) << ")";
+        }
+    }
+}
+
+// Packed 4:2:2 with the chroma of yuvEdgePixels on both pixels of a pair and the lumas of two edge pixels, at every
+// place of two rows of every width up to 133 (odd widths leave their last pixel), on rows back to back and padded:
+// the pairs where the kernels leave their main path land in every lane of their steps, and on rows run as one the
+// row ends fall inside steps.
+TEST(YUV422ToRGB, MatchesPerPixelConversionAtEveryPlace)
+{
+    const std::vector<Pixel> edges = yuvEdgePixels();
+    constexpr Ipp8u kFill = 0xA5;
+    for (const int pad : {0, 40}) {
+        for (int w = 1; w <= 133; ++w) {
+            const int srcStep = 2 * w + pad;
+            const int dstStep = 3 * w + pad;
+            std::vector<Ipp8u> src(2 * static_cast<std::size_t>(srcStep), 128);
+            std::vector<Ipp8u> dst(2 * static_cast<std::size_t>(dstStep), kFill);
+            std::vector<Ipp8u> expected(dst);
+            for (int y = 0; y < 2; ++y) {
+                for (int j = 0; j < w / 2; ++j) {
+                    const std::size_t k = static_cast<std::size_t>(j) + 7 * w + 13 * y;
+                    const Pixel& first = edges[k % edges.size()];
+                    const Pixel& second = edges[(5 * k + 3) % edges.size()];
+                    Ipp8u* const q = &src[static_cast<std::size_t>(y) * srcStep + 4 * j];
+                    q[0] = first[0];
+                    q[1] = first[1];
+                    q[2] = second[0];
+                    q[3] = first[2];
+                    Ipp8u* const e = &expected[static_cast<std::size_t>(y) * dstStep + 6 * j];
+                    refYuvToRgb(q[0], q[1], q[3], e);
+                    refYuvToRgb(q[2], q[1], q[3], e + 3);
+                }
+            }
+            ASSERT_EQ(ippiYUV422ToRGB_8u_C2C3R(src.data(), srcStep, dst.data(), dstStep, {w, 2}), ippStsNoErr);
+            for (std::size_t i = 0; i < dst.size(); ++i) {
+                ASSERT_EQ(int(dst[i]), int(expected[i]))
+                    << "width " << w << ", pad " << pad << ", row " << i / dstStep << ", byte " << i % dstStep;
+            }
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ColourRowEnds,
-    ::testing::Values(RowEndCase{"RGBToYUV", ippiRGBToYUV_8u_C3R, rgbToYuvReference, rgbEdgePixels},
+    ::testing::Values(RowEndCase{"RGBToGray", ippiRGBToGray_8u_C3C1R, rgbToGreyReference, rgbEdgePixels, 1},
+                      RowEndCase{"RGBToYUV", ippiRGBToYUV_8u_C3R, rgbToYuvReference, rgbEdgePixels},
                       RowEndCase{"YUVToRGB", ippiYUVToRGB_8u_C3R, yuvToRgbReference, yuvEdgePixels}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -159,6 +159,25 @@ TEST_P(PrimitiveMatchesReference, OnLargeRegionWithOneAndAllThreads)
     EXPECT_EQ(firstDifference(single.dst, expected.dst), "");
 }
 
+TEST_P(PrimitiveMatchesReference, InABurstOfCallsOnAllThreads)
+{
+    // A call that follows another within the team's spin time goes to the team once its bytes exceed the cache of
+    // one core, far below the size from which a lone call does: the second of two calls back to back, on planes of
+    // its own.
+    const IppiSize roi{1031, 611};
+    const PrimitiveCase& c = GetParam();
+    for (const RowLayout layout : {RowLayout::Padded, RowLayout::Packed}) {
+        CPrimitiveRun first(c, roi, seedOf(c, roi) + 1, layout);
+        CPrimitiveRun actual(c, roi, seedOf(c, roi), layout);
+        CPrimitiveRun expected(c, roi, seedOf(c, roi), layout);
+        ThreadCountGuard threads(std::max(4, omp_get_num_procs()));
+        ASSERT_EQ(c.call(first.args), ippStsNoErr);
+        ASSERT_EQ(c.call(actual.args), ippStsNoErr);
+        c.reference(expected.args);
+        EXPECT_EQ(firstDifference(actual.dst, expected.dst), "") << (layout == RowLayout::Packed ? "packed" : "padded");
+    }
+}
+
 // Runs the call with a modified argument set and checks the status and that no destination byte changed.
 void expectRejected(const PrimitiveCase& c, IppStatus expected, const std::function<void(Args&)>& spoil,
                     const std::string& what)
@@ -298,6 +317,40 @@ TEST_P(ContiguousRows, NarrowingLongerThanOneRunCoversEveryPixelOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ContiguousRows, ::testing::Values(1, 3, 8));
+
+// The copy and the fill of one plane store whole aligned vectors between an unaligned head and a tail: one row at
+// every start within two vectors, with the source at another alignment, of lengths around the vector loop's start
+// and its 128-byte steps; the bytes before and after the row stay as they were.
+TEST(ByteCopyAndFill, CoverEveryByteOnceAtEveryAlignment)
+{
+    constexpr std::size_t kGuardBytes = 64;
+    for (const int width : {1000, 1023, 1024, 1025, 1055, 1151, 1152, 1153, 4099}) {
+        for (std::size_t offset = 0; offset < 64; ++offset) {
+            const IppiSize roi{width, 1};
+            const auto bytes = static_cast<std::size_t>(width);
+            std::vector<Ipp8u> src(bytes + kGuardBytes);
+            for (std::size_t i = 0; i < src.size(); ++i) {
+                src[i] = static_cast<Ipp8u>(i * 2654435761u >> 13);
+            }
+            const Ipp8u* const from = src.data() + (offset * 7) % 32;
+            std::vector<Ipp8u> dst(bytes + 2 * kGuardBytes, 0xA5);
+            Ipp8u* const to = dst.data() + offset;
+            const auto guardsKept = [&] {
+                return std::all_of(dst.begin(), dst.begin() + static_cast<std::ptrdiff_t>(offset),
+                                   [](Ipp8u b) { return b == 0xA5; }) &&
+                       std::all_of(dst.begin() + static_cast<std::ptrdiff_t>(offset + bytes), dst.end(),
+                                   [](Ipp8u b) { return b == 0xA5; });
+            };
+            ASSERT_EQ(ippiCopy_8u_C1R(from, width, to, width, roi), ippStsNoErr);
+            EXPECT_TRUE(std::equal(from, from + bytes, to)) << "copy " << width << " at " << offset;
+            EXPECT_TRUE(guardsKept()) << "copy " << width << " at " << offset;
+            ASSERT_EQ(ippiSet_8u_C1R(7, to, width, roi), ippStsNoErr);
+            EXPECT_TRUE(std::all_of(to, to + bytes, [](Ipp8u b) { return b == 7; }))
+                << "fill " << width << " at " << offset;
+            EXPECT_TRUE(guardsKept()) << "fill " << width << " at " << offset;
+        }
+    }
+}
 
 // Splits and merges of regions that write more than the caches hold go past them with aligned stores where one
 // thread writes them: rows that start anywhere, planes whose rows start at different alignments, and rows back to
