@@ -43,6 +43,15 @@ public:
     }
     const wxTextAttr& errorStyle() const { return m_frame.m_errorStyle; }
 
+    // The update check.
+    wxString& updateCheckText() { return m_frame.m_updateCheckText; }
+    wxString& newestVersionAvailable() { return m_frame.m_newestVXLAVersionAvailable; }
+    bool& isUpdateCheckSucceeded() { return m_frame.m_isUpdateCheckSucceeded; }
+    bool& isMaintenanceFeedSelected() { return m_frame.m_isMaintenanceFeedSelected; }
+    std::function<std::vector<InstalledDriver>()>& installedDriversSource() { return m_frame.m_installedDriversSource; }
+    wxMenuItem* autoCheckForUpdatesItem() { return m_frame.m_pMIHelpAutoCheckForUpdatesWeekly; }
+    Vexlor::acquire::Component driversIterator() const { return m_frame.GetDriversIterator(); }
+
     // Menus and tool bars.
     void createMenus() { m_frame.CreateMenus(); }
     // The menu items the frame keeps, in the order of its members.

@@ -2,6 +2,7 @@
 
 #include "EventPump.h"
 #include "TesselinkFrame.h"
+#include "WebTextRequest.h"
 
 #include <wx/config.h>
 #include <wx/toplevel.h>
@@ -45,11 +46,14 @@ void TesselinkGuiTest::SetUp()
     m_homeVariable.emplace("HOME", m_home.c_str());
     resetConfigurationStore();
     m_scopedPrompt.emplace(m_prompt);
+    // No update check leaves the machine: every request is refused unless a test installs its own factory.
+    setWebTextRequestFactory([](const wxString&) { return std::unique_ptr<WebTextRequest>(); });
 }
 
 void TesselinkGuiTest::TearDown()
 {
     destroyAllWindows();
+    setWebTextRequestFactory({});
     resetConfigurationStore();
     m_scopedPrompt.reset();
     m_homeVariable.reset();

@@ -12,11 +12,13 @@
 #include "RequestData.h"
 #include "TesselinkCallback.h"
 #include "TesselinkIds.h"
+#include "updateFeed.h"
 
 #include <wx/datetime.h>
 #include <wx/timer.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -193,6 +195,24 @@ public:
     void OnHelp_About(wxCommandEvent& event);
     // What the about box shows of the viewer: name, description, credits, usage guide, shortcuts and options.
     void FillAboutDialogInformation(AboutDialogInformation& info);
+    // Downloads the release feed of the selected feed into the update-check text, then evaluates it. Returns after
+    // the updates dialog or the error box was closed.
+    void CheckForUpdates();
+    // Evaluates the update-check text: the "Connection Error!" box, or the updates dialog and the user's choice; a
+    // successful evaluation switches the feed and marks the check succeeded.
+    void ParseDownloadedFileContent();
+    // Packs the files of logFolder (ends with a separator), optionally the system information and the settings of
+    // every open device into zipFilePath; the temporary files are removed again. Reports its failures in boxes.
+    void CreateLogZipFile(const wxString& logFolder, const wxString& zipFilePath);
+    // HOME when HOME/Desktop/ exists, else "/tmp/".
+    wxString GetDesktopPath();
+    // VEXLOR_RIRUVUR_DATA_DIR with a final separator; false after a box when it is not set (dataDir unchanged).
+    bool CheckedGetVXLADataDir(wxString& dataDir);
+    // The message with the possible reasons for errorCode, in the error log and a modal box.
+    void DisplaySettingLoadSaveDeleteErrorMessage(const wxString& message, int errorCode);
+    // The "Drivers" list of the device manager, valid while a DeviceManager object exists (raises the object API's
+    // exceptions); invalid without a device.
+    Vexlor::acquire::Component GetDriversIterator() const;
     // Commands of tools without a menu entry.
     void OnCapture_VideoStreamRecording_Start(wxCommandEvent& event);
     void OnCapture_VideoStreamRecording_Pause(wxCommandEvent& event);
@@ -305,6 +325,9 @@ private:
 
     // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle; also splits the splitters.
     wxRect RestoreConfiguration(int displayCount, bool& isMaximized);
+    // The update check's keys at exit: the weekly option always; today and the newest version seen only after a
+    // successful check of this run.
+    void WriteUpdateCheckConfiguration() const;
 
     // The request data of the current display; null while the index lies outside the display data.
     const RequestData* GetCurrentDisplayData() const;
@@ -425,6 +448,16 @@ private:
     int m_quickSetupMode = 0;
     bool m_isFirstRun = true;
     wxDateTime m_lastUpdateCheck;
+    // The downloaded feed or a "wxURL Error: …" text of the last check.
+    wxString m_updateCheckText;
+    wxString m_newestVXLAVersionAvailable = "None";
+    // A check of this run was evaluated; the date and version are saved at exit only then.
+    bool m_isUpdateCheckSucceeded = false;
+    // false: the maintained-releases feed (s_updateInformationURL) is fetched next.
+    bool m_isMaintenanceFeedSelected = false;
+    // The installed drivers' names and versions for the update check; the object API's drivers list unless a test
+    // set another source.
+    std::function<std::vector<InstalledDriver>()> m_installedDriversSource;
     bool m_isFullScreenRequested = false;
     bool m_isFirstTimerTickPending = true;
     bool m_isDisplayCanvasInFullScreenMode = false;

@@ -1,5 +1,7 @@
 #include "TesselinkFrame.h"
 
+#include <wx/config.h>
+#include <wx/menuitem.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
@@ -19,4 +21,15 @@ wxRect TesselinkFrame::RestoreConfiguration(int, bool& isMaximized)
     m_pVerSplitter->SplitVertically(m_pPropGridPanel, m_pHorSplitter);
     m_pHorSplitter->SplitHorizontally(m_pDisplayPanel, m_pNBAnalysis);
     return kDefaultFrameRect;
+}
+
+void TesselinkFrame::WriteUpdateCheckConfiguration() const
+{
+    wxConfigBase* const pConfig = wxConfigBase::Get();
+    if (m_pMIHelpAutoCheckForUpdatesWeekly != nullptr)
+        pConfig->Write("/MainFrame/Help/AutoCheckForUpdatesWeekly", m_pMIHelpAutoCheckForUpdatesWeekly->IsChecked());
+    if (m_isUpdateCheckSucceeded) {
+        pConfig->Write("/MainFrame/Help/LastCheck", wxDateTime::Today().FormatISODate());
+        pConfig->Write("/MainFrame/Help/NewestVXLAVersionAvailable", m_newestVXLAVersionAvailable);
+    }
 }

@@ -233,6 +233,7 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
 
 TesselinkFrame::~TesselinkFrame()
 {
+    WriteUpdateCheckConfiguration();
     m_pDevicePropertyHandler.reset();
     delete GlobalDataStorage::Instance();
 }

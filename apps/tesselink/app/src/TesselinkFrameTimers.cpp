@@ -1,3 +1,7 @@
 #include "TesselinkFrame.h"
 
-void TesselinkFrame::OnTimerCustom(wxTimerEvent&) {}
+void TesselinkFrame::OnTimerCustom(wxTimerEvent& event)
+{
+    if (event.GetId() == teTimerUpdateCheck)
+        CheckForUpdates();
+}

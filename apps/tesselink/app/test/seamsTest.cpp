@@ -148,3 +148,38 @@ TEST(PosixSpawnLauncher, ReportsWhatCannotStart)
 }
 
 } // namespace
+
+namespace {
+
+struct LauncherRunCase
+{
+    std::vector<std::string> argv;
+    int status;
+    const char* output;
+};
+
+TEST(PosixSpawnLauncher, RunsToTheEndAndHandsOverStandardOutput)
+{
+    PosixSpawnLauncher launcher;
+    const LauncherRunCase cases[] = {
+        {{"printf", "%s|%s\\n", "a b;c", "$HOME"}, 0, "a b;c|$HOME\n"},
+        {{"false"}, 1, ""},
+        // Standard input is empty: a reader ends at once.
+        {{"cat"}, 0, ""},
+        // Standard error is not captured.
+        {{"ls", "/no/such/folder/anywhere"}, 2, ""},
+    };
+    for (const LauncherRunCase& entry : cases) {
+        std::string output = "stale";
+        std::string error;
+        EXPECT_EQ(launcher.run(entry.argv, output, error), entry.status) << entry.argv.front() << ": " << error;
+        EXPECT_EQ(output, entry.output) << entry.argv.front();
+    }
+    std::string output;
+    std::string error;
+    EXPECT_EQ(launcher.run({"no-such-program-of-the-viewer"}, output, error), -1);
+    EXPECT_NE(error.find("no-such-program-of-the-viewer"), std::string::npos) << error;
+    EXPECT_EQ(launcher.run({}, output, error), -1);
+}
+
+} // namespace

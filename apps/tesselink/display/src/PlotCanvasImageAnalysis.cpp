@@ -190,11 +190,11 @@ void PlotCanvasImageAnalysis::SetDrawStartPercent(int percent)
 {
     if (percent < kMinDrawStartPercent || percent > kMaxDrawStartPercent)
         return;
-    RefreshAnalysisData();
-    if (percent == m_drawStartPercent)
-        return;
+    // What derives from the data is recomputed for the new window.
+    const bool isChanged = percent != m_drawStartPercent;
     m_drawStartPercent = percent;
-    if (m_displayMethod == dmGraphical)
+    RefreshAnalysisData();
+    if (isChanged && m_displayMethod == dmGraphical)
         Refresh(true, nullptr);
 }
 
@@ -202,11 +202,11 @@ void PlotCanvasImageAnalysis::SetDrawWindowWidthPercent(int percent)
 {
     if (percent < kMinDrawWindowPercent || percent > kMaxDrawWindowPercent)
         return;
-    RefreshAnalysisData();
-    if (percent == m_drawWindowWidthPercent)
-        return;
+    // What derives from the data is recomputed for the new window.
+    const bool isChanged = percent != m_drawWindowWidthPercent;
     m_drawWindowWidthPercent = percent;
-    if (m_displayMethod == dmGraphical)
+    RefreshAnalysisData();
+    if (isChanged && m_displayMethod == dmGraphical)
         Refresh(true, nullptr);
 }
 

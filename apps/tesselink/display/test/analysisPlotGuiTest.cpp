@@ -50,6 +50,8 @@ public:
     wxString GetGridValue(int, int) const override { return wxString(); }
 
     int refreshAnalysisDataCalls = 0;
+    int startSeenByRefresh = -1;
+    int widthSeenByRefresh = -1;
     int internalDataUpdates = 0;
 
 protected:
@@ -60,7 +62,12 @@ protected:
         last = 0;
         return 1;
     }
-    void RefreshAnalysisData() override { ++refreshAnalysisDataCalls; }
+    void RefreshAnalysisData() override
+    {
+        ++refreshAnalysisDataCalls;
+        startSeenByRefresh = GetDrawStartPercent();
+        widthSeenByRefresh = GetDrawWindowWidthPercent();
+    }
     void UpdateInternalData() override { ++internalDataUpdates; }
 
 private:
@@ -148,8 +155,10 @@ TEST_F(AnalysisPlotTest, DrawingWindowTakesOnlyPercentagesItCanShow)
     EXPECT_EQ(plot.refreshAnalysisDataCalls, 0);
     plot.SetDrawStartPercent(90);
     plot.SetDrawWindowWidthPercent(50);
-    // Recomputed while the old window is still in force.
+    // Recomputed for the new window (the statistics of the old one would be shown otherwise).
     EXPECT_EQ(plot.refreshAnalysisDataCalls, 2);
+    EXPECT_EQ(plot.startSeenByRefresh, 90);
+    EXPECT_EQ(plot.widthSeenByRefresh, 50);
     unsigned int first = 0;
     unsigned int last = 0;
     plot.GetDrawRange(&first, &last);

@@ -22,6 +22,62 @@ unsigned int DevicePropertyHandler::GetDisplayFlags() const
     return 0;
 }
 
+bool DevicePropertyHandler::IsKRV_CA_BN(Vexlor::acquire::Device* pDev)
+{
+    return isKRV_CA_BN(*pDev);
+}
+
+bool DevicePropertyHandler::IsKRV_CA_GEV(Vexlor::acquire::Device* pDev, const wxString& code, const long long& firstMAC,
+                                         const long long& lastMAC)
+{
+    return isKRV_CA_GEV(*pDev, code, firstMAC, lastMAC);
+}
+
+bool DevicePropertyHandler::IsPelkan_X(Vexlor::acquire::Device* pDev)
+{
+    return isPelkan_X(*pDev);
+}
+
+bool DevicePropertyHandler::IsPelkan_X_XAS(Vexlor::acquire::Device* pDev)
+{
+    return isPelkan_X_XAS(*pDev);
+}
+
+bool DevicePropertyHandler::IsPelkan_XOrXD_MACAddress(Vexlor::acquire::Device* pDev)
+{
+    return isPelkan_XOrXD_MACAddress(*pDev);
+}
+
+bool DevicePropertyHandler::IsArdex3_XAS(Vexlor::acquire::Device* pDev)
+{
+    return isArdex3_XAS(*pDev);
+}
+
+wxString DevicePropertyHandler::GetProductFromManufacturerInfo(Vexlor::acquire::Device* pDev)
+{
+    return productFromManufacturerInfo(*pDev);
+}
+
+bool DevicePropertyHandler::IsSpecificType(const wxString& text, const wxString& type)
+{
+    return isSpecificType(text, type);
+}
+
+bool DevicePropertyHandler::ManufacturerStringUsesZVFormat(const wxString& text, wxArrayString* pParts)
+{
+    return usesZVFormat(text, pParts);
+}
+
+void DevicePropertyHandler::CheckForWizards(Vexlor::acquire::Device* pDev, TWizardMap& wizards)
+{
+    checkForWizards(pDev, wizards);
+}
+
+void DevicePropertyHandler::AddFeatureToSetIfValid(std::set<int>& set, Vexlor::acquire::Component& feature)
+{
+    addFeatureToSetIfValid(set, feature);
+}
+
 void SetRequestDataFromWxImage(RequestData& data, const wxImage& image)
 {
     const int width = image.GetWidth();

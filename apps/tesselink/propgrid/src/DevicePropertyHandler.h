@@ -1,10 +1,14 @@
 #pragma once
 
 #include "RequestData.h"
+#include "deviceFamilies.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
+
+#include <set>
 
 class CaptureThread;
 class wxImage;
@@ -34,6 +38,21 @@ public:
                                              CaptureThread** ppCaptureThread) const;
     void SetActiveDeviceCustomOverlayData(const wxString& text);
     unsigned int GetDisplayFlags() const;
+
+    // Device family tests over the device's texts and MAC address; the object API's exceptions leave.
+    static bool IsKRV_CA_BN(Vexlor::acquire::Device* pDev);
+    static bool IsKRV_CA_GEV(Vexlor::acquire::Device* pDev, const wxString& code, const long long& firstMAC,
+                             const long long& lastMAC);
+    static bool IsPelkan_X(Vexlor::acquire::Device* pDev);
+    static bool IsPelkan_X_XAS(Vexlor::acquire::Device* pDev);
+    static bool IsPelkan_XOrXD_MACAddress(Vexlor::acquire::Device* pDev);
+    static bool IsArdex3_XAS(Vexlor::acquire::Device* pDev);
+    static wxString GetProductFromManufacturerInfo(Vexlor::acquire::Device* pDev);
+    static bool IsSpecificType(const wxString& text, const wxString& type);
+    static bool ManufacturerStringUsesZVFormat(const wxString& text, wxArrayString* pParts);
+    // Fills wizards with the wizards the opened device supports, each with its components' handles.
+    static void CheckForWizards(Vexlor::acquire::Device* pDev, TWizardMap& wizards);
+    static void AddFeatureToSetIfValid(std::set<int>& set, Vexlor::acquire::Component& feature);
 };
 
 // Gives data a new RGB888Packed image of the image's size with its pixels (blue, green, red per pixel, rows without

@@ -8,6 +8,7 @@
 #include "gridItemRules.h"
 #include "propertyWriteBack.h"
 #include "wxBinaryDataProperty.h"
+#include "wxPGCustomSpinCtrlEditor.h"
 
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/manager.h>
@@ -35,9 +36,14 @@ wxString PropertyObject::BuildFullFeaturePath() const
 wxPGProperty* PropertyObject::createGridProperty(const wxString& label, const wxString& path)
 {
     switch (m_ctrl) {
-    case ctrlSpin:
-        // A plain text editor until the spin/slider editor exists.
-        return new wxStringProperty(label, path, wxEmptyString);
+    case ctrlSpin: {
+        wxPGProperty* const pProperty = new wxStringProperty(label, path, wxEmptyString);
+        const va::TComponentType type = m_component.type();
+        // Texts and other types keep the plain text editor.
+        if (type == va::ctPropInt || type == va::ctPropFloat || type == va::ctPropInt64)
+            pProperty->SetEditor(wxPGCustomSpinCtrlEditor_PropertyObject::Instance()->m_pRegisteredEditor);
+        return pProperty;
+    }
     case ctrlText:
         return new wxLongStringProperty(label, path, wxEmptyString);
     case ctrlChoice: {

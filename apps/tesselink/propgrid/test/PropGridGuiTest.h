@@ -6,6 +6,7 @@
 #include "PropTree.h"
 #include "TesselinkGuiTest.h"
 #include "vexlorTestEnvironment.h"
+#include "wxSpinCtrlDbl.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
@@ -71,6 +72,16 @@ private:
     std::vector<wxString> m_errors;
     int m_lastTouchedHandle = -1;
 };
+
+// The text field the user types into while the grid edits an item: the editor itself, or the text field of the
+// spin editor of numbers. Null while nothing is edited.
+inline wxTextCtrl* editorTextCtrl(const wxPropertyGrid* pGrid)
+{
+    wxWindow* const pEditor = pGrid->GetEditorControl();
+    if (auto* const pSpin = dynamic_cast<wxSpinCtrlDbl*>(pEditor))
+        return pSpin->GetTextCtrl();
+    return dynamic_cast<wxTextCtrl*>(pEditor);
+}
 
 // The window tests of the property grid: the viewer's window fixture with a device manager over the simulated
 // camera, whose setting "Base" gets lists of the test's own with the driver's rights (vexlorTestEnvironment.h).

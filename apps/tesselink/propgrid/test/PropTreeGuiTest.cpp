@@ -78,7 +78,7 @@ TEST_F(PropDataTest, EditingGuardKeepsTheUsersTextUntilTheDeviceValueChanges)
     draw();
     wxPGProperty* const pGain = gridItemOf(hGain);
     ASSERT_TRUE(m_pFrame->grid()->SelectProperty(pGain, true));
-    auto* const pEditor = dynamic_cast<wxTextCtrl*>(m_pFrame->grid()->GetEditorControl());
+    auto* const pEditor = editorTextCtrl(m_pFrame->grid());
     ASSERT_NE(pEditor, nullptr);
     pEditor->SetFocus();
     ASSERT_TRUE(pumpUntil([pEditor] { return pEditor->HasFocus(); }));
@@ -98,7 +98,7 @@ TEST_F(PropDataTest, EditingGuardKeepsTheUsersTextUntilTheDeviceValueChanges)
     tc::writeInt32(hGain, 9);
     refresh();
     EXPECT_EQ(pGain->GetValueAsString(), "9");
-    auto* const pEditorNow = dynamic_cast<wxTextCtrl*>(m_pFrame->grid()->GetEditorControl());
+    auto* const pEditorNow = editorTextCtrl(m_pFrame->grid());
     if (pEditorNow != nullptr) {
         EXPECT_EQ(pEditorNow->GetValue(), "9");
     }
@@ -329,7 +329,7 @@ TEST_F(PropTreeTest, DestroyedWhileAGridItemIsEditedLeavesNothingBehind)
         draw();
         wxPGProperty* const pEdited = isElement ? gridItemOf(hGains)->Item(1) : gridItemOf(hGain);
         ASSERT_TRUE(m_pFrame->grid()->SelectProperty(pEdited, true));
-        auto* const pEditor = dynamic_cast<wxTextCtrl*>(m_pFrame->grid()->GetEditorControl());
+        auto* const pEditor = editorTextCtrl(m_pFrame->grid());
         ASSERT_NE(pEditor, nullptr);
         pEditor->SetFocus();
         ASSERT_TRUE(pumpUntil([pEditor] { return pEditor->HasFocus(); }));

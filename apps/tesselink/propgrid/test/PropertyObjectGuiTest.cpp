@@ -11,6 +11,7 @@
 #include "PropertyObject.h"
 #include "VectorPropertyObject.h"
 #include "wxBinaryDataProperty.h"
+#include "wxSpinCtrlDbl.h"
 
 #include <gtest/gtest.h>
 
@@ -240,10 +241,11 @@ TEST_F(PropertyObjectTest, TypedValueAboveTheMaximumIsClippedInDeviceAndGrid)
     tc::writeInt32(hGain, 7);
     draw();
     wxPGProperty* const pGain = gridItemOf(hGain);
-    // As the user does it: select, type into the editor, Return.
+    // As the user does it: select, type into the spin editor's text field, Return. The editor keeps to the limits.
     ASSERT_TRUE(m_pFrame->grid()->SelectProperty(pGain, true));
-    auto* const pEditor = dynamic_cast<wxTextCtrl*>(m_pFrame->grid()->GetEditorControl());
-    ASSERT_NE(pEditor, nullptr);
+    auto* const pSpin = dynamic_cast<wxSpinCtrlDbl*>(m_pFrame->grid()->GetEditorControl());
+    ASSERT_NE(pSpin, nullptr);
+    wxTextCtrl* const pEditor = pSpin->GetTextCtrl();
     pEditor->SetFocus();
     ASSERT_TRUE(pumpUntil([pEditor] { return pEditor->HasFocus(); }));
     pEditor->SelectAll();
@@ -252,6 +254,15 @@ TEST_F(PropertyObjectTest, TypedValueAboveTheMaximumIsClippedInDeviceAndGrid)
     ASSERT_TRUE(pumpUntil([pEditor] { return pEditor->GetValue() == "300"; }));
     simulator.Char(WXK_RETURN);
     ASSERT_TRUE(pumpUntil([&] { return !m_pFrame->writeBackErrors().empty(); }));
+    EXPECT_EQ(lastError(), "");
+    EXPECT_EQ(tc::readInt32(hGain), 255);
+    EXPECT_EQ(pGain->GetValueAsString(), "255");
+
+    // A value set into the grid item past the editor: the write-back clips it and says so.
+    tc::writeInt32(hGain, 7);
+    refresh();
+    m_pFrame->grid()->ClearSelection();
+    change(pGain, "300");
     EXPECT_EQ(lastError(), "Value too large! Clipping to maximum!");
     EXPECT_EQ(tc::readInt32(hGain), 255);
     EXPECT_EQ(pGain->GetValueAsString(), "255");

@@ -38,8 +38,11 @@ std::string command(const std::string& name, uint64_t address)
            "Reg</pValue><CommandValue>1</CommandValue></Command>";
 }
 
-std::string description()
+std::string description(const ScriptedGenICamCamera::Script& script)
 {
+    std::string features;
+    for (const std::string& name : script.features)
+        features += "<pFeature>" + name + "</pFeature>";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<RegisterDescription ModelName=\"Scripted Camera\" VendorName=\"Scripted\" StandardNameSpace=\"None\" "
            "SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" SchemaSubMinorVersion=\"0\" MajorVersion=\"1\" "
@@ -49,10 +52,10 @@ std::string description()
            "<Category Name=\"Camera\"><pFeature>Width</pFeature><pFeature>Height</pFeature>"
            "<pFeature>PixelFormat</pFeature><pFeature>PayloadSize</pFeature><pFeature>AcquisitionMode</pFeature>"
            "<pFeature>AcquisitionStart</pFeature><pFeature>AcquisitionStop</pFeature>"
-           "<pFeature>DeviceRegistersValid</pFeature></Category>" +
-           intRegister("WidthReg", 0x0) + "<Integer Name=\"Width\"><pValue>WidthReg</pValue></Integer>" +
-           intRegister("HeightReg", 0x4) + "<Integer Name=\"Height\"><pValue>HeightReg</pValue></Integer>" +
-           intRegister("PixelFormatReg", 0x8) +
+           "<pFeature>DeviceRegistersValid</pFeature>" +
+           features + "</Category>" + script.nodes + intRegister("WidthReg", 0x0) +
+           "<Integer Name=\"Width\"><pValue>WidthReg</pValue></Integer>" + intRegister("HeightReg", 0x4) +
+           "<Integer Name=\"Height\"><pValue>HeightReg</pValue></Integer>" + intRegister("PixelFormatReg", 0x8) +
            "<Enumeration Name=\"PixelFormat\"><EnumEntry Name=\"Mono8\" NameSpace=\"Standard\"><Value>17301505"
            "</Value></EnumEntry><pValue>PixelFormatReg</pValue></Enumeration>"
            "<IntSwissKnife Name=\"PayloadSize\"><pVariable Name=\"W\">Width</pVariable><pVariable Name=\"H\">Height"
@@ -74,7 +77,9 @@ ScriptedValue flag(bool isSet)
 
 } // namespace
 
-ScriptedGenICamCamera::ScriptedGenICamCamera()
+ScriptedGenICamCamera::ScriptedGenICamCamera() : ScriptedGenICamCamera(Script()) {}
+
+ScriptedGenICamCamera::ScriptedGenICamCamera(const Script& script)
 {
     const std::string root = quandortest::sandbox();
     const std::filesystem::path plugin(ZV_TREVANT_PLUGIN_FILE);
@@ -88,7 +93,7 @@ ScriptedGenICamCamera::ScriptedGenICamCamera()
     const std::string producerPath = producerFolder + "/scriptedCamera.cti";
     CScriptedProducerClient::copyProducer(ZV_SCRIPTED_PRODUCER_DIR "/scriptedProducer_full.cti", producerPath);
     m_pClient = std::make_unique<CScriptedProducerClient>(producerPath);
-    scriptDevice();
+    scriptDevice(script);
     m_producerPath.emplace("GENICAM_GENTL64_PATH", producerFolder.c_str());
     m_genICamRoot.emplace("GENICAM_ROOT", root.c_str());
 }
@@ -100,7 +105,7 @@ std::string ScriptedGenICamCamera::streamID() const
     return CScriptedProducerClient::streamModuleID(kDeviceID, 0);
 }
 
-void ScriptedGenICamCamera::scriptDevice()
+void ScriptedGenICamCamera::scriptDevice(const Script& script)
 {
     CScriptedProducerClient& client = *m_pClient;
     client.addInterface(kInterfaceID);
@@ -108,11 +113,15 @@ void ScriptedGenICamCamera::scriptDevice()
     const auto deviceInfo = [&](int32_t info, const std::string& text) {
         client.setInfo(SCRIPTED_TABLE_MODULE_INFO, SCRIPTED_MODULE_DEVICE, kDeviceID, info, ScriptedValue::text(text));
     };
-    deviceInfo(DEVICE_INFO_VENDOR, "Scripted");
-    deviceInfo(DEVICE_INFO_MODEL, "Scripted Camera");
+    deviceInfo(DEVICE_INFO_VENDOR, script.vendor);
+    deviceInfo(DEVICE_INFO_MODEL, script.model);
     deviceInfo(DEVICE_INFO_SERIAL_NUMBER, kSerial);
     client.setStreamCount(kDeviceID, 1);
-    client.setDescription(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, "camera.xml", description());
+    if (script.isFileDevice)
+        client.setFileDevice(kDeviceID);
+    client.setDescription(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, "camera.xml", description(script));
+    client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, kFirstFeatureRegister,
+                        std::string(kFeatureRegisterBytes, '\0'));
     client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, 0x0,
                         littleEndian32(kWidth) + littleEndian32(kHeight) + littleEndian32(kMono8) + littleEndian32(0) +
                             littleEndian32(0) + littleEndian32(0) + littleEndian32(0));

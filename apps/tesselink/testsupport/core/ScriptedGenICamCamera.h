@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A GenICam camera for the viewer's tests: the GenTL driver plug-in (libtrevant) over the scripted GenTL producer,
 // one device on one interface, reached through libquandor as the viewer reaches any camera. Its description has
@@ -24,8 +25,24 @@ public:
     static constexpr const char* kSerial = "GC000167";
     static constexpr uint32_t kWidth = 64;
     static constexpr uint32_t kHeight = 48;
+    // Registers from here on are the test's own features' (kFeatureRegisterBytes of them, all 0 at first).
+    static constexpr uint64_t kFirstFeatureRegister = 0x1000;
+    static constexpr size_t kFeatureRegisterBytes = 0x1000;
+
+    // What a test adds to the camera: features of the "Camera" category with their nodes, and the device
+    // information the producer reports.
+    struct Script
+    {
+        std::vector<std::string> features;
+        std::string nodes;
+        std::string vendor = "Scripted";
+        std::string model = "Scripted Camera";
+        // The remote device serves the file access features (CScriptedProducerClient::fileDeviceXml()).
+        bool isFileDevice = false;
+    };
 
     ScriptedGenICamCamera();
+    explicit ScriptedGenICamCamera(const Script& script);
     ~ScriptedGenICamCamera();
     ScriptedGenICamCamera(const ScriptedGenICamCamera&) = delete;
     ScriptedGenICamCamera& operator=(const ScriptedGenICamCamera&) = delete;
@@ -41,7 +58,7 @@ public:
     bool deliverFrame(int timeoutMs);
 
 private:
-    void scriptDevice();
+    void scriptDevice(const Script& script);
 
     std::unique_ptr<zv::test::CScriptedProducerClient> m_pClient;
     std::optional<quandortest::ScopedEnvironmentVariable> m_producerPath;

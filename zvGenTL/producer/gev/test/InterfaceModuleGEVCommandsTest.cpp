@@ -123,7 +123,7 @@ TEST_F(InterfaceModuleGEVCommands, ForceIPMovesTheSelectedDeviceAndItsClientFoll
     ASSERT_EQ(m_pInterface->GetDevices().size(), 1u);
     DeviceModuleGEV& found = device(0);
     ASSERT_EQ(open(found, DEVICE_ACCESS_READONLY), GC_ERR_SUCCESS);
-    writeRegister(*m_pInterface, interfaceRegisters::kDeviceUpdateTimeoutMs, 50);
+    writeRegister(*m_pInterface, interfaceRegisters::kDeviceUpdateTimeoutMs, 250);
     writeRegister(*m_pInterface, kForceIPAddress, 0x7F000007);
     writeRegister(*m_pInterface, kForceSubnetMask, 0xFF000000);
     command(kForceIP);
@@ -132,6 +132,9 @@ TEST_F(InterfaceModuleGEVCommands, ForceIPMovesTheSelectedDeviceAndItsClientFoll
     EXPECT_EQ(forced[0].values, (std::vector<uint32_t>{0x7F000007, 0xFF000000, 0}));
     EXPECT_EQ(peer.address(), 0x7F000007u);
     EXPECT_EQ(readRegister(*m_pInterface, kForceIP), 0xFFFFFFFFu);
+    // The list update after the command found it at its new address; a device not found would be deleted.
+    ASSERT_EQ(m_pInterface->GetDevices().size(), 1u);
+    ASSERT_EQ(m_pInterface->GetDevices()[0].get(), &found);
     EXPECT_EQ(found.GetCurrentIP(), 0x7F000007u);
     EXPECT_EQ(readRegister(*m_pInterface, kDeviceIPAddress), 0x7F000007u);
     peer.setRegister(0x0B80, 0xCAFE0001);

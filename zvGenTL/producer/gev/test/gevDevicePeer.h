@@ -424,13 +424,15 @@ private:
                 (uint64_t{zv::GigEVision::getUInt16(pPayload + 2)} << 32) | zv::GigEVision::getUInt32(pPayload + 4);
             if (mac != m_mac || m_forceIPStatus == 0xFFFF)
                 return;
-            peer.reply(datagram, CScriptedGVCPPeer::ack(m_forceIPStatus, kForceIPCmd + 1, id));
+            // As a device does, it has its new address before it acknowledges: a command sent there at once is
+            // answered. The acknowledge leaves by the former socket, which stays open.
             if (m_forceIPStatus == 0) {
                 char text[INET_ADDRSTRLEN] = {};
                 const uint32_t target = htonl(logged.values[0]);
                 ::inet_ntop(AF_INET, &target, text, sizeof(text));
                 moveLocked(text, peer.port());
             }
+            peer.reply(datagram, CScriptedGVCPPeer::ack(m_forceIPStatus, kForceIPCmd + 1, id));
             return;
         }
         default:

@@ -1,7 +1,10 @@
 #include "ProcessLauncher.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
@@ -74,6 +77,63 @@ long PosixSpawnLauncher::launch(const std::vector<std::string>& argv, std::strin
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof(one));
     return pid;
+}
+
+int PosixSpawnLauncher::run(const std::vector<std::string>& argv, std::string& output, std::string& error)
+{
+    output.clear();
+    if (argv.empty() || argv.front().empty()) {
+        error = "run: no program given";
+        return -1;
+    }
+    std::vector<char*> arguments;
+    arguments.reserve(argv.size() + 1);
+    for (const std::string& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+
+    int pipeFds[2] = {-1, -1};
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = std::string("run: pipe: ") + std::strerror(errno);
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int result = posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (result != 0) {
+        close(pipeFds[0]);
+        error = "run: " + argv.front() + ": " + std::strerror(result);
+        return -1;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t read = ::read(pipeFds[0], buffer, sizeof(buffer));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        const size_t room = kMaxRunOutputBytes - std::min(output.size(), kMaxRunOutputBytes);
+        output.append(buffer, std::min(static_cast<size_t>(read), room));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            error = "run: " + argv.front() + ": waitpid: " + std::strerror(errno);
+            return -1;
+        }
+    }
+    if (!WIFEXITED(status)) {
+        error = "run: " + argv.front() + " ended by signal " + std::to_string(WTERMSIG(status));
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 void PosixSpawnLauncher::reap()

@@ -15,6 +15,12 @@ public:
     // Starts argv[0], looked up on PATH unless it holds a '/', with argv[1...] as its arguments, and returns without
     // waiting: the process id, or -1 with the reason in error. Any thread.
     virtual long launch(const std::vector<std::string>& argv, std::string& error) = 0;
+    // Runs argv as launch does, with standard input and error on /dev/null, and waits for it to end: its standard
+    // output (at most kMaxRunOutputBytes, the rest read and dropped) and exit status, or -1 with the reason in error
+    // when it could not be started or did not exit normally. Blocks the calling thread; any thread.
+    virtual int run(const std::vector<std::string>& argv, std::string& output, std::string& error) = 0;
+
+    static constexpr size_t kMaxRunOutputBytes = 16 * 1024 * 1024;
 };
 
 // posix_spawnp with the viewer's environment. A thread of its own ("TL_Reaper", started with the first launch) waits
@@ -28,6 +34,7 @@ public:
     PosixSpawnLauncher& operator=(const PosixSpawnLauncher&) = delete;
 
     long launch(const std::vector<std::string>& argv, std::string& error) override;
+    int run(const std::vector<std::string>& argv, std::string& output, std::string& error) override;
 
 private:
     void reap();

@@ -7,11 +7,16 @@
 
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace va = Vexlor::acquire;
 
 namespace {
+
+// Binary values: lines of 64 hexadecimal digits (32 bytes) in groups of 8.
+constexpr int kFeatureInfoHexDigitsPerLine = 64;
+constexpr int kFeatureInfoHexDigitsPerGroup = 8;
 
 // A property's value printed as its own format string would; a format printf may not apply to the value (a device
 // hands it over) gives way to the plain form of the value's type.
@@ -43,7 +48,7 @@ void appendFeatureInfoBinaryValue(const va::PropertyS& property, int index, std:
     try {
         const std::string hex = BinaryDataToString(property.readBinary(index));
         wxString laidOut;
-        FormatData(wxString::FromAscii(hex.c_str()), laidOut, 2 * kHexDigitsPerLine, kHexDigitsPerGroup);
+        FormatData(wxString::FromAscii(hex.c_str()), laidOut, kFeatureInfoHexDigitsPerLine, kFeatureInfoHexDigitsPerGroup);
         // A full last line ends with a line break of its own; the line's own break follows anyway.
         if (laidOut.EndsWith("\n"))
             laidOut.RemoveLast();
