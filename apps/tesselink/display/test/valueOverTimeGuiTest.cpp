@@ -80,6 +80,7 @@ public:
     }
     void WriteLogMessage(const wxString& text, const wxTextAttr&) override { log.push_back(text); }
     void WriteErrorMessage(const wxString& text) override { errors.push_back(text); }
+    void OnPropertyGridTimer() override {}
 
     std::vector<wxString> log;
     std::vector<wxString> errors;
