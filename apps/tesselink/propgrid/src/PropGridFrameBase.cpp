@@ -249,7 +249,7 @@ void PropGridFrameBase::OnPropertyRightClicked(wxPropertyGridEvent& event)
         } catch (const va::VexlorRiruvurException& e) {
             // A component that went away since the last refresh tick: no menu.
             WriteErrorMessage(wxString::Format("%s(%d): %s(Error: %s(%s))\n", "OnPropertyRightClicked", __LINE__,
-                                               LabelOf(*pItem), wxString(ConvertedString(e.getErrorString())),
+                                               pProperty->GetLabel(), wxString(ConvertedString(e.getErrorString())),
                                                wxString(ConvertedString(e.getErrorCodeAsString()))));
         }
         if (pMenu)

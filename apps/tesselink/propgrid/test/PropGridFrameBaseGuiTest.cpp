@@ -316,6 +316,22 @@ TEST_F(PropGridFrameBaseTest, RightClickOnAGridPropertyWithoutItemShowsNoMenuBut
     EXPECT_EQ(m_pFrame->rightClickedHookCalls, 1);
 }
 
+// A component removed since the last refresh tick used to let the failed read leave the handler.
+TEST_F(PropGridFrameBaseTest, RightClickOnAComponentThatWentAwayLogsShowsNoMenuAndCallsTheHook)
+{
+    const HOBJ hGain = property("Gain", tc::kTypeInt32);
+    draw();
+    wxPGProperty* const pGain = gridItemOf(hGain);
+    vexlortest::removeComponent(hGain);
+    rightClick(pGain);
+    EXPECT_TRUE(m_pFrame->shownMenus.empty());
+    EXPECT_EQ(m_pFrame->rightClickedHookCalls, 1);
+    ASSERT_EQ(m_pFrame->lines.size(), 1u);
+    EXPECT_TRUE(m_pFrame->lines[0].isError);
+    EXPECT_TRUE(m_pFrame->lines[0].text.StartsWith("OnPropertyRightClicked(")) << m_pFrame->lines[0].text;
+    EXPECT_TRUE(m_pFrame->lines[0].text.Contains("Gain(Error: ")) << m_pFrame->lines[0].text;
+}
+
 // The whole path as the user takes it: the mouse's right button on a row selects it and opens its menu.
 TEST_F(PropGridFrameBaseTest, RightMouseButtonOnARowOpensTheMenuOfThatRow)
 {
@@ -516,6 +532,17 @@ TEST_F(PropGridFrameBaseTest, ForceRefreshReadsTheValuesAndClearsTheModifiedFlag
     EXPECT_FALSE(pGains->HasFlag(wxPG_PROP_MODIFIED));
     for (unsigned int i = 0; i < pGains->GetChildCount(); ++i)
         EXPECT_FALSE(pGains->Item(i)->HasFlag(wxPG_PROP_MODIFIED)) << i;
+}
+
+TEST_F(PropGridFrameBaseTest, ForceRefreshLeavesTheModifiedFlagOfAChangedProperty)
+{
+    const HOBJ hGain = defaulted(m_hList, "Gain", 2);
+    tc::writeInt32(hGain, 5);
+    draw();
+    ASSERT_TRUE(gridItemOf(hGain)->HasFlag(wxPG_PROP_MODIFIED));
+    choose(PropGridFrameBase::pgidForceRefresh, gridItemOf(hGain));
+    EXPECT_TRUE(gridItemOf(hGain)->HasFlag(wxPG_PROP_MODIFIED));
+    EXPECT_TRUE(m_pFrame->lines.empty());
 }
 
 TEST_F(PropGridFrameBaseTest, ForceRefreshOfAListReportsItsTypeAsUnhandled)
