@@ -510,9 +510,8 @@ void DriverInformationDlg::ReadIgnoredInterfacesInfoAndEnableAllInterfaces()
             fromUtf8(e.getErrorString())));
     }
     if (pGenTLDriverConfigurator_) {
-        masterEnumerationBehaviourBackup_ = pGenTLDriverConfigurator_->masterEnumerationBehaviour.read();
+        masterEnumerationBehaviourBackup_ = forceEnumerationOfAllProducers(*pGenTLDriverConfigurator_);
         isMasterEnumerationBehaviourSaved_ = true;
-        pGenTLDriverConfigurator_->masterEnumerationBehaviour.write(Vexlor::acquire::iebForceEnumerate);
     }
 }
 
@@ -539,16 +538,9 @@ void DriverInformationDlg::RestoreConfigurationSilently() noexcept
     std::vector<SystemModule*> modules;
     for (const auto& pModule : systemModules_)
         modules.push_back(pModule.get());
-    try {
-        writeIgnoredInterfacesSettings(modules, ignoredInterfacesSettingsBackup_);
-    } catch (...) {
-    }
-    try {
-        if (pGenTLDriverConfigurator_ && isMasterEnumerationBehaviourSaved_)
-            pGenTLDriverConfigurator_->masterEnumerationBehaviour.write(
-                static_cast<Vexlor::acquire::TInterfaceEnumerationBehaviour>(masterEnumerationBehaviourBackup_));
-    } catch (...) {
-    }
+    restoreScanConfiguration(modules, ignoredInterfacesSettingsBackup_, pGenTLDriverConfigurator_.get(),
+                             isMasterEnumerationBehaviourSaved_ ? std::optional<int>(masterEnumerationBehaviourBackup_)
+                                                                : std::nullopt);
 }
 
 void DriverInformationDlg::ApplyGenTLDriverConfigurationChanges(const wxTreeItemId& item)

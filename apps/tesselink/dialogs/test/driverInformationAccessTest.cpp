@@ -138,6 +138,31 @@ TEST_F(DriverInformationAccess, WritesTheEditedFlagsAndBehaviours)
     writeIgnoredInterfacesSettings(m_pointers, backup);
 }
 
+// What a dialog whose construction fails after opening puts back: flags, behaviours and the master behaviour.
+TEST_F(DriverInformationAccess, RestoresTheScanConfigurationAfterAFailure)
+{
+    SystemModule* pOwn = ownProducer();
+    ASSERT_NE(pOwn, nullptr);
+    const std::vector<std::string> before = behaviours(*pOwn);
+    va::GenICam::GenTLDriverConfigurator configurator;
+    configurator.masterEnumerationBehaviour.write(va::iebForceIgnore);
+    EnumerationSettings settings;
+    EnumerationSettings backup;
+    readIgnoredInterfacesAndEnableAll(m_pointers, settings, backup);
+    EXPECT_EQ(forceEnumerationOfAllProducers(configurator), va::iebForceIgnore);
+    EXPECT_EQ(configurator.masterEnumerationBehaviour.read(), va::iebForceEnumerate);
+    ASSERT_EQ(ignoreFlag(*pOwn, "GEV"), "0");
+
+    restoreScanConfiguration(m_pointers, backup, &configurator, va::iebForceIgnore);
+    EXPECT_EQ(ignoreFlag(*pOwn, "GEV"), "1");
+    EXPECT_EQ(behaviours(*pOwn), before);
+    EXPECT_EQ(configurator.masterEnumerationBehaviour.read(), va::iebForceIgnore);
+    // Without a saved value the master behaviour stays.
+    configurator.masterEnumerationBehaviour.write(va::iebNotConfigured);
+    restoreScanConfiguration(m_pointers, backup, &configurator, std::nullopt);
+    EXPECT_EQ(configurator.masterEnumerationBehaviour.read(), va::iebNotConfigured);
+}
+
 class DeviceLookup : public vexlortest::VexlorTest
 {
 };

@@ -123,6 +123,30 @@ void writeIgnoredInterfacesSettings(const std::vector<SystemModule*>& modules, E
     }
 }
 
+int forceEnumerationOfAllProducers(const Vexlor::acquire::GenICam::GenTLDriverConfigurator& configurator)
+{
+    const int saved = configurator.masterEnumerationBehaviour.read();
+    configurator.masterEnumerationBehaviour.write(Vexlor::acquire::iebForceEnumerate);
+    return saved;
+}
+
+void restoreScanConfiguration(const std::vector<SystemModule*>& modules, EnumerationSettings& backup,
+                              const Vexlor::acquire::GenICam::GenTLDriverConfigurator* pConfigurator,
+                              std::optional<int> masterEnumerationBehaviour) noexcept
+{
+    try {
+        writeIgnoredInterfacesSettings(modules, backup);
+    } catch (...) {
+    }
+    if (pConfigurator == nullptr || !masterEnumerationBehaviour)
+        return;
+    try {
+        pConfigurator->masterEnumerationBehaviour.write(
+            static_cast<Vexlor::acquire::TInterfaceEnumerationBehaviour>(*masterEnumerationBehaviour));
+    } catch (...) {
+    }
+}
+
 DeviceBySerialLookup::DeviceBySerialLookup(const Vexlor::acquire::DeviceManager& deviceManager)
 {
     deviceManager.updateInfoVector();

@@ -41,6 +41,16 @@ void readIgnoredInterfacesAndEnableAll(const std::vector<Vexlor::acquire::GenICa
 void writeIgnoredInterfacesSettings(const std::vector<Vexlor::acquire::GenICam::SystemModule*>& modules,
                                     EnumerationSettings& settings);
 
+// Saves the GenTL driver's master enumeration behaviour and sets it to ForceEnumerate; the saved value.
+int forceEnumerationOfAllProducers(const Vexlor::acquire::GenICam::GenTLDriverConfigurator& configurator);
+
+// Puts back what opening the dialog changed, when what follows fails: the ignore tables from backup and, with a
+// configurator and a saved value, the master behaviour. Raises nothing; a module that fails is left as it is.
+void restoreScanConfiguration(const std::vector<Vexlor::acquire::GenICam::SystemModule*>& modules,
+                              EnumerationSettings& backup,
+                              const Vexlor::acquire::GenICam::GenTLDriverConfigurator* pConfigurator,
+                              std::optional<int> masterEnumerationBehaviour) noexcept;
+
 // The devices of the device manager by exact serial number, for lookups from several threads at once: the
 // manager's vector of devices is brought up to date once, by the constructor (GUI thread); find and isInUse only read
 // it, and the device manager's C functions they call may run in any thread.
