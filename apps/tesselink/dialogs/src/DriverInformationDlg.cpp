@@ -472,6 +472,10 @@ void DriverInformationDlg::OnItemStateClick(wxTreeEvent& event)
         return;
     }
 
+    // A producer that keeps an ignore table is switched through its technologies and interfaces only; its item
+    // shows a box when it also has a producer configuration, which no click here changes.
+    if (pData->type_ == titProducer)
+        return;
     const std::string technology = technologyOfItemLabel(pTreeCtrl_->GetItemText(item));
     const bool isTechnology = pData->type_ == titTechnology && !technology.empty();
     const wxTreeItemId parent = isTechnology ? item : pTreeCtrl_->GetItemParent(item);
