@@ -331,12 +331,14 @@ DriverInformationDlg::EnumerateGenICamDevices(SystemModule* pModule, unsigned in
                               deviceInformationProgressMessage(interfaceCount, producerFileNameOf(*pModule),
                                                                readIfPresent(pModule->tlVendorName)),
                               kProgressRange, this, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+    // All workers are made before the first starts: a failing binding then leaves no running thread behind.
+    std::vector<std::unique_ptr<CollectDeviceInformationThread>> made;
+    for (unsigned int index = 0; index < interfaceCount; ++index)
+        made.push_back(std::make_unique<CollectDeviceInformationThread>(&lookup, *pModule, index));
     std::vector<std::unique_ptr<CollectDeviceInformationThread>> threads;
-    for (unsigned int index = 0; index < interfaceCount; ++index) {
-        auto pThread = std::make_unique<CollectDeviceInformationThread>(&lookup, *pModule, index);
+    for (auto& pThread : made)
         if (pThread->Run() == wxTHREAD_NO_ERROR)
             threads.push_back(std::move(pThread));
-    }
     const auto isAnyRunning = [&] {
         for (const auto& pThread : threads)
             if (pThread->IsRunning())
@@ -347,8 +349,9 @@ DriverInformationDlg::EnumerateGenICamDevices(SystemModule* pModule, unsigned in
         wxMilliSleep(kProgressPulseIntervalMs);
         progress.Pulse(wxString());
     }
-    for (const auto& pThread : threads) {
+    for (const auto& pThread : threads)
         pThread->Wait();
+    for (const auto& pThread : threads) {
         auto result = pThread->GetResults();
         results.emplace(std::move(result.first), std::move(result.second));
     }
