@@ -3,12 +3,16 @@
 #include "DialogParentFrame.h"
 #include "DriverInformationDlg.h"
 #include "EventPump.h"
+#include "GtkSupport.h"
 #include "ModalDialog.h"
 #include "Screenshot.h"
 #include "TesselinkGuiTest.h"
+#include "dialogPictures.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/imaglist.h>
+#include <wx/settings.h>
 #include <wx/treectrl.h>
 
 #include <optional>
@@ -192,6 +196,61 @@ TEST_F(DriverInformationDlgTest, CancelOkAndTheCloseBoxEndIt)
                   c.result);
     }
 }
+
+struct DriverPictureCase
+{
+    const char* name;
+    const char* theme;
+    bool isDark;
+};
+class DriverStatePictures : public DriverInformationDlgTest, public ::testing::WithParamInterface<DriverPictureCase>
+{
+};
+
+// The state pictures, index = state (undefined, checked, unchecked), are the check boxes of the appearance at
+// construction, at 16 x 16.
+TEST_P(DriverStatePictures, FollowTheAppearance)
+{
+    const ScopedGtkTheme theme(GetParam().theme);
+    ASSERT_EQ(wxSystemSettings::GetAppearance().IsDark(), GetParam().isDark);
+    const auto pDialog = makeDialog("None", "0.0");
+    wxImageList* pList = treeOf(*pDialog)->GetStateImageList();
+    ASSERT_NE(pList, nullptr);
+    ASSERT_EQ(pList->GetImageCount(), 3);
+    struct Picture
+    {
+        const uint8_t* pLight;
+        size_t lightSize;
+        const uint8_t* pDark;
+        size_t darkSize;
+    };
+    const Picture pictures[] = {{zv::checkbox_undefined_png, zv::checkbox_undefined_pngSize,
+                                 zv::checkbox_undefined_inv_png, zv::checkbox_undefined_inv_pngSize},
+                                {zv::checkbox_checked_png, zv::checkbox_checked_pngSize, zv::checkbox_checked_inv_png,
+                                 zv::checkbox_checked_inv_pngSize},
+                                {zv::checkbox_unchecked_png, zv::checkbox_unchecked_pngSize,
+                                 zv::checkbox_unchecked_inv_png, zv::checkbox_unchecked_inv_pngSize}};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        const Picture& p = pictures[index];
+        const wxImage expected = (GetParam().isDark ? wxBitmap::NewFromPNGData(p.pDark, p.darkSize)
+                                                    : wxBitmap::NewFromPNGData(p.pLight, p.lightSize))
+                                     .ConvertToImage()
+                                     .Scale(16, 16);
+        const wxImage shown = pList->GetBitmap(index).ConvertToImage();
+        ASSERT_EQ(shown.GetSize(), wxSize(16, 16));
+        // The middle of the box: paper of the appearance (white, or the dark variant's ground).
+        EXPECT_EQ(shown.GetRed(8, 4), expected.GetRed(8, 4));
+        EXPECT_EQ(shown.GetGreen(8, 4), expected.GetGreen(8, 4));
+        EXPECT_EQ(shown.GetBlue(8, 4), expected.GetBlue(8, 4));
+        EXPECT_EQ(shown.GetRed(8, 4) > 128, !GetParam().isDark);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, DriverStatePictures,
+                         ::testing::Values(DriverPictureCase{"Light", "Adwaita", false},
+                                           DriverPictureCase{"Dark", "Adwaita:dark", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace driverInformationDlgGuiTest
