@@ -46,6 +46,9 @@ zv_add_test(tesselink_test SOURCES ${TESSELINK_TESTS} ${TESSELINK_SUPPORT_CORE} 
     PROPERTIES ENVIRONMENT "DISPLAY=;WAYLAND_DISPLAY=")
 tesselink_test_program(tesselink_test)
 target_include_directories(tesselink_test PRIVATE ${PROJECT_SOURCE_DIR}/zvGenTL/common/test)
+# The GenTL driver's own producer file, which the driver information tests put beside the scripted one.
+add_dependencies(tesselink_test praxen)
+target_compile_definitions(tesselink_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET_FILE:praxen>")
 # The image meta data files are read back with expat.
 find_package(EXPAT REQUIRED)
 target_link_libraries(tesselink_test PRIVATE EXPAT::EXPAT)

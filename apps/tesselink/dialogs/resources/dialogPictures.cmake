@@ -1,6 +1,6 @@
 # The dialogs' pictures compiled into the viewer (dialogs/src/dialogPictures.h): zv::<name>_png for a light
 # appearance and zv::<name>_inv_png for a dark one, drawn by drawDialogPictures.py. Sets TESSELINK_DIALOG_PICTURE_SOURCES.
-set(TESSELINK_DIALOG_PICTURES checked cancel unavailable)
+set(TESSELINK_DIALOG_PICTURES checked cancel unavailable checkbox_undefined checkbox_checked checkbox_unchecked)
 set(TESSELINK_DIALOG_PICTURE_SOURCES)
 foreach(picture ${TESSELINK_DIALOG_PICTURES})
     foreach(variant "" _inv)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the pictures of the viewer's dialogs: RGBA PNGs, <name>.png for a light appearance and <name>_inv.png for a
-dark one. The welcome dialog's buttons take 48 x 48 pictures. Python's standard library only; run it in this folder
+dark one. The welcome dialog's buttons take 48 x 48 pictures, the driver information tree's check boxes 32 x 32. Python's standard library only; run it in this folder
 to redraw them. Shapes are tested at 4 x 4 points per pixel, so edges are smoothed."""
 
 import math
@@ -27,6 +27,16 @@ def ring(cx, cy, r, width):
             lambda x, y: inner * inner <= (x - cx) ** 2 + (y - cy) ** 2 <= r * r)
 
 
+def frame(x0, y0, x1, y1, width):
+    return ((x0, y0, x1, y1),
+            lambda x, y: x0 <= x <= x1 and y0 <= y <= y1 and
+            not (x0 + width < x < x1 - width and y0 + width < y < y1 - width))
+
+
+def box(x0, y0, x1, y1):
+    return ((x0, y0, x1, y1), lambda x, y: x0 <= x <= x1 and y0 <= y <= y1)
+
+
 def segment(x0, y0, x1, y1, width):
     half = width / 2
     length2 = (x1 - x0) ** 2 + (y1 - y0) ** 2
@@ -50,6 +60,12 @@ def pictures(c):
                         (segment(32, 16, 16, 32, 5), c["paper"])]),
         # A barred circle: never.
         "unavailable": (48, [(ring(24, 24, 21, 5), c["grey"]), (segment(10, 38, 38, 10, 5), c["grey"])]),
+        # The driver information tree's check boxes, 32 x 32 (shown at 16 x 16): a bar (mixed), a tick, empty.
+        "checkbox_undefined": (32, [(box(3, 3, 29, 29), c["paper"]), (frame(3, 3, 29, 29, 3), c["ink"]),
+                                    (box(9, 14, 23, 18), c["ink"])]),
+        "checkbox_checked": (32, [(box(3, 3, 29, 29), c["paper"]), (frame(3, 3, 29, 29, 3), c["ink"]),
+                                  (segment(9, 16, 14, 22, 4), c["ink"]), (segment(14, 22, 23, 10, 4), c["ink"])]),
+        "checkbox_unchecked": (32, [(box(3, 3, 29, 29), c["paper"]), (frame(3, 3, 29, 29, 3), c["ink"])]),
     }
 
 

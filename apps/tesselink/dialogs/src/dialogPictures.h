@@ -16,6 +16,10 @@ namespace zv {
 ZV_DECLARE_DIALOG_PICTURE(checked)
 ZV_DECLARE_DIALOG_PICTURE(cancel)
 ZV_DECLARE_DIALOG_PICTURE(unavailable)
+// 32 x 32: the check boxes of the driver information tree (undefined, checked, unchecked).
+ZV_DECLARE_DIALOG_PICTURE(checkbox_undefined)
+ZV_DECLARE_DIALOG_PICTURE(checkbox_checked)
+ZV_DECLARE_DIALOG_PICTURE(checkbox_unchecked)
 } // namespace zv
 
 #undef ZV_DECLARE_DIALOG_PICTURE
