@@ -205,10 +205,16 @@ TEST_F(FrameLayout, MonitorDisplayIsAFittedWindowWithoutInput)
     for (size_t i = 0; i < 2; ++i)
         ASSERT_NO_FATAL_FAILURE(showRequestIn(i));
     // A second image while the first waits for its paint only counts as skipped; the reset lets it through.
-    for (ImageCanvas* pCanvas : access().displays())
+    ImageCanvas* const pMonitorCanvas = pMonitor->GetDisplayCanvas();
+    pMonitorCanvas->SetActive(true);
+    std::vector<ImageCanvas*> canvases = access().displays();
+    canvases.push_back(pMonitorCanvas);
+    for (ImageCanvas* pCanvas : canvases) {
         ASSERT_TRUE(pCanvas->SetImage(requestImage(), 0, true));
+        ASSERT_TRUE(ImageCanvasTestAccess(*pCanvas).isDisplayInProgress());
+    }
     m_pFrame->ClearDisplayInProgressStates();
-    for (ImageCanvas* pCanvas : access().displays())
+    for (ImageCanvas* pCanvas : canvases)
         EXPECT_FALSE(ImageCanvasTestAccess(*pCanvas).isDisplayInProgress());
 }
 
