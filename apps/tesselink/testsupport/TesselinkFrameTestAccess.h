@@ -99,6 +99,21 @@ public:
     wxSplitterWindow* verticalSplitter() { return m_frame.m_pVerSplitter; }
     bool& hasSmallToolBars() { return m_frame.m_hasSmallToolBars; }
 
+    // Layout and status bar.
+    wxSplitterWindow* horizontalSplitter() { return m_frame.m_pHorSplitter; }
+    wxPanel* propGridPanel() { return m_frame.m_pPropGridPanel; }
+    wxNotebook* analysisNotebook() { return m_frame.m_pNBAnalysis; }
+    wxStatusBar* statusBar() { return m_frame.m_pStatusBar; }
+    int& verticalSashPosition() { return m_frame.m_propGridWidth; }
+    int& horizontalSashPosition() { return m_frame.m_displayLogSashPosition; }
+    bool& isImageFromFile() { return m_frame.m_isImageFromFile; }
+    wxString& loadedImagePath() { return m_frame.m_loadedImagePath; }
+    wxMenuItem* propGridShowItem() { return m_frame.m_pMISettingsPropGridShow; }
+    wxMenuItem* displayActiveItem() { return m_frame.m_pMISettingsDisplayActive; }
+    wxMenuItem* analysisShowItem() { return m_frame.m_pMISettingsAnalysisShowControls; }
+    wxMenuItem* synchronizeAOIsItem() { return m_frame.m_pMISettingsAnalysisSynchronizeAOIs; }
+    wxMenuItem* showMonitorItem() { return m_frame.m_pMISettingsShowMonitorImage; }
+
 private:
     TesselinkFrame& m_frame;
 };

@@ -6,6 +6,7 @@
 // Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving. GUI thread only, unless a member says otherwise.
 
 #include "ActiveIssue.h"
+#include "CaptureThread.h"
 #include "CommandLineOptions.h"
 #include "ImageAnalysisPlotControls.h"
 #include "PropGridFrameBase.h"
@@ -40,6 +41,7 @@ class wxCheckBox;
 class wxComboBox;
 class wxFileName;
 class wxGridSizer;
+class wxMenuBar;
 class wxMenuItem;
 class wxNotebook;
 class wxPanel;
@@ -75,6 +77,40 @@ public:
     void ConfigureRequestCount();
     // Copies the shown images, gives their requests back and frees the recorded sequence.
     void CloneAndUnlockAllRequestsAndFreeRecordedSequence(bool copyImages);
+    // Makes display index the current one: the monitor display and the active analysis plot follow it (the plot
+    // with its AOI when "Synchronise AOIs" is checked). An index outside the display list selects display 0.
+    void SelectImageCanvas(int index);
+    // Checks "Show &Monitor Image" and its tool, and links the monitor display to the current display (show) or
+    // clears it.
+    void ConfigureMonitorImage(bool show);
+    // At most 6 x 6 displays; rebuilds the display windows.
+    void SetDisplayWindowCount(unsigned int countX, unsigned int countY);
+    void RefreshDisplays(bool eraseBackground);
+    // The next image of every display (and of the monitor display) is converted even when the last one waits.
+    void ClearDisplayInProgressStates();
+    // Leaves toShow the splitter's only pane; nothing for a null splitter.
+    static void ConfigureSplitter(wxSplitterWindow* pSplitter, wxWindow* pToHide, wxWindow* pToShow, bool horizontal);
+    // Property grid | right area, as "Show &Property Grid", "Show &Analysis Tabs" and
+    // "Show Image Display(s)(&Blit)" say.
+    void SetupVerSplitter();
+    // Displays above the analysis notebook, or one of them alone; forceSplit shows both even without displays.
+    // Ends with a display update.
+    void SetupDisplayLogSplitter(bool forceSplit);
+    // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
+    void ConfigureGUIForWizard();
+    // Shows the stored image of the current display and, with isNewRequest or reRead, the capture thread's newest
+    // (mode 0) or recorded (mode 1) request; logRequestInformation writes its information lines to the log.
+    void UpdateData(TImageDataRetrievalMode mode, bool logRequestInformation, bool isNewRequest, bool reRead);
+    // Connects the selected analysis plot to the current display; pAOI may be null.
+    void ConfigureAnalysisPlot(const wxRect* pAOI);
+    // The current display's pixel data under the mouse into the status bar's last field.
+    void RefreshCurrentPixelData();
+
+    // Status bar (TesselinkFrameStatusBar.cpp).
+    // Statistics of the active device and the current image, or the loaded file's name; nothing while hidden.
+    // The object API's exceptions leave.
+    void UpdateStatusBar();
+    void ConfigureStatusBar(bool show);
     const std::vector<ImageCanvas*>& GetDisplayCanvases() const { return m_displays; }
     // Set while a display canvas shows itself in full-screen mode.
     bool IsDisplayCanvasInFullScreenMode() const { return m_isDisplayCanvasInFullScreenMode; }
@@ -419,6 +455,8 @@ private:
     SetupRecording* m_pSetupSnapshotRecording = nullptr;
     SetupVideoStreamRecording* m_pSetupVideoStreamRecording = nullptr;
 
+    // The menu bar while ConfigureGUIForWizard has taken it off the frame.
+    std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;
     wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;
@@ -478,6 +516,9 @@ private:
     // The installed drivers' names and versions for the update check; the object API's drivers list unless a test
     // set another source.
     std::function<std::vector<InstalledDriver>()> m_installedDriversSource;
+    // The current display shows an image loaded from m_loadedImagePath rather than a request.
+    bool m_isImageFromFile = false;
+    wxString m_loadedImagePath;
     bool m_isFullScreenRequested = false;
     bool m_isFirstTimerTickPending = true;
     bool m_isDisplayCanvasInFullScreenMode = false;

@@ -86,6 +86,8 @@ wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pPar
 
 void TesselinkFrame::UpdateInfoPlotCombo() {}
 
+void TesselinkFrame::ConfigureAnalysisPlot(const wxRect*) {}
+
 void TesselinkFrame::OnNotebookPageChanged(wxBookCtrlEvent&) {}
 
 void TesselinkFrame::OnAnalysisPlotCBAOIFullMode(wxCommandEvent&) {}

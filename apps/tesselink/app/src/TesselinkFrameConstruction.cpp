@@ -22,6 +22,7 @@
 #include <wx/combobox.h>
 #include <wx/config.h>
 #include <wx/icon.h>
+#include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>

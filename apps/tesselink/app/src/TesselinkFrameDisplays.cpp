@@ -10,6 +10,8 @@
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDisplayGap = 3;
@@ -18,7 +20,9 @@ constexpr int kDisplayGap = 3;
 
 void TesselinkFrame::CreateDisplayWindows()
 {
-    const size_t wanted = static_cast<size_t>(m_displayCountX) * static_cast<size_t>(m_displayCountY);
+    // A count of 0 keeps one display: the frame always has a current one.
+    const size_t wanted =
+        std::max<size_t>(static_cast<size_t>(m_displayCountX) * static_cast<size_t>(m_displayCountY), 1);
     const size_t present = m_displays.size();
     if (m_pDisplayGridSizer != nullptr) {
         if (wanted != present)
@@ -55,11 +59,12 @@ void TesselinkFrame::CreateDisplayWindows()
     }
 
     if (m_pDisplayGridSizer == nullptr) {
-        m_pDisplayGridSizer = new wxGridSizer(m_displayCountY, m_displayCountX, kDisplayGap, kDisplayGap);
+        m_pDisplayGridSizer =
+            new wxGridSizer(std::max(m_displayCountY, 1), std::max(m_displayCountX, 1), kDisplayGap, kDisplayGap);
         m_pDisplayPanel->SetSizer(m_pDisplayGridSizer);
     } else {
-        m_pDisplayGridSizer->SetRows(m_displayCountY);
-        m_pDisplayGridSizer->SetCols(m_displayCountX);
+        m_pDisplayGridSizer->SetRows(std::max(m_displayCountY, 1));
+        m_pDisplayGridSizer->SetCols(std::max(m_displayCountX, 1));
     }
     for (ImageCanvas* pCanvas : m_displays)
         m_pDisplayGridSizer->Add(pCanvas, wxSizerFlags(1).Expand());
@@ -127,3 +132,7 @@ void TesselinkFrame::OnImageCanvasFullScreen(wxCommandEvent&) {}
 void TesselinkFrame::OnMonitorImageClosed(wxCommandEvent&) {}
 
 void TesselinkFrame::OnEndFullScreenMode(wxCommandEvent&) {}
+
+void TesselinkFrame::UpdateData(TImageDataRetrievalMode, bool, bool, bool) {}
+
+void TesselinkFrame::RefreshCurrentPixelData() {}

@@ -126,6 +126,7 @@ public:
     bool UpdateAOI(AOI* pAOI, int x, int y, int width, int height);
     // The plot whose AOI the canvas shows (null: none): a right drag draws its AOI while it is the only one.
     void SetActiveAnalysisPlot(const PlotCanvasImageAnalysis* pPlot);
+    const PlotCanvasImageAnalysis* GetActiveAnalysisPlot() const { return m_pActiveAnalysisPlot; }
     // While an AOI wizard runs a right drag draws its AOI.
     void SetAOIWizardActive(bool isActive) { m_isAOIWizardActive = isActive; }
 

@@ -5,26 +5,35 @@
 #include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
 
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
 namespace {
 
 constexpr const char* kWindowName = "MonitorDisplay";
+const wxSize kMonitorDisplayMinimumSize(100, 66);
 
 } // namespace
 
 MonitorDisplay::MonitorDisplay(wxWindow* pParent)
-    : wxFrame(pParent, wxID_ANY, wxEmptyString),
-      m_pDisplayCanvas(new ImageCanvas(pParent, this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxHSCROLL | wxVSCROLL | wxBORDER_NONE, wxEmptyString, true))
+    : wxFrame(pParent, wxID_ANY, "Monitor Display", wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxRESIZE_BORDER | wxFRAME_FLOAT_ON_PARENT | wxFRAME_TOOL_WINDOW)
 {
-    bool isMaximized = false;
-    const wxRect rect =
-        FramePositionStorage::Load(wxRect(0, 0, 150, 100), isMaximized, TesselinkFrame::s_appName, kWindowName);
-    SetSize(rect);
-    auto* pSizer = new wxBoxSizer(wxVERTICAL);
+    auto* pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    m_pDisplayCanvas =
+        new ImageCanvas(this, pPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, wxEmptyString, true);
+    m_pDisplayCanvas->SetScaling(true);
+    m_pDisplayCanvas->HandleMouseAndKeyboardEvents(false);
+    auto* pSizer = new wxBoxSizer(wxHORIZONTAL);
     pSizer->Add(m_pDisplayCanvas, wxSizerFlags(1).Expand());
-    SetSizer(pSizer);
+    pPanel->SetSizer(pSizer);
+    pSizer->SetSizeHints(this);
+    SetMinSize(kMonitorDisplayMinimumSize);
+
+    bool isMaximized = false;
+    const wxRect rect = FramePositionStorage::Load(wxRect(0, 0, 150, 100), isMaximized, TesselinkFrame::s_appName,
+                                                   kWindowName, kMonitorDisplayMinimumSize);
+    SetSize(rect);
 }
 
 MonitorDisplay::~MonitorDisplay()

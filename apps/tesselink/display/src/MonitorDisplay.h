@@ -4,7 +4,8 @@
 
 class ImageCanvas;
 
-// The separate window that mirrors the current display. Closing it only hides it and tells its parent, the main frame,
+// The separate window that mirrors the current display: its canvas fits the image to the window and takes no mouse
+// or keyboard input. Closing it only hides it and tells its parent, the main frame,
 // with monitorImageClosed.
 class MonitorDisplay : public wxFrame
 {
@@ -18,7 +19,8 @@ public:
     void OnClose(wxCloseEvent& event);
 
 private:
-    ImageCanvas* m_pDisplayCanvas;
+    // Owned by its panel.
+    ImageCanvas* m_pDisplayCanvas = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -17,6 +17,8 @@ public:
     double zoomFactor() const { return m_canvas.m_zoomFactor; }
     double maxZoomFactor() const { return m_canvas.m_maxZoomFactor; }
     bool isFitToWindow() const { return m_canvas.m_isFitToWindow; }
+    bool isInputEnabled() const { return m_canvas.m_isInputEnabled; }
+    const ImageCanvas* monitorCanvas() const { return m_canvas.m_pMonitorCanvas; }
     int displayedPixelFormat() const { return m_canvas.DisplayedPixelFormat(); }
     const ImageBuffer* currentBuffer() const { return m_canvas.m_currentImage.getBuffer(); }
     unsigned int bufferPartIndex() const { return m_canvas.m_bufferPartIndex; }

@@ -15,6 +15,11 @@ Vexlor::acquire::Device* DevicePropertyHandler::GetActiveDevice(Vexlor::acquire:
     return nullptr;
 }
 
+Vexlor::acquire::PropertyI64 DevicePropertyHandler::GetActiveDeviceAcquisitionMemoryFrameCount() const
+{
+    return {};
+}
+
 void DevicePropertyHandler::SetActiveDeviceCustomOverlayData(const wxString&) {}
 
 unsigned int DevicePropertyHandler::GetDisplayFlags() const

@@ -36,6 +36,8 @@ public:
     Vexlor::acquire::Device* GetActiveDevice(Vexlor::acquire::FunctionInterface** ppFunctionInterface,
                                              const Vexlor::acquire::Statistics** ppStatistics,
                                              CaptureThread** ppCaptureThread) const;
+    // The active device's "zvAcquisitionMemoryFrameCount" feature; without component when there is none.
+    Vexlor::acquire::PropertyI64 GetActiveDeviceAcquisitionMemoryFrameCount() const;
     void SetActiveDeviceCustomOverlayData(const wxString& text);
     unsigned int GetDisplayFlags() const;
 

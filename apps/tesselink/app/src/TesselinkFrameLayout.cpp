@@ -1,0 +1,227 @@
+// The frame's layout: the current display, the monitor display, the display count, the splitters and the reduced
+// layout of the wizards.
+#include "TesselinkFrame.h"
+
+#include "ImageCanvas.h"
+#include "MonitorDisplay.h"
+#include "PlotCanvasImageAnalysis.h"
+
+#include <wx/menu.h>
+#include <wx/menuitem.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/propgrid/manager.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr unsigned int kLayoutMaxDisplayCount = 6;
+
+bool isLayoutItemChecked(const wxMenuItem* pItem)
+{
+    return pItem != nullptr && pItem->IsChecked();
+}
+
+void checkLayoutItem(wxMenuItem* pItem, wxToolBar* pToolBar, int toolId, bool isChecked)
+{
+    if (pItem != nullptr)
+        pItem->Check(isChecked);
+    if (pToolBar != nullptr && pToolBar->FindById(toolId) != nullptr)
+        pToolBar->ToggleTool(toolId, isChecked);
+}
+
+} // namespace
+
+void TesselinkFrame::SelectImageCanvas(int index)
+{
+    if (m_displays.empty())
+        return;
+    // Stored indices and display mappings can outlive a smaller display grid.
+    if (index < 0 || static_cast<size_t>(index) >= m_displays.size())
+        index = 0;
+    ImageCanvas* const pOld = m_pSelectedDisplay;
+    ImageCanvas* const pNew = m_displays[static_cast<size_t>(index)];
+    if (pOld == pNew)
+        return;
+
+    m_selectedDisplayIndex = index;
+    ImageCanvas* const pMonitorCanvas = m_pMonitorDisplay != nullptr ? m_pMonitorDisplay->GetDisplayCanvas() : nullptr;
+    std::optional<wxRect> oldAOI;
+    if (pOld != nullptr) {
+        pOld->RegisterMonitorDisplay(nullptr);
+        const PlotCanvasImageAnalysis* const pActivePlot = pOld->GetActiveAnalysisPlot();
+        if (pActivePlot != nullptr) {
+            const AnalysisAOI& aoi = pActivePlot->GetAOI();
+            oldAOI = wxRect(aoi.x, aoi.y, aoi.width, aoi.height);
+            for (ImageAnalysisPlotControls& controls : m_analysisControls)
+                if (controls.pPlot == pActivePlot) {
+                    controls.pPlot->SetActive(false);
+                    controls.pPlot->RegisterImageCanvas(nullptr);
+                }
+            pOld->SetActiveAnalysisPlot(nullptr);
+        }
+        pOld->Refresh(true);
+    }
+
+    m_pSelectedDisplay = pNew;
+    pNew->RegisterMonitorDisplay(isLayoutItemChecked(m_pMISettingsShowMonitorImage) ? pMonitorCanvas : nullptr);
+    if (pMonitorCanvas != nullptr) {
+        const RequestData& data = m_displayData[static_cast<size_t>(index)];
+        pMonitorCanvas->SetImage(data.image, static_cast<unsigned int>(data.bufferPartIndex), true);
+    }
+
+    const bool isAOIKept = oldAOI.has_value() && isLayoutItemChecked(m_pMISettingsAnalysisSynchronizeAOIs);
+    ConfigureAnalysisPlot(isAOIKept ? &*oldAOI : nullptr);
+}
+
+void TesselinkFrame::ConfigureMonitorImage(bool show)
+{
+    checkLayoutItem(m_pMISettingsShowMonitorImage, m_pLeftToolBar, miShowMonitorDisplay, show);
+    if (m_pMonitorDisplay == nullptr || m_pSelectedDisplay == nullptr)
+        return;
+    ImageCanvas* const pMonitorCanvas = m_pMonitorDisplay->GetDisplayCanvas();
+    const RequestData* const pData = GetCurrentDisplayData();
+    const unsigned int bufferPartIndex = pData != nullptr ? static_cast<unsigned int>(pData->bufferPartIndex) : 0;
+    if (show) {
+        m_pSelectedDisplay->RegisterMonitorDisplay(pMonitorCanvas);
+        if (pData != nullptr)
+            pMonitorCanvas->SetImage(pData->image, bufferPartIndex, true);
+    } else {
+        m_pSelectedDisplay->RegisterMonitorDisplay(nullptr);
+        pMonitorCanvas->SetImage(Vexlor::acquire::ImageBufferDesc(0), bufferPartIndex, true);
+    }
+}
+
+void TesselinkFrame::SetDisplayWindowCount(unsigned int countX, unsigned int countY)
+{
+    m_displayCountX = static_cast<int>(std::min(countX, kLayoutMaxDisplayCount));
+    m_displayCountY = static_cast<int>(std::min(countY, kLayoutMaxDisplayCount));
+    CreateDisplayWindows();
+}
+
+void TesselinkFrame::RefreshDisplays(bool eraseBackground)
+{
+    for (ImageCanvas* pCanvas : m_displays)
+        pCanvas->Refresh(eraseBackground);
+}
+
+void TesselinkFrame::ClearDisplayInProgressStates()
+{
+    const size_t count = std::min(std::max<size_t>(m_displayData.size(), 1), m_displays.size());
+    for (size_t i = 0; i < count; ++i) {
+        m_displays[i]->ResetRequestInProgressFlag();
+        if (static_cast<int>(i) == m_selectedDisplayIndex && m_pMonitorDisplay != nullptr)
+            m_pMonitorDisplay->GetDisplayCanvas()->ResetRequestInProgressFlag();
+    }
+}
+
+void TesselinkFrame::ConfigureSplitter(wxSplitterWindow* pSplitter, wxWindow* pToHide, wxWindow* pToShow,
+                                       bool horizontal)
+{
+    if (pSplitter == nullptr)
+        return;
+    if (pSplitter->IsSplit())
+        pSplitter->Unsplit(pToHide);
+    wxWindow* const pShown = pSplitter->GetWindow1();
+    if (pShown == pToShow)
+        return;
+    if (pShown == pToHide) {
+        if (horizontal)
+            pSplitter->SplitHorizontally(pToShow, pToHide, 0);
+        else
+            pSplitter->SplitVertically(pToShow, pToHide, 0);
+        pSplitter->Unsplit(pToHide);
+        return;
+    }
+    pSplitter->Initialize(pToShow);
+}
+
+void TesselinkFrame::SetupVerSplitter()
+{
+    const bool isGridShown = isLayoutItemChecked(m_pMISettingsPropGridShow);
+    const bool isRightAreaShown =
+        isLayoutItemChecked(m_pMISettingsAnalysisShowControls) || isLayoutItemChecked(m_pMISettingsDisplayActive);
+    if (isGridShown && isRightAreaShown) {
+        if (!m_pVerSplitter->IsSplit()) {
+            m_pPropGridPanel->Show();
+            m_pHorSplitter->Show();
+            m_pVerSplitter->SplitVertically(m_pPropGridPanel, m_pHorSplitter, 0);
+        }
+        if (m_propGridWidth >= 0)
+            m_pVerSplitter->SetSashPosition(m_propGridWidth);
+    } else if (!isGridShown) {
+        ConfigureSplitter(m_pVerSplitter, m_pPropGridPanel, m_pHorSplitter, false);
+    } else {
+        ConfigureSplitter(m_pVerSplitter, m_pHorSplitter, m_pPropGridPanel, false);
+    }
+    if (m_pPropGridManager != nullptr)
+        m_pPropGridManager->Show(isGridShown);
+    m_pVerSplitter->Layout();
+}
+
+void TesselinkFrame::SetupDisplayLogSplitter(bool forceSplit)
+{
+    const bool isAnalysisShown = isLayoutItemChecked(m_pMISettingsAnalysisShowControls);
+    const bool isDisplayShown = isLayoutItemChecked(m_pMISettingsDisplayActive);
+    if (isDisplayShown ? (isAnalysisShown || forceSplit) : forceSplit) {
+        if (!m_pHorSplitter->IsSplit()) {
+            m_pDisplayPanel->Show();
+            m_pNBAnalysis->Show();
+            m_pHorSplitter->SplitHorizontally(m_pDisplayPanel, m_pNBAnalysis, 0);
+        }
+        if (m_displayLogSashPosition >= 0)
+            m_pHorSplitter->SetSashPosition(m_displayLogSashPosition);
+        ConfigureAnalysisPlot(nullptr);
+    } else {
+        if (m_pHorSplitter->IsSplit())
+            m_displayLogSashPosition = m_pHorSplitter->GetSashPosition();
+        if (isAnalysisShown) {
+            ConfigureSplitter(m_pHorSplitter, m_pDisplayPanel, m_pNBAnalysis, true);
+            ConfigureAnalysisPlot(nullptr);
+        } else {
+            ConfigureSplitter(m_pHorSplitter, m_pNBAnalysis, m_pDisplayPanel, true);
+            if (m_pSelectedDisplay != nullptr) {
+                const PlotCanvasImageAnalysis* const pActivePlot = m_pSelectedDisplay->GetActiveAnalysisPlot();
+                for (ImageAnalysisPlotControls& controls : m_analysisControls)
+                    if (pActivePlot != nullptr && controls.pPlot == pActivePlot)
+                        controls.pPlot->SetActive(false);
+            }
+        }
+        SetupVerSplitter();
+    }
+    UpdateData(idrmDefault, false, false, false);
+}
+
+void TesselinkFrame::ConfigureGUIForWizard()
+{
+    if (m_pUpperToolBar != nullptr)
+        m_pUpperToolBar->Hide();
+    if (m_pLeftToolBar != nullptr)
+        m_pLeftToolBar->Hide();
+    m_pPanel->Layout();
+    Layout();
+    // Detached, the menu bar is ours until the wizard's layout restore gives it back.
+    if (GetMenuBar() != nullptr) {
+        m_pMenuBarDuringWizard.reset(GetMenuBar());
+        SetMenuBar(nullptr);
+    }
+    checkLayoutItem(m_pMISettingsPropGridShow, m_pLeftToolBar, miSettings_PropGrid_Show, false);
+    if (m_pPropGridManager != nullptr)
+        m_pPropGridManager->GetGrid()->ClearSelection();
+    SetupVerSplitter();
+    if (!m_displays.empty()) {
+        m_displays.front()->SetScaling(true);
+        m_displays.front()->SetActive(true);
+    }
+    checkLayoutItem(m_pMISettingsAnalysisShowControls, m_pLeftToolBar, miSettings_Analysis_ShowControls, false);
+    m_displayCountX = 1;
+    m_displayCountY = 1;
+    CreateDisplayWindows();
+    RefreshDisplays(true);
+    SetupDisplayLogSplitter(false);
+}
