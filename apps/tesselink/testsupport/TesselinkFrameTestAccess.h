@@ -88,6 +88,23 @@ public:
     wxSplitterWindow* verticalSplitter() { return m_frame.m_pVerSplitter; }
     bool& hasSmallToolBars() { return m_frame.m_hasSmallToolBars; }
 
+    // The display update.
+    void updateDataOf(Vexlor::acquire::Device* pDevice, CaptureThread* pCaptureThread,
+                      Vexlor::acquire::labs::VideoStream* pVideoStream, TImageDataRetrievalMode mode,
+                      bool logRequestInformation, bool newRequest, bool reread)
+    {
+        m_frame.UpdateDataOf({pDevice, pCaptureThread, pVideoStream}, mode, logRequestInformation, newRequest, reread);
+    }
+    std::map<int, unsigned long>& settingToDisplayMap() { return m_frame.m_settingToDisplayMap; }
+    std::map<int64_t, long>& sequencerSetToDisplayMap() { return m_frame.m_sequencerSetToDisplayMap; }
+    RecordingParameters& hardDiskRecording() { return m_frame.m_hardDiskRecording; }
+    int& selectedAnalysisPlot() { return m_frame.m_selectedAnalysisPlot; }
+    bool& isImageFromFile() { return m_frame.m_isImageFromFile; }
+    bool& isDisplayCanvasInFullScreenMode() { return m_frame.m_isDisplayCanvasInFullScreenMode; }
+    std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
+    wxStatusBar* statusBar() { return m_frame.m_pStatusBar; }
+    wxNotebook* analysisNotebook() { return m_frame.m_pNBAnalysis; }
+
 private:
     TesselinkFrame& m_frame;
 };

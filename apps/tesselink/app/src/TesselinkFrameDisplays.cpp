@@ -118,7 +118,25 @@ void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&) {}
 
 void TesselinkFrame::OnRefreshAOIControls(wxCommandEvent&) {}
 
-void TesselinkFrame::OnRefreshCurrentPixelData(wxCommandEvent&) {}
+void TesselinkFrame::OnRefreshCurrentPixelData(wxCommandEvent& event)
+{
+    // The canvas tells its display index.
+    const int index = event.GetInt();
+    if (index >= 0 && static_cast<size_t>(index) < m_displays.size())
+        m_pCurrentDisplay = m_displays[static_cast<size_t>(index)];
+    RefreshCurrentPixelData();
+}
+
+// TODO: only the index and the canvas until the display selection with its menus and plots exists.
+void TesselinkFrame::SelectImageCanvas(int index)
+{
+    if (m_displays.empty())
+        return;
+    if (index < 0 || static_cast<size_t>(index) >= m_displays.size())
+        index = 0;
+    m_selectedDisplayIndex = index;
+    m_pSelectedDisplay = m_displays[static_cast<size_t>(index)];
+}
 
 void TesselinkFrame::OnImageCanvasSelected(wxCommandEvent&) {}
 
