@@ -13,10 +13,12 @@
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
 #include "canvasGeometry.h"
+#include "videoTestSupport.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -337,6 +339,37 @@ TEST_F(TesselinkFrameDisplayUpdate, LiveRampShowsWithItsHistogramAndTheAOIOutlin
 
     const wxImage plot = takeScreenshot(page.pPlot, "histogram");
     EXPECT_GT(countPixels(plot, wxRect(plot.GetSize()), *page.pPlot->GetChannelColour(0).pColour), 100) << "curve";
+}
+
+TEST_F(TesselinkFrameDisplayUpdate, VideoStreamGetsOnlyTheFetchedFramesWithRisingTimeStamps)
+{
+    if (!quandortest::hasFFmpegTools())
+        GTEST_SKIP() << "ffprobe and ffmpeg are not installed";
+    setFormat("YUV422Packed");
+    captureOne();
+    update(false, true);
+    ASSERT_GE(shown(0).requestNr, 0);
+    const std::string file = homeFolder() + "/recording.mp4";
+    auto pStream =
+        std::make_unique<va::labs::VideoStream>(file, m_pFunctions->getRequest(shown(0).requestNr), vcH264, 90, 0);
+    access().logWindow()->Clear();
+    constexpr int kFetchedFrames = 3;
+    for (int i = 0; i < kFetchedFrames; ++i) {
+        captureOne();
+        update(false, true, pStream.get());
+        // A refresh encodes nothing: the stream would get the stored image again, with time stamp 0.
+        update(false, false, pStream.get());
+    }
+    pStream.reset();
+    EXPECT_TRUE(logText().empty()) << logText();
+
+    const std::map<std::string, std::string> probed = quandortest::probeVideo(file);
+    ASSERT_TRUE(probed.count("nb_read_frames")) << file;
+    EXPECT_EQ(probed.at("nb_read_frames"), std::to_string(kFetchedFrames));
+    const std::vector<double> times = quandortest::frameTimes(file);
+    ASSERT_EQ(times.size(), static_cast<size_t>(kFetchedFrames));
+    for (size_t i = 1; i < times.size(); ++i)
+        EXPECT_GT(times[i], times[i - 1]) << i;
 }
 
 // The analysis pages, their plots and the AOI controls, on images put on the display by hand.
