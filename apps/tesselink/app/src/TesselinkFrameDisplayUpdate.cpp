@@ -149,9 +149,14 @@ void TesselinkFrame::UpdateDataOf(const ActiveDeviceObjects& active, TImageDataR
                             displayUpdateInfoStyle());
     }
 
-    // The display gives up its previous request, never the one it holds now.
-    if (active.pCaptureThread != nullptr && previousRequestNr != -1 && previousRequestNr != stored.requestNr)
+    // The display gives up its previous request, never the one whose image it shows: a request handed out again
+    // stays locked. An image loaded from a file keeps the number of the request it replaced, which goes back now.
+    if (active.pCaptureThread != nullptr && previousRequestNr != -1 &&
+        (previousRequestNr != stored.requestNr || m_isImageFromFile)) {
         active.pCaptureThread->UnlockRequest(previousRequestNr, false);
+        if (stored.requestNr == previousRequestNr)
+            stored.requestNr = -1;
+    }
 }
 
 bool TesselinkFrame::RemoveIssue(const ActiveIssue& issue)

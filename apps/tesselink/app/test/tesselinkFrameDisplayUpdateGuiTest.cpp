@@ -200,6 +200,31 @@ TEST_F(TesselinkFrameDisplayUpdate, PlainRefreshFetchesNothingAndShowsTheStoredI
     EXPECT_NE(shown(0).requestNr, held);
 }
 
+TEST_F(TesselinkFrameDisplayUpdate, ImageFromFileGivesTheReplacedRequestBackOnce)
+{
+    captureOne();
+    update(false, true);
+    const int held = shown(0).requestNr;
+    ASSERT_GE(held, 0);
+    // A file loaded into the display keeps the number of the request it replaces.
+    SetRequestDataFromWxImage(shown(0), wxImage(8, 8));
+    shown(0).infoLines = {"File: picture.png"};
+    access().isImageFromFile() = true;
+
+    update(false, false);
+    EXPECT_FALSE(isLocked(held));
+    EXPECT_EQ(shown(0).requestNr, -1);
+    ImageCanvas* const pCanvas = access().displays()[0];
+    EXPECT_EQ(pCanvas->GetImageBuffer(), shown(0).image.getBuffer());
+    EXPECT_EQ(ImageCanvasTestAccess(*pCanvas).infoLines(), std::vector<wxString>{"File: picture.png"});
+
+    // While the file is shown, image-ready updates fetch nothing.
+    captureOne();
+    update(false, true);
+    EXPECT_EQ(shown(0).requestNr, -1);
+    EXPECT_EQ(shown(0).image.getBuffer()->iWidth, 8);
+}
+
 TEST_F(TesselinkFrameDisplayUpdate, FullScreenModeLeavesTheDisplaysAlone)
 {
     captureOne();
