@@ -114,6 +114,19 @@ public:
     wxMenuItem* synchronizeAOIsItem() { return m_frame.m_pMISettingsAnalysisSynchronizeAOIs; }
     wxMenuItem* showMonitorItem() { return m_frame.m_pMISettingsShowMonitorImage; }
 
+    // The display update.
+    void updateDataOf(Vexlor::acquire::Device* pDevice, CaptureThread* pCaptureThread,
+                      Vexlor::acquire::labs::VideoStream* pVideoStream, TImageDataRetrievalMode mode,
+                      bool logRequestInformation, bool newRequest, bool reread)
+    {
+        m_frame.UpdateDataOf({pDevice, pCaptureThread, pVideoStream}, mode, logRequestInformation, newRequest, reread);
+    }
+    std::map<int, unsigned long>& settingToDisplayMap() { return m_frame.m_settingToDisplayMap; }
+    std::map<int64_t, long>& sequencerSetToDisplayMap() { return m_frame.m_sequencerSetToDisplayMap; }
+    int& selectedAnalysisPlot() { return m_frame.m_selectedAnalysisPlot; }
+    bool& isDisplayCanvasInFullScreenMode() { return m_frame.m_isDisplayCanvasInFullScreenMode; }
+    std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
+
 private:
     TesselinkFrame& m_frame;
 };

@@ -3,7 +3,8 @@
 // The viewer's main frame. Its members are spread over files by concern (TesselinkFrame<Concern>.cpp): Construction,
 // Statics (the static data, the event types and the event table), Log, Displays, Analysis, Menus, ToolBars,
 // CommandLine, Configuration, Controls, Devices, Timers, StatusBar, Acquisition, Recording, ImageFiles, Settings,
-// Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving. GUI thread only, unless a member says otherwise.
+// Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving, DisplayUpdate. GUI thread only, unless a member says
+// otherwise.
 
 #include "ActiveIssue.h"
 #include "CaptureThread.h"
@@ -21,8 +22,11 @@
 #include <wx/timer.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct AboutDialogInformation;
@@ -98,13 +102,6 @@ public:
     void SetupDisplayLogSplitter(bool forceSplit);
     // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
     void ConfigureGUIForWizard();
-    // Shows the stored image of the current display and, with isNewRequest or reRead, the capture thread's newest
-    // (mode 0) or recorded (mode 1) request; logRequestInformation writes its information lines to the log.
-    void UpdateData(TImageDataRetrievalMode mode, bool logRequestInformation, bool isNewRequest, bool reRead);
-    // Connects the selected analysis plot to the current display; pAOI may be null.
-    void ConfigureAnalysisPlot(const wxRect* pAOI);
-    // The current display's pixel data under the mouse into the status bar's last field.
-    void RefreshCurrentPixelData();
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     // Statistics of the active device and the current image, or the loaded file's name; nothing while hidden.
@@ -146,10 +143,37 @@ public:
     // Shows the newest entry of the issue list in the issue bar, or hides the bar.
     void UpdateCurrentIssue();
 
+    // Display update (TesselinkFrameDisplayUpdate.cpp).
+    // Shows the active device's newest request (mode 0) or the recorded one at the playback position (mode 1) on
+    // the display its capture setting or sequencer set maps to, records it and feeds the selected analysis plot;
+    // with neither newRequest nor reread nothing is fetched and the current display shows its image again.
+    // logRequestInformation writes the request's information lines to the log window.
+    void UpdateData(TImageDataRetrievalMode mode, bool logRequestInformation, bool newRequest, bool reread);
+    // The pixel data under the mouse of the display that reported it last, in the status bar.
+    void RefreshCurrentPixelData();
+    // Makes the display of pCanvas current; display 0 when pCanvas is none of them.
+    void SearchAndSelectImageCanvas(ImageCanvas* pCanvas);
+
     // Analysis (TesselinkFrameAnalysis.cpp).
     // Builds the page of the analysis plot slot with the id base 256 to 1792 in pParent; null for another base.
     wxScrolledWindow* CreateImageAnalysisPlotControls(wxWindow* pParent, int idBase);
     void UpdateInfoPlotCombo();
+    // Creates the plot of page index (0 to 6) in the page's display method notebook, inactive, with its AOI colour
+    // and its numeric grid as the page "Numerical".
+    template <typename T> void RegisterAnalysisPlot(int index, int id, int gridId, const wxColour& aoiColour);
+    // Connects the selected plot to the current display, activates it and fits the AOI controls to its image;
+    // pAOI (may be null) goes into the AOI controls. Without a selected plot the display loses its active plot.
+    void ConfigureAnalysisPlot(const wxRect* pAOI);
+    // Limits the AOI controls to the current display's image; nothing without an image.
+    void ConfigureAOIControlLimits(ImageAnalysisPlotControls& controls);
+    void ConfigureAOI(ImageAnalysisPlotControls& controls, const wxRect& aoi);
+    // Analyses the current display's image again with the plot of page index, when it is active.
+    void ForcedRefreshOfAnalysisPlot(int index);
+    void DeselectAnalysisPlot();
+    // index 0 to 6.
+    void ConfigureAnalysisPlotAOIFullMode(int index, bool isFullMode);
+    // Hands the active device's feature over time to its plot.
+    void UpdateFeatureVsTimePlotFeature();
 
     // Devices (TesselinkFrameDevices.cpp).
     void UpdateDeviceList(bool showProgress);
@@ -379,6 +403,36 @@ private:
     // The request data of the current display; null while the index lies outside the display data.
     const RequestData* GetCurrentDisplayData() const;
 
+    // What UpdateData takes of the active device; each null when there is none.
+    struct ActiveDeviceObjects
+    {
+        Vexlor::acquire::Device* pDevice = nullptr;
+        CaptureThread* pCaptureThread = nullptr;
+        Vexlor::acquire::labs::VideoStream* pVideoStream = nullptr;
+    };
+    // UpdateData on the given device objects.
+    void UpdateDataOf(const ActiveDeviceObjects& active, TImageDataRetrievalMode mode, bool logRequestInformation,
+                      bool newRequest, bool reread);
+    // Erases the first entry of the same kind and message and refreshes the issue bar; whether one was erased.
+    bool RemoveIssue(const ActiveIssue& issue);
+    // The plot's RefreshData with the current display's data and the AOI controls' values, forced; nothing while
+    // the plot is inactive.
+    void ForcedRefresh(const ImageAnalysisPlotControls& controls);
+
+    // Sets the spin-event guard for its lifetime.
+    class SpinEventGuard
+    {
+    public:
+        explicit SpinEventGuard(bool& isSet) : m_isSet(isSet), m_wasSet(isSet) { m_isSet = true; }
+        ~SpinEventGuard() { m_isSet = m_wasSet; }
+        SpinEventGuard(const SpinEventGuard&) = delete;
+        SpinEventGuard& operator=(const SpinEventGuard&) = delete;
+
+    private:
+        bool& m_isSet;
+        const bool m_wasSet;
+    };
+
     // Status bar (TesselinkFrameStatusBar.cpp).
     void OnMouseEntersStatusBar(wxMouseEvent& event);
     void OnMouseLeavesStatusBar(wxMouseEvent& event);
@@ -421,9 +475,22 @@ private:
     int m_displayCountX = 1;
     int m_displayCountY = 1;
     MonitorDisplay* m_pMonitorDisplay = nullptr;
+    // Guards both routing maps. Taken before the device handler's lock, never while a capture thread is called.
+    std::mutex m_displayMapMutex;
+    std::map<int, unsigned long> m_settingToDisplayMap;
+    std::map<int64_t, long> m_sequencerSetToDisplayMap;
+    // Set while the frame shuts down.
+    bool m_isDeInitialised = false;
+    bool m_isDeviceChangeInProgress = false;
+    // An image-ready event waits for the display timer.
+    bool m_isImagePending = false;
 
     // Analysis.
     std::array<ImageAnalysisPlotControls, kAnalysisPlotSlotCount> m_analysisControls;
+    // Page index 0 to 6 of the selected analysis plot; -1 none.
+    int m_selectedAnalysisPlot = -1;
+    // Set while the frame writes its own spin controls: their handlers ignore the change.
+    bool m_isSpinEventGuardSet = false;
     PlotCanvasInfo* m_pInfoPlot = nullptr;
     wxComboBox* m_pCOInfoPlotSelection = nullptr;
     wxCheckBox* m_pCBEnableInfoPlot = nullptr;

@@ -123,7 +123,14 @@ void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&) {}
 
 void TesselinkFrame::OnRefreshAOIControls(wxCommandEvent&) {}
 
-void TesselinkFrame::OnRefreshCurrentPixelData(wxCommandEvent&) {}
+void TesselinkFrame::OnRefreshCurrentPixelData(wxCommandEvent& event)
+{
+    // The canvas tells its display index.
+    const int index = event.GetInt();
+    if (index >= 0 && static_cast<size_t>(index) < m_displays.size())
+        m_pCurrentDisplay = m_displays[static_cast<size_t>(index)];
+    RefreshCurrentPixelData();
+}
 
 void TesselinkFrame::OnImageCanvasSelected(wxCommandEvent&) {}
 
@@ -132,7 +139,3 @@ void TesselinkFrame::OnImageCanvasFullScreen(wxCommandEvent&) {}
 void TesselinkFrame::OnMonitorImageClosed(wxCommandEvent&) {}
 
 void TesselinkFrame::OnEndFullScreenMode(wxCommandEvent&) {}
-
-void TesselinkFrame::UpdateData(TImageDataRetrievalMode, bool, bool, bool) {}
-
-void TesselinkFrame::RefreshCurrentPixelData() {}

@@ -10,6 +10,7 @@
 #include "usageHelp.h"
 
 #include <wx/log.h>
+#include <wx/menuitem.h>
 #include <wx/progdlg.h>
 #include <wx/settings.h>
 #include <wx/sstream.h>

@@ -114,6 +114,10 @@ public:
     void SetPerformanceWarningOutput(bool isOn);
     // The device's overlay text, set by the owner.
     void SetCustomOverlayText(const wxString& text) { m_customOverlayText = text; }
+    const wxString& GetCustomOverlayText() const { return m_customOverlayText; }
+    bool IsInfoOverlayActive() const { return m_isInfoOverlayOn; }
+    // The buffer of the image given last; null before the first one.
+    const ImageBuffer* GetImageBuffer() const { return m_currentImage.getBuffer(); }
 
     // Areas of interest: borrowed, drawn in the order of their addresses, highlighted ones last.
     void RegisterAOI(AOI* pAOI);
@@ -134,6 +138,8 @@ public:
     // the image this canvas shows. Null ends the link. False when there is nothing to do (linked already, or no link
     // to end).
     bool RegisterMonitorDisplay(ImageCanvas* pMonitor);
+    // The linked monitor canvas; null: none.
+    ImageCanvas* GetMonitorDisplay() const { return m_pMonitorCanvas; }
 
     // AOI arithmetic (aoiArithmetic.h) on the current image and the last mouse positions.
     void ClipAOI(wxRect& rect, bool keepSize) const;

@@ -107,6 +107,7 @@ public:
     const wxColour& GetAOIColour() const { return m_aoiColour; }
     // The canvas whose image is analysed and which shows the AOI outline (not owned; null: none).
     void RegisterImageCanvas(ImageCanvas* pCanvas);
+    ImageCanvas* GetRegisteredImageCanvas() const { return m_pImageCanvas.get(); }
 
     // Whether an image must be analysed: never for a buffer without pixel data, a zero dimension or an inactive plot
     // (nothing changes then); otherwise when forced, when the format or channel count changed (*pFormatChanged; the

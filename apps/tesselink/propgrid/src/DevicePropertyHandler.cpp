@@ -22,6 +22,18 @@ Vexlor::acquire::PropertyI64 DevicePropertyHandler::GetActiveDeviceAcquisitionMe
 
 void DevicePropertyHandler::SetActiveDeviceCustomOverlayData(const wxString&) {}
 
+wxString DevicePropertyHandler::GetActiveDeviceOverlayData() const
+{
+    return wxString();
+}
+
+Vexlor::acquire::labs::VideoStream* DevicePropertyHandler::GetActiveDeviceVideoStream() const
+{
+    return nullptr;
+}
+
+void DevicePropertyHandler::GetActiveDeviceFeatureVsTimePlotInfo(Vexlor::acquire::Component&, wxString&) const {}
+
 unsigned int DevicePropertyHandler::GetDisplayFlags() const
 {
     return 0;

@@ -39,6 +39,12 @@ public:
     // The active device's "zvAcquisitionMemoryFrameCount" feature; without component when there is none.
     Vexlor::acquire::PropertyI64 GetActiveDeviceAcquisitionMemoryFrameCount() const;
     void SetActiveDeviceCustomOverlayData(const wxString& text);
+    // The active device's custom overlay text, else its default one; empty without an active device.
+    wxString GetActiveDeviceOverlayData() const;
+    // The video stream recording the active device (owned by the handler); null when none.
+    Vexlor::acquire::labs::VideoStream* GetActiveDeviceVideoStream() const;
+    // The feature plotted over time and its path; outputs untouched without an active device.
+    void GetActiveDeviceFeatureVsTimePlotInfo(Vexlor::acquire::Component& feature, wxString& path) const;
     unsigned int GetDisplayFlags() const;
 
     // Device family tests over the device's texts and MAC address; the object API's exceptions leave.
