@@ -10,8 +10,10 @@
 #include "RequestInfoData.h"
 #include "ScopedSeam.h"
 #include "Screenshot.h"
+#include "ScriptedGenICamCamera.h"
 #include "TesselinkEvents.h"
 #include "TesselinkGuiTest.h"
+#include "privateNetwork.h"
 #include "vexlorTestEnvironment.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -476,6 +479,67 @@ TEST_F(DevicePropertyHandlerGuiTest, FullTreeModeShowsOneTree)
     EXPECT_EQ(labels(), (std::vector<std::string>{"Full Tree"}));
     handler().CloseDriver(vexlortest::kCameraSerial);
     EXPECT_EQ(labels(), (std::vector<std::string>{"Full Tree"}));
+}
+
+} // namespace
+
+namespace {
+
+// The handler over the scripted GenICam camera, which has "DeviceRegistersValid" and "AcquisitionMode".
+class DevicePropertyHandlerGenICamGuiTest : public DevicePropertyHandlerGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!zvtest::isInPrivateNetwork())
+            GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
+        DevicePropertyHandlerGuiTest::SetUp();
+        m_scripted.emplace();
+        m_manager.emplace();
+    }
+    void TearDown() override
+    {
+        m_pHandler.reset();
+        m_manager.reset();
+        DevicePropertyHandlerGuiTest::TearDown();
+        m_scripted.reset();
+    }
+    // The scripted camera in the GenICam layout, opened by the handler as the active device.
+    wxString openScripted()
+    {
+        va::Device* const pDev =
+            m_manager->getDevice(va::dmdsmSerial, std::string(ScriptedGenICamCamera::kSerial) + "*");
+        if (pDev == nullptr)
+            throw std::runtime_error("no scripted GenICam camera");
+        pDev->interfaceLayout.write(va::dilGenICam);
+        m_serial = pDev->serial.read();
+        return open(m_serial.c_str());
+    }
+
+    std::optional<ScriptedGenICamCamera> m_scripted;
+    std::optional<va::DeviceManager> m_manager;
+    std::string m_serial;
+};
+
+TEST_F(DevicePropertyHandlerGenICamGuiTest, BindsTheFeaturesAndTellsTheFrameOnceUntilTheDeviceCloses)
+{
+    EXPECT_NE(openScripted(), "");
+    va::Device* const pDev = handler().GetActiveDevice(nullptr, nullptr, nullptr);
+    ASSERT_NE(pDev, nullptr);
+    EXPECT_TRUE(handler().GetActiveDeviceDeviceRegistersValid().isValid());
+    EXPECT_TRUE(handler().GetActiveDeviceAcquisitionMode().isValid());
+    // Exactly one event for the initial state.
+    ASSERT_TRUE(pumpUntil([&] { return m_pFrame->registersValidEvents() >= 1; }));
+    pumpPending();
+    EXPECT_EQ(m_pFrame->registersValidEvents(), 1);
+    EXPECT_EQ(handler().GetActiveDeviceOverlayData(), wxString(pDev->product.read()));
+
+    handler().CloseDriver(m_serial);
+    EXPECT_FALSE(handler().GetActiveDeviceDeviceRegistersValid().isValid());
+    EXPECT_FALSE(handler().GetActiveDeviceAcquisitionMode().isValid());
+    EXPECT_FALSE(handler().GetActiveDeviceAcquisitionFrameCount().isValid());
+    pumpPending();
+    EXPECT_EQ(m_pFrame->registersValidEvents(), 1);
 }
 
 } // namespace
