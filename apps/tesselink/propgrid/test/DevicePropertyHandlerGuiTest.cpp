@@ -494,8 +494,6 @@ protected:
         if (!zvtest::isInPrivateNetwork())
             GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
         DevicePropertyHandlerGuiTest::SetUp();
-        m_scripted.emplace();
-        m_manager.emplace();
     }
     void TearDown() override
     {
@@ -504,9 +502,18 @@ protected:
         DevicePropertyHandlerGuiTest::TearDown();
         m_scripted.reset();
     }
-    // The scripted camera in the GenICam layout, opened by the handler as the active device.
-    wxString openScripted()
+    // The scripted camera with the script's features in the GenICam layout, opened by the handler as the active
+    // device; userID: the value of "DeviceUserID" when the script has it.
+    wxString openScripted(const ScriptedGenICamCamera::Script& script = {}, const std::string& userID = "")
     {
+        if (!m_scripted) {
+            m_scripted.emplace(script);
+            // The camera's own registers of its features.
+            if (!userID.empty())
+                m_scripted->client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, "GCDEV167",
+                                                  ScriptedGenICamCamera::kFirstFeatureRegister, userID);
+            m_manager.emplace();
+        }
         va::Device* const pDev =
             m_manager->getDevice(va::dmdsmSerial, std::string(ScriptedGenICamCamera::kSerial) + "*");
         if (pDev == nullptr)
@@ -540,6 +547,36 @@ TEST_F(DevicePropertyHandlerGenICamGuiTest, BindsTheFeaturesAndTellsTheFrameOnce
     EXPECT_FALSE(handler().GetActiveDeviceAcquisitionFrameCount().isValid());
     pumpPending();
     EXPECT_EQ(m_pFrame->registersValidEvents(), 1);
+}
+
+// "DeviceUserID" as the camera's own string feature at its first feature register.
+ScriptedGenICamCamera::Script devicePropertyUserIDScript()
+{
+    ScriptedGenICamCamera::Script script;
+    script.features.push_back("DeviceUserID");
+    script.nodes = "<StringReg Name=\"DeviceUserID\"><Address>" +
+                   std::to_string(ScriptedGenICamCamera::kFirstFeatureRegister) +
+                   "</Address><Length>16</Length><AccessMode>RW</AccessMode><pPort>Device</pPort></StringReg>";
+    return script;
+}
+
+TEST_F(DevicePropertyHandlerGenICamGuiTest, TheOverlayTextNamesTheProductAndTheUserID)
+{
+    openScripted(devicePropertyUserIDScript(), "cam1");
+    va::Device* const pDev = handler().GetActiveDevice(nullptr, nullptr, nullptr);
+    ASSERT_NE(pDev, nullptr);
+    const wxString product(pDev->product.read());
+    ASSERT_FALSE(product.empty());
+    EXPECT_EQ(handler().GetActiveDeviceOverlayData(), product + " (cam1)");
+
+    // A custom text wins, and the default is not built again at the next opening.
+    handler().SetActiveDeviceCustomOverlayData("line 3");
+    handler().CloseDriver(m_serial);
+    EXPECT_EQ(handler().GetActiveDeviceOverlayData(), "line 3");
+    open(m_serial.c_str());
+    EXPECT_EQ(handler().GetActiveDeviceOverlayData(), "line 3");
+    handler().SetActiveDeviceCustomOverlayData("");
+    EXPECT_EQ(handler().GetActiveDeviceOverlayData(), "");
 }
 
 } // namespace
