@@ -38,8 +38,8 @@ endfunction()
 set_source_files_properties(${TESSELINK_TEST_HELPERS} PROPERTIES COMPILE_OPTIONS -Wno-missing-declarations
     SKIP_UNITY_BUILD_INCLUSION ON)
 
-# The core tests run in a network namespace of their own (privateNetwork.cpp): the scripted GenICam camera's driver
-# looks for devices. The window tests stay outside, with their X server.
+# Both programs run in a network namespace of their own (privateNetwork.cpp): the scripted GenICam camera's driver
+# looks for devices. The window tests reach their X server through its socket file, which the namespace leaves.
 zv_add_test(tesselink_test SOURCES ${TESSELINK_TESTS} ${TESSELINK_SUPPORT_CORE} ${TESSELINK_TEST_HELPERS}
     ${PROJECT_SOURCE_DIR}/zvGenTL/common/test/privateNetwork.cpp
     LIBS tesselink_core kelvane ${CMAKE_DL_LIBS} LAUNCHER ${TESSELINK_SANDBOX}
@@ -57,7 +57,8 @@ target_link_libraries(tesselink_test PRIVATE EXPAT::EXPAT)
 set(TESSELINK_GUI_SHARDS 2)
 find_package(X11 REQUIRED)
 add_executable(tesselink_gui_test ${TESSELINK_GUI_TESTS} ${TESSELINK_SUPPORT_CORE} ${TESSELINK_SUPPORT_GUI}
-    ${TESSELINK_TEST_HELPERS})
+    ${TESSELINK_TEST_HELPERS} ${PROJECT_SOURCE_DIR}/zvGenTL/common/test/privateNetwork.cpp)
+target_include_directories(tesselink_gui_test PRIVATE ${PROJECT_SOURCE_DIR}/zvGenTL/common/test)
 zv_test_build_settings(tesselink_gui_test)
 zv_target_warnings(tesselink_gui_test)
 target_compile_options(tesselink_gui_test PRIVATE -Wno-shadow)

@@ -23,6 +23,5 @@ bool WxJpegDecoder::decode(const void* pData, size_t size, RequestData& data) co
     wxImage image;
     if (!image.LoadFile(stream, wxBITMAP_TYPE_JPEG) || !image.IsOk())
         return false;
-    SetRequestDataFromWxImage(data, image);
-    return true;
+    return SetRequestDataFromWxImage(data, image);
 }

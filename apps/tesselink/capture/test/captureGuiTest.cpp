@@ -34,7 +34,7 @@ TEST(SetRequestDataFromWxImage, GivesBlueGreenRedBytesWithoutPadding)
     image.SetRGB(1, 0, 4, 5, 6);
     RequestData data;
     data.requestNr = 4;
-    SetRequestDataFromWxImage(data, image);
+    EXPECT_TRUE(SetRequestDataFromWxImage(data, image));
     const ImageBuffer* pBuffer = data.image.getBuffer();
     ASSERT_NE(pBuffer, nullptr);
     EXPECT_EQ(pBuffer->pixelFormat, ibpfRGB888Packed);
@@ -45,6 +45,23 @@ TEST(SetRequestDataFromWxImage, GivesBlueGreenRedBytesWithoutPadding)
     EXPECT_EQ(data.pixelFormatName, "RGB888Packed");
     EXPECT_EQ(data.bayerMosaicParity, -1);
     EXPECT_EQ(data.requestNr, 4);
+}
+
+TEST(SetRequestDataFromWxImage, RefusesAnImageWithoutPixelsBeforeAllocating)
+{
+    // A failed load leaves the image without data; a zero-sized one has no pixels either.
+    wxImage failedLoad;
+    const std::vector<wxImage> images = {failedLoad, wxImage(0, 0)};
+    for (const wxImage& image : images) {
+        RequestData data;
+        data.requestNr = 4;
+        wxString errorText;
+        EXPECT_FALSE(SetRequestDataFromWxImage(data, image, &errorText));
+        EXPECT_TRUE(errorText.StartsWith("SetRequestDataFromWxImage: ")) << errorText;
+        EXPECT_EQ(data.image.getBuffer()->pixelFormat, ibpfMono8);
+        EXPECT_EQ(data.pixelFormatName, "unknown");
+        EXPECT_EQ(data.requestNr, 4);
+    }
 }
 
 // A frame window as the capture thread's target, counting the events its event loop handles, and the simulated
