@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DevicePropertyHandler.h"
 #include "TesselinkFrame.h"
 
 // What window tests read and set of the main frame's private state. Tests of later members add their accessors here.
@@ -126,6 +127,7 @@ public:
     int& selectedAnalysisPlot() { return m_frame.m_selectedAnalysisPlot; }
     bool& isDisplayCanvasInFullScreenMode() { return m_frame.m_isDisplayCanvasInFullScreenMode; }
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
+    DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
 
 private:
     TesselinkFrame& m_frame;

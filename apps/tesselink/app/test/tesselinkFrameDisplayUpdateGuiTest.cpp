@@ -6,6 +6,7 @@
 #include "EventPump.h"
 #include "ImageCanvas.h"
 #include "PixelProbes.h"
+#include "PlotCanvasFeatureVsTime.h"
 #include "PlotCanvasImageAnalysis.h"
 #include "Screenshot.h"
 #include "TesselinkEvents.h"
@@ -550,6 +551,108 @@ TEST_F(TesselinkFrameAnalysisHosting, PixelDataGoesToTheFieldOfTheStatusBarsLayo
                       field == c.field ? pCanvas->GetCurrentPixelDataAsString() : wxString("marker"))
                 << c.count << " fields, field " << field;
     }
+}
+
+// The main frame with the simulated camera opened by the frame's own device data handler as the active device, as
+// the viewer opens it: the frame's members reach the camera only through the handler.
+class TesselinkFrameActiveDevice : public TesselinkGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        TesselinkGuiTest::SetUp();
+        m_pFrame = createFrame();
+        m_pFrame->Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
+        m_pFrame->Bind(imageInfoEvent,
+                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+        DevicePropertyHandler& handler = access().devicePropertyHandler();
+        handler.SetActiveDevice("VD000001");
+        handler.OpenDriver("VD000001", m_pFrame, 1);
+        m_pCamera = handler.GetActiveDevice(&m_pFunctions, nullptr, &m_pThread);
+        ASSERT_NE(m_pCamera, nullptr);
+        ASSERT_NE(m_pFunctions, nullptr);
+        ASSERT_NE(m_pThread, nullptr);
+        va::CameraSettingsBase settings(m_pCamera);
+        settings.aoiWidth.write(kDisplayUpdateImageWidth);
+        settings.aoiHeight.write(kDisplayUpdateImageHeight);
+        va::ImageDestination(m_pCamera).pixelFormat.writeS("Mono8");
+    }
+    void TearDown() override
+    {
+        // The requests' information events still queued; the frame closes the device before its displays go.
+        pumpPending();
+        destroyAllWindows();
+        TesselinkGuiTest::TearDown();
+    }
+
+    void captureOne()
+    {
+        const int before = m_readyEvents;
+        ASSERT_EQ(m_pThread->RequestSingle(false), 0);
+        ASSERT_TRUE(pumpUntil([&] { return m_readyEvents > before; }));
+    }
+    bool isLocked(int requestNr) const { return m_pFunctions->getRequest(requestNr)->state.read() == va::rsReady; }
+    TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
+    RequestData& shown(size_t display) { return access().displayData().at(display); }
+
+    TesselinkFrame* m_pFrame = nullptr;
+    va::Device* m_pCamera = nullptr;
+    va::FunctionInterface* m_pFunctions = nullptr;
+    CaptureThread* m_pThread = nullptr;
+    int m_readyEvents = 0;
+};
+
+TEST_F(TesselinkFrameActiveDevice, UpdateDataShowsTheActiveDevicesRequestsWithItsOverlayText)
+{
+    const wxString product(m_pCamera->product.read());
+    ASSERT_FALSE(product.empty());
+    ImageCanvas* const pCanvas = access().displays()[0];
+    captureOne();
+    m_pFrame->UpdateData(idrmDefault, false, true, false);
+    const int first = shown(0).requestNr;
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(isLocked(first));
+    ASSERT_NE(pCanvas->GetImageBuffer(), nullptr);
+    EXPECT_EQ(pCanvas->GetImageBuffer(), shown(0).image.getBuffer());
+    EXPECT_EQ(pCanvas->GetImageBuffer()->iWidth, kDisplayUpdateImageWidth);
+    EXPECT_EQ(pCanvas->GetCustomOverlayText(), product);
+
+    // The user's text wins over the product name.
+    access().devicePropertyHandler().SetActiveDeviceCustomOverlayData("line 3");
+    captureOne();
+    m_pFrame->UpdateData(idrmDefault, false, true, false);
+    const int second = shown(0).requestNr;
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(isLocked(first));
+    EXPECT_TRUE(isLocked(second));
+    EXPECT_EQ(pCanvas->GetCustomOverlayText(), "line 3");
+
+    // A refresh fetches nothing and clears the text.
+    captureOne();
+    m_pFrame->UpdateData(idrmDefault, false, false, false);
+    EXPECT_EQ(shown(0).requestNr, second);
+    EXPECT_TRUE(isLocked(second));
+    EXPECT_TRUE(pCanvas->GetCustomOverlayText().empty());
+}
+
+TEST_F(TesselinkFrameActiveDevice, FeatureVsTimePlotGetsTheActiveDevicesFeature)
+{
+    PlotCanvasFeatureVsTime* const pPlot = access().featureVsTimePlot();
+    ASSERT_NE(pPlot, nullptr);
+    const va::Statistics statistics(m_pCamera);
+    ASSERT_TRUE(statistics.framesPerSecond.isValid());
+    const va::Component feature(statistics.framesPerSecond.hObj());
+    access().devicePropertyHandler().SetActiveDeviceFeatureVsTimePlotInfo(feature, "Statistics.FramesPerSecond");
+    m_pFrame->UpdateFeatureVsTimePlotFeature();
+    EXPECT_EQ(pPlot->GetComponentToPlot().hObj(), feature.hObj());
+    ASSERT_FALSE(pPlot->GetPlotIdentifiers().empty());
+    EXPECT_EQ(pPlot->GetPlotIdentifiers()[0], "FramesPerSecond");
+
+    // The device's close drops the feature: the plot gets none.
+    access().devicePropertyHandler().CloseDriver("VD000001");
+    m_pFrame->UpdateFeatureVsTimePlotFeature();
+    EXPECT_FALSE(pPlot->GetComponentToPlot().isValid());
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The frame's layout: display count and selection, the monitor display, the splitters, the wizard's reduced layout,
 // window position records, the status bar and the tool bar helpers.
+#include "CaptureThread.h"
+#include "DevicePropertyHandler.h"
 #include "EventPump.h"
 #include "FramePositionStorage.h"
 #include "ImageCanvas.h"
 #include "MonitorDisplay.h"
 #include "PixelProbes.h"
 #include "PlotCanvasImageAnalysis.h"
+#include "RequestInfoData.h"
 #include "Screenshot.h"
+#include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
@@ -29,6 +33,8 @@
 #include <wx/toolbar.h>
 
 #include <optional>
+#include <regex>
+#include <string>
 
 namespace frameLayoutGuiTest {
 namespace {
@@ -521,6 +527,83 @@ TEST_F(FrameLayout, StatusBarDescribesTheShownImage)
     m_pFrame->ConfigureStatusBar(true);
     EXPECT_TRUE(pBar->IsShown());
     EXPECT_EQ(pBar->GetFieldsCount(), 6);
+}
+
+// A number of the status text: the first match's group as a double.
+double frameLayoutStatusNumber(const wxString& text, const std::regex& pattern, size_t group = 1)
+{
+    const std::string line = text.ToStdString();
+    std::smatch match;
+    if (!std::regex_match(line, match, pattern))
+        return -1.;
+    return std::stod(match[group].str());
+}
+
+// The status bar of the frame whose device data handler has the simulated camera open, active and acquiring.
+TEST_F(FrameLayout, StatusBarShowsTheLiveStatisticsOfTheActiveCamera)
+{
+    int readyEvents = 0;
+    m_pFrame->Bind(imageReadyEvent, [&readyEvents](wxCommandEvent&) { ++readyEvents; });
+    m_pFrame->Bind(imageInfoEvent,
+                   [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+    DevicePropertyHandler& handler = access().devicePropertyHandler();
+    handler.SetActiveDevice("VD000001");
+    handler.OpenDriver("VD000001", m_pFrame, 1);
+    const va::Statistics* pStatistics = nullptr;
+    CaptureThread* pThread = nullptr;
+    ASSERT_NE(handler.GetActiveDevice(nullptr, &pStatistics, &pThread), nullptr);
+    ASSERT_NE(pStatistics, nullptr);
+    ASSERT_NE(pThread, nullptr);
+    ASSERT_TRUE(pThread->SetLiveMode(true, false));
+    // Live images reach the display until the driver reports a frame rate.
+    constexpr int kStatusBarLiveFrames = 10;
+    const bool isRunning = pumpUntil([&] {
+        if (readyEvents > 0) {
+            readyEvents = 0;
+            m_pFrame->UpdateData(idrmDefault, false, true, false);
+        }
+        return pStatistics->frameCount.read() >= kStatusBarLiveFrames && pStatistics->framesPerSecond.read() > 0. &&
+               access().displayData().at(0).requestNr >= 0;
+    });
+    ASSERT_TRUE(isRunning);
+
+    wxStatusBar* const pBar = access().statusBar();
+    const int framesBefore = pStatistics->frameCount.read();
+    m_pFrame->UpdateStatusBar();
+    const int framesAfter = pStatistics->frameCount.read();
+    ASSERT_EQ(pBar->GetFieldsCount(), 6);
+    const std::regex ratesPattern(R"(FPS: (\d+\.\d\d), Display Frame Rate: (\d+\.\d))");
+    const double fps = frameLayoutStatusNumber(pBar->GetStatusText(0), ratesPattern);
+    const double displayRate = frameLayoutStatusNumber(pBar->GetStatusText(0), ratesPattern, 2);
+    EXPECT_GT(fps, 0.) << pBar->GetStatusText(0);
+    EXPECT_GE(displayRate, 0.) << pBar->GetStatusText(0);
+    EXPECT_LE(displayRate, fps + 0.05) << pBar->GetStatusText(0);
+    // The camera has no acquisition memory: no frame buffer usage.
+    const double megabytesPerSecond =
+        frameLayoutStatusNumber(pBar->GetStatusText(1), std::regex(R"((\d+\.\d\d) MB/s)"));
+    ASSERT_GT(megabytesPerSecond, 0.) << pBar->GetStatusText(1);
+    // Both come from the same period: about one 640 x 480 Mono8 image per frame.
+    EXPECT_NEAR(megabytesPerSecond / fps, 0.3072, 0.1) << pBar->GetStatusText(0) << " / " << pBar->GetStatusText(1);
+    const double frames = frameLayoutStatusNumber(pBar->GetStatusText(2), std::regex(R"(Frames: (\d+))"));
+    EXPECT_GE(frames, framesBefore) << pBar->GetStatusText(2);
+    EXPECT_LE(frames, framesAfter) << pBar->GetStatusText(2);
+    std::smatch counters;
+    const std::string countersText = pBar->GetStatusText(3).ToStdString();
+    ASSERT_TRUE(
+        std::regex_match(countersText, counters,
+                         std::regex(R"(Errors: (\d+) Timeouts: (\d+) Aborted: (\d+) Lost: (\d+) Incomplete: (\d+))")))
+        << countersText;
+    EXPECT_EQ(counters[1].str(), "0");
+    EXPECT_EQ(counters[2].str(), "0");
+    EXPECT_EQ(counters[4].str(), "0");
+    EXPECT_EQ(counters[5].str(), "0");
+    EXPECT_EQ(pBar->GetStatusText(4), "Image: 640x480, Mono8");
+    EXPECT_EQ(pBar->GetStatusText(5), access().displays()[0]->GetCurrentPixelDataAsString());
+
+    pThread->SetLiveMode(false, true);
+    pumpPending();
+    m_pFrame->ConfigureStatusBar(false);
+    EXPECT_FALSE(pBar->IsShown());
 }
 
 TEST_F(FrameLayout, ToolHelpersSetHelpBitmapsAndSizes)
