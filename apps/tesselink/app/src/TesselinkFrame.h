@@ -61,6 +61,7 @@ class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
 class WizardAOI;
+class WizardMultiAOI;
 
 class TesselinkFrame : public PropGridFrameBase
 {
@@ -107,6 +108,8 @@ public:
     // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
     WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
     void SetWizardAOI(WizardAOI* pWizard) { m_pWizardAOI = pWizard; }
+    WizardMultiAOI* GetWizardMultiAOI() const { return m_pWizardMultiAOI; }
+    void SetWizardMultiAOI(WizardMultiAOI* pWizard) { m_pWizardMultiAOI = pWizard; }
     // Members the AOI wizards call, of the acquisition (TesselinkFrameAcquisition.cpp), the setting stack
     // (TesselinkFrameWizards.cpp) and the layout around wizards (TesselinkFrameLayout.cpp).
     // Starts or stops live acquisition of the active device; the state before.
@@ -539,6 +542,7 @@ private:
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
     // The open AOI wizard (a top-level child of the frame); null while none is open.
     WizardAOI* m_pWizardAOI = nullptr;
+    WizardMultiAOI* m_pWizardMultiAOI = nullptr;
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;
     wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;
