@@ -10,13 +10,14 @@
 #include "CaptureThread.h"
 #include "CommandLineOptions.h"
 #include "ImageAnalysisPlotControls.h"
+#include "MethodExecutionThread.h"
 #include "PropGridFrameBase.h"
 #include "RecordingParameters.h"
 #include "RequestData.h"
 #include "TesselinkCallback.h"
 #include "TesselinkIds.h"
-#include "updateFeed.h"
 #include "VideoStreamRecordingParameters.h"
+#include "updateFeed.h"
 
 #include <wx/datetime.h>
 #include <wx/timer.h>
@@ -198,6 +199,19 @@ public:
     void OnTimerCustom(wxTimerEvent& event) override;
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
+
+    // Method execution (TesselinkFrameMethodExecution.cpp).
+    // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
+    // otherwise starts the thread when there is none.
+    void ConfigureMethodExecutionBehaviour(bool synchronous);
+    // Queues the call to the method execution thread unless there is none or "Synchronous Method Execution" is
+    // checked; then it runs here.
+    void DoExecuteMethod(wxPGProperty* pProperty, MethodObject* pMethod) override;
+    bool ShowPropGridMethodExecutionErrors() const override;
+    // The invalid-register hint while the active device reports so, and always how to switch the boxes off.
+    void AppendCustomPropGridExecutionErrorMessage(wxString& text) const override;
+    // Null while calls run synchronously.
+    MethodExecutionThread* GetMethodExecutionThread() const { return m_pMethodExecutionThread.get(); }
 
     // Tool bars (TesselinkFrameToolBars.cpp): margins 5 x 5, bitmaps 32 x 32 (16 x 16 with small tool bars),
     // separation 10.
@@ -526,6 +540,8 @@ private:
     wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
 
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
+    // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
+    std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;
     std::unique_ptr<OptionsDlg> m_pOptionsDlg;
 
