@@ -80,6 +80,7 @@ public:
     wxStaticBitmap* GetStatusBitmap() const { return m_pStatusBitmap; }
     wxCheckBox* GetShowAOILabels() const { return m_pCBShowAOILabels; }
     wxButton* GetOkButton() const { return pBtnOk_; }
+    wxButton* GetCancelButton() const { return pBtnCancel_; }
 
 protected:
     virtual void OnClose(wxCloseEvent& event);

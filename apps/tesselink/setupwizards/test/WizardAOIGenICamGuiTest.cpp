@@ -327,7 +327,7 @@ TEST_F(WizardAOIGenICamGuiTest, OkWritesTheSensorPageInEightSteps)
     edit(page(0).pSCOffsetX, 8);
     edit(page(0).pSCOffsetY, 6);
     const size_t mark = m_scripted->client().accesses("GCWritePort").size();
-    click(static_cast<wxButton*>(m_pWizard->FindWindow(1)));
+    click(m_pWizard->GetOkButton());
     ASSERT_TRUE(pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; }));
     const uint64_t offsetX = aoiwizardtest::wizardAOIFeatureRegister(0);
     const uint64_t offsetY = aoiwizardtest::wizardAOIFeatureRegister(1);
@@ -352,7 +352,7 @@ TEST_F(WizardAOIGenICamGuiTest, WithoutOffsetsItOpensAndOkReportsTheFailedWrite)
     openGenICamWizard(state);
     EXPECT_EQ(m_pWizard->GetDrawnAOI()->m_rect.x, 0);
     prompt().expectMessage(wxOK, "Failed to set up AOI for device GC000167(");
-    click(static_cast<wxButton*>(m_pWizard->FindWindow(1)));
+    click(m_pWizard->GetOkButton());
     ASSERT_TRUE(pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; }));
     ASSERT_EQ(prompt().asked().size(), 1u);
     EXPECT_EQ(prompt().asked()[0].caption, "AOI Setup Failed");

@@ -332,9 +332,9 @@ TEST_P(WizardAOIEnding, HandsTheDisplayBackAndDestroysItself)
         prompt().expectMessage(wxOK, "Failed to set up AOI for device VD000001(" + wxString(m_pCamera->product.read()) +
                                          ")!\n\nAPI error reported: write failed(");
     if (c.how == 0)
-        click(static_cast<wxButton*>(m_pWizard->FindWindow(1)));
+        click(m_pWizard->GetOkButton());
     else if (c.how == 1)
-        click(static_cast<wxButton*>(m_pWizard->FindWindow(2)));
+        click(m_pWizard->GetCancelButton());
     else
         m_pWizard->Close();
     // A second end while the destruction waits does nothing.
@@ -442,7 +442,7 @@ TEST_F(WizardAOIGuiTest, DeviceSpecificBindingStreamsTheFullSensorAndOkWritesThe
     edit(sensor.pSCHeight, 100);
     edit(sensor.pSCOffsetX, 24);
     edit(sensor.pSCOffsetY, 12);
-    click(static_cast<wxButton*>(pWizard->FindWindow(1)));
+    click(pWizard->GetOkButton());
     ASSERT_TRUE(pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; }));
     EXPECT_EQ(settings.aoiStartX.read(), 24);
     EXPECT_EQ(settings.aoiStartY.read(), 12);

@@ -201,7 +201,10 @@ protected:
     }
     void click(int id)
     {
-        auto* pButton = static_cast<wxButton*>(m_pWizard->FindWindow(id));
+        // Ids 1 and 2 are also the spin controls' sliders': the buttons by their members.
+        wxButton* const pButton = id == 1   ? m_pWizard->GetOkButton()
+                                  : id == 2 ? m_pWizard->GetCancelButton()
+                                            : wxDynamicCast(m_pWizard->FindWindow(id), wxButton);
         ASSERT_NE(pButton, nullptr) << id;
         wxCommandEvent event(wxEVT_BUTTON, id);
         event.SetEventObject(pButton);
