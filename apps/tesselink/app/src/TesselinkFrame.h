@@ -62,6 +62,7 @@ class wxStaticBitmap;
 class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
+class WizardAOI;
 
 class TesselinkFrame : public PropGridFrameBase
 {
@@ -104,6 +105,18 @@ public:
     void SetupDisplayLogSplitter(bool forceSplit);
     // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
     void ConfigureGUIForWizard();
+
+    // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
+    WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
+    void SetWizardAOI(WizardAOI* pWizard) { m_pWizardAOI = pWizard; }
+    // Members the AOI wizards call, of the acquisition (TesselinkFrameAcquisition.cpp), the setting stack
+    // (TesselinkFrameWizards.cpp) and the layout around wizards (TesselinkFrameLayout.cpp).
+    // Starts or stops live acquisition of the active device; the state before.
+    bool EnsureAcquisitionState(bool isRunning);
+    void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI);
+    void RemoveCaptureSettingFromStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI,
+                                       bool apply);
+    void RestoreGUIStateAfterWizard(bool restoreBars, bool restoreView);
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     // Statistics of the active device and the current image, or the loaded file's name; nothing while hidden.
@@ -585,6 +598,8 @@ private:
 
     // The menu bar while ConfigureGUIForWizard has taken it off the frame.
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
+    // The open AOI wizard (a top-level child of the frame); null while none is open.
+    WizardAOI* m_pWizardAOI = nullptr;
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;
     wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;
