@@ -44,7 +44,6 @@ class wxBoxSizer;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
-class wxDialog;
 class wxFileName;
 class wxGridSizer;
 class wxMenuBar;
@@ -63,6 +62,7 @@ class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
 class WizardAOI;
+class WizardLUTControl;
 
 class TesselinkFrame : public PropGridFrameBase
 {
@@ -575,9 +575,9 @@ private:
     wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
 
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
-    // The open AOI and look-up-table wizards; a change of the active device destroys them. Null while none is open.
-    wxDialog* m_pWizardAOI = nullptr;
-    wxDialog* m_pWizardLUTControl = nullptr;
+    // The open look-up-table wizard; a change of the active device destroys it (and the AOI wizard). Null while none
+    // is open.
+    WizardLUTControl* m_pWizardLUTControl = nullptr;
     // Set while a single-frame acquisition runs.
     bool m_isSingleCaptureInProgress = false;
     // Selector property handle to its value text, collected before the quick setup wizard.

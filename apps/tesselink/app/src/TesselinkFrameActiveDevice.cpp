@@ -11,11 +11,12 @@
 #include "PlotCanvasFeatureVsTime.h"
 #include "PlotCanvasImageAnalysis.h"
 #include "PlotCanvasInfo.h"
+#include "WizardAOI.h"
+#include "WizardLUTControl.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
 #include <wx/combobox.h>
-#include <wx/dialog.h>
 #include <wx/spinctrl.h>
 
 #include <algorithm>
@@ -67,11 +68,13 @@ void TesselinkFrame::ChangeActiveDevice(const wxString& serial)
 {
     if (!m_pDevicePropertyHandler)
         return;
-    for (wxDialog** ppWizard : {&m_pWizardLUTControl, &m_pWizardAOI}) {
-        if (*ppWizard != nullptr) {
-            (*ppWizard)->Destroy();
-            *ppWizard = nullptr;
-        }
+    if (m_pWizardLUTControl != nullptr) {
+        m_pWizardLUTControl->Destroy();
+        m_pWizardLUTControl = nullptr;
+    }
+    if (m_pWizardAOI != nullptr) {
+        m_pWizardAOI->Destroy();
+        m_pWizardAOI = nullptr;
     }
     CaptureThread* pOldCaptureThread = nullptr;
     m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pOldCaptureThread);
