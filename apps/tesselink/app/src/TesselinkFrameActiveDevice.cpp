@@ -78,13 +78,16 @@ void TesselinkFrame::ChangeActiveDevice(const wxString& serial)
     }
     CaptureThread* pOldCaptureThread = nullptr;
     m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pOldCaptureThread);
-    if (m_selectedDisplayIndex >= 0 && static_cast<size_t>(m_selectedDisplayIndex) < m_displayData.size()) {
-        RequestData& current = m_displayData[static_cast<size_t>(m_selectedDisplayIndex)];
-        if (current.requestNr != -1) {
-            CloneAllRequests(true);
-            if (pOldCaptureThread != nullptr)
-                pOldCaptureThread->UnlockRequest(current.requestNr, false);
-            current.requestNr = -1;
+    // Every display's request goes back to the old device, not only the current one's: a number left behind would
+    // later be unlocked on the new device.
+    const bool holdsRequest = std::any_of(m_displayData.begin(), m_displayData.end(),
+                                          [](const RequestData& data) { return data.requestNr != -1; });
+    if (holdsRequest) {
+        CloneAllRequests(true);
+        for (RequestData& data : m_displayData) {
+            if (data.requestNr != -1 && pOldCaptureThread != nullptr)
+                pOldCaptureThread->UnlockRequest(data.requestNr, false);
+            data.requestNr = -1;
         }
     }
     m_pDevicePropertyHandler->SetActiveDeviceSettingToDisplayDict(m_settingToDisplayMap);

@@ -302,6 +302,15 @@ TEST_F(TesselinkFrameRequests, SwitchingDevicesKeepsEachDevicesMapsAndGivesTheHe
     const int held = shown(0).requestNr;
     va::FunctionInterface* const pFirstFunctions = m_pFunctions;
     ASSERT_GE(held, 0);
+    // A second request on the other display: it went back to the new device once.
+    std::vector<std::pair<std::string, int>> settings;
+    va::ImageRequestControl(m_pCamera).setting.getTranslationDict(settings);
+    ASSERT_FALSE(settings.empty());
+    access().settingToDisplayMap() = {{settings[0].second, 1}};
+    captureOne();
+    const int heldOnSecond = shown(1).requestNr;
+    ASSERT_GE(heldOnSecond, 0);
+    ASSERT_NE(heldOnSecond, held);
     access().settingToDisplayMap() = {{1, 1}};
     access().sequencerSetToDisplayMap() = {{7, 1}};
     access().issues().push_back(m_pFrame->GetRequestTimeoutIssue());
@@ -313,7 +322,10 @@ TEST_F(TesselinkFrameRequests, SwitchingDevicesKeepsEachDevicesMapsAndGivesTheHe
     access().devicePropertyHandler().OpenDriver("VD000002", m_pFrame, 1);
     m_pFrame->ChangeActiveDevice("VD000002");
     EXPECT_EQ(pFirstFunctions->getRequest(held)->state.read() == va::rsReady, false) << "went back to VD000001";
+    EXPECT_EQ(pFirstFunctions->getRequest(heldOnSecond)->state.read() == va::rsReady, false);
     EXPECT_EQ(shown(0).requestNr, -1);
+    EXPECT_EQ(shown(1).requestNr, -1);
+    EXPECT_NE(shown(1).image.getBuffer()->vpData, nullptr);
     EXPECT_NE(shown(0).image.getBuffer()->vpData, nullptr) << "the display keeps a copy";
     EXPECT_TRUE(access().issues().empty());
     EXPECT_TRUE(access().settingToDisplayMap().empty());
