@@ -133,6 +133,13 @@ public:
     // Method execution.
     std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }
 
+    // Requests, live mode, acquisition modes and the active device.
+    wxMenuItem* acquireItem() { return m_frame.m_pMICaptureAcquire; }
+    wxMenuItem* recordToRAMItem() { return m_frame.m_pMICaptureRecord; }
+    wxSlider* recordSlider() { return m_frame.m_pSLRecordDisplay; }
+    bool& isSingleCaptureInProgress() { return m_frame.m_isSingleCaptureInProgress; }
+    std::map<int, wxString>& selectorMap() { return m_frame.m_selectorMap; }
+
 private:
     TesselinkFrame& m_frame;
 };

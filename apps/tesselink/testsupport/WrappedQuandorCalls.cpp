@@ -11,6 +11,8 @@ std::atomic<bool> g_isImageWriterFailing{false};
 std::atomic<int> g_failedImageWrites{0};
 std::atomic<bool> g_areVideoStreamLibrariesMissing{false};
 
+std::atomic<bool> g_isImageCopyFailing{false};
+std::atomic<int> g_failedImageCopies{0};
 std::atomic<bool> g_isRecordingPropertyWrites{false};
 // Guards g_propertyWrites.
 std::mutex g_propertyWritesMutex;
@@ -48,6 +50,17 @@ int __wrap_DMR_InitVideoStreamAPI(void* pReserved, size_t reserved)
     if (g_areVideoStreamLibrariesMissing)
         return DMR_FEATURE_NOT_AVAILABLE;
     return __real_DMR_InitVideoStreamAPI(pReserved, reserved);
+}
+
+int __real_DMR_CopyImageBuffer(const ImageBuffer* pSrc, ImageBuffer** ppDst, int flags);
+int __wrap_DMR_CopyImageBuffer(const ImageBuffer* pSrc, ImageBuffer** ppDst, int flags);
+
+int __wrap_DMR_CopyImageBuffer(const ImageBuffer* pSrc, ImageBuffer** ppDst, int flags)
+{
+    if (!g_isImageCopyFailing)
+        return __real_DMR_CopyImageBuffer(pSrc, ppDst, flags);
+    ++g_failedImageCopies;
+    return DMR_INVALID_PARAMETER;
 }
 
 int __real_OBJ_SetIArray(int32_t hObj, const int32_t* pVal, size_t valCount, int32_t index);
@@ -116,4 +129,20 @@ std::vector<RecordedPropertyWrite> ScopedPropertyWriteRecording::calls() const
 {
     std::scoped_lock lock(g_propertyWritesMutex);
     return g_propertyWrites;
+}
+
+ScopedImageCopyFailure::ScopedImageCopyFailure()
+{
+    g_failedImageCopies = 0;
+    g_isImageCopyFailing = true;
+}
+
+ScopedImageCopyFailure::~ScopedImageCopyFailure()
+{
+    g_isImageCopyFailing = false;
+}
+
+int ScopedImageCopyFailure::failedCalls()
+{
+    return g_failedImageCopies;
 }

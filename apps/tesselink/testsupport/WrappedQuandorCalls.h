@@ -60,3 +60,17 @@ public:
     // The calls so far, in order.
     std::vector<RecordedPropertyWrite> calls() const;
 };
+
+// While it lives, DMR_CopyImageBuffer fails with DMR_INVALID_PARAMETER without copying, as for a buffer it cannot
+// copy.
+class ScopedImageCopyFailure
+{
+public:
+    ScopedImageCopyFailure();
+    ~ScopedImageCopyFailure();
+    ScopedImageCopyFailure(const ScopedImageCopyFailure&) = delete;
+    ScopedImageCopyFailure& operator=(const ScopedImageCopyFailure&) = delete;
+
+    // The calls that failed so far.
+    static int failedCalls();
+};

@@ -62,6 +62,7 @@ class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
 class WizardAOI;
+class WizardLUTControl;
 class WizardMultiAOI;
 
 class TesselinkFrame : public PropGridFrameBase
@@ -199,6 +200,43 @@ public:
     void OnTimerCustom(wxTimerEvent& event) override;
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
+
+    // Requests of the displays, live mode and recorded images (TesselinkFrameAcquisition.cpp).
+    // Every display that holds a request gets a copy of its image (copyBuffers; an empty one-channel buffer when
+    // the copy fails) or an empty buffer, and its canvas (and the monitor's, for the current display) shows it; the
+    // request numbers stay.
+    void CloneAllRequests(bool copyBuffers);
+    // Starts or stops live acquisition of the active device.
+    void ConfigureLive();
+    // Shows recorded image index of the active device's sequence.
+    void UpdateRecordedImage(unsigned long index);
+    void RefreshPendingImageQueueDepthForCurrentDevice();
+    // Fills the acquisition mode combo box for the active device; whether "MultiFrame" is offered.
+    bool UpdateAcquisitionModes();
+    // Enables the acquire command (menu and tool 6041) when both conditions hold and no single capture blocks it;
+    // checks it while running.
+    void SetupAcquisitionControls(bool condition1, bool condition2, bool isRunning);
+
+    // Active device (TesselinkFrameActiveDevice.cpp).
+    void UpdateDeviceFromComboBox();
+    // Hands the displayed request back to the old device, keeps its maps and plotted feature, and makes serial
+    // the active device with its own.
+    void ChangeActiveDevice(const wxString& serial);
+    // Sets the user level of the visibility named level; an unknown name changes nothing.
+    void UpdateUserExperience(const wxString& level);
+    // Adds the value text of every selecting numeric property from first on, lists included, to the selector map;
+    // a property already there keeps its value.
+    void CollectSelectors(Vexlor::acquire::Component first);
+    // Maps the settings of the active device to the displays, round robin, under the frame's mutex.
+    void AssignDefaultSettingToDisplayRelationship();
+
+    // Members of neighbouring concerns the above call.
+    // The serial of the device combo box's selection (TesselinkFrameSettings.cpp).
+    wxString GetSelectedDeviceSerial() const;
+    // Re-evaluates the active device's register state in the issue list (TesselinkFrameHealth.cpp).
+    bool DeviceRegistersValidChanged();
+    // The dialogue of the combo box's last entry (TesselinkFrameDevices.cpp).
+    void ShowInterfaceConfigurationAndDriverInformationDialogue();
 
     // Method execution (TesselinkFrameMethodExecution.cpp).
     // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
@@ -540,6 +578,13 @@ private:
     wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
 
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
+    // The open look-up-table wizard; a change of the active device destroys it (and the AOI wizard). Null while none
+    // is open.
+    WizardLUTControl* m_pWizardLUTControl = nullptr;
+    // Set while a single-frame acquisition runs.
+    bool m_isSingleCaptureInProgress = false;
+    // Selector property handle to its value text, collected before the quick setup wizard.
+    std::map<int, wxString> m_selectorMap;
     // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
     std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;

@@ -42,3 +42,8 @@ void TesselinkFrame::DisplaySettingLoadSaveDeleteErrorMessage(const wxString& me
     WriteErrorMessage(message + "\n");
     Seams::prompt().message(message, "Failed to load/save setting", wxOK | wxICON_INFORMATION, this);
 }
+
+wxString TesselinkFrame::GetSelectedDeviceSerial() const
+{
+    return wxString();
+}

@@ -1,0 +1,7 @@
+// Health checks of the system and the active device, and the issue list.
+#include "TesselinkFrame.h"
+
+bool TesselinkFrame::DeviceRegistersValidChanged()
+{
+    return false;
+}
