@@ -129,6 +129,13 @@ public:
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
     DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
 
+    // Settings and the device-wide defaults.
+    std::unique_ptr<DevicePropertyHandler>& devicePropertyHandlerOwner() { return m_frame.m_pDevicePropertyHandler; }
+    wxString& defaultAcquisitionStartStopBehaviour() { return m_frame.m_defaultAcquisitionStartStopBehaviour; }
+    wxString& defaultDeviceInterfaceLayout() { return m_frame.m_defaultDeviceInterfaceLayout; }
+    int& defaultImageProcessingMode() { return m_frame.m_defaultImageProcessingMode; }
+    int deviceCountAtLastDefaultsWalk() const { return m_frame.m_deviceCountAtLastDefaultsWalk; }
+
 private:
     TesselinkFrame& m_frame;
 };
