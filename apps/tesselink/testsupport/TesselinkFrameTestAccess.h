@@ -139,6 +139,12 @@ public:
     wxSlider* recordSlider() { return m_frame.m_pSLRecordDisplay; }
     bool& isSingleCaptureInProgress() { return m_frame.m_isSingleCaptureInProgress; }
     std::map<int, wxString>& selectorMap() { return m_frame.m_selectorMap; }
+    // Settings and the device-wide defaults.
+    std::unique_ptr<DevicePropertyHandler>& devicePropertyHandlerOwner() { return m_frame.m_pDevicePropertyHandler; }
+    wxString& defaultAcquisitionStartStopBehaviour() { return m_frame.m_defaultAcquisitionStartStopBehaviour; }
+    wxString& defaultDeviceInterfaceLayout() { return m_frame.m_defaultDeviceInterfaceLayout; }
+    int& defaultImageProcessingMode() { return m_frame.m_defaultImageProcessingMode; }
+    int deviceCountAtLastDefaultsWalk() const { return m_frame.m_deviceCountAtLastDefaultsWalk; }
 
 private:
     TesselinkFrame& m_frame;

@@ -3,8 +3,8 @@
 // The viewer's main frame. Its members are spread over files by concern (TesselinkFrame<Concern>.cpp): Construction,
 // Statics (the static data, the event types and the event table), Log, Displays, Analysis, Menus, ToolBars,
 // CommandLine, Configuration, Controls, Devices, Timers, StatusBar, Acquisition, Recording, ImageFiles, Settings,
-// Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving, DisplayUpdate. GUI thread only, unless a member says
-// otherwise.
+// Defaults, Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving, DisplayUpdate. GUI thread only, unless a member
+// says otherwise.
 
 #include "ActiveIssue.h"
 #include "CaptureThread.h"
@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct AboutDialogInformation;
@@ -347,8 +348,44 @@ public:
     wxString GetDesktopPath();
     // VEXLOR_RIRUVUR_DATA_DIR with a final separator; false after a box when it is not set (dataDir unchanged).
     bool CheckedGetVXLADataDir(wxString& dataDir);
-    // The message with the possible reasons for errorCode, in the error log and a modal box.
+    // Setting load and save (TesselinkFrameSettings.cpp).
+    // The message with the possible reasons for errorCode, in the error log and a modal box. The object API's
+    // exceptions of reading the active device's GrantedAccess leave.
     void DisplaySettingLoadSaveDeleteErrorMessage(const wxString& message, int errorCode);
+    // DMR_LoadSetting on the function interface's device, timed and logged; its result, 0 on success.
+    int LoadDeviceSetting(Vexlor::acquire::FunctionInterface* pFunctionInterface, const std::string& name,
+                          Vexlor::acquire::TStorageFlag flags, Vexlor::acquire::TScope scope);
+    // DMR_SaveSetting, timed and logged; a GenICam device's user chooses the extra data first. Its result, 0 on
+    // success; -2122 without a device handler.
+    int SaveDeviceSetting(Vexlor::acquire::FunctionInterface* pFunctionInterface, const std::string& name,
+                          Vexlor::acquire::TStorageFlag flags, Vexlor::acquire::TScope scope);
+    // The active capture thread's setting table and the info plot's curves, from the request control "Base";
+    // nothing without an active capture thread.
+    void UpdateSettingTable();
+    // After a load with result: the look-up table wizard re-reads the device when the load succeeded.
+    void UpdateLUTWizardAfterLoadSetting(int result);
+    // Loads the settings file at path into the active device; reports success and failure. True on success.
+    bool LoadActiveDeviceFromFile(const wxString& path);
+    // The serial number of the device combo box's entry.
+    wxString GetSelectedDeviceSerial() const;
+    // Opens the combo box's device through the device handler and logs the time taken with the handler's report;
+    // pDevice names the device in the log. The object API's exceptions leave.
+    void OpenDriverWithTimeMeassurement(Vexlor::acquire::Device* pDevice);
+
+    // Device-wide defaults (TesselinkFrameDefaults.cpp): each walk writes the frame's default into every listed
+    // device that can take it, logging each change; a device that fails is reported and skipped.
+    void UpdateAcquisitionStartStopBehaviours();
+    void UpdateDeviceInterfaceLayouts();
+    void UpdateUserControlledImageProcessingEnableProperties();
+    // Hand the default processing mode or mode to the active capture thread; nothing without one.
+    void SetupImageProcessingMode();
+    void SetupCaptureSettingsUsageMode(TCaptureSettingUsageMode mode);
+    // The number of threads an OpenMP parallel region runs with.
+    static int GetParallelRegionThreadCount();
+
+    // Image files (TesselinkFrameImageFiles.cpp): loads the image file into the canvas and makes it the current
+    // display; whether an image was loaded.
+    bool SetCurrentImage(const wxFileName& file, ImageCanvas* pCanvas);
     // The "Drivers" list of the device manager, valid while a DeviceManager object exists (raises the object API's
     // exceptions); invalid without a device.
     Vexlor::acquire::Component GetDriversIterator() const;
@@ -467,6 +504,15 @@ private:
     // The update check's keys at exit: the weekly option always; today and the newest version seen only after a
     // successful check of this run.
     void WriteUpdateCheckConfiguration() const;
+
+    // Settings (TesselinkFrameSettings.cpp): the driver handle of the function interface's device, refreshed while
+    // it reads -1; -1 for none.
+    int DriverHandleOf(Vexlor::acquire::FunctionInterface* pFunctionInterface) const;
+    // Defaults (TesselinkFrameDefaults.cpp): writes defaultText into the device property pPropertyName of every
+    // listed device that offers that text. The formats take the device index and serial, the log line also the
+    // value read back.
+    void WriteDefaultIntoEveryDevice(const char* pPropertyName, const wxString& defaultText,
+                                     const char* pSwitchedFormat, const char* pFailedFormat);
 
     // The request data of the current display; null while the index lies outside the display data.
     const RequestData* GetCurrentDisplayData() const;
@@ -642,6 +688,9 @@ private:
 
     wxString m_defaultAcquisitionStartStopBehaviour = "User";
     wxString m_defaultDeviceInterfaceLayout = "GenICam";
+    // Device-wide defaults: 0 process all, 1 process latest only; the device count of the last walk.
+    int m_defaultImageProcessingMode = 1;
+    int m_deviceCountAtLastDefaultsWalk = 0;
     // 0 standard, 1 developer.
     int m_propGridViewMode = 0;
     // Pixels; -1 while not set.
