@@ -133,8 +133,9 @@ public:
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
     DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
 
-    // Health checks.
+    // Method execution and health checks.
     std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }
+    // Health checks.
     std::unique_ptr<KernelParameterReader>& kernelParameterReader() { return m_frame.m_pKernelParameterReader; }
     void reportReceiveBufferSizes() { m_frame.ReportReceiveBufferSizes(); }
     bool startKorbel(const std::string& serial, bool isForOneDevice)
