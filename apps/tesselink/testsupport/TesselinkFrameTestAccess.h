@@ -4,6 +4,9 @@
 #include "OptionsDlg.h"
 #include "TesselinkFrame.h"
 
+#include <memory>
+#include <string>
+
 // What window tests read and set of the main frame's private state. Tests of later members add their accessors here.
 class TesselinkFrameTestAccess
 {
@@ -130,8 +133,18 @@ public:
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
     DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
 
-    // Method execution.
+    // Method execution and health checks.
     std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }
+    // Health checks.
+    std::unique_ptr<KernelParameterReader>& kernelParameterReader() { return m_frame.m_pKernelParameterReader; }
+    void reportReceiveBufferSizes() { m_frame.ReportReceiveBufferSizes(); }
+    bool startKorbel(const std::string& serial, bool isForOneDevice)
+    {
+        return m_frame.StartKorbel(serial, isForOneDevice);
+    }
+    bool removeIssue(const ActiveIssue& issue) { return m_frame.RemoveIssue(issue); }
+    wxStaticText* issueText() { return m_frame.m_pIssueText; }
+    wxButton* selectIssuePropertyButton() { return m_frame.m_pBtnSelectIssueProperty; }
 
     // Requests, live mode, acquisition modes and the active device.
     wxMenuItem* acquireItem() { return m_frame.m_pMICaptureAcquire; }

@@ -10,6 +10,7 @@
 #include "CaptureThread.h"
 #include "CommandLineOptions.h"
 #include "ImageAnalysisPlotControls.h"
+#include "KernelParameterReader.h"
 #include "MethodExecutionThread.h"
 #include "PropGridFrameBase.h"
 #include "RecordingParameters.h"
@@ -162,6 +163,33 @@ public:
     // Shows the newest entry of the issue list in the issue bar, or hides the bar.
     void UpdateCurrentIssue();
 
+    // Health checks, the issue list and the firmware warnings (TesselinkFrameHealth.cpp). The object API's
+    // exceptions leave unless a member says otherwise; warning boxes go through the prompt seam and answer Cancel by
+    // unchecking their item of the options' warning list.
+    // Whether the MTU of the device's interface is at least minimum; mtu receives it (0 when no interface reports
+    // one, which counts as true).
+    bool CheckIfNICMTUIsAboveACertainLimit(Vexlor::acquire::Device* pDev, uint32_t minimum, int64_t& mtu) const;
+    // The kernel parameter through the kernel parameter reader; -1 when unknown.
+    int32_t CheckForPotentialBufferIssuesGetValueHelper(const wxString& name);
+    void CheckForDriverPerformanceIssues(Vexlor::acquire::Device* pDev);
+    // GigE Vision devices in the GenICam layout: the receive buffer report, and the box when one is low.
+    void CheckForPotentialBufferIssues(Vexlor::acquire::Device* pDev);
+    void CheckForPotentialFirewallIssues();
+    // wxYES, wxNO or wxCANCEL of the box, wxOK with nothing to report. Failures of one system module are logged and
+    // the next one is walked.
+    int CheckIfDeviceIsReachable(Vexlor::acquire::Device* pDev, bool& isGEVDevice);
+    // pDev may be null.
+    static bool DetectedBootSectionOnPelkanX(Vexlor::acquire::Device* pDev);
+    bool IsGenTLDriverInstalled() const;
+    int GetGenTLDeviceCount() const;
+    // Appends the issue unless the same one is listed; refreshes the issue bar; whether the list changed.
+    bool AddIssue(const ActiveIssue& issue);
+    // Lists or removes the invalid-registers issue as the active device's "DeviceRegistersValid" says.
+    bool DeviceRegistersValidChanged();
+    // Each returns true when the frame has been closed.
+    bool ShowOutdatedFirmwareMessage(Vexlor::acquire::Device* pDevice, bool isRebootRecommended);
+    bool ShowRescueModeFirmwareMessageAndStartKorbel(Vexlor::acquire::Device* pDevice);
+
     // Display update (TesselinkFrameDisplayUpdate.cpp).
     // Shows the active device's newest request (mode 0) or the recorded one at the playback position (mode 1) on
     // the display its capture setting or sequencer set maps to, records it and feeds the selected analysis plot;
@@ -234,8 +262,6 @@ public:
     // Members of neighbouring concerns the above call.
     // The serial of the device combo box's selection (TesselinkFrameSettings.cpp).
     wxString GetSelectedDeviceSerial() const;
-    // Re-evaluates the active device's register state in the issue list (TesselinkFrameHealth.cpp).
-    bool DeviceRegistersValidChanged();
     // The dialogue of the combo box's last entry (TesselinkFrameDevices.cpp).
     void ShowInterfaceConfigurationAndDriverInformationDialogue();
 
@@ -529,6 +555,18 @@ private:
                       bool newRequest, bool reread);
     // Erases the first entry of the same kind and message and refreshes the issue bar; whether one was erased.
     bool RemoveIssue(const ActiveIssue& issue);
+    // Health checks (TesselinkFrameHealth.cpp).
+    bool IsWarningChecked(int item) const;
+    void UncheckWarning(int item);
+    const ActiveIssue& GetDeviceRegistersInvalidIssue();
+    // The receive buffer part of CheckForPotentialBufferIssues.
+    void ReportReceiveBufferSizes();
+    // The reachability walk of one system module: the warning text, empty when the device is fine or not there.
+    wxString CheckGevInterfacesOfSystemModule(long long systemIndex, const std::string& interfaceID, long long mac,
+                                              bool& isGEVDevice);
+    // Starts the configuration tool for the device of serial (isForOneDevice) or alone, without waiting. A serial
+    // that is not a plain word, or a failed start, is logged; whether it started.
+    bool StartKorbel(const std::string& serial, bool isForOneDevice);
     // The plot's RefreshData with the current display's data and the AOI controls' values, forced; nothing while
     // the plot is inactive.
     void ForcedRefresh(const ImageAnalysisPlotControls& controls);
@@ -685,6 +723,9 @@ private:
     GUIState m_savedGUIState;
     std::vector<ActiveIssue> m_issues;
     std::unique_ptr<ActiveIssue> m_pRequestTimeoutIssue;
+    std::unique_ptr<ActiveIssue> m_pDeviceRegistersInvalidIssue;
+    // Made on first use; tests set their own.
+    std::unique_ptr<KernelParameterReader> m_pKernelParameterReader;
 
     wxString m_defaultAcquisitionStartStopBehaviour = "User";
     wxString m_defaultDeviceInterfaceLayout = "GenICam";
