@@ -128,6 +128,10 @@ public:
     bool& isDisplayCanvasInFullScreenMode() { return m_frame.m_isDisplayCanvasInFullScreenMode; }
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
     DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
+    // Layout around wizards, the selector values and the options dialog.
+    std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }
+    std::map<int, wxString>& selectorValuesBeforeWizard() { return m_frame.m_selectorValuesBeforeWizard; }
+    bool& isQuickSetupShownOnDeviceOpen() { return m_frame.m_isQuickSetupShownOnDeviceOpen; }
 
 private:
     TesselinkFrame& m_frame;
