@@ -10,6 +10,7 @@
 #include "CaptureThread.h"
 #include "CommandLineOptions.h"
 #include "ImageAnalysisPlotControls.h"
+#include "MethodExecutionThread.h"
 #include "PropGridFrameBase.h"
 #include "RecordingParameters.h"
 #include "RequestData.h"
@@ -64,6 +65,7 @@ class wxStaticBitmap;
 class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
+class WizardAOI;
 
 class TesselinkFrame : public PropGridFrameBase
 {
@@ -106,6 +108,10 @@ public:
     void SetupDisplayLogSplitter(bool forceSplit);
     // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
     void ConfigureGUIForWizard();
+
+    // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
+    WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
+    void SetWizardAOI(WizardAOI* pWizard) { m_pWizardAOI = pWizard; }
 
     // Layout around wizards (TesselinkFrameLayout.cpp).
     // Records what a wizard changes of the layout; the selected plot's AOI full mode only while a plot page is
@@ -246,6 +252,19 @@ public:
     void OnTimerCustom(wxTimerEvent& event) override;
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
+
+    // Method execution (TesselinkFrameMethodExecution.cpp).
+    // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
+    // otherwise starts the thread when there is none.
+    void ConfigureMethodExecutionBehaviour(bool synchronous);
+    // Queues the call to the method execution thread unless there is none or "Synchronous Method Execution" is
+    // checked; then it runs here.
+    void DoExecuteMethod(wxPGProperty* pProperty, MethodObject* pMethod) override;
+    bool ShowPropGridMethodExecutionErrors() const override;
+    // The invalid-register hint while the active device reports so, and always how to switch the boxes off.
+    void AppendCustomPropGridExecutionErrorMessage(wxString& text) const override;
+    // Null while calls run synchronously.
+    MethodExecutionThread* GetMethodExecutionThread() const { return m_pMethodExecutionThread.get(); }
 
     // Tool bars (TesselinkFrameToolBars.cpp): margins 5 x 5, bitmaps 32 x 32 (16 x 16 with small tool bars),
     // separation 10.
@@ -574,6 +593,8 @@ private:
     wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
 
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
+    // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
+    std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;
     std::unique_ptr<OptionsDlg> m_pOptionsDlg;
 
@@ -588,6 +609,8 @@ private:
 
     // The menu bar while ConfigureGUIForWizard has taken it off the frame.
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
+    // The open AOI wizard (a top-level child of the frame); null while none is open.
+    WizardAOI* m_pWizardAOI = nullptr;
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;
     wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;
