@@ -132,6 +132,9 @@ public:
     bool& isDisplayCanvasInFullScreenMode() { return m_frame.m_isDisplayCanvasInFullScreenMode; }
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
     DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
+    // Layout around wizards and the selector values.
+    std::map<int, wxString>& selectorValuesBeforeWizard() { return m_frame.m_selectorValuesBeforeWizard; }
+    bool& isQuickSetupShownOnDeviceOpen() { return m_frame.m_isQuickSetupShownOnDeviceOpen; }
 
     // Method execution and health checks.
     std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }

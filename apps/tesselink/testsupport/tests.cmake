@@ -69,6 +69,9 @@ target_link_libraries(tesselink_gui_test PRIVATE tesselink_gui kelvane ${X11_LIB
 target_include_directories(tesselink_gui_test SYSTEM PRIVATE ${X11_INCLUDE_DIR})
 tesselink_test_program(tesselink_gui_test)
 target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
+# The GenTL driver's own producer file, which the driver information dialog's tests put beside the scripted one.
+add_dependencies(tesselink_gui_test praxen)
+target_compile_definitions(tesselink_gui_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET_FILE:praxen>")
 # The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
 # hand them on to libquandor unless a test tells them otherwise.
 foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_SetS

@@ -18,8 +18,10 @@
 #include "TesselinkCallback.h"
 #include "TesselinkIds.h"
 #include "VideoStreamRecordingParameters.h"
+#include "WizardIDs.h"
 #include "updateFeed.h"
 
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/timer.h>
 
@@ -51,6 +53,7 @@ class wxGridSizer;
 class wxMenuBar;
 class wxMenuItem;
 class wxNotebook;
+class wxPGProperty;
 class wxPanel;
 class wxScrollEvent;
 class wxScrolledWindow;
@@ -114,14 +117,61 @@ public:
     void SetWizardAOI(WizardAOI* pWizard) { m_pWizardAOI = pWizard; }
     WizardMultiAOI* GetWizardMultiAOI() const { return m_pWizardMultiAOI; }
     void SetWizardMultiAOI(WizardMultiAOI* pWizard) { m_pWizardMultiAOI = pWizard; }
-    // Members the AOI wizards call, of the acquisition (TesselinkFrameAcquisition.cpp), the setting stack
-    // (TesselinkFrameWizards.cpp) and the layout around wizards (TesselinkFrameLayout.cpp).
+    // Member the AOI wizards call, of the acquisition (TesselinkFrameAcquisition.cpp).
     // Starts or stops live acquisition of the active device; the state before.
     bool EnsureAcquisitionState(bool isRunning);
-    void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI);
-    void RemoveCaptureSettingFromStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI,
-                                       bool apply);
+
+    // Layout around wizards (TesselinkFrameLayout.cpp).
+    // Records what a wizard changes of the layout; the selected plot's AOI full mode only while a plot page is
+    // selected.
+    void SaveGUIStateBeforeWizard();
+    // Puts the recorded layout back; restoreBars: also the tool bars and the property grid's menu item;
+    // restoreView false: display 0 active and not fitted. Changes nothing while nothing was recorded.
     void RestoreGUIStateAfterWizard(bool restoreBars, bool restoreView);
+    // The quick setup wizard's end: PostQuickSetupWizardSettings, with showBars both tool bars and the property grid
+    // shown, then RestoreGUIStateAfterWizard(!showBars, showBars).
+    void RestoreGUIStateAfterQuickSetupWizard(bool showBars);
+    // The on-open flag from the options, display 0's double click and full menu back, tool 6089 untoggled.
+    void PostQuickSetupWizardSettings();
+    // Without "/Wizards/QuickSetup/Show" in the configuration store: the layout of a quick setup wizard that ended
+    // with its bars shown.
+    void SetupGUIOnFirstRun();
+    // The index (0 to 6) of the analysis plot whose page is selected; -1 when the page is no plot's.
+    int GetAnalysisControlIndex() const;
+    // Whether the quick setup wizard opens when a device is opened.
+    bool IsQuickSetupShownOnDeviceOpen() const { return m_isQuickSetupShownOnDeviceOpen; }
+
+    // Setting stack, selector state and wizard choice (TesselinkFrameWizards.cpp); failures go to the log window.
+    // Pushes the device's current setting onto its function interface's setting stack.
+    void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFunctions);
+    // Pops the top setting; with apply it is loaded back first, and a failed load keeps it.
+    void RemoveCaptureSettingFromStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFunctions,
+                                       bool apply);
+    // For the GenICam layout: records the selectors below the base setting's GenICam list (CollectSelectors). The
+    // object API's exceptions leave.
+    void SaveSelectorStateBeforeQuickSetupWizard(Vexlor::acquire::TDeviceInterfaceLayout layout);
+    // Writes the recorded selector values back (selectors no longer writable or gone are skipped), then forgets them.
+    void RestoreSelectorStateAfterQuickSetupWizard();
+    // The wizard the wizard tool opens for the selected grid property (may be null): the first of the active
+    // device's supported wizards that works on its component, else wiNone.
+    void UpdateWizardStatus(wxPGProperty* pProperty);
+    TWizardIDs GetCurrentWizard() const { return m_currentWizard; }
+    // The one-shot high quality white balance of the active device, with its acquisition stopped meanwhile.
+    void Wizard_PseudoHighQualityWhiteBalance();
+    // Fills strings with the names of the property's translation dictionary in order; their number.
+    // The object API's exceptions leave.
+    template <typename TValue, typename TProperty>
+    size_t BuildStringArrayFromPropertyDict(wxArrayString& strings, const TProperty& property) const
+    {
+        strings.Clear();
+        if (!property.isValid() || property.dictSize() == 0)
+            return 0;
+        std::vector<std::string> names;
+        property.getTranslationDictStrings(names);
+        for (const std::string& name : names)
+            strings.Add(wxString::FromUTF8(name.data(), name.size()));
+        return strings.GetCount();
+    }
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     // Statistics of the active device and the current image, or the loaded file's name; nothing while hidden.
@@ -721,6 +771,32 @@ private:
     wxTextAttr m_errorStyle;
     CommandLineOptions m_commandLine;
     GUIState m_savedGUIState;
+    // The layout SaveGUIStateBeforeWizard recorded; isSaved stays false until it ran.
+    struct WizardGUIState
+    {
+        bool isSaved = false;
+        bool isFirstDisplayActive = false;
+        bool isPropGridShown = false;
+        bool isLeftToolBarShown = false;
+        bool isUpperToolBarShown = false;
+        bool isAnalysisShown = false;
+        bool isStatusBarShown = false;
+        bool isFirstDisplayFitToWindow = false;
+        bool isPlotAOIFullMode = false;
+        int scrollX = 0;
+        int scrollY = 0;
+        double zoomFactor = 1.0;
+        int displayCountX = 1;
+        int displayCountY = 1;
+        int verticalSashPosition = 0;
+        int horizontalSashPosition = 0;
+    };
+    WizardGUIState m_wizardGUIState;
+    bool m_isQuickSetupShownOnDeviceOpen = false;
+    // Selector values recorded before the quick setup wizard, by the selector's handle.
+    std::map<int, wxString> m_selectorValuesBeforeWizard;
+    // The wizard the wizard tool opens.
+    TWizardIDs m_currentWizard = wiNone;
     std::vector<ActiveIssue> m_issues;
     std::unique_ptr<ActiveIssue> m_pRequestTimeoutIssue;
     std::unique_ptr<ActiveIssue> m_pDeviceRegistersInvalidIssue;
