@@ -310,8 +310,6 @@ public:
     void AssignDefaultSettingToDisplayRelationship();
 
     // Members of neighbouring concerns the above call.
-    // The serial of the device combo box's selection (TesselinkFrameSettings.cpp).
-    wxString GetSelectedDeviceSerial() const;
     // The dialogue of the combo box's last entry (TesselinkFrameDevices.cpp).
     void ShowInterfaceConfigurationAndDriverInformationDialogue();
 

@@ -204,7 +204,3 @@ void TesselinkFrame::OpenDriverWithTimeMeassurement(va::Device* pDevice)
                                 static_cast<long>(settingElapsedMs(m_stopWatchStartUs)), report));
 }
 
-wxString TesselinkFrame::GetSelectedDeviceSerial() const
-{
-    return wxString();
-}
