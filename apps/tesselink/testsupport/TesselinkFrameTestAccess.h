@@ -44,6 +44,9 @@ public:
     }
     const wxTextAttr& errorStyle() const { return m_frame.m_errorStyle; }
 
+    // The quick setup wizard: the options dialog the frame owns (until the configuration makes it).
+    std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }
+
     // The update check.
     wxString& updateCheckText() { return m_frame.m_updateCheckText; }
     wxString& newestVersionAvailable() { return m_frame.m_newestVXLAVersionAvailable; }

@@ -38,6 +38,7 @@ class PlotCanvasFeatureVsTime;
 class PlotCanvasInfo;
 class SetupRecording;
 class SetupVideoStreamRecording;
+class WizardQuickSetup;
 class wxBookCtrlEvent;
 class wxBoxSizer;
 class wxButton;
@@ -177,6 +178,25 @@ public:
 
     // Devices (TesselinkFrameDevices.cpp).
     void UpdateDeviceList(bool showProgress);
+
+    // Acquisition (TesselinkFrameAcquisition.cpp): whether live acquisition of the active device ran; switches it to
+    // wanted when that differs and the active device is open and present.
+    bool EnsureAcquisitionState(bool wanted);
+    // The setting stack and the frame's state around the quick setup wizard (TesselinkFrameWizards.cpp,
+    // TesselinkFrameLayout.cpp). Failures are logged, nothing is thrown.
+    void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI);
+    void RemoveCaptureSettingFromStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI,
+                                       bool apply);
+    void RestoreGUIStateAfterQuickSetupWizard(bool showPanes);
+    void RestoreSelectorStateAfterQuickSetupWizard();
+
+    // Quick setup wizard. The open wizard, null while none is; the wizard clears it when it ends.
+    WizardQuickSetup* GetQuickSetupWizard() const { return m_pWizardQuickSetup; }
+    void SetQuickSetupWizard(WizardQuickSetup* pWizard) { m_pWizardQuickSetup = pWizard; }
+    // The frame's options dialog, alive as long as the frame once the configuration was restored; null before.
+    OptionsDlg* GetOptionsDlg() const { return m_pOptionsDlg.get(); }
+    // The viewer was started with the "qsw" parameter.
+    bool IsQuickSetupParameterGiven() const { return m_commandLine.quickSetupMode != 0; }
 
     // Timers (TesselinkFrameTimers.cpp): every timer of the frame ends here.
     void OnTimerCustom(wxTimerEvent& event) override;
@@ -524,6 +544,8 @@ private:
 
     // The menu bar while ConfigureGUIForWizard has taken it off the frame.
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
+    // The open quick setup wizard (owned by the window hierarchy); null while none is open.
+    WizardQuickSetup* m_pWizardQuickSetup = nullptr;
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;
     wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;
