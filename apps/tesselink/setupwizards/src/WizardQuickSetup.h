@@ -273,14 +273,73 @@ public:
     double ReadUnifiedBlackLevelData();
     void WriteUnifiedBlackLevelData(double blackLevel);
 
-    // Presets and driver processing.
+    // Presets and adjustment steps. A preset holds live acquisition off while it runs; an exception of a layout
+    // operation it calls directly leaves it (the handlers below report it). The switch and apply operations do
+    // nothing while updatingControls is set and report their own failures.
     void ApplyPreset(bool color, TOptimizationLevel level);
+    void PresetHiddenAdjustments(bool color, TOptimizationLevel level);
+    void SetupDevice();
+    // Whether automatic exposure (gain) is on afterwards.
+    bool InitializeExposureParameters();
+    bool InitializeGainParameters();
+    // ApplyPreset from the optimisation slider, the record's preset and the colour preset buttons; failures are
+    // reported, the wizard stays usable.
+    void SetupOptimization();
+    void HandlePresetChanges();
+    void SetupCCMGUIControls(bool cameraColor);
+    void SetAcquisitionFrameRateLimitMode();
+    // Asks before the factory settings are loaded; true for Yes.
+    bool ShowFactoryResetPopup();
+    void ConfigureExposureAuto(bool on);
+    void ConfigureGainAuto(bool on);
+    void ConfigureGamma(bool on);
+    void ConfigureWhiteBalanceAuto(bool on);
+    void ConfigureCCM(bool on);
+    void ConfigureFrameRateMaximum(bool on);
+    void ApplyExposure();
+    void ApplyGain();
+    void ApplyBlackLevel();
+    void ApplyWhiteBalance(TWhiteBalanceChannel channel);
+    void ApplySaturation();
+    void ApplyFrameRate();
+    // Read-backs into the controls and the record; the object API's exceptions leave.
+    void UpdateExposureControlsFromCamera();
+    void UpdateGainControlsFromCamera();
+    void UpdateWhiteBalanceControlsFromCamera();
+
+    // The driver's host processing of setting "Base". The white balance operations use its first white balance
+    // set; a driver without one raises the object API's exception.
     void SetupDriverSettings();
+    void DoConfigureDriverBaseColorCorrection(bool on);
+    double GetWhiteBalanceDriver(TWhiteBalanceChannel channel);
+    // Reports its failure.
+    void SetWhiteBalanceDriver(TWhiteBalanceChannel channel, double factor);
+    void WriteWhiteBalanceFeaturesDriver(const DeviceSettings& deviceSettings);
+    void SetupWhiteBalanceControlsDriver();
+    void InitializeWhiteBalanceParametersDriver();
+    // Reports its failure and gives 0.0.
+    double DoReadDriverBasedSaturationData() const;
+    // The software look-up table mapping of the record's pixel format.
+    void SelectLUTDependingOnPixelFormat();
+
     // Window behaviour.
     void SetupControls();
     void RefreshControls();
-    void SetupPresetButtons();
+    void SetupPresetButtons(bool hostSelected, bool cameraSelected);
+    int ExposureToSliderValue(double value) const;
+    double ExposureFromSliderValue() const;
+    // Program a slider and spin pair; values in the spin control's unit.
+    void DoSetupExposureControls(double min, double max, double value, bool setIncrement, double increment);
+    void DoSetupGainControls(double min, double max, double value);
+    void DoSetupBlackLevelControls(double min, double max, double value);
+    void DoSetupWhiteBalanceControls(double minRed, double maxRed, double valueRed, double minBlue, double maxBlue,
+                                     double valueBlue);
+    void DoSetupFrameRateControls(double min, double max, double value);
     void OnLeftMouseButtonDown(wxMouseEvent& event);
+
+    static constexpr double EXPOSURE_SLIDER_GAMMA_ = 2.0;
+    static constexpr double SLIDER_GRANULARITY_ = 100.0;
+    static constexpr double GAMMA_CORRECTION_VALUE_ = 2.2;
 
     const DeviceSettings& GetSettings() const { return settings; }
     const std::string& GetPropertyChangeHistory() const { return propertyChangeHistory; }
@@ -356,5 +415,10 @@ protected:
 
 private:
     void CreateWindow();
+    // A slider and spin pair from min, max and value with the granularity of 100 positions per unit.
+    void DoSetupPair(wxSlider* pSlider, wxSpinCtrlDbl* pSpin, double min, double max, double value);
+    // ApplyPreset with its failure reported.
+    void ApplyPresetReported(bool color, TOptimizationLevel level);
+    Vexlor::acquire::WhiteBalanceSettings& FirstWhiteBalanceSettings() const;
     void recordWrite(const Vexlor::acquire::Property& property) const;
 };

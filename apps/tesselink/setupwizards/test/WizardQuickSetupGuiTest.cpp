@@ -11,6 +11,7 @@
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
+#include "WizardQuickSetupGuiFixture.h"
 #include "WizardQuickSetupPictures.h"
 #include "WizardQuickSetupTestLayout.h"
 #include "dialogHelpers.h"
@@ -39,56 +40,7 @@ namespace wizardQuickSetupGuiTest {
 namespace {
 
 namespace va = Vexlor::acquire;
-
-// The main frame with the simulated camera opened and its function interface, and a way to build the wizard.
-class WizardQuickSetupTest : public TesselinkGuiTest
-{
-protected:
-    void SetUp() override
-    {
-        TesselinkGuiTest::SetUp();
-        m_manager.emplace();
-        m_pCamera = m_manager->getDevice(va::dmdsmSerial, "VD000001");
-        ASSERT_NE(m_pCamera, nullptr);
-        m_pCamera->open();
-        m_pFunctions = std::make_unique<va::FunctionInterface>(m_pCamera);
-    }
-    void TearDown() override
-    {
-        destroyAllWindows();
-        m_pFunctions.reset();
-        m_manager.reset();
-        TesselinkGuiTest::TearDown();
-    }
-
-    WizardQuickSetupTestLayout* build(const QuickSetupLayoutAnswers& answers = {},
-                                      const std::vector<wxString>& arguments = {"Tesselink"})
-    {
-        if (m_pFrame == nullptr)
-            m_pFrame = createFrame(arguments);
-        m_pWizard = new WizardQuickSetupTestLayout(m_pFrame, m_pCamera, m_pFunctions.get(), answers, m_pRecord);
-        return m_pWizard;
-    }
-    wxString log() { return TesselinkFrameTestAccess(*m_pFrame).logWindow()->GetValue(); }
-    // The text colour of the log at the first character of part.
-    wxColour logColourOf(const wxString& part)
-    {
-        wxTextCtrl* const pLog = TesselinkFrameTestAccess(*m_pFrame).logWindow();
-        const long at = static_cast<long>(pLog->GetValue().find(part));
-        wxTextAttr style;
-        EXPECT_NE(at, static_cast<long>(wxString::npos)) << part;
-        pLog->GetStyle(at, style);
-        return style.GetTextColour();
-    }
-    template <typename TWindow> TWindow* control(int id) { return dynamic_cast<TWindow*>(m_pWizard->FindWindow(id)); }
-
-    std::optional<va::DeviceManager> m_manager;
-    va::Device* m_pCamera = nullptr;
-    std::unique_ptr<va::FunctionInterface> m_pFunctions;
-    TesselinkFrame* m_pFrame = nullptr;
-    WizardQuickSetupTestLayout* m_pWizard = nullptr;
-    std::shared_ptr<QuickSetupLayoutRecord> m_pRecord = std::make_shared<QuickSetupLayoutRecord>();
-};
+using wizardQuickSetupTesting::WizardQuickSetupTest;
 
 // ---- The window -------------------------------------------------------------------------------------------------
 
@@ -414,6 +366,8 @@ TEST_F(WizardQuickSetupTest, ColourDeviceAndFrameRateEnableSetTheRecord)
     answers.hasFrameRateEnable = true;
     answers.frameRateEnable = false;
     build(answers);
+    // The record as read, before a preset changes it.
+    m_pWizard->QueryInitialDeviceSettings();
     const WizardQuickSetup::DeviceSettings& settings = m_pWizard->GetSettings();
     EXPECT_TRUE(m_pWizard->isColorDevice);
     EXPECT_TRUE(settings.color);
@@ -496,6 +450,7 @@ TEST_F(WizardQuickSetupTest, FailureOutsideTheReportedStepsLeavesTheConstructor)
 TEST_F(WizardQuickSetupTest, LoggedWritesRecordThePathAndTheValueReadBack)
 {
     build();
+    m_pWizard->propertyChangeHistory.clear();
     va::ImageProcessing processing(m_pCamera);
     ASSERT_TRUE(processing.lutEnable.isValid());
     m_pWizard->LoggedWriteProperty(processing.lutEnable, va::bTrue);
@@ -515,6 +470,7 @@ TEST_F(WizardQuickSetupTest, LoggedWritesRecordThePathAndTheValueReadBack)
 TEST_F(WizardQuickSetupTest, LoggedWritesShowTheDriversValueAndPassRefusals)
 {
     build();
+    m_pWizard->propertyChangeHistory.clear();
     const HOBJ hList = vexlortest::addList(
         static_cast<HOBJ>(va::DeviceComponentLocator(m_pCamera, va::dmltSetting, "Base").searchBase()),
         "QuickSetupFixture");

@@ -50,6 +50,12 @@ struct QuickSetupLayoutRecord
     // The record's pixel format and destination format when the layout was asked for its own settings.
     std::string pixelFormatWhenQueried;
     int32_t destinationPixelFormatWhenQueried = -1;
+    // Arguments, in call order.
+    std::vector<double> frameRates;
+    std::vector<bool> gammaStates;
+    std::vector<double> saturations;
+    std::vector<double> unifiedGainWrites;
+    std::vector<bool> colorCorrectionStates;
     int countOf(const std::string& call) const
     {
         int count = 0;
@@ -68,6 +74,9 @@ public:
         : WizardQuickSetup(pParent, "Quick Setup", pDevice, pFunctions, false), m_answers(answers),
           m_pRecord(std::move(pRecord))
     {
+        exposureTime_us = answers.exposureTime_us;
+        unifiedGain_dB = answers.unifiedGain_dB;
+        raisingOperation = answers.raisingOperation;
         InitializeWizardForSelectedDevice(pDevice);
     }
 
@@ -93,13 +102,25 @@ public:
     using WizardQuickSetup::pCBShowOnUseDevice;
     using WizardQuickSetup::pImageDestination;
     using WizardQuickSetup::pImageProcessing;
+    using WizardQuickSetup::propertyChangeHistory;
     using WizardQuickSetup::pSBFrameRateWarning;
     using WizardQuickSetup::pSBQuality;
     using WizardQuickSetup::pSBSpeed;
     using WizardQuickSetup::pSCBlackLevel;
+    using WizardQuickSetup::pSCExposure;
+    using WizardQuickSetup::pSCFrameRate;
     using WizardQuickSetup::pSCGain;
     using WizardQuickSetup::pSCSaturation;
+    using WizardQuickSetup::pSCWhiteBalanceB;
+    using WizardQuickSetup::pSCWhiteBalanceR;
+    using WizardQuickSetup::pSLExposure;
+    using WizardQuickSetup::pSLGain;
     using WizardQuickSetup::pSLOptimization;
+    using WizardQuickSetup::pSLWhiteBalanceB;
+    using WizardQuickSetup::pSLWhiteBalanceR;
+    using WizardQuickSetup::readBlueFirst;
+    using WizardQuickSetup::settings;
+    using WizardQuickSetup::updatingControls;
 
     void CreateInterfaceLayoutSpecificControls(Vexlor::acquire::Device*) override
     {
@@ -116,17 +137,40 @@ public:
         made("DetermineOptimalHQFrameRateAtCurrentAOI");
         return m_answers.hqFrameRate_Hz;
     }
-    void DoConfigureColorCorrection(bool) override { made("DoConfigureColorCorrection"); }
+    void DoConfigureColorCorrection(bool on) override
+    {
+        made("DoConfigureColorCorrection");
+        m_pRecord->colorCorrectionStates.push_back(on);
+    }
+    void DoConfigureFrameRateMaximum(bool, double) override { made("DoConfigureFrameRateMaximum"); }
+    void DoSetAcquisitionFrameRateLimitMode() override { made("DoSetAcquisitionFrameRateLimitMode"); }
+    void SetFrameRateEnable(bool) override { made("SetFrameRateEnable"); }
+    void SetFrameRate(double frameRate_Hz) override
+    {
+        m_pRecord->frameRates.push_back(frameRate_Hz);
+        made("SetFrameRate");
+    }
+    void SetupFrameRateControls() override { made("SetupFrameRateControls"); }
+    void SetAutoWhiteBalance(bool) override { made("SetAutoWhiteBalance"); }
+    double GetWhiteBalance(TWhiteBalanceChannel channel) override
+    {
+        made(channel == wbcRed ? "GetWhiteBalance(red)" : "GetWhiteBalance(blue)");
+        return WizardQuickSetup::GetWhiteBalance(channel);
+    }
     double DoReadUnifiedBlackLevel() const override { return made("DoReadUnifiedBlackLevel"), 0.0; }
-    double DoReadUnifiedGain() const override { return made("DoReadUnifiedGain"), m_answers.unifiedGain_dB; }
-    void DoWriteUnifiedGain(double) const override { made("DoWriteUnifiedGain"); }
+    double DoReadUnifiedGain() const override { return made("DoReadUnifiedGain"), unifiedGain_dB; }
+    void DoWriteUnifiedGain(double gain_dB) const override
+    {
+        made("DoWriteUnifiedGain");
+        m_pRecord->unifiedGainWrites.push_back(gain_dB);
+    }
     void DoWriteUnifiedBlackLevelData(double) const override { made("DoWriteUnifiedBlackLevelData"); }
     double GetAutoExposureUpperLimit() const override
     {
         return made("GetAutoExposureUpperLimit"), m_answers.autoExposureUpperLimit_us;
     }
     bool GetCCMState() const override { return made("GetCCMState"), m_answers.ccmState; }
-    double GetExposureTime() const override { return made("GetExposureTime"), m_answers.exposureTime_us; }
+    double GetExposureTime() const override { return made("GetExposureTime"), exposureTime_us; }
     bool GetExposureOverlapped() const override { return made("GetExposureOverlapped"), m_answers.exposureOverlapped; }
     bool GetFrameRateEnable() const override { return made("GetFrameRateEnable"), m_answers.frameRateEnable; }
     std::string GetPixelClock() const override { return made("GetPixelClock"), m_answers.pixelClock; }
@@ -180,7 +224,11 @@ public:
         settings.unifiedLimits.blackLevelMin = -24.0;
         settings.unifiedLimits.blackLevelMax = 24.0;
     }
-    void SetGamma(bool) override { made("SetGamma"); }
+    void SetGamma(bool on) override
+    {
+        made("SetGamma");
+        m_pRecord->gammaStates.push_back(on);
+    }
     void SetPixelClock(const std::string&) override { made("SetPixelClock"); }
     void SetPixelFormat(const std::string&) override { made("SetPixelFormat"); }
     bool Supports12BitPixelFormats() const override
@@ -196,17 +244,30 @@ public:
     void WriteGainFeatures(const DeviceSettings&) override { made("WriteGainFeatures"); }
     void DisableCCM() override { made("DisableCCM"); }
     double DoReadSaturationData() const override { return made("DoReadSaturationData"), 100.0; }
-    std::string DoWriteSaturationData(double) override { return made("DoWriteSaturationData"), std::string(); }
+    std::string DoWriteSaturationData(double saturation_pc) override
+    {
+        made("DoWriteSaturationData");
+        m_pRecord->saturations.push_back(saturation_pc);
+        return "saturation " + std::to_string(saturation_pc) + "\n";
+    }
 
 private:
     // Records the call and raises when the table says so.
     void made(const char* pCall) const
     {
         m_pRecord->calls.emplace_back(pCall);
-        if (m_answers.raisingOperation == pCall)
+        if (raisingOperation == pCall)
             throw Vexlor::acquire::VexlorRiruvurException(std::string(pCall) + " refused", "read", -2020);
     }
 
+public:
+    // What the device reads now; the answers' values at first.
+    double exposureTime_us = 0.0;
+    double unifiedGain_dB = 0.0;
+    // Which operation raises next; the answers' at first.
+    std::string raisingOperation;
+
+private:
     QuickSetupLayoutAnswers m_answers;
     std::shared_ptr<QuickSetupLayoutRecord> m_pRecord;
 };
