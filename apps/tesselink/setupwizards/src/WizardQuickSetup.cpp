@@ -252,3 +252,10 @@ void WizardQuickSetup::WriteUnifiedBlackLevelData(double blackLevel)
         WriteQuickSetupWizardErrorMessage("Failed to write combined analog and digital blackLevel values:\n%s(%s)", e);
     }
 }
+
+void WizardQuickSetup::RestoreCollectionDefault(const va::ComponentCollection& collection)
+{
+    const int result = OBJ_RestoreDefault(collection.hObj());
+    if (result != 0)
+        va::ExceptionFactory::raiseException("restoreDefault", __LINE__, result, collection.hObj());
+}

@@ -17,6 +17,7 @@ class wxBoxSizer;
 class wxCheckBox;
 class wxCloseEvent;
 class wxMouseEvent;
+class wxScrollEvent;
 class wxSlider;
 class wxSpinCtrlDbl;
 class wxStaticBitmap;
@@ -336,6 +337,23 @@ public:
                                      double valueBlue);
     void DoSetupFrameRateControls(double min, double max, double value);
     void OnLeftMouseButtonDown(wxMouseEvent& event);
+    // What the spin handlers do: the paired slider follows, then the value is applied.
+    void HandleExposureSpinControlChanges();
+    void HandleGainSpinControlChanges();
+    void HandleBlackLevelSpinControlChanges();
+    void HandleWhiteBalanceRSpinControlChanges();
+    void HandleWhiteBalanceBSpinControlChanges();
+    void HandleSaturationSpinControlChanges();
+    void HandleFrameRateSpinControlChanges();
+    // Shows or hides the history pane; the dialog grows or shrinks by its height.
+    void ToggleDetails(bool show);
+    // The frame's property grid tick: automatically controlled values from the device, the new history lines.
+    void UpdateControlsData();
+    // Appends the recorded writes to the history pane in bold, also while it is hidden.
+    void UpdateDetailsTextControl();
+    void UpdateFrameRateWarningBitmap(bool warn);
+    // Through UserPrompt.
+    void ShowImageTimeoutPopup();
 
     static constexpr double EXPOSURE_SLIDER_GAMMA_ = 2.0;
     static constexpr double SLIDER_GRANULARITY_ = 100.0;
@@ -345,6 +363,10 @@ public:
     const std::string& GetPropertyChangeHistory() const { return propertyChangeHistory; }
 
 protected:
+    // Every property of the collection's list back to its default value (the device manager's restore-default
+    // call); the object API's exception when it fails.
+    static void RestoreCollectionDefault(const Vexlor::acquire::ComponentCollection& collection);
+
     // Controls, owned by the window hierarchy.
     wxBitmapButton* pBtnPresetColorHost = nullptr;
     wxBitmapButton* pBtnPresetColorCamera = nullptr;
@@ -415,6 +437,39 @@ protected:
 
 private:
     void CreateWindow();
+    void BindControlEvents();
+    // Steps 1 to 4 of UpdateControlsData; the object API's exceptions leave.
+    void RefreshAutomaticValues();
+    void OnBtnPresetColorCamera(wxCommandEvent& event);
+    void OnBtnPresetColorHost(wxCommandEvent& event);
+    void OnBtnPresetGray(wxCommandEvent& event);
+    void OnBtnPresetFactory(wxCommandEvent& event);
+    void OnBtnClearHistory(wxCommandEvent& event);
+    void OnCBShowOnUseDevice(wxCommandEvent& event);
+    void OnBtnExposureAuto(wxCommandEvent& event);
+    void OnBtnGainAuto(wxCommandEvent& event);
+    void OnBtnGamma(wxCommandEvent& event);
+    void OnBtnWhiteBalanceAuto(wxCommandEvent& event);
+    void OnBtnCCM(wxCommandEvent& event);
+    void OnBtnFrameRateMaximum(wxCommandEvent& event);
+    void OnBtnHistory(wxCommandEvent& event);
+    void OnSLOptimization(wxScrollEvent& event);
+    void OnSLExposure(wxScrollEvent& event);
+    void OnSLGain(wxScrollEvent& event);
+    void OnSLBlackLevel(wxScrollEvent& event);
+    void OnSLWhiteBalanceR(wxScrollEvent& event);
+    void OnSLWhiteBalanceB(wxScrollEvent& event);
+    void OnSLSaturation(wxScrollEvent& event);
+    void OnSLFrameRate(wxScrollEvent& event);
+    // The preset buttons' common steps; failures are reported and acquisition runs again.
+    void SelectPreset(bool color, bool colorOnCamera);
+    // The optimisation slider's position as the level, applied.
+    void ApplyOptimizationFromSlider();
+    // A slider's value into its spin control (position / 100), then apply.
+    void SliderToSpin(wxSlider* pSlider, wxSpinCtrlDbl* pSpin, void (WizardQuickSetup::*pApply)());
+    void SpinToSlider(wxSpinCtrlDbl* pSpin, wxSlider* pSlider, void (WizardQuickSetup::*pApply)());
+    void ApplyWhiteBalanceRed() { ApplyWhiteBalance(wbcRed); }
+    void ApplyWhiteBalanceBlue() { ApplyWhiteBalance(wbcBlue); }
     // A slider and spin pair from min, max and value with the granularity of 100 positions per unit.
     void DoSetupPair(wxSlider* pSlider, wxSpinCtrlDbl* pSpin, double min, double max, double value);
     // ApplyPreset with its failure reported.

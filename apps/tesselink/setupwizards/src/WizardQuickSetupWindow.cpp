@@ -297,4 +297,5 @@ void WizardQuickSetup::CreateWindow()
 
     pSBQuality->Bind(wxEVT_LEFT_DOWN, &WizardQuickSetup::OnLeftMouseButtonDown, this);
     pSBSpeed->Bind(wxEVT_LEFT_DOWN, &WizardQuickSetup::OnLeftMouseButtonDown, this);
+    BindControlEvents();
 }

@@ -42,12 +42,13 @@ protected:
         TesselinkGuiTest::TearDown();
     }
 
-    WizardQuickSetupTestLayout* build(const QuickSetupLayoutAnswers& answers = {},
-                                      const std::vector<wxString>& arguments = {"Tesselink"})
+    // initialize false: the window as its constructor leaves it, before the start-up programs it.
+    WizardQuickSetupTestLayout* build(const QuickSetupLayoutAnswers& answers = {}, bool initialize = true)
     {
         if (m_pFrame == nullptr)
-            m_pFrame = createFrame(arguments);
-        m_pWizard = new WizardQuickSetupTestLayout(m_pFrame, m_pCamera, m_pFunctions.get(), answers, m_pRecord);
+            m_pFrame = createFrame();
+        m_pWizard =
+            new WizardQuickSetupTestLayout(m_pFrame, m_pCamera, m_pFunctions.get(), answers, m_pRecord, initialize);
         return m_pWizard;
     }
     wxString log() { return TesselinkFrameTestAccess(*m_pFrame).logWindow()->GetValue(); }

@@ -93,7 +93,7 @@ const QuickSetupControlCase kQuickSetupControls[] = {
 
 TEST_F(WizardQuickSetupTest, ControlsOfTheWindow)
 {
-    build();
+    build({}, false);
     EXPECT_EQ(m_pWizard->GetId(), 6001);
     EXPECT_EQ(m_pWizard->GetWindowStyleFlag() & wxRESIZE_BORDER, 0);
     EXPECT_EQ(m_pWizard->GetWindowStyleFlag() & wxMAXIMIZE_BOX, 0);
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardQuickSetupShowOnUseDevice,
 // At its first size every group and the button row lie inside the window, nothing clipped, the rows aligned.
 TEST_F(WizardQuickSetupTest, FirstSizeShowsEveryRowUnclipped)
 {
-    build();
+    build({}, false);
     showAndPaint(m_pWizard);
     const wxImage shot = takeScreenshot(m_pWizard, "WizardQuickSetupFirstSize");
     EXPECT_EQ(clippedWindows(m_pWizard), std::vector<std::string>{});

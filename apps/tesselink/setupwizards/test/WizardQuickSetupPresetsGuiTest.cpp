@@ -577,6 +577,37 @@ TEST_F(WizardQuickSetupTest, FactoryPopupAsksYesOrNoWithNoTheDefault)
     EXPECT_FALSE(m_pWizard->ShowFactoryResetPopup());
 }
 
+// The button handlers catch what the layout raises: reported, the rest of the sequence still done.
+TEST_F(WizardQuickSetupTest, ButtonHandlersReportWhatTheLayoutRaises)
+{
+    build();
+    const auto click = [&](int id) {
+        wxCommandEvent event(wxEVT_BUTTON, id);
+        event.SetEventObject(m_pWizard->FindWindow(id));
+        m_pWizard->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
+    };
+    m_pWizard->raisingOperation = "SetOptimalPixelFormatGray";
+    click(WizardQuickSetup::widBtnPresetGray);
+    EXPECT_NE(log().find("Quick Setup Wizard: Failed to apply preset(Error: SetOptimalPixelFormatGray refused("),
+              wxString::npos);
+
+    m_pWizard->raisingOperation = "RestoreFactoryDefault";
+    prompt().expectMessage(wxYES, "Are you sure you want to load the factory settings?");
+    prompt().expectMessage(wxOK, "Failed to restore factory settings(Error: RestoreFactoryDefault refused(");
+    m_pRecord->calls.clear();
+    click(WizardQuickSetup::widBtnPresetFactory);
+    ASSERT_EQ(prompt().asked().size(), 2u);
+    EXPECT_EQ(prompt().asked().back().caption, "Error");
+    EXPECT_NE(
+        log().find("Quick Setup Wizard: Failed to restore factory settings(Error: RestoreFactoryDefault refused("),
+        wxString::npos);
+    // The driver side is still reset and everything read and programmed again.
+    EXPECT_EQ(m_pRecord->countOf("QueryInterfaceLayoutSpecificSettings"), 1);
+    EXPECT_EQ(m_pRecord->countOf("SetupExposureControls"), 1);
+    EXPECT_NE(log().find("Quick Setup Wizard: Restored factory presets for device VirtualDevice(VD000001)"),
+              wxString::npos);
+}
+
 // ---- The whole path -------------------------------------------------------------------------------------------------
 
 // The host colour preset, then saturation 0 %: the driver delivers the camera's colour pattern as grey.

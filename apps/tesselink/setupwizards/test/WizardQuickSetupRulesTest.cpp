@@ -99,3 +99,122 @@ TEST(QuickSetupSaturation, ReadBackAndHistoryText)
 
 } // namespace
 } // namespace wizardQuickSetupRulesTest
+
+namespace wizardQuickSetupRulesControlsTest {
+namespace {
+
+struct ControlStatesCase
+{
+    const char* name;
+    QuickSetupControlInputs in;
+    // Checks on the states.
+    bool (*pCheck)(const QuickSetupControlStates&);
+};
+class QuickSetupControlStatesTable : public ::testing::TestWithParam<ControlStatesCase>
+{
+};
+
+TEST_P(QuickSetupControlStatesTable, EnablesAndValues)
+{
+    EXPECT_TRUE(GetParam().pCheck(quickSetupControlStates(GetParam().in)));
+}
+
+QuickSetupControlInputs quickSetupColourDevice()
+{
+    QuickSetupControlInputs in;
+    in.color = true;
+    in.isColorDevice = true;
+    in.hasGain = in.hasAGC = in.hasAEC = in.hasAWB = in.hasBlackLevel = in.hasDriverColorTwist = true;
+    in.autoWhiteBalance = true;
+    in.colorCorrection = true;
+    in.gamma = true;
+    return in;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuickSetupControlStatesTable,
+    ::testing::Values(ControlStatesCase{"GreyPresetDisablesColourControls",
+                                        [] {
+                                            QuickSetupControlInputs in = quickSetupColourDevice();
+                                            in.color = false;
+                                            return in;
+                                        }(),
+                                        [](const QuickSetupControlStates& s) {
+                                            return !s.whiteBalanceEnabled && !s.whiteBalanceAutoEnabled &&
+                                                   !s.whiteBalanceAutoValue && !s.ccmEnabled && !s.ccmValue &&
+                                                   !s.saturationEnabled && s.gammaValue;
+                                        }},
+                      ControlStatesCase{"ColourPresetWithAutoWhiteBalance", quickSetupColourDevice(),
+                                        [](const QuickSetupControlStates& s) {
+                                            return !s.whiteBalanceEnabled && s.whiteBalanceAutoEnabled &&
+                                                   s.whiteBalanceAutoValue && s.ccmEnabled && s.ccmValue &&
+                                                   s.saturationEnabled && s.presetColorHostEnabled &&
+                                                   !s.presetColorCameraEnabled;
+                                        }},
+                      ControlStatesCase{"NoGainReleasesAndDisablesGain",
+                                        [] {
+                                            QuickSetupControlInputs in = quickSetupColourDevice();
+                                            in.hasGain = false;
+                                            in.autoGain = true;
+                                            return in;
+                                        }(),
+                                        [](const QuickSetupControlStates& s) {
+                                            return !s.gainAutoValue && !s.gainAutoEnabled && !s.gainEnabled;
+                                        }},
+                      ControlStatesCase{"AutoExposureDisablesThePair",
+                                        [] {
+                                            QuickSetupControlInputs in = quickSetupColourDevice();
+                                            in.autoExposure = true;
+                                            return in;
+                                        }(),
+                                        [](const QuickSetupControlStates& s) {
+                                            return !s.exposureEnabled && s.exposureAutoEnabled && s.exposureAutoValue;
+                                        }},
+                      ControlStatesCase{"FrameRateMaximumDisablesThePair",
+                                        [] {
+                                            QuickSetupControlInputs in = quickSetupColourDevice();
+                                            in.hasFrameRateEnable = in.hasMaximumFrameRate = in.frameRateMaximum = true;
+                                            return in;
+                                        }(),
+                                        [](const QuickSetupControlStates& s) {
+                                            return !s.frameRateEnabled && s.frameRateMaximumEnabled &&
+                                                   s.frameRateMaximumValue && s.frameRateLabelEnabled;
+                                        }},
+                      ControlStatesCase{"CameraPresetNeedsNativeColourCorrection",
+                                        [] {
+                                            QuickSetupControlInputs in = quickSetupColourDevice();
+                                            in.hasNativeColorCorrection = true;
+                                            in.hasDriverColorTwist = false;
+                                            return in;
+                                        }(),
+                                        [](const QuickSetupControlStates& s) {
+                                            return s.presetColorCameraEnabled && !s.presetColorHostEnabled &&
+                                                   !s.ccmEnabled;
+                                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QuickSetupDeviceSpecificRules, FixedAnswers)
+{
+    EXPECT_TRUE(quickSetupIsColorProduct("CamC"));
+    EXPECT_FALSE(quickSetupIsColorProduct("CamG"));
+    EXPECT_FALSE(quickSetupIsColorProduct(""));
+    const QuickSetupRange tenSeconds = quickSetupDeviceSpecificExposureRange(true, 10.0, true, 10000000.0);
+    EXPECT_DOUBLE_EQ(tenSeconds.min, 10.0);
+    EXPECT_DOUBLE_EQ(tenSeconds.max, 200000.0);
+    const QuickSetupRange open = quickSetupDeviceSpecificExposureRange(false, 0.0, false, 0.0);
+    EXPECT_DOUBLE_EQ(open.min, 1.0);
+    EXPECT_DOUBLE_EQ(open.max, 200000.0);
+    EXPECT_DOUBLE_EQ(quickSetupDeviceSpecificExposureRange(true, 5.0, true, 150000.0).max, 150000.0);
+    const std::vector<std::string> both = {"Mono8", "Mono10"};
+    EXPECT_EQ(quickSetupDeviceSpecificPixelFormat(both, 0), "Mono10");
+    EXPECT_EQ(quickSetupDeviceSpecificPixelFormat(both, 1), "Mono8");
+    EXPECT_EQ(quickSetupDeviceSpecificPixelFormat(both, 2), "Mono8");
+    EXPECT_EQ(quickSetupDeviceSpecificPixelFormat({"RGB888Packed"}, 0), "Auto");
+    EXPECT_EQ(quickSetupPixelClock({40, 27, 66}, 0), 27);
+    EXPECT_EQ(quickSetupPixelClock({40, 27, 66}, 1), 27);
+    EXPECT_EQ(quickSetupPixelClock({40, 27, 66}, 2), 66);
+    EXPECT_DOUBLE_EQ(quickSetupSpeedExposureLimit(100.0), 9500.0);
+}
+
+} // namespace
+} // namespace wizardQuickSetupRulesControlsTest

@@ -70,14 +70,15 @@ class WizardQuickSetupTestLayout : public WizardQuickSetup
 public:
     WizardQuickSetupTestLayout(TesselinkFrame* pParent, Vexlor::acquire::Device* pDevice,
                                Vexlor::acquire::FunctionInterface* pFunctions, const QuickSetupLayoutAnswers& answers,
-                               std::shared_ptr<QuickSetupLayoutRecord> pRecord)
+                               std::shared_ptr<QuickSetupLayoutRecord> pRecord, bool initialize = true)
         : WizardQuickSetup(pParent, "Quick Setup", pDevice, pFunctions, false), m_answers(answers),
           m_pRecord(std::move(pRecord))
     {
         exposureTime_us = answers.exposureTime_us;
         unifiedGain_dB = answers.unifiedGain_dB;
         raisingOperation = answers.raisingOperation;
-        InitializeWizardForSelectedDevice(pDevice);
+        if (initialize)
+            InitializeWizardForSelectedDevice(pDevice);
     }
 
     using WizardQuickSetup::deviceFirmwareVersion;

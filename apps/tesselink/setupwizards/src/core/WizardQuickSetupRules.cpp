@@ -1,5 +1,6 @@
 #include "WizardQuickSetupRules.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -73,4 +74,63 @@ std::string quickSetupSaturationText(double saturation_pc)
     std::ostringstream text;
     text << "Method setSaturation() called with parameter " << saturation_pc / 100.0 << "\n";
     return text.str();
+}
+
+QuickSetupControlStates quickSetupControlStates(const QuickSetupControlInputs& in)
+{
+    QuickSetupControlStates out;
+    out.exposureAutoValue = in.autoExposure;
+    out.exposureAutoEnabled = in.hasAEC;
+    out.exposureEnabled = !(in.hasAEC && in.autoExposure);
+    out.gainAutoValue = in.hasGain && in.autoGain;
+    out.gainAutoEnabled = in.hasGain && in.hasAGC;
+    out.gainEnabled = in.hasGain && !(in.hasAGC && in.autoGain);
+    out.blackLevelEnabled = in.hasBlackLevel;
+    out.gammaValue = in.gamma;
+    out.whiteBalanceAutoValue = in.color && in.autoWhiteBalance;
+    out.whiteBalanceAutoEnabled = in.color && in.hasAWB;
+    out.whiteBalanceEnabled = in.color && !(in.hasAWB && in.autoWhiteBalance);
+    out.ccmValue = in.color && in.hasDriverColorTwist && in.colorCorrection;
+    out.ccmEnabled = in.color && in.hasDriverColorTwist;
+    out.saturationEnabled = in.color && in.hasDriverColorTwist;
+    out.frameRateMaximumValue = in.frameRateMaximum;
+    out.frameRateMaximumEnabled = in.hasMaximumFrameRate;
+    out.frameRateEnabled = in.hasFrameRateEnable && !(in.hasMaximumFrameRate && in.frameRateMaximum);
+    out.frameRateLabelEnabled = in.hasFrameRateEnable;
+    out.presetColorHostEnabled = in.isColorDevice && in.hasDriverColorTwist;
+    out.presetColorCameraEnabled = in.isColorDevice && in.hasNativeColorCorrection;
+    return out;
+}
+
+bool quickSetupIsColorProduct(const std::string& product)
+{
+    return !product.empty() && product.back() == 'C';
+}
+
+QuickSetupRange quickSetupDeviceSpecificExposureRange(bool hasMin, double min, bool hasMax, double max)
+{
+    constexpr double kQuickSetupExposureCeiling_us = 200000.0;
+    return {hasMin ? min : 1.0,
+            hasMax && max <= kQuickSetupExposureCeiling_us - 1.0 ? max : kQuickSetupExposureCeiling_us};
+}
+
+std::string quickSetupDeviceSpecificPixelFormat(const std::vector<std::string>& names, int level)
+{
+    const auto offers = [&](const char* pName) { return std::find(names.begin(), names.end(), pName) != names.end(); };
+    if (level == 0 && offers("Mono10"))
+        return "Mono10";
+    if (offers("Mono8"))
+        return "Mono8";
+    return "Auto";
+}
+
+int quickSetupPixelClock(std::vector<int> values, int level)
+{
+    std::sort(values.begin(), values.end());
+    return level == kQuickSetupHighestSpeed ? values.back() : values.front();
+}
+
+double quickSetupSpeedExposureLimit(double maxFrameRate_Hz)
+{
+    return 1000000.0 / maxFrameRate_Hz * 0.95;
 }

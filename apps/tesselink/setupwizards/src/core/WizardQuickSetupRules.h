@@ -37,3 +37,68 @@ double quickSetupSaturationFromTwistElement(double element0);
 // The history text of a saturation write: "Method setSaturation() called with parameter <percent / 100>\n", the
 // factor with six significant digits.
 std::string quickSetupSaturationText(double saturation_pc);
+
+// What the window's toggles show and which controls are usable, from the record and the capability flags.
+struct QuickSetupControlInputs
+{
+    bool autoExposure = false;
+    bool autoGain = false;
+    bool gamma = false;
+    bool autoWhiteBalance = false;
+    bool colorCorrection = false;
+    bool frameRateMaximum = false;
+    // The current preset is a colour preset.
+    bool color = false;
+    bool hasGain = false;
+    bool hasBlackLevel = false;
+    bool hasAEC = false;
+    bool hasAGC = false;
+    bool hasAWB = false;
+    bool hasMaximumFrameRate = false;
+    bool hasFrameRateEnable = false;
+    bool isColorDevice = false;
+    bool hasDriverColorTwist = false;
+    bool hasNativeColorCorrection = false;
+};
+struct QuickSetupControlStates
+{
+    bool exposureAutoValue = false;
+    bool exposureAutoEnabled = false;
+    bool exposureEnabled = false;
+    bool gainAutoValue = false;
+    bool gainAutoEnabled = false;
+    bool gainEnabled = false;
+    bool blackLevelEnabled = false;
+    bool gammaValue = false;
+    bool whiteBalanceAutoValue = false;
+    bool whiteBalanceAutoEnabled = false;
+    bool whiteBalanceEnabled = false;
+    bool ccmValue = false;
+    bool ccmEnabled = false;
+    bool saturationEnabled = false;
+    bool frameRateMaximumValue = false;
+    bool frameRateMaximumEnabled = false;
+    bool frameRateEnabled = false;
+    bool frameRateLabelEnabled = false;
+    bool presetColorHostEnabled = false;
+    bool presetColorCameraEnabled = false;
+};
+QuickSetupControlStates quickSetupControlStates(const QuickSetupControlInputs& in);
+
+// The device-specific layout's fixed rules.
+// A colour device's product name ends with 'C'.
+bool quickSetupIsColorProduct(const std::string& product);
+// The exposure range in µs: the device's minimum or 1; its maximum when at most 199999, else 200000.
+struct QuickSetupRange
+{
+    double min;
+    double max;
+};
+QuickSetupRange quickSetupDeviceSpecificExposureRange(bool hasMin, double min, bool hasMax, double max);
+// The pixel format a preset writes: "Mono10" for the best quality when offered, else "Mono8" when offered, else
+// "Auto".
+std::string quickSetupDeviceSpecificPixelFormat(const std::vector<std::string>& names, int level);
+// The pixel clock of a level: the largest for the highest speed, the smallest otherwise; values must not be empty.
+int quickSetupPixelClock(std::vector<int> values, int level);
+// The automatic exposure limit of the speed levels: 95 % of the frame period at maxFrameRate_Hz, in µs.
+double quickSetupSpeedExposureLimit(double maxFrameRate_Hz);
