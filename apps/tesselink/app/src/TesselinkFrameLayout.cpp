@@ -227,3 +227,5 @@ void TesselinkFrame::ConfigureGUIForWizard()
 }
 
 void TesselinkFrame::RestoreGUIStateAfterQuickSetupWizard(bool) {}
+
+void TesselinkFrame::RestoreGUIStateAfterWizard(bool, bool) {}
