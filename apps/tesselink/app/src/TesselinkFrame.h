@@ -43,6 +43,7 @@ class PlotCanvasFeatureVsTime;
 class PlotCanvasInfo;
 class SetupRecording;
 class SetupVideoStreamRecording;
+class WizardQuickSetup;
 class wxBookCtrlEvent;
 class wxBoxSizer;
 class wxButton;
@@ -274,6 +275,19 @@ public:
 
     // Devices (TesselinkFrameDevices.cpp).
     void UpdateDeviceList(bool showProgress);
+
+    // The frame's state around the quick setup wizard (TesselinkFrameLayout.cpp, TesselinkFrameWizards.cpp).
+    // Failures are logged, nothing is thrown.
+    void RestoreGUIStateAfterQuickSetupWizard(bool showPanes);
+    void RestoreSelectorStateAfterQuickSetupWizard();
+
+    // Quick setup wizard. The open wizard, null while none is; the wizard clears it when it ends.
+    WizardQuickSetup* GetQuickSetupWizard() const { return m_pWizardQuickSetup; }
+    void SetQuickSetupWizard(WizardQuickSetup* pWizard) { m_pWizardQuickSetup = pWizard; }
+    // The frame's options dialog, alive as long as the frame once the configuration was restored; null before.
+    OptionsDlg* GetOptionsDlg() const { return m_pOptionsDlg.get(); }
+    // The viewer was started with the "qsw" parameter.
+    bool IsQuickSetupParameterGiven() const { return m_commandLine.quickSetupMode != 0; }
 
     // Timers (TesselinkFrameTimers.cpp): every timer of the frame ends here.
     void OnTimerCustom(wxTimerEvent& event) override;
@@ -736,6 +750,8 @@ private:
     // The open AOI wizard (a top-level child of the frame); null while none is open.
     WizardAOI* m_pWizardAOI = nullptr;
     WizardMultiAOI* m_pWizardMultiAOI = nullptr;
+    // The open quick setup wizard (owned by the window hierarchy); null while none is open.
+    WizardQuickSetup* m_pWizardQuickSetup = nullptr;
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;
     wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;

@@ -163,3 +163,5 @@ void TesselinkFrame::Wizard_PseudoHighQualityWhiteBalance()
     }
     EnsureAcquisitionState(wasRunning);
 }
+
+void TesselinkFrame::RestoreSelectorStateAfterQuickSetupWizard() {}
