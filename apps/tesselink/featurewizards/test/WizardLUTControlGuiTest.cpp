@@ -357,8 +357,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LUTSelectorCase{"NoSelector", 0, false, "LUT-0", false, false, false, {}},
                       // GTK's read-only box drops a text that is none of its items: the first is selected anyway.
                       LUTSelectorCase{"OneLUTShowsItsName", 1, false, "L0", false, true, false, {}},
-                      LUTSelectorCase{
-                          "ReadOnlySelector", 3, true, "L0", true, false, false, {"All", "L0", "L1", "L2"}}),
+                      LUTSelectorCase{"ReadOnlySelector", 3, true, "L0", true, false, false,
+                                      {"All", "L0", "L1", "L2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WizardLUTControlGuiTest, WriteFitsTheValuesToTheLUTAndSuspendsTheGridRefresh)
