@@ -593,6 +593,8 @@ void WizardLUTControl::OnNBDisplayMethodPageChanged(wxBookCtrlEvent& event)
         UpdateDisplay(true);
 }
 
+const wxEventType GammaParameterChangeEvent = wxNewEventType();
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(WizardLUTControl, OkAndCancelDlg)
     EVT_CHECKBOX(WizardLUTControl::widCBEnable, WizardLUTControl::OnCBEnable)
@@ -600,7 +602,13 @@ wxBEGIN_EVENT_TABLE(WizardLUTControl, OkAndCancelDlg)
     EVT_BUTTON(WizardLUTControl::widBtnEnableAll, WizardLUTControl::OnBtnEnableAll)
     EVT_BUTTON(WizardLUTControl::widBtnDisableAll, WizardLUTControl::OnBtnDisableAll)
     EVT_BUTTON(WizardLUTControl::widBtnSynchronize, WizardLUTControl::OnBtnSynchronize)
+    EVT_BUTTON(WizardLUTControl::widBtnCopyTo, WizardLUTControl::OnBtnCopyTo)
+    EVT_BUTTON(WizardLUTControl::widBtnExport, WizardLUTControl::OnBtnExport)
+    EVT_BUTTON(WizardLUTControl::widBtnGamma, WizardLUTControl::OnBtnGamma)
+    EVT_BUTTON(WizardLUTControl::widBtnImport, WizardLUTControl::OnBtnImport)
+    EVT_BUTTON(WizardLUTControl::widBtnInvert, WizardLUTControl::OnBtnInvert)
     EVT_CLOSE(WizardLUTControl::OnClose)
+    EVT_COMMAND(WizardLUTControl::widWizard, GammaParameterChangeEvent, WizardLUTControl::OnGammaParameterChanged)
     EVT_NOTEBOOK_PAGE_CHANGED(WizardLUTControl::widNBDisplayMethod, WizardLUTControl::OnNBDisplayMethodPageChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on

@@ -2,6 +2,7 @@
 
 #include "DataGridDataProvider.h"
 #include "OkAndCancelDlg.h"
+#include "wizardLUTEditing.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur_GenICam.h"
 
@@ -18,6 +19,9 @@ class wxButton;
 class wxCheckBox;
 class wxComboBox;
 class wxNotebook;
+
+// Queued by the gamma dialog with the wizard's id after each parameter change.
+extern const wxEventType GammaParameterChangeEvent;
 
 // The modeless editor of a GenICam device's look-up tables. Every LUT is read into a cache when the wizard is built;
 // editing changes only the cache, which goes to the device on Apply or Synchronize. OK, Cancel and the close box
@@ -73,6 +77,8 @@ public:
     void UpdateDialog();
     void UpdateDisplay(bool eraseBackground);
     void WriteErrorMessage(const wxString& text);
+    // data resized to the shown LUT's length and filled with the gamma curve; errors go to the log, leaving data.
+    void CalculateGammaLUT(std::vector<int>& data, const GammaData& gammaData);
 
     void OnBtnApply(wxCommandEvent& event) override;
     void OnBtnCancel(wxCommandEvent& event) override;
@@ -103,6 +109,12 @@ private:
     void OnBtnDisableAll(wxCommandEvent& event);
     void OnBtnSynchronize(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnBtnInvert(wxCommandEvent& event);
+    void OnBtnGamma(wxCommandEvent& event);
+    void OnGammaParameterChanged(wxCommandEvent& event);
+    void OnBtnCopyTo(wxCommandEvent& event);
+    void OnBtnExport(wxCommandEvent& event);
+    void OnBtnImport(wxCommandEvent& event);
     void OnNBDisplayMethodPageChanged(wxBookCtrlEvent& event);
 
     wxTextAttr m_errorStyle;
@@ -127,6 +139,9 @@ private:
     size_t m_LUTCount;
     std::map<wxString, LUTEntry> m_LUTCache;
     std::vector<int> m_currentLUTData;
+    // The parameters of the last confirmed gamma curve.
+    GammaData m_gammaData;
+    bool m_isGammaDialogShown = false;
     // Selection changes before the cache was filled are the constructor's own.
     bool m_isBuilt = false;
 

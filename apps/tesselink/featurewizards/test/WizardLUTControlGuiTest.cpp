@@ -5,6 +5,7 @@
 #include "ClippedWindows.h"
 #include "DataGridWithClipboardFeature.h"
 #include "EventPump.h"
+#include "ModalDialog.h"
 #include "PixelProbes.h"
 #include "PropGridFrameBase.h"
 #include "Screenshot.h"
@@ -12,9 +13,12 @@
 #include "TesselinkFrame.h"
 #include "TesselinkGuiTest.h"
 #include "WizardLUTCanvas.h"
+#include "WizardLUTGammaDlg.h"
 #include "privateNetwork.h"
+#include "wxSpinCtrlDbl.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur_GenICam.h"
+#include "quandor/quandor.h"
 #include "scriptedProducerClient/CScriptedProducerClient.h"
 
 #include <gtest/gtest.h>
@@ -25,11 +29,16 @@
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -205,6 +214,7 @@ protected:
         ASSERT_NE(pDev, nullptr);
         pDev->interfaceLayout.write(va::dilGenICam);
         pDev->open();
+        m_pDevice = pDev;
         m_lut.emplace(pDev);
     }
     // The wizard as the frame builds it: the selector's names, or "LUT-0".
@@ -255,6 +265,7 @@ protected:
     std::optional<va::DeviceManager> m_manager;
     std::optional<gc::LUTControl> m_lut;
     TesselinkFrame* m_pFrame = nullptr;
+    va::Device* m_pDevice = nullptr;
 };
 
 TEST_F(WizardLUTControlGuiTest, ReadsEveryLUTIntoItsCacheWhenBuilt)
@@ -685,6 +696,277 @@ TEST_F(WizardLUTCanvasGuiTest, WithoutValuesOrRangeOnlyTheAxesAreDrawn)
     const wxImage shot = takeScreenshot(pCanvas, "noRange");
     EXPECT_TRUE(isFilledWith(shot, wxRect(40, 40, 480, 240), *wxWHITE));
     EXPECT_TRUE(hasColour(shot, wxPoint(25, 200), *wxBLACK, 60)) << "the Y axis";
+}
+
+// A spin control's change as the control reports it.
+void lutSpin(wxWindow* pControl)
+{
+    ASSERT_NE(pControl, nullptr);
+    wxSpinEvent event(wxEVT_SPINCTRL, pControl->GetId());
+    event.SetEventObject(pControl);
+    pControl->GetEventHandler()->ProcessEvent(event);
+}
+
+std::string lutFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class WizardLUTEditingGuiTest : public WizardLUTControlGuiTest
+{
+protected:
+    // Counts the gamma dialog's change notifications reaching the wizard, and lets the wizard handle them.
+    void countGammaChanges(WizardLUTControl* pWizard)
+    {
+        pWizard->Bind(wxEventTypeTag<wxCommandEvent>(GammaParameterChangeEvent), [this](wxCommandEvent& event) {
+            ++m_gammaChanges;
+            m_gammaChangeIds.push_back(event.GetId());
+            event.Skip();
+        });
+    }
+    std::string path(const std::string& name) const { return homeFolder() + "/" + name; }
+
+    int m_gammaChanges = 0;
+    std::vector<int> m_gammaChangeIds;
+};
+
+TEST_F(WizardLUTEditingGuiTest, GammaDialogPreviewsEveryChangeAndOkKeepsTheCurve)
+{
+    openCamera({});
+    WizardLUTControl* pWizard = createWizard();
+    countGammaChanges(pWizard);
+    auto* pCanvas = lutControl<WizardLUTCanvas>(pWizard, WizardLUTControl::widLUTCanvas);
+    const ScopedModalDialogAction action([&](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "LUT Control: Gamma Parameter Setup");
+        auto* pGamma = dynamic_cast<wxSpinCtrlDbl*>(dialog.FindWindow(WizardLUTGammaDlg::widGamma));
+        auto* pAlpha = dynamic_cast<wxSpinCtrlDbl*>(dialog.FindWindow(WizardLUTGammaDlg::widGammaAlpha));
+        auto* pMode = dynamic_cast<wxComboBox*>(dialog.FindWindow(WizardLUTGammaDlg::widGammaMode));
+        auto* pThreshold = dynamic_cast<wxSpinCtrl*>(dialog.FindWindow(WizardLUTGammaDlg::widGammaStartThreshold));
+        ASSERT_TRUE(pGamma != nullptr && pAlpha != nullptr && pMode != nullptr && pThreshold != nullptr);
+        EXPECT_EQ(pGamma->GetValue(), 1.0);
+        EXPECT_EQ(pAlpha->GetValue(), 0.0);
+        EXPECT_EQ(pMode->GetValue(), "Standard");
+        EXPECT_EQ(pThreshold->GetMin(), 1);
+        EXPECT_EQ(pThreshold->GetMax(), 255);
+        EXPECT_EQ(pThreshold->GetValue(), 12);
+        EXPECT_FALSE(pThreshold->IsEnabled()) << "Standard";
+        EXPECT_EQ(clippedWindows(&dialog), std::vector<std::string>{});
+
+        pGamma->SetValue(2.0);
+        lutSpin(pGamma);
+        EXPECT_TRUE(pumpUntil([&] { return pCanvas->GetValues().size() == 256 && pCanvas->GetValues()[128] == 64; }));
+        EXPECT_EQ(m_gammaChanges, 1);
+        EXPECT_EQ(m_gammaChangeIds, std::vector<int>{WizardLUTControl::widWizard});
+        EXPECT_EQ(pWizard->GetCurrentLUTData()[16], 1);
+        // The dialog beside the wizard, so that the curve shows.
+        dialog.Move(pWizard->GetScreenRect().GetRight() + 10, pWizard->GetScreenPosition().y);
+        pumpPending();
+        pCanvas->Refresh();
+        pCanvas->Update();
+        pumpPending();
+        const wxImage shot = takeScreenshot(pCanvas, "gammaTwo");
+        const wxSize size = pCanvas->GetClientSize();
+        const int x = static_cast<int>(26 + 128 * pCanvas->GetScaleX(size.GetWidth()));
+        const int y = static_cast<int>(size.GetHeight() - 25 - 64 * pCanvas->GetScaleY(size.GetHeight()));
+        EXPECT_GT(countPixels(shot, wxRect(x - 2, y - 2, 5, 5), *wxBLACK, 60), 0) << x << ", " << y;
+        takeScreenshot(&dialog, "dialog");
+
+        pMode->SetSelection(1);
+        wxCommandEvent modeEvent(wxEVT_TEXT, WizardLUTGammaDlg::widGammaMode);
+        modeEvent.SetEventObject(pMode);
+        pMode->GetEventHandler()->ProcessEvent(modeEvent);
+        EXPECT_TRUE(pThreshold->IsEnabled());
+        EXPECT_TRUE(pumpUntil([&] { return m_gammaChanges == 2; }));
+        clickButton(dialog.FindWindow(OkAndCancelDlg::widBtnOk));
+    });
+    lutClick(pWizard, WizardLUTControl::widBtnGamma);
+    EXPECT_EQ(action.actedCount(), 1);
+    std::vector<int> expected(256);
+    calculateGammaLUT(expected, GammaData{2.0, 0.0, 1, 12}, 255, 255, 256);
+    EXPECT_EQ(pWizard->GetCurrentLUTData(), expected);
+    EXPECT_EQ(pWizard->GetLUTCache().at("L0").data, expected);
+    EXPECT_TRUE(pWizard->GetLUTCache().at("L0").boModified);
+    EXPECT_TRUE(lutControl<wxButton>(pWizard, OkAndCancelDlg::widBtnApply)->IsEnabled());
+}
+
+TEST_F(WizardLUTEditingGuiTest, GammaCancelRestoresDataAndParametersAndMarksTheLUT)
+{
+    // Not the identity, which the restored parameters would compute.
+    openCamera({}, [](size_t, size_t i) { return static_cast<uint32_t>(255 - i % 256); });
+    WizardLUTControl* pWizard = createWizard();
+    countGammaChanges(pWizard);
+    const std::vector<int> before = pWizard->GetCurrentLUTData();
+    int changesBeforeCancel = 0;
+    const ScopedModalDialogAction first([&](wxDialog& dialog) {
+        auto* pGamma = dynamic_cast<wxSpinCtrlDbl*>(dialog.FindWindow(WizardLUTGammaDlg::widGamma));
+        auto* pAlpha = dynamic_cast<wxSpinCtrlDbl*>(dialog.FindWindow(WizardLUTGammaDlg::widGammaAlpha));
+        ASSERT_TRUE(pGamma != nullptr && pAlpha != nullptr);
+        pGamma->SetValue(2.0);
+        lutSpin(pGamma);
+        pAlpha->SetValue(0.5);
+        lutSpin(pAlpha);
+        // Each change reaches the wizard at least once (the alpha control reports its own text change too).
+        EXPECT_TRUE(pumpUntil([&] { return m_gammaChanges >= 2; }));
+        pumpPending();
+        EXPECT_NE(pWizard->GetCurrentLUTData(), before) << "previewed";
+        // The third change is still queued when Cancel ends the dialog.
+        changesBeforeCancel = m_gammaChanges;
+        pGamma->SetValue(3.0);
+        lutSpin(pGamma);
+        clickButton(dialog.FindWindow(OkAndCancelDlg::widBtnCancel));
+    });
+    lutClick(pWizard, WizardLUTControl::widBtnGamma);
+    EXPECT_TRUE(pumpUntil([&] { return m_gammaChanges > changesBeforeCancel; }));
+    EXPECT_EQ(pWizard->GetCurrentLUTData(), before);
+    EXPECT_TRUE(logOf(pWizard).EndsWith("LUT gamma operation canceled by user.\n"));
+    EXPECT_TRUE(pWizard->GetLUTCache().at("L0").boModified);
+    // The next dialog opens with the parameters from before.
+    const ScopedModalDialogAction second([&](wxDialog& dialog) {
+        EXPECT_EQ(dynamic_cast<wxSpinCtrlDbl*>(dialog.FindWindow(WizardLUTGammaDlg::widGamma))->GetValue(), 1.0);
+        EXPECT_EQ(dynamic_cast<wxSpinCtrlDbl*>(dialog.FindWindow(WizardLUTGammaDlg::widGammaAlpha))->GetValue(), 0.0);
+        requestClose(&dialog);
+    });
+    lutClick(pWizard, WizardLUTControl::widBtnGamma);
+    EXPECT_EQ(pWizard->GetCurrentLUTData(), before);
+}
+
+TEST_F(WizardLUTEditingGuiTest, AFailingLimitReadLeavesTheDataAndIsLogged)
+{
+    openCamera({});
+    WizardLUTControl* pWizard = createWizard();
+    const std::vector<int> before = pWizard->GetCurrentLUTData();
+    const ScopedModalDialogAction action([&](wxDialog& dialog) {
+        // Closing the device invalidates every feature handle.
+        ASSERT_EQ(DMR_CloseDevice(m_pDevice->hDrv(), m_pDevice->hDev()), 0);
+        auto* pGamma = dynamic_cast<wxSpinCtrlDbl*>(dialog.FindWindow(WizardLUTGammaDlg::widGamma));
+        ASSERT_NE(pGamma, nullptr);
+        pGamma->SetValue(2.0);
+        lutSpin(pGamma);
+        EXPECT_TRUE(pumpUntil([&] { return logOf(pWizard).Contains("CalculateGammaLUT("); }));
+        EXPECT_EQ(pWizard->GetCurrentLUTData(), before);
+        clickButton(dialog.FindWindow(OkAndCancelDlg::widBtnOk));
+    });
+    lutClick(pWizard, WizardLUTControl::widBtnGamma);
+    const wxString log = logOf(pWizard);
+    EXPECT_TRUE(log.Contains("): Internal error: ")) << log;
+    EXPECT_TRUE(log.Contains("while trying to calculate gamma LUT.\n")) << log;
+    EXPECT_EQ(pWizard->GetCurrentLUTData(), before);
+}
+
+TEST_F(WizardLUTEditingGuiTest, ExportWritesOneLinePerValueAndChangesNothing)
+{
+    LUTCameraShape shape;
+    shape.indexMax = {3, 3, 3};
+    openCamera(shape, [](size_t, size_t i) { return static_cast<uint32_t>(i); });
+    WizardLUTControl* pWizard = createWizard();
+    const std::string file = path("lut.csv");
+    prompt().expectFile(file, "Select a filename to store the current LUT to");
+    lutClick(pWizard, WizardLUTControl::widBtnExport);
+    EXPECT_EQ(lutFileBytes(file), "0\n1\n2\n3\n");
+    EXPECT_TRUE(logOf(pWizard).EndsWith(wxString::Format("Storing of %s was successful.\n", file)));
+    EXPECT_FALSE(pWizard->GetLUTCache().at("L0").boModified);
+    EXPECT_FALSE(lutControl<wxButton>(pWizard, OkAndCancelDlg::widBtnApply)->IsEnabled());
+
+    prompt().expectFile("", "Select a filename");
+    lutClick(pWizard, WizardLUTControl::widBtnExport);
+    EXPECT_TRUE(logOf(pWizard).EndsWith("LUT Export operation canceled by user.\n"));
+    EXPECT_EQ(deviceLUT(0, 4), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST_F(WizardLUTEditingGuiTest, ImportReadsBackTheExportAndRefusesShortOrLargeFiles)
+{
+    openCamera({});
+    WizardLUTControl* pWizard = createWizard();
+    const std::string file = path("lut.csv");
+    prompt().expectFile(file, "store the current LUT");
+    lutClick(pWizard, WizardLUTControl::widBtnExport);
+    const std::vector<int> exported = pWizard->GetCurrentLUTData();
+
+    std::string lines;
+    for (int i = 0; i < 255; ++i)
+        lines += "9\n";
+    const std::string shortFile = path("short.csv");
+    std::ofstream(shortFile, std::ios::binary) << lines;
+    prompt().expectFile(shortFile, "Select a file to load the current LUT from");
+    lutClick(pWizard, WizardLUTControl::widBtnImport);
+    EXPECT_TRUE(
+        logOf(pWizard).EndsWith("Error detected during LUT import: lines read: 255, expected at least: 256.\n"));
+    EXPECT_EQ(pWizard->GetCurrentLUTData(), exported);
+    EXPECT_FALSE(pWizard->GetLUTCache().at("L0").boModified);
+
+    const std::string largeFile = path("large.csv");
+    std::ofstream(largeFile, std::ios::binary) << lines;
+    std::filesystem::resize_file(largeFile, 16 * 1024 * 1024 + 1);
+    prompt().expectFile(largeFile, "load the current LUT");
+    lutClick(pWizard, WizardLUTControl::widBtnImport);
+    EXPECT_TRUE(logOf(pWizard).EndsWith("Error detected during LUT import: file too large(16777217 bytes).\n"));
+
+    const std::string missing = path("missing.csv");
+    prompt().expectFile(missing, "load the current LUT");
+    lutClick(pWizard, WizardLUTControl::widBtnImport);
+    EXPECT_TRUE(logOf(pWizard).EndsWith(wxString::Format("Failed to open file %s.\n", missing)));
+
+    prompt().expectFile("", "load the current LUT");
+    lutClick(pWizard, WizardLUTControl::widBtnImport);
+    EXPECT_TRUE(logOf(pWizard).EndsWith("LUT Import operation canceled by user.\n"));
+    EXPECT_FALSE(pWizard->GetLUTCache().at("L0").boModified);
+
+    prompt().expectFile(file, "load the current LUT");
+    lutClick(pWizard, WizardLUTControl::widBtnImport);
+    EXPECT_EQ(pWizard->GetCurrentLUTData(), exported);
+    EXPECT_TRUE(pWizard->GetLUTCache().at("L0").boModified) << "marked even with equal values";
+    EXPECT_TRUE(lutControl<wxButton>(pWizard, OkAndCancelDlg::widBtnApply)->IsEnabled());
+}
+
+TEST_F(WizardLUTEditingGuiTest, InvertMirrorsWithinTheValueRange)
+{
+    LUTCameraShape shape;
+    shape.valueMax = {4095, 4095, 4095};
+    openCamera(shape, [](size_t, size_t i) { return static_cast<uint32_t>(i * 16); });
+    WizardLUTControl* pWizard = createWizard();
+    const std::vector<int> before = pWizard->GetCurrentLUTData();
+    lutClick(pWizard, WizardLUTControl::widBtnInvert);
+    EXPECT_EQ(pWizard->GetCurrentLUTData()[0], 4095);
+    EXPECT_EQ(pWizard->GetCurrentLUTData()[255], 4095 - 4080);
+    EXPECT_EQ(pWizard->GetLUTCache().at("L0").data, pWizard->GetCurrentLUTData());
+    EXPECT_TRUE(pWizard->GetLUTCache().at("L0").boModified);
+    lutClick(pWizard, WizardLUTControl::widBtnInvert);
+    EXPECT_EQ(pWizard->GetCurrentLUTData(), before);
+}
+
+TEST_F(WizardLUTEditingGuiTest, CopyToOffersTheOtherLUTsAndMarksOnlyTheTargets)
+{
+    LUTCameraShape shape;
+    shape.valueMax = {255, 1023, 255};
+    openCamera(shape);
+    WizardLUTControl* pWizard = createWizard();
+    const std::vector<int> source = pWizard->GetCurrentLUTData();
+    const std::vector<int> l2Before = pWizard->GetLUTCache().at("L2").data;
+
+    prompt().expectChoice(-1, "copy the current one to");
+    lutClick(pWizard, WizardLUTControl::widBtnCopyTo);
+    EXPECT_FALSE(pWizard->GetLUTCache().at("L1").boModified);
+    EXPECT_FALSE(pWizard->GetLUTCache().at("L2").boModified);
+    ASSERT_EQ(prompt().asked().size(), 1u);
+    EXPECT_EQ(prompt().asked()[0].caption, "LUT Control: Copy");
+    std::vector<std::string> offered;
+    for (const wxString& choice : prompt().asked()[0].choices)
+        offered.push_back(choice.utf8_string());
+    EXPECT_EQ(offered, (std::vector<std::string>{"All", "L1", "L2"}));
+    EXPECT_EQ(prompt().asked()[0].initialSelection, 0);
+
+    prompt().expectChoice(0, "copy the current one to");
+    lutClick(pWizard, WizardLUTControl::widBtnCopyTo);
+    const auto& cache = pWizard->GetLUTCache();
+    EXPECT_FALSE(cache.at("L0").boModified) << "the source is untouched";
+    EXPECT_EQ(cache.at("L0").data, source);
+    EXPECT_TRUE(cache.at("L1").boModified);
+    EXPECT_TRUE(cache.at("L2").boModified);
+    EXPECT_EQ(cache.at("L2").data, source);
+    EXPECT_NE(cache.at("L2").data, l2Before);
+    // L1 takes values up to 1023: r = 4.
+    EXPECT_EQ(cache.at("L1").data[255], source[255] * 4);
 }
 
 } // namespace
