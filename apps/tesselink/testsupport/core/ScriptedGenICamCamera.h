@@ -39,6 +39,9 @@ public:
         std::string model = "Scripted Camera";
         // The remote device serves the file access features (CScriptedProducerClient::fileDeviceXml()).
         bool isFileDevice = false;
+        // The remote device keeps this many sequencer sets of the test's feature registers (0: none), over the
+        // SCRIPTED_SEQUENCER_* registers of the scripted producer.
+        uint32_t sequencerSetCount = 0;
     };
 
     ScriptedGenICamCamera();
