@@ -78,27 +78,9 @@ constexpr int kErrorTextHeightPx = 30;
 
 } // namespace
 
-wxBEGIN_EVENT_TABLE(WizardSequencerControl, OkAndCancelDlg) EVT_BUTTON(WizardSequencerControl::widBtnAddAnotherSet,
-                                                                       WizardSequencerControl::OnBtnAddAnotherSet)
-    EVT_BUTTON(WizardSequencerControl::widBtnRemoveSelectedSet, WizardSequencerControl::OnBtnRemoveSelectedSet)
-        EVT_BUTTON(WizardSequencerControl::widBtnSetSelectedSetAsStartSet,
-                   WizardSequencerControl::OnBtnSetSelectedSetAsStartSet)
-            EVT_BUTTON(WizardSequencerControl::widBtnAutoAssignSetsToDisplays,
-                       WizardSequencerControl::OnBtnAutoAssignSetsToDisplays)
-                EVT_CHECKBOX(WizardSequencerControl::widFeatureCheckBox,
-                             WizardSequencerControl::OnSettingsCheckBoxChecked)
-                    EVT_NOTEBOOK_PAGE_CHANGED(WizardSequencerControl::widNotebook,
-                                              WizardSequencerControl::OnNBSequencerSetsPageChanged)
-                        EVT_SPINCTRL(WizardSequencerControl::widNextSet,
-                                     WizardSequencerControl::OnNextSetSpinControlChanged)
-                            EVT_TEXT(WizardSequencerControl::widTriggerSource,
-                                     WizardSequencerControl::OnTriggerSourceTextChanged)
-                                EVT_TEXT(WizardSequencerControl::widTriggerActivation,
-                                         WizardSequencerControl::OnTriggerActivationTextChanged) wxEND_EVENT_TABLE()
-
-                                    WizardSequencerControl::WizardSequencerControl(
-                                        TesselinkFrame* pParent, const wxString& title, va::Device* pDev,
-                                        unsigned long displayCount, const std::map<long long, long>& setToDisplayTable)
+WizardSequencerControl::WizardSequencerControl(TesselinkFrame* pParent, const wxString& title, va::Device* pDev,
+                                               unsigned long displayCount,
+                                               const std::map<long long, long>& setToDisplayTable)
     : OkAndCancelDlg(pParent, widDialog, title, wxDefaultPosition, wxDefaultSize,
                      wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX, "OkAndCancelDlg"),
       pParentFrame_(pParent), sequencerCtrl_(pDev, "Base"), setToDisplayTable_(setToDisplayTable),
@@ -1007,3 +989,19 @@ void WizardSequencerControl::OnTriggerActivationTextChanged(wxCommandEvent&)
                                             wxString(ConvertedString(e.getErrorCodeAsString()))));
     }
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(WizardSequencerControl, OkAndCancelDlg)
+    EVT_BUTTON(WizardSequencerControl::widBtnAddAnotherSet, WizardSequencerControl::OnBtnAddAnotherSet)
+    EVT_BUTTON(WizardSequencerControl::widBtnRemoveSelectedSet, WizardSequencerControl::OnBtnRemoveSelectedSet)
+    EVT_BUTTON(WizardSequencerControl::widBtnSetSelectedSetAsStartSet,
+               WizardSequencerControl::OnBtnSetSelectedSetAsStartSet)
+    EVT_BUTTON(WizardSequencerControl::widBtnAutoAssignSetsToDisplays,
+               WizardSequencerControl::OnBtnAutoAssignSetsToDisplays)
+    EVT_CHECKBOX(WizardSequencerControl::widFeatureCheckBox, WizardSequencerControl::OnSettingsCheckBoxChecked)
+    EVT_NOTEBOOK_PAGE_CHANGED(WizardSequencerControl::widNotebook, WizardSequencerControl::OnNBSequencerSetsPageChanged)
+    EVT_SPINCTRL(WizardSequencerControl::widNextSet, WizardSequencerControl::OnNextSetSpinControlChanged)
+    EVT_TEXT(WizardSequencerControl::widTriggerSource, WizardSequencerControl::OnTriggerSourceTextChanged)
+    EVT_TEXT(WizardSequencerControl::widTriggerActivation, WizardSequencerControl::OnTriggerActivationTextChanged)
+wxEND_EVENT_TABLE();
+// clang-format on
