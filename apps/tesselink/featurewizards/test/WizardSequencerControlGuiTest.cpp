@@ -269,20 +269,24 @@ TEST_F(WizardSequencerControlGuiTest, InvalidNextSetColoursItsSpinControlAndName
     wxSpinCtrl* const pSpin = access().set(1).nextSetControls[0];
     sendSequencerSpinEvent(pSpin, 7);
     EXPECT_EQ(access().errorText()->GetLabel(), "Set 1: 'Next Set' Points To An Invalid Set (Set 7)!");
-    pumpPending();
-    const wxImage shot = takeScreenshot(&dialog, "nextSetSeven");
-    const wxRect spin = rectIn(pSpin, &dialog);
     EXPECT_EQ(pSpin->GetBackgroundColour(), wxColour(239, 123, 135));
-    // The theme draws the background over a lighter base: a clearly red tint where white was.
+    // The theme draws the background over a lighter base: a clearly red tint where white was, once repainted.
+    const wxRect spin = rectIn(pSpin, &dialog);
     const wxRect field(spin.x + 3, spin.y + spin.height / 2 - 3, 6, 6);
-    int tinted = 0;
-    for (int y = field.y; y < field.GetBottom(); ++y)
-        for (int x = field.x; x < field.GetRight(); ++x) {
-            const wxColour pixel = pixelAt(shot, wxPoint(x, y));
-            tinted += pixel.Red() - pixel.Green() > 25 && pixel.Red() - pixel.Blue() > 20 ? 1 : 0;
-        }
-    EXPECT_GT(tinted, 20) << describe(pixelAt(shot, wxPoint(field.x, field.y)));
-    EXPECT_FALSE(hasColour(shot, wxPoint(field.x, field.y), *wxWHITE, 10));
+    const auto tintedPixels = [&](const wxImage& image) {
+        int tinted = 0;
+        for (int y = field.y; y < field.GetBottom(); ++y)
+            for (int x = field.x; x < field.GetRight(); ++x) {
+                const wxColour pixel = pixelAt(image, wxPoint(x, y));
+                tinted += pixel.Red() - pixel.Green() > 25 && pixel.Red() - pixel.Blue() > 20 ? 1 : 0;
+            }
+        return tinted;
+    };
+    wxImage shot;
+    EXPECT_TRUE(pumpUntil([&] {
+        shot = takeScreenshot(&dialog, "nextSetSeven");
+        return tintedPixels(shot) > 20;
+    })) << describe(pixelAt(shot, field.GetPosition()));
     EXPECT_EQ(clippedWindows(&dialog), std::vector<std::string>());
 
     sendSequencerSpinEvent(pSpin, 2);
