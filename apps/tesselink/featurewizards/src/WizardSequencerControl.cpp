@@ -425,72 +425,90 @@ void WizardSequencerControl::ComposeSetPanel(size_t displayCount, long long page
         sc.sequencerSetSelector.write(sc.sequencerSetStart.read());
     else
         sc.sequencerSetSelector.write(setNr);
+    if (setControls_.count(setNr) != 0)
+        return;
 
     auto* const pControls = new SequencerSetControls();
-    const wxString pageName = wxString::Format("%s%d", kSequencerSetStringPrefix, static_cast<int>(setNr));
-    pControls->pPanel = new wxPanel(pNBSequencerSets_, static_cast<wxWindowID>(widFirstSetPanel + setNr),
-                                    wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, pageName);
-    const wxColour themeBackground = pNBSequencerSets_->GetThemeBackgroundColour();
-    if (themeBackground.IsOk())
-        pControls->pPanel->SetBackgroundColour(themeBackground);
-    const auto gridId = static_cast<wxWindowID>(pControls->pPanel->GetId() + maxSequencerSetNr_);
-    pControls->pPropGrid = new wxPropertyGrid(pControls->pPanel, gridId, wxDefaultPosition, wxDefaultSize,
-                                              wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER, pageName);
-    Bind(wxEVT_PG_CHANGED, &WizardSequencerControl::OnPropertyChanged, this, gridId);
-    UpdatePropertyGrid(pControls);
+    wxWindowID gridId = wxID_NONE;
+    bool isInMap = false;
+    bool isPage = false;
+    try {
+        const wxString pageName = wxString::Format("%s%d", kSequencerSetStringPrefix, static_cast<int>(setNr));
+        pControls->pPanel = new wxPanel(pNBSequencerSets_, static_cast<wxWindowID>(widFirstSetPanel + setNr),
+                                        wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, pageName);
+        const wxColour themeBackground = pNBSequencerSets_->GetThemeBackgroundColour();
+        if (themeBackground.IsOk())
+            pControls->pPanel->SetBackgroundColour(themeBackground);
+        gridId = static_cast<wxWindowID>(pControls->pPanel->GetId() + maxSequencerSetNr_);
+        pControls->pPropGrid = new wxPropertyGrid(pControls->pPanel, gridId, wxDefaultPosition, wxDefaultSize,
+                                                  wxPG_DEFAULT_STYLE | wxPG_SPLITTER_AUTO_CENTER, pageName);
+        Bind(wxEVT_PG_CHANGED, &WizardSequencerControl::OnPropertyChanged, this, gridId);
+        UpdatePropertyGrid(pControls);
 
-    pControls->pDisplayComboBox = new wxComboBox(pControls->pPanel, wxID_ANY, "");
-    for (size_t i = 0; i < displayCount; ++i)
-        pControls->pDisplayComboBox->Append(
-            wxString::Format("%s%d", kSequencerDisplayStringPrefix, static_cast<int>(i)));
-    const auto known = setToDisplayTable_.find(setNr);
-    const long long selection =
-        known != setToDisplayTable_.end()
-            ? known->second
-            : (displayCount == 0 ? pageIndex : pageIndex % static_cast<long long>(displayCount));
-    if (selection >= 0 && static_cast<size_t>(selection) < displayCount)
-        pControls->pDisplayComboBox->SetSelection(static_cast<int>(selection));
-    wxBoxSizer* const pDisplayRow = new wxBoxSizer(wxHORIZONTAL);
-    pDisplayRow->Add(new wxStaticText(pControls->pPanel, wxID_ANY, "Show On Display:"),
-                     wxSizerFlags().Center().Border(wxALL, 2));
-    pDisplayRow->Add(pControls->pDisplayComboBox, wxSizerFlags().Center().Border(wxALL, 2));
+        pControls->pDisplayComboBox = new wxComboBox(pControls->pPanel, wxID_ANY, "");
+        for (size_t i = 0; i < displayCount; ++i)
+            pControls->pDisplayComboBox->Append(
+                wxString::Format("%s%d", kSequencerDisplayStringPrefix, static_cast<int>(i)));
+        const auto known = setToDisplayTable_.find(setNr);
+        const long long selection =
+            known != setToDisplayTable_.end()
+                ? known->second
+                : (displayCount == 0 ? pageIndex : pageIndex % static_cast<long long>(displayCount));
+        if (selection >= 0 && static_cast<size_t>(selection) < displayCount)
+            pControls->pDisplayComboBox->SetSelection(static_cast<int>(selection));
+        wxBoxSizer* const pDisplayRow = new wxBoxSizer(wxHORIZONTAL);
+        pDisplayRow->Add(new wxStaticText(pControls->pPanel, wxID_ANY, "Show On Display:"),
+                         wxSizerFlags().Center().Border(wxALL, 2));
+        pDisplayRow->Add(pControls->pDisplayComboBox, wxSizerFlags().Center().Border(wxALL, 2));
 
-    const bool hasActivation = isSequencerFeatureAvailable(sc.sequencerTriggerActivation);
-    wxFlexGridSizer* const pPathGrid = new wxFlexGridSizer(hasActivation ? 6 : 4);
-    pPathGrid->AddGrowableCol(3);
-    if (hasActivation)
-        pPathGrid->AddGrowableCol(5);
-    wxStaticBoxSizer* const pPathBox =
-        new wxStaticBoxSizer(wxVERTICAL, pControls->pPanel, "Sequencer Path Configuration ");
-    if (HasWriteablePathSelector() && isSequencerFeatureAvailable(sc.sequencerTriggerSource)) {
-        for (long long path = 0; path <= GetMaxPathNr(); ++path) {
-            sc.sequencerPathSelector.write(path);
-            CreateGUIElementsForPathData(pControls, pPathGrid, path);
+        const bool hasActivation = isSequencerFeatureAvailable(sc.sequencerTriggerActivation);
+        wxFlexGridSizer* const pPathGrid = new wxFlexGridSizer(hasActivation ? 6 : 4);
+        pPathGrid->AddGrowableCol(3);
+        if (hasActivation)
+            pPathGrid->AddGrowableCol(5);
+        wxStaticBoxSizer* const pPathBox =
+            new wxStaticBoxSizer(wxVERTICAL, pControls->pPanel, "Sequencer Path Configuration ");
+        if (HasWriteablePathSelector() && isSequencerFeatureAvailable(sc.sequencerTriggerSource)) {
+            for (long long path = 0; path <= GetMaxPathNr(); ++path) {
+                sc.sequencerPathSelector.write(path);
+                CreateGUIElementsForPathData(pControls, pPathGrid, path);
+            }
+        } else {
+            CreateGUIElementsForPathData(pControls, pPathGrid, 0);
         }
-    } else {
-        CreateGUIElementsForPathData(pControls, pPathGrid, 0);
-    }
-    pPathBox->Add(pPathGrid, wxSizerFlags(1).Expand());
+        pPathBox->Add(pPathGrid, wxSizerFlags(1).Expand());
 
-    wxBoxSizer* const pPageSizer = new wxBoxSizer(wxVERTICAL);
-    pPageSizer->Add(pControls->pPropGrid, wxSizerFlags(12).Expand().Border(wxALL, 2));
-    pPageSizer->Add(pPathBox, wxSizerFlags(4).Expand().Border(wxALL, 2));
-    pPageSizer->Add(pDisplayRow, wxSizerFlags(1).Expand().Border(wxALL, 2));
-    pControls->pPanel->SetSizer(pPageSizer);
+        wxBoxSizer* const pPageSizer = new wxBoxSizer(wxVERTICAL);
+        pPageSizer->Add(pControls->pPropGrid, wxSizerFlags(12).Expand().Border(wxALL, 2));
+        pPageSizer->Add(pPathBox, wxSizerFlags(4).Expand().Border(wxALL, 2));
+        pPageSizer->Add(pDisplayRow, wxSizerFlags(1).Expand().Border(wxALL, 2));
+        pControls->pPanel->SetSizer(pPageSizer);
 
-    if (!setControls_.emplace(setNr, pControls).second) {
-        delete pControls;
-        return;
+        setControls_.emplace(setNr, pControls);
+        isInMap = true;
+        if (!boInsert) {
+            pNBSequencerSets_->AddPage(pControls->pPanel, pageName, false);
+            return;
+        }
+        const auto position = static_cast<size_t>(std::distance(setControls_.begin(), setControls_.find(setNr)));
+        LoadSequencerSet(setNr);
+        SelectSequencerSetAndCallMethod(GetSelectedSequencerSetNr(), sc.sequencerSetLoad);
+        pNBSequencerSets_->InsertPage(position, pControls->pPanel, pageName, true);
+        isPage = true;
+        HandleAutomaticNextSetSettingsOnInsert(static_cast<long long>(position), setNr);
+    } catch (...) {
+        // A page that was not made leaves nothing behind; one that was stays with its set.
+        if (!isPage) {
+            if (gridId != wxID_NONE)
+                Unbind(wxEVT_PG_CHANGED, &WizardSequencerControl::OnPropertyChanged, this, gridId);
+            if (isInMap)
+                setControls_.erase(setNr);
+            if (pControls->pPanel != nullptr)
+                pControls->pPanel->Destroy();
+            delete pControls;
+        }
+        throw;
     }
-    if (!boInsert) {
-        pNBSequencerSets_->AddPage(pControls->pPanel, pageName, false);
-        return;
-    }
-    const auto position = static_cast<size_t>(std::distance(setControls_.begin(), setControls_.find(setNr)));
-    LoadSequencerSet(setNr);
-    SelectSequencerSetAndCallMethod(GetSelectedSequencerSetNr(), sc.sequencerSetLoad);
-    pNBSequencerSets_->InsertPage(position, pControls->pPanel, pageName, true);
-    HandleAutomaticNextSetSettingsOnInsert(static_cast<long long>(position), setNr);
 }
 
 void WizardSequencerControl::RemoveSetPanel()
