@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DevicePropertyHandler.h"
+#include "OptionsDlg.h"
 #include "TesselinkFrame.h"
 
 // What window tests read and set of the main frame's private state. Tests of later members add their accessors here.
@@ -128,6 +129,9 @@ public:
     bool& isDisplayCanvasInFullScreenMode() { return m_frame.m_isDisplayCanvasInFullScreenMode; }
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
     DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
+
+    // Method execution.
+    std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }
 
 private:
     TesselinkFrame& m_frame;

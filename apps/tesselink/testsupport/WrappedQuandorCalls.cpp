@@ -3,12 +3,26 @@
 #include "quandor/quandor.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 std::atomic<bool> g_isImageWriterFailing{false};
 std::atomic<int> g_failedImageWrites{0};
 std::atomic<bool> g_areVideoStreamLibrariesMissing{false};
+
+std::atomic<bool> g_isRecordingPropertyWrites{false};
+// Guards g_propertyWrites.
+std::mutex g_propertyWritesMutex;
+std::vector<RecordedPropertyWrite> g_propertyWrites;
+
+void recordPropertyWrite(RecordedPropertyWrite call)
+{
+    if (!g_isRecordingPropertyWrites)
+        return;
+    std::scoped_lock lock(g_propertyWritesMutex);
+    g_propertyWrites.push_back(std::move(call));
+}
 
 constexpr const char* kImageWriterUnreachablePath = "/nonexistent-folder-of-the-window-tests/image.bmp";
 
@@ -34,6 +48,29 @@ int __wrap_DMR_InitVideoStreamAPI(void* pReserved, size_t reserved)
     if (g_areVideoStreamLibrariesMissing)
         return DMR_FEATURE_NOT_AVAILABLE;
     return __real_DMR_InitVideoStreamAPI(pReserved, reserved);
+}
+
+int __real_OBJ_SetIArray(int32_t hObj, const int32_t* pVal, size_t valCount, int32_t index);
+int __wrap_OBJ_SetIArray(int32_t hObj, const int32_t* pVal, size_t valCount, int32_t index);
+
+int __wrap_OBJ_SetIArray(int32_t hObj, const int32_t* pVal, size_t valCount, int32_t index)
+{
+    const int result = __real_OBJ_SetIArray(hObj, pVal, valCount, index);
+    std::vector<int32_t> values;
+    if (pVal != nullptr)
+        values.assign(pVal, pVal + valCount);
+    recordPropertyWrite({"OBJ_SetIArray", hObj, index, std::move(values), std::string(), result});
+    return result;
+}
+
+int __real_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
+int __wrap_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
+
+int __wrap_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index)
+{
+    const int result = __real_OBJ_SetS(hObj, pVal, index);
+    recordPropertyWrite({"OBJ_SetS", hObj, index, {}, pVal != nullptr ? pVal : "<null>", result});
+    return result;
 }
 }
 
@@ -61,4 +98,22 @@ ScopedVideoStreamLibrariesMissing::ScopedVideoStreamLibrariesMissing()
 ScopedVideoStreamLibrariesMissing::~ScopedVideoStreamLibrariesMissing()
 {
     g_areVideoStreamLibrariesMissing = false;
+}
+
+ScopedPropertyWriteRecording::ScopedPropertyWriteRecording()
+{
+    std::scoped_lock lock(g_propertyWritesMutex);
+    g_propertyWrites.clear();
+    g_isRecordingPropertyWrites = true;
+}
+
+ScopedPropertyWriteRecording::~ScopedPropertyWriteRecording()
+{
+    g_isRecordingPropertyWrites = false;
+}
+
+std::vector<RecordedPropertyWrite> ScopedPropertyWriteRecording::calls() const
+{
+    std::scoped_lock lock(g_propertyWritesMutex);
+    return g_propertyWrites;
 }

@@ -3,6 +3,10 @@
 // The window test program is linked with -Wl,--wrap for a few of libquandor's C functions (tests.cmake): the viewer's
 // calls pass through here and reach libquandor unchanged unless a test says otherwise.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 // While it lives, DMR_SaveImageBuffer fails as libquandor fails a save into a folder that does not exist: its code
 // and its last error text are libquandor's own.
 class ScopedImageWriterFailure
@@ -26,4 +30,33 @@ public:
     ~ScopedVideoStreamLibrariesMissing();
     ScopedVideoStreamLibrariesMissing(const ScopedVideoStreamLibrariesMissing&) = delete;
     ScopedVideoStreamLibrariesMissing& operator=(const ScopedVideoStreamLibrariesMissing&) = delete;
+};
+
+// One call of OBJ_SetIArray or OBJ_SetS as the program made it.
+struct RecordedPropertyWrite
+{
+    std::string function;
+    int32_t hObj;
+    // The first value index written.
+    int32_t index;
+    // OBJ_SetIArray: the values; OBJ_SetS: none.
+    std::vector<int32_t> values;
+    // OBJ_SetS: the text; OBJ_SetIArray: empty.
+    std::string text;
+    // What libquandor answered.
+    int result;
+};
+
+// While it lives, the calls of OBJ_SetIArray and OBJ_SetS are recorded on their way to libquandor, from any thread;
+// one recording at a time.
+class ScopedPropertyWriteRecording
+{
+public:
+    ScopedPropertyWriteRecording();
+    ~ScopedPropertyWriteRecording();
+    ScopedPropertyWriteRecording(const ScopedPropertyWriteRecording&) = delete;
+    ScopedPropertyWriteRecording& operator=(const ScopedPropertyWriteRecording&) = delete;
+
+    // The calls so far, in order.
+    std::vector<RecordedPropertyWrite> calls() const;
 };

@@ -69,7 +69,7 @@ tesselink_test_program(tesselink_gui_test)
 target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
 # The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
 # hand them on to libquandor unless a test tells them otherwise.
-foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI)
+foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_SetS)
     target_link_options(tesselink_gui_test PRIVATE -Wl,--wrap=${function})
 endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"

@@ -10,13 +10,14 @@
 #include "CaptureThread.h"
 #include "CommandLineOptions.h"
 #include "ImageAnalysisPlotControls.h"
+#include "MethodExecutionThread.h"
 #include "PropGridFrameBase.h"
 #include "RecordingParameters.h"
 #include "RequestData.h"
 #include "TesselinkCallback.h"
 #include "TesselinkIds.h"
-#include "updateFeed.h"
 #include "VideoStreamRecordingParameters.h"
+#include "updateFeed.h"
 
 #include <wx/datetime.h>
 #include <wx/timer.h>
@@ -60,6 +61,7 @@ class wxStaticBitmap;
 class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
+class WizardAOI;
 
 class TesselinkFrame : public PropGridFrameBase
 {
@@ -102,6 +104,18 @@ public:
     void SetupDisplayLogSplitter(bool forceSplit);
     // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
     void ConfigureGUIForWizard();
+
+    // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
+    WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
+    void SetWizardAOI(WizardAOI* pWizard) { m_pWizardAOI = pWizard; }
+    // Members the AOI wizards call, of the acquisition (TesselinkFrameAcquisition.cpp), the setting stack
+    // (TesselinkFrameWizards.cpp) and the layout around wizards (TesselinkFrameLayout.cpp).
+    // Starts or stops live acquisition of the active device; the state before.
+    bool EnsureAcquisitionState(bool isRunning);
+    void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI);
+    void RemoveCaptureSettingFromStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI,
+                                       bool apply);
+    void RestoreGUIStateAfterWizard(bool restoreBars, bool restoreView);
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     // Statistics of the active device and the current image, or the loaded file's name; nothing while hidden.
@@ -182,6 +196,19 @@ public:
     void OnTimerCustom(wxTimerEvent& event) override;
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
+
+    // Method execution (TesselinkFrameMethodExecution.cpp).
+    // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
+    // otherwise starts the thread when there is none.
+    void ConfigureMethodExecutionBehaviour(bool synchronous);
+    // Queues the call to the method execution thread unless there is none or "Synchronous Method Execution" is
+    // checked; then it runs here.
+    void DoExecuteMethod(wxPGProperty* pProperty, MethodObject* pMethod) override;
+    bool ShowPropGridMethodExecutionErrors() const override;
+    // The invalid-register hint while the active device reports so, and always how to switch the boxes off.
+    void AppendCustomPropGridExecutionErrorMessage(wxString& text) const override;
+    // Null while calls run synchronously.
+    MethodExecutionThread* GetMethodExecutionThread() const { return m_pMethodExecutionThread.get(); }
 
     // Tool bars (TesselinkFrameToolBars.cpp): margins 5 x 5, bitmaps 32 x 32 (16 x 16 with small tool bars),
     // separation 10.
@@ -510,6 +537,8 @@ private:
     wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
 
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
+    // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
+    std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;
     std::unique_ptr<OptionsDlg> m_pOptionsDlg;
 
@@ -524,6 +553,8 @@ private:
 
     // The menu bar while ConfigureGUIForWizard has taken it off the frame.
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
+    // The open AOI wizard (a top-level child of the frame); null while none is open.
+    WizardAOI* m_pWizardAOI = nullptr;
     // Menu items the frame checks, enables or reads; null until the menus are built.
     wxMenuItem* m_pMIActionUseDevice = nullptr;
     wxMenuItem* m_pMIActionDisplayConnectedDevicesOnly = nullptr;

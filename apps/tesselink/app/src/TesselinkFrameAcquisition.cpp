@@ -24,3 +24,8 @@ void TesselinkFrame::OnLiveModeAborted(wxCommandEvent&) {}
 void TesselinkFrame::OnImageTimeoutEvent(wxCommandEvent&) {}
 
 void TesselinkFrame::OnImageInfo(wxCommandEvent&) {}
+
+bool TesselinkFrame::EnsureAcquisitionState(bool)
+{
+    return false;
+}

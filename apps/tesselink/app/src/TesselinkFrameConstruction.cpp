@@ -234,6 +234,8 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
 
 TesselinkFrame::~TesselinkFrame()
 {
+    // A running call may use the devices.
+    m_pMethodExecutionThread.reset();
     WriteUpdateCheckConfiguration();
     // They edit records of this frame.
     DestroyAdditionalDialogs();

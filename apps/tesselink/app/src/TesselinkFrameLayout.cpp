@@ -225,3 +225,5 @@ void TesselinkFrame::ConfigureGUIForWizard()
     RefreshDisplays(true);
     SetupDisplayLogSplitter(false);
 }
+
+void TesselinkFrame::RestoreGUIStateAfterWizard(bool, bool) {}

@@ -2,12 +2,21 @@
 // experience level.
 #include "TesselinkFrame.h"
 
+#include "MethodExecutionData.h"
+
+#include <memory>
+
 void TesselinkFrame::OnPropertyGridTimer() {}
 
 void TesselinkFrame::OnFeatureChangedCallbackReceived(wxCommandEvent&) {}
 
 void TesselinkFrame::OnDeviceRegistersValidChanged(wxCommandEvent&) {}
 
-void TesselinkFrame::OnMethodExecutionDone(wxCommandEvent&) {}
+void TesselinkFrame::OnMethodExecutionDone(wxCommandEvent& event)
+{
+    const std::unique_ptr<MethodExecutionData> pData(static_cast<MethodExecutionData*>(event.GetClientData()));
+    if (pData)
+        ProcessMethodExecutionResults(*pData);
+}
 
 void TesselinkFrame::OnUserExperienceComboTextChanged(wxCommandEvent&) {}

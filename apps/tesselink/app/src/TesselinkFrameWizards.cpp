@@ -22,3 +22,9 @@ void TesselinkFrame::OnWizards_QuickSetup(wxCommandEvent&) {}
 void TesselinkFrame::OnWizards_SequencerControl(wxCommandEvent&) {}
 
 void TesselinkFrame::OnWizard_Open(wxCommandEvent&) {}
+
+void TesselinkFrame::SaveCaptureSettingOnStack(Vexlor::acquire::Device*, Vexlor::acquire::FunctionInterface*) {}
+
+void TesselinkFrame::RemoveCaptureSettingFromStack(Vexlor::acquire::Device*, Vexlor::acquire::FunctionInterface*, bool)
+{
+}

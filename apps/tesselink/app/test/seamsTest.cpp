@@ -83,6 +83,23 @@ TEST(ScriptedUserPrompt, AnswersItsScriptInOrder)
     EXPECT_EQ(prompt.asked()[1].caption, "Question");
 }
 
+TEST(ScriptedUserPrompt, RecordsTheChoicesOfAChoiceQuestion)
+{
+    ScriptedUserPrompt prompt;
+    prompt.expectChoice(1, "Which");
+    prompt.expectMessage(wxOK);
+    wxArrayString choices;
+    choices.Add("All");
+    choices.Add("L0");
+    EXPECT_EQ(prompt.choice("Which one?", "Pick", choices, 0, nullptr), 1);
+    EXPECT_EQ(prompt.message("Done", "Note", wxOK, nullptr), wxOK);
+    ASSERT_EQ(prompt.asked().size(), 2u);
+    EXPECT_EQ(prompt.asked()[0].choices, choices);
+    EXPECT_EQ(prompt.asked()[0].initialSelection, 0);
+    EXPECT_TRUE(prompt.asked()[1].choices.empty());
+    EXPECT_EQ(prompt.asked()[1].initialSelection, -1);
+}
+
 // Window tests rely on it: a question the test did not expect must fail the test, not pass as a cancel.
 TEST(ScriptedUserPrompt, FailsTheTestOnQuestionsOutOfScript)
 {

@@ -133,6 +133,8 @@ public:
     const PlotCanvasImageAnalysis* GetActiveAnalysisPlot() const { return m_pActiveAnalysisPlot; }
     // While an AOI wizard runs a right drag draws its AOI.
     void SetAOIWizardActive(bool isActive) { m_isAOIWizardActive = isActive; }
+    // The recursive lock under which the canvas draws its AOIs; whoever changes a registered AOI holds it.
+    wxMutex& GetAOILock() const { return m_canvasMutex; }
 
     // Links pMonitor, the monitor display's canvas: it shows a red AOI, named after this canvas, over the part of
     // the image this canvas shows. Null ends the link. False when there is nothing to do (linked already, or no link

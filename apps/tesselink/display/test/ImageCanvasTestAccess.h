@@ -36,6 +36,9 @@ public:
     size_t registeredAOICount() const { return m_canvas.m_registeredAOIs.size(); }
     bool areSizingPointsShown() const { return m_canvas.m_areSizingPointsShown; }
     const AOI* monitorAOI() const { return m_canvas.m_pMonitorAOI.get(); }
+    bool isAOIRegistered(const AOI* pAOI) const { return m_canvas.m_registeredAOIs.count(const_cast<AOI*>(pAOI)) != 0; }
+    bool isAOIWizardActive() const { return m_canvas.m_isAOIWizardActive; }
+    bool isDoubleClickDisabled() const { return m_canvas.m_isDoubleClickDisabled; }
 
 private:
     const ImageCanvas& m_canvas;

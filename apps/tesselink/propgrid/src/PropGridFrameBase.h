@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class MethodExecutionData;
 class MethodObject;
 class PropData;
 class wxMenu;
@@ -74,6 +75,13 @@ public:
 
     // Runs one call of the method on this thread under the busy cursor and reports it.
     void ExecuteMethodSynchronously(wxPGProperty* pProperty, MethodObject* pMethod);
+    // A call of the method with the grid property's value text as parameters; every text is copied, so the data
+    // outlives both. The caller owns the result.
+    static std::unique_ptr<MethodExecutionData> CreateMethodExecutionData(const wxPGProperty& property,
+                                                                          const MethodObject& method);
+    // Reports a finished call: the call info in the log, an error box for a failed call, and one for a negative
+    // result while ShowPropGridMethodExecutionErrors(). Reads nothing but the data.
+    void ProcessMethodExecutionResults(const MethodExecutionData& data);
 
     wxPropertyGridManager* GetPropertyGridManager() const { return m_pPropGridManager; }
     const wxTimer& GetPropertyGridTimer() const { return m_propGridUpdateTimer; }
@@ -149,6 +157,9 @@ protected:
     PropData* GetSelectedItem() const;
     // The label of an item in messages.
     wxString LabelOf(const PropData& item) const;
+    // Sets elements first … last of the selected 32-bit vector property to one value (isRange false) or to a linear
+    // ramp, as the user chooses in a ValuesFromUserDlg; pName names the handler in the messages.
+    void SetMultipleElements(bool isRange, const char* pName);
 
     // Created by the concrete frame (window id 6001); owned by its parent window.
     wxPropertyGridManager* m_pPropGridManager = nullptr;

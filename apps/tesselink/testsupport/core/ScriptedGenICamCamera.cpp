@@ -38,6 +38,22 @@ std::string command(const std::string& name, uint64_t address)
            "Reg</pValue><CommandValue>1</CommandValue></Command>";
 }
 
+std::vector<std::pair<std::string, uint32_t>> pixelFormatsOf(const ScriptedGenICamCamera::Script& script)
+{
+    if (script.pixelFormats.empty())
+        return {{"Mono8", kMono8}};
+    return script.pixelFormats;
+}
+
+std::string pixelFormatEntries(const ScriptedGenICamCamera::Script& script)
+{
+    std::string entries;
+    for (const auto& [name, value] : pixelFormatsOf(script))
+        entries += "<EnumEntry Name=\"" + name + "\" NameSpace=\"Standard\"><Value>" + std::to_string(value) +
+                   "</Value></EnumEntry>";
+    return entries;
+}
+
 std::string description(const ScriptedGenICamCamera::Script& script)
 {
     std::string features;
@@ -56,8 +72,8 @@ std::string description(const ScriptedGenICamCamera::Script& script)
            features + "</Category>" + script.nodes + intRegister("WidthReg", 0x0) +
            "<Integer Name=\"Width\"><pValue>WidthReg</pValue></Integer>" + intRegister("HeightReg", 0x4) +
            "<Integer Name=\"Height\"><pValue>HeightReg</pValue></Integer>" + intRegister("PixelFormatReg", 0x8) +
-           "<Enumeration Name=\"PixelFormat\"><EnumEntry Name=\"Mono8\" NameSpace=\"Standard\"><Value>17301505"
-           "</Value></EnumEntry><pValue>PixelFormatReg</pValue></Enumeration>"
+           "<Enumeration Name=\"PixelFormat\">" + pixelFormatEntries(script) +
+           "<pValue>PixelFormatReg</pValue></Enumeration>"
            "<IntSwissKnife Name=\"PayloadSize\"><pVariable Name=\"W\">Width</pVariable><pVariable Name=\"H\">Height"
            "</pVariable><Formula>W*H</Formula></IntSwissKnife>" +
            intRegister("AcquisitionModeReg", 0xC) +
@@ -125,7 +141,8 @@ void ScriptedGenICamCamera::scriptDevice(const Script& script)
     if (script.sequencerSetCount != 0)
         client.setSequencerDevice(kDeviceID, kFirstFeatureRegister, kFeatureRegisterBytes, script.sequencerSetCount);
     client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, 0x0,
-                        littleEndian32(kWidth) + littleEndian32(kHeight) + littleEndian32(kMono8) + littleEndian32(0) +
+                        littleEndian32(kWidth) + littleEndian32(kHeight) +
+                            littleEndian32(pixelFormatsOf(script).front().second) + littleEndian32(0) +
                             littleEndian32(0) + littleEndian32(0) + littleEndian32(0));
     const std::string stream = streamID();
     const auto bufferInfo = [&](int32_t info, const ScriptedValue& value) {

@@ -7,13 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A GenICam camera for the viewer's tests: the GenTL driver plug-in (libtrevant) over the scripted GenTL producer,
 // one device on one interface, reached through libquandor as the viewer reaches any camera. Its description has
-// Width, Height, PixelFormat (Mono8 only), PayloadSize, AcquisitionMode, AcquisitionStart, AcquisitionStop and
-// DeviceRegistersValid (reading 0). The camera sends a frame only when the test delivers one, complete or
-// incomplete.
+// Width, Height, PixelFormat (Mono8 unless the script names its entries), PayloadSize, AcquisitionMode,
+// AcquisitionStart, AcquisitionStop and DeviceRegistersValid (reading 0). The camera sends a frame only when the test
+// delivers one, complete or incomplete.
 //
 // Construct it after QuandorTest::SetUp and before the device manager initialises: it links the plug-in into the
 // sandbox's plug-in folder and points GENICAM_GENTL64_PATH at a copy of the producer of its own; the driver's own
@@ -42,6 +43,8 @@ public:
         // The remote device keeps this many sequencer sets of the test's feature registers (0: none), over the
         // SCRIPTED_SEQUENCER_* registers of the scripted producer.
         uint32_t sequencerSetCount = 0;
+        // The entries of "PixelFormat" (name, value), the first one current; empty: Mono8 only.
+        std::vector<std::pair<std::string, uint32_t>> pixelFormats;
     };
 
     ScriptedGenICamCamera();

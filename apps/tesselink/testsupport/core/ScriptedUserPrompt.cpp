@@ -80,7 +80,7 @@ void ScriptedUserPrompt::expectFont(const wxString& answer, const wxString& capt
 
 const ScriptedUserPrompt::Entry* ScriptedUserPrompt::next(TKind kind, const wxString& caption, const wxString& message)
 {
-    m_asked.push_back(Question{kind, caption, message});
+    m_asked.push_back(Question{kind, caption, message, wxArrayString(), -1});
     if (m_script.empty()) {
         ADD_FAILURE() << "ScriptedUserPrompt: unscripted " << kindName(kind) << " question '" << caption.utf8_string()
                       << "': " << message.utf8_string();
@@ -117,9 +117,12 @@ wxString ScriptedUserPrompt::text(const wxString& message, const wxString& capti
     return pEntry != nullptr ? pEntry->text : wxString();
 }
 
-int ScriptedUserPrompt::choice(const wxString& message, const wxString& caption, const wxArrayString&, int, wxWindow*)
+int ScriptedUserPrompt::choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
+                               int initialSelection, wxWindow*)
 {
     const Entry* pEntry = next(kChoice, caption, message);
+    m_asked.back().choices = choices;
+    m_asked.back().initialSelection = initialSelection;
     return pEntry != nullptr ? static_cast<int>(pEntry->number) : -1;
 }
 

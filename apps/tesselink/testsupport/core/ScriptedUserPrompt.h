@@ -29,6 +29,9 @@ public:
         TKind kind;
         wxString caption;
         wxString message;
+        // A choice question's choices and preselected index; empty and -1 for the other kinds.
+        wxArrayString choices;
+        int initialSelection = -1;
     };
 
     ~ScriptedUserPrompt() override;
