@@ -152,6 +152,8 @@ void ScriptedGenICamCamera::scriptDevice(const Script& script)
     client.setDescription(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, "camera.xml", description(script));
     client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, kFirstFeatureRegister,
                         std::string(kFeatureRegisterBytes, '\0'));
+    if (script.sequencerSetCount != 0)
+        client.setSequencerDevice(kDeviceID, kFirstFeatureRegister, kFeatureRegisterBytes, script.sequencerSetCount);
     client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, 0x0,
                         littleEndian32(kWidth) + littleEndian32(kHeight) +
                             littleEndian32(pixelFormatsOf(script).front().second) +

@@ -40,6 +40,9 @@ public:
         std::string model = "Scripted Camera";
         // The remote device serves the file access features (CScriptedProducerClient::fileDeviceXml()).
         bool isFileDevice = false;
+        // The remote device keeps this many sequencer sets of the test's feature registers (0: none), over the
+        // SCRIPTED_SEQUENCER_* registers of the scripted producer.
+        uint32_t sequencerSetCount = 0;
         // The entries of "PixelFormat" (name, value), the first one current; empty: Mono8 only.
         std::vector<std::pair<std::string, uint32_t>> pixelFormats;
         // The entries of "AcquisitionMode" (name, value), the first one current; empty: Continuous (0) only.

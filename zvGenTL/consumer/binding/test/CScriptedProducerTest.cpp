@@ -235,5 +235,60 @@ INSTANTIATE_TEST_SUITE_P(
                       FlushCase{"AllDiscard", ACQ_QUEUE_ALL_DISCARD, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class CScriptedProducerSequencer : public ScriptedProducerTest
+{
+protected:
+    static constexpr uint64_t kFeatures = 0x1000;
+    static constexpr size_t kFeatureBytes = 8;
+
+    void write32(uint64_t address, uint32_t value)
+    {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                  static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        size_t size = sizeof(bytes);
+        ASSERT_EQ(adapter().pGCWritePort_(m_hRemote, address, bytes, &size), GC_ERR_SUCCESS);
+    }
+    std::string features()
+    {
+        return client().readRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, kFeatures, kFeatureBytes);
+    }
+    std::string storeOf(uint32_t set)
+    {
+        return client().readRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID,
+                                      SCRIPTED_SEQUENCER_SET_STORE + set * kFeatureBytes, kFeatureBytes);
+    }
+};
+
+// Catches a set copied outside the configuration mode, into the wrong store, or a command register left at 1 (the
+// next write of 1 would then be no change the device sees).
+TEST_F(CScriptedProducerSequencer, SetsAreSavedAndLoadedOnlyInConfigurationMode)
+{
+    client().setSequencerDevice(kDeviceID, kFeatures, kFeatureBytes, 2);
+    openDevice();
+    const std::string first("\x01\x02\x03\x04\x05\x06\x07\x08", kFeatureBytes);
+    client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, kFeatures, first);
+    write32(SCRIPTED_SEQUENCER_SET_SELECTOR, 1);
+    write32(SCRIPTED_SEQUENCER_SET_SAVE, 1);
+    EXPECT_EQ(storeOf(1), std::string(kFeatureBytes, '\0')) << "saved while the configuration mode is off";
+
+    write32(SCRIPTED_SEQUENCER_CONFIGURATION_MODE, 1);
+    write32(SCRIPTED_SEQUENCER_SET_SAVE, 1);
+    EXPECT_EQ(storeOf(1), first);
+    EXPECT_EQ(storeOf(0), std::string(kFeatureBytes, '\0'));
+    EXPECT_EQ(client().readRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, SCRIPTED_SEQUENCER_SET_SAVE, 4),
+              std::string(4, '\0'));
+
+    write32(SCRIPTED_SEQUENCER_SET_SELECTOR, 0);
+    write32(SCRIPTED_SEQUENCER_SET_LOAD, 1);
+    EXPECT_EQ(features(), std::string(kFeatureBytes, '\0'));
+    write32(SCRIPTED_SEQUENCER_SET_SELECTOR, 1);
+    write32(SCRIPTED_SEQUENCER_SET_LOAD, 1);
+    EXPECT_EQ(features(), first);
+
+    write32(SCRIPTED_SEQUENCER_SET_SELECTOR, 2);
+    write32(SCRIPTED_SEQUENCER_SET_SAVE, 1);
+    EXPECT_EQ(features(), first) << "a set beyond the count";
+}
+
 } // namespace
 } // namespace zv::test

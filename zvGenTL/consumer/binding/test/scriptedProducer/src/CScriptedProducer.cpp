@@ -841,6 +841,8 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         return getRegisters(request);
     case SCRIPTED_CMD_RESTORE_DEVICE:
         return restoreDevice(request);
+    case SCRIPTED_CMD_SET_SEQUENCER_DEVICE:
+        return setSequencerDevice(request);
     default:
         return GC_ERR_INVALID_PARAMETER;
     }

@@ -73,6 +73,15 @@ struct FileDevice
     uint32_t updatesAway = 1;
 };
 
+// The sequencer sets of a remote device made a sequencer device (SCRIPTED_CMD_SET_SEQUENCER_DEVICE).
+struct SequencerDevice
+{
+    // The feature registers a set holds.
+    uint64_t address = 0;
+    size_t size = 0;
+    uint32_t setCount = 0;
+};
+
 struct QueuedEvent
 {
     std::string data;
@@ -220,6 +229,8 @@ struct Module
     std::unique_ptr<Module> pRemote;
     // Of a remote device made a file device.
     std::unique_ptr<FileDevice> pFileDevice;
+    // Of a remote device made a sequencer device.
+    std::unique_ptr<SequencerDevice> pSequencer;
     // Of an interface: devices reset and missing from its list, with the list updates they stay away still.
     std::vector<std::pair<std::unique_ptr<Module>, uint32_t>> away;
     // Of an interface: whether its device list changed since the last update.
@@ -293,6 +304,14 @@ public:
 
     // What a register write does on a file device: runs a file operation, copies user sets or resets the device.
     void afterFileDeviceWrite(Module& port, uint64_t address, size_t size);
+    // What a register write does on a sequencer device: loads or saves the selected sequencer set.
+    void afterSequencerWrite(Module& port, uint64_t address, size_t size);
+    // Every register write's consequences on the port's device.
+    void afterRegisterWrite(Module& port, uint64_t address, size_t size)
+    {
+        afterFileDeviceWrite(port, address, size);
+        afterSequencerWrite(port, address, size);
+    }
     // A device-list update of interface: devices away long enough come back; whether the list changed.
     bool updateDeviceList(Module& interface);
 
@@ -348,6 +367,7 @@ private:
     GC_ERROR getDeviceFile(const SCRIPTED_REQUEST& request);
     GC_ERROR getRegisters(const SCRIPTED_REQUEST& request);
     GC_ERROR restoreDevice(const SCRIPTED_REQUEST& request);
+    GC_ERROR setSequencerDevice(const SCRIPTED_REQUEST& request);
     void runFileOperation(Module& port);
     void resetFileDevice(Module& port);
 

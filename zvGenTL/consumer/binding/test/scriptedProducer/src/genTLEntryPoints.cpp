@@ -488,7 +488,7 @@ GC_API GCWritePort(PORT_HANDLE hPort, uint64_t iAddress, const void* pBuffer, si
             return invalidParameter(p, "buffer");
         if (!pPort->registers.write(iAddress, pBuffer, *piSize))
             return p.fail(GC_ERR_INVALID_ADDRESS, "no registers there");
-        p.afterFileDeviceWrite(*pPort, iAddress, *piSize);
+        p.afterRegisterWrite(*pPort, iAddress, *piSize);
         return GC_ERR_SUCCESS;
     });
 }
@@ -578,7 +578,7 @@ GC_API GCWritePortStacked(PORT_HANDLE hPort, PORT_REGISTER_STACK_ENTRY* pEntries
     return stackedAccess(__func__, hPort, pEntries, piNumEntries, [](Module& port, PORT_REGISTER_STACK_ENTRY& entry) {
         if (!port.registers.write(entry.Address, entry.pBuffer, entry.Size))
             return false;
-        CScriptedProducer::instance().afterFileDeviceWrite(port, entry.Address, entry.Size);
+        CScriptedProducer::instance().afterRegisterWrite(port, entry.Address, entry.Size);
         return true;
     });
 }

@@ -256,6 +256,17 @@ void CScriptedProducerClient::setFileDevice(const std::string& deviceID, uint32_
     send(scriptedRequest, "setFileDevice");
 }
 
+void CScriptedProducerClient::setSequencerDevice(const std::string& deviceID, uint64_t address, size_t size,
+                                                 uint32_t setCount)
+{
+    SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_SET_SEQUENCER_DEVICE);
+    scriptedRequest.pID = deviceID.c_str();
+    scriptedRequest.iAddress = address;
+    scriptedRequest.iDataSize = size;
+    scriptedRequest.iIndex = setCount;
+    send(scriptedRequest, "setSequencerDevice");
+}
+
 void CScriptedProducerClient::restoreDevice(const std::string& deviceID)
 {
     SCRIPTED_REQUEST scriptedRequest = request(SCRIPTED_CMD_RESTORE_DEVICE);

@@ -79,7 +79,10 @@ enum SCRIPTED_COMMAND_LIST
     SCRIPTED_CMD_GET_REGISTERS = 19,
     /* pID: a file device missing from its interface's list after a reset; it is back at the next IFUpdateDeviceList
      * of that interface, however many updates it still had to miss. GC_ERR_INVALID_ID when it is not away. */
-    SCRIPTED_CMD_RESTORE_DEVICE = 20
+    SCRIPTED_CMD_RESTORE_DEVICE = 20,
+    /* pID: the device; its remote device keeps iIndex sequencer sets (the SCRIPTED_SEQUENCER_* registers below) of
+     * the feature registers iAddress .. iAddress + iDataSize, which must lie in the port's first register range. */
+    SCRIPTED_CMD_SET_SEQUENCER_DEVICE = 21
 };
 
 /* The registers of a file device (SCRIPTED_CMD_SET_FILE_DEVICE), little-endian 32-bit values in the remote
@@ -108,6 +111,21 @@ enum SCRIPTED_COMMAND_LIST
 #define SCRIPTED_FILE_ACCESS_BUFFER_SIZE 1024u
 /* A file grows to this size at most; a write beyond it fails. */
 #define SCRIPTED_FILE_SIZE_MAX 0x4000000u
+
+/* The registers of a sequencer device (SCRIPTED_CMD_SET_SEQUENCER_DEVICE), little-endian 32-bit values in the
+ * remote device's space. While SequencerConfigurationMode reads 1 ("On"), writing 1 to SequencerSetLoad
+ * (SequencerSetSave) copies the selected set's store to (from) the feature registers; either register is set back to
+ * 0 after every write of 1, and a selected set beyond the count copies nothing. Set n's store lies at
+ * SCRIPTED_SEQUENCER_SET_STORE + n * the feature registers' size (read and scripted with SCRIPTED_CMD_GET_REGISTERS
+ * and SCRIPTED_CMD_SET_REGISTERS), all 0 at first. */
+#define SCRIPTED_SEQUENCER_CONFIGURATION_MODE 0xA000u
+#define SCRIPTED_SEQUENCER_SET_SELECTOR 0xA004u
+#define SCRIPTED_SEQUENCER_SET_LOAD 0xA008u
+#define SCRIPTED_SEQUENCER_SET_SAVE 0xA00Cu
+#define SCRIPTED_SEQUENCER_SET_STORE 0x200000u
+/* At most this many sets of at most this many bytes. */
+#define SCRIPTED_SEQUENCER_SET_COUNT_MAX 64u
+#define SCRIPTED_SEQUENCER_SET_BYTES_MAX 0x1000u
 
 enum SCRIPTED_MODULE_LIST
 {

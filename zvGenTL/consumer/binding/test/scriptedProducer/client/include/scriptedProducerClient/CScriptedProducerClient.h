@@ -94,6 +94,9 @@ public:
     // Makes the device's remote device a file device (file access, user sets, a reset that takes the device off the
     // list for updatesAway device-list updates of its interface).
     void setFileDevice(const std::string& deviceID, uint32_t updatesAway = 1);
+    // Makes the device's remote device a sequencer device: setCount sequencer sets of its feature registers
+    // [address, address + size), loaded and saved over the SCRIPTED_SEQUENCER_* registers.
+    void setSequencerDevice(const std::string& deviceID, uint64_t address, size_t size, uint32_t setCount);
     // A file device missing after its reset is back at the next device-list update of its interface.
     void restoreDevice(const std::string& deviceID);
     // A file of a file device; flashed: what its last "ZvFlashWrite" flashed. Throws when there is none.
