@@ -276,11 +276,6 @@ public:
     // Devices (TesselinkFrameDevices.cpp).
     void UpdateDeviceList(bool showProgress);
 
-    // The frame's state around the quick setup wizard (TesselinkFrameLayout.cpp, TesselinkFrameWizards.cpp).
-    // Failures are logged, nothing is thrown.
-    void RestoreGUIStateAfterQuickSetupWizard(bool showPanes);
-    void RestoreSelectorStateAfterQuickSetupWizard();
-
     // Quick setup wizard. The open wizard, null while none is; the wizard clears it when it ends.
     WizardQuickSetup* GetQuickSetupWizard() const { return m_pWizardQuickSetup; }
     void SetQuickSetupWizard(WizardQuickSetup* pWizard) { m_pWizardQuickSetup = pWizard; }

@@ -163,5 +163,3 @@ void TesselinkFrame::Wizard_PseudoHighQualityWhiteBalance()
     }
     EnsureAcquisitionState(wasRunning);
 }
-
-void TesselinkFrame::RestoreSelectorStateAfterQuickSetupWizard() {}
