@@ -95,6 +95,15 @@ protected:
     bool isLocked(int requestNr) const { return m_pFunctions->getRequest(requestNr)->state.read() == va::rsReady; }
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
     RequestData& shown(size_t display) { return access().displayData().at(display); }
+    // Whether the display's buffer holds pixel data (read by value: the record is packed).
+    bool hasPixels(size_t display)
+    {
+        const ImageBuffer* const pBuffer = shown(display).image.getBuffer();
+        if (pBuffer == nullptr)
+            return false;
+        const void* const pData = pBuffer->vpData;
+        return pData != nullptr;
+    }
     wxString logText() { return access().logWindow()->GetValue(); }
     int requestCount() const { return m_pThread->GetSystemSettings().requestCount.read(); }
 
@@ -158,7 +167,7 @@ TEST_F(TesselinkFrameRequests, UnlockWithCopiesKeepsThePixelsAndGivesTheRequestB
     EXPECT_FALSE(isLocked(held));
     ASSERT_NE(shown(0).image.getBuffer(), nullptr);
     EXPECT_NE(shown(0).image.getBuffer(), pRequestBuffer) << "a copy of its own";
-    EXPECT_NE(shown(0).image.getBuffer()->vpData, nullptr);
+    EXPECT_TRUE(hasPixels(0));
     EXPECT_EQ(pCanvas->GetImageBuffer(), shown(0).image.getBuffer());
     EXPECT_EQ(access().monitorDisplay()->GetDisplayCanvas()->GetImageBuffer(), shown(0).image.getBuffer());
     EXPECT_EQ(shown(1).image.getBuffer(), pOtherBefore) << "a display without request keeps its buffer";
@@ -178,7 +187,7 @@ TEST_F(TesselinkFrameRequests, UnlockWithoutCopiesLeavesEmptyBuffers)
     m_pFrame->CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
     EXPECT_FALSE(isLocked(held));
     ASSERT_NE(shown(0).image.getBuffer(), nullptr);
-    EXPECT_EQ(shown(0).image.getBuffer()->vpData, nullptr);
+    EXPECT_FALSE(hasPixels(0));
     EXPECT_EQ(access().displays()[0]->GetImageBuffer(), shown(0).image.getBuffer());
 }
 
@@ -194,8 +203,9 @@ TEST_F(TesselinkFrameRequests, FailedCopyLeavesAnEmptyBufferBeforeTheRequestGoes
     }
     EXPECT_FALSE(isLocked(held));
     ASSERT_NE(shown(0).image.getBuffer(), nullptr);
-    EXPECT_EQ(shown(0).image.getBuffer()->vpData, nullptr);
-    EXPECT_EQ(shown(0).image.getBuffer()->iChannelCount, 1);
+    EXPECT_FALSE(hasPixels(0));
+    const int channelCount = shown(0).image.getBuffer()->iChannelCount;
+    EXPECT_EQ(channelCount, 1);
     EXPECT_EQ(access().displays()[0]->GetImageBuffer(), shown(0).image.getBuffer());
     EXPECT_TRUE(logText().Contains("Failed to copy the image of display 0")) << logText();
     // The driver's buffers go with the device; the displays paint what they hold.
@@ -213,7 +223,7 @@ TEST_F(TesselinkFrameRequests, LiveStartUnlocksTheHeldRequestOnceAndStopKeepsThe
     m_pFrame->ConfigureLive();
     EXPECT_TRUE(m_pThread->GetLiveMode());
     EXPECT_EQ(shown(0).requestNr, -1);
-    EXPECT_NE(shown(0).image.getBuffer()->vpData, nullptr) << "the display shows a copy";
+    EXPECT_TRUE(hasPixels(0)) << "the display shows a copy";
     const int readyBefore = m_readyEvents;
     ASSERT_TRUE(pumpUntil([&] { return m_readyEvents > readyBefore; }));
     m_pFrame->UpdateData(idrmDefault, false, true, false);
@@ -325,8 +335,8 @@ TEST_F(TesselinkFrameRequests, SwitchingDevicesKeepsEachDevicesMapsAndGivesTheHe
     EXPECT_EQ(pFirstFunctions->getRequest(heldOnSecond)->state.read() == va::rsReady, false);
     EXPECT_EQ(shown(0).requestNr, -1);
     EXPECT_EQ(shown(1).requestNr, -1);
-    EXPECT_NE(shown(1).image.getBuffer()->vpData, nullptr);
-    EXPECT_NE(shown(0).image.getBuffer()->vpData, nullptr) << "the display keeps a copy";
+    EXPECT_TRUE(hasPixels(1));
+    EXPECT_TRUE(hasPixels(0)) << "the display keeps a copy";
     EXPECT_TRUE(access().issues().empty());
     EXPECT_TRUE(access().settingToDisplayMap().empty());
     EXPECT_TRUE(access().sequencerSetToDisplayMap().empty());
