@@ -6,6 +6,7 @@
 #include "WizardSaturationRules.h"
 #include "wxSpinCtrlDbl.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>

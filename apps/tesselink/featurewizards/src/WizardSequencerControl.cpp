@@ -8,6 +8,7 @@
 #include "wxBinaryDataProperty.h"
 #include "wxPGCustomSpinCtrlEditor.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/msgdlg.h>

@@ -26,6 +26,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include <map>
