@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,16 @@ public:
     void UpdateFeatureVsTimePlotFeature();
 
     // Devices (TesselinkFrameDevices.cpp).
+    // Lets the drivers search again (behind the progress dialog when showProgress), with advanced device discovery
+    // switched on first; logs the time taken, then the firewall check.
     void UpdateDeviceList(bool showProgress);
+    // Rebuilds the device combo box from the device list and makes its selection the active device.
+    void UpdateDeviceComboBox();
+    void ShowInterfaceConfigurationAndDriverInformationDialogue();
+    // Runs the switching timer while "E&nable" is checked and the period is above 0.
+    void SetupAutomaticDeviceSwitching();
+    // The device manager of the frame, made on first use.
+    Vexlor::acquire::DeviceManager& GetDeviceManager();
 
     // Timers (TesselinkFrameTimers.cpp): every timer of the frame ends here.
     void OnTimerCustom(wxTimerEvent& event) override;
@@ -471,6 +481,13 @@ private:
                       bool newRequest, bool reread);
     // Erases the first entry of the same kind and message and refreshes the issue bar; whether one was erased.
     bool RemoveIssue(const ActiveIssue& issue);
+    // Devices (TesselinkFrameDevices.cpp): one tick of automatic device switching.
+    void OnAutomaticDeviceSwitchingTick();
+    // Active device selection (TesselinkFrameActiveDevice.cpp).
+    void ChangeActiveDevice(const wxString& serial);
+    void UpdateDeviceFromComboBox();
+    // Acquisition modes (TesselinkFrameAcquisition.cpp).
+    void UpdateAcquisitionModes();
     // Health checks (TesselinkFrameHealth.cpp).
     bool IsWarningChecked(int item) const;
     void UncheckWarning(int item);
@@ -578,6 +595,12 @@ private:
     wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
 
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
+    // Devices: the frame's device manager, the highest "FirmwareVersion" of each product at the last combo box
+    // rebuild, the device list's change counter then, and the combo box texts of the devices this frame opened.
+    std::unique_ptr<Vexlor::acquire::DeviceManager> m_pDeviceManager;
+    std::map<std::string, int> m_highestFirmwarePerProduct;
+    int m_deviceListChangeCount = 0;
+    std::set<wxString> m_openedDeviceEntries;
     // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
     std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;

@@ -29,3 +29,5 @@ bool TesselinkFrame::EnsureAcquisitionState(bool)
 {
     return false;
 }
+
+void TesselinkFrame::UpdateAcquisitionModes() {}
