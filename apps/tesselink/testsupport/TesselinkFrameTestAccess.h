@@ -4,7 +4,9 @@
 #include "OptionsDlg.h"
 #include "TesselinkFrame.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 // What window tests read and set of the main frame's private state. Tests of later members add their accessors here.
@@ -161,6 +163,14 @@ public:
     wxString& defaultDeviceInterfaceLayout() { return m_frame.m_defaultDeviceInterfaceLayout; }
     int& defaultImageProcessingMode() { return m_frame.m_defaultImageProcessingMode; }
     int deviceCountAtLastDefaultsWalk() const { return m_frame.m_deviceCountAtLastDefaultsWalk; }
+    // Devices.
+    std::map<std::string, int>& highestFirmwarePerProduct() { return m_frame.m_highestFirmwarePerProduct; }
+    int deviceListChangeCount() const { return m_frame.m_deviceListChangeCount; }
+    std::set<wxString>& openedDeviceEntries() { return m_frame.m_openedDeviceEntries; }
+    void automaticDeviceSwitchingTick() { m_frame.OnAutomaticDeviceSwitchingTick(); }
+    int& autoSwitchingPeriod() { return m_frame.m_autoSwitchingPeriod_ms; }
+    wxMenuItem* connectedDevicesOnlyItem() { return m_frame.m_pMIActionDisplayConnectedDevicesOnly; }
+    wxMenuItem* automaticDeviceSwitchingItem() { return m_frame.m_pMICaptureAutomaticDeviceSwitchingEnable; }
 
 private:
     TesselinkFrame& m_frame;

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -274,7 +275,16 @@ public:
     void UpdateFeatureVsTimePlotFeature();
 
     // Devices (TesselinkFrameDevices.cpp).
+    // Lets the drivers search again (behind the progress dialog when showProgress), with advanced device discovery
+    // switched on first; logs the time taken, then the firewall check.
     void UpdateDeviceList(bool showProgress);
+    // Rebuilds the device combo box from the device list and makes its selection the active device.
+    void UpdateDeviceComboBox();
+    void ShowInterfaceConfigurationAndDriverInformationDialogue();
+    // Runs the switching timer while "E&nable" is checked and the period is above 0.
+    void SetupAutomaticDeviceSwitching();
+    // The device manager of the frame, made on first use.
+    Vexlor::acquire::DeviceManager& GetDeviceManager();
 
     // Quick setup wizard. The open wizard, null while none is; the wizard clears it when it ends.
     WizardQuickSetup* GetQuickSetupWizard() const { return m_pWizardQuickSetup; }
@@ -319,8 +329,6 @@ public:
     void AssignDefaultSettingToDisplayRelationship();
 
     // Members of neighbouring concerns the above call.
-    // The dialogue of the combo box's last entry (TesselinkFrameDevices.cpp).
-    void ShowInterfaceConfigurationAndDriverInformationDialogue();
 
     // Method execution (TesselinkFrameMethodExecution.cpp).
     // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
@@ -612,6 +620,8 @@ private:
                       bool newRequest, bool reread);
     // Erases the first entry of the same kind and message and refreshes the issue bar; whether one was erased.
     bool RemoveIssue(const ActiveIssue& issue);
+    // Devices (TesselinkFrameDevices.cpp): one tick of automatic device switching.
+    void OnAutomaticDeviceSwitchingTick();
     // Health checks (TesselinkFrameHealth.cpp).
     bool IsWarningChecked(int item) const;
     void UncheckWarning(int item);
@@ -726,6 +736,12 @@ private:
     bool m_isSingleCaptureInProgress = false;
     // Selector property handle to its value text, collected before the quick setup wizard.
     std::map<int, wxString> m_selectorMap;
+    // Devices: the frame's device manager, the highest "FirmwareVersion" of each product at the last combo box
+    // rebuild, the device list's change counter then, and the combo box texts of the devices this frame opened.
+    std::unique_ptr<Vexlor::acquire::DeviceManager> m_pDeviceManager;
+    std::map<std::string, int> m_highestFirmwarePerProduct;
+    int m_deviceListChangeCount = 0;
+    std::set<wxString> m_openedDeviceEntries;
     // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
     std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;

@@ -8,5 +8,7 @@ void TesselinkFrame::OnTimerCustom(wxTimerEvent& event)
             OnPropertyGridTimer();
     } else if (event.GetId() == teTimerUpdateCheck) {
         CheckForUpdates();
+    } else if (event.GetId() == teTimerAutomaticDeviceSwitching) {
+        OnAutomaticDeviceSwitchingTick();
     }
 }

@@ -105,6 +105,8 @@ protected:
         m_requestNr = m_functions->imageRequestWaitFor(30000);
         ASSERT_GE(m_requestNr, 0);
         m_pFrame = createFrame();
+        // The start-up's device list refresh is logged; the tests read what follows it.
+        TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
     }
     void TearDown() override
     {

@@ -96,6 +96,8 @@ protected:
     {
         TesselinkGuiTest::SetUp();
         m_pFrame = createFrame();
+        // The start-up's device list refresh is logged; the tests read what follows it.
+        TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
         m_directory = homeFolder() + "/recorded images";
         std::filesystem::create_directories(m_directory);
     }

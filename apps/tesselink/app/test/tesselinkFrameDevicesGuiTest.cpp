@@ -1,0 +1,259 @@
+// The device combo box, the device list refresh behind its progress dialog and automatic device switching of the
+// main frame, on the simulated cameras VD000001 and VD000002.
+#include "DevicePropertyHandler.h"
+#include "EventPump.h"
+#include "Screenshot.h"
+#include "TesselinkFrame.h"
+#include "TesselinkFrameTestAccess.h"
+#include "TesselinkGuiTest.h"
+#include "deviceListUpdate.h"
+#include "vexlorTestEnvironment.h"
+
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/menuitem.h>
+#include <wx/progdlg.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Vexlor_CPP/Vexlor_riruvur.h"
+
+namespace devicesGuiTest {
+namespace {
+
+namespace va = Vexlor::acquire;
+
+const char* const kDevicesFirstEntry = "VD000001 | (VirtualDevice, DeviceID: '0')";
+const char* const kDevicesSecondEntry = "VD000002 | (VirtualDevice, DeviceID: '1')";
+
+class TesselinkFrameDevices : public TesselinkGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        TesselinkGuiTest::SetUp();
+        m_pFrame = createFrame();
+    }
+    void TearDown() override
+    {
+        m_pFrame = nullptr;
+        TesselinkGuiTest::TearDown();
+    }
+    TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
+    std::vector<wxString> entries()
+    {
+        std::vector<wxString> texts;
+        for (unsigned int i = 0; i < access().deviceCombo()->GetCount(); ++i)
+            texts.push_back(access().deviceCombo()->GetString(i));
+        return texts;
+    }
+    wxString log() { return access().logWindow()->GetValue(); }
+
+    TesselinkFrame* m_pFrame = nullptr;
+};
+
+TEST_F(TesselinkFrameDevices, TheComboBoxListsEveryDeviceAndTheMissingEntry)
+{
+    m_pFrame->UpdateDeviceComboBox();
+    EXPECT_EQ(entries(),
+              (std::vector<wxString>{kDevicesFirstEntry, kDevicesSecondEntry, "Missing A Device? Click here..."}));
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 0);
+    va::DeviceManager manager;
+    EXPECT_EQ(access().deviceListChangeCount(),
+              static_cast<int>(va::Component(manager[0]->hDev()).parent().changedCounter()));
+    EXPECT_EQ(access().highestFirmwarePerProduct().count("VirtualDevice"), 1u);
+
+    // The remembered entry is found again whatever its case.
+    access().deviceCombo()->Clear();
+    access().deviceCombo()->Append(wxString(kDevicesSecondEntry).Lower());
+    access().deviceCombo()->SetSelection(0);
+    m_pFrame->UpdateDeviceComboBox();
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 1);
+    showAndPaint(m_pFrame);
+    takeScreenshot(access().upperToolBar(), "deviceCombo");
+}
+
+TEST_F(TesselinkFrameDevices, ConnectedDevicesOnlyWithoutAPresentDeviceShowsNoDevice)
+{
+    va::DeviceManager manager;
+    for (unsigned int i = 0; i < manager.deviceCount(); ++i) {
+        vexlortest::setFlag(static_cast<HOBJ>(manager[i]->state.hObj()), cfWriteAccess, true);
+        manager[i]->state.write(va::dsAbsent);
+    }
+    access().connectedDevicesOnlyItem()->Check(true);
+    m_pFrame->UpdateDeviceComboBox();
+    EXPECT_EQ(entries(), (std::vector<wxString>{"No Device", "Missing A Device? Click here..."}));
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 0);
+    // The absent devices' firmware still counts.
+    EXPECT_EQ(access().highestFirmwarePerProduct().count("VirtualDevice"), 1u);
+    for (unsigned int i = 0; i < manager.deviceCount(); ++i)
+        manager[i]->state.write(va::dsPresent);
+}
+
+TEST_F(TesselinkFrameDevices, TheDeviceListRefreshIsLoggedWithItsDuration)
+{
+    m_pFrame->UpdateDeviceList(false);
+    EXPECT_TRUE(log().Contains("Updating device list...\n")) << log();
+    EXPECT_TRUE(log().Matches("*Updating device list took * ms.\n*")) << log();
+    access().logWindow()->Clear();
+    m_pFrame->UpdateDeviceList(true);
+    EXPECT_TRUE(log().Matches("Updating device list...\nUpdating device list took * ms.\n")) << log();
+}
+
+// The test's clock: each sleep moves it on; the third takes a screenshot of the progress dialog; from the thirtieth
+// on (3 s) the test thread may end.
+class ProgressClock : public Clock
+{
+public:
+    explicit ProgressClock(wxWindow* pParent) : m_pParent(pParent) {}
+    int64_t nowUs() const override { return m_nowUs; }
+    void sleepMs(unsigned long ms) override
+    {
+        m_nowUs += static_cast<int64_t>(ms) * 1000;
+        ++m_sleeps;
+        if (m_sleeps == 3) {
+            for (wxWindow* pWindow : wxTopLevelWindows)
+                if (auto* pDialog = dynamic_cast<wxProgressDialog*>(pWindow)) {
+                    pumpPending();
+                    m_title = pDialog->GetTitle();
+                    m_wasShown = pDialog->IsShown();
+                    for (wxWindow* pChild : pDialog->GetChildren())
+                        if (auto* pButton = dynamic_cast<wxButton*>(pChild))
+                            m_buttons.push_back(pButton->GetLabel());
+                    takeScreenshot(pDialog, "progress");
+                }
+        }
+        if (m_nowUs - m_startUs >= 3'000'000) {
+            std::scoped_lock lock(m_mutex);
+            m_isDone = true;
+            m_done.notify_all();
+        }
+    }
+    // Blocks the test thread until the clock reached 3 s, at most 60 s of real time.
+    void waitForThreeSeconds()
+    {
+        std::unique_lock lock(m_mutex);
+        m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_isDone; });
+    }
+
+    int m_sleeps = 0;
+    wxString m_title;
+    bool m_wasShown = false;
+    std::vector<wxString> m_buttons;
+
+private:
+    wxWindow* m_pParent;
+    const int64_t m_startUs = 1'000'000;
+    int64_t m_nowUs = 1'000'000;
+    // Guards m_isDone.
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_isDone = false;
+};
+
+class ThreeSecondThread : public wxThread
+{
+public:
+    explicit ThreeSecondThread(ProgressClock& clock) : wxThread(wxTHREAD_JOINABLE), m_clock(clock) {}
+
+protected:
+    ExitCode Entry() override
+    {
+        m_clock.waitForThreeSeconds();
+        return nullptr;
+    }
+
+private:
+    ProgressClock& m_clock;
+};
+
+class InstantThread : public wxThread
+{
+public:
+    InstantThread() : wxThread(wxTHREAD_JOINABLE) {}
+    std::atomic<bool> m_hasRun{false};
+
+protected:
+    ExitCode Entry() override
+    {
+        m_hasRun = true;
+        return nullptr;
+    }
+};
+
+TEST_F(TesselinkFrameDevices, TheProgressDialogPulsesUntilTheThreadEndsAndThenHides)
+{
+    ProgressClock clock(m_pFrame);
+    const ScopedClock scopedClock(clock);
+    wxProgressDialog dialog("Scanning For Drivers, Interfaces and Devices",
+                            "Scanning for drivers, interfaces and devices...\n\nThis dialog will disappear "
+                            "automatically once this operation completes!",
+                            10000, m_pFrame, wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+    ThreeSecondThread thread(clock);
+    RunThreadAndShowProgress(&thread, &dialog, 100, 10000);
+    EXPECT_GE(clock.m_sleeps, 29);
+    EXPECT_LE(clock.m_sleeps, 31);
+    EXPECT_TRUE(clock.m_wasShown);
+    EXPECT_EQ(clock.m_title, "Scanning For Drivers, Interfaces and Devices");
+    for (const wxString& label : clock.m_buttons)
+        EXPECT_EQ(label.Lower().Find("cancel"), wxNOT_FOUND) << label;
+    EXPECT_FALSE(dialog.IsShown());
+}
+
+TEST_F(TesselinkFrameDevices, AThreadThatEndsAtOnceIsJoinedAndTheDialogHidden)
+{
+    wxProgressDialog dialog("Scanning For Drivers, Interfaces and Devices", "Scanning", 10000, m_pFrame,
+                            wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+    InstantThread thread;
+    RunThreadAndShowProgress(&thread, &dialog, 1, 10000);
+    EXPECT_TRUE(thread.m_hasRun);
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_FALSE(dialog.IsShown());
+}
+
+TEST_F(TesselinkFrameDevices, TheSwitchingPeriodAndItsTimer)
+{
+    access().automaticDeviceSwitchingItem()->Check(true);
+    wxCommandEvent event(wxEVT_MENU, miCapture_AutomaticDeviceSwitching_SetSwitchingPeriod);
+    prompt().expectNumber(300000, "Enter the new switching period in ms");
+    m_pFrame->OnCapture_AutomaticDeviceSwitching_SetSwitchingPeriod(event);
+    EXPECT_EQ(access().autoSwitchingPeriod(), 300000);
+    EXPECT_TRUE(access().timer(teTimerAutomaticDeviceSwitching).IsRunning());
+    EXPECT_EQ(access().timer(teTimerAutomaticDeviceSwitching).GetInterval(), 300000);
+    prompt().expectNumber(0, "Enter the new switching period in ms");
+    m_pFrame->OnCapture_AutomaticDeviceSwitching_SetSwitchingPeriod(event);
+    EXPECT_FALSE(access().timer(teTimerAutomaticDeviceSwitching).IsRunning());
+    prompt().expectNumber(-1, "Enter the new switching period in ms");
+    m_pFrame->OnCapture_AutomaticDeviceSwitching_SetSwitchingPeriod(event);
+    EXPECT_EQ(access().autoSwitchingPeriod(), 0);
+    EXPECT_TRUE(log().Contains("Operation canceled by the user.\n")) << log();
+}
+
+TEST_F(TesselinkFrameDevices, ATickSelectsTheNextOpenedDevice)
+{
+    m_pFrame->UpdateDeviceComboBox();
+    access().openedDeviceEntries() = {kDevicesFirstEntry, kDevicesSecondEntry};
+    access().automaticDeviceSwitchingTick();
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 1);
+    access().automaticDeviceSwitchingTick();
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 0);
+    access().openedDeviceEntries() = {kDevicesFirstEntry};
+    access().automaticDeviceSwitchingTick();
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 0);
+    access().openedDeviceEntries().clear();
+    access().deviceCombo()->SetSelection(1);
+    access().automaticDeviceSwitchingTick();
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 1);
+}
+
+} // namespace
+} // namespace devicesGuiTest
