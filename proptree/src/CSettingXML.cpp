@@ -1399,6 +1399,9 @@ CPropList* doFileOrRAMUpdate(const std::string& name, CPropList* pRootList, uint
         discardBuiltRoot();
         throw ESettingHandlerError(parser.handlerErrorText(), parser.handlerErrorCode());
     }
+    // A document without a list (another program's XML) holds no setting: nothing was loaded.
+    if (pRootList != nullptr && !parser.rootElementSeen())
+        throw EInvalidFileContent(invalidContentText(name) + " (no setting list in it)");
     if (pRootList == nullptr && parser.rootList() == nullptr)
         throw EInvalidFileContent(invalidContentText(name) + " (no list was built)");
     return parser.rootList();

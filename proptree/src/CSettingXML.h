@@ -117,6 +117,8 @@ public:
     // True while the root list this reader built (import) exists.
     bool hasBuiltRoot() const { return m_rootBuilt && !m_rootLife.expired(); }
     bool anyElementSeen() const { return m_anyElementSeen; }
+    // An update found the list element it updates.
+    bool rootElementSeen() const { return m_rootElementSeen; }
     const CSettingBudget& budget() const { return m_budget; }
 
 private:

@@ -696,6 +696,19 @@ TEST_F(CSettingXMLTest, ContentDescriptorMismatchChangesNothing)
     EXPECT_EQ(readInt(*m_pGain), 42);
 }
 
+TEST_F(CSettingXMLTest, DocumentWithoutListIsRefused)
+{
+    buildCamera();
+    storeRAM("svg", "<?xml version=\"1.0\"?><svg width=\"1\"><Property name=\"Gain\"/></svg>");
+    try {
+        updateSetting("svg", m_pList, sfRAM);
+        FAIL() << "another program's XML reported as loaded";
+    } catch (const EInvalidFileContent& e) {
+        EXPECT_NE(e.getErrorString().find("(no setting list in it)"), std::string::npos) << e.getErrorString();
+    }
+    EXPECT_EQ(readInt(*m_pGain), 42);
+}
+
 TEST_F(CSettingXMLTest, RootNameMismatchWithoutDescriptorIsRefused)
 {
     buildCamera();

@@ -4,6 +4,9 @@
 #include "OptionsDlg.h"
 #include "TesselinkFrame.h"
 
+#include <memory>
+#include <string>
+
 // What window tests read and set of the main frame's private state. Tests of later members add their accessors here.
 class TesselinkFrameTestAccess
 {
@@ -129,9 +132,35 @@ public:
     bool& isDisplayCanvasInFullScreenMode() { return m_frame.m_isDisplayCanvasInFullScreenMode; }
     std::vector<ActiveIssue>& issues() { return m_frame.m_issues; }
     DevicePropertyHandler& devicePropertyHandler() { return *m_frame.m_pDevicePropertyHandler; }
+    // Layout around wizards and the selector values.
+    std::map<int, wxString>& selectorValuesBeforeWizard() { return m_frame.m_selectorValuesBeforeWizard; }
+    bool& isQuickSetupShownOnDeviceOpen() { return m_frame.m_isQuickSetupShownOnDeviceOpen; }
 
-    // Method execution.
+    // Method execution and health checks.
     std::unique_ptr<OptionsDlg>& optionsDlg() { return m_frame.m_pOptionsDlg; }
+    // Health checks.
+    std::unique_ptr<KernelParameterReader>& kernelParameterReader() { return m_frame.m_pKernelParameterReader; }
+    void reportReceiveBufferSizes() { m_frame.ReportReceiveBufferSizes(); }
+    bool startKorbel(const std::string& serial, bool isForOneDevice)
+    {
+        return m_frame.StartKorbel(serial, isForOneDevice);
+    }
+    bool removeIssue(const ActiveIssue& issue) { return m_frame.RemoveIssue(issue); }
+    wxStaticText* issueText() { return m_frame.m_pIssueText; }
+    wxButton* selectIssuePropertyButton() { return m_frame.m_pBtnSelectIssueProperty; }
+
+    // Requests, live mode, acquisition modes and the active device.
+    wxMenuItem* acquireItem() { return m_frame.m_pMICaptureAcquire; }
+    wxMenuItem* recordToRAMItem() { return m_frame.m_pMICaptureRecord; }
+    wxSlider* recordSlider() { return m_frame.m_pSLRecordDisplay; }
+    bool& isSingleCaptureInProgress() { return m_frame.m_isSingleCaptureInProgress; }
+    std::map<int, wxString>& selectorMap() { return m_frame.m_selectorMap; }
+    // Settings and the device-wide defaults.
+    std::unique_ptr<DevicePropertyHandler>& devicePropertyHandlerOwner() { return m_frame.m_pDevicePropertyHandler; }
+    wxString& defaultAcquisitionStartStopBehaviour() { return m_frame.m_defaultAcquisitionStartStopBehaviour; }
+    wxString& defaultDeviceInterfaceLayout() { return m_frame.m_defaultDeviceInterfaceLayout; }
+    int& defaultImageProcessingMode() { return m_frame.m_defaultImageProcessingMode; }
+    int deviceCountAtLastDefaultsWalk() const { return m_frame.m_deviceCountAtLastDefaultsWalk; }
 
 private:
     TesselinkFrame& m_frame;

@@ -4,6 +4,7 @@
 // calls pass through here and reach libquandor unchanged unless a test says otherwise.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,4 +60,43 @@ public:
 
     // The calls so far, in order.
     std::vector<RecordedPropertyWrite> calls() const;
+};
+
+// While it lives, DMR_CopyImageBuffer fails with DMR_INVALID_PARAMETER without copying, as for a buffer it cannot
+// copy.
+class ScopedImageCopyFailure
+{
+public:
+    ScopedImageCopyFailure();
+    ~ScopedImageCopyFailure();
+    ScopedImageCopyFailure(const ScopedImageCopyFailure&) = delete;
+    ScopedImageCopyFailure& operator=(const ScopedImageCopyFailure&) = delete;
+
+    // The calls that failed so far.
+    static int failedCalls();
+};
+
+// While it lives, every DMR_LoadSetting and DMR_SaveSetting call is recorded and reaches libquandor; duringCall (may
+// be empty) runs inside each call before libquandor's, on the calling thread, as a slow device would take its time.
+// One recorder at a time.
+class ScopedSettingCallRecorder
+{
+public:
+    struct Call
+    {
+        bool isSave;
+        std::string name;
+        int storageFlags;
+        int scope;
+        // libquandor's result.
+        int result;
+    };
+
+    explicit ScopedSettingCallRecorder(std::function<void()> duringCall = {});
+    ~ScopedSettingCallRecorder();
+    ScopedSettingCallRecorder(const ScopedSettingCallRecorder&) = delete;
+    ScopedSettingCallRecorder& operator=(const ScopedSettingCallRecorder&) = delete;
+
+    // The calls so far, oldest first.
+    std::vector<Call> calls() const;
 };

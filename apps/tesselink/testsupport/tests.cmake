@@ -52,6 +52,8 @@ target_compile_definitions(tesselink_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET
 # The image meta data files are read back with expat.
 find_package(EXPAT REQUIRED)
 target_link_libraries(tesselink_test PRIVATE EXPAT::EXPAT)
+# The OpenMP thread count is compared with the runtime's own.
+target_link_libraries(tesselink_test PRIVATE OpenMP::OpenMP_CXX)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
 set(TESSELINK_GUI_SHARDS 2)
@@ -67,9 +69,13 @@ target_link_libraries(tesselink_gui_test PRIVATE tesselink_gui kelvane ${X11_LIB
 target_include_directories(tesselink_gui_test SYSTEM PRIVATE ${X11_INCLUDE_DIR})
 tesselink_test_program(tesselink_gui_test)
 target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
+# The GenTL driver's own producer file, which the driver information dialog's tests put beside the scripted one.
+add_dependencies(tesselink_gui_test praxen)
+target_compile_definitions(tesselink_gui_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET_FILE:praxen>")
 # The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
 # hand them on to libquandor unless a test tells them otherwise.
-foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_SetS)
+foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_SetS
+        DMR_CopyImageBuffer DMR_LoadSetting DMR_SaveSetting)
     target_link_options(tesselink_gui_test PRIVATE -Wl,--wrap=${function})
 endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"

@@ -1,6 +1,10 @@
 #include "DnDCaptureSetting.h"
 
-bool DnDCaptureSetting::OnDropFiles(wxCoord, wxCoord, const wxArrayString&)
+#include "TesselinkFrame.h"
+
+bool DnDCaptureSetting::OnDropFiles(wxCoord, wxCoord, const wxArrayString& fileNames)
 {
-    return false;
+    if (fileNames.empty())
+        return false;
+    return m_pFrame->LoadActiveDeviceFromFile(fileNames[0]);
 }

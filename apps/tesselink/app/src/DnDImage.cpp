@@ -1,6 +1,12 @@
 #include "DnDImage.h"
 
-bool DnDImage::OnDropFiles(wxCoord, wxCoord, const wxArrayString&)
+#include "TesselinkFrame.h"
+
+#include <wx/filename.h>
+
+bool DnDImage::OnDropFiles(wxCoord, wxCoord, const wxArrayString& fileNames)
 {
-    return false;
+    if (fileNames.empty())
+        return false;
+    return m_pFrame->SetCurrentImage(wxFileName(fileNames[0]), m_pCanvas);
 }

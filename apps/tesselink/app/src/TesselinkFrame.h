@@ -3,13 +3,14 @@
 // The viewer's main frame. Its members are spread over files by concern (TesselinkFrame<Concern>.cpp): Construction,
 // Statics (the static data, the event types and the event table), Log, Displays, Analysis, Menus, ToolBars,
 // CommandLine, Configuration, Controls, Devices, Timers, StatusBar, Acquisition, Recording, ImageFiles, Settings,
-// Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving, DisplayUpdate. GUI thread only, unless a member says
-// otherwise.
+// Defaults, Wizards, View, Help, PropertyGrid, ShutDown, ImageSaving, DisplayUpdate. GUI thread only, unless a member
+// says otherwise.
 
 #include "ActiveIssue.h"
 #include "CaptureThread.h"
 #include "CommandLineOptions.h"
 #include "ImageAnalysisPlotControls.h"
+#include "KernelParameterReader.h"
 #include "MethodExecutionThread.h"
 #include "PropGridFrameBase.h"
 #include "RecordingParameters.h"
@@ -17,8 +18,10 @@
 #include "TesselinkCallback.h"
 #include "TesselinkIds.h"
 #include "VideoStreamRecordingParameters.h"
+#include "WizardIDs.h"
 #include "updateFeed.h"
 
+#include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/timer.h>
 
@@ -28,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 struct AboutDialogInformation;
@@ -50,6 +54,7 @@ class wxGridSizer;
 class wxMenuBar;
 class wxMenuItem;
 class wxNotebook;
+class wxPGProperty;
 class wxPanel;
 class wxScrollEvent;
 class wxScrolledWindow;
@@ -63,6 +68,8 @@ class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
 class WizardAOI;
+class WizardLUTControl;
+class WizardMultiAOI;
 
 class TesselinkFrame : public PropGridFrameBase
 {
@@ -109,14 +116,63 @@ public:
     // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
     WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
     void SetWizardAOI(WizardAOI* pWizard) { m_pWizardAOI = pWizard; }
-    // Members the AOI wizards call, of the acquisition (TesselinkFrameAcquisition.cpp), the setting stack
-    // (TesselinkFrameWizards.cpp) and the layout around wizards (TesselinkFrameLayout.cpp).
+    WizardMultiAOI* GetWizardMultiAOI() const { return m_pWizardMultiAOI; }
+    void SetWizardMultiAOI(WizardMultiAOI* pWizard) { m_pWizardMultiAOI = pWizard; }
+    // Member the AOI wizards call, of the acquisition (TesselinkFrameAcquisition.cpp).
     // Starts or stops live acquisition of the active device; the state before.
     bool EnsureAcquisitionState(bool isRunning);
-    void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI);
-    void RemoveCaptureSettingFromStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFI,
-                                       bool apply);
+
+    // Layout around wizards (TesselinkFrameLayout.cpp).
+    // Records what a wizard changes of the layout; the selected plot's AOI full mode only while a plot page is
+    // selected.
+    void SaveGUIStateBeforeWizard();
+    // Puts the recorded layout back; restoreBars: also the tool bars and the property grid's menu item;
+    // restoreView false: display 0 active and not fitted. Changes nothing while nothing was recorded.
     void RestoreGUIStateAfterWizard(bool restoreBars, bool restoreView);
+    // The quick setup wizard's end: PostQuickSetupWizardSettings, with showBars both tool bars and the property grid
+    // shown, then RestoreGUIStateAfterWizard(!showBars, showBars).
+    void RestoreGUIStateAfterQuickSetupWizard(bool showBars);
+    // The on-open flag from the options, display 0's double click and full menu back, tool 6089 untoggled.
+    void PostQuickSetupWizardSettings();
+    // Without "/Wizards/QuickSetup/Show" in the configuration store: the layout of a quick setup wizard that ended
+    // with its bars shown.
+    void SetupGUIOnFirstRun();
+    // The index (0 to 6) of the analysis plot whose page is selected; -1 when the page is no plot's.
+    int GetAnalysisControlIndex() const;
+    // Whether the quick setup wizard opens when a device is opened.
+    bool IsQuickSetupShownOnDeviceOpen() const { return m_isQuickSetupShownOnDeviceOpen; }
+
+    // Setting stack, selector state and wizard choice (TesselinkFrameWizards.cpp); failures go to the log window.
+    // Pushes the device's current setting onto its function interface's setting stack.
+    void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFunctions);
+    // Pops the top setting; with apply it is loaded back first, and a failed load keeps it.
+    void RemoveCaptureSettingFromStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFunctions,
+                                       bool apply);
+    // For the GenICam layout: records the selectors below the base setting's GenICam list (CollectSelectors). The
+    // object API's exceptions leave.
+    void SaveSelectorStateBeforeQuickSetupWizard(Vexlor::acquire::TDeviceInterfaceLayout layout);
+    // Writes the recorded selector values back (selectors no longer writable or gone are skipped), then forgets them.
+    void RestoreSelectorStateAfterQuickSetupWizard();
+    // The wizard the wizard tool opens for the selected grid property (may be null): the first of the active
+    // device's supported wizards that works on its component, else wiNone.
+    void UpdateWizardStatus(wxPGProperty* pProperty);
+    TWizardIDs GetCurrentWizard() const { return m_currentWizard; }
+    // The one-shot high quality white balance of the active device, with its acquisition stopped meanwhile.
+    void Wizard_PseudoHighQualityWhiteBalance();
+    // Fills strings with the names of the property's translation dictionary in order; their number.
+    // The object API's exceptions leave.
+    template <typename TValue, typename TProperty>
+    size_t BuildStringArrayFromPropertyDict(wxArrayString& strings, const TProperty& property) const
+    {
+        strings.Clear();
+        if (!property.isValid() || property.dictSize() == 0)
+            return 0;
+        std::vector<std::string> names;
+        property.getTranslationDictStrings(names);
+        for (const std::string& name : names)
+            strings.Add(wxString::FromUTF8(name.data(), name.size()));
+        return strings.GetCount();
+    }
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     // Statistics of the active device and the current image, or the loaded file's name; nothing while hidden.
@@ -158,6 +214,33 @@ public:
     // Shows the newest entry of the issue list in the issue bar, or hides the bar.
     void UpdateCurrentIssue();
 
+    // Health checks, the issue list and the firmware warnings (TesselinkFrameHealth.cpp). The object API's
+    // exceptions leave unless a member says otherwise; warning boxes go through the prompt seam and answer Cancel by
+    // unchecking their item of the options' warning list.
+    // Whether the MTU of the device's interface is at least minimum; mtu receives it (0 when no interface reports
+    // one, which counts as true).
+    bool CheckIfNICMTUIsAboveACertainLimit(Vexlor::acquire::Device* pDev, uint32_t minimum, int64_t& mtu) const;
+    // The kernel parameter through the kernel parameter reader; -1 when unknown.
+    int32_t CheckForPotentialBufferIssuesGetValueHelper(const wxString& name);
+    void CheckForDriverPerformanceIssues(Vexlor::acquire::Device* pDev);
+    // GigE Vision devices in the GenICam layout: the receive buffer report, and the box when one is low.
+    void CheckForPotentialBufferIssues(Vexlor::acquire::Device* pDev);
+    void CheckForPotentialFirewallIssues();
+    // wxYES, wxNO or wxCANCEL of the box, wxOK with nothing to report. Failures of one system module are logged and
+    // the next one is walked.
+    int CheckIfDeviceIsReachable(Vexlor::acquire::Device* pDev, bool& isGEVDevice);
+    // pDev may be null.
+    static bool DetectedBootSectionOnPelkanX(Vexlor::acquire::Device* pDev);
+    bool IsGenTLDriverInstalled() const;
+    int GetGenTLDeviceCount() const;
+    // Appends the issue unless the same one is listed; refreshes the issue bar; whether the list changed.
+    bool AddIssue(const ActiveIssue& issue);
+    // Lists or removes the invalid-registers issue as the active device's "DeviceRegistersValid" says.
+    bool DeviceRegistersValidChanged();
+    // Each returns true when the frame has been closed.
+    bool ShowOutdatedFirmwareMessage(Vexlor::acquire::Device* pDevice, bool isRebootRecommended);
+    bool ShowRescueModeFirmwareMessageAndStartKorbel(Vexlor::acquire::Device* pDevice);
+
     // Display update (TesselinkFrameDisplayUpdate.cpp).
     // Shows the active device's newest request (mode 0) or the recorded one at the playback position (mode 1) on
     // the display its capture setting or sequencer set maps to, records it and feeds the selected analysis plot;
@@ -193,11 +276,6 @@ public:
     // Devices (TesselinkFrameDevices.cpp).
     void UpdateDeviceList(bool showProgress);
 
-    // The frame's state around the quick setup wizard (TesselinkFrameLayout.cpp, TesselinkFrameWizards.cpp).
-    // Failures are logged, nothing is thrown.
-    void RestoreGUIStateAfterQuickSetupWizard(bool showPanes);
-    void RestoreSelectorStateAfterQuickSetupWizard();
-
     // Quick setup wizard. The open wizard, null while none is; the wizard clears it when it ends.
     WizardQuickSetup* GetQuickSetupWizard() const { return m_pWizardQuickSetup; }
     void SetQuickSetupWizard(WizardQuickSetup* pWizard) { m_pWizardQuickSetup = pWizard; }
@@ -210,6 +288,39 @@ public:
     void OnTimerCustom(wxTimerEvent& event) override;
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
+
+    // Requests of the displays, live mode and recorded images (TesselinkFrameAcquisition.cpp).
+    // Every display that holds a request gets a copy of its image (copyBuffers; an empty one-channel buffer when
+    // the copy fails) or an empty buffer, and its canvas (and the monitor's, for the current display) shows it; the
+    // request numbers stay.
+    void CloneAllRequests(bool copyBuffers);
+    // Starts or stops live acquisition of the active device.
+    void ConfigureLive();
+    // Shows recorded image index of the active device's sequence.
+    void UpdateRecordedImage(unsigned long index);
+    void RefreshPendingImageQueueDepthForCurrentDevice();
+    // Fills the acquisition mode combo box for the active device; whether "MultiFrame" is offered.
+    bool UpdateAcquisitionModes();
+    // Enables the acquire command (menu and tool 6041) when both conditions hold and no single capture blocks it;
+    // checks it while running.
+    void SetupAcquisitionControls(bool condition1, bool condition2, bool isRunning);
+
+    // Active device (TesselinkFrameActiveDevice.cpp).
+    void UpdateDeviceFromComboBox();
+    // Hands the displayed request back to the old device, keeps its maps and plotted feature, and makes serial
+    // the active device with its own.
+    void ChangeActiveDevice(const wxString& serial);
+    // Sets the user level of the visibility named level; an unknown name changes nothing.
+    void UpdateUserExperience(const wxString& level);
+    // Adds the value text of every selecting numeric property from first on, lists included, to the selector map;
+    // a property already there keeps its value.
+    void CollectSelectors(Vexlor::acquire::Component first);
+    // Maps the settings of the active device to the displays, round robin, under the frame's mutex.
+    void AssignDefaultSettingToDisplayRelationship();
+
+    // Members of neighbouring concerns the above call.
+    // The dialogue of the combo box's last entry (TesselinkFrameDevices.cpp).
+    void ShowInterfaceConfigurationAndDriverInformationDialogue();
 
     // Method execution (TesselinkFrameMethodExecution.cpp).
     // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
@@ -320,8 +431,44 @@ public:
     wxString GetDesktopPath();
     // VEXLOR_RIRUVUR_DATA_DIR with a final separator; false after a box when it is not set (dataDir unchanged).
     bool CheckedGetVXLADataDir(wxString& dataDir);
-    // The message with the possible reasons for errorCode, in the error log and a modal box.
+    // Setting load and save (TesselinkFrameSettings.cpp).
+    // The message with the possible reasons for errorCode, in the error log and a modal box. The object API's
+    // exceptions of reading the active device's GrantedAccess leave.
     void DisplaySettingLoadSaveDeleteErrorMessage(const wxString& message, int errorCode);
+    // DMR_LoadSetting on the function interface's device, timed and logged; its result, 0 on success.
+    int LoadDeviceSetting(Vexlor::acquire::FunctionInterface* pFunctionInterface, const std::string& name,
+                          Vexlor::acquire::TStorageFlag flags, Vexlor::acquire::TScope scope);
+    // DMR_SaveSetting, timed and logged; a GenICam device's user chooses the extra data first. Its result, 0 on
+    // success; -2122 without a device handler.
+    int SaveDeviceSetting(Vexlor::acquire::FunctionInterface* pFunctionInterface, const std::string& name,
+                          Vexlor::acquire::TStorageFlag flags, Vexlor::acquire::TScope scope);
+    // The active capture thread's setting table and the info plot's curves, from the request control "Base";
+    // nothing without an active capture thread.
+    void UpdateSettingTable();
+    // After a load with result: the look-up table wizard re-reads the device when the load succeeded.
+    void UpdateLUTWizardAfterLoadSetting(int result);
+    // Loads the settings file at path into the active device; reports success and failure. True on success.
+    bool LoadActiveDeviceFromFile(const wxString& path);
+    // The serial number of the device combo box's entry.
+    wxString GetSelectedDeviceSerial() const;
+    // Opens the combo box's device through the device handler and logs the time taken with the handler's report;
+    // pDevice names the device in the log. The object API's exceptions leave.
+    void OpenDriverWithTimeMeassurement(Vexlor::acquire::Device* pDevice);
+
+    // Device-wide defaults (TesselinkFrameDefaults.cpp): each walk writes the frame's default into every listed
+    // device that can take it, logging each change; a device that fails is reported and skipped.
+    void UpdateAcquisitionStartStopBehaviours();
+    void UpdateDeviceInterfaceLayouts();
+    void UpdateUserControlledImageProcessingEnableProperties();
+    // Hand the default processing mode or mode to the active capture thread; nothing without one.
+    void SetupImageProcessingMode();
+    void SetupCaptureSettingsUsageMode(TCaptureSettingUsageMode mode);
+    // The number of threads an OpenMP parallel region runs with.
+    static int GetParallelRegionThreadCount();
+
+    // Image files (TesselinkFrameImageFiles.cpp): loads the image file into the canvas and makes it the current
+    // display; whether an image was loaded.
+    bool SetCurrentImage(const wxFileName& file, ImageCanvas* pCanvas);
     // The "Drivers" list of the device manager, valid while a DeviceManager object exists (raises the object API's
     // exceptions); invalid without a device.
     Vexlor::acquire::Component GetDriversIterator() const;
@@ -441,6 +588,15 @@ private:
     // successful check of this run.
     void WriteUpdateCheckConfiguration() const;
 
+    // Settings (TesselinkFrameSettings.cpp): the driver handle of the function interface's device, refreshed while
+    // it reads -1; -1 for none.
+    int DriverHandleOf(Vexlor::acquire::FunctionInterface* pFunctionInterface) const;
+    // Defaults (TesselinkFrameDefaults.cpp): writes defaultText into the device property pPropertyName of every
+    // listed device that offers that text. The formats take the device index and serial, the log line also the
+    // value read back.
+    void WriteDefaultIntoEveryDevice(const char* pPropertyName, const wxString& defaultText,
+                                     const char* pSwitchedFormat, const char* pFailedFormat);
+
     // The request data of the current display; null while the index lies outside the display data.
     const RequestData* GetCurrentDisplayData() const;
 
@@ -456,6 +612,18 @@ private:
                       bool newRequest, bool reread);
     // Erases the first entry of the same kind and message and refreshes the issue bar; whether one was erased.
     bool RemoveIssue(const ActiveIssue& issue);
+    // Health checks (TesselinkFrameHealth.cpp).
+    bool IsWarningChecked(int item) const;
+    void UncheckWarning(int item);
+    const ActiveIssue& GetDeviceRegistersInvalidIssue();
+    // The receive buffer part of CheckForPotentialBufferIssues.
+    void ReportReceiveBufferSizes();
+    // The reachability walk of one system module: the warning text, empty when the device is fine or not there.
+    wxString CheckGevInterfacesOfSystemModule(long long systemIndex, const std::string& interfaceID, long long mac,
+                                              bool& isGEVDevice);
+    // Starts the configuration tool for the device of serial (isForOneDevice) or alone, without waiting. A serial
+    // that is not a plain word, or a failed start, is logged; whether it started.
+    bool StartKorbel(const std::string& serial, bool isForOneDevice);
     // The plot's RefreshData with the current display's data and the AOI controls' values, forced; nothing while
     // the plot is inactive.
     void ForcedRefresh(const ImageAnalysisPlotControls& controls);
@@ -551,6 +719,13 @@ private:
     wxSpinCtrl* m_pSCFeatureVsTimePlotHistoryDepth = nullptr;
 
     std::unique_ptr<DevicePropertyHandler> m_pDevicePropertyHandler;
+    // The open look-up-table wizard; a change of the active device destroys it (and the AOI wizard). Null while none
+    // is open.
+    WizardLUTControl* m_pWizardLUTControl = nullptr;
+    // Set while a single-frame acquisition runs.
+    bool m_isSingleCaptureInProgress = false;
+    // Selector property handle to its value text, collected before the quick setup wizard.
+    std::map<int, wxString> m_selectorMap;
     // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
     std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;
@@ -569,6 +744,7 @@ private:
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
     // The open AOI wizard (a top-level child of the frame); null while none is open.
     WizardAOI* m_pWizardAOI = nullptr;
+    WizardMultiAOI* m_pWizardMultiAOI = nullptr;
     // The open quick setup wizard (owned by the window hierarchy); null while none is open.
     WizardQuickSetup* m_pWizardQuickSetup = nullptr;
     // Menu items the frame checks, enables or reads; null until the menus are built.
@@ -604,11 +780,43 @@ private:
     wxTextAttr m_errorStyle;
     CommandLineOptions m_commandLine;
     GUIState m_savedGUIState;
+    // The layout SaveGUIStateBeforeWizard recorded; isSaved stays false until it ran.
+    struct WizardGUIState
+    {
+        bool isSaved = false;
+        bool isFirstDisplayActive = false;
+        bool isPropGridShown = false;
+        bool isLeftToolBarShown = false;
+        bool isUpperToolBarShown = false;
+        bool isAnalysisShown = false;
+        bool isStatusBarShown = false;
+        bool isFirstDisplayFitToWindow = false;
+        bool isPlotAOIFullMode = false;
+        int scrollX = 0;
+        int scrollY = 0;
+        double zoomFactor = 1.0;
+        int displayCountX = 1;
+        int displayCountY = 1;
+        int verticalSashPosition = 0;
+        int horizontalSashPosition = 0;
+    };
+    WizardGUIState m_wizardGUIState;
+    bool m_isQuickSetupShownOnDeviceOpen = false;
+    // Selector values recorded before the quick setup wizard, by the selector's handle.
+    std::map<int, wxString> m_selectorValuesBeforeWizard;
+    // The wizard the wizard tool opens.
+    TWizardIDs m_currentWizard = wiNone;
     std::vector<ActiveIssue> m_issues;
     std::unique_ptr<ActiveIssue> m_pRequestTimeoutIssue;
+    std::unique_ptr<ActiveIssue> m_pDeviceRegistersInvalidIssue;
+    // Made on first use; tests set their own.
+    std::unique_ptr<KernelParameterReader> m_pKernelParameterReader;
 
     wxString m_defaultAcquisitionStartStopBehaviour = "User";
     wxString m_defaultDeviceInterfaceLayout = "GenICam";
+    // Device-wide defaults: 0 process all, 1 process latest only; the device count of the last walk.
+    int m_defaultImageProcessingMode = 1;
+    int m_deviceCountAtLastDefaultsWalk = 0;
     // 0 standard, 1 developer.
     int m_propGridViewMode = 0;
     // Pixels; -1 while not set.

@@ -33,12 +33,15 @@ void TesselinkFrame::UpdateCurrentIssue()
         }
         if (!m_pBtnSelectIssueProperty->IsShown() && !newest.propertyName.empty())
             m_pBtnSelectIssueProperty->Show();
+        // The row gives the text what the shown controls leave.
+        m_pPropGridPanel->Layout();
         return;
     }
     if (m_pIssueBitmap->IsShown() && m_pPropGridPanel->IsShown()) {
         m_pIssueBitmap->Hide();
         m_pIssueText->Hide();
         m_pBtnSelectIssueProperty->Hide();
+        m_pPropGridPanel->Layout();
     }
 }
 

@@ -15,3 +15,5 @@ void TesselinkFrame::OnDevComboTextChanged(wxCommandEvent&) {}
 void TesselinkFrame::OnCapture_AutomaticDeviceSwitching_Enable(wxCommandEvent&) {}
 
 void TesselinkFrame::OnCapture_AutomaticDeviceSwitching_SetSwitchingPeriod(wxCommandEvent&) {}
+
+void TesselinkFrame::ShowInterfaceConfigurationAndDriverInformationDialogue() {}

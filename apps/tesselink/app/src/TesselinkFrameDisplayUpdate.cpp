@@ -7,6 +7,7 @@
 #include "displayUpdate.h"
 
 #include <wx/settings.h>
+#include <wx/spinctrl.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>

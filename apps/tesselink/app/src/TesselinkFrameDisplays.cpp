@@ -93,10 +93,6 @@ void TesselinkFrame::SetupUpdateFrequencies(bool active)
     }
 }
 
-void TesselinkFrame::ConfigureRequestCount() {}
-
-void TesselinkFrame::CloneAndUnlockAllRequestsAndFreeRecordedSequence(bool) {}
-
 void TesselinkFrame::OnActivateDisplay(wxCommandEvent&) {}
 
 void TesselinkFrame::OnConfigureImageDisplayCount(wxCommandEvent&) {}

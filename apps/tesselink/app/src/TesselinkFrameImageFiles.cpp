@@ -4,3 +4,8 @@
 void TesselinkFrame::OnLoadImage(wxCommandEvent&) {}
 
 void TesselinkFrame::OnSaveImage(wxCommandEvent&) {}
+
+bool TesselinkFrame::SetCurrentImage(const wxFileName&, ImageCanvas*)
+{
+    return false;
+}

@@ -4,8 +4,12 @@
 
 #include "ImageCanvas.h"
 #include "MonitorDisplay.h"
+#include "OptionsDlg.h"
 #include "PlotCanvasImageAnalysis.h"
 
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/config.h>
 #include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/notebook.h>
@@ -226,6 +230,143 @@ void TesselinkFrame::ConfigureGUIForWizard()
     SetupDisplayLogSplitter(false);
 }
 
-void TesselinkFrame::RestoreGUIStateAfterQuickSetupWizard(bool) {}
+void TesselinkFrame::SaveGUIStateBeforeWizard()
+{
+    WizardGUIState& state = m_wizardGUIState;
+    ImageCanvas* const pFirst = m_displays.empty() ? nullptr : m_displays.front();
+    state.isFirstDisplayActive = pFirst != nullptr && pFirst->IsActive();
+    state.isPropGridShown = m_pPropGridPanel != nullptr && m_pPropGridPanel->IsShown();
+    state.isLeftToolBarShown = m_pLeftToolBar != nullptr && m_pLeftToolBar->IsShown();
+    state.isUpperToolBarShown = m_pUpperToolBar != nullptr && m_pUpperToolBar->IsShown();
+    state.isAnalysisShown = isLayoutItemChecked(m_pMISettingsAnalysisShowControls);
+    state.isStatusBarShown = m_pStatusBar != nullptr && m_pStatusBar->IsShown();
+    state.isFirstDisplayFitToWindow = pFirst != nullptr && pFirst->IsFitToWindow();
+    const int plot = GetAnalysisControlIndex();
+    if (plot != -1 && m_analysisControls[static_cast<size_t>(plot)].pPlot != nullptr)
+        state.isPlotAOIFullMode = m_analysisControls[static_cast<size_t>(plot)].pPlot->IsAOIFullMode();
+    if (pFirst != nullptr) {
+        pFirst->GetViewStart(&state.scrollX, &state.scrollY);
+        state.zoomFactor = pFirst->GetZoomFactor();
+    }
+    state.displayCountX = m_displayCountX;
+    state.displayCountY = m_displayCountY;
+    state.verticalSashPosition = m_pVerSplitter->GetSashPosition();
+    state.horizontalSashPosition = m_pHorSplitter->GetSashPosition();
+    state.isSaved = true;
+}
 
-void TesselinkFrame::RestoreGUIStateAfterWizard(bool, bool) {}
+void TesselinkFrame::RestoreGUIStateAfterWizard(bool restoreBars, bool restoreView)
+{
+    // A wizard that failed before its layout was recorded leaves the frame as it is: an empty record would take
+    // the display grid down to nothing.
+    if (!m_wizardGUIState.isSaved)
+        return;
+    const WizardGUIState& state = m_wizardGUIState;
+    if (restoreBars) {
+        if (m_pLeftToolBar != nullptr)
+            m_pLeftToolBar->Show(state.isLeftToolBarShown);
+        if (m_pUpperToolBar != nullptr)
+            m_pUpperToolBar->Show(state.isUpperToolBarShown);
+        if (m_pMISettingsPropGridShow != nullptr)
+            m_pMISettingsPropGridShow->Check(state.isPropGridShown);
+    }
+    if (m_pMenuBarDuringWizard)
+        SetMenuBar(m_pMenuBarDuringWizard.release());
+    // The splitters are rebuilt below from these.
+    m_propGridWidth = state.verticalSashPosition;
+    m_displayLogSashPosition = state.horizontalSashPosition;
+    m_pVerSplitter->SetSashPosition(state.verticalSashPosition);
+    m_pHorSplitter->SetSashPosition(state.horizontalSashPosition);
+    checkLayoutItem(m_pMISettingsAnalysisShowControls, m_pLeftToolBar, miSettings_Analysis_ShowControls,
+                    state.isAnalysisShown);
+    if (m_pLeftToolBar != nullptr && m_pLeftToolBar->FindById(miSettings_PropGrid_Show) != nullptr)
+        m_pLeftToolBar->ToggleTool(miSettings_PropGrid_Show, state.isPropGridShown);
+    m_pPanel->Layout();
+    Layout();
+    SetupVerSplitter();
+    SetupDisplayLogSplitter(false);
+    m_displayCountX = state.displayCountX;
+    m_displayCountY = state.displayCountY;
+    CreateDisplayWindows();
+
+    const int plot = GetAnalysisControlIndex();
+    if (plot != -1) {
+        ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(plot)];
+        if (controls.pPlot != nullptr && controls.pPlot->IsAOIFullMode() != state.isPlotAOIFullMode) {
+            controls.pPlot->SetAOIFullMode(state.isPlotAOIFullMode);
+            ForcedRefresh(controls);
+            controls.UpdateControls();
+        }
+    }
+    if (!m_displays.empty()) {
+        ImageCanvas* const pFirst = m_displays.front();
+        pFirst->SetScaling(state.isFirstDisplayFitToWindow && restoreView);
+        pFirst->SetActive(state.isFirstDisplayActive || !restoreView);
+        pFirst->SetZoomFactor(state.zoomFactor);
+        pFirst->RefreshScrollbars();
+        pFirst->Scroll(state.scrollX, state.scrollY);
+    }
+    RefreshDisplays(true);
+}
+
+void TesselinkFrame::PostQuickSetupWizardSettings()
+{
+    if (m_pOptionsDlg != nullptr)
+        m_isQuickSetupShownOnDeviceOpen = m_pOptionsDlg->GetCBShowQuickSetupOnDeviceOpen()->GetValue();
+    if (!m_displays.empty())
+        m_displays.front()->DisableDoubleClickAndPrunePopupMenu(false);
+    if (m_pUpperToolBar != nullptr && m_pUpperToolBar->FindById(miWizards_QuickSetup) != nullptr)
+        m_pUpperToolBar->ToggleTool(miWizards_QuickSetup, false);
+}
+
+void TesselinkFrame::RestoreGUIStateAfterQuickSetupWizard(bool showBars)
+{
+    PostQuickSetupWizardSettings();
+    if (showBars) {
+        if (m_pLeftToolBar != nullptr)
+            m_pLeftToolBar->Show();
+        if (m_pUpperToolBar != nullptr)
+            m_pUpperToolBar->Show();
+        if (m_pMISettingsPropGridShow != nullptr)
+            m_pMISettingsPropGridShow->Check(true);
+        if (m_pOptionsDlg != nullptr)
+            m_pOptionsDlg->GetCLBAppearance()->Check(OptionsDlg::aShowLeftToolBar, true);
+        m_pPanel->Layout();
+    }
+    RestoreGUIStateAfterWizard(!showBars, showBars);
+}
+
+void TesselinkFrame::SetupGUIOnFirstRun()
+{
+    const wxConfigBase* const pConfig = wxConfigBase::Get();
+    const wxString key = "/Wizards/QuickSetup/Show";
+    if (pConfig->HasEntry(key) || pConfig->HasGroup(key))
+        return;
+    PostQuickSetupWizardSettings();
+    if (m_pLeftToolBar != nullptr)
+        m_pLeftToolBar->Show();
+    if (m_pUpperToolBar != nullptr)
+        m_pUpperToolBar->Show();
+    if (m_pMISettingsPropGridShow != nullptr)
+        m_pMISettingsPropGridShow->Check(true);
+    if (m_pOptionsDlg != nullptr)
+        m_pOptionsDlg->GetCLBAppearance()->Check(OptionsDlg::aShowLeftToolBar, true);
+    m_pPanel->Layout();
+    RestoreGUIStateAfterWizard(false, true);
+}
+
+int TesselinkFrame::GetAnalysisControlIndex() const
+{
+    if (m_pNBAnalysis == nullptr)
+        return -1;
+    const int page = m_pNBAnalysis->GetSelection();
+    if (page == wxNOT_FOUND)
+        return -1;
+    const wxString text = m_pNBAnalysis->GetPageText(static_cast<size_t>(page));
+    for (int index = 0; index < kAnalysisPlotSlotCount; ++index) {
+        const PlotCanvasImageAnalysis* const pPlot = m_analysisControls[static_cast<size_t>(index)].pPlot;
+        if (pPlot != nullptr && pPlot->GetName() == text)
+            return index;
+    }
+    return -1;
+}

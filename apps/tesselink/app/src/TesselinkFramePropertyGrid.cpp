@@ -10,7 +10,10 @@ void TesselinkFrame::OnPropertyGridTimer() {}
 
 void TesselinkFrame::OnFeatureChangedCallbackReceived(wxCommandEvent&) {}
 
-void TesselinkFrame::OnDeviceRegistersValidChanged(wxCommandEvent&) {}
+void TesselinkFrame::OnDeviceRegistersValidChanged(wxCommandEvent&)
+{
+    DeviceRegistersValidChanged();
+}
 
 void TesselinkFrame::OnMethodExecutionDone(wxCommandEvent& event)
 {

@@ -211,20 +211,25 @@ TEST_F(TesselinkFrameMethodExecutionTest, CallsPostedBeforeTerminationAreExecute
 TEST_F(TesselinkFrameMethodExecutionTest, GridTickIsSkippedWhileACallRuns)
 {
     TickCountingFrame* const pFrame = createCountingFrame();
+    wxTimer& timer = const_cast<wxTimer&>(pFrame->GetPropertyGridTimer());
+    // Only the ticks the test sends count.
+    timer.Stop();
+    pumpPending();
     pFrame->ConfigureMethodExecutionBehaviour(false);
-    wxTimerEvent tick(const_cast<wxTimer&>(pFrame->GetPropertyGridTimer()));
+    wxTimerEvent tick(timer);
     ASSERT_EQ(tick.GetId(), teTimerPropertyGrid);
+    const int before = pFrame->ticks;
     pFrame->OnTimerCustom(tick);
-    EXPECT_EQ(pFrame->ticks, 1);
+    EXPECT_EQ(pFrame->ticks, before + 1);
     pFrame->GetMethodExecutionThread()->Post(data(m_hWaiting, "", "int W( void )"));
     ASSERT_TRUE(waitUntilStarted());
     ASSERT_TRUE(pFrame->GetMethodExecutionThread()->IsBusy());
     pFrame->OnTimerCustom(tick);
-    EXPECT_EQ(pFrame->ticks, 1);
+    EXPECT_EQ(pFrame->ticks, before + 1);
     m_record.openLatch();
     ASSERT_TRUE(pumpUntil([&] { return logOf(*pFrame).Contains("int W( void ) returned"); }));
     pFrame->OnTimerCustom(tick);
-    EXPECT_EQ(pFrame->ticks, 2);
+    EXPECT_EQ(pFrame->ticks, before + 2);
 }
 
 TEST_F(TesselinkFrameMethodExecutionTest, GridCallIsQueuedUnlessSynchronousIsChecked)

@@ -440,6 +440,9 @@ class ToolBarIcons : public TesselinkGuiTest, public ::testing::WithParamInterfa
 // The variant is chosen when the frame is built and kept when the appearance changes afterwards.
 TEST_P(ToolBarIcons, FollowTheAppearanceAtBuildTime)
 {
+    // A pointer left over the new frame's tool bar by an earlier click would raise a tool tip over the icons.
+    wxUIActionSimulator().MouseMove(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1);
+    pumpPending();
     TesselinkFrame* pFrame = nullptr;
     {
         const ScopedGtkTheme theme(GetParam().theme);

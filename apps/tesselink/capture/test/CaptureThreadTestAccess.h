@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -77,6 +78,22 @@ public:
                 m_thread.m_mainMutex.unlock();
         }).join();
         return isTaken;
+    }
+    // The modes and the setting table the frame hands over.
+    Vexlor::acquire::TImageProcessingMode imageProcessingMode() const
+    {
+        std::scoped_lock lock(m_thread.m_mainMutex);
+        return m_thread.m_imageProcessingMode;
+    }
+    TCaptureSettingUsageMode captureSettingUsageMode() const
+    {
+        std::scoped_lock lock(m_thread.m_mainMutex);
+        return m_thread.m_captureSettingUsageMode;
+    }
+    std::vector<std::pair<std::string, int>> settingTable() const
+    {
+        std::scoped_lock lock(m_thread.m_mainMutex);
+        return m_thread.m_settingTable;
     }
     // Runs work under the thread's main lock: the loop is between two requests meanwhile.
     template <typename TWork> auto underMainLock(TWork work) const

@@ -280,6 +280,14 @@ void ImageCanvas::SetScaling(bool isFitToWindow)
     Refresh(true, nullptr);
 }
 
+void ImageCanvas::SetZoomFactor(double factor)
+{
+    if (!(factor > 0.0))
+        return;
+    m_zoomFactor = factor;
+    RefreshScrollbars(true);
+}
+
 wxPoint ImageCanvas::GetScaledMousePos(int x, int y) const
 {
     const CanvasPoint pixel = imagePixelAt(x, y, m_scale, m_imageOriginX, m_imageOriginY);

@@ -95,6 +95,11 @@ public:
     void UpdateZoomFactor(TZoomIncrementMode mode, double factor);
     // Fit-to-window on or off.
     void SetScaling(bool isFitToWindow);
+    bool IsFitToWindow() const { return m_isFitToWindow; }
+    double GetZoomFactor() const { return m_zoomFactor; }
+    // Sets the zoom factor (above 0, else nothing) as it was recorded, leaving fit-to-window as it is; then the
+    // scroll bars.
+    void SetZoomFactor(double factor);
     // The image pixel under the window position, by the mapping of the last paint.
     wxPoint GetScaledMousePos(int x, int y) const;
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/eventfilter.h>
 #include <wx/image.h>
 
 #include <functional>

@@ -18,6 +18,7 @@ public:
     double maxZoomFactor() const { return m_canvas.m_maxZoomFactor; }
     bool isFitToWindow() const { return m_canvas.m_isFitToWindow; }
     bool isInputEnabled() const { return m_canvas.m_isInputEnabled; }
+    bool isDoubleClickDisabled() const { return m_canvas.m_isDoubleClickDisabled; }
     const ImageCanvas* monitorCanvas() const { return m_canvas.m_pMonitorCanvas; }
     int displayedPixelFormat() const { return m_canvas.DisplayedPixelFormat(); }
     const ImageBuffer* currentBuffer() const { return m_canvas.m_currentImage.getBuffer(); }
@@ -38,7 +39,6 @@ public:
     const AOI* monitorAOI() const { return m_canvas.m_pMonitorAOI.get(); }
     bool isAOIRegistered(const AOI* pAOI) const { return m_canvas.m_registeredAOIs.count(const_cast<AOI*>(pAOI)) != 0; }
     bool isAOIWizardActive() const { return m_canvas.m_isAOIWizardActive; }
-    bool isDoubleClickDisabled() const { return m_canvas.m_isDoubleClickDisabled; }
 
 private:
     const ImageCanvas& m_canvas;

@@ -291,6 +291,7 @@ struct LUTSelectorCase
     const char* shown;
     bool isBoxEnabled;
     bool areSelectorButtonsEnabled;
+    bool isCopyEnabled;
     // The choices of the LUT question; empty: only the direction is asked.
     std::vector<std::string> lutChoices;
 };
@@ -312,9 +313,9 @@ TEST_P(WizardLUTControlSelectorGuiTest, OffersTheSelectorsLUTsAndTheButtonsItAll
     ASSERT_NE(pBox, nullptr);
     EXPECT_EQ(pBox->GetValue(), c.shown);
     EXPECT_EQ(pBox->IsEnabled(), c.isBoxEnabled);
-    for (const int id :
-         {WizardLUTControl::widBtnEnableAll, WizardLUTControl::widBtnDisableAll, WizardLUTControl::widBtnCopyTo})
+    for (const int id : {WizardLUTControl::widBtnEnableAll, WizardLUTControl::widBtnDisableAll})
         EXPECT_EQ(lutControl<wxButton>(pWizard, id)->IsEnabled(), c.areSelectorButtonsEnabled) << id;
+    EXPECT_EQ(lutControl<wxButton>(pWizard, WizardLUTControl::widBtnCopyTo)->IsEnabled(), c.isCopyEnabled);
     EXPECT_TRUE(pWizard->GetLUTCache().count(c.shown) == 1) << logOf(pWizard);
 
     if (c.lutChoices.empty()) {
@@ -340,12 +341,13 @@ TEST_P(WizardLUTControlSelectorGuiTest, OffersTheSelectorsLUTsAndTheButtonsItAll
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WizardLUTControlSelectorGuiTest,
-    ::testing::Values(LUTSelectorCase{"ThreeLUTs", 3, false, "L0", true, true, {"All", "L0", "L1", "L2"}},
-                      LUTSelectorCase{"TwoLUTsWithoutAll", 2, false, "L0", true, true, {"L0", "L1"}},
-                      LUTSelectorCase{"NoSelector", 0, false, "LUT-0", false, false, {}},
+    ::testing::Values(LUTSelectorCase{"ThreeLUTs", 3, false, "L0", true, true, true, {"All", "L0", "L1", "L2"}},
+                      LUTSelectorCase{"TwoLUTsWithoutAll", 2, false, "L0", true, true, true, {"L0", "L1"}},
+                      LUTSelectorCase{"NoSelector", 0, false, "LUT-0", false, false, false, {}},
                       // GTK's read-only box drops a text that is none of its items: the first is selected anyway.
-                      LUTSelectorCase{"OneLUTShowsItsName", 1, false, "L0", false, true, {}},
-                      LUTSelectorCase{"ReadOnlySelector", 3, true, "L0", true, false, {"All", "L0", "L1", "L2"}}),
+                      LUTSelectorCase{"OneLUTShowsItsName", 1, false, "L0", false, true, false, {}},
+                      LUTSelectorCase{"ReadOnlySelector", 3, true, "L0", true, false, false,
+                                      {"All", "L0", "L1", "L2"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WizardLUTControlGuiTest, WriteFitsTheValuesToTheLUTAndSuspendsTheGridRefresh)

@@ -30,6 +30,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,11 +64,14 @@ public:
         // The receiver of a live capture thread's request information owns it.
         Bind(imageInfoEvent,
              [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+        Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
     }
     int registersValidEvents() const { return m_registersValidEvents; }
+    int readyEvents() const { return m_readyEvents; }
 
 private:
     std::atomic<int> m_registersValidEvents{0};
+    int m_readyEvents = 0;
 };
 
 // The labels of the page's top-level grid items, in order.
@@ -227,6 +231,43 @@ TEST_F(DevicePropertyHandlerGuiTest, ClosingResetsTheDeviceAndKeepsWhatTheUserSe
     handler().GetActiveDevice(nullptr, nullptr, &pThread);
     ASSERT_NE(pThread, nullptr);
     EXPECT_EQ(pThread->GetImagesPerDisplayCount(), 3);
+}
+
+TEST_F(DevicePropertyHandlerGuiTest, AReplacedStreamAndTheStreamOfAClosedDeviceAreClosed)
+{
+    if (DMR_InitVideoStreamAPI(nullptr, 0) != 0)
+        GTEST_SKIP() << "no FFmpeg libraries";
+    open(vexlortest::kCameraSerial);
+    CaptureThread* pThread = nullptr;
+    va::FunctionInterface* pFunctionInterface = nullptr;
+    handler().GetActiveDevice(&pFunctionInterface, nullptr, &pThread);
+    ASSERT_NE(pThread, nullptr);
+    ASSERT_EQ(pThread->RequestSingle(false), 0);
+    ASSERT_TRUE(pumpUntil([&] { return m_pFrame->readyEvents() > 0; }));
+    RequestData shown;
+    pThread->GetImageData(shown, idrmDefault);
+    ASSERT_GE(shown.requestNr, 0);
+    const va::Request* const pRequest = pFunctionInterface->getRequest(shown.requestNr);
+    const auto makeStream = [&](const char* pName) {
+        return new va::labs::VideoStream(homeFolder() + "/" + pName, pRequest, vcH264, 90, 0);
+    };
+    auto* const pFirst = makeStream("first.mp4");
+    const HDMR_VIDEO_STREAM hFirst = pFirst->getHandle();
+    handler().SetActiveDeviceVideoStream(pFirst);
+    EXPECT_EQ(handler().GetActiveDeviceVideoStream(), pFirst);
+    // Running, not paused: the stream is open.
+    EXPECT_EQ(DMR_IsVideoStreamPaused(hFirst), DMR_NOT_INITIALIZED);
+
+    auto* const pSecond = makeStream("second.mp4");
+    const HDMR_VIDEO_STREAM hSecond = pSecond->getHandle();
+    handler().SetActiveDeviceVideoStream(pSecond);
+    EXPECT_EQ(DMR_IsVideoStreamPaused(hFirst), -2029) << "the replaced stream is still open";
+    EXPECT_EQ(DMR_IsVideoStreamPaused(hSecond), DMR_NOT_INITIALIZED);
+    pThread->UnlockRequest(shown.requestNr, false);
+
+    handler().CloseDriver(vexlortest::kCameraSerial);
+    EXPECT_EQ(DMR_IsVideoStreamPaused(hSecond), -2029) << "the closed device's stream is still open";
+    EXPECT_EQ(handler().GetActiveDeviceVideoStream(), nullptr);
 }
 
 TEST_F(DevicePropertyHandlerGuiTest, SwitchingDevicesResumesLiveModeAndRestoresTheGridState)
@@ -547,6 +588,32 @@ TEST_F(DevicePropertyHandlerGenICamGuiTest, BindsTheFeaturesAndTellsTheFrameOnce
     EXPECT_FALSE(handler().GetActiveDeviceAcquisitionFrameCount().isValid());
     pumpPending();
     EXPECT_EQ(m_pFrame->registersValidEvents(), 1);
+}
+
+// The camera changes "DeviceRegistersValid" on another thread, over and over: each change runs the callback on that
+// thread, which only queues an event for the frame; once CloseDriver has returned no event is queued any more. The
+// writer stops before the close: a write of a GenICam feature racing the device's close is the GenTL driver's own
+// matter.
+TEST_F(DevicePropertyHandlerGenICamGuiTest, CallbacksFromAnotherThreadAreQueuedAndNoneArriveAfterTheClose)
+{
+    openScripted();
+    const va::EnumPropertyI<va::TBoolean> registersValid = handler().GetActiveDeviceDeviceRegistersValid();
+    ASSERT_TRUE(registersValid.isValid());
+    ASSERT_TRUE(pumpUntil([&] { return m_pFrame->registersValidEvents() >= 1; }));
+    pumpPending();
+    const int eventsBefore = m_pFrame->registersValidEvents();
+    constexpr int kWrites = 40;
+    std::thread writer([&] {
+        for (int i = 1; i <= kWrites; ++i)
+            va::PropertyI(registersValid.hObj()).write(i % 2);
+    });
+    writer.join();
+    ASSERT_TRUE(pumpUntil([&] { return m_pFrame->registersValidEvents() >= eventsBefore + kWrites; }))
+        << m_pFrame->registersValidEvents() - eventsBefore << " of " << kWrites << " changes told";
+    handler().CloseDriver(m_serial);
+    const int eventsAtClose = m_pFrame->registersValidEvents();
+    pumpPending();
+    EXPECT_EQ(m_pFrame->registersValidEvents(), eventsAtClose);
 }
 
 // "DeviceUserID" as the camera's own string feature at its first feature register.

@@ -1,5 +1,5 @@
-// The recorder of the window test program's property writes: every call reaches libquandor and is kept with its
-// arguments and answer.
+// The wrapped C calls of the window test program: the recorder of property writes (every call reaches libquandor
+// and is kept with its arguments and answer) and the image copy failure.
 #include "PropGridGuiTest.h"
 #include "WrappedQuandorCalls.h"
 
@@ -42,6 +42,25 @@ TEST_F(PropertyWriteRecordingTest, KeepsEveryWriteWithItsArgumentsAndAnswer)
     EXPECT_EQ(calls[1].function, "OBJ_SetS");
     EXPECT_EQ(calls[1].text, "abc");
     EXPECT_NE(calls[2].result, 0);
+}
+
+TEST_F(PropertyWriteRecordingTest, ImageCopyFailsWhileTheFailureLivesAndNotAfterwards)
+{
+    manager();
+    ImageBuffer* pSource = nullptr;
+    ASSERT_EQ(DMR_AllocImageBuffer(&pSource, ibpfMono8, 4, 2), 0);
+    ImageBuffer* pCopy = nullptr;
+    {
+        const ScopedImageCopyFailure failure;
+        EXPECT_EQ(DMR_CopyImageBuffer(pSource, &pCopy, 0), DMR_INVALID_PARAMETER);
+        EXPECT_EQ(pCopy, nullptr);
+        EXPECT_EQ(ScopedImageCopyFailure::failedCalls(), 1);
+    }
+    ASSERT_EQ(DMR_CopyImageBuffer(pSource, &pCopy, 0), 0);
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_EQ(pCopy->iWidth, 4);
+    DMR_ReleaseImageBuffer(&pCopy);
+    DMR_ReleaseImageBuffer(&pSource);
 }
 
 } // namespace

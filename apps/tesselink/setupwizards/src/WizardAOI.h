@@ -95,6 +95,8 @@ public:
     wxStaticText* GetStatusText() const { return pStatusText_; }
     wxStaticBitmap* GetStatusBitmap() const { return pStatusBitmap_; }
     const std::vector<AOIErrorInfo>& GetErrors() const { return errors_.Entries(); }
+    wxButton* GetOkButton() const { return pBtnOk_; }
+    wxButton* GetCancelButton() const { return pBtnCancel_; }
 
 protected:
     // Only the bindings construct it; their constructors then read the device and call UpdateAOIFromControl.

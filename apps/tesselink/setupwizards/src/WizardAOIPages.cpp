@@ -24,7 +24,7 @@ const wxSize kWizardAOIPagesSpinSize(80, -1);
 
 template <typename TProperty> int64_t wizardAOIPagesStepOf(const TProperty& property)
 {
-    const bool isDefined = property.isConstantDefined(va::plStepWidth);
+    const bool isDefined = property.isValid() && property.isConstantDefined(va::plStepWidth);
     return AOIWizardAreaStep(isDefined, isDefined ? static_cast<int64_t>(property.read(va::plStepWidth)) : 1);
 }
 

@@ -1,6 +1,8 @@
 // The AOI wizard's pages of a GenICam camera: the scripted GenICam camera with sensor AOI, auto-function and colour
 // features of each test's own, in the main frame, with the recording binding.
+#include "AOIWizardScriptedCamera.h"
 #include "RecordingAOIWizard.h"
+#include "WizardAOIGenICam.h"
 
 #include "EventPump.h"
 #include "GlobalDataStorage.h"
@@ -30,92 +32,11 @@
 namespace wizardAOIGenICamGuiTest {
 namespace {
 
+using aoiwizardtest::WizardAOICameraState;
+using aoiwizardtest::WizardAOIScript;
+
 namespace va = Vexlor::acquire;
 namespace gc = Vexlor::acquire::GenICam;
-
-// What a test sets of the camera before it opens.
-struct WizardAOICameraState
-{
-    std::string exposureAuto = "Continuous";
-    std::string gainAuto = "Continuous";
-    std::string balanceWhiteAuto = "Off";
-    // The auto areas' X, Y, width and height.
-    std::vector<uint32_t> area = {8, 4, 32, 24};
-};
-
-// Builds the camera's description: each register feature at the next feature register, with its start value.
-class WizardAOIScript
-{
-public:
-    explicit WizardAOIScript(const WizardAOICameraState& state) : m_state(state)
-    {
-        integer("OffsetX", 0, 0, 63, 1);
-        integer("OffsetY", 0, 0, 47, 1);
-        constant("SensorWidth", ScriptedGenICamCamera::kWidth);
-        constant("SensorHeight", ScriptedGenICamCamera::kHeight);
-        constant("WidthMax", ScriptedGenICamCamera::kWidth);
-        constant("HeightMax", ScriptedGenICamCamera::kHeight);
-        autoFunction("ExposureAuto", "zvExposureAuto", state.exposureAuto);
-        autoFunction("GainAuto", "zvGainAuto", state.gainAuto);
-        autoFunction("BalanceWhiteAuto", "zvBalanceWhiteAuto", state.balanceWhiteAuto);
-        enumeration("zvDeviceSensorColorMode", {{"Monochrome", 0}, {"BayerMosaic", 1}}, 1);
-        m_script.pixelFormats = {{"BayerRG8", 0x01080009}, {"Mono8", 0x01080001}};
-    }
-
-    const ScriptedGenICamCamera::Script& script() const { return m_script; }
-    // The start values of the feature registers.
-    std::string registers() const { return m_registers; }
-
-private:
-    void add(const std::string& name, const std::string& nodes, uint32_t value)
-    {
-        m_script.features.push_back(name);
-        m_script.nodes += nodes;
-        for (int i = 0; i < 4; ++i)
-            m_registers += static_cast<char>((value >> (8 * i)) & 0xff);
-    }
-    std::string reg(const std::string& name) const
-    {
-        return "<IntReg Name=\"" + name + "Reg\"><Address>" +
-               std::to_string(ScriptedGenICamCamera::kFirstFeatureRegister + m_registers.size()) +
-               "</Address><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><Sign>Unsigned</Sign>"
-               "<Endianess>LittleEndian</Endianess></IntReg>";
-    }
-    void integer(const std::string& name, uint32_t value, int min, int max, int inc)
-    {
-        add(name,
-            reg(name) + "<Integer Name=\"" + name + "\"><pValue>" + name + "Reg</pValue><Min>" + std::to_string(min) +
-                "</Min><Max>" + std::to_string(max) + "</Max><Inc>" + std::to_string(inc) + "</Inc></Integer>",
-            value);
-    }
-    void constant(const std::string& name, uint32_t value)
-    {
-        m_script.features.push_back(name);
-        m_script.nodes += "<Integer Name=\"" + name + "\"><Value>" + std::to_string(value) + "</Value></Integer>";
-    }
-    void enumeration(const std::string& name, const std::vector<std::pair<std::string, uint32_t>>& entries,
-                     uint32_t value)
-    {
-        std::string nodes = reg(name) + "<Enumeration Name=\"" + name + "\">";
-        for (const auto& [entry, entryValue] : entries)
-            nodes += "<EnumEntry Name=\"" + entry + "\"><Value>" + std::to_string(entryValue) + "</Value></EnumEntry>";
-        add(name, nodes + "<pValue>" + name + "Reg</pValue></Enumeration>", value);
-    }
-    void autoFunction(const std::string& autoName, const std::string& prefix, const std::string& state)
-    {
-        const std::map<std::string, uint32_t> values = {{"Off", 0}, {"Once", 1}, {"Continuous", 2}};
-        enumeration(autoName, {{"Off", 0}, {"Once", 1}, {"Continuous", 2}}, values.at(state));
-        enumeration(prefix + "AOIMode", {{"zvFull", 0}, {"zvUser", 1}}, 0);
-        integer(prefix + "OffsetX", m_state.area[0], 0, 63, 1);
-        integer(prefix + "OffsetY", m_state.area[1], 0, 47, 1);
-        integer(prefix + "Width", m_state.area[2], 0, 64, 1);
-        integer(prefix + "Height", m_state.area[3], 0, 48, 1);
-    }
-
-    WizardAOICameraState m_state;
-    ScriptedGenICamCamera::Script m_script;
-    std::string m_registers;
-};
 
 class WizardAOIGenICamGuiTest : public TesselinkGuiTest
 {
@@ -136,12 +57,14 @@ protected:
         m_scripted.reset();
     }
 
-    RecordingAOIWizard* openWizard(const WizardAOICameraState& state = WizardAOICameraState())
+    // The camera with the state's features, opened in the GenICam layout, and the frame.
+    void openCamera(const WizardAOICameraState& state)
     {
         const WizardAOIScript script(state);
         m_scripted.emplace(script.script());
         m_scripted->client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, "GCDEV167",
                                           ScriptedGenICamCamera::kFirstFeatureRegister, script.registers());
+        m_scripted->client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, "GCDEV167", 0x0, script.sizeRegisters());
         m_pFrame = createFrame();
         m_manager.emplace();
         m_pCamera = m_manager->getDevice(va::dmdsmSerial, std::string(ScriptedGenICamCamera::kSerial) + "*");
@@ -150,11 +73,25 @@ protected:
         m_pCamera->interfaceLayout.write(va::dilGenICam);
         m_pCamera->open();
         m_pFunctions.emplace(m_pCamera);
-        ImageCanvas* const pDisplay = TesselinkFrameTestAccess(*m_pFrame).displays().at(0);
-        m_pWizard = new RecordingAOIWizard(m_pFrame, m_pCamera, pDisplay, false, &*m_pFunctions, m_log);
-        m_pFrame->SetWizardAOI(m_pWizard);
-        showAndPaint(m_pWizard);
-        return m_pWizard;
+    }
+    ImageCanvas* display() { return TesselinkFrameTestAccess(*m_pFrame).displays().at(0); }
+    template <typename TWizard> TWizard* show(TWizard* pWizard)
+    {
+        m_pWizard = pWizard;
+        m_pFrame->SetWizardAOI(pWizard);
+        showAndPaint(pWizard);
+        return pWizard;
+    }
+    RecordingAOIWizard* openWizard(const WizardAOICameraState& state = WizardAOICameraState())
+    {
+        openCamera(state);
+        return show(new RecordingAOIWizard(m_pFrame, m_pCamera, display(), false, &*m_pFunctions, m_log));
+    }
+    WizardAOIGenICam* openGenICamWizard(const WizardAOICameraState& state = WizardAOICameraState())
+    {
+        openCamera(state);
+        return show(new WizardAOIGenICam(m_pFrame, "AOI Setup For Device GC000167", m_pCamera, display(), false,
+                                         &*m_pFunctions));
     }
     WizardAOI::AOIControl& page(int64_t index) { return *m_pWizard->GetAOIControls().at(index); }
     void selectPage(size_t index)
@@ -192,7 +129,7 @@ protected:
     TesselinkFrame* m_pFrame = nullptr;
     va::Device* m_pCamera = nullptr;
     RecordingAOIWizardLog m_log;
-    RecordingAOIWizard* m_pWizard = nullptr;
+    WizardAOI* m_pWizard = nullptr;
 };
 
 TEST_F(WizardAOIGenICamGuiTest, AutoFunctionsAndBayerDataGiveTheirPagesInOrder)
@@ -345,6 +282,138 @@ INSTANTIATE_TEST_SUITE_P(
                       WizardAOIFailingWriteCase{"OutOfRange", true,
                                                 "Failed to apply AOI: no white balance setting(std::out_of_range)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The GenICam binding.
+
+uint32_t wizardAOILittleEndian(const std::string& bytes)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < bytes.size() && i < 4; ++i)
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return value;
+}
+
+TEST_F(WizardAOIGenICamGuiTest, OpeningSwitchesMultiAreasOffAndStreamsTheFullSensor)
+{
+    WizardAOICameraState state;
+    state.hasMultiAreaMode = true;
+    state.offsetX = 4;
+    state.offsetY = 2;
+    state.imageWidth = 32;
+    state.imageHeight = 24;
+    openGenICamWizard(state);
+    const gc::ImageFormatControl format(m_pCamera);
+    EXPECT_EQ(format.zvMultiAreaMode.readS(), "zvOff");
+    EXPECT_EQ(format.offsetX.read(), 0);
+    EXPECT_EQ(format.offsetY.read(), 0);
+    EXPECT_EQ(format.width.read(), ScriptedGenICamCamera::kWidth);
+    EXPECT_EQ(format.height.read(), ScriptedGenICamCamera::kHeight);
+    // The sensor page keeps the AOI from before.
+    EXPECT_EQ(page(0).pSCOffsetX->GetValue(), 4);
+    EXPECT_EQ(page(0).pSCWidth->GetValue(), 32);
+    EXPECT_EQ(m_pWizard->GetDrawnAOI()->m_rect, wxRect(4, 2, 32, 24));
+}
+
+TEST_F(WizardAOIGenICamGuiTest, OkWritesTheSensorPageInEightSteps)
+{
+    WizardAOICameraState state;
+    state.offsetX = 4;
+    state.offsetY = 2;
+    state.imageWidth = 32;
+    state.imageHeight = 24;
+    openGenICamWizard(state);
+    edit(page(0).pSCWidth, 40);
+    edit(page(0).pSCHeight, 30);
+    edit(page(0).pSCOffsetX, 8);
+    edit(page(0).pSCOffsetY, 6);
+    const size_t mark = m_scripted->client().accesses("GCWritePort").size();
+    click(m_pWizard->GetOkButton());
+    ASSERT_TRUE(pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; }));
+    const uint64_t offsetX = aoiwizardtest::wizardAOIFeatureRegister(0);
+    const uint64_t offsetY = aoiwizardtest::wizardAOIFeatureRegister(1);
+    const std::map<uint64_t, std::string> names = {{offsetX, "X"}, {offsetY, "Y"}, {0x0, "W"}, {0x4, "H"}};
+    std::vector<std::string> writes;
+    const std::vector<zv::test::AccessRecord> records = m_scripted->client().accesses("GCWritePort");
+    for (size_t i = mark; i < records.size(); ++i) {
+        const zv::test::AccessRecord& record = records[i];
+        const auto name = names.find(record.number);
+        if (name != names.end())
+            writes.push_back(name->second + "=" + std::to_string(wizardAOILittleEndian(record.bytes)));
+    }
+    // The first minima find the offsets at 0 already, and the driver sends no unchanged value.
+    EXPECT_EQ(writes,
+              (std::vector<std::string>{"W=32", "H=24", "X=4", "Y=2", "X=0", "Y=0", "W=40", "H=30", "X=8", "Y=6"}));
+}
+
+TEST_F(WizardAOIGenICamGuiTest, WithoutOffsetsItOpensAndOkReportsTheFailedWrite)
+{
+    WizardAOICameraState state;
+    state.hasOffsets = false;
+    openGenICamWizard(state);
+    EXPECT_EQ(m_pWizard->GetDrawnAOI()->m_rect.x, 0);
+    prompt().expectMessage(wxOK, "Failed to set up AOI for device GC000167(");
+    click(m_pWizard->GetOkButton());
+    ASSERT_TRUE(pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; }));
+    ASSERT_EQ(prompt().asked().size(), 1u);
+    EXPECT_EQ(prompt().asked()[0].caption, "AOI Setup Failed");
+}
+
+TEST_F(WizardAOIGenICamGuiTest, OnlyTheAutoExposurePageReportsItsWrites)
+{
+    openGenICamWizard();
+    selectPage(1);
+    ::testing::internal::CaptureStdout();
+    edit(page(1).pSCWidth, 30);
+    const std::string aec = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(aec, "Property 'zvExposureAutoWidth' set to '30'.\n"
+                   "Property 'zvExposureAutoHeight' set to '24'.\n"
+                   "Property 'zvExposureAutoOffsetX' set to '8'.\n"
+                   "Property 'zvExposureAutoOffsetY' set to '4'.\n");
+    const gc::AcquisitionControl acquisition(m_pCamera);
+    EXPECT_EQ(acquisition.zvExposureAutoWidth.read(), 30);
+    selectPage(2);
+    ::testing::internal::CaptureStdout();
+    edit(page(2).pSCWidth, 20);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(gc::AnalogControl(m_pCamera).zvGainAutoWidth.read(), 20);
+}
+
+TEST_F(WizardAOIGenICamGuiTest, AutoFunctionBoxesSwitchTheCameraAndItsAreaMode)
+{
+    openGenICamWizard();
+    const gc::AcquisitionControl acquisition(m_pCamera);
+    const gc::AnalogControl analog(m_pCamera);
+    selectPage(1);
+    toggle(page(1).pCBEnable, false);
+    EXPECT_EQ(acquisition.exposureAuto.readS(), "Off");
+    EXPECT_EQ(acquisition.zvExposureAutoAOIMode.readS(), "zvFull");
+    toggle(page(1).pCBEnable, true);
+    EXPECT_EQ(acquisition.exposureAuto.readS(), "Continuous");
+    EXPECT_EQ(acquisition.zvExposureAutoAOIMode.readS(), "zvUser");
+    // The camera's white balance takes the standard entry it offers.
+    selectPage(3);
+    toggle(page(3).pCBEnable, true);
+    EXPECT_EQ(analog.balanceWhiteAuto.readS(), "Continuous");
+    EXPECT_EQ(analog.zvBalanceWhiteAutoAOIMode.readS(), "zvUser");
+    toggle(page(3).pCBEnable, false);
+    EXPECT_EQ(analog.balanceWhiteAuto.readS(), "Off");
+    EXPECT_EQ(analog.zvBalanceWhiteAutoAOIMode.readS(), "zvFull");
+}
+
+TEST_F(WizardAOIGenICamGuiTest, AnEnabledAutoPageIsRefreshedFromTheCameraWhenSelected)
+{
+    openGenICamWizard();
+    const gc::AcquisitionControl acquisition(m_pCamera);
+    acquisition.zvExposureAutoWidth.write(20);
+    selectPage(1);
+    EXPECT_EQ(page(1).pSCWidth->GetValue(), 20);
+    // A page whose box is off keeps its controls.
+    selectPage(3);
+    gc::AnalogControl(m_pCamera).zvBalanceWhiteAutoWidth.write(10);
+    selectPage(0);
+    selectPage(3);
+    EXPECT_EQ(page(3).pSCWidth->GetValue(), 32);
+}
 
 } // namespace
 } // namespace wizardAOIGenICamGuiTest

@@ -13,6 +13,7 @@
 #include "TesselinkEvents.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
+#include "WizardAOIDeviceSpecific.h"
 #include "wxSpinCtrlDbl.h"
 
 #include <gtest/gtest.h>
@@ -331,9 +332,9 @@ TEST_P(WizardAOIEnding, HandsTheDisplayBackAndDestroysItself)
         prompt().expectMessage(wxOK, "Failed to set up AOI for device VD000001(" + wxString(m_pCamera->product.read()) +
                                          ")!\n\nAPI error reported: write failed(");
     if (c.how == 0)
-        click(static_cast<wxButton*>(m_pWizard->FindWindow(1)));
+        click(m_pWizard->GetOkButton());
     else if (c.how == 1)
-        click(static_cast<wxButton*>(m_pWizard->FindWindow(2)));
+        click(m_pWizard->GetCancelButton());
     else
         m_pWizard->Close();
     // A second end while the destruction waits does nothing.
@@ -359,6 +360,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardAOIEnding,
                                            WizardAOIEndingCase{"CloseBox", 2, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The display painted anew without the wizard over it.
+void paintDisplayWithoutWizard(wxWindow* pWizard, ImageCanvas& canvas)
+{
+    pWizard->Hide();
+    EXPECT_TRUE(pumpUntil([pWizard] { return !pWizard->IsShownOnScreen(); }));
+    pumpPending();
+    canvas.Refresh();
+    canvas.Update();
+    const ImageCanvasTestAccess access(canvas);
+    EXPECT_TRUE(pumpUntil([&access] { return !access.isDisplayInProgress(); }));
+    pumpPending();
+}
+
 // Where an image pixel of the display lies in a screenshot of the display.
 wxPoint wizardAOIScreenPointOf(const ImageCanvas& canvas, int x, int y)
 {
@@ -376,9 +390,7 @@ TEST_F(WizardAOIGuiTest, ScreenshotShowsTheAreaGreenThenRedAndTheWizardUnclipped
     edit(page(0).pSCWidth, 200);
     edit(page(0).pSCHeight, 150);
     // The display alone, as the wizard may lie over it.
-    m_pWizard->Hide();
-    canvas.Refresh();
-    pumpPending();
+    paintDisplayWithoutWizard(m_pWizard, canvas);
     const wxImage shot = takeScreenshot(&canvas, "wizard-aoi-green");
     const wxPoint topLeft = wizardAOIScreenPointOf(canvas, 40, 30);
     const wxPoint bottomRight = wizardAOIScreenPointOf(canvas, 240, 180);
@@ -393,6 +405,7 @@ TEST_F(WizardAOIGuiTest, ScreenshotShowsTheAreaGreenThenRedAndTheWizardUnclipped
 
     edit(page(0).pSCWidth, m_pWizard->sensorArea().width - 10);
     canvas.Refresh();
+    canvas.Update();
     pumpPending();
     const wxImage red = takeScreenshot(&canvas, "wizard-aoi-red");
     EXPECT_GT(countPixels(red, wxRect(topLeft.x + 10, topLeft.y - 3, edgeLength - 20, 7), *wxRED, 40), edgeLength / 2);
@@ -405,6 +418,36 @@ TEST_F(WizardAOIGuiTest, ScreenshotShowsTheAreaGreenThenRedAndTheWizardUnclipped
         selectPage(i);
         EXPECT_EQ(clippedWindows(m_pWizard), std::vector<std::string>{}) << "page " << i;
     }
+}
+
+TEST_F(WizardAOIGuiTest, DeviceSpecificBindingStreamsTheFullSensorAndOkWritesTheSensorPage)
+{
+    const va::BasicDeviceSettingsWithAOI settings(m_pCamera);
+    settings.aoiStartX.write(16);
+    settings.aoiStartY.write(8);
+    m_pWizard = nullptr;
+    auto* pWizard = new WizardAOIDeviceSpecific(m_pFrame, "AOI Setup For Device VD000001", m_pCamera, display(), true,
+                                                m_pFunctions);
+    m_pFrame->SetWizardAOI(pWizard);
+    showAndPaint(pWizard);
+    EXPECT_EQ(settings.aoiStartX.read(), 0);
+    EXPECT_EQ(settings.aoiWidth.read(), settings.aoiWidth.read(va::plMaxValue));
+    EXPECT_EQ(settings.aoiHeight.read(), settings.aoiHeight.read(va::plMaxValue));
+    const WizardAOI::AOIControl& sensor = *pWizard->GetAOIControls().at(0);
+    EXPECT_EQ(sensor.pSCOffsetX->GetValue(), 16);
+    EXPECT_EQ(sensor.pSCWidth->GetValue(), kWizardAOITestImageWidth);
+    EXPECT_EQ(pWizard->GetDrawnAOI()->m_rect, wxRect(16, 8, kWizardAOITestImageWidth, kWizardAOITestImageHeight));
+
+    edit(sensor.pSCWidth, 200);
+    edit(sensor.pSCHeight, 100);
+    edit(sensor.pSCOffsetX, 24);
+    edit(sensor.pSCOffsetY, 12);
+    click(pWizard->GetOkButton());
+    ASSERT_TRUE(pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; }));
+    EXPECT_EQ(settings.aoiStartX.read(), 24);
+    EXPECT_EQ(settings.aoiStartY.read(), 12);
+    EXPECT_EQ(settings.aoiWidth.read(), 200);
+    EXPECT_EQ(settings.aoiHeight.read(), 100);
 }
 
 } // namespace

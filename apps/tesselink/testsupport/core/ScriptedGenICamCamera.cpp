@@ -54,6 +54,21 @@ std::string pixelFormatEntries(const ScriptedGenICamCamera::Script& script)
     return entries;
 }
 
+std::vector<std::pair<std::string, uint32_t>> acquisitionModesOf(const ScriptedGenICamCamera::Script& script)
+{
+    if (script.acquisitionModes.empty())
+        return {{"Continuous", 0}};
+    return script.acquisitionModes;
+}
+
+std::string acquisitionModeEntries(const ScriptedGenICamCamera::Script& script)
+{
+    std::string entries;
+    for (const auto& [name, value] : acquisitionModesOf(script))
+        entries += "<EnumEntry Name=\"" + name + "\"><Value>" + std::to_string(value) + "</Value></EnumEntry>";
+    return entries;
+}
+
 std::string description(const ScriptedGenICamCamera::Script& script)
 {
     std::string features;
@@ -76,9 +91,8 @@ std::string description(const ScriptedGenICamCamera::Script& script)
            "<pValue>PixelFormatReg</pValue></Enumeration>"
            "<IntSwissKnife Name=\"PayloadSize\"><pVariable Name=\"W\">Width</pVariable><pVariable Name=\"H\">Height"
            "</pVariable><Formula>W*H</Formula></IntSwissKnife>" +
-           intRegister("AcquisitionModeReg", 0xC) +
-           "<Enumeration Name=\"AcquisitionMode\"><EnumEntry Name=\"Continuous\"><Value>0</Value></EnumEntry>"
-           "<pValue>AcquisitionModeReg</pValue></Enumeration>" +
+           intRegister("AcquisitionModeReg", 0xC) + "<Enumeration Name=\"AcquisitionMode\">" +
+           acquisitionModeEntries(script) + "<pValue>AcquisitionModeReg</pValue></Enumeration>" +
            command("AcquisitionStart", 0x10) + command("AcquisitionStop", 0x14) +
            intRegister("DeviceRegistersValidReg", 0x18) +
            "<Boolean Name=\"DeviceRegistersValid\"><pValue>DeviceRegistersValidReg</pValue><OnValue>1</OnValue>"
@@ -140,8 +154,9 @@ void ScriptedGenICamCamera::scriptDevice(const Script& script)
                         std::string(kFeatureRegisterBytes, '\0'));
     client.setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, kDeviceID, 0x0,
                         littleEndian32(kWidth) + littleEndian32(kHeight) +
-                            littleEndian32(pixelFormatsOf(script).front().second) + littleEndian32(0) +
-                            littleEndian32(0) + littleEndian32(0) + littleEndian32(0));
+                            littleEndian32(pixelFormatsOf(script).front().second) +
+                            littleEndian32(acquisitionModesOf(script).front().second) + littleEndian32(0) +
+                            littleEndian32(0) + littleEndian32(0));
     const std::string stream = streamID();
     const auto bufferInfo = [&](int32_t info, const ScriptedValue& value) {
         client.setInfo(SCRIPTED_TABLE_BUFFER_INFO, SCRIPTED_MODULE_STREAM, stream, info, value);

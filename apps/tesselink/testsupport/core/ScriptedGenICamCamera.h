@@ -42,6 +42,8 @@ public:
         bool isFileDevice = false;
         // The entries of "PixelFormat" (name, value), the first one current; empty: Mono8 only.
         std::vector<std::pair<std::string, uint32_t>> pixelFormats;
+        // The entries of "AcquisitionMode" (name, value), the first one current; empty: Continuous (0) only.
+        std::vector<std::pair<std::string, uint32_t>> acquisitionModes;
     };
 
     ScriptedGenICamCamera();
