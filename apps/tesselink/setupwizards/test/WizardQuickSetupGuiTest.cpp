@@ -541,6 +541,33 @@ TEST_P(WizardQuickSetupEnd, ReleasesEverythingAndDestroysTheWindow)
     EXPECT_EQ(m_pRecord->countOf("DeleteInterfaceLayoutSpecificControls"), 1);
 }
 
+// As the frame opens the wizard: the setting pushed first. Cancel and the close box load it back, OK keeps what the
+// wizard wrote; the stack is empty afterwards either way.
+TEST_P(WizardQuickSetupEnd, PutsTheSavedSettingBackOrKeepsTheWizards)
+{
+    m_pFrame = createFrame();
+    const va::ImageProcessing processing(m_pCamera);
+    processing.lutMode.write(va::LUTmInterpolated);
+    m_pFrame->SaveCaptureSettingOnStack(m_pCamera, m_pFunctions.get());
+    ASSERT_EQ(m_pFunctions->getSettingStack().size(), 1u);
+    build();
+    m_pFrame->SetQuickSetupWizard(m_pWizard);
+    ASSERT_EQ(processing.lutMode.read(), va::LUTmGamma) << "the start-up prepares the gamma table";
+    showAndPaint(m_pWizard);
+    if (GetParam().buttonId == 0) {
+        m_pWizard->Close();
+    } else {
+        wxCommandEvent click(wxEVT_BUTTON, GetParam().buttonId);
+        click.SetEventObject(m_pWizard->FindWindow(GetParam().buttonId));
+        m_pWizard->FindWindow(GetParam().buttonId)->GetEventHandler()->ProcessEvent(click);
+    }
+    m_pWizard = nullptr;
+    EXPECT_EQ(processing.lutMode.read(), GetParam().buttonId == 1 ? va::LUTmGamma : va::LUTmInterpolated);
+    EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
+    EXPECT_EQ(m_pFrame->GetQuickSetupWizard(), nullptr);
+    EXPECT_EQ(log().find("Failed to"), wxString::npos) << log();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WizardQuickSetupEnd,
                          ::testing::Values(QuickSetupEndCase{"Ok", 1}, QuickSetupEndCase{"Cancel", 2},
                                            QuickSetupEndCase{"CloseBox", 0}),
