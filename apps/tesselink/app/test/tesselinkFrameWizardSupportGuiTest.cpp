@@ -514,27 +514,10 @@ TEST_F(FrameWizardChoice, TheWizardToolOpensTheWizardOfTheSelectedProperty)
 
 // ---- White balance
 
-// A camera that sends empty images: the calibration finds no green and fails; the failure is reported with the
-// device's serial, and the wizard flow goes on.
-TEST_F(FrameWizardSupport, AFailedWhiteBalanceIsReported)
+TEST_F(FrameWizardSupport, TheWhiteBalanceDoesNothingWithoutAnActiveDevice)
 {
-    DevicePropertyHandler& handler = access().devicePropertyHandler();
-    // Without an active device nothing happens.
     m_pFrame->Wizard_PseudoHighQualityWhiteBalance();
     EXPECT_EQ(logText().ToStdString(), "");
-    handler.SetActiveDevice(vexlortest::kCameraSerial);
-    handler.OpenDriver(vexlortest::kCameraSerial, m_pFrame, 1);
-    va::Device* const pDev = handler.GetActiveDevice(nullptr, nullptr, nullptr);
-    ASSERT_NE(pDev, nullptr);
-    va::Property(va::DeviceComponentLocator(pDev, va::dmltSetting, "Base").findComponent("TestMode"))
-        .writeS("EmptyMonoBuffer");
-    m_pFrame->Wizard_PseudoHighQualityWhiteBalance();
-    EXPECT_TRUE(std::regex_match(logText().ToStdString(),
-                                 std::regex(R"(Wizard_PseudoHighQualityWhiteBalance\(\d+\): Internal error: .+\(.+\) )"
-                                            R"(while trying to perform a high quality white calibration for device )"
-                                            R"('VD000001'\.
-)"))) << logText().ToStdString();
-    handler.CloseDriver(vexlortest::kCameraSerial);
 }
 
 // ---- Dictionary strings

@@ -106,7 +106,8 @@ DriverInformationDlg::DriverInformationDlg(wxWindow* parent, const wxString& tit
         ReadIgnoredInterfacesInfoAndEnableAllInterfaces();
         UpdateDeviceListWithProgressMessage(this, deviceManager);
 
-        wxBoxSizer* pMainSizer = new wxBoxSizer(wxVERTICAL);
+        // Ours until the panel takes it: a tree build that fails leaves no sizer behind.
+        auto pMainSizer = std::make_unique<wxBoxSizer>(wxVERTICAL);
         pMainSizer->AddSpacer(10);
         wxPanel* pPanel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
         pTreeCtrl_ = new wxTreeCtrl(pPanel, kTreeCtrlId, wxDefaultPosition, wxDefaultSize,
@@ -115,8 +116,8 @@ DriverInformationDlg::DriverInformationDlg(wxWindow* parent, const wxString& tit
         PopulateTreeCtrl(drivers, deviceManager);
         pTreeCtrl_->ExpandAll();
         pMainSizer->Add(pTreeCtrl_, wxSizerFlags(1).Expand());
-        AddButtons(pPanel, pMainSizer);
-        FinalizeDlgCreation(pPanel, pMainSizer);
+        AddButtons(pPanel, pMainSizer.get());
+        FinalizeDlgCreation(pPanel, pMainSizer.release());
         SetSize(kDialogWidthPx, kDialogHeightPx);
         Centre(wxBOTH);
     } catch (...) {
