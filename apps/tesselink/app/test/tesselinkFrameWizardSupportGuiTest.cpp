@@ -56,6 +56,8 @@ protected:
         m_pFrame = createFrame();
         m_pFrame->SetSize(1200, 900);
         showAndPaint(m_pFrame);
+        // The start-up's device list refresh is logged; the tests read what follows it.
+        TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
     }
     void TearDown() override
     {
