@@ -442,8 +442,6 @@ public:
     void UpdateLUTWizardAfterLoadSetting(int result);
     // Loads the settings file at path into the active device; reports success and failure. True on success.
     bool LoadActiveDeviceFromFile(const wxString& path);
-    // The serial number of the device combo box's entry.
-    wxString GetSelectedDeviceSerial() const;
     // Opens the combo box's device through the device handler and logs the time taken with the handler's report;
     // pDevice names the device in the log. The object API's exceptions leave.
     void OpenDriverWithTimeMeassurement(Vexlor::acquire::Device* pDevice);

@@ -203,8 +203,3 @@ void TesselinkFrame::OpenDriverWithTimeMeassurement(va::Device* pDevice)
                                 wxString(ConvertedString(pDevice->serial.read())),
                                 static_cast<long>(settingElapsedMs(m_stopWatchStartUs)), report));
 }
-
-wxString TesselinkFrame::GetSelectedDeviceSerial() const
-{
-    return wxString();
-}

@@ -3,6 +3,8 @@
 #include "OkAndCancelDlg.h"
 #include "VideoStreamRecordingParameters.h"
 
+#include <wx/textctrl.h>
+
 class PropGridFrameBase;
 class wxBoxSizer;
 class wxCheckBox;
