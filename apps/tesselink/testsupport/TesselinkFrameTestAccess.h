@@ -161,6 +161,17 @@ public:
     wxString& defaultDeviceInterfaceLayout() { return m_frame.m_defaultDeviceInterfaceLayout; }
     int& defaultImageProcessingMode() { return m_frame.m_defaultImageProcessingMode; }
     int deviceCountAtLastDefaultsWalk() const { return m_frame.m_deviceCountAtLastDefaultsWalk; }
+    std::map<wxString, wxString> captureSettingHierarchy()
+    {
+        Vexlor::acquire::Device* pDevice = nullptr;
+        Vexlor::acquire::FunctionInterface* const pFunctionInterface = m_frame.GetActiveFunctionInterface(&pDevice);
+        return m_frame.GetCaptureSettingHierarchy(pDevice, pFunctionInterface);
+    }
+    void assignSettingsToDisplays(const std::vector<std::pair<std::string, int>>& settings,
+                                  const std::vector<wxString>& selections)
+    {
+        m_frame.AssignSettingsToDisplays(settings, selections);
+    }
 
 private:
     TesselinkFrame& m_frame;
