@@ -2,6 +2,7 @@
 // inputs.
 #include "DeviceManager.h"
 #include "base/propertyTreeErrors.h"
+#include "base/settingNames.h"
 #include "base/textHelpers.h"
 #include "dmrFrame.h"
 #include "kelvane/kelvaneObjects.h"
@@ -131,14 +132,27 @@ int createList(const char* exportName, zv::TDriverMethod method, int32_t hDrv, c
     });
 }
 
+// The stored name of a setting: a native name without path separator is a device text and names the setting in the
+// data directory's settings folder, where the driver's automatic load looks, whatever the working directory; other
+// names are used as given.
+std::string storedSettingName(const char* pName, int32_t storageFlags)
+{
+    const std::string name(pName);
+    if ((storageFlags & sfNative) == 0 || (storageFlags & sfRAM) != 0 || name.empty() ||
+        name.find_first_of("/\\") != std::string::npos)
+        return name;
+    return zv::deviceSettingName(name);
+}
+
 int transferSetting(const char* exportName, zv::TDriverMethod method, int32_t hDrv, const char* pName,
                     int32_t storageFlags, int32_t scope)
 {
     return zv::dmrFrame(exportName, [&]() -> int {
         zv::requireNotNull(pName, "pName");
+        const std::string name = storedSettingName(pName, storageFlags);
         return onOpenDevice(hDrv, [&](const zv::ActiveDeviceData& device) -> int {
             const zv::DeviceDriverFunctionInterface& dfi = device.functionInterface();
-            return dfi.invokeMethodSII(dfi.method(method), pName, storageFlags, scope);
+            return dfi.invokeMethodSII(dfi.method(method), name.c_str(), storageFlags, scope);
         });
     });
 }
@@ -387,22 +401,28 @@ extern "C" QUANDOR_API int DMR_SaveSettingToDefault(int32_t hDrv, int32_t scope)
 extern "C" QUANDOR_API int DMR_IsSettingAvailable(const char* pName, int32_t storageFlags, int32_t scope)
 {
     return zv::dmrFrame(kIsSettingAvailable, [&]() -> int {
-        return restatePropertyTreeError(zvDoesSettingExist(pName, static_cast<unsigned>(storageFlags), scope, 0));
+        const std::string name = pName != nullptr ? storedSettingName(pName, storageFlags) : std::string();
+        return restatePropertyTreeError(zvDoesSettingExist(pName != nullptr ? name.c_str() : nullptr,
+                                                           static_cast<unsigned>(storageFlags), scope, 0));
     });
 }
 
 extern "C" QUANDOR_API int DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope)
 {
     return zv::dmrFrame(kDeleteSetting, [&]() -> int {
-        if (pName != nullptr) {
-            // The companion usually does not exist; its failure must not replace the caller's last error.
-            int32_t previousCode = 0;
-            const std::string previousText = zv::getPropertyTreeLastErrorText(&previousCode);
-            const std::string companion = std::string(pName) + kHierarchySuffix;
-            if (zvDeleteSetting(companion.c_str(), static_cast<unsigned>(storageFlags), scope, 0) != 0)
-                kelvaneSetLastError(previousCode, previousText.c_str());
-        }
-        return restatePropertyTreeError(zvDeleteSetting(pName, static_cast<unsigned>(storageFlags), scope, 0));
+        if (pName == nullptr)
+            return restatePropertyTreeError(zvDeleteSetting(pName, static_cast<unsigned>(storageFlags), scope, 0));
+        // A native setting lives in the file store, under its stored name.
+        const bool isNative = (storageFlags & sfNative) != 0 && (storageFlags & sfRAM) == 0;
+        const std::string name = storedSettingName(pName, storageFlags);
+        const auto flags = static_cast<unsigned>(isNative ? sfFile : storageFlags);
+        // The companion usually does not exist; its failure must not replace the caller's last error.
+        int32_t previousCode = 0;
+        const std::string previousText = zv::getPropertyTreeLastErrorText(&previousCode);
+        const std::string companion = name + kHierarchySuffix;
+        if (zvDeleteSetting(companion.c_str(), flags, scope, 0) != 0)
+            kelvaneSetLastError(previousCode, previousText.c_str());
+        return restatePropertyTreeError(zvDeleteSetting(name.c_str(), flags, scope, 0));
     });
 }
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -216,6 +219,28 @@ TEST_F(SettingsExports, DefaultSettingsAndTransfers)
                                         "zvArdex Call Methods/LoadSettings@isii 'Mine' 16384 0"}));
 }
 
+// Where the driver's automatic load looks for the setting of a device text.
+std::string deviceSettingPath(const std::string& text)
+{
+    const char* const pDataDir = std::getenv("VEXLOR_RIRUVUR_DATA_DIR");
+    return std::string(pDataDir != nullptr ? pDataDir : "") + "/settings/" + text;
+}
+
+// A native device text names the setting where the driver's automatic load looks, not one in the working directory;
+// a name with a path is passed as given.
+TEST_F(SettingsExports, NativeDeviceTextNamesTheSettingsFolder)
+{
+    open();
+    EXPECT_EQ(DMR_SaveSetting(m_hDrv, "VD000001", sfNative, sUser), 0);
+    EXPECT_EQ(DMR_LoadSetting(m_hDrv, "a:b*c", sfNative, sGlobal), 0);
+    EXPECT_EQ(DMR_SaveSetting(m_hDrv, "dir/Mine", sfNative, sUser), 0);
+    EXPECT_EQ(
+        journalWith("Call Methods/"),
+        (std::vector<std::string>{"zvArdex Call Methods/SaveSettings@isii '" + deviceSettingPath("VD000001") + "' 1 1",
+                                  "zvArdex Call Methods/LoadSettings@isii '" + deviceSettingPath("a#b#c") + "' 1 0",
+                                  "zvArdex Call Methods/SaveSettings@isii 'dir/Mine' 1 1"}));
+}
+
 TEST_F(SettingsExports, MissingDriverMethodIsNotAvailable)
 {
     setKnob("zvArdex", "OMIT", "SaveSettings@isii");
@@ -333,6 +358,24 @@ TEST_F(StoredSettings, DeleteSettingWithoutCompanionKeepsLastError)
     ASSERT_EQ(DMR_DeleteSetting("MySet", kRAMStore, sUser), 0);
     EXPECT_EQ(lastErrorText(), "before");
     EXPECT_NE(DMR_IsSettingAvailable("MySet", kRAMStore, sUser), 0);
+}
+
+// What the driver stored for a device text is found and deleted by that text; a file of that name in the working
+// directory is neither.
+TEST_F(StoredSettings, NativeDeviceTextIsFoundAndDeletedInTheSettingsFolder)
+{
+    // A leading '.' becomes '#' as well.
+    const std::string stored = deviceSettingPath("#.#evil");
+    std::filesystem::create_directories(deviceSettingPath(""));
+    ASSERT_EQ(zvPropListExport(m_hList, stored.c_str(), sfNative, sUser, 1), 0);
+    const std::string planted = std::filesystem::current_path().string() + "/..#evil.xml";
+    std::ofstream(planted) << "<?xml version=\"1.0\"?>";
+    EXPECT_EQ(DMR_IsSettingAvailable("..#evil", sfNative, sUser), 0) << lastErrorText();
+    EXPECT_EQ(DMR_DeleteSetting("..#evil", sfNative, sUser), 0) << lastErrorText();
+    EXPECT_FALSE(std::filesystem::exists(stored + ".xml"));
+    EXPECT_TRUE(std::filesystem::exists(planted));
+    EXPECT_NE(DMR_IsSettingAvailable("..#evil", sfNative, sUser), 0);
+    std::filesystem::remove(planted);
 }
 
 TEST_F(StoredSettings, MissingSettingGivesTheTreesCodeAndText)

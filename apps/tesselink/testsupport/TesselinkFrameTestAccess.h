@@ -171,6 +171,17 @@ public:
     int& autoSwitchingPeriod() { return m_frame.m_autoSwitchingPeriod_ms; }
     wxMenuItem* connectedDevicesOnlyItem() { return m_frame.m_pMIActionDisplayConnectedDevicesOnly; }
     wxMenuItem* automaticDeviceSwitchingItem() { return m_frame.m_pMICaptureAutomaticDeviceSwitchingEnable; }
+    std::map<wxString, wxString> captureSettingHierarchy()
+    {
+        Vexlor::acquire::Device* pDevice = nullptr;
+        Vexlor::acquire::FunctionInterface* const pFunctionInterface = m_frame.GetActiveFunctionInterface(&pDevice);
+        return m_frame.GetCaptureSettingHierarchy(pDevice, pFunctionInterface);
+    }
+    void assignSettingsToDisplays(const std::vector<std::pair<std::string, int>>& settings,
+                                  const std::vector<wxString>& selections)
+    {
+        m_frame.AssignSettingsToDisplays(settings, selections);
+    }
 
 private:
     TesselinkFrame& m_frame;

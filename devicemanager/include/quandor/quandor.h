@@ -488,7 +488,10 @@ QUANDOR_API int DMR_DeleteList(int32_t hDrv, const char* pName, int32_t type);
  * -2029 for a null phList, DMR_DEV_NOT_FOUND (with last error), DMR_INVALID_PARAMETER for an unknown type,
  * DMR_FEATURE_NOT_AVAILABLE for a list the device lacks or a path that is missing. */
 QUANDOR_API int DMR_FindList(int32_t hDrv, const char* pName, int32_t type, int32_t listIndex, int32_t* phList);
-/* Load and save the setting pName with the property tree's storage flags (sfFile, sfRAM, ...) and scope. */
+/* Load and save the setting pName with the property tree's storage flags (sfFile, sfRAM, ...) and scope. With sfNative
+ * (and not sfRAM) a name without '/' and '\' is a device text (family, product, serial number): it names the setting
+ * in the data directory's settings folder, where the driver's automatic load looks; likewise for DMR_IsSettingAvailable
+ * and DMR_DeleteSetting. */
 QUANDOR_API int DMR_LoadSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
 QUANDOR_API int DMR_SaveSetting(int32_t hDrv, const char* pName, int32_t storageFlags, int32_t scope);
 /* The device's default setting; scope is not used by the load. DMR_SaveSettingToDefault accepts sUser only
@@ -497,7 +500,8 @@ QUANDOR_API int DMR_LoadSettingFromDefault(int32_t hDrv, int32_t scope);
 QUANDOR_API int DMR_SaveSettingToDefault(int32_t hDrv, int32_t scope);
 /* 0 when the setting pName is stored, else the property tree's code. No device involved. */
 QUANDOR_API int DMR_IsSettingAvailable(const char* pName, int32_t storageFlags, int32_t scope);
-/* Deletes the stored setting pName and a companion pName + "_SettingHierarchy" when one exists. */
+/* Deletes the stored setting pName and a companion pName + "_SettingHierarchy" when one exists; a native setting is
+ * deleted from the file store. */
 QUANDOR_API int DMR_DeleteSetting(const char* pName, int32_t storageFlags, int32_t scope);
 /* Methods of a camera description of the device's "CameraDescriptions" list: DMR_FEATURE_NOT_AVAILABLE without that
  * list, DMR_CAMERA_DESCRIPTION_INVALID for a handle that is no description of the device. */

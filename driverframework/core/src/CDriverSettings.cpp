@@ -7,6 +7,7 @@
 
 #include "base/Exceptions.h"
 #include "base/LogMsgWriter.h"
+#include "base/settingNames.h"
 #include "base/textHelpers.h"
 #include "driverframework/CDeviceFuncObj.h"
 #include "driverframework/CFuncObj.h"
@@ -14,7 +15,6 @@
 #include "driverframework/ObjectHandlerCall.h"
 #include "driverframework/driverResultCodes.h"
 #include "driverframework/propertyTreeCalls.h"
-#include "driverframework/settingNames.h"
 #include "kelvane/kelvane.h"
 #include "kelvane/kelvaneObjects.h"
 #include "kelvane/kelvaneSettings.h"

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,22 @@ private:
     // Settings (TesselinkFrameSettings.cpp): the driver handle of the function interface's device, refreshed while
     // it reads -1; -1 for none.
     int DriverHandleOf(Vexlor::acquire::FunctionInterface* pFunctionInterface) const;
+    // The settings commands: the scope the user chooses for a product or device setting and its word in messages;
+    // none when cancelled.
+    std::optional<Vexlor::acquire::TScope> AskForSettingScope(bool isSave, wxString& scopeWord);
+    // "<last error text>(<code>(<code name>))" of a failed setting call.
+    static wxString SettingResultText(int result);
+    // The function interface of the active device, null while it is not open; pDevice receives the device.
+    Vexlor::acquire::FunctionInterface* GetActiveFunctionInterface(Vexlor::acquire::Device** ppDevice = nullptr,
+                                                                   CaptureThread** ppCaptureThread = nullptr) const;
+    // Setting name to the name of the setting it is based on, for every capture setting. The object API's
+    // exceptions leave.
+    std::map<wxString, wxString> GetCaptureSettingHierarchy(Vexlor::acquire::Device* pDevice,
+                                                            Vexlor::acquire::FunctionInterface* pFunctionInterface);
+    // Rebuilds the setting-to-display table: setting i goes to the display its box text selections[i] names; a text
+    // naming no display leaves the setting unassigned, with an error line.
+    void AssignSettingsToDisplays(const std::vector<std::pair<std::string, int>>& settings,
+                                  const std::vector<wxString>& selections);
     // Defaults (TesselinkFrameDefaults.cpp): writes defaultText into the device property pPropertyName of every
     // listed device that offers that text. The formats take the device index and serial, the log line also the
     // value read back.

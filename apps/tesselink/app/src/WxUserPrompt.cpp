@@ -32,6 +32,12 @@ int WxUserPrompt::choice(const wxString& message, const wxString& caption, const
     return wxGetSingleChoiceIndex(message, caption, choices, initialSelection, pParent);
 }
 
+int WxUserPrompt::multiChoice(wxArrayInt& selections, const wxString& message, const wxString& caption,
+                              const wxArrayString& choices, wxWindow* pParent)
+{
+    return wxGetSelectedChoices(selections, message, caption, choices, pParent);
+}
+
 wxString WxUserPrompt::file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                             const wxString& wildcard, int flags, wxWindow* pParent)
 {

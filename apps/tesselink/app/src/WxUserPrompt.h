@@ -13,6 +13,8 @@ public:
                   wxWindow* pParent) override;
     int choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int initialSelection,
                wxWindow* pParent) override;
+    int multiChoice(wxArrayInt& selections, const wxString& message, const wxString& caption,
+                    const wxArrayString& choices, wxWindow* pParent) override;
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
     wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override;

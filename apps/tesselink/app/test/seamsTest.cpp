@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -98,6 +99,33 @@ TEST(ScriptedUserPrompt, RecordsTheChoicesOfAChoiceQuestion)
     EXPECT_EQ(prompt.asked()[0].initialSelection, 0);
     EXPECT_TRUE(prompt.asked()[1].choices.empty());
     EXPECT_EQ(prompt.asked()[1].initialSelection, -1);
+}
+
+wxArrayString seamsChoices(std::initializer_list<const char*> texts)
+{
+    wxArrayString choices;
+    for (const char* pText : texts)
+        choices.Add(pText);
+    return choices;
+}
+
+TEST(ScriptedUserPrompt, AnswersMultipleChoicesAndRecordsNumberRanges)
+{
+    ScriptedUserPrompt prompt;
+    prompt.expectMultiChoice({0, 2}, "delete");
+    prompt.expectMultiChoiceCancelled();
+    prompt.expectNumber(3, "depth");
+    wxArrayInt selections;
+    EXPECT_EQ(prompt.multiChoice(selections, "Select what to delete", "Delete", seamsChoices({"a", "b", "c"}), nullptr),
+              2);
+    ASSERT_EQ(selections.size(), 2u);
+    EXPECT_EQ(selections[1], 2);
+    EXPECT_EQ(prompt.multiChoice(selections, "Again", "Delete", seamsChoices({"a"}), nullptr), -1);
+    EXPECT_EQ(prompt.number("New depth", "n", "Depth", 1, 0, 7, nullptr), 3);
+    EXPECT_EQ(prompt.asked()[2].value, 1);
+    EXPECT_EQ(prompt.asked()[2].min, 0);
+    EXPECT_EQ(prompt.asked()[2].max, 7);
+    EXPECT_EQ(prompt.asked()[0].choices, seamsChoices({"a", "b", "c"}));
 }
 
 // Window tests rely on it: a question the test did not expect must fail the test, not pass as a cancel.

@@ -135,6 +135,66 @@ TEST(SettingStorageChoices, AddTheSequencerAndUserSetBits)
 
 // With the runtime's dynamic adjustment off (the device enumeration switches it on for the process), a region runs
 // with the runtime's thread count.
+struct DeviceTextCase
+{
+    const char* name;
+    const char* text;
+    const char* setting;
+};
+
+class SettingNameFromDeviceText : public ::testing::TestWithParam<DeviceTextCase>
+{
+};
+
+// A name with a separator would be taken for a path below the working directory.
+TEST_P(SettingNameFromDeviceText, HasNoPathSeparator)
+{
+    EXPECT_EQ(settingNameFromDeviceText(wxString::FromUTF8(GetParam().text)), wxString::FromUTF8(GetParam().setting));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingNameFromDeviceText,
+                         ::testing::Values(DeviceTextCase{"SlashAndBackslash", "X/Y\\Z", "X#Y#Z"},
+                                           DeviceTextCase{"ParentFolders", "../../evil", "..#..#evil"},
+                                           DeviceTextCase{"OtherCharactersStay", "a:b*c", "a:b*c"},
+                                           DeviceTextCase{"Serial", "VD000001", "VD000001"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DisplaySelectionCase
+{
+    const char* name;
+    const char* text;
+    long index;
+    const char* remainder;
+};
+
+class DisplayIndexFromSelection : public ::testing::TestWithParam<DisplaySelectionCase>
+{
+};
+
+TEST_P(DisplayIndexFromSelection, IsADecimalBelowTheDisplayCount)
+{
+    wxString remainder;
+    const std::optional<unsigned long> index = displayIndexFromSelection(GetParam().text, 3, remainder);
+    EXPECT_EQ(remainder, GetParam().remainder);
+    if (GetParam().index < 0) {
+        EXPECT_FALSE(index);
+    } else {
+        ASSERT_TRUE(index);
+        EXPECT_EQ(*index, static_cast<unsigned long>(GetParam().index));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayIndexFromSelection,
+                         ::testing::Values(DisplaySelectionCase{"Last", "Display 2", 2, "2"},
+                                           DisplaySelectionCase{"AfterTheLastBlank", "My Display 1", 1, "1"},
+                                           DisplaySelectionCase{"AtTheCount", "Display 3", -1, "3"},
+                                           DisplaySelectionCase{"Letters", "Display 1a", -1, "1a"},
+                                           DisplaySelectionCase{"Sign", "Display +1", -1, "+1"},
+                                           DisplaySelectionCase{"TooLong", "Display 0000000001", -1, "0000000001"},
+                                           DisplaySelectionCase{"TrailingBlank", "Display 1 ", -1, ""},
+                                           DisplaySelectionCase{"NoBlank", "2", 2, "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ParallelRegionThreadCount, IsTheRuntimesThreadCount)
 {
     const int wasDynamic = omp_get_dynamic();

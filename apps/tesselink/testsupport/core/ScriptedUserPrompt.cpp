@@ -17,6 +17,8 @@ const char* kindName(ScriptedUserPrompt::TKind kind)
         return "text";
     case ScriptedUserPrompt::kChoice:
         return "choice";
+    case ScriptedUserPrompt::kMultiChoice:
+        return "multiple choice";
     case ScriptedUserPrompt::kFile:
         return "file";
     case ScriptedUserPrompt::kDirectory:
@@ -56,6 +58,16 @@ void ScriptedUserPrompt::expectText(const wxString& answer, const wxString& mess
 void ScriptedUserPrompt::expectChoice(int answer, const wxString& messagePart)
 {
     m_script.push_back(Entry{kChoice, messagePart, answer, wxString()});
+}
+
+void ScriptedUserPrompt::expectMultiChoice(const std::vector<int>& selections, const wxString& messagePart)
+{
+    m_script.push_back(Entry{kMultiChoice, messagePart, static_cast<long>(selections.size()), wxString(), selections});
+}
+
+void ScriptedUserPrompt::expectMultiChoiceCancelled(const wxString& messagePart)
+{
+    m_script.push_back(Entry{kMultiChoice, messagePart, -1, wxString(), {}});
 }
 
 void ScriptedUserPrompt::expectFile(const wxString& answer, const wxString& messagePart)
@@ -104,16 +116,21 @@ int ScriptedUserPrompt::message(const wxString& text, const wxString& caption, l
     return pEntry != nullptr ? static_cast<int>(pEntry->number) : wxCANCEL;
 }
 
-long ScriptedUserPrompt::number(const wxString& message, const wxString&, const wxString& caption, long, long, long,
-                                wxWindow*)
+long ScriptedUserPrompt::number(const wxString& message, const wxString&, const wxString& caption, long value, long min,
+                                long max, wxWindow*)
 {
     const Entry* pEntry = next(kNumber, caption, message);
+    m_asked.back().value = value;
+    m_asked.back().min = min;
+    m_asked.back().max = max;
     return pEntry != nullptr ? pEntry->number : -1;
 }
 
-wxString ScriptedUserPrompt::text(const wxString& message, const wxString& caption, const wxString&, wxWindow*)
+wxString ScriptedUserPrompt::text(const wxString& message, const wxString& caption, const wxString& defaultValue,
+                                  wxWindow*)
 {
     const Entry* pEntry = next(kText, caption, message);
+    m_asked.back().defaultText = defaultValue;
     return pEntry != nullptr ? pEntry->text : wxString();
 }
 
@@ -124,6 +141,19 @@ int ScriptedUserPrompt::choice(const wxString& message, const wxString& caption,
     m_asked.back().choices = choices;
     m_asked.back().initialSelection = initialSelection;
     return pEntry != nullptr ? static_cast<int>(pEntry->number) : -1;
+}
+
+int ScriptedUserPrompt::multiChoice(wxArrayInt& selections, const wxString& message, const wxString& caption,
+                                    const wxArrayString& choices, wxWindow*)
+{
+    const Entry* pEntry = next(kMultiChoice, caption, message);
+    m_asked.back().choices = choices;
+    if (pEntry == nullptr || pEntry->number < 0)
+        return -1;
+    selections.clear();
+    for (const int position : pEntry->selections)
+        selections.Add(position);
+    return static_cast<int>(selections.size());
 }
 
 wxString ScriptedUserPrompt::file(const wxString& message, const wxString&, const wxString&, const wxString&, int,

@@ -18,6 +18,7 @@ public:
         kNumber,
         kText,
         kChoice,
+        kMultiChoice,
         kFile,
         kDirectory,
         kColour,
@@ -29,9 +30,16 @@ public:
         TKind kind;
         wxString caption;
         wxString message;
-        // A choice question's choices and preselected index; empty and -1 for the other kinds.
+        // A choice question's choices and preselected index; empty and -1 for the other kinds. A multiple choice
+        // question's choices too.
         wxArrayString choices;
         int initialSelection = -1;
+        // Of a number question: the initial value and the range offered.
+        long value = 0;
+        long min = 0;
+        long max = 0;
+        // Of a text question: the proposed text.
+        wxString defaultText{};
     };
 
     ~ScriptedUserPrompt() override;
@@ -41,6 +49,9 @@ public:
     void expectNumber(long answer, const wxString& messagePart = wxString());
     void expectText(const wxString& answer, const wxString& messagePart = wxString());
     void expectChoice(int answer, const wxString& messagePart = wxString());
+    // The positions chosen, in the order given; cancelled answers -1.
+    void expectMultiChoice(const std::vector<int>& selections, const wxString& messagePart = wxString());
+    void expectMultiChoiceCancelled(const wxString& messagePart = wxString());
     void expectFile(const wxString& answer, const wxString& messagePart = wxString());
     void expectDirectory(const wxString& answer, const wxString& messagePart = wxString());
     // Colour and font questions have no message: captionPart is looked for in the caption.
@@ -57,6 +68,8 @@ public:
                   wxWindow* pParent) override;
     int choice(const wxString& message, const wxString& caption, const wxArrayString& choices, int initialSelection,
                wxWindow* pParent) override;
+    int multiChoice(wxArrayInt& selections, const wxString& message, const wxString& caption,
+                    const wxArrayString& choices, wxWindow* pParent) override;
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
     wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override;
@@ -70,6 +83,7 @@ private:
         wxString messagePart;
         long number;
         wxString text;
+        std::vector<int> selections{};
     };
     // The entry that answers the question; null (after a failure) when the script has none for it.
     const Entry* next(TKind kind, const wxString& caption, const wxString& message);

@@ -13,6 +13,12 @@ namespace {
 
 } // namespace
 
+int UserPrompt::multiChoice(wxArrayInt&, const wxString& message, const wxString& caption, const wxArrayString&,
+                            wxWindow*)
+{
+    refuse("multiple choice", caption, message);
+}
+
 int RefusingUserPrompt::message(const wxString& text, const wxString& caption, long, wxWindow*)
 {
     refuse("message", caption, text);

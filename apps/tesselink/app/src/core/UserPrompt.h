@@ -1,6 +1,7 @@
 #pragma once
 
 #include <wx/arrstr.h>
+#include <wx/dynarray.h>
 #include <wx/string.h>
 
 class wxWindow;
@@ -22,6 +23,10 @@ public:
     // wxGetSingleChoiceIndex: the index of the choice, -1 when cancelled.
     virtual int choice(const wxString& message, const wxString& caption, const wxArrayString& choices,
                        int initialSelection, wxWindow* pParent) = 0;
+    // wxGetSelectedChoices: the chosen positions, ascending, into selections; their number, -1 when cancelled. The
+    // base refuses the question as RefusingUserPrompt does.
+    virtual int multiChoice(wxArrayInt& selections, const wxString& message, const wxString& caption,
+                            const wxArrayString& choices, wxWindow* pParent);
     // wxFileSelector: the chosen path, empty when cancelled.
     virtual wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                           const wxString& wildcard, int flags, wxWindow* pParent) = 0;

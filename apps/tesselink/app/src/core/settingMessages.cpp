@@ -56,6 +56,32 @@ wxString settingErrorMessage(const wxString& text, int errorCode, const std::opt
     return message;
 }
 
+wxString settingNameFromDeviceText(const wxString& text)
+{
+    wxString name = text;
+    name.Replace("/", "#");
+    name.Replace("\\", "#");
+    return name;
+}
+
+std::optional<unsigned long> displayIndexFromSelection(const wxString& text, unsigned long displayCount,
+                                                       wxString& remainder)
+{
+    const size_t blank = text.find_last_of(' ');
+    remainder = blank == wxString::npos ? text : text.substr(blank + 1);
+    if (remainder.empty() || remainder.length() > 9)
+        return std::nullopt;
+    unsigned long index = 0;
+    for (const wxUniChar c : remainder) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        index = index * 10 + static_cast<unsigned long>(c.GetValue() - '0');
+    }
+    if (index >= displayCount)
+        return std::nullopt;
+    return index;
+}
+
 wxString settingImportFailureText(const wxString& path, const wxString& lastError, int errorCode,
                                   const wxString& errorName)
 {

@@ -42,6 +42,15 @@ struct SettingAccess
 // the code. Ends with "\n".
 wxString settingErrorMessage(const wxString& text, int errorCode, const std::optional<SettingAccess>& access);
 
+// The name of a setting stored for a device text (product, serial number, an entry of the automatic load order):
+// every '/' and '\' becomes '#', so that the device manager takes it for a device text and not for a path.
+wxString settingNameFromDeviceText(const wxString& text);
+
+// The display index of an assignment box's text: what follows its last blank, read as a decimal number; nothing
+// when that is no number or not below displayCount. remainder receives what follows the blank.
+std::optional<unsigned long> displayIndexFromSelection(const wxString& text, unsigned long displayCount,
+                                                       wxString& remainder);
+
 // "Importing data from <path> failed." with the result: the last error text, the code and the code's name.
 wxString settingImportFailureText(const wxString& path, const wxString& lastError, int errorCode,
                                   const wxString& errorName);

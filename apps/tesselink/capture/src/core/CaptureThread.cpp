@@ -768,6 +768,12 @@ void CaptureThread::SetCaptureQueueDepth(int depth)
     m_captureQueueDepth = depth;
 }
 
+int CaptureThread::GetCaptureQueueDepth() const
+{
+    std::scoped_lock counterLock(m_counterMutex);
+    return m_captureQueueDepth;
+}
+
 void CaptureThread::SetCaptureSettingUsageMode(TCaptureSettingUsageMode mode)
 {
     std::scoped_lock lock(m_mainMutex);

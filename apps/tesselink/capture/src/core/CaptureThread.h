@@ -110,6 +110,7 @@ public:
     void SetCaptureMode(bool on);
     // 0 or less: no limit of requests in flight.
     void SetCaptureQueueDepth(int depth);
+    int GetCaptureQueueDepth() const;
     void SetCaptureSettingUsageMode(TCaptureSettingUsageMode mode);
     void SetContinuousRecording(bool on);
     // Path, below a request's own list, of the request property the info plot shows; empty: none.

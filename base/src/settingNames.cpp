@@ -1,4 +1,4 @@
-#include "driverframework/settingNames.h"
+#include "base/settingNames.h"
 
 #include <cstdint>
 #include <string>
