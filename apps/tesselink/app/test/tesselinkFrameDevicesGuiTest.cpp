@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -110,7 +111,7 @@ TEST_F(TesselinkFrameDevices, TheDeviceListRefreshIsLoggedWithItsDuration)
 }
 
 // The test's clock: each sleep moves it on; the third takes a screenshot of the progress dialog; from the thirtieth
-// on (3 s) the test thread may end.
+// on (3 s) the test thread may end, and each later sleep takes a millisecond of real time while it does.
 class ProgressClock : public Clock
 {
 public:
@@ -118,6 +119,14 @@ public:
     int64_t nowUs() const override { return m_nowUs; }
     void sleepMs(unsigned long ms) override
     {
+        {
+            std::scoped_lock lock(m_mutex);
+            if (m_isDone) {
+                ++m_sleepsAfterDone;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return;
+            }
+        }
         m_nowUs += static_cast<int64_t>(ms) * 1000;
         ++m_sleeps;
         if (m_sleeps == 3) {
@@ -145,7 +154,9 @@ public:
         m_done.wait_for(lock, std::chrono::seconds(60), [this] { return m_isDone; });
     }
 
+    // Sleeps until the clock reached 3 s, and after that while the thread ends.
     int m_sleeps = 0;
+    int m_sleepsAfterDone = 0;
     wxString m_title;
     bool m_wasShown = false;
     std::vector<wxString> m_buttons;
@@ -202,6 +213,8 @@ TEST_F(TesselinkFrameDevices, TheProgressDialogPulsesUntilTheThreadEndsAndThenHi
     RunThreadAndShowProgress(&thread, &dialog, 100, 10000);
     EXPECT_GE(clock.m_sleeps, 29);
     EXPECT_LE(clock.m_sleeps, 31);
+    // The polling ends with the thread, within the thread's 60 s bound.
+    EXPECT_LT(clock.m_sleepsAfterDone, 60000);
     EXPECT_TRUE(clock.m_wasShown);
     EXPECT_EQ(clock.m_title, "Scanning For Drivers, Interfaces and Devices");
     for (const wxString& label : clock.m_buttons)

@@ -42,6 +42,8 @@ protected:
     {
         TesselinkGuiTest::SetUp();
         m_pFrame = createFrame();
+        // The start-up's device list refresh is logged; the tests read what follows it.
+        TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
         m_pFrame->Bind(imageInfoEvent,
                        [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
         access().deviceCombo()->ChangeValue(kSettingsCommandsComboText);
