@@ -2,6 +2,7 @@
 // the wizard tool opens.
 #include "TesselinkFrame.h"
 
+#include "CaptureThread.h"
 #include "ConvertedString.h"
 #include "DevicePropertyHandler.h"
 #include "PropData.h"
@@ -148,18 +149,23 @@ void TesselinkFrame::Wizard_PseudoHighQualityWhiteBalance()
     if (m_pDevicePropertyHandler == nullptr)
         return;
     va::FunctionInterface* pFunctions = nullptr;
-    va::Device* const pDev = m_pDevicePropertyHandler->GetActiveDevice(&pFunctions, nullptr, nullptr);
+    CaptureThread* pCaptureThread = nullptr;
+    va::Device* const pDev = m_pDevicePropertyHandler->GetActiveDevice(&pFunctions, nullptr, &pCaptureThread);
     if (pDev == nullptr || pFunctions == nullptr)
         return;
     const bool wasRunning = EnsureAcquisitionState(false);
-    try {
-        va::WhiteBalancer::highQualityWhiteBalance(pDev);
-    } catch (const va::VexlorRiruvurException& e) {
-        WriteErrorMessage(wxString::Format("%s(%d): Internal error: %s(%s) while trying to perform a high quality "
-                                           "white calibration for device '%s'.\n",
-                                           "Wizard_PseudoHighQualityWhiteBalance", __LINE__,
-                                           wizardsText(e.getErrorString()), wizardsText(e.getErrorCodeAsString()),
-                                           wizardsText(pDev->serial.read())));
+    {
+        // The calibration waits for its own image: the capture thread must not take it.
+        const CaptureThread::ScopedPause pause(pCaptureThread);
+        try {
+            va::WhiteBalancer::highQualityWhiteBalance(pDev);
+        } catch (const va::VexlorRiruvurException& e) {
+            WriteErrorMessage(wxString::Format("%s(%d): Internal error: %s(%s) while trying to perform a high quality "
+                                               "white calibration for device '%s'.\n",
+                                               "Wizard_PseudoHighQualityWhiteBalance", __LINE__,
+                                               wizardsText(e.getErrorString()), wizardsText(e.getErrorCodeAsString()),
+                                               wizardsText(pDev->serial.read())));
+        }
     }
     EnsureAcquisitionState(wasRunning);
 }

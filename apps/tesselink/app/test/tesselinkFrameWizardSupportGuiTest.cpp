@@ -516,10 +516,55 @@ TEST_F(FrameWizardChoice, TheWizardToolOpensTheWizardOfTheSelectedProperty)
 
 // ---- White balance
 
-TEST_F(FrameWizardSupport, TheWhiteBalanceDoesNothingWithoutAnActiveDevice)
+// A camera whose requests time out: the calibration image's request ends with a timeout, the failure is reported
+// with the device's serial, and the wizard flow goes on.
+TEST_F(FrameWizardSupport, AFailedWhiteBalanceIsReported)
 {
+    DevicePropertyHandler& handler = access().devicePropertyHandler();
+    // Without an active device nothing happens.
     m_pFrame->Wizard_PseudoHighQualityWhiteBalance();
     EXPECT_EQ(logText().ToStdString(), "");
+    handler.SetActiveDevice(vexlortest::kCameraSerial);
+    handler.OpenDriver(vexlortest::kCameraSerial, m_pFrame, 1);
+    va::Device* const pDev = handler.GetActiveDevice(nullptr, nullptr, nullptr);
+    ASSERT_NE(pDev, nullptr);
+    // The simulated camera ends a request with a timeout when its timeout is below the frame delay.
+    const va::DeviceComponentLocator base(pDev, va::dmltSetting, "Base");
+    va::PropertyI(base.findComponent("ImageRequestTimeout_ms")).write(50);
+    va::PropertyI(base.findComponent("FrameDelay_us")).write(100000);
+    m_pFrame->Wizard_PseudoHighQualityWhiteBalance();
+    EXPECT_TRUE(std::regex_match(logText().ToStdString(),
+                                 std::regex(R"(Wizard_PseudoHighQualityWhiteBalance\(\d+\): Internal error: .+\(.+\) )"
+                                            R"(while trying to perform a high quality white calibration for device )"
+                                            R"('VD000001'\.
+)"))) << logText().ToStdString();
+    // The calibration image came back to the calibration, not to the capture thread.
+    EXPECT_NE(logText().Find("the calibration image's request ended with 'Timeout'"), wxNOT_FOUND)
+        << logText().ToStdString();
+    handler.CloseDriver(vexlortest::kCameraSerial);
+}
+
+// A camera with a Bayer test image: the calibration takes its image beside the running capture thread and writes
+// the gains the driver measured (neutral for this image) to the first user white balance set.
+TEST_F(FrameWizardSupport, AWhiteBalanceWritesTheMeasuredGainsToTheFirstUserSet)
+{
+    DevicePropertyHandler& handler = access().devicePropertyHandler();
+    handler.SetActiveDevice(vexlortest::kCameraSerial);
+    handler.OpenDriver(vexlortest::kCameraSerial, m_pFrame, 1);
+    va::Device* const pDev = handler.GetActiveDevice(nullptr, nullptr, nullptr);
+    ASSERT_NE(pDev, nullptr);
+    va::Property(va::DeviceComponentLocator(pDev, va::dmltSetting, "Base").findComponent("TestMode"))
+        .writeS("BayerWhiteBalanceTestImage");
+    const va::ImageProcessing processing(pDev, "Base");
+    const va::WhiteBalanceSettings& userSet = processing.getWhiteBalanceSettings(0);
+    userSet.redGain.write(3.0);
+    userSet.greenGain.write(3.0);
+    userSet.blueGain.write(3.0);
+    m_pFrame->Wizard_PseudoHighQualityWhiteBalance();
+    EXPECT_EQ(logText().ToStdString(), "");
+    EXPECT_EQ((std::vector<double>{userSet.redGain.read(), userSet.greenGain.read(), userSet.blueGain.read()}),
+              (std::vector<double>{1.0, 1.0, 1.0}));
+    handler.CloseDriver(vexlortest::kCameraSerial);
 }
 
 // ---- Dictionary strings

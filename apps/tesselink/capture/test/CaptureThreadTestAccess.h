@@ -95,6 +95,12 @@ public:
         std::scoped_lock lock(m_thread.m_mainMutex);
         return m_thread.m_settingTable;
     }
+    // Whether the loop is queuing or waiting for results (not paused there).
+    bool isLoopInResultWaits() const
+    {
+        std::scoped_lock lock(m_thread.m_pauseMutex);
+        return m_thread.m_isLoopInResultWaits;
+    }
     // Runs work under the thread's main lock: the loop is between two requests meanwhile.
     template <typename TWork> auto underMainLock(TWork work) const
     {

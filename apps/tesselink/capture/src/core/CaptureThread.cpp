@@ -13,6 +13,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -134,6 +135,11 @@ wxThread::ExitCode CaptureThread::Entry()
         return nullptr;
     int64_t deadlineUs = Seams::clock().nowUs() + kYieldBudgetUs;
     for (;;) {
+        if (!BeginResultWaits()) {
+            if (TestDestroy())
+                return nullptr;
+            continue;
+        }
         {
             std::scoped_lock lock(m_mainMutex);
             if (m_isLive) {
@@ -162,6 +168,7 @@ wxThread::ExitCode CaptureThread::Entry()
             if (requestNr >= 0)
                 deadlineUs = clock.nowUs() + kYieldBudgetUs;
         }
+        EndResultWaits();
         if (requestNr >= 0) {
             std::scoped_lock lock(m_mainMutex);
             bool isHandedOver = false;
@@ -174,6 +181,55 @@ wxThread::ExitCode CaptureThread::Entry()
         if (TestDestroy())
             return nullptr;
     }
+}
+
+bool CaptureThread::BeginResultWaits()
+{
+    std::unique_lock lock(m_pauseMutex);
+    if (!m_pauseChanged.wait_for(lock, std::chrono::milliseconds(kRequestWaitTimeoutMs),
+                                 [this] { return m_pauseCount == 0; }))
+        return false;
+    m_isLoopInResultWaits = true;
+    return true;
+}
+
+void CaptureThread::EndResultWaits()
+{
+    {
+        std::scoped_lock lock(m_pauseMutex);
+        m_isLoopInResultWaits = false;
+    }
+    m_pauseChanged.notify_all();
+}
+
+bool CaptureThread::PauseResultWaits()
+{
+    std::unique_lock lock(m_pauseMutex);
+    ++m_pauseCount;
+    return m_pauseChanged.wait_for(lock, std::chrono::milliseconds(kPauseWaitTimeoutMs),
+                                   [this] { return !m_isLoopInResultWaits; });
+}
+
+void CaptureThread::ResumeResultWaits()
+{
+    {
+        std::scoped_lock lock(m_pauseMutex);
+        if (m_pauseCount > 0)
+            --m_pauseCount;
+    }
+    m_pauseChanged.notify_all();
+}
+
+CaptureThread::ScopedPause::ScopedPause(CaptureThread* pThread) : m_pThread(pThread)
+{
+    if (m_pThread != nullptr)
+        m_isLoopOutOfWaits = m_pThread->PauseResultWaits();
+}
+
+CaptureThread::ScopedPause::~ScopedPause()
+{
+    if (m_pThread != nullptr)
+        m_pThread->ResumeResultWaits();
 }
 
 void CaptureThread::HandleReturnedRequest(int requestNr, bool& isHandedOver)

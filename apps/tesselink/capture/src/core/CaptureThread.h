@@ -12,6 +12,7 @@
 #include <wx/thread.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -85,6 +86,29 @@ public:
     int RequestSingle(bool askBeforeRestart);
     // Clears the driver's request queues and the counts of requests in flight; the driver's result.
     int RequestReset();
+
+    // Keeps the loop from queuing, waiting for and taking results while someone else acquires from the device
+    // (pauses nest). Returns once a wait the loop had begun is over, at the latest after kPauseWaitTimeoutMs:
+    // false then, and the loop pauses after that wait. Called without the main lock.
+    bool PauseResultWaits();
+    void ResumeResultWaits();
+    // Pauses the loop's result waits of a thread (null: none) for its lifetime.
+    class ScopedPause
+    {
+    public:
+        explicit ScopedPause(CaptureThread* pThread);
+        ~ScopedPause();
+        ScopedPause(const ScopedPause&) = delete;
+        ScopedPause& operator=(const ScopedPause&) = delete;
+        // Whether the loop was out of its waits when the pause began.
+        bool IsLoopOutOfWaits() const { return m_isLoopOutOfWaits; }
+
+    private:
+        CaptureThread* const m_pThread;
+        bool m_isLoopOutOfWaits = true;
+    };
+    // The longest PauseResultWaits waits for the loop.
+    static constexpr int kPauseWaitTimeoutMs = 5000;
 
     // Recording. Switching on restarts the recorded sequence (keeping the displayed request); the flag afterwards.
     bool SetRecordMode(bool on);
@@ -211,6 +235,10 @@ private:
     // Gives a request back after an exception while it was handled, unless displays or the sequence hold it.
     void HandleRequestFailure(int requestNr, bool isHandedOver, const wxString& reason);
 
+    // Marks the loop as in its waits; false, after at most one wait timeout, while paused. Takes the pause lock.
+    bool BeginResultWaits();
+    void EndResultWaits();
+
     // Caller holds the main lock. pFailure receives the text of a failed start to show once the lock is released.
     bool InternalSetLiveMode(bool on, bool askBeforeRestart, wxString* pFailure = nullptr);
     // Fills the driver's queue; the number queued goes to *pQueued. 0 or the driver's code. Main lock held.
@@ -276,6 +304,13 @@ private:
     // Guards requests in flight, requests queued total, images received, the capture queue depth and, while
     // RequestImages and RequestReset run, the counts per setting. Taken after m_mainMutex.
     mutable std::recursive_mutex m_counterMutex;
+
+    // Guards the pause count and the loop's in-waits flag; taken alone.
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseChanged;
+    int m_pauseCount = 0;
+    // The loop queues or waits for results between BeginResultWaits and EndResultWaits.
+    bool m_isLoopInResultWaits = false;
 
     int m_displayedRequest = -1;
     const int m_instanceID;
