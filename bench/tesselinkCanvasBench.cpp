@@ -6,6 +6,7 @@
 // The device manager finds the camera's plug-in through the loader's library path and writes its logs into a data
 // directory, so the program restarts itself once with both set; it starts an X server of its own (the window tests'
 // fixture script) in that directory, and removes both at the end.
+#include "benchSandbox.h"
 #include "ImageCanvas.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
@@ -157,58 +158,6 @@ void copyFrame(benchmark::State& state, size_t bytes)
     }
 }
 
-// Runs the window tests' X server fixture with the action; whether it succeeded.
-bool runFixture(const char* action, const std::string& folder)
-{
-    std::vector<std::string> arguments{TESSELINK_XVFB_FIXTURE, action, folder};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Points DISPLAY and XAUTHORITY at the server the fixture started in folder.
-bool useDisplayOf(const std::string& folder)
-{
-    std::ifstream file(folder + "/display");
-    int display = -1;
-    if (!(file >> display) || display < 0)
-        return false;
-    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
-    setenv("XAUTHORITY", (folder + "/Xauthority").c_str(), 1);
-    setenv("GDK_BACKEND", "x11", 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    unsetenv("WAYLAND_DISPLAY");
-    return true;
-}
-
-// Sets the loader's library path, a data directory and a lock directory, then runs the program again; false when
-// that failed.
-bool restartWithEnvironment(char** argv)
-{
-    char pattern[] = "/tmp/tesselinkCanvasBench.XXXXXX";
-    const char* dataDir = mkdtemp(pattern);
-    if (dataDir == nullptr)
-        return false;
-    const std::string locks = std::string(dataDir) + "/locks";
-    std::error_code ignored;
-    std::filesystem::create_directories(std::string(dataDir) + "/logs", ignored);
-    std::filesystem::create_directories(locks, ignored);
-    setenv(kRestartedVariable, dataDir, 1);
-    setenv("VEXLOR_RIRUVUR_DATA_DIR", dataDir, 1);
-    setenv("ZV_TEST_LOCK_DIRECTORY_ROOT", locks.c_str(), 1);
-    setenv("LD_LIBRARY_PATH", TESSELINK_CANVAS_PLUGIN_FOLDER, 1);
-    unsetenv("GENICAM_ROOT");
-    execv("/proc/self/exe", argv);
-    return false;
-}
-
 int runBenchmarks(int argc, char** argv)
 {
     // The benchmark's options first: wxWidgets refuses options it does not know.
@@ -276,17 +225,17 @@ int main(int argc, char** argv)
 {
     const char* dataDir = std::getenv(kRestartedVariable);
     if (dataDir == nullptr) {
-        restartWithEnvironment(argv);
+        restartInBenchSandbox(argv, "tesselinkCanvasBench", kRestartedVariable, TESSELINK_CANVAS_PLUGIN_FOLDER);
         std::fprintf(stderr, "tesselinkCanvas_bench: could not restart with the plug-in folder\n");
         return 1;
     }
     const std::string xvfbFolder = std::string(dataDir) + "/xvfb";
     int result = 1;
-    if (!runFixture("start", xvfbFolder) || !useDisplayOf(xvfbFolder))
+    if (!runXvfbFixture(TESSELINK_XVFB_FIXTURE, "start", xvfbFolder) || !useXvfbDisplayOf(xvfbFolder))
         std::fprintf(stderr, "tesselinkCanvas_bench: no X server of its own (Xvfb)\n");
     else
         result = runBenchmarks(argc, argv);
-    if (!runFixture("stop", xvfbFolder))
+    if (!runXvfbFixture(TESSELINK_XVFB_FIXTURE, "stop", xvfbFolder))
         result = 1;
     std::error_code ignored;
     std::filesystem::remove_all(dataDir, ignored);

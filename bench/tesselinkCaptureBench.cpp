@@ -6,6 +6,7 @@
 //
 // The device manager finds the camera's plug-in through the loader's library path and writes its logs into a data
 // directory, so the program restarts itself once with both set; the data directory is removed at the end.
+#include "benchSandbox.h"
 #include "CaptureEventTarget.h"
 #include "CaptureThread.h"
 #include "TesselinkEvents.h"
@@ -202,34 +203,13 @@ void tiling(benchmark::State& state, TImageBufferPixelFormat format, bool isOurs
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4 * static_cast<int64_t>(bytes));
 }
 
-// Sets the loader's library path, a data directory and a lock directory, then runs the program again; false when
-// that failed.
-bool restartWithEnvironment(char** argv)
-{
-    char pattern[] = "/tmp/tesselinkCaptureBench.XXXXXX";
-    const char* dataDir = mkdtemp(pattern);
-    if (dataDir == nullptr)
-        return false;
-    const std::string locks = std::string(dataDir) + "/locks";
-    std::error_code ignored;
-    std::filesystem::create_directories(std::string(dataDir) + "/logs", ignored);
-    std::filesystem::create_directories(locks, ignored);
-    setenv(kRestartedVariable, dataDir, 1);
-    setenv("VEXLOR_RIRUVUR_DATA_DIR", dataDir, 1);
-    setenv("ZV_TEST_LOCK_DIRECTORY_ROOT", locks.c_str(), 1);
-    setenv("LD_LIBRARY_PATH", TESSELINK_CAPTURE_PLUGIN_FOLDER, 1);
-    unsetenv("GENICAM_ROOT");
-    execv("/proc/self/exe", argv);
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const char* dataDir = std::getenv(kRestartedVariable);
     if (dataDir == nullptr) {
-        restartWithEnvironment(argv);
+        restartInBenchSandbox(argv, "tesselinkCaptureBench", kRestartedVariable, TESSELINK_CAPTURE_PLUGIN_FOLDER);
         std::fprintf(stderr, "tesselinkCapture_bench: could not restart with the plug-in folder\n");
         return 1;
     }
