@@ -38,35 +38,32 @@ std::string command(const std::string& name, uint64_t address)
            "Reg</pValue><CommandValue>1</CommandValue></Command>";
 }
 
-std::vector<std::pair<std::string, uint32_t>> pixelFormatsOf(const ScriptedGenICamCamera::Script& script)
+using ScriptedEnumEntries = std::vector<std::pair<std::string, uint32_t>>;
+
+// The entries a test named, or the one the camera has without.
+ScriptedEnumEntries scriptedEntriesOr(const ScriptedEnumEntries& named, ScriptedEnumEntries fallback)
 {
-    if (script.pixelFormats.empty())
-        return {{"Mono8", kMono8}};
-    return script.pixelFormats;
+    return named.empty() ? fallback : named;
 }
 
-std::string pixelFormatEntries(const ScriptedGenICamCamera::Script& script)
+ScriptedEnumEntries pixelFormatsOf(const ScriptedGenICamCamera::Script& script)
 {
-    std::string entries;
-    for (const auto& [name, value] : pixelFormatsOf(script))
-        entries += "<EnumEntry Name=\"" + name + "\" NameSpace=\"Standard\"><Value>" + std::to_string(value) +
-                   "</Value></EnumEntry>";
-    return entries;
+    return scriptedEntriesOr(script.pixelFormats, {{"Mono8", kMono8}});
 }
 
-std::vector<std::pair<std::string, uint32_t>> acquisitionModesOf(const ScriptedGenICamCamera::Script& script)
+ScriptedEnumEntries acquisitionModesOf(const ScriptedGenICamCamera::Script& script)
 {
-    if (script.acquisitionModes.empty())
-        return {{"Continuous", 0}};
-    return script.acquisitionModes;
+    return scriptedEntriesOr(script.acquisitionModes, {{"Continuous", 0}});
 }
 
-std::string acquisitionModeEntries(const ScriptedGenICamCamera::Script& script)
+// attributes follow the entry's name, e.g. a name space.
+std::string scriptedEnumEntries(const ScriptedEnumEntries& entries, const std::string& attributes)
 {
-    std::string entries;
-    for (const auto& [name, value] : acquisitionModesOf(script))
-        entries += "<EnumEntry Name=\"" + name + "\"><Value>" + std::to_string(value) + "</Value></EnumEntry>";
-    return entries;
+    std::string text;
+    for (const auto& [name, value] : entries)
+        text += "<EnumEntry Name=\"" + name + "\"" + attributes + "><Value>" + std::to_string(value) +
+                "</Value></EnumEntry>";
+    return text;
 }
 
 std::string description(const ScriptedGenICamCamera::Script& script)
@@ -87,12 +84,13 @@ std::string description(const ScriptedGenICamCamera::Script& script)
            features + "</Category>" + script.nodes + intRegister("WidthReg", 0x0) +
            "<Integer Name=\"Width\"><pValue>WidthReg</pValue></Integer>" + intRegister("HeightReg", 0x4) +
            "<Integer Name=\"Height\"><pValue>HeightReg</pValue></Integer>" + intRegister("PixelFormatReg", 0x8) +
-           "<Enumeration Name=\"PixelFormat\">" + pixelFormatEntries(script) +
+           "<Enumeration Name=\"PixelFormat\">" +
+           scriptedEnumEntries(pixelFormatsOf(script), " NameSpace=\"Standard\"") +
            "<pValue>PixelFormatReg</pValue></Enumeration>"
            "<IntSwissKnife Name=\"PayloadSize\"><pVariable Name=\"W\">Width</pVariable><pVariable Name=\"H\">Height"
            "</pVariable><Formula>W*H</Formula></IntSwissKnife>" +
            intRegister("AcquisitionModeReg", 0xC) + "<Enumeration Name=\"AcquisitionMode\">" +
-           acquisitionModeEntries(script) + "<pValue>AcquisitionModeReg</pValue></Enumeration>" +
+           scriptedEnumEntries(acquisitionModesOf(script), "") + "<pValue>AcquisitionModeReg</pValue></Enumeration>" +
            command("AcquisitionStart", 0x10) + command("AcquisitionStop", 0x14) +
            intRegister("DeviceRegistersValidReg", 0x18) +
            "<Boolean Name=\"DeviceRegistersValid\"><pValue>DeviceRegistersValidReg</pValue><OnValue>1</OnValue>"
