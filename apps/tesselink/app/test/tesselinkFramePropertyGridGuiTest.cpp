@@ -187,6 +187,16 @@ TEST_F(TesselinkFramePropertyGrid, CancelsAndFailuresLeaveValuesAndFilesAlone)
     EXPECT_EQ(log(), "Feature 'Gain' does not support binary data storage.\nFeature 'Gain' does not support binary "
                      "data storage.\n");
     EXPECT_EQ(prompt().asked().size(), asked);
+
+    // Without a selected grid item no action does anything.
+    access().logWindow()->Clear();
+    m_pFrame->GetPropertyGridManager()->GetGrid()->ClearSelection();
+    for (const int id : {PropGridFrameBase::pgidReadFromFile, PropGridFrameBase::pgidWriteToFile,
+                         PropGridFrameBase::pgidAttachCallback, PropGridFrameBase::pgidPlotInFeatureVsTimePlot})
+        choose(id);
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(prompt().asked().size(), asked);
+    EXPECT_FALSE(m_pFrame->FeatureHasChangedCallback(va::Component(static_cast<int>(m_hGain))));
 }
 
 TEST_F(TesselinkFramePropertyGrid, AWatchedFeatureChangedOnAnotherThreadIsReportedOnce)

@@ -153,9 +153,10 @@ TEST_F(TesselinkFrameView, TheStatusBarToolTipWaitsASecondOnTheBarAndComesAtMost
     };
     const wxPoint onBar(pBar->GetClientSize().GetWidth() / 2, pBar->GetClientSize().GetHeight() / 2);
     moveAway();
-    // Option off: entering starts nothing.
+    // Option off: entering starts nothing (the pointer's position arrives after the entering).
     setOptions({}, {});
-    moveOnto(onBar);
+    moveOnto(onBar + wxPoint(1, 0));
+    ASSERT_TRUE(pumpUntil([&] { return access().lastStatusBarMousePosition() == onBar + wxPoint(1, 0); }));
     EXPECT_FALSE(timer.IsRunning());
     moveAway();
 
