@@ -19,6 +19,7 @@
 #include "TesselinkIds.h"
 #include "VideoStreamRecordingParameters.h"
 #include "WizardIDs.h"
+#include "statusBarTooltip.h"
 #include "updateFeed.h"
 
 #include <wx/arrstr.h>
@@ -299,6 +300,32 @@ public:
     void OnTimerCustom(wxTimerEvent& event) override;
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
+
+    // Feature change reports, the grid's pop-up actions and its policy hooks (TesselinkFramePropertyGrid.cpp).
+    bool FeatureChangedCallbacksSupported() const override { return true; }
+    bool FeatureVersusTimePlotSupported() const override { return true; }
+    bool WizardAOISupported() const override { return true; }
+    // Whether the component is watched by the frame's feature callback.
+    bool FeatureHasChangedCallback(Vexlor::acquire::Component component) const override;
+    // Whether the wizard tool has a wizard for the selected grid property; the argument is not consulted.
+    bool FeatureSupportsWizard(Vexlor::acquire::Component component) const override;
+    EDisplayFlags GetDisplayFlags() const override;
+    bool ShowFeatureChangeTimeConsumption() const override;
+    bool ShowStatusBarTooltip() const override;
+    // Binary data of the selected string property from a file into a value, and from a value into a file; every
+    // failure is reported in the log (a too large file also in a box) and leaves the property as it was.
+    void OnPopUpPropReadFromFile(wxCommandEvent& event) override;
+    void OnPopUpPropWriteToFile(wxCommandEvent& event) override;
+    void OnPopUpPropAttachCallback(wxCommandEvent& event) override;
+    void OnPopUpPropDetachCallback(wxCommandEvent& event) override;
+    void OnPopUpPropPlotInFeatureValueVsTimePlot(wxCommandEvent& event) override;
+    void OnPopUpWizard(wxCommandEvent& event) override;
+    void OnPropertyChangedCustom(wxPropertyGridEvent& event) override;
+    void OnPropertyRightClickedCustom(wxPropertyGridEvent& event) override;
+    void OnPropertySelectedCustom(wxPropertyGridEvent& event) override;
+    // Hands the option the feature callback reads on other threads ("Display Detailed Information On Callbacks")
+    // over to it. Every grid tick calls it; a change of the options should too.
+    void UpdateCallbackOptions();
 
     // Requests of the displays, live mode and recorded images (TesselinkFrameAcquisition.cpp).
     // Every display that holds a request gets a copy of its image (copyBuffers; an empty one-channel buffer when
@@ -682,6 +709,16 @@ private:
         const bool m_wasSet;
     };
 
+    // Property grid pop-up actions (TesselinkFramePropertyGrid.cpp): the value index of the binary string property
+    // the user picks (0 without asking for fewer than 2 values); -1 when cancelled. The object API's exceptions
+    // leave.
+    int AskForBinaryValueIndex(const Vexlor::acquire::PropertyS& property, const wxString& message);
+    // The selected grid item's component; invalid (handle -1) without a selected item.
+    Vexlor::acquire::Component GetSelectedComponent() const;
+    // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): shows it at the last pointer
+    // position, at most once per 5.5 s.
+    void ShowStatusBarDocumentation();
+
     // Status bar (TesselinkFrameStatusBar.cpp).
     void OnMouseEntersStatusBar(wxMouseEvent& event);
     void OnMouseLeavesStatusBar(wxMouseEvent& event);
@@ -899,6 +936,12 @@ private:
     bool m_isWizardTimeoutHintPending = false;
     // Controls (TesselinkFrameControls.cpp): the failure texts of the control state update logged so far.
     std::set<wxString> m_controlStateFailures;
+    // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): the pointer's last position over
+    // the status bar (status bar coordinates), the throttle, and how many tool tips were shown with the last text.
+    wxPoint m_lastStatusBarMousePosition{0, 0};
+    StatusBarTooltipThrottle m_statusBarTooltipThrottle;
+    int m_statusBarTooltipCount = 0;
+    wxString m_lastStatusBarTooltipText;
 
     wxDECLARE_EVENT_TABLE();
 };
