@@ -49,6 +49,16 @@ template <typename TProperty> QuickSetupLimit genICamQSLimit(const TProperty& pr
 constexpr const char* kGenICamQSLinkThroughput = "zvDeviceLinkThroughput";
 } // namespace
 
+void WizardQuickSetupGenICam::SelectAndRefresh(const va::Property& selector, const std::string& entry,
+                                               const va::Property& value, bool logged) const
+{
+    if (logged)
+        LoggedWriteProperty(selector, entry);
+    else
+        selector.writeS(entry);
+    value.readS();
+}
+
 WizardQuickSetupGenICam::WizardQuickSetupGenICam(TesselinkFrame* pParent, const wxString& title, va::Device* pDevice,
                                                  va::FunctionInterface* pFunctions, bool autoConfigure)
     : WizardQuickSetup(pParent, title, pDevice, pFunctions, autoConfigure)
@@ -264,8 +274,8 @@ void WizardQuickSetupGenICam::SetupExposureControls()
     const va::EnumPropertyF<double>& exposure = pAcquisitionControl->exposureTime;
     if (!exposure.isValid())
         return;
-    const QuickSetupSpan range =
-        quickSetupGenICamExposureRange(genICamQSLimit(exposure, va::plMinValue), genICamQSLimit(exposure, va::plMaxValue));
+    const QuickSetupSpan range = quickSetupGenICamExposureRange(genICamQSLimit(exposure, va::plMinValue),
+                                                                genICamQSLimit(exposure, va::plMaxValue));
     const QuickSetupLimit step = genICamQSLimit(exposure, va::plStepWidth);
     DoSetupExposureControls(range.min, range.max, exposure.read(), step.defined, step.value);
 }
@@ -290,7 +300,7 @@ void WizardQuickSetupGenICam::SetWhiteBalance(TWhiteBalanceChannel channel, doub
     }
     const std::string selected = analog.balanceRatioSelector.readS();
     if (selected == (channel == wbcRed ? "Blue" : "Red"))
-        LoggedWriteProperty(analog.balanceRatioSelector, std::string(channel == wbcRed ? "Red" : "Blue"));
+        SelectAndRefresh(analog.balanceRatioSelector, channel == wbcRed ? "Red" : "Blue", analog.balanceRatio, true);
     LoggedWriteProperty(analog.balanceRatio, value);
 }
 
@@ -345,11 +355,11 @@ void WizardQuickSetupGenICam::WriteWhiteBalanceFeatures(const DeviceSettings& de
     }
     if (analog.balanceRatioSelector.readS() == "Red") {
         LoggedWriteProperty(analog.balanceRatio, red);
-        LoggedWriteProperty(analog.balanceRatioSelector, std::string("Blue"));
+        SelectAndRefresh(analog.balanceRatioSelector, "Blue", analog.balanceRatio, true);
         LoggedWriteProperty(analog.balanceRatio, blue);
     } else {
         LoggedWriteProperty(analog.balanceRatio, blue);
-        LoggedWriteProperty(analog.balanceRatioSelector, std::string("Red"));
+        SelectAndRefresh(analog.balanceRatioSelector, "Red", analog.balanceRatio, true);
         LoggedWriteProperty(analog.balanceRatio, red);
     }
     if (hasAWB)
@@ -366,6 +376,9 @@ bool WizardQuickSetupGenICam::GetFrameRateEnable() const
 
 void WizardQuickSetupGenICam::SetFrameRateEnable(bool on)
 {
+    // The presets switch the limit on every device; one without it would fail the wizard's start-up.
+    if (!pAcquisitionControl->zvAcquisitionFrameRateEnable.isValid())
+        return;
     LoggedWriteProperty(pAcquisitionControl->zvAcquisitionFrameRateEnable, std::string(on ? "On" : "Off"));
 }
 
@@ -407,9 +420,8 @@ void WizardQuickSetupGenICam::SetupFrameRateControls()
         DoSetupFrameRateControls(range.min, range.max, value);
         return;
     }
-    const double max = resulting.isValid() && resulting.isConstantDefined(va::plMaxValue)
-                           ? resulting.read(va::plMaxValue)
-                           : 100.0;
+    const double max =
+        resulting.isValid() && resulting.isConstantDefined(va::plMaxValue) ? resulting.read(va::plMaxValue) : 100.0;
     const double value = resulting.read();
     UpdateFrameRateWarningBitmap(1e6 / acquisition.exposureTime.read() < resulting.read());
     DoSetupFrameRateControls(5.0, max, value);
@@ -490,8 +502,7 @@ void WizardQuickSetupGenICam::QueryInterfaceLayoutSpecificSettings(DeviceSetting
         analog.balanceRatioSelector.writeS("Blue");
         deviceSettings.whiteBalanceBlue_pc = analog.balanceRatio.read() * 100.0;
     }
-    deviceSettings.autoWhiteBalance =
-        analog.balanceWhiteAuto.isValid() && analog.balanceWhiteAuto.readS() != "Off";
+    deviceSettings.autoWhiteBalance = analog.balanceWhiteAuto.isValid() && analog.balanceWhiteAuto.readS() != "Off";
     if (pImageProcessing->colorTwistEnable.isValid() && HasNativeColorCorrection())
         initialDeviceColorCorrectionMatrix = GetInitialDeviceColorCorrectionMatrix();
 }
@@ -561,9 +572,8 @@ double WizardQuickSetupGenICam::DoReadUnifiedGain() const
 }
 
 void WizardQuickSetupGenICam::WriteUnifiedStages(const va::EnumPropertyI64<long long>& selector,
-                                                 const va::EnumPropertyF<double>& value,
-                                                 const std::string& analogEntry, double combined, double lo, double hi,
-                                                 bool zeroDigitalStage) const
+                                                 const va::EnumPropertyF<double>& value, const std::string& analogEntry,
+                                                 double combined, double lo, double hi, bool zeroDigitalStage) const
 {
     const std::string digitalEntry = "DigitalAll";
     const bool analogSelected = selector.readS() == analogEntry;
@@ -571,20 +581,20 @@ void WizardQuickSetupGenICam::WriteUnifiedStages(const va::EnumPropertyI64<long 
     if (analogSelected && split.inside) {
         LoggedWriteProperty(value, combined);
         if (zeroDigitalStage) {
-            selector.writeS(digitalEntry);
+            SelectAndRefresh(selector, digitalEntry, value, false);
             value.write(0.0);
         }
     } else if (analogSelected) {
         LoggedWriteProperty(value, split.analog);
-        LoggedWriteProperty(selector, digitalEntry);
+        SelectAndRefresh(selector, digitalEntry, value, true);
         LoggedWriteProperty(value, split.digital);
     } else if (split.inside) {
         value.write(0.0);
-        selector.writeS(analogEntry);
+        SelectAndRefresh(selector, analogEntry, value, false);
         LoggedWriteProperty(value, combined);
     } else {
         LoggedWriteProperty(value, split.digital);
-        LoggedWriteProperty(selector, analogEntry);
+        SelectAndRefresh(selector, analogEntry, value, true);
         LoggedWriteProperty(value, split.analog);
     }
 }

@@ -114,6 +114,10 @@ private:
     void WriteUnifiedStages(const Vexlor::acquire::EnumPropertyI64<long long>& selector,
                             const Vexlor::acquire::EnumPropertyF<double>& value, const std::string& analogEntry,
                             double combined, double lo, double hi, bool zeroDigitalStage) const;
+    // Writes entry to selector (logged or plain), then reads value anew: the mirrored value keeps what the other
+    // entry held, and a write of an equal value would not reach the device.
+    void SelectAndRefresh(const Vexlor::acquire::Property& selector, const std::string& entry,
+                          const Vexlor::acquire::Property& value, bool logged) const;
     // The logged write of the pixel format a level chose, when it chose one.
     void WriteChosenPixelFormat(const std::string& pixelFormat);
     std::vector<std::string> PixelFormatDictionary() const;

@@ -144,7 +144,7 @@ double WizardQuickSetupGenICam::DetermineOptimalHQFrameRateAtCurrentAOI(bool adj
 void WizardQuickSetupGenICam::SetFrameRate(double frameRate_Hz)
 {
     const va::EnumPropertyF<double>& rate = pAcquisitionControl->acquisitionFrameRate;
-    if (!rate.isConstantDefined(va::plMaxValue))
+    if (!rate.isValid() || !rate.isConstantDefined(va::plMaxValue))
         return;
     LoggedWriteProperty(rate, std::min(frameRate_Hz, rate.read(va::plMaxValue)));
 }
@@ -306,7 +306,8 @@ std::string WizardQuickSetupGenICam::DoWriteDeviceBasedSaturationData(double sat
                         cell));
                     continue;
                 }
-                LoggedWriteProperty(colorTransformation.colorTransformationValueSelector, cell);
+                SelectAndRefresh(colorTransformation.colorTransformationValueSelector, cell,
+                                 colorTransformation.colorTransformationValue, true);
                 LoggedWriteProperty(colorTransformation.colorTransformationValue, (*product)[i][j]);
             }
         }

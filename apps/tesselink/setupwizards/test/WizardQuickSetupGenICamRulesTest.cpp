@@ -79,12 +79,17 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"BalancedSkipsTwelveBit", kBayer12And8, false, false, std::string("BayerRG"), 1, "BayerRG8"},
         FormatCase{"BestTakesTwelveBitPacked", kBayer12And8, false, false, std::string("BayerRG"), 0, "BayerRG12p"},
         FormatCase{"SpeedTakesEightBit", kBayer12And8, false, false, std::string("BayerRG"), 2, "BayerRG8"},
-        FormatCase{"PatternOfFirstBayerEntry", {"Mono8", "BayerGB10", "BayerRG10", "BayerRG8", "BayerGB8"}, false,
-                   false, std::nullopt, 1, "BayerGB10"},
+        FormatCase{"PatternOfFirstBayerEntry",
+                   {"Mono8", "BayerGB10", "BayerRG10", "BayerRG8", "BayerGB8"},
+                   false,
+                   false,
+                   std::nullopt,
+                   1,
+                   "BayerGB10"},
         FormatCase{"ShortEntriesAreSkipped", {"Bayer", "BayerBG8"}, false, false, std::nullopt, 2, "BayerBG8"},
         FormatCase{"FilterNoneFindsNothing", kBayer12And8, false, false, std::string("None"), 0, ""},
-        FormatCase{"GrayWithoutMonoFallsToColour", {"BayerRG10", "BayerRG8"}, true, false, std::nullopt, 1,
-                   "BayerRG10"},
+        FormatCase{
+            "GrayWithoutMonoFallsToColour", {"BayerRG10", "BayerRG8"}, true, false, std::nullopt, 1, "BayerRG10"},
         FormatCase{"GrayBestQuality", {"Mono8", "Mono10", "Mono12"}, true, false, std::nullopt, 0, "Mono12"},
         FormatCase{"GrayBalanced", {"Mono8", "Mono10", "Mono12"}, true, false, std::nullopt, 1, "Mono10"},
         FormatCase{"CameraColourBest", {"BayerRG8", "RGB8", "RGB10"}, false, true, std::nullopt, 0, "RGB10"},
@@ -164,13 +169,13 @@ TEST_P(QuickSetupGenICamLink, SourceAndFactorByTransportType)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuickSetupGenICamLink,
-    ::testing::Values(LinkCase{"NoType", false, "", false, QuickSetupBandwidthSource::linkSpeed, 1.0},
-                      LinkCase{"USB3", true, "USB3Vision", true, QuickSetupBandwidthSource::linkSpeed, 0.5},
-                      LinkCase{"GigE", true, "GigEVision", true, QuickSetupBandwidthSource::streamChannelBandwidth, 0.8},
-                      LinkCase{"GigEWithoutControl", true, "GigEVision", false, QuickSetupBandwidthSource::linkSpeed,
-                               0.8},
-                      LinkCase{"PCI", true, "PCI", false, QuickSetupBandwidthSource::linkSpeed, 1.0},
-                      LinkCase{"Other", true, "CoaXPress", false, QuickSetupBandwidthSource::none, 1.0}),
+    ::testing::Values(
+        LinkCase{"NoType", false, "", false, QuickSetupBandwidthSource::linkSpeed, 1.0},
+        LinkCase{"USB3", true, "USB3Vision", true, QuickSetupBandwidthSource::linkSpeed, 0.5},
+        LinkCase{"GigE", true, "GigEVision", true, QuickSetupBandwidthSource::streamChannelBandwidth, 0.8},
+        LinkCase{"GigEWithoutControl", true, "GigEVision", false, QuickSetupBandwidthSource::linkSpeed, 0.8},
+        LinkCase{"PCI", true, "PCI", false, QuickSetupBandwidthSource::linkSpeed, 1.0},
+        LinkCase{"Other", true, "CoaXPress", false, QuickSetupBandwidthSource::none, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QuickSetupGenICamLinkFrameRate, BandwidthOverPayload)
@@ -204,8 +209,7 @@ TEST(QuickSetupGenICamSaturation, NeutralKeepsTheFactorsZeroGivesLumaRows)
 TEST(QuickSetupGenICamSaturation, TheProductIsThreeByThreeWhateverTheRowLength)
 {
     // Rows of five values: the product still takes three columns and three terms.
-    const std::vector<std::vector<double>> wide = {
-        {1, 0, 0, 5, 5}, {0, 1, 0, 5, 5}, {0, 0, 1, 5, 5}};
+    const std::vector<std::vector<double>> wide = {{1, 0, 0, 5, 5}, {0, 1, 0, 5, 5}, {0, 0, 1, 5, 5}};
     const std::optional<QuickSetupMatrix3> result = quickSetupSaturatedMatrix(wide, 0.5);
     ASSERT_TRUE(result.has_value());
     const QuickSetupMatrix3 expected = quickSetupSaturationMatrix(0.5);

@@ -87,8 +87,7 @@ std::string quickSetupGenICamGrayFormat(const std::vector<std::string>& dictiona
     return genICamFirstOffered(dictionary, {"Mono8"});
 }
 
-bool quickSetupHasColorFormat(const std::vector<std::string>& dictionary,
-                              const std::optional<std::string>& colorFilter)
+bool quickSetupHasColorFormat(const std::vector<std::string>& dictionary, const std::optional<std::string>& colorFilter)
 {
     for (const std::string& entry : dictionary)
         if (genICamStartsWith(entry, "Bayer"))
