@@ -82,7 +82,9 @@ double WizardQuickSetupGenICam::DetermineMaxFrameRateAtCurrentAOI(bool adjustPix
         const std::optional<std::string> pixelClock =
             clock.isValid() ? std::optional<std::string>(clock.readS()) : std::nullopt;
         const double exposure_us = acquisition.exposureTime.read();
-        SetAutoExposure(false);
+        // Nothing to switch off on a device without automatic exposure.
+        if (acquisition.exposureAuto.isValid())
+            SetAutoExposure(false);
         if (adjustPixelFormat) {
             if (HasColorFormat())
                 SetOptimalPixelFormatColor(olBestQuality);

@@ -331,6 +331,12 @@ TEST_P(WizardQuickSetupGenICamCapabilities, ColourAutoExposureAndAutoGain)
     EXPECT_EQ(m_pWizard->HasAGC(), c.agc);
     EXPECT_EQ(entry("GainSelector"), selector);
     EXPECT_EQ(log().Contains("Device does not seem to have a AnalogAll Selector!"), c.agcMessage) << log();
+    // None of these cameras has an exposure limit, a clock or a frame rate limit.
+    EXPECT_DOUBLE_EQ(m_pWizard->GetAutoExposureUpperLimit(), 100000.0);
+    EXPECT_EQ(m_pWizard->GetPixelClock(), "NoClockFound");
+    mark();
+    m_pWizard->SetFrameRate(1000.0);
+    EXPECT_EQ(GenICamTestCamera::writeCount(client()), m_mark);
 }
 
 const Feature kExposureAuto = enumeration("ExposureAuto", {{"Off", 0}, {"Continuous", 2}}, 0);
@@ -603,11 +609,13 @@ TEST_F(WizardQuickSetupGenICamGuiTest, UnifiedGainAndBlackLevelSplitAtTheAnalogR
     EXPECT_DOUBLE_EQ(m_pWizard->pSCBlackLevel->GetMax(), 24.0);
 }
 
-// An analog stage alone: no combined gain, no digital range, the analog minimum of -10 dB taken as -6.
+// An analog stage alone: no combined gain, no digital range, the analog minimum of -10 dB taken as -6. Without a
+// clock choice the maximum frame rate is still probed.
 TEST_F(WizardQuickSetupGenICamGuiTest, AnalogStageAloneHasNoUnifiedGain)
 {
-    std::vector<Feature> features = {enumeration("GainSelector", {{"AnalogAll", 0}}, 0),
-                                     indexed("Gain", "GainSelector", {7.0}, {-10.0}, {24.0}), kGainAuto};
+    std::vector<Feature> features = {
+        enumeration("GainSelector", {{"AnalogAll", 0}}, 0), indexed("Gain", "GainSelector", {7.0}, {-10.0}, {24.0}),
+        kGainAuto, number("ExposureTime", 20000.0, 10.0, 1e6), number("zvResultingFrameRate", 42.0, 0.0, 200.0)};
     openWizard(features, {"Mono8"});
     EXPECT_FALSE(m_pWizard->hasUnifiedGain);
     EXPECT_DOUBLE_EQ(m_pWizard->unifiedLimits.analogGainMin, -6.0);
@@ -617,9 +625,15 @@ TEST_F(WizardQuickSetupGenICamGuiTest, AnalogStageAloneHasNoUnifiedGain)
     EXPECT_DOUBLE_EQ(m_pWizard->pSCGain->GetMin(), -6.0);
     EXPECT_DOUBLE_EQ(m_pWizard->pSCGain->GetMax(), 24.0);
     const gc::AnalogControl analog(m_pCamera, "Base");
+    const gc::AcquisitionControl acquisition(m_pCamera, "Base");
+    acquisition.exposureTime.write(20000.0);
     analog.gain.write(7.0);
     m_pWizard->settings.autoGain = false;
     EXPECT_DOUBLE_EQ(m_pWizard->DoReadUnifiedGain(), 7.0);
+    TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
+    EXPECT_DOUBLE_EQ(m_pWizard->DetermineMaxFrameRateAtCurrentAOI(false), 42.0);
+    EXPECT_EQ(log(), "");
+    EXPECT_DOUBLE_EQ(acquisition.exposureTime.read(), 20000.0);
 }
 
 // ---- Format, clock and rates ----------------------------------------------------------------------------------------
