@@ -183,6 +183,14 @@ public:
         m_frame.AssignSettingsToDisplays(settings, selections);
     }
 
+    // Analysis plot pages and display commands.
+    bool& isAOIUpdateGuardSet() { return m_frame.m_isSpinEventGuardSet; }
+    wxComboBox* infoPlotSelection() { return m_frame.m_pCOInfoPlotSelection; }
+    const wxWindowDisabler* windowDisabler() const { return m_frame.m_pWindowDisabler.get(); }
+    long& displayRefreshRate() { return m_frame.m_displayRefreshRate_Hz; }
+    int& quickSetupMode() { return m_frame.m_quickSetupMode; }
+    wxMenuItem* fullScreenItem() { return m_frame.m_pMISettingsFullScreen; }
+
 private:
     TesselinkFrame& m_frame;
 };
