@@ -290,7 +290,9 @@ TEST_F(FrameAnalysisPages, PagesShowEveryControlWhole)
         SCOPED_TRACE(testing::Message() << "slot " << slot);
         selectPage(slot);
         wxWindow* const pPage = controls(slot).pCBAOIFullMode->GetParent();
-        ASSERT_TRUE(pPage->IsShownOnScreen());
+        // A page shown for the first time gets its size from the toolkit later.
+        ASSERT_TRUE(pumpUntil([&] { return pPage->IsShownOnScreen() && pPage->GetClientSize().GetHeight() >= 350; }))
+            << pPage->GetClientSize().GetHeight();
         pPage->Layout();
         m_pFrame->Refresh();
         m_pFrame->Update();

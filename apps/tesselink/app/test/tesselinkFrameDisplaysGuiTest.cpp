@@ -275,6 +275,17 @@ TEST_F(FrameDisplayCommands, WindowEventsOfDisplaysAndWorkers)
     EXPECT_EQ(access().windowDisabler(), nullptr);
     EXPECT_TRUE(m_pFrame->IsEnabled());
 
+    // Ending full screen while a display is in its own full-screen mode leaves the frame's command alone; else it
+    // unchecks "Full Screen Mode".
+    access().fullScreenItem()->Check(true);
+    access().isDisplayCanvasInFullScreenMode() = true;
+    post(endFullScreenMode, 0);
+    EXPECT_TRUE(access().fullScreenItem()->IsChecked());
+    access().isDisplayCanvasInFullScreenMode() = false;
+    post(endFullScreenMode, 0);
+    EXPECT_FALSE(access().fullScreenItem()->IsChecked());
+    EXPECT_FALSE(m_pFrame->IsFullScreen());
+
     // The finished method call's data belongs to the handler (the sanitizer reports a leak otherwise).
     post(methodExecutionDone, 0, new MethodExecutionData(-1, wxEmptyString, wxEmptyString, "Unexecuted"));
     EXPECT_FALSE(log().empty());
