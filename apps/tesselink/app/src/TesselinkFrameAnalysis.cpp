@@ -315,8 +315,10 @@ void TesselinkFrame::UpdateInfoPlotCombo()
         names.Add(kInfoPlotNoSelection);
     if (!names.empty())
         m_pCOInfoPlotSelection->Append(names);
+    // A request without number properties leaves the box empty.
     const int kept = m_pCOInfoPlotSelection->FindString(previous, false);
-    m_pCOInfoPlotSelection->SetSelection(kept != wxNOT_FOUND ? kept : 0);
+    if (m_pCOInfoPlotSelection->GetCount() > 0)
+        m_pCOInfoPlotSelection->SetSelection(kept != wxNOT_FOUND ? kept : 0);
     if (pCaptureThread != nullptr)
         pCaptureThread->SetCurrentPlotInfoPath(
             isListed ? std::string(m_pCOInfoPlotSelection->GetValue().mb_str(wxConvLibc)) : std::string());
