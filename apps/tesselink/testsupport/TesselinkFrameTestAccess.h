@@ -202,6 +202,13 @@ public:
     const wxString& lastStatusBarTooltipText() const { return m_frame.m_lastStatusBarTooltipText; }
     wxStaticBitmap* issueBitmap() { return m_frame.m_pIssueBitmap; }
     const ActiveIssue& deviceRegistersInvalidIssue() { return m_frame.GetDeviceRegistersInvalidIssue(); }
+    // Analysis plot pages and display commands.
+    bool& isAOIUpdateGuardSet() { return m_frame.m_isSpinEventGuardSet; }
+    wxComboBox* infoPlotSelection() { return m_frame.m_pCOInfoPlotSelection; }
+    const wxWindowDisabler* windowDisabler() const { return m_frame.m_pWindowDisabler.get(); }
+    long& displayRefreshRate() { return m_frame.m_displayRefreshRate_Hz; }
+    int& quickSetupMode() { return m_frame.m_quickSetupMode; }
+    wxMenuItem* fullScreenItem() { return m_frame.m_pMISettingsFullScreen; }
 
 private:
     TesselinkFrame& m_frame;

@@ -25,6 +25,7 @@
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <array>
 #include <cstdint>
@@ -115,6 +116,9 @@ public:
     void SetupDisplayLogSplitter(bool forceSplit);
     // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
     void ConfigureGUIForWizard();
+    // Ends the full-screen mode of the displays that are in it while a display is in full-screen mode; else leaves
+    // the frame's full-screen mode and unchecks "Full Screen Mode".
+    void EndFullScreenMode();
 
     // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
     WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
@@ -275,6 +279,14 @@ public:
     void ConfigureAnalysisPlotAOIFullMode(int index, bool isFullMode);
     // Hands the active device's feature over time to its plot.
     void UpdateFeatureVsTimePlotFeature();
+    // Unless the AOI update guard is set, the plot analyses the current display's request within the AOI, not forced;
+    // -1 keeps a value.
+    void UpdateAnalysisPlotAOIParameter(PlotCanvasImageAnalysis* pPlot, int x, int y, int w, int h);
+    // New grid steps (-1 keeps one), then a forced analysis with the AOI kept.
+    void UpdateAnalysisPlotGridSteps(PlotCanvasImageAnalysis* pPlot, int x, int y);
+    // The active capture thread (when there is one) shows buffer part index from its next request on; the displays
+    // show the newest image data again either way.
+    void SetBufferPartIndexToDisplay(unsigned int index);
 
     // Devices (TesselinkFrameDevices.cpp).
     // Lets the drivers search again (behind the progress dialog when showProgress), with advanced device discovery
@@ -694,6 +706,12 @@ private:
     // The plot's RefreshData with the current display's data and the AOI controls' values, forced; nothing while
     // the plot is inactive.
     void ForcedRefresh(const ImageAnalysisPlotControls& controls);
+    // The control group of the analysis plot slot of a control's id (slot = id >> 8); null outside slots 1 to 7 or
+    // before the slot's page was built.
+    ImageAnalysisPlotControls* AnalysisControlsOf(int id);
+    // Displays (TesselinkFrameDisplays.cpp): what "Options..." applies after OK, in order: the quick setup flag,
+    // status bar, left and upper tool bar, the property grid's view and editors, the method execution mode.
+    void ApplyOptions();
 
     // Sets the spin-event guard for its lifetime.
     class SpinEventGuard
@@ -761,6 +779,8 @@ private:
     int m_displayCountX = 1;
     int m_displayCountY = 1;
     MonitorDisplay* m_pMonitorDisplay = nullptr;
+    // Disables every other window while a display canvas is in full-screen mode; null otherwise.
+    std::unique_ptr<wxWindowDisabler> m_pWindowDisabler;
     // Guards both routing maps. Taken before the device handler's lock, never while a capture thread is called.
     std::mutex m_displayMapMutex;
     std::map<int, unsigned long> m_settingToDisplayMap;
