@@ -183,6 +183,14 @@ public:
         m_frame.AssignSettingsToDisplays(settings, selections);
     }
 
+    // Acquisition commands, capture events and the control state update.
+    bool& isImagePending() { return m_frame.m_isImagePending; }
+    bool& isDeInitialised() { return m_frame.m_isDeInitialised; }
+    wxString& lastAcquisitionMode() { return m_frame.m_lastAcquisitionMode; }
+    TWizardIDs& currentWizard() { return m_frame.m_currentWizard; }
+    wxMenuItem* silentModeItem() { return m_frame.m_pMICaptureRecordSilentMode; }
+    wxMenuItem* showIncompleteFramesItem() { return m_frame.m_pMISettingsShowIncompleteFrames; }
+
 private:
     TesselinkFrame& m_frame;
 };
