@@ -25,6 +25,7 @@
 #include <wx/propgrid/manager.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
+#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -529,6 +530,30 @@ void TesselinkFrame::OnImageSkipped(wxCommandEvent& event)
     }
     if (m_pLogWindow != nullptr && display < m_displays.size() && m_displays[display]->IsActive())
         m_displays[display]->IncreaseSkippedCounter(static_cast<unsigned long>(skipped));
+}
+
+void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&)
+{
+    const bool isSplit = (m_pVerSplitter != nullptr && m_pVerSplitter->IsSplit()) ||
+                         (m_pHorSplitter != nullptr && m_pHorSplitter->IsSplit());
+    m_isDisplayMaximized = isSplit ? !m_isDisplayMaximized : false;
+    const bool isShown = !m_isDisplayMaximized;
+    for (wxMenuItem* pItem : {m_pMISettingsPropGridShow, m_pMISettingsAnalysisShowControls})
+        if (pItem != nullptr)
+            pItem->Check(isShown);
+    for (wxToolBar* pToolBar : {m_pUpperToolBar, m_pLeftToolBar}) {
+        if (pToolBar == nullptr)
+            continue;
+        for (int id : {miSettings_PropGrid_Show, miSettings_Analysis_ShowControls})
+            if (pToolBar->FindById(id) != nullptr)
+                pToolBar->ToggleTool(id, isShown);
+    }
+    SetupDisplayLogSplitter(isShown);
+    SetupVerSplitter();
+    for (ImageCanvas* pCanvas : m_displays) {
+        pCanvas->RefreshScrollbars(false);
+        pCanvas->Refresh();
+    }
 }
 
 void TesselinkFrame::OnLiveModeAborted(wxCommandEvent& event)

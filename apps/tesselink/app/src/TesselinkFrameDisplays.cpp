@@ -115,8 +115,6 @@ void TesselinkFrame::OnSize(wxSizeEvent& event)
 
 void TesselinkFrame::OnSplitterSashPosChanged(wxSplitterEvent&) {}
 
-void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&) {}
-
 void TesselinkFrame::OnRefreshAOIControls(wxCommandEvent&) {}
 
 void TesselinkFrame::OnRefreshCurrentPixelData(wxCommandEvent& event)

@@ -1,10 +1,12 @@
 // The acquire, abort and unlock commands of the main frame and its receivers of the capture thread's events, on the
 // simulated camera opened by the frame's own device data handler.
 #include "CaptureThread.h"
+#include "../../capture/test/CaptureThreadTestAccess.h"
 #include "../../display/test/ImageCanvasTestAccess.h"
 #include "DevicePropertyHandler.h"
 #include "EventPump.h"
 #include "ImageCanvas.h"
+#include "ModalDialog.h"
 #include "RequestInfoData.h"
 #include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
@@ -24,8 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
+#include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/slider.h>
+#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -242,6 +246,31 @@ TEST_F(TesselinkFrameAcquisition, RecordedSequenceSetsTheSliderRangeAndReportsTh
     EXPECT_LE(pSlider->GetMax(), 1);
 }
 
+// The capture thread grows the sequence while the update reads its length and position together.
+TEST_F(TesselinkFrameAcquisition, ControlStateUpdateWhileTheThreadRecords)
+{
+    item(miRecordSilentMode)->Check(true);
+    m_pThread->SetRecordSequenceSize(40);
+    ASSERT_TRUE(m_pThread->SetRecordMode(true));
+    ASSERT_TRUE(m_pThread->SetLiveMode(true, false));
+    for (int i = 0; i < 200 && m_pThread->GetLiveMode(); ++i) {
+        m_pFrame->SetupDlgControls();
+        // Live: nothing that depends on the sequence is offered.
+        EXPECT_FALSE(item(miRecordForward)->IsEnabled());
+        EXPECT_FALSE(access().recordDisplaySlider()->IsEnabled());
+        pumpPending();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !m_pThread->GetLiveMode(); }));
+    pumpPending();
+    m_pFrame->SetupDlgControls();
+    const CaptureThread::SequenceState sequence = m_pThread->GetSequenceState();
+    ASSERT_GT(sequence.size, 1U);
+    EXPECT_LT(sequence.position, sequence.size);
+    EXPECT_EQ(access().recordDisplaySlider()->GetMax(), static_cast<int>(sequence.size - 1));
+    EXPECT_EQ(item(miRecordForward)->IsEnabled(), sequence.position + 1 < sequence.size);
+    EXPECT_EQ(item(miRecordBackward)->IsEnabled(), sequence.position > 0);
+}
+
 TEST_F(TesselinkFrameAcquisition, FailingPropertyReadLeavesTheControlsAndIsLoggedOncePerText)
 {
     m_pFrame->SetupDlgControls();
@@ -365,6 +394,24 @@ TEST_F(TesselinkFrameAcquisition, ReceiversOfTheCaptureEvents)
     EXPECT_EQ(logText(), "The live mode has been aborted because of the following error:\n\nno memory\n");
 }
 
+TEST_F(TesselinkFrameAcquisition, DisplayAreaToggleHidesAndBringsBackTheGridAndTheAnalysis)
+{
+    showAndPaint(m_pFrame);
+    ASSERT_TRUE(access().verticalSplitter()->IsSplit());
+    send(toggleDisplayArea);
+    EXPECT_FALSE(access().propGridShowItem()->IsChecked());
+    EXPECT_FALSE(access().analysisShowItem()->IsChecked());
+    EXPECT_FALSE(access().verticalSplitter()->IsSplit());
+    EXPECT_FALSE(access().horizontalSplitter()->IsSplit());
+    EXPECT_FALSE(access().leftToolBar()->GetToolState(miSettings_PropGrid_Show));
+    send(toggleDisplayArea);
+    EXPECT_TRUE(access().propGridShowItem()->IsChecked());
+    EXPECT_TRUE(access().analysisShowItem()->IsChecked());
+    EXPECT_TRUE(access().verticalSplitter()->IsSplit());
+    EXPECT_TRUE(access().horizontalSplitter()->IsSplit());
+    EXPECT_TRUE(access().leftToolBar()->GetToolState(miSettings_PropGrid_Show));
+}
+
 TEST_F(TesselinkFrameAcquisition, IncompleteFramesReachTheInfoPlotOnlyWhileShown)
 {
     PlotCanvasInfo* const pPlot = access().infoPlot();
@@ -413,6 +460,63 @@ TEST_F(TesselinkFrameAcquisition, ImageInformationIsDeletedWhenEndingTheSingleCa
             // What raises is the single capture's end; the payload is gone all the same.
         }
     }
+}
+
+TEST_F(TesselinkFrameAcquisition, CaptureOptionCommandsReachTheCaptureThread)
+{
+    const auto command = [&](int id, bool isChecked = false) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(isChecked ? 1 : 0);
+        m_pFrame->GetEventHandler()->ProcessEvent(event);
+    };
+    command(miCapture_DefaultImageProcessingMode_ProcessAll);
+    EXPECT_EQ(access().defaultImageProcessingMode(), 0);
+    EXPECT_EQ(CaptureThreadTestAccess(*m_pThread).imageProcessingMode(), va::ipmDefault);
+    command(miCapture_DefaultImageProcessingMode_ProcessLatestOnly);
+    EXPECT_EQ(access().defaultImageProcessingMode(), 1);
+    EXPECT_EQ(CaptureThreadTestAccess(*m_pThread).imageProcessingMode(), va::ipmProcessLatestOnly);
+
+    command(miShowIncompleteFrames, true);
+    EXPECT_TRUE(access().showIncompleteFramesItem()->IsChecked());
+    EXPECT_TRUE(m_pThread->GetCaptureMode());
+    command(miShowIncompleteFrames, false);
+    EXPECT_FALSE(access().showIncompleteFramesItem()->IsChecked());
+    EXPECT_FALSE(m_pThread->GetCaptureMode());
+
+    // Skips go to the display their setting is routed to; one routed past the displays is dropped. The thread has
+    // counted none.
+    ImageCanvas* const pCanvas = access().displays().at(0);
+    pCanvas->SetActive(true);
+    access().settingToDisplayMap()[7] = 3;
+    send(imageSkippedEvent, 7);
+    send(imageSkippedEvent, -1);
+    EXPECT_EQ(ImageCanvasTestAccess(*pCanvas).skippedImages(), 0U);
+
+    // The detailed request information of the active device, titled with its serial.
+    wxString title;
+    {
+        const ScopedModalDialogAction close([&](wxDialog& dialog) {
+            title = dialog.GetTitle();
+            dialog.EndModal(wxID_OK);
+        });
+        command(miDetailedRequestInformation);
+        EXPECT_EQ(close.actedCount(), 1);
+    }
+    EXPECT_EQ(title, "Detailed Request Information [VD000001]");
+    // The processing mode commands log the device-wide default walk; no failure.
+    EXPECT_FALSE(logText().Contains("Internal error")) << logText();
+    EXPECT_FALSE(logText().Contains("Failed")) << logText();
+}
+
+TEST_F(TesselinkFrameAcquisition, ThreadCountPromptSetsTheAnswer)
+{
+    const int before = openMPMaxThreadCount();
+    prompt().expectNumber(1, "Currently in use are ");
+    wxCommandEvent event(wxEVT_MENU, miCapture_SetImageProcessingThreadCount);
+    m_pFrame->GetEventHandler()->ProcessEvent(event);
+    EXPECT_EQ(openMPMaxThreadCount(), 1);
+    setOpenMPMaxThreadCount(before);
+    EXPECT_EQ(logText(), "");
 }
 
 TEST_F(TesselinkFrameAcquisition, CancelledThreadCountPromptChangesNothing)

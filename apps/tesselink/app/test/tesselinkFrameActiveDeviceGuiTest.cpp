@@ -240,6 +240,8 @@ TEST_F(TesselinkFrameRequests, LiveStartUnlocksTheHeldRequestOnceAndStopKeepsThe
 TEST_F(TesselinkFrameRequests, RecordedImageIsShownAndLogged)
 {
     access().recordToRAMItem()->Check(true);
+    // No box when the recording is complete.
+    access().silentModeItem()->Check(true);
     m_pThread->SetRecordMode(true);
     for (int i = 0; i < 4; ++i)
         captureOne();
