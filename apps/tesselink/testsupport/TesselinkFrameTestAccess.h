@@ -190,6 +190,8 @@ public:
     TWizardIDs& currentWizard() { return m_frame.m_currentWizard; }
     wxMenuItem* silentModeItem() { return m_frame.m_pMICaptureRecordSilentMode; }
     wxMenuItem* showIncompleteFramesItem() { return m_frame.m_pMISettingsShowIncompleteFrames; }
+    wxTextCtrl* lastTimestampLabel() { return m_frame.m_pTCLastTimestampAsTime; }
+    wxTextCtrl* acquisitionActiveTimeLabel() { return m_frame.m_pTCAcquisitionActiveTime; }
 
 private:
     TesselinkFrame& m_frame;

@@ -63,9 +63,9 @@ void TesselinkFrame::SetupDlgControls()
     ControlStateInputs in;
     try {
         CaptureThread* pCaptureThread = nullptr;
-        va::Device* const pDevice =
-            m_pDevicePropertyHandler ? m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread)
-                                     : nullptr;
+        va::Device* const pDevice = m_pDevicePropertyHandler
+                                        ? m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread)
+                                        : nullptr;
         if (pCaptureThread != nullptr) {
             pCaptureThread->SetCaptureMode(m_pMISettingsShowIncompleteFrames != nullptr &&
                                            m_pMISettingsShowIncompleteFrames->IsChecked());
@@ -96,9 +96,8 @@ void TesselinkFrame::SetupDlgControls()
         in.isDeviceSelected = m_pDevCombo != nullptr && m_pDevCombo->GetValue() != kNoDevice;
         in.autoSwitchingPeriod_ms = m_autoSwitchingPeriod_ms;
         in.displayCanvasCount = m_displays.size();
-        in.isFastSingleFrameAllowed =
-            m_pOptionsDlg != nullptr &&
-            m_pOptionsDlg->GetCLBMiscellaneous()->IsChecked(OptionsDlg::mAllowFastSingleFrameAcquisition);
+        in.isFastSingleFrameAllowed = m_pOptionsDlg != nullptr && m_pOptionsDlg->GetCLBMiscellaneous()->IsChecked(
+                                                                      OptionsDlg::mAllowFastSingleFrameAcquisition);
         in.isSingleCapturePending = m_isSingleCaptureInProgress;
         in.quickSetupMode = m_quickSetupMode;
         in.isDisplayShown = m_pMISettingsDisplayActive != nullptr && m_pMISettingsDisplayActive->IsChecked();

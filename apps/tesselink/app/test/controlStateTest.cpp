@@ -1,7 +1,7 @@
 // The control state of the main frame as a function of the device and frame state.
+#include "controlState.h"
 #include "../src/TesselinkIds.h"
 #include "WizardIDs.h"
-#include "controlState.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ void openDevice(ControlStateInputs& in)
     in.hasControlAccess = true;
 }
 
-const std::vector<int> kSettingsEntries = {miSaveToDefault,   miSaveCurrentProduct,       miSaveActiveDevice,
-                                           miExportActiveDevice, miLoadFromDefault,      miLoadCurrentProduct,
+const std::vector<int> kSettingsEntries = {miSaveToDefault,      miSaveCurrentProduct,      miSaveActiveDevice,
+                                           miExportActiveDevice, miLoadFromDefault,         miLoadCurrentProduct,
                                            miLoadActiveDevice,   miLoadActiveDeviceFromFile};
 const std::vector<int> kWizardEntries = {miWizards_AOI,
                                          miWizards_ColorCorrection,
@@ -85,10 +85,10 @@ std::vector<Expectation> liveExpectations()
         expected.push_back({kMenu, id, true});
     for (int id : {miRecordContinuous, miCapture_VideoStreamRecording_Setup})
         expected.push_back({kMenu, id, true});
-    for (int id : {miLoadImage, miSaveImage, miSaveImageSequenceToFiles, miSaveImageSequenceToStream,
-                   miSetupCaptureQueueDepth, miDetailedRequestInformation, miRecordSilentMode,
-                   miSetupRecordSequenceSize, miUnlock, miRecordToRAM, miRecordForward, miRecordBackward,
-                   miConfigureImageDisplayCount})
+    for (int id :
+         {miLoadImage, miSaveImage, miSaveImageSequenceToFiles, miSaveImageSequenceToStream, miSetupCaptureQueueDepth,
+          miDetailedRequestInformation, miRecordSilentMode, miSetupRecordSequenceSize, miUnlock, miRecordToRAM,
+          miRecordForward, miRecordBackward, miConfigureImageDisplayCount})
         expected.push_back({kMenu, id, false});
     expected.push_back({kMenu, miAcquire, true, true});
     expected.push_back({kUpper, miAcquire, true, true});
@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {kUpper, miRecordBackward, false},
                           {kMenu, miSaveImageSequenceToFiles, false},
                           {kMenu, miUnlock, true}},
-                         true, 0, true},
+                         true,
+                         0,
+                         true},
         ControlStateCase{"FiveImagesAtTheLastPosition",
                          [](ControlStateInputs& in) {
                              openDevice(in);
@@ -206,14 +208,16 @@ INSTANTIATE_TEST_SUITE_P(
                           {kUpper, miRecordBackward, true},
                           {kMenu, miSaveImageSequenceToFiles, true},
                           {kMenu, miSaveImageSequenceToStream, true}},
-                         true, 4},
+                         true,
+                         4},
         ControlStateCase{"FiveImagesAtTheFirstPosition",
                          [](ControlStateInputs& in) {
                              openDevice(in);
                              in.count = 5;
                          },
                          {{kMenu, miRecordForward, true}, {kMenu, miRecordBackward, false}},
-                         true, 4},
+                         true,
+                         4},
         ControlStateCase{"SwitchingOn",
                          [](ControlStateInputs& in) {
                              openDevice(in);
@@ -235,16 +239,16 @@ INSTANTIATE_TEST_SUITE_P(
                              in.isFastSingleFrameAllowed = true;
                          },
                          {{kMenu, miAcquire, true, false}, {kUpper, miAcquire, true, false}}},
-        ControlStateCase{"AbsentDeviceCannotAcquire",
-                         [](ControlStateInputs& in) {
-                             openDevice(in);
-                             in.isPresent = false;
-                         },
-                         {{kMenu, miAcquire, false},
-                          {kMenu, miAbort, false},
-                          {kMenu, miUnlock, false},
-                          {kMenu, miSaveImage, true}},
-                         std::nullopt, 0, false},
+        ControlStateCase{
+            "AbsentDeviceCannotAcquire",
+            [](ControlStateInputs& in) {
+                openDevice(in);
+                in.isPresent = false;
+            },
+            {{kMenu, miAcquire, false}, {kMenu, miAbort, false}, {kMenu, miUnlock, false}, {kMenu, miSaveImage, true}},
+            std::nullopt,
+            0,
+            false},
         ControlStateCase{"WizardsFollowTheSupportedMapAndControlAccess",
                          [](ControlStateInputs& in) {
                              openDevice(in);

@@ -111,8 +111,8 @@ TEST_F(TesselinkFrameAcquisitionGenICam, RefusedModeIsReportedOnceAndStartsNothi
     select("SingleFrame");
     m_pFrame->Diridor();
     m_pFrame->Diridor();
-    EXPECT_EQ(logText(), wxString::Format("Acquisition mode 'SingleFrame' is not supported by device %s!\n",
-                                          deviceText()));
+    EXPECT_EQ(logText(),
+              wxString::Format("Acquisition mode 'SingleFrame' is not supported by device %s!\n", deviceText()));
     EXPECT_FALSE(m_pThread->GetLiveMode());
     EXPECT_FALSE(access().isSingleCaptureInProgress());
 

@@ -1,23 +1,23 @@
 // The acquire, abort and unlock commands of the main frame and its receivers of the capture thread's events, on the
 // simulated camera opened by the frame's own device data handler.
-#include "CaptureThread.h"
 #include "../../capture/test/CaptureThreadTestAccess.h"
 #include "../../display/test/ImageCanvasTestAccess.h"
+#include "CaptureThread.h"
 #include "DevicePropertyHandler.h"
 #include "EventPump.h"
 #include "ImageCanvas.h"
 #include "ModalDialog.h"
+#include "PixelProbes.h"
+#include "PlotCanvasInfo.h"
 #include "RequestInfoData.h"
+#include "Screenshot.h"
 #include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
 #include "TesselinkIds.h"
-#include "PixelProbes.h"
-#include "PlotCanvasInfo.h"
-#include "Screenshot.h"
-#include "canvasGeometry.h"
 #include "WrappedQuandorCalls.h"
+#include "canvasGeometry.h"
 #include "controlState.h"
 #include "openMPThreads.h"
 
@@ -28,6 +28,7 @@
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
+#include <wx/regex.h>
 #include <wx/slider.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
@@ -112,9 +113,9 @@ protected:
         in.count = sequence.size;
         in.position = sequence.position;
         in.interfaceLayout = m_pCamera->interfaceLayout.isValid() ? m_pCamera->interfaceLayout.read() : 1;
-        in.hasControlAccess = hasControlAccess(
-            true, m_pCamera->grantedAccess.isValid() ? std::optional<long long>(m_pCamera->grantedAccess.read())
-                                                     : std::nullopt);
+        in.hasControlAccess = hasControlAccess(true, m_pCamera->grantedAccess.isValid()
+                                                         ? std::optional<long long>(m_pCamera->grantedAccess.read())
+                                                         : std::nullopt);
         in.isDeviceSelected = access().deviceCombo()->GetValue() != TesselinkFrame::kNoDevice;
         in.isDeviceActive = true;
         in.hasAutoLoadSettingOrder = m_pCamera->autoLoadSettingOrder.isValid();
@@ -441,10 +442,19 @@ TEST_F(TesselinkFrameAcquisition, IncompleteFramesReachTheInfoPlotOnlyWhileShown
     EXPECT_EQ(values(), before + 1);
     send(imageInfoEvent, 0, infoOf(0));
     EXPECT_EQ(values(), before + 2);
+    // The request's time stamp as a time of day with its milliseconds, and the time since the live start.
+    RequestInfoData* const pStamped = infoOf(0);
+    pStamped->timeStamp_us = 3723004999;
+    send(imageInfoEvent, 0, pStamped);
+    EXPECT_TRUE(wxRegEx("^[0-9]{2}:[0-9]{2}:03:004$").Matches(access().lastTimestampLabel()->GetValue()))
+        << access().lastTimestampLabel()->GetValue();
+    EXPECT_TRUE(
+        wxRegEx("^[0-9]{2}:[0-9]{2}:[0-9]{2}:[0-9]{3}$").Matches(access().acquisitionActiveTimeLabel()->GetValue()))
+        << access().acquisitionActiveTimeLabel()->GetValue();
     // Still deleted (the leak checker sees it) while the frame shuts down, and without a plot to feed.
     access().isDeInitialised() = true;
     send(imageInfoEvent, 0, infoOf(0));
-    EXPECT_EQ(values(), before + 2);
+    EXPECT_EQ(values(), before + 3);
     access().isDeInitialised() = false;
 }
 
@@ -563,8 +573,8 @@ TEST_F(TesselinkFrameAcquisition, ContinuousShowsTheTestPatternInDisplayZeroAfte
     const wxRect canvasRect = rectIn(pCanvas, m_pFrame);
     const auto* pPixels = static_cast<const unsigned char*>(pBuffer->vpData);
     std::set<int> values;
-    for (const wxPoint& pixel : {wxPoint(3, 4), wxPoint(kImageWidth / 2, kImageHeight / 2),
-                                 wxPoint(kImageWidth - 5, kImageHeight - 3)}) {
+    for (const wxPoint& pixel :
+         {wxPoint(3, 4), wxPoint(kImageWidth / 2, kImageHeight / 2), wxPoint(kImageWidth - 5, kImageHeight - 3)}) {
         const wxPoint at(canvasRect.x + pixel.x + canvas.imageOrigin().x,
                          canvasRect.y + pixel.y + canvas.imageOrigin().y);
         const int value = pPixels[pixel.y * pBuffer->pChannels[0].iLinePitch + pixel.x];
