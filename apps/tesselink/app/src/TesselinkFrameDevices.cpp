@@ -120,8 +120,14 @@ void TesselinkFrame::UpdateDeviceComboBox()
     m_deviceListChangeCount = manager.deviceCount() > 0 && manager[0] != nullptr
                                   ? static_cast<int>(va::Component(manager[0]->hDev()).parent().changedCounter())
                                   : 0;
-    if (entries.front() != kNoDevice)
-        ChangeActiveDevice(serialOfDeviceComboEntry(m_pDevCombo->GetStringSelection()));
+    if (entries.front() != kNoDevice) {
+        // A rebuilt list that keeps the active device selected leaves its wizards and displays alone.
+        const wxString selectedSerial = serialOfDeviceComboEntry(m_pDevCombo->GetStringSelection());
+        va::Device* const pActive =
+            m_pDevicePropertyHandler ? m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, nullptr) : nullptr;
+        if (pActive == nullptr || ConvertedString(pActive->serial.readS()) != selectedSerial)
+            ChangeActiveDevice(selectedSerial);
+    }
     UpdateAcquisitionModes();
     UpdateTitle();
     UpdateData(idrmDefault, false, false, false);
