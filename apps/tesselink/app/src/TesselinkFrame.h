@@ -19,11 +19,13 @@
 #include "TesselinkIds.h"
 #include "VideoStreamRecordingParameters.h"
 #include "WizardIDs.h"
+#include "statusBarTooltip.h"
 #include "updateFeed.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <array>
 #include <cstdint>
@@ -114,6 +116,9 @@ public:
     void SetupDisplayLogSplitter(bool forceSplit);
     // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
     void ConfigureGUIForWizard();
+    // Ends the full-screen mode of the displays that are in it while a display is in full-screen mode; else leaves
+    // the frame's full-screen mode and unchecks "Full Screen Mode".
+    void EndFullScreenMode();
 
     // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
     WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
@@ -278,6 +283,14 @@ public:
     void ConfigureAnalysisPlotAOIFullMode(int index, bool isFullMode);
     // Hands the active device's feature over time to its plot.
     void UpdateFeatureVsTimePlotFeature();
+    // Unless the AOI update guard is set, the plot analyses the current display's request within the AOI, not forced;
+    // -1 keeps a value.
+    void UpdateAnalysisPlotAOIParameter(PlotCanvasImageAnalysis* pPlot, int x, int y, int w, int h);
+    // New grid steps (-1 keeps one), then a forced analysis with the AOI kept.
+    void UpdateAnalysisPlotGridSteps(PlotCanvasImageAnalysis* pPlot, int x, int y);
+    // The active capture thread (when there is one) shows buffer part index from its next request on; the displays
+    // show the newest image data again either way.
+    void SetBufferPartIndexToDisplay(unsigned int index);
 
     // Devices (TesselinkFrameDevices.cpp).
     // Lets the drivers search again (behind the progress dialog when showProgress), with advanced device discovery
@@ -304,6 +317,32 @@ public:
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
 
+    // Feature change reports, the grid's pop-up actions and its policy hooks (TesselinkFramePropertyGrid.cpp).
+    bool FeatureChangedCallbacksSupported() const override { return true; }
+    bool FeatureVersusTimePlotSupported() const override { return true; }
+    bool WizardAOISupported() const override { return true; }
+    // Whether the component is watched by the frame's feature callback.
+    bool FeatureHasChangedCallback(Vexlor::acquire::Component component) const override;
+    // Whether the wizard tool has a wizard for the selected grid property; the argument is not consulted.
+    bool FeatureSupportsWizard(Vexlor::acquire::Component component) const override;
+    EDisplayFlags GetDisplayFlags() const override;
+    bool ShowFeatureChangeTimeConsumption() const override;
+    bool ShowStatusBarTooltip() const override;
+    // Binary data of the selected string property from a file into a value, and from a value into a file; every
+    // failure is reported in the log (a too large file also in a box) and leaves the property as it was.
+    void OnPopUpPropReadFromFile(wxCommandEvent& event) override;
+    void OnPopUpPropWriteToFile(wxCommandEvent& event) override;
+    void OnPopUpPropAttachCallback(wxCommandEvent& event) override;
+    void OnPopUpPropDetachCallback(wxCommandEvent& event) override;
+    void OnPopUpPropPlotInFeatureValueVsTimePlot(wxCommandEvent& event) override;
+    void OnPopUpWizard(wxCommandEvent& event) override;
+    void OnPropertyChangedCustom(wxPropertyGridEvent& event) override;
+    void OnPropertyRightClickedCustom(wxPropertyGridEvent& event) override;
+    void OnPropertySelectedCustom(wxPropertyGridEvent& event) override;
+    // Hands the option the feature callback reads on other threads ("Display Detailed Information On Callbacks")
+    // over to it. Every grid tick calls it; a change of the options should too.
+    void UpdateCallbackOptions();
+
     // Requests of the displays, live mode and recorded images (TesselinkFrameAcquisition.cpp).
     // Every display that holds a request gets a copy of its image (copyBuffers; an empty one-channel buffer when
     // the copy fails) or an empty buffer, and its canvas (and the monitor's, for the current display) shows it; the
@@ -319,6 +358,12 @@ public:
     // Enables the acquire command (menu and tool 6041) when both conditions hold and no single capture blocks it;
     // checks it while running.
     void SetupAcquisitionControls(bool condition1, bool condition2, bool isRunning);
+    // The acquire command: the selected acquisition mode goes to the device, then live mode toggles ("Continuous",
+    // "MultiFrame") or one request is queued ("SingleFrame").
+    void Diridor();
+    // Clears the driver's request queues of the active device; a running live acquisition keeps running. The
+    // driver's result, 0 without a capture thread.
+    int Abort();
 
     // Active device (TesselinkFrameActiveDevice.cpp).
     void UpdateDeviceFromComboBox();
@@ -334,6 +379,13 @@ public:
     void AssignDefaultSettingToDisplayRelationship();
 
     // Members of neighbouring concerns the above call.
+
+    // Shut-down (TesselinkFrameShutDown.cpp).
+    // Ends a pending single-frame capture.
+    void ReEnableSingleCapture();
+    // Property grid (TesselinkFramePropertyGrid.cpp).
+    // "%04d, %s %02d, %02d:%02d:%02d:%03d" of the time.
+    static wxString BuildDateTimeString(const wxDateTime& time);
 
     // Method execution (TesselinkFrameMethodExecution.cpp).
     // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
@@ -661,6 +713,12 @@ private:
     // The plot's RefreshData with the current display's data and the AOI controls' values, forced; nothing while
     // the plot is inactive.
     void ForcedRefresh(const ImageAnalysisPlotControls& controls);
+    // The control group of the analysis plot slot of a control's id (slot = id >> 8); null outside slots 1 to 7 or
+    // before the slot's page was built.
+    ImageAnalysisPlotControls* AnalysisControlsOf(int id);
+    // Displays (TesselinkFrameDisplays.cpp): what "Options..." applies after OK, in order: the quick setup flag,
+    // status bar, left and upper tool bar, the property grid's view and editors, the method execution mode.
+    void ApplyOptions();
 
     // Sets the spin-event guard for its lifetime.
     class SpinEventGuard
@@ -675,6 +733,16 @@ private:
         bool& m_isSet;
         const bool m_wasSet;
     };
+
+    // Property grid pop-up actions (TesselinkFramePropertyGrid.cpp): the value index of the binary string property
+    // the user picks (0 without asking for fewer than 2 values); -1 when cancelled. The object API's exceptions
+    // leave.
+    int AskForBinaryValueIndex(const Vexlor::acquire::PropertyS& property, const wxString& message);
+    // The selected grid item's component; invalid (handle -1) without a selected item.
+    Vexlor::acquire::Component GetSelectedComponent() const;
+    // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): shows it at the last pointer
+    // position, at most once per 5.5 s.
+    void ShowStatusBarDocumentation();
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     void OnMouseEntersStatusBar(wxMouseEvent& event);
@@ -718,6 +786,8 @@ private:
     int m_displayCountX = 1;
     int m_displayCountY = 1;
     MonitorDisplay* m_pMonitorDisplay = nullptr;
+    // Disables every other window while a display canvas is in full-screen mode; null otherwise.
+    std::unique_ptr<wxWindowDisabler> m_pWindowDisabler;
     // Guards both routing maps. Taken before the device handler's lock, never while a capture thread is called.
     std::mutex m_displayMapMutex;
     std::map<int, unsigned long> m_settingToDisplayMap;
@@ -887,6 +957,20 @@ private:
     bool m_isFirstTimerTickPending = true;
     bool m_isDisplayCanvasInFullScreenMode = false;
     bool m_isFullDeviceFileAccessAllowed = false;
+
+    // Acquisition (TesselinkFrameAcquisition.cpp).
+    // The acquisition mode selector's text at the previous acquire command.
+    wxString m_lastAcquisitionMode;
+    // Set when a wizard that tells about time-outs opens; cleared once its pop-up was shown.
+    bool m_isWizardTimeoutHintPending = false;
+    // Controls (TesselinkFrameControls.cpp): the failure texts of the control state update logged so far.
+    std::set<wxString> m_controlStateFailures;
+    // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): the pointer's last position over
+    // the status bar (status bar coordinates), the throttle, and how many tool tips were shown with the last text.
+    wxPoint m_lastStatusBarMousePosition{0, 0};
+    StatusBarTooltipThrottle m_statusBarTooltipThrottle;
+    int m_statusBarTooltipCount = 0;
+    wxString m_lastStatusBarTooltipText;
 
     wxDECLARE_EVENT_TABLE();
 };

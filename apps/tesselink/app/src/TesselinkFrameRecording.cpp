@@ -264,8 +264,6 @@ void TesselinkFrame::OnSLRecordDisplay(wxScrollEvent& event)
     UpdateRecordedImage(static_cast<unsigned long>(std::max(event.GetPosition(), 0)));
 }
 
-void TesselinkFrame::OnSequenceReady(wxCommandEvent&) {}
-
 void TesselinkFrame::OnSetupHardDiskRecording(wxCommandEvent&)
 {
     SettingsSetupRecording(rmHardDisk);
