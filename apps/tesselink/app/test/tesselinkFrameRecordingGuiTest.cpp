@@ -9,6 +9,7 @@
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
+#include "WrappedQuandorCalls.h"
 #include "videoTestSupport.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/filedlg.h>
+#include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
@@ -111,8 +113,7 @@ protected:
             ++m_sequenceReadyEvents;
             event.Skip();
         });
-        m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+        m_pFrame->Bind(imageInfoEvent, [](wxCommandEvent&) {});
         DevicePropertyHandler& handler = access().devicePropertyHandler();
         handler.SetActiveDevice("VD000001");
         handler.OpenDriver("VD000001", m_pFrame, 1);
@@ -127,6 +128,8 @@ protected:
         va::Property(
             va::DeviceComponentLocator(m_pCamera, va::dmltSetting, "Base").findComponent("Camera/FrameDelay_us"))
             .writeS("0");
+        // The box at the end of a recording is one test's concern only.
+        setSilentMode(true);
         clearLog();
     }
     void TearDown() override
@@ -139,6 +142,12 @@ protected:
     }
 
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
+    void setSilentMode(bool isSilent)
+    {
+        wxMenuItem* const pItem = m_pFrame->GetMenuBar()->FindItem(miRecordSilentMode);
+        ASSERT_NE(pItem, nullptr);
+        pItem->Check(isSilent);
+    }
     RequestData& shown(size_t display) { return access().displayData().at(display); }
     wxString log() { return access().logWindow()->GetValue(); }
     void clearLog() { access().logWindow()->Clear(); }
@@ -157,13 +166,15 @@ protected:
         event.SetInt(checked ? 1 : 0);
         m_pFrame->GetEventHandler()->ProcessEvent(event);
     }
-    // Records count images (0: the request count) with "Rec." and live mode until the thread ends the recording.
+    // Records count images (0: the request count) with "Rec." and the acquisition command until the thread ends the
+    // recording.
     void record(size_t count)
     {
         m_pThread->SetRecordSequenceSize(count);
         command(miRecordToRAM, true);
         const int before = m_sequenceReadyEvents;
-        ASSERT_TRUE(m_pThread->SetLiveMode(true, false));
+        command(miAcquire);
+        ASSERT_TRUE(m_pThread->GetLiveMode()) << log();
         ASSERT_TRUE(pumpUntil([&] { return m_sequenceReadyEvents > before && !m_pThread->GetLiveMode(); },
                               std::chrono::seconds(120)));
     }
@@ -195,8 +206,16 @@ TEST_F(TesselinkFrameRecording, RecToRAMRecordsTheRequestCountAndStepsStayInside
     EXPECT_TRUE(m_pThread->GetRecordMode());
     EXPECT_TRUE(access().recordToRAMItem()->IsChecked());
     EXPECT_TRUE(access().upperToolBar()->GetToolState(miRecordToRAM));
+    // Without Silent Mode the end of the recording is announced in a box and in the log.
+    setSilentMode(false);
+    const wxString announced = wxString::Format("All %zu ('RequestCount') images recorded.\n", requestCount);
+    prompt().expectMessage(wxOK, announced);
     record(0);
     ASSERT_EQ(recordedCount(), requestCount);
+    ASSERT_EQ(prompt().asked().size(), 1u);
+    EXPECT_EQ(prompt().asked()[0].message, announced);
+    EXPECT_EQ(prompt().asked()[0].caption, "Info");
+    EXPECT_TRUE(log().EndsWith(announced)) << log();
 
     // Each step names the image and is followed by its information lines.
     clearLog();
@@ -431,35 +450,29 @@ protected:
     VideoStreamRecordingParameters& videoRecord() { return access().videoStreamRecordingParameters(); }
     va::labs::VideoStream* stream() { return access().devicePropertyHandler().GetActiveDeviceVideoStream(); }
     bool isSetupEnabled() { return access().setupVideoStreamRecording()->FindWindow(101)->IsEnabled(); }
-    void startLive()
+    // Display updates for count new images while live, besides those of the frame's own display timer.
+    void showLiveImages(int count)
     {
-        if (!m_pThread->GetLiveMode()) {
-            ASSERT_TRUE(m_pThread->SetLiveMode(true, false));
-        }
-    }
-    // Display updates for count new images while live; the number of them that fetched a new frame.
-    int showLiveImages(int count)
-    {
-        int fetched = 0;
         for (int i = 0; i < count; ++i) {
             const int before = m_readyEvents;
             EXPECT_TRUE(pumpUntil([&] { return m_readyEvents > before; }));
-            const int64_t previous = shown(0).requestInfo.frameNr;
             m_pFrame->UpdateData(idrmDefault, false, true, false);
-            if (shown(0).requestNr != -1 && shown(0).requestInfo.frameNr != previous)
-                ++fetched;
         }
-        return fetched;
     }
+    // The frames the frame handed to its video streams so far.
+    int writtenFrames() const { return m_videoFrames.frames(); }
+
+    ScopedVideoFrameCounter m_videoFrames;
 };
 
 TEST_F(TesselinkFrameVideoRecording, StartPauseResumeAndStopWriteTheShownFrames)
 {
     const std::string file = homeFolder() + "/video.mp4";
     videoRecord().targetFile = file;
-    startLive();
+    ASSERT_FALSE(m_pThread->GetLiveMode());
     command(miCapture_VideoStreamRecording_Start);
     ASSERT_NE(stream(), nullptr) << log();
+    EXPECT_TRUE(m_pThread->GetLiveMode()) << "Start starts live acquisition";
     EXPECT_EQ(stream()->getCodec(), vcH264);
     EXPECT_EQ(va::ImageDestination(m_pCamera).pixelFormat.read(), va::idpfYUV422Packed);
     EXPECT_EQ(log(), wxString::Format("\nThe video stream has been created and will be written to %s\nVideo Stream "
@@ -470,21 +483,25 @@ TEST_F(TesselinkFrameVideoRecording, StartPauseResumeAndStopWriteTheShownFrames)
     EXPECT_EQ(videoRecord().previousTargetFile, file);
     EXPECT_FALSE(isSetupEnabled());
 
-    int written = showLiveImages(4);
+    showLiveImages(4);
     clearLog();
     command(miCapture_VideoStreamRecording_Pause);
     EXPECT_EQ(log(), "Video Stream Recording Status: Paused\n");
     EXPECT_EQ(logColourOf("Paused"), *wxRED);
+    const int beforePause = writtenFrames();
     showLiveImages(3);
+    EXPECT_EQ(writtenFrames(), beforePause) << "nothing is written while paused";
     clearLog();
     command(miCapture_VideoStreamRecording_Pause);
     EXPECT_EQ(log(), "Video Stream Recording Status: Resumed\n");
     EXPECT_EQ(logColourOf("Resumed"), *wxGREEN);
-    written += showLiveImages(3);
-    ASSERT_GT(written, 0);
+    showLiveImages(3);
+    EXPECT_GT(writtenFrames(), beforePause);
 
     clearLog();
     command(miCapture_VideoStreamRecording_Stop);
+    const int written = writtenFrames();
+    ASSERT_GT(written, 0);
     EXPECT_EQ(stream(), nullptr);
     EXPECT_EQ(log(), "Video Stream Recording Status: Stopped\nThe image acquisition has NOT stopped.\n");
     EXPECT_EQ(logColourOf("Stopped"), *wxRED);
@@ -502,8 +519,9 @@ TEST_F(TesselinkFrameVideoRecording, StartPauseResumeAndStopWriteTheShownFrames)
     command(miCapture_VideoStreamRecording_Start);
     ASSERT_NE(stream(), nullptr) << log();
     EXPECT_EQ(stream()->getCodec(), vcH265);
-    const int rewritten = showLiveImages(12);
+    showLiveImages(12);
     command(miCapture_VideoStreamRecording_Stop);
+    const int rewritten = writtenFrames() - written;
     const std::map<std::string, std::string> again = quandortest::probeVideo(file);
     EXPECT_EQ(again.count("codec_name") ? again.at("codec_name") : "", "hevc");
     EXPECT_EQ(again.count("nb_read_frames") ? again.at("nb_read_frames") : "", std::to_string(rewritten));
@@ -514,12 +532,12 @@ TEST_F(TesselinkFrameVideoRecording, MPEG2FileIsWrittenWithCodec2WhateverTheChoi
     const std::string file = homeFolder() + "/video.m2v";
     videoRecord().targetFile = file;
     videoRecord().codec = vcH264;
-    startLive();
     command(miCapture_VideoStreamRecording_Start);
     ASSERT_NE(stream(), nullptr) << log();
     EXPECT_EQ(stream()->getCodec(), vcMPEG2);
-    const int written = showLiveImages(3);
+    showLiveImages(3);
     command(miCapture_VideoStreamRecording_Stop);
+    const int written = writtenFrames();
     const std::map<std::string, std::string> probed = quandortest::probeVideo(file);
     EXPECT_EQ(probed.count("codec_name") ? probed.at("codec_name") : "", "mpeg2video");
     EXPECT_EQ(probed.count("nb_read_frames") ? probed.at("nb_read_frames") : "", std::to_string(written));
@@ -549,7 +567,6 @@ TEST_P(TesselinkFrameVideoNewFile, SameFileWithDoNotOverwriteAsksForANewOne)
                                : *c.answer == '\0'             ? std::string()
                                                                : homeFolder() + "/" + c.answer;
     prompt().expectFile(answer, "Please create a new file for recording the video stream");
-    startLive();
     command(miCapture_VideoStreamRecording_Start);
     const wxString warning = "\nThe same output file name as last time. Please create a new output file, so that the "
                              "previously recorded video stream will not be overwritten.\n";
@@ -614,16 +631,13 @@ TEST_F(TesselinkFrameVideoRecording, StreamThatCannotBeCreatedIsReportedInABoxAn
 
 TEST_F(TesselinkFrameVideoRecording, StopWithTheSynchroniseFlagStopsLive)
 {
-    startLive();
-    // Live mode follows the acquisition command's state changes; without them nothing is there to check.
-    m_pFrame->EnsureAcquisitionState(false);
-    if (m_pThread->GetLiveMode())
-        GTEST_SKIP() << "EnsureAcquisitionState does not change live mode in this build";
+    ASSERT_FALSE(m_pThread->GetLiveMode());
     videoRecord().targetFile = homeFolder() + "/synchronised.mp4";
     videoRecord().stopRiruvur = true;
     command(miCapture_VideoStreamRecording_Start);
     ASSERT_NE(stream(), nullptr) << log();
     EXPECT_TRUE(m_pThread->GetLiveMode()) << "Start starts live acquisition";
+    EXPECT_TRUE(log().EndsWith("The image acquisition has started.\n")) << log();
     clearLog();
     command(miCapture_VideoStreamRecording_Stop);
     EXPECT_FALSE(m_pThread->GetLiveMode());
