@@ -11,6 +11,8 @@ namespace {
 std::atomic<bool> g_isImageWriterFailing{false};
 std::atomic<int> g_failedImageWrites{0};
 std::atomic<bool> g_areVideoStreamLibrariesMissing{false};
+std::atomic<bool> g_isCountingVideoFrames{false};
+std::atomic<int> g_videoFrames{0};
 
 // -1: no component's type query fails.
 std::atomic<int32_t> g_hFailingTypeQuery{-1};
@@ -106,6 +108,20 @@ int __wrap_DMR_InitVideoStreamAPI(void* pReserved, size_t reserved)
     if (g_areVideoStreamLibrariesMissing)
         return DMR_FEATURE_NOT_AVAILABLE;
     return __real_DMR_InitVideoStreamAPI(pReserved, reserved);
+}
+
+int __real_DMR_SaveImageBufferToVideoStream(HDMR_VIDEO_STREAM hVideoStream, const ImageBuffer* pBuffer,
+                                            int64_t timestamp_us);
+int __wrap_DMR_SaveImageBufferToVideoStream(HDMR_VIDEO_STREAM hVideoStream, const ImageBuffer* pBuffer,
+                                            int64_t timestamp_us);
+
+int __wrap_DMR_SaveImageBufferToVideoStream(HDMR_VIDEO_STREAM hVideoStream, const ImageBuffer* pBuffer,
+                                            int64_t timestamp_us)
+{
+    const int result = __real_DMR_SaveImageBufferToVideoStream(hVideoStream, pBuffer, timestamp_us);
+    if (result == 0 && g_isCountingVideoFrames)
+        ++g_videoFrames;
+    return result;
 }
 
 int __real_DMR_CopyImageBuffer(const ImageBuffer* pSrc, ImageBuffer** ppDst, int flags);
@@ -322,4 +338,20 @@ ScopedImageRequestSingleFailure::ScopedImageRequestSingleFailure(int errorCode)
 ScopedImageRequestSingleFailure::~ScopedImageRequestSingleFailure()
 {
     g_requestSingleFailureCode = 0;
+}
+
+ScopedVideoFrameCounter::ScopedVideoFrameCounter()
+{
+    g_videoFrames = 0;
+    g_isCountingVideoFrames = true;
+}
+
+ScopedVideoFrameCounter::~ScopedVideoFrameCounter()
+{
+    g_isCountingVideoFrames = false;
+}
+
+int ScopedVideoFrameCounter::frames() const
+{
+    return g_videoFrames;
 }

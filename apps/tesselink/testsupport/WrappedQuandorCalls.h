@@ -148,3 +148,17 @@ public:
     ScopedImageRequestSingleFailure(const ScopedImageRequestSingleFailure&) = delete;
     ScopedImageRequestSingleFailure& operator=(const ScopedImageRequestSingleFailure&) = delete;
 };
+
+// While it lives, the images DMR_SaveImageBufferToVideoStream accepts (result 0) are counted on their way to
+// libquandor: the frames the program wrote into its video streams. One counter at a time.
+class ScopedVideoFrameCounter
+{
+public:
+    ScopedVideoFrameCounter();
+    ~ScopedVideoFrameCounter();
+    ScopedVideoFrameCounter(const ScopedVideoFrameCounter&) = delete;
+    ScopedVideoFrameCounter& operator=(const ScopedVideoFrameCounter&) = delete;
+
+    // The frames accepted so far.
+    int frames() const;
+};
