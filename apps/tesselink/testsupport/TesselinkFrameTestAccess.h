@@ -183,6 +183,18 @@ public:
         m_frame.AssignSettingsToDisplays(settings, selections);
     }
 
+    // Wizard launching.
+    WizardColorCorrection* wizardColorCorrection() const { return m_frame.m_pWizardColorCorrection; }
+    WizardLUTControl* wizardLUTControl() const { return m_frame.m_pWizardLUTControl; }
+    int64_t& maxDeviceFileDownloadBytes() { return m_frame.m_maxDeviceFileDownloadBytes; }
+    std::function<void(wxGenericProgressDialog&)>& fileTransferProgressObserver()
+    {
+        return m_frame.m_fileTransferProgressObserver;
+    }
+    bool& isFullDeviceFileAccessAllowed() { return m_frame.m_isFullDeviceFileAccessAllowed; }
+    long& displayRefreshRate() { return m_frame.m_displayRefreshRate_Hz; }
+    TWizardIDs& currentWizard() { return m_frame.m_currentWizard; }
+
 private:
     TesselinkFrame& m_frame;
 };
