@@ -178,8 +178,7 @@ public:
     // Uploads a local file into a device file (upload) or downloads one into a local file.
     void Wizard_FileAccessControl(bool upload);
     // Set by the AOI, multi AOI and quick setup launchers: the next request time-out shows the wizard's pop-up.
-    bool IsImageTimeoutPopupPending() const { return m_isImageTimeoutPopupPending; }
-    void SetImageTimeoutPopupPending(bool isPending) { m_isImageTimeoutPopupPending = isPending; }
+    bool IsWizardTimeoutHintPending() const { return m_isWizardTimeoutHintPending; }
     // Fills strings with the names of the property's translation dictionary in order; their number.
     // The object API's exceptions leave.
     template <typename TValue, typename TProperty>
@@ -881,7 +880,6 @@ private:
     // Made once and kept (owned by the window hierarchy), for the device it was made for.
     WizardColorCorrection* m_pWizardColorCorrection = nullptr;
     Vexlor::acquire::Device* m_pWizardColorCorrectionDevice = nullptr;
-    bool m_isImageTimeoutPopupPending = false;
     // A download of a larger device file is refused before anything is allocated.
     int64_t m_maxDeviceFileDownloadBytes = kMaxDeviceFileDownloadBytes;
     // Called after each progress step of a device file transfer; tests look at the dialog here.

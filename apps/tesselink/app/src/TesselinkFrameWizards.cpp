@@ -247,7 +247,7 @@ void TesselinkFrame::Wizard_AOI()
         if (pWizard == nullptr)
             return;
         m_pWizardAOI = pWizard;
-        m_isImageTimeoutPopupPending = true;
+        m_isWizardTimeoutHintPending = true;
         m_pWizardAOI->Show(true);
     } catch (const va::VexlorRiruvurException& e) {
         WriteErrorMessage(
@@ -276,7 +276,7 @@ void TesselinkFrame::Wizard_MultiAOI()
                                                wxString::Format("Multi AOI Setup For Device %s",
                                                                 wizardsText(pDev->serial.read())),
                                                pDev, m_displays.front(), wasRunning, pFunctions);
-        m_isImageTimeoutPopupPending = true;
+        m_isWizardTimeoutHintPending = true;
         m_pWizardMultiAOI->Show(true);
     } catch (const va::VexlorRiruvurException& e) {
         WriteErrorMessage(
@@ -311,7 +311,7 @@ void TesselinkFrame::Wizard_QuickSetup(bool autoConfigureOnStart)
             wxString::Format("Quick Setup [%s - %s] (%s)", wizardsText(pDev->product.read()),
                              wizardsText(pDev->serial.read()), wizardsText(pDev->interfaceLayout.readS()));
         m_displays.front()->DisableDoubleClickAndPrunePopupMenu(true);
-        m_isImageTimeoutPopupPending = true;
+        m_isWizardTimeoutHintPending = true;
         if (layout == va::dilDeviceSpecific) {
             m_pWizardQuickSetup =
                 new WizardQuickSetupDeviceSpecific(this, title, pDev, pFunctions, autoConfigureOnStart);

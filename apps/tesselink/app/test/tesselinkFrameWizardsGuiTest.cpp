@@ -17,6 +17,7 @@
 #include "WizardAOIDeviceSpecific.h"
 #include "WizardAOIGenICam.h"
 #include "WizardLUTControl.h"
+#include "WizardQuickSetupDeviceSpecific.h"
 #include "WizardSequencerControl.h"
 #include "privateNetwork.h"
 #include "vexlorTestEnvironment.h"
@@ -38,6 +39,7 @@
 #include <wx/gauge.h>
 #include <wx/progdlg.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +53,7 @@ namespace frameWizardsGuiTest {
 namespace {
 
 namespace va = Vexlor::acquire;
+namespace tc = vexlortest::tc;
 namespace ws = wizardsequencertest;
 
 // The GenICam features the launchers write, on registers of their own outside the sequencer's sets.
@@ -145,6 +148,18 @@ public:
     }
     std::function<void(const wxString&)> onMessage;
 };
+
+// The gauge at rect in the image: its left quarter filled (blue), its right quarter not.
+bool isGaugeHalfFilled(const wxImage& image, const wxRect& rect)
+{
+    const int y = rect.GetTop() + rect.GetHeight() / 2;
+    const auto pixel = [&](int x) {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+    };
+    const wxColour filled = pixel(rect.GetLeft() + rect.GetWidth() / 4);
+    const wxColour empty = pixel(rect.GetLeft() + rect.GetWidth() * 3 / 4);
+    return filled.Blue() > filled.Red() + 60 && std::abs(empty.Blue() - empty.Red()) < 30;
+}
 
 // One progress step as the file access wizard showed it.
 struct ProgressStep
@@ -275,7 +290,7 @@ TEST_F(FrameWizards, TheAOIWizardOfTheDeviceSpecificLayout)
     EXPECT_EQ(pWizard->GetTitle(), "AOI Setup For Device VD000001");
     EXPECT_TRUE(pWizard->IsShown());
     EXPECT_EQ(m_pFunctions->getSettingStack().size(), 1u);
-    EXPECT_TRUE(m_pFrame->IsImageTimeoutPopupPending());
+    EXPECT_TRUE(m_pFrame->IsWizardTimeoutHintPending());
     EXPECT_EQ(m_pFrame->GetMenuBar(), nullptr);
     EXPECT_EQ(access().displays().size(), 1u);
 
@@ -286,6 +301,69 @@ TEST_F(FrameWizards, TheAOIWizardOfTheDeviceSpecificLayout)
     EXPECT_TRUE(isLive()) << "the live state from before the wizard";
     EXPECT_NE(m_pFrame->GetMenuBar(), nullptr);
     EXPECT_EQ(logText().ToStdString(), "");
+}
+
+// The quick setup command opens the device-specific quick setup wizard with live acquisition on, its tool pressed
+// and the setting pushed; its Cancel gives the setting back. The multi AOI command reaches its launcher, which this
+// layout cannot serve; the lens control and multi-core commands have no window to open yet.
+TEST_F(FrameWizards, TheOtherWizardCommandsReachTheirLaunchers)
+{
+    va::Device* const pDev = activate(vexlortest::kCameraSerial, false);
+    ASSERT_NE(pDev, nullptr);
+    // The classic camera's features the quick setup wizard programs, which the simulated camera lacks.
+    const va::DeviceComponentLocator base(pDev, va::dmltSetting, "Base");
+    va::Property(base.findComponent("Camera/FrameDelay_us")).writeS("0");
+    const auto hCamera = static_cast<HOBJ>(base.findComponent("Camera"));
+    const auto integer = [](HOBJ hList, const char* pName, int value, int max) {
+        const HOBJ hProperty = vexlortest::addProperty(hList, pName, tc::kTypeInt32);
+        tc::writeInt32(hProperty, 0, tc::kLimitMinimum);
+        tc::writeInt32(hProperty, max, tc::kLimitMaximum);
+        tc::writeInt32(hProperty, value);
+    };
+    const auto enumeration = [](HOBJ hList, const char* pName, const std::vector<std::pair<const char*, int>>& entries) {
+        const HOBJ hProperty = vexlortest::addProperty(hList, pName, tc::kTypeInt32);
+        for (const auto& [text, value] : entries)
+            tc::addTranslation(hProperty, text, value);
+        tc::writeInt32(hProperty, entries.front().second);
+    };
+    integer(hCamera, "Expose_us", 20000, 10000000);
+    enumeration(hCamera, "ExposeMode", {{"Standard", 0}, {"Overlapped", 1}});
+    enumeration(hCamera, "AutoExposeControl", {{"Off", 0}, {"On", 1}});
+    enumeration(hCamera, "AutoGainControl", {{"Off", 0}, {"On", 1}});
+    tc::writeDouble(vexlortest::addProperty(hCamera, "Offset_pc", tc::kTypeDouble), 0.0);
+    enumeration(hCamera, "PixelClock_KHz", {{"40000", 40}, {"27000", 27}, {"66000", 66}});
+    enumeration(hCamera, "OffsetAutoCalibration", {{"Off", 0}, {"On", 1}});
+    const HOBJ hAutoControl = vexlortest::addList(hCamera, "AutoControlParameters");
+    enumeration(hAutoControl, "AoiMode", {{"User", 1}, {"Full", 0}});
+    integer(hAutoControl, "DesiredAverageGreyValue", 50, 255);
+    integer(hAutoControl, "ExposeUpperLimit_us", 100000, 10000000);
+    command(miWizards_QuickSetup);
+    WizardQuickSetup* const pQuickSetup = m_pFrame->GetQuickSetupWizard();
+    ASSERT_NE(dynamic_cast<WizardQuickSetupDeviceSpecific*>(pQuickSetup), nullptr) << logText();
+    EXPECT_EQ(pQuickSetup->GetTitle(),
+              wxString::Format("Quick Setup [%s - VD000001] (DeviceSpecific)", wxString(pDev->product.read())));
+    EXPECT_TRUE(pQuickSetup->IsShown());
+    EXPECT_TRUE(access().upperToolBar()->GetToolState(miWizards_QuickSetup));
+    EXPECT_TRUE(m_pFrame->IsWizardTimeoutHintPending());
+    EXPECT_EQ(m_pFunctions->getSettingStack().size(), 1u);
+    EXPECT_TRUE(isLive());
+    clickButton(pQuickSetup->FindWindow(OkAndCancelDlg::widBtnCancel));
+    pumpUntil([&] { return m_pFrame->GetQuickSetupWizard() == nullptr; });
+    EXPECT_EQ(m_pFrame->GetQuickSetupWizard(), nullptr);
+    EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
+
+    const size_t windowCount = wxTopLevelWindows.GetCount();
+    access().logWindow()->Clear();
+    command(miWizards_LensControl);
+    command(miWizards_MultiCoreAcquisition);
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), windowCount);
+    EXPECT_EQ(logText().ToStdString(), "");
+    command(miWizards_MultiAOI);
+    EXPECT_EQ(m_pFrame->GetWizardMultiAOI(), nullptr);
+    EXPECT_TRUE(std::regex_match(logText().ToStdString(),
+                                 std::regex(R"(Wizard_MultiAOI\(\d+\): Internal error: .+\(.+\) while trying to deal )"
+                                            R"(with the multi AOI feature of device 'VD000001'\.\n)")))
+        << logText().ToStdString();
 }
 
 // ---- The scripted GenICam camera
@@ -368,7 +446,7 @@ TEST_F(FrameWizardsGenICam, TheAOIWizardStartsFromANeutralGeometry)
     EXPECT_EQ(deviceRegister(kBinningHorizontalRegister), 1u);
     EXPECT_EQ(deviceRegister(kDecimationHorizontalRegister), 1u);
     EXPECT_EQ(deviceRegister(kBinningVerticalRegister), 2u);
-    EXPECT_TRUE(m_pFrame->IsImageTimeoutPopupPending());
+    EXPECT_TRUE(m_pFrame->IsWizardTimeoutHintPending());
     EXPECT_EQ(logText().ToStdString(), "");
     clickButton(pWizard->FindWindow(OkAndCancelDlg::widBtnCancel));
     pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; });
@@ -536,7 +614,11 @@ TEST_F(FrameWizardsGenICam, AFileGoesUpAndComesBackDown)
         for (wxWindow* pChild : dialog.GetChildren())
             if (dynamic_cast<wxGauge*>(pChild) != nullptr)
                 gaugeRect = wxRect(dialog.ScreenToClient(pChild->GetScreenPosition()), pChild->GetSize());
-        shot = takeScreenshot(&dialog, "downloadProgress");
+        // Until the gauge shows its first step.
+        pumpUntil([&] {
+            shot = takeScreenshot(&dialog, "downloadProgress");
+            return !gaugeRect.IsEmpty() && isGaugeHalfFilled(*shot, gaugeRect);
+        });
     };
     prompt().expectChoice(0, "download from");
     prompt().expectMessage(wxOK, "File 'FPGA' successfully downloaded from device '" + m_serial + "' into RAM.");
@@ -558,14 +640,7 @@ TEST_F(FrameWizardsGenICam, AFileGoesUpAndComesBackDown)
     ASSERT_TRUE(shot.has_value());
     // The first of two steps done: the gauge filled on its left half only.
     ASSERT_FALSE(gaugeRect.IsEmpty());
-    const int y = gaugeRect.GetTop() + gaugeRect.GetHeight() / 2;
-    const auto pixel = [&](int x) {
-        return wxColour(shot->GetRed(x, y), shot->GetGreen(x, y), shot->GetBlue(x, y));
-    };
-    const wxColour filled = pixel(gaugeRect.GetLeft() + gaugeRect.GetWidth() / 4);
-    const wxColour empty = pixel(gaugeRect.GetLeft() + gaugeRect.GetWidth() * 3 / 4);
-    EXPECT_GT(filled.Blue(), filled.Red() + 60) << filled.GetAsString().ToStdString();
-    EXPECT_LT(std::abs(empty.Blue() - empty.Red()), 30) << empty.GetAsString().ToStdString();
+    EXPECT_TRUE(isGaugeHalfFilled(*shot, gaugeRect));
     EXPECT_NE(logText().Find("File selected for download: 'FPGA'."), wxNOT_FOUND) << logText();
 }
 
