@@ -29,6 +29,7 @@
 #include <wx/progdlg.h>
 #include <wx/propgrid/manager.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/settings.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
@@ -58,6 +59,12 @@ constexpr const char* kWizardsGenICamListGridName =
 wxString wizardsText(const std::string& text)
 {
     return ConvertedString(text);
+}
+
+// Ordinary lines of the log window.
+wxTextAttr wizardsLogStyle()
+{
+    return wxTextAttr(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
 }
 
 wxString wizardsErrorName(int result)
@@ -485,11 +492,11 @@ void TesselinkFrame::Wizard_FileAccessControl(bool upload)
                              upload ? "upload to" : "download from", serial),
             wxString::Format("File Access Control: %s", upload ? "File Upload" : "File Download"), offered, 0, this);
         if (chosen < 0 || static_cast<size_t>(chosen) >= offered.GetCount()) {
-            WriteLogMessage(wxString::Format("File %s canceled by user.\n", pOperation), wxTextAttr());
+            WriteLogMessage(wxString::Format("File %s canceled by user.\n", pOperation), wizardsLogStyle());
             return;
         }
         const wxString fileName = offered[static_cast<size_t>(chosen)];
-        WriteLogMessage(wxString::Format("File selected for %s: '%s'.\n", pOperation, fileName), wxTextAttr());
+        WriteLogMessage(wxString::Format("File selected for %s: '%s'.\n", pOperation, fileName), wizardsLogStyle());
         if (upload)
             UploadDeviceFile(pDev, fileName, serial);
         else
@@ -548,7 +555,7 @@ void TesselinkFrame::DownloadDeviceFile(va::Device* pDev, const wxString& fileNa
         wxString::Format("Select a filename to store file '%s' of device '%s' to", fileName, serial), wxString(),
         wxString(), kDeviceFileWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
     if (path.IsEmpty())
-        WriteLogMessage("File download canceled by user.\n", wxTextAttr());
+        WriteLogMessage("File download canceled by user.\n", wizardsLogStyle());
     else
         WriteFile(block.data(), block.size(), path, m_pLogWindow);
 }
@@ -559,7 +566,7 @@ void TesselinkFrame::UploadDeviceFile(va::Device* pDev, const wxString& fileName
         wxString::Format("Select a file to upload into file '%s' of device '%s'", fileName, serial), wxString(),
         wxString(), kDeviceFileWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
     if (path.IsEmpty()) {
-        WriteLogMessage("File upload canceled by user.\n", wxTextAttr());
+        WriteLogMessage("File upload canceled by user.\n", wizardsLogStyle());
         return;
     }
     wxFile file;
@@ -576,7 +583,7 @@ void TesselinkFrame::UploadDeviceFile(va::Device* pDev, const wxString& fileName
     WriteLogMessage(wxString::Format("File '%s' successfully copied into RAM. Trying to upload the file to the device "
                                      "now.\n",
                                      path),
-                    wxTextAttr());
+                    wizardsLogStyle());
     const wxBusyCursor busy;
     const std::string name(fileName.utf8_str());
     va::GenICam::ODevFileStreamBase<> stream;
