@@ -73,8 +73,8 @@ wxString wizardsErrorName(int result)
 }
 
 // The message of a launcher's object API failure: the launcher, the line, the error and the device's serial.
-wxString wizardsInternalError(const char* pLauncher, int line, const va::VexlorRiruvurException& e,
-                              const char* pWhat, va::Device* pDev)
+wxString wizardsInternalError(const char* pLauncher, int line, const va::VexlorRiruvurException& e, const char* pWhat,
+                              va::Device* pDev)
 {
     return wxString::Format("%s(%d): Internal error: %s(%s) while trying to %s '%s'.\n", pLauncher, line,
                             wizardsText(e.getErrorString()), wizardsText(e.getErrorCodeAsString()), pWhat,
@@ -279,10 +279,9 @@ void TesselinkFrame::Wizard_MultiAOI()
         CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
         SelectContinuousAcquisitionMode();
         setNeutralGeometry(pDev);
-        m_pWizardMultiAOI = new WizardMultiAOI(this,
-                                               wxString::Format("Multi AOI Setup For Device %s",
-                                                                wizardsText(pDev->serial.read())),
-                                               pDev, m_displays.front(), wasRunning, pFunctions);
+        m_pWizardMultiAOI = new WizardMultiAOI(
+            this, wxString::Format("Multi AOI Setup For Device %s", wizardsText(pDev->serial.read())), pDev,
+            m_displays.front(), wasRunning, pFunctions);
         m_isWizardTimeoutHintPending = true;
         m_pWizardMultiAOI->Show(true);
     } catch (const va::VexlorRiruvurException& e) {
@@ -405,8 +404,7 @@ void TesselinkFrame::Wizard_LUTControl()
         }
         m_pWizardLUTControl->Show(true);
     } catch (const va::VexlorRiruvurException& e) {
-        WriteErrorMessage(
-            wizardsInternalError("Wizard_LUTControl", __LINE__, e, "deal with LUT data on device", pDev));
+        WriteErrorMessage(wizardsInternalError("Wizard_LUTControl", __LINE__, e, "deal with LUT data on device", pDev));
     }
 }
 
@@ -443,8 +441,9 @@ void TesselinkFrame::Wizard_SequencerControl()
         if (result == wxID_OK || result == wxID_APPLY) {
             if (displayCount > 1) {
                 enableSequencerChunks(pDev);
-                m_displayRefreshRate_Hz = std::min(
-                    kSequencerDisplayUpdatesPerDisplay_Hz * static_cast<long>(displayCount), kSequencerDisplayUpdateMax_Hz);
+                m_displayRefreshRate_Hz =
+                    std::min(kSequencerDisplayUpdatesPerDisplay_Hz * static_cast<long>(displayCount),
+                             kSequencerDisplayUpdateMax_Hz);
                 m_timerDisplayUpdate.Start(static_cast<int>(kWizardsMilliSecondsPerSecond / m_displayRefreshRate_Hz),
                                            wxTIMER_CONTINUOUS);
             }
@@ -481,9 +480,9 @@ void TesselinkFrame::Wizard_FileAccessControl(bool upload)
             BuildStringArrayFromPropertyDict<long long>(names, fileAccess.fileSelector);
         const wxArrayString offered = offeredDeviceFiles(names, m_isFullDeviceFileAccessAllowed);
         if (offered.IsEmpty()) {
-            WriteErrorMessage(wxString::Format(
-                "%s(%d): 'FileSelector' of device '%s' does not allow the selection of any file.\n",
-                "Wizard_FileAccessControl", __LINE__, serial));
+            WriteErrorMessage(
+                wxString::Format("%s(%d): 'FileSelector' of device '%s' does not allow the selection of any file.\n",
+                                 "Wizard_FileAccessControl", __LINE__, serial));
             return;
         }
         const char* const pOperation = upload ? "upload" : "download";
@@ -536,16 +535,15 @@ void TesselinkFrame::DownloadDeviceFile(va::Device* pDev, const wxString& fileNa
     for (const int64_t chunk : deviceFileTransferChunks(size)) {
         stream.read(block.data() + offset, static_cast<std::streamsize>(chunk));
         offset += chunk;
-        progress.Update(static_cast<int>(offset / kDeviceFileTransferChunkBytes),
-                        wxString::Format("%s(%s bytes read)", title,
-                                         deviceFileProgressText(static_cast<uint64_t>(offset), total)));
+        progress.Update(
+            static_cast<int>(offset / kDeviceFileTransferChunkBytes),
+            wxString::Format("%s(%s bytes read)", title, deviceFileProgressText(static_cast<uint64_t>(offset), total)));
         if (m_fileTransferProgressObserver)
             m_fileTransferProgressObserver(progress);
     }
     if (!stream.good()) {
-        Seams::prompt().message(
-            wxString::Format("Could not download file '%s' from device '%s'.\n", fileName, serial),
-            "File Download Failed", wxOK | wxICON_INFORMATION, nullptr);
+        Seams::prompt().message(wxString::Format("Could not download file '%s' from device '%s'.\n", fileName, serial),
+                                "File Download Failed", wxOK | wxICON_INFORMATION, nullptr);
         return;
     }
     Seams::prompt().message(
@@ -595,7 +593,8 @@ void TesselinkFrame::UploadDeviceFile(va::Device* pDev, const wxString& fileName
         return;
     }
     const auto size = static_cast<int64_t>(block.size());
-    const wxString title = wxString::Format("Uploading file '%s' to file selector entry '%s' on device", path, fileName);
+    const wxString title =
+        wxString::Format("Uploading file '%s' to file selector entry '%s' on device", path, fileName);
     const auto total = static_cast<uint64_t>(size);
     wxGenericProgressDialog progress(
         title, wxString::Format("%s(%s bytes written)", title, deviceFileProgressText(0, total)),

@@ -77,8 +77,9 @@ std::string wizardsRegister(const std::string& name, uint64_t address, const std
     return ws::sequencerRegister(name, address, access, indexes);
 }
 
-// The sequencer camera with the sensor size, the offsets, binning (BinningVertical read-only), DecimationHorizontal (no DecimationVertical),
-// zvMultiAreaMode, the chunk features, LUTEnable, LUTIndex and LUTValue without LUTSelector, and the file device.
+// The sequencer camera with the sensor size, the offsets, binning (BinningVertical read-only), DecimationHorizontal (no
+// DecimationVertical), zvMultiAreaMode, the chunk features, LUTEnable, LUTIndex and LUTValue without LUTSelector, and
+// the file device.
 ScriptedGenICamCamera::Script launchScript()
 {
     ScriptedGenICamCamera::Script script = ws::sequencerScript();
@@ -108,10 +109,11 @@ ScriptedGenICamCamera::Script launchScript()
     integer("BinningHorizontal", kBinningHorizontalRegister, "RW", 4);
     integer("BinningVertical", kBinningVerticalRegister, "RO", 4);
     integer("DecimationHorizontal", kDecimationHorizontalRegister, "RW", 4);
-    feature("zvMultiAreaMode", wizardsRegister("zvMultiAreaModeReg", kMultiAreaModeRegister) +
-                                   ws::sequencerEnumeration("zvMultiAreaMode", {"zvOff", "zvOn"}, "zvMultiAreaModeReg"));
-    feature("ChunkModeActive",
-            wizardsRegister("ChunkModeActiveReg", kChunkModeActiveRegister) + boolean("ChunkModeActive", "ChunkModeActiveReg"));
+    feature("zvMultiAreaMode",
+            wizardsRegister("zvMultiAreaModeReg", kMultiAreaModeRegister) +
+                ws::sequencerEnumeration("zvMultiAreaMode", {"zvOff", "zvOn"}, "zvMultiAreaModeReg"));
+    feature("ChunkModeActive", wizardsRegister("ChunkModeActiveReg", kChunkModeActiveRegister) +
+                                   boolean("ChunkModeActive", "ChunkModeActiveReg"));
     feature("ChunkSelector", wizardsRegister("ChunkSelectorReg", kChunkSelectorRegister) +
                                  ws::sequencerEnumeration("ChunkSelector", kChunkEntries, "ChunkSelectorReg"));
     feature("ChunkEnable", wizardsRegister("ChunkEnableReg", kChunkEnableTable, "RW",
@@ -153,9 +155,7 @@ public:
 bool isGaugeHalfFilled(const wxImage& image, const wxRect& rect)
 {
     const int y = rect.GetTop() + rect.GetHeight() / 2;
-    const auto pixel = [&](int x) {
-        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-    };
+    const auto pixel = [&](int x) { return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)); };
     const wxColour filled = pixel(rect.GetLeft() + rect.GetWidth() / 4);
     const wxColour empty = pixel(rect.GetLeft() + rect.GetWidth() * 3 / 4);
     return filled.Blue() > filled.Red() + 60 && std::abs(empty.Blue() - empty.Red()) < 30;
@@ -320,7 +320,8 @@ TEST_F(FrameWizards, TheOtherWizardCommandsReachTheirLaunchers)
         tc::writeInt32(hProperty, max, tc::kLimitMaximum);
         tc::writeInt32(hProperty, value);
     };
-    const auto enumeration = [](HOBJ hList, const char* pName, const std::vector<std::pair<const char*, int>>& entries) {
+    const auto enumeration = [](HOBJ hList, const char* pName,
+                                const std::vector<std::pair<const char*, int>>& entries) {
         const HOBJ hProperty = vexlortest::addProperty(hList, pName, tc::kTypeInt32);
         for (const auto& [text, value] : entries)
             tc::addTranslation(hProperty, text, value);
@@ -387,8 +388,8 @@ protected:
         m_camera->client().setRegisters(SCRIPTED_MODULE_REMOTE_DEVICE, ws::kDeviceID, kLaunchRegisters,
                                         std::string(kLaunchRegisterBytes, '\0'));
         // Binning and decimation 2, the sequencer and the multi-area mode on.
-        for (const uint64_t address : {kBinningHorizontalRegister, kBinningVerticalRegister,
-                                       kDecimationHorizontalRegister})
+        for (const uint64_t address :
+             {kBinningHorizontalRegister, kBinningVerticalRegister, kDecimationHorizontalRegister})
             setRegister(address, 2);
         setRegister(ws::kSequencerModeRegister, 1);
         setRegister(kMultiAreaModeRegister, 1);
@@ -552,8 +553,7 @@ TEST_F(FrameWizardsGenICam, TheFileListHidesTheFirmware)
     EXPECT_EQ(prompt().asked()[0].caption, "File Access Control: File Download");
     EXPECT_EQ(prompt().asked()[0].choices, wxArrayString(1, std::vector<wxString>{kFPGA}.data()));
     EXPECT_EQ(prompt().asked()[1].caption, "File Access Control: File Upload");
-    EXPECT_EQ(prompt().asked()[1].choices,
-              wxArrayString(2, std::vector<wxString>{"DeviceFirmware", kFPGA}.data()));
+    EXPECT_EQ(prompt().asked()[1].choices, wxArrayString(2, std::vector<wxString>{"DeviceFirmware", kFPGA}.data()));
     EXPECT_EQ(logText().ToStdString(), "File download canceled by user.\nFile upload canceled by user.\n");
 }
 

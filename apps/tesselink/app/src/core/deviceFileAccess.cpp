@@ -25,8 +25,7 @@ wxString deviceFileProgressText(uint64_t done, uint64_t total)
                             static_cast<unsigned long long>(total));
 }
 
-wxString deviceFileDownloadSizeRefusal(int64_t size, int64_t maximum, const wxString& fileName,
-                                       const wxString& serial)
+wxString deviceFileDownloadSizeRefusal(int64_t size, int64_t maximum, const wxString& fileName, const wxString& serial)
 {
     if (size < 1)
         return wxString::Format("Can't read file size of file '%s' on device '%s'.\n", fileName, serial);

@@ -22,5 +22,4 @@ std::vector<int64_t> deviceFileTransferChunks(int64_t size);
 wxString deviceFileProgressText(uint64_t done, uint64_t total);
 // The refusal of a download of size bytes from a device file, empty when the size can be downloaded: sizes below 1
 // cannot be read, sizes above maximum are not held in memory.
-wxString deviceFileDownloadSizeRefusal(int64_t size, int64_t maximum, const wxString& fileName,
-                                       const wxString& serial);
+wxString deviceFileDownloadSizeRefusal(int64_t size, int64_t maximum, const wxString& fileName, const wxString& serial);
