@@ -211,6 +211,10 @@ public:
     void SettingsSetupRecording(TRecordMode mode);
     // Destroys the modeless set-up dialogs that exist; the next request makes them again.
     void DestroyAdditionalDialogs();
+    // The capture thread of the active device; null without one.
+    CaptureThread* GetActiveCaptureThread() const;
+    // The sequence savers' step: recorded image index into the current display, every canvas ready to convert it.
+    void ShowRecordedImageForSaving(CaptureThread* pCaptureThread, size_t index);
 
     // Controls (TesselinkFrameControls.cpp).
     // Recomputes menus, tools and controls from the state of the active device.
@@ -530,6 +534,9 @@ public:
     // Image files (TesselinkFrameImageFiles.cpp): loads the image file into the canvas and makes it the current
     // display; whether an image was loaded.
     bool SetCurrentImage(const wxFileName& file, ImageCanvas* pCanvas);
+    // The raw import of SetCurrentImage: the import dialog's choice and the file's first bytes into loaded; false
+    // after its message. No display changes.
+    bool ImportRawImage(const wxFileName& file, RequestData& loaded);
     // The "Drivers" list of the device manager, valid while a DeviceManager object exists (raises the object API's
     // exceptions); invalid without a device.
     Vexlor::acquire::Component GetDriversIterator() const;
@@ -842,6 +849,8 @@ private:
     SetupRecording* m_pSetupHardDiskRecording = nullptr;
     SetupRecording* m_pSetupSnapshotRecording = nullptr;
     SetupVideoStreamRecording* m_pSetupVideoStreamRecording = nullptr;
+    // The image save dialogs' "Save image meta data into XML" of the last confirmed one.
+    bool m_isMetaDataSavingWanted = false;
 
     // The menu bar while ConfigureGUIForWizard has taken it off the frame.
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
