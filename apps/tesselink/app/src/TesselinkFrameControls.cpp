@@ -44,5 +44,3 @@ void TesselinkFrame::UpdateCurrentIssue()
         m_pPropGridPanel->Layout();
     }
 }
-
-void TesselinkFrame::OnBtnSelectPropertyConnectedWithCurrentIssue(wxCommandEvent&) {}

@@ -14,6 +14,7 @@
 #include "WizardLUTControl.h"
 #include "WizardMultiAOI.h"
 #include "WizardQuickSetupDeviceSpecific.h"
+#include "WizardQuickSetupGenICam.h"
 #include "WizardSaturation.h"
 #include "WizardSequencerControl.h"
 #include "deviceFileAccess.h"
@@ -321,11 +322,12 @@ void TesselinkFrame::Wizard_QuickSetup(bool autoConfigureOnStart)
         if (layout == va::dilDeviceSpecific) {
             m_pWizardQuickSetup =
                 new WizardQuickSetupDeviceSpecific(this, title, pDev, pFunctions, autoConfigureOnStart);
-        } else {
-            // The GenICam layout's quick setup window is not part of the viewer yet: like any other layout, the
-            // launch ends here unless a quick setup wizard is open already.
-            if (m_pWizardQuickSetup == nullptr)
-                return;
+        } else if (layout == va::dilGenICam) {
+            m_pWizardQuickSetup = new WizardQuickSetupGenICam(this, title, pDev, pFunctions, autoConfigureOnStart);
+            conditionalSetEnumPropertyByString(va::GenICam::SequencerControl(pDev, "Base").sequencerMode, "Off",
+                                               true);
+        } else if (m_pWizardQuickSetup == nullptr) {
+            return;
         }
         EnsureAcquisitionState(true);
         m_pWizardQuickSetup->Show(true);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>

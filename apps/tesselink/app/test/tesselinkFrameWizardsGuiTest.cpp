@@ -18,6 +18,7 @@
 #include "WizardAOIGenICam.h"
 #include "WizardLUTControl.h"
 #include "WizardQuickSetupDeviceSpecific.h"
+#include "WizardQuickSetupGenICam.h"
 #include "WizardSequencerControl.h"
 #include "privateNetwork.h"
 #include "vexlorTestEnvironment.h"
@@ -234,7 +235,7 @@ protected:
 
 // The wizard tool: none (7) and the quick setup (9) do nothing, file access (2) asks for the operation first and
 // does nothing when cancelled, "Upload" starts the upload, which a device-specific layout cannot serve; 8 is the
-// white balance, which writes the measured gains.
+// white balance, which writes the gains it measured.
 TEST_F(FrameWizards, TheWizardToolOpensTheSelectedWizard)
 {
     va::Device* const pDev = activate(vexlortest::kCameraSerial, false);
@@ -267,13 +268,19 @@ TEST_F(FrameWizards, TheWizardToolOpensTheSelectedWizard)
         .writeS("BayerWhiteBalanceTestImage");
     const va::ImageProcessing processing(pDev, "Base");
     const va::WhiteBalanceSettings& userSet = processing.getWhiteBalanceSettings(0);
+    // Measured on the image's lower right quarter, which is not grey.
+    userSet.wbAoiMode.write(va::amUseAoi);
+    userSet.aoiStartX.write(320);
+    userSet.aoiStartY.write(240);
+    userSet.aoiWidth.write(320);
+    userSet.aoiHeight.write(240);
     userSet.redGain.write(3.0);
     userSet.blueGain.write(3.0);
     access().currentWizard() = wiPseudoHighQualityWhiteBalance;
     command(miWizard_Open);
     EXPECT_EQ(logText().ToStdString(), "");
-    EXPECT_EQ(userSet.redGain.read(), 1.0);
-    EXPECT_EQ(userSet.blueGain.read(), 1.0);
+    EXPECT_NE(userSet.redGain.read(), 3.0);
+    EXPECT_NE(userSet.blueGain.read(), 3.0);
 }
 
 // The AOI wizard of the device-specific layout: the frame's setting on the stack, the wizard's layout, the
@@ -451,6 +458,21 @@ TEST_F(FrameWizardsGenICam, TheAOIWizardStartsFromANeutralGeometry)
     EXPECT_EQ(logText().ToStdString(), "");
     clickButton(pWizard->FindWindow(OkAndCancelDlg::widBtnCancel));
     pumpUntil([&] { return m_pFrame->GetWizardAOI() == nullptr; });
+    EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
+}
+
+// The GenICam quick setup wizard: made for the layout, the sequencer switched off after it was made.
+TEST_F(FrameWizardsGenICam, TheQuickSetupWizardOfTheGenICamLayout)
+{
+    command(miWizards_QuickSetup);
+    WizardQuickSetup* const pWizard = m_pFrame->GetQuickSetupWizard();
+    ASSERT_NE(dynamic_cast<WizardQuickSetupGenICam*>(pWizard), nullptr) << logText();
+    EXPECT_TRUE(pWizard->GetTitle().EndsWith(" - " + m_serial + "] (GenICam)")) << pWizard->GetTitle();
+    EXPECT_EQ(deviceRegister(ws::kSequencerModeRegister), 0u);
+    EXPECT_EQ(m_pFunctions->getSettingStack().size(), 1u);
+    EXPECT_TRUE(isLive());
+    clickButton(pWizard->FindWindow(OkAndCancelDlg::widBtnCancel));
+    pumpUntil([&] { return m_pFrame->GetQuickSetupWizard() == nullptr; });
     EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
 }
 
