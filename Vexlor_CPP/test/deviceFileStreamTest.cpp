@@ -58,6 +58,7 @@ struct MemoryDevice
     // The size a file may grow to; a write beyond it takes what fits and reports "Failure".
     int64_t fileLimit = std::numeric_limits<int64_t>::max();
     bool refusesOpen = false;
+    bool refusesClose = false;
 
     void execute()
     {
@@ -76,6 +77,7 @@ struct MemoryDevice
         }
         case kClose:
             log.push_back("Close " + name);
+            status = refusesClose ? kFailure : kSuccess;
             break;
         case kRead: {
             const int64_t offset = tc::readInt64(hOffset);
@@ -220,6 +222,59 @@ TEST_F(DeviceFileTest, UploadGoesInBufferChunksWithTheRemainderPaddedAndReadsBac
     EXPECT_EQ(m_device.log,
               (std::vector<std::string>{"Open UserFile Read", "Read 0 4096", "Read 4096 4096", "Read 8192 4096",
                                         "Read 10001 2287", "Read 10001 4096", "Close UserFile"}));
+}
+
+// close writes what the buffer holds and closes the file before the stream is gone, once; a refused close fails the
+// stream.
+TEST_F(DeviceFileTest, CloseWritesTheBufferAndClosesTheFileOnce)
+{
+    addFileAccess();
+    {
+        vg::ODevFileStreamBase<> out;
+        out.open(dev(), kUserFile, kUpload);
+        out.write("abcdef", 6);
+        EXPECT_EQ(m_device.log, (std::vector<std::string>{"Open UserFile Write"}));
+        out.close();
+        EXPECT_TRUE(out.good());
+        EXPECT_EQ(m_device.files[kUserFileEntry], "abcdef");
+        EXPECT_EQ(m_device.log, (std::vector<std::string>{"Open UserFile Write", "Write 0 6 8", "Close UserFile"}));
+    }
+    EXPECT_EQ(m_device.log.size(), 3u) << "the destructor closes nothing more";
+
+    m_device.log.clear();
+    m_device.refusesClose = true;
+    vg::ODevFileStreamBase<> refused;
+    refused.open(dev(), kUserFile, kUpload);
+    refused.write("x", 1);
+    refused.close();
+    EXPECT_TRUE(refused.fail());
+    EXPECT_EQ(m_device.files[kUserFileEntry], "x");
+    // Closing a stream that is not open fails it too.
+    vg::ODevFileStreamBase<> never;
+    never.close();
+    EXPECT_TRUE(never.fail());
+}
+
+TEST_F(DeviceFileTest, TheAdapterReportsFileSizeOrMinusOne)
+{
+    addFileAccess(kDefaultCapacity, {}, true);
+    tc::writeInt64(static_cast<HOBJ>(handleOf(genICamList(), "FileSize")), int64_t{5} << 32);
+    vg::IDevFileStreamBase<> in;
+    EXPECT_EQ(in.getFileProtocolAdapter(), nullptr);
+    m_device.files[kUserFileEntry] = "data";
+    in.open(dev(), kUserFile, std::ios_base::in);
+    ASSERT_NE(in.getFileProtocolAdapter(), nullptr);
+    EXPECT_EQ(in.getFileProtocolAdapter()->getFileSize(), int64_t{5} << 32);
+}
+
+TEST_F(DeviceFileTest, WithoutFileSizeTheAdapterReportsMinusOne)
+{
+    addFileAccess();
+    m_device.files[kUserFileEntry] = "data";
+    vg::IDevFileStreamBase<> in;
+    in.open(dev(), kUserFile, std::ios_base::in);
+    ASSERT_NE(in.getFileProtocolAdapter(), nullptr);
+    EXPECT_EQ(in.getFileProtocolAdapter()->getFileSize(), -1);
 }
 
 struct CapacityCase

@@ -140,6 +140,9 @@ public:
         return done;
     }
 
+    // The size of the selected file as "FileSize" reports it; -1 when the device has no "FileSize".
+    int64_t getFileSize() const { return m_fileSize.isValid() ? m_fileSize.read() : -1; }
+
 private:
     // Write for a mode with out or trunc, else read for one with in; null for any other.
     static const char* openModeText(unsigned int mode)
@@ -216,6 +219,11 @@ public:
         else
             this->clear();
     }
+    // The adapter of the open device file; null while none is open.
+    FileProtocolAdapter* getFileProtocolAdapter() const { return m_buffer.getFileProtocolAdapter(); }
+
+protected:
+    TBuffer& buffer() { return m_buffer; }
 
 private:
     TBuffer m_buffer;
@@ -254,6 +262,22 @@ public:
         this->setp(m_pBuffer.get(), m_pBuffer.get() + file.characters);
         return this;
     }
+    // Writes what the buffer holds and closes the device file; this, or null when a byte was not taken, the device
+    // refused the close or nothing was open. Exceptions of the property accesses pass; the file counts as closed
+    // either way.
+    ODevFileStreamBuf* close()
+    {
+        if (!m_pAdapter || m_fileName.empty())
+            return nullptr;
+        const bool isFlushed = flush();
+        const std::unique_ptr<FileProtocolAdapter> pAdapter = std::move(m_pAdapter);
+        const std::string fileName = std::move(m_fileName);
+        m_fileName.clear();
+        const bool isClosed = pAdapter->closeFile(fileName.c_str());
+        return isFlushed && isClosed ? this : nullptr;
+    }
+    // The adapter of the open file; null while none is open.
+    FileProtocolAdapter* getFileProtocolAdapter() const { return m_pAdapter.get(); }
 
 protected:
     int sync() override { return flush() ? 0 : -1; }
@@ -333,6 +357,8 @@ public:
         this->setg(m_pBuffer.get(), m_pBuffer.get(), m_pBuffer.get());
         return this;
     }
+    // The adapter of the open file; null while none is open.
+    FileProtocolAdapter* getFileProtocolAdapter() const { return m_pAdapter.get(); }
 
 protected:
     int_type underflow() override
@@ -377,6 +403,14 @@ template <typename TChar = char, typename TTraits = std::char_traits<TChar>>
 class ODevFileStreamBase
     : public detail::DevFileStream<std::basic_ostream<TChar, TTraits>, ODevFileStreamBuf<TChar, TTraits>>
 {
+public:
+    // Writes what is buffered and closes the device file; failbit when a byte was not taken or the device refused
+    // the close. The destructor then closes nothing.
+    void close()
+    {
+        if (this->buffer().close() == nullptr)
+            this->setstate(std::ios_base::failbit);
+    }
 };
 
 // An input stream from a device file; closed until open.

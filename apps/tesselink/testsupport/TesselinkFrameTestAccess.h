@@ -217,6 +217,15 @@ public:
     wxMenuItem* showIncompleteFramesItem() { return m_frame.m_pMISettingsShowIncompleteFrames; }
     wxTextCtrl* lastTimestampLabel() { return m_frame.m_pTCLastTimestampAsTime; }
     wxTextCtrl* acquisitionActiveTimeLabel() { return m_frame.m_pTCAcquisitionActiveTime; }
+    // Wizard launching.
+    WizardColorCorrection* wizardColorCorrection() const { return m_frame.m_pWizardColorCorrection; }
+    WizardLUTControl* wizardLUTControl() const { return m_frame.m_pWizardLUTControl; }
+    int64_t& maxDeviceFileDownloadBytes() { return m_frame.m_maxDeviceFileDownloadBytes; }
+    std::function<void(wxGenericProgressDialog&)>& fileTransferProgressObserver()
+    {
+        return m_frame.m_fileTransferProgressObserver;
+    }
+    bool& isFullDeviceFileAccessAllowed() { return m_frame.m_isFullDeviceFileAccessAllowed; }
 
 private:
     TesselinkFrame& m_frame;

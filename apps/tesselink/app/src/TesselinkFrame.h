@@ -19,6 +19,7 @@
 #include "TesselinkIds.h"
 #include "VideoStreamRecordingParameters.h"
 #include "WizardIDs.h"
+#include "deviceFileAccess.h"
 #include "statusBarTooltip.h"
 #include "updateFeed.h"
 
@@ -72,8 +73,10 @@ class wxStaticText;
 class wxStatusBar;
 class wxToolBar;
 class WizardAOI;
+class WizardColorCorrection;
 class WizardLUTControl;
 class WizardMultiAOI;
+class wxGenericProgressDialog;
 
 class TesselinkFrame : public PropGridFrameBase
 {
@@ -166,6 +169,21 @@ public:
     TWizardIDs GetCurrentWizard() const { return m_currentWizard; }
     // The one-shot high quality white balance of the active device, with its acquisition stopped meanwhile.
     void Wizard_PseudoHighQualityWhiteBalance();
+    // Wizard launching (TesselinkFrameWizards.cpp): each starts its wizard for the active device and does nothing
+    // without one; the object API's exceptions are logged.
+    void Wizard_AOI();
+    void Wizard_MultiAOI();
+    // autoConfigureOnStart: handed to the quick setup wizard (true when a device was just opened).
+    void Wizard_QuickSetup(bool autoConfigureOnStart);
+    void Wizard_ColorCorrection();
+    void Wizard_MultiCoreAcquisition();
+    void Wizard_LensControl();
+    void Wizard_LUTControl();
+    void Wizard_SequencerControl();
+    // Uploads a local file into a device file (upload) or downloads one into a local file.
+    void Wizard_FileAccessControl(bool upload);
+    // Set by the AOI, multi AOI and quick setup launchers: the next request time-out shows the wizard's pop-up.
+    bool IsWizardTimeoutHintPending() const { return m_isWizardTimeoutHintPending; }
     // Fills strings with the names of the property's translation dictionary in order; their number.
     // The object API's exceptions leave.
     template <typename TValue, typename TProperty>
@@ -918,6 +936,20 @@ private:
     std::map<int, wxString> m_selectorValuesBeforeWizard;
     // The wizard the wizard tool opens.
     TWizardIDs m_currentWizard = wiNone;
+    // Wizard launching (TesselinkFrameWizards.cpp).
+    void SwitchOffAOIFullModeForWizard();
+    void SelectContinuousAcquisitionMode();
+    // The two transfers of the file access wizard, after the device file was chosen; the object API's exceptions
+    // leave.
+    void DownloadDeviceFile(Vexlor::acquire::Device* pDev, const wxString& fileName, const wxString& serial);
+    void UploadDeviceFile(Vexlor::acquire::Device* pDev, const wxString& fileName, const wxString& serial);
+    // Made once and kept (owned by the window hierarchy), for the device it was made for.
+    WizardColorCorrection* m_pWizardColorCorrection = nullptr;
+    Vexlor::acquire::Device* m_pWizardColorCorrectionDevice = nullptr;
+    // A download of a larger device file is refused before anything is allocated.
+    int64_t m_maxDeviceFileDownloadBytes = kMaxDeviceFileDownloadBytes;
+    // Called after each progress step of a device file transfer; tests look at the dialog here.
+    std::function<void(wxGenericProgressDialog&)> m_fileTransferProgressObserver;
     std::vector<ActiveIssue> m_issues;
     std::unique_ptr<ActiveIssue> m_pRequestTimeoutIssue;
     std::unique_ptr<ActiveIssue> m_pDeviceRegistersInvalidIssue;

@@ -587,7 +587,7 @@ TEST_F(WideFrame, ClickOnTheRecordToolArrivesAsItsMenuCommand)
     pumpPending();
     EXPECT_EQ(commands, std::vector<int>{6047});
     EXPECT_EQ(frameHandlers, std::vector<wxEventFunction>{wxCommandEventHandler(TesselinkFrame::OnBtnRecord)});
-    EXPECT_TRUE(pUpper->GetToolState(6047)) << "a check tool stays pressed";
+    EXPECT_FALSE(pUpper->GetToolState(6047)) << "without a device nothing records: the control state releases it";
 }
 
 } // namespace

@@ -101,7 +101,7 @@ void expectAlwaysPresentWizards(const TWizardMap& wizards)
 
 TEST_F(WizardSupportGenICamTest, FileAccessFeaturesGiveTheFileAccessWizard)
 {
-    ScriptedGenICamCamera::Script script = scriptOf({"FileSize"});
+    ScriptedGenICamCamera::Script script = scriptOf({});
     script.isFileDevice = true;
     for (const std::string& name : CScriptedProducerClient::fileDeviceFeatures())
         script.features.push_back(name);

@@ -451,9 +451,13 @@ bool GenICamAdapter::WriteValueToNode(HOBJ hComponent, GenApi::IValue* pValue)
             if (std::memcmp(cached.data(), bytes.data(), count) == 0)
                 return false;
         }
+        // The node takes its whole length: shorter data (a file access chunk) is padded with zero bytes, within the
+        // mirrored size.
+        if (bytes.size() < static_cast<uint64_t>(length) && length <= kMaxMirroredRegisterLengthBytes)
+            bytes.resize(static_cast<size_t>(length), 0);
         NodeCallbackMuteScope mute(pNode, *this);
         RunFeatureWriteHook(pValue);
-        pRegister->Set(bytes.data(), static_cast<int64_t>(count), true);
+        pRegister->Set(bytes.data(), std::min<int64_t>(static_cast<int64_t>(bytes.size()), length), true);
         return true;
     }
     case GenApi::intfIEnumeration: {

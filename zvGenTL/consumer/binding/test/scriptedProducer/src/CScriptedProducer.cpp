@@ -833,6 +833,8 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
         pPort->pFileDevice->updatesAway = std::max<uint32_t>(request.iIndex, 1);
         const std::vector<uint8_t> buffer(SCRIPTED_FILE_ACCESS_BUFFER_SIZE);
         pPort->registers.store(SCRIPTED_FILE_ACCESS_BUFFER, buffer.data(), buffer.size());
+        const uint8_t noSize[4] = {};
+        pPort->registers.store(SCRIPTED_FILE_SIZE, noSize, sizeof(noSize));
         return GC_ERR_SUCCESS;
     }
     case SCRIPTED_CMD_GET_DEVICE_FILE:

@@ -74,6 +74,14 @@ void CScriptedProducer::afterFileDeviceWrite(Module& port, uint64_t address, siz
         write32(port, SCRIPTED_FILE_DEVICE_RESET, 0);
         resetFileDevice(port);
     }
+    const uint32_t fileIndex = read32(port, SCRIPTED_FILE_SELECTOR);
+    uint32_t fileSize = 0;
+    if (fileIndex < sizeof(kFileNames) / sizeof(kFileNames[0])) {
+        const auto file = port.pFileDevice->files.find(kFileNames[fileIndex]);
+        if (file != port.pFileDevice->files.end())
+            fileSize = static_cast<uint32_t>(file->second.size());
+    }
+    write32(port, SCRIPTED_FILE_SIZE, fileSize);
 }
 
 void CScriptedProducer::runFileOperation(Module& port)

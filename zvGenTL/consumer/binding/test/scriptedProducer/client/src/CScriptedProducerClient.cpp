@@ -355,8 +355,9 @@ std::string CScriptedProducerClient::fileDeviceXml()
            enumerationNode("FileOperationStatus", SCRIPTED_FILE_OPERATION_STATUS, {"Success", "Failure"}, "RO", true) +
            integerNode("FileOperationResult", SCRIPTED_FILE_OPERATION_RESULT, "RO", false) +
            commandNode("FileOperationExecute", SCRIPTED_FILE_OPERATION_EXECUTE, true) +
-           "<Register Name=\"FileAccessBuffer\"><Address>" + std::to_string(SCRIPTED_FILE_ACCESS_BUFFER) +
-           "</Address><Length>" + std::to_string(SCRIPTED_FILE_ACCESS_BUFFER_SIZE) +
+           integerNode("FileSize", SCRIPTED_FILE_SIZE, "RO", false) + "<Register Name=\"FileAccessBuffer\"><Address>" +
+           std::to_string(SCRIPTED_FILE_ACCESS_BUFFER) + "</Address><Length>" +
+           std::to_string(SCRIPTED_FILE_ACCESS_BUFFER_SIZE) +
            "</Length><AccessMode>RW</AccessMode><pPort>Device</pPort><Cachable>NoCache</Cachable></Register>" +
            commandNode("DeviceReset", SCRIPTED_FILE_DEVICE_RESET, false) +
            enumerationNode("UserSetSelector", SCRIPTED_FILE_USER_SET_SELECTOR, {"Default", "UserSet1", "UserSet2"}) +
@@ -367,10 +368,10 @@ std::string CScriptedProducerClient::fileDeviceXml()
 
 std::vector<std::string> CScriptedProducerClient::fileDeviceFeatures()
 {
-    return {"FileSelector",       "FileOperationSelector", "FileOpenMode",         "FileAccessOffset",
-            "FileAccessLength",   "FileOperationStatus",   "FileOperationResult",  "FileOperationExecute",
-            "FileAccessBuffer",   "DeviceReset",           "UserSetSelector",      "UserSetLoad",
-            "UserSetSave",        "UserValue"};
+    return {
+        "FileSelector",        "FileOperationSelector", "FileOpenMode",         "FileAccessOffset", "FileAccessLength",
+        "FileOperationStatus", "FileOperationResult",   "FileOperationExecute", "FileAccessBuffer", "DeviceReset",
+        "UserSetSelector",     "UserSetLoad",           "UserSetSave",          "UserValue",        "FileSize"};
 }
 
 std::vector<std::string> CScriptedProducerClient::logLines(int32_t command, const char* what) const

@@ -90,7 +90,8 @@ enum SCRIPTED_COMMAND_LIST
  * 2 "Read", 3 "Write", 4 "Delete", 5 "ZvFlashWrite". FileOpenMode: 0 "Read", 1 "Write", 2 "ReadWrite".
  * FileOperationStatus: 0 "Success", 1 "Failure". Writing 1 to FileOperationExecute runs the operation and sets it
  * back to 0; writing 1 to UserSetLoad (UserSetSave) copies the selected user set to (from) the live value; the
- * set 0 ("Default") is never saved; writing 1 to DeviceReset resets the device. */
+ * set 0 ("Default") is never saved; writing 1 to DeviceReset resets the device. FileSize (read-only) holds the
+ * size of the selected file, 0 for one that does not exist. */
 #define SCRIPTED_FILE_SELECTOR 0x8000u
 #define SCRIPTED_FILE_OPERATION_SELECTOR 0x8004u
 #define SCRIPTED_FILE_OPEN_MODE 0x8008u
@@ -99,6 +100,7 @@ enum SCRIPTED_COMMAND_LIST
 #define SCRIPTED_FILE_OPERATION_STATUS 0x8014u
 #define SCRIPTED_FILE_OPERATION_RESULT 0x8018u
 #define SCRIPTED_FILE_OPERATION_EXECUTE 0x8020u
+#define SCRIPTED_FILE_SIZE 0x8024u
 #define SCRIPTED_FILE_DEVICE_RESET 0x8034u
 #define SCRIPTED_FILE_USER_SET_SELECTOR 0x8040u
 #define SCRIPTED_FILE_USER_SET_LOAD 0x8044u
