@@ -183,6 +183,11 @@ public:
         m_frame.AssignSettingsToDisplays(settings, selections);
     }
 
+    // Opening and closing devices, automatic switching at start-up.
+    bool& isWelcomeDialogAllowed() { return m_frame.m_isWelcomeDialogAllowed; }
+    bool& isCloseInProgress() { return m_frame.m_isCloseInProgress; }
+    int& quickSetupMode() { return m_frame.m_quickSetupMode; }
+
 private:
     TesselinkFrame& m_frame;
 };

@@ -75,7 +75,7 @@ target_compile_definitions(tesselink_gui_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TA
 # The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
 # hand them on to libquandor unless a test tells them otherwise.
 foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_SetS
-        DMR_CopyImageBuffer DMR_LoadSetting DMR_SaveSetting)
+        DMR_CopyImageBuffer DMR_LoadSetting DMR_SaveSetting DMR_ImageRequestUnlock DMR_CloseDevice)
     target_link_options(tesselink_gui_test PRIVATE -Wl,--wrap=${function})
 endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
@@ -117,3 +117,6 @@ add_test(NAME tesselink_release_feed_url_is_https
 # The include rules of the viewer's folders, on trees the test builds.
 add_test(NAME tesselink_layer_rules COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/test/checkLayersTest.sh
     ${PROJECT_SOURCE_DIR}/scripts/checkLayers)
+# A second process that holds a device open (devicemanager/test/helpers), for the viewer's open that must fail.
+add_dependencies(tesselink_gui_test quandor_device_helper)
+target_compile_definitions(tesselink_gui_test PRIVATE ZV_DEVICE_HELPER="$<TARGET_FILE:quandor_device_helper>")

@@ -145,6 +145,8 @@ public:
     bool IsQuickSetupShownOnDeviceOpen() const { return m_isQuickSetupShownOnDeviceOpen; }
 
     // Setting stack, selector state and wizard choice (TesselinkFrameWizards.cpp); failures go to the log window.
+    // Opens the quick setup wizard; isCalledOnDeviceOpen: right after a device was opened (or closed).
+    void Wizard_QuickSetup(bool isCalledOnDeviceOpen);
     // Pushes the device's current setting onto its function interface's setting stack.
     void SaveCaptureSettingOnStack(Vexlor::acquire::Device* pDev, Vexlor::acquire::FunctionInterface* pFunctions);
     // Pops the top setting; with apply it is loaded back first, and a failed load keeps it.
@@ -286,6 +288,13 @@ public:
     void SetupAutomaticDeviceSwitching();
     // The device manager of the frame, made on first use.
     Vexlor::acquire::DeviceManager& GetDeviceManager();
+    // Opens the active device when it is closed (with the layout, firmware and reachability checks first), closes it
+    // when it is open. True when it was opened or closed; false without an active device, when the user or a check
+    // cancelled (the frame may have been closed then) or after an error, which is logged.
+    bool ToggleCurrentDevice();
+    // The start-up rule of a switching period given on the command line, once the devices named there were opened:
+    // switching starts with two or more of them, else a warning says why not.
+    void ApplyAutomaticDeviceSwitchingAtStartUp(unsigned int openedDeviceCount);
 
     // Quick setup wizard. The open wizard, null while none is; the wizard clears it when it ends.
     WizardQuickSetup* GetQuickSetupWizard() const { return m_pWizardQuickSetup; }
@@ -639,6 +648,17 @@ private:
     bool RemoveIssue(const ActiveIssue& issue);
     // Devices (TesselinkFrameDevices.cpp): one tick of automatic device switching.
     void OnAutomaticDeviceSwitchingTick();
+    // The parts of ToggleCurrentDevice. Opening: false when a question or check cancelled; isQuickSetupStarted tells
+    // whether the welcome dialog asks for the quick setup wizard. The object API's exceptions leave.
+    bool OpenActiveDevice(Vexlor::acquire::Device* pDev, const wxString& serial, bool& isQuickSetupStarted);
+    void CloseActiveDevice(const wxString& serial);
+    // The welcome dialog (when it may be offered) and what follows it; whether the quick setup wizard is to start.
+    bool OfferQuickSetupOnDeviceOpen();
+    // The common end of an open or close: the control state and, for an open device, its health checks; their
+    // failures are logged.
+    void FinishDeviceToggle(Vexlor::acquire::Device* pDev);
+    // "\n%s(%s)\n" and "Error origin: %s.\n" of an exception that ended a device command.
+    void WriteDeviceCommandError(const Vexlor::acquire::VexlorRiruvurException& e);
     // Health checks (TesselinkFrameHealth.cpp).
     bool IsWarningChecked(int item) const;
     void UncheckWarning(int item);
@@ -759,6 +779,10 @@ private:
     std::map<std::string, int> m_highestFirmwarePerProduct;
     int m_deviceListChangeCount = 0;
     std::set<wxString> m_openedDeviceEntries;
+    // Set while a device is being closed: a close asked for meanwhile only drops its entry.
+    bool m_isCloseInProgress = false;
+    // The welcome dialog may be offered on device open: cleared when the command line named devices or gave "qsw".
+    bool m_isWelcomeDialogAllowed = true;
     // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
     std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;

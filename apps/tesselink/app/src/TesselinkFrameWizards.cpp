@@ -51,6 +51,9 @@ void TesselinkFrame::OnWizards_MultiCoreAcquisition(wxCommandEvent&) {}
 
 void TesselinkFrame::OnWizards_QuickSetup(wxCommandEvent&) {}
 
+// Built with the wizard launchers.
+void TesselinkFrame::Wizard_QuickSetup(bool) {}
+
 void TesselinkFrame::OnWizards_SequencerControl(wxCommandEvent&) {}
 
 void TesselinkFrame::OnWizard_Open(wxCommandEvent&) {}
