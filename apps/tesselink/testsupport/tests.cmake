@@ -120,3 +120,6 @@ add_test(NAME tesselink_layer_rules COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/test
 # A second process that holds a device open (devicemanager/test/helpers), for the viewer's open that must fail.
 add_dependencies(tesselink_gui_test quandor_device_helper)
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_DEVICE_HELPER="$<TARGET_FILE:quandor_device_helper>")
+# A fake driver plug-in of the device manager's tests whose enumeration a test can make fail (its knobs).
+add_dependencies(tesselink_gui_test fake_ardex_1_4_2)
+target_compile_definitions(tesselink_gui_test PRIVATE ZV_FAILING_ENUMERATION_PLUGIN="$<TARGET_FILE:fake_ardex_1_4_2>")

@@ -279,7 +279,8 @@ public:
 
     // Devices (TesselinkFrameDevices.cpp).
     // Lets the drivers search again (behind the progress dialog when showProgress), with advanced device discovery
-    // switched on first; logs the time taken, then the firewall check.
+    // switched on first; logs the time taken, then the firewall check. A failing update leaves the list as it was and
+    // is logged (without the progress dialog) or ends the dialog's worker like a successful one.
     void UpdateDeviceList(bool showProgress);
     // Rebuilds the device combo box from the device list and makes its selection the active device.
     void UpdateDeviceComboBox();

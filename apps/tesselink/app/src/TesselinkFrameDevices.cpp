@@ -79,10 +79,16 @@ void TesselinkFrame::UpdateDeviceList(bool showProgress)
                 wxString(ConvertedString(e.getErrorCodeAsString()))));
         }
     }
-    if (showProgress)
+    if (showProgress) {
         UpdateDeviceListWithProgressMessage(this, GetDeviceManager());
-    else
-        GetDeviceManager().updateDeviceList();
+    } else {
+        // The frame's constructor calls this: a failing driver must not end the program.
+        try {
+            GetDeviceManager().updateDeviceList();
+        } catch (const va::VexlorRiruvurException& e) {
+            WriteDeviceCommandError(e);
+        }
+    }
     if (m_pDevicePropertyHandler)
         m_pDevicePropertyHandler->ValidateTrees(true);
     WriteLogMessage(wxString::Format("Updating device list took %ld ms.\n",
