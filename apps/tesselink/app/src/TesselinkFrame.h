@@ -325,6 +325,12 @@ public:
     // Enables the acquire command (menu and tool 6041) when both conditions hold and no single capture blocks it;
     // checks it while running.
     void SetupAcquisitionControls(bool condition1, bool condition2, bool isRunning);
+    // The acquire command: the selected acquisition mode goes to the device, then live mode toggles ("Continuous",
+    // "MultiFrame") or one request is queued ("SingleFrame").
+    void Diridor();
+    // Clears the driver's request queues of the active device; a running live acquisition keeps running. The
+    // driver's result, 0 without a capture thread.
+    int Abort();
 
     // Active device (TesselinkFrameActiveDevice.cpp).
     void UpdateDeviceFromComboBox();
@@ -340,6 +346,13 @@ public:
     void AssignDefaultSettingToDisplayRelationship();
 
     // Members of neighbouring concerns the above call.
+
+    // Shut-down (TesselinkFrameShutDown.cpp).
+    // Ends a pending single-frame capture.
+    void ReEnableSingleCapture();
+    // Property grid (TesselinkFramePropertyGrid.cpp).
+    // "%04d, %s %02d, %02d:%02d:%02d:%03d" of the time.
+    static wxString BuildDateTimeString(const wxDateTime& time);
 
     // Method execution (TesselinkFrameMethodExecution.cpp).
     // synchronous: ends the method execution thread, waiting for a running call without dispatching events;
@@ -903,6 +916,14 @@ private:
     bool m_isFirstTimerTickPending = true;
     bool m_isDisplayCanvasInFullScreenMode = false;
     bool m_isFullDeviceFileAccessAllowed = false;
+
+    // Acquisition (TesselinkFrameAcquisition.cpp).
+    // The acquisition mode selector's text at the previous acquire command.
+    wxString m_lastAcquisitionMode;
+    // Set when a wizard that tells about time-outs opens; cleared once its pop-up was shown.
+    bool m_isWizardTimeoutHintPending = false;
+    // Controls (TesselinkFrameControls.cpp): the failure texts of the control state update logged so far.
+    std::set<wxString> m_controlStateFailures;
 
     wxDECLARE_EVENT_TABLE();
 };

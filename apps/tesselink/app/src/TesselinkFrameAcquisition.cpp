@@ -3,22 +3,32 @@
 #include "TesselinkFrame.h"
 
 #include "CaptureThread.h"
+#include "DetailedRequestInformationDlg.h"
 #include "ConvertedString.h"
 #include "DevicePropertyHandler.h"
 #include "ImageCanvas.h"
 #include "MonitorDisplay.h"
 #include "OptionsDlg.h"
+#include "PlotCanvasInfo.h"
+#include "RequestInfoData.h"
+#include "Seams.h"
+#include "openMPThreads.h"
+#include "WizardMultiAOI.h"
+#include "WizardQuickSetup.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
 #include <wx/checklst.h>
+#include <wx/msgdlg.h>
 #include <wx/combobox.h>
 #include <wx/menuitem.h>
 #include <wx/propgrid/manager.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -245,31 +255,340 @@ void TesselinkFrame::SetupAcquisitionControls(bool condition1, bool condition2, 
     }
 }
 
-void TesselinkFrame::OnBtnRiruvur(wxCommandEvent&) {}
-
-void TesselinkFrame::OnBtnAbort(wxCommandEvent&) {}
-
-void TesselinkFrame::OnBtnUnlock(wxCommandEvent&) {}
-
-void TesselinkFrame::OnCapture_DefaultImageProcessingMode_Changed(wxCommandEvent&) {}
-
-void TesselinkFrame::OnCapture_SetImageProcessingThreadCount(wxCommandEvent&) {}
-
-void TesselinkFrame::OnDetailedRequestInformation(wxCommandEvent&) {}
-
-void TesselinkFrame::OnShowIncompleteFrames(wxCommandEvent&) {}
-
-void TesselinkFrame::OnImageReady(wxCommandEvent&) {}
-
-void TesselinkFrame::OnImageSkipped(wxCommandEvent&) {}
-
-void TesselinkFrame::OnLiveModeAborted(wxCommandEvent&) {}
-
-void TesselinkFrame::OnImageTimeoutEvent(wxCommandEvent&) {}
-
-void TesselinkFrame::OnImageInfo(wxCommandEvent&) {}
-
-bool TesselinkFrame::EnsureAcquisitionState(bool)
+void TesselinkFrame::Diridor()
 {
-    return false;
+    if (!m_pDevicePropertyHandler)
+        return;
+    const va::Property mode = m_pDevicePropertyHandler->GetActiveDeviceAcquisitionMode();
+    const wxString selected = m_pCOAcquisitionMode != nullptr ? m_pCOAcquisitionMode->GetValue() : wxString();
+    const bool isModeChanged = selected != m_lastAcquisitionMode;
+    m_lastAcquisitionMode = selected;
+    const wxString device = m_pDevCombo != nullptr ? m_pDevCombo->GetValue() : wxString();
+    try {
+        if (mode.isValid() && mode.isWriteable() && wxString(ConvertedString(mode.readS())) != selected)
+            mode.writeS(std::string(selected.ToUTF8()));
+    } catch (const va::EInvalidValue&) {
+        if (isModeChanged)
+            WriteErrorMessage(
+                wxString::Format("Acquisition mode '%s' is not supported by device %s!\n", selected, device));
+        return;
+    } catch (const va::VexlorRiruvurException& e) {
+        Seams::prompt().message(wxString::Format("Internal problem during acquisition mode selection for device %s: %s",
+                                                 device, acquisitionErrorOf(e)),
+                                "Error", wxOK | wxICON_INFORMATION, this);
+        return;
+    }
+
+    CaptureThread* pCaptureThread = nullptr;
+    m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    if (pCaptureThread == nullptr)
+        return;
+    wxDateTime now = wxDateTime::Now();
+    now.SetMillisecond(0);
+    pCaptureThread->SetLiveStartTime(now);
+    if (selected == kAcquisitionModeContinuous) {
+        pCaptureThread->SetMultiFrameSequenceSize(0);
+        ConfigureLive();
+    } else if (selected == kAcquisitionModeMultiFrame) {
+        long long frameCount = 0;
+        const va::PropertyI64 frameCountProperty = m_pDevicePropertyHandler->GetActiveDeviceAcquisitionFrameCount();
+        try {
+            if (frameCountProperty.isValid())
+                frameCount = frameCountProperty.read();
+        } catch (const va::VexlorRiruvurException& e) {
+            WriteErrorMessage(wxString::Format("%s(%d): Failed to read 'AcquisitionFrameCount'(%s)!\n", "Diridor",
+                                               __LINE__, acquisitionErrorOf(e)));
+        }
+        if (frameCount > 0) {
+            pCaptureThread->SetMultiFrameSequenceSize(static_cast<size_t>(frameCount));
+        } else {
+            if (!pCaptureThread->GetLiveMode())
+                WriteErrorMessage(wxString::Format("Device %s does not support 'AcquisitionFrameCount' property while "
+                                                   "supporting '%s' acquisition. Strange behaviour is possible now.\n",
+                                                   device, kAcquisitionModeMultiFrame));
+            pCaptureThread->SetMultiFrameSequenceSize(0);
+        }
+        ConfigureLive();
+    } else if (selected == kAcquisitionModeSingleFrame) {
+        SetupUpdateFrequencies(false);
+        m_isSingleCaptureInProgress = true;
+        pCaptureThread->SetMultiFrameSequenceSize(0);
+        const int result = pCaptureThread->RequestSingle(!isCheckedItem(m_pMICaptureRecordSilentMode));
+        if (result != 0) {
+            m_isSingleCaptureInProgress = false;
+            const wxString reason =
+                wxString::Format("%s(%s)", wxString(ConvertedString(va::VexlorRiruvurException::getErrorCodeAsString(result))),
+                                 wxString(ConvertedString(va::ExceptionFactory::getLastErrorString())));
+            WriteErrorMessage(wxString::Format("Image request failed(Reason: %s)! More information can be found in "
+                                               "the *.log-file or the debug output.\n",
+                                               reason));
+            Seams::prompt().message(
+                wxString::Format("Failed To Start Acquisition\n\nSingle frame acquisition failed! Queuing the request "
+                                 "buffer did fail for the following reason:\n\n%s!\n\nMore information can be found "
+                                 "in the *.log-file or the debug output.\n",
+                                 reason),
+                "Failed To Start Acquisition", wxOK | wxICON_WARNING, this);
+        }
+        SetupDlgControls();
+    } else {
+        Seams::prompt().message("Internal problem: Invalid/Unsupported acquisition mode selected.", "Error",
+                                wxOK | wxICON_INFORMATION, this);
+    }
+}
+
+int TesselinkFrame::Abort()
+{
+    ReEnableSingleCapture();
+    CaptureThread* pCaptureThread = nullptr;
+    if (m_pDevicePropertyHandler)
+        m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    if (pCaptureThread == nullptr)
+        return 0;
+    const int result = pCaptureThread->RequestReset();
+    if (result != 0)
+        WriteErrorMessage(wxString::Format("FunctionInterface::imageRequestReset( 0, 0 ) returned an error: %s.\n",
+                                           wxString(ConvertedString(va::VexlorRiruvurException::getErrorCodeAsString(result)))));
+    return result;
+}
+
+bool TesselinkFrame::EnsureAcquisitionState(bool isRunning)
+{
+    if (!m_pDevicePropertyHandler)
+        return false;
+    va::Device* const pDevice = m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, nullptr);
+    CaptureThread* pCaptureThread = nullptr;
+    if (pDevice == nullptr || !m_pDevicePropertyHandler->GetDeviceData(pDevice, nullptr, nullptr, &pCaptureThread) ||
+        pCaptureThread == nullptr)
+        return false;
+    const bool wasRunning = pCaptureThread->GetLiveMode();
+    if (wasRunning == isRunning || !pDevice->isOpen())
+        return wasRunning;
+    try {
+        if (pDevice->state.read() == va::dsPresent)
+            Diridor();
+    } catch (const va::VexlorRiruvurException& e) {
+        WriteErrorMessage(wxString::Format("%s(%d): Failed to read the state of device %s(%s)!\n",
+                                           "EnsureAcquisitionState", __LINE__,
+                                           m_pDevCombo != nullptr ? m_pDevCombo->GetValue() : wxString(),
+                                           acquisitionErrorOf(e)));
+    }
+    return wasRunning;
+}
+
+void TesselinkFrame::OnBtnRiruvur(wxCommandEvent&)
+{
+    if (!m_isDeInitialised)
+        Diridor();
+}
+
+void TesselinkFrame::OnBtnAbort(wxCommandEvent&)
+{
+    Abort();
+}
+
+void TesselinkFrame::OnBtnUnlock(wxCommandEvent&)
+{
+    CloneAndUnlockAllRequestsAndFreeRecordedSequence(true);
+    SetupDlgControls();
+}
+
+void TesselinkFrame::OnCapture_DefaultImageProcessingMode_Changed(wxCommandEvent& event)
+{
+    if (event.GetId() == miCapture_DefaultImageProcessingMode_ProcessAll)
+        m_defaultImageProcessingMode = 0;
+    else if (event.GetId() == miCapture_DefaultImageProcessingMode_ProcessLatestOnly)
+        m_defaultImageProcessingMode = 1;
+    UpdateUserControlledImageProcessingEnableProperties();
+    SetupImageProcessingMode();
+}
+
+void TesselinkFrame::OnCapture_SetImageProcessingThreadCount(wxCommandEvent&)
+{
+    const int inUse = GetParallelRegionThreadCount();
+    const int maximum = openMPMaxThreadCount();
+    const int processors = openMPProcessorCount();
+    const wxString message = wxString::Format(
+        "This value will affect the behaviour of the OpenMP runtime libraries running within the current process!\n\n"
+        "Depending on the version of the OpenMP specification used for compiling this application and the underlying "
+        "driver\npackages modifying this value will either affect the whole process (this will be the case on Windows "
+        "right now) OR\njust the display module of this application (this will be the case on all Linux versions of "
+        "%s).\n\nIn the latter case each driver instance will allow to configure the thread count this particular "
+        "driver instance\nwill use for internal image processing as well by modifying the property\n\n'System -> "
+        "ImageProcessingControl -> ImageProcessingMaximumThreadCount'.\n\nSelecting a value close to or even higher "
+        "than the number of processors in the system\nwill usually result in bad performance and therefore is not "
+        "recommended.\n\nThe value entered here provides a hint to the runtime only. It may choose to use less threads "
+        "but never more!\n\nCurrently in use are %d threads while a maximum of %d is configured for %d CPUs in the "
+        "system!",
+        "Vexlor Diridor", inUse, maximum, processors);
+    const long answer = Seams::prompt().number(message, "New Maximum Thread Count", "Set Maximum Thread Count",
+                                               maximum, 1, processors, this);
+    if (answer < 0) {
+        WriteLogMessage("Operation canceled by the user.\n",
+                        wxTextAttr(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
+        return;
+    }
+    setOpenMPMaxThreadCount(static_cast<int>(answer));
+}
+
+void TesselinkFrame::OnDetailedRequestInformation(wxCommandEvent&)
+{
+    if (!m_pDevicePropertyHandler)
+        return;
+    va::FunctionInterface* pFunctionInterface = nullptr;
+    va::Device* const pDevice = m_pDevicePropertyHandler->GetActiveDevice(&pFunctionInterface, nullptr, nullptr);
+    if (pDevice == nullptr || pFunctionInterface == nullptr)
+        return;
+    wxString serial;
+    try {
+        serial = ConvertedString(pDevice->serial.read());
+        DetailedRequestInformationDlg dialog(this, wxString::Format("Detailed Request Information [%s]", serial),
+                                             pFunctionInterface);
+        dialog.ShowModal();
+    } catch (const va::VexlorRiruvurException& e) {
+        WriteErrorMessage(wxString::Format("%s(%d): Internal error: %s while trying to deal with the detailed request "
+                                           "information dialog for device '%s'.\n",
+                                           "OnDetailedRequestInformation", __LINE__, acquisitionErrorOf(e), serial));
+    }
+}
+
+void TesselinkFrame::OnShowIncompleteFrames(wxCommandEvent& event)
+{
+    const bool isChecked = event.IsChecked();
+    if (m_pMISettingsShowIncompleteFrames != nullptr)
+        m_pMISettingsShowIncompleteFrames->Check(isChecked);
+    if (m_pUpperToolBar != nullptr && m_pUpperToolBar->FindById(miShowIncompleteFrames) != nullptr)
+        m_pUpperToolBar->ToggleTool(miShowIncompleteFrames, isChecked);
+    if (m_pLeftToolBar != nullptr && m_pLeftToolBar->FindById(miShowIncompleteFrames) != nullptr)
+        m_pLeftToolBar->ToggleTool(miShowIncompleteFrames, isChecked);
+    CaptureThread* pCaptureThread = nullptr;
+    if (m_pDevicePropertyHandler)
+        m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    if (pCaptureThread != nullptr)
+        pCaptureThread->SetCaptureMode(isChecked);
+}
+
+void TesselinkFrame::OnImageReady(wxCommandEvent& event)
+{
+    if (m_isDeInitialised || !m_pDevicePropertyHandler)
+        return;
+    CaptureThread* pCaptureThread = nullptr;
+    va::Device* const pDevice = m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    if (pDevice == nullptr || event.GetClientData() != pDevice)
+        return;
+    if (pCaptureThread != nullptr && pCaptureThread->GetImagesPerDisplayCount() > 1)
+        UpdateData(idrmDefault, false, true, false);
+    else
+        m_isImagePending = true;
+}
+
+void TesselinkFrame::OnSequenceReady(wxCommandEvent& event)
+{
+    if (m_isDeInitialised || !m_pDevicePropertyHandler)
+        return;
+    CaptureThread* pCaptureThread = nullptr;
+    m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    if (pCaptureThread == nullptr)
+        return;
+    wxString text;
+    const int kind = event.GetInt();
+    if (kind == 0 || kind == 1) {
+        m_isImagePending = false;
+        SetupDlgControls();
+        UpdateRecordedImage(m_pSLRecordDisplay != nullptr ? static_cast<unsigned long>(m_pSLRecordDisplay->GetValue())
+                                                          : 0UL);
+        text = wxString::Format("All %lu ('RequestCount') images recorded.\n",
+                                static_cast<unsigned long>(pCaptureThread->GetSequenceState().size));
+        if (kind == 1)
+            text += wxString::Format("\nRecording stopped early (%lu images desired). Note that a 32-bit process\nmight "
+                                     "not be able to acquire more memory, for a 64-bit process there might\nnot be "
+                                     "enough RAM.\n",
+                                     static_cast<unsigned long>(pCaptureThread->GetRecordSequenceSize()));
+        if (!isCheckedItem(m_pMICaptureRecordSilentMode))
+            Seams::prompt().message(text, "Info", wxOK | wxICON_WARNING, this);
+    } else if (kind == 2) {
+        text = wxString::Format("MultiFrame sequence ready. %lu requests processed.\n",
+                                static_cast<unsigned long>(pCaptureThread->GetMultiFrameSequenceSize()));
+    }
+    if (m_pLogWindow != nullptr && !text.empty())
+        WriteLogMessage(text, wxTextAttr(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
+}
+
+void TesselinkFrame::OnImageSkipped(wxCommandEvent& event)
+{
+    if (m_isDeInitialised || !m_pDevicePropertyHandler)
+        return;
+    CaptureThread* pCaptureThread = nullptr;
+    m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    const size_t skipped = pCaptureThread != nullptr ? pCaptureThread->GetSkippedImageCount() : 1;
+    unsigned long display = 0;
+    {
+        const std::scoped_lock lock(m_displayMapMutex);
+        const auto it = m_settingToDisplayMap.find(event.GetInt());
+        if (it != m_settingToDisplayMap.end())
+            display = it->second;
+    }
+    if (m_pLogWindow != nullptr && display < m_displays.size() && m_displays[display]->IsActive())
+        m_displays[display]->IncreaseSkippedCounter(static_cast<unsigned long>(skipped));
+}
+
+void TesselinkFrame::OnLiveModeAborted(wxCommandEvent& event)
+{
+    const wxString text =
+        wxString::Format("The live mode has been aborted because of the following error:\n\n%s", event.GetString());
+    Seams::prompt().message(text, "Information", wxOK | wxICON_INFORMATION, this);
+    WriteErrorMessage(text + "\n");
+}
+
+void TesselinkFrame::OnImageTimeoutEvent(wxCommandEvent&)
+{
+    AddIssue(GetRequestTimeoutIssue());
+    if (!m_isWizardTimeoutHintPending)
+        return;
+    if (m_pWizardQuickSetup != nullptr && m_pWizardQuickSetup->IsShown()) {
+        m_isWizardTimeoutHintPending = false;
+        m_pWizardQuickSetup->ShowImageTimeoutPopup();
+    } else if (m_pWizardMultiAOI != nullptr && m_pWizardMultiAOI->IsShown()) {
+        m_isWizardTimeoutHintPending = false;
+        m_pWizardMultiAOI->ShowImageTimeoutPopup();
+    }
+}
+
+void TesselinkFrame::OnImageInfo(wxCommandEvent& event)
+{
+    // Ours from here on, whatever raises below.
+    const std::unique_ptr<RequestInfoData> pInfo(static_cast<RequestInfoData*>(event.GetClientData()));
+    event.SetClientData(nullptr);
+    if (m_isDeInitialised)
+        return;
+    ReEnableSingleCapture();
+    if (m_pInfoPlot == nullptr || !pInfo)
+        return;
+    const bool isTimeShown = !m_isDisplayCanvasInFullScreenMode && m_pInfoPlot->IsActive();
+    const bool isPlotted = pInfo->result == 0 || (pInfo->result == 4 && isCheckedItem(m_pMISettingsShowIncompleteFrames));
+    if (isPlotted) {
+        m_pInfoPlot->RefreshData(*pInfo, false);
+        if (!isTimeShown)
+            return;
+        const int64_t seconds = pInfo->timeStamp_us / 1000000;
+        const wxDateTime stamp(static_cast<time_t>(seconds));
+        if (m_pTCLastTimestampAsTime != nullptr)
+            m_pTCLastTimestampAsTime->ChangeValue(
+                wxString::Format("%02d:%02d:%02d:%03d", stamp.GetHour(), stamp.GetMinute(), stamp.GetSecond(),
+                                 static_cast<int>((pInfo->timeStamp_us % 1000000) / 1000)));
+    } else if (!isTimeShown) {
+        return;
+    }
+    const wxDateTime now = wxDateTime::UNow();
+    if (m_pTCLastBufferReceived != nullptr)
+        m_pTCLastBufferReceived->ChangeValue(BuildDateTimeString(now));
+    CaptureThread* pCaptureThread = nullptr;
+    if (m_pDevicePropertyHandler)
+        m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    if (pCaptureThread != nullptr) {
+        const wxDateTime started = pCaptureThread->GetLiveStartTime();
+        if (m_pTCAcquisitionStartTime != nullptr)
+            m_pTCAcquisitionStartTime->ChangeValue(BuildDateTimeString(started));
+        if (m_pTCAcquisitionActiveTime != nullptr && started.IsValid())
+            m_pTCAcquisitionActiveTime->ChangeValue((now - started).Format("%H:%M:%S:%l"));
+    }
 }

@@ -23,3 +23,9 @@ void TesselinkFrame::OnMethodExecutionDone(wxCommandEvent& event)
 }
 
 void TesselinkFrame::OnUserExperienceComboTextChanged(wxCommandEvent&) {}
+
+// Left to the property grid's owner.
+wxString TesselinkFrame::BuildDateTimeString(const wxDateTime&)
+{
+    return wxString();
+}

@@ -56,8 +56,6 @@ void TesselinkFrame::OnSetupRecordSequenceSize(wxCommandEvent&) {}
 
 void TesselinkFrame::OnSLRecordDisplay(wxScrollEvent&) {}
 
-void TesselinkFrame::OnSequenceReady(wxCommandEvent&) {}
-
 void TesselinkFrame::OnSetupHardDiskRecording(wxCommandEvent&)
 {
     SettingsSetupRecording(rmHardDisk);

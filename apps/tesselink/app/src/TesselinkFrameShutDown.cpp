@@ -8,3 +8,6 @@ void TesselinkFrame::OnClose(wxCloseEvent& event)
 {
     event.Skip();
 }
+
+// Left to the shut-down's owner.
+void TesselinkFrame::ReEnableSingleCapture() {}

@@ -10,7 +10,9 @@
 #include "OptionsDlg.h"
 #include "PixelProbes.h"
 #include "PlotCanvasFeatureVsTime.h"
+#include "ScopedSeam.h"
 #include "Screenshot.h"
+#include "ScriptedUserPrompt.h"
 #include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
@@ -239,11 +241,16 @@ TEST_F(TesselinkFrameRequests, LiveStartUnlocksTheHeldRequestOnceAndStopKeepsThe
 
 TEST_F(TesselinkFrameRequests, RecordedImageIsShownAndLogged)
 {
+    // The full sequence is announced in a box.
+    ScriptedUserPrompt prompt;
+    const ScopedPrompt scopedPrompt(prompt);
+    prompt.expectMessage(wxOK, "All 4 ('RequestCount') images recorded.");
     access().recordToRAMItem()->Check(true);
     m_pThread->SetRecordMode(true);
     for (int i = 0; i < 4; ++i)
         captureOne();
     ASSERT_GE(m_pThread->GetSequenceState().size, 4u);
+    ASSERT_TRUE(pumpUntil([&] { return !prompt.asked().empty(); }));
     m_pFrame->UpdateRecordedImage(3);
     EXPECT_TRUE(logText().Contains("Recorded image 3: ")) << logText();
     EXPECT_EQ(access().recordSlider()->GetValue(), 3);
