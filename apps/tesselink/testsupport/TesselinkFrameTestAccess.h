@@ -187,6 +187,9 @@ public:
     bool& isWelcomeDialogAllowed() { return m_frame.m_isWelcomeDialogAllowed; }
     bool& isCloseInProgress() { return m_frame.m_isCloseInProgress; }
     int& quickSetupMode() { return m_frame.m_quickSetupMode; }
+    // The command line and the help commands.
+    int desiredDeviceIndex(const wxString& token) const { return m_frame.GetDesiredDeviceIndex(token); }
+    bool& isFindFeatureMatchCase() { return m_frame.m_isFindFeatureMatchCase; }
 
 private:
     TesselinkFrame& m_frame;

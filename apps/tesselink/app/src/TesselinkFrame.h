@@ -611,8 +611,18 @@ private:
 
     // Command line (TesselinkFrameCommandLine.cpp).
     CommandLineOptions ParseCommandLine(int argc, wchar_t** argv) const;
+    // The start-up banner with the processed parameters and the parse's messages, in the log window.
     void DisplayCommandLineProcessingInformation();
+    // Opens the devices the tokens name (each once, with its overlay text, live when asked for) or loads the image
+    // token; then the start-up rule of automatic switching. Failures are logged.
     void OpenCommandLineDevicesOrImage();
+    // The index of the device combo box entry a device token names (a serial, '*' matching any rest), -1 for none: a
+    // match neither open nor in use by another process wins; without '*' the first match is taken anyway. The
+    // object API's exceptions of the in-use query leave.
+    int GetDesiredDeviceIndex(const wxString& token) const;
+    // Whether the weekly update check is due: a week or more since the last check; a last check that is no valid
+    // date counts as due.
+    bool WeekPassedSinceLastUpdatesCheck() const;
 
     // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle; also splits the splitters.
     wxRect RestoreConfiguration(int displayCount, bool& isMaximized);
@@ -797,6 +807,8 @@ private:
     bool m_isCloseInProgress = false;
     // The welcome dialog may be offered on device open: cleared when the command line named devices or gave "qsw".
     bool m_isWelcomeDialogAllowed = true;
+    // Help commands (TesselinkFrameHelp.cpp): "Match &case" of the last find dialog, unchecked at start.
+    bool m_isFindFeatureMatchCase = false;
     // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
     std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;

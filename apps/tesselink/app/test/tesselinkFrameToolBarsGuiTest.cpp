@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
@@ -22,6 +24,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>

@@ -17,6 +17,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/propgrid/props.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 
 #include <functional>

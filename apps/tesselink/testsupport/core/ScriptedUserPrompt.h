@@ -38,8 +38,12 @@ public:
         long value = 0;
         long min = 0;
         long max = 0;
-        // Of a text question: the proposed text.
+        // Of a text question: the proposed text; of a file question: the proposed file name.
         wxString defaultText{};
+        // Of a file question: the start folder, the wildcard and the style flags.
+        wxString defaultPath{};
+        wxString wildcard{};
+        int flags = 0;
     };
 
     ~ScriptedUserPrompt() override;
