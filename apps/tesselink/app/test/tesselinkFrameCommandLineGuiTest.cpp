@@ -12,6 +12,7 @@
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
+#include "commonTextStyle.h"
 #include "loggerTestEnvironment.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
@@ -118,12 +119,16 @@ TEST_F(TesselinkFrameCommandLine, DevicesAreOpenedOnceWithTheirOverlayAndLiveAnd
     m_pFrame->EnsureAcquisitionState(false);
 }
 
-TEST_F(TesselinkFrameCommandLine, ASwitchingPeriodWithoutDevicesWarnsAndDicReachesTheFindDialog)
+TEST_F(TesselinkFrameCommandLine, ASwitchingPeriodWithoutDevicesWarnsAnInvalidTokenIsRedAndDicReachesTheFindDialog)
 {
-    makeFrame({"Tesselink", "asp=5000", "dic=1"});
+    makeFrame({"Tesselink", "asp=5000", "dic=1", "foo=1"});
     EXPECT_TRUE(log().Contains("WARNING: A automatic device switching period of 5000 ms was requested but only 0 "
                                "devices have been opened. Therefore automatic switching remains off.\n"))
         << log();
+    // The parse's messages follow the banner in red.
+    const wxString invalid = "Invalid command-line parameter: 'foo=1'. Ignored.\n";
+    EXPECT_TRUE(log().Contains("Processed command-line parameters: asp=5000 dic=1 foo=1 \n\n" + invalid)) << log();
+    EXPECT_EQ(colourOf(invalid), *wxRED);
     EXPECT_TRUE(access().isWelcomeDialogAllowed());
 
     bool isDisplayFlagSet = false;
@@ -216,6 +221,20 @@ TEST_F(TesselinkFrameCommandLine, ATokenNamesAFreeDeviceOrItsExactEntry)
     EXPECT_EQ(access().desiredDeviceIndex("VD00000*"), -1);
     // Without a wildcard an open device's entry is still found.
     EXPECT_EQ(access().desiredDeviceIndex("VD000002"), 1);
+}
+
+TEST_F(TesselinkFrameCommandLine, TheCommonTextStyleIsTenPointWithoutColours)
+{
+    for (const bool bold : {false, true})
+        for (const bool underlined : {false, true}) {
+            const wxTextAttr style = GetCommonTextStyle(bold, underlined, nullptr);
+            EXPECT_EQ(style.GetFontSize(), 10);
+            EXPECT_EQ(style.GetFontWeight(), bold ? 700 : 400);
+            EXPECT_EQ(style.GetFontUnderlined(), underlined);
+            EXPECT_EQ(style.GetFontStyle(), wxFONTSTYLE_NORMAL);
+            EXPECT_FALSE(style.HasTextColour());
+            EXPECT_FALSE(style.HasBackgroundColour());
+        }
 }
 
 TEST_F(TesselinkFrameCommandLine, TheGeometryOptionsPlaceTheFrame)
