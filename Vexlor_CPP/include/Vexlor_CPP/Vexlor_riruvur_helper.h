@@ -131,8 +131,8 @@ public:
     // Calibrates the white balance of the device on one image at its deepest pixel format and brings its setting
     // back from the in-memory store: a GenICam device gets the measured gains as its balance ratios (red and blue
     // over green), any other device in its first user white balance setting ("WhiteBalanceSettings-1"). A wait that
-    // fails, a request that does not end well or a green gain of 0 raises EDeviceManager after the setting was
-    // brought back, and no gain is written. Nothing else may acquire from the device meanwhile.
+    // fails, a request that does not end well, a calibration result other than OK (an image too dark or too bright)
+    // or a green gain of 0 raises EDeviceManager after the setting was brought back, and no gain is written. Nothing else may acquire from the device meanwhile.
     static void highQualityWhiteBalance(Device* pDev)
     {
         const FunctionInterface functions(pDev);
@@ -186,6 +186,12 @@ public:
         const double red = userSet.redGain.read();
         const double green = userSet.greenGain.read();
         const double blue = userSet.blueGain.read();
+        // A calibration that could not measure (too dark, too bright) leaves the gains as they were.
+        if (failure.empty() && userSet.wbResult.isValid()) {
+            const TBayerWhiteBalanceResult result = userSet.wbResult.read();
+            if (result != bwbrOK && result != bwbrUnknown)
+                failure = "the calibration reported '" + userSet.wbResult.readS() + "'";
+        }
         if (failure.empty() && green == 0.0)
             failure = "the measured green gain is 0";
 

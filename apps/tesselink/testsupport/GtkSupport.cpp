@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/menuitem.h>
+#include <wx/toolbar.h>
 #include <wx/window.h>
 
 #include <X11/Xlib.h>
@@ -30,6 +31,34 @@ void chooseMenuItem(wxMenuItem* pItem)
     static const auto activate = gtkFunction<void (*)(void*)>("gtk_menu_item_activate");
     ASSERT_NE(activate, nullptr);
     activate(pItem->GetMenuItem());
+    pumpPending();
+}
+
+void clickCheckTool(wxToolBar* pToolBar, int id)
+{
+    ASSERT_NE(pToolBar, nullptr);
+    const int position = pToolBar->GetToolPos(id);
+    ASSERT_NE(position, wxNOT_FOUND) << "no tool " << id;
+    static const auto nthItem = gtkFunction<void* (*)(void*, int)>("gtk_toolbar_get_nth_item");
+    static const auto isActive = gtkFunction<int (*)(void*)>("gtk_toggle_tool_button_get_active");
+    static const auto setActive = gtkFunction<void (*)(void*, int)>("gtk_toggle_tool_button_set_active");
+    ASSERT_NE(nthItem, nullptr);
+    ASSERT_NE(isActive, nullptr);
+    ASSERT_NE(setActive, nullptr);
+    static const auto binType = gtkFunction<unsigned long (*)()>("gtk_bin_get_type");
+    static const auto isA = gtkFunction<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
+    static const auto childOf = gtkFunction<void* (*)(void*)>("gtk_bin_get_child");
+    ASSERT_NE(binType, nullptr);
+    ASSERT_NE(isA, nullptr);
+    ASSERT_NE(childOf, nullptr);
+    // The window of a wxToolBar may be a box around the GTK tool bar.
+    void* pGtkToolBar = pToolBar->GetHandle();
+    if (isA(pGtkToolBar, binType()) != 0)
+        pGtkToolBar = childOf(pGtkToolBar);
+    // Every tool, separator and control of a wxToolBar is one item of its GTK tool bar, in the same order.
+    void* const pItem = nthItem(pGtkToolBar, position);
+    ASSERT_NE(pItem, nullptr) << "no GTK item at " << position;
+    setActive(pItem, isActive(pItem) == 0 ? 1 : 0);
     pumpPending();
 }
 

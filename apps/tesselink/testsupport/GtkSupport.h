@@ -4,6 +4,7 @@
 #include <string>
 
 class wxMenuItem;
+class wxToolBar;
 class wxWindow;
 
 // What window tests do to GTK itself, through the GTK the program already runs on (looked up at run time: the test
@@ -11,6 +12,10 @@ class wxWindow;
 
 // Chooses the menu item as a click on it does: GTK toggles a check or radio item, then wxWidgets sends the command.
 void chooseMenuItem(wxMenuItem* pItem);
+
+// Presses or releases the check tool of the tool bar as a click on it does: GTK toggles its button, then wxWidgets
+// toggles the tool and sends the command.
+void clickCheckTool(wxToolBar* pToolBar, int id);
 
 // Gives the X keyboard focus to the top-level window, as a window manager does when it is clicked; the test's X server
 // has no window manager.

@@ -186,10 +186,35 @@ public:
     // Opening and closing devices, automatic switching at start-up.
     bool& isWelcomeDialogAllowed() { return m_frame.m_isWelcomeDialogAllowed; }
     bool& isCloseInProgress() { return m_frame.m_isCloseInProgress; }
-    int& quickSetupMode() { return m_frame.m_quickSetupMode; }
     // The command line and the help commands.
     int desiredDeviceIndex(const wxString& token) const { return m_frame.GetDesiredDeviceIndex(token); }
     bool& isFindFeatureMatchCase() { return m_frame.m_isFindFeatureMatchCase; }
+    // Feature change reports, the grid's pop-up actions, timers, view toggles, status bar tool tip and issue bar.
+    TesselinkCallback& featureCallback() { return m_frame.m_callback; }
+    // The timer's event as the frame's event table receives it.
+    void fireTimer(int id)
+    {
+        wxTimerEvent tick(const_cast<wxTimer&>(timer(id)));
+        // Timers 2 and 4 get their id only when they start.
+        tick.SetId(id);
+        m_frame.GetEventHandler()->ProcessEvent(tick);
+    }
+    bool& isImagePending() { return m_frame.m_isImagePending; }
+    bool& isFullScreenRequested() { return m_frame.m_isFullScreenRequested; }
+    bool& isFirstTimerTickPending() { return m_frame.m_isFirstTimerTickPending; }
+    int& propGridViewMode() { return m_frame.m_propGridViewMode; }
+    const wxPoint& lastStatusBarMousePosition() const { return m_frame.m_lastStatusBarMousePosition; }
+    int statusBarTooltipCount() const { return m_frame.m_statusBarTooltipCount; }
+    const wxString& lastStatusBarTooltipText() const { return m_frame.m_lastStatusBarTooltipText; }
+    wxStaticBitmap* issueBitmap() { return m_frame.m_pIssueBitmap; }
+    const ActiveIssue& deviceRegistersInvalidIssue() { return m_frame.GetDeviceRegistersInvalidIssue(); }
+    // Analysis plot pages and display commands.
+    bool& isAOIUpdateGuardSet() { return m_frame.m_isSpinEventGuardSet; }
+    wxComboBox* infoPlotSelection() { return m_frame.m_pCOInfoPlotSelection; }
+    const wxWindowDisabler* windowDisabler() const { return m_frame.m_pWindowDisabler.get(); }
+    long& displayRefreshRate() { return m_frame.m_displayRefreshRate_Hz; }
+    int& quickSetupMode() { return m_frame.m_quickSetupMode; }
+    wxMenuItem* fullScreenItem() { return m_frame.m_pMISettingsFullScreen; }
 
 private:
     TesselinkFrame& m_frame;

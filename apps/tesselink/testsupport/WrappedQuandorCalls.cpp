@@ -12,6 +12,9 @@ std::atomic<bool> g_isImageWriterFailing{false};
 std::atomic<int> g_failedImageWrites{0};
 std::atomic<bool> g_areVideoStreamLibrariesMissing{false};
 
+// -1: no component's type query fails.
+std::atomic<int32_t> g_hFailingTypeQuery{-1};
+std::atomic<int> g_failedTypeQueries{0};
 std::atomic<bool> g_isImageCopyFailing{false};
 std::atomic<int> g_failedImageCopies{0};
 std::atomic<bool> g_isRecordingPropertyWrites{false};
@@ -260,4 +263,37 @@ std::vector<ScopedRequestUnlockRecorder::Call> ScopedRequestUnlockRecorder::call
 {
     std::scoped_lock lock(g_unlockCallMutex);
     return g_unlockCalls;
+}
+
+extern "C" {
+
+int __real_OBJ_GetType(int32_t hObj, int32_t* pType);
+int __wrap_OBJ_GetType(int32_t hObj, int32_t* pType);
+
+int __wrap_OBJ_GetType(int32_t hObj, int32_t* pType)
+{
+    // KELVANE_INVALID_INPUT_PARAMETER.
+    constexpr int kInvalidInputParameter = -2029;
+    if (hObj == -1 || hObj != g_hFailingTypeQuery)
+        return __real_OBJ_GetType(hObj, pType);
+    ++g_failedTypeQueries;
+    return kInvalidInputParameter;
+}
+
+} // extern "C"
+
+ScopedComponentTypeFailure::ScopedComponentTypeFailure(int32_t hObj)
+{
+    g_failedTypeQueries = 0;
+    g_hFailingTypeQuery = hObj;
+}
+
+ScopedComponentTypeFailure::~ScopedComponentTypeFailure()
+{
+    g_hFailingTypeQuery = -1;
+}
+
+int ScopedComponentTypeFailure::failedCalls()
+{
+    return g_failedTypeQueries;
 }

@@ -124,3 +124,17 @@ public:
     // The calls so far, oldest first.
     std::vector<Call> calls() const;
 };
+
+// While it lives, OBJ_GetType fails for the one component hObj with KELVANE_INVALID_INPUT_PARAMETER, as for a handle
+// that went stale; every other handle's query reaches libquandor.
+class ScopedComponentTypeFailure
+{
+public:
+    explicit ScopedComponentTypeFailure(int32_t hObj);
+    ~ScopedComponentTypeFailure();
+    ScopedComponentTypeFailure(const ScopedComponentTypeFailure&) = delete;
+    ScopedComponentTypeFailure& operator=(const ScopedComponentTypeFailure&) = delete;
+
+    // The queries that failed so far.
+    static int failedCalls();
+};

@@ -19,11 +19,13 @@
 #include "TesselinkIds.h"
 #include "VideoStreamRecordingParameters.h"
 #include "WizardIDs.h"
+#include "statusBarTooltip.h"
 #include "updateFeed.h"
 
 #include <wx/arrstr.h>
 #include <wx/datetime.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <array>
 #include <cstdint>
@@ -114,6 +116,9 @@ public:
     void SetupDisplayLogSplitter(bool forceSplit);
     // One fitted, active display without tool bars, menu bar, property grid and analysis tabs, for a wizard.
     void ConfigureGUIForWizard();
+    // Ends the full-screen mode of the displays that are in it while a display is in full-screen mode; else leaves
+    // the frame's full-screen mode and unchecks "Full Screen Mode".
+    void EndFullScreenMode();
 
     // The AOI wizards. The pointers to the open ones: set by their launcher, cleared by the wizard when it ends.
     WizardAOI* GetWizardAOI() const { return m_pWizardAOI; }
@@ -208,6 +213,10 @@ public:
     void SettingsSetupRecording(TRecordMode mode);
     // Destroys the modeless set-up dialogs that exist; the next request makes them again.
     void DestroyAdditionalDialogs();
+    // The capture thread of the active device; null without one.
+    CaptureThread* GetActiveCaptureThread() const;
+    // The sequence savers' step: recorded image index into the current display, every canvas ready to convert it.
+    void ShowRecordedImageForSaving(CaptureThread* pCaptureThread, size_t index);
 
     // Controls (TesselinkFrameControls.cpp).
     // Recomputes menus, tools and controls from the state of the active device.
@@ -276,6 +285,14 @@ public:
     void ConfigureAnalysisPlotAOIFullMode(int index, bool isFullMode);
     // Hands the active device's feature over time to its plot.
     void UpdateFeatureVsTimePlotFeature();
+    // Unless the AOI update guard is set, the plot analyses the current display's request within the AOI, not forced;
+    // -1 keeps a value.
+    void UpdateAnalysisPlotAOIParameter(PlotCanvasImageAnalysis* pPlot, int x, int y, int w, int h);
+    // New grid steps (-1 keeps one), then a forced analysis with the AOI kept.
+    void UpdateAnalysisPlotGridSteps(PlotCanvasImageAnalysis* pPlot, int x, int y);
+    // The active capture thread (when there is one) shows buffer part index from its next request on; the displays
+    // show the newest image data again either way.
+    void SetBufferPartIndexToDisplay(unsigned int index);
 
     // Devices (TesselinkFrameDevices.cpp).
     // Lets the drivers search again (behind the progress dialog when showProgress), with advanced device discovery
@@ -309,6 +326,32 @@ public:
     void OnTimerCustom(wxTimerEvent& event) override;
     // Property grid (TesselinkFramePropertyGrid.cpp): one refresh tick of the grid and the controls beside it.
     void OnPropertyGridTimer() override;
+
+    // Feature change reports, the grid's pop-up actions and its policy hooks (TesselinkFramePropertyGrid.cpp).
+    bool FeatureChangedCallbacksSupported() const override { return true; }
+    bool FeatureVersusTimePlotSupported() const override { return true; }
+    bool WizardAOISupported() const override { return true; }
+    // Whether the component is watched by the frame's feature callback.
+    bool FeatureHasChangedCallback(Vexlor::acquire::Component component) const override;
+    // Whether the wizard tool has a wizard for the selected grid property; the argument is not consulted.
+    bool FeatureSupportsWizard(Vexlor::acquire::Component component) const override;
+    EDisplayFlags GetDisplayFlags() const override;
+    bool ShowFeatureChangeTimeConsumption() const override;
+    bool ShowStatusBarTooltip() const override;
+    // Binary data of the selected string property from a file into a value, and from a value into a file; every
+    // failure is reported in the log (a too large file also in a box) and leaves the property as it was.
+    void OnPopUpPropReadFromFile(wxCommandEvent& event) override;
+    void OnPopUpPropWriteToFile(wxCommandEvent& event) override;
+    void OnPopUpPropAttachCallback(wxCommandEvent& event) override;
+    void OnPopUpPropDetachCallback(wxCommandEvent& event) override;
+    void OnPopUpPropPlotInFeatureValueVsTimePlot(wxCommandEvent& event) override;
+    void OnPopUpWizard(wxCommandEvent& event) override;
+    void OnPropertyChangedCustom(wxPropertyGridEvent& event) override;
+    void OnPropertyRightClickedCustom(wxPropertyGridEvent& event) override;
+    void OnPropertySelectedCustom(wxPropertyGridEvent& event) override;
+    // Hands the option the feature callback reads on other threads ("Display Detailed Information On Callbacks")
+    // over to it. Every grid tick calls it; a change of the options should too.
+    void UpdateCallbackOptions();
 
     // Requests of the displays, live mode and recorded images (TesselinkFrameAcquisition.cpp).
     // Every display that holds a request gets a copy of its image (copyBuffers; an empty one-channel buffer when
@@ -501,6 +544,9 @@ public:
     // Image files (TesselinkFrameImageFiles.cpp): loads the image file into the canvas and makes it the current
     // display; whether an image was loaded.
     bool SetCurrentImage(const wxFileName& file, ImageCanvas* pCanvas);
+    // The raw import of SetCurrentImage: the import dialog's choice and the file's first bytes into loaded; false
+    // after its message. No display changes.
+    bool ImportRawImage(const wxFileName& file, RequestData& loaded);
     // The "Drivers" list of the device manager, valid while a DeviceManager object exists (raises the object API's
     // exceptions); invalid without a device.
     Vexlor::acquire::Component GetDriversIterator() const;
@@ -698,6 +744,12 @@ private:
     // The plot's RefreshData with the current display's data and the AOI controls' values, forced; nothing while
     // the plot is inactive.
     void ForcedRefresh(const ImageAnalysisPlotControls& controls);
+    // The control group of the analysis plot slot of a control's id (slot = id >> 8); null outside slots 1 to 7 or
+    // before the slot's page was built.
+    ImageAnalysisPlotControls* AnalysisControlsOf(int id);
+    // Displays (TesselinkFrameDisplays.cpp): what "Options..." applies after OK, in order: the quick setup flag,
+    // status bar, left and upper tool bar, the property grid's view and editors, the method execution mode.
+    void ApplyOptions();
 
     // Sets the spin-event guard for its lifetime.
     class SpinEventGuard
@@ -712,6 +764,16 @@ private:
         bool& m_isSet;
         const bool m_wasSet;
     };
+
+    // Property grid pop-up actions (TesselinkFramePropertyGrid.cpp): the value index of the binary string property
+    // the user picks (0 without asking for fewer than 2 values); -1 when cancelled. The object API's exceptions
+    // leave.
+    int AskForBinaryValueIndex(const Vexlor::acquire::PropertyS& property, const wxString& message);
+    // The selected grid item's component; invalid (handle -1) without a selected item.
+    Vexlor::acquire::Component GetSelectedComponent() const;
+    // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): shows it at the last pointer
+    // position, at most once per 5.5 s.
+    void ShowStatusBarDocumentation();
 
     // Status bar (TesselinkFrameStatusBar.cpp).
     void OnMouseEntersStatusBar(wxMouseEvent& event);
@@ -755,6 +817,8 @@ private:
     int m_displayCountX = 1;
     int m_displayCountY = 1;
     MonitorDisplay* m_pMonitorDisplay = nullptr;
+    // Disables every other window while a display canvas is in full-screen mode; null otherwise.
+    std::unique_ptr<wxWindowDisabler> m_pWindowDisabler;
     // Guards both routing maps. Taken before the device handler's lock, never while a capture thread is called.
     std::mutex m_displayMapMutex;
     std::map<int, unsigned long> m_settingToDisplayMap;
@@ -822,6 +886,8 @@ private:
     SetupRecording* m_pSetupHardDiskRecording = nullptr;
     SetupRecording* m_pSetupSnapshotRecording = nullptr;
     SetupVideoStreamRecording* m_pSetupVideoStreamRecording = nullptr;
+    // The image save dialogs' "Save image meta data into XML" of the last confirmed one.
+    bool m_isMetaDataSavingWanted = false;
 
     // The menu bar while ConfigureGUIForWizard has taken it off the frame.
     std::unique_ptr<wxMenuBar> m_pMenuBarDuringWizard;
@@ -936,6 +1002,12 @@ private:
     bool m_isWizardTimeoutHintPending = false;
     // Controls (TesselinkFrameControls.cpp): the failure texts of the control state update logged so far.
     std::set<wxString> m_controlStateFailures;
+    // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): the pointer's last position over
+    // the status bar (status bar coordinates), the throttle, and how many tool tips were shown with the last text.
+    wxPoint m_lastStatusBarMousePosition{0, 0};
+    StatusBarTooltipThrottle m_statusBarTooltipThrottle;
+    int m_statusBarTooltipCount = 0;
+    wxString m_lastStatusBarTooltipText;
 
     wxDECLARE_EVENT_TABLE();
 };

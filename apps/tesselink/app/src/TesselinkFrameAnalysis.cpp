@@ -1,5 +1,6 @@
 #include "TesselinkFrame.h"
 
+#include "CaptureThread.h"
 #include "DevicePropertyHandler.h"
 #include "HistogramCanvasPixel.h"
 #include "HistogramCanvasSpatialNoise.h"
@@ -9,14 +10,24 @@
 #include "LineProfileCanvasVertical.h"
 #include "PlotCanvasFeatureVsTime.h"
 #include "PlotCanvasIntensity.h"
+#include "PlotCanvasInfo.h"
 #include "VectorScopeCanvas.h"
+#include "exceptionReport.h"
+#include "infoPlotFeatureNames.h"
 
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/menuitem.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -29,15 +40,28 @@ constexpr int kPageScrollRate = 10;
 constexpr int kAnalysisAOIDefaultWidth = 640;
 constexpr int kAnalysisAOIDefaultHeight = 480;
 
-// One AOI row of a page: its label and a spin control of the range, starting at initial.
-wxSpinCtrl* addAnalysisAOISpin(wxWindow* pPage, wxFlexGridSizer* pGrid, int id, const char* label, int minimum,
-                               int maximum, int initial)
+constexpr int kAnalysisControlSpacing = 5;
+// The info plot's only entry while no request can be asked for its properties.
+constexpr const char* kInfoPlotNoSelection = "None";
+constexpr int kAnalysisHistoryDepthMin = 5;
+constexpr int kAnalysisHistoryDepthMax = 10000;
+constexpr int kAnalysisHistoryDepthInitial = 20;
+constexpr const char* kDrawStepWidthToolTip =
+    "Defines the number of points of a profile or histogram line that will be drawn. 1 will draw every value(slow), "
+    "0 will not draw more than 256 points. Values different from 1 might result in strange plots because of rounding";
+
+// One row of a page: its label (into *ppLabel when given) and a spin control of the range, starting at initial.
+wxSpinCtrl* addAnalysisSpin(wxWindow* pPage, wxFlexGridSizer* pGrid, int id, const char* label, int minimum,
+                            int maximum, int initial, wxStaticText** ppLabel = nullptr)
 {
     auto* pSpin = new wxSpinCtrl(pPage, id, wxString::Format("%d", initial), wxDefaultPosition, wxDefaultSize,
                                  wxSP_ARROW_KEYS, minimum, maximum, initial);
     pSpin->SetIncrement(1);
-    pGrid->Add(new wxStaticText(pPage, wxID_ANY, label), wxSizerFlags().CenterVertical());
+    auto* pLabel = new wxStaticText(pPage, wxID_ANY, label);
+    pGrid->Add(pLabel, wxSizerFlags().CenterVertical());
     pGrid->Add(pSpin, wxSizerFlags().Expand());
+    if (ppLabel != nullptr)
+        *ppLabel = pLabel;
     return pSpin;
 }
 
@@ -61,8 +85,6 @@ void TesselinkFrame::RegisterAnalysisPlot(int index, int id, int gridId, const w
     controls.pNBDisplayMethod->AddPage(pPlot->GetGrid(), "Numerical", false);
 }
 
-// TODO: the page holds only its plot, the AOI controls and its update interval until the page's other controls
-// exist.
 wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pParent, int idBase)
 {
     const int slot = idBase >> kAnalysisPlotIdShift;
@@ -98,30 +120,64 @@ wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pPar
         RegisterAnalysisPlot<VectorScopeCanvas>(index, idBase, gridId, wxColour(255, 128, 128));
         break;
     }
+    auto* pOuter = new wxBoxSizer(wxHORIZONTAL);
+    auto* pColumn = new wxBoxSizer(wxVERTICAL);
     controls.pNBDisplayMethod->InsertPage(0, controls.pPlot, "Graphical", true);
+    const PlotCanvasImageAnalysis& plot = *controls.pPlot;
+
+    controls.pCBAOIFullMode = new wxCheckBox(pPage, idBase + apcCBAOIFullMode, "Full AOI Mode");
+    pColumn->Add(controls.pCBAOIFullMode);
+    pColumn->AddSpacer(kAnalysisControlSpacing);
+    if (plot.HasFeature(PlotCanvasImageAnalysis::pfBayerParity)) {
+        controls.pCBProcessBayerParity = new wxCheckBox(pPage, idBase + apcCBProcessBayerParity, "Process Bayer Parity");
+        controls.pCBProcessBayerParity->SetToolTip("When enabled, Bayer raw images will be treated as 4 channel images");
+        pColumn->Add(controls.pCBProcessBayerParity);
+        pColumn->AddSpacer(kAnalysisControlSpacing);
+    }
 
     auto* pGrid = new wxFlexGridSizer(2, 0, 0);
     pGrid->AddGrowableCol(1, 2);
     controls.pSCAOIx =
-        addAnalysisAOISpin(pPage, pGrid, idBase + apcSCAOIx, "AOI X-Offset:", 0, kAnalysisAOIDefaultWidth - 1, 0);
+        addAnalysisSpin(pPage, pGrid, idBase + apcSCAOIx, "AOI X-Offset:", 0, kAnalysisAOIDefaultWidth - 1, 0);
     controls.pSCAOIy =
-        addAnalysisAOISpin(pPage, pGrid, idBase + apcSCAOIy, "AOI Y-Offset:", 0, kAnalysisAOIDefaultHeight - 1, 0);
-    controls.pSCAOIw = addAnalysisAOISpin(pPage, pGrid, idBase + apcSCAOIw, "AOI Width:", 1, kAnalysisAOIDefaultWidth,
-                                          kAnalysisAOIDefaultWidth);
-    controls.pSCAOIh = addAnalysisAOISpin(pPage, pGrid, idBase + apcSCAOIh, "AOI Height:", 1, kAnalysisAOIDefaultHeight,
-                                          kAnalysisAOIDefaultHeight);
-    const PlotCanvasImageAnalysis& plot = *controls.pPlot;
+        addAnalysisSpin(pPage, pGrid, idBase + apcSCAOIy, "AOI Y-Offset:", 0, kAnalysisAOIDefaultHeight - 1, 0);
+    controls.pSCAOIw = addAnalysisSpin(pPage, pGrid, idBase + apcSCAOIw, "AOI Width:", 1, kAnalysisAOIDefaultWidth,
+                                       kAnalysisAOIDefaultWidth);
+    controls.pSCAOIh = addAnalysisSpin(pPage, pGrid, idBase + apcSCAOIh, "AOI Height:", 1, kAnalysisAOIDefaultHeight,
+                                       kAnalysisAOIDefaultHeight);
+    const std::vector<wxString>& selections = plot.GetPlotSelectionNames();
+    if (!selections.empty()) {
+        controls.pCOPlotSelection = new wxComboBox(pPage, idBase + apcCOPlotSelection, wxEmptyString, wxDefaultPosition,
+                                                   wxDefaultSize, 0, nullptr, wxCB_DROPDOWN | wxCB_READONLY);
+        for (size_t i = 0; i < selections.size(); ++i)
+            controls.pCOPlotSelection->Append(selections[i], reinterpret_cast<void*>(static_cast<uintptr_t>(i)));
+        controls.pCOPlotSelection->Select(0);
+        pGrid->Add(new wxStaticText(pPage, wxID_ANY, "Plot Selection:"), wxSizerFlags().CenterVertical());
+        pGrid->Add(controls.pCOPlotSelection, wxSizerFlags().Expand());
+    }
+    if (plot.HasFeature(PlotCanvasImageAnalysis::pfHistoryDepth))
+        controls.pSCHistoryDepth = addAnalysisSpin(pPage, pGrid, idBase + apcSCHistoryDepth, "History Depth:",
+                                                   kAnalysisHistoryDepthMin, kAnalysisHistoryDepthMax, kAnalysisHistoryDepthInitial);
+    if (plot.HasFeature(PlotCanvasImageAnalysis::pfDrawWindow)) {
+        controls.pSCDrawStart = addAnalysisSpin(pPage, pGrid, idBase + apcSCDrawStart, "Draw Start(%):", 0, 99, 0);
+        controls.pSCDrawWindow = addAnalysisSpin(pPage, pGrid, idBase + apcSCDrawWindow, "Draw Window(%):", 1, 100, 100);
+    }
+    if (plot.HasFeature(PlotCanvasImageAnalysis::pfDrawStepWidth)) {
+        wxStaticText* pLabel = nullptr;
+        controls.pSCDrawStepWidth =
+            addAnalysisSpin(pPage, pGrid, idBase + apcSCDrawStepWidth, "Draw Step Width:", 0, 8, 0, &pLabel);
+        pLabel->SetToolTip(kDrawStepWidthToolTip);
+        controls.pSCDrawStepWidth->SetToolTip(kDrawStepWidthToolTip);
+    }
+    if (plot.HasFeature(PlotCanvasImageAnalysis::pfGridSteps)) {
+        controls.pSCGridStepsX = addAnalysisSpin(pPage, pGrid, idBase + apcSCGridStepsX, "Grid Steps X:", 1, 100, 1);
+        controls.pSCGridStepsY = addAnalysisSpin(pPage, pGrid, idBase + apcSCGridStepsY, "Grid Steps Y:", 1, 100, 1);
+    }
     controls.pSCUpdateSpeed =
-        new wxSpinCtrl(pPage, idBase + apcSCUpdateSpeed, wxString::Format("%d", plot.GetUpdateFrequency()),
-                       wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, plot.GetUpdateFrequencyMin(),
-                       plot.GetUpdateFrequencyMax(), plot.GetUpdateFrequency());
-    controls.pSCUpdateSpeed->SetIncrement(1);
-    pGrid->Add(new wxStaticText(pPage, wxID_ANY, "Update Interval:"), wxSizerFlags().CenterVertical());
-    pGrid->Add(controls.pSCUpdateSpeed, wxSizerFlags().Expand());
+        addAnalysisSpin(pPage, pGrid, idBase + apcSCUpdateSpeed, "Update Interval:", plot.GetUpdateFrequencyMin(),
+                        plot.GetUpdateFrequencyMax(), plot.GetUpdateFrequency());
 
-    auto* pColumn = new wxBoxSizer(wxVERTICAL);
     pColumn->Add(pGrid);
-    auto* pOuter = new wxBoxSizer(wxHORIZONTAL);
     pOuter->Add(pColumn);
     controls.pPlot->RegisterImageCanvas(m_pSelectedDisplay);
     controls.pNBDisplayMethod->SetMinSize(wxSize(100, 50));
@@ -229,72 +285,297 @@ void TesselinkFrame::UpdateFeatureVsTimePlotFeature()
     m_pFeatureVsTimePlot->SetComponentToPlot(feature, path);
 }
 
-void TesselinkFrame::UpdateInfoPlotCombo() {}
+void TesselinkFrame::UpdateInfoPlotCombo()
+{
+    if (m_pCOInfoPlotSelection == nullptr)
+        return;
+    const wxString previous = m_pCOInfoPlotSelection->GetValue();
+    Vexlor::acquire::FunctionInterface* pFunctionInterface = nullptr;
+    CaptureThread* pCaptureThread = nullptr;
+    if (m_pDevicePropertyHandler != nullptr)
+        m_pDevicePropertyHandler->GetActiveDevice(&pFunctionInterface, nullptr, &pCaptureThread);
+    m_pCOInfoPlotSelection->Clear();
+    wxArrayString names;
+    bool isListed = pFunctionInterface != nullptr;
+    if (isListed) {
+        try {
+            const Vexlor::acquire::Request* const pRequest = pFunctionInterface->getRequest(0);
+            const Vexlor::acquire::Component request(pRequest->getComponentLocator().searchBase());
+            CollectFeatureNamesForInfoPlot(request.firstChild(), names, wxEmptyString);
+        } catch (const std::exception&) {
+            // A half-read list would offer names the capture thread cannot find: the box falls back to none.
+            const ExceptionReport report = reportCurrentException();
+            WriteErrorMessage(report.errorLine);
+            WriteErrorMessage(report.originLine);
+            names.Clear();
+            isListed = false;
+        }
+    }
+    if (!isListed)
+        names.Add(kInfoPlotNoSelection);
+    if (!names.empty())
+        m_pCOInfoPlotSelection->Append(names);
+    // A request without number properties leaves the box empty.
+    const int kept = m_pCOInfoPlotSelection->FindString(previous, false);
+    if (m_pCOInfoPlotSelection->GetCount() > 0)
+        m_pCOInfoPlotSelection->SetSelection(kept != wxNOT_FOUND ? kept : 0);
+    if (pCaptureThread != nullptr)
+        pCaptureThread->SetCurrentPlotInfoPath(
+            isListed ? std::string(m_pCOInfoPlotSelection->GetValue().mb_str(wxConvLibc)) : std::string());
+}
+
+void TesselinkFrame::SetBufferPartIndexToDisplay(unsigned int index)
+{
+    CaptureThread* pCaptureThread = nullptr;
+    const Vexlor::acquire::Device* const pDevice =
+        m_pDevicePropertyHandler != nullptr ? m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread)
+                                            : nullptr;
+    if (pDevice != nullptr && pCaptureThread != nullptr)
+        pCaptureThread->SetBufferPartIndex(static_cast<int>(index));
+    UpdateData(idrmDefault, false, false, true);
+}
+
+void TesselinkFrame::UpdateAnalysisPlotAOIParameter(PlotCanvasImageAnalysis* pPlot, int x, int y, int w, int h)
+{
+    if (m_isSpinEventGuardSet || pPlot == nullptr)
+        return;
+    const RequestData* const pData = GetCurrentDisplayData();
+    if (pData != nullptr)
+        pPlot->RefreshData(*pData, x, y, w, h, false);
+}
+
+void TesselinkFrame::UpdateAnalysisPlotGridSteps(PlotCanvasImageAnalysis* pPlot, int x, int y)
+{
+    if (pPlot == nullptr)
+        return;
+    pPlot->SetGridSteps(x, y);
+    const RequestData* const pData = GetCurrentDisplayData();
+    if (pData != nullptr)
+        pPlot->RefreshData(*pData, -1, -1, -1, -1, true);
+}
+
+ImageAnalysisPlotControls* TesselinkFrame::AnalysisControlsOf(int id)
+{
+    const int slot = id >> kAnalysisPlotIdShift;
+    if (slot < 1 || slot > kAnalysisPlotSlotCount)
+        return nullptr;
+    ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(slot - 1)];
+    return controls.pPlot != nullptr ? &controls : nullptr;
+}
 
 void TesselinkFrame::OnNotebookPageChanged(wxBookCtrlEvent& event)
 {
     if (event.GetEventObject() != m_pNBAnalysis)
         return;
-    // Page 0 is the log; pages 1 to 7 hold the analysis plots.
-    const int page = event.GetSelection();
-    const int selected = page >= 1 && page <= kAnalysisPlotSlotCount ? page - 1 : -1;
-    // The plot whose page was left stops analysing, and its outline leaves the display.
-    if (m_selectedAnalysisPlot >= 0 && m_selectedAnalysisPlot != selected)
-        m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)].pPlot->SetActive(false);
-    m_selectedAnalysisPlot = selected;
+    const PlotCanvasImageAnalysis* const pActive =
+        m_pSelectedDisplay != nullptr ? m_pSelectedDisplay->GetActiveAnalysisPlot() : nullptr;
+    if (pActive != nullptr) {
+        const AnalysisAOI& aoi = pActive->GetAOI();
+        const wxRect previousAOI(aoi.x, aoi.y, aoi.width, aoi.height);
+        for (ImageAnalysisPlotControls& controls : m_analysisControls)
+            if (controls.pPlot == pActive)
+                controls.pPlot->SetActive(false);
+        m_selectedAnalysisPlot = GetAnalysisControlIndex();
+        if (m_pMISettingsAnalysisSynchronizeAOIs != nullptr && m_pMISettingsAnalysisSynchronizeAOIs->IsChecked()) {
+            ConfigureAnalysisPlot(&previousAOI);
+            return;
+        }
+        ConfigureAnalysisPlot(nullptr);
+        return;
+    }
+    m_selectedAnalysisPlot = GetAnalysisControlIndex();
     ConfigureAnalysisPlot(nullptr);
 }
 
-void TesselinkFrame::OnAnalysisPlotCBAOIFullMode(wxCommandEvent&) {}
+void TesselinkFrame::OnAnalysisPlotCBAOIFullMode(wxCommandEvent& event)
+{
+    ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId());
+    if (pControls == nullptr)
+        return;
+    pControls->pPlot->SetAOIFullMode(event.IsChecked());
+    ForcedRefresh(*pControls);
+    pControls->UpdateControls();
+}
 
-void TesselinkFrame::OnAnalysisPlotCBProcessBayerParity(wxCommandEvent&) {}
+void TesselinkFrame::OnAnalysisPlotCBProcessBayerParity(wxCommandEvent& event)
+{
+    ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId());
+    if (pControls == nullptr)
+        return;
+    pControls->pPlot->SetProcessBayerParity(event.IsChecked());
+    ForcedRefresh(*pControls);
+}
 
-void TesselinkFrame::OnAnalysisPlotAOIxChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotAOIxChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        UpdateAnalysisPlotAOIParameter(pControls->pPlot, event.GetPosition(), -1, -1, -1);
+}
 
-void TesselinkFrame::OnAnalysisPlotAOIyChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotAOIyChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        UpdateAnalysisPlotAOIParameter(pControls->pPlot, -1, event.GetPosition(), -1, -1);
+}
 
-void TesselinkFrame::OnAnalysisPlotAOIwChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotAOIwChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        UpdateAnalysisPlotAOIParameter(pControls->pPlot, -1, -1, event.GetPosition(), -1);
+}
 
-void TesselinkFrame::OnAnalysisPlotAOIhChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotAOIhChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        UpdateAnalysisPlotAOIParameter(pControls->pPlot, -1, -1, -1, event.GetPosition());
+}
 
-void TesselinkFrame::OnAnalysisPlot_PlotSelectionChanged(wxCommandEvent&) {}
+void TesselinkFrame::OnAnalysisPlot_PlotSelectionChanged(wxCommandEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        pControls->pPlot->SetPlotSelection(event.GetString());
+}
 
-void TesselinkFrame::OnAnalysisPlotHistoryDepthChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotHistoryDepthChanged(wxSpinEvent& event)
+{
+    // The control's range starts at 5.
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        pControls->pPlot->SetHistoryDepth(static_cast<unsigned int>(std::max(event.GetPosition(), 0)));
+}
 
-void TesselinkFrame::OnAnalysisPlotDrawStartChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotDrawStartChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        pControls->pPlot->SetDrawStartPercent(event.GetPosition());
+}
 
-void TesselinkFrame::OnAnalysisPlotDrawWindowChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotDrawWindowChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        pControls->pPlot->SetDrawWindowWidthPercent(event.GetPosition());
+}
 
-void TesselinkFrame::OnAnalysisPlotDrawStepWidthChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotDrawStepWidthChanged(wxSpinEvent& event)
+{
+    ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId());
+    if (pControls == nullptr)
+        return;
+    if (auto* const pHistogram = dynamic_cast<HistogramCanvas*>(pControls->pPlot))
+        pHistogram->SetDrawStepWidth(event.GetPosition());
+}
 
-void TesselinkFrame::OnAnalysisPlotGridXStepsChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotGridXStepsChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        UpdateAnalysisPlotGridSteps(pControls->pPlot, event.GetPosition(), -1);
+}
 
-void TesselinkFrame::OnAnalysisPlotGridYStepsChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotGridYStepsChanged(wxSpinEvent& event)
+{
+    if (ImageAnalysisPlotControls* const pControls = AnalysisControlsOf(event.GetId()))
+        UpdateAnalysisPlotGridSteps(pControls->pPlot, -1, event.GetPosition());
+}
 
-void TesselinkFrame::OnAnalysisPlotUpdateSpeedChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnAnalysisPlotUpdateSpeedChanged(wxSpinEvent&)
+{
+    SetupUpdateFrequencies(true);
+}
 
-void TesselinkFrame::OnNBDisplayMethodPageChanged(wxBookCtrlEvent&) {}
+void TesselinkFrame::OnNBDisplayMethodPageChanged(wxBookCtrlEvent&)
+{
+    if (m_selectedAnalysisPlot < 0 || m_selectedAnalysisPlot >= kAnalysisPlotSlotCount)
+        return;
+    ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)];
+    if (controls.pPlot == nullptr || controls.pNBDisplayMethod == nullptr)
+        return;
+    controls.pPlot->SetDisplayMethod(controls.pNBDisplayMethod->GetSelection() == 1
+                                         ? PlotCanvasImageAnalysis::dmNumerical
+                                         : PlotCanvasImageAnalysis::dmGraphical);
+}
 
-void TesselinkFrame::OnInfoPlot_PlotSelectionComboTextChanged(wxCommandEvent&) {}
+void TesselinkFrame::OnInfoPlot_PlotSelectionComboTextChanged(wxCommandEvent&)
+{
+    CaptureThread* pCaptureThread = nullptr;
+    if (m_pDevicePropertyHandler != nullptr)
+        m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+    if (pCaptureThread != nullptr)
+        pCaptureThread->SetCurrentPlotInfoPath(std::string(m_pCOInfoPlotSelection->GetValue().mb_str(wxConvLibc)));
+    if (m_pInfoPlot != nullptr)
+        m_pInfoPlot->ClearCache();
+}
 
-void TesselinkFrame::OnCBEnableInfoPlot(wxCommandEvent&) {}
+void TesselinkFrame::OnCBEnableInfoPlot(wxCommandEvent& event)
+{
+    if (m_pInfoPlot == nullptr)
+        return;
+    m_pInfoPlot->SetActive(event.IsChecked());
+    if (!event.IsChecked())
+        return;
+    m_pInfoPlot->ClearCache();
+    if (const RequestData* const pData = GetCurrentDisplayData())
+        m_pInfoPlot->RefreshData(pData->requestInfo, true);
+}
 
-void TesselinkFrame::OnBufferPartIndexChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnBufferPartIndexChanged(wxSpinEvent& event)
+{
+    SetBufferPartIndexToDisplay(static_cast<unsigned int>(std::max(event.GetPosition(), 0)));
+}
 
-void TesselinkFrame::OnInfoPlotUpdateSpeedChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnInfoPlotUpdateSpeedChanged(wxSpinEvent& event)
+{
+    if (m_pInfoPlot != nullptr)
+        m_pInfoPlot->SetUpdateFrequency(event.GetPosition());
+}
 
-void TesselinkFrame::OnInfoPlotUpdateHistoryDepthChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnInfoPlotUpdateHistoryDepthChanged(wxSpinEvent& event)
+{
+    if (m_pInfoPlot != nullptr)
+        m_pInfoPlot->SetHistoryDepth(static_cast<unsigned int>(std::max(event.GetPosition(), 0)));
+}
 
-void TesselinkFrame::OnCBInfoPlotDifferences(wxCommandEvent&) {}
+void TesselinkFrame::OnCBInfoPlotDifferences(wxCommandEvent&)
+{
+    if (m_pInfoPlot != nullptr && m_pCBInfoPlotDifferences != nullptr)
+        m_pInfoPlot->SetPlotDifferences(m_pCBInfoPlotDifferences->GetValue());
+}
 
-void TesselinkFrame::OnCBInfoPlotAutoScale(wxCommandEvent&) {}
+void TesselinkFrame::OnCBInfoPlotAutoScale(wxCommandEvent&)
+{
+    if (m_pInfoPlot != nullptr && m_pCBInfoPlotAutoScale != nullptr)
+        m_pInfoPlot->SetAutoScale(m_pCBInfoPlotAutoScale->GetValue());
+}
 
-void TesselinkFrame::OnCBEnableFeatureValueVsTimePlot(wxCommandEvent&) {}
+void TesselinkFrame::OnCBEnableFeatureValueVsTimePlot(wxCommandEvent& event)
+{
+    if (m_pFeatureVsTimePlot == nullptr)
+        return;
+    m_pFeatureVsTimePlot->SetActive(event.IsChecked());
+    if (!event.IsChecked())
+        return;
+    m_pFeatureVsTimePlot->ClearCache();
+    m_pFeatureVsTimePlot->RefreshData();
+}
 
-void TesselinkFrame::OnFeatureValueVsTimePlotUpdateSpeedChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnFeatureValueVsTimePlotUpdateSpeedChanged(wxSpinEvent& event)
+{
+    if (m_pFeatureVsTimePlot != nullptr)
+        m_pFeatureVsTimePlot->SetUpdateFrequency(event.GetPosition());
+}
 
-void TesselinkFrame::OnFeatureValueVsTimePlotUpdateHistoryDepthChanged(wxSpinEvent&) {}
+void TesselinkFrame::OnFeatureValueVsTimePlotUpdateHistoryDepthChanged(wxSpinEvent& event)
+{
+    if (m_pFeatureVsTimePlot != nullptr)
+        m_pFeatureVsTimePlot->SetHistoryDepth(static_cast<unsigned int>(std::max(event.GetPosition(), 0)));
+}
 
-void TesselinkFrame::OnCBFeatureValueVsTimePlotDifferences(wxCommandEvent&) {}
+void TesselinkFrame::OnCBFeatureValueVsTimePlotDifferences(wxCommandEvent&)
+{
+    if (m_pFeatureVsTimePlot != nullptr && m_pCBFeatureVsTimePlotDifferences != nullptr)
+        m_pFeatureVsTimePlot->SetPlotDifferences(m_pCBFeatureVsTimePlotDifferences->GetValue());
+}
 
-void TesselinkFrame::OnCBFeatureValueVsTimePlotAutoScale(wxCommandEvent&) {}
+void TesselinkFrame::OnCBFeatureValueVsTimePlotAutoScale(wxCommandEvent&)
+{
+    if (m_pFeatureVsTimePlot != nullptr && m_pCBFeatureVsTimePlotAutoScale != nullptr)
+        m_pFeatureVsTimePlot->SetAutoScale(m_pCBFeatureVsTimePlotAutoScale->GetValue());
+}

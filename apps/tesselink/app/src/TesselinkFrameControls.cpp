@@ -47,5 +47,3 @@ void TesselinkFrame::UpdateCurrentIssue()
         m_pPropGridPanel->Layout();
     }
 }
-
-void TesselinkFrame::OnBtnSelectPropertyConnectedWithCurrentIssue(wxCommandEvent&) {}

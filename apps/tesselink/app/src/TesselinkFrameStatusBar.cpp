@@ -1,9 +1,11 @@
 #include "TesselinkFrame.h"
 
 #include "DevicePropertyHandler.h"
+#include "Seams.h"
 #include "statusBarTexts.h"
 
 #include <wx/panel.h>
+#include <wx/richtooltip.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
@@ -85,15 +87,36 @@ void TesselinkFrame::ConfigureStatusBar(bool show)
 
 void TesselinkFrame::OnMouseEntersStatusBar(wxMouseEvent& event)
 {
+    // Moving on within the status bar does not start the delay again; only leaving it ends the delay.
+    if (ShowStatusBarTooltip() && !m_timerStatusBarTooltip.IsRunning())
+        m_timerStatusBarTooltip.StartOnce(kStatusBarTooltipDelayMs);
     event.Skip();
 }
 
 void TesselinkFrame::OnMouseLeavesStatusBar(wxMouseEvent& event)
 {
+    if (m_timerStatusBarTooltip.IsRunning())
+        m_timerStatusBarTooltip.Stop();
     event.Skip();
 }
 
 void TesselinkFrame::OnMouseMovesWithinStatusBar(wxMouseEvent& event)
 {
+    m_lastStatusBarMousePosition = event.GetPosition();
     event.Skip();
+}
+
+void TesselinkFrame::ShowStatusBarDocumentation()
+{
+    if (m_pStatusBar == nullptr || !m_statusBarTooltipThrottle.takeTurn(Seams::clock().nowUs()))
+        return;
+    const wxString text = statusBarTooltipText(m_pStatusBar->GetFieldsCount() == 1);
+    wxRichToolTip tip(kStatusBarTooltipTitle, text);
+    tip.SetIcon(wxICON_INFORMATION);
+    tip.SetTimeout(kStatusBarTooltipTimeoutMs);
+    tip.SetBackgroundColour(*wxLIGHT_GREY);
+    const wxRect pointer(m_lastStatusBarMousePosition, wxSize(1, 1));
+    tip.ShowFor(m_pStatusBar, &pointer);
+    ++m_statusBarTooltipCount;
+    m_lastStatusBarTooltipText = text;
 }

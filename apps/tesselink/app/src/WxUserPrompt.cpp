@@ -1,5 +1,8 @@
 #include "WxUserPrompt.h"
 
+#include "AdditionalCheckBoxForMetaDataStorage.h"
+
+#include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/dirdlg.h>
@@ -47,6 +50,21 @@ wxString WxUserPrompt::file(const wxString& message, const wxString& defaultPath
 wxString WxUserPrompt::directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent)
 {
     return wxDirSelector(message, defaultPath, style, wxDefaultPosition, pParent);
+}
+
+wxString WxUserPrompt::imageFile(const wxString& message, const wxString& wildcard, long style, bool& saveMetaData,
+                                 int& filterIndex, wxWindow* pParent)
+{
+    AdditionalCheckBoxForMetaDataStorage::boInitialCheckBoxState_ = saveMetaData;
+    wxFileDialog dialog(pParent, message, wxEmptyString, wxEmptyString, wildcard, style);
+    dialog.SetExtraControlCreator(&createAdditionalCheckBoxForMetaDataStorage);
+    if (dialog.ShowModal() != wxID_OK)
+        return wxString();
+    const auto* pExtra = dynamic_cast<const AdditionalCheckBoxForMetaDataStorage*>(dialog.GetExtraControl());
+    if (pExtra != nullptr)
+        saveMetaData = pExtra->GetCheckBox()->IsChecked();
+    filterIndex = dialog.GetFilterIndex();
+    return dialog.GetPath();
 }
 
 long WxUserPrompt::colour(const wxString& caption, long initialRgb, wxWindow* pParent)

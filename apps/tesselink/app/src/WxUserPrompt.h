@@ -18,6 +18,8 @@ public:
     wxString file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
                   const wxString& wildcard, int flags, wxWindow* pParent) override;
     wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override;
+    wxString imageFile(const wxString& message, const wxString& wildcard, long style, bool& saveMetaData,
+                       int& filterIndex, wxWindow* pParent) override;
     long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override;
     wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override;
 };

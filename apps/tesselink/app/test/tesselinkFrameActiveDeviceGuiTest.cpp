@@ -54,7 +54,7 @@ protected:
         m_pFrame = createFrame();
         m_pFrame->Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
         m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+                       [](wxCommandEvent&) {});
         open("VD000001");
     }
     void TearDown() override

@@ -80,7 +80,7 @@ protected:
         m_pFrame->CreateDisplayWindows();
         m_pFrame->Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
         m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+                       [](wxCommandEvent&) {});
         m_pFunctions = std::make_unique<va::FunctionInterface>(m_pCamera);
         m_pThread = new CaptureThread(m_pFunctions.get(), m_pCamera, m_pFrame, 1);
         ASSERT_EQ(m_pThread->Create(0), wxTHREAD_NO_ERROR);
@@ -564,7 +564,7 @@ protected:
         m_pFrame = createFrame();
         m_pFrame->Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
         m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+                       [](wxCommandEvent&) {});
         DevicePropertyHandler& handler = access().devicePropertyHandler();
         handler.SetActiveDevice("VD000001");
         handler.OpenDriver("VD000001", m_pFrame, 1);

@@ -545,7 +545,7 @@ TEST_F(FrameLayout, StatusBarShowsTheLiveStatisticsOfTheActiveCamera)
     int readyEvents = 0;
     m_pFrame->Bind(imageReadyEvent, [&readyEvents](wxCommandEvent&) { ++readyEvents; });
     m_pFrame->Bind(imageInfoEvent,
-                   [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+                   [](wxCommandEvent&) {});
     DevicePropertyHandler& handler = access().devicePropertyHandler();
     handler.SetActiveDevice("VD000001");
     handler.OpenDriver("VD000001", m_pFrame, 1);

@@ -6,9 +6,11 @@
 #include "MethodExecutionThread.h"
 #include "MethodObject.h"
 #include "OptionsDlg.h"
+#include "ScriptedGenICamCamera.h"
 #include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
+#include "privateNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -276,6 +279,53 @@ TEST_F(TesselinkFrameMethodExecutionTest, NegativeResultBoxFollowsTheOptionAndEn
         "Property Grid'."))
         << prompt().asked()[0].message;
     EXPECT_FALSE(prompt().asked()[0].message.Contains("DeviceRegistersValid")) << "no device reports it";
+}
+
+// The scripted GenICam camera, whose "DeviceRegistersValid" reads 0, as the frame's active open device.
+class TesselinkFrameMethodErrorHint : public TesselinkGuiTest
+{
+protected:
+    void TearDown() override
+    {
+        m_manager.reset();
+        TesselinkGuiTest::TearDown();
+        m_scripted.reset();
+    }
+
+    std::optional<ScriptedGenICamCamera> m_scripted;
+    std::optional<Vexlor::acquire::DeviceManager> m_manager;
+};
+
+TEST_F(TesselinkFrameMethodErrorHint, NamesTheRegisterStateOnlyWhileItReadsFalse)
+{
+    namespace va = Vexlor::acquire;
+    if (!zvtest::isInPrivateNetwork())
+        GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
+    m_scripted.emplace();
+    TesselinkFrame* const pFrame = createFrame();
+    const wxString optionHint = "\n\nTo get rid of these message boxes disable the 'Show Method Execution Errors' "
+                                "option\nunder 'Settings -> Property Grid'.";
+    wxString withoutDevice;
+    pFrame->AppendCustomPropGridExecutionErrorMessage(withoutDevice);
+    EXPECT_EQ(withoutDevice, optionHint);
+
+    m_manager.emplace();
+    va::Device* const pDev = m_manager->getDevice(va::dmdsmSerial, std::string(ScriptedGenICamCamera::kSerial) + "*");
+    ASSERT_NE(pDev, nullptr);
+    pDev->interfaceLayout.write(va::dilGenICam);
+    DevicePropertyHandler& handler = TesselinkFrameTestAccess(*pFrame).devicePropertyHandler();
+    handler.SetActiveDevice(pDev->serial.readS());
+    handler.OpenDriver(pDev->serial.readS(), pFrame, 1);
+    wxString invalid;
+    pFrame->AppendCustomPropGridExecutionErrorMessage(invalid);
+    EXPECT_EQ(invalid, "\n\nYour device currently reports to be in an invalid state(the 'DeviceRegistersValid' "
+                       "property is 'False'). Resolving this may fix the current problem!" +
+                           optionHint);
+
+    handler.GetActiveDeviceDeviceRegistersValid().write(va::bTrue);
+    wxString valid;
+    pFrame->AppendCustomPropGridExecutionErrorMessage(valid);
+    EXPECT_EQ(valid, optionHint);
 }
 
 } // namespace

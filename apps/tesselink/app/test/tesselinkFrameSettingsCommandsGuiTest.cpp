@@ -45,7 +45,7 @@ protected:
         // The start-up's device list refresh is logged; the tests read what follows it.
         TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
         m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+                       [](wxCommandEvent&) {});
         access().deviceCombo()->ChangeValue(kSettingsCommandsComboText);
         handler().SetActiveDevice(vexlortest::kCameraSerial);
     }

@@ -51,7 +51,7 @@ protected:
         beforeFrame();
         m_pFrame = createFrame();
         m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+                       [](wxCommandEvent&) {});
     }
     void TearDown() override
     {

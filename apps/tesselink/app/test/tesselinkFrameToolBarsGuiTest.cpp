@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
-#include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>

@@ -545,8 +545,18 @@ TEST_F(FrameWizardSupport, AFailedWhiteBalanceIsReported)
 }
 
 // A camera with a Bayer test image: the calibration takes its image beside the running capture thread and writes
-// the gains the driver measured (neutral for this image) to the first user white balance set.
-TEST_F(FrameWizardSupport, AWhiteBalanceWritesTheMeasuredGainsToTheFirstUserSet)
+// the gains the driver measured on the image's lower right quarter (not grey) to the first user white balance set.
+// Over the whole image the driver finds it too dark: the failure is logged and the gains stay.
+struct WhiteBalanceCase
+{
+    const char* name;
+    bool isQuarterMeasured;
+};
+class FrameWhiteBalance : public FrameWizardSupport, public ::testing::WithParamInterface<WhiteBalanceCase>
+{
+};
+
+TEST_P(FrameWhiteBalance, WritesTheMeasuredGainsOrLogsWhyItCouldNot)
 {
     DevicePropertyHandler& handler = access().devicePropertyHandler();
     handler.SetActiveDevice(vexlortest::kCameraSerial);
@@ -557,15 +567,33 @@ TEST_F(FrameWizardSupport, AWhiteBalanceWritesTheMeasuredGainsToTheFirstUserSet)
         .writeS("BayerWhiteBalanceTestImage");
     const va::ImageProcessing processing(pDev, "Base");
     const va::WhiteBalanceSettings& userSet = processing.getWhiteBalanceSettings(0);
+    if (GetParam().isQuarterMeasured) {
+        userSet.wbAoiMode.write(va::amUseAoi);
+        userSet.aoiStartX.write(320);
+        userSet.aoiStartY.write(240);
+        userSet.aoiWidth.write(320);
+        userSet.aoiHeight.write(240);
+    }
     userSet.redGain.write(3.0);
     userSet.greenGain.write(3.0);
     userSet.blueGain.write(3.0);
     m_pFrame->Wizard_PseudoHighQualityWhiteBalance();
-    EXPECT_EQ(logText().ToStdString(), "");
-    EXPECT_EQ((std::vector<double>{userSet.redGain.read(), userSet.greenGain.read(), userSet.blueGain.read()}),
-              (std::vector<double>{1.0, 1.0, 1.0}));
+    const std::vector<double> gains{userSet.redGain.read(), userSet.greenGain.read(), userSet.blueGain.read()};
+    if (GetParam().isQuarterMeasured) {
+        EXPECT_EQ(logText().ToStdString(), "");
+        EXPECT_NE(gains, (std::vector<double>{3.0, 3.0, 3.0}));
+        EXPECT_NE(gains, (std::vector<double>{1.0, 1.0, 1.0}));
+    } else {
+        EXPECT_NE(logText().Find("the calibration reported 'Image too dark'"), wxNOT_FOUND) << logText().ToStdString();
+        EXPECT_EQ(gains, (std::vector<double>{3.0, 3.0, 3.0}));
+    }
     handler.CloseDriver(vexlortest::kCameraSerial);
 }
+
+INSTANTIATE_TEST_SUITE_P(Images, FrameWhiteBalance,
+                         ::testing::Values(WhiteBalanceCase{"QuarterThatIsNotGrey", true},
+                                           WhiteBalanceCase{"WholeImageTooDark", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Dictionary strings
 

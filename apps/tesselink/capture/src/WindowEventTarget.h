@@ -5,7 +5,8 @@
 class wxWindow;
 
 // Queues a capture thread's events as wxCommandEvents with the window's id to the window's event handler
-// (QueueEvent, which takes them over); the window must outlive the capture thread.
+// (QueueEvent, which takes them over); the window must outlive the capture thread. An image information event owns
+// its RequestInfoData until a handler takes it (clearing the client data), so one never handled frees it too.
 class WindowEventTarget : public CaptureEventTarget
 {
 public:

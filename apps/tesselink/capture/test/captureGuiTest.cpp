@@ -4,8 +4,10 @@
 #include "CaptureThreadTestAccess.h"
 #include "DevicePropertyHandler.h"
 #include "EventPump.h"
+#include "RequestInfoData.h"
 #include "TesselinkEvents.h"
 #include "TesselinkGuiTest.h"
+#include "WindowEventTarget.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 #include "driverframework/CComponentAccessor.h"
@@ -26,6 +28,35 @@ namespace va = Vexlor::acquire;
 namespace tc = zv::treecalls;
 
 constexpr int kCaptureWindowFrameId = 6100;
+
+// An image information event that no handler takes is freed with the window's queue (the leak checker of the
+// sanitizer build shows it); one a handler takes is the handler's, and a copy of the event has a copy of its own.
+TEST(WindowEventTargetRequestInfo, EveryEventOwnsItsInformationUntilAHandlerTakesIt)
+{
+    auto* pUnhandled = new wxFrame(nullptr, wxID_ANY, "unhandled");
+    WindowEventTarget(pUnhandled).post(imageInfoEvent, 0, wxString(), new RequestInfoData());
+    delete pUnhandled;
+
+    auto* pFrame = new wxFrame(nullptr, kCaptureWindowFrameId, "handled");
+    std::unique_ptr<RequestInfoData> pTaken;
+    std::unique_ptr<wxEvent> pCopy;
+    pFrame->Bind(imageInfoEvent, [&](wxCommandEvent& event) {
+        pCopy.reset(event.Clone());
+        pTaken.reset(static_cast<RequestInfoData*>(event.GetClientData()));
+        event.SetClientData(nullptr);
+    });
+    auto* pInfo = new RequestInfoData();
+    pInfo->frameNr = 42;
+    WindowEventTarget(pFrame).post(imageInfoEvent, 0, wxString(), pInfo);
+    pFrame->GetEventHandler()->ProcessPendingEvents();
+    ASSERT_EQ(pTaken.get(), pInfo);
+    ASSERT_TRUE(pCopy);
+    const auto* pCopied = static_cast<const RequestInfoData*>(static_cast<wxCommandEvent&>(*pCopy).GetClientData());
+    ASSERT_NE(pCopied, nullptr);
+    EXPECT_NE(pCopied, pInfo);
+    EXPECT_EQ(pCopied->frameNr, 42);
+    delete pFrame;
+}
 
 TEST(SetRequestDataFromWxImage, GivesBlueGreenRedBytesWithoutPadding)
 {
@@ -87,7 +118,6 @@ protected:
         });
         m_pFrame->Bind(imageInfoEvent, [this](wxCommandEvent& event) {
             EXPECT_EQ(event.GetId(), kCaptureWindowFrameId);
-            delete static_cast<RequestInfoData*>(event.GetClientData());
             ++m_infoEvents;
         });
         m_pFunctions = std::make_unique<va::FunctionInterface>(m_pCamera);

@@ -9,7 +9,9 @@
 #include "ModalDialog.h"
 #include "PictureSearch.h"
 #include "Screenshot.h"
+#include "ScopedSeam.h"
 #include "ScriptedGenICamCamera.h"
+#include "ScriptedUserPrompt.h"
 #include "TesselinkGuiTest.h"
 #include "dialogPictures.h"
 #include "privateNetwork.h"
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/eventfilter.h>
+#include <wx/progdlg.h>
 #include <wx/settings.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -28,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace driverInformationDlgGenTLGuiTest {
@@ -67,15 +72,25 @@ struct GenTLDlgInterface
 // Gives the scripted producer a system description with display name, vendor, TLFileName, TLPath and an interface
 // selector over the interfaces, and each interface a description with its ID and type. The first interface is the
 // scripted camera's own.
+// extraFeatures: more features of the system description's SystemControl category, as pairs of name and definition
+// (their registers read 0).
 void scriptGenTLDlgProducer(zv::test::CScriptedProducerClient& client, const std::string& tlFileName,
-                            const std::string& tlPath, const std::vector<GenTLDlgInterface>& interfaces)
+                            const std::string& tlPath, const std::vector<GenTLDlgInterface>& interfaces,
+                            const std::vector<std::pair<std::string, std::string>>& extraFeatures = {})
 {
+    std::string extraNames;
+    std::string extraDefinitions;
+    for (const auto& [name, definition] : extraFeatures) {
+        extraNames += "<pFeature>" + name + "</pFeature>";
+        extraDefinitions += definition;
+    }
     const std::string system =
         "<RegisterDescription ModelName=\"ScriptedTL\" VendorName=\"Scripted\">"
         "<Category Name=\"Root\"><pFeature>SystemControl</pFeature></Category>"
         "<Category Name=\"SystemControl\"><pFeature>TLDisplayName</pFeature><pFeature>TLVendorName</pFeature>"
         "<pFeature>TLFileName</pFeature><pFeature>TLPath</pFeature><pFeature>InterfaceUpdateList</pFeature>"
-        "<pFeature>InterfaceSelector</pFeature><pFeature>InterfaceID</pFeature></Category>"
+        "<pFeature>InterfaceSelector</pFeature><pFeature>InterfaceID</pFeature>" +
+        extraNames + "</Category>"
         "<Command Name=\"InterfaceUpdateList\"><pValue>InterfaceUpdateListReg</pValue><CommandValue>1</CommandValue>"
         "</Command>"
         "<IntReg Name=\"InterfaceUpdateListReg\"><Address>0x0</Address><Length>4</Length><AccessMode>WO</AccessMode>"
@@ -87,7 +102,7 @@ void scriptGenTLDlgProducer(zv::test::CScriptedProducerClient& client, const std
         "<pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>" +
         genTLDlgStringReg("TLDisplayName", 0x20) + genTLDlgStringReg("TLVendorName", 0x60) +
         genTLDlgStringReg("TLFileName", 0xA0) + genTLDlgStringReg("TLPath", 0x400) +
-        genTLDlgStringReg("InterfaceID", kGenTLDlgSystemIDsAddress, "InterfaceSelector") +
+        genTLDlgStringReg("InterfaceID", kGenTLDlgSystemIDsAddress, "InterfaceSelector") + extraDefinitions +
         "<Port Name=\"Device\"/></RegisterDescription>";
     client.setDescription(SCRIPTED_MODULE_SYSTEM, "", "SystemModule.xml", system);
     client.setRegisters(SCRIPTED_MODULE_SYSTEM, "", 0x0, std::string(0x20, '\0'));
@@ -119,6 +134,29 @@ void scriptGenTLDlgProducer(zv::test::CScriptedProducerClient& client, const std
     }
 }
 
+// Calls onShown for every window that is shown while it exists.
+class ShownWindowRecorder : public wxEventFilter
+{
+public:
+    explicit ShownWindowRecorder(std::function<void(wxWindow*)> onShown) : m_onShown(std::move(onShown))
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~ShownWindowRecorder() override { wxEvtHandler::RemoveFilter(this); }
+    ShownWindowRecorder(const ShownWindowRecorder&) = delete;
+    ShownWindowRecorder& operator=(const ShownWindowRecorder&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            m_onShown(dynamic_cast<wxWindow*>(event.GetEventObject()));
+        return Event_Skip;
+    }
+
+private:
+    std::function<void(wxWindow*)> m_onShown;
+};
+
 // The scripted producer as the tests see it.
 constexpr const char* kGenTLDlgScriptedFile = "scriptedCamera.cti";
 constexpr const char* kGenTLDlgScriptedLabel = "Scripted producer(Scripted)(scriptedCamera.cti)";
@@ -143,12 +181,16 @@ protected:
         std::filesystem::remove(ownProducer);
         std::filesystem::create_symlink(ZV_OWN_PRODUCER_FILE, ownProducer);
         scriptGenTLDlgProducer(m_scripted->client(), "", std::string("/opt/scripted/") + kGenTLDlgScriptedFile,
-                               {{"ScriptedIF", "GEV"}, {"U3VIF", "U3V"}, {"CXPIF1", "CXP"}, {"CXPIF2", "CXP"}});
+                               {{"ScriptedIF", "GEV"}, {"U3VIF", "U3V"}, {"CXPIF1", "CXP"}, {"CXPIF2", "CXP"}},
+                               extraSystemFeatures());
         m_manager.emplace();
         m_manager->updateDeviceList();
         m_pFrame = new DialogParentFrame();
         showAndPaint(m_pFrame);
     }
+    // Features the scripted producer's system description has beyond the common ones.
+    virtual std::vector<std::pair<std::string, std::string>> extraSystemFeatures() const { return {}; }
+
     void TearDown() override
     {
         destroyAllWindows();
@@ -444,6 +486,132 @@ TEST_F(DriverInformationDlgGenTLTest, AFailedTreeBuildRestoresTheScanConfigurati
     EXPECT_THROW(makeDialog(), va::VexlorRiruvurException);
     EXPECT_EQ(ownScanState(), before);
 }
+
+// A scripted producer whose interfaces take a device update list behaviour, as the own producer's do: the dialog
+// refreshes its interface list when it opens.
+class DriverInformationDlgGenTLUpdateList : public DriverInformationDlgGenTLTest
+{
+protected:
+    std::vector<std::pair<std::string, std::string>> extraSystemFeatures() const override
+    {
+        return {{"zvDeviceUpdateListBehaviour",
+                 "<Enumeration Name=\"zvDeviceUpdateListBehaviour\"><EnumEntry Name=\"NotConfigured\"><Value>0</Value>"
+               "</EnumEntry><EnumEntry Name=\"ForceIgnore\"><Value>1</Value></EnumEntry><EnumEntry "
+               "Name=\"ForceEnumerate\"><Value>2</Value></EnumEntry><pValue>zvDeviceUpdateListBehaviourReg</pValue>"
+               "</Enumeration><IntReg Name=\"zvDeviceUpdateListBehaviourReg\"><Address>0x18</Address><Length>4</Length>"
+               "<AccessMode>RW</AccessMode><pPort>Device</pPort><Sign>Unsigned</Sign><Endianess>LittleEndian"
+               "</Endianess></IntReg>"}};
+    }
+};
+
+// Its InterfaceUpdateList fails while the dialog opens: one warning box, and the dialog is still built.
+TEST_F(DriverInformationDlgGenTLUpdateList, AFailingInterfaceUpdateListShowsOneWarning)
+{
+    ScriptedUserPrompt prompt;
+    const ScopedPrompt scopedPrompt(prompt);
+    prompt.expectMessage(wxOK, "Failed to configure interface technologies and specific interfaces to scan for devices");
+    m_scripted->client().injectError("GCWritePort", 1, GC_ERR_IO, "scripted update failure");
+    const auto pDialog = makeDialog();
+    EXPECT_EQ(prompt.asked().size(), 1u);
+    EXPECT_TRUE(itemLabelled(treeOf(*pDialog), kGenTLDlgScriptedLabel).IsOk());
+}
+
+// The own producer with two interfaces of one technology: the loopback adapter and an alias of it.
+class DriverInformationDlgGenTLTwoInterfaces : public DriverInformationDlgGenTLTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!zvtest::isInPrivateNetwork())
+            GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
+        m_pAlias = std::make_unique<zvtest::CLoopbackAlias>("127.0.0.2");
+        if (!m_pAlias->isAdded())
+            GTEST_SKIP() << "no second address on the loopback adapter";
+        DriverInformationDlgGenTLTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DriverInformationDlgGenTLTest::TearDown();
+        m_pAlias.reset();
+    }
+
+    static std::vector<std::string> ownBehaviours()
+    {
+        const auto pModule = ownModule();
+        std::vector<std::string> behaviours;
+        for (int64_t index = 0; index <= pModule->interfaceSelector.getMaxValue(); ++index) {
+            pModule->interfaceSelector.write(index);
+            behaviours.push_back(pModule->zvDeviceUpdateListBehaviour.readS());
+        }
+        return behaviours;
+    }
+    static std::string ownGevFlag() { return ownScanState().gevFlag; }
+
+    std::unique_ptr<zvtest::CLoopbackAlias> m_pAlias;
+};
+
+// The progress box names both interfaces, and both stand below the ignored technology, unchecked.
+TEST_F(DriverInformationDlgGenTLTwoInterfaces, ListsBothInterfacesOfTheIgnoredTechnology)
+{
+    std::vector<wxString> progressTexts;
+    ShownWindowRecorder recorder([&](wxWindow* pWindow) {
+        if (auto* pProgress = dynamic_cast<wxGenericProgressDialog*>(pWindow))
+            progressTexts.push_back(pProgress->GetMessage());
+    });
+    const auto pDialog = makeDialog();
+    wxTreeCtrl& tree = treeOf(*pDialog);
+    const wxTreeItemId gev = childLabelled(tree, ownProducer(tree), "GigEVision");
+    const std::vector<wxTreeItemId> interfaces = childrenOf(tree, gev);
+    ASSERT_EQ(interfaces.size(), 2u);
+    EXPECT_EQ(tree.GetItemState(gev), kGenTLDlgUnchecked);
+    for (const wxTreeItemId& item : interfaces)
+        EXPECT_EQ(tree.GetItemState(item), kGenTLDlgUnchecked) << tree.GetItemText(item);
+    EXPECT_TRUE(std::any_of(progressTexts.begin(), progressTexts.end(), [](const wxString& text) {
+        return text.StartsWith("Obtaining device information from 2 interfaces\n");
+    })) << "progress boxes shown: " << progressTexts.size();
+}
+
+struct GenTLDlgTwoInterfaceCase
+{
+    const char* name;
+    // Clicks on the technology's interfaces (0, 1) and the technology (-1), in order.
+    std::vector<int> clicks;
+    int technologyState;
+    const char* gevFlagAfterOk;
+    std::vector<std::string> behavioursAfterOk;
+};
+class DriverInformationDlgGenTLTwoInterfaceClicks : public DriverInformationDlgGenTLTwoInterfaces,
+                                                    public ::testing::WithParamInterface<GenTLDlgTwoInterfaceCase>
+{
+};
+
+// "GEV" is ignored at opening. Checking one interface makes the technology mixed: OK scans "GEV" with the other
+// interface ignored by force. Checking both and unchecking them again: OK ignores "GEV" with both interfaces left to
+// it. A click on the mixed technology checks it with both interfaces.
+TEST_P(DriverInformationDlgGenTLTwoInterfaceClicks, OkWritesTheTechnologyAndInterfaceEntries)
+{
+    const auto pDialog = makeDialog();
+    EXPECT_EQ(runAndEnd(*pDialog, OkAndCancelDlg::widBtnOk,
+                        [&](wxTreeCtrl& tree) {
+                            const wxTreeItemId gev = childLabelled(tree, ownProducer(tree), "GigEVision");
+                            const std::vector<wxTreeItemId> interfaces = childrenOf(tree, gev);
+                            ASSERT_EQ(interfaces.size(), 2u);
+                            for (const int click : GetParam().clicks)
+                                clickCheckBox(tree, click < 0 ? gev : interfaces[static_cast<size_t>(click)]);
+                            EXPECT_EQ(tree.GetItemState(gev), GetParam().technologyState);
+                        }),
+              wxID_OK);
+    EXPECT_EQ(ownGevFlag(), GetParam().gevFlagAfterOk);
+    EXPECT_EQ(ownBehaviours(), GetParam().behavioursAfterOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, DriverInformationDlgGenTLTwoInterfaceClicks,
+    ::testing::Values(
+        GenTLDlgTwoInterfaceCase{"CheckOne", {0}, kGenTLDlgMixed, "0", {"NotConfigured", "ForceIgnore"}},
+        GenTLDlgTwoInterfaceCase{"UncheckBoth", {0, 1, 0, 1}, kGenTLDlgUnchecked, "1", {"NotConfigured", "NotConfigured"}},
+        GenTLDlgTwoInterfaceCase{"MixedThenTechnology", {0, -1}, kGenTLDlgChecked, "0", {"NotConfigured", "NotConfigured"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct GenTLDlgPictureCase
 {

@@ -63,7 +63,7 @@ public:
         });
         // The receiver of a live capture thread's request information owns it.
         Bind(imageInfoEvent,
-             [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+             [](wxCommandEvent&) {});
         Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
     }
     int registersValidEvents() const { return m_registersValidEvents; }

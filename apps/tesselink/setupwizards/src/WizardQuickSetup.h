@@ -366,6 +366,8 @@ protected:
     // Every property of the collection's list back to its default value (the device manager's restore-default
     // call); the object API's exception when it fails.
     static void RestoreCollectionDefault(const Vexlor::acquire::ComponentCollection& collection);
+    // The driver's first white balance parameter set; the object API's exception when it has none.
+    Vexlor::acquire::WhiteBalanceSettings& FirstWhiteBalanceSettings() const;
 
     // Controls, owned by the window hierarchy.
     wxBitmapButton* pBtnPresetColorHost = nullptr;
@@ -474,6 +476,5 @@ private:
     void DoSetupPair(wxSlider* pSlider, wxSpinCtrlDbl* pSpin, double min, double max, double value);
     // ApplyPreset with its failure reported.
     void ApplyPresetReported(bool color, TOptimizationLevel level);
-    Vexlor::acquire::WhiteBalanceSettings& FirstWhiteBalanceSettings() const;
     void recordWrite(const Vexlor::acquire::Property& property) const;
 };

@@ -47,7 +47,7 @@ protected:
         m_pFrame = createFrame();
         m_pFrame->Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
         m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+                       [](wxCommandEvent&) {});
         DevicePropertyHandler& handler = access().devicePropertyHandler();
         handler.SetActiveDevice("VD000001");
         handler.OpenDriver("VD000001", m_pFrame, 1);

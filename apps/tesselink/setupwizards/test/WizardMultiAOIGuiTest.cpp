@@ -10,6 +10,7 @@
 #include "PixelProbes.h"
 #include "Screenshot.h"
 #include "ScriptedGenICamCamera.h"
+#include "TesselinkEvents.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
 #include "privateNetwork.h"
@@ -23,6 +24,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
 #include <optional>
@@ -444,6 +446,23 @@ TEST_F(WizardMultiAOIGuiTest, ScreenshotShowsTheAreasAndTheMergedRegions)
     showAndPaint(m_pWizard);
     takeScreenshot(m_pWizard, "multi-aoi-dialog");
     EXPECT_EQ(clippedWindows(m_pWizard), std::vector<std::string>{});
+}
+
+// The frame hands a moved AOI to the open wizard only: the selected analysis plot's AOI controls stay as they are.
+TEST_F(WizardMultiAOIGuiTest, FrameSendsMovedAOIsToTheWizardOnly)
+{
+    openWizard();
+    TesselinkFrameTestAccess access(*m_pFrame);
+    access.selectedAnalysisPlot() = 0;
+    ImageAnalysisPlotControls& plotControls = access.analysisControls(1);
+    const int plotX = plotControls.pSCAOIx->GetValue();
+    AOI* const pArea = m_pWizard->GetAOIs()[0];
+    pArea->m_rect.x = 40;
+    wxCommandEvent event(refreshAOIControls, widMainFrame);
+    event.SetClientData(pArea);
+    m_pFrame->ProcessWindowEvent(event);
+    EXPECT_EQ(area(0).pSCOffsetX->GetValue(), 40);
+    EXPECT_EQ(plotControls.pSCAOIx->GetValue(), plotX);
 }
 
 } // namespace

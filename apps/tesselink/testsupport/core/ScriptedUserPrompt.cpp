@@ -27,6 +27,8 @@ const char* kindName(ScriptedUserPrompt::TKind kind)
         return "colour";
     case ScriptedUserPrompt::kFont:
         return "font";
+    case ScriptedUserPrompt::kImageFile:
+        return "image file";
     }
     return "?";
 }
@@ -88,6 +90,12 @@ void ScriptedUserPrompt::expectColour(long answer, const wxString& captionPart)
 void ScriptedUserPrompt::expectFont(const wxString& answer, const wxString& captionPart)
 {
     m_script.push_back(Entry{kFont, captionPart, 0, answer});
+}
+
+void ScriptedUserPrompt::expectImageFile(const wxString& path, int filterIndex, bool saveMetaData,
+                                         const wxString& messagePart)
+{
+    m_script.push_back(Entry{kImageFile, messagePart, filterIndex, path, {}, saveMetaData});
 }
 
 const ScriptedUserPrompt::Entry* ScriptedUserPrompt::next(TKind kind, const wxString& caption, const wxString& message)
@@ -163,7 +171,7 @@ wxString ScriptedUserPrompt::file(const wxString& message, const wxString& defau
     m_asked.back().defaultText = defaultFile;
     m_asked.back().defaultPath = defaultPath;
     m_asked.back().wildcard = wildcard;
-    m_asked.back().flags = flags;
+    m_asked.back().style = flags;
     return pEntry != nullptr ? pEntry->text : wxString();
 }
 
@@ -183,4 +191,18 @@ wxString ScriptedUserPrompt::font(const wxString& caption, const wxString&, wxWi
 {
     const Entry* pEntry = next(kFont, caption, caption);
     return pEntry != nullptr ? pEntry->text : wxString();
+}
+
+wxString ScriptedUserPrompt::imageFile(const wxString& message, const wxString& wildcard, long style,
+                                       bool& saveMetaData, int& filterIndex, wxWindow*)
+{
+    const Entry* pEntry = next(kImageFile, wxString(), message);
+    m_asked.back().wildcard = wildcard;
+    m_asked.back().style = style;
+    m_asked.back().saveMetaData = saveMetaData;
+    if (pEntry == nullptr || pEntry->text.empty())
+        return wxString();
+    saveMetaData = pEntry->flag;
+    filterIndex = static_cast<int>(pEntry->number);
+    return pEntry->text;
 }

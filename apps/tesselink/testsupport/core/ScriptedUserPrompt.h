@@ -22,7 +22,8 @@ public:
         kFile,
         kDirectory,
         kColour,
-        kFont
+        kFont,
+        kImageFile
     };
     // One question as it was asked.
     struct Question
@@ -40,10 +41,13 @@ public:
         long max = 0;
         // Of a text question: the proposed text; of a file question: the proposed file name.
         wxString defaultText{};
-        // Of a file question: the start folder, the wildcard and the style flags.
+        // Of a file question: the start folder.
         wxString defaultPath{};
+        // Of a file or image file question: the wildcard and the style; of an image file question also the check
+        // box's first state.
         wxString wildcard{};
-        int flags = 0;
+        long style = 0;
+        bool saveMetaData = false;
     };
 
     ~ScriptedUserPrompt() override;
@@ -61,6 +65,9 @@ public:
     // Colour and font questions have no message: captionPart is looked for in the caption.
     void expectColour(long answer, const wxString& captionPart = wxString());
     void expectFont(const wxString& answer, const wxString& captionPart = wxString());
+    // An image file dialog ended with OK on path (empty: cancelled), the filter and the check box's state.
+    void expectImageFile(const wxString& path, int filterIndex, bool saveMetaData,
+                         const wxString& messagePart = wxString());
 
     // Every question asked so far.
     const std::vector<Question>& asked() const { return m_asked; }
@@ -79,6 +86,8 @@ public:
     wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) override;
     long colour(const wxString& caption, long initialRgb, wxWindow* pParent) override;
     wxString font(const wxString& caption, const wxString& initialFont, wxWindow* pParent) override;
+    wxString imageFile(const wxString& message, const wxString& wildcard, long style, bool& saveMetaData,
+                       int& filterIndex, wxWindow* pParent) override;
 
 private:
     struct Entry
@@ -88,6 +97,7 @@ private:
         long number;
         wxString text;
         std::vector<int> selections{};
+        bool flag = false;
     };
     // The entry that answers the question; null (after a failure) when the script has none for it.
     const Entry* next(TKind kind, const wxString& caption, const wxString& message);

@@ -19,6 +19,11 @@ int UserPrompt::multiChoice(wxArrayInt&, const wxString& message, const wxString
     refuse("multiple choice", caption, message);
 }
 
+wxString UserPrompt::imageFile(const wxString& message, const wxString&, long, bool&, int&, wxWindow*)
+{
+    refuse("image file", wxString(), message);
+}
+
 int RefusingUserPrompt::message(const wxString& text, const wxString& caption, long, wxWindow*)
 {
     refuse("message", caption, text);

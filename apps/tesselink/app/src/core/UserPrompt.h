@@ -32,6 +32,12 @@ public:
                           const wxString& wildcard, int flags, wxWindow* pParent) = 0;
     // wxDirSelector: the chosen directory, empty when cancelled.
     virtual wxString directory(const wxString& message, const wxString& defaultPath, long style, wxWindow* pParent) = 0;
+    // wxFileDialog of an image file, without default folder and file, with the check box "Save image meta data into
+    // XML" that starts as saveMetaData. OK gives the path, the check box's state in saveMetaData and the chosen
+    // filter in filterIndex; cancelled: empty, both unchanged. The base refuses the question as RefusingUserPrompt
+    // does.
+    virtual wxString imageFile(const wxString& message, const wxString& wildcard, long style, bool& saveMetaData,
+                               int& filterIndex, wxWindow* pParent);
     // wxGetColourFromUser: the colour as 0xRRGGBB, -1 when cancelled; initialRgb -1 for none.
     virtual long colour(const wxString& caption, long initialRgb, wxWindow* pParent) = 0;
     // wxGetFontFromUser: the font as its native description (wxFont::GetNativeFontInfoDesc), empty when cancelled.

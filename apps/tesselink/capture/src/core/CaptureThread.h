@@ -49,7 +49,8 @@ enum TCaptureSettingUsageMode
 // driver. Only the active thread (SetActive) reports to the frame; requests returning to any other are unlocked at
 // once. It reaches the device through the object API only and tells the frame what happened through events posted to
 // its event target (a window: wxCommandEvents with the window's id):
-//   imageInfoEvent      every request of the active thread; client data a new RequestInfoData the receiver deletes
+//   imageInfoEvent      every request of the active thread; client data a RequestInfoData the event owns (a
+//                       receiver that keeps it takes it and clears the client data)
 //   imageTimeoutEvent   a request with result 1
 //   imageReadyEvent     an image waits for display and no earlier announcement is unserved; client data the Device*
 //   imageSkippedEvent   the first skip since GetSkippedImageCount; int the skipped request's SettingUsed or -1
