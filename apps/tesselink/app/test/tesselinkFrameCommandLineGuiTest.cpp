@@ -8,7 +8,6 @@
 #include "ModalDialog.h"
 #include "RecordingProcessLauncher.h"
 #include "Screenshot.h"
-#include "TesselinkEvents.h"
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
@@ -51,8 +50,6 @@ protected:
     void makeFrame(const std::vector<wxString>& arguments)
     {
         m_pFrame = createFrame(arguments);
-        m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
     }
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
     wxString log() { return access().logWindow()->GetValue(); }

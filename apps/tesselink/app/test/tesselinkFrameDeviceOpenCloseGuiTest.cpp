@@ -62,8 +62,6 @@ protected:
     void makeFrame(bool warnings)
     {
         m_pFrame = createFrame();
-        m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
         std::map<OptionsDlg::TWarnings, bool> checked;
         for (const OptionsDlg::TWarnings item :
              {OptionsDlg::wOutdatedFirmware, OptionsDlg::wDamagedFirmware, OptionsDlg::wReducedDriverPerformance,

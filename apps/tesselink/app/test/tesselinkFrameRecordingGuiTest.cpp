@@ -111,8 +111,11 @@ protected:
             ++m_sequenceReadyEvents;
             event.Skip();
         });
-        m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent& event) { delete static_cast<RequestInfoData*>(event.GetClientData()); });
+        // Taken here instead of by the frame: the event deletes what it still holds.
+        m_pFrame->Bind(imageInfoEvent, [](wxCommandEvent& event) {
+            delete static_cast<RequestInfoData*>(event.GetClientData());
+            event.SetClientData(nullptr);
+        });
         DevicePropertyHandler& handler = access().devicePropertyHandler();
         handler.SetActiveDevice("VD000001");
         handler.OpenDriver("VD000001", m_pFrame, 1);
