@@ -47,10 +47,7 @@ protected:
         m_pFrame = nullptr;
         TesselinkGuiTest::TearDown();
     }
-    void makeFrame(const std::vector<wxString>& arguments)
-    {
-        m_pFrame = createFrame(arguments);
-    }
+    void makeFrame(const std::vector<wxString>& arguments) { m_pFrame = createFrame(arguments); }
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
     wxString log() { return access().logWindow()->GetValue(); }
     // The text colour at the start of the first occurrence of part in the log.
