@@ -54,8 +54,9 @@ void walk(const wxWindow* pWindow, const wxWindow* pRoot, const wxRect& rootArea
                 found.push_back(describeWindow(pChild, rect, "outside its parent"));
         }
         const wxSize minimum = pChild->GetEffectiveMinSize();
-        // A container's minimum comes from its children; they show a squeeze themselves.
-        if (dynamic_cast<const wxControl*>(pChild) != nullptr && pChild->GetChildren().empty() &&
+        // A container's minimum comes from its children; they show a squeeze themselves. A scrolling control's best
+        // size is its content, which it scrolls.
+        if (dynamic_cast<const wxControl*>(pChild) != nullptr && pChild->GetChildren().empty() && !isScrolled(pChild) &&
             (rect.width < minimum.GetWidth() || rect.height < minimum.GetHeight()))
             found.push_back(describeWindow(pChild, rect, "smaller than its minimum size"));
         walk(pChild, pRoot, area, skipped, found);

@@ -215,6 +215,14 @@ public:
     long& displayRefreshRate() { return m_frame.m_displayRefreshRate_Hz; }
     int& quickSetupMode() { return m_frame.m_quickSetupMode; }
     wxMenuItem* fullScreenItem() { return m_frame.m_pMISettingsFullScreen; }
+    // Acquisition commands, capture events and the control state update.
+    bool& isDeInitialised() { return m_frame.m_isDeInitialised; }
+    wxString& lastAcquisitionMode() { return m_frame.m_lastAcquisitionMode; }
+    TWizardIDs& currentWizard() { return m_frame.m_currentWizard; }
+    wxMenuItem* silentModeItem() { return m_frame.m_pMICaptureRecordSilentMode; }
+    wxMenuItem* showIncompleteFramesItem() { return m_frame.m_pMISettingsShowIncompleteFrames; }
+    wxTextCtrl* lastTimestampLabel() { return m_frame.m_pTCLastTimestampAsTime; }
+    wxTextCtrl* acquisitionActiveTimeLabel() { return m_frame.m_pTCAcquisitionActiveTime; }
 
 private:
     TesselinkFrame& m_frame;

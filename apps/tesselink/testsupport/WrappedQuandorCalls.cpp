@@ -68,6 +68,17 @@ void recordUnlockCall(ScopedRequestUnlockRecorder::Call call)
         g_unlockCalls.push_back(std::move(call));
 }
 
+// The property whose reads fail (-1: none), the code they answer and their number.
+std::atomic<int32_t> g_failingReadObject{-1};
+std::atomic<int> g_failingReadCode{0};
+std::atomic<int> g_failedReads{0};
+
+// What DMR_ImageRequestReset answers instead of resetting; 0: it resets.
+std::atomic<int> g_requestResetFailureCode{0};
+
+// What DMR_ImageRequestSingle answers instead of queuing; 0: it queues.
+std::atomic<int> g_requestSingleFailureCode{0};
+
 constexpr const char* kImageWriterUnreachablePath = "/nonexistent-folder-of-the-window-tests/image.bmp";
 
 } // namespace
@@ -150,6 +161,35 @@ int __wrap_DMR_CloseDevice(int32_t hDrv, int32_t hDev)
     const int result = __real_DMR_CloseDevice(hDrv, hDev);
     recordUnlockCall({"close", -1, result});
     return result;
+}
+
+int __real_DMR_ImageRequestReset(int32_t hDrv, int requestCtrl, int mode);
+int __wrap_DMR_ImageRequestReset(int32_t hDrv, int requestCtrl, int mode);
+
+int __wrap_DMR_ImageRequestReset(int32_t hDrv, int requestCtrl, int mode)
+{
+    const int code = g_requestResetFailureCode;
+    return code != 0 ? code : __real_DMR_ImageRequestReset(hDrv, requestCtrl, mode);
+}
+
+int __real_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed);
+int __wrap_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed);
+
+int __wrap_DMR_ImageRequestSingle(int32_t hDrv, int requestCtrlNr, int* pRequestUsed)
+{
+    const int code = g_requestSingleFailureCode;
+    return code != 0 ? code : __real_DMR_ImageRequestSingle(hDrv, requestCtrlNr, pRequestUsed);
+}
+
+int __real_OBJ_GetI(int32_t hObj, int32_t* pVal, int32_t index);
+int __wrap_OBJ_GetI(int32_t hObj, int32_t* pVal, int32_t index);
+
+int __wrap_OBJ_GetI(int32_t hObj, int32_t* pVal, int32_t index)
+{
+    if (hObj != g_failingReadObject)
+        return __real_OBJ_GetI(hObj, pVal, index);
+    ++g_failedReads;
+    return g_failingReadCode;
 }
 
 int __real_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
@@ -296,4 +336,41 @@ ScopedComponentTypeFailure::~ScopedComponentTypeFailure()
 int ScopedComponentTypeFailure::failedCalls()
 {
     return g_failedTypeQueries;
+}
+
+ScopedPropertyReadFailure::ScopedPropertyReadFailure(int32_t hObj, int errorCode)
+{
+    g_failedReads = 0;
+    g_failingReadCode = errorCode;
+    g_failingReadObject = hObj;
+}
+
+ScopedPropertyReadFailure::~ScopedPropertyReadFailure()
+{
+    g_failingReadObject = -1;
+}
+
+int ScopedPropertyReadFailure::failedCalls()
+{
+    return g_failedReads;
+}
+
+ScopedImageRequestResetFailure::ScopedImageRequestResetFailure(int errorCode)
+{
+    g_requestResetFailureCode = errorCode;
+}
+
+ScopedImageRequestResetFailure::~ScopedImageRequestResetFailure()
+{
+    g_requestResetFailureCode = 0;
+}
+
+ScopedImageRequestSingleFailure::ScopedImageRequestSingleFailure(int errorCode)
+{
+    g_requestSingleFailureCode = errorCode;
+}
+
+ScopedImageRequestSingleFailure::~ScopedImageRequestSingleFailure()
+{
+    g_requestSingleFailureCode = 0;
 }

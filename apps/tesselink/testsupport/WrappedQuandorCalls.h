@@ -138,3 +138,37 @@ public:
     // The queries that failed so far.
     static int failedCalls();
 };
+
+// While it lives, OBJ_GetI on the property hObj answers errorCode without reading, as a property the driver can no
+// longer read; every other read reaches libquandor. One at a time.
+class ScopedPropertyReadFailure
+{
+public:
+    ScopedPropertyReadFailure(int32_t hObj, int errorCode);
+    ~ScopedPropertyReadFailure();
+    ScopedPropertyReadFailure(const ScopedPropertyReadFailure&) = delete;
+    ScopedPropertyReadFailure& operator=(const ScopedPropertyReadFailure&) = delete;
+
+    // The reads that failed so far.
+    static int failedCalls();
+};
+
+// While it lives, DMR_ImageRequestReset answers errorCode without resetting, as a driver that refuses the reset.
+class ScopedImageRequestResetFailure
+{
+public:
+    explicit ScopedImageRequestResetFailure(int errorCode);
+    ~ScopedImageRequestResetFailure();
+    ScopedImageRequestResetFailure(const ScopedImageRequestResetFailure&) = delete;
+    ScopedImageRequestResetFailure& operator=(const ScopedImageRequestResetFailure&) = delete;
+};
+
+// While it lives, DMR_ImageRequestSingle answers errorCode without queuing, as a driver that refuses the request.
+class ScopedImageRequestSingleFailure
+{
+public:
+    explicit ScopedImageRequestSingleFailure(int errorCode);
+    ~ScopedImageRequestSingleFailure();
+    ScopedImageRequestSingleFailure(const ScopedImageRequestSingleFailure&) = delete;
+    ScopedImageRequestSingleFailure& operator=(const ScopedImageRequestSingleFailure&) = delete;
+};

@@ -1000,6 +1000,8 @@ private:
     wxString m_lastAcquisitionMode;
     // Set when a wizard that tells about time-outs opens; cleared once its pop-up was shown.
     bool m_isWizardTimeoutHintPending = false;
+    // The display area fills the frame (toggleDisplayArea).
+    bool m_isDisplayMaximized = false;
     // Controls (TesselinkFrameControls.cpp): the failure texts of the control state update logged so far.
     std::set<wxString> m_controlStateFailures;
     // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): the pointer's last position over

@@ -3,8 +3,8 @@
 #include "TesselinkFrame.h"
 
 #include "CaptureThread.h"
-#include "DetailedRequestInformationDlg.h"
 #include "ConvertedString.h"
+#include "DetailedRequestInformationDlg.h"
 #include "DevicePropertyHandler.h"
 #include "ImageCanvas.h"
 #include "MonitorDisplay.h"
@@ -12,19 +12,20 @@
 #include "PlotCanvasInfo.h"
 #include "RequestInfoData.h"
 #include "Seams.h"
-#include "openMPThreads.h"
 #include "WizardMultiAOI.h"
 #include "WizardQuickSetup.h"
+#include "openMPThreads.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
 #include <wx/checklst.h>
-#include <wx/msgdlg.h>
 #include <wx/combobox.h>
 #include <wx/menuitem.h>
+#include <wx/msgdlg.h>
 #include <wx/propgrid/manager.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
+#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -316,9 +317,9 @@ void TesselinkFrame::Diridor()
         const int result = pCaptureThread->RequestSingle(!isCheckedItem(m_pMICaptureRecordSilentMode));
         if (result != 0) {
             m_isSingleCaptureInProgress = false;
-            const wxString reason =
-                wxString::Format("%s(%s)", wxString(ConvertedString(va::VexlorRiruvurException::getErrorCodeAsString(result))),
-                                 wxString(ConvertedString(va::ExceptionFactory::getLastErrorString())));
+            const wxString reason = wxString::Format(
+                "%s(%s)", wxString(ConvertedString(va::VexlorRiruvurException::getErrorCodeAsString(result))),
+                wxString(ConvertedString(va::ExceptionFactory::getLastErrorString())));
             WriteErrorMessage(wxString::Format("Image request failed(Reason: %s)! More information can be found in "
                                                "the *.log-file or the debug output.\n",
                                                reason));
@@ -346,8 +347,9 @@ int TesselinkFrame::Abort()
         return 0;
     const int result = pCaptureThread->RequestReset();
     if (result != 0)
-        WriteErrorMessage(wxString::Format("FunctionInterface::imageRequestReset( 0, 0 ) returned an error: %s.\n",
-                                           wxString(ConvertedString(va::VexlorRiruvurException::getErrorCodeAsString(result)))));
+        WriteErrorMessage(
+            wxString::Format("FunctionInterface::imageRequestReset( 0, 0 ) returned an error: %s.\n",
+                             wxString(ConvertedString(va::VexlorRiruvurException::getErrorCodeAsString(result)))));
     return result;
 }
 
@@ -367,10 +369,9 @@ bool TesselinkFrame::EnsureAcquisitionState(bool isRunning)
         if (pDevice->state.read() == va::dsPresent)
             Diridor();
     } catch (const va::VexlorRiruvurException& e) {
-        WriteErrorMessage(wxString::Format("%s(%d): Failed to read the state of device %s(%s)!\n",
-                                           "EnsureAcquisitionState", __LINE__,
-                                           m_pDevCombo != nullptr ? m_pDevCombo->GetValue() : wxString(),
-                                           acquisitionErrorOf(e)));
+        WriteErrorMessage(
+            wxString::Format("%s(%d): Failed to read the state of device %s(%s)!\n", "EnsureAcquisitionState", __LINE__,
+                             m_pDevCombo != nullptr ? m_pDevCombo->GetValue() : wxString(), acquisitionErrorOf(e)));
     }
     return wasRunning;
 }
@@ -420,8 +421,8 @@ void TesselinkFrame::OnCapture_SetImageProcessingThreadCount(wxCommandEvent&)
         "but never more!\n\nCurrently in use are %d threads while a maximum of %d is configured for %d CPUs in the "
         "system!",
         "Vexlor Diridor", inUse, maximum, processors);
-    const long answer = Seams::prompt().number(message, "New Maximum Thread Count", "Set Maximum Thread Count",
-                                               maximum, 1, processors, this);
+    const long answer = Seams::prompt().number(message, "New Maximum Thread Count", "Set Maximum Thread Count", maximum,
+                                               1, processors, this);
     if (answer < 0) {
         WriteLogMessage("Operation canceled by the user.\n",
                         wxTextAttr(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)));
@@ -499,10 +500,11 @@ void TesselinkFrame::OnSequenceReady(wxCommandEvent& event)
         text = wxString::Format("All %lu ('RequestCount') images recorded.\n",
                                 static_cast<unsigned long>(pCaptureThread->GetSequenceState().size));
         if (kind == 1)
-            text += wxString::Format("\nRecording stopped early (%lu images desired). Note that a 32-bit process\nmight "
-                                     "not be able to acquire more memory, for a 64-bit process there might\nnot be "
-                                     "enough RAM.\n",
-                                     static_cast<unsigned long>(pCaptureThread->GetRecordSequenceSize()));
+            text +=
+                wxString::Format("\nRecording stopped early (%lu images desired). Note that a 32-bit process\nmight "
+                                 "not be able to acquire more memory, for a 64-bit process there might\nnot be "
+                                 "enough RAM.\n",
+                                 static_cast<unsigned long>(pCaptureThread->GetRecordSequenceSize()));
         if (!isCheckedItem(m_pMICaptureRecordSilentMode))
             Seams::prompt().message(text, "Info", wxOK | wxICON_WARNING, this);
     } else if (kind == 2) {
@@ -529,6 +531,30 @@ void TesselinkFrame::OnImageSkipped(wxCommandEvent& event)
     }
     if (m_pLogWindow != nullptr && display < m_displays.size() && m_displays[display]->IsActive())
         m_displays[display]->IncreaseSkippedCounter(static_cast<unsigned long>(skipped));
+}
+
+void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&)
+{
+    const bool isSplit = (m_pVerSplitter != nullptr && m_pVerSplitter->IsSplit()) ||
+                         (m_pHorSplitter != nullptr && m_pHorSplitter->IsSplit());
+    m_isDisplayMaximized = isSplit ? !m_isDisplayMaximized : false;
+    const bool isShown = !m_isDisplayMaximized;
+    for (wxMenuItem* pItem : {m_pMISettingsPropGridShow, m_pMISettingsAnalysisShowControls})
+        if (pItem != nullptr)
+            pItem->Check(isShown);
+    for (wxToolBar* pToolBar : {m_pUpperToolBar, m_pLeftToolBar}) {
+        if (pToolBar == nullptr)
+            continue;
+        for (int id : {miSettings_PropGrid_Show, miSettings_Analysis_ShowControls})
+            if (pToolBar->FindById(id) != nullptr)
+                pToolBar->ToggleTool(id, isShown);
+    }
+    SetupDisplayLogSplitter(isShown);
+    SetupVerSplitter();
+    for (ImageCanvas* pCanvas : m_displays) {
+        pCanvas->RefreshScrollbars(false);
+        pCanvas->Refresh();
+    }
 }
 
 void TesselinkFrame::OnLiveModeAborted(wxCommandEvent& event)
@@ -564,7 +590,8 @@ void TesselinkFrame::OnImageInfo(wxCommandEvent& event)
     if (m_pInfoPlot == nullptr || !pInfo)
         return;
     const bool isTimeShown = !m_isDisplayCanvasInFullScreenMode && m_pInfoPlot->IsActive();
-    const bool isPlotted = pInfo->result == 0 || (pInfo->result == 4 && isCheckedItem(m_pMISettingsShowIncompleteFrames));
+    const bool isPlotted =
+        pInfo->result == 0 || (pInfo->result == 4 && isCheckedItem(m_pMISettingsShowIncompleteFrames));
     if (isPlotted) {
         m_pInfoPlot->RefreshData(*pInfo, false);
         if (!isTimeShown)
@@ -585,10 +612,13 @@ void TesselinkFrame::OnImageInfo(wxCommandEvent& event)
     if (m_pDevicePropertyHandler)
         m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
     if (pCaptureThread != nullptr) {
+        // Not set before the first acquire command.
         const wxDateTime started = pCaptureThread->GetLiveStartTime();
-        if (m_pTCAcquisitionStartTime != nullptr)
-            m_pTCAcquisitionStartTime->ChangeValue(BuildDateTimeString(started));
-        if (m_pTCAcquisitionActiveTime != nullptr && started.IsValid())
-            m_pTCAcquisitionActiveTime->ChangeValue((now - started).Format("%H:%M:%S:%l"));
+        if (started.IsValid()) {
+            if (m_pTCAcquisitionStartTime != nullptr)
+                m_pTCAcquisitionStartTime->ChangeValue(BuildDateTimeString(started));
+            if (m_pTCAcquisitionActiveTime != nullptr)
+                m_pTCAcquisitionActiveTime->ChangeValue((now - started).Format("%H:%M:%S:%l"));
+        }
     }
 }

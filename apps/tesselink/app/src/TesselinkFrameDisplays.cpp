@@ -297,8 +297,6 @@ void TesselinkFrame::OnBtnSelectPropertyConnectedWithCurrentIssue(wxCommandEvent
     }
 }
 
-void TesselinkFrame::OnToggleDisplayWindowSize(wxCommandEvent&) {}
-
 void TesselinkFrame::OnRefreshAOIControls(wxCommandEvent& event)
 {
     const AOI* const pAOI = static_cast<const AOI*>(event.GetClientData());

@@ -241,16 +241,17 @@ TEST_F(TesselinkFrameRequests, LiveStartUnlocksTheHeldRequestOnceAndStopKeepsThe
 
 TEST_F(TesselinkFrameRequests, RecordedImageIsShownAndLogged)
 {
-    // The full sequence is announced in a box.
-    ScriptedUserPrompt prompt;
-    const ScopedPrompt scopedPrompt(prompt);
-    prompt.expectMessage(wxOK, "All 4 ('RequestCount') images recorded.");
+    // The control state update after the open; it lists the devices again.
+    m_pFrame->SetupDlgControls();
     access().recordToRAMItem()->Check(true);
+    // No box when the recording is complete.
+    access().silentModeItem()->Check(true);
     m_pThread->SetRecordMode(true);
     for (int i = 0; i < 4; ++i)
         captureOne();
     ASSERT_GE(m_pThread->GetSequenceState().size, 4u);
-    ASSERT_TRUE(pumpUntil([&] { return !prompt.asked().empty(); }));
+    // The recording's end is shown before the test chooses its image.
+    ASSERT_TRUE(pumpUntil([&] { return logText().Contains(" images recorded.\n"); })) << logText();
     m_pFrame->UpdateRecordedImage(3);
     EXPECT_TRUE(logText().Contains("Recorded image 3: ")) << logText();
     EXPECT_EQ(access().recordSlider()->GetValue(), 3);

@@ -39,6 +39,21 @@
 #include <string>
 #include <vector>
 
+class DevicePropertyHandlerTestAccess
+{
+public:
+    explicit DevicePropertyHandlerTestAccess(DevicePropertyHandler& handler) : m_handler(handler) {}
+    // As before any device was listed.
+    void forgetActiveDevice()
+    {
+        m_handler.activeDevice = nullptr;
+        m_handler.activeDeviceData = nullptr;
+    }
+
+private:
+    DevicePropertyHandler& m_handler;
+};
+
 namespace frameDisplaysGuiTest {
 namespace {
 
@@ -123,6 +138,8 @@ TEST_F(FrameDisplayCommands, DisplayCountAsksForBothCountsAndCancelKeepsThem)
 
 TEST_F(FrameDisplayCommands, ImagesPerDisplayNeedsAnActiveDevice)
 {
+    // The device list selects a camera as the active device; here none is.
+    DevicePropertyHandlerTestAccess(access().devicePropertyHandler()).forgetActiveDevice();
     command(miConfigureImagesPerDisplayCount);
     EXPECT_TRUE(prompt().asked().empty());
     EXPECT_EQ(log(), "Can't get active device!");

@@ -408,6 +408,9 @@ TEST_P(RadioGroup, ChoosingOneEntryUnchecksTheOther)
                             [](const wxMenuItem* pItem) { return pItem->GetKind() == wxITEM_RADIO; }),
               2);
     EXPECT_EQ(pSecond->GetMenu(), pFirst->GetMenu());
+    // The control state keeps the entries that need an open device disabled.
+    pFirst->Enable(true);
+    pSecond->Enable(true);
 
     HandlerRecorder recorder(pFrame, wxEVT_MENU);
     for (wxMenuItem* pChosen : {pFirst, pSecond, pFirst}) {

@@ -160,7 +160,7 @@ void expectElements(wxToolBar* pToolBar, const std::vector<Element>& expected)
         EXPECT_EQ(pTool->GetKind(), element.kind == ElementKind::check ? wxITEM_CHECK : wxITEM_NORMAL);
         EXPECT_EQ(pTool->GetShortHelp(), element.help);
         EXPECT_EQ(pTool->GetLongHelp(), element.help);
-        EXPECT_TRUE(pTool->IsEnabled());
+        // Enabled as the control state says (the acquisition window tests).
         EXPECT_FALSE(pTool->IsToggled());
         EXPECT_EQ(pTool->GetClientData(), nullptr);
     }
@@ -271,8 +271,9 @@ TEST_F(ToolBarsTest, UpperToolBarHoldsItsElementsInOrder)
     wxComboBox* const pDevices = access.deviceCombo();
     ASSERT_NE(pDevices, nullptr);
     EXPECT_EQ(pToolBar->GetToolByPos(0)->GetControl(), pDevices);
-    EXPECT_EQ(pDevices->GetValue(), "No Device");
-    EXPECT_EQ(pDevices->GetCount(), 0u);
+    // The control state update of the frame's start has listed the devices.
+    ASSERT_GT(pDevices->GetCount(), 0u);
+    EXPECT_EQ(pDevices->GetString(pDevices->GetCount() - 1), "Missing A Device? Click here...");
     EXPECT_TRUE(pDevices->HasFlag(wxCB_READONLY));
     EXPECT_EQ(pDevices->GetSize().GetWidth(), 350);
     EXPECT_EQ(pDevices->GetToolTipText(),
@@ -283,7 +284,6 @@ TEST_F(ToolBarsTest, UpperToolBarHoldsItsElementsInOrder)
     ASSERT_NE(pModes, nullptr);
     EXPECT_EQ(pToolBar->GetToolByPos(8)->GetControl(), pModes);
     EXPECT_EQ(pModes->GetValue(), "Continuous");
-    EXPECT_EQ(pModes->GetCount(), 0u);
     EXPECT_TRUE(pModes->HasFlag(wxCB_READONLY));
     EXPECT_EQ(pModes->GetSize().GetWidth(), 100);
     EXPECT_EQ(pModes->GetToolTipText(), "Selects one of the acquisition modes supported by this device/driver "
@@ -309,7 +309,8 @@ TEST_F(ToolBarsTest, UpperToolBarHoldsItsElementsInOrder)
     wxSlider* const pSlider = access.recordDisplaySlider();
     ASSERT_NE(pSlider, nullptr);
     EXPECT_EQ(pSlider->GetMin(), 0);
-    EXPECT_EQ(pSlider->GetMax(), 1000);
+    // Without a recorded image the control state closes the range to 0 .. 0, which GTK shows as 0 .. 1.
+    EXPECT_LE(pSlider->GetMax(), 1);
     EXPECT_EQ(pSlider->GetValue(), 0);
     EXPECT_EQ(pSlider->GetSize().GetWidth(), 150);
     EXPECT_TRUE(pSlider->HasFlag(wxSL_HORIZONTAL));
@@ -553,6 +554,13 @@ TEST_F(WideFrame, ClickOnTheRecordToolArrivesAsItsMenuCommand)
 {
     TesselinkFrame* const pFrame = createWideFrame();
     wxToolBar* const pUpper = TesselinkFrameTestAccess(*pFrame).upperToolBar();
+    // Without an open device the control state keeps the tool disabled, and its 750 ms update would disable it
+    // again.
+    const_cast<wxTimer&>(TesselinkFrameTestAccess(*pFrame).timer(teTimerPropertyGrid)).Stop();
+    pUpper->EnableTool(6047, true);
+    pUpper->Refresh();
+    pUpper->Update();
+    pumpPending();
     const wxImage upperShot = takeScreenshot(pUpper, "upper-tool-bar");
     std::map<int, wxPoint> tools;
     ASSERT_TRUE(findToolsInOrder(upperShot, wxRect(wxPoint(0, 0), upperShot.GetSize()), pUpper,

@@ -182,6 +182,7 @@ public:
     static void AddFeatureToSetIfValid(std::set<int>& set, Vexlor::acquire::Component& feature);
 
 private:
+    friend class DevicePropertyHandlerTestAccess;
     using DeviceMap = std::map<Vexlor::acquire::Device*, DeviceData*>;
 
     // The device of that serial, null when the device manager has none.
