@@ -121,7 +121,6 @@ TEST_F(TesselinkFrameDevices, TheDeviceListRefreshIsLoggedWithItsDuration)
 class ProgressClock : public Clock
 {
 public:
-    explicit ProgressClock(wxWindow* pParent) : m_pParent(pParent) {}
     int64_t nowUs() const override { return m_nowUs; }
     void sleepMs(unsigned long ms) override
     {
@@ -168,7 +167,6 @@ public:
     std::vector<wxString> m_buttons;
 
 private:
-    wxWindow* m_pParent;
     const int64_t m_startUs = 1'000'000;
     int64_t m_nowUs = 1'000'000;
     // Guards m_isDone.
@@ -209,7 +207,7 @@ protected:
 
 TEST_F(TesselinkFrameDevices, TheProgressDialogPulsesUntilTheThreadEndsAndThenHides)
 {
-    ProgressClock clock(m_pFrame);
+    ProgressClock clock;
     const ScopedClock scopedClock(clock);
     wxProgressDialog dialog("Scanning For Drivers, Interfaces and Devices",
                             "Scanning for drivers, interfaces and devices...\n\nThis dialog will disappear "
