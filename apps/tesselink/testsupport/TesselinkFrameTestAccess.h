@@ -183,6 +183,12 @@ public:
         m_frame.AssignSettingsToDisplays(settings, selections);
     }
 
+    // Opening and closing devices, automatic switching at start-up.
+    bool& isWelcomeDialogAllowed() { return m_frame.m_isWelcomeDialogAllowed; }
+    bool& isCloseInProgress() { return m_frame.m_isCloseInProgress; }
+    // The command line and the help commands.
+    int desiredDeviceIndex(const wxString& token) const { return m_frame.GetDesiredDeviceIndex(token); }
+    bool& isFindFeatureMatchCase() { return m_frame.m_isFindFeatureMatchCase; }
     // Feature change reports, the grid's pop-up actions, timers, view toggles, status bar tool tip and issue bar.
     TesselinkCallback& featureCallback() { return m_frame.m_callback; }
     // The timer's event as the frame's event table receives it.

@@ -58,6 +58,18 @@ int recordSettingCall(bool isSave, int32_t hDrv, const char* pName, int32_t stor
     return result;
 }
 
+// Guards the unlock recorder's state.
+std::mutex g_unlockCallMutex;
+bool g_isRecordingUnlockCalls = false;
+std::vector<ScopedRequestUnlockRecorder::Call> g_unlockCalls;
+
+void recordUnlockCall(ScopedRequestUnlockRecorder::Call call)
+{
+    std::scoped_lock lock(g_unlockCallMutex);
+    if (g_isRecordingUnlockCalls)
+        g_unlockCalls.push_back(std::move(call));
+}
+
 // The property whose reads fail (-1: none), the code they answer and their number.
 std::atomic<int32_t> g_failingReadObject{-1};
 std::atomic<int> g_failingReadCode{0};
@@ -145,6 +157,25 @@ int __wrap_OBJ_SetIArray(int32_t hObj, const int32_t* pVal, size_t valCount, int
     if (pVal != nullptr)
         values.assign(pVal, pVal + valCount);
     recordPropertyWrite({"OBJ_SetIArray", hObj, index, std::move(values), std::string(), result});
+    return result;
+}
+
+int __real_DMR_ImageRequestUnlock(int32_t hDrv, int requestNr);
+int __wrap_DMR_ImageRequestUnlock(int32_t hDrv, int requestNr);
+int __real_DMR_CloseDevice(int32_t hDrv, int32_t hDev);
+int __wrap_DMR_CloseDevice(int32_t hDrv, int32_t hDev);
+
+int __wrap_DMR_ImageRequestUnlock(int32_t hDrv, int requestNr)
+{
+    const int result = __real_DMR_ImageRequestUnlock(hDrv, requestNr);
+    recordUnlockCall({"unlock", requestNr, result});
+    return result;
+}
+
+int __wrap_DMR_CloseDevice(int32_t hDrv, int32_t hDev)
+{
+    const int result = __real_DMR_CloseDevice(hDrv, hDev);
+    recordUnlockCall({"close", -1, result});
     return result;
 }
 
@@ -268,6 +299,26 @@ std::vector<ScopedSettingCallRecorder::Call> ScopedSettingCallRecorder::calls() 
 {
     std::scoped_lock lock(g_settingCallMutex);
     return g_settingCalls;
+}
+
+ScopedRequestUnlockRecorder::ScopedRequestUnlockRecorder()
+{
+    std::scoped_lock lock(g_unlockCallMutex);
+    g_unlockCalls.clear();
+    g_isRecordingUnlockCalls = true;
+}
+
+ScopedRequestUnlockRecorder::~ScopedRequestUnlockRecorder()
+{
+    std::scoped_lock lock(g_unlockCallMutex);
+    g_isRecordingUnlockCalls = false;
+    g_unlockCalls.clear();
+}
+
+std::vector<ScopedRequestUnlockRecorder::Call> ScopedRequestUnlockRecorder::calls() const
+{
+    std::scoped_lock lock(g_unlockCallMutex);
+    return g_unlockCalls;
 }
 
 extern "C" {

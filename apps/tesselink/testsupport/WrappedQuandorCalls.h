@@ -101,6 +101,30 @@ public:
     std::vector<Call> calls() const;
 };
 
+// While it lives, every DMR_ImageRequestUnlock and DMR_CloseDevice call is recorded, in order, on its way to
+// libquandor, from any thread. One recorder at a time.
+class ScopedRequestUnlockRecorder
+{
+public:
+    struct Call
+    {
+        // "unlock" or "close".
+        std::string function;
+        // The request number; -1 for a close.
+        int requestNr;
+        // libquandor's result.
+        int result;
+    };
+
+    ScopedRequestUnlockRecorder();
+    ~ScopedRequestUnlockRecorder();
+    ScopedRequestUnlockRecorder(const ScopedRequestUnlockRecorder&) = delete;
+    ScopedRequestUnlockRecorder& operator=(const ScopedRequestUnlockRecorder&) = delete;
+
+    // The calls so far, oldest first.
+    std::vector<Call> calls() const;
+};
+
 // While it lives, OBJ_GetType fails for the one component hObj with KELVANE_INVALID_INPUT_PARAMETER, as for a handle
 // that went stale; every other handle's query reaches libquandor.
 class ScopedComponentTypeFailure

@@ -76,7 +76,8 @@ target_compile_definitions(tesselink_gui_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TA
 # hand them on to libquandor unless a test tells them otherwise.
 foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_SetS
         DMR_CopyImageBuffer DMR_LoadSetting DMR_SaveSetting OBJ_GetType OBJ_GetI
-        DMR_ImageRequestReset DMR_ImageRequestSingle DMR_SaveImageBufferToVideoStream)
+        DMR_ImageRequestReset DMR_ImageRequestSingle DMR_SaveImageBufferToVideoStream DMR_ImageRequestUnlock
+        DMR_CloseDevice)
     target_link_options(tesselink_gui_test PRIVATE -Wl,--wrap=${function})
 endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
@@ -118,3 +119,9 @@ add_test(NAME tesselink_release_feed_url_is_https
 # The include rules of the viewer's folders, on trees the test builds.
 add_test(NAME tesselink_layer_rules COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/test/checkLayersTest.sh
     ${PROJECT_SOURCE_DIR}/scripts/checkLayers)
+# A second process that holds a device open (devicemanager/test/helpers), for the viewer's open that must fail.
+add_dependencies(tesselink_gui_test quandor_device_helper)
+target_compile_definitions(tesselink_gui_test PRIVATE ZV_DEVICE_HELPER="$<TARGET_FILE:quandor_device_helper>")
+# A fake driver plug-in of the device manager's tests whose enumeration a test can make fail (its knobs).
+add_dependencies(tesselink_gui_test fake_ardex_1_4_2)
+target_compile_definitions(tesselink_gui_test PRIVATE ZV_FAILING_ENUMERATION_PLUGIN="$<TARGET_FILE:fake_ardex_1_4_2>")

@@ -312,7 +312,8 @@ public:
 
     // Devices (TesselinkFrameDevices.cpp).
     // Lets the drivers search again (behind the progress dialog when showProgress), with advanced device discovery
-    // switched on first; logs the time taken, then the firewall check.
+    // switched on first; logs the time taken, then the firewall check. A failing update leaves the list as it was and
+    // is logged (without the progress dialog) or ends the dialog's worker like a successful one.
     void UpdateDeviceList(bool showProgress);
     // Rebuilds the device combo box from the device list and makes its selection the active device.
     void UpdateDeviceComboBox();
@@ -321,6 +322,13 @@ public:
     void SetupAutomaticDeviceSwitching();
     // The device manager of the frame, made on first use.
     Vexlor::acquire::DeviceManager& GetDeviceManager();
+    // Opens the active device when it is closed (with the layout, firmware and reachability checks first), closes it
+    // when it is open. True when it was opened or closed; false without an active device, when the user or a check
+    // cancelled (the frame may have been closed then) or after an error, which is logged.
+    bool ToggleCurrentDevice();
+    // The start-up rule of a switching period given on the command line, once the devices named there were opened:
+    // switching starts with two or more of them, else a warning says why not.
+    void ApplyAutomaticDeviceSwitchingAtStartUp(unsigned int openedDeviceCount);
 
     // Quick setup wizard. The open wizard, null while none is; the wizard clears it when it ends.
     WizardQuickSetup* GetQuickSetupWizard() const { return m_pWizardQuickSetup; }
@@ -665,8 +673,18 @@ private:
 
     // Command line (TesselinkFrameCommandLine.cpp).
     CommandLineOptions ParseCommandLine(int argc, wchar_t** argv) const;
+    // The start-up banner with the processed parameters and the parse's messages, in the log window.
     void DisplayCommandLineProcessingInformation();
+    // Opens the devices the tokens name (each once, with its overlay text, live when asked for) or loads the image
+    // token; then the start-up rule of automatic switching. Failures are logged.
     void OpenCommandLineDevicesOrImage();
+    // The index of the device combo box entry a device token names (a serial, '*' matching any rest), -1 for none: a
+    // match neither open nor in use by another process wins; without '*' the first match is taken anyway. The
+    // object API's exceptions of the in-use query leave.
+    int GetDesiredDeviceIndex(const wxString& token) const;
+    // Whether the weekly update check is due: a week or more since the last check; a last check that is no valid
+    // date counts as due.
+    bool WeekPassedSinceLastUpdatesCheck() const;
 
     // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle; also splits the splitters.
     wxRect RestoreConfiguration(int displayCount, bool& isMaximized);
@@ -716,6 +734,17 @@ private:
     bool RemoveIssue(const ActiveIssue& issue);
     // Devices (TesselinkFrameDevices.cpp): one tick of automatic device switching.
     void OnAutomaticDeviceSwitchingTick();
+    // The parts of ToggleCurrentDevice. Opening: false when a question or check cancelled; isQuickSetupStarted tells
+    // whether the welcome dialog asks for the quick setup wizard. The object API's exceptions leave.
+    bool OpenActiveDevice(Vexlor::acquire::Device* pDev, const wxString& serial, bool& isQuickSetupStarted);
+    void CloseActiveDevice(const wxString& serial);
+    // The welcome dialog (when it may be offered) and what follows it; whether the quick setup wizard is to start.
+    bool OfferQuickSetupOnDeviceOpen();
+    // The common end of an open or close: the control state and, for an open device, its health checks; their
+    // failures are logged.
+    void FinishDeviceToggle(Vexlor::acquire::Device* pDev);
+    // "\n%s(%s)\n" and "Error origin: %s.\n" of an exception that ended a device command.
+    void WriteDeviceCommandError(const Vexlor::acquire::VexlorRiruvurException& e);
     // Health checks (TesselinkFrameHealth.cpp).
     bool IsWarningChecked(int item) const;
     void UncheckWarning(int item);
@@ -854,6 +883,12 @@ private:
     std::map<std::string, int> m_highestFirmwarePerProduct;
     int m_deviceListChangeCount = 0;
     std::set<wxString> m_openedDeviceEntries;
+    // Set while a device is being closed: a close asked for meanwhile only drops its entry.
+    bool m_isCloseInProgress = false;
+    // The welcome dialog may be offered on device open: cleared when the command line named devices or gave "qsw".
+    bool m_isWelcomeDialogAllowed = true;
+    // Help commands (TesselinkFrameHelp.cpp): "Match &case" of the last find dialog, unchecked at start.
+    bool m_isFindFeatureMatchCase = false;
     // Runs the grid's method calls while calls are asynchronous; its completion events carry the calls back.
     std::unique_ptr<MethodExecutionThread, MethodExecutionThreadStopper> m_pMethodExecutionThread;
     TesselinkCallback m_callback;

@@ -466,8 +466,7 @@ void TesselinkFrame::StartTimers()
         m_timerInterfaceConfiguration.SetOwner(this, teTimerInterfaceConfiguration);
         m_timerInterfaceConfiguration.Start(kInterfaceConfigurationDelayMs, wxTIMER_ONE_SHOT);
     }
-    if (isChecked(m_pMIHelpAutoCheckForUpdatesWeekly) &&
-        !wxDateTime::Today().IsEarlierThan(m_lastUpdateCheck + wxDateSpan::Week())) {
+    if (isChecked(m_pMIHelpAutoCheckForUpdatesWeekly) && WeekPassedSinceLastUpdatesCheck()) {
         m_timerUpdateCheck.SetOwner(this, teTimerUpdateCheck);
         m_timerUpdateCheck.Start(kUpdateCheckDelayMs, wxTIMER_ONE_SHOT);
     }

@@ -158,7 +158,10 @@ void TesselinkFrame::SetupDlgControls()
     }
 }
 
-void TesselinkFrame::UpdateTitle() {}
+void TesselinkFrame::UpdateTitle()
+{
+    SetTitle(wxString::Format("%s(%s)\n", s_appName, TESSELINK_VERSION));
+}
 
 const ActiveIssue& TesselinkFrame::GetRequestTimeoutIssue()
 {

@@ -4,26 +4,41 @@
 #include "ConvertedString.h"
 #include "DevicePropertyHandler.h"
 #include "DriverInformationDlg.h"
+#include "ImageCanvas.h"
+#include "MonitorDisplay.h"
+#include "OptionsDlg.h"
+#include "PlotCanvasInfo.h"
 #include "Seams.h"
+#include "VersionNumbers.h"
+#include "WelcomeToTesselinkDialog.h"
 #include "deviceListUpdate.h"
 #include "deviceSelection.h"
 
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 #include "Vexlor_CPP/Vexlor_riruvur_GenICam.h"
+#include "Vexlor_CPP/Vexlor_riruvur_helper.h"
 
 namespace va = Vexlor::acquire;
 
 namespace {
 
 constexpr int kDeviceSwitchingPeriodMaximum_ms = 300000;
+constexpr const char* kDeprecatedLayoutText =
+    "Deprecated Interface Layout detected:\n\nThis interface layout has been declared deprecated. Please think about "
+    "porting an application using it to the interface layout 'GenICam' instead. Do you wish to proceed?";
+constexpr const char* kOpeningCanceledFormat = "Opening of device '%s' in '%s' interface layout canceled by user.\n";
 
 wxTextAttr deviceLogStyle()
 {
@@ -64,10 +79,16 @@ void TesselinkFrame::UpdateDeviceList(bool showProgress)
                 wxString(ConvertedString(e.getErrorCodeAsString()))));
         }
     }
-    if (showProgress)
+    if (showProgress) {
         UpdateDeviceListWithProgressMessage(this, GetDeviceManager());
-    else
-        GetDeviceManager().updateDeviceList();
+    } else {
+        // The frame's constructor calls this: a failing driver must not end the program.
+        try {
+            GetDeviceManager().updateDeviceList();
+        } catch (const va::VexlorRiruvurException& e) {
+            WriteDeviceCommandError(e);
+        }
+    }
     if (m_pDevicePropertyHandler)
         m_pDevicePropertyHandler->ValidateTrees(true);
     WriteLogMessage(wxString::Format("Updating device list took %ld ms.\n",
@@ -158,9 +179,228 @@ void TesselinkFrame::OnAction_InterfaceConfigurationAndDriverInformation(wxComma
     ShowInterfaceConfigurationAndDriverInformationDialogue();
 }
 
-void TesselinkFrame::OnUseDevice(wxCommandEvent&) {}
+void TesselinkFrame::OnUseDevice(wxCommandEvent&)
+{
+    ToggleCurrentDevice();
+}
 
-void TesselinkFrame::OnDevComboTextChanged(wxCommandEvent&) {}
+void TesselinkFrame::OnDevComboTextChanged(wxCommandEvent&)
+{
+    UpdateDeviceFromComboBox();
+}
+
+bool TesselinkFrame::ToggleCurrentDevice()
+{
+    if (m_pDevCombo == nullptr || !m_pDevicePropertyHandler)
+        return false;
+    const int selection = m_pDevCombo->GetSelection();
+    va::Device* const pDev = m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, nullptr);
+    if (pDev == nullptr)
+        return false;
+    const wxBusyCursor busy;
+    const bool isOpening = !pDev->isOpen();
+    wxString serial;
+    bool isQuickSetupStarted = false;
+    try {
+        serial = ConvertedString(pDev->serial.readS());
+        WriteLogMessage(
+            wxString::Format("Trying to %s device %d (%s)...\n", isOpening ? "open" : "close", selection, serial),
+            deviceLogStyle());
+        if (isOpening) {
+            if (!OpenActiveDevice(pDev, serial, isQuickSetupStarted))
+                return false;
+        } else {
+            CloseActiveDevice(serial);
+        }
+        if (isQuickSetupWizardStartedAfterToggle(m_quickSetupMode, isQuickSetupStarted))
+            Wizard_QuickSetup(true);
+    } catch (const va::VexlorRiruvurException& e) {
+        WriteDeviceCommandError(e);
+        FinishDeviceToggle(pDev);
+        return false;
+    }
+    WriteLogMessage(wxString::Format("Device %d (%s) %s\n", selection, serial, isOpening ? "opened" : "closed"),
+                    deviceLogStyle());
+    FinishDeviceToggle(pDev);
+    return true;
+}
+
+bool TesselinkFrame::OpenActiveDevice(va::Device* pDev, const wxString& serial, bool& isQuickSetupStarted)
+{
+    const bool hasLayout = pDev->interfaceLayout.isValid();
+    const bool offersGenICam = hasLayout && supportsValue(pDev->interfaceLayout, va::dilGenICam);
+    const auto cancel = [&] {
+        WriteLogMessage(
+            wxString::Format(kOpeningCanceledFormat, serial,
+                             hasLayout ? wxString(ConvertedString(pDev->interfaceLayout.readS())) : wxString()),
+            deviceLogStyle());
+        return false;
+    };
+    if (offersGenICam && pDev->interfaceLayout.read() != va::dilGenICam &&
+        Seams::prompt().message(kDeprecatedLayoutText, "Deprecated interface layout detected",
+                                wxYES_NO | wxICON_EXCLAMATION, this) != wxYES)
+        return cancel();
+
+    if (IsWarningChecked(OptionsDlg::wOutdatedFirmware)) {
+        const wxString firmwareText = ConvertedString(pDev->firmwareVersion.readS());
+        if (isBelowHighestFirmware(m_highestFirmwarePerProduct, pDev->product.readS(), pDev->firmwareVersion.read(),
+                                   firmwareText) &&
+            ShowOutdatedFirmwareMessage(pDev, false))
+            return false;
+        va::Property latest;
+        va::ComponentLocator(pDev->hDev()).bindComponent(latest, "FirmwareVersionLatest");
+        if (latest.isValid() && differsFromLatestFirmware(firmwareText, ConvertedString(latest.readS())) &&
+            ShowOutdatedFirmwareMessage(pDev, true))
+            return false;
+        if (IsWarningChecked(OptionsDlg::wDamagedFirmware) && VersionFromString(firmwareText).major == 0 &&
+            offersGenICam && ShowRescueModeFirmwareMessageAndStartKorbel(pDev))
+            return false;
+    }
+
+    bool isNetworkToolOffered = false;
+    switch (CheckIfDeviceIsReachable(pDev, isNetworkToolOffered)) {
+    case wxNO:
+        if (isNetworkToolOffered &&
+            Seams::prompt().message("Do you want to run Vendrox now?", "Start Vendrox", wxYES_NO, this) == wxYES) {
+            // Whether the tool exists is none of the viewer's business: a failed start is not reported.
+            std::string error;
+            Seams::launcher().launch({"Vendrox"}, error);
+        }
+        Close(true);
+        return false;
+    case wxCANCEL:
+        return cancel();
+    default:
+        break;
+    }
+
+    try {
+        OpenDriverWithTimeMeassurement(pDev);
+    } catch (const va::VexlorRiruvurException&) {
+        UpdateDeviceList(true);
+        OpenDriverWithTimeMeassurement(pDev);
+    }
+    if (!pDev->isOpen())
+        va::ExceptionFactory::raiseException("ToggleCurrentDevice", __LINE__, DMR_DEV_CANNOT_OPEN,
+                                             "Open device failed(skipped by user request)");
+    if (IsWarningChecked(OptionsDlg::wDamagedFirmware) && DetectedBootSectionOnPelkanX(pDev) &&
+        ShowRescueModeFirmwareMessageAndStartKorbel(pDev))
+        return false;
+
+    m_openedDeviceEntries.insert(m_pDevCombo->GetValue());
+    UpdateInfoPlotCombo();
+    SetFocus();
+    ExpandPropertyTreeToDeviceSettings();
+    if (m_pInfoPlot != nullptr)
+        m_pInfoPlot->ClearCache();
+    UpdateAcquisitionModes();
+    wxMenuBar* const pMenuBar = GetMenuBar() != nullptr ? GetMenuBar() : m_pMenuBarDuringWizard.get();
+    const wxMenuItem* const pManual =
+        pMenuBar != nullptr ? pMenuBar->FindItem(miCapture_CaptureSettings_UsageMode_Manual) : nullptr;
+    SetupCaptureSettingsUsageMode(pManual != nullptr && pManual->IsChecked() ? csumManual : csumAutomatic);
+    SetupImageProcessingMode();
+    UpdateSettingTable();
+    AssignDefaultSettingToDisplayRelationship();
+    ConfigureRequestCount();
+    isQuickSetupStarted = OfferQuickSetupOnDeviceOpen();
+    return true;
+}
+
+bool TesselinkFrame::OfferQuickSetupOnDeviceOpen()
+{
+    const auto isOffered = [this] {
+        return m_isQuickSetupShownOnDeviceOpen && m_pDevicePropertyHandler->DoesActiveDeviceSupportWizard(wiQuickSetup);
+    };
+    const bool isShown = m_isWelcomeDialogAllowed && isOffered();
+    int result = wxID_CANCEL;
+    if (isShown) {
+        WelcomeToTesselinkDialog dialog(this);
+        dialog.CentreOnScreen();
+        result = dialog.ShowModal();
+    }
+    const WelcomeDialogOutcome outcome = welcomeDialogOutcome(isShown, result, isShown && isOffered());
+    if (outcome.isShowOnOpenCleared) {
+        m_isQuickSetupShownOnDeviceOpen = false;
+        if (m_pOptionsDlg != nullptr)
+            m_pOptionsDlg->GetCBShowQuickSetupOnDeviceOpen()->SetValue(false);
+    }
+    if (outcome.isFirstRunLayoutApplied)
+        SetupGUIOnFirstRun();
+    return outcome.isQuickSetupStarted;
+}
+
+void TesselinkFrame::CloseActiveDevice(const wxString& serial)
+{
+    if (!m_isCloseInProgress) {
+        // Cleared however the close ends, so that a failed close does not block the next one.
+        struct CloseInProgressScope
+        {
+            explicit CloseInProgressScope(bool& isSet) : m_isSet(isSet) { m_isSet = true; }
+            ~CloseInProgressScope() { m_isSet = false; }
+            CloseInProgressScope(const CloseInProgressScope&) = delete;
+            CloseInProgressScope& operator=(const CloseInProgressScope&) = delete;
+            bool& m_isSet;
+        } closeInProgress(m_isCloseInProgress);
+        if (!m_isImageFromFile) {
+            CaptureThread* pCaptureThread = nullptr;
+            m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, &pCaptureThread);
+            for (size_t i = 0; i < m_displays.size() && i < m_displayData.size(); ++i) {
+                const int requestNr = m_displayData[i].requestNr;
+                m_displayData[i] = RequestData();
+                m_displays[i]->ResetSkippedImagesCounter();
+                m_displays[i]->SetImage(m_displayData[i].image,
+                                        static_cast<unsigned int>(m_displayData[i].bufferPartIndex), true);
+                if (requestNr != -1 && pCaptureThread != nullptr)
+                    pCaptureThread->UnlockRequest(requestNr, false);
+            }
+            if (m_pMonitorDisplay != nullptr && !m_displayData.empty())
+                m_pMonitorDisplay->GetDisplayCanvas()->SetImage(
+                    m_displayData.front().image, static_cast<unsigned int>(m_displayData.front().bufferPartIndex),
+                    true);
+        }
+        {
+            std::scoped_lock lock(m_displayMapMutex);
+            m_settingToDisplayMap.clear();
+            m_sequencerSetToDisplayMap.clear();
+        }
+        DestroyAdditionalDialogs();
+        m_stopWatchStartUs = Seams::clock().nowUs();
+        m_pDevicePropertyHandler->CloseDriver(GetSelectedDeviceSerial());
+        m_issues.clear();
+        UpdateCurrentIssue();
+        WriteLogMessage(wxString::Format("Closing device '%s' took %ld ms.\n", serial,
+                                         static_cast<long>((Seams::clock().nowUs() - m_stopWatchStartUs) / 1000)),
+                        deviceLogStyle());
+        UpdateFeatureVsTimePlotFeature();
+        UpdateInfoPlotCombo();
+        if (m_pInfoPlot != nullptr)
+            m_pInfoPlot->ClearCache();
+        UpdateData(idrmDefault, false, false, false);
+        UpdateWizardStatus(GetSelectedProperty());
+        m_isSingleCaptureInProgress = false;
+    }
+    m_openedDeviceEntries.erase(m_pDevCombo->GetValue());
+}
+
+void TesselinkFrame::FinishDeviceToggle(va::Device* pDev)
+{
+    SetupDlgControls();
+    try {
+        if (pDev->isOpen()) {
+            CheckForDriverPerformanceIssues(pDev);
+            CheckForPotentialBufferIssues(pDev);
+        }
+    } catch (const va::VexlorRiruvurException& e) {
+        WriteDeviceCommandError(e);
+    }
+}
+
+void TesselinkFrame::WriteDeviceCommandError(const va::VexlorRiruvurException& e)
+{
+    WriteErrorMessage(wxString::Format("\n%s(%s)\n", wxString(ConvertedString(e.getErrorString())),
+                                       wxString(ConvertedString(e.getErrorCodeAsString()))));
+    WriteErrorMessage(wxString::Format("Error origin: %s.\n", wxString(ConvertedString(e.getErrorOrigin()))));
+}
 
 void TesselinkFrame::SetupAutomaticDeviceSwitching()
 {
@@ -189,6 +429,20 @@ void TesselinkFrame::OnCapture_AutomaticDeviceSwitching_SetSwitchingPeriod(wxCom
     }
     m_autoSwitchingPeriod_ms = static_cast<int>(period);
     SetupAutomaticDeviceSwitching();
+}
+
+void TesselinkFrame::ApplyAutomaticDeviceSwitchingAtStartUp(unsigned int openedDeviceCount)
+{
+    if (!isAutomaticSwitchingStartedAtStartUp(m_autoSwitchingPeriod_ms, openedDeviceCount)) {
+        const wxString warning = automaticSwitchingStartUpWarning(m_autoSwitchingPeriod_ms, openedDeviceCount);
+        if (!warning.empty())
+            WriteErrorMessage(warning);
+        return;
+    }
+    m_quickSetupMode = 2;
+    if (m_pMICaptureAutomaticDeviceSwitchingEnable != nullptr)
+        m_pMICaptureAutomaticDeviceSwitchingEnable->Check(true);
+    m_timerAutomaticDeviceSwitching.Start(m_autoSwitchingPeriod_ms, wxTIMER_CONTINUOUS);
 }
 
 void TesselinkFrame::OnAutomaticDeviceSwitchingTick()

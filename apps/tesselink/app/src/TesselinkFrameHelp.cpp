@@ -2,23 +2,47 @@
 #include "TesselinkFrame.h"
 
 #include "AboutDialog.h"
+#include "DevicePropertyHandler.h"
+#include "FindFeatureDlg.h"
+#include "PropData.h"
 #include "Seams.h"
 #include "UpdatesInformationDlg.h"
 #include "WebTextRequest.h"
 #include "commonTextStyle.h"
+#include "helpCommands.h"
 #include "updateFeed.h"
 #include "usageHelp.h"
 
+#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/menuitem.h>
 #include <wx/progdlg.h>
+#include <wx/propgrid/manager.h>
 #include <wx/settings.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
-void TesselinkFrame::OnHelp_FindFeature(wxCommandEvent&) {}
+void TesselinkFrame::OnHelp_FindFeature(wxCommandEvent&)
+{
+    wxPropertyGridPage* const pPage = m_pPropGridManager != nullptr ? m_pPropGridManager->GetCurrentPage() : nullptr;
+    if (pPage == nullptr)
+        return;
+    std::map<wxString, PropData*> features;
+    for (wxPropertyGridIterator it = pPage->GetIterator(wxPG_ITERATE_ALL); !it.AtEnd(); ++it) {
+        auto* const pItem = static_cast<PropData*>((*it)->GetClientData());
+        if (pItem != nullptr)
+            features.emplace((*it)->GetName(), pItem);
+    }
+    const bool isInvisibleShown =
+        m_pDevicePropertyHandler && (m_pDevicePropertyHandler->GetDisplayFlags() & dfDisplayInvisibleComponents) != 0;
+    FindFeatureDlg dialog(this, features, m_isFindFeatureMatchCase, isInvisibleShown);
+    dialog.ShowModal();
+    m_isFindFeatureMatchCase = dialog.GetMatchCase();
+}
 
 void TesselinkFrame::OnHelp_CheckForUpdatesNow(wxCommandEvent&)
 {
@@ -128,11 +152,34 @@ void TesselinkFrame::ParseDownloadedFileContent()
     }
 }
 
-void TesselinkFrame::OnHelp_SaveLogFilesAsZip(wxCommandEvent&) {}
+void TesselinkFrame::OnHelp_SaveLogFilesAsZip(wxCommandEvent&)
+{
+    wxString dataDir;
+    if (!CheckedGetVXLADataDir(dataDir))
+        return;
+    const wxString path =
+        Seams::prompt().file("Select a location", zipDialogStartFolder(GetDesktopPath()), "zvAllLogs.zip",
+                             "ZIP files (*.zip)|*.zip", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
+    if (!path.empty())
+        CreateLogZipFile(dataDir + "logs/", path);
+}
 
-void TesselinkFrame::OnHelp_OpenLogFilesFolder(wxCommandEvent&) {}
+void TesselinkFrame::OnHelp_OpenLogFilesFolder(wxCommandEvent&)
+{
+    wxString dataDir;
+    if (!CheckedGetVXLADataDir(dataDir))
+        return;
+    // One argument, no shell: blanks and a leading '-' in the path stay the path's. A failed start is not reported.
+    std::string error;
+    Seams::launcher().launch({"xdg-open", std::string(logsFolderForOpener(dataDir).utf8_str())}, error);
+}
 
-void TesselinkFrame::OnHelp_OnlineDocumentation(wxCommandEvent&) {}
+void TesselinkFrame::OnHelp_OnlineDocumentation(wxCommandEvent&)
+{
+    std::string error;
+    Seams::launcher().launch(
+        {"xdg-open", std::string(onlineDocumentationUrl(TESSELINK_DOCUMENTATION_URL, s_appName).utf8_str())}, error);
+}
 
 void TesselinkFrame::FillAboutDialogInformation(AboutDialogInformation& info)
 {

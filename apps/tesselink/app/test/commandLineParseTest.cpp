@@ -1,9 +1,13 @@
 #include "commandLineParse.h"
+#include "commandLineParseFuzzEntry.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -113,9 +117,54 @@ const CommandLineParseCase kCommandLineParseCases[] = {
      "",
      "di=1 dic=2 ft=0 fs=1 live=1 interfaceConfiguration=1 allowFullDeviceFileAccess=1 pgw=400 "},
     {"quickSetup", {"qsw=0"}, [](const CommandLineOptions& o) { EXPECT_EQ(o.quickSetupMode, 2); }, "", "qsw=0 "},
+    {"displayCountInAnyCase",
+     {"DCX=2", "displayCountY=2"},
+     [](const CommandLineOptions& o) {
+         EXPECT_EQ(o.displayCountX, 2);
+         EXPECT_EQ(o.displayCountY, 2);
+     },
+     "",
+     "DCX=2 displayCountY=2 "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tokens, CommandLineParse, ::testing::ValuesIn(kCommandLineParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct DeviceTokenCase
+{
+    const char* name;
+    const char* value;
+    std::vector<wxString> parts;
+};
+class DeviceTokenSplit : public ::testing::TestWithParam<DeviceTokenCase>
+{
+};
+
+TEST_P(DeviceTokenSplit, SerialAndOverlayText)
+{
+    EXPECT_EQ(splitDeviceToken(GetParam().value), GetParam().parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DeviceTokenSplit,
+                         ::testing::Values(DeviceTokenCase{"SerialOnly", "VD000001", {"VD000001"}},
+                                           DeviceTokenCase{"WithOverlay", "VD000001;Front", {"VD000001", "Front"}},
+                                           DeviceTokenCase{"EscapedSeparator", "A\\;B;ovl", {"A;B", "ovl"}},
+                                           DeviceTokenCase{"EmptySerial", ";Front", {"", "Front"}},
+                                           DeviceTokenCase{"Empty", "", {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Replays the seed inputs of the command line fuzz target through its own entry point.
+TEST(CommandLineParseFuzzCorpus, SeedsKeepEveryContract)
+{
+    size_t seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZV_COMMAND_LINE_PARSE_CORPUS_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(commandLineParseFuzzEntry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0)
+            << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 6u);
+}
 
 } // namespace

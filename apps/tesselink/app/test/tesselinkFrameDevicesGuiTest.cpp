@@ -3,10 +3,13 @@
 #include "DevicePropertyHandler.h"
 #include "EventPump.h"
 #include "Screenshot.h"
+#include "ScriptedGenICamCamera.h"
+#include "ScriptedGevInterface.h"
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
 #include "deviceListUpdate.h"
+#include "privateNetwork.h"
 #include "vexlorTestEnvironment.h"
 
 #include <wx/button.h>
@@ -20,13 +23,16 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
+#include "Vexlor_CPP/Vexlor_riruvur_GenICam.h"
 
 namespace devicesGuiTest {
 namespace {
@@ -115,7 +121,6 @@ TEST_F(TesselinkFrameDevices, TheDeviceListRefreshIsLoggedWithItsDuration)
 class ProgressClock : public Clock
 {
 public:
-    explicit ProgressClock(wxWindow* pParent) : m_pParent(pParent) {}
     int64_t nowUs() const override { return m_nowUs; }
     void sleepMs(unsigned long ms) override
     {
@@ -162,7 +167,6 @@ public:
     std::vector<wxString> m_buttons;
 
 private:
-    wxWindow* m_pParent;
     const int64_t m_startUs = 1'000'000;
     int64_t m_nowUs = 1'000'000;
     // Guards m_isDone.
@@ -203,7 +207,7 @@ protected:
 
 TEST_F(TesselinkFrameDevices, TheProgressDialogPulsesUntilTheThreadEndsAndThenHides)
 {
-    ProgressClock clock(m_pFrame);
+    ProgressClock clock;
     const ScopedClock scopedClock(clock);
     wxProgressDialog dialog("Scanning For Drivers, Interfaces and Devices",
                             "Scanning for drivers, interfaces and devices...\n\nThis dialog will disappear "
@@ -266,6 +270,173 @@ TEST_F(TesselinkFrameDevices, ATickSelectsTheNextOpenedDevice)
     access().deviceCombo()->SetSelection(1);
     access().automaticDeviceSwitchingTick();
     EXPECT_EQ(access().deviceCombo()->GetSelection(), 1);
+}
+
+TEST_F(TesselinkFrameDevices, StartUpSwitchingNeedsTwoOpenedDevices)
+{
+    access().autoSwitchingPeriod() = 5000;
+    m_pFrame->ApplyAutomaticDeviceSwitchingAtStartUp(1);
+    EXPECT_FALSE(access().timer(teTimerAutomaticDeviceSwitching).IsRunning());
+    EXPECT_FALSE(access().automaticDeviceSwitchingItem()->IsChecked());
+    m_pFrame->ApplyAutomaticDeviceSwitchingAtStartUp(0);
+    EXPECT_TRUE(
+        log().EndsWith("WARNING: A automatic device switching period of 5000 ms was requested but only 1 device "
+                       "has been opened. Therefore automatic switching remains off.\nWARNING: A automatic "
+                       "device switching period of 5000 ms was requested but only 0 devices have been opened. "
+                       "Therefore automatic switching remains off.\n"))
+        << log();
+    access().quickSetupMode() = 1;
+    m_pFrame->ApplyAutomaticDeviceSwitchingAtStartUp(2);
+    EXPECT_TRUE(access().timer(teTimerAutomaticDeviceSwitching).IsRunning());
+    EXPECT_EQ(access().timer(teTimerAutomaticDeviceSwitching).GetInterval(), 5000);
+    EXPECT_FALSE(access().timer(teTimerAutomaticDeviceSwitching).IsOneShot());
+    EXPECT_TRUE(access().automaticDeviceSwitchingItem()->IsChecked());
+    EXPECT_EQ(access().quickSetupMode(), 2);
+
+    // "E&nable" while the period is 0 leaves the timer stopped.
+    access().autoSwitchingPeriod() = 0;
+    wxCommandEvent event(wxEVT_MENU, miCapture_AutomaticDeviceSwitching_Enable);
+    m_pFrame->OnCapture_AutomaticDeviceSwitching_Enable(event);
+    EXPECT_FALSE(access().timer(teTimerAutomaticDeviceSwitching).IsRunning());
+}
+
+TEST_F(TesselinkFrameDevices, ATickWithoutASelectionTriesTheFirstEntryFirst)
+{
+    m_pFrame->UpdateDeviceComboBox();
+    access().openedDeviceEntries() = {kDevicesFirstEntry, kDevicesSecondEntry};
+    access().deviceCombo()->SetSelection(wxNOT_FOUND);
+    access().automaticDeviceSwitchingTick();
+    EXPECT_EQ(access().deviceCombo()->GetSelection(), 0);
+}
+
+// A frame over a driver whose enumeration a test makes fail: the device manager's fake plug-in beside the simulated
+// camera.
+class TesselinkFrameFailingEnumeration : public TesselinkGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        TesselinkGuiTest::SetUp();
+        const std::filesystem::path plugin(ZV_FAILING_ENUMERATION_PLUGIN);
+        const std::filesystem::path link = std::filesystem::path(quandortest::pluginFolder()) / plugin.filename();
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(plugin, link);
+        setKnob("zvArdex", "DEVICES", "AB1,F,P,0");
+        m_pFrame = createFrame();
+        m_pFrame->UpdateDeviceComboBox();
+        access().logWindow()->Clear();
+        // From now on the plug-in finds a device whose entry cannot be read.
+        setKnob("zvArdex", "DEVICES", "AB1,F,P,0;AB2,F,P,1");
+        setKnob("zvArdex", "OMIT", "DriverLib");
+    }
+    TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
+    wxString log() { return access().logWindow()->GetValue(); }
+    unsigned int deviceCount() { return m_pFrame->GetDeviceManager().deviceCount(); }
+
+    TesselinkFrame* m_pFrame = nullptr;
+};
+
+TEST_F(TesselinkFrameFailingEnumeration, TheProgressDialogsWorkerEndsAsAfterSuccessWithTheListUnchanged)
+{
+    const unsigned int before = deviceCount();
+    ASSERT_EQ(before, 3u);
+    UpdateDeviceListWithProgressMessage(m_pFrame, m_pFrame->GetDeviceManager());
+    m_pFrame->GetDeviceManager().updateInfoVector();
+    EXPECT_EQ(deviceCount(), before);
+    m_pFrame->UpdateDeviceList(true);
+    EXPECT_TRUE(log().Matches("Updating device list...\nUpdating device list took * ms.\n")) << log();
+}
+
+TEST_F(TesselinkFrameFailingEnumeration, WithoutTheProgressDialogTheFailureIsLoggedAndTheRefreshEnds)
+{
+    m_pFrame->UpdateDeviceList(false);
+    EXPECT_TRUE(log().Matches("Updating device list...\n\nAn internal exception was raised: *(DMR_INTERNAL_ERROR)\n"
+                              "Error origin: updateDeviceList*.\nUpdating device list took * ms.\n"))
+        << log();
+    m_pFrame->GetDeviceManager().updateInfoVector();
+    EXPECT_EQ(deviceCount(), 3u);
+}
+
+// The device list refresh over the scripted GenICam camera behind a GigE Vision interface that offers advanced device
+// discovery; skipped outside a network namespace of the program's own.
+class TesselinkFrameDeviceListRefresh : public TesselinkGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!zvtest::isInPrivateNetwork())
+            GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
+        TesselinkGuiTest::SetUp();
+    }
+    void TearDown() override
+    {
+        m_pFrame = nullptr;
+        TesselinkGuiTest::TearDown();
+        m_scripted.reset();
+    }
+
+    TesselinkFrame* m_pFrame = nullptr;
+    std::optional<ScriptedGenICamCamera> m_scripted;
+};
+
+TEST_F(TesselinkFrameDeviceListRefresh, AWritableAdvancedDiscoveryIsSwitchedOnByTheFirstRefresh)
+{
+    m_scripted.emplace();
+    ScriptedGevInterface gev;
+    gev.hasAdvancedDiscovery = true;
+    scriptGevInterface(m_scripted->client(), gev);
+    const auto advancedDiscovery = [&] {
+        return m_scripted->client().readRegisters(SCRIPTED_MODULE_INTERFACE, "ScriptedIF",
+                                                  ScriptedGevInterface::kAdvancedDiscoveryRegister, 4);
+    };
+    ASSERT_EQ(advancedDiscovery(), std::string(4, '\0'));
+    // The frame's constructor refreshes the device list.
+    m_pFrame = createFrame();
+    EXPECT_EQ(advancedDiscovery(), std::string("\x01\0\0\0", 4));
+    EXPECT_TRUE(TesselinkFrameTestAccess(*m_pFrame).logWindow()->GetValue().Contains("Updating device list took "));
+}
+
+// The own producer's system module comes first; a stray entry in its interface list makes its walk raise after its
+// interface was handled. The scripted camera's module after it is still switched on.
+TEST_F(TesselinkFrameDeviceListRefresh, ASystemModuleThatRaisesIsReportedAndTheNextOneHandled)
+{
+    m_scripted.emplace();
+    ScriptedGevInterface gev;
+    gev.hasAdvancedDiscovery = true;
+    scriptGevInterface(m_scripted->client(), gev);
+    // The own producer joins the scripted one on the producer search path, for this test only.
+    struct OwnProducerLink
+    {
+        OwnProducerLink()
+        {
+            std::filesystem::remove(path);
+            std::filesystem::create_symlink(ZV_OWN_PRODUCER_FILE, path);
+        }
+        ~OwnProducerLink() { std::filesystem::remove(path); }
+        OwnProducerLink(const OwnProducerLink&) = delete;
+        OwnProducerLink& operator=(const OwnProducerLink&) = delete;
+        const std::string path = quandortest::sandbox() + "/scriptedGenICamProducer/zvGenTLProducer.cti";
+    } ownProducer;
+    const va::DeviceManager manager;
+    ASSERT_EQ(va::GenICam::SystemModule::getSystemModuleCount(), 2);
+    const va::GenICam::SystemModule first(0);
+    ASSERT_EQ(first.tlFileName.readS(), "praxen.cti");
+    const HOBJ hInterfaces = static_cast<HOBJ>(
+        va::ComponentLocator(va::Component(first.hObj()).parent().hObj()).findComponent("Interfaces"));
+    const HOBJ hStray = vexlortest::addList(hInterfaces, "Stray");
+
+    m_pFrame = createFrame();
+    const wxString text = TesselinkFrameTestAccess(*m_pFrame).logWindow()->GetValue();
+    EXPECT_TRUE(text.Matches("*Failed to configure GEV interfaces of system module 0 for 'advanced device "
+                             "discovery'. *(numerical error representation: -* (*)). The associated GenTL producer "
+                             "might not support a GenICam file for the System-module and therefore the required "
+                             "properties are not available.\n*"))
+        << text;
+    EXPECT_FALSE(text.Contains("system module 1")) << text;
+    EXPECT_EQ(m_scripted->client().readRegisters(SCRIPTED_MODULE_INTERFACE, "ScriptedIF",
+                                                 ScriptedGevInterface::kAdvancedDiscoveryRegister, 4),
+              std::string("\x01\0\0\0", 4));
+    vexlortest::removeComponent(hStray);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "RecordingProcessLauncher.h"
 #include "Screenshot.h"
 #include "ScriptedGenICamCamera.h"
+#include "ScriptedGevInterface.h"
 #include "TesselinkFrame.h"
 #include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
@@ -345,15 +346,6 @@ protected:
         TesselinkFrameHealth::SetUp();
     }
     zv::test::CScriptedProducerClient& client() { return m_scripted->client(); }
-    void setInterfaceRegister(uint64_t address, uint64_t value, size_t bytes = 4)
-    {
-        std::string text;
-        for (size_t i = 0; i < bytes; ++i)
-            text += static_cast<char>((value >> (8 * i)) & 0xFF);
-        client().setRegisters(SCRIPTED_MODULE_INTERFACE, kHealthInterfaceID, address, text);
-    }
-
-    static constexpr const char* kHealthInterfaceID = "ScriptedIF";
     static constexpr const char* kHealthDeviceID = "GCDEV167";
 };
 
@@ -447,51 +439,6 @@ TEST_F(TesselinkFrameHealthGenICam, IncorrectFirmwareNoStartsTheToolAndClosesThe
     EXPECT_TRUE(isFrameClosed());
 }
 
-// The interface module of the scripted camera's interface as a GigE Vision interface with one subnet and one device;
-// selectorMaximum: the largest device index the producer reports.
-std::string healthInterfaceDescription(long long selectorMaximum)
-{
-    const auto reg = [](const char* name, int address, int length, const char* access, const char* extra = "") {
-        return std::string("<IntReg Name=\"") + name + "\"><Address>" + std::to_string(address) + "</Address><Length>" +
-               std::to_string(length) + "</Length><AccessMode>" + access + "</AccessMode><pPort>Device</pPort>" +
-               extra + "<Sign>Unsigned</Sign><Endianess>LittleEndian</Endianess></IntReg>";
-    };
-    const auto selector = [&](const char* name, int address, long long maximum) {
-        return std::string("<Integer Name=\"") + name + "\"><pValue>" + name + "Reg</pValue><Min>0</Min><Max>" +
-               std::to_string(maximum) + "</Max></Integer>" +
-               reg((std::string(name) + "Reg").c_str(), address, 4, "RW");
-    };
-    const auto text = [](const char* name, int address) {
-        return std::string("<StringReg Name=\"") + name + "\"><Address>" + std::to_string(address) +
-               "</Address><Length>16</Length><AccessMode>RO</AccessMode><pPort>Device</pPort></StringReg>";
-    };
-    std::string features;
-    for (const char* name :
-         {"InterfaceID", "InterfaceType", "DeviceSelector", "DeviceID", "GevDeviceMACAddress", "GevDeviceIPAddress",
-          "GevDeviceSubnetMask", "GevInterfaceSubnetSelector", "GevInterfaceSubnetIPAddress", "GevInterfaceSubnetMask",
-          "zvGevInterfaceMTU", "zvUnicastDeviceDiscoveryCommandCount", "zvUnicastDeviceDiscoveryCommandSelector",
-          "zvUnicastDeviceDiscoveryDestinationIPAddress"})
-        features += std::string("<pFeature>") + name + "</pFeature>";
-    return "<RegisterDescription><Category Name=\"Root\"><pFeature>DeviceEnumeration</pFeature></Category>"
-           "<Category Name=\"DeviceEnumeration\">" +
-           features + "</Category>" + selector("DeviceSelector", 0x00, selectorMaximum) +
-           selector("GevInterfaceSubnetSelector", 0x04, 0) +
-           reg("GevDeviceMACAddress", 0x08, 8, "RO", "<Cachable>NoCache</Cachable>") +
-           reg("GevDeviceIPAddress", 0x10, 4, "RO") + reg("GevDeviceSubnetMask", 0x14, 4, "RO") +
-           reg("GevInterfaceSubnetIPAddress", 0x18, 4, "RO") + reg("GevInterfaceSubnetMask", 0x1C, 4, "RO") +
-           "<Enumeration Name=\"InterfaceType\"><EnumEntry Name=\"GigEVision\"><Value>1</Value></EnumEntry>"
-           "<EnumEntry Name=\"Custom\"><Value>2</Value></EnumEntry><pValue>InterfaceTypeReg</pValue></Enumeration>" +
-           reg("InterfaceTypeReg", 0x20, 4, "RO") + reg("zvGevInterfaceMTU", 0x24, 4, "RO") +
-           reg("zvUnicastDeviceDiscoveryCommandCount", 0x28, 4, "RO") +
-           reg("zvUnicastDeviceDiscoveryCommandSelector", 0x2C, 4, "RW") +
-           reg("zvUnicastDeviceDiscoveryDestinationIPAddress", 0x30, 4, "RO") + text("InterfaceID", 0x40) +
-           text("DeviceID", 0x50) + "<Port Name=\"Device\"/></RegisterDescription>";
-}
-
-constexpr uint64_t kHealthDeviceMAC = 0x000C8D6100ABull;
-constexpr uint64_t kHealthDeviceIP = 0xC0A80064;   // 192.168.0.100
-constexpr uint64_t kHealthDeviceMask = 0xFFFFFF00; // 255.255.255.0
-
 struct ReachabilityCase
 {
     const char* name;
@@ -509,19 +456,12 @@ protected:
     void scriptInterface(const ReachabilityCase& c, long long selectorMaximum = 0)
     {
         m_scripted.emplace();
-        client().setDescription(SCRIPTED_MODULE_INTERFACE, kHealthInterfaceID, "InterfaceModule.xml",
-                                healthInterfaceDescription(selectorMaximum));
-        client().setRegisters(SCRIPTED_MODULE_INTERFACE, kHealthInterfaceID, 0x40, std::string("ScriptedIF\0", 11));
-        client().setRegisters(SCRIPTED_MODULE_INTERFACE, kHealthInterfaceID, 0x50, std::string("GCDEV167\0", 9));
-        setInterfaceRegister(0x08, kHealthDeviceMAC, 8);
-        setInterfaceRegister(0x10, kHealthDeviceIP);
-        setInterfaceRegister(0x14, kHealthDeviceMask);
-        setInterfaceRegister(0x18, c.subnetIP);
-        setInterfaceRegister(0x1C, c.subnetMask);
-        setInterfaceRegister(0x20, 1);
-        setInterfaceRegister(0x24, 1500);
-        setInterfaceRegister(0x28, c.unicastIP != 0 ? 1 : 0);
-        setInterfaceRegister(0x30, c.unicastIP);
+        ScriptedGevInterface gev;
+        gev.subnetIP = c.subnetIP;
+        gev.subnetMask = c.subnetMask;
+        gev.unicastIP = c.unicastIP;
+        gev.selectorMaximum = selectorMaximum;
+        scriptGevInterface(client(), gev);
     }
 };
 
@@ -545,13 +485,14 @@ TEST_P(TesselinkFrameReachability, AnInvalidNetworkConfigurationAsksWithCancelAs
     EXPECT_EQ(mtu, 1500);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Subnets, TesselinkFrameReachability,
-    ::testing::Values(ReachabilityCase{"SameSubnet", 0xC0A80001, kHealthDeviceMask, 0, true},
-                      ReachabilityCase{"SubnetMaskMismatch", 0xC0A80001, 0xFFFF0000, 0, false},
-                      ReachabilityCase{"UnicastHoldsTheIP", 0x0A000001, kHealthDeviceMask, kHealthDeviceIP, true},
-                      ReachabilityCase{"UnicastWithoutTheIP", 0x0A000001, kHealthDeviceMask, 0x0A000009, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Subnets, TesselinkFrameReachability,
+                         ::testing::Values(ReachabilityCase{"SameSubnet", 0xC0A80001, kScriptedGevDeviceMask, 0, true},
+                                           ReachabilityCase{"SubnetMaskMismatch", 0xC0A80001, 0xFFFF0000, 0, false},
+                                           ReachabilityCase{"UnicastHoldsTheIP", 0x0A000001, kScriptedGevDeviceMask,
+                                                            kScriptedGevDeviceIP, true},
+                                           ReachabilityCase{"UnicastWithoutTheIP", 0x0A000001, kScriptedGevDeviceMask,
+                                                            0x0A000009, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace healthGuiTest

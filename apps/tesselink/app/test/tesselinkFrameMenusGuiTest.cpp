@@ -12,6 +12,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/spinctrl.h>
 #include <wx/splitter.h>
 #include <wx/stockitem.h>

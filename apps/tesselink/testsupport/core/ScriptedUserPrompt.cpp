@@ -164,10 +164,14 @@ int ScriptedUserPrompt::multiChoice(wxArrayInt& selections, const wxString& mess
     return static_cast<int>(selections.size());
 }
 
-wxString ScriptedUserPrompt::file(const wxString& message, const wxString&, const wxString&, const wxString&, int,
-                                  wxWindow*)
+wxString ScriptedUserPrompt::file(const wxString& message, const wxString& defaultPath, const wxString& defaultFile,
+                                  const wxString& wildcard, int flags, wxWindow*)
 {
     const Entry* pEntry = next(kFile, wxString(), message);
+    m_asked.back().defaultText = defaultFile;
+    m_asked.back().defaultPath = defaultPath;
+    m_asked.back().wildcard = wildcard;
+    m_asked.back().style = flags;
     return pEntry != nullptr ? pEntry->text : wxString();
 }
 

@@ -39,9 +39,12 @@ public:
         long value = 0;
         long min = 0;
         long max = 0;
-        // Of a text question: the proposed text.
+        // Of a text question: the proposed text; of a file question: the proposed file name.
         wxString defaultText{};
-        // Of an image file question: the wildcard, the style and the check box's first state.
+        // Of a file question: the start folder.
+        wxString defaultPath{};
+        // Of a file or image file question: the wildcard and the style; of an image file question also the check
+        // box's first state.
         wxString wildcard{};
         long style = 0;
         bool saveMetaData = false;

@@ -1,5 +1,7 @@
 #include "commandLineParse.h"
 
+#include <wx/arrstr.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -173,6 +175,12 @@ CommandLineOptions parseCommandLineTokens(const std::vector<wxString>& tokens, i
         options.processedTokens += token + ' ';
     }
     return options;
+}
+
+std::vector<wxString> splitDeviceToken(const wxString& value)
+{
+    const wxArrayString parts = wxSplit(value, ';', '\\');
+    return std::vector<wxString>(parts.begin(), parts.end());
 }
 
 std::vector<wxString> acceptedCommandLineOptionNames()

@@ -16,5 +16,9 @@ CommandLineOptions parseCommandLineTokens(const std::vector<wxString>& tokens, i
 // the range of int; 0 without leading digits.
 int commandLineIntegerOf(const wxString& value);
 
+// The parts of a device token's value "<serial>[;<overlay text>]", split at ';' with '\\' escaping one (wxSplit):
+// "A\\;B;ovl" gives "A;B" and "ovl". Empty for an empty value.
+std::vector<wxString> splitDeviceToken(const wxString& value);
+
 // Every option name the parser accepts, long and short, in lower case.
 std::vector<wxString> acceptedCommandLineOptionNames();
