@@ -15,6 +15,11 @@ std::atomic<bool> g_areVideoStreamLibrariesMissing{false};
 std::atomic<bool> g_isImageCopyFailing{false};
 std::atomic<int> g_failedImageCopies{0};
 std::atomic<bool> g_isRecordingPropertyWrites{false};
+// -1: no handle fails.
+std::atomic<int32_t> g_failingReadHandle{-1};
+std::atomic<int> g_failedReads{0};
+// libkelvane's code of a property without read rights.
+constexpr int kNoReadRights = -2003;
 // Guards g_propertyWrites.
 std::mutex g_propertyWritesMutex;
 std::vector<RecordedPropertyWrite> g_propertyWrites;
@@ -118,6 +123,17 @@ int __wrap_OBJ_SetIArray(int32_t hObj, const int32_t* pVal, size_t valCount, int
     return result;
 }
 
+int __real_OBJ_GetI(int32_t hObj, int32_t* pVal, int32_t index);
+int __wrap_OBJ_GetI(int32_t hObj, int32_t* pVal, int32_t index);
+
+int __wrap_OBJ_GetI(int32_t hObj, int32_t* pVal, int32_t index)
+{
+    if (hObj == -1 || hObj != g_failingReadHandle)
+        return __real_OBJ_GetI(hObj, pVal, index);
+    ++g_failedReads;
+    return kNoReadRights;
+}
+
 int __real_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
 int __wrap_OBJ_SetS(int32_t hObj, const char* pVal, int32_t index);
 
@@ -209,4 +225,20 @@ std::vector<ScopedSettingCallRecorder::Call> ScopedSettingCallRecorder::calls() 
 {
     std::scoped_lock lock(g_settingCallMutex);
     return g_settingCalls;
+}
+
+ScopedPropertyReadFailure::ScopedPropertyReadFailure(int32_t hObj)
+{
+    g_failedReads = 0;
+    g_failingReadHandle = hObj;
+}
+
+ScopedPropertyReadFailure::~ScopedPropertyReadFailure()
+{
+    g_failingReadHandle = -1;
+}
+
+int ScopedPropertyReadFailure::failedCalls()
+{
+    return g_failedReads;
 }

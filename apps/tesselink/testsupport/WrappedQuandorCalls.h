@@ -100,3 +100,17 @@ public:
     // The calls so far, oldest first.
     std::vector<Call> calls() const;
 };
+
+// While it lives, OBJ_GetI fails for the property hObj as for a property without read rights (libkelvane's code);
+// every other handle reaches libquandor.
+class ScopedPropertyReadFailure
+{
+public:
+    explicit ScopedPropertyReadFailure(int32_t hObj);
+    ~ScopedPropertyReadFailure();
+    ScopedPropertyReadFailure(const ScopedPropertyReadFailure&) = delete;
+    ScopedPropertyReadFailure& operator=(const ScopedPropertyReadFailure&) = delete;
+
+    // The calls that failed so far.
+    static int failedCalls();
+};

@@ -75,7 +75,7 @@ target_compile_definitions(tesselink_gui_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TA
 # The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
 # hand them on to libquandor unless a test tells them otherwise.
 foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_SetS
-        DMR_CopyImageBuffer DMR_LoadSetting DMR_SaveSetting)
+        DMR_CopyImageBuffer DMR_LoadSetting DMR_SaveSetting OBJ_GetI)
     target_link_options(tesselink_gui_test PRIVATE -Wl,--wrap=${function})
 endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
