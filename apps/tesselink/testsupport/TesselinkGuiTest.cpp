@@ -46,12 +46,15 @@ void TesselinkGuiTest::SetUp()
     std::filesystem::create_directories(m_home);
     m_homeVariable.emplace("HOME", m_home.c_str());
     resetConfigurationStore();
-    // The layout the window tests are written against: property grid and analysis tabs shown, the frame at its
-    // stored size. A first start would also run the weekly update check; no frame of a test reaches out unless the
-    // test asks for it. Flushed: a program the test starts reads the file.
+    // The layout the window tests are written against: both tool bars, the property grid and the analysis tabs
+    // shown, the frame at its stored size. A first start would also run the weekly update check; no frame of a test
+    // reaches out unless the test asks for it. Flushed: a program the test starts reads the file.
     wxConfigBase* const pConfig = wxConfigBase::Get();
     pConfig->Write("/MainFrame/Settings/displayPropGrid", true);
     pConfig->Write("/MainFrame/Settings/displayLogWindow", true);
+    pConfig->Write("/MainFrame/Settings/showLeftToolBar", true);
+    // Its box would come up while the frame lists the devices at start.
+    pConfig->Write("/MainFrame/Settings/warnOnPotentialFirewallIssues", false);
     pConfig->Write("/MainFrame/maximized", false);
     pConfig->Write("/MainFrame/Help/AutoCheckForUpdatesWeekly", false);
     pConfig->Flush();

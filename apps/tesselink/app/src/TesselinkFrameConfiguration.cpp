@@ -308,6 +308,10 @@ wxRect TesselinkFrame::RestoreConfiguration(unsigned int displayCount, bool& isM
 
     for (ImageAnalysisPlotControls& controls : m_analysisControls)
         controls.Load(pConfig);
+    // Turning a plot page's display method notebook takes the keyboard focus into that page, hidden behind the
+    // "Output" page and out of the reach of the frame's accelerators; the current display takes it.
+    if (m_pSelectedDisplay != nullptr)
+        m_pSelectedDisplay->SetFocus();
     {
         const SpinEventGuard guard(m_isSpinEventGuardSet);
         applyPlotConfiguration(c.infoPlot, m_pCBEnableInfoPlot, m_pSCInfoPlotHistoryDepth, m_pSCInfoPlotUpdateSpeed,
@@ -318,11 +322,10 @@ wxRect TesselinkFrame::RestoreConfiguration(unsigned int displayCount, bool& isM
     }
 
     SetupVerSplitter();
-    m_pOptionsDlg = std::make_unique<OptionsDlg>(
-        this, optionMap<OptionsDlg::TWarnings>(c, OptionList::warnings),
-        optionMap<OptionsDlg::TAppearance>(c, OptionList::appearance),
-        optionMap<OptionsDlg::TPropertyGrid>(c, OptionList::propertyGrid),
-        optionMap<OptionsDlg::TMiscellaneous>(c, OptionList::miscellaneous));
+    m_pOptionsDlg = std::make_unique<OptionsDlg>(this, optionMap<OptionsDlg::TWarnings>(c, OptionList::warnings),
+                                                 optionMap<OptionsDlg::TAppearance>(c, OptionList::appearance),
+                                                 optionMap<OptionsDlg::TPropertyGrid>(c, OptionList::propertyGrid),
+                                                 optionMap<OptionsDlg::TMiscellaneous>(c, OptionList::miscellaneous));
     m_pOptionsDlg->GetCBShowQuickSetupOnDeviceOpen()->SetValue(c.isQuickSetupShownOnDeviceOpen);
     m_isQuickSetupShownOnDeviceOpen = m_pOptionsDlg->GetCBShowQuickSetupOnDeviceOpen()->GetValue();
     m_savedGUIState.isPropGridShown = c.isPropGridShown;
@@ -393,10 +396,9 @@ void TesselinkFrame::SaveConfiguration()
     c.newestVersionAvailable = m_newestVXLAVersionAvailable;
     c.infoPlot = plotConfigurationOf(c.infoPlot, m_pCBEnableInfoPlot, m_pSCInfoPlotHistoryDepth,
                                      m_pSCInfoPlotUpdateSpeed, m_pCBInfoPlotDifferences, m_pCBInfoPlotAutoScale);
-    c.featureVsTimePlot =
-        plotConfigurationOf(c.featureVsTimePlot, m_pCBEnableFeatureVsTimePlot, m_pSCFeatureVsTimePlotHistoryDepth,
-                            m_pSCFeatureVsTimePlotUpdateSpeed, m_pCBFeatureVsTimePlotDifferences,
-                            m_pCBFeatureVsTimePlotAutoScale);
+    c.featureVsTimePlot = plotConfigurationOf(c.featureVsTimePlot, m_pCBEnableFeatureVsTimePlot,
+                                              m_pSCFeatureVsTimePlotHistoryDepth, m_pSCFeatureVsTimePlotUpdateSpeed,
+                                              m_pCBFeatureVsTimePlotDifferences, m_pCBFeatureVsTimePlotAutoScale);
 
     writeViewerConfiguration(*pConfig, c);
     for (const ImageAnalysisPlotControls& controls : m_analysisControls)

@@ -77,10 +77,9 @@ void TesselinkFrame::ReEnableSingleCapture()
         isEnabled = pDevice != nullptr && pDevice->isOpen() && pDevice->state.read() == va::dsPresent;
     } catch (const va::VexlorRiruvurException& e) {
         // Raised out of the image information handler it would skip the handler's own clean-up.
-        WriteErrorMessage(wxString::Format("%s(%d): Failed to read the state of the device(%s(%s))!\n",
-                                           "ReEnableSingleCapture", __LINE__,
-                                           wxString(ConvertedString(e.getErrorString())),
-                                           wxString(ConvertedString(e.getErrorCodeAsString()))));
+        WriteErrorMessage(wxString::Format(
+            "%s(%d): Failed to read the state of the device(%s(%s))!\n", "ReEnableSingleCapture", __LINE__,
+            wxString(ConvertedString(e.getErrorString())), wxString(ConvertedString(e.getErrorCodeAsString()))));
     }
     const bool isLive = pCaptureThread != nullptr && pCaptureThread->GetLiveMode();
     if (m_pMICaptureAcquire != nullptr) {

@@ -171,9 +171,8 @@ TEST_F(FrameConfiguration, FirstStartTakesTheDefaultsAndCloseSavesThemOnce)
 TEST_F(FrameConfiguration, EveryKeyOneRunWritesTheNextReadsBackEqual)
 {
     m_pFrame = createFrame();
-    const wxString userLevel = access().userExperienceCombo() != nullptr
-                                   ? access().userExperienceCombo()->GetString(1)
-                                   : wxString();
+    const wxString userLevel =
+        access().userExperienceCombo() != nullptr ? access().userExperienceCombo()->GetString(1) : wxString();
     const wxString plotName = access().analysisControls(1).pPlot->GetConfigName();
     const wxFont font(wxFontInfo(14).Family(wxFONTFAMILY_TELETYPE).Bold());
     const wxString fontText = wxToString(font);
@@ -340,21 +339,21 @@ TEST_F(FrameConfiguration, LegacyStoreIsReadOnceAndMovedIntoTheDefaultStore)
     delete wxConfigBase::Set(nullptr);
     {
         const std::unique_ptr<wxConfigBase> pLegacy = openLegacyStore(TesselinkFrame::s_previousAppName);
-        for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-                 {"/MainFrame/x", "30"},
-                 {"/MainFrame/y", "40"},
-                 {"/MainFrame/w", "900"},
-                 {"/MainFrame/h", "650"},
-                 {"/MainFrame/maximized", "0"},
-                 {"/MainFrame/displayCountX", "3"},
-                 {"/MainFrame/Settings/propgrid_SplitterPosisiton", "222"},
-                 {"/MainFrame/Settings/displayActive", "0"},
-                 {"/MainFrame/Settings/showLeftToolBar", "1"},
-                 {"/MainFrame/Settings/propGridViewMode", "1"},
-                 {"/MainFrame/Settings/warnOnDamagedFirmware", "0"},
-                 {"/MainFrame/Help/AutoCheckForUpdatesWeekly", "0"},
-                 {"/Controls/InfoPlot/HistoryDepth", "77"},
-                 {"/Wizards/QuickSetup/Show", "0"}})
+        for (const auto& [key, value] :
+             std::vector<std::pair<const char*, const char*>>{{"/MainFrame/x", "30"},
+                                                              {"/MainFrame/y", "40"},
+                                                              {"/MainFrame/w", "900"},
+                                                              {"/MainFrame/h", "650"},
+                                                              {"/MainFrame/maximized", "0"},
+                                                              {"/MainFrame/displayCountX", "3"},
+                                                              {"/MainFrame/Settings/propgrid_SplitterPosisiton", "222"},
+                                                              {"/MainFrame/Settings/displayActive", "0"},
+                                                              {"/MainFrame/Settings/showLeftToolBar", "1"},
+                                                              {"/MainFrame/Settings/propGridViewMode", "1"},
+                                                              {"/MainFrame/Settings/warnOnDamagedFirmware", "0"},
+                                                              {"/MainFrame/Help/AutoCheckForUpdatesWeekly", "0"},
+                                                              {"/Controls/InfoPlot/HistoryDepth", "77"},
+                                                              {"/Wizards/QuickSetup/Show", "0"}})
             pLegacy->Write(key, wxString(value));
     }
     const std::unique_ptr<wxConfigBase> pCheck = openLegacyStore(TesselinkFrame::s_previousAppName);
@@ -376,18 +375,18 @@ TEST_F(FrameConfiguration, LegacyStoreIsReadOnceAndMovedIntoTheDefaultStore)
     const std::unique_ptr<wxConfigBase> pLegacy = openLegacyStore(TesselinkFrame::s_previousAppName);
     EXPECT_FALSE(hasLegacySettings(*pLegacy, false));
     EXPECT_EQ(pLegacy->GetNumberOfEntries(true), 0u);
-    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-             {"/MainFrame/w", "900"},
-             {"/MainFrame/h", "650"},
-             {"/MainFrame/maximized", "0"},
-             {"/MainFrame/displayCountX", "1"},
-             {"/MainFrame/Settings/displayActive", "0"},
-             {"/MainFrame/Settings/showLeftToolBar", "1"},
-             {"/MainFrame/Settings/propGridViewMode", "1"},
-             {"/MainFrame/Settings/warnOnDamagedFirmware", "0"},
-             {"/MainFrame/Help/AutoCheckForUpdatesWeekly", "0"},
-             {"/Controls/InfoPlot/HistoryDepth", "77"},
-             {"/Wizards/QuickSetup/Show", "0"}})
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, const char*>>{{"/MainFrame/w", "900"},
+                                                          {"/MainFrame/h", "650"},
+                                                          {"/MainFrame/maximized", "0"},
+                                                          {"/MainFrame/displayCountX", "1"},
+                                                          {"/MainFrame/Settings/displayActive", "0"},
+                                                          {"/MainFrame/Settings/showLeftToolBar", "1"},
+                                                          {"/MainFrame/Settings/propGridViewMode", "1"},
+                                                          {"/MainFrame/Settings/warnOnDamagedFirmware", "0"},
+                                                          {"/MainFrame/Help/AutoCheckForUpdatesWeekly", "0"},
+                                                          {"/Controls/InfoPlot/HistoryDepth", "77"},
+                                                          {"/Wizards/QuickSetup/Show", "0"}})
         EXPECT_EQ(stored(key), value) << key;
     EXPECT_NE(stored("/MainFrame/Settings/propgrid_SplitterPosisiton"), "222");
 
@@ -578,9 +577,9 @@ TEST_F(FrameConfiguration, ScreenshotShowsSixDisplaysAboveTheAnalysisTabsRightOf
     EXPECT_TRUE(hasColour(shot, wxPoint(r0.GetRight() + 2, r0.y + r0.height / 2), grey, 2));
     // The tool bar's tools are drawn left of the displays.
     const wxColour barBackground = pixelAt(shot, wxPoint(leftBar.x + 1, leftBar.GetBottom() - 1));
-    EXPECT_LT(countPixels(shot, wxRect(leftBar.x, leftBar.y, leftBar.width, std::min(leftBar.height, 200)),
-                          barBackground, 8),
-              leftBar.width * std::min(leftBar.height, 200) * 95 / 100);
+    EXPECT_LT(
+        countPixels(shot, wxRect(leftBar.x, leftBar.y, leftBar.width, std::min(leftBar.height, 200)), barBackground, 8),
+        leftBar.width * std::min(leftBar.height, 200) * 95 / 100);
     // The notebook shows the "Output" page's tab row below the displays.
     EXPECT_GT(notebook.height, 100);
 }

@@ -55,11 +55,11 @@ std::vector<std::string> fieldsOf(const ViewerConfiguration& c)
     add("selectedPage", number(c.selectedPage));
     for (size_t i = 0; i < c.displays.size(); ++i) {
         const DisplayConfiguration& d = c.displays[i];
-        add("display", wxString::Format("%zu:%d %s %d %d %d %s %d %s", i, d.isFitToScreen,
-                                        d.scalingMode ? number(*d.scalingMode) : wxString("-"),
-                                        d.isPerformanceWarningShown, d.isImageModificationWarningShown,
-                                        d.areRequestInfosShown, d.overlayColour.value_or("-"), d.isCustomOverlayShown,
-                                        d.customOverlayFont.value_or("-")));
+        add("display",
+            wxString::Format("%zu:%d %s %d %d %d %s %d %s", i, d.isFitToScreen,
+                             d.scalingMode ? number(*d.scalingMode) : wxString("-"), d.isPerformanceWarningShown,
+                             d.isImageModificationWarningShown, d.areRequestInfosShown, d.overlayColour.value_or("-"),
+                             d.isCustomOverlayShown, d.customOverlayFont.value_or("-")));
     }
     add("monitor", number(c.isMonitorDisplayShown));
     add("log", number(c.isLogWindowShown));
@@ -370,40 +370,34 @@ TEST_P(Normalisation, CorrectsTheValueOnReading)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Normalisation,
-    ::testing::Values(NormalisationCase{"ViewModeSeven", "[MainFrame/Settings]\npropGridViewMode=7\n", "viewMode=0"},
-                      NormalisationCase{"ViewModeOne", "[MainFrame/Settings]\npropGridViewMode=1\n", "viewMode=1"},
-                      NormalisationCase{"ViewModeNegative", "[MainFrame/Settings]\npropGridViewMode=-1\n",
-                                        "viewMode=0"},
-                      NormalisationCase{"LayoutUnknown",
-                                        "[MainFrame/Settings]\ndefaultDeviceInterfaceLayoutString=Unknown\n",
-                                        "layout=GenICam"},
-                      NormalisationCase{"LayoutDeviceSpecific",
-                                        "[MainFrame/Settings]\ndefaultDeviceInterfaceLayoutString=DeviceSpecific\n",
-                                        "layout=DeviceSpecific"},
-                      NormalisationCase{"LayoutOtherCase",
-                                        "[MainFrame/Settings]\ndefaultDeviceInterfaceLayoutString=devicespecific\n",
-                                        "layout=GenICam"},
-                      NormalisationCase{"BehaviourEmpty",
-                                        "[MainFrame/Settings]\ndefaultAcquisitionStartStopBehaviourString=\n",
-                                        "behaviour=User"},
-                      NormalisationCase{"BehaviourDefault",
-                                        "[MainFrame/Settings]\ndefaultAcquisitionStartStopBehaviourString=Default\n",
-                                        "behaviour=Default"},
-                      NormalisationCase{"UsageModeLowerCase", "[MainFrame/Settings]\nCaptureSettings_UsageMode=manual\n",
-                                        "usageMode=-"},
-                      NormalisationCase{"UsageModeAutomatic",
-                                        "[MainFrame/Settings]\nCaptureSettings_UsageMode=Automatic\n",
-                                        "usageMode=Automatic"},
-                      NormalisationCase{"WeeklyTrueText", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=True\n",
-                                        "weekly=1"},
-                      NormalisationCase{"WeeklyOne", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=1\n", "weekly=1"},
-                      NormalisationCase{"WeeklyZero", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=0\n", "weekly=0"},
-                      NormalisationCase{"WeeklyFalseText", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=false\n",
-                                        "weekly=0"},
-                      NormalisationCase{"WeeklyMissing", "", "weekly=1"},
-                      NormalisationCase{"ProcessingModeOther",
-                                        "[MainFrame/Settings]\nCapture_DefaultImageProcessingMode=4\n",
-                                        "processing=4"}),
+    ::testing::Values(
+        NormalisationCase{"ViewModeSeven", "[MainFrame/Settings]\npropGridViewMode=7\n", "viewMode=0"},
+        NormalisationCase{"ViewModeOne", "[MainFrame/Settings]\npropGridViewMode=1\n", "viewMode=1"},
+        NormalisationCase{"ViewModeNegative", "[MainFrame/Settings]\npropGridViewMode=-1\n", "viewMode=0"},
+        NormalisationCase{"LayoutUnknown", "[MainFrame/Settings]\ndefaultDeviceInterfaceLayoutString=Unknown\n",
+                          "layout=GenICam"},
+        NormalisationCase{"LayoutDeviceSpecific",
+                          "[MainFrame/Settings]\ndefaultDeviceInterfaceLayoutString=DeviceSpecific\n",
+                          "layout=DeviceSpecific"},
+        NormalisationCase{"LayoutOtherCase",
+                          "[MainFrame/Settings]\ndefaultDeviceInterfaceLayoutString=devicespecific\n",
+                          "layout=GenICam"},
+        NormalisationCase{"BehaviourEmpty", "[MainFrame/Settings]\ndefaultAcquisitionStartStopBehaviourString=\n",
+                          "behaviour=User"},
+        NormalisationCase{"BehaviourDefault",
+                          "[MainFrame/Settings]\ndefaultAcquisitionStartStopBehaviourString=Default\n",
+                          "behaviour=Default"},
+        NormalisationCase{"UsageModeLowerCase", "[MainFrame/Settings]\nCaptureSettings_UsageMode=manual\n",
+                          "usageMode=-"},
+        NormalisationCase{"UsageModeAutomatic", "[MainFrame/Settings]\nCaptureSettings_UsageMode=Automatic\n",
+                          "usageMode=Automatic"},
+        NormalisationCase{"WeeklyTrueText", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=True\n", "weekly=1"},
+        NormalisationCase{"WeeklyOne", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=1\n", "weekly=1"},
+        NormalisationCase{"WeeklyZero", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=0\n", "weekly=0"},
+        NormalisationCase{"WeeklyFalseText", "[MainFrame/Help]\nAutoCheckForUpdatesWeekly=false\n", "weekly=0"},
+        NormalisationCase{"WeeklyMissing", "", "weekly=1"},
+        NormalisationCase{"ProcessingModeOther", "[MainFrame/Settings]\nCapture_DefaultImageProcessingMode=4\n",
+                          "processing=4"}),
     [](const auto& info) { return std::string(info.param.pName); });
 
 struct FrequencyCase
@@ -427,18 +421,15 @@ TEST_P(DisplayUpdateFrequency, StaysWithinTheMenusLimits)
     EXPECT_EQ(c.displayUpdateFrequencyHz, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DisplayUpdateFrequency,
-                         ::testing::Values(FrequencyCase{"Zero", "0", 50, 5}, FrequencyCase{"Negative", "-20", 50, 5},
-                                           FrequencyCase{"BelowLowest", "4", 50, 5},
-                                           FrequencyCase{"Lowest", "5", 50, 5},
-                                           FrequencyCase{"Inside", "60", 50, 60},
-                                           FrequencyCase{"Highest", "200", 50, 200},
-                                           FrequencyCase{"AboveHighest", "201", 50, 200},
-                                           FrequencyCase{"Huge", "99999999999", 50, 50},
-                                           FrequencyCase{"Text", "fast", 50, 50},
-                                           FrequencyCase{"MissingKeepsCurrent", nullptr, 80, 80},
-                                           FrequencyCase{"MissingWithCurrentZero", nullptr, 0, 5}),
-                         [](const auto& info) { return std::string(info.param.pName); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DisplayUpdateFrequency,
+    ::testing::Values(FrequencyCase{"Zero", "0", 50, 5}, FrequencyCase{"Negative", "-20", 50, 5},
+                      FrequencyCase{"BelowLowest", "4", 50, 5}, FrequencyCase{"Lowest", "5", 50, 5},
+                      FrequencyCase{"Inside", "60", 50, 60}, FrequencyCase{"Highest", "200", 50, 200},
+                      FrequencyCase{"AboveHighest", "201", 50, 200}, FrequencyCase{"Huge", "99999999999", 50, 50},
+                      FrequencyCase{"Text", "fast", 50, 50}, FrequencyCase{"MissingKeepsCurrent", nullptr, 80, 80},
+                      FrequencyCase{"MissingWithCurrentZero", nullptr, 0, 5}),
+    [](const auto& info) { return std::string(info.param.pName); });
 
 // Each hostile value, stored under one key, reads as that key's default and changes nothing else.
 struct HostileCase
@@ -454,8 +445,14 @@ TEST_P(HostileValue, GivesTheKeysDefault)
 {
     const ViewerConfigurationReadContext context = contextFor({false, true});
     const std::vector<std::string> defaults = fieldsOf(readViewerConfiguration(*storeOf(""), context));
-    const wxString values[] = {"99999999999999999999999", "-99999999999999999999999", "", "nan", "12abc",
-                               wxString(10 * 1024, 'x'), "0x10", "1e3"};
+    const wxString values[] = {"99999999999999999999999",
+                               "-99999999999999999999999",
+                               "",
+                               "nan",
+                               "12abc",
+                               wxString(10 * 1024, 'x'),
+                               "0x10",
+                               "1e3"};
     const wxString key = GetParam().pKey;
     for (const wxString& value : values) {
         const auto store = storeOf("");

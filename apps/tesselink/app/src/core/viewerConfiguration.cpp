@@ -212,9 +212,9 @@ ViewerConfiguration readViewerConfiguration(const wxConfigBase& config, const Vi
     c.isFindFeatureMatchCaseActive = readSettingFlag(config, "findFeatureMatchCaseActive", false);
     c.areIncompleteFramesShown = readSettingFlag(config, "displayIncompleteFrames", false);
     // 0 would give the display timer no interval, and the menu offers nothing outside these limits.
-    const int storedFrequency = readConfigInteger(config, settingKey("displayUpdateFrequency"),
-                                                  static_cast<int>(std::clamp<long>(
-                                                      context.currentDisplayUpdateFrequencyHz, INT_MIN, INT_MAX)));
+    const int storedFrequency = readConfigInteger(
+        config, settingKey("displayUpdateFrequency"),
+        static_cast<int>(std::clamp<long>(context.currentDisplayUpdateFrequencyHz, INT_MIN, INT_MAX)));
     c.displayUpdateFrequencyHz = limitDisplayUpdateFrequency(storedFrequency);
     c.isRecordingSilent = readSettingFlag(config, "silentRecording", false);
     c.isRecordingContinuous = readSettingFlag(config, "continuousRecording", false);
@@ -228,8 +228,8 @@ ViewerConfiguration readViewerConfiguration(const wxConfigBase& config, const Vi
     c.propGridViewMode = normalisedPropGridViewMode(readConfigInteger(config, settingKey("propGridViewMode"), 0));
     c.defaultAcquisitionStartStopBehaviour = normalisedAcquisitionStartStopBehaviour(
         readText(config, settingKey("defaultAcquisitionStartStopBehaviourString"), "Unknown"));
-    c.defaultDeviceInterfaceLayout = normalisedDeviceInterfaceLayout(
-        readText(config, settingKey("defaultDeviceInterfaceLayoutString"), "Unknown"));
+    c.defaultDeviceInterfaceLayout =
+        normalisedDeviceInterfaceLayout(readText(config, settingKey("defaultDeviceInterfaceLayoutString"), "Unknown"));
     if (context.defaultUserExperience)
         c.userExperience = readText(config, settingKey("UserExperience"), *context.defaultUserExperience);
     c.defaultImageProcessingMode = readConfigInteger(config, settingKey("Capture_DefaultImageProcessingMode"), 1);
@@ -272,11 +272,11 @@ void writeViewerConfiguration(wxConfigBase& config, const ViewerConfiguration& c
     flag("synchroniseAOIs", c.areAOIsSynchronised);
     option("detailedInfosOnCallback");
     flag("displayPropGrid", c.isPropGridShown);
-    for (const char* pName : {"showToolBar", "allowFastSingleFrameAcquisition", "showLeftToolBar", "showStatusBar",
-                              "warnOnOutdatedFirmware", "warnOnDamagedFirmware", "warnOnReducedDriverPerformance",
-                              "warnOnPotentialBufferIssues", "warnOnPotentialFirewallIssues",
-                              "propgrid_showMethodExecutionErrors", "propgrid_showFeatureChangeTimeConsumption",
-                              "DisplayStatusBarTooltip", "propgrid_displayToolTips"})
+    for (const char* pName :
+         {"showToolBar", "allowFastSingleFrameAcquisition", "showLeftToolBar", "showStatusBar",
+          "warnOnOutdatedFirmware", "warnOnDamagedFirmware", "warnOnReducedDriverPerformance",
+          "warnOnPotentialBufferIssues", "warnOnPotentialFirewallIssues", "propgrid_showMethodExecutionErrors",
+          "propgrid_showFeatureChangeTimeConsumption", "DisplayStatusBarTooltip", "propgrid_displayToolTips"})
         option(pName);
     config.Write(settingKey("propgrid_SplitterPosisiton"), static_cast<long>(c.propGridSplitterPosition));
     for (const char* pName : {"displayPropsWithHexIndices", "useDisplayNameIfAvailable", "useSelectorGrouping",
