@@ -217,6 +217,26 @@ public:
     wxMenuItem* showIncompleteFramesItem() { return m_frame.m_pMISettingsShowIncompleteFrames; }
     wxTextCtrl* lastTimestampLabel() { return m_frame.m_pTCLastTimestampAsTime; }
     wxTextCtrl* acquisitionActiveTimeLabel() { return m_frame.m_pTCAcquisitionActiveTime; }
+    // Configuration and shut-down.
+    wxDateTime& lastUpdateCheck() { return m_frame.m_lastUpdateCheck; }
+    bool& isFindFeatureMatchCaseActive() { return m_frame.m_isFindFeatureMatchCaseActive; }
+    bool isDeInitialised() const { return m_frame.m_isDeInitialised; }
+    wxMenuItem* menuItem(int id) const { return m_frame.FindFrameMenuItem(id); }
+    wxComboBox* userExperienceCombo() { return m_frame.m_pCOUserExperience; }
+    // The info plot's controls, or the feature-versus-time plot's.
+    wxSpinCtrl* plotHistoryDepthControl(bool isFeaturePlot)
+    {
+        return isFeaturePlot ? m_frame.m_pSCFeatureVsTimePlotHistoryDepth : m_frame.m_pSCInfoPlotHistoryDepth;
+    }
+    wxSpinCtrl* plotUpdateSpeedControl(bool isFeaturePlot)
+    {
+        return isFeaturePlot ? m_frame.m_pSCFeatureVsTimePlotUpdateSpeed : m_frame.m_pSCInfoPlotUpdateSpeed;
+    }
+    wxCheckBox* plotEnableControl(bool isFeaturePlot)
+    {
+        return isFeaturePlot ? m_frame.m_pCBEnableFeatureVsTimePlot : m_frame.m_pCBEnableInfoPlot;
+    }
+    wxTimer& displayUpdateTimer() { return m_frame.m_timerDisplayUpdate; }
 
 private:
     TesselinkFrame& m_frame;
