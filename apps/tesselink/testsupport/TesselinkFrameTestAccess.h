@@ -232,6 +232,25 @@ public:
         return m_frame.m_fileTransferProgressObserver;
     }
     bool& isFullDeviceFileAccessAllowed() { return m_frame.m_isFullDeviceFileAccessAllowed; }
+    // Configuration and shut-down.
+    wxDateTime& lastUpdateCheck() { return m_frame.m_lastUpdateCheck; }
+    bool& isFindFeatureMatchCaseActive() { return m_frame.m_isFindFeatureMatchCaseActive; }
+    wxMenuItem* menuItem(int id) const { return m_frame.FindFrameMenuItem(id); }
+    wxComboBox* userExperienceCombo() { return m_frame.m_pCOUserExperience; }
+    // The info plot's controls, or the feature-versus-time plot's.
+    wxSpinCtrl* plotHistoryDepthControl(bool isFeaturePlot)
+    {
+        return isFeaturePlot ? m_frame.m_pSCFeatureVsTimePlotHistoryDepth : m_frame.m_pSCInfoPlotHistoryDepth;
+    }
+    wxSpinCtrl* plotUpdateSpeedControl(bool isFeaturePlot)
+    {
+        return isFeaturePlot ? m_frame.m_pSCFeatureVsTimePlotUpdateSpeed : m_frame.m_pSCInfoPlotUpdateSpeed;
+    }
+    wxCheckBox* plotEnableControl(bool isFeaturePlot)
+    {
+        return isFeaturePlot ? m_frame.m_pCBEnableFeatureVsTimePlot : m_frame.m_pCBEnableInfoPlot;
+    }
+    wxTimer& displayUpdateTimer() { return m_frame.m_timerDisplayUpdate; }
 
 private:
     TesselinkFrame& m_frame;

@@ -5,6 +5,7 @@
 #include "WebTextRequest.h"
 
 #include <wx/config.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 
 #include <dlfcn.h>
@@ -45,6 +46,18 @@ void TesselinkGuiTest::SetUp()
     std::filesystem::create_directories(m_home);
     m_homeVariable.emplace("HOME", m_home.c_str());
     resetConfigurationStore();
+    // The layout the window tests are written against: both tool bars, the property grid and the analysis tabs
+    // shown, the frame at its stored size. A first start would also run the weekly update check; no frame of a test
+    // reaches out unless the test asks for it. Flushed: a program the test starts reads the file.
+    wxConfigBase* const pConfig = wxConfigBase::Get();
+    pConfig->Write("/MainFrame/Settings/displayPropGrid", true);
+    pConfig->Write("/MainFrame/Settings/displayLogWindow", true);
+    pConfig->Write("/MainFrame/Settings/showLeftToolBar", true);
+    // Its box would come up while the frame lists the devices at start.
+    pConfig->Write("/MainFrame/Settings/warnOnPotentialFirewallIssues", false);
+    pConfig->Write("/MainFrame/maximized", false);
+    pConfig->Write("/MainFrame/Help/AutoCheckForUpdatesWeekly", false);
+    pConfig->Flush();
     m_scopedPrompt.emplace(m_prompt);
     // No update check leaves the machine: every request is refused unless a test installs its own factory.
     setWebTextRequestFactory([](const wxString&) { return std::unique_ptr<WebTextRequest>(); });
@@ -53,6 +66,9 @@ void TesselinkGuiTest::SetUp()
 void TesselinkGuiTest::TearDown()
 {
     destroyAllWindows();
+    // A destroyed main frame switches logging off for the rest of the process, as the viewer ends; the next test's
+    // process goes on.
+    wxLog::EnableLogging(true);
     setWebTextRequestFactory({});
     resetConfigurationStore();
     m_scopedPrompt.reset();

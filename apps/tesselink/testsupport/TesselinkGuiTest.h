@@ -13,8 +13,10 @@
 class TesselinkFrame;
 
 // The fixture of the viewer's window tests, under the X server of the test program's fixture: the device manager's
-// sandbox with the simulated camera's plug-in, a HOME folder of the test's own (and with it an empty configuration
-// store), a prompt that fails the test on any question it was not told to expect, and no window left afterwards.
+// sandbox with the simulated camera's plug-in, a HOME folder of the test's own (and with it a configuration store
+// that holds only a layout with both tool bars, the property grid and the analysis tabs shown, the frame not
+// maximised, the firewall warning and the weekly update check off), a prompt that fails the test on any question it
+// was not told to expect, and no window left afterwards.
 class TesselinkGuiTest : public quandortest::QuandorTest
 {
 protected:

@@ -75,6 +75,7 @@ class wxToolBar;
 class WizardAOI;
 class WizardColorCorrection;
 class WizardLUTControl;
+class WizardLensControl;
 class WizardMultiAOI;
 class wxGenericProgressDialog;
 
@@ -404,11 +405,20 @@ public:
     // Maps the settings of the active device to the displays, round robin, under the frame's mutex.
     void AssignDefaultSettingToDisplayRelationship();
 
+    // Shut-down (TesselinkFrameShutDown.cpp).
+    // Ends the method execution thread, stops the timers and the plots, empties the displays, closes every device and
+    // lets the window disabler go; only the first call does anything.
+    void Deinit();
+    // Ends a pending single-frame capture: the acquire command (menu and tool) follows the active device's state and
+    // live mode. Nothing without a pending capture. A failed read of the device's "State" is logged and leaves the
+    // command disabled; nothing leaves.
+    void ReEnableSingleCapture();
+    // Configuration (TesselinkFrameConfiguration.cpp): whether the store of earlier releases holds settings; with
+    // erase they are deleted.
+    bool LegacySettingsFound(bool erase) const;
+
     // Members of neighbouring concerns the above call.
 
-    // Shut-down (TesselinkFrameShutDown.cpp).
-    // Ends a pending single-frame capture.
-    void ReEnableSingleCapture();
     // Property grid (TesselinkFramePropertyGrid.cpp).
     // "%04d, %s %02d, %02d:%02d:%02d:%03d" of the time.
     static wxString BuildDateTimeString(const wxDateTime& time);
@@ -686,11 +696,15 @@ private:
     // date counts as due.
     bool WeekPassedSinceLastUpdatesCheck() const;
 
-    // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle; also splits the splitters.
-    wxRect RestoreConfiguration(int displayCount, bool& isMaximized);
-    // The update check's keys at exit: the weekly option always; today and the newest version seen only after a
-    // successful check of this run.
-    void WriteUpdateCheckConfiguration() const;
+    // Configuration (TesselinkFrameConfiguration.cpp): the stored frame rectangle and maximised flag, from the store
+    // of earlier releases while it holds settings; the keys of the first displayCount displays. Also sets up the
+    // menus, tool bars, splitters, plots and analysis pages it restores, and creates the options dialog.
+    wxRect RestoreConfiguration(unsigned int displayCount, bool& isMaximized);
+    // Writes the window geometry and every key into the default store, then erases the store of earlier releases;
+    // logging is off meanwhile. The date and version of the update check only after a successful check of this run.
+    void SaveConfiguration();
+    // The frame's menu item of id, also while a wizard holds the menu bar; null when there is none.
+    wxMenuItem* FindFrameMenuItem(int id) const;
 
     // Settings (TesselinkFrameSettings.cpp): the driver handle of the function interface's device, refreshed while
     // it reads -1; -1 for none.
@@ -873,6 +887,8 @@ private:
     // The open look-up-table wizard; a change of the active device destroys it (and the AOI wizard). Null while none
     // is open.
     WizardLUTControl* m_pWizardLUTControl = nullptr;
+    // The lens control wizard of the active device (modeless, only hidden); made on the first request.
+    WizardLensControl* m_pWizardLensControl = nullptr;
     // Set while a single-frame acquisition runs.
     bool m_isSingleCaptureInProgress = false;
     // Selector property handle to its value text, collected before the quick setup wizard.
@@ -1040,6 +1056,9 @@ private:
     StatusBarTooltipThrottle m_statusBarTooltipThrottle;
     int m_statusBarTooltipCount = 0;
     wxString m_lastStatusBarTooltipText;
+    // Configuration (TesselinkFrameConfiguration.cpp) and shut-down (TesselinkFrameShutDown.cpp).
+    // The find-feature dialog's match-case choice.
+    bool m_isFindFeatureMatchCaseActive = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -13,6 +13,7 @@
 #include "embeddedImages.h"
 #include "startUpChecks.h"
 #include "startUpRules.h"
+#include "viewerConfiguration.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
 
@@ -37,6 +38,8 @@
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/tooltip.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -144,7 +147,9 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
     m_pVerSplitter = new wxSplitterWindow(m_pPanel, widVerticalSplitter, wxDefaultPosition, wxDefaultSize,
                                           wxSP_3DSASH | wxSP_BORDER, "splitter");
     m_pPropGridPanel = new wxPanel(m_pVerSplitter);
-    const long propGridColumnSplitter = pConfig->ReadLong("/MainFrame/Settings/propgrid_SplitterPosisiton", 0);
+    // A negative or oversized stored position counts as none.
+    const int propGridColumnSplitter =
+        std::max(readConfigInteger(*pConfig, "/MainFrame/Settings/propgrid_SplitterPosisiton", 0), 0);
     CreatePropertyGridPanel();
 
     m_pHorSplitter = new wxSplitterWindow(m_pVerSplitter, widHorizontalSplitter, wxDefaultPosition, wxDefaultSize,
@@ -177,7 +182,8 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
     pMainSizer->SetSizeHints(this);
 
     bool isMaximized = false;
-    const wxRect restored = RestoreConfiguration(m_displayCountX * m_displayCountY, isMaximized);
+    const wxRect restored =
+        RestoreConfiguration(static_cast<unsigned int>(m_displayCountX * m_displayCountY), isMaximized);
     DisplayCommandLineProcessingInformation();
 
     m_pDevicePropertyHandler =
@@ -206,7 +212,7 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
     SetupDlgControls();
     UpdateTitle();
     if (propGridColumnSplitter != 0)
-        m_pPropGridManager->GetPage(0)->SetSplitterPosition(static_cast<int>(propGridColumnSplitter));
+        m_pPropGridManager->GetPage(0)->SetSplitterPosition(propGridColumnSplitter);
     wxToolTip::Enable(true);
     wxToolTip::SetAutoPop(kToolTipAutoPopMs);
 
@@ -230,17 +236,6 @@ TesselinkFrame::TesselinkFrame(const wxString& title, const wxPoint& position, c
     const wxString environmentWarning = checkEnvDataDir();
     if (!environmentWarning.empty())
         WriteLogMessage(environmentWarning, wxTextAttr(*wxRED));
-}
-
-TesselinkFrame::~TesselinkFrame()
-{
-    // A running call may use the devices.
-    m_pMethodExecutionThread.reset();
-    WriteUpdateCheckConfiguration();
-    // They edit records of this frame.
-    DestroyAdditionalDialogs();
-    m_pDevicePropertyHandler.reset();
-    delete GlobalDataStorage::Instance();
 }
 
 void TesselinkFrame::CreatePropertyGridPanel()

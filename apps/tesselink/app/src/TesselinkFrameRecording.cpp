@@ -9,6 +9,7 @@
 #include "Seams.h"
 #include "SetupRecording.h"
 #include "SetupVideoStreamRecording.h"
+#include "WizardLensControl.h"
 #include "displayUpdate.h"
 #include "imageFileFormats.h"
 #include "recordingFiles.h"
@@ -310,6 +311,9 @@ void TesselinkFrame::DestroyAdditionalDialogs()
     if (m_pSetupVideoStreamRecording != nullptr)
         m_pSetupVideoStreamRecording->Destroy();
     m_pSetupVideoStreamRecording = nullptr;
+    if (m_pWizardLensControl != nullptr)
+        m_pWizardLensControl->Destroy();
+    m_pWizardLensControl = nullptr;
 }
 
 void TesselinkFrame::OnSaveSnapshot(wxCommandEvent&)

@@ -12,6 +12,7 @@
 #include "WizardAOIDeviceSpecific.h"
 #include "WizardAOIGenICam.h"
 #include "WizardLUTControl.h"
+#include "WizardLensControl.h"
 #include "WizardMultiAOI.h"
 #include "WizardQuickSetupDeviceSpecific.h"
 #include "WizardQuickSetupGenICam.h"
@@ -381,8 +382,22 @@ void TesselinkFrame::Wizard_MultiCoreAcquisition()
 
 void TesselinkFrame::Wizard_LensControl()
 {
-    // NOT BUILT YET: the lens control wizard window (WizardLensControl) is not part of the viewer; this launcher
-    // starts it once it is.
+    va::Device* const pDev =
+        m_pDevicePropertyHandler ? m_pDevicePropertyHandler->GetActiveDevice(nullptr, nullptr, nullptr) : nullptr;
+    if (pDev != nullptr && m_pWizardLensControl == nullptr) {
+        const wxString serial = ConvertedString(pDev->serial.readS());
+        try {
+            m_pWizardLensControl =
+                new WizardLensControl(this, wxString::Format("Lens Control For Device %s", serial), pDev);
+        } catch (const va::VexlorRiruvurException& e) {
+            WriteErrorMessage(wxString::Format("%s(%d): Internal error: %s(%s) while trying to create a lens control "
+                                               "wizard for device '%s'.\n",
+                                               "Wizard_LensControl", __LINE__, wizardsText(e.getErrorString()),
+                                               wizardsText(e.getErrorCodeAsString()), serial));
+        }
+    }
+    if (m_pWizardLensControl != nullptr)
+        m_pWizardLensControl->Show(true);
 }
 
 void TesselinkFrame::Wizard_LUTControl()

@@ -121,7 +121,9 @@ TEST_F(TesselinkFrameTest, BuildsTheWindowTree)
         int value;
     };
     for (const SpinRange& spin : {SpinRange{6104, 1, 100, 3}, SpinRange{6105, 5, 10000, 20},
-                                  SpinRange{6110, 5, 10000, 20}, SpinRange{6109, 10, 60000, 10}}) {
+                                  SpinRange{6110, 5, 10000, 20},
+                                  // The restored default interval.
+                                  SpinRange{6109, 10, 60000, 1000}}) {
         auto* pSpin = findById<wxSpinCtrl>(pFrame, spin.id);
         ASSERT_NE(pSpin, nullptr);
         EXPECT_EQ(pSpin->GetMin(), spin.min) << spin.id;

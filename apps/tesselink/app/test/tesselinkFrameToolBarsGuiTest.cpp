@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
@@ -160,8 +162,12 @@ void expectElements(wxToolBar* pToolBar, const std::vector<Element>& expected)
         EXPECT_EQ(pTool->GetKind(), element.kind == ElementKind::check ? wxITEM_CHECK : wxITEM_NORMAL);
         EXPECT_EQ(pTool->GetShortHelp(), element.help);
         EXPECT_EQ(pTool->GetLongHelp(), element.help);
-        // Enabled as the control state says (the acquisition window tests).
-        EXPECT_FALSE(pTool->IsToggled());
+        // Enabled as the control state says (the acquisition window tests); the restored configuration toggles
+        // the tools of the view items it checks.
+        const wxFrame* const pFrame = dynamic_cast<const wxFrame*>(wxGetTopLevelParent(pToolBar));
+        const wxMenuItem* const pItem =
+            pFrame != nullptr && pFrame->GetMenuBar() != nullptr ? pFrame->GetMenuBar()->FindItem(element.id) : nullptr;
+        EXPECT_EQ(pTool->IsToggled(), pItem != nullptr && pItem->IsCheckable() && pItem->IsChecked());
         EXPECT_EQ(pTool->GetClientData(), nullptr);
     }
 }
@@ -536,6 +542,15 @@ TEST_F(WideFrame, ShowsBothToolBarsWhole)
     EXPECT_LT(upperTools[6048].x, controlX(access.recordDisplaySlider()));
     EXPECT_LT(controlX(access.recordDisplaySlider()), upperTools[6054].x);
 
+    // The picture search knows the tools untoggled; the restored configuration toggles those of the checked views.
+    for (size_t i = 0; i < pLeft->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* const pTool = pLeft->GetToolByPos(static_cast<int>(i));
+        if (pTool->IsButton() && pTool->IsToggled())
+            pLeft->ToggleTool(pTool->GetId(), false);
+    }
+    pLeft->Refresh();
+    pLeft->Update();
+    pumpPending();
     const wxImage shot = takeScreenshot(pFrame, "client");
     const wxRect left = rectIn(pLeft, pFrame);
     const wxRect splitter = rectIn(access.verticalSplitter(), pFrame);

@@ -345,6 +345,20 @@ void ImageCanvas::SetCustomOverlayOutput(bool isOn)
     switchOverlay(*this, m_isCustomOverlayOn, isOn);
 }
 
+void ImageCanvas::SetOverlayColour(const wxColour& colour)
+{
+    m_overlayColour = colour;
+    if (m_isInfoOverlayOn || m_isCustomOverlayOn)
+        Refresh(true, nullptr);
+}
+
+void ImageCanvas::SetCustomOverlayFont(const wxFont& font)
+{
+    m_customOverlayFont = font;
+    if (m_isCustomOverlayOn)
+        Refresh(true, nullptr);
+}
+
 void ImageCanvas::SetImageModificationWarningOutput(bool isOn)
 {
     switchOverlay(*this, m_isImageModificationWarningOn, isOn);

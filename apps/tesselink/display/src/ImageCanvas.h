@@ -121,6 +121,15 @@ public:
     void SetCustomOverlayText(const wxString& text) { m_customOverlayText = text; }
     const wxString& GetCustomOverlayText() const { return m_customOverlayText; }
     bool IsInfoOverlayActive() const { return m_isInfoOverlayOn; }
+    bool IsCustomOverlayActive() const { return m_isCustomOverlayOn; }
+    bool IsPerformanceWarningOutputActive() const { return m_isPerformanceWarningOn; }
+    bool IsImageModificationWarningOutputActive() const { return m_isImageModificationWarningOn; }
+    // The colour of the overlays' texts and the custom overlay's font; setting one repaints while an overlay that
+    // uses it is on.
+    const wxColour& GetOverlayColour() const { return m_overlayColour; }
+    void SetOverlayColour(const wxColour& colour);
+    const wxFont& GetCustomOverlayFont() const { return m_customOverlayFont; }
+    void SetCustomOverlayFont(const wxFont& font);
     // The buffer of the image given last; null before the first one.
     const ImageBuffer* GetImageBuffer() const { return m_currentImage.getBuffer(); }
 
@@ -176,6 +185,9 @@ public:
     bool IsFullScreen() const { return false; }
     void SetFullScreenMode(bool) {}
     void SetScalingMode(TScalingMode) {}
+    // Whether the owner offers a choice of scaling methods, and the one marked.
+    bool HasScalingModes() const { return m_hasScalingModeMenuEntry; }
+    TScalingMode GetScalingMode() const { return m_scalingMode; }
 
     // Set by the owner; -1 until then.
     void SetDisplayIndex(int index) { m_displayIndex = index; }

@@ -71,12 +71,17 @@ std::string description(const ScriptedGenICamCamera::Script& script)
     std::string features;
     for (const std::string& name : script.features)
         features += "<pFeature>" + name + "</pFeature>";
+    std::string rootCategories;
+    for (const std::string& name : script.rootCategories)
+        rootCategories += "<pFeature>" + name + "</pFeature>";
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<RegisterDescription ModelName=\"Scripted Camera\" VendorName=\"Scripted\" StandardNameSpace=\"None\" "
            "SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" SchemaSubMinorVersion=\"0\" MajorVersion=\"1\" "
            "MinorVersion=\"0\" SubMinorVersion=\"0\" ProductGuid=\"0\" VersionGuid=\"0\" "
            "xmlns=\"http://www.genicam.org/GenApi/Version_1_1\">\n"
-           "<Category Name=\"Root\"><pFeature>Camera</pFeature></Category>"
+           "<Category Name=\"Root\"><pFeature>Camera</pFeature>" +
+           rootCategories +
+           "</Category>"
            "<Category Name=\"Camera\"><pFeature>Width</pFeature><pFeature>Height</pFeature>"
            "<pFeature>PixelFormat</pFeature><pFeature>PayloadSize</pFeature><pFeature>AcquisitionMode</pFeature>"
            "<pFeature>AcquisitionStart</pFeature><pFeature>AcquisitionStop</pFeature>"

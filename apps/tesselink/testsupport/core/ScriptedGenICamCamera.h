@@ -35,6 +35,8 @@ public:
     struct Script
     {
         std::vector<std::string> features;
+        // Categories of their own beside "Camera" (defined in nodes), each a list below "Camera/GenICam".
+        std::vector<std::string> rootCategories;
         std::string nodes;
         std::string vendor = "Scripted";
         std::string model = "Scripted Camera";
