@@ -17,6 +17,7 @@
 #include "scriptedProducer/scriptedProducerControl.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/slider.h>
