@@ -47,7 +47,7 @@ wxBEGIN_EVENT_TABLE(WizardLensControl, OkAndCancelDlg)
 wxEND_EVENT_TABLE()
 
 WizardLensControl::WizardLensControl(wxWindow* pParent, const wxString& title, va::Device* pDev)
-    : OkAndCancelDlg(pParent, widMainFrame, title, wxDefaultPosition, wxDefaultSize,
+    : OkAndCancelDlg(pParent, widDialog, title, wxDefaultPosition, wxDefaultSize,
                      wxDEFAULT_DIALOG_STYLE | wxMINIMIZE_BOX, "OkAndCancelDlg"),
       m_lens(pDev, "Base")
 {

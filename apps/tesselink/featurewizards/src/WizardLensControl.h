@@ -24,7 +24,7 @@ class WizardLensControl : public OkAndCancelDlg
 public:
     enum TWindowId
     {
-        widMainFrame = kFirstControlId,
+        widDialog = kFirstControlId,
         widFocus,
         widZoom,
         widIris,

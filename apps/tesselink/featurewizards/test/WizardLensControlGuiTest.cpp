@@ -370,7 +370,7 @@ TEST_P(WizardLensControlHide, HidesAndKeepsTheDialog)
     ASSERT_TRUE(pumpUntil([&] { return !dialog.IsShown(); }));
     pumpPending();
     EXPECT_FALSE(dialog.IsBeingDeleted());
-    EXPECT_NE(wxWindow::FindWindowById(WizardLensControl::widMainFrame, m_pParent), nullptr);
+    EXPECT_NE(wxWindow::FindWindowById(WizardLensControl::widDialog, m_pParent), nullptr);
     dialog.Show(true);
     EXPECT_EQ(access().slider(WizardLensControl::widIris)->GetValue(), 1234);
 }
@@ -407,7 +407,7 @@ TEST_F(WizardLensControlGuiTest, TheFrameMakesOneWizardPerDeviceAndLogsWhyItCoul
                                  std::regex(R"(Wizard_LensControl\(\d+\): Internal error: .+\(.+\) while trying to )"
                                             R"(create a lens control wizard for device 'VD000001'\.\n)")))
         << access.logWindow()->GetValue();
-    EXPECT_EQ(wxWindow::FindWindowById(WizardLensControl::widMainFrame, pFrame), nullptr);
+    EXPECT_EQ(wxWindow::FindWindowById(WizardLensControl::widDialog, pFrame), nullptr);
     handler.CloseDriver("VD000001");
 
     va::DeviceManager manager;
@@ -421,13 +421,13 @@ TEST_F(WizardLensControlGuiTest, TheFrameMakesOneWizardPerDeviceAndLogsWhyItCoul
     pScripted->interfaceLayout.write(va::dilGenICam);
     handler.OpenDriver(serial, pFrame, 1);
     pFrame->Wizard_LensControl();
-    auto* pWizard = dynamic_cast<WizardLensControl*>(wxWindow::FindWindowById(WizardLensControl::widMainFrame, pFrame));
+    auto* pWizard = dynamic_cast<WizardLensControl*>(wxWindow::FindWindowById(WizardLensControl::widDialog, pFrame));
     ASSERT_NE(pWizard, nullptr);
     EXPECT_EQ(pWizard->GetTitle(), "Lens Control For Device " + serial);
     EXPECT_TRUE(pWizard->IsShown());
     pWizard->Show(false);
     pFrame->Wizard_LensControl();
-    EXPECT_EQ(wxWindow::FindWindowById(WizardLensControl::widMainFrame, pFrame), pWizard) << "the same instance";
+    EXPECT_EQ(wxWindow::FindWindowById(WizardLensControl::widDialog, pFrame), pWizard) << "the same instance";
     EXPECT_TRUE(pWizard->IsShown());
     handler.CloseDriver(serial);
 }
