@@ -309,8 +309,10 @@ TEST_F(TesselinkFrameAcquisition, SingleFrameDeliversOneImageAndKeepsAcquireDisa
     EXPECT_FALSE(access().upperToolBar()->GetToolEnabled(miAcquire));
     ASSERT_TRUE(pumpUntil([&] { return access().isImagePending(); }));
     EXPECT_FALSE(m_pThread->GetLiveMode());
+    // The image's information event ended the pending capture: Acquire is offered again.
+    EXPECT_FALSE(access().isSingleCaptureInProgress());
     m_pFrame->SetupDlgControls();
-    EXPECT_FALSE(item(miAcquire)->IsEnabled());
+    EXPECT_TRUE(item(miAcquire)->IsEnabled());
     m_pFrame->UpdateData(idrmDefault, false, true, false);
     ASSERT_GE(access().displayData().at(0).requestNr, 0);
     EXPECT_EQ(logText(), "");

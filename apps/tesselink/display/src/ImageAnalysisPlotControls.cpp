@@ -21,7 +21,6 @@ constexpr int kDefaultAOIx = 0;
 constexpr int kDefaultAOIy = 0;
 constexpr int kDefaultAOIw = 640;
 constexpr int kDefaultAOIh = 480;
-constexpr int kDefaultHistoryDepth = 0;
 constexpr int kDefaultDrawStartPercent = 0;
 constexpr int kDefaultDrawWindowPercent = 100;
 constexpr int kDefaultDrawStepWidth = 0;
@@ -76,9 +75,10 @@ void ImageAnalysisPlotControls::Load(wxConfigBase* pConfig)
             pPlot->SetPlotSelection(plotName);
         }
     }
+    // A store without the entry keeps the control's own depth: 0 would be raised to the control's minimum.
     if (pSCHistoryDepth != nullptr)
         pPlot->SetHistoryDepth(static_cast<unsigned int>(
-            loadSpin(config, key(names::kHistoryDepth), *pSCHistoryDepth, kDefaultHistoryDepth)));
+            loadSpin(config, key(names::kHistoryDepth), *pSCHistoryDepth, pSCHistoryDepth->GetValue())));
     if (pSCDrawStart != nullptr)
         pPlot->SetDrawStartPercent(
             loadSpin(config, key(names::kDrawStartPercent), *pSCDrawStart, kDefaultDrawStartPercent));
