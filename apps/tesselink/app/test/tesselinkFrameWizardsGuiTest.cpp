@@ -367,10 +367,15 @@ TEST_F(FrameWizards, TheOtherWizardCommandsReachTheirLaunchers)
 
     const size_t windowCount = wxTopLevelWindows.GetCount();
     access().logWindow()->Clear();
+    // The simulated camera has no lens features: the lens control wizard cannot be made.
     command(miWizards_LensControl);
     command(miWizards_MultiCoreAcquisition);
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windowCount);
-    EXPECT_EQ(logText().ToStdString(), "");
+    EXPECT_TRUE(std::regex_match(logText().ToStdString(),
+                                 std::regex(R"(Wizard_LensControl\(\d+\): Internal error: .+\(.+\) while trying to )"
+                                            R"(create a lens control wizard for device 'VD000001'\.\n)")))
+        << logText().ToStdString();
+    access().logWindow()->Clear();
     command(miWizards_MultiAOI);
     EXPECT_EQ(m_pFrame->GetWizardMultiAOI(), nullptr);
     EXPECT_TRUE(std::regex_match(logText().ToStdString(),

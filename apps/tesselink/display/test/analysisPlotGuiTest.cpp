@@ -288,6 +288,7 @@ TEST_F(AnalysisPlotControlsTest, LoadsDefaultsFromAnEmptyStore)
     PageControls& page = showControls();
     page.controls.pCBProcessBayerParity->SetValue(false);
     page.controls.pSCUpdateSpeed->SetValue(50);
+    page.controls.pSCHistoryDepth->SetValue(37);
     page.controls.Load(wxConfigBase::Get());
     const ImageAnalysisPlotControls& c = page.controls;
     EXPECT_FALSE(c.pCBAOIFullMode->GetValue());
@@ -306,9 +307,9 @@ TEST_F(AnalysisPlotControlsTest, LoadsDefaultsFromAnEmptyStore)
     EXPECT_EQ(c.pNBDisplayMethod->GetSelection(), 0);
     EXPECT_EQ(page.plot().GetDisplayMethod(), PlotCanvasImageAnalysis::dmGraphical);
     EXPECT_TRUE(c.pSCAOIx->IsEnabled());
-    // The missing depth of 0 is below the control's range.
-    EXPECT_EQ(c.pSCHistoryDepth->GetValue(), 5);
-    EXPECT_EQ(page.plot().GetHistoryDepth(), 5u);
+    // Without a stored depth the control keeps its own, and the plot takes it.
+    EXPECT_EQ(c.pSCHistoryDepth->GetValue(), 37);
+    EXPECT_EQ(page.plot().GetHistoryDepth(), 37u);
 }
 
 TEST_F(AnalysisPlotControlsTest, SavedSettingsComeBackAfterARestart)
