@@ -799,6 +799,10 @@ private:
     // the user picks (0 without asking for fewer than 2 values); -1 when cancelled. The object API's exceptions
     // leave.
     int AskForBinaryValueIndex(const Vexlor::acquire::PropertyS& property, const wxString& message);
+    // The value index and the file of a binary transfer of the component; false, with the log line, for a component
+    // without binary data or a cancelled prompt. pFileMessageFormat takes the index.
+    bool ChooseBinaryTransfer(const Vexlor::acquire::Component& component, const wxString& indexMessage,
+                              const char* pFileMessageFormat, long fileDialogFlags, int& index, wxString& path);
     // The selected grid item's component; invalid (handle -1) without a selected item.
     Vexlor::acquire::Component GetSelectedComponent() const;
     // Status bar tool tip (TesselinkFrameStatusBar.cpp, TesselinkFrameTimers.cpp): shows it at the last pointer
@@ -899,6 +903,8 @@ private:
     std::map<std::string, int> m_highestFirmwarePerProduct;
     int m_deviceListChangeCount = 0;
     std::set<wxString> m_openedDeviceEntries;
+    // Set while the device combo box is filled again: its text events then name no choice of the user's.
+    bool m_isDevComboBeingFilled = false;
     // Set while a device is being closed: a close asked for meanwhile only drops its entry.
     bool m_isCloseInProgress = false;
     // The welcome dialog may be offered on device open: cleared when the command line named devices or gave "qsw".

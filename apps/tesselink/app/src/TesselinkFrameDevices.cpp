@@ -23,6 +23,7 @@
 #include <wx/utils.h>
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,8 @@ void TesselinkFrame::UpdateDeviceComboBox()
         m_pMIActionDisplayConnectedDevicesOnly != nullptr && m_pMIActionDisplayConnectedDevicesOnly->IsChecked();
     const int selected = m_pDevCombo->GetSelection();
     const wxString remembered = selected == wxNOT_FOUND ? wxString(kNoDevice) : m_pDevCombo->GetString(selected);
+    // Clear, Append and SetSelection report texts on the way that name no choice of the user's.
+    std::optional<SpinEventGuard> filling(std::in_place, m_isDevComboBeingFilled);
     m_pDevCombo->Clear();
     m_highestFirmwarePerProduct.clear();
     va::DeviceManager& manager = GetDeviceManager();
@@ -137,6 +140,7 @@ void TesselinkFrame::UpdateDeviceComboBox()
         m_pDevCombo->Append(entry);
     m_pDevCombo->SetSelection(deviceComboSelection(entries, remembered, kNoDevice));
     m_pDevCombo->Append(kMissingDevice);
+    filling.reset();
     // The device list is the parent of every device's entry; without a device it has not changed from 0.
     m_deviceListChangeCount = manager.deviceCount() > 0 && manager[0] != nullptr
                                   ? static_cast<int>(va::Component(manager[0]->hDev()).parent().changedCounter())
@@ -186,7 +190,8 @@ void TesselinkFrame::OnUseDevice(wxCommandEvent&)
 
 void TesselinkFrame::OnDevComboTextChanged(wxCommandEvent&)
 {
-    UpdateDeviceFromComboBox();
+    if (!m_isDevComboBeingFilled)
+        UpdateDeviceFromComboBox();
 }
 
 bool TesselinkFrame::ToggleCurrentDevice()

@@ -135,33 +135,46 @@ int TesselinkFrame::AskForBinaryValueIndex(const va::PropertyS& property, const 
                                                    static_cast<long>(count) - 1, this));
 }
 
+bool TesselinkFrame::ChooseBinaryTransfer(const va::Component& component, const wxString& indexMessage,
+                                          const char* pFileMessageFormat, long fileDialogFlags, int& index,
+                                          wxString& path)
+{
+    const wxString name = ConvertedString(component.name());
+    if (!isBinaryStringProperty(component)) {
+        WriteErrorMessage(wxString::Format("Feature '%s' does not support binary data storage.\n", name));
+        return false;
+    }
+    index = AskForBinaryValueIndex(va::PropertyS(component.hObj()), indexMessage);
+    // A cancelled prompt answers -1, which is no value index.
+    if (index < 0) {
+        WriteLogMessage("Operation canceled by the user.\n", normalLogStyle());
+        return false;
+    }
+    path = Seams::prompt().file(wxString::Format(pFileMessageFormat, index), wxString(), wxString(), kAllFilesWildcard,
+                                fileDialogFlags, this);
+    if (path.empty()) {
+        WriteLogMessage(
+            wxString::Format("Operation canceled by user while processing value %d of property '%s'.\n", index, name),
+            normalLogStyle());
+        return false;
+    }
+    return true;
+}
+
 void TesselinkFrame::OnPopUpPropReadFromFile(wxCommandEvent&)
 {
     const va::Component component = GetSelectedComponent();
     if (!component.isValid())
         return;
     try {
+        int index = -1;
+        wxString path;
+        if (!ChooseBinaryTransfer(component, "Select the property's value index to load a file into",
+                                  "Select a file to load into the property's value %d", wxFD_OPEN | wxFD_FILE_MUST_EXIST,
+                                  index, path))
+            return;
         const wxString name = ConvertedString(component.name());
-        if (!isBinaryStringProperty(component)) {
-            WriteErrorMessage(wxString::Format("Feature '%s' does not support binary data storage.\n", name));
-            return;
-        }
         const va::PropertyS property(component.hObj());
-        const int index = AskForBinaryValueIndex(property, "Select the property's value index to load a file into");
-        // A cancelled prompt answers -1, which is no value index.
-        if (index < 0) {
-            WriteLogMessage("Operation canceled by the user.\n", normalLogStyle());
-            return;
-        }
-        const wxString path =
-            Seams::prompt().file(wxString::Format("Select a file to load into the property's value %d", index),
-                                 wxString(), wxString(), kAllFilesWildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST, this);
-        if (path.empty()) {
-            WriteLogMessage(wxString::Format("Operation canceled by user while processing value %d of property '%s'.\n",
-                                             index, name),
-                            normalLogStyle());
-            return;
-        }
         wxFile file;
         {
             // The failure is reported below, not in a box of wx's log.
@@ -206,26 +219,14 @@ void TesselinkFrame::OnPopUpPropWriteToFile(wxCommandEvent&)
     if (!component.isValid())
         return;
     try {
+        int index = -1;
+        wxString path;
+        if (!ChooseBinaryTransfer(component, "Select the property's value index to store into a file",
+                                  "Select a filename to store the property's value %d to",
+                                  wxFD_SAVE | wxFD_OVERWRITE_PROMPT, index, path))
+            return;
         const wxString name = ConvertedString(component.name());
-        if (!isBinaryStringProperty(component)) {
-            WriteErrorMessage(wxString::Format("Feature '%s' does not support binary data storage.\n", name));
-            return;
-        }
         const va::PropertyS property(component.hObj());
-        const int index = AskForBinaryValueIndex(property, "Select the property's value index to store into a file");
-        if (index < 0) {
-            WriteLogMessage("Operation canceled by the user.\n", normalLogStyle());
-            return;
-        }
-        const wxString path =
-            Seams::prompt().file(wxString::Format("Select a filename to store the property's value %d to", index),
-                                 wxString(), wxString(), kAllFilesWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, this);
-        if (path.empty()) {
-            WriteLogMessage(wxString::Format("Operation canceled by user while processing value %d of property '%s'.\n",
-                                             index, name),
-                            normalLogStyle());
-            return;
-        }
         std::string bytes;
         try {
             bytes = property.readBinary(index);
