@@ -76,6 +76,7 @@ class WizardAOI;
 class WizardColorCorrection;
 class WizardLUTControl;
 class WizardLensControl;
+class WizardMultiCoreAcquisition;
 class WizardMultiAOI;
 class wxGenericProgressDialog;
 
@@ -893,6 +894,8 @@ private:
     WizardLUTControl* m_pWizardLUTControl = nullptr;
     // The lens control wizard of the active device (modeless, only hidden); made on the first request.
     WizardLensControl* m_pWizardLensControl = nullptr;
+    // The multi-core acquisition wizard of the active device (modal, kept between showings).
+    WizardMultiCoreAcquisition* m_pWizardMultiCoreAcquisition = nullptr;
     // Set while a single-frame acquisition runs.
     bool m_isSingleCaptureInProgress = false;
     // Selector property handle to its value text, collected before the quick setup wizard.
@@ -905,6 +908,8 @@ private:
     std::set<wxString> m_openedDeviceEntries;
     // Set while the device combo box is filled again: its text events then name no choice of the user's.
     bool m_isDevComboBeingFilled = false;
+    // Set while a worker rebuilds the device list behind the progress dialog.
+    bool m_isDeviceListUpdating = false;
     // Set while a device is being closed: a close asked for meanwhile only drops its entry.
     bool m_isCloseInProgress = false;
     // The welcome dialog may be offered on device open: cleared when the command line named devices or gave "qsw".

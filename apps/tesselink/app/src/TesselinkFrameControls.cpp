@@ -58,6 +58,9 @@ void applyToTools(wxToolBar* pToolBar, const std::vector<ControlItemState>& item
 
 void TesselinkFrame::SetupDlgControls()
 {
+    // The devices' handles change while the device list is rebuilt: the next call after it updates the controls.
+    if (m_isDeviceListUpdating)
+        return;
     // Every device property is read before the first widget changes: a failing read leaves all of them as they
     // are, and the next call tries again.
     ControlStateInputs in;

@@ -81,6 +81,8 @@ void TesselinkFrame::UpdateDeviceList(bool showProgress)
         }
     }
     if (showProgress) {
+        // The progress dialog lets the frame's timers run while the worker rebuilds the list.
+        const SpinEventGuard updating(m_isDeviceListUpdating);
         UpdateDeviceListWithProgressMessage(this, GetDeviceManager());
     } else {
         // The frame's constructor calls this: a failing driver must not end the program.

@@ -10,6 +10,7 @@
 #include "SetupRecording.h"
 #include "SetupVideoStreamRecording.h"
 #include "WizardLensControl.h"
+#include "WizardMultiCoreAcquisition.h"
 #include "displayUpdate.h"
 #include "imageFileFormats.h"
 #include "recordingFiles.h"
@@ -314,6 +315,9 @@ void TesselinkFrame::DestroyAdditionalDialogs()
     if (m_pWizardLensControl != nullptr)
         m_pWizardLensControl->Destroy();
     m_pWizardLensControl = nullptr;
+    if (m_pWizardMultiCoreAcquisition != nullptr)
+        m_pWizardMultiCoreAcquisition->Destroy();
+    m_pWizardMultiCoreAcquisition = nullptr;
 }
 
 void TesselinkFrame::OnSaveSnapshot(wxCommandEvent&)

@@ -13,6 +13,7 @@
 #include "WizardAOIGenICam.h"
 #include "WizardLUTControl.h"
 #include "WizardLensControl.h"
+#include "WizardMultiCoreAcquisition.h"
 #include "WizardMultiAOI.h"
 #include "WizardQuickSetupDeviceSpecific.h"
 #include "WizardQuickSetupGenICam.h"
@@ -376,8 +377,32 @@ void TesselinkFrame::Wizard_ColorCorrection()
 
 void TesselinkFrame::Wizard_MultiCoreAcquisition()
 {
-    // NOT BUILT YET: the multi-core acquisition wizard window (WizardMultiCoreAcquisition) is not part of the viewer;
-    // this launcher starts it once it is.
+    if (m_pDevicePropertyHandler == nullptr)
+        return;
+    va::FunctionInterface* pFunctions = nullptr;
+    va::Device* const pDev = m_pDevicePropertyHandler->GetActiveDevice(&pFunctions, nullptr, nullptr);
+    if (pDev == nullptr || pFunctions == nullptr)
+        return;
+    try {
+        if (m_pWizardMultiCoreAcquisition == nullptr) {
+            // Read before the wizard writes 1 to it: Cancel writes it back.
+            const va::GenICam::DataStreamModule stream(pDev, 0, "Base");
+            const int enableBefore = static_cast<int>(stream.zvMultiCoreAcquisitionEnable.read());
+            m_pWizardMultiCoreAcquisition = new WizardMultiCoreAcquisition(
+                this, wxString::Format("Multi-Core Acquisition Setup For Device %s", wizardsText(pDev->serial.read())),
+                pDev, pFunctions);
+            m_pWizardMultiCoreAcquisition->SetEnableValueBeforeWizard(enableBefore);
+        }
+        const bool wasRunning = EnsureAcquisitionState(false);
+        SaveCaptureSettingOnStack(pDev, pFunctions);
+        m_pWizardMultiCoreAcquisition->RefreshControls();
+        m_pWizardMultiCoreAcquisition->SetAcquisitionStateBeforeWizard(wasRunning);
+        EnsureAcquisitionState(true);
+        m_pWizardMultiCoreAcquisition->ShowModal();
+    } catch (const va::VexlorRiruvurException& e) {
+        WriteErrorMessage(wizardsInternalError("Wizard_MultiCoreAcquisition", __LINE__, e,
+                                               "set up the multi-core acquisition optimizer on device", pDev));
+    }
 }
 
 void TesselinkFrame::Wizard_LensControl()

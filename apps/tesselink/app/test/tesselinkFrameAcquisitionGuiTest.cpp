@@ -552,6 +552,8 @@ TEST_F(TesselinkFrameAcquisition, CancelledThreadCountPromptChangesNothing)
 TEST_F(TesselinkFrameAcquisition, ContinuousShowsTheTestPatternInDisplayZeroAfterOneDisplayTick)
 {
     showAndPaint(m_pFrame);
+    // The test makes the one tick itself: the frame's own timer would show a newer image before the screenshot.
+    const_cast<wxTimer&>(access().timer(teTimerDisplayUpdate)).Stop();
     m_pFrame->Diridor();
     ASSERT_TRUE(m_pThread->GetLiveMode());
     ASSERT_TRUE(pumpUntil([&] { return access().isImagePending(); }));

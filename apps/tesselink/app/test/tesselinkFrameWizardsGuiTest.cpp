@@ -367,13 +367,16 @@ TEST_F(FrameWizards, TheOtherWizardCommandsReachTheirLaunchers)
 
     const size_t windowCount = wxTopLevelWindows.GetCount();
     access().logWindow()->Clear();
-    // The simulated camera has no lens features: the lens control wizard cannot be made.
+    // The simulated camera has no lens nor GenICam data stream features: neither wizard can be made.
     command(miWizards_LensControl);
     command(miWizards_MultiCoreAcquisition);
     EXPECT_EQ(wxTopLevelWindows.GetCount(), windowCount);
     EXPECT_TRUE(std::regex_match(logText().ToStdString(),
                                  std::regex(R"(Wizard_LensControl\(\d+\): Internal error: .+\(.+\) while trying to )"
-                                            R"(create a lens control wizard for device 'VD000001'\.\n)")))
+                                            R"(create a lens control wizard for device 'VD000001'\.\n)"
+                                            R"(Wizard_MultiCoreAcquisition\(\d+\): Internal error: .+\(.+\) while )"
+                                            R"(trying to set up the multi-core acquisition optimizer on device )"
+                                            R"('VD000001'\.\n)")))
         << logText().ToStdString();
     access().logWindow()->Clear();
     command(miWizards_MultiAOI);
