@@ -384,14 +384,16 @@ void TesselinkFrame::Wizard_MultiCoreAcquisition()
     if (pDev == nullptr || pFunctions == nullptr)
         return;
     try {
-        if (m_pWizardMultiCoreAcquisition == nullptr) {
-            // Read before the wizard writes 1 to it: Cancel writes it back.
+        if (m_pWizardMultiCoreAcquisition != nullptr) {
+            // The value of this showing, before the wizard writes 1 to it again: Cancel writes it back. A new wizard
+            // reads it itself.
             const va::GenICam::DataStreamModule stream(pDev, 0, "Base");
-            const int enableBefore = static_cast<int>(stream.zvMultiCoreAcquisitionEnable.read());
+            m_pWizardMultiCoreAcquisition->SetEnableValueBeforeWizard(
+                static_cast<int>(stream.zvMultiCoreAcquisitionEnable.read()));
+        } else {
             m_pWizardMultiCoreAcquisition = new WizardMultiCoreAcquisition(
                 this, wxString::Format("Multi-Core Acquisition Setup For Device %s", wizardsText(pDev->serial.read())),
                 pDev, pFunctions);
-            m_pWizardMultiCoreAcquisition->SetEnableValueBeforeWizard(enableBefore);
         }
         const bool wasRunning = EnsureAcquisitionState(false);
         SaveCaptureSettingOnStack(pDev, pFunctions);

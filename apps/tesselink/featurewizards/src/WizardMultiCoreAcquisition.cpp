@@ -81,6 +81,7 @@ WizardMultiCoreAcquisition::WizardMultiCoreAcquisition(TesselinkFrame* pParent, 
 {
     enableValueBeforeWizard = dataStream.zvMultiCoreAcquisitionEnable.read();
     dataStream.zvMultiCoreAcquisitionEnable.write(va::bTrue);
+    KeepStreamValues();
     CreateGUI();
 }
 
@@ -178,7 +179,26 @@ void WizardMultiCoreAcquisition::CreateGUI()
 
 void WizardMultiCoreAcquisition::RefreshControls()
 {
+    KeepStreamValues();
     SetupDlgControls();
+}
+
+void WizardMultiCoreAcquisition::KeepStreamValues()
+{
+    coreCountBeforeShowing = dataStream.zvMultiCoreAcquisitionCoreCount.read();
+    firstCoreIndexBeforeShowing = dataStream.zvMultiCoreAcquisitionFirstCoreIndex.read();
+    switchIntervalBeforeShowing = dataStream.zvMultiCoreAcquisitionCoreSwitchInterval.read();
+}
+
+void WizardMultiCoreAcquisition::RestoreStreamValues()
+{
+    dataStream.zvMultiCoreAcquisitionCoreCount.write(coreCountBeforeShowing);
+    dataStream.zvMultiCoreAcquisitionFirstCoreIndex.write(firstCoreIndexBeforeShowing);
+    if (dataStream.zvMultiCoreAcquisitionCoreSwitchInterval.isWriteable())
+        dataStream.zvMultiCoreAcquisitionCoreSwitchInterval.write(switchIntervalBeforeShowing);
+    pSCCoreCount->SetValue(spinValue(coreCountBeforeShowing));
+    pSCFirstCoreIndex->SetValue(spinValue(firstCoreIndexBeforeShowing));
+    pSCCoreSwitchInterval->SetValue(spinValue(switchIntervalBeforeShowing));
 }
 
 void WizardMultiCoreAcquisition::SetupDlgControls()
@@ -227,8 +247,10 @@ void WizardMultiCoreAcquisition::CloseDlg(int result)
         pParentFrame->EnsureAcquisitionState(false);
     // The pushed setting holds the enable value 1 the wizard wrote, so the earlier value goes in after it.
     pParentFrame->RemoveCaptureSettingFromStack(pDev, pFI, isCancel);
-    if (isCancel)
+    if (isCancel) {
+        RestoreStreamValues();
         dataStream.zvMultiCoreAcquisitionEnable.write(enableValueBeforeWizard != 0 ? va::bTrue : va::bFalse);
+    }
     pParentFrame->EnsureAcquisitionState(!isCancel || acquisitionStateBeforeWizard);
 }
 

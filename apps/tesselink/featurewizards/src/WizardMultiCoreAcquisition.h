@@ -38,7 +38,8 @@ public:
     WizardMultiCoreAcquisition(const WizardMultiCoreAcquisition&) = delete;
     WizardMultiCoreAcquisition& operator=(const WizardMultiCoreAcquisition&) = delete;
 
-    // Writes 1 to the enable feature, updates the ranges and the diagram; the object API's exceptions leave.
+    // Keeps the stream's values for Cancel, writes 1 to the enable feature, updates the ranges and the diagram; the
+    // object API's exceptions leave.
     void RefreshControls();
     // Whether live acquisition ran before this showing; Cancel and the close box restore it.
     void SetAcquisitionStateBeforeWizard(bool isRunning) { acquisitionStateBeforeWizard = isRunning; }
@@ -55,6 +56,9 @@ private:
     void SetupDlgControls();
     void ApplyCurrentSettings();
     void CloseDlg(int result);
+    // The values Cancel writes back: the capture setting does not hold the data stream's features.
+    void KeepStreamValues();
+    void RestoreStreamValues();
     // Shows the error and lets acquisition run as the handler would have left it.
     void ReportError(const Vexlor::acquire::VexlorRiruvurException& e, bool acquisitionRunning);
 
@@ -68,6 +72,9 @@ private:
     TesselinkFrame* pParentFrame;
     int enableValueBeforeWizard = 0;
     bool acquisitionStateBeforeWizard = false;
+    long long coreCountBeforeShowing = 0;
+    long long firstCoreIndexBeforeShowing = 0;
+    long long switchIntervalBeforeShowing = 0;
     wxTextCtrl* pTCBaseCore = nullptr;
     wxSpinCtrl* pSCFirstCoreIndex = nullptr;
     wxSpinCtrl* pSCCoreCount = nullptr;

@@ -49,8 +49,6 @@ namespace {
 
 namespace va = Vexlor::acquire;
 
-constexpr const char* kStreamNotWriteable = "the driver offers the data stream's features without access";
-
 constexpr uint64_t kEnableRegister = 0x0;
 constexpr uint64_t kBaseCoreRegister = 0x4;
 constexpr uint64_t kCoreCountRegister = 0x8;
@@ -135,9 +133,11 @@ void spinTo(wxSpinCtrl* pSpin, int value)
 
 void clickButton(wxDialog& dialog, int id)
 {
+    wxWindow* const pButton = dialog.FindWindow(id);
+    ASSERT_NE(pButton, nullptr);
     wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(dialog.FindWindow(id));
-    dialog.FindWindow(id)->ProcessWindowEvent(event);
+    event.SetEventObject(pButton);
+    pButton->ProcessWindowEvent(event);
 }
 
 // A symbol as the wizard shows it: the PNG scaled to the symbol size.
@@ -164,6 +164,26 @@ std::vector<wxImage> symbolImages(bool isDark)
             scaledSymbol(zv::mca_logical_png, zv::mca_logical_pngSize),
             scaledSymbol(zv::mca_base_used_png, zv::mca_base_used_pngSize),
             scaledSymbol(zv::mca_base_not_used_png, zv::mca_base_not_used_pngSize)};
+}
+
+// The symbol as GTK draws the image of a disabled button: at half its opacity over the button's background. Only the
+// symbol's opaque pixels stay opaque, so that the search compares those.
+wxImage dimmedOver(const wxImage& symbol, const wxColour& background)
+{
+    wxImage image(symbol.GetWidth(), symbol.GetHeight());
+    image.InitAlpha();
+    const unsigned char back[] = {background.Red(), background.Green(), background.Blue()};
+    for (int y = 0; y < symbol.GetHeight(); ++y)
+        for (int x = 0; x < symbol.GetWidth(); ++x) {
+            const int alpha = symbol.HasAlpha() ? symbol.GetAlpha(x, y) : 255;
+            const unsigned char front[] = {symbol.GetRed(x, y), symbol.GetGreen(x, y), symbol.GetBlue(x, y)};
+            unsigned char out[3];
+            for (int c = 0; c < 3; ++c)
+                out[c] = static_cast<unsigned char>((front[c] * alpha + back[c] * (510 - alpha) + 255) / 510);
+            image.SetRGB(x, y, out[0], out[1], out[2]);
+            image.SetAlpha(x, y, alpha == 255 ? 255 : 0);
+        }
+    return image;
 }
 
 bool isSameImage(const wxImage& a, const wxImage& b)
@@ -213,19 +233,9 @@ protected:
         m_pDev->open();
         m_pFunctions = std::make_unique<va::FunctionInterface>(m_pDev);
     }
-    // The GenTL driver offers the data stream's features only as not available so far (no access, no value): the
-    // wizard's tests then have nothing to write to.
-    bool isStreamWriteable()
-    {
-        const va::GenICam::DataStreamModule stream(m_pDev, 0);
-        return stream.zvMultiCoreAcquisitionEnable.isValid() && stream.zvMultiCoreAcquisitionEnable.isWriteable();
-    }
-    // Null when the stream's features cannot be written.
     WizardMultiCoreAcquisition* wizard(const StreamOptions& options = {})
     {
         openDevice(options);
-        if (!isStreamWriteable())
-            return nullptr;
         m_pWizard = new WizardMultiCoreAcquisition(m_pFrame, "Multi-Core Acquisition Setup For Device GC000167",
                                                    m_pDev, m_pFunctions.get());
         return m_pWizard;
@@ -282,10 +292,7 @@ protected:
 // change writes count, first index and interval and redraws the diagram.
 TEST_F(WizardMultiCoreAcquisitionGuiTest, OlderNamesReadAndWritten)
 {
-    WizardMultiCoreAcquisition* const pDialog = wizard();
-    if (pDialog == nullptr)
-        GTEST_SKIP() << kStreamNotWriteable;
-    WizardMultiCoreAcquisition& dialog = *pDialog;
+    WizardMultiCoreAcquisition& dialog = *wizard();
     WizardMultiCoreAcquisitionTestAccess a = access();
     EXPECT_EQ(streamRegisterValue(kEnableRegister), 1u);
     EXPECT_EQ(dialog.GetId(), 100);
@@ -328,8 +335,7 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, LimitsOfTheFeatures)
     options.coreCount = 1;
     options.firstCoreMax = 0;
     options.isSwitchIntervalWriteable = false;
-    if (wizard(options) == nullptr)
-        GTEST_SKIP() << kStreamNotWriteable;
+    wizard(options);
     WizardMultiCoreAcquisitionTestAccess a = access();
     EXPECT_EQ(streamRegisterValue(kEnableRegister), 1u);
     EXPECT_FALSE(a.switchInterval()->IsEnabled());
@@ -348,8 +354,6 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, WithoutBaseCoreTheConstructorFails)
     StreamOptions options;
     options.hasBaseCore = false;
     openDevice(options);
-    if (!isStreamWriteable())
-        GTEST_SKIP() << kStreamNotWriteable;
     EXPECT_THROW(new WizardMultiCoreAcquisition(m_pFrame, "Multi-Core Acquisition Setup For Device GC000167", m_pDev,
                                                 m_pFunctions.get()),
                  va::VexlorRiruvurException);
@@ -359,17 +363,14 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, WithoutBaseCoreTheConstructorFails)
 // pushed setting holds the 1 the wizard wrote.
 TEST_F(WizardMultiCoreAcquisitionGuiTest, CancelRestoresTheEnableValueAfterThePushedSetting)
 {
-    WizardMultiCoreAcquisition* const pDialog = wizard();
-    if (pDialog == nullptr)
-        GTEST_SKIP() << kStreamNotWriteable;
-    WizardMultiCoreAcquisition& dialog = *pDialog;
+    WizardMultiCoreAcquisition& dialog = *wizard();
     ASSERT_EQ(streamRegisterValue(kEnableRegister), 1u);
     m_pFrame->SaveCaptureSettingOnStack(m_pDev, m_pFunctions.get());
     dialog.RefreshControls();
     spinTo(access().coreCount(), 4);
     spinTo(access().firstCoreIndex(), 2);
     ASSERT_EQ(streamRegisterValue(kCoreCountRegister), 4u);
-    clickButton(dialog, wxID_CANCEL);
+    clickButton(dialog, OkAndCancelDlg::widBtnCancel);
     EXPECT_EQ(streamRegisterValue(kEnableRegister), 0u);
     EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 2u);
     EXPECT_EQ(streamRegisterValue(kFirstCoreRegister), 0u);
@@ -380,13 +381,10 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, CancelRestoresTheEnableValueAfterThePu
 // OK drops the pushed setting and keeps the written values and the enable value 1.
 TEST_F(WizardMultiCoreAcquisitionGuiTest, OkKeepsTheChanges)
 {
-    WizardMultiCoreAcquisition* const pDialog = wizard();
-    if (pDialog == nullptr)
-        GTEST_SKIP() << kStreamNotWriteable;
-    WizardMultiCoreAcquisition& dialog = *pDialog;
+    WizardMultiCoreAcquisition& dialog = *wizard();
     m_pFrame->SaveCaptureSettingOnStack(m_pDev, m_pFunctions.get());
     spinTo(access().coreCount(), 3);
-    clickButton(dialog, wxID_OK);
+    clickButton(dialog, OkAndCancelDlg::widBtnOk);
     EXPECT_EQ(streamRegisterValue(kEnableRegister), 1u);
     EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 3u);
     EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
@@ -395,21 +393,20 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, OkKeepsTheChanges)
 // A failing write of a handler is reported through the prompt, and the wizard goes on.
 TEST_F(WizardMultiCoreAcquisitionGuiTest, HandlerFailuresAreReported)
 {
-    WizardMultiCoreAcquisition* const pDialog = wizard();
-    if (pDialog == nullptr)
-        GTEST_SKIP() << kStreamNotWriteable;
-    WizardMultiCoreAcquisition& dialog = *pDialog;
-    m_camera->client().injectError("GCWritePort", 1, GC_ERR_IO);
+    WizardMultiCoreAcquisition& dialog = *wizard();
+    m_camera->client().injectError("GCWritePort", 0, GC_ERR_IO);
     prompt().expectMessage(wxOK, "Failed to apply multi-core acquisition settings(Error: ");
     spinTo(access().coreCount(), 3);
     ASSERT_FALSE(prompt().asked().empty());
     EXPECT_EQ(prompt().asked().back().caption, "Error");
+    EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 2u);
+    m_camera->client().injectError("GCWritePort", 0, GC_ERR_SUCCESS);
     spinTo(access().coreCount(), 4);
     EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 4u);
 
     m_camera->client().injectError("GCWritePort", 0, GC_ERR_IO);
     prompt().expectMessage(wxOK, "Failed to apply multi-core acquisition settings(Error: ");
-    clickButton(dialog, wxID_CANCEL);
+    clickButton(dialog, OkAndCancelDlg::widBtnCancel);
     prompt().expectMessage(wxOK, "Failed to apply multi-core acquisition settings(Error: ");
     dialog.Close();
     EXPECT_FALSE(dialog.IsShown());
@@ -432,10 +429,7 @@ TEST_P(WizardMultiCoreAcquisitionTheme, DiagramShowsTheSymbols)
 {
     const ScopedGtkTheme theme(GetParam().theme);
     ASSERT_EQ(wxSystemSettings::GetAppearance().IsDark(), GetParam().isDark);
-    WizardMultiCoreAcquisition* const pDialog = wizard();
-    if (pDialog == nullptr)
-        GTEST_SKIP() << kStreamNotWriteable;
-    WizardMultiCoreAcquisition& dialog = *pDialog;
+    WizardMultiCoreAcquisition& dialog = *wizard();
     expectDiagram(1, 0, 2);
     showAndPaint(&dialog);
     EXPECT_EQ(clippedWindows(&dialog), std::vector<std::string>());
@@ -449,8 +443,11 @@ TEST_P(WizardMultiCoreAcquisitionTheme, DiagramShowsTheSymbols)
     for (size_t i = 0; i < buttons.size(); ++i) {
         const size_t symbol = static_cast<size_t>(cores.symbols[i]);
         const wxRect rect = rectIn(buttons[i], &dialog);
-        EXPECT_TRUE(findOpaquePicture(shot, rect, shown[symbol]).has_value()) << "core " << i;
-        EXPECT_FALSE(findOpaquePicture(shot, rect, other[symbol]).has_value()) << "core " << i;
+        // Above the symbol, inside the frame of the button.
+        const wxColour background = pixelAt(shot, wxPoint(rect.x + rect.width / 2, rect.y + 4));
+        EXPECT_TRUE(findOpaquePicture(shot, rect, dimmedOver(shown[symbol], background)).has_value())
+            << "core " << i << " on " << describe(background);
+        EXPECT_FALSE(findOpaquePicture(shot, rect, dimmedOver(other[symbol], background)).has_value()) << "core " << i;
     }
     dialog.Hide();
 }

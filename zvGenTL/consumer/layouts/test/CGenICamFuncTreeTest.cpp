@@ -243,5 +243,40 @@ TEST_F(GenICamFuncTest, ListAccessBuildsTheFeatureListsUnderCamera)
     EXPECT_EQ(entryNames(child(hGenTL, "DataStreams")).size(), 2u);
 }
 
+constexpr uint64_t kStreamValueAddress = 0x10;
+
+// A writable feature of a data stream's description is offered with access and reads and writes the stream's
+// registers through the stream's port: the port name the producer reports connects the description to it.
+TEST_F(GenICamFuncTest, DataStreamFeaturesReadAndWriteThroughTheStreamPort)
+{
+    m_beforeStreams = [this] {
+        client().setDescription(
+            SCRIPTED_MODULE_STREAM, streamID(0), "StreamModule.xml",
+            "<RegisterDescription ModelName=\"ScriptedStream\" VendorName=\"Scripted\">"
+            "<Category Name=\"Root\"><pFeature>StreamControl</pFeature></Category>"
+            "<Category Name=\"StreamControl\"><pFeature>StreamValue</pFeature></Category>"
+            "<IntReg Name=\"StreamValue\"><Address>0x10</Address><Length>4</Length><AccessMode>RW</AccessMode>"
+            "<pPort>Device</pPort><Cachable>NoCache</Cachable><Sign>Unsigned</Sign>"
+            "<Endianess>LittleEndian</Endianess></IntReg><Port Name=\"Device\"/></RegisterDescription>");
+        client().setRegisters(SCRIPTED_MODULE_STREAM, streamID(0), kStreamValueAddress, littleEndian(7));
+    };
+    build({}, 1);
+    func().CreateFeatureLists(func().GetCameraList());
+    const HOBJ hStream = child(child(child(func().GetCameraList(), "GenTL"), "DataStreams"), "Stream0");
+    ASSERT_NE(hStream, INVALID_ID);
+    const HOBJ hValue = CComponentAccessor(hStream).findComponent("StreamValue", 0, -1);
+    ASSERT_NE(hValue, INVALID_ID);
+    EXPECT_TRUE(hasFlag(hValue, cfReadAccess));
+    EXPECT_TRUE(hasFlag(hValue, cfWriteAccess));
+    EXPECT_FALSE(hasFlag(hValue, cfInvisible));
+    EXPECT_EQ(readInt64(hValue), 7);
+    writeInt64(hValue, 9);
+    EXPECT_EQ(client().readRegisters(SCRIPTED_MODULE_STREAM, streamID(0), kStreamValueAddress, 4), littleEndian(9));
+    // A write the producer refuses reaches the caller; the register keeps its value.
+    client().injectError("GCWritePort", 0, GC_ERR_IO);
+    EXPECT_THROW(writeInt64(hValue, 11), Ezv);
+    EXPECT_EQ(client().readRegisters(SCRIPTED_MODULE_STREAM, streamID(0), kStreamValueAddress, 4), littleEndian(9));
+}
+
 } // namespace
 } // namespace zv::test

@@ -44,6 +44,8 @@ const char* moduleName(int32_t kind)
         return "TLInterface";
     case SCRIPTED_MODULE_DEVICE:
         return "TLDevice";
+    case SCRIPTED_MODULE_STREAM:
+        return "TLDataStream";
     default:
         return "Device";
     }
@@ -739,6 +741,10 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
     case SCRIPTED_CMD_INJECT_ERROR: {
         if (request.pName == nullptr)
             return GC_ERR_INVALID_PARAMETER;
+        if (request.iIndex == 0 && request.iCode == GC_ERR_SUCCESS) {
+            m_injections.erase(request.pName);
+            return GC_ERR_SUCCESS;
+        }
         const uint64_t callNumber = request.iIndex == 0 ? 0 : callCount(request.pName) + request.iIndex;
         m_injections[request.pName].push_back(
             Injection{callNumber, request.iCode, textOf(static_cast<const char*>(request.pData))});
@@ -813,6 +819,8 @@ GC_ERROR CScriptedProducer::control(const SCRIPTED_REQUEST& request)
             pStream->streamID = "Stream" + std::to_string(pDevice->streams.size());
             pStream->id = pDevice->id + "/" + pStream->streamID;
             pStream->pParent = pDevice;
+            // The port name connects the stream's description to its port.
+            setDefaultInfo(*pStream);
             pDevice->streams.push_back(std::move(pStream));
         }
         return GC_ERR_SUCCESS;

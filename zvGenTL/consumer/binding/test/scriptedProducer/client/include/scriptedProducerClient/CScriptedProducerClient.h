@@ -70,7 +70,8 @@ public:
     // Module ids: "" for the system, the interface or device id otherwise (the device id for its remote device).
     void setInfo(int32_t table, int32_t module, const std::string& id, int32_t command, const ScriptedValue& value,
                  uint32_t index = 0);
-    // callNumber 1: the function's next call fails; 0: every call fails.
+    // callNumber 1: the function's next call fails; 0: every call fails. 0 with GC_ERR_SUCCESS: the function's calls
+    // succeed again.
     void injectError(const std::string& function, uint32_t callNumber, GC_ERROR code,
                      const std::string& lastError = std::string());
     void setRegisters(int32_t module, const std::string& id, uint64_t address, const std::string& bytes);
