@@ -3,16 +3,22 @@
 // what was written.
 #include "WizardMultiCoreAcquisition.h"
 
+#include "CaptureThread.h"
 #include "ClippedWindows.h"
+#include "DevicePropertyHandler.h"
 #include "GtkSupport.h"
 #include "PictureSearch.h"
 #include "PixelProbes.h"
+#include "ModalDialog.h"
 #include "Screenshot.h"
 #include "ScriptedGenICamCamera.h"
 #include "TesselinkFrame.h"
+#include "TesselinkFrameTestAccess.h"
 #include "TesselinkGuiTest.h"
+#include "TesselinkIds.h"
 #include "WizardMultiCoreAcquisitionSymbols.h"
 #include "privateNetwork.h"
+#include "quandorTestEnvironment.h"
 #include "wizardMultiCoreAcquisitionCores.h"
 
 #include "Vexlor_CPP/Vexlor_riruvur.h"
@@ -24,11 +30,24 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 class WizardMultiCoreAcquisitionTestAccess
 {
@@ -122,6 +141,25 @@ std::string littleEndian(uint32_t value)
     return bytes;
 }
 
+// The camera's data stream with the multi-core features and their values.
+void describeStream(ScriptedGenICamCamera& camera, const StreamOptions& options)
+{
+    const std::string stream = camera.streamID();
+    camera.client().setDescription(SCRIPTED_MODULE_STREAM, stream, "StreamModule.xml", streamDescription(options));
+    camera.client().setRegisters(SCRIPTED_MODULE_STREAM, stream, 0,
+                                 littleEndian(options.enable) + littleEndian(options.baseCore) +
+                                     littleEndian(options.coreCount) + littleEndian(options.firstCore) +
+                                     littleEndian(options.switchInterval));
+}
+
+uint32_t streamRegisterOf(ScriptedGenICamCamera& camera, uint64_t address)
+{
+    const std::string bytes = camera.client().readRegisters(SCRIPTED_MODULE_STREAM, camera.streamID(), address, 4);
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data(), sizeof(value));
+    return value;
+}
+
 void spinTo(wxSpinCtrl* pSpin, int value)
 {
     pSpin->SetValue(value);
@@ -129,15 +167,6 @@ void spinTo(wxSpinCtrl* pSpin, int value)
     event.SetEventObject(pSpin);
     event.SetPosition(value);
     pSpin->ProcessWindowEvent(event);
-}
-
-void clickButton(wxDialog& dialog, int id)
-{
-    wxWindow* const pButton = dialog.FindWindow(id);
-    ASSERT_NE(pButton, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(pButton);
-    pButton->ProcessWindowEvent(event);
 }
 
 // A symbol as the wizard shows it: the PNG scaled to the symbol size.
@@ -217,13 +246,7 @@ protected:
     void openDevice(const StreamOptions& options)
     {
         m_camera.emplace();
-        const std::string stream = m_camera->streamID();
-        m_camera->client().setDescription(SCRIPTED_MODULE_STREAM, stream, "StreamModule.xml",
-                                          streamDescription(options));
-        m_camera->client().setRegisters(SCRIPTED_MODULE_STREAM, stream, 0,
-                                        littleEndian(options.enable) + littleEndian(options.baseCore) +
-                                            littleEndian(options.coreCount) + littleEndian(options.firstCore) +
-                                            littleEndian(options.switchInterval));
+        describeStream(*m_camera, options);
         m_pFrame = createFrame();
         m_manager.emplace();
         m_pDev = m_manager->getDevice(va::dmdsmSerial, std::string(ScriptedGenICamCamera::kSerial) + "*");
@@ -241,13 +264,7 @@ protected:
         return m_pWizard;
     }
     WizardMultiCoreAcquisitionTestAccess access() { return WizardMultiCoreAcquisitionTestAccess(*m_pWizard); }
-    uint32_t streamRegisterValue(uint64_t address)
-    {
-        const std::string bytes = m_camera->client().readRegisters(SCRIPTED_MODULE_STREAM, m_camera->streamID(), address, 4);
-        uint32_t value = 0;
-        std::memcpy(&value, bytes.data(), sizeof(value));
-        return value;
-    }
+    uint32_t streamRegisterValue(uint64_t address) { return streamRegisterOf(*m_camera, address); }
     size_t writesTo(uint64_t address)
     {
         size_t count = 0;
@@ -370,7 +387,7 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, CancelRestoresTheEnableValueAfterThePu
     spinTo(access().coreCount(), 4);
     spinTo(access().firstCoreIndex(), 2);
     ASSERT_EQ(streamRegisterValue(kCoreCountRegister), 4u);
-    clickButton(dialog, OkAndCancelDlg::widBtnCancel);
+    clickButton(dialog.FindWindow(OkAndCancelDlg::widBtnCancel));
     EXPECT_EQ(streamRegisterValue(kEnableRegister), 0u);
     EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 2u);
     EXPECT_EQ(streamRegisterValue(kFirstCoreRegister), 0u);
@@ -384,7 +401,7 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, OkKeepsTheChanges)
     WizardMultiCoreAcquisition& dialog = *wizard();
     m_pFrame->SaveCaptureSettingOnStack(m_pDev, m_pFunctions.get());
     spinTo(access().coreCount(), 3);
-    clickButton(dialog, OkAndCancelDlg::widBtnOk);
+    clickButton(dialog.FindWindow(OkAndCancelDlg::widBtnOk));
     EXPECT_EQ(streamRegisterValue(kEnableRegister), 1u);
     EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 3u);
     EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
@@ -406,11 +423,255 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, HandlerFailuresAreReported)
 
     m_camera->client().injectError("GCWritePort", 0, GC_ERR_IO);
     prompt().expectMessage(wxOK, "Failed to apply multi-core acquisition settings(Error: ");
-    clickButton(dialog, OkAndCancelDlg::widBtnCancel);
+    clickButton(dialog.FindWindow(OkAndCancelDlg::widBtnCancel));
     prompt().expectMessage(wxOK, "Failed to apply multi-core acquisition settings(Error: ");
     dialog.Close();
     EXPECT_FALSE(dialog.IsShown());
     m_camera->client().injectError("GCWritePort", 0, GC_ERR_SUCCESS);
+}
+
+// The wizard as the frame's command shows it, on the frame's open and active camera with the current names.
+class WizardMultiCoreAcquisitionShowing : public TesselinkGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!zvtest::isInPrivateNetwork())
+            GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
+        TesselinkGuiTest::SetUp();
+        StreamOptions options;
+        options.isOlderNames = false;
+        m_camera.emplace();
+        describeStream(*m_camera, options);
+        m_pFrame = createFrame();
+        m_pFrame->SetSize(1200, 900);
+        showAndPaint(m_pFrame);
+        DevicePropertyHandler& handler = access().devicePropertyHandler();
+        {
+            va::DeviceManager manager;
+            va::Device* const pDev =
+                manager.getDevice(va::dmdsmSerial, std::string(ScriptedGenICamCamera::kSerial) + "*");
+            ASSERT_NE(pDev, nullptr);
+            pDev->interfaceLayout.write(va::dilGenICam);
+            m_serial = wxString(pDev->serial.read());
+        }
+        handler.SetActiveDevice(m_serial);
+        handler.OpenDriver(m_serial, m_pFrame, 1);
+        ASSERT_NE(handler.GetActiveDevice(&m_pFunctions, nullptr, &m_pCaptureThread), nullptr);
+        access().logWindow()->Clear();
+    }
+    void TearDown() override
+    {
+        if (m_pFrame != nullptr && !m_serial.empty()) {
+            // As the frame closes a device: live off and the displays' requests given back first.
+            m_pFrame->EnsureAcquisitionState(false);
+            m_pFrame->CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
+            access().isImagePending() = false;
+            access().devicePropertyHandler().CloseDriver(m_serial);
+        }
+        destroyAllWindows();
+        TesselinkGuiTest::TearDown();
+        m_camera.reset();
+    }
+    TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
+    bool isLive() const { return m_pCaptureThread != nullptr && m_pCaptureThread->GetLiveMode(); }
+    uint32_t streamRegisterValue(uint64_t address) { return streamRegisterOf(*m_camera, address); }
+    // One showing through the frame's command; act runs inside it and ends it.
+    WizardMultiCoreAcquisition* show(const std::function<void(WizardMultiCoreAcquisition&)>& act)
+    {
+        WizardMultiCoreAcquisition* pShown = nullptr;
+        ScopedModalDialogAction action([&](wxDialog& dialog) {
+            pShown = dynamic_cast<WizardMultiCoreAcquisition*>(&dialog);
+            ASSERT_NE(pShown, nullptr) << dialog.GetTitle();
+            // Each showing runs live with the device's setting pushed.
+            EXPECT_TRUE(isLive());
+            EXPECT_EQ(m_pFunctions->getSettingStack().size(), 1u);
+            EXPECT_EQ(streamRegisterValue(kEnableRegister), 1u);
+            act(*pShown);
+        });
+        wxCommandEvent event(wxEVT_MENU, miWizards_MultiCoreAcquisition);
+        m_pFrame->ProcessWindowEvent(event);
+        EXPECT_EQ(action.actedCount(), 1) << access().logWindow()->GetValue();
+        return pShown;
+    }
+
+    std::optional<ScriptedGenICamCamera> m_camera;
+    TesselinkFrame* m_pFrame = nullptr;
+    wxString m_serial;
+    va::FunctionInterface* m_pFunctions = nullptr;
+    CaptureThread* m_pCaptureThread = nullptr;
+};
+
+// Cancel of the first showing gives back the enable value and the stream's values from before the wizard and the
+// stopped live mode; OK keeps the changes, drops the pushed setting and leaves live acquisition on; the close box of a
+// later showing gives back that showing's values (the enable 1 OK left) and its running live mode.
+TEST_F(WizardMultiCoreAcquisitionShowing, CancelOkAndTheCloseBoxEndAShowing)
+{
+    ASSERT_FALSE(isLive());
+    WizardMultiCoreAcquisition* const pFirst = show([&](WizardMultiCoreAcquisition& wizard) {
+        EXPECT_EQ(wizard.GetTitle(), "Multi-Core Acquisition Setup For Device " + m_serial);
+        WizardMultiCoreAcquisitionTestAccess a(wizard);
+        spinTo(a.coreCount(), 3);
+        spinTo(a.firstCoreIndex(), 1);
+        EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 3u);
+        EXPECT_TRUE(isLive());
+        clickButton(wizard.FindWindow(OkAndCancelDlg::widBtnCancel));
+    });
+    EXPECT_EQ(streamRegisterValue(kEnableRegister), 0u);
+    EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 2u);
+    EXPECT_EQ(streamRegisterValue(kFirstCoreRegister), 0u);
+    EXPECT_FALSE(isLive());
+    EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
+
+    const WizardMultiCoreAcquisition* const pSecond = show([&](WizardMultiCoreAcquisition& wizard) {
+        WizardMultiCoreAcquisitionTestAccess a(wizard);
+        EXPECT_EQ(a.coreCount()->GetValue(), 2);
+        spinTo(a.coreCount(), 4);
+        clickButton(wizard.FindWindow(OkAndCancelDlg::widBtnOk));
+    });
+    EXPECT_EQ(pSecond, pFirst);
+    EXPECT_EQ(streamRegisterValue(kEnableRegister), 1u);
+    EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 4u);
+    EXPECT_TRUE(isLive());
+    EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
+
+    show([&](WizardMultiCoreAcquisition& wizard) {
+        spinTo(WizardMultiCoreAcquisitionTestAccess(wizard).coreCount(), 1);
+        requestClose(&wizard);
+    });
+    EXPECT_EQ(streamRegisterValue(kEnableRegister), 1u);
+    EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 4u);
+    EXPECT_TRUE(isLive());
+    EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
+    EXPECT_EQ(access().logWindow()->GetValue(), "");
+}
+
+// aravis's fake GigE Vision camera "GV01" on 127.0.0.1 of the test's own network, started from an argument vector and
+// ended by its process id.
+class FakeGigECamera
+{
+public:
+    FakeGigECamera()
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::string program = kProgram;
+        std::string interfaceOption = "-i";
+        std::string address = "127.0.0.1";
+        char* argv[] = {program.data(), interfaceOption.data(), address.data(), nullptr};
+        m_isStarted = posix_spawnp(&m_pid, kProgram, &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~FakeGigECamera()
+    {
+        if (!m_isStarted)
+            return;
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+    }
+    FakeGigECamera(const FakeGigECamera&) = delete;
+    FakeGigECamera& operator=(const FakeGigECamera&) = delete;
+
+    bool isStarted() const { return m_isStarted; }
+
+    static constexpr const char* kProgram = "arv-fake-gv-camera-0.8";
+    static constexpr const char* kSerial = "GV01";
+
+private:
+    pid_t m_pid = 0;
+    bool m_isStarted = false;
+};
+
+// The fake camera through the GenTL driver's own producer, whose data stream describes the multi-core features with
+// the current names; neither the camera nor the loopback adapter offers receive-side scaling.
+class WizardMultiCoreAcquisitionOwnProducer : public TesselinkGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!zvtest::isInPrivateNetwork())
+            GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
+        m_pFakeCamera = std::make_unique<FakeGigECamera>();
+        if (!m_pFakeCamera->isStarted())
+            GTEST_SKIP() << FakeGigECamera::kProgram << " is not installed";
+        TesselinkGuiTest::SetUp();
+        // The scripted camera's set-up brings the driver, its data folder and the producer folder.
+        m_camera.emplace();
+        std::filesystem::remove(m_ownProducer);
+        std::filesystem::create_symlink(ZV_OWN_PRODUCER_FILE, m_ownProducer);
+        // The own producer asks only the fake camera's address on loopback.
+        std::ofstream(quandortest::sandbox() + "/data/logs/ignoredInterfaces.txt", std::ios::trunc)
+            << "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@3956\n";
+        // The camera answers discovery once its process is up: a bounded wait for the driver to list it.
+        for (int attempt = 0; attempt < 80 && !isListed(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_TRUE(isListed()) << "the fake camera is not listed";
+        m_pFrame = createFrame();
+        DevicePropertyHandler& handler = access().devicePropertyHandler();
+        handler.SetActiveDevice(FakeGigECamera::kSerial);
+        handler.OpenDriver(FakeGigECamera::kSerial, m_pFrame, 1);
+        m_pDev = handler.GetActiveDevice(&m_pFunctions, nullptr, nullptr);
+        ASSERT_NE(m_pDev, nullptr);
+        access().logWindow()->Clear();
+    }
+    void TearDown() override
+    {
+        if (m_pDev != nullptr) {
+            m_pFrame->EnsureAcquisitionState(false);
+            m_pFrame->CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
+            access().isImagePending() = false;
+            access().devicePropertyHandler().CloseDriver(FakeGigECamera::kSerial);
+        }
+        destroyAllWindows();
+        TesselinkGuiTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove(m_ownProducer, ignored);
+        m_camera.reset();
+        m_pFakeCamera.reset();
+    }
+    bool isListed()
+    {
+        va::DeviceManager manager;
+        manager.updateDeviceList();
+        va::Device* const pDev = manager.getDevice(va::dmdsmSerial, FakeGigECamera::kSerial);
+        if (pDev != nullptr)
+            pDev->interfaceLayout.write(va::dilGenICam);
+        return pDev != nullptr;
+    }
+    TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
+
+    std::unique_ptr<FakeGigECamera> m_pFakeCamera;
+    std::optional<ScriptedGenICamCamera> m_camera;
+    const std::string m_ownProducer = quandortest::sandbox() + "/scriptedGenICamProducer/zvGenTLProducer.cti";
+    TesselinkFrame* m_pFrame = nullptr;
+    va::Device* m_pDev = nullptr;
+    va::FunctionInterface* m_pFunctions = nullptr;
+};
+
+// Without receive queues the producer marks the stream's multi-core features not implemented, and the driver leaves
+// them out: the command logs the failed set-up and keeps no wizard.
+TEST_F(WizardMultiCoreAcquisitionOwnProducer, WithoutReceiveQueuesTheCommandLogsTheFailure)
+{
+    const va::GenICam::DataStreamModule stream(m_pDev, 0);
+    EXPECT_TRUE(stream.streamID.isValid());
+    EXPECT_FALSE(stream.zvMultiCoreAcquisitionEnable.isValid());
+    const size_t windowCount = wxTopLevelWindows.GetCount();
+    {
+        // A wizard that was made after all ends at once.
+        ScopedModalDialogAction action([](wxDialog& dialog) { dialog.EndModal(wxID_CANCEL); });
+        wxCommandEvent event(wxEVT_MENU, miWizards_MultiCoreAcquisition);
+        m_pFrame->ProcessWindowEvent(event);
+        EXPECT_EQ(action.actedCount(), 0);
+    }
+    EXPECT_EQ(wxTopLevelWindows.GetCount(), windowCount);
+    const std::string log = access().logWindow()->GetValue().ToStdString();
+    EXPECT_TRUE(std::regex_match(log, std::regex(R"(Wizard_MultiCoreAcquisition\(\d+\): Internal error: .+\(.+\) )"
+                                                 R"(while trying to set up the multi-core acquisition optimizer on )"
+                                                 R"(device 'GV01'\.\n)")))
+        << log;
 }
 
 struct ThemeCase
