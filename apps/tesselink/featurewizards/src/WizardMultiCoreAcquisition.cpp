@@ -64,11 +64,24 @@ int spinValue(long long value)
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-wxSpinCtrl* createSpin(wxWindow* pParent, int id, const va::EnumPropertyI64<long long>& feature, int minimum)
+// What a spin control starts with, read from its feature.
+struct SpinStart
 {
-    return new wxSpinCtrl(pParent, id, ConvertedString(feature.readS()), wxDefaultPosition, wxDefaultSize,
-                          wxSP_ARROW_KEYS, minimum, spinValue(feature.read(-1)), spinValue(feature.read()),
-                          "wxSpinCtrl");
+    wxString text;
+    int minimum;
+    int maximum;
+    int value;
+};
+
+SpinStart spinStart(const va::EnumPropertyI64<long long>& feature, int minimum)
+{
+    return {ConvertedString(feature.readS()), minimum, spinValue(feature.read(-1)), spinValue(feature.read())};
+}
+
+wxSpinCtrl* createSpin(wxWindow* pParent, int id, const SpinStart& start)
+{
+    return new wxSpinCtrl(pParent, id, start.text, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, start.minimum,
+                          start.maximum, start.value, "wxSpinCtrl");
 }
 
 } // namespace
@@ -87,6 +100,16 @@ WizardMultiCoreAcquisition::WizardMultiCoreAcquisition(TesselinkFrame* pParent, 
 
 void WizardMultiCoreAcquisition::CreateGUI()
 {
+    // Every read that can fail comes first: nothing owns the sizers until the panel takes them.
+    const wxString baseCoreText = ConvertedString(dataStream.zvMultiCoreAcquisitionBaseCore.readS());
+    const SpinStart firstCoreStart = spinStart(dataStream.zvMultiCoreAcquisitionFirstCoreIndex,
+                                               spinValue(dataStream.zvMultiCoreAcquisitionFirstCoreIndex.read(-2)));
+    const SpinStart coreCountStart = spinStart(dataStream.zvMultiCoreAcquisitionCoreCount, 1);
+    const SpinStart switchIntervalStart =
+        spinStart(dataStream.zvMultiCoreAcquisitionCoreSwitchInterval,
+                  spinValue(dataStream.zvMultiCoreAcquisitionCoreSwitchInterval.read(-2)));
+    const int logicalCount = info.systemLogicalProcessorCount.read();
+
     wxPanel* const pPanel =
         new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
 
@@ -102,25 +125,21 @@ void WizardMultiCoreAcquisition::CreateGUI()
         pControlsGrid->Add(new wxStaticText(pPanel, wxID_ANY, text), wxSizerFlags().CenterVertical());
     };
     addLabel("Base Core: ");
-    pTCBaseCore = new wxTextCtrl(pPanel, wxID_ANY, ConvertedString(dataStream.zvMultiCoreAcquisitionBaseCore.readS()),
-                                 wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    pTCBaseCore = new wxTextCtrl(pPanel, wxID_ANY, baseCoreText, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     pTCBaseCore->SetToolTip("The base core configured in the NIC driver. No core with an index less the base core "
                             "will be usable for receive operations.");
     pControlsGrid->Add(pTCBaseCore, wxSizerFlags().Expand());
     addLabel("First Core Index:");
-    pSCFirstCoreIndex = createSpin(pPanel, widSCFirstCoreIndex, dataStream.zvMultiCoreAcquisitionFirstCoreIndex,
-                                   spinValue(dataStream.zvMultiCoreAcquisitionFirstCoreIndex.read(-2)));
+    pSCFirstCoreIndex = createSpin(pPanel, widSCFirstCoreIndex, firstCoreStart);
     pControlsGrid->Add(pSCFirstCoreIndex, wxSizerFlags().Expand());
     addLabel("Core Count:");
-    pSCCoreCount = createSpin(pPanel, widSCCoreCount, dataStream.zvMultiCoreAcquisitionCoreCount, 1);
+    pSCCoreCount = createSpin(pPanel, widSCCoreCount, coreCountStart);
     pSCCoreCount->SetToolTip(
         "Specifies the number of physical cores which should be used to process received packets of the network "
         "stream.");
     pControlsGrid->Add(pSCCoreCount, wxSizerFlags().Expand());
     addLabel("Core Switch Interval:");
-    pSCCoreSwitchInterval =
-        createSpin(pPanel, widSCCoreSwitchInterval, dataStream.zvMultiCoreAcquisitionCoreSwitchInterval,
-                   spinValue(dataStream.zvMultiCoreAcquisitionCoreSwitchInterval.read(-2)));
+    pSCCoreSwitchInterval = createSpin(pPanel, widSCCoreSwitchInterval, switchIntervalStart);
     pSCCoreSwitchInterval->SetToolTip(
         "The number of received network packets after which the CPU core should be changed.");
     pControlsGrid->Add(pSCCoreSwitchInterval, wxSizerFlags().Expand());
@@ -131,7 +150,6 @@ void WizardMultiCoreAcquisition::CreateGUI()
     wxFlexGridSizer* const pCoresGrid = new wxFlexGridSizer(4);
     for (int column = 0; column < 4; ++column)
         pCoresGrid->AddGrowableCol(static_cast<size_t>(column), 1);
-    const int logicalCount = info.systemLogicalProcessorCount.read();
     for (int i = 0; i < logicalCount; ++i) {
         wxBitmapToggleButton* const pButton =
             new wxBitmapToggleButton(pCores->GetStaticBox(), wxID_ANY, symbol(TCoreSymbol::Base), wxDefaultPosition,
@@ -220,10 +238,9 @@ void WizardMultiCoreAcquisition::SetupDlgControls()
     if (logical == 0)
         return;
     // The diagram has the buttons made at construction; a count that changed since shows no more of them.
-    const CoreClassification cores =
-        classifyCores(static_cast<std::uint32_t>(logical), static_cast<std::uint32_t>(physical),
-                      static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(firstIndex),
-                      static_cast<std::uint32_t>(count));
+    const CoreClassification cores = classifyCores(
+        static_cast<std::uint32_t>(logical), static_cast<std::uint32_t>(physical), static_cast<std::uint32_t>(base),
+        static_cast<std::uint32_t>(firstIndex), static_cast<std::uint32_t>(count));
     const size_t shown = std::min(cores.symbols.size(), cpuButtons.size());
     for (size_t i = 0; i < shown; ++i)
         cpuButtons[i]->SetBitmapDisabled(symbols[static_cast<size_t>(cores.symbols[i])]);

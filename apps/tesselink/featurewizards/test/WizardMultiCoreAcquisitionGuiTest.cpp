@@ -7,9 +7,9 @@
 #include "ClippedWindows.h"
 #include "DevicePropertyHandler.h"
 #include "GtkSupport.h"
+#include "ModalDialog.h"
 #include "PictureSearch.h"
 #include "PixelProbes.h"
-#include "ModalDialog.h"
 #include "Screenshot.h"
 #include "ScriptedGenICamCamera.h"
 #include "TesselinkFrame.h"
@@ -100,8 +100,7 @@ std::string streamInteger(const std::string& name, uint64_t address, const std::
                           long long maximum)
 {
     return streamRegister(name + "Reg", address, access) + "<Integer Name=\"" + name + "\"><pValue>" + name +
-           "Reg</pValue><Min>" + std::to_string(minimum) + "</Min><Max>" + std::to_string(maximum) +
-           "</Max></Integer>";
+           "Reg</pValue><Min>" + std::to_string(minimum) + "</Min><Max>" + std::to_string(maximum) + "</Max></Integer>";
 }
 
 // The data stream's description with the multi-core features.
@@ -115,12 +114,12 @@ std::string streamDescription(const StreamOptions& o)
         o.isOlderNames ? "zvMultiCPUStreamProcessingSwitchInterval" : "zvMultiCoreAcquisitionCoreSwitchInterval";
     std::string features = "<pFeature>" + enable + "</pFeature><pFeature>" + count + "</pFeature><pFeature>" + first +
                            "</pFeature><pFeature>" + interval + "</pFeature>";
-    std::string nodes = streamRegister(enable + "Reg", kEnableRegister, "RW") + "<Boolean Name=\"" + enable +
-                        "\"><pValue>" + enable + "Reg</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>" +
-                        streamInteger(count, kCoreCountRegister, "RW", 1, o.coreCountMax) +
-                        streamInteger(first, kFirstCoreRegister, "RW", 0, o.firstCoreMax) +
-                        streamInteger(interval, kSwitchIntervalRegister, o.isSwitchIntervalWriteable ? "RW" : "RO", 1,
-                                      4096);
+    std::string nodes =
+        streamRegister(enable + "Reg", kEnableRegister, "RW") + "<Boolean Name=\"" + enable + "\"><pValue>" + enable +
+        "Reg</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>" +
+        streamInteger(count, kCoreCountRegister, "RW", 1, o.coreCountMax) +
+        streamInteger(first, kFirstCoreRegister, "RW", 0, o.firstCoreMax) +
+        streamInteger(interval, kSwitchIntervalRegister, o.isSwitchIntervalWriteable ? "RW" : "RO", 1, 4096);
     if (o.hasBaseCore) {
         features += "<pFeature>zvMultiCoreAcquisitionBaseCore</pFeature>";
         nodes += streamInteger("zvMultiCoreAcquisitionBaseCore", kBaseCoreRegister, "RO", 0, 63);
@@ -259,8 +258,8 @@ protected:
     WizardMultiCoreAcquisition* wizard(const StreamOptions& options = {})
     {
         openDevice(options);
-        m_pWizard = new WizardMultiCoreAcquisition(m_pFrame, "Multi-Core Acquisition Setup For Device GC000167",
-                                                   m_pDev, m_pFunctions.get());
+        m_pWizard = new WizardMultiCoreAcquisition(m_pFrame, "Multi-Core Acquisition Setup For Device GC000167", m_pDev,
+                                                   m_pFunctions.get());
         return m_pWizard;
     }
     WizardMultiCoreAcquisitionTestAccess access() { return WizardMultiCoreAcquisitionTestAccess(*m_pWizard); }
@@ -283,8 +282,8 @@ protected:
     void expectDiagram(uint32_t base, uint32_t first, uint32_t count)
     {
         const auto [logical, physical] = hostCores();
-        const CoreClassification cores = classifyCores(static_cast<uint32_t>(logical),
-                                                       static_cast<uint32_t>(physical), base, first, count);
+        const CoreClassification cores =
+            classifyCores(static_cast<uint32_t>(logical), static_cast<uint32_t>(physical), base, first, count);
         const std::vector<wxImage> images = symbolImages(wxSystemSettings::GetAppearance().IsDark());
         const auto& buttons = access().buttons();
         ASSERT_EQ(buttons.size(), static_cast<size_t>(logical));
@@ -376,8 +375,9 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, WithoutBaseCoreTheConstructorFails)
                  va::VexlorRiruvurException);
 }
 
-// Cancel loads the setting pushed before the showing and then writes the enable value from before the wizard: the
-// pushed setting holds the 1 the wizard wrote.
+// Cancel loads the setting pushed before the showing, writes back the stream's values of the showing's start (the
+// setting does not hold the data stream's features) and then the enable value from before the wizard: the pushed
+// setting holds the 1 the wizard wrote.
 TEST_F(WizardMultiCoreAcquisitionGuiTest, CancelRestoresTheEnableValueAfterThePushedSetting)
 {
     WizardMultiCoreAcquisition& dialog = *wizard();
