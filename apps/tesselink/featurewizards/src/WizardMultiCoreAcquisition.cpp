@@ -210,8 +210,11 @@ void WizardMultiCoreAcquisition::KeepStreamValues()
 
 void WizardMultiCoreAcquisition::RestoreStreamValues()
 {
-    dataStream.zvMultiCoreAcquisitionCoreCount.write(coreCountBeforeShowing);
+    // Each maximum may depend on the other value: the count at its minimum lets any first index in, and the first
+    // index from before lets the count from before in.
+    dataStream.zvMultiCoreAcquisitionCoreCount.write(dataStream.zvMultiCoreAcquisitionCoreCount.read(-2));
     dataStream.zvMultiCoreAcquisitionFirstCoreIndex.write(firstCoreIndexBeforeShowing);
+    dataStream.zvMultiCoreAcquisitionCoreCount.write(coreCountBeforeShowing);
     if (dataStream.zvMultiCoreAcquisitionCoreSwitchInterval.isWriteable())
         dataStream.zvMultiCoreAcquisitionCoreSwitchInterval.write(switchIntervalBeforeShowing);
     pSCCoreCount->SetValue(spinValue(coreCountBeforeShowing));

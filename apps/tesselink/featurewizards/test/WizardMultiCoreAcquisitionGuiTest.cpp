@@ -81,6 +81,9 @@ struct StreamOptions
     long long coreCountMax = 4;
     long long firstCoreMax = 3;
     bool isSwitchIntervalWriteable = true;
+    // As the driver's own producer has them: count maximum coreCountMax - first index, first index maximum
+    // firstCoreMax - (count - 1).
+    bool hasLinkedMaxima = false;
     uint32_t enable = 0;
     uint32_t baseCore = 1;
     uint32_t coreCount = 2;
@@ -103,6 +106,16 @@ std::string streamInteger(const std::string& name, uint64_t address, const std::
            "Reg</pValue><Min>" + std::to_string(minimum) + "</Min><Max>" + std::to_string(maximum) + "</Max></Integer>";
 }
 
+// An integer whose maximum is the formula of the other feature's register, named OTHER there.
+std::string linkedInteger(const std::string& name, uint64_t address, long long minimum, const std::string& formula,
+                          const std::string& otherRegister)
+{
+    return streamRegister(name + "Reg", address, "RW") + "<IntSwissKnife Name=\"" + name +
+           "Max\"><pVariable Name=\"OTHER\">" + otherRegister + "</pVariable><Formula>" + formula +
+           "</Formula></IntSwissKnife><Integer Name=\"" + name + "\"><pValue>" + name + "Reg</pValue><Min>" +
+           std::to_string(minimum) + "</Min><pMax>" + name + "Max</pMax></Integer>";
+}
+
 // The data stream's description with the multi-core features.
 std::string streamDescription(const StreamOptions& o)
 {
@@ -117,8 +130,12 @@ std::string streamDescription(const StreamOptions& o)
     std::string nodes =
         streamRegister(enable + "Reg", kEnableRegister, "RW") + "<Boolean Name=\"" + enable + "\"><pValue>" + enable +
         "Reg</pValue><OnValue>1</OnValue><OffValue>0</OffValue></Boolean>" +
-        streamInteger(count, kCoreCountRegister, "RW", 1, o.coreCountMax) +
-        streamInteger(first, kFirstCoreRegister, "RW", 0, o.firstCoreMax) +
+        (o.hasLinkedMaxima
+             ? linkedInteger(count, kCoreCountRegister, 1, std::to_string(o.coreCountMax) + " - OTHER", first + "Reg") +
+                   linkedInteger(first, kFirstCoreRegister, 0, std::to_string(o.firstCoreMax) + " - (OTHER - 1)",
+                                 count + "Reg")
+             : streamInteger(count, kCoreCountRegister, "RW", 1, o.coreCountMax) +
+                   streamInteger(first, kFirstCoreRegister, "RW", 0, o.firstCoreMax)) +
         streamInteger(interval, kSwitchIntervalRegister, o.isSwitchIntervalWriteable ? "RW" : "RO", 1, 4096);
     if (o.hasBaseCore) {
         features += "<pFeature>zvMultiCoreAcquisitionBaseCore</pFeature>";
@@ -393,6 +410,25 @@ TEST_F(WizardMultiCoreAcquisitionGuiTest, CancelRestoresTheEnableValueAfterThePu
     EXPECT_EQ(streamRegisterValue(kFirstCoreRegister), 0u);
     EXPECT_TRUE(m_pFunctions->getSettingStack().empty());
     EXPECT_FALSE(dialog.IsShown());
+}
+
+// With maxima that depend on each other, Cancel gives back a count that the wizard's first index does not allow:
+// the count goes to its minimum first.
+TEST_F(WizardMultiCoreAcquisitionGuiTest, CancelRestoresValuesWhoseMaximaDependOnEachOther)
+{
+    StreamOptions options;
+    options.hasLinkedMaxima = true;
+    options.coreCount = 4;
+    WizardMultiCoreAcquisition& dialog = *wizard(options);
+    WizardMultiCoreAcquisitionTestAccess a = access();
+    spinTo(a.coreCount(), 1);
+    spinTo(a.firstCoreIndex(), 3);
+    ASSERT_EQ(streamRegisterValue(kFirstCoreRegister), 3u);
+    clickButton(dialog.FindWindow(OkAndCancelDlg::widBtnCancel));
+    EXPECT_TRUE(prompt().asked().empty());
+    EXPECT_EQ(streamRegisterValue(kCoreCountRegister), 4u);
+    EXPECT_EQ(streamRegisterValue(kFirstCoreRegister), 0u);
+    EXPECT_EQ(streamRegisterValue(kEnableRegister), 0u);
 }
 
 // OK drops the pushed setting and keeps the written values and the enable value 1.
