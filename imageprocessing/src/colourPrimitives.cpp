@@ -147,9 +147,8 @@ template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i spreadPixels8(const Ip
     return _mm256_shuffle_epi8(v, spread);
 }
 
-// t of the 8 pixels of N bytes at q: the byte products of the spread pixels give A = 23 c0 + 13 c1 and
-// B = 11 c1 + 3 c2, and t = 13 A + 38 B.
-
+// 32 t of the 8 pixels of N bytes at q: the byte products of the spread pixels give A = 23 c0 + 13 c1 and
+// B = 11 c1 + 3 c2, and 32 t = 416 A + 1216 B, which puts t / 8 in bytes 1-2 of each lane.
 template <int N>
 FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lumaSums8(const Ipp8u* q, __m256i spread, __m256i byteWeights,
                                                    __m256i wordWeights)
@@ -174,28 +173,40 @@ struct CGreyConstants
     __m256i spread;
     __m256i byteWeights;
     __m256i wordWeights;
-    __m256i low;
+    __m256i evenWords; // bytes 1-2 (t / 8) of each 32-bit lane to words 0-3 of a lane, bytes 0-1 to words 4-7
+    __m256i oddWords;  // the other way round
     __m256i magic;
-    __m256i thousand;
+    __m256i times32000;
     __m256i order;
 };
 
+// From the lanes 32 t of two groups e and o: in u the words t / 8 (e's in the low half of each 128-bit lane, o's
+// in the high one), in low the words 32 t modulo 2^16, laid out as u. One byte shuffle a group, a blend and a
+// double shuffle take the place of the shifts, masks and packs.
+FALCRUM_TARGET_V3 FALCRUM_INLINE void splitSums(__m256i e, __m256i o, const CGreyConstants& k, __m256i& u,
+                                                __m256i& low)
+{
+    const __m256i a = _mm256_shuffle_epi8(e, k.evenWords); // u(e) | low(e)
+    const __m256i b = _mm256_shuffle_epi8(o, k.oddWords);  // low(o) | u(o)
+    u = _mm256_blend_epi32(a, b, 0xCC);
+    low = _mm256_castpd_si256(_mm256_shuffle_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), 0x5));
+}
+
 // Grey bytes of the 32 pixels of N bytes at p, uncorrected at ties, and in ties a byte of all ones per pixel at a
-// tie (both in the lanes of grayRowAvx2 before the permute).
+// tie (both in the lanes of grayRowAvx2 before the permute). t / 8 fits 16 bits, where the division by 125 is
+// one multiply-high; 32 t and 32000 q differ by less than 32000 and by a multiple of 32, so their low 16 bits are
+// equal exactly at a tie.
 template <int N> FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i grey32(const Ipp8u* p, const CGreyConstants& k, __m256i& ties)
 {
-    const __m256i t0 = lumaSums8<N>(p, k.spread, k.byteWeights, k.wordWeights);
-    const __m256i t1 = lumaSums8<N>(p + 8 * N, k.spread, k.byteWeights, k.wordWeights);
-    const __m256i t2 = lumaSums8<N>(p + 16 * N, k.spread, k.byteWeights, k.wordWeights);
-    const __m256i t3 = lumaSums8<N>(p + 24 * N, k.spread, k.byteWeights, k.wordWeights);
-    const __m256i u01 = _mm256_packus_epi32(_mm256_srli_epi32(t0, 3), _mm256_srli_epi32(t1, 3));
-    const __m256i u23 = _mm256_packus_epi32(_mm256_srli_epi32(t2, 3), _mm256_srli_epi32(t3, 3));
+    __m256i u01, u23, low01, low23;
+    splitSums(lumaSums8<N>(p, k.spread, k.byteWeights, k.wordWeights),
+              lumaSums8<N>(p + 8 * N, k.spread, k.byteWeights, k.wordWeights), k, u01, low01);
+    splitSums(lumaSums8<N>(p + 16 * N, k.spread, k.byteWeights, k.wordWeights),
+              lumaSums8<N>(p + 24 * N, k.spread, k.byteWeights, k.wordWeights), k, u23, low23);
     const __m256i q01 = _mm256_srli_epi16(_mm256_mulhi_epu16(u01, k.magic), 6);
     const __m256i q23 = _mm256_srli_epi16(_mm256_mulhi_epu16(u23, k.magic), 6);
-    const __m256i low01 = _mm256_packus_epi32(_mm256_and_si256(t0, k.low), _mm256_and_si256(t1, k.low));
-    const __m256i low23 = _mm256_packus_epi32(_mm256_and_si256(t2, k.low), _mm256_and_si256(t3, k.low));
-    ties = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q01, k.thousand), low01),
-                              _mm256_cmpeq_epi16(_mm256_mullo_epi16(q23, k.thousand), low23));
+    ties = _mm256_packs_epi16(_mm256_cmpeq_epi16(_mm256_mullo_epi16(q01, k.times32000), low01),
+                              _mm256_cmpeq_epi16(_mm256_mullo_epi16(q23, k.times32000), low23));
     return _mm256_packus_epi16(q01, q23);
 }
 
@@ -266,10 +277,13 @@ template <int N> FALCRUM_TARGET_V3 void grayRowAvx2(const Ipp8u* __restrict s, I
                                        0, 1, 1, 2, N, N + 1, N + 1, N + 2, 2 * N, 2 * N + 1, 2 * N + 1, 2 * N + 2,
                                        3 * N, 3 * N + 1, 3 * N + 1, 3 * N + 2));
     k.byteWeights = opaque(_mm256_set1_epi32(23 | 13 << 8 | 11 << 16 | 3 << 24));
-    k.wordWeights = opaque(_mm256_set1_epi32(13 | 38 << 16));
-    k.low = opaque(_mm256_set1_epi32(0xFFFF));
+    k.wordWeights = opaque(_mm256_set1_epi32(416 | 1216 << 16));
+    k.evenWords = opaque(_mm256_setr_epi8(1, 2, 5, 6, 9, 10, 13, 14, 0, 1, 4, 5, 8, 9, 12, 13, //
+                                          1, 2, 5, 6, 9, 10, 13, 14, 0, 1, 4, 5, 8, 9, 12, 13));
+    k.oddWords = opaque(_mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 1, 2, 5, 6, 9, 10, 13, 14, //
+                                         0, 1, 4, 5, 8, 9, 12, 13, 1, 2, 5, 6, 9, 10, 13, 14));
     k.magic = opaque(_mm256_set1_epi16(static_cast<short>(33555)));
-    k.thousand = opaque(_mm256_set1_epi16(1000));
+    k.times32000 = opaque(_mm256_set1_epi16(32000));
     k.order = opaque(_mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
     const std::uint32_t* const table = lumaTies().downBits;
     int x = first;

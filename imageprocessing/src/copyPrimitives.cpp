@@ -360,6 +360,17 @@ FALCRUM_INLINE std::size_t bytesToAlign32(const void* d)
     return (32u - (reinterpret_cast<std::uintptr_t>(d) & 31u)) & 31u;
 }
 
+// The two cache lines kPrefetchBytes past p, asked for in advance: on a processor without AVX-512, whose loads and
+// stores here come from the shared cache, the copy and the fill of a plane took 2-3% less time with them (and then
+// no longer than the C library's calls on the whole plane). Past the end of a region they only load lines.
+constexpr std::size_t kPrefetchBytes = 2048;
+
+FALCRUM_INLINE void prefetchAhead(const Ipp8u* p)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchBytes, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchBytes + 64, _MM_HINT_T0);
+}
+
 FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedCopyAvx2(Ipp8u* __restrict d, const Ipp8u* __restrict s, std::size_t n)
 {
     if (n < kVectorBytesMin) {
@@ -370,6 +381,7 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedCopyAvx2(Ipp8u* __restrict d, const
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
     std::size_t at = bytesToAlign32(d);
     for (; at + 128 <= n; at += 128) {
+        prefetchAhead(s + at);
         const auto* const p = reinterpret_cast<const __m256i*>(s + at);
         auto* const q = reinterpret_cast<__m256i*>(d + at);
         const __m256i a = _mm256_loadu_si256(p);
@@ -394,6 +406,7 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedFillAvx2(Ipp8u* d, Ipp8u value, std
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), v);
     std::size_t at = bytesToAlign32(d);
     for (; at + 128 <= n; at += 128) {
+        prefetchAhead(d + at);
         auto* const q = reinterpret_cast<__m256i*>(d + at);
         _mm256_store_si256(q, v);
         _mm256_store_si256(q + 1, v);

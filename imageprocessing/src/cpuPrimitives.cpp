@@ -1,4 +1,5 @@
 // Processor feature and cache queries, and aligned memory.
+#include "cacheSizes.h"
 #include "primitiveSupport.h"
 
 #include <unistd.h>
@@ -147,10 +148,8 @@ KernelLevel requestedLevel(KernelLevel probed)
 
 long long falcrum::coreCacheBytes()
 {
-    static const long long bytes = [] {
-        const long size = sysconf(_SC_LEVEL2_CACHE_SIZE);
-        return size > 0 ? static_cast<long long>(size) : 256LL * 1024;
-    }();
+    static const long long bytes = chooseCoreCacheBytes(kernelLevel2CacheBytes("/sys/devices/system/cpu/cpu0/cache"),
+                                                        sysconf(_SC_LEVEL2_CACHE_SIZE));
     return bytes;
 }
 

@@ -198,8 +198,8 @@ inline int teamSize()
     return omp_get_dynamic() || wanted < processors ? wanted : processors;
 }
 
-// The bytes of the cache of one core: the level 2 cache the system reports (sysconf), 256 KiB where it
-// reports none. Read once.
+// The bytes of the cache of one core: the level 2 cache the kernel reports (sysfs), else the C library's
+// (sysconf), 256 KiB where neither reports a likely size (chooseCoreCacheBytes). Read once.
 long long coreCacheBytes();
 
 // A memory-bound primitive (copies, fills, splits, merges, swaps, depth conversions, shifts, means): the
