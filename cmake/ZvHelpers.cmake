@@ -17,11 +17,52 @@ option(ZV_TEST_PER_CASE "Register every GoogleTest case as a CTest entry of its 
 # against opts in again (falcrum_test). Debug information of the test code is a third of a sanitizer build's compile
 # time; the test command leaves it out (the libraries keep theirs, so a sanitizer report still names their lines).
 option(ZV_TEST_DEBUG_INFO "Compile the test programs' own code with debug information" ON)
+# In a GCC build the test programs' own code, unoptimised as said, is compiled by clang where it is installed, in
+# three fifths of GCC's time; the libraries under test keep the configuration's compiler, and both compilers use the
+# same C++ library. -DZV_TEST_CODE_CLANG=OFF compiles the test code with GCC too.
+option(ZV_TEST_CODE_CLANG "Compile the test programs' own code with clang in a GCC build" ON)
+if(ZV_TEST_CODE_CLANG AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    find_program(ZV_TEST_CLANGXX NAMES clang++)
+endif()
+if(ZV_TEST_CLANGXX)
+    # The launcher gets "<compiler> <arguments...>" and keeps a compiler cache that is set.
+    set(ZV_TEST_CXX_LAUNCHER ${CMAKE_BINARY_DIR}/zvTestCodeCompiler)
+    string(JOIN " " launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
+    file(CONFIGURE OUTPUT ${ZV_TEST_CXX_LAUNCHER} @ONLY
+        CONTENT "#!/bin/sh\nshift\nexec @launcher@ \"@ZV_TEST_CLANGXX@\" \"$@\"\n")
+    file(CHMOD ${ZV_TEST_CXX_LAUNCHER} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
+endif()
 function(zv_test_build_settings target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    if(ZV_TEST_CXX_LAUNCHER)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${ZV_TEST_CXX_LAUNCHER})
+    endif()
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
     if(NOT ZV_TEST_DEBUG_INFO)
         target_compile_options(${target} PRIVATE -g0)
+    endif()
+    # UndefinedBehaviorSanitizer checks the libraries under test; its checks of the test code itself are a quarter
+    # of that code's compile time. AddressSanitizer stays on, so the tests' own accesses to what a library hands
+    # them are checked. A program whose subject is header-only code opts in again
+    # (zv_test_code_checks_undefined_behaviour).
+    if(ZV_SANITIZE MATCHES "undefined")
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+    endif()
+endfunction()
+
+function(zv_test_code_checks_undefined_behaviour target)
+    if(ZV_SANITIZE MATCHES "undefined")
+        target_compile_options(${target} PRIVATE -fsanitize=undefined)
+    endif()
+endfunction()
+
+# zv_test_code_uses_openmp(<target>): a test program whose own code has OpenMP pragmas links the OpenMP runtime and
+# keeps the configuration's compiler for its code (clang's pragmas call a runtime of their own, not GCC's).
+function(zv_test_code_uses_openmp target)
+    target_link_libraries(${target} PRIVATE OpenMP::OpenMP_CXX)
+    if(ZV_TEST_CXX_LAUNCHER)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${CMAKE_CXX_COMPILER_LAUNCHER}")
     endif()
 endfunction()
 

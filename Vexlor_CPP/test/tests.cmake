@@ -11,6 +11,8 @@ zv_add_test(vexlor_cpp_test SOURCES ${ZV_VEXLOR_CPP_TESTS}
     LIBS vexlorcpp quandor kelvane zvdriverframework_buffers ${CMAKE_DL_LIBS}
     LAUNCHER ${PROJECT_BINARY_DIR}/devicemanager/quandor_test_sandbox SHARDS 2
     PROPERTIES RESOURCE_LOCK vireloDevices)
+# The object API is header-only: its code is compiled in this program's sources.
+zv_test_code_checks_undefined_behaviour(vexlor_cpp_test)
 target_include_directories(vexlor_cpp_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test
     ${PROJECT_SOURCE_DIR}/devicemanager/test ${PROJECT_SOURCE_DIR}/base/test)
 target_compile_definitions(vexlor_cpp_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_VEXLOR_CPP_PLUGIN_FOLDER}")

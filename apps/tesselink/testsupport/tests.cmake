@@ -53,7 +53,7 @@ target_compile_definitions(tesselink_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET
 find_package(EXPAT REQUIRED)
 target_link_libraries(tesselink_test PRIVATE EXPAT::EXPAT)
 # The OpenMP thread count is compared with the runtime's own.
-target_link_libraries(tesselink_test PRIVATE OpenMP::OpenMP_CXX)
+zv_test_code_uses_openmp(tesselink_test)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
 set(TESSELINK_GUI_SHARDS 2)

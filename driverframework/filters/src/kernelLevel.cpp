@@ -5,9 +5,7 @@
 
 namespace zv {
 
-namespace {
-
-KernelLevel probedLevel()
+KernelLevel GetProcessorKernelLevel()
 {
 #if defined(__x86_64__)
     __builtin_cpu_init();
@@ -25,6 +23,8 @@ KernelLevel probedLevel()
 #endif
 }
 
+namespace {
+
 KernelLevel requestedLevel(KernelLevel probed)
 {
     const char* const pText = std::getenv("FALCRUM_KERNEL_LEVEL");
@@ -41,7 +41,7 @@ KernelLevel requestedLevel(KernelLevel probed)
 
 KernelLevel GetKernelLevel()
 {
-    static const KernelLevel level = requestedLevel(probedLevel());
+    static const KernelLevel level = requestedLevel(GetProcessorKernelLevel());
     return level;
 }
 

@@ -16,6 +16,9 @@ enum class KernelLevel
 // read once, as libfalcrum's kernels are: one setting lets the tests run every variant of both on one processor.
 KernelLevel GetKernelLevel();
 
+// The widest level the processor has.
+KernelLevel GetProcessorKernelLevel();
+
 // Whether the AVX2 kernels (or wider ones) run at the process's level.
 inline bool HasAVX2Kernels()
 {

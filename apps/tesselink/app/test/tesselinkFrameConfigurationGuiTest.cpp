@@ -39,6 +39,7 @@
 #include <wx/toolbar.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -504,13 +505,14 @@ TEST_F(FrameShutDown, SingleCaptureEndAndCloseWhileLive)
     m_pFrame->UpdateData(idrmDefault, false, true, false);
     ASSERT_TRUE(hasPixels(access().displayData().front()));
     ImageCanvas* const pCanvas = access().displays().front();
-    bool isCanvasDestroyed = false;
-    pCanvas->Bind(wxEVT_DESTROY, [&isCanvasDestroyed](wxWindowDestroyEvent& event) {
-        isCanvasDestroyed = true;
+    // The canvas goes with the frame after this test body: the handler must not reach into its stack.
+    const auto pIsCanvasDestroyed = std::make_shared<bool>(false);
+    pCanvas->Bind(wxEVT_DESTROY, [pIsCanvasDestroyed](wxWindowDestroyEvent& event) {
+        *pIsCanvasDestroyed = true;
         event.Skip();
     });
     m_pFrame->Close(true);
-    EXPECT_FALSE(isCanvasDestroyed);
+    EXPECT_FALSE(*pIsCanvasDestroyed);
     EXPECT_FALSE(access().devicePropertyHandlerOwner());
     const va::DeviceManager manager;
     va::Device* const pCamera = manager.getDevice(va::dmdsmSerial, "VD000001");

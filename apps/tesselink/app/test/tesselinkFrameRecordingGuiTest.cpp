@@ -148,7 +148,8 @@ protected:
         command(miRecordToRAM, true);
         const int before = m_sequenceReadyEvents;
         command(miAcquire);
-        ASSERT_TRUE(m_pThread->GetLiveMode()) << log();
+        // A short sequence can be recorded, and live mode ended by the thread, before this line.
+        ASSERT_TRUE(m_pThread->GetLiveMode() || recordedCount() > 0) << log();
         ASSERT_TRUE(pumpUntil([&] { return m_sequenceReadyEvents > before && !m_pThread->GetLiveMode(); },
                               std::chrono::seconds(120)));
     }

@@ -178,6 +178,8 @@ TEST_F(UpdateCheckTest, FrameEndWritesTodayAndTheVersionOnlyAfterASuccess)
         EXPECT_EQ(pConfig->Read("/MainFrame/Help/LastCheck", "missing"), wxDateTime::Today().FormatISODate());
         EXPECT_EQ(pConfig->Read("/MainFrame/Help/NewestVXLAVersionAvailable", "missing"), "2.6.0");
         pConfig->DeleteAll();
+        // An empty store checks weekly: the frame would start its own check 150 ms after its start.
+        pConfig->Write("/MainFrame/Help/AutoCheckForUpdatesWeekly", false);
     }
     m_pFrame = createFrame();
     respond(WebTextRequest::State_Unauthorized, "");
