@@ -2,8 +2,6 @@
 
 #include "gentlcommon/GigEVisionClient.h"
 
-#include "scriptedGVCPPeer.h"
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -17,6 +17,7 @@
 #include "TesselinkGuiTest.h"
 #include "TesselinkIds.h"
 #include "WizardMultiCoreAcquisitionSymbols.h"
+#include "fakeCamera.h"
 #include "privateNetwork.h"
 #include "quandorTestEnvironment.h"
 #include "wizardMultiCoreAcquisitionCores.h"
@@ -30,7 +31,6 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,13 +41,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 class WizardMultiCoreAcquisitionTestAccess
 {
@@ -582,44 +575,7 @@ TEST_F(WizardMultiCoreAcquisitionShowing, CancelOkAndTheCloseBoxEndAShowing)
     EXPECT_EQ(access().logWindow()->GetValue(), "");
 }
 
-// aravis's fake GigE Vision camera "GV01" on 127.0.0.1 of the test's own network, started from an argument vector and
-// ended by its process id.
-class FakeGigECamera
-{
-public:
-    FakeGigECamera()
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string program = kProgram;
-        std::string interfaceOption = "-i";
-        std::string address = "127.0.0.1";
-        char* argv[] = {program.data(), interfaceOption.data(), address.data(), nullptr};
-        m_isStarted = posix_spawnp(&m_pid, kProgram, &actions, nullptr, argv, environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~FakeGigECamera()
-    {
-        if (!m_isStarted)
-            return;
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_pid, &status, 0);
-    }
-    FakeGigECamera(const FakeGigECamera&) = delete;
-    FakeGigECamera& operator=(const FakeGigECamera&) = delete;
-
-    bool isStarted() const { return m_isStarted; }
-
-    static constexpr const char* kProgram = "arv-fake-gv-camera-0.8";
-    static constexpr const char* kSerial = "GV01";
-
-private:
-    pid_t m_pid = 0;
-    bool m_isStarted = false;
-};
+constexpr const char* kFakeCameraSerial = "GV01";
 
 // The fake camera through the GenTL driver's own producer, whose data stream describes the multi-core features with
 // the current names; neither the camera nor the loopback adapter offers receive-side scaling.
@@ -630,9 +586,9 @@ protected:
     {
         if (!zvtest::isInPrivateNetwork())
             GTEST_SKIP() << "no network namespace of its own: the GenTL driver would look for cameras outside";
-        m_pFakeCamera = std::make_unique<FakeGigECamera>();
+        m_pFakeCamera = std::make_unique<zvtest::CFakeCamera>();
         if (!m_pFakeCamera->isStarted())
-            GTEST_SKIP() << FakeGigECamera::kProgram << " is not installed";
+            GTEST_SKIP() << zvtest::kFakeCamera << " is not installed";
         TesselinkGuiTest::SetUp();
         // The scripted camera's set-up brings the driver, its data folder and the producer folder.
         m_camera.emplace();
@@ -647,8 +603,8 @@ protected:
         ASSERT_TRUE(isListed()) << "the fake camera is not listed";
         m_pFrame = createFrame();
         DevicePropertyHandler& handler = access().devicePropertyHandler();
-        handler.SetActiveDevice(FakeGigECamera::kSerial);
-        handler.OpenDriver(FakeGigECamera::kSerial, m_pFrame, 1);
+        handler.SetActiveDevice(kFakeCameraSerial);
+        handler.OpenDriver(kFakeCameraSerial, m_pFrame, 1);
         m_pDev = handler.GetActiveDevice(&m_pFunctions, nullptr, nullptr);
         ASSERT_NE(m_pDev, nullptr);
         access().logWindow()->Clear();
@@ -659,7 +615,7 @@ protected:
             m_pFrame->EnsureAcquisitionState(false);
             m_pFrame->CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
             access().isImagePending() = false;
-            access().devicePropertyHandler().CloseDriver(FakeGigECamera::kSerial);
+            access().devicePropertyHandler().CloseDriver(kFakeCameraSerial);
         }
         destroyAllWindows();
         TesselinkGuiTest::TearDown();
@@ -672,14 +628,14 @@ protected:
     {
         va::DeviceManager manager;
         manager.updateDeviceList();
-        va::Device* const pDev = manager.getDevice(va::dmdsmSerial, FakeGigECamera::kSerial);
+        va::Device* const pDev = manager.getDevice(va::dmdsmSerial, kFakeCameraSerial);
         if (pDev != nullptr)
             pDev->interfaceLayout.write(va::dilGenICam);
         return pDev != nullptr;
     }
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
 
-    std::unique_ptr<FakeGigECamera> m_pFakeCamera;
+    std::unique_ptr<zvtest::CFakeCamera> m_pFakeCamera;
     std::optional<ScriptedGenICamCamera> m_camera;
     const std::string m_ownProducer = quandortest::sandbox() + "/scriptedGenICamProducer/zvGenTLProducer.cti";
     TesselinkFrame* m_pFrame = nullptr;
