@@ -78,6 +78,8 @@ struct LensOptions
     bool hasIrisMode = true;
     // zvDriveDuration cannot be written.
     bool isDurationReadOnly = false;
+    // The device-list entry's "ReportLowLevelErrors": the port's write failures reach the caller.
+    bool isReportingLowLevelErrors = false;
 };
 
 std::string lensRegister(const std::string& name, uint64_t address, const std::string& access = "RW")
@@ -165,6 +167,8 @@ protected:
         if (m_pDev == nullptr)
             throw std::runtime_error("no camera");
         m_pDev->interfaceLayout.write(va::dilGenICam);
+        if (options.isReportingLowLevelErrors)
+            va::PropertyI(va::ComponentLocator(m_pDev->hDev()).findComponent("ReportLowLevelErrors")).write(1);
         m_pDev->open();
         m_pParent = new wxFrame(nullptr, wxID_ANY, "Lens control parent");
         m_pWizard = new WizardLensControl(m_pParent, "Lens Control For Device GC000167", m_pDev);
@@ -262,6 +266,41 @@ TEST_F(WizardLensControlGuiTest, AFailingStepEndsTheClickWithItsMessage)
     spin(spinOf(WizardLensControl::widFocus), true);
     const std::vector<std::string> writes = lensWrites(before);
     EXPECT_EQ(std::count(writes.begin(), writes.end(), "F"), 0) << ::testing::PrintToString(writes);
+}
+
+// A write that fails after the first command was sent ends the click with its message: the remaining commands are
+// not sent. The driver reports the port's failures only when the device list asks it to. (A command's own result
+// is not looked at: a motor may take longer than the driver waits for the command to be done.)
+TEST_F(WizardLensControlGuiTest, AFailingWriteAfterTheFirstCommandSendsNoFurtherCommands)
+{
+    LensOptions options;
+    options.isReportingLowLevelErrors = true;
+    wizard(options);
+    access().slider(WizardLensControl::widFocus)->SetValue(50000);
+    // Two clicks without failures: the second shows at which of its port writes the second duration goes (the first
+    // click also writes values the driver had not written before).
+    spin(spinOf(WizardLensControl::widFocus), true);
+    const size_t dryRun = writeCount();
+    spin(spinOf(WizardLensControl::widFocus), true);
+    ASSERT_EQ(lensWrites(dryRun), (std::vector<std::string>{"S0", "D20000", "F", "D20000", "F", "D10000", "F"}));
+    ASSERT_TRUE(prompt().asked().empty());
+    const std::vector<zv::test::AccessRecord> writes = m_camera->client().accesses("GCWritePort");
+    size_t secondDuration = 0;
+    for (size_t i = dryRun, durations = 0; i < writes.size() && secondDuration == 0; ++i)
+        if (writes[i].number == kDriveDurationRegister && ++durations == 2)
+            secondDuration = i - dryRun + 1;
+    ASSERT_GT(secondDuration, 0u);
+
+    // The same click again, the second duration's write failing and every write after it (the driver tries again).
+    for (size_t call = secondDuration; call <= writes.size() - dryRun + 8; ++call)
+        m_camera->client().injectError("GCWritePort", static_cast<uint32_t>(call), GC_ERR_IO);
+    const size_t before = writeCount();
+    prompt().expectMessage(wxOK, "Failed to apply motor movement(Error: ");
+    spin(spinOf(WizardLensControl::widFocus), true);
+    m_camera->client().injectError("GCWritePort", 0, GC_ERR_SUCCESS);
+    // The log holds every attempt, the failing ones too.
+    EXPECT_EQ(lensWrites(before), (std::vector<std::string>{"S0", "D20000", "F", "D20000"}));
+    EXPECT_EQ(prompt().asked().size(), 1u);
 }
 
 // A duration maximum below 1 could never end the split: the message, and no command.
