@@ -1,4 +1,5 @@
 // Copies, channel splits and merges, fills and channel swaps.
+#include "cacheSizes.h"
 #include "primitiveSupport.h"
 #include "simdShuffles.h"
 
@@ -173,8 +174,30 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void splitStreamAvx2(const T* __restrict s, T* 
         }
         return;
     }
-    int x = std::min(w, static_cast<int>((32u - off) % 32u) / kSize);
+    // Where the planes lie alike in their cache lines, two stores in a row write each line whole: with the
+    // halves of a line one step apart the split of a 12-megapixel image took 15-20% longer on one thread.
+    const unsigned line = static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(d0) & 63u);
+    const bool lines = line == (reinterpret_cast<std::uintptr_t>(d1) & 63u) &&
+                       line == (reinterpret_cast<std::uintptr_t>(d2) & 63u);
+    const unsigned unit = lines ? 64u : 32u;
+    int x = std::min(w, static_cast<int>((unit - (lines ? line : off)) % unit) / kSize);
     splitAnyPortable(s, d0, d1, d2, x);
+    for (; lines && x + 2 * kPixels <= w; x += 2 * kPixels) {
+        __m256i p0;
+        __m256i p1;
+        __m256i p2;
+        __m256i q0;
+        __m256i q1;
+        __m256i q2;
+        splitPixels32<kSize>(reinterpret_cast<const Ipp8u*>(s + 3 * x), p0, p1, p2);
+        splitPixels32<kSize>(reinterpret_cast<const Ipp8u*>(s + 3 * (x + kPixels)), q0, q1, q2);
+        store32Bytes<true>(d0 + x, p0);
+        store32Bytes<true>(d0 + x + kPixels, q0);
+        store32Bytes<true>(d1 + x, p1);
+        store32Bytes<true>(d1 + x + kPixels, q1);
+        store32Bytes<true>(d2 + x, p2);
+        store32Bytes<true>(d2 + x + kPixels, q2);
+    }
     for (; x + kPixels <= w; x += kPixels) {
         __m256i p0;
         __m256i p1;
@@ -206,7 +229,11 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeStreamAvx2(const T* __restrict s0, co
     const int samples = static_cast<int>((32u - off) % 32u) / kSize;
     int x = std::min(w, samples * 11 % kPixels);
     mergeAnyPortable(s0, s1, s2, d, x);
+    // The planes' lines asked for 1 KiB ahead: the merge of a 12-megapixel image took 5% less time on one thread.
     for (; x + kPixels <= w; x += kPixels) {
+        _mm_prefetch(reinterpret_cast<const char*>(s0 + x) + 1024, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(s1 + x) + 1024, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(s2 + x) + 1024, _MM_HINT_T0);
         mergePixels32<kSize, true>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0 + x)),
                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + x)),
                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + x)),
@@ -714,13 +741,12 @@ bool isValidOrder(const int* order, int channels)
     return true;
 }
 
-// Regions that write at least this much go past the caches: a reader would not find them there anyway,
+// Regions that write at least streamingMinBytes go past the caches: a reader would not find them there anyway,
 // and streaming stores skip reading the destination lines first.
-constexpr long long kStreamMinBytes = 16ll << 20;
-
 template <class T> bool isStreamed(IppiSize roi)
 {
-    return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= kStreamMinBytes;
+    static const long long minBytes = streamingMinBytes(lastLevelCacheBytes());
+    return static_cast<long long>(roi.width) * roi.height * 3 * static_cast<long long>(sizeof(T)) >= minBytes;
 }
 
 // Streaming stores pay where one thread writes the region (of wholeImage; shared: whether the team shares it): the

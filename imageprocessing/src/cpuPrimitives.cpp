@@ -153,6 +153,13 @@ long long falcrum::coreCacheBytes()
     return bytes;
 }
 
+long long falcrum::lastLevelCacheBytes()
+{
+    static const long long bytes = chooseLastLevelCacheBytes(
+        kernelLastLevelCacheBytes("/sys/devices/system/cpu/cpu0/cache"), sysconf(_SC_LEVEL3_CACHE_SIZE));
+    return bytes;
+}
+
 KernelLevel falcrum::kernelLevel()
 {
     static const KernelLevel level = requestedLevel(probedLevel());

@@ -202,6 +202,10 @@ inline int teamSize()
 // (sysconf), 256 KiB where neither reports a likely size (chooseCoreCacheBytes). Read once.
 long long coreCacheBytes();
 
+// The bytes of the last-level cache: the highest data or unified cache the kernel reports (sysfs), else the C
+// library's level 3 (sysconf), 32 MiB where neither reports a likely size (chooseLastLevelCacheBytes). Read once.
+long long lastLevelCacheBytes();
+
 // A memory-bound primitive (copies, fills, splits, merges, swaps, depth conversions, shifts, means): the
 // bytes it reads and writes a pixel, and the pixels from which one thread would spend the wake budget.
 struct CMemoryBound

@@ -1,4 +1,5 @@
-// The cache of one core from what the system reports: the size from which memory-bound regions go to the team.
+// The caches from what the system reports: the cache of one core, the size from which memory-bound regions go to
+// the team, and the last-level cache, from which large regions are written past the caches.
 #include "../src/cacheSizes.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,27 @@ TEST(CacheSizes, KernelsLevelTwoFirstThenTheLibrarysThenTheDefault)
     static_assert(chooseCoreCacheBytes(512 * kKiB, 0) == 512 * kKiB);
 }
 
+TEST(CacheSizes, KernelsLastLevelFirstThenTheLibrarysThenTheDefault)
+{
+    constexpr long long kMiB = 1024 * 1024;
+    const CChoice cases[] = {
+        {32 * kMiB, 256 * kMiB, 32 * kMiB}, // both: the kernel's (the library counts every core complex here)
+        {0, 16 * kMiB, 16 * kMiB},          // only the library's
+        {0, -1, kDefaultLastLevelCacheBytes},
+        {0, 0, kDefaultLastLevelCacheBytes},
+        {512 * 1024, 0, kDefaultLastLevelCacheBytes}, // a level 2 cache alone is no last-level cache
+        {4096 * kMiB, 8 * kMiB, 8 * kMiB},            // nonsense counts as none
+        {kLeastLastLevelCacheBytes, 0, kLeastLastLevelCacheBytes},
+        {kMostLastLevelCacheBytes, 0, kMostLastLevelCacheBytes},
+    };
+    for (const CChoice& c : cases) {
+        EXPECT_EQ(chooseLastLevelCacheBytes(c.kernel, c.library), c.chosen) << c.kernel << " " << c.library;
+    }
+    // A region and its source together fill the cache from half its size on.
+    static_assert(streamingMinBytes(32 * kMiB) == 16 * kMiB);
+    EXPECT_EQ(streamingMinBytes(kDefaultLastLevelCacheBytes), 16 * kMiB);
+}
+
 // A cache folder as sysfs lays it out, in a temporary folder removed at the end.
 class CFakeCacheFolder
 {
@@ -115,6 +137,18 @@ TEST(CacheSizes, LevelTwoOfASysfsFolderIsItsDataOrUnifiedCache)
     EXPECT_EQ(kernelLevel2CacheBytes(folder.path()), 512 * 1024);
 }
 
+TEST(CacheSizes, TheLastLevelOfASysfsFolderIsItsHighestDataOrUnifiedCache)
+{
+    CFakeCacheFolder folder;
+    // Listed out of order, and an instruction cache above the others.
+    folder.addIndex(0, "3\n", "Unified\n", "32768K\n");
+    folder.addIndex(1, "1\n", "Data\n", "32K\n");
+    folder.addIndex(2, "2\n", "Unified\n", "512K\n");
+    folder.addIndex(3, "4\n", "Instruction\n", "64M\n");
+    EXPECT_EQ(kernelLastLevelCacheBytes(folder.path()), 32768LL * 1024);
+    EXPECT_EQ(kernelLevel2CacheBytes(folder.path()), 512 * 1024);
+}
+
 TEST(CacheSizes, ASysfsFolderWithoutALevelTwoDataCacheReportsNone)
 {
     CFakeCacheFolder folder;
@@ -123,6 +157,10 @@ TEST(CacheSizes, ASysfsFolderWithoutALevelTwoDataCacheReportsNone)
     EXPECT_EQ(kernelLevel2CacheBytes(folder.path()), 0);
     EXPECT_EQ(kernelLevel2CacheBytes(folder.path() + "/missing"), 0);
     EXPECT_EQ(chooseCoreCacheBytes(kernelLevel2CacheBytes(folder.path()), 0), kDefaultCoreCacheBytes);
+    // Its last level is the level 1 data cache, too small to count.
+    EXPECT_EQ(kernelLastLevelCacheBytes(folder.path()), 48 * 1024);
+    EXPECT_EQ(kernelLastLevelCacheBytes(folder.path() + "/missing"), 0);
+    EXPECT_EQ(chooseLastLevelCacheBytes(kernelLastLevelCacheBytes(folder.path()), 0), kDefaultLastLevelCacheBytes);
 }
 
 } // namespace

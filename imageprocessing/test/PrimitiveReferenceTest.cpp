@@ -1,5 +1,6 @@
 // Every primitive against its scalar reference: odd sizes with padded rows, one and many threads,
 // and the status of each bad argument.
+#include "../src/cacheSizes.h"
 #include "primitiveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -352,9 +353,20 @@ TEST(ByteCopyAndFill, CoverEveryByteOnceAtEveryAlignment)
     }
 }
 
+// Rows of width pixels of three samples of T from which a split or merge goes past the caches on this machine
+// (at least minRows).
+template <class T> int streamedRows(int width, int minRows)
+{
+    const long long minBytes = falcrum::streamingMinBytes(falcrum::chooseLastLevelCacheBytes(
+        falcrum::kernelLastLevelCacheBytes("/sys/devices/system/cpu/cpu0/cache"), sysconf(_SC_LEVEL3_CACHE_SIZE)));
+    const long long rowBytes = 3LL * width * static_cast<long long>(sizeof(T));
+    return std::max(minRows, static_cast<int>(minBytes / rowBytes + 1));
+}
+
 // Splits and merges of regions that write more than the caches hold go past them with aligned stores where one
-// thread writes them: rows that start anywhere, planes whose rows start at different alignments, and rows back to
-// back, which go as one long row; with a team, ordinary stores.
+// thread writes them: rows that start anywhere, planes whose rows start at different alignments (planeShift
+// samples apart; 32 bytes apart the planes lie differently in their cache lines), and rows back to back, which go
+// as one long row; with a team, ordinary stores.
 template <class T> void expectStreamedSplitAndMergeExact(IppiSize roi, int planeShift, bool packed = false)
 {
     const int srcStep = (roi.width * 3 + (packed ? 0 : 7)) * static_cast<int>(sizeof(T));
@@ -367,7 +379,7 @@ template <class T> void expectStreamedSplitAndMergeExact(IppiSize roi, int plane
     std::vector<T> planes[3];
     T* p[3];
     for (int k = 0; k < 3; ++k) {
-        planes[k].assign(count(planeStep) + 3, T(0x5A));
+        planes[k].assign(count(planeStep) + 2 * static_cast<std::size_t>(planeShift) + 1, T(0x5A));
         p[k] = planes[k].data() + k * planeShift;
     }
     ASSERT_EQ((sizeof(T) == 1 ? ippiCopy_8u_C3P3R(reinterpret_cast<const Ipp8u*>(src.data()), srcStep,
@@ -407,9 +419,10 @@ TEST(StreamedSplitAndMerge, ByteSamplesMatchOnAlignedAndShiftedPlanes)
 {
     for (const int threads : {1, omp_get_num_procs()}) {
         const ThreadCountGuard guard(threads);
-        for (const int shift : {0, 1}) {
-            expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift);
-            expectStreamedSplitAndMergeExact<Ipp8u>({2053, 2900}, shift, true);
+        const int height = streamedRows<Ipp8u>(2053, 2900);
+        for (const int shift : {0, 1, 32}) {
+            expectStreamedSplitAndMergeExact<Ipp8u>({2053, height}, shift);
+            expectStreamedSplitAndMergeExact<Ipp8u>({2053, height}, shift, true);
         }
     }
 }
@@ -418,9 +431,10 @@ TEST(StreamedSplitAndMerge, WordSamplesMatchOnAlignedAndShiftedPlanes)
 {
     for (const int threads : {1, omp_get_num_procs()}) {
         const ThreadCountGuard guard(threads);
-        for (const int shift : {0, 1}) {
-            expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift);
-            expectStreamedSplitAndMergeExact<Ipp16u>({2053, 1400}, shift, true);
+        const int height = streamedRows<Ipp16u>(2053, 1400);
+        for (const int shift : {0, 1, 16}) {
+            expectStreamedSplitAndMergeExact<Ipp16u>({2053, height}, shift);
+            expectStreamedSplitAndMergeExact<Ipp16u>({2053, height}, shift, true);
         }
     }
 }
