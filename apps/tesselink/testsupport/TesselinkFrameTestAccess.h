@@ -251,6 +251,14 @@ public:
         return isFeaturePlot ? m_frame.m_pCBEnableFeatureVsTimePlot : m_frame.m_pCBEnableInfoPlot;
     }
     wxTimer& displayUpdateTimer() { return m_frame.m_timerDisplayUpdate; }
+    // Closes the device as the frame does: live off and the displays' requests given back first.
+    void closeDevice(const wxString& serial)
+    {
+        m_frame.EnsureAcquisitionState(false);
+        m_frame.CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
+        isImagePending() = false;
+        devicePropertyHandler().CloseDriver(serial);
+    }
 
 private:
     TesselinkFrame& m_frame;

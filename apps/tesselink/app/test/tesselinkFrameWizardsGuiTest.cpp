@@ -185,11 +185,7 @@ protected:
     void TearDown() override
     {
         if (m_pFrame != nullptr && !m_serial.empty()) {
-            // As the frame closes a device: live off and the displays' requests given back first.
-            m_pFrame->EnsureAcquisitionState(false);
-            m_pFrame->CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
-            access().isImagePending() = false;
-            access().devicePropertyHandler().CloseDriver(m_serial);
+            access().closeDevice(m_serial);
         }
         destroyAllWindows();
         TesselinkGuiTest::TearDown();

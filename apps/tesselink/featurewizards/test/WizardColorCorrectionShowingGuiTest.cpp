@@ -70,11 +70,7 @@ protected:
     void TearDown() override
     {
         if (m_pDev != nullptr) {
-            // As the frame closes a device: live off and the displays' requests given back first.
-            m_pFrame->EnsureAcquisitionState(false);
-            m_pFrame->CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
-            access().isImagePending() = false;
-            access().devicePropertyHandler().CloseDriver(vexlortest::kCameraSerial);
+            access().closeDevice(vexlortest::kCameraSerial);
         }
         destroyAllWindows();
         TesselinkGuiTest::TearDown();
