@@ -304,26 +304,29 @@ TEST_F(DeviceModuleTest, PostersAndUnregistrationAtTheSameTimeLoseNoHandler)
 {
     FakeDeviceModule& fake = device("D");
     constexpr int kRounds = 200;
+    constexpr int kPostsAtLeast = 1000;
     std::latch start(2);
     std::atomic<bool> done{false};
+    std::atomic<int> posts{0};
     auto poster = std::async(std::launch::async, [&] {
         start.arrive_and_wait();
-        int posts = 0;
         while (!done.load()) {
             fake.PostErrorEvent(GC_ERR_ACCESS_DENIED, "Granted access to device D did change to NoAccess.");
             ++posts;
         }
-        return posts;
     });
     start.arrive_and_wait();
-    for (int i = 0; i < kRounds; ++i) {
+    // The rounds go on until the poster has really run among them: a loaded machine may start it late.
+    const auto deadline = std::chrono::steady_clock::now() + kDeviceDeadline;
+    for (int i = 0; (i < kRounds || posts.load() < kPostsAtLeast) && std::chrono::steady_clock::now() < deadline;
+         ++i) {
         std::scoped_lock lock(producerLibrary().globalLock);
         fake.RegisterErrorEvent();
         fake.UnregisterErrorEvent();
     }
     done = true;
     ASSERT_EQ(poster.wait_for(kDeviceDeadline), std::future_status::ready);
-    EXPECT_GT(poster.get(), 0);
+    EXPECT_GE(posts.load(), kPostsAtLeast);
     EXPECT_EQ(fake.GetErrorHandler(), nullptr);
 }
 
