@@ -106,10 +106,11 @@ public:
     {
         const std::string index = m_path + "/index" + std::to_string(k);
         ASSERT_EQ(mkdir(index.c_str(), 0700), 0);
+        // Removed in reverse order: the folder after its files.
+        m_files.push_back(index);
         write(index + "/level", level);
         write(index + "/type", type);
         write(index + "/size", size);
-        m_files.push_back(index);
     }
     const std::string& path() const { return m_path; }
 
