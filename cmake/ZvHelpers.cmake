@@ -10,12 +10,16 @@ endfunction()
 # in the dynamic loader before its first case. Every case still runs; a failing case names itself in the shard's
 # output ("[  FAILED  ] Suite.Case"). With -DZV_TEST_PER_CASE=ON every case is a CTest entry of its own instead.
 option(ZV_TEST_PER_CASE "Register every GoogleTest case as a CTest entry of its own" OFF)
-# How test programs are compiled. Their sources are compiled in batches of 16 (one compiler run parses GoogleTest and
-# the framework headers once for all of them, so file-local names of one program's sources must not clash), and
-# unoptimised in every configuration: what an optimised configuration tests is its libraries, which keep their
-# flags, and the test code compiles in two thirds of the time. A program whose own code computes what it checks
-# against opts in again (falcrum_test). Debug information of the test code is a third of a sanitizer build's compile
-# time; the test command leaves it out (the libraries keep theirs, so a sanitizer report still names their lines).
+# How test programs are compiled. Their sources are compiled in one batch per program (one compiler run parses
+# GoogleTest and the framework headers, and emits the inline code they share, once for all of them, so file-local
+# names of one program's sources must not clash; a source that includes the X11 headers, whose macros clash with
+# ordinary names, is compiled on its own). -DZV_TEST_BATCH_SIZE=16 recompiles less after an edit of one test file,
+# in a fifth more processor time for the whole build. The sources are compiled unoptimised in every configuration:
+# what an optimised configuration tests is its libraries, which keep their flags, and the test code compiles in two
+# thirds of the time. A program whose own code computes what it checks against opts in again (falcrum_test). Debug
+# information of the test code is a third of a sanitizer build's compile time; the test command leaves it out (the
+# libraries keep theirs, so a sanitizer report still names their lines).
+set(ZV_TEST_BATCH_SIZE 0 CACHE STRING "Sources per batch of a test program's unity build (0: all of them)")
 option(ZV_TEST_DEBUG_INFO "Compile the test programs' own code with debug information" ON)
 # In a GCC build the test programs' own code, unoptimised as said, is compiled by clang where it is installed, in
 # three fifths of GCC's time; the libraries under test keep the configuration's compiler, and both compilers use the
@@ -34,7 +38,7 @@ if(ZV_TEST_CLANGXX)
         WORLD_READ WORLD_EXECUTE)
 endif()
 function(zv_test_build_settings target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZV_TEST_BATCH_SIZE})
     if(ZV_TEST_CXX_LAUNCHER)
         set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${ZV_TEST_CXX_LAUNCHER})
     endif()

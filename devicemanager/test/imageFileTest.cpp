@@ -138,12 +138,6 @@ std::vector<uint8_t> pixelsOf(const ImageBuffer& image)
     return pixels;
 }
 
-std::string fileContent(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 ImageBufferPtr load(const std::string& path)
 {
     ImageBuffer* pImage = nullptr;

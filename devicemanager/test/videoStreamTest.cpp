@@ -256,12 +256,6 @@ class VideoStreamRecords : public VideoStreamTest, public ::testing::WithParamIn
 {
 };
 
-std::string fileContent(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_P(VideoStreamRecords, AreRefusedAndNothingIsWritten)
 {
     const RecordCase& c = GetParam();
@@ -319,7 +313,7 @@ TEST_F(VideoStreamTest, PackedPitchBelowTheLineIsRefused)
                                "below its 640 bytes per line");
 }
 
-struct NameCase
+struct VideoNameCase
 {
     const char* name;
     const char* given;
@@ -327,13 +321,13 @@ struct NameCase
     const char* written;
 };
 
-class VideoStreamNames : public VideoStreamTest, public ::testing::WithParamInterface<NameCase>
+class VideoStreamNames : public VideoStreamTest, public ::testing::WithParamInterface<VideoNameCase>
 {
 };
 
 TEST_P(VideoStreamNames, GetTheCodecsExtensionUnlessTheyEndWithIt)
 {
-    const NameCase& c = GetParam();
+    const VideoNameCase& c = GetParam();
     close(open(c.given, c.codec));
     EXPECT_TRUE(std::filesystem::exists(c.written)) << c.written;
     size_t files = 0;
@@ -342,7 +336,7 @@ TEST_P(VideoStreamNames, GetTheCodecsExtensionUnlessTheyEndWithIt)
     EXPECT_EQ(files, 1u) << "no other file";
 }
 
-const NameCase kNames[] = {
+const VideoNameCase kNames[] = {
     {"WithoutExtension", "clip", vcH264, "clip.mp4"},
     {"WithTheExtension", "kept.mp4", vcH264, "kept.mp4"},
     {"UpperCaseExtension", "upper.MP4", vcH265, "upper.MP4.mp4"},
@@ -352,7 +346,7 @@ const NameCase kNames[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, VideoStreamNames, ::testing::ValuesIn(kNames),
-                         [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<VideoNameCase>& info) { return std::string(info.param.name); });
 
 // "pipe:1" would be FFmpeg's standard output: the stream is a local file and nothing reaches standard output.
 TEST_F(VideoStreamTest, PipeNameWritesNothingToStandardOutput)

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -77,6 +79,13 @@ inline ImageBufferPtr makeImage(const YUV422Picture& picture, TImageBufferPixelF
         }
     }
     return ImageBufferPtr(pBuffer);
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string fileContent(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline bool hasFFmpegTools()

@@ -67,6 +67,9 @@ target_compile_options(tesselink_gui_test PRIVATE -Wno-shadow)
 target_link_libraries(tesselink_gui_test PRIVATE tesselink_gui kelvane ${X11_LIBRARIES} ${CMAKE_DL_LIBS} GTest::gtest
     GTest::gmock)
 target_include_directories(tesselink_gui_test SYSTEM PRIVATE ${X11_INCLUDE_DIR})
+# The X11 headers define macros such as None and Bool that clash with names of the other sources.
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/app/test/startUpGuiTest.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/testsupport/GtkSupport.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 tesselink_test_program(tesselink_gui_test)
 target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
 # The GenTL driver's own producer file, which the driver information dialog's tests put beside the scripted one.

@@ -281,7 +281,7 @@ uint32_t expectedFlat(uint32_t v, uint32_t factor, uint32_t smallest, uint32_t m
     return static_cast<uint32_t>(std::min<uint64_t>((uint64_t{v} * q + 0x8000) >> 16, maximum));
 }
 
-struct ReferenceCase
+struct CorrectionReferenceCase
 {
     TImageBufferPixelFormat format;
     uint32_t width;
@@ -291,7 +291,7 @@ struct ReferenceCase
     uint32_t parameter;
 };
 
-class PixelCorrectionReferenceTest : public ::testing::TestWithParam<std::tuple<ReferenceCase, bool>>
+class PixelCorrectionReferenceTest : public ::testing::TestWithParam<std::tuple<CorrectionReferenceCase, bool>>
 {
 };
 
@@ -364,16 +364,16 @@ TEST_P(PixelCorrectionReferenceTest, EveryPixelFollowsTheFormula)
 INSTANTIATE_TEST_SUITE_P(
     Cases, PixelCorrectionReferenceTest,
     ::testing::Combine(
-        ::testing::Values(ReferenceCase{ibpfMono8, 67, 9, false, 0}, ReferenceCase{ibpfMono8, 67, 9, false, 1},
-                          ReferenceCase{ibpfMono8, 300, 120, false, 1}, ReferenceCase{ibpfMono10, 37, 5, false, 1},
-                          ReferenceCase{ibpfMono12, 67, 9, false, 0}, ReferenceCase{ibpfMono16, 37, 5, false, 0},
-                          ReferenceCase{ibpfMono16, 37, 5, false, 1}, ReferenceCase{ibpfMono16, 300, 120, false, 1},
-                          ReferenceCase{ibpfMono8, 67, 9, true, 100}, ReferenceCase{ibpfMono8, 300, 120, true, 100},
-                          ReferenceCase{ibpfMono8, 33, 3, true, 0xFFFFFFFEu},
-                          ReferenceCase{ibpfMono10, 37, 5, true, 1000},
-                          ReferenceCase{ibpfMono12, 37, 5, true, 0x12345678u},
-                          ReferenceCase{ibpfMono16, 37, 5, true, 0xFFFFFFFEu},
-                          ReferenceCase{ibpfMono16, 300, 120, true, 7}),
+        ::testing::Values(CorrectionReferenceCase{ibpfMono8, 67, 9, false, 0}, CorrectionReferenceCase{ibpfMono8, 67, 9, false, 1},
+                          CorrectionReferenceCase{ibpfMono8, 300, 120, false, 1}, CorrectionReferenceCase{ibpfMono10, 37, 5, false, 1},
+                          CorrectionReferenceCase{ibpfMono12, 67, 9, false, 0}, CorrectionReferenceCase{ibpfMono16, 37, 5, false, 0},
+                          CorrectionReferenceCase{ibpfMono16, 37, 5, false, 1}, CorrectionReferenceCase{ibpfMono16, 300, 120, false, 1},
+                          CorrectionReferenceCase{ibpfMono8, 67, 9, true, 100}, CorrectionReferenceCase{ibpfMono8, 300, 120, true, 100},
+                          CorrectionReferenceCase{ibpfMono8, 33, 3, true, 0xFFFFFFFEu},
+                          CorrectionReferenceCase{ibpfMono10, 37, 5, true, 1000},
+                          CorrectionReferenceCase{ibpfMono12, 37, 5, true, 0x12345678u},
+                          CorrectionReferenceCase{ibpfMono16, 37, 5, true, 0xFFFFFFFEu},
+                          CorrectionReferenceCase{ibpfMono16, 300, 120, true, 7}),
         ::testing::Bool()));
 } // namespace
 

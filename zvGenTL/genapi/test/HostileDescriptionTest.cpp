@@ -72,7 +72,7 @@ std::string onSmallStack(const std::function<std::string()>& work)
     return answer.get();
 }
 
-enum class Query
+enum class HostileQuery
 {
     Value,
     Min,
@@ -82,29 +82,29 @@ enum class Query
 };
 
 // The answer as text: the value, or "throws" when a GenericException names a node.
-std::string answer(INode* pNode, Query query)
+std::string answer(INode* pNode, HostileQuery query)
 {
     try {
-        if (query == Query::Access)
+        if (query == HostileQuery::Access)
             return AccessModeName(pNode->GetAccessMode());
         if (CFloatPtr floatNode = pNode; floatNode.IsValid()) {
-            if (query == Query::SetValue) {
+            if (query == HostileQuery::SetValue) {
                 floatNode->SetValue(1.0);
                 return "set";
             }
             char text[64];
             std::snprintf(text, sizeof(text), "%g",
-                          query == Query::Min ? floatNode->GetMin()
-                                              : (query == Query::Max ? floatNode->GetMax() : floatNode->GetValue()));
+                          query == HostileQuery::Min ? floatNode->GetMin()
+                                              : (query == HostileQuery::Max ? floatNode->GetMax() : floatNode->GetValue()));
             return text;
         }
         CIntegerPtr integer = pNode;
         switch (query) {
-        case Query::Min:
+        case HostileQuery::Min:
             return std::to_string(integer->GetMin());
-        case Query::Max:
+        case HostileQuery::Max:
             return std::to_string(integer->GetMax());
-        case Query::SetValue:
+        case HostileQuery::SetValue:
             integer->SetValue(1);
             return "set";
         default:
@@ -182,7 +182,7 @@ struct HostileCase
     const char* name;
     std::function<std::string()> description;
     const char* feature;
-    Query query;
+    HostileQuery query;
     // The value, or "throws".
     const char* expected;
 };
@@ -205,31 +205,31 @@ TEST_P(HostileDescription, AnswersOnASmallStack)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileDescription,
     ::testing::Values(
-        HostileCase{"SelfConverterMinimum", [] { return selfConverter("Converter"); }, "C", Query::Min, "throws"},
-        HostileCase{"SelfConverterValue", [] { return selfConverter("Converter"); }, "C", Query::Value, "throws"},
-        HostileCase{"SelfIntConverterMinimum", [] { return selfConverter("IntConverter"); }, "C", Query::Min, "throws"},
-        HostileCase{"SelfIntConverterWrite", [] { return selfConverter("IntConverter"); }, "C", Query::SetValue,
+        HostileCase{"SelfConverterMinimum", [] { return selfConverter("Converter"); }, "C", HostileQuery::Min, "throws"},
+        HostileCase{"SelfConverterValue", [] { return selfConverter("Converter"); }, "C", HostileQuery::Value, "throws"},
+        HostileCase{"SelfIntConverterMinimum", [] { return selfConverter("IntConverter"); }, "C", HostileQuery::Min, "throws"},
+        HostileCase{"SelfIntConverterWrite", [] { return selfConverter("IntConverter"); }, "C", HostileQuery::SetValue,
                     "throws"},
-        HostileCase{"AvailabilityChainOf24", [] { return chain("pIsAvailable", 24); }, "N0", Query::Access, "RW"},
-        HostileCase{"AvailabilityChainOf10000", [] { return chain("pIsAvailable", 10000); }, "N0", Query::Access,
+        HostileCase{"AvailabilityChainOf24", [] { return chain("pIsAvailable", 24); }, "N0", HostileQuery::Access, "RW"},
+        HostileCase{"AvailabilityChainOf10000", [] { return chain("pIsAvailable", 10000); }, "N0", HostileQuery::Access,
                     "throws"},
-        HostileCase{"LockChainOf10000", [] { return chain("pIsLocked", 10000); }, "N0", Query::Access, "throws"},
-        HostileCase{"ValueChainOf200000", [] { return chain("pValue", 200000); }, "N0", Query::Value, "throws"},
-        HostileCase{"ValueChainOf200000Access", [] { return chain("pValue", 200000); }, "N0", Query::Access, "throws"},
-        HostileCase{"ValueChainOf200000Minimum", [] { return chain("pValue", 200000); }, "N0", Query::Min, "throws"},
-        HostileCase{"ConverterChainOf40Minimum", [] { return converterChain("Converter", 40); }, "C0", Query::Min,
+        HostileCase{"LockChainOf10000", [] { return chain("pIsLocked", 10000); }, "N0", HostileQuery::Access, "throws"},
+        HostileCase{"ValueChainOf200000", [] { return chain("pValue", 200000); }, "N0", HostileQuery::Value, "throws"},
+        HostileCase{"ValueChainOf200000Access", [] { return chain("pValue", 200000); }, "N0", HostileQuery::Access, "throws"},
+        HostileCase{"ValueChainOf200000Minimum", [] { return chain("pValue", 200000); }, "N0", HostileQuery::Min, "throws"},
+        HostileCase{"ConverterChainOf40Minimum", [] { return converterChain("Converter", 40); }, "C0", HostileQuery::Min,
                     "-5"},
-        HostileCase{"IntConverterChainOf40Maximum", [] { return converterChain("IntConverter", 40); }, "C0", Query::Max,
+        HostileCase{"IntConverterChainOf40Maximum", [] { return converterChain("IntConverter", 40); }, "C0", HostileQuery::Max,
                     "5"},
-        HostileCase{"DoublingFormulasOf40", [] { return doublingFormulas(40); }, "K0", Query::Value, "throws"},
-        HostileCase{"DoublingFormulasOf10", [] { return doublingFormulas(10); }, "K0", Query::Value, "1024"},
-        HostileCase{"MinimumMaximumCycle", mixedCycles, "A", Query::Min, "throws"},
-        HostileCase{"MaximumMinimumCycle", mixedCycles, "B", Query::Max, "throws"},
-        HostileCase{"MinimumCycleWrite", mixedCycles, "A", Query::SetValue, "throws"},
-        HostileCase{"LockAvailabilityCycle", mixedCycles, "C", Query::Access, "(undefined)"},
-        HostileCase{"LockAvailabilityCycleValue", mixedCycles, "C", Query::Value, "throws"},
-        HostileCase{"LockedByItsOwnValue", mixedCycles, "E", Query::Access, "RO"},
-        HostileCase{"LockedWithMinimumCycle", mixedCycles, "E", Query::Min, "throws"}),
+        HostileCase{"DoublingFormulasOf40", [] { return doublingFormulas(40); }, "K0", HostileQuery::Value, "throws"},
+        HostileCase{"DoublingFormulasOf10", [] { return doublingFormulas(10); }, "K0", HostileQuery::Value, "1024"},
+        HostileCase{"MinimumMaximumCycle", mixedCycles, "A", HostileQuery::Min, "throws"},
+        HostileCase{"MaximumMinimumCycle", mixedCycles, "B", HostileQuery::Max, "throws"},
+        HostileCase{"MinimumCycleWrite", mixedCycles, "A", HostileQuery::SetValue, "throws"},
+        HostileCase{"LockAvailabilityCycle", mixedCycles, "C", HostileQuery::Access, "(undefined)"},
+        HostileCase{"LockAvailabilityCycleValue", mixedCycles, "C", HostileQuery::Value, "throws"},
+        HostileCase{"LockedByItsOwnValue", mixedCycles, "E", HostileQuery::Access, "RO"},
+        HostileCase{"LockedWithMinimumCycle", mixedCycles, "E", HostileQuery::Min, "throws"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Integers N0 .. N15, each available when the next is, each over its own NoCache register holding 1: every

@@ -21,8 +21,6 @@ namespace {
 
 namespace ifreg = interfaceRegisters;
 
-constexpr auto kGenerousDeadline = std::chrono::seconds(30);
-
 FakeDevice camera(const std::string& id, const std::string& serial = "S0", uint64_t linkSpeed = 1000)
 {
     FakeDevice device(id);

@@ -22,8 +22,6 @@ namespace {
 using GenTLFrame = ProducerTest;
 using InitialisedGenTLFrame = InitialisedProducerTest;
 
-constexpr auto kGenerousDeadline = std::chrono::seconds(30);
-
 // Stores code and text as the calling thread's last error through the frame.
 GC_ERROR failWith(GC_ERROR code, const std::string& text)
 {

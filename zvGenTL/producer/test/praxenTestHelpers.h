@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 namespace zv::test {
+
+// The bound of a test's wait for another thread: long enough for a loaded machine, short of a hang.
+inline constexpr auto kGenerousDeadline = std::chrono::seconds(30);
 
 // Runs body, which must throw a zv::Ezv with code and text.
 template <typename F> void expectFailureAt(const char* file, int line, F&& body, int32_t code, const std::string& text)
