@@ -124,11 +124,6 @@ bool contains(const std::string& text, const char* part)
     return text.find(part) != std::string::npos;
 }
 
-bool startsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -151,20 +146,20 @@ uint32_t familyFromProductCode(const std::string& productText)
                 return row.family;
     }
     const std::string prefix = code.substr(0, 3);
-    if (startsWith(prefix, kStage22Row.prefix))
+    if (prefix.starts_with(kStage22Row.prefix))
         return kStage22Row.family;
     for (const char* exact : kStage23Codes)
         if (prefix == exact)
             return kStage23Family;
-    if (prefix == kStage24Code || startsWith(prefix, kStage24Prefix))
+    if (prefix == kStage24Code || prefix.starts_with(kStage24Prefix))
         return kStage24Family;
     constexpr size_t kPrefixRowCount = std::size(kStage24Prefixes);
     for (size_t i = 0; i < kPrefixRowCount; ++i) {
         const bool needsDigit = i + 1 == kPrefixRowCount;
-        if (startsWith(prefix, kStage24Prefixes[i].prefix) && (!needsDigit || isDigit(prefix[2])))
+        if (prefix.starts_with(kStage24Prefixes[i].prefix) && (!needsDigit || isDigit(prefix[2])))
             return kStage24Prefixes[i].family;
     }
-    if (startsWith(prefix, kStage24LastPrefix.prefix))
+    if (prefix.starts_with(kStage24LastPrefix.prefix))
         return kStage24LastPrefix.family;
     return 0;
 }

@@ -17,7 +17,6 @@ namespace zv {
 
 namespace {
 
-constexpr int kFullAccess = 1;
 // Search depths of zvPropListFindComp: the list itself, and one level of lists below it.
 constexpr int kListItself = 0;
 constexpr int kOneLevelBelow = 1;
@@ -25,16 +24,10 @@ constexpr int32_t kTreeBufferTooSmall = -2031;
 // The value type of 64-bit integers in a ZvValBufferView.
 constexpr int32_t kTypeInt64 = 5;
 
-void check(HOBJ hObj, int code)
-{
-    if (code != 0)
-        throwPropertyTreeError(hObj, code);
-}
-
 uint32_t changeCounterOf(HOBJ hObj)
 {
     ParamRecord out{};
-    check(hObj, zvCompGetParam(hObj, pidChangeCounter, nullptr, 0, &out, 1, kFullAccess));
+    throwIfFailed(hObj, zvCompGetParam(hObj, pidChangeCounter, nullptr, 0, &out, 1, kFullAccess));
     return out.value.uintRep;
 }
 
@@ -132,7 +125,7 @@ ZvValSlot DMR_Request::readValue(HOBJ hProp, int32_t type)
 {
     ++m_valueReadCount;
     ZvValSlot slot{};
-    check(hProp, readSlot(hProp, type, slot));
+    throwIfFailed(hProp, readSlot(hProp, type, slot));
     return slot;
 }
 
@@ -180,7 +173,7 @@ const ImageBuffer& DMR_Request::getImageBuffer()
         return static_cast<size_t>(j) < values.size() ? values[static_cast<size_t>(j)] : 0;
     };
     ParamRecord descCount{};
-    check(m_hChannelDesc, zvCompGetParam(m_hChannelDesc, pidValueCount, nullptr, 0, &descCount, 1, kFullAccess));
+    throwIfFailed(m_hChannelDesc, zvCompGetParam(m_hChannelDesc, pidValueCount, nullptr, 0, &descCount, 1, kFullAccess));
     for (int32_t j = 0; j < channelCount; ++j) {
         ChannelData& channel = buffer.pChannels[j];
         if (static_cast<uint32_t>(j) < descCount.value.uintRep) {

@@ -4,7 +4,7 @@
 namespace {
 
 constexpr const char* kOpen = "DMR_OpenDevice";
-constexpr const char* kClose = "DMR_CloseDevice";
+constexpr const char* kCloseDevice = "DMR_CloseDevice";
 
 } // namespace
 
@@ -19,7 +19,7 @@ extern "C" QUANDOR_API int DMR_OpenDevice(int32_t hDev, int32_t* pHDrv)
 
 extern "C" QUANDOR_API int DMR_CloseDevice(int32_t hDrv, int32_t hDev)
 {
-    return zv::dmrFrame(kClose, [&]() -> int {
+    return zv::dmrFrame(kCloseDevice, [&]() -> int {
         return zv::runOnDevice(
             hDev, [&](zv::Device& device) -> int { return zv::deviceManager().closeOpenDevice(device, hDrv); });
     });

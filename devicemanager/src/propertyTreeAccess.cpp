@@ -11,19 +11,12 @@ namespace zv {
 
 namespace {
 
-constexpr int kFullAccess = 1;
 constexpr uint32_t kListItselfIndex = 0xFFFF;
-
-void check(HOBJ hObj, int code)
-{
-    if (code != 0)
-        throwPropertyTreeError(hObj, code);
-}
 
 ParamRecord getParam(HOBJ hObj, int32_t paramID, const ParamRecord* pIn = nullptr, size_t inCount = 0)
 {
     ParamRecord out{};
-    check(hObj, zvCompGetParam(hObj, paramID, pIn, inCount, &out, 1, kFullAccess));
+    throwIfFailed(hObj, zvCompGetParam(hObj, paramID, pIn, inCount, &out, 1, kFullAccess));
     return out;
 }
 
@@ -32,7 +25,7 @@ void setTextParam(HOBJ hObj, int32_t paramID, const std::string& text)
     ParamRecord in{};
     in.type = prtString;
     in.value.pcRep = const_cast<char*>(text.c_str());
-    check(hObj, zvCompSetParam(hObj, paramID, &in, 1, kFullAccess));
+    throwIfFailed(hObj, zvCompSetParam(hObj, paramID, &in, 1, kFullAccess));
 }
 
 ParamRecord nameRecord(const std::string& name)
@@ -44,6 +37,12 @@ ParamRecord nameRecord(const std::string& name)
 }
 
 } // namespace
+
+void throwIfFailed(HOBJ hObj, int code)
+{
+    if (code != 0)
+        throwPropertyTreeError(hObj, code);
+}
 
 bool isListPresent(HOBJ hEntry)
 {
@@ -58,7 +57,7 @@ HOBJ listHandleOf(HOBJ hEntry)
 HOBJ createRegisteredList(HOBJ hOwner, const std::string& name, uint32_t flags, uint32_t index)
 {
     HOBJ hList = INVALID_ID;
-    check(hOwner, zvPropListCreate(&hList, name.c_str(), 0, flags, kFullAccess));
+    throwIfFailed(hOwner, zvPropListCreate(&hList, name.c_str(), 0, flags, kFullAccess));
     if (hList == INVALID_ID)
         throw EInvalidListID();
     HOBJ hEntry = index;
@@ -69,7 +68,7 @@ HOBJ createRegisteredList(HOBJ hOwner, const std::string& name, uint32_t flags, 
         const std::string text = getPropertyTreeLastErrorText(&ignored);
         zvPropListDelete(hList, kFullAccess);
         kelvaneSetLastError(code, text.c_str());
-        check(hOwner, code);
+        throwIfFailed(hOwner, code);
     }
     return hEntry;
 }
@@ -77,7 +76,7 @@ HOBJ createRegisteredList(HOBJ hOwner, const std::string& name, uint32_t flags, 
 void removeList(HOBJ hEntry)
 {
     if (isListPresent(hEntry))
-        check(hEntry, zvPropListRemoveComp(hEntry, kFullAccess));
+        throwIfFailed(hEntry, zvPropListRemoveComp(hEntry, kFullAccess));
 }
 
 void setDocString(HOBJ hObj, const std::string& text)
@@ -95,18 +94,18 @@ HOBJ registerStringProperty(HOBJ hEntry, const std::string& name, const std::str
 {
     const HOBJ hList = listHandleOf(hEntry);
     HOBJ hProp = kAppendEntryIndex;
-    check(hEntry,
+    throwIfFailed(hEntry,
           zvPropListRegisterProp(hList, name.c_str(), prtString, 1, cfReadAccess, nullptr, &hProp, kFullAccess));
     ZvValSlot slot{};
     slot.textVal = value.c_str();
     const ZvValBufferView view{prtString, 1, &slot};
-    check(hProp, zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess));
+    throwIfFailed(hProp, zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess));
     setDocString(hProp, doc);
     if (representation != crUndefined) {
         ParamRecord in{};
         in.type = prtRepresentation;
         in.value.uintRep = representation;
-        check(hProp, zvCompSetParam(hProp, pidRepresentation, &in, 1, kFullAccess));
+        throwIfFailed(hProp, zvCompSetParam(hProp, pidRepresentation, &in, 1, kFullAccess));
     }
     return hProp;
 }
@@ -149,7 +148,7 @@ bool hasEntry(HOBJ hInList, const std::string& name)
 HOBJ findBelow(HOBJ hEntry, const std::string& name, int maxDepth)
 {
     HOBJ hFound = INVALID_ID;
-    check(hEntry, zvPropListFindComp(&hFound, hEntry, name.c_str(), 0, maxDepth, kFullAccess));
+    throwIfFailed(hEntry, zvPropListFindComp(&hFound, hEntry, name.c_str(), 0, maxDepth, kFullAccess));
     return hFound;
 }
 
@@ -179,7 +178,7 @@ bool isMethod(HOBJ hObj)
 int32_t callMethod(HOBJ hMethod, ParamRecord* pRecords, size_t recordCount)
 {
     int64_t result = 0;
-    check(hMethod, zvMethCall(hMethod, pRecords, recordCount, &result, kFullAccess));
+    throwIfFailed(hMethod, zvMethCall(hMethod, pRecords, recordCount, &result, kFullAccess));
     return static_cast<int32_t>(result);
 }
 
@@ -202,7 +201,7 @@ int32_t readInt(HOBJ hProp)
 {
     ZvValSlot slot{};
     ZvValBufferView view{prtInt, 1, &slot};
-    check(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
+    throwIfFailed(hProp, zvPropGetVal(hProp, &view, 0, kFullAccess));
     return slot.intVal;
 }
 
@@ -211,7 +210,7 @@ void writeInt(HOBJ hProp, int32_t value)
     ZvValSlot slot{};
     slot.intVal = value;
     const ZvValBufferView view{prtInt, 1, &slot};
-    check(hProp, zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess));
+    throwIfFailed(hProp, zvPropSetVal(hProp, &view, 0, 1, nullptr, 0, kFullAccess));
 }
 
 } // namespace zv

@@ -9,6 +9,12 @@
 // (throwPropertyTreeError); all calls use full access.
 namespace zv {
 
+// The access mode of every call.
+constexpr int kFullAccess = 1;
+
+// Throws the exception of a property-tree result code other than 0 for hObj (throwPropertyTreeError).
+void throwIfFailed(HOBJ hObj, int code);
+
 // Entry indexes of zvPropListRegisterList and zvPropListRegisterProp.
 constexpr uint32_t kAppendEntryIndex = 0xFFFF;
 constexpr uint32_t kFirstFreeEntryIndex = 0xFFFE;

@@ -19,7 +19,7 @@ constexpr const char* kGetInfoEx = "DMR_GetImageRequestInfoEx";
 constexpr const char* kGetResult = "DMR_GetImageRequestResult";
 constexpr const char* kGetResultEx = "DMR_GetImageRequestResultEx";
 constexpr const char* kGetParamS = "DMR_GetImageRequestParamS";
-constexpr const char* kSave = "DMR_ImageRequestSave";
+constexpr const char* kRequestSave = "DMR_ImageRequestSave";
 
 // Bytes of the older RequestInfo that DMR_GetImageRequestInfo writes: frameID to gain_dB.
 constexpr size_t kShortRequestInfoSize = 28;
@@ -328,7 +328,7 @@ extern "C" QUANDOR_API int DMR_GetImageRequestParamS(int32_t hDrv, int requestNr
 extern "C" QUANDOR_API int DMR_ImageRequestSave(int32_t hDrv, int requestNr, const char* pFileName,
                                                 TImageFileFormat format)
 {
-    return zv::dmrFrame(kSave, [&]() -> int {
+    return zv::dmrFrame(kRequestSave, [&]() -> int {
         ImageBuffer* pBuffer = nullptr;
         const int result = DMR_GetImageRequestBuffer(hDrv, requestNr, &pBuffer);
         if (result != 0)

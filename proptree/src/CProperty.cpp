@@ -10,12 +10,15 @@
 #include "CMethod.h"
 #include "CPropList.h"
 #include "CPropertyS.h"
+#include "exportHelpers.h"
 #include "base/Exceptions.h"
 #include "base/textHelpers.h"
 #include "kelvaneLog.h"
 #include "valueText.h"
 
 namespace zv {
+
+using capi::kInvalidInputText;
 
 namespace {
 
@@ -54,8 +57,6 @@ EValIDOutOfBounds emptySourceBuffer(int64_t index)
     return EValIDOutOfBounds(
         zv::sprintf("The source buffer to receive the value at index %d has a size of 0", static_cast<int>(index)));
 }
-
-const char* kInvalidInputText = "One or more of the input parameters are invalid (NULL-pointers?)";
 
 void requireSlots(const ValBufferView& view)
 {

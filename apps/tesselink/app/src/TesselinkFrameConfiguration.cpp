@@ -9,6 +9,7 @@
 #include "PlotCanvasFeatureVsTime.h"
 #include "PlotCanvasImageAnalysis.h"
 #include "PlotCanvasInfo.h"
+#include "toolBarHelpers.h"
 #include "viewerConfiguration.h"
 #include "wxPGCustomSpinCtrlEditor.h"
 
@@ -37,14 +38,6 @@ const wxRect kDefaultFrameRect(0, 0, 1024, 700);
 // A stored custom overlay font beyond these point sizes is taken for a damaged entry.
 constexpr double kMinOverlayFontPoints = 1.0;
 constexpr double kMaxOverlayFontPoints = 500.0;
-
-void checkItemAndTool(wxMenuItem* pItem, wxToolBar* pToolBar, int id, bool isChecked)
-{
-    if (pItem != nullptr)
-        pItem->Check(isChecked);
-    if (pToolBar != nullptr && pToolBar->FindById(id) != nullptr)
-        pToolBar->ToggleTool(id, isChecked);
-}
 
 bool isItemChecked(const wxMenuItem* pItem)
 {
@@ -224,10 +217,10 @@ wxRect TesselinkFrame::RestoreConfiguration(unsigned int displayCount, bool& isM
     for (size_t i = 0; i < c.displays.size(); ++i)
         applyDisplayConfiguration(*m_displays[i], c.displays[i]);
 
-    checkItemAndTool(m_pMISettingsShowMonitorImage, m_pLeftToolBar, miShowMonitorDisplay, c.isMonitorDisplayShown);
-    checkItemAndTool(m_pMISettingsAnalysisShowControls, m_pLeftToolBar, miSettings_Analysis_ShowControls,
+    CheckItemAndTool(m_pMISettingsShowMonitorImage, m_pLeftToolBar, miShowMonitorDisplay, c.isMonitorDisplayShown);
+    CheckItemAndTool(m_pMISettingsAnalysisShowControls, m_pLeftToolBar, miSettings_Analysis_ShowControls,
                      c.isLogWindowShown);
-    checkItemAndTool(m_pMISettingsDisplayActive, m_pLeftToolBar, miActivateDisplay, c.isDisplayActive);
+    CheckItemAndTool(m_pMISettingsDisplayActive, m_pLeftToolBar, miActivateDisplay, c.isDisplayActive);
     for (ImageCanvas* pCanvas : m_displays)
         pCanvas->SetActive(c.isDisplayActive);
 
@@ -243,17 +236,17 @@ wxRect TesselinkFrame::RestoreConfiguration(unsigned int displayCount, bool& isM
     SetupDisplayLogSplitter(false);
 
     m_isFindFeatureMatchCaseActive = c.isFindFeatureMatchCaseActive;
-    checkItemAndTool(m_pMISettingsShowIncompleteFrames, m_pLeftToolBar, miShowIncompleteFrames,
+    CheckItemAndTool(m_pMISettingsShowIncompleteFrames, m_pLeftToolBar, miShowIncompleteFrames,
                      c.areIncompleteFramesShown);
     m_displayRefreshRate_Hz = c.displayUpdateFrequencyHz;
-    checkItemAndTool(m_pMICaptureRecordSilentMode, nullptr, miRecordSilentMode, c.isRecordingSilent);
-    checkItemAndTool(m_pMICaptureRecordContinuous, nullptr, miRecordContinuous, c.isRecordingContinuous);
-    checkItemAndTool(m_pMIActionDisplayConnectedDevicesOnly, nullptr, miAction_DisplayConnectedDevicesOnly,
+    CheckItemAndTool(m_pMICaptureRecordSilentMode, nullptr, miRecordSilentMode, c.isRecordingSilent);
+    CheckItemAndTool(m_pMICaptureRecordContinuous, nullptr, miRecordContinuous, c.isRecordingContinuous);
+    CheckItemAndTool(m_pMIActionDisplayConnectedDevicesOnly, nullptr, miAction_DisplayConnectedDevicesOnly,
                      c.areActiveDevicesOnlyListed);
-    checkItemAndTool(m_pMISettingsAnalysisSynchronizeAOIs, m_pLeftToolBar, miSettings_Analysis_SynchronizeAOIs,
+    CheckItemAndTool(m_pMISettingsAnalysisSynchronizeAOIs, m_pLeftToolBar, miSettings_Analysis_SynchronizeAOIs,
                      c.areAOIsSynchronised);
 
-    checkItemAndTool(m_pMISettingsPropGridShow, m_pLeftToolBar, miSettings_PropGrid_Show, c.isPropGridShown);
+    CheckItemAndTool(m_pMISettingsPropGridShow, m_pLeftToolBar, miSettings_PropGrid_Show, c.isPropGridShown);
     if (m_pUpperToolBar != nullptr)
         m_pUpperToolBar->Show(isOptionChecked(c, OptionList::appearance, OptionsDlg::aShowUpperToolBar));
     if (m_pLeftToolBar != nullptr)
@@ -292,16 +285,16 @@ wxRect TesselinkFrame::RestoreConfiguration(unsigned int displayCount, bool& isM
     }
     m_defaultImageProcessingMode = c.defaultImageProcessingMode;
     if (c.defaultImageProcessingMode == 0 || c.defaultImageProcessingMode == 1)
-        checkItemAndTool(FindFrameMenuItem(c.defaultImageProcessingMode == 0
+        CheckItemAndTool(FindFrameMenuItem(c.defaultImageProcessingMode == 0
                                                ? miCapture_DefaultImageProcessingMode_ProcessAll
                                                : miCapture_DefaultImageProcessingMode_ProcessLatestOnly),
                          nullptr, 0, true);
     if (c.captureSettingsUsageMode)
-        checkItemAndTool(FindFrameMenuItem(*c.captureSettingsUsageMode == "Manual"
+        CheckItemAndTool(FindFrameMenuItem(*c.captureSettingsUsageMode == "Manual"
                                                ? miCapture_CaptureSettings_UsageMode_Manual
                                                : miCapture_CaptureSettings_UsageMode_Automatic),
                          nullptr, 0, true);
-    checkItemAndTool(m_pMIHelpAutoCheckForUpdatesWeekly, nullptr, 0, c.isAutoCheckForUpdatesWeekly);
+    CheckItemAndTool(m_pMIHelpAutoCheckForUpdatesWeekly, nullptr, 0, c.isAutoCheckForUpdatesWeekly);
     if (c.lastUpdateCheck)
         m_lastUpdateCheck = *c.lastUpdateCheck;
     m_newestVXLAVersionAvailable = c.newestVersionAvailable;

@@ -4,26 +4,15 @@
 
 #include "DevicePropertyHandler.h"
 #include "OptionsDlg.h"
+#include "toolBarHelpers.h"
 
 #include <wx/checklst.h>
 #include <wx/menuitem.h>
 #include <wx/toolbar.h>
 
-namespace {
-
-void checkItemAndTool(wxMenuItem* pItem, wxToolBar* pToolBar, int id, bool isChecked)
-{
-    if (pItem != nullptr)
-        pItem->Check(isChecked);
-    if (pToolBar != nullptr && pToolBar->FindById(id) != nullptr)
-        pToolBar->ToggleTool(id, isChecked);
-}
-
-} // namespace
-
 void TesselinkFrame::OnSettings_PropGrid_Show(wxCommandEvent& event)
 {
-    checkItemAndTool(m_pMISettingsPropGridShow, m_pLeftToolBar, miSettings_PropGrid_Show, event.IsChecked());
+    CheckItemAndTool(m_pMISettingsPropGridShow, m_pLeftToolBar, miSettings_PropGrid_Show, event.IsChecked());
     SetupVerSplitter();
     RefreshDisplays(true);
     UpdateCurrentIssue();
@@ -51,7 +40,7 @@ void TesselinkFrame::OnSettings_PropGrid_ViewModeChanged(wxCommandEvent& event)
 
 void TesselinkFrame::OnSettings_Analysis_ShowControls(wxCommandEvent& event)
 {
-    checkItemAndTool(m_pMISettingsAnalysisShowControls, m_pLeftToolBar, miSettings_Analysis_ShowControls,
+    CheckItemAndTool(m_pMISettingsAnalysisShowControls, m_pLeftToolBar, miSettings_Analysis_ShowControls,
                      event.IsChecked());
     RefreshDisplays(true);
     SetupDisplayLogSplitter(false);
@@ -60,6 +49,6 @@ void TesselinkFrame::OnSettings_Analysis_ShowControls(wxCommandEvent& event)
 void TesselinkFrame::OnSettings_Analysis_SynchronizeAOIs(wxCommandEvent& event)
 {
     // Read where the selected plot or the current display changes.
-    checkItemAndTool(m_pMISettingsAnalysisSynchronizeAOIs, m_pLeftToolBar, miSettings_Analysis_SynchronizeAOIs,
+    CheckItemAndTool(m_pMISettingsAnalysisSynchronizeAOIs, m_pLeftToolBar, miSettings_Analysis_SynchronizeAOIs,
                      event.IsChecked());
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-void appendStyled(wxTextCtrl* pLog, const wxString& text, const wxTextAttr& style)
+void appendStyledAndShow(wxTextCtrl* pLog, const wxString& text, const wxTextAttr& style)
 {
     const long start = pLog->GetLastPosition();
     pLog->AppendText(text);
@@ -22,15 +22,15 @@ void DisplayCommandLineProcessingInformation(wxTextCtrl* pLog, const wxString& p
     if (pLog == nullptr)
         return;
     const wxTextAttr separator(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-    appendStyled(pLog, "\n", separator);
-    appendStyled(pLog, "Press 'F1' for help.\n", style);
-    appendStyled(pLog, "\n", separator);
-    appendStyled(pLog,
+    appendStyledAndShow(pLog, "\n", separator);
+    appendStyledAndShow(pLog, "Press 'F1' for help.\n", style);
+    appendStyledAndShow(pLog, "\n", separator);
+    appendStyledAndShow(pLog,
                  wxString::Format("Processed command-line parameters: %s\n", processed.empty() ? "none" : processed),
                  style);
-    appendStyled(pLog, "\n", separator);
+    appendStyledAndShow(pLog, "\n", separator);
     if (!warnings.empty()) {
-        appendStyled(pLog, warnings, wxTextAttr(*wxRED));
-        appendStyled(pLog, "\n", separator);
+        appendStyledAndShow(pLog, warnings, wxTextAttr(*wxRED));
+        appendStyledAndShow(pLog, "\n", separator);
     }
 }

@@ -15,3 +15,11 @@ void AddTool(wxToolBar* pToolBar, int id, const wxString& label, const wxImage& 
     pToolBar->AddTool(id, label, wxBitmap(image), wxBitmap(image.ConvertToDisabled(kDisabledBrightness)), kind,
                       shortHelp, longHelp.empty() ? shortHelp : longHelp, nullptr);
 }
+
+void CheckItemAndTool(wxMenuItem* pItem, wxToolBar* pToolBar, int id, bool isChecked)
+{
+    if (pItem != nullptr)
+        pItem->Check(isChecked);
+    if (pToolBar != nullptr && pToolBar->FindById(id) != nullptr)
+        pToolBar->ToggleTool(id, isChecked);
+}

@@ -444,6 +444,9 @@ TEST_F(WizardMultiAOIGuiTest, ScreenshotShowsTheAreasAndTheMergedRegions)
     EXPECT_GT(countPixels(shot, band(40, 260, 160), wxColour(255, 0, 0), 40), 5);
     EXPECT_EQ(countPixels(shot, band(320, 40, 480), wxColour(0, 255, 0), 40), 0);
     showAndPaint(m_pWizard);
+    // A dialog shown again gets its size from the X server a moment after it is mapped.
+    EXPECT_TRUE(pumpUntil([this] { return clippedWindows(m_pWizard).empty(); }));
+    showAndPaint(m_pWizard);
     takeScreenshot(m_pWizard, "multi-aoi-dialog");
     EXPECT_EQ(clippedWindows(m_pWizard), std::vector<std::string>{});
 }
