@@ -32,13 +32,25 @@ FALCRUM_KERNEL void narrowRow(const Ipp16u* __restrict s, Ipp8u* __restrict d, i
 }
 
 #if defined(__x86_64__)
-// The low bytes of 32 samples: masked, the words pack without saturating; the pack works in 128-bit lanes.
+// The low bytes of 32 samples: masked, the words pack without saturating; the pack works in 128-bit lanes. The
+// loads stay instructions of their own (the empty asm keeps the compiler from folding them into the masks), as in
+// libyuv's kernel: from the shared cache of the AMD processor measured the folded form took up to 5-7% longer.
 FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lowBytes32(const Ipp16u* s)
 {
     const __m256i mask = _mm256_set1_epi16(0xFF);
-    const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)), mask);
-    const __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16)), mask);
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16));
+    asm("" : "+x"(a), "+x"(b));
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask)), 0xD8);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowAvx2(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), lowBytes32(s + x));
+    }
+    narrowPortable(s + x, d + x, w - x);
 }
 
 // Past the caches: streaming stores, aligned by a portable head; the caller fences (forEachRunStreamed).
@@ -55,6 +67,8 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowStreamAvx2(const Ipp16u* __restrict 
 #endif
 
 // With AVX-512 the compiler's loop stays, as before.
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, narrowAnyRow, narrowRow, narrowAvx2, narrowRow,
+                                 (const Ipp16u* s, Ipp8u* d, int w), (s, d, w))
 FALCRUM_DISPATCHED_AVX512_KERNEL(void, narrowStreamRow, narrowRow, narrowStreamAvx2, narrowRow,
                                  (const Ipp16u* s, Ipp8u* d, int w), (s, d, w))
 
@@ -222,7 +236,7 @@ FALCRUM_API IppStatus ippiConvert_16u8u_C1R(const Ipp16u* pSrc, int srcStep, Ipp
     if (isNarrowingStreamed(roiSize, region.isShared())) {
         forEachRunStreamed(roiSize, region.isShared(), contiguous, run(narrowStreamRow));
     } else {
-        forEachRunMemoryBound(roiSize, region.isShared(), contiguous, run(narrowRow));
+        forEachRunMemoryBound(roiSize, region.isShared(), contiguous, run(narrowAnyRow));
     }
     return ippStsNoErr;
 }
