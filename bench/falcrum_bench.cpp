@@ -1,7 +1,7 @@
 // libfalcrum primitives side by side with OpenCV and libyuv (and memcpy and memset for the copy and the
 // fill of one plane) on full-HD and 12-megapixel images, on one thread and on all cores. Ends with one
 // table: the times, our time over the best peer's and memcpy's share of ours. `--falcrum_all` adds the
-// primitives outside the table.
+// primitives outside the table; `--falcrum_rounds=N` sets the rounds of the paired table (9).
 #include "falcrum/falcrum.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "benchThreads.h"
 #include "ratioReporter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -620,11 +622,28 @@ void runWork(benchmark::State& state, const Work& work, const std::string& frame
     zvbench::TimeRuns(state, 0, [&] { work(frame); });
 }
 
-// Keeps the median time of every run and prints one row per primitive, size and thread count:
-// the times, ours over the best peer, and memcpy's share of our time.
+// Keeps the time of every run and prints one row per primitive, size and thread count: the times, ours over the
+// best peer, and memcpy's share of our time. In rounds (paired), every row of a primitive, size and thread count
+// runs once a round, next to the others: the times are the medians over the rounds, the ratios the medians of
+// each round's ratio, so that the host's memory bandwidth, which drifts over seconds here, is the same for the
+// two sides of every ratio. Otherwise (--benchmark_repetitions given) the medians of the repetitions.
 class CPeerTableReporter : public CMedianReporter
 {
 public:
+    explicit CPeerTableReporter(bool paired) : m_paired(paired) {}
+
+    void ReportRuns(const std::vector<Run>& reports) override
+    {
+        if (m_paired) {
+            for (const Run& run : reports) {
+                if (!run.error_occurred && run.run_type == Run::RT_Iteration) {
+                    m_rounds[rowName(run)].push_back(run.GetAdjustedRealTime());
+                }
+            }
+        }
+        CMedianReporter::ReportRuns(reports);
+    }
+
     void Finalize() override
     {
         ConsoleReporter::Finalize();
@@ -633,38 +652,80 @@ public:
         std::printf("\nlibfalcrum against its peers, median times in us; OMP_WAIT_POLICY=%s; FALCRUM_KERNEL_LEVEL=%s;\n"
                     "all cores = %d threads (libfalcrum: its worker team), libyuv and memcpy striped over an OpenMP\n"
                     "team by bands; memcpy: of as many bytes as the primitive reads, a peer (*) where the C library\n"
-                    "does the same (memcpy, and memset for Set)\n",
-                    policy != nullptr ? policy : "(unset)", level != nullptr ? level : "(best)", omp_get_num_procs());
+                    "does the same (memcpy, and memset for Set); %s\n",
+                    policy != nullptr ? policy : "(unset)", level != nullptr ? level : "(best)", omp_get_num_procs(),
+                    m_paired ? "ratios: medians of the rounds' ratios" : "ratios of the medians");
         std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %11s\n", "primitive", "size", "thr", "ours", "OpenCV",
                     "libyuv", "memcpy", "ours/best", "memcpy/ours");
         for (const TableEntry& entry : kTable) {
             for (const char* size : {"1920x1080", "4096x3000"}) {
                 for (const char* threads : {"t1", "all"}) {
                     const std::string base = std::string(entry.primitive) + "/" + size + "/" + threads + "/";
-                    const double ours = time(base + "falcrum");
-                    const double opencv = time(base + "opencv");
-                    const double libyuv = time(base + "libyuv");
-                    const double copy = time(base + "memcpy");
                     const bool isPeer = entry.cLibrary != ECLibrary::Memcpy;
-                    double best = 0;
-                    for (const double t : {opencv, libyuv, isPeer ? copy : 0.0}) {
-                        if (t > 0 && (best == 0 || t < best)) {
-                            best = t;
+                    const std::vector<double> ours = rounds(base + "falcrum");
+                    const std::vector<double> opencv = rounds(base + "opencv");
+                    const std::vector<double> libyuv = rounds(base + "libyuv");
+                    const std::vector<double> copy = rounds(base + "memcpy");
+                    std::vector<double> best;
+                    for (std::size_t k = 0; k < ours.size(); ++k) {
+                        double t = 0;
+                        for (const std::vector<double>* peer : {&opencv, &libyuv, isPeer ? &copy : nullptr}) {
+                            if (peer != nullptr && k < peer->size() && (*peer)[k] > 0 && (t == 0 || (*peer)[k] < t)) {
+                                t = (*peer)[k];
+                            }
                         }
+                        best.push_back(t);
                     }
                     std::printf("%-22s %-10s %-5s %9s %9s %9s %8s%s %10s %11s\n", entry.primitive, size, threads,
-                                cell(ours).c_str(), cell(opencv).c_str(), cell(libyuv).c_str(), cell(copy).c_str(),
-                                isPeer ? "*" : " ", ratio(ours, best).c_str(), ratio(copy, ours).c_str());
+                                cell(median(ours)).c_str(), cell(median(opencv)).c_str(), cell(median(libyuv)).c_str(),
+                                cell(median(copy)).c_str(), isPeer ? "*" : " ", ratio(ours, best).c_str(),
+                                ratio(copy, ours).c_str());
                 }
             }
         }
     }
 
 private:
-    double time(const std::string& name) const
+    static std::string rowName(const Run& run)
     {
+        std::string name = run.run_name.str();
+        const std::string suffix = "/real_time";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            name.resize(name.size() - suffix.size());
+        }
+        return name;
+    }
+    // The row's time of every round in order, or its one median.
+    std::vector<double> rounds(const std::string& name) const
+    {
+        if (m_paired) {
+            const auto it = m_rounds.find(name);
+            return it == m_rounds.end() ? std::vector<double>{} : it->second;
+        }
         const auto it = times().find(name);
-        return it == times().end() ? 0.0 : it->second;
+        return it == times().end() ? std::vector<double>{} : std::vector<double>{it->second};
+    }
+    static double median(std::vector<double> values)
+    {
+        if (values.empty()) {
+            return 0;
+        }
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+    // The median of a[k] / b[k] over the rounds both have.
+    static std::string ratio(const std::vector<double>& a, const std::vector<double>& b)
+    {
+        std::vector<double> ratios;
+        for (std::size_t k = 0; k < a.size() && k < b.size(); ++k) {
+            if (a[k] > 0 && b[k] > 0) {
+                ratios.push_back(a[k] / b[k]);
+            }
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", median(ratios));
+        return ratios.empty() ? "-" : text;
     }
     static std::string cell(double t)
     {
@@ -672,12 +733,9 @@ private:
         std::snprintf(text, sizeof text, "%.0f", t);
         return t > 0 ? text : "-";
     }
-    static std::string ratio(double a, double b)
-    {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.2f", a / b);
-        return a > 0 && b > 0 ? text : "-";
-    }
+
+    const bool m_paired;
+    std::map<std::string, std::vector<double>> m_rounds;
 };
 
 } // namespace
@@ -700,6 +758,29 @@ int main(int argc, char** argv)
             break;
         }
     }
+    // --falcrum_rounds=N: the rounds of the paired table (below), 9 unless given.
+    int roundCount = 9;
+    for (int k = 1; k < argc; ++k) {
+        if (std::strncmp(argv[k], "--falcrum_rounds=", 17) == 0) {
+            roundCount = std::max(1, std::atoi(argv[k] + 17));
+            for (int m = k; m + 1 < argc; ++m) {
+                argv[m] = argv[m + 1];
+            }
+            --argc;
+            break;
+        }
+    }
+    // The rows of one primitive, size and thread count: ours and the peers.
+    struct Row
+    {
+        std::string name;
+        Work work;
+        std::string frameKey;
+        int width;
+        int height;
+        int threads;
+    };
+    std::vector<std::vector<Row>> groups;
     for (const Comparison& c : comparisons()) {
         const TableEntry* entry = nullptr;
         for (const TableEntry& e : kTable) {
@@ -711,11 +792,12 @@ int main(int argc, char** argv)
             continue;
         }
         zvbench::ForEachSizeAndThreads(c.primitive, [&](const std::string& base, int width, int height, int threads) {
+            std::vector<Row> group;
+            const std::string frameKey =
+                std::string(c.primitive) + "/" + std::to_string(width) + "x" + std::to_string(height);
             const auto add = [&](const char* impl, const Work& work) {
                 if (work) {
-                    const std::string frameKey = std::string(c.primitive) + "/" + std::to_string(width) + "x" +
-                                                 std::to_string(height);
-                    zvbench::AddRow(base + "/" + impl, runWork, work, frameKey, width, height, threads);
+                    group.push_back({base + "/" + impl, work, frameKey, width, height, threads});
                 }
             };
             add("falcrum", c.falcrum);
@@ -724,15 +806,9 @@ int main(int argc, char** argv)
             if (entry != nullptr) {
                 add("memcpy", cLibraryOf(*entry, threads > 1));
             }
+            groups.push_back(std::move(group));
         });
     }
-    // Host memory bandwidth drifts over seconds here: unless asked otherwise, every row runs in short
-    // repetitions interleaved at random with the others', and the table takes their medians.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=9";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    std::string minTime = "--benchmark_min_time=0.1";
-    std::string aggregatesOnly = "--benchmark_display_aggregates_only=true";
     const auto given = [&](const char* flag) {
         for (int k = 1; k < argc; ++k) {
             if (std::strncmp(argv[k], flag, std::strlen(flag)) == 0) {
@@ -741,19 +817,44 @@ int main(int argc, char** argv)
         }
         return false;
     };
-    if (!given("--benchmark_repetitions")) {
-        args.push_back(repetitions.data());
-        if (!given("--benchmark_enable_random_interleaving")) {
-            args.push_back(interleaving.data());
+    const auto addRow = [](const Row& row) {
+        zvbench::AddRow(row.name, runWork, row.work, row.frameKey, row.width, row.height, row.threads);
+    };
+    // Host memory bandwidth drifts over seconds here. Unless repetitions are asked for, the rows run in rounds:
+    // each round runs every row once, those of a primitive, size and thread count one after the other (their
+    // order turning from round to round), the groups in an order of their own each round; the table pairs the
+    // rows' times within each round.
+    const bool paired = !given("--benchmark_repetitions");
+    std::vector<char*> args(argv, argv + argc);
+    std::string minTime = "--benchmark_min_time=0.1";
+    if (paired) {
+        std::mt19937 shuffler(1);
+        std::vector<std::size_t> order(groups.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            order[k] = k;
+        }
+        for (int round = 0; round < roundCount; ++round) {
+            std::shuffle(order.begin(), order.end(), shuffler);
+            for (const std::size_t g : order) {
+                const std::vector<Row>& group = groups[g];
+                for (std::size_t k = 0; k < group.size(); ++k) {
+                    addRow(group[(k + static_cast<std::size_t>(round)) % group.size()]);
+                }
+            }
         }
         if (!given("--benchmark_min_time")) {
             args.push_back(minTime.data());
         }
-        args.push_back(aggregatesOnly.data());
+    } else {
+        for (const std::vector<Row>& group : groups) {
+            for (const Row& row : group) {
+                addRow(row);
+            }
+        }
     }
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
-    CPeerTableReporter reporter;
+    CPeerTableReporter reporter(paired);
     zvbench::RunRows(count, args.data(), reporter);
     return 0;
 }

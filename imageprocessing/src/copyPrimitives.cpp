@@ -392,11 +392,15 @@ FALCRUM_INLINE std::size_t bytesToAlign32(const void* d)
 // no longer than the C library's calls on the whole plane). Past the end of a region they only load lines.
 constexpr std::size_t kPrefetchBytes = 2048;
 
-FALCRUM_INLINE void prefetchAhead(const Ipp8u* p)
+FALCRUM_INLINE void prefetchAhead(const Ipp8u* p, std::size_t distance = kPrefetchBytes)
 {
-    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchBytes, _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(p) + kPrefetchBytes + 64, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + distance, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(p) + distance + 64, _MM_HINT_T0);
 }
+
+// The copy asks for the destination's lines ahead too: a store then finds its line in the cache instead of waiting
+// for it (one thread on the processor above: 4-5% less time at 2 MB, 6-12% at 12 MB).
+constexpr std::size_t kDestinationPrefetchBytes = 4096;
 
 FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedCopyAvx2(Ipp8u* __restrict d, const Ipp8u* __restrict s, std::size_t n)
 {
@@ -409,6 +413,7 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void alignedCopyAvx2(Ipp8u* __restrict d, const
     std::size_t at = bytesToAlign32(d);
     for (; at + 128 <= n; at += 128) {
         prefetchAhead(s + at);
+        prefetchAhead(d + at, kDestinationPrefetchBytes);
         const auto* const p = reinterpret_cast<const __m256i*>(s + at);
         auto* const q = reinterpret_cast<__m256i*>(d + at);
         const __m256i a = _mm256_loadu_si256(p);

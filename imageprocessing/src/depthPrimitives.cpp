@@ -1,4 +1,5 @@
 // Bit-depth conversions, shifts and means.
+#include "cacheSizes.h"
 #include "primitiveSupport.h"
 
 #include <vector>
@@ -18,12 +19,58 @@ FALCRUM_KERNEL void widenRow(const Ipp8u* __restrict s, Ipp16u* __restrict d, in
     }
 }
 
-FALCRUM_KERNEL void narrowRow(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
+FALCRUM_INLINE void narrowPortable(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
 {
     for (int x = 0; x < w; ++x) {
         d[x] = static_cast<Ipp8u>(s[x] & 0xFFu);
     }
 }
+
+FALCRUM_KERNEL void narrowRow(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    narrowPortable(s, d, w);
+}
+
+#if defined(__x86_64__)
+// The low bytes of 32 samples: masked, the words pack without saturating; the pack works in 128-bit lanes. The
+// loads stay instructions of their own (the empty asm keeps the compiler from folding them into the masks), as in
+// libyuv's kernel: from the shared cache of the AMD processor measured the folded form took up to 5-7% longer.
+FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lowBytes32(const Ipp16u* s)
+{
+    const __m256i mask = _mm256_set1_epi16(0xFF);
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 16));
+    asm("" : "+x"(a), "+x"(b));
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask)), 0xD8);
+}
+
+FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowAvx2(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), lowBytes32(s + x));
+    }
+    narrowPortable(s + x, d + x, w - x);
+}
+
+// Past the caches: streaming stores, aligned by a portable head; the caller fences (forEachRunStreamed).
+FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowStreamAvx2(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
+{
+    const int head = std::min(w, static_cast<int>((32u - (reinterpret_cast<std::uintptr_t>(d) & 31u)) & 31u));
+    narrowPortable(s, d, head);
+    int x = head;
+    for (; x + 32 <= w; x += 32) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(d + x), lowBytes32(s + x));
+    }
+    narrowPortable(s + x, d + x, w - x);
+}
+#endif
+
+// With AVX-512 the compiler's loop stays, as before.
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, narrowAnyRow, narrowRow, narrowAvx2, narrowRow,
+                                 (const Ipp16u* s, Ipp8u* d, int w), (s, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, narrowStreamRow, narrowRow, narrowStreamAvx2, narrowRow,
+                                 (const Ipp16u* s, Ipp8u* d, int w), (s, d, w))
 
 // count is below 16 here.
 FALCRUM_KERNEL void shiftLeftRow(Ipp16u* __restrict p, int w, unsigned count)
@@ -96,6 +143,15 @@ template <class T> std::uint64_t sumAnyRow(const T* s, int w)
     } else {
         return sumRow<T>(s, w);
     }
+}
+
+// A narrowing whose bytes (read and written) exceed the last-level cache goes past it where one thread writes it
+// (shared: whether the team shares it): its destination would not stay there, and streaming stores do not read
+// the destination's lines first.
+bool isNarrowingStreamed(IppiSize roi, bool shared)
+{
+    static const long long minBytes = 2 * streamingMinBytes(lastLevelCacheBytes());
+    return !(shared && teamSize() > 1) && static_cast<long long>(roi.width) * roi.height * 3 >= minBytes;
 }
 
 // Means read about 15 ps per pixel on one thread.
@@ -172,8 +228,16 @@ FALCRUM_API IppStatus ippiConvert_16u8u_C1R(const Ipp16u* pSrc, int srcStep, Ipp
         return st;
     }
     constexpr CMemoryBound kBound{3};
-    forEachRunMemoryBound(roiSize, kBound, rowsBackToBack(roiSize, {{srcStep, 2}, {dstStep, 1}}),
-                          [&](int y, int pixels) { narrowRow(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); });
+    const CMemoryBoundRegion region(roiSize, kBound);
+    const bool contiguous = rowsBackToBack(roiSize, {{srcStep, 2}, {dstStep, 1}});
+    const auto run = [&](auto kernel) {
+        return [&, kernel](int y, int pixels) { kernel(row(pSrc, srcStep, y), row(pDst, dstStep, y), pixels); };
+    };
+    if (isNarrowingStreamed(roiSize, region.isShared())) {
+        forEachRunStreamed(roiSize, region.isShared(), contiguous, run(narrowStreamRow));
+    } else {
+        forEachRunMemoryBound(roiSize, region.isShared(), contiguous, run(narrowAnyRow));
+    }
     return ippStsNoErr;
 }
 

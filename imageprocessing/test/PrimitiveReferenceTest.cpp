@@ -484,6 +484,34 @@ TEST(StreamedSwap, EveryOrderMatchesPerPixelSwap)
     } while (std::next_permutation(order, order + 3));
 }
 
+// A 16-to-8-bit narrowing whose bytes exceed the caches takes the streaming row kernel on one thread: rows padded
+// to odd steps, so that the destination's rows start at every alignment; the padding stays as it was.
+TEST(StreamedNarrowing, KeepsTheLowByteOfEverySampleOnPaddedRows)
+{
+    // Bytes read and written a row: 3 a pixel; streamed from twice the bytes a split must write.
+    const int height = 2 * streamedRows<Ipp8u>(2053, 1400);
+    const IppiSize roi{2053, height};
+    const int srcStep = 2 * roi.width + 6;
+    const int dstStep = roi.width + 5;
+    std::vector<Ipp16u> src(static_cast<std::size_t>(srcStep) / 2 * height);
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        src[i] = static_cast<Ipp16u>(i * 2654435761u >> 9);
+    }
+    std::vector<Ipp8u> dst(static_cast<std::size_t>(dstStep) * height + 1, 0xA5);
+    const ThreadCountGuard guard(1);
+    ASSERT_EQ(ippiConvert_16u8u_C1R(src.data(), srcStep, dst.data() + 1, dstStep, roi), ippStsNoErr);
+    std::size_t wrong = 0;
+    for (int y = 0; y < roi.height; ++y) {
+        const Ipp16u* const s = src.data() + static_cast<std::size_t>(y) * (srcStep / 2);
+        const Ipp8u* const d = dst.data() + 1 + static_cast<std::size_t>(y) * dstStep;
+        for (int x = 0; x < dstStep; ++x) {
+            wrong += d[x] != (x < roi.width ? static_cast<Ipp8u>(s[x] & 0xFFu) : Ipp8u{0xA5});
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(dst[0], 0xA5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Copy, PrimitiveMatchesReference, ::testing::ValuesIn(copyCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Set, PrimitiveMatchesReference, ::testing::ValuesIn(setCases()), caseName);
 INSTANTIATE_TEST_SUITE_P(Swap, PrimitiveMatchesReference, ::testing::ValuesIn(swapCases()), caseName);
