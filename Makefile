@@ -1,5 +1,8 @@
 # The two commands of the README: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
+# Test processes spend much of their time waiting (cameras streaming at their frame rate, timeouts, the X server):
+# twice as many run as there are cores, at most 8 more, so that the cores stay busy.
+CTEST_JOBS ?= $(shell j=$(JOBS); t=$$((2 * j)); [ $$t -gt $$((j + 8)) ] && t=$$((j + 8)); echo $$t)
 
 .PHONY: all test demo bench fuzz deps clean
 
@@ -18,10 +21,10 @@ test: deps
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_TEST_DEBUG_INFO=OFF
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) || { $(FAILED_CASES); exit 1; }
+		ctest --output-on-failure -j $(CTEST_JOBS) || { $(FAILED_CASES); exit 1; }
 	cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/test-release -j $(JOBS)
-	cd build/test-release && { ctest --output-on-failure -j $(JOBS) || { $(FAILED_CASES); exit 1; }; }
+	cd build/test-release && { ctest --output-on-failure -j $(CTEST_JOBS) || { $(FAILED_CASES); exit 1; }; }
 
 demo: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF
