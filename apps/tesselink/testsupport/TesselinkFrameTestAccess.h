@@ -259,6 +259,9 @@ public:
         isImagePending() = false;
         devicePropertyHandler().CloseDriver(serial);
     }
+    // Set while the device list is rebuilt, as the frame sets it around the progress dialog's worker: the frame's
+    // timers leave the devices' handles alone meanwhile.
+    bool& isDeviceListUpdating() { return m_frame.m_isDeviceListUpdating; }
 
 private:
     TesselinkFrame& m_frame;

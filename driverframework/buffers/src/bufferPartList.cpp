@@ -10,8 +10,8 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kFlagsFixed = cfReadAccess | cfFixedSize;
-constexpr uint32_t kFlagsFixedList = kFlagsFixed | cfShouldBeDisplayedAsList;
+constexpr uint32_t kPartFlags = cfReadAccess | cfFixedSize;
+constexpr uint32_t kPartListFlags = kPartFlags | cfShouldBeDisplayedAsList;
 
 struct BufferPartEntry
 {
@@ -26,37 +26,37 @@ struct BufferPartEntry
 
 // In registration order; "PixelFormat" (3) comes from RegisterPixelFormatProperty.
 constexpr BufferPartEntry kBufferPartEntries[] = {
-    {bpeAddress, "Address", kTypePointer, kFlagsFixed, cvExpert, 0,
+    {bpeAddress, "Address", kTypePointer, kPartFlags, cvExpert, 0,
      "The address of the first byte of data belonging to this buffer part in memory"},
-    {bpeDataSize, "DataSize", kTypeInt64, kFlagsFixed, cvExpert, 0, "The size of this buffer part(in bytes)"},
-    {bpeDataType, "DataType", kTypeInt64, kFlagsFixed, cvExpert, bpdt2DImage, "The data type of this buffer part"},
-    {bpeWidth, "Width", kTypeInt64, kFlagsFixed, cvExpert, 0, "Width of data in the buffer part in pixels"},
-    {bpeHeight, "Height", kTypeInt64, kFlagsFixed, cvExpert, 0, "Height of data in the buffer part in pixels"},
-    {bpeOffsetX, "OffsetX", kTypeInt64, kFlagsFixed, cvExpert, 0,
+    {bpeDataSize, "DataSize", kTypeInt64, kPartFlags, cvExpert, 0, "The size of this buffer part(in bytes)"},
+    {bpeDataType, "DataType", kTypeInt64, kPartFlags, cvExpert, bpdt2DImage, "The data type of this buffer part"},
+    {bpeWidth, "Width", kTypeInt64, kPartFlags, cvExpert, 0, "Width of data in the buffer part in pixels"},
+    {bpeHeight, "Height", kTypeInt64, kPartFlags, cvExpert, 0, "Height of data in the buffer part in pixels"},
+    {bpeOffsetX, "OffsetX", kTypeInt64, kPartFlags, cvExpert, 0,
      "Horizontal offset of data in the buffer part in pixels"},
-    {bpeOffsetY, "OffsetY", kTypeInt64, kFlagsFixed, cvExpert, 0,
+    {bpeOffsetY, "OffsetY", kTypeInt64, kPartFlags, cvExpert, 0,
      "Vertical offset of data in the buffer part in pixels"},
-    {bpePaddingX, "PaddingX", kTypeInt64, kFlagsFixed, cvExpert, 0,
+    {bpePaddingX, "PaddingX", kTypeInt64, kPartFlags, cvExpert, 0,
      "Horizontal padding of data in the buffer part in pixels"},
-    {bpeBytesPerPixel, "BytesPerPixel", kTypeInt64, kFlagsFixed, cvExpert, 0, "The size of a single pixel(in bytes)"},
-    {bpeBayerMosaicParity, "BayerMosaicParity", kTypeInt64, kFlagsFixed, cvExpert, -1,
+    {bpeBytesPerPixel, "BytesPerPixel", kTypeInt64, kPartFlags, cvExpert, 0, "The size of a single pixel(in bytes)"},
+    {bpeBayerMosaicParity, "BayerMosaicParity", kTypeInt64, kPartFlags, cvExpert, -1,
      "The type of color filter that is applied to the image"},
-    {bpeChannelCount, "ChannelCount", kTypeInt64, kFlagsFixed, cvBeginner, 1, "The number of channels of the image"},
-    {bpeChannelDesc, "ChannelDesc", kTypeString, kFlagsFixedList, cvBeginner, 0,
+    {bpeChannelCount, "ChannelCount", kTypeInt64, kPartFlags, cvBeginner, 1, "The number of channels of the image"},
+    {bpeChannelDesc, "ChannelDesc", kTypeString, kPartListFlags, cvBeginner, 0,
      "A string describing each channel of the image"},
-    {bpePixelPitch, "PixelPitch", kTypeInt64, kFlagsFixedList, cvExpert, 0,
+    {bpePixelPitch, "PixelPitch", kTypeInt64, kPartListFlags, cvExpert, 0,
      "The distance between two consecutive pixels of the image(in bytes)"},
-    {bpeLinePitch, "LinePitch", kTypeInt64, kFlagsFixedList, cvExpert, 0,
+    {bpeLinePitch, "LinePitch", kTypeInt64, kPartListFlags, cvExpert, 0,
      "The distance between two consecutive lines of the image(in bytes)"},
-    {bpeChannelBitDepth, "ChannelBitDepth", kTypeInt64, kFlagsFixedList, cvExpert, 0,
+    {bpeChannelBitDepth, "ChannelBitDepth", kTypeInt64, kPartListFlags, cvExpert, 0,
      "The amount of bits occupied by each pixel in a channel(in bits)"},
-    {bpeChannelOffset, "ChannelOffset", kTypeInt64, kFlagsFixedList, cvExpert, 0,
+    {bpeChannelOffset, "ChannelOffset", kTypeInt64, kPartListFlags, cvExpert, 0,
      "The offset of a channel relative to the first byte of the first channel of the image(in bytes)"},
-    {bpeSourceID, "SourceID", kTypeInt64, kFlagsFixed, cvExpert, 0,
+    {bpeSourceID, "SourceID", kTypeInt64, kPartFlags, cvExpert, 0,
      "Identifier allowing to group data parts belonging to the same source"},
-    {bpeRegionID, "RegionID", kTypeInt64, kFlagsFixed, cvExpert, 0,
+    {bpeRegionID, "RegionID", kTypeInt64, kPartFlags, cvExpert, 0,
      "Identifier allowing to group data parts belonging to the same region"},
-    {bpeGroupID, "GroupID", kTypeInt64, kFlagsFixed, cvExpert, 0,
+    {bpeGroupID, "GroupID", kTypeInt64, kPartFlags, cvExpert, 0,
      "Identifier allowing to group data parts belonging to the same group or having the same purpose. Therefore "
      "this property contains the 'data_purpose_id' parameter when Multi-part (GigE Vision specific) data has been "
      "captured, or the value of the 'GroupID' field of the component this part belongs to, when GenDC data has "

@@ -1,5 +1,7 @@
 #include "driverframework/CCameraDeviceFuncObj.h"
 
+#include "driverConstants.h"
+
 #include <algorithm>
 
 #include "base/Exceptions.h"
@@ -26,7 +28,6 @@ constexpr double kSteadyFactorLow = 0.95;
 constexpr double kSteadyFactorHigh = 1.05;
 // Gain above this is traded for exposure while the brightness is right.
 constexpr double kShiftGainThreshold_dB = 3.0;
-constexpr double kShiftExposureFactor = 1.995;
 
 struct ControllerParameters
 {

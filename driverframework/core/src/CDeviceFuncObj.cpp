@@ -1,5 +1,7 @@
 #include "driverframework/CDeviceFuncObj.h"
 
+#include "driverConstants.h"
+
 #include <exception>
 #include <limits>
 #include <string>
@@ -21,7 +23,6 @@ constexpr int kDefaultDefectivePixelMaxCount = 1024;
 // Loading a setting into a device end's list adds this to the caller's storage flags.
 constexpr unsigned int kLoadStorageFlags = 0x8000;
 constexpr int32_t kCallbackTypeRead = 1;
-constexpr uint32_t kReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
 
 // One boolean entry of "FirmwareUpdate".
 struct FirmwareSwitch

@@ -1,5 +1,7 @@
 #include "driverframework/CDriver.h"
 
+#include "driverConstants.h"
+
 #include <omp.h>
 
 #include <cassert>
@@ -34,10 +36,6 @@ constexpr uint32_t kListReadWrite = cfReadAccess | cfWriteAccess;
 constexpr uint32_t kListReadNoSerialize = cfReadAccess | cfDisallowSerialize;
 constexpr uint32_t kListReadWriteNoSerialize = cfReadAccess | cfWriteAccess | cfDisallowSerialize;
 // Property flags.
-constexpr uint32_t kFlags05 = cfReadAccess | cfFixedSize;
-constexpr uint32_t kFlags07 = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlags15 = kFlags05 | cfInvisible;
-constexpr uint32_t kFlags17 = kFlags07 | cfInvisible;
 constexpr uint32_t kFlags807 = kFlags07 | cfContainsBinaryData;
 constexpr uint32_t kFlags817 = kFlags807 | cfInvisible;
 constexpr uint32_t kDriverMethodFlags = cfReadAccess;

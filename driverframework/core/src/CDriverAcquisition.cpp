@@ -1,5 +1,7 @@
 #include "driverframework/CDriver.h"
 
+#include "driverConstants.h"
+
 #include <string>
 
 #include "base/Exceptions.h"
@@ -25,7 +27,6 @@ constexpr uint32_t kAcquisitionMethodFlags = cfReadAccess;
 // Values of a request control's "Mode".
 constexpr int32_t kModeLive = 1;
 constexpr int32_t kModeCounting = 2;
-constexpr int32_t kModeUpdateBufferLayout = 4;
 
 // Entries of the "FirmwareUpdate" list, which is entry 4 of the "System" list.
 constexpr uint32_t kSystemFirmwareUpdate = 4;

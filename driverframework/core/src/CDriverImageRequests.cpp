@@ -2,6 +2,8 @@
 // back, resets, and the request-control factory.
 #include "driverframework/CDriver.h"
 
+#include "driverConstants.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -24,7 +26,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr int32_t kModeUpdateBufferLayout = 4;
 // Request controls are entries of the request controls list; index 0xFFFF would name the list itself.
 constexpr int kLastRequestControlNr = 0xFFFE;
 constexpr uint64_t kRequestNrMask = 0xFFFF;

@@ -1,5 +1,7 @@
 #include "driverframework/CDriver.h"
 
+#include "driverConstants.h"
+
 #include <map>
 #include <set>
 #include <string>
@@ -32,7 +34,6 @@ constexpr uint32_t kLoadFlag = 0x8000;
 // Doc files: sfNoValues | sfDocStrings.
 constexpr uint32_t kDocFileFlags = 0xC0;
 constexpr int kCantAccessData = -2025;
-constexpr const char* kRootSetting = "Base";
 constexpr const char* kDefaultBase = "Default";
 constexpr const char* kSystemSuffix = "_SYS";
 constexpr const char* kNoSettingLoaded = "none";

@@ -1,5 +1,7 @@
 #include "driverframework/CDriver.h"
 
+#include "driverConstants.h"
+
 #include <string>
 
 #include "base/CCompAccessLockScope.h"
@@ -19,19 +21,10 @@ constexpr uint32_t kFramesPerSecond = 1;
 constexpr uint32_t kBandwidthConsumed = 2;
 constexpr uint32_t kFrameCount = 3;
 constexpr uint32_t kErrorCount = 4;
-constexpr uint32_t kTimedOutRequestsCount = 5;
-constexpr uint32_t kAbortedRequestsCount = 6;
-constexpr uint32_t kFramesIncompleteCount = 8;
-constexpr uint32_t kMissingDataAverage = 9;
 constexpr uint32_t kQueueTime = 12;
 constexpr uint32_t kCaptureTime = 13;
 constexpr uint32_t kImageProcTime = 14;
 constexpr uint32_t kFormatConvertTime = 15;
-
-// Request results with a counter of their own.
-constexpr int32_t kResultTimeout = 1;
-constexpr int32_t kResultAborted = 3;
-constexpr int32_t kResultFrameIncomplete = 4;
 
 // Writes 0 into every int32, int64 and double property of the list that hInList lies in.
 void zeroNumbersOfList(HOBJ hInList)

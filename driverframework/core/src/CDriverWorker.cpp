@@ -2,6 +2,8 @@
 // handling of every queue item.
 #include "driverframework/CDriver.h"
 
+#include "driverConstants.h"
+
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -29,10 +31,6 @@ constexpr uint32_t kWorkerPriorityLevel = 5;
 constexpr const char* kWorkerThreadSuffix = "B_Wo";
 constexpr int32_t kModeTrial = 3;
 // Positions in "Statistics" of the values the exit log reports.
-constexpr uint32_t kTimedOutRequestsCount = 5;
-constexpr uint32_t kAbortedRequestsCount = 6;
-constexpr uint32_t kFramesIncompleteCount = 8;
-constexpr uint32_t kMissingDataAverage = 9;
 constexpr uint32_t kRetransmitCount = 10;
 
 CRQItem makeItem(int32_t function, uint64_t p0, uint64_t p1, uint64_t p2, CEvent* pDoneEvent)

@@ -1,5 +1,7 @@
 #include "driverframework/DeviceBase.h"
 
+#include "driverConstants.h"
+
 #include <array>
 #include <optional>
 #include <span>
@@ -26,21 +28,11 @@ constexpr uint32_t kEntryCount = 24;
 constexpr uint32_t kCameraFilesDirectoryBufferBytes = 256;
 
 constexpr uint32_t kEntryListFlags = cfReadAccess | cfWriteAccess;
-constexpr uint32_t kFlags05 = cfReadAccess | cfFixedSize;
-constexpr uint32_t kFlags07 = cfReadAccess | cfWriteAccess | cfFixedSize;
-constexpr uint32_t kFlags15 = cfReadAccess | cfFixedSize | cfInvisible;
-constexpr uint32_t kFlags17 = cfReadAccess | cfWriteAccess | cfFixedSize | cfInvisible;
 constexpr uint32_t kFlags25 = cfReadAccess | cfFixedSize | cfAllowValueCombinations;
 constexpr uint32_t kFlags45 = cfReadAccess | cfFixedSize | cfShouldBeDisplayedAsList;
 
 constexpr const char* kEntryListDocString =
     "This list contains device related properties, which can be accessed without the need to open the device itself";
-
-struct TranslationEntry
-{
-    const char* pText;
-    int32_t value;
-};
 
 constexpr TranslationEntry kDeviceClassDictionary[] = {
     {"Generic", 0}, {"Camera", 1}, {"IntelligentCamera", 2}, {"3DCamera", 4}, {"FrameGrabber", 3}};

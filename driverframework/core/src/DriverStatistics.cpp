@@ -1,15 +1,13 @@
 #include "driverframework/DriverStatistics.h"
 
+#include "driverConstants.h"
+
 #include <utility>
 
 namespace zv {
 
 namespace {
 
-// Request results that have a counter of their own.
-constexpr int32_t kResultTimeout = 1;
-constexpr int32_t kResultAborted = 3;
-constexpr int32_t kResultFrameIncomplete = 4;
 // Weight of the old average against one new image size.
 constexpr uint64_t kAverageWeight = 4;
 constexpr double kBytesPerKilobyte = 1000.0;

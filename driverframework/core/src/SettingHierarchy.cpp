@@ -1,5 +1,7 @@
 #include "driverframework/SettingHierarchy.h"
 
+#include "driverConstants.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,6 @@ namespace {
 constexpr const char* kTableElement = "HierarchyTable";
 constexpr const char* kEntryElement = "HierarchyEntry";
 constexpr const char* kNameAttribute = "name";
-constexpr const char* kRootSetting = "Base";
 // The block goes in front of the second occurrence: inside the outermost list, before its first nested one.
 constexpr const char* kListTagStart = "<PropList";
 

@@ -1,5 +1,7 @@
 #include "driverframework/autoControlLists.h"
 
+#include "driverConstants.h"
+
 #include <cfloat>
 #include <climits>
 #include <initializer_list>
@@ -14,7 +16,6 @@ using namespace treecalls;
 
 namespace {
 
-constexpr uint32_t kReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
 // Value index of a property's default value.
 constexpr int kLimitDefault = -4;
 // Cameras whose exposure step is coarser than this many µs get a lower exposure limit of at least

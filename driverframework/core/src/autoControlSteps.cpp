@@ -1,13 +1,14 @@
 #include "driverframework/autoControlSteps.h"
 
+#include "driverConstants.h"
+
 #include <cmath>
 
 namespace zv {
 
 namespace {
 
-// The exposure factor and the gain in dB that one shift trades against each other.
-constexpr double kShiftExposureFactor = 1.995;
+// The gain in dB that one shift trades against kShiftExposureFactor.
 constexpr double kShiftGain_dB = 6.0;
 
 double gainOf(double amplification)

@@ -1,5 +1,7 @@
 #include "driverframework/hdrControlList.h"
 
+#include "driverConstants.h"
+
 #include <string>
 
 #include "base/textHelpers.h"
@@ -13,7 +15,6 @@ using namespace treecalls;
 namespace {
 
 constexpr uint32_t kReadWrite = cfReadAccess | cfWriteAccess;
-constexpr uint32_t kReadWriteFixed = cfReadAccess | cfWriteAccess | cfFixedSize;
 
 // Entries of one knee point.
 constexpr uint16_t kKneePointExposure = 0;

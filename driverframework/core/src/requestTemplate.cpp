@@ -1,5 +1,7 @@
 #include "driverframework/requestTemplate.h"
 
+#include "driverConstants.h"
+
 #include <iterator>
 #include <string>
 
@@ -18,12 +20,6 @@ constexpr uint32_t kFlagsReadOnly = cfReadAccess | cfFixedSize;
 constexpr uint32_t kFlagsInfoValue = cfReadAccess | cfFixedSize | cfInvisible;
 constexpr uint32_t kFlagsSwitchWritable = cfReadAccess | cfWriteAccess | cfFixedSize;
 constexpr uint32_t kFlagsSwitchHidden = kFlagsSwitchWritable | cfInvisible;
-
-struct TranslationEntry
-{
-    const char* pText;
-    int32_t value;
-};
 
 constexpr TranslationEntry kStateTexts[] = {
     {"Idle", 0}, {"Waiting", 1}, {"Capturing", 2}, {"Ready", 3}, {"BeingConfigured", 4},

@@ -15,7 +15,7 @@ namespace zv {
 
 namespace {
 
-constexpr const char* kFilterName = "CFltLUT";
+constexpr const char* kLUTFilterName = "CFltLUT";
 // Entries of a lookup for a sample of 8 bits and of 16 bits (every value of the container).
 constexpr size_t kLookupSize8 = 256;
 constexpr size_t kLookupSize16 = 65536;
@@ -276,7 +276,7 @@ void CFltLUT::updateLookup(int n, const std::vector<int32_t>& table, uint32_t bi
 CImageLayout2D* CFltLUT::DoExecute(CDriver* /*pDriver*/, CProcHead* pRequest, CImageLayout2D* pInput)
 {
     SetCurrentOutputLayout(pInput);
-    uint8_t* const pData = requireImageData(kFilterName, *pInput);
+    uint8_t* const pData = requireImageData(kLUTFilterName, *pInput);
     if (!pRequest) {
         return pInput;
     }

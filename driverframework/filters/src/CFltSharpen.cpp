@@ -14,7 +14,7 @@ namespace zv {
 
 namespace {
 
-constexpr const char* kSource = "CFltSharpen::DoExecute";
+constexpr const char* kSharpenSource = "CFltSharpen::DoExecute";
 
 // Pixels first .. end - 1 of a row of the sharpened image from the copy's rows above, at and below, with replicated
 // borders; N samples per pixel, the fourth of four copied.
@@ -92,9 +92,9 @@ CImageLayout2D* CFltSharpen::DoExecute(CDriver* pDriver, CProcHead* /*pRequest*/
         return pInput;
     }
     if (pDriver == nullptr || m_pWorkLayouts == nullptr || m_pWorkLayouts->empty()) {
-        ThrowImageProcessingException(kSource, "The sharpen filter needs a driver and a work layout");
+        ThrowImageProcessingException(kSharpenSource, "The sharpen filter needs a driver and a work layout");
     }
-    uint8_t* const pData = requireImageData(kSource, *pInput) + pInput->GetChannelOffset(0);
+    uint8_t* const pData = requireImageData(kSharpenSource, *pInput) + pInput->GetChannelOffset(0);
     const int32_t width = static_cast<int32_t>(pInput->GetWidth());
     const int32_t height = static_cast<int32_t>(pInput->GetHeight());
     const int bytesPerPixel = pInput->GetBytesPerPixel();

@@ -1,5 +1,7 @@
 #include "driverframework/CBufferFunc.h"
 
+#include "stageSettingFlags.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -16,7 +18,6 @@ namespace zv {
 
 namespace {
 
-constexpr int32_t kMinimizeMemoryUsage = 1;
 // Memory mode, data offset and footer size of the buffers the stage installs.
 constexpr int32_t kHeapMemory = 0;
 constexpr int32_t kNoDataOffset = 0;

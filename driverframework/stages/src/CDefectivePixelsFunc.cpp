@@ -32,7 +32,6 @@ constexpr int32_t kMaxDetectionCountMinimum = 256;
 constexpr int32_t kMaxDetectionCountMaximum = 65536;
 // A device list of at least this many pixels is read while settings are restored.
 constexpr uint32_t kDeviceListReadMinCount = 257;
-constexpr int kMissingCallParameters = -2021;
 
 struct IntFeature
 {

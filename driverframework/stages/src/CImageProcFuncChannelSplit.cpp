@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kMaxChannelIndex = 3;
 
-constexpr const char* kListDocumentation = "Features of this filter will allow to re-arrange pixel data of various "
+constexpr const char* kChannelSplitDocumentation = "Features of this filter will allow to re-arrange pixel data of various "
                                            "multi-channel formats into a single channel buffer";
 
 HOBJ registerOnOff(HOBJ hList, const char* pName, uint32_t index, const char* pDocumentation)
@@ -37,7 +37,7 @@ CImageProcFuncChannelSplit::CImageProcFuncChannelSplit(CDriver* pDriver) : CImag
     if (!pDriver) {
         return;
     }
-    m_hList = CreateFeatureList(kListIndex, kListDocumentation);
+    m_hList = CreateFeatureList(kListIndex, kChannelSplitDocumentation);
     const HOBJ hList = listOf(m_hList);
 
     const HOBJ hEnable = registerOnOff(hList, "ChannelSplitEnable", fiEnable, "Enables the filter");

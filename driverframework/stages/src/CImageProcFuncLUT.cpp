@@ -76,11 +76,6 @@ void addOnOff(HOBJ hProp)
     addTranslation(hProp, "Off", 0);
 }
 
-void setInvisible(HOBJ hObj, bool isInvisible)
-{
-    setFlag(hObj, cfInvisible, isInvisible);
-}
-
 // Limits are shared by the copies of a feature in derived settings and belong to the setting template's feature
 // (hTemplateLUT: the first entry of the template's LUT list): they are written there, and into the copy's origin
 // when that holds limits of its own.
@@ -358,7 +353,7 @@ int CImageProcFuncLUT::GammaModeChanged(int hFeature)
     try {
         const HOBJ h = static_cast<HOBJ>(hFeature);
         const bool isLinearStart = readInt32(entryOf(h, leGammaMode)) == lgmLinearStart;
-        setInvisible(entryOf(h, leGammaStartThreshold), !isLinearStart);
+        setFlag(entryOf(h, leGammaStartThreshold), cfInvisible, !isLinearStart);
         m_isRecalculationPending[lutIndexOf(h)].store(true);
     } catch (const Ezv& error) {
         LogHandlerFailure("GammaModeChanged", error);
@@ -410,19 +405,19 @@ int CImageProcFuncLUT::PropertyChanged(int hFeature)
         const LUTMapping mapping =
             LUTMapping::FromValue(readInt32(entryOf(h, isHardware ? oeMappingHardware : oeMappingSoftware)));
         const int32_t mode = readInt32(entryOf(h, oeMode));
-        setInvisible(entryOf(h, oeMode), !isEnabled);
-        setInvisible(entryOf(h, oeImplementation), !isEnabled);
-        setInvisible(entryOf(h, oeLUTs), !isEnabled);
-        setInvisible(entryOf(h, oeInterpolationMode), !isEnabled || mode != kModeInterpolated);
-        setInvisible(entryOf(h, oeMappingHardware), !isEnabled || !isHardware);
-        setInvisible(entryOf(h, oeMappingSoftware), !isEnabled || isHardware);
+        setFlag(entryOf(h, oeMode), cfInvisible, !isEnabled);
+        setFlag(entryOf(h, oeImplementation), cfInvisible, !isEnabled);
+        setFlag(entryOf(h, oeLUTs), cfInvisible, !isEnabled);
+        setFlag(entryOf(h, oeInterpolationMode), cfInvisible, !isEnabled || mode != kModeInterpolated);
+        setFlag(entryOf(h, oeMappingHardware), cfInvisible, !isEnabled || !isHardware);
+        setFlag(entryOf(h, oeMappingSoftware), cfInvisible, !isEnabled || isHardware);
 
         const HOBJ hTemplateLUTs = firstEntryOf(entryOf(firstEntryOf(m_hList), oeLUTs));
         const uint32_t size = mapping.GetTableSize();
         const int32_t maxOutput = static_cast<int32_t>(mapping.GetMaxOutput());
         HOBJ hLUTEntry = firstEntryOf(entryOf(h, oeLUTs));
         while (hLUTEntry != INVALID_ID && existsAt(hLUTEntry)) {
-            setInvisible(hLUTEntry, !isEnabled);
+            setFlag(hLUTEntry, cfInvisible, !isEnabled);
             const HOBJ hLUT = firstEntryOf(hLUTEntry);
             const HOBJ hTemplateLUT = firstEntryOf(entryOf(hTemplateLUTs, hLUTEntry & kIndexMask));
             writeMaximum(hTemplateLUT, leGammaStartThreshold, hLUT, maxOutput);
@@ -438,18 +433,18 @@ int CImageProcFuncLUT::PropertyChanged(int hFeature)
             const bool isGamma = mode == kModeGamma;
             const bool isInterpolated = mode == kModeInterpolated;
             const bool isDirect = mode == kModeDirect;
-            setInvisible(entryOf(hLUT, leGamma), !isGamma);
-            setInvisible(entryOf(hLUT, leGammaAlpha), !isGamma);
-            setInvisible(entryOf(hLUT, leGammaMode), !isGamma);
+            setFlag(entryOf(hLUT, leGamma), cfInvisible, !isGamma);
+            setFlag(entryOf(hLUT, leGammaAlpha), cfInvisible, !isGamma);
+            setFlag(entryOf(hLUT, leGammaMode), cfInvisible, !isGamma);
             const bool showsThreshold = isGamma && readInt32(entryOf(hLUT, leGammaMode)) == lgmLinearStart;
-            setInvisible(entryOf(hLUT, leGammaStartThreshold), !showsThreshold);
-            setInvisible(entryOf(hLUT, leGammaInverter), !isGamma);
-            setInvisible(entryOf(hLUT, leValueCount), !isInterpolated);
-            setInvisible(entryOf(hLUT, leOutputValues), !isInterpolated);
-            setInvisible(entryOf(hLUT, leInputValues), !isInterpolated);
-            setInvisible(entryOf(hLUT, leDirectValues), !isDirect);
-            setInvisible(entryOf(hLUT, leImport), isGamma);
-            setInvisible(entryOf(hLUT, leFileName), isGamma);
+            setFlag(entryOf(hLUT, leGammaStartThreshold), cfInvisible, !showsThreshold);
+            setFlag(entryOf(hLUT, leGammaInverter), cfInvisible, !isGamma);
+            setFlag(entryOf(hLUT, leValueCount), cfInvisible, !isInterpolated);
+            setFlag(entryOf(hLUT, leOutputValues), cfInvisible, !isInterpolated);
+            setFlag(entryOf(hLUT, leInputValues), cfInvisible, !isInterpolated);
+            setFlag(entryOf(hLUT, leDirectValues), cfInvisible, !isDirect);
+            setFlag(entryOf(hLUT, leImport), cfInvisible, isGamma);
+            setFlag(entryOf(hLUT, leFileName), cfInvisible, isGamma);
             const uint32_t n = hLUTEntry & kIndexMask;
             if ((isInterpolated || isGamma) && n < static_cast<uint32_t>(kLUTCount)) {
                 m_isRecalculationPending[n].store(true);

@@ -29,7 +29,6 @@ using namespace treecalls;
 namespace {
 
 constexpr int32_t kAoiMaximum = 100000;
-constexpr int kMissingCallParameters = -2021;
 
 HOBJ registerIntFeature(HOBJ hList, uint32_t index, const char* pName, std::optional<int32_t> minimum,
                         std::optional<int32_t> maximum, int32_t value, const char* pDocString)

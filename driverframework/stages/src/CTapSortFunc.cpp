@@ -14,8 +14,6 @@ using namespace treecalls;
 
 namespace {
 
-// "ImageProcessingOptimization": minimum memory usage.
-constexpr int32_t kMinimizeMemoryUsage = 1;
 
 } // namespace
 

@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kRequestInfoListIndex = 6;
 constexpr uint32_t kDriverStateIndex = 3;
 constexpr uint32_t kCaptureBufferAlignmentIndex = 6;
-constexpr int32_t kStatePresent = 1;
+constexpr int32_t kDriverStatePresent = 1;
 constexpr int kImagingSubsystemIndex = 4;
 constexpr int kBayerArgument = 0;
 constexpr uint16_t kUserDataItemKey = 10;
@@ -64,7 +64,7 @@ void CVirtualDeviceDriver::SetUp()
         throw EInternalError("CVirtualDeviceDriver: the request worker did not start(" + std::to_string(result) + ")");
     AutoLoadSettings();
     UpdateFuncObjs();
-    writeInt32(entryOf(firstEntryOf(m_hInfo), kDriverStateIndex), kStatePresent);
+    writeInt32(entryOf(firstEntryOf(m_hInfo), kDriverStateIndex), kDriverStatePresent);
     writeInt32(entryOf(firstEntryOf(m_hInfo), kCaptureBufferAlignmentIndex), kCaptureBufferAlignment);
     BindSystemSettingsCallback();
 }

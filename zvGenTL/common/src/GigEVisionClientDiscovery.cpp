@@ -25,7 +25,6 @@ namespace zv::GigEVision {
 
 namespace {
 
-constexpr size_t kDiscoveryAck_bytes = 256;
 constexpr uint32_t kLoopbackAddress = 0x7F000001;
 constexpr uint32_t kLimitedBroadcast = 0xFFFFFFFF;
 constexpr uint8_t kFlagBroadcastAnswer = 0x10;

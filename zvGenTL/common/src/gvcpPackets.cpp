@@ -9,7 +9,6 @@ namespace {
 
 constexpr size_t kPendingAck_bytes = 12;
 constexpr size_t kPendingTimeOffset = 10;
-constexpr size_t kDiscoveryAck_bytes = 256;
 constexpr size_t kEventItem_bytes = 16;
 constexpr size_t kExtendedEventItem_bytes = 24;
 constexpr uint8_t kFlagExtendedIDs = 0x10;

@@ -340,7 +340,13 @@ TEST_F(TesselinkFrameFailingEnumeration, TheProgressDialogsWorkerEndsAsAfterSucc
 {
     const unsigned int before = deviceCount();
     ASSERT_EQ(before, 3u);
-    UpdateDeviceListWithProgressMessage(m_pFrame, m_pFrame->GetDeviceManager());
+    {
+        // As the frame calls it: its timers, which the progress dialog lets run, wait for the rebuilt list.
+        const bool wasUpdating = access().isDeviceListUpdating();
+        access().isDeviceListUpdating() = true;
+        UpdateDeviceListWithProgressMessage(m_pFrame, m_pFrame->GetDeviceManager());
+        access().isDeviceListUpdating() = wasUpdating;
+    }
     m_pFrame->GetDeviceManager().updateInfoVector();
     EXPECT_EQ(deviceCount(), before);
     m_pFrame->UpdateDeviceList(true);

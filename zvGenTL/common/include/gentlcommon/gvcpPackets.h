@@ -54,6 +54,8 @@ struct GVCPDiscoveryAck
 };
 static_assert(sizeof(GVCPDiscoveryAck) == 256 && offsetof(GVCPDiscoveryAck, currentIP) == 44 &&
               offsetof(GVCPDiscoveryAck, manufacturerName) == 80 && offsetof(GVCPDiscoveryAck, userDefinedName) == 240);
+// The size of a discovery acknowledge's payload.
+constexpr size_t kDiscoveryAck_bytes = sizeof(GVCPDiscoveryAck);
 
 // A discovery acknowledge with the port of the destination that the discovery went to.
 struct GVCPDiscoveryACKData

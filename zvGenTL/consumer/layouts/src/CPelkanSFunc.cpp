@@ -34,11 +34,6 @@ struct LegacyTriggerMode
 constexpr LegacyTriggerMode kExposureTriggerModes[] = {
     {"OnRisingEdge", 5}, {"OnFallingEdge", 4}, {"OnHighExpose", 6}, {"OnLowExpose", 7}};
 
-int32_t readOr(HOBJ hProp, int32_t fallback)
-{
-    return hProp != INVALID_ID ? readInt32(hProp) : fallback;
-}
-
 } // namespace
 
 CPelkanSFunc::CPelkanSFunc(CDriver* pDriver) : CPelkanStandardFunc(pDriver)

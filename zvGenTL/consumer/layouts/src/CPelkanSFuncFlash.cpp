@@ -21,7 +21,7 @@ namespace {
 
 using namespace treecalls;
 
-constexpr const char* kUpload = "OnDoFileUpload";
+constexpr const char* kFileUpload = "OnDoFileUpload";
 
 } // namespace
 
@@ -57,7 +57,7 @@ public:
                                                         DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, &dataType, &value, &bufSize);
         if (result != GC_ERR_SUCCESS) {
             m_producer.LogCallFailure(
-                m_func.GetLogWriter(), kUpload, "pDevGetInfo_",
+                m_func.GetLogWriter(), kFileUpload, "pDevGetInfo_",
                 "( GetDevicePelkan()->GetDeviceHandle(), GenTL::DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, "
                 "&dataType, &oldGVCPMessageChannelTimeout, &bufSize )",
                 result);
@@ -78,7 +78,7 @@ public:
                                                                DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, &value, sizeof(value));
         if (result != GC_ERR_SUCCESS) {
             // The first call raises the timeout; later ones put the old one back.
-            m_producer.LogCallFailure(m_func.GetLogWriter(), kUpload, "pTLIZV_DevSetParam_",
+            m_producer.LogCallFailure(m_func.GetLogWriter(), kFileUpload, "pTLIZV_DevSetParam_",
                                       m_isRaised ? "( GetDevicePelkan()->GetDeviceHandle(), "
                                                    "GenTL::DEVICE_INFO_GVCP_MESSAGE_TIMEOUT, "
                                                    "&oldGVCPMessageChannelTimeout, sizeof( "
@@ -140,11 +140,11 @@ int CPelkanSFunc::OnDoFileUpload(int hMethod)
         writeString(entryOf(hInList, kFileExchangeLastResult), lastResult);
         return result;
     } catch (const Ezv& e) {
-        GetLogWriter().writeError("%s: ERROR: Failed to upload file (%s(%d)).\n", kUpload, e.getErrorString().c_str(),
+        GetLogWriter().writeError("%s: ERROR: Failed to upload file (%s(%d)).\n", kFileUpload, e.getErrorString().c_str(),
                                   e.getErrorCode());
         return GCErrorToDriverErrorCode(e.getErrorCode());
     } catch (const GenICam::GenericException& e) {
-        LogGenICamException(e, kUpload, __LINE__, GetLogWriter());
+        LogGenICamException(e, kFileUpload, __LINE__, GetLogWriter());
         return kDmrInternalError;
     }
 }

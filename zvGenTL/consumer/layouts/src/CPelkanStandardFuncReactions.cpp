@@ -25,11 +25,6 @@ void hide(HOBJ hComponent, bool hidden)
         setFlag(hComponent, cfInvisible, hidden);
 }
 
-int32_t readOr(HOBJ hProp, int32_t fallback)
-{
-    return hProp != INVALID_ID ? readInt32(hProp) : fallback;
-}
-
 // The value of the dictionary entry named name of hProp (an integer property of either width).
 bool dictionaryValue(HOBJ hProp, const std::string& name, int64_t& value)
 {

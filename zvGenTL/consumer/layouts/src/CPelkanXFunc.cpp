@@ -38,7 +38,7 @@ bool isImplementedNode(GenApi::IBase* pNode)
 }
 
 // Every available entry of pEnum as a dictionary entry of hProp; entries outside 32 bits are left out.
-void registerEntriesFromEnumeration(HOBJ hProp, const GenApi::CEnumerationPtr& pEnum)
+void registerInt32EntriesFromEnumeration(HOBJ hProp, const GenApi::CEnumerationPtr& pEnum)
 {
     GenApi::NodeList_t entries;
     pEnum->GetEntries(entries);
@@ -139,7 +139,7 @@ void CPelkanXFunc::CreateBaseCustom(HOBJ hList)
                                          isWritable ? kFlagsWritable : kFlagsReadOnly, kCameraPixelClockIndex);
         setVisibility(hClock, cvExpert);
         ApplyNodeInfoToComponent(hClock, pClock->GetNode());
-        registerEntriesFromEnumeration(hClock, pClock);
+        registerInt32EntriesFromEnumeration(hClock, pClock);
         const int64_t value = pClock->GetIntValue();
         if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
             writeInt32(hClock, static_cast<int32_t>(value));

@@ -12,6 +12,12 @@
 // Helpers of the Pelkan driver's function objects for its property lists and the device's features.
 namespace zv {
 
+// The value of the int32 property hProp, fallback when there is no such property.
+inline int32_t readOr(HOBJ hProp, int32_t fallback)
+{
+    return hProp != INVALID_ID ? treecalls::readInt32(hProp) : fallback;
+}
+
 // True when hProp would take value.
 inline bool acceptsInt32(HOBJ hProp, int32_t value)
 {
