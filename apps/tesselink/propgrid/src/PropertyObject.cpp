@@ -27,7 +27,18 @@ PropertyObject::PropertyObject(int hObj, int index)
 
 wxString PropertyObject::BuildFullFeaturePath() const
 {
-    wxString path = PropData::BuildFullFeaturePath();
+    wxString path;
+    ElementPathCache* const pCache = m_pElementPathCache;
+    if (pCache != nullptr && pCache->isActive) {
+        if (!pCache->isFilled || pCache->hStop != m_hStop) {
+            pCache->path = PropData::BuildFullFeaturePath();
+            pCache->hStop = m_hStop;
+            pCache->isFilled = true;
+        }
+        path = pCache->path;
+    } else {
+        path = PropData::BuildFullFeaturePath();
+    }
     if (m_isElement)
         path += wxString::Format("[%d]", m_elementIndex);
     return path;

@@ -8,6 +8,17 @@
 
 class wxPGChoices;
 
+// The component path the element items of one multi-value property share, kept while their owner makes them.
+struct ElementPathCache
+{
+    // The owner is making its element items; outside that every item builds its path itself.
+    bool isActive = false;
+    bool isFilled = false;
+    // The stop handle the path was built for.
+    int hStop = 0;
+    wxString path;
+};
+
 // A property in the grid, with an editor chosen from its type, representation, flags and dictionary; or one value
 // of a multi-value property (an element item, made by its VectorPropertyObject).
 class PropertyObject : public PropData
@@ -36,6 +47,8 @@ public:
     void GetTransformedDict(wxPGChoices& choices) const;
 
     bool IsElementItem() const { return m_isElement; }
+    // The owner's cache of the component path (null: none); it outlives the item.
+    void SetElementPathCache(ElementPathCache* pCache) { m_pElementPathCache = pCache; }
     int GetElementIndex() const { return m_elementIndex; }
 
     // The editor kind for the component labelled label (its display name or name).
@@ -63,4 +76,5 @@ private:
     bool m_isElement;
     // The text of a combinable enumeration's value-0 entry (UTF-8), from the last time the choices were built.
     mutable std::string m_zeroEntryText;
+    ElementPathCache* m_pElementPathCache = nullptr;
 };

@@ -36,6 +36,24 @@ private:
     wxPropertyGrid* m_pGrid;
 };
 
+// Keeps the element path cache active for the scope; the path is built afresh in each scope.
+class ElementPathScope
+{
+public:
+    explicit ElementPathScope(ElementPathCache& cache) : m_cache(cache), m_saved(cache)
+    {
+        m_cache.isActive = true;
+        m_cache.isFilled = false;
+    }
+    ~ElementPathScope() { m_cache = m_saved; }
+    ElementPathScope(const ElementPathScope&) = delete;
+    ElementPathScope& operator=(const ElementPathScope&) = delete;
+
+private:
+    ElementPathCache& m_cache;
+    const ElementPathCache m_saved;
+};
+
 } // namespace
 
 VectorPropertyObject::VectorPropertyObject(int hObj) : PropData(hObj) {}
@@ -70,6 +88,7 @@ void VectorPropertyObject::EnsureValidGridItem(const PropTree* pTree, wxPGProper
     std::unique_ptr<ElementFreeze> pFreeze;
     if (m_elements.size() != count)
         pFreeze = std::make_unique<ElementFreeze>(m_pPage);
+    const ElementPathScope pathScope(m_elementPathCache);
     for (unsigned int i = 0; i < count; ++i)
         pTree->CreateGridProperty(m_component.hObj(), m_pGridItem, static_cast<int>(i));
 }
@@ -91,6 +110,7 @@ void VectorPropertyObject::Update(const PropTree* pTree, EDisplayFlags flags, un
         AppendComponentInfo(m_component, label, valueChangedCounter, attributeChangedCounter);
     m_pPage->SetPropertyLabel(m_pGridItem, label);
     SetCategoryValueText("[" + ConvertedString(property.readSArray("", ", ", 0, INT_MAX, 0)) + "]");
+    const ElementPathScope pathScope(m_elementPathCache);
     for (size_t i = m_elements.size(); i < count; ++i)
         pTree->CreateGridProperty(m_component.hObj(), m_pGridItem, static_cast<int>(i));
     UpdateDefaultState();
@@ -107,8 +127,7 @@ void VectorPropertyObject::Resize() const
     } else if (m_elements.size() < count) {
         const ElementFreeze freeze(m_pPage);
         while (m_elements.size() < count)
-            m_elements.push_back(
-                std::make_unique<PropertyObject>(m_component.hObj(), static_cast<int>(m_elements.size())));
+            m_elements.push_back(MakeElementItem(m_elements.size()));
     }
 }
 
@@ -117,8 +136,15 @@ PropertyObject* VectorPropertyObject::GetVectorItem(int index) const
     if (index < 0)
         return nullptr;
     while (m_elements.size() <= static_cast<size_t>(index))
-        m_elements.push_back(std::make_unique<PropertyObject>(m_component.hObj(), static_cast<int>(m_elements.size())));
+        m_elements.push_back(MakeElementItem(m_elements.size()));
     return m_elements[static_cast<size_t>(index)].get();
+}
+
+std::unique_ptr<PropertyObject> VectorPropertyObject::MakeElementItem(size_t index) const
+{
+    auto pItem = std::make_unique<PropertyObject>(m_component.hObj(), static_cast<int>(index));
+    pItem->SetElementPathCache(&m_elementPathCache);
+    return pItem;
 }
 
 void VectorPropertyObject::DeleteGridProperty(size_t index) const
