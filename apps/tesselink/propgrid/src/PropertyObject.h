@@ -8,15 +8,23 @@
 
 class wxPGChoices;
 
-// The component path the element items of one multi-value property share, kept while their owner makes them.
-struct ElementPathCache
+// What the element items of one multi-value property share (their component's path, display name and editor
+// kind), kept while their owner makes them.
+struct ElementPassCache
 {
-    // The owner is making its element items; outside that every item builds its path itself.
+    // The owner is making its element items; outside that every item reads all of it itself.
     bool isActive = false;
     bool isFilled = false;
     // The stop handle the path was built for.
     int hStop = 0;
     wxString path;
+    bool hasDisplayName = false;
+    EDisplayFlags displayNameFlags{};
+    wxString displayName;
+    bool hasEditorKind = false;
+    // The label the editor kind was chosen for.
+    wxString editorLabel;
+    TEditorKind editorKind = TEditorKind::ctrlNone;
 };
 
 // A property in the grid, with an editor chosen from its type, representation, flags and dictionary; or one value
@@ -48,7 +56,7 @@ public:
 
     bool IsElementItem() const { return m_isElement; }
     // The owner's cache of the component path (null: none); it outlives the item.
-    void SetElementPathCache(ElementPathCache* pCache) { m_pElementPathCache = pCache; }
+    void SetElementPassCache(ElementPassCache* pCache) { m_pElementPassCache = pCache; }
     int GetElementIndex() const { return m_elementIndex; }
 
     // The editor kind for the component labelled label (its display name or name).
@@ -71,10 +79,13 @@ private:
     wxPGProperty* createGridProperty(const wxString& label, const wxString& path);
     // Sets the grid value from the property, as a programmatic value.
     void showDeviceValue() const;
+    // GetDisplayName and GetEditorType, taken from the owner's cache while it makes its element items.
+    wxString displayNameInPass(EDisplayFlags flags) const;
+    ECtrl editorKindInPass(const wxString& label) const;
 
     int m_elementIndex;
     bool m_isElement;
     // The text of a combinable enumeration's value-0 entry (UTF-8), from the last time the choices were built.
     mutable std::string m_zeroEntryText;
-    ElementPathCache* m_pElementPathCache = nullptr;
+    ElementPassCache* m_pElementPassCache = nullptr;
 };

@@ -36,22 +36,24 @@ private:
     wxPropertyGrid* m_pGrid;
 };
 
-// Keeps the element path cache active for the scope; the path is built afresh in each scope.
-class ElementPathScope
+// Keeps the element items' cache active for the scope; everything in it is read afresh in each scope.
+class ElementPassScope
 {
 public:
-    explicit ElementPathScope(ElementPathCache& cache) : m_cache(cache), m_saved(cache)
+    explicit ElementPassScope(ElementPassCache& cache) : m_cache(cache), m_saved(cache)
     {
         m_cache.isActive = true;
         m_cache.isFilled = false;
+        m_cache.hasDisplayName = false;
+        m_cache.hasEditorKind = false;
     }
-    ~ElementPathScope() { m_cache = m_saved; }
-    ElementPathScope(const ElementPathScope&) = delete;
-    ElementPathScope& operator=(const ElementPathScope&) = delete;
+    ~ElementPassScope() { m_cache = m_saved; }
+    ElementPassScope(const ElementPassScope&) = delete;
+    ElementPassScope& operator=(const ElementPassScope&) = delete;
 
 private:
-    ElementPathCache& m_cache;
-    const ElementPathCache m_saved;
+    ElementPassCache& m_cache;
+    const ElementPassCache m_saved;
 };
 
 } // namespace
@@ -88,7 +90,7 @@ void VectorPropertyObject::EnsureValidGridItem(const PropTree* pTree, wxPGProper
     std::unique_ptr<ElementFreeze> pFreeze;
     if (m_elements.size() != count)
         pFreeze = std::make_unique<ElementFreeze>(m_pPage);
-    const ElementPathScope pathScope(m_elementPathCache);
+    const ElementPassScope passScope(m_elementPassCache);
     for (unsigned int i = 0; i < count; ++i)
         pTree->CreateGridProperty(m_component.hObj(), m_pGridItem, static_cast<int>(i));
 }
@@ -110,7 +112,7 @@ void VectorPropertyObject::Update(const PropTree* pTree, EDisplayFlags flags, un
         AppendComponentInfo(m_component, label, valueChangedCounter, attributeChangedCounter);
     m_pPage->SetPropertyLabel(m_pGridItem, label);
     SetCategoryValueText("[" + ConvertedString(property.readSArray("", ", ", 0, INT_MAX, 0)) + "]");
-    const ElementPathScope pathScope(m_elementPathCache);
+    const ElementPassScope passScope(m_elementPassCache);
     for (size_t i = m_elements.size(); i < count; ++i)
         pTree->CreateGridProperty(m_component.hObj(), m_pGridItem, static_cast<int>(i));
     UpdateDefaultState();
@@ -143,7 +145,7 @@ PropertyObject* VectorPropertyObject::GetVectorItem(int index) const
 std::unique_ptr<PropertyObject> VectorPropertyObject::MakeElementItem(size_t index) const
 {
     auto pItem = std::make_unique<PropertyObject>(m_component.hObj(), static_cast<int>(index));
-    pItem->SetElementPathCache(&m_elementPathCache);
+    pItem->SetElementPassCache(&m_elementPassCache);
     return pItem;
 }
 

@@ -41,8 +41,8 @@ private:
     std::unique_ptr<PropertyObject> MakeElementItem(size_t index) const;
 
     bool m_isExpanded = false;
-    // Active while the element items are made: they share one path build.
-    mutable ElementPathCache m_elementPathCache;
+    // Active while the element items are made: they share its path, display name and editor kind.
+    mutable ElementPassCache m_elementPassCache;
     // Slot i shows value i; a slot is empty after its element item was deleted.
     mutable std::vector<std::unique_ptr<PropertyObject>> m_elements;
 };

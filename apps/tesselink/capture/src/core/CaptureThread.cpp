@@ -192,7 +192,8 @@ int CaptureThread::WaitForRequest()
          waitedMs += kRequestWaitSliceMs) {
         if (waitedMs > 0 && TestDestroy())
             break;
-        result = m_pFunctionInterface->imageRequestWaitFor(std::min(kRequestWaitSliceMs, kRequestWaitTimeoutMs - waitedMs));
+        result =
+            m_pFunctionInterface->imageRequestWaitFor(std::min(kRequestWaitSliceMs, kRequestWaitTimeoutMs - waitedMs));
     }
     return result;
 }
