@@ -444,6 +444,8 @@ TEST_F(WizardMultiAOIGuiTest, ScreenshotShowsTheAreasAndTheMergedRegions)
     EXPECT_GT(countPixels(shot, band(40, 260, 160), wxColour(255, 0, 0), 40), 5);
     EXPECT_EQ(countPixels(shot, band(320, 40, 480), wxColour(0, 255, 0), 40), 0);
     showAndPaint(m_pWizard);
+    // The dialog's children get their final places once the toolkit has allocated its size.
+    pumpUntil([&] { return clippedWindows(m_pWizard).empty(); }, std::chrono::seconds(5));
     takeScreenshot(m_pWizard, "multi-aoi-dialog");
     EXPECT_EQ(clippedWindows(m_pWizard), std::vector<std::string>{});
 }
