@@ -30,6 +30,11 @@ wxThread::ExitCode MethodExecutionThread::Entry()
 {
     pthread_setname_np(pthread_self(), "MethodExecution");
     while (!TestDestroy()) {
+        // Delete has begun: termination is requested within moments.
+        if (m_isDeleting) {
+            Sleep(1);
+            continue;
+        }
         MethodExecutionData* pData = nullptr;
         if (m_queue.ReceiveTimeout(kWaitMs, pData) != wxMSGQUEUE_NO_ERROR || pData == nullptr)
             continue;
@@ -42,10 +47,19 @@ wxThread::ExitCode MethodExecutionThread::Entry()
     }
     MethodExecutionData* pData = nullptr;
     while (m_queue.ReceiveTimeout(0, pData) == wxMSGQUEUE_NO_ERROR) {
+        // Null is the wake-up of OnDelete, not a call.
+        if (pData == nullptr)
+            continue;
         delete pData;
         ++m_discardedCallCount;
     }
     return nullptr;
+}
+
+void MethodExecutionThread::OnDelete()
+{
+    m_isDeleting = true;
+    m_queue.Post(nullptr);
 }
 
 void MethodExecutionThreadStopper::operator()(MethodExecutionThread* pThread) const

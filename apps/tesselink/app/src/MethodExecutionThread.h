@@ -31,12 +31,16 @@ public:
 
 protected:
     ExitCode Entry() override;
+    // In the deleting thread, before wx asks the loop to end: wakes a wait so that the loop ends without it.
+    void OnDelete() override;
 
 private:
     wxEvtHandler* m_pOwner;
     int m_ownerId;
     std::atomic<bool> m_isBusy{false};
     std::atomic<int> m_discardedCallCount{0};
+    // Set by Delete before termination is requested; the loop then takes no further call.
+    std::atomic<bool> m_isDeleting{false};
     wxMessageQueue<MethodExecutionData*> m_queue;
 };
 

@@ -27,10 +27,47 @@ PropertyObject::PropertyObject(int hObj, int index)
 
 wxString PropertyObject::BuildFullFeaturePath() const
 {
-    wxString path = PropData::BuildFullFeaturePath();
+    wxString path;
+    ElementPassCache* const pCache = m_pElementPassCache;
+    if (pCache != nullptr && pCache->isActive) {
+        if (!pCache->isFilled || pCache->hStop != m_hStop) {
+            pCache->path = PropData::BuildFullFeaturePath();
+            pCache->hStop = m_hStop;
+            pCache->isFilled = true;
+        }
+        path = pCache->path;
+    } else {
+        path = PropData::BuildFullFeaturePath();
+    }
     if (m_isElement)
         path += wxString::Format("[%d]", m_elementIndex);
     return path;
+}
+
+wxString PropertyObject::displayNameInPass(EDisplayFlags flags) const
+{
+    ElementPassCache* const pCache = m_pElementPassCache;
+    if (pCache == nullptr || !pCache->isActive)
+        return GetDisplayName(flags);
+    if (!pCache->hasDisplayName || pCache->displayNameFlags != flags) {
+        pCache->displayName = GetDisplayName(flags);
+        pCache->displayNameFlags = flags;
+        pCache->hasDisplayName = true;
+    }
+    return pCache->displayName;
+}
+
+PropertyObject::ECtrl PropertyObject::editorKindInPass(const wxString& label) const
+{
+    ElementPassCache* const pCache = m_pElementPassCache;
+    if (pCache == nullptr || !pCache->isActive)
+        return GetEditorType(m_component, label);
+    if (!pCache->hasEditorKind || pCache->editorLabel != label) {
+        pCache->editorKind = GetEditorType(m_component, label);
+        pCache->editorLabel = label;
+        pCache->hasEditorKind = true;
+    }
+    return pCache->editorKind;
 }
 
 wxPGProperty* PropertyObject::createGridProperty(const wxString& label, const wxString& path)
@@ -84,8 +121,8 @@ void PropertyObject::EnsureValidGridItem(const PropTree* pTree, wxPGProperty* pP
 {
     if (m_pGridItem != nullptr)
         return;
-    const wxString label = GetDisplayName(flags);
-    m_ctrl = GetEditorType(m_component, label);
+    const wxString label = displayNameInPass(flags);
+    m_ctrl = editorKindInPass(label);
     std::vector<va::Component> selected;
     const size_t selectedCount = m_component.selectedFeatures(selected);
     const wxString path = BuildFullFeaturePath();
@@ -161,7 +198,7 @@ void PropertyObject::Update(const PropTree*, EDisplayFlags flags, unsigned int v
 void PropertyObject::UpdateLabel(EDisplayFlags flags, unsigned int valueChangedCounter,
                                  unsigned int attributeChangedCounter) const
 {
-    wxString label = ConvertedString(GetDisplayName(flags));
+    wxString label = ConvertedString(displayNameInPass(flags));
     const unsigned int count = m_isElement ? 0 : va::Property(m_component.hObj()).valCount();
     label += valueIndexSuffix(m_isElement, m_elementIndex, count, (flags & dfDisplayPropertyIndicesAsHex) != 0);
     if ((flags & dfDisplayDebugInfo) != 0)

@@ -8,6 +8,25 @@
 
 class wxPGChoices;
 
+// What the element items of one multi-value property share (their component's path, display name and editor
+// kind), kept while their owner makes them.
+struct ElementPassCache
+{
+    // The owner is making its element items; outside that every item reads all of it itself.
+    bool isActive = false;
+    bool isFilled = false;
+    // The stop handle the path was built for.
+    int hStop = 0;
+    wxString path;
+    bool hasDisplayName = false;
+    EDisplayFlags displayNameFlags{};
+    wxString displayName;
+    bool hasEditorKind = false;
+    // The label the editor kind was chosen for.
+    wxString editorLabel;
+    TEditorKind editorKind = TEditorKind::ctrlNone;
+};
+
 // A property in the grid, with an editor chosen from its type, representation, flags and dictionary; or one value
 // of a multi-value property (an element item, made by its VectorPropertyObject).
 class PropertyObject : public PropData
@@ -36,6 +55,8 @@ public:
     void GetTransformedDict(wxPGChoices& choices) const;
 
     bool IsElementItem() const { return m_isElement; }
+    // The owner's cache of the component path (null: none); it outlives the item.
+    void SetElementPassCache(ElementPassCache* pCache) { m_pElementPassCache = pCache; }
     int GetElementIndex() const { return m_elementIndex; }
 
     // The editor kind for the component labelled label (its display name or name).
@@ -58,9 +79,13 @@ private:
     wxPGProperty* createGridProperty(const wxString& label, const wxString& path);
     // Sets the grid value from the property, as a programmatic value.
     void showDeviceValue() const;
+    // GetDisplayName and GetEditorType, taken from the owner's cache while it makes its element items.
+    wxString displayNameInPass(EDisplayFlags flags) const;
+    ECtrl editorKindInPass(const wxString& label) const;
 
     int m_elementIndex;
     bool m_isElement;
     // The text of a combinable enumeration's value-0 entry (UTF-8), from the last time the choices were built.
     mutable std::string m_zeroEntryText;
+    ElementPassCache* m_pElementPassCache = nullptr;
 };

@@ -36,6 +36,26 @@ private:
     wxPropertyGrid* m_pGrid;
 };
 
+// Keeps the element items' cache active for the scope; everything in it is read afresh in each scope.
+class ElementPassScope
+{
+public:
+    explicit ElementPassScope(ElementPassCache& cache) : m_cache(cache), m_saved(cache)
+    {
+        m_cache.isActive = true;
+        m_cache.isFilled = false;
+        m_cache.hasDisplayName = false;
+        m_cache.hasEditorKind = false;
+    }
+    ~ElementPassScope() { m_cache = m_saved; }
+    ElementPassScope(const ElementPassScope&) = delete;
+    ElementPassScope& operator=(const ElementPassScope&) = delete;
+
+private:
+    ElementPassCache& m_cache;
+    const ElementPassCache m_saved;
+};
+
 } // namespace
 
 VectorPropertyObject::VectorPropertyObject(int hObj) : PropData(hObj) {}
@@ -70,6 +90,7 @@ void VectorPropertyObject::EnsureValidGridItem(const PropTree* pTree, wxPGProper
     std::unique_ptr<ElementFreeze> pFreeze;
     if (m_elements.size() != count)
         pFreeze = std::make_unique<ElementFreeze>(m_pPage);
+    const ElementPassScope passScope(m_elementPassCache);
     for (unsigned int i = 0; i < count; ++i)
         pTree->CreateGridProperty(m_component.hObj(), m_pGridItem, static_cast<int>(i));
 }
@@ -91,6 +112,7 @@ void VectorPropertyObject::Update(const PropTree* pTree, EDisplayFlags flags, un
         AppendComponentInfo(m_component, label, valueChangedCounter, attributeChangedCounter);
     m_pPage->SetPropertyLabel(m_pGridItem, label);
     SetCategoryValueText("[" + ConvertedString(property.readSArray("", ", ", 0, INT_MAX, 0)) + "]");
+    const ElementPassScope passScope(m_elementPassCache);
     for (size_t i = m_elements.size(); i < count; ++i)
         pTree->CreateGridProperty(m_component.hObj(), m_pGridItem, static_cast<int>(i));
     UpdateDefaultState();
@@ -107,8 +129,7 @@ void VectorPropertyObject::Resize() const
     } else if (m_elements.size() < count) {
         const ElementFreeze freeze(m_pPage);
         while (m_elements.size() < count)
-            m_elements.push_back(
-                std::make_unique<PropertyObject>(m_component.hObj(), static_cast<int>(m_elements.size())));
+            m_elements.push_back(MakeElementItem(m_elements.size()));
     }
 }
 
@@ -117,8 +138,15 @@ PropertyObject* VectorPropertyObject::GetVectorItem(int index) const
     if (index < 0)
         return nullptr;
     while (m_elements.size() <= static_cast<size_t>(index))
-        m_elements.push_back(std::make_unique<PropertyObject>(m_component.hObj(), static_cast<int>(m_elements.size())));
+        m_elements.push_back(MakeElementItem(m_elements.size()));
     return m_elements[static_cast<size_t>(index)].get();
+}
+
+std::unique_ptr<PropertyObject> VectorPropertyObject::MakeElementItem(size_t index) const
+{
+    auto pItem = std::make_unique<PropertyObject>(m_component.hObj(), static_cast<int>(index));
+    pItem->SetElementPassCache(&m_elementPassCache);
+    return pItem;
 }
 
 void VectorPropertyObject::DeleteGridProperty(size_t index) const

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "PropData.h"
+#include "PropertyObject.h"
 
 #include <memory>
 #include <vector>
-
-class PropertyObject;
 
 // A property flagged cfShouldBeDisplayedAsList: a disabled category "Name[n]" showing all values, whose children
 // are element items, one per value. It owns the element items.
@@ -38,7 +37,12 @@ public:
     bool IsExpanded() const { return m_isExpanded; }
 
 private:
+    // Makes element item index for slot index.
+    std::unique_ptr<PropertyObject> MakeElementItem(size_t index) const;
+
     bool m_isExpanded = false;
+    // Active while the element items are made: they share its path, display name and editor kind.
+    mutable ElementPassCache m_elementPassCache;
     // Slot i shows value i; a slot is empty after its element item was deleted.
     mutable std::vector<std::unique_ptr<PropertyObject>> m_elements;
 };
