@@ -30,10 +30,8 @@ namespace {
 // the GUI and the other threads keep running.
 constexpr int64_t kYieldBudgetUs = 60000;
 constexpr unsigned long kYieldSleepMs = 10;
-// The wait for a finished request once none was ready, in slices: between two slices the loop looks for a Delete,
-// so that a Delete waits for one slice at most.
+// The wait for a finished request once none was ready; also the longest a Delete waits for the loop.
 constexpr int kRequestWaitTimeoutMs = 200;
-constexpr int kRequestWaitSliceMs = 20;
 // Free memory below this counts as low while recording copies.
 constexpr long long kLowFreeMemoryBytes = 0x20000000;
 // The last FrameNr of a setting before any request of it was counted.
@@ -166,7 +164,7 @@ wxThread::ExitCode CaptureThread::Entry()
                 deadlineUs = clock.nowUs() + kYieldBudgetUs;
             }
         } else {
-            requestNr = WaitForRequest();
+            requestNr = m_pFunctionInterface->imageRequestWaitFor(kRequestWaitTimeoutMs);
             if (requestNr >= 0)
                 deadlineUs = clock.nowUs() + kYieldBudgetUs;
         }
@@ -183,19 +181,6 @@ wxThread::ExitCode CaptureThread::Entry()
         if (TestDestroy())
             return nullptr;
     }
-}
-
-int CaptureThread::WaitForRequest()
-{
-    int result = DEV_WAIT_FOR_REQUEST_FAILED;
-    for (int waitedMs = 0; waitedMs < kRequestWaitTimeoutMs && result == DEV_WAIT_FOR_REQUEST_FAILED;
-         waitedMs += kRequestWaitSliceMs) {
-        if (waitedMs > 0 && TestDestroy())
-            break;
-        result =
-            m_pFunctionInterface->imageRequestWaitFor(std::min(kRequestWaitSliceMs, kRequestWaitTimeoutMs - waitedMs));
-    }
-    return result;
 }
 
 bool CaptureThread::BeginResultWaits()

@@ -236,9 +236,6 @@ private:
     // Gives a request back after an exception while it was handled, unless displays or the sequence hold it.
     void HandleRequestFailure(int requestNr, bool isHandedOver, const wxString& reason);
 
-    // Waits up to the request wait time for a finished request, ending early once a Delete is seen: the request's
-    // number or the last wait's code.
-    int WaitForRequest();
     // Marks the loop as in its waits; false, after at most one wait timeout, while paused. Takes the pause lock.
     bool BeginResultWaits();
     void EndResultWaits();
