@@ -198,10 +198,10 @@ bool FindByteLine(const uint8_t* pTable, ByteLine& line)
     // Entry e asks for lower(v) <= v f + o <= upper(v): e * 2^16 .. (e + 1) * 2^16 - 1, without the lower bound for 0
     // and without the upper one for 255 (the clamps). Such an o exists for f exactly when every pair v < w has
     // lower(w) - upper(v) <= (w - v) f <= upper(w) - lower(v); the pairs bound f to an interval.
-    constexpr int64_t kOne = int64_t{1} << 16;
+    constexpr int64_t kFixedOne = int64_t{1} << 16;
     constexpr int64_t kNone = std::numeric_limits<int64_t>::max();
-    const auto lower = [&](int v) { return pTable[v] == 0 ? -kNone : pTable[v] * kOne; };
-    const auto upper = [&](int v) { return pTable[v] == 255 ? kNone : (pTable[v] + 1) * kOne - 1; };
+    const auto lower = [&](int v) { return pTable[v] == 0 ? -kNone : pTable[v] * kFixedOne; };
+    const auto upper = [&](int v) { return pTable[v] == 255 ? kNone : (pTable[v] + 1) * kFixedOne - 1; };
     const auto floorDivide = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
     int64_t lowestFactor = std::numeric_limits<int32_t>::min() / 256;
     int64_t highestFactor = std::numeric_limits<int32_t>::max() / 256;
