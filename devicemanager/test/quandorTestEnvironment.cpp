@@ -132,9 +132,8 @@ void QuandorTest::SetUp()
 
 void QuandorTest::TearDown()
 {
-    while (DMR_Close() == 0) {
-    }
-    removePlugins();
+    if (!m_keepDeviceManagers)
+        closeDeviceManagers();
     std::error_code ignored;
     std::filesystem::remove(m_journalPath, ignored);
     // Newest first, so that a knob set twice gets its first old value back.
@@ -167,6 +166,13 @@ void QuandorTest::removePlugins()
 {
     for (const auto& entry : std::filesystem::directory_iterator(pluginFolder()))
         std::filesystem::remove(entry.path());
+}
+
+void QuandorTest::closeDeviceManagers()
+{
+    while (DMR_Close() == 0) {
+    }
+    removePlugins();
 }
 
 std::string QuandorTest::newLog()

@@ -133,7 +133,9 @@ protected:
 
     // Links the fake plug-in variant into the plug-in folder (replacing one of the same file name).
     void installPlugin(const std::string& variant);
-    void removePlugins();
+    static void removePlugins();
+    // Closes every device manager still open and removes the plug-ins: what TearDown does unless the case keeps them.
+    static void closeDeviceManagers();
     // The log written since SetUp (or the last call) and the fake plug-ins' journal.
     std::string newLog();
     std::vector<std::string> journal() const;
@@ -149,6 +151,9 @@ protected:
     std::string deviceEntryName(const std::string& baseName, int index) const;
 
     std::string m_journalPath;
+    // Set by a fixture whose device managers outlive the case (one window frame for a suite's cases): TearDown leaves
+    // them open and their plug-ins installed, and the suite closes them at its end.
+    bool m_keepDeviceManagers = false;
     // Appended by the fakes to their device entries' names, so that tests running at the same time never share a
     // device mutex.
     std::string m_deviceTag;

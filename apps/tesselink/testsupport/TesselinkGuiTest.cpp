@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -31,11 +32,23 @@ void keepOpenMPRuntimeLoaded()
 
 } // namespace
 
+TesselinkFrame* TesselinkGuiTest::s_pSuiteFrame = nullptr;
+std::vector<wxWindow*> TesselinkGuiTest::s_suiteWindows;
+std::unique_ptr<quandortest::ScopedEnvironmentVariable> TesselinkGuiTest::s_suiteHomeVariable;
+std::string TesselinkGuiTest::s_suiteHome;
+
 void TesselinkGuiTest::SetUp()
 {
     QuandorTest::SetUp();
     keepOpenMPRuntimeLoaded();
     installPlugin("virelo");
+    m_scopedPrompt.emplace(m_prompt);
+    // No update check leaves the machine: every request is refused unless a test installs its own factory.
+    setWebTextRequestFactory([](const wxString&) { return std::unique_ptr<WebTextRequest>(); });
+    if (s_pSuiteFrame != nullptr) {
+        m_home = s_suiteHome;
+        return;
+    }
     const ::testing::TestInfo* const pTest = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(pTest->test_suite_name()) + "." + pTest->name();
     for (char& c : name)
@@ -44,7 +57,7 @@ void TesselinkGuiTest::SetUp()
     m_home = quandortest::sandbox() + "/home/" + name;
     std::filesystem::remove_all(m_home);
     std::filesystem::create_directories(m_home);
-    m_homeVariable.emplace("HOME", m_home.c_str());
+    m_homeVariable = std::make_unique<quandortest::ScopedEnvironmentVariable>("HOME", m_home.c_str());
     resetConfigurationStore();
     // The layout the window tests are written against: both tool bars, the property grid and the analysis tabs
     // shown, the frame at its stored size. A first start would also run the weekly update check; no frame of a test
@@ -58,9 +71,6 @@ void TesselinkGuiTest::SetUp()
     pConfig->Write("/MainFrame/maximized", false);
     pConfig->Write("/MainFrame/Help/AutoCheckForUpdatesWeekly", false);
     pConfig->Flush();
-    m_scopedPrompt.emplace(m_prompt);
-    // No update check leaves the machine: every request is refused unless a test installs its own factory.
-    setWebTextRequestFactory([](const wxString&) { return std::unique_ptr<WebTextRequest>(); });
 }
 
 void TesselinkGuiTest::TearDown()
@@ -70,10 +80,40 @@ void TesselinkGuiTest::TearDown()
     // process goes on.
     wxLog::EnableLogging(true);
     setWebTextRequestFactory({});
-    resetConfigurationStore();
     m_scopedPrompt.reset();
-    m_homeVariable.reset();
+    if (s_pSuiteFrame != nullptr) {
+        m_keepDeviceManagers = true;
+    } else {
+        resetConfigurationStore();
+        m_homeVariable.reset();
+    }
     QuandorTest::TearDown();
+}
+
+TesselinkFrame* TesselinkGuiTest::suiteFrame(const std::vector<wxString>& arguments)
+{
+    if (s_pSuiteFrame == nullptr) {
+        s_pSuiteFrame = createFrame(arguments);
+        s_suiteWindows.assign(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+        s_suiteHome = m_home;
+        s_suiteHomeVariable = std::move(m_homeVariable);
+    }
+    return s_pSuiteFrame;
+}
+
+void TesselinkGuiTest::TearDownTestSuite()
+{
+    if (s_pSuiteFrame == nullptr)
+        return;
+    s_pSuiteFrame->Destroy();
+    s_pSuiteFrame = nullptr;
+    s_suiteWindows.clear();
+    destroyAllWindows();
+    wxLog::EnableLogging(true);
+    resetConfigurationStore();
+    s_suiteHomeVariable.reset();
+    s_suiteHome.clear();
+    closeDeviceManagers();
 }
 
 TesselinkFrame* TesselinkGuiTest::createFrame(const std::vector<wxString>& arguments)
@@ -103,7 +143,12 @@ void TesselinkGuiTest::showAndPaint(wxWindow* pWindow)
 
 void TesselinkGuiTest::destroyAllWindows()
 {
+    const auto isKept = [](wxWindow* pWindow) {
+        return std::find(s_suiteWindows.begin(), s_suiteWindows.end(), pWindow) != s_suiteWindows.end();
+    };
     for (wxWindow* pWindow : wxTopLevelWindows)
-        pWindow->Destroy();
-    EXPECT_TRUE(pumpUntil([] { return wxTopLevelWindows.empty(); })) << "windows left after the test";
+        if (!isKept(pWindow))
+            pWindow->Destroy();
+    EXPECT_TRUE(pumpUntil([&isKept] { return std::all_of(wxTopLevelWindows.begin(), wxTopLevelWindows.end(), isKept); }))
+        << "windows left after the test";
 }

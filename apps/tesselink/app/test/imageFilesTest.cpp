@@ -1,4 +1,5 @@
 #include "imageFiles.h"
+#include "ScopedTempFolder.h"
 #include "WebTextRequest.h"
 
 #include <filesystem>
@@ -7,8 +8,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <wx/mstream.h>
 
@@ -25,9 +24,8 @@ TEST(ImageFiles, RawExtensionInAnyLetterCaseTakesTheRawImport)
 
 TEST(ImageFiles, CompanionXmlFileAddsItsLine)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("imageFilesTest." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const ScopedTempFolder temp("imageFilesTest");
+    const std::filesystem::path folder = temp.path();
     const std::string image = (folder / "img.png").string();
     const std::string xml = (folder / "img.xml").string();
     std::filesystem::remove(xml);

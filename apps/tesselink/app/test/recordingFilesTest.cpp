@@ -1,6 +1,7 @@
 #include "recordingFiles.h"
 
 #include "ScopedFileSizeLimit.h"
+#include "ScopedTempFolder.h"
 
 #include <climits>
 #include <csignal>
@@ -13,8 +14,6 @@
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace recordingFilesTest {
 namespace {
@@ -78,17 +77,10 @@ TEST(RecordingFiles, SequenceLengthBoundFitsTheEntry)
     EXPECT_EQ(kRecordSequenceSizeMaximum, INT_MAX);
 }
 
-std::string streamTestFolder()
-{
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("recordingFilesTest." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
 TEST(RawStreamFile, TruncatesAndWritesEveryByte)
 {
-    const std::string path = streamTestFolder() + "/a.rawstream";
+    const ScopedTempFolder folder("recordingFilesTest");
+    const std::string path = folder.path() + "/a.rawstream";
     std::ofstream(path) << std::string(100, 'x');
     RawStreamFile file;
     ASSERT_TRUE(file.open(path));
@@ -98,12 +90,13 @@ TEST(RawStreamFile, TruncatesAndWritesEveryByte)
     file.close();
     EXPECT_EQ(std::filesystem::file_size(path), 3u);
     EXPECT_EQ(file.write(data.data(), data.size()), 0u) << "closed";
-    EXPECT_FALSE(file.open(streamTestFolder() + "/missing-folder/b.rawstream"));
+    EXPECT_FALSE(file.open(folder.path() + "/missing-folder/b.rawstream"));
 }
 
 TEST(RawStreamFile, FileSizeLimitGivesAShortWriteAndKeepsWhatWasWritten)
 {
-    const std::string path = streamTestFolder() + "/limited.rawstream";
+    const ScopedTempFolder folder("recordingFilesTest");
+    const std::string path = folder.path() + "/limited.rawstream";
     const std::vector<char> frame(600, 'f');
     {
         RawStreamFile file;

@@ -38,6 +38,9 @@ protected:
     {
         destroyAllWindows();
         m_pFunctions.reset();
+        // The suite's frame keeps the device manager open: the camera starts the next case closed, as after a close.
+        if (m_pCamera != nullptr && m_pCamera->isOpen())
+            DMR_CloseDevice(m_pCamera->hDrv(), m_pCamera->hDev());
         m_manager.reset();
         TesselinkGuiTest::TearDown();
     }
@@ -45,8 +48,10 @@ protected:
     // initialize false: the window as its constructor leaves it, before the start-up programs it.
     WizardQuickSetupTestLayout* build(const QuickSetupLayoutAnswers& answers = {}, bool initialize = true)
     {
-        if (m_pFrame == nullptr)
-            m_pFrame = createFrame();
+        if (m_pFrame == nullptr) {
+            m_pFrame = suiteFrame();
+            TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
+        }
         m_pWizard =
             new WizardQuickSetupTestLayout(m_pFrame, m_pCamera, m_pFunctions.get(), answers, m_pRecord, initialize);
         return m_pWizard;
