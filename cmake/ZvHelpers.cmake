@@ -127,6 +127,15 @@ function(zv_register_gtest target)
     endforeach()
 endfunction()
 
+# zv_runtime_dependencies(<target> <targets...>): programs and plug-ins that the target's tests start or load. They are
+# built before the target links, while its sources compile without waiting for them (add_dependencies would hold
+# every compile of the target back until they are linked, and a large test program would compile last).
+function(zv_runtime_dependencies target)
+    foreach(dependency ${ARGN})
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS $<TARGET_FILE:${dependency}>)
+    endforeach()
+endfunction()
+
 # zv_add_test(<name> SOURCES <files...> LIBS <targets...> [LAUNCHER <program>] [SHARDS <n>] [TIMEOUT <s>]
 #             [PER_CASE] [PROPERTIES <name value...>])
 # One GoogleTest program, registered with zv_register_gtest. A launcher runs every shard (and the discovery).

@@ -20,7 +20,7 @@ target_compile_definitions(vexlor_cpp_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_V
 # TODO: drop once quandorTestEnvironment.cpp declares __lsan_default_suppressions.
 set_source_files_properties(${PROJECT_SOURCE_DIR}/devicemanager/test/quandorTestEnvironment.cpp PROPERTIES
     COMPILE_OPTIONS -Wno-missing-declarations SKIP_UNITY_BUILD_INCLUSION ON)
-add_dependencies(vexlor_cpp_test virelo quandor_test_sandbox)
+zv_runtime_dependencies(vexlor_cpp_test virelo quandor_test_sandbox)
 # The program's calls of these C functions pass through the recorder of cCallLog.cpp.
 foreach(function OBJ_AttachCallback OBJ_DetachCallback OBJ_DeleteCallback OBJ_Execute OBJ_GetBinary OBJ_GetBinaryEx
         OBJ_SetBinary OBJ_SetS OBJ_SetI64 OBJ_SetF DMR_DeleteSetting DMR_GetDeviceCount DMR_ImageRequestSingle DMR_SaveSetting
@@ -45,7 +45,7 @@ function(zv_add_vexlor_test_plugin baseName serial)
     target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${baseName} CXX_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${ZV_VEXLOR_CPP_PLUGIN_FOLDER}/${baseName})
-    add_dependencies(vexlor_cpp_test ${target})
+    zv_runtime_dependencies(vexlor_cpp_test ${target})
 endfunction()
 
 # Beside the simulated camera under a name of its own.

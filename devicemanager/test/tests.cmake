@@ -13,8 +13,8 @@ function(zv_add_fake_plugin variant baseName)
     target_link_libraries(${target} PRIVATE kelvane)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME ${baseName} C_VISIBILITY_PRESET hidden
         LIBRARY_OUTPUT_DIRECTORY ${ZV_FAKE_PLUGIN_FOLDER}/${variant})
-    add_dependencies(quandor_test ${target})
-    add_dependencies(quandor_internal_test ${target})
+    zv_runtime_dependencies(quandor_test ${target})
+    zv_runtime_dependencies(quandor_internal_test ${target})
 endfunction()
 
 file(GLOB QUANDOR_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test/*.cpp)
@@ -36,26 +36,26 @@ zv_add_test(quandor_internal_test
     LIBS quandor_objects LAUNCHER ${CMAKE_CURRENT_BINARY_DIR}/quandor_test_sandbox PER_CASE)
 target_include_directories(quandor_internal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test ${PROJECT_SOURCE_DIR}/base/test)
 target_compile_definitions(quandor_internal_test PRIVATE ZV_FAKE_PLUGIN_FOLDER="${ZV_FAKE_PLUGIN_FOLDER}")
-add_dependencies(quandor_internal_test quandor_test_sandbox)
+zv_runtime_dependencies(quandor_internal_test quandor_test_sandbox)
 add_executable(quandor_test_sandbox ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorTestSandbox.cpp)
 zv_target_warnings(quandor_test_sandbox)
-add_dependencies(quandor_test quandor_test_sandbox)
+zv_runtime_dependencies(quandor_test quandor_test_sandbox)
 
 # A program that initialises and closes the device manager and exits, for what happens at unload.
 add_executable(quandor_exit_helper ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorExitHelper.c)
 target_compile_options(quandor_exit_helper PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 target_link_libraries(quandor_exit_helper PRIVATE quandor)
-add_dependencies(quandor_test quandor_exit_helper)
+zv_runtime_dependencies(quandor_test quandor_exit_helper)
 # A second process that opens, closes and queries devices on command, for what one process sees of another.
 add_executable(quandor_device_helper ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorDeviceHelper.c)
 target_compile_options(quandor_device_helper PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 target_link_libraries(quandor_device_helper PRIVATE quandor)
-add_dependencies(quandor_test quandor_device_helper)
+zv_runtime_dependencies(quandor_test quandor_device_helper)
 # A C application that walks the "Devices" list with the object functions.
 add_executable(quandor_list_devices ${CMAKE_CURRENT_SOURCE_DIR}/test/helpers/quandorListDevices.c)
 target_compile_options(quandor_list_devices PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 target_link_libraries(quandor_list_devices PRIVATE quandor)
-add_dependencies(quandor_test quandor_list_devices)
+zv_runtime_dependencies(quandor_test quandor_list_devices)
 # The unload of the call statistics and of the never-destroyed manager, under valgrind (not beside the sanitizers).
 # scripts/install-deps installs valgrind; without it the test is left out.
 find_program(ZV_VALGRIND valgrind)
@@ -67,8 +67,8 @@ endif()
 
 # The legacy imaging library's stand-in (libdolvent.so in fakes/dolvent/, see CMakeLists.txt), linked into the plug-in
 # folder (the loader's search path) by the tests that use it.
-add_dependencies(quandor_test fake_dolvent)
-add_dependencies(quandor_internal_test fake_dolvent)
+zv_runtime_dependencies(quandor_test fake_dolvent)
+zv_runtime_dependencies(quandor_internal_test fake_dolvent)
 # The media functions' fuzz corpus, replayed on the stand-in.
 target_sources(quandor_internal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/imageBufferFuzzEntry.cpp)
 target_include_directories(quandor_internal_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/fuzz)
@@ -103,8 +103,8 @@ target_link_libraries(quandor_testdriver_plugin PRIVATE zvdriverframework GTest:
 target_link_options(quandor_testdriver_plugin PRIVATE -Wl,--exclude-libs,ALL)
 set_target_properties(quandor_testdriver_plugin PROPERTIES OUTPUT_NAME virelo CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON LIBRARY_OUTPUT_DIRECTORY ${ZV_FAKE_PLUGIN_FOLDER}/testdriver)
-add_dependencies(quandor_test quandor_testdriver_plugin)
-add_dependencies(quandor_internal_test quandor_testdriver_plugin)
+zv_runtime_dependencies(quandor_test quandor_testdriver_plugin)
+zv_runtime_dependencies(quandor_internal_test quandor_testdriver_plugin)
 # The public records' layout as C code sees it.
 target_sources(quandor_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/test/recordLayout.c)
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/test/recordLayout.c PROPERTIES COMPILE_OPTIONS "-std=c99;-pedantic")

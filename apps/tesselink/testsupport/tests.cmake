@@ -22,15 +22,15 @@ function(tesselink_test_program target)
     target_compile_definitions(${target} PRIVATE ZV_FAKE_PLUGIN_FOLDER="${TESSELINK_PLUGIN_FOLDER}")
     # What the object API tests' fixture (vexlorTestEnvironment.h) adds to the tree, with a driver's rights.
     target_link_libraries(${target} PRIVATE zvdriverframework_buffers)
-    add_dependencies(${target} quandor_test_sandbox virelo)
+    zv_runtime_dependencies(${target} quandor_test_sandbox virelo)
     # The scripted GenICam camera (ScriptedGenICamCamera.h): the GenTL driver plug-in over the scripted producer.
     target_link_libraries(${target} PRIVATE zvscriptedproducerclient)
     zv_scripted_producer_paths(${target})
-    add_dependencies(${target} trevant)
+    zv_runtime_dependencies(${target} trevant)
     target_compile_definitions(${target} PRIVATE ZV_TREVANT_PLUGIN_FILE="$<TARGET_FILE:trevant>")
     foreach(plugin vexlor_testdriver_zvV4L vexlor_testdriver_trevant)
         if(TARGET ${plugin})
-            add_dependencies(${target} ${plugin})
+            zv_runtime_dependencies(${target} ${plugin})
         endif()
     endforeach()
 endfunction()
@@ -47,7 +47,7 @@ zv_add_test(tesselink_test SOURCES ${TESSELINK_TESTS} ${TESSELINK_SUPPORT_CORE} 
 tesselink_test_program(tesselink_test)
 target_include_directories(tesselink_test PRIVATE ${PROJECT_SOURCE_DIR}/zvGenTL/common/test)
 # The GenTL driver's own producer file, which the driver information tests put beside the scripted one.
-add_dependencies(tesselink_test praxen)
+zv_runtime_dependencies(tesselink_test praxen)
 target_compile_definitions(tesselink_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET_FILE:praxen>")
 # The image meta data files are read back with expat.
 find_package(EXPAT REQUIRED)
@@ -73,7 +73,7 @@ set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/app/test/startUpGuiTest.
 tesselink_test_program(tesselink_gui_test)
 target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
 # The GenTL driver's own producer file, which the driver information dialog's tests put beside the scripted one.
-add_dependencies(tesselink_gui_test praxen)
+zv_runtime_dependencies(tesselink_gui_test praxen)
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET_FILE:praxen>")
 # The viewer's calls of these C functions pass through the test program's recorders (__wrap_<function>), which
 # hand them on to libquandor unless a test tells them otherwise.
@@ -85,7 +85,7 @@ foreach(function DMR_SaveImageBuffer DMR_InitVideoStreamAPI OBJ_SetIArray OBJ_Se
 endforeach()
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_TESSELINK_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots"
     ZV_TESSELINK_PROGRAM="$<TARGET_FILE:Tesselink>")
-add_dependencies(tesselink_gui_test Tesselink)
+zv_runtime_dependencies(tesselink_gui_test Tesselink)
 
 set(TESSELINK_XVFB_FIXTURE ${TESSELINK_SUPPORT}/xvfbFixture)
 if(ZV_TEST_PER_CASE)
@@ -123,8 +123,8 @@ add_test(NAME tesselink_release_feed_url_is_https
 add_test(NAME tesselink_layer_rules COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/test/checkLayersTest.sh
     ${PROJECT_SOURCE_DIR}/scripts/checkLayers)
 # A second process that holds a device open (devicemanager/test/helpers), for the viewer's open that must fail.
-add_dependencies(tesselink_gui_test quandor_device_helper)
+zv_runtime_dependencies(tesselink_gui_test quandor_device_helper)
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_DEVICE_HELPER="$<TARGET_FILE:quandor_device_helper>")
 # A fake driver plug-in of the device manager's tests whose enumeration a test can make fail (its knobs).
-add_dependencies(tesselink_gui_test fake_ardex_1_4_2)
+zv_runtime_dependencies(tesselink_gui_test fake_ardex_1_4_2)
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_FAILING_ENUMERATION_PLUGIN="$<TARGET_FILE:fake_ardex_1_4_2>")
