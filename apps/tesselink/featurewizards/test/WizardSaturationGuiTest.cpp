@@ -144,17 +144,22 @@ protected:
     {
         destroyAllWindows();
         m_pFunctions.reset();
+        // The suite's frame keeps the device manager open: the camera starts the next case closed, its settings those
+        // of a fresh open.
+        if (m_pDev != nullptr && m_pDev->isOpen())
+            DMR_CloseDevice(m_pDev->hDrv(), m_pDev->hDev());
         m_manager.reset();
         TesselinkGuiTest::TearDown();
         m_camera.reset();
     }
 
-    // The wizard on the simulated camera, or on the scripted GenICam camera in the GenICam layout.
+    // The wizard on the simulated camera in the suite's frame, or on the scripted GenICam camera in the GenICam layout
+    // in a frame of the case's own: the driver finds the case's producer only when it starts with the case.
     WizardColorCorrection& wizard(bool isScripted = false, const SaturationDeviceOptions& options = {})
     {
         if (isScripted)
             m_camera.emplace(saturationScript(options));
-        m_pFrame = createFrame();
+        m_pFrame = isScripted ? createFrame() : suiteFrame();
         m_manager.emplace();
         m_pDev = isScripted ? m_manager->getDevice(va::dmdsmSerial, std::string(ScriptedGenICamCamera::kSerial) + "*")
                             : m_manager->getDevice(va::dmdsmSerial, "VD000001");

@@ -108,7 +108,7 @@ protected:
     void SetUp() override
     {
         TesselinkGuiTest::SetUp();
-        m_pFrame = createFrame();
+        m_pFrame = suiteFrame();
         m_launcherScope.emplace(m_launcher);
     }
     void TearDown() override
@@ -206,6 +206,8 @@ TEST_F(AboutDialogTest, SameContentTwiceWithAndWithoutAnOpenDevice)
     ASSERT_NE(pDevice, nullptr);
     pDevice->open();
     EXPECT_EQ(aboutContentOf(filledInformation()), first);
+    // The suite's frame keeps the device manager open: the next case finds the camera closed.
+    DMR_CloseDevice(pDevice->hDrv(), pDevice->hDev());
 }
 
 TEST_F(AboutDialogTest, ShortcutKeysAreTheMenuKeys)

@@ -81,7 +81,7 @@ HOBJ addIntProperty(HOBJ hList, const char* pName, int value, std::optional<int>
     return hProperty;
 }
 
-// The main frame and VD000001 with the classic camera properties of the device-specific layout.
+// The suite's main frame and VD000001 with the classic camera properties of the device-specific layout.
 class WizardQuickSetupDeviceSpecificTest : public TesselinkGuiTest
 {
 protected:
@@ -115,14 +115,20 @@ protected:
     {
         destroyAllWindows();
         m_pFunctions.reset();
+        // The suite's frame keeps the device manager open: the camera starts the next case closed, its properties
+        // added again after the open.
+        if (m_pCamera != nullptr && m_pCamera->isOpen())
+            DMR_CloseDevice(m_pCamera->hDrv(), m_pCamera->hDev());
         m_manager.reset();
         TesselinkGuiTest::TearDown();
     }
 
     DeviceSpecificUnderTest* build()
     {
-        if (m_pFrame == nullptr)
-            m_pFrame = createFrame();
+        if (m_pFrame == nullptr) {
+            m_pFrame = suiteFrame();
+            TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
+        }
         std::unique_ptr<OptionsDlg>& pOptions = TesselinkFrameTestAccess(*m_pFrame).optionsDlg();
         if (!pOptions)
             pOptions = std::make_unique<OptionsDlg>(
