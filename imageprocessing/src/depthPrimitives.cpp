@@ -46,7 +46,10 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lowBytes32(const Ipp16u* s)
 
 // The loop is written out, its first instruction at a 64-byte boundary: the compiler's loop, the same instructions
 // at whatever address its layout gave them, took 0.4-0.5% longer from the shared cache of the AMD processor
-// measured, where libyuv's kernel of the same instructions starts aligned.
+// measured, where libyuv's kernel of the same instructions starts aligned. The destination's lines are asked for
+// kNarrowDestinationPrefetchBytes ahead (there 1-1.5% less time; 4 KiB ahead, as the plane copy, took longer).
+constexpr int kNarrowDestinationPrefetchBytes = 1024;
+
 FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowAvx2(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
 {
     const int vectorPixels = w & ~31;
@@ -59,6 +62,7 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowAvx2(const Ipp16u* __restrict s, Ipp
         __m256i b;
         asm volatile(".p2align 6\n"
                      "1:\n\t"
+                     "prefetcht0 %c[ahead](%[to])\n\t"
                      "vmovdqu (%[from]), %[a]\n\t"
                      "vmovdqu 32(%[from]), %[b]\n\t"
                      "add $64, %[from]\n\t"
@@ -71,7 +75,7 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowAvx2(const Ipp16u* __restrict s, Ipp
                      "sub $32, %[left]\n\t"
                      "jg 1b\n"
                      : [from] "+r"(from), [to] "+r"(to), [left] "+r"(left), [a] "=&x"(a), [b] "=&x"(b)
-                     : [mask] "x"(mask)
+                     : [mask] "x"(mask), [ahead] "i"(kNarrowDestinationPrefetchBytes)
                      : "memory", "cc");
     }
     narrowPortable(s + vectorPixels, d + vectorPixels, w - vectorPixels);
