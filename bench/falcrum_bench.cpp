@@ -1,7 +1,8 @@
 // libfalcrum primitives side by side with OpenCV and libyuv (and memcpy and memset for the copy and the
 // fill of one plane) on full-HD and 12-megapixel images, on one thread and on all cores. Ends with one
-// table: the times, our time over the best peer's and memcpy's share of ours. `--falcrum_all` adds the
-// primitives outside the table; `--falcrum_rounds=N` sets the rounds of the paired table (9).
+// table: the times, our time over the best peer's (each round's fastest) and over the peer of the lowest median
+// time, and memcpy's share of ours. `--falcrum_all` adds the primitives outside the table; `--falcrum_rounds=N`
+// sets the rounds of the paired table (9).
 #include "falcrum/falcrum.h"
 
 #include <benchmark/benchmark.h>
@@ -623,10 +624,13 @@ void runWork(benchmark::State& state, const Work& work, const std::string& frame
 }
 
 // Keeps the time of every run and prints one row per primitive, size and thread count: the times, ours over the
-// best peer, and memcpy's share of our time. In rounds (paired), every row of a primitive, size and thread count
-// runs once a round, next to the others: the times are the medians over the rounds, the ratios the medians of
-// each round's ratio, so that the host's memory bandwidth, which drifts over seconds here, is the same for the
-// two sides of every ratio. Otherwise (--benchmark_repetitions given) the medians of the repetitions.
+// best peer (the fastest peer of each round), ours over the top peer (the peer of the lowest median time), and
+// memcpy's share of our time. In rounds (paired), every row of a primitive, size and thread count runs once a
+// round, next to the others: the times are the medians over the rounds, the ratios the medians of each round's
+// ratio, so that the host's memory bandwidth, which drifts over seconds here, is the same for the two sides of
+// every ratio. Otherwise (--benchmark_repetitions given) the medians of the repetitions. Where peers run at one
+// speed (a bandwidth all of them reach) the fastest of each round is faster than every one of them: on the AMD
+// host measured, each of memcpy, OpenCV's and libyuv's copy of a plane read 1.04-1.06 of the fastest of the others.
 class CPeerTableReporter : public CMedianReporter
 {
 public:
@@ -655,8 +659,9 @@ public:
                     "does the same (memcpy, and memset for Set); %s\n",
                     policy != nullptr ? policy : "(unset)", level != nullptr ? level : "(best)", omp_get_num_procs(),
                     m_paired ? "ratios: medians of the rounds' ratios" : "ratios of the medians");
-        std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %11s\n", "primitive", "size", "thr", "ours", "OpenCV",
-                    "libyuv", "memcpy", "ours/best", "memcpy/ours");
+        std::printf("best: the fastest peer of each round; top: the peer of the lowest median time\n");
+        std::printf("%-22s %-10s %-5s %9s %9s %9s %9s %10s %9s %11s\n", "primitive", "size", "thr", "ours", "OpenCV",
+                    "libyuv", "memcpy", "ours/best", "ours/top", "memcpy/ours");
         for (const TableEntry& entry : kTable) {
             for (const char* size : {"1920x1080", "4096x3000"}) {
                 for (const char* threads : {"t1", "all"}) {
@@ -666,20 +671,26 @@ public:
                     const std::vector<double> opencv = rounds(base + "opencv");
                     const std::vector<double> libyuv = rounds(base + "libyuv");
                     const std::vector<double> copy = rounds(base + "memcpy");
+                    const std::vector<double>* top = nullptr;
                     std::vector<double> best;
-                    for (std::size_t k = 0; k < ours.size(); ++k) {
-                        double t = 0;
-                        for (const std::vector<double>* peer : {&opencv, &libyuv, isPeer ? &copy : nullptr}) {
-                            if (peer != nullptr && k < peer->size() && (*peer)[k] > 0 && (t == 0 || (*peer)[k] < t)) {
-                                t = (*peer)[k];
+                    for (const std::vector<double>* peer : {&opencv, &libyuv, isPeer ? &copy : nullptr}) {
+                        if (peer == nullptr || peer->empty()) {
+                            continue;
+                        }
+                        if (top == nullptr || median(*peer) < median(*top)) {
+                            top = peer;
+                        }
+                        best.resize(std::max(best.size(), peer->size()));
+                        for (std::size_t k = 0; k < peer->size(); ++k) {
+                            if ((*peer)[k] > 0 && (best[k] == 0 || (*peer)[k] < best[k])) {
+                                best[k] = (*peer)[k];
                             }
                         }
-                        best.push_back(t);
                     }
-                    std::printf("%-22s %-10s %-5s %9s %9s %9s %8s%s %10s %11s\n", entry.primitive, size, threads,
+                    std::printf("%-22s %-10s %-5s %9s %9s %9s %8s%s %10s %9s %11s\n", entry.primitive, size, threads,
                                 cell(median(ours)).c_str(), cell(median(opencv)).c_str(), cell(median(libyuv)).c_str(),
                                 cell(median(copy)).c_str(), isPeer ? "*" : " ", ratio(ours, best).c_str(),
-                                ratio(copy, ours).c_str());
+                                top != nullptr ? ratio(ours, *top).c_str() : "-", ratio(copy, ours).c_str());
                 }
             }
         }

@@ -210,7 +210,8 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void splitStreamAvx2(const T* __restrict s, T* 
     splitAnyPortable(s + 3 * x, d0 + x, d1 + x, d2 + x, w - x);
 }
 
-template <class T>
+// kAhead: the bytes ahead at which the planes' lines are asked for (below).
+template <class T, int kAhead = 2048>
 FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeStreamAvx2(const T* __restrict s0, const T* __restrict s1,
                                                       const T* __restrict s2, T* __restrict d, int w)
 {
@@ -229,11 +230,12 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeStreamAvx2(const T* __restrict s0, co
     const int samples = static_cast<int>((32u - off) % 32u) / kSize;
     int x = std::min(w, samples * 11 % kPixels);
     mergeAnyPortable(s0, s1, s2, d, x);
-    // The planes' lines asked for 1 KiB ahead: the merge of a 12-megapixel image took 5% less time on one thread.
+    // The planes' lines asked for ahead: the merge of a 12-megapixel image took 5% less time on one thread than
+    // without; on the AMD processor without AVX-512, 2 KiB ahead 0.5-1% less than 1 KiB, which the AVX-512 clone keeps.
     for (; x + kPixels <= w; x += kPixels) {
-        _mm_prefetch(reinterpret_cast<const char*>(s0 + x) + 1024, _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(s1 + x) + 1024, _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(s2 + x) + 1024, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(s0 + x) + kAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(s1 + x) + kAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(s2 + x) + kAhead, _MM_HINT_T0);
         mergePixels32<kSize, true>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s0 + x)),
                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + x)),
                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + x)),
@@ -242,18 +244,27 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeStreamAvx2(const T* __restrict s0, co
     mergeAnyPortable(s0 + x, s1 + x, s2 + x, d + 3 * x, w - x);
 }
 
+template <class T>
+FALCRUM_TARGET_V3 FALCRUM_INLINE void mergeStreamAhead1KiB(const T* __restrict s0, const T* __restrict s1,
+                                                           const T* __restrict s2, T* __restrict d, int w)
+{
+    mergeStreamAvx2<T, 1024>(s0, s1, s2, d, w);
+}
+
 #endif
 
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgbStreamRow, splitAnyPortable<Ipp8u>, splitStreamAvx2<Ipp8u>,
                                (const Ipp8u* s, Ipp8u* d0, Ipp8u* d1, Ipp8u* d2, int w), (s, d0, d1, d2, w))
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgb16StreamRow, splitAnyPortable<Ipp16u>, splitStreamAvx2<Ipp16u>,
                                (const Ipp16u* s, Ipp16u* d0, Ipp16u* d1, Ipp16u* d2, int w), (s, d0, d1, d2, w))
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgbStreamRow, mergeAnyPortable<Ipp8u>, mergeStreamAvx2<Ipp8u>,
-                               (const Ipp8u* s0, const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int w),
-                               (s0, s1, s2, d, w))
-FALCRUM_DISPATCHED_SIMD_KERNEL(void, mergeRgb16StreamRow, mergeAnyPortable<Ipp16u>, mergeStreamAvx2<Ipp16u>,
-                               (const Ipp16u* s0, const Ipp16u* s1, const Ipp16u* s2, Ipp16u* d, int w),
-                               (s0, s1, s2, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, mergeRgbStreamRow, mergeAnyPortable<Ipp8u>, mergeStreamAvx2<Ipp8u>,
+                                 mergeStreamAhead1KiB<Ipp8u>,
+                                 (const Ipp8u* s0, const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int w),
+                                 (s0, s1, s2, d, w))
+FALCRUM_DISPATCHED_AVX512_KERNEL(void, mergeRgb16StreamRow, mergeAnyPortable<Ipp16u>, mergeStreamAvx2<Ipp16u>,
+                                 mergeStreamAhead1KiB<Ipp16u>,
+                                 (const Ipp16u* s0, const Ipp16u* s1, const Ipp16u* s2, Ipp16u* d, int w),
+                                 (s0, s1, s2, d, w))
 
 FALCRUM_DISPATCHED_SIMD_KERNEL(void, splitRgb16Row, splitRgb16Portable, splitRgb16Avx2,
                                (const Ipp16u* s, Ipp16u* d0, Ipp16u* d1, Ipp16u* d2, int w), (s, d0, d1, d2, w))

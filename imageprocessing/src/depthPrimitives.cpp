@@ -44,13 +44,41 @@ FALCRUM_TARGET_V3 FALCRUM_INLINE __m256i lowBytes32(const Ipp16u* s)
     return _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_and_si256(a, mask), _mm256_and_si256(b, mask)), 0xD8);
 }
 
+// The loop is written out, its first instruction at a 64-byte boundary: the compiler's loop, the same instructions
+// at whatever address its layout gave them, took 0.4-0.5% longer from the shared cache of the AMD processor
+// measured, where libyuv's kernel of the same instructions starts aligned. The destination's lines are asked for
+// kNarrowDestinationPrefetchBytes ahead (there 1-1.5% less time; 4 KiB ahead, as the plane copy, took longer).
+constexpr int kNarrowDestinationPrefetchBytes = 1024;
+
 FALCRUM_TARGET_V3 FALCRUM_INLINE void narrowAvx2(const Ipp16u* __restrict s, Ipp8u* __restrict d, int w)
 {
-    int x = 0;
-    for (; x + 32 <= w; x += 32) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), lowBytes32(s + x));
+    const int vectorPixels = w & ~31;
+    if (vectorPixels > 0) {
+        const __m256i mask = _mm256_set1_epi16(0xFF);
+        const Ipp16u* from = s;
+        Ipp8u* to = d;
+        long left = vectorPixels;
+        __m256i a;
+        __m256i b;
+        asm volatile(".p2align 6\n"
+                     "1:\n\t"
+                     "prefetcht0 %c[ahead](%[to])\n\t"
+                     "vmovdqu (%[from]), %[a]\n\t"
+                     "vmovdqu 32(%[from]), %[b]\n\t"
+                     "add $64, %[from]\n\t"
+                     "vpand %[mask], %[a], %[a]\n\t"
+                     "vpand %[mask], %[b], %[b]\n\t"
+                     "vpackuswb %[b], %[a], %[a]\n\t"
+                     "vpermq $0xd8, %[a], %[a]\n\t"
+                     "vmovdqu %[a], (%[to])\n\t"
+                     "add $32, %[to]\n\t"
+                     "sub $32, %[left]\n\t"
+                     "jg 1b\n"
+                     : [from] "+r"(from), [to] "+r"(to), [left] "+r"(left), [a] "=&x"(a), [b] "=&x"(b)
+                     : [mask] "x"(mask), [ahead] "i"(kNarrowDestinationPrefetchBytes)
+                     : "memory", "cc");
     }
-    narrowPortable(s + x, d + x, w - x);
+    narrowPortable(s + vectorPixels, d + vectorPixels, w - vectorPixels);
 }
 
 // Past the caches: streaming stores, aligned by a portable head; the caller fences (forEachRunStreamed).
