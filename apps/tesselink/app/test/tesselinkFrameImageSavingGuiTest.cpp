@@ -357,9 +357,10 @@ class TesselinkFrameNameTables : public TesselinkGuiTest, public ::testing::With
 {
 };
 
+// The tables read nothing of the frame but its log: the cases share one frame.
 TEST_P(TesselinkFrameNameTables, TranslateAndReportUnknownNames)
 {
-    TesselinkFrame* const pFrame = createFrame();
+    TesselinkFrame* const pFrame = suiteFrame();
     wxTextCtrl* const pLog = TesselinkFrameTestAccess(*pFrame).logWindow();
     pLog->Clear();
     EXPECT_EQ(GetParam().translate(*pFrame), GetParam().result);
