@@ -104,7 +104,7 @@ protected:
         ASSERT_EQ(m_functions->imageRequestSingle(), 0);
         m_requestNr = m_functions->imageRequestWaitFor(30000);
         ASSERT_GE(m_requestNr, 0);
-        m_pFrame = createFrame();
+        m_pFrame = frame();
         // The start-up's device list refresh is logged; the tests read what follows it.
         TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
     }
@@ -119,6 +119,8 @@ protected:
         TesselinkGuiTest::TearDown();
     }
 
+    // The case's frame: its own, or the suite's where the cases leave it as they found it.
+    virtual TesselinkFrame* frame() { return createFrame(); }
     const va::ImageBufferDesc& requestImage() const
     {
         return m_functions->getRequest(m_requestNr)->getImageBufferDesc();
@@ -159,6 +161,32 @@ protected:
     TesselinkFrame* m_pFrame = nullptr;
 };
 
+// The cases of a suite that share one frame: each leaves the displays without its request, the camera closed and the
+// image folder gone, as a case of a frame of its own starts.
+class TesselinkFrameImageSavingShared : public TesselinkFrameImageSaving
+{
+protected:
+    TesselinkFrame* frame() override { return suiteFrame(); }
+    void TearDown() override
+    {
+        if (m_pFrame != nullptr) {
+            TesselinkFrameTestAccess access(*m_pFrame);
+            for (size_t i = 0; i < access.displays().size() && i < access.displayData().size(); ++i) {
+                access.displayData()[i] = RequestData();
+                access.displays()[i]->SetImage(access.displayData()[i].image, 0, true);
+            }
+        }
+        if (m_requestNr >= 0)
+            m_functions->imageRequestUnlock(std::exchange(m_requestNr, -1));
+        m_functions.reset();
+        // The suite's frame keeps the device manager open.
+        if (m_pCamera != nullptr && m_pCamera->isOpen())
+            DMR_CloseDevice(m_pCamera->hDrv(), m_pCamera->hDev());
+        std::filesystem::remove_all(m_folder);
+        TesselinkFrameImageSaving::TearDown();
+    }
+};
+
 struct ImageFileSavingCase
 {
     const char* name;
@@ -166,7 +194,7 @@ struct ImageFileSavingCase
     const char* extension;
     wxBitmapType type;
 };
-class TesselinkFrameImageFileFormats : public TesselinkFrameImageSaving,
+class TesselinkFrameImageFileFormats : public TesselinkFrameImageSavingShared,
                                        public ::testing::WithParamInterface<ImageFileSavingCase>
 {
 };
@@ -357,9 +385,10 @@ class TesselinkFrameNameTables : public TesselinkGuiTest, public ::testing::With
 {
 };
 
+// The tables read nothing of the frame but its log: the cases share one frame.
 TEST_P(TesselinkFrameNameTables, TranslateAndReportUnknownNames)
 {
-    TesselinkFrame* const pFrame = createFrame();
+    TesselinkFrame* const pFrame = suiteFrame();
     wxTextCtrl* const pLog = TesselinkFrameTestAccess(*pFrame).logWindow();
     pLog->Clear();
     EXPECT_EQ(GetParam().translate(*pFrame), GetParam().result);

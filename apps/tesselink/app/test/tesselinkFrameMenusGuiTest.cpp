@@ -395,10 +395,11 @@ class RadioGroup : public TesselinkGuiTest, public ::testing::WithParamInterface
 {
 };
 
-// Each group holds two entries; choosing one unchecks the other and runs the group's handler once.
+// Each group holds two entries; choosing one unchecks the other and runs the group's handler once. Each case
+// touches its own group only: the cases share one frame.
 TEST_P(RadioGroup, ChoosingOneEntryUnchecksTheOther)
 {
-    TesselinkFrame* const pFrame = createFrame();
+    TesselinkFrame* const pFrame = suiteFrame();
     wxMenuBar* const pMenuBar = pFrame->GetMenuBar();
     wxMenuItem* const pFirst = pMenuBar->FindItem(GetParam().first);
     wxMenuItem* const pSecond = pMenuBar->FindItem(GetParam().second);

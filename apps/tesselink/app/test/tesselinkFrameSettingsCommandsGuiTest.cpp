@@ -41,21 +41,44 @@ protected:
     void SetUp() override
     {
         TesselinkGuiTest::SetUp();
-        m_pFrame = createFrame();
+        m_pFrame = frame();
         // The start-up's device list refresh is logged; the tests read what follows it.
         TesselinkFrameTestAccess(*m_pFrame).logWindow()->Clear();
+        // A suite's frame gets one more of these each case; the newest takes the event, as the only one did.
         m_pFrame->Bind(imageInfoEvent,
                        [](wxCommandEvent&) {});
         access().deviceCombo()->ChangeValue(kSettingsCommandsComboText);
         handler().SetActiveDevice(vexlortest::kCameraSerial);
+        va::Device* const pDevice = handler().GetActiveDevice(nullptr, nullptr, nullptr);
+        ASSERT_NE(pDevice, nullptr);
+        m_product = pDevice->product.read();
+        m_autoLoadSettingOrder = pDevice->autoLoadSettingOrder.read();
+        m_displayCountX = access().displayCountX();
     }
     void TearDown() override
     {
+        // What a case changed that the suite's frame and its device list keep: the camera closed again as the
+        // frame's close leaves it, the device entry's texts and the display count back.
+        close();
+        access().settingToDisplayMap().clear();
+        if (va::Device* const pDevice = handler().GetActiveDevice(nullptr, nullptr, nullptr)) {
+            if (pDevice->product.read() != m_product)
+                zv::treecalls::writeString(static_cast<HOBJ>(pDevice->product.hObj()), m_product);
+            if (pDevice->autoLoadSettingOrder.read() != m_autoLoadSettingOrder)
+                zv::treecalls::writeString(static_cast<HOBJ>(pDevice->autoLoadSettingOrder.hObj()),
+                                           m_autoLoadSettingOrder, 0);
+        }
+        if (access().displayCountX() != m_displayCountX) {
+            access().displayCountX() = m_displayCountX;
+            m_pFrame->CreateDisplayWindows();
+        }
         destroyAllWindows();
         pumpPending();
         TesselinkGuiTest::TearDown();
     }
 
+    // The cases share one frame and its device manager.
+    virtual TesselinkFrame* frame() { return suiteFrame(); }
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
     DevicePropertyHandler& handler() { return access().devicePropertyHandler(); }
     va::Device* open()
@@ -79,6 +102,9 @@ protected:
 
     TesselinkFrame* m_pFrame = nullptr;
     va::FunctionInterface* m_pFunctionInterface = nullptr;
+    std::string m_product;
+    std::string m_autoLoadSettingOrder;
+    int m_displayCountX = 0;
 };
 
 // What a user saves for this device comes back when the device is opened again: the driver's automatic load finds

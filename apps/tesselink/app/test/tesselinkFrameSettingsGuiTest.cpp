@@ -49,7 +49,8 @@ protected:
     {
         TesselinkGuiTest::SetUp();
         beforeFrame();
-        m_pFrame = createFrame();
+        m_pFrame = frame();
+        // A suite's frame gets one more of these each case; the newest takes the event, as the only one did.
         m_pFrame->Bind(imageInfoEvent,
                        [](wxCommandEvent&) {});
     }
@@ -62,6 +63,8 @@ protected:
     }
     // What a case adds before the frame (and its device manager) starts.
     virtual void beforeFrame() {}
+    // The case's frame: its own, or the suite's where the cases leave it as they found it.
+    virtual TesselinkFrame* frame() { return createFrame(); }
 
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
     DevicePropertyHandler& handler() { return access().devicePropertyHandler(); }
@@ -254,8 +257,18 @@ std::string hostileSettingContent(const std::string& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The cases share one frame: each closes the camera it opened and removes its hostile file, which the next case
+// writes anew.
 class HostileSettingFile : public TesselinkFrameSettings, public ::testing::WithParamInterface<HostileSettingCase>
 {
+protected:
+    TesselinkFrame* frame() override { return suiteFrame(); }
+    void TearDown() override
+    {
+        access().closeDevice(vexlortest::kCameraSerial);
+        std::filesystem::remove_all(path("hostile.xml"));
+        TesselinkFrameSettings::TearDown();
+    }
 };
 
 TEST_P(HostileSettingFile, FailsWithItsReasonsAndTheDeviceKeepsItsSetting)

@@ -83,13 +83,20 @@ struct ToggleCase
     int id;
     wxMenuItem* (TesselinkFrameTestAccess::*item)();
 };
+// Each case toggles its own item only: the cases share one frame.
 class TesselinkFrameViewToggle : public TesselinkFrameView, public ::testing::WithParamInterface<ToggleCase>
 {
+protected:
+    void takeSuiteFrame()
+    {
+        m_pFrame = suiteFrame();
+        access().logWindow()->Clear();
+    }
 };
 
 TEST_P(TesselinkFrameViewToggle, MenuItemAndToolFollowEachOther)
 {
-    makeFrame();
+    takeSuiteFrame();
     wxMenuItem* const pItem = (access().*GetParam().item)();
     wxToolBar* const pTools = access().leftToolBar();
     ASSERT_NE(pItem, nullptr);

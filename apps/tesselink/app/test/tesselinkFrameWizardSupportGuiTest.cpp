@@ -53,7 +53,7 @@ protected:
     {
         TesselinkGuiTest::SetUp();
         beforeFrame();
-        m_pFrame = createFrame();
+        m_pFrame = frame();
         m_pFrame->SetSize(1200, 900);
         showAndPaint(m_pFrame);
         // The start-up's device list refresh is logged; the tests read what follows it.
@@ -70,6 +70,8 @@ protected:
     }
     // What a fixture needs before the frame's device manager starts.
     virtual void beforeFrame() {}
+    // The case's frame: its own, or the suite's where the cases leave it as they found it.
+    virtual TesselinkFrame* frame() { return createFrame(); }
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
     wxString logText() { return access().logWindow()->GetValue(); }
 
@@ -552,8 +554,17 @@ struct WhiteBalanceCase
     const char* name;
     bool isQuarterMeasured;
 };
+// Each case opens the camera through the frame and closes it again: the cases share one frame.
 class FrameWhiteBalance : public FrameWizardSupport, public ::testing::WithParamInterface<WhiteBalanceCase>
 {
+protected:
+    TesselinkFrame* frame() override { return suiteFrame(); }
+    void TearDown() override
+    {
+        // Also after a case that ended early.
+        access().devicePropertyHandler().CloseDriver(vexlortest::kCameraSerial);
+        FrameWizardSupport::TearDown();
+    }
 };
 
 TEST_P(FrameWhiteBalance, WritesTheMeasuredGainsOrLogsWhyItCouldNot)
