@@ -40,6 +40,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace acquisitionGuiTest {
 namespace {
@@ -145,8 +146,8 @@ protected:
             wxTimer& displayTimer = const_cast<wxTimer&>(access.timer(teTimerDisplayUpdate));
             if (isDisplayTimerRunning && !displayTimer.IsRunning())
                 displayTimer.Start();
-            while (!access.issues().empty())
-                access.removeIssue(access.issues().front());
+            for (const ActiveIssue& issue : std::vector<ActiveIssue>(access.issues()))
+                access.removeIssue(issue);
             access.isImagePending() = false;
             access.isSingleCaptureInProgress() = false;
             // The displays start without an image (live start copies what they hold) and with no paint pending

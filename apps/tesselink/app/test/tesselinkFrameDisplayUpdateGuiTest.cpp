@@ -157,8 +157,8 @@ protected:
             access.selectedDisplayIndex() = selectedDisplayIndex;
             access.analysisNotebook()->SetSelection(static_cast<size_t>(analysisPage));
             access.isImageFromFile() = false;
-            while (!access.issues().empty())
-                access.removeIssue(access.issues().front());
+            for (const ActiveIssue& issue : std::vector<ActiveIssue>(access.issues()))
+                access.removeIssue(issue);
             access.logWindow()->Clear();
             // The displays start without an image and with no paint pending (a display waiting for one skips the
             // next conversion).
