@@ -35,9 +35,12 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace acquisitionGuiTest {
 namespace {
@@ -55,14 +58,25 @@ size_t occurrences(const wxString& text, const wxString& part)
 constexpr int kImageWidth = 64;
 constexpr int kImageHeight = 48;
 
-// The main frame with VD000001 open and active, its acquisition modes offered in the selector.
+// The main frame with VD000001 open and active, its acquisition modes offered in the selector. The suite's cases
+// share the frame; each opens the camera (with a capture thread of its own) and closes it again, and the frame's
+// options and states the cases change are put back as the frame started.
 class TesselinkFrameAcquisition : public TesselinkGuiTest
 {
 protected:
+    static void TearDownTestSuite()
+    {
+        s_start.reset();
+        TesselinkGuiTest::TearDownTestSuite();
+    }
     void SetUp() override
     {
         TesselinkGuiTest::SetUp();
-        m_pFrame = createFrame();
+        m_pFrame = suiteFrame();
+        if (!s_start)
+            s_start = StartState::of(access());
+        else
+            s_start->restore(*m_pFrame, access());
         access().logWindow()->Clear();
         DevicePropertyHandler& handler = access().devicePropertyHandler();
         handler.SetActiveDevice("VD000001");
@@ -84,9 +98,71 @@ protected:
         if (m_pThread != nullptr)
             m_pThread->SetLiveMode(false, true);
         pumpPending();
+        if (m_pFrame != nullptr && m_pCamera != nullptr && m_pCamera->isOpen())
+            access().devicePropertyHandler().CloseDriver("VD000001");
+        pumpPending();
         destroyAllWindows();
         TesselinkGuiTest::TearDown();
     }
+
+    // What the cases change of the frame, as the frame started.
+    struct StartState
+    {
+        bool areIncompleteFramesShown = false;
+        bool isRecordSilentMode = false;
+        int defaultImageProcessingMode = 0;
+        std::map<int, unsigned long> settingToDisplayMap;
+        bool isInfoPlotActive = false;
+        bool isDisplayActive = false;
+        bool isDisplayTimerRunning = false;
+
+        static StartState of(TesselinkFrameTestAccess access)
+        {
+            StartState state;
+            state.areIncompleteFramesShown = access.showIncompleteFramesItem()->IsChecked();
+            state.isRecordSilentMode = access.silentModeItem()->IsChecked();
+            state.defaultImageProcessingMode = access.defaultImageProcessingMode();
+            state.settingToDisplayMap = access.settingToDisplayMap();
+            state.isInfoPlotActive = access.infoPlot()->IsActive();
+            state.isDisplayActive = access.displays().at(0)->IsActive();
+            state.isDisplayTimerRunning = access.timer(teTimerDisplayUpdate).IsRunning();
+            return state;
+        }
+        void restore(TesselinkFrame& frame, TesselinkFrameTestAccess access) const
+        {
+            const auto command = [&](int id, bool isChecked) {
+                wxCommandEvent event(wxEVT_MENU, id);
+                event.SetInt(isChecked ? 1 : 0);
+                frame.GetEventHandler()->ProcessEvent(event);
+            };
+            command(miShowIncompleteFrames, areIncompleteFramesShown);
+            access.silentModeItem()->Check(isRecordSilentMode);
+            command(defaultImageProcessingMode == 0 ? miCapture_DefaultImageProcessingMode_ProcessAll
+                                                    : miCapture_DefaultImageProcessingMode_ProcessLatestOnly,
+                    true);
+            access.settingToDisplayMap() = settingToDisplayMap;
+            access.infoPlot()->SetActive(isInfoPlotActive);
+            access.displays().at(0)->SetActive(isDisplayActive);
+            wxTimer& displayTimer = const_cast<wxTimer&>(access.timer(teTimerDisplayUpdate));
+            if (isDisplayTimerRunning && !displayTimer.IsRunning())
+                displayTimer.Start();
+            for (const ActiveIssue& issue : std::vector<ActiveIssue>(access.issues()))
+                access.removeIssue(issue);
+            access.isImagePending() = false;
+            access.isSingleCaptureInProgress() = false;
+            // The displays start without an image (live start copies what they hold) and with no paint pending
+            // (a display waiting for one skips the next conversion).
+            for (RequestData& data : access.displayData())
+                data = RequestData();
+            for (ImageCanvas* pCanvas : access.displays()) {
+                pCanvas->Refresh();
+                pCanvas->Update();
+                EXPECT_TRUE(pumpUntil([pCanvas] { return !ImageCanvasTestAccess(*pCanvas).isDisplayInProgress(); }));
+                pCanvas->ResetSkippedImagesCounter();
+            }
+        }
+    };
+    static inline std::optional<StartState> s_start;
 
     TesselinkFrameTestAccess access() { return TesselinkFrameTestAccess(*m_pFrame); }
     wxString logText() { return access().logWindow()->GetValue(); }

@@ -55,10 +55,16 @@ size_t occurrences(const wxString& text, const wxString& part)
 }
 
 // The main frame with two displays and a capture thread of the simulated camera (small Mono8 ramps, no frame delay)
-// that reports to it, as the device handler runs it.
+// that reports to it, as the device handler runs it. The cases share the frame; each opens the camera and runs a
+// capture thread of its own, and the frame's maps, flags and displays start as the frame started.
 class TesselinkFrameDisplayUpdate : public TesselinkGuiTest
 {
 protected:
+    static void TearDownTestSuite()
+    {
+        s_start.reset();
+        TesselinkGuiTest::TearDownTestSuite();
+    }
     void SetUp() override
     {
         TesselinkGuiTest::SetUp();
@@ -74,13 +80,17 @@ protected:
         settings.aoiHeight.write(kDisplayUpdateImageHeight);
         setFormat("Mono8");
 
-        m_pFrame = createFrame();
+        m_pFrame = suiteFrame();
         TesselinkFrameTestAccess access(*m_pFrame);
-        access.displayCountX() = 2;
-        m_pFrame->CreateDisplayWindows();
-        m_pFrame->Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
-        m_pFrame->Bind(imageInfoEvent,
-                       [](wxCommandEvent&) {});
+        if (!s_start) {
+            access.displayCountX() = 2;
+            m_pFrame->CreateDisplayWindows();
+            s_start = StartState::of(access);
+        } else {
+            s_start->restore(access);
+        }
+        m_pFrame->Bind(imageReadyEvent, &TesselinkFrameDisplayUpdate::onImageReady, this);
+        m_pFrame->Bind(imageInfoEvent, &TesselinkFrameDisplayUpdate::onImageInfo, this);
         m_pFunctions = std::make_unique<va::FunctionInterface>(m_pCamera);
         m_pThread = new CaptureThread(m_pFunctions.get(), m_pCamera, m_pFrame, 1);
         ASSERT_EQ(m_pThread->Create(0), wxTHREAD_NO_ERROR);
@@ -94,13 +104,76 @@ protected:
             m_pThread->SetLiveMode(false, true);
             m_pThread->Delete();
         }
-        // The displays refer to the requests' buffers: they go before the thread returns the requests.
+        if (m_pFrame != nullptr) {
+            // The thread's last events reach this case's handlers.
+            pumpPending();
+            // The displays refer to the requests' buffers: they let go of them before the thread returns the
+            // requests.
+            m_pFrame->CloneAllRequests(false);
+            pumpPending();
+            m_pFrame->Unbind(imageReadyEvent, &TesselinkFrameDisplayUpdate::onImageReady, this);
+            m_pFrame->Unbind(imageInfoEvent, &TesselinkFrameDisplayUpdate::onImageInfo, this);
+        }
         destroyAllWindows();
         delete m_pThread;
         m_pFunctions.reset();
+        // The suite's frame keeps the device manager open: the camera starts the next case closed, as after a close.
+        if (m_pCamera != nullptr && m_pCamera->isOpen())
+            DMR_CloseDevice(m_pCamera->hDrv(), m_pCamera->hDev());
         m_manager.reset();
         TesselinkGuiTest::TearDown();
     }
+
+    void onImageReady(wxCommandEvent&) { ++m_readyEvents; }
+    void onImageInfo(wxCommandEvent&) {}
+
+    // What the cases change of the frame, as the frame started with its two displays.
+    struct StartState
+    {
+        std::map<int, unsigned long> settingToDisplayMap;
+        std::map<int64_t, long> sequencerSetToDisplayMap;
+        bool isDisplayCanvasInFullScreenMode = false;
+        RecordingParameters hardDiskRecording;
+        int selectedDisplayIndex = 0;
+        int analysisPage = 0;
+
+        static StartState of(TesselinkFrameTestAccess access)
+        {
+            StartState state;
+            state.settingToDisplayMap = access.settingToDisplayMap();
+            state.sequencerSetToDisplayMap = access.sequencerSetToDisplayMap();
+            state.isDisplayCanvasInFullScreenMode = access.isDisplayCanvasInFullScreenMode();
+            state.hardDiskRecording = access.hardDiskRecordingParameters();
+            state.selectedDisplayIndex = access.selectedDisplayIndex();
+            state.analysisPage = access.analysisNotebook()->GetSelection();
+            return state;
+        }
+        void restore(TesselinkFrameTestAccess access) const
+        {
+            access.settingToDisplayMap() = settingToDisplayMap;
+            access.sequencerSetToDisplayMap() = sequencerSetToDisplayMap;
+            access.isDisplayCanvasInFullScreenMode() = isDisplayCanvasInFullScreenMode;
+            access.hardDiskRecordingParameters() = hardDiskRecording;
+            access.selectedDisplayIndex() = selectedDisplayIndex;
+            access.analysisNotebook()->SetSelection(static_cast<size_t>(analysisPage));
+            access.isImageFromFile() = false;
+            for (const ActiveIssue& issue : std::vector<ActiveIssue>(access.issues()))
+                access.removeIssue(issue);
+            access.logWindow()->Clear();
+            // The displays start without an image and with no paint pending (a display waiting for one skips the
+            // next conversion).
+            for (RequestData& data : access.displayData())
+                data = RequestData();
+            for (ImageCanvas* pCanvas : access.displays()) {
+                pCanvas->SetCustomOverlayText(wxString());
+                pCanvas->Refresh();
+                pCanvas->Update();
+                EXPECT_TRUE(pumpUntil([pCanvas] { return !ImageCanvasTestAccess(*pCanvas).isDisplayInProgress(); }));
+                pCanvas->ResetSkippedImagesCounter();
+            }
+        }
+    };
+    static inline std::optional<StartState> s_start;
 
     void setFormat(const std::string& format) { va::ImageDestination(m_pCamera).pixelFormat.writeS(format); }
     // One request, announced to the frame.
@@ -427,9 +500,16 @@ struct AnalysisPageCase
     wxColour aoiColour;
 };
 
+// The cases only read the pages: they share one frame.
 class TesselinkFrameAnalysisPage : public TesselinkFrameAnalysisHosting,
                                    public ::testing::WithParamInterface<AnalysisPageCase>
 {
+protected:
+    void SetUp() override
+    {
+        TesselinkGuiTest::SetUp();
+        m_pFrame = suiteFrame();
+    }
 };
 
 TEST_P(TesselinkFrameAnalysisPage, HoldsItsPlotWithIdsNameAndColour)

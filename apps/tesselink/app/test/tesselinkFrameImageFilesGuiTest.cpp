@@ -76,7 +76,15 @@ protected:
             wxImage::AddHandler(new wxPNGHandler());
         m_folder = homeFolder() + "/images";
         std::filesystem::create_directories(m_folder);
-        m_pFrame = createFrame();
+        // The cases share the frame: each starts without a loaded file and with no paint of display 0 pending (a
+        // display waiting for one skips the next conversion).
+        m_pFrame = suiteFrame();
+        access().isImageFromFile() = false;
+        access().loadedImagePath().clear();
+        ImageCanvas* const pCanvas = access().displays()[0];
+        pCanvas->Refresh();
+        pCanvas->Update();
+        EXPECT_TRUE(pumpUntil([pCanvas] { return !ImageCanvasTestAccess(*pCanvas).isDisplayInProgress(); }));
         clearLog();
     }
     void TearDown() override
