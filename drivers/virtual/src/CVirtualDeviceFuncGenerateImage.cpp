@@ -16,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace zv {
 
@@ -127,9 +126,10 @@ void drawWhiteBalance(uint8_t* pImage, const CImageLayout2D& layout, int32_t wid
 const uint8_t* CVirtualDeviceFunc::GetPicture()
 {
     // Colour gradients under a white frame: blue grows from left to right, green from bottom to top, red falls
-    // from left to right. Stored bottom-up, blue, green, red.
-    static const std::vector<uint8_t> picture = [] {
-        std::vector<uint8_t> pixels(static_cast<size_t>(kPictureLinePitch) * kPictureHeight);
+    // from left to right. Stored bottom-up, blue, green, red. An array has no destructor: a camera's thread may still
+    // read it while the process exits.
+    static const auto picture = [] {
+        std::array<uint8_t, static_cast<size_t>(kPictureLinePitch) * kPictureHeight> pixels{};
         for (int32_t line = 0; line < kPictureHeight; ++line) {
             for (int32_t x = 0; x < kPictureWidth; ++x) {
                 uint8_t* const pPixel = &pixels[static_cast<size_t>(line) * kPictureLinePitch + 3 * x];

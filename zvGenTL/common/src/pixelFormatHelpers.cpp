@@ -2,9 +2,10 @@
 
 #include "driverframework/CImageLayout2D.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace zv {
@@ -340,30 +341,56 @@ bool isKnownNamespace(int32_t pixelFormatNamespace)
     return pixelFormatNamespace == kNamespaceGEV || pixelFormatNamespace == kNamespacePFNC32Bit;
 }
 
+// The look-ups below are sorted at compile time: tables without a destructor, which a driver's thread can still read
+// while the process exits. Where a code or name appears twice, its first row counts.
+struct NamedCode
+{
+    std::string_view name;
+    uint32_t code;
+    size_t order;
+};
+
+constexpr size_t kNamedCodeCount = std::size(kPixelFormats) + std::size(kLegacyNames);
+
+constexpr std::array<const PixelFormatRow*, std::size(kPixelFormats)> kRowsByCode = [] {
+    std::array<const PixelFormatRow*, std::size(kPixelFormats)> rows{};
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = &kPixelFormats[i];
+    std::sort(rows.begin(), rows.end(), [](const PixelFormatRow* pA, const PixelFormatRow* pB) {
+        return pA->code != pB->code ? pA->code < pB->code : pA < pB;
+    });
+    return rows;
+}();
+
+constexpr std::array<NamedCode, kNamedCodeCount> kCodesByName = [] {
+    std::array<NamedCode, kNamedCodeCount> codes{};
+    size_t i = 0;
+    for (const PixelFormatRow& row : kPixelFormats) {
+        codes[i] = {row.name, row.code, i};
+        ++i;
+    }
+    for (const LegacyName& legacy : kLegacyNames) {
+        codes[i] = {legacy.name, legacy.code, i};
+        ++i;
+    }
+    std::sort(codes.begin(), codes.end(), [](const NamedCode& a, const NamedCode& b) {
+        return a.name != b.name ? a.name < b.name : a.order < b.order;
+    });
+    return codes;
+}();
+
 const PixelFormatRow* findRow(uint64_t code)
 {
-    static const std::unordered_map<uint64_t, const PixelFormatRow*> byCode = [] {
-        std::unordered_map<uint64_t, const PixelFormatRow*> map;
-        for (const PixelFormatRow& row : kPixelFormats)
-            map.emplace(row.code, &row);
-        return map;
-    }();
-    const auto found = byCode.find(code);
-    return found != byCode.end() ? found->second : nullptr;
+    const auto found = std::lower_bound(kRowsByCode.begin(), kRowsByCode.end(), code,
+                                        [](const PixelFormatRow* pRow, uint64_t wanted) { return pRow->code < wanted; });
+    return found != kRowsByCode.end() && (*found)->code == code ? *found : nullptr;
 }
 
 uint32_t codeOfName(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, uint32_t> byName = [] {
-        std::unordered_map<std::string_view, uint32_t> map;
-        for (const PixelFormatRow& row : kPixelFormats)
-            map.emplace(row.name, row.code);
-        for (const LegacyName& legacy : kLegacyNames)
-            map.emplace(legacy.name, legacy.code);
-        return map;
-    }();
-    const auto found = byName.find(name);
-    return found != byName.end() ? found->second : kUnknownPixelFormat;
+    const auto found = std::lower_bound(kCodesByName.begin(), kCodesByName.end(), name,
+                                        [](const NamedCode& entry, std::string_view wanted) { return entry.name < wanted; });
+    return found != kCodesByName.end() && found->name == name ? found->code : kUnknownPixelFormat;
 }
 
 bool hasFlag(int32_t pixelFormatNamespace, uint64_t code, uint32_t flag)
