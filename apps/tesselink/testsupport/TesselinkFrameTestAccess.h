@@ -48,6 +48,7 @@ public:
             return m_frame.m_timerAutomaticDeviceSwitching;
         }
     }
+    void stopTimer(int id) { const_cast<wxTimer&>(timer(id)).Stop(); }
     const wxTextAttr& errorStyle() const { return m_frame.m_errorStyle; }
 
     // The update check.
@@ -257,6 +258,13 @@ public:
         m_frame.EnsureAcquisitionState(false);
         m_frame.CloneAndUnlockAllRequestsAndFreeRecordedSequence(false);
         isImagePending() = false;
+        devicePropertyHandler().CloseDriver(serial);
+    }
+    // Closes the driver alone, the displays letting go of the requests' buffers first, so that a timer of the frame
+    // that fires before the frame goes shows no freed pixels.
+    void closeDriver(const wxString& serial)
+    {
+        m_frame.CloneAllRequests(false);
         devicePropertyHandler().CloseDriver(serial);
     }
     // Set while the device list is rebuilt, as the frame sets it around the progress dialog's worker: the frame's

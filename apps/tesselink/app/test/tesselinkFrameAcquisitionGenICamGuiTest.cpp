@@ -78,7 +78,7 @@ protected:
             m_pThread->SetLiveMode(false, true);
         pumpPending();
         if (m_pFrame != nullptr)
-            access().devicePropertyHandler().CloseDriver(m_serial);
+            access().closeDriver(m_serial);
         destroyAllWindows();
         m_manager.reset();
         TesselinkGuiTest::TearDown();

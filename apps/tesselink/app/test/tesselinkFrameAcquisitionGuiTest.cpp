@@ -99,7 +99,7 @@ protected:
             m_pThread->SetLiveMode(false, true);
         pumpPending();
         if (m_pFrame != nullptr && m_pCamera != nullptr && m_pCamera->isOpen())
-            access().devicePropertyHandler().CloseDriver("VD000001");
+            access().closeDriver("VD000001");
         pumpPending();
         destroyAllWindows();
         TesselinkGuiTest::TearDown();
@@ -260,7 +260,7 @@ TEST_F(TesselinkFrameAcquisition, EnsureAcquisitionStateStartsOnlyWhatIsNotRunni
 
 TEST_F(TesselinkFrameAcquisition, EnsureAcquisitionStateOnAClosedDeviceStartsNothing)
 {
-    access().devicePropertyHandler().CloseDriver("VD000001");
+    access().closeDriver("VD000001");
     m_pThread = nullptr;
     EXPECT_FALSE(m_pFrame->EnsureAcquisitionState(true));
     EXPECT_FALSE(m_pCamera->isOpen());

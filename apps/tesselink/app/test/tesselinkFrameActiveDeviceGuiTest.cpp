@@ -211,7 +211,7 @@ TEST_F(TesselinkFrameRequests, FailedCopyLeavesAnEmptyBufferBeforeTheRequestGoes
     EXPECT_EQ(access().displays()[0]->GetImageBuffer(), shown(0).image.getBuffer());
     EXPECT_TRUE(logText().Contains("Failed to copy the image of display 0")) << logText();
     // The driver's buffers go with the device; the displays paint what they hold.
-    access().devicePropertyHandler().CloseDriver("VD000001");
+    access().closeDriver("VD000001");
     m_pThread = nullptr;
     m_pFrame->RefreshDisplays(true);
     pumpPending();
@@ -381,7 +381,7 @@ TEST_F(TesselinkFrameRequests, SettingsGoToTheDisplaysRoundRobin)
     EXPECT_TRUE(logText().Contains("Failed to create setting hierarchy: ")) << logText();
 
     // A closed device has no request control: nothing happens.
-    access().devicePropertyHandler().CloseDriver("VD000001");
+    access().closeDriver("VD000001");
     m_pThread = nullptr;
     m_pFrame->AssignDefaultSettingToDisplayRelationship();
     EXPECT_EQ(access().settingToDisplayMap(), expected);

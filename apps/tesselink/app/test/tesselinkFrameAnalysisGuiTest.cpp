@@ -511,7 +511,7 @@ TEST_F(FrameAnalysisWithDevice, InfoPlotListsTheRequestsNumbersAndKeepsTheChoice
     choose("Info/Gain_dB");
     EXPECT_EQ(captureInfo().valueType, va::ctPropFloat);
     // Offered again by the reopened device: the choice stays, and its new capture thread plots it.
-    access().devicePropertyHandler().CloseDriver("VD000001");
+    access().closeDriver("VD000001");
     ASSERT_NO_FATAL_FAILURE(open());
     m_pFrame->UpdateInfoPlotCombo();
     EXPECT_EQ(combo()->GetValue(), "Info/Gain_dB");

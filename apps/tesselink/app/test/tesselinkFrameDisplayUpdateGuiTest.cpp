@@ -55,16 +55,10 @@ size_t occurrences(const wxString& text, const wxString& part)
 }
 
 // The main frame with two displays and a capture thread of the simulated camera (small Mono8 ramps, no frame delay)
-// that reports to it, as the device handler runs it. The cases share the frame; each opens the camera and runs a
-// capture thread of its own, and the frame's maps, flags and displays start as the frame started.
+// that reports to it, as the device handler runs it.
 class TesselinkFrameDisplayUpdate : public TesselinkGuiTest
 {
 protected:
-    static void TearDownTestSuite()
-    {
-        s_start.reset();
-        TesselinkGuiTest::TearDownTestSuite();
-    }
     void SetUp() override
     {
         TesselinkGuiTest::SetUp();
@@ -80,17 +74,13 @@ protected:
         settings.aoiHeight.write(kDisplayUpdateImageHeight);
         setFormat("Mono8");
 
-        m_pFrame = suiteFrame();
+        m_pFrame = createFrame();
         TesselinkFrameTestAccess access(*m_pFrame);
-        if (!s_start) {
-            access.displayCountX() = 2;
-            m_pFrame->CreateDisplayWindows();
-            s_start = StartState::of(access);
-        } else {
-            s_start->restore(access);
-        }
-        m_pFrame->Bind(imageReadyEvent, &TesselinkFrameDisplayUpdate::onImageReady, this);
-        m_pFrame->Bind(imageInfoEvent, &TesselinkFrameDisplayUpdate::onImageInfo, this);
+        access.displayCountX() = 2;
+        m_pFrame->CreateDisplayWindows();
+        m_pFrame->Bind(imageReadyEvent, [this](wxCommandEvent&) { ++m_readyEvents; });
+        m_pFrame->Bind(imageInfoEvent,
+                       [](wxCommandEvent&) {});
         m_pFunctions = std::make_unique<va::FunctionInterface>(m_pCamera);
         m_pThread = new CaptureThread(m_pFunctions.get(), m_pCamera, m_pFrame, 1);
         ASSERT_EQ(m_pThread->Create(0), wxTHREAD_NO_ERROR);
@@ -104,76 +94,13 @@ protected:
             m_pThread->SetLiveMode(false, true);
             m_pThread->Delete();
         }
-        if (m_pFrame != nullptr) {
-            // The thread's last events reach this case's handlers.
-            pumpPending();
-            // The displays refer to the requests' buffers: they let go of them before the thread returns the
-            // requests.
-            m_pFrame->CloneAllRequests(false);
-            pumpPending();
-            m_pFrame->Unbind(imageReadyEvent, &TesselinkFrameDisplayUpdate::onImageReady, this);
-            m_pFrame->Unbind(imageInfoEvent, &TesselinkFrameDisplayUpdate::onImageInfo, this);
-        }
+        // The displays refer to the requests' buffers: they go before the thread returns the requests.
         destroyAllWindows();
         delete m_pThread;
         m_pFunctions.reset();
-        // The suite's frame keeps the device manager open: the camera starts the next case closed, as after a close.
-        if (m_pCamera != nullptr && m_pCamera->isOpen())
-            DMR_CloseDevice(m_pCamera->hDrv(), m_pCamera->hDev());
         m_manager.reset();
         TesselinkGuiTest::TearDown();
     }
-
-    void onImageReady(wxCommandEvent&) { ++m_readyEvents; }
-    void onImageInfo(wxCommandEvent&) {}
-
-    // What the cases change of the frame, as the frame started with its two displays.
-    struct StartState
-    {
-        std::map<int, unsigned long> settingToDisplayMap;
-        std::map<int64_t, long> sequencerSetToDisplayMap;
-        bool isDisplayCanvasInFullScreenMode = false;
-        RecordingParameters hardDiskRecording;
-        int selectedDisplayIndex = 0;
-        int analysisPage = 0;
-
-        static StartState of(TesselinkFrameTestAccess access)
-        {
-            StartState state;
-            state.settingToDisplayMap = access.settingToDisplayMap();
-            state.sequencerSetToDisplayMap = access.sequencerSetToDisplayMap();
-            state.isDisplayCanvasInFullScreenMode = access.isDisplayCanvasInFullScreenMode();
-            state.hardDiskRecording = access.hardDiskRecordingParameters();
-            state.selectedDisplayIndex = access.selectedDisplayIndex();
-            state.analysisPage = access.analysisNotebook()->GetSelection();
-            return state;
-        }
-        void restore(TesselinkFrameTestAccess access) const
-        {
-            access.settingToDisplayMap() = settingToDisplayMap;
-            access.sequencerSetToDisplayMap() = sequencerSetToDisplayMap;
-            access.isDisplayCanvasInFullScreenMode() = isDisplayCanvasInFullScreenMode;
-            access.hardDiskRecordingParameters() = hardDiskRecording;
-            access.selectedDisplayIndex() = selectedDisplayIndex;
-            access.analysisNotebook()->SetSelection(static_cast<size_t>(analysisPage));
-            access.isImageFromFile() = false;
-            for (const ActiveIssue& issue : std::vector<ActiveIssue>(access.issues()))
-                access.removeIssue(issue);
-            access.logWindow()->Clear();
-            // The displays start without an image and with no paint pending (a display waiting for one skips the
-            // next conversion).
-            for (RequestData& data : access.displayData())
-                data = RequestData();
-            for (ImageCanvas* pCanvas : access.displays()) {
-                pCanvas->SetCustomOverlayText(wxString());
-                pCanvas->Refresh();
-                pCanvas->Update();
-                EXPECT_TRUE(pumpUntil([pCanvas] { return !ImageCanvasTestAccess(*pCanvas).isDisplayInProgress(); }));
-                pCanvas->ResetSkippedImagesCounter();
-            }
-        }
-    };
-    static inline std::optional<StartState> s_start;
 
     void setFormat(const std::string& format) { va::ImageDestination(m_pCamera).pixelFormat.writeS(format); }
     // One request, announced to the frame.
@@ -500,16 +427,9 @@ struct AnalysisPageCase
     wxColour aoiColour;
 };
 
-// The cases only read the pages: they share one frame.
 class TesselinkFrameAnalysisPage : public TesselinkFrameAnalysisHosting,
                                    public ::testing::WithParamInterface<AnalysisPageCase>
 {
-protected:
-    void SetUp() override
-    {
-        TesselinkGuiTest::SetUp();
-        m_pFrame = suiteFrame();
-    }
 };
 
 TEST_P(TesselinkFrameAnalysisPage, HoldsItsPlotWithIdsNameAndColour)
@@ -730,7 +650,7 @@ TEST_F(TesselinkFrameActiveDevice, FeatureVsTimePlotGetsTheActiveDevicesFeature)
     EXPECT_EQ(pPlot->GetPlotIdentifiers()[0], "FramesPerSecond");
 
     // The device's close drops the feature: the plot gets none.
-    access().devicePropertyHandler().CloseDriver("VD000001");
+    access().closeDriver("VD000001");
     m_pFrame->UpdateFeatureVsTimePlotFeature();
     EXPECT_FALSE(pPlot->GetComponentToPlot().isValid());
 }

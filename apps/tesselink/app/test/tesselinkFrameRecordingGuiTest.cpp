@@ -578,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TesselinkFrameVideoRecording, StartWithoutADeviceLeavesTheSetupDialogUnlocked)
 {
-    access().devicePropertyHandler().CloseDriver("VD000001");
+    access().closeDriver("VD000001");
     m_pThread = nullptr;
     videoRecord().targetFile = homeFolder() + "/never.mp4";
     command(miCapture_VideoStreamRecording_Start);

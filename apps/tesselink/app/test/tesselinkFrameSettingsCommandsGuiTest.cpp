@@ -86,7 +86,7 @@ protected:
         handler().OpenDriver(vexlortest::kCameraSerial, m_pFrame, 1);
         return handler().GetActiveDevice(&m_pFunctionInterface, nullptr, nullptr);
     }
-    void close() { handler().CloseDriver(vexlortest::kCameraSerial); }
+    void close() { TesselinkFrameTestAccess(*m_pFrame).closeDriver(vexlortest::kCameraSerial); }
     void command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);

@@ -262,6 +262,11 @@ TEST_F(TesselinkFrameView, FullScreenFromTheCommandLineComesWithTheFirstTickOnly
 TEST_F(TesselinkFrameView, TheIssueBarShowsTheNewestIssueInItsColour)
 {
     makeFrame();
+    // A display update takes the request timeout issue away, and the grid's timer runs one when it finds the device
+    // list changed: with both stopped the list holds the issues this test adds alone, however long the screenshots
+    // below take.
+    access().stopTimer(teTimerDisplayUpdate);
+    access().stopTimer(teTimerPropertyGrid);
     wxStaticText* const pText = access().issueText();
     wxButton* const pSelect = access().selectIssuePropertyButton();
     const ActiveIssue timeout = m_pFrame->GetRequestTimeoutIssue();

@@ -562,7 +562,7 @@ protected:
     void TearDown() override
     {
         // Also after a case that ended early.
-        access().devicePropertyHandler().CloseDriver(vexlortest::kCameraSerial);
+        access().closeDriver(vexlortest::kCameraSerial);
         FrameWizardSupport::TearDown();
     }
 };
