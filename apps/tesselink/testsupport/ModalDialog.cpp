@@ -76,6 +76,19 @@ ScopedModalDialogAction::~ScopedModalDialogAction()
     m_pTimer->Stop();
 }
 
+namespace {
+
+bool isModalOnScreen(const wxDialog* pDialog)
+{
+    for (const wxWindow* pWindow : wxTopLevelWindows) {
+        if (pWindow == pDialog)
+            return pDialog->IsModal() && pDialog->IsShownOnScreen();
+    }
+    return false;
+}
+
+} // namespace
+
 void ScopedModalDialogAction::poll()
 {
     if (m_isActing)
@@ -93,8 +106,11 @@ void ScopedModalDialogAction::poll()
         pDialog->Refresh();
         pDialog->Update();
         pumpPending();
-        m_act(*pDialog);
-        ++m_actedCount;
+        // The events just run may have ended the dialog (the close an earlier act requested) or destroyed it.
+        if (isModalOnScreen(pDialog)) {
+            m_act(*pDialog);
+            ++m_actedCount;
+        }
         m_isActing = false;
         return;
     }

@@ -160,7 +160,9 @@ protected:
         const int before = m_readyEvents;
         ASSERT_EQ(m_pThread->RequestSingle(false), 0);
         ASSERT_TRUE(pumpUntil([&] { return m_readyEvents > before; }));
+        // As the display timer does, which then leaves the displays as the test edits them.
         m_pFrame->UpdateData(idrmDefault, false, true, false);
+        access().isImagePending() = false;
     }
     std::string path(const std::string& name) const { return m_folder + "/" + name; }
 
