@@ -71,7 +71,8 @@ target_include_directories(tesselink_gui_test SYSTEM PRIVATE ${X11_INCLUDE_DIR})
 set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/app/test/startUpGuiTest.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/testsupport/GtkSupport.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 tesselink_test_program(tesselink_gui_test)
-target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT)
+# zvgentlcommon: the discovery probe that waits for the fake GigE Vision camera.
+target_link_libraries(tesselink_gui_test PRIVATE EXPAT::EXPAT zvgentlcommon)
 # The GenTL driver's own producer file, which the driver information dialog's tests put beside the scripted one.
 zv_runtime_dependencies(tesselink_gui_test praxen)
 target_compile_definitions(tesselink_gui_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET_FILE:praxen>")

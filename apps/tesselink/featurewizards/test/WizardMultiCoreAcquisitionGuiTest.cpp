@@ -39,7 +39,6 @@
 #include <optional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class WizardMultiCoreAcquisitionTestAccess
@@ -593,9 +592,9 @@ protected:
         // The own producer asks only the fake camera's address on loopback.
         std::ofstream(quandortest::sandbox() + "/data/logs/ignoredInterfaces.txt", std::ios::trunc)
             << "00:00:00:00:00:00_lo_127.0.0.1=;127.0.0.1@3956\n";
-        // The camera answers discovery once its process is up: a bounded wait for the driver to list it.
-        for (int attempt = 0; attempt < 80 && !isListed(); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        // The camera answers discovery once its process is up; each listing waits for the discovery's whole window.
+        zv::GigEVision::GigEVisionClient probe(nullptr);
+        ASSERT_TRUE(m_pFakeCamera->waitUntilAnswering(probe)) << zvtest::kFakeCamera << " does not answer";
         ASSERT_TRUE(isListed()) << "the fake camera is not listed";
         m_pFrame = createFrame();
         DevicePropertyHandler& handler = access().devicePropertyHandler();

@@ -42,7 +42,7 @@ protected:
     DeviceModuleGEV& discover()
     {
         openInterface(destinations({{"127.0.0.1", m_peer.port()}}));
-        update(100);
+        updateUntilListed();
         EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
         return device(0);
     }

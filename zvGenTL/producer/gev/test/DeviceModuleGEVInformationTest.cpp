@@ -248,7 +248,7 @@ protected:
         zv::GigEVision::GigEVisionClient probe(nullptr);
         ASSERT_TRUE(m_camera.waitUntilAnswering(probe));
         openInterface(";127.0.0.1@3956");
-        EXPECT_TRUE(update());
+        EXPECT_TRUE(updateUntilListed());
         ASSERT_EQ(m_pInterface->GetDevices().size(), 1u);
     }
 

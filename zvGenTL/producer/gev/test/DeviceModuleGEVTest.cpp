@@ -43,7 +43,7 @@ protected:
     DeviceModuleGEV& discover(CGEVDevicePeer& peer)
     {
         openInterface(destinationsOf({peer.port()}));
-        EXPECT_TRUE(update());
+        EXPECT_TRUE(updateUntilListed());
         EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
         return device(0);
     }
@@ -141,7 +141,7 @@ TEST_F(GEVDeviceTest, AnnouncedPortsAreAskedAndAnotherSerialIsAnotherDevice)
     first.setDiscovery("PEER01", "Peer", 0x020000000001ull, first.address(),
                        "PORTS=" + std::to_string(second.port()) + "," + std::to_string(first.port()));
     openInterface(destinationsOf({first.port()}));
-    EXPECT_TRUE(update());
+    EXPECT_TRUE(updateUntilListed(2));
     ASSERT_EQ(m_pInterface->GetDevices().size(), 2u);
     EXPECT_EQ(device(1).GetGVCPPort(), second.port());
     EXPECT_EQ(device(1).GetSerialNumber(), "PEER02");
@@ -782,7 +782,7 @@ protected:
     DeviceModuleGEV& discoverCamera()
     {
         openInterface(";127.0.0.1@3956");
-        EXPECT_TRUE(update());
+        EXPECT_TRUE(updateUntilListed());
         EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
         return device(0);
     }

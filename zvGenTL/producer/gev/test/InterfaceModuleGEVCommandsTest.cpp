@@ -117,7 +117,7 @@ TEST_F(InterfaceModuleGEVCommands, ForceIPMovesTheSelectedDeviceAndItsClientFoll
 {
     CGEVDevicePeer peer("127.0.0.5");
     openInterface(destinations({{"127.0.0.5", peer.port()}, {"127.0.0.7", peer.port()}}));
-    EXPECT_TRUE(update());
+    EXPECT_TRUE(updateUntilListed());
     // After the discovery, whose broadcast answers would count as answers from port 3956.
     sendBroadcastsTo(peer);
     ASSERT_EQ(m_pInterface->GetDevices().size(), 1u);

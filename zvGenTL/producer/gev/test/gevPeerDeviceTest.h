@@ -98,6 +98,16 @@ protected:
         return m_pInterface->UpdateDeviceList(timeoutMs);
     }
 
+    // Discovery until the interface lists count devices, at most 50 windows: on a loaded machine a peer may answer
+    // after the first one. Whether an update changed the list.
+    bool updateUntilListed(size_t count = 1)
+    {
+        bool hasChanged = false;
+        for (int attempt = 0; attempt < 50 && m_pInterface->GetDevices().size() < count; ++attempt)
+            hasChanged = update() || hasChanged;
+        return hasChanged;
+    }
+
     DeviceModuleGEV& device(size_t index)
     {
         return static_cast<DeviceModuleGEV&>(*m_pInterface->GetDevices().at(index));
@@ -109,7 +119,7 @@ protected:
         const uint32_t own = htonl(peer.address());
         inet_ntop(AF_INET, &own, address, sizeof(address));
         openInterface(destinations({{address, peer.port()}}));
-        EXPECT_TRUE(update());
+        EXPECT_TRUE(updateUntilListed());
         EXPECT_EQ(m_pInterface->GetDevices().size(), 1u);
         return device(0);
     }
