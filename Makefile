@@ -15,15 +15,21 @@ deps:
 	scripts/install-deps
 
 # Sanitizer build first (clang, which compiles the tests twice as fast as GCC), then the Release configuration that
-# applications link (GCC, as `make demo`), each in its own folder.
+# applications link (GCC, as `make demo`), each in its own folder. The sanitizer build's libraries carry line tables
+# as their debug information (a sanitizer report still names function, file and line). The Release configuration
+# compiles while the sanitizer tests run, at the lowest priority: it takes the processor time the tests leave idle
+# (they wait on frame rates, timeouts and the X server) and what remains after them. Its output follows the tests'.
+RELEASE_BUILD_LOG = build/test-release/build.log
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZV_SANITIZE=address,undefined \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_TEST_DEBUG_INFO=OFF
-	cmake --build build/test -j $(JOBS)
-	cd build/test && ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		ctest --output-on-failure -j $(CTEST_JOBS) || { $(FAILED_CASES); exit 1; }
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DZV_TEST_DEBUG_INFO=OFF \
+		-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only
 	cmake -S . -B build/test-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/test-release -j $(JOBS)
+	cmake --build build/test -j $(JOBS)
+	nice -n 19 ninja -C build/test-release -j $(JOBS) >$(RELEASE_BUILD_LOG) 2>&1 & built=$$!; \
+	cd build/test && ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		ctest --output-on-failure -j $(CTEST_JOBS) || { kill $$built; wait $$built; $(FAILED_CASES); exit 1; }; \
+	wait $$built; status=$$?; cat $(CURDIR)/$(RELEASE_BUILD_LOG); exit $$status
 	cd build/test-release && { ctest --output-on-failure -j $(CTEST_JOBS) || { $(FAILED_CASES); exit 1; }; }
 
 demo: deps

@@ -52,8 +52,14 @@ target_compile_definitions(tesselink_test PRIVATE ZV_OWN_PRODUCER_FILE="$<TARGET
 # The image meta data files are read back with expat.
 find_package(EXPAT REQUIRED)
 target_link_libraries(tesselink_test PRIVATE EXPAT::EXPAT)
-# The OpenMP thread count is compared with the runtime's own.
-zv_test_code_uses_openmp(tesselink_test)
+# The one test whose own code has OpenMP pragmas (the thread count compared with the runtime's own) compiles apart
+# with the configuration's compiler; the rest of the program keeps the test code's.
+add_library(tesselink_test_openmp OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/app/test/openmp/parallelRegionThreadCountTest.cpp)
+zv_test_build_settings(tesselink_test_openmp)
+zv_target_warnings(tesselink_test_openmp)
+target_link_libraries(tesselink_test_openmp PRIVATE tesselink_core GTest::gtest)
+zv_test_code_uses_openmp(tesselink_test_openmp)
+target_link_libraries(tesselink_test PRIVATE tesselink_test_openmp)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
 set(TESSELINK_GUI_SHARDS 2)

@@ -1,10 +1,7 @@
-// The texts of the frame's setting load, save and import, and the OpenMP thread count.
+// The texts of the frame's setting load, save and import.
 #include "settingMessages.h"
-#include "parallelRegionThreadCount.h"
 
 #include <gtest/gtest.h>
-
-#include <omp.h>
 
 #include <optional>
 #include <string>
@@ -194,26 +191,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayIndexFromSelection,
                                            DisplaySelectionCase{"TrailingBlank", "Display 1 ", -1, ""},
                                            DisplaySelectionCase{"NoBlank", "2", 2, "2"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(ParallelRegionThreadCount, IsTheRuntimesThreadCount)
-{
-    const int wasDynamic = omp_get_dynamic();
-    const int before = omp_get_max_threads();
-    omp_set_dynamic(0);
-    int threadsSeen = 0;
-#pragma omp parallel reduction(+ : threadsSeen)
-    threadsSeen += 1;
-    if (threadsSeen != before) {
-        omp_set_dynamic(wasDynamic);
-        // The sanitizer build mixes clang's OpenMP runtime with the one the device manager's libraries load.
-        GTEST_SKIP() << "a parallel region runs " << threadsSeen << " threads here, not " << before;
-    }
-    EXPECT_EQ(parallelRegionThreadCount(), before);
-    omp_set_num_threads(3);
-    EXPECT_EQ(parallelRegionThreadCount(), 3);
-    omp_set_num_threads(before);
-    omp_set_dynamic(wasDynamic);
-}
 
 } // namespace
 } // namespace settingMessagesTest
