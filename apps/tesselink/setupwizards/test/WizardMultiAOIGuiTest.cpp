@@ -27,6 +27,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -423,8 +424,18 @@ TEST_F(WizardMultiAOIGuiTest, ScreenshotShowsTheAreasAndTheMergedRegions)
     MultiAOICameraState state;
     state.areas = {{40, 40, 120, 100}, {320, 260, 160, 120}, {0, 0, 1, 1}, {0, 0, 1, 1}};
     openWizard(state);
+    // The frame's display update puts the frame's own (empty) image back on the display, and the grid's timer runs
+    // one when it finds the device list changed (the camera was opened behind the frame): on a loaded machine they
+    // came between the image below and the screenshot. With both stopped the display keeps the test's image.
+    TesselinkFrameTestAccess frame(*m_pFrame);
+    frame.stopTimer(teTimerDisplayUpdate);
+    frame.stopTimer(teTimerPropertyGrid);
     ImageCanvas& canvas = *display();
+    // A conversion waits for its paint; the next image is not converted before.
+    ASSERT_TRUE(pumpUntil([&canvas] { return !ImageCanvasTestAccess(canvas).isDisplayInProgress(); }));
+    const std::uint64_t conversions = ImageCanvasTestAccess(canvas).conversionCount();
     ASSERT_TRUE(canvas.SetImage(canvastest::filledMono8(kMultiAOISensorWidth, kMultiAOISensorHeight, 90), 0, true));
+    ASSERT_EQ(ImageCanvasTestAccess(canvas).conversionCount(), conversions + 1);
     paintDisplayWithoutWizard(m_pWizard, canvas);
     const wxImage shot = takeScreenshot(&canvas, "multi-aoi");
     const ImageCanvasTestAccess access(canvas);
