@@ -68,15 +68,6 @@ add_executable(tesselink_gui_test ${TESSELINK_GUI_TESTS} ${TESSELINK_SUPPORT_COR
     ${TESSELINK_TEST_HELPERS} ${PROJECT_SOURCE_DIR}/zvGenTL/common/test/privateNetwork.cpp)
 target_include_directories(tesselink_gui_test PRIVATE ${PROJECT_SOURCE_DIR}/zvGenTL/common/test)
 zv_test_build_settings(tesselink_gui_test)
-# The window tests are the sanitizer build's largest batch and the last to start (they wait for the viewer's pictures
-# to be embedded): in one batch they kept a single core busy for the build's last half minute; they compile in two,
-# for a fifth more processor time. (In the Release build of `make test`, other work fills that core.)
-if(ZV_TEST_BATCH_SIZE EQUAL 0 AND ZV_SANITIZE)
-    get_target_property(guiTestSources tesselink_gui_test SOURCES)
-    list(LENGTH guiTestSources guiTestSourceCount)
-    math(EXPR guiTestBatchSize "(${guiTestSourceCount} + 1) / 2")
-    set_target_properties(tesselink_gui_test PROPERTIES UNITY_BUILD_BATCH_SIZE ${guiTestBatchSize})
-endif()
 zv_target_warnings(tesselink_gui_test)
 target_compile_options(tesselink_gui_test PRIVATE -Wno-shadow)
 target_link_libraries(tesselink_gui_test PRIVATE tesselink_gui kelvane ${X11_LIBRARIES} ${CMAKE_DL_LIBS} GTest::gtest
