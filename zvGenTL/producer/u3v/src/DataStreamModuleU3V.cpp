@@ -439,8 +439,9 @@ void DataStreamModuleU3V::ResynchronizeStream(GenTLBufferU3V* pCurrent, GenTLBuf
     }
     // No transfer is left on the pipe now: its reset clears a halt before any is submitted again.
     AbortAllTransfers();
-    const uint64_t count = ++m_resynchronizations;
-    // A device that keeps failing is reported at the first resets and then ever more rarely.
+    // The count goes up once the reset is reported (this lock keeps other resets out): whoever sees it finds the
+    // report. A device that keeps failing is reported at the first resets and then ever more rarely.
+    const uint64_t count = m_resynchronizations.load() + 1;
     if ((count & (count - 1)) == 0) {
         Log().writeWarning(
             "%s: Stream %u of device '%s': %s after block 0x%lx. The pipe was reset and %zu buffer%s "
@@ -450,6 +451,7 @@ void DataStreamModuleU3V::ResynchronizeStream(GenTLBufferU3V* pCurrent, GenTLBuf
             static_cast<unsigned long>(m_lastBlockID), buffers.size(), buffers.size() == 1 ? " is" : "s are",
             static_cast<unsigned long>(count));
     }
+    m_resynchronizations.store(count);
     for (GenTLBufferU3V* const pBuffer : buffers) {
         pBuffer->SetFlags(false, bsAcquiring);
         QueueBuffer(pBuffer, 1);
