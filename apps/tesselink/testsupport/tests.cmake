@@ -62,7 +62,13 @@ zv_test_code_uses_openmp(tesselink_test_openmp)
 target_link_libraries(tesselink_test PRIVATE tesselink_test_openmp)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
-set(TESSELINK_GUI_SHARDS 2)
+# Without the sanitizers a shard waits on the X server and the cameras' frame rates for a third of its time: three
+# keep two cores busy. With them the cases compute throughout and two suffice.
+if(ZV_SANITIZE)
+    set(TESSELINK_GUI_SHARDS 2)
+else()
+    set(TESSELINK_GUI_SHARDS 3)
+endif()
 find_package(X11 REQUIRED)
 add_executable(tesselink_gui_test ${TESSELINK_GUI_TESTS} ${TESSELINK_SUPPORT_CORE} ${TESSELINK_SUPPORT_GUI}
     ${TESSELINK_TEST_HELPERS} ${PROJECT_SOURCE_DIR}/zvGenTL/common/test/privateNetwork.cpp)
@@ -107,6 +113,13 @@ if(ZV_TEST_PER_CASE)
         ENVIRONMENT "ZV_TESSELINK_XVFB_DIR=${folder};DISPLAY=bogus:99;${TESSELINK_LSAN_OPTIONS}")
     return()
 endif()
+# Most of what the window tests allocate is GTK's, whose own accesses AddressSanitizer does not check: a smaller
+# quarantine of freed blocks (16 MB instead of 256) keeps the memory they reuse in the cache, in a twelfth less
+# processor time. The library tests keep the full quarantine.
+set(TESSELINK_GUI_ASAN_OPTIONS "")
+if(ZV_SANITIZE MATCHES "address")
+    set(TESSELINK_GUI_ASAN_OPTIONS "ASAN_OPTIONS=string_append::quarantine_size_mb=16")
+endif()
 foreach(index RANGE 1 ${TESSELINK_GUI_SHARDS})
     set(shard tesselink_gui_test/${index}of${TESSELINK_GUI_SHARDS})
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/xvfb/${index})
@@ -119,7 +132,8 @@ foreach(index RANGE 1 ${TESSELINK_GUI_SHARDS})
     add_test(NAME ${shard} COMMAND ${TESSELINK_SANDBOX} $<TARGET_FILE:tesselink_gui_test>)
     # A DISPLAY that leads nowhere: the program must take the fixture's.
     set_tests_properties(${shard} PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED ${fixture}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${TESSELINK_GUI_SHARDS};GTEST_SHARD_INDEX=${shardIndex};ZV_TESSELINK_XVFB_DIR=${folder};DISPLAY=bogus:99;${TESSELINK_LSAN_OPTIONS}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${TESSELINK_GUI_SHARDS};GTEST_SHARD_INDEX=${shardIndex};ZV_TESSELINK_XVFB_DIR=${folder};DISPLAY=bogus:99;${TESSELINK_LSAN_OPTIONS}"
+        ENVIRONMENT_MODIFICATION "${TESSELINK_GUI_ASAN_OPTIONS}")
 endforeach()
 
 # The release feed's endpoint: the configure step takes https URLs with a host only.
