@@ -62,13 +62,7 @@ zv_test_code_uses_openmp(tesselink_test_openmp)
 target_link_libraries(tesselink_test PRIVATE tesselink_test_openmp)
 
 # The window tests: their own main (wxWidgets and GoogleTest on the fixture's display) instead of gtest_main.
-# Without the sanitizers a shard waits on the X server and the cameras' frame rates for a third of its time: three
-# keep two cores busy. With them the cases compute throughout and two suffice.
-if(ZV_SANITIZE)
-    set(TESSELINK_GUI_SHARDS 2)
-else()
-    set(TESSELINK_GUI_SHARDS 3)
-endif()
+set(TESSELINK_GUI_SHARDS 2)
 find_package(X11 REQUIRED)
 add_executable(tesselink_gui_test ${TESSELINK_GUI_TESTS} ${TESSELINK_SUPPORT_CORE} ${TESSELINK_SUPPORT_GUI}
     ${TESSELINK_TEST_HELPERS} ${PROJECT_SOURCE_DIR}/zvGenTL/common/test/privateNetwork.cpp)
