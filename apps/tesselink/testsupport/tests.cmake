@@ -107,13 +107,6 @@ if(ZV_TEST_PER_CASE)
         ENVIRONMENT "ZV_TESSELINK_XVFB_DIR=${folder};DISPLAY=bogus:99;${TESSELINK_LSAN_OPTIONS}")
     return()
 endif()
-# Most of what the window tests allocate is GTK's, whose own accesses AddressSanitizer does not check: a smaller
-# quarantine of freed blocks (16 MB instead of 256) keeps the memory they reuse in the cache, in a twelfth less
-# processor time. The library tests keep the full quarantine.
-set(TESSELINK_GUI_ASAN_OPTIONS "")
-if(ZV_SANITIZE MATCHES "address")
-    set(TESSELINK_GUI_ASAN_OPTIONS "ASAN_OPTIONS=string_append::quarantine_size_mb=16")
-endif()
 foreach(index RANGE 1 ${TESSELINK_GUI_SHARDS})
     set(shard tesselink_gui_test/${index}of${TESSELINK_GUI_SHARDS})
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/xvfb/${index})
@@ -126,8 +119,7 @@ foreach(index RANGE 1 ${TESSELINK_GUI_SHARDS})
     add_test(NAME ${shard} COMMAND ${TESSELINK_SANDBOX} $<TARGET_FILE:tesselink_gui_test>)
     # A DISPLAY that leads nowhere: the program must take the fixture's.
     set_tests_properties(${shard} PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED ${fixture}
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${TESSELINK_GUI_SHARDS};GTEST_SHARD_INDEX=${shardIndex};ZV_TESSELINK_XVFB_DIR=${folder};DISPLAY=bogus:99;${TESSELINK_LSAN_OPTIONS}"
-        ENVIRONMENT_MODIFICATION "${TESSELINK_GUI_ASAN_OPTIONS}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${TESSELINK_GUI_SHARDS};GTEST_SHARD_INDEX=${shardIndex};ZV_TESSELINK_XVFB_DIR=${folder};DISPLAY=bogus:99;${TESSELINK_LSAN_OPTIONS}")
 endforeach()
 
 # The release feed's endpoint: the configure step takes https URLs with a host only.
