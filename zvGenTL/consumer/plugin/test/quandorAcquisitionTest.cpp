@@ -323,7 +323,7 @@ TEST_P(QuandorAcquisitionTest, AcquiresTenImagesThroughTheProducersStream)
             ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << lastErrorText() << newLog();
             RequestResult result{};
             ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
-            ASSERT_EQ(result.result, 0) << newLog();
+            ASSERT_EQ(result.result, 0) << newLog() << driverLog();
             int width = 0;
             int height = 0;
             EXPECT_EQ(DMR_GetImageRequestBufferData(hDrv, requestNr, nullptr, nullptr, &height, &width, nullptr,
@@ -339,6 +339,31 @@ TEST_P(QuandorAcquisitionTest, AcquiresTenImagesThroughTheProducersStream)
     EXPECT_EQ(count("DevOpenDataStream"), 1);
     EXPECT_GE(count("DSAnnounceBuffer"), 1);
     EXPECT_GE(count("TLIZV_DSQueueBufferEx"), kImageCount);
+    EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0) << lastErrorText();
+}
+
+// The idle stop ends a stream only when no buffer is left to capture into: a camera slower than the idle time
+// maximum (150 ms; a long exposure) keeps the stream and its request, and the image comes back complete.
+TEST_P(QuandorAcquisitionTest, AQueuedRequestOutlastsTheIdleTimeOfASlowCamera)
+{
+    scriptCamera(GetParam().manufacturerInfo);
+    const int32_t hDrv = openInLayout(GetParam().interfaceLayout);
+    ASSERT_GE(hDrv, 0);
+    client().setCallLogging(true);
+    const int queued = queueOneRequest(hDrv);
+    ASSERT_TRUE(eventually([&] { return client().callCount("DSStartAcquisition") == 1; }));
+    // Four idle time maxima without an image.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(client().callCount("DSStopAcquisition"), 0u) << driverLog();
+    EXPECT_EQ(client().callCount("DSFlushQueue"), 0u);
+    ASSERT_TRUE(client().deliverBuffer(streamID()));
+    int requestNr = -1;
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << lastErrorText() << newLog();
+    EXPECT_EQ(requestNr, queued);
+    RequestResult result{};
+    ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+    EXPECT_EQ(result.result, 0) << driverLog();
+    ASSERT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
     EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0) << lastErrorText();
 }
 

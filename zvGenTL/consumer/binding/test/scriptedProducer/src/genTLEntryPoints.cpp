@@ -1003,6 +1003,10 @@ GC_API DSGetInfo(DS_HANDLE hDataStream, STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE*
             case STREAM_INFO_NUM_QUEUED:
                 result = replyValue(INFO_DATATYPE_SIZET, &queued, sizeof(queued), piType, pBuffer, piSize);
                 break;
+            case STREAM_INFO_NUM_PENDING:
+                // As the system's own producer counts them: queued and not yet delivered.
+                result = replyValue(INFO_DATATYPE_UINT64, &queued, sizeof(queued), piType, pBuffer, piSize);
+                break;
             case STREAM_INFO_IS_GRABBING:
                 result = replyValue(INFO_DATATYPE_BOOL8, &grabbing, sizeof(grabbing), piType, pBuffer, piSize);
                 break;
