@@ -144,6 +144,7 @@ TEST_F(TesselinkFrameView, ChoosingAViewModeAppliesTheOptionsAlsoForTheModeInFor
 
 TEST_F(TesselinkFrameView, TheStatusBarToolTipWaitsASecondOnTheBarAndComesAtMostEveryFiveAndAHalfSeconds)
 {
+    constexpr int kAnHour_ms = 3600 * 1000;
     FakeClock clock;
     const ScopedClock clockScope(clock);
     makeFrame();
@@ -158,6 +159,16 @@ TEST_F(TesselinkFrameView, TheStatusBarToolTipWaitsASecondOnTheBarAndComesAtMost
         pointer.MouseMove(pBar->ClientToScreen(where));
         pumpPending();
     };
+    // A move within the bar; one the window system let pass without a motion event under load is made again, a
+    // pixel further.
+    const auto moveWithin = [&](wxPoint where) {
+        for (int attempt = 0; attempt < 5; ++attempt, where.x += 1) {
+            moveOnto(where);
+            if (pumpUntil([&] { return access().lastStatusBarMousePosition() == where; }, std::chrono::seconds(4)))
+                return true;
+        }
+        return false;
+    };
     const wxPoint onBar(pBar->GetClientSize().GetWidth() / 2, pBar->GetClientSize().GetHeight() / 2);
     moveAway();
     // Option off: entering starts nothing (the pointer's position arrives after the entering).
@@ -167,21 +178,29 @@ TEST_F(TesselinkFrameView, TheStatusBarToolTipWaitsASecondOnTheBarAndComesAtMost
     EXPECT_FALSE(timer.IsRunning());
     moveAway();
 
+    // The delay is a real timer. Once its start is checked it is held at an hour: a tooltip that came up under the
+    // pointer of a slow run would take the pointer's next moves away from the bar. A delay started anew would be
+    // back at a second.
+    const auto holdDelay = [&] { const_cast<wxTimer&>(timer).StartOnce(kAnHour_ms); };
     setOptions({}, {{OptionsDlg::mDisplayStatusBarTooltip, true}});
     moveOnto(onBar);
     ASSERT_TRUE(pumpUntil([&] { return timer.IsRunning(); }));
     EXPECT_TRUE(timer.IsOneShot());
     EXPECT_EQ(timer.GetInterval(), 1000);
-    moveOnto(onBar + wxPoint(3, 1));
-    ASSERT_TRUE(pumpUntil([&] { return access().lastStatusBarMousePosition() == onBar + wxPoint(3, 1); }));
+    holdDelay();
+    ASSERT_TRUE(moveWithin(onBar + wxPoint(3, 1)));
     EXPECT_TRUE(timer.IsRunning()) << "moving within the bar keeps the delay";
+    EXPECT_EQ(timer.GetInterval(), kAnHour_ms) << "moving within the bar does not start the delay again";
     moveAway();
     ASSERT_TRUE(pumpUntil([&] { return !timer.IsRunning(); }));
     // Entering again starts a full delay anew.
     moveOnto(onBar);
     ASSERT_TRUE(pumpUntil([&] { return timer.IsRunning(); }));
     EXPECT_EQ(timer.GetInterval(), 1000);
+    holdDelay();
     moveAway();
+    ASSERT_TRUE(pumpUntil([&] { return !timer.IsRunning(); }));
+    EXPECT_EQ(access().statusBarTooltipCount(), 0);
 
     access().fireTimer(teTimerStatusBarTooltip);
     EXPECT_EQ(access().statusBarTooltipCount(), 1);
