@@ -212,6 +212,8 @@ public:
     int32_t acquireOne(int32_t hDrv);
     // A request the worker handed to the producer; its number.
     int queueOneRequest(int32_t hDrv);
+    // The camera fills one buffer: the queued request comes back with it, complete, and is unlocked.
+    void deliverTo(int32_t hDrv, int queued);
     // The request is free again, given back with the result Aborted, and nothing waits for the application.
     void expectGivenBackAborted(int32_t hDrv, int requestNr);
 
@@ -286,6 +288,18 @@ int ScriptedCameraTest::queueOneRequest(int32_t hDrv)
     return queued;
 }
 
+void ScriptedCameraTest::deliverTo(int32_t hDrv, int queued)
+{
+    ASSERT_TRUE(client().deliverBuffer(streamID()));
+    int requestNr = -1;
+    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << lastErrorText() << newLog();
+    EXPECT_EQ(requestNr, queued);
+    RequestResult result{};
+    ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
+    EXPECT_EQ(result.result, 0) << driverLog();
+    ASSERT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+}
+
 void ScriptedCameraTest::expectGivenBackAborted(int32_t hDrv, int requestNr)
 {
     RequestResult result{};
@@ -356,14 +370,7 @@ TEST_P(QuandorAcquisitionTest, AQueuedRequestOutlastsTheIdleTimeOfASlowCamera)
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(client().callCount("DSStopAcquisition"), 0u) << driverLog();
     EXPECT_EQ(client().callCount("DSFlushQueue"), 0u);
-    ASSERT_TRUE(client().deliverBuffer(streamID()));
-    int requestNr = -1;
-    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << lastErrorText() << newLog();
-    EXPECT_EQ(requestNr, queued);
-    RequestResult result{};
-    ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
-    EXPECT_EQ(result.result, 0) << driverLog();
-    ASSERT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+    deliverTo(hDrv, queued);
     EXPECT_EQ(DMR_CloseDevice(hDrv, m_hDev), 0) << lastErrorText();
 }
 
@@ -396,14 +403,7 @@ TEST_P(QuandorUserControlledAcquisition, StartsAndStopsOnlyWhenTheApplicationSay
     EXPECT_EQ(count("DSStartAcquisition"), 0u);
     EXPECT_EQ(DMR_AcquisitionStart(hDrv), 0) << lastErrorText() << newLog();
     EXPECT_EQ(count("DSStartAcquisition"), 1u);
-    ASSERT_TRUE(client().deliverBuffer(streamID()));
-    int requestNr = -1;
-    ASSERT_EQ(DMR_ImageRequestWaitFor(hDrv, kWaitTimeout_ms, 0, &requestNr), 0) << lastErrorText() << newLog();
-    EXPECT_EQ(requestNr, queued);
-    RequestResult result{};
-    ASSERT_EQ(DMR_GetImageRequestResult(hDrv, requestNr, &result), 0);
-    EXPECT_EQ(result.result, 0);
-    ASSERT_EQ(DMR_ImageRequestUnlock(hDrv, requestNr), 0);
+    deliverTo(hDrv, queued);
 
     const size_t streamStops = count("DSStopAcquisition");
     EXPECT_EQ(DMR_AcquisitionStop(hDrv), 0) << lastErrorText() << newLog();
