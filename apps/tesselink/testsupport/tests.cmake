@@ -117,8 +117,10 @@ foreach(index RANGE 1 ${TESSELINK_GUI_SHARDS})
     set_tests_properties(${shard}/xvfb_start PROPERTIES FIXTURES_SETUP ${fixture} TIMEOUT 60)
     set_tests_properties(${shard}/xvfb_stop PROPERTIES FIXTURES_CLEANUP ${fixture} TIMEOUT 60)
     add_test(NAME ${shard} COMMAND ${TESSELINK_SANDBOX} $<TARGET_FILE:tesselink_gui_test>)
-    # A DISPLAY that leads nowhere: the program must take the fixture's.
-    set_tests_properties(${shard} PROPERTIES TIMEOUT 900 FIXTURES_REQUIRED ${fixture}
+    # A DISPLAY that leads nowhere: the program must take the fixture's. A shard takes about 430 s of processor
+    # time under the sanitizers and up to 13 minutes beside the other tests of a 2-core `make test`; the limit
+    # leaves a slower machine room and still ends a hang.
+    set_tests_properties(${shard} PROPERTIES TIMEOUT 1800 FIXTURES_REQUIRED ${fixture}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${TESSELINK_GUI_SHARDS};GTEST_SHARD_INDEX=${shardIndex};ZV_TESSELINK_XVFB_DIR=${folder};DISPLAY=bogus:99;${TESSELINK_LSAN_OPTIONS}")
 endforeach()
 
