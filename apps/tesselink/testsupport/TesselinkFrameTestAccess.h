@@ -27,7 +27,13 @@ public:
     wxPanel* displayPanel() { return m_frame.m_pDisplayPanel; }
     wxPanel* mainPanel() { return m_frame.m_pPanel; }
     wxTextCtrl* logWindow() { return m_frame.m_pLogWindow; }
-    ImageAnalysisPlotControls& analysisControls(int slot) { return m_frame.m_analysisControls.at(slot - 1); }
+    // The controls of the slot's page, built for the test when the page was not shown yet.
+    ImageAnalysisPlotControls& analysisControls(int slot)
+    {
+        m_frame.EnsureAnalysisPlotPage(slot - 1);
+        return m_frame.m_analysisControls.at(slot - 1);
+    }
+    wxPanel* analysisPlotPage(int slot) { return m_frame.m_analysisPlotPages.at(slot - 1); }
     PlotCanvasInfo* infoPlot() { return m_frame.m_pInfoPlot; }
     PlotCanvasFeatureVsTime* featureVsTimePlot() { return m_frame.m_pFeatureVsTimePlot; }
     int propGridWidth() const { return m_frame.m_propGridWidth; }

@@ -24,6 +24,7 @@
 #include "updateFeed.h"
 
 #include <wx/arrstr.h>
+#include <wx/config.h>
 #include <wx/datetime.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -96,6 +97,8 @@ public:
     void CreateDisplayWindows();
     // Every analysis plot takes its own update speed (true) or analyses every image (false).
     void SetupUpdateFrequencies(bool active);
+    // The plot of controls takes the update frequency SetupUpdateFrequencies gave the others.
+    void SetupUpdateFrequency(const ImageAnalysisPlotControls& controls) const;
     // Makes the active device's request count large enough for the displays.
     void ConfigureRequestCount();
     // Copies the shown images, gives their requests back and frees the recorded sequence.
@@ -286,6 +289,17 @@ public:
     // Analysis (TesselinkFrameAnalysis.cpp).
     // Builds the page of the analysis plot slot with the id base 256 to 1792 in pParent; null for another base.
     wxScrolledWindow* CreateImageAnalysisPlotControls(wxWindow* pParent, int idBase);
+    // Adds a page for each analysis plot to the analysis notebook, its controls built on first use.
+    void AddAnalysisPlotPages();
+    // Builds the controls of plot index (0 to 6) unless built already, with the settings kept for the page; the
+    // keyboard focus stays where it is.
+    void EnsureAnalysisPlotPage(int index);
+    // EnsureAnalysisPlotPage for the analysis notebook's selected page when it is a plot page.
+    void EnsureSelectedAnalysisPlotPage();
+    // Each built page reads its settings from config; each other page keeps its entries until it is built.
+    void LoadAnalysisPlotSettings(const wxConfigBase& config);
+    // Each built page writes its settings, each other page the entries it keeps.
+    void SaveAnalysisPlotSettings(wxConfigBase& config) const;
     void UpdateInfoPlotCombo();
     // Creates the plot of page index (0 to 6) in the page's display method notebook, inactive, with its AOI colour
     // and its numeric grid as the page "Numerical".
@@ -866,7 +880,14 @@ private:
 
     // Analysis.
     std::array<ImageAnalysisPlotControls, kAnalysisPlotSlotCount> m_analysisControls;
-    // Page index 0 to 6 of the selected analysis plot; -1 none.
+    // The notebook page of each plot; its controls are built when it is first shown (EnsureAnalysisPlotPage), so
+    // that a frame does not wait for seven pages of controls nobody may look at.
+    std::array<wxPanel*, kAnalysisPlotSlotCount> m_analysisPlotPages{};
+    // The settings read for a page not built yet, until the page takes them.
+    std::array<std::unique_ptr<wxConfigBase>, kAnalysisPlotSlotCount> m_unbuiltPlotPageSettings;
+    // What SetupUpdateFrequencies was last told; none before its first call.
+    std::optional<bool> m_isAnalysisUpdateSpeedActive;
+    // Page index 0 to 6 of the selected analysis plot; -1 none. Code that uses it builds its page first.
     int m_selectedAnalysisPlot = -1;
     // Set while the frame writes its own spin controls: their handlers ignore the change.
     bool m_isSpinEventGuardSet = false;

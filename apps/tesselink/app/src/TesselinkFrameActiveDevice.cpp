@@ -55,6 +55,7 @@ void TesselinkFrame::UpdateDeviceFromComboBox()
                                                         static_cast<unsigned int>(pCurrent->bufferPartIndex), true);
     if (pCurrent != nullptr && pCurrent->image.getBuffer() != nullptr &&
         pCurrent->image.getBuffer()->vpData != nullptr && m_selectedAnalysisPlot >= 0) {
+        EnsureAnalysisPlotPage(m_selectedAnalysisPlot);
         ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)];
         ConfigureAOIControlLimits(controls);
         if (controls.pPlot != nullptr && controls.pSCAOIx != nullptr && controls.pSCAOIy != nullptr &&

@@ -12,14 +12,17 @@
 #include "PlotCanvasIntensity.h"
 #include "PlotCanvasInfo.h"
 #include "VectorScopeCanvas.h"
+#include "analysisSettings.h"
 #include "exceptionReport.h"
 #include "infoPlotFeatureNames.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
+#include <wx/memconf.h>
 #include <wx/menuitem.h>
 #include <wx/notebook.h>
+#include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -35,6 +38,12 @@ namespace {
 constexpr std::array<const char*, kAnalysisPlotSlotCount> kAnalysisPlotNames = {
     "Pixel Histogram",          "Horizontal Line Profile", "Vertical Line Profile", "Spatial Noise Histogram",
     "Temporal Noise Histogram", "Intensity Plot",          "Vector Scope"};
+// Their settings' groups in the configuration store.
+constexpr std::array<const char*, kAnalysisPlotSlotCount> kAnalysisPlotConfigNames = {
+    HistogramCanvasPixel::kConfigName,         LineProfileCanvasHorizontal::kConfigName,
+    LineProfileCanvasVertical::kConfigName,    HistogramCanvasSpatialNoise::kConfigName,
+    HistogramCanvasTemporalNoise::kConfigName, PlotCanvasIntensity::kConfigName,
+    VectorScopeCanvas::kConfigName};
 constexpr int kPageScrollRate = 10;
 // The AOI controls' ranges until an image is known.
 constexpr int kAnalysisAOIDefaultWidth = 640;
@@ -83,6 +92,71 @@ void TesselinkFrame::RegisterAnalysisPlot(int index, int id, int gridId, const w
     pPlot->SetAOIColour(aoiColour);
     pPlot->CreateGrid(controls.pNBDisplayMethod, gridId);
     controls.pNBDisplayMethod->AddPage(pPlot->GetGrid(), "Numerical", false);
+}
+
+void TesselinkFrame::AddAnalysisPlotPages()
+{
+    for (size_t index = 0; index < m_analysisPlotPages.size(); ++index) {
+        auto* pPage = new wxPanel(m_pNBAnalysis);
+        pPage->SetSizer(new wxBoxSizer(wxVERTICAL));
+        m_analysisPlotPages[index] = pPage;
+        m_pNBAnalysis->AddPage(pPage, kAnalysisPlotNames[index]);
+    }
+}
+
+void TesselinkFrame::EnsureAnalysisPlotPage(int index)
+{
+    if (index < 0 || index >= kAnalysisPlotSlotCount)
+        return;
+    const auto slot = static_cast<size_t>(index);
+    ImageAnalysisPlotControls& controls = m_analysisControls[slot];
+    wxPanel* const pPage = m_analysisPlotPages[slot];
+    if (controls.pPlot != nullptr || pPage == nullptr)
+        return;
+    // Turning the page's display method notebook to a stored method takes the focus.
+    wxWindow* const pFocus = wxWindow::FindFocus();
+    wxScrolledWindow* const pControls = CreateImageAnalysisPlotControls(pPage, analysisPlotIdBase(index + 1));
+    pPage->GetSizer()->Add(pControls, wxSizerFlags(1).Expand());
+    pPage->Layout();
+    if (const std::unique_ptr<wxConfigBase> pKept = std::move(m_unbuiltPlotPageSettings[slot]))
+        controls.Load(pKept.get());
+    SetupUpdateFrequency(controls);
+    if (pFocus != nullptr && wxWindow::FindFocus() != pFocus)
+        pFocus->SetFocus();
+}
+
+void TesselinkFrame::EnsureSelectedAnalysisPlotPage()
+{
+    if (m_pNBAnalysis == nullptr)
+        return;
+    const wxWindow* const pSelected = m_pNBAnalysis->GetCurrentPage();
+    for (size_t index = 0; index < m_analysisPlotPages.size(); ++index)
+        if (pSelected != nullptr && m_analysisPlotPages[index] == pSelected)
+            EnsureAnalysisPlotPage(static_cast<int>(index));
+}
+
+void TesselinkFrame::LoadAnalysisPlotSettings(const wxConfigBase& config)
+{
+    for (size_t index = 0; index < m_analysisControls.size(); ++index) {
+        ImageAnalysisPlotControls& controls = m_analysisControls[index];
+        if (controls.pPlot != nullptr) {
+            controls.Load(&config);
+            continue;
+        }
+        auto pKept = std::make_unique<wxMemoryConfig>();
+        copyAnalysisSettings(config, *pKept, kAnalysisPlotConfigNames[index]);
+        m_unbuiltPlotPageSettings[index] = std::move(pKept);
+    }
+}
+
+void TesselinkFrame::SaveAnalysisPlotSettings(wxConfigBase& config) const
+{
+    for (size_t index = 0; index < m_analysisControls.size(); ++index) {
+        if (m_analysisControls[index].pPlot != nullptr)
+            m_analysisControls[index].Save(&config);
+        else if (m_unbuiltPlotPageSettings[index] != nullptr)
+            copyAnalysisSettings(*m_unbuiltPlotPageSettings[index], config, kAnalysisPlotConfigNames[index]);
+    }
 }
 
 wxScrolledWindow* TesselinkFrame::CreateImageAnalysisPlotControls(wxWindow* pParent, int idBase)
@@ -205,6 +279,7 @@ void TesselinkFrame::ConfigureAnalysisPlot(const wxRect* pAOI)
         m_pSelectedDisplay->SetActiveAnalysisPlot(nullptr);
         return;
     }
+    EnsureAnalysisPlotPage(m_selectedAnalysisPlot);
     ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)];
     PlotCanvasImageAnalysis* const pPlot = controls.pPlot;
     if (pPlot->GetRegisteredImageCanvas() != m_pSelectedDisplay)
@@ -269,6 +344,7 @@ void TesselinkFrame::ConfigureAnalysisPlotAOIFullMode(int index, bool isFullMode
 {
     if (index < 0 || index >= kAnalysisPlotSlotCount)
         return;
+    EnsureAnalysisPlotPage(index);
     ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(index)];
     controls.pPlot->SetAOIFullMode(isFullMode);
     ForcedRefresh(controls);
@@ -367,6 +443,7 @@ void TesselinkFrame::OnNotebookPageChanged(wxBookCtrlEvent& event)
 {
     if (event.GetEventObject() != m_pNBAnalysis)
         return;
+    EnsureSelectedAnalysisPlotPage();
     const PlotCanvasImageAnalysis* const pActive =
         m_pSelectedDisplay != nullptr ? m_pSelectedDisplay->GetActiveAnalysisPlot() : nullptr;
     if (pActive != nullptr) {
@@ -485,6 +562,7 @@ void TesselinkFrame::OnNBDisplayMethodPageChanged(wxBookCtrlEvent&)
 {
     if (m_selectedAnalysisPlot < 0 || m_selectedAnalysisPlot >= kAnalysisPlotSlotCount)
         return;
+    EnsureAnalysisPlotPage(m_selectedAnalysisPlot);
     ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)];
     if (controls.pPlot == nullptr || controls.pNBDisplayMethod == nullptr)
         return;

@@ -263,6 +263,7 @@ wxRect TesselinkFrame::RestoreConfiguration(unsigned int displayCount, bool& isM
     // A page the notebook does not have is left alone, as -1 is.
     if (c.selectedPage >= 0 && static_cast<size_t>(c.selectedPage) < m_pNBAnalysis->GetPageCount())
         m_pNBAnalysis->ChangeSelection(static_cast<size_t>(c.selectedPage));
+    EnsureSelectedAnalysisPlotPage();
     m_selectedAnalysisPlot = GetAnalysisControlIndex();
     if (m_selectedAnalysisPlot >= 0) {
         PlotCanvasImageAnalysis* const pPlot = m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)].pPlot;
@@ -299,8 +300,7 @@ wxRect TesselinkFrame::RestoreConfiguration(unsigned int displayCount, bool& isM
         m_lastUpdateCheck = *c.lastUpdateCheck;
     m_newestVXLAVersionAvailable = c.newestVersionAvailable;
 
-    for (ImageAnalysisPlotControls& controls : m_analysisControls)
-        controls.Load(pConfig);
+    LoadAnalysisPlotSettings(*pConfig);
     // Turning a plot page's display method notebook takes the keyboard focus into that page, hidden behind the
     // "Output" page and out of the reach of the frame's accelerators; the current display takes it.
     if (m_pSelectedDisplay != nullptr)
@@ -394,7 +394,6 @@ void TesselinkFrame::SaveConfiguration()
                                               m_pCBFeatureVsTimePlotDifferences, m_pCBFeatureVsTimePlotAutoScale);
 
     writeViewerConfiguration(*pConfig, c);
-    for (const ImageAnalysisPlotControls& controls : m_analysisControls)
-        controls.Save(pConfig);
+    SaveAnalysisPlotSettings(*pConfig);
     LegacySettingsFound(true);
 }

@@ -308,12 +308,7 @@ void TesselinkFrame::CreateAnalysisNotebook()
     m_pLogWindow = new wxTextCtrl(m_pNBAnalysis, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH | wxBORDER_NONE);
     m_pNBAnalysis->AddPage(m_pLogWindow, "Output", true);
-    for (int slot = 1; slot <= kAnalysisPlotSlotCount; ++slot) {
-        wxScrolledWindow* const pPage = CreateImageAnalysisPlotControls(m_pNBAnalysis, analysisPlotIdBase(slot));
-        const PlotCanvasImageAnalysis* const pPlot = m_analysisControls[slot - 1].pPlot;
-        if (pPage != nullptr)
-            m_pNBAnalysis->AddPage(pPage, pPlot != nullptr ? pPlot->GetName() : wxString());
-    }
+    AddAnalysisPlotPages();
     CreateInfoPlotPage();
     CreateFeatureVsTimePlotPage();
 }

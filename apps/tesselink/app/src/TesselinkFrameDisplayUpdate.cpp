@@ -138,6 +138,7 @@ void TesselinkFrame::UpdateDataOf(const ActiveDeviceObjects& active, TImageDataR
         }
         if (!m_isDisplayCanvasInFullScreenMode && m_selectedAnalysisPlot >= 0 &&
             m_selectedAnalysisPlot < kAnalysisPlotSlotCount && target == current) {
+            EnsureAnalysisPlotPage(m_selectedAnalysisPlot);
             ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)];
             ConfigureAOIControlLimits(controls);
             controls.pPlot->RefreshData(stored, controls.pSCAOIx->GetValue(), controls.pSCAOIy->GetValue(),

@@ -116,12 +116,18 @@ void TesselinkFrame::CreateDisplayWindows()
 
 void TesselinkFrame::SetupUpdateFrequencies(bool active)
 {
-    for (const ImageAnalysisPlotControls& controls : m_analysisControls) {
-        if (controls.pPlot == nullptr)
-            continue;
-        const int frequency = active && controls.pSCUpdateSpeed != nullptr ? controls.pSCUpdateSpeed->GetValue() : 1;
-        controls.pPlot->SetUpdateFrequency(frequency);
-    }
+    m_isAnalysisUpdateSpeedActive = active;
+    for (const ImageAnalysisPlotControls& controls : m_analysisControls)
+        SetupUpdateFrequency(controls);
+}
+
+void TesselinkFrame::SetupUpdateFrequency(const ImageAnalysisPlotControls& controls) const
+{
+    if (controls.pPlot == nullptr || !m_isAnalysisUpdateSpeedActive)
+        return;
+    const bool active = *m_isAnalysisUpdateSpeedActive;
+    controls.pPlot->SetUpdateFrequency(
+        active && controls.pSCUpdateSpeed != nullptr ? controls.pSCUpdateSpeed->GetValue() : 1);
 }
 
 void TesselinkFrame::OnActivateDisplay(wxCommandEvent& event)
@@ -312,6 +318,7 @@ void TesselinkFrame::OnRefreshAOIControls(wxCommandEvent& event)
     }
     if (m_selectedAnalysisPlot < 0 || m_selectedAnalysisPlot >= kAnalysisPlotSlotCount)
         return;
+    EnsureAnalysisPlotPage(m_selectedAnalysisPlot);
     ImageAnalysisPlotControls& controls = m_analysisControls[static_cast<size_t>(m_selectedAnalysisPlot)];
     const wxRect& rect = pAOI->m_rect;
     {

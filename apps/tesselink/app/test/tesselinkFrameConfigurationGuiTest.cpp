@@ -1,6 +1,7 @@
 // The main frame's persistent configuration in real frames over the store under the test's HOME: a first start, the
 // round trip of every key, the corrections of an edited store, the migration from the store of earlier releases, the
-// window records, and the frame's shut-down with the simulated camera live.
+// settings of plot pages built when first shown, the window records, and the frame's shut-down with the simulated
+// camera live.
 #include "CaptureThread.h"
 #include "DevicePropertyHandler.h"
 #include "EventPump.h"
@@ -354,6 +355,7 @@ TEST_F(FrameConfiguration, LegacyStoreIsReadOnceAndMovedIntoTheDefaultStore)
                                                               {"/MainFrame/Settings/warnOnDamagedFirmware", "0"},
                                                               {"/MainFrame/Help/AutoCheckForUpdatesWeekly", "0"},
                                                               {"/Controls/InfoPlot/HistoryDepth", "77"},
+                                                              {"/Controls/IntensityPlot/HistoryDepth", "555"},
                                                               {"/Wizards/QuickSetup/Show", "0"}})
             pLegacy->Write(key, wxString(value));
     }
@@ -387,6 +389,8 @@ TEST_F(FrameConfiguration, LegacyStoreIsReadOnceAndMovedIntoTheDefaultStore)
                                                           {"/MainFrame/Settings/warnOnDamagedFirmware", "0"},
                                                           {"/MainFrame/Help/AutoCheckForUpdatesWeekly", "0"},
                                                           {"/Controls/InfoPlot/HistoryDepth", "77"},
+                                                          // A plot page never shown moves its settings too.
+                                                          {"/Controls/IntensityPlot/HistoryDepth", "555"},
                                                           {"/Wizards/QuickSetup/Show", "0"}})
         EXPECT_EQ(stored(key), value) << key;
     EXPECT_NE(stored("/MainFrame/Settings/propgrid_SplitterPosisiton"), "222");
@@ -395,6 +399,60 @@ TEST_F(FrameConfiguration, LegacyStoreIsReadOnceAndMovedIntoTheDefaultStore)
     m_pFrame = createFrame();
     EXPECT_FALSE(m_pFrame->LegacySettingsFound(false));
     EXPECT_TRUE(access().leftToolBar()->IsShown());
+}
+
+// A plot page gets its controls when it is first shown: the page selected at the start at once, another on its
+// first selection, each with the settings the start read; a page built while the plots analyse at their own speed
+// takes its own, while they analyse every image it does too.
+TEST_F(FrameConfiguration, PlotPagesAreBuiltWhenFirstShownWithTheSettingsReadAtTheStart)
+{
+    store({{"/MainFrame/selectedPage", "7"},
+           {"/Controls/VectorScope/GridStepsX", "12"},
+           {"/Controls/PixelHistogram/AOIFullMode", "1"},
+           {"/Controls/PixelHistogram/AOIw", "320"},
+           {"/Controls/PixelHistogram/DisplayMethod", "1"},
+           {"/Controls/HorizontalLineProfile/UpdateSpeed", "9"},
+           {"/Controls/HorizontalLineProfile/DisplayMethod", "1"},
+           {"/Controls/VerticalLineProfile/UpdateSpeed", "8"}});
+    delete wxConfigBase::Set(nullptr);
+    m_pFrame = createFrame();
+    for (int slot = 1; slot < kAnalysisPlotSlotCount; ++slot)
+        EXPECT_TRUE(access().analysisPlotPage(slot)->GetChildren().empty()) << "slot " << slot;
+    ASSERT_FALSE(access().analysisPlotPage(7)->GetChildren().empty());
+    EXPECT_EQ(access().selectedAnalysisPlot(), 6);
+    EXPECT_EQ(access().analysisControls(7).pSCGridStepsX->GetValue(), 12);
+
+    // The store changes meanwhile: the page shows what the start read.
+    wxConfigBase::Get()->Write("/Controls/PixelHistogram/AOIw", 100);
+    access().analysisNotebook()->SetSelection(1);
+    pumpPending();
+    ASSERT_FALSE(access().analysisPlotPage(1)->GetChildren().empty());
+    EXPECT_EQ(access().selectedAnalysisPlot(), 0);
+    ImageAnalysisPlotControls& pixel = access().analysisControls(1);
+    EXPECT_TRUE(pixel.pCBAOIFullMode->GetValue());
+    EXPECT_TRUE(pixel.pPlot->IsAOIFullMode());
+    EXPECT_FALSE(pixel.pSCAOIw->IsEnabled());
+    EXPECT_EQ(pixel.pSCAOIw->GetValue(), 320);
+    EXPECT_EQ(pixel.pNBDisplayMethod->GetSelection(), 1);
+    EXPECT_EQ(pixel.pPlot->GetDisplayMethod(), PlotCanvasImageAnalysis::dmNumerical);
+
+    // Built unseen, a page leaves the keyboard focus where it is, though its method notebook turns.
+    wxWindow* const pDisplay = access().displays().front();
+    pDisplay->SetFocus();
+    ASSERT_TRUE(pumpUntil([pDisplay] { return wxWindow::FindFocus() == pDisplay; }));
+    m_pFrame->SetupUpdateFrequencies(true);
+    EXPECT_EQ(access().analysisControls(2).pPlot->GetUpdateFrequency(), 9);
+    EXPECT_EQ(access().analysisControls(2).pNBDisplayMethod->GetSelection(), 1);
+    EXPECT_EQ(wxWindow::FindFocus(), pDisplay);
+    m_pFrame->SetupUpdateFrequencies(false);
+    EXPECT_EQ(access().analysisControls(3).pSCUpdateSpeed->GetValue(), 8);
+    EXPECT_EQ(access().analysisControls(3).pPlot->GetUpdateFrequency(), 1);
+
+    pixel.pSCAOIw->SetValue(300);
+    closeFrameAndStore();
+    EXPECT_EQ(stored("/Controls/PixelHistogram/AOIw"), "300");
+    EXPECT_EQ(stored("/Controls/VectorScope/GridStepsX"), "12");
+    EXPECT_EQ(stored("/Controls/HorizontalLineProfile/UpdateSpeed"), "9");
 }
 
 TEST_F(FrameConfiguration, WindowRecordsWriteSizesWhenPositiveAndMaximizedForTopLevelWindowsOnly)

@@ -577,7 +577,9 @@ TEST_F(FrameLayout, StatusBarShowsTheLiveStatisticsOfTheActiveCamera)
     const double displayRate = frameLayoutStatusNumber(pBar->GetStatusText(0), ratesPattern, 2);
     EXPECT_GT(fps, 0.) << pBar->GetStatusText(0);
     EXPECT_GE(displayRate, 0.) << pBar->GetStatusText(0);
-    EXPECT_LE(displayRate, fps + 0.05) << pBar->GetStatusText(0);
+    // Each rate is rounded to its shown digits (49.65 and 49.7 may come from equal rates), so the bound is
+    // half a unit of each above.
+    EXPECT_LE(displayRate, fps + 0.05 + 0.005 + 1e-9) << pBar->GetStatusText(0);
     // The camera has no acquisition memory: no frame buffer usage.
     const double megabytesPerSecond =
         frameLayoutStatusNumber(pBar->GetStatusText(1), std::regex(R"((\d+\.\d\d) MB/s)"));

@@ -2,7 +2,7 @@
 
 HistogramCanvasPixel::HistogramCanvasPixel(wxWindow* pParent, wxWindowID id, const wxPoint& position,
                                            const wxSize& size, long style, const wxString& name, bool isActive)
-    : HistogramCanvasPixel(pParent, "PixelHistogram", id, position, size, style, name, isActive)
+    : HistogramCanvasPixel(pParent, kConfigName, id, position, size, style, name, isActive)
 {
 }
 

@@ -6,6 +6,9 @@
 class HistogramCanvasPixel : public HistogramCanvas
 {
 public:
+    // The group of its settings in the configuration store.
+    static constexpr const char* kConfigName = "PixelHistogram";
+
     HistogramCanvasPixel(wxWindow* pParent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
                          const wxString& name, bool isActive);
     // For plots built on the pixel histogram under a configuration name of their own.

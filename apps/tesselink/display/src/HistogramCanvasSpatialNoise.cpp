@@ -3,7 +3,7 @@
 HistogramCanvasSpatialNoise::HistogramCanvasSpatialNoise(wxWindow* pParent, wxWindowID id, const wxPoint& position,
                                                          const wxSize& size, long style, const wxString& name,
                                                          bool isActive)
-    : HistogramCanvas(pParent, "SpatialNoiseHistogram", id, position, size, style, name, isActive, true)
+    : HistogramCanvas(pParent, kConfigName, id, position, size, style, name, isActive, true)
 {
     for (int i = 0; i < kAnalysisChannelSlots; ++i)
         m_channelColours[static_cast<size_t>(i)].description =

@@ -3,7 +3,7 @@
 HistogramCanvasTemporalNoise::HistogramCanvasTemporalNoise(wxWindow* pParent, wxWindowID id, const wxPoint& position,
                                                            const wxSize& size, long style, const wxString& name,
                                                            bool isActive)
-    : HistogramCanvas(pParent, "TemporalNoiseHistogram", id, position, size, style, name, isActive, true),
+    : HistogramCanvas(pParent, kConfigName, id, position, size, style, name, isActive, true),
       m_emptyReference(1)
 {
     for (int i = 0; i < kAnalysisChannelSlots; ++i)

@@ -42,7 +42,7 @@ void saveSpin(wxConfigBase& config, const wxString& key, const wxSpinCtrl* pCont
 
 } // namespace
 
-void ImageAnalysisPlotControls::Load(wxConfigBase* pConfig)
+void ImageAnalysisPlotControls::Load(const wxConfigBase* pConfig)
 {
     if (pConfig == nullptr || pPlot == nullptr)
         return;

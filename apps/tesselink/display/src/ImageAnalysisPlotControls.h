@@ -34,7 +34,7 @@ struct ImageAnalysisPlotControls
     // setter. Each number is limited to its control's range, a display method other than 0 or 1 reads 0; missing or
     // unreadable entries take their defaults. Then the AOI controls follow the full AOI mode (UpdateControls).
     // Nothing happens without a plot.
-    void Load(wxConfigBase* pConfig);
+    void Load(const wxConfigBase* pConfig);
     // Writes the settings of the controls that exist.
     void Save(wxConfigBase* pConfig) const;
     // The AOI controls are enabled while the full AOI mode is off.

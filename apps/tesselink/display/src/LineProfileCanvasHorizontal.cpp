@@ -3,7 +3,7 @@
 LineProfileCanvasHorizontal::LineProfileCanvasHorizontal(wxWindow* pParent, wxWindowID id, const wxPoint& position,
                                                          const wxSize& size, long style, const wxString& name,
                                                          bool isActive)
-    : LineProfileCanvas(pParent, "HorizontalLineProfile", id, position, size, style, name, isActive)
+    : LineProfileCanvas(pParent, kConfigName, id, position, size, style, name, isActive)
 {
 }
 

@@ -6,6 +6,9 @@
 class LineProfileCanvasHorizontal : public LineProfileCanvas
 {
 public:
+    // The group of its settings in the configuration store.
+    static constexpr const char* kConfigName = "HorizontalLineProfile";
+
     LineProfileCanvasHorizontal(wxWindow* pParent, wxWindowID id, const wxPoint& position, const wxSize& size,
                                 long style, const wxString& name, bool isActive);
 

@@ -3,7 +3,7 @@
 LineProfileCanvasVertical::LineProfileCanvasVertical(wxWindow* pParent, wxWindowID id, const wxPoint& position,
                                                      const wxSize& size, long style, const wxString& name,
                                                      bool isActive)
-    : LineProfileCanvas(pParent, "VerticalLineProfile", id, position, size, style, name, isActive)
+    : LineProfileCanvas(pParent, kConfigName, id, position, size, style, name, isActive)
 {
 }
 

@@ -10,7 +10,7 @@
 
 PlotCanvasIntensity::PlotCanvasIntensity(wxWindow* pParent, wxWindowID id, const wxPoint& position, const wxSize& size,
                                          long style, const wxString& name, bool isActive)
-    : HistogramCanvasPixel(pParent, "IntensityPlot", id, position, size, style, name, isActive)
+    : HistogramCanvasPixel(pParent, kConfigName, id, position, size, style, name, isActive)
 {
     m_features.insert(pfHistoryDepth);
     m_features.erase(pfDrawStepWidth);

@@ -8,6 +8,9 @@
 class PlotCanvasIntensity : public HistogramCanvasPixel
 {
 public:
+    // The group of its settings in the configuration store.
+    static constexpr const char* kConfigName = "IntensityPlot";
+
     PlotCanvasIntensity(wxWindow* pParent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
                         const wxString& name, bool isActive);
 

@@ -12,7 +12,7 @@
 
 VectorScopeCanvas::VectorScopeCanvas(wxWindow* pParent, wxWindowID id, const wxPoint& position, const wxSize& size,
                                      long style, const wxString& name, bool isActive)
-    : PlotCanvasImageAnalysis(pParent, "VectorScope", id, position, size, style, name, isActive, 1),
+    : PlotCanvasImageAnalysis(pParent, kConfigName, id, position, size, style, name, isActive, 1),
       m_referencePoints(scopeReferencePoints(0))
 {
     m_features = {pfGridSteps};

@@ -11,6 +11,9 @@
 class VectorScopeCanvas : public PlotCanvasImageAnalysis
 {
 public:
+    // The group of its settings in the configuration store.
+    static constexpr const char* kConfigName = "VectorScope";
+
     VectorScopeCanvas(wxWindow* pParent, wxWindowID id, const wxPoint& position, const wxSize& size, long style,
                       const wxString& name, bool isActive);
 

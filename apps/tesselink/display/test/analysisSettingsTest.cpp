@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/fileconf.h>
+#include <wx/memconf.h>
 #include <wx/sstream.h>
 
 #include <memory>
@@ -22,6 +23,28 @@ std::unique_ptr<wxFileConfig> storeOf(const char* pText)
 TEST(AnalysisSettingKey, NamesTheEntryInThePlotsGroup)
 {
     EXPECT_EQ(analysisSettingKey("PixelHistogram", analysisSettingNames::kAOIw), "/Controls/PixelHistogram/AOIw");
+}
+
+// A page's settings kept aside and written back: every entry of the plot's group as the file held it, nothing of
+// another group, and what the target holds beyond them stays.
+TEST(CopyAnalysisSettings, CopiesThePlotsEntriesAsWrittenAndNothingElse)
+{
+    const auto source = storeOf("[Controls/PixelHistogram]\nAOIw=0320\nPlotSelection=Most Frequent Value\n"
+                                "DisplayMethod=junk\nUnknownEntry=1\n[Controls/VectorScope]\nAOIw=99\n");
+    wxMemoryConfig kept;
+    kept.Write("/Controls/PixelHistogram/AOIh", "123");
+    copyAnalysisSettings(*source, kept, "PixelHistogram");
+    EXPECT_EQ(kept.Read("/Controls/PixelHistogram/AOIw", wxString()), "0320");
+    EXPECT_EQ(kept.Read("/Controls/PixelHistogram/PlotSelection", wxString()), "Most Frequent Value");
+    EXPECT_EQ(kept.Read("/Controls/PixelHistogram/DisplayMethod", wxString()), "junk");
+    EXPECT_EQ(kept.Read("/Controls/PixelHistogram/AOIh", wxString()), "123");
+    EXPECT_FALSE(kept.HasEntry("/Controls/PixelHistogram/UnknownEntry"));
+    EXPECT_FALSE(kept.HasGroup("/Controls/VectorScope"));
+
+    wxMemoryConfig target;
+    copyAnalysisSettings(kept, target, "PixelHistogram");
+    EXPECT_EQ(target.GetNumberOfEntries(true), 4u);
+    EXPECT_EQ(target.Read("/Controls/PixelHistogram/AOIw", wxString()), "0320");
 }
 
 TEST(ReadLimitedInteger, LimitsStoredNumbersAndFallsBackOnText)

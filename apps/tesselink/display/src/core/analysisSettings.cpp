@@ -17,11 +17,40 @@ std::optional<long long> readWholeNumber(const wxConfigBase& config, const wxStr
     return value;
 }
 
+namespace names = analysisSettingNames;
+
+// Every entry of a plot's group.
+constexpr const char* kAllNames[] = {names::kAOIFullMode,
+                                     names::kProcessBayerParity,
+                                     names::kAOIh,
+                                     names::kAOIw,
+                                     names::kAOIx,
+                                     names::kAOIy,
+                                     names::kPlotSelection,
+                                     names::kHistoryDepth,
+                                     names::kDrawStartPercent,
+                                     names::kDrawWindowPercent,
+                                     names::kDrawStepWidth,
+                                     names::kGridStepsX,
+                                     names::kGridStepsY,
+                                     names::kUpdateSpeed,
+                                     names::kDisplayMethod};
+
 } // namespace
 
 wxString analysisSettingKey(const wxString& configName, const char* pName)
 {
     return wxString::Format("/Controls/%s/%s", configName, pName);
+}
+
+void copyAnalysisSettings(const wxConfigBase& source, wxConfigBase& target, const wxString& configName)
+{
+    for (const char* pName : kAllNames) {
+        const wxString key = analysisSettingKey(configName, pName);
+        wxString text;
+        if (source.Read(key, &text))
+            target.Write(key, text);
+    }
 }
 
 int readLimitedInteger(const wxConfigBase& config, const wxString& key, int defaultValue, int min, int max)

@@ -28,6 +28,9 @@ constexpr const char* kDisplayMethod = "DisplayMethod";
 
 // "/Controls/<configName>/<name>".
 wxString analysisSettingKey(const wxString& configName, const char* pName);
+// Copies each entry of the plot's group that source holds into target, as text; the others are left as
+// target has them.
+void copyAnalysisSettings(const wxConfigBase& source, wxConfigBase& target, const wxString& configName);
 
 // The entry as an integer limited to min ... max; defaultValue (limited too) when it is missing or holds anything but
 // a whole number.
